@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/ProtectedText.h"
+
+namespace vek {
+
+class Base;
+class String;
+class TextReader;
+class TextWriter;
+
+// The fixed values of base passwords, kept in this one place: the stored hash is
+// HashTextNoCase(password) modulo kPasswordHashModulus, plus 1 (0 means no password).
+constexpr int32_t kPasswordHashModulus = 0xffffef;
+constexpr int32_t kMessageWrongPassword = 3814;
+// Prompt texts of the password check: before the web-users window, before the other protected dialog.
+constexpr int32_t kTextPasswordPromptWebUsers = 7200;
+constexpr int32_t kTextPasswordPromptOther = 7201;
+// The save kind of a base kept as plain text, whose password is never asked.
+constexpr int32_t kSaveKindText = 5;
+
+// The password dialog, given by the editors' layer at start-up. Without one (headless runs) nobody can
+// be asked and every question is answered as cancelled.
+class PasswordAsker {
+public:
+    virtual ~PasswordAsker();
+    // Asks for the password of the base with the prompt text's number. 0 when cancelled; otherwise
+    // the answer bits (bit value 2: remember the password in the keychain) with the text in `out`.
+    virtual int32_t AskPassword(Base* base, String& out, int32_t promptText) = 0;
+};
+// Registers the dialog (null: none). The caller keeps it alive while it is registered.
+void RegisterPasswordAsker(PasswordAsker* asker);
+
+// The password of a base: held scrambled in memory (ProtectedText) and handed out in plain only on
+// request, with the hash through which passwords are compared (so without regard to case).
+//
+// In the "##Protection" marker line the password is the second field as it stands, except that the
+// characters that would break the line are coded as in long-text fields (TextWriter::PutLongText):
+// a line break as the byte 3 and a tab as the byte 4; reading turns them back into CR and tab.
+class BaseProtection {
+public:
+    explicit BaseProtection(Base* base);
+    ~BaseProtection();
+    BaseProtection(const BaseProtection&) = delete;
+    BaseProtection& operator=(const BaseProtection&) = delete;
+
+    // HashTextNoCase of the text modulo 0xffffef, plus 1; 0 for null or an empty text.
+    static int32_t PasswordHashOf(const char* text);
+
+    // Stores the text and its hash (an empty or null text removes the password). False, with no
+    // password stored, for a text too long to be kept protected (more than about 16000 bytes).
+    [[nodiscard]] bool SetPassword(const char* text);
+    // The plain password (empty for none). Callers wipe it (String::WipeAndClear) when done.
+    void PasswordText(String& out) const;
+    bool HasProtection() const { return passwordHash != 0; }
+    int32_t PasswordHash() const { return passwordHash; }
+    // Takes the other's password. False as SetPassword.
+    [[nodiscard]] bool CopyFrom(const BaseProtection& other);
+
+    // The check before a protected dialog: passes when there is no password or the base is kept as
+    // plain text; otherwise asks through the password dialog and passes when the hash of the answer
+    // equals the stored one. A wrong answer fails and sets the pending error 3814; a cancelled
+    // dialog fails without an error.
+    [[nodiscard]] bool CheckPassword(int32_t promptText);
+
+    // The "##Protection" marker line is the reader's current line, the field cursor after the
+    // marker: its next field is the password. The section's further lines are skipped up to the next
+    // section marker (left as the reader's current line, restarted). False when the password could
+    // not be stored (then no password is set).
+    [[nodiscard]] bool Read(TextReader& reader);
+    // The marker line alone: "##Protection", the separator and the password.
+    void Write(TextWriter& writer) const;
+
+private:
+    Base* base;
+    ProtectedText password;
+    int32_t passwordHash = 0;
+};
+
+}  // namespace vek
