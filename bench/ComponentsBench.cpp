@@ -1,0 +1,55 @@
+// The components analysis at the size of a large base: two levels (accounts, then cost centres under
+// each account) with all ten values over the one-million-card, five-line synthetic base, after the base
+// is built. The first computation sizes its combination table by growing it; the measured ones are
+// recomputations, which size the table from the last count and fill it once.
+//
+// Recorded on the shared 8-core machine under a load of about 15 (Release): 3.47 s CPU per
+// recomputation (5.8 s wall), 994,286 combinations and rows, 1.44 million lines a second. The goal of
+// 300 ms is not reached: the time goes to the collector's hash inserts, the phases' row sums and the
+// distinct card counts through each row's ancestors, each a random access into tables of tens of MB.
+#include <benchmark/benchmark.h>
+
+#include "analysis/CompiledSelection.h"
+#include "analysis/components/ComponentsComputation.h"
+#include "BenchBases.h"
+#include "foundation/messages/PendingError.h"
+#include "model/base/Base.h"
+#include "model/selections/SelectionTexts.h"
+
+namespace {
+
+void BM_ComponentsTwoLevelsAllValues(benchmark::State& state)
+{
+    vek::Base* base = vek::bench::MillionCardBase();
+    if (!base) {
+        state.SkipWithError("the base could not be built");
+        return;
+    }
+    vek::ClearError();
+    vek::ComponentsComputation computation(*base);
+    vek::ComponentsSettings& settings = computation.Settings();
+    settings.levels.levelCount = 2;
+    settings.levels.dimension = {1, 2, 3, 4};
+    for (vek::ComponentsColumn& column : settings.columns)
+        column.shown = true;
+    settings.needsBefore = true;
+    settings.needsAfter = true;
+    settings.needsCardCount = true;
+    // Three years before, four in the period, three after: every phase has cards.
+    computation.SetPeriod(vek::MakePackedDate(2018, 1, 1), vek::MakePackedDate(2021, 12, 31));
+    vek::SelectionTexts texts(*base);
+    vek::CompiledSelection selection(*base, texts);
+    vek::AnalysisHost host;
+    computation.Recalculate(host, selection);  // the first fill grows the table
+    for (auto _ : state) {
+        computation.Recalculate(host, selection);
+        benchmark::DoNotOptimize(computation.RowCount());
+    }
+    state.counters["rows"] = double(computation.RowCount());
+    state.counters["combinations"] = double(computation.Tree().CombinationSizeHint());
+    state.counters["lines_per_s"] =
+        benchmark::Counter(double(base->LineCount()) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ComponentsTwoLevelsAllValues)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
