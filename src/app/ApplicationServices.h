@@ -1,12 +1,20 @@
 // ApplicationServices: the application layer's start-up step.
 #pragma once
 
+#include <cstdint>
+
 namespace vek {
 
+// The deferred task that reads a base again from its file (the windows of a base whose file changed
+// on disk queue it): the base is closed without questions and, when it closed, its file opened again
+// with the password it had. The model's own task kinds are kTaskCloseDocument and kTaskQuit.
+constexpr int32_t kTaskReopenBase = 0;
+
 // Registers the application layer's implementations of the model's hooks (ModelServices): deferred
-// tasks go to the application's task queue while an application exists. The windows the model asks
-// for (status, info, progress) and its dialogs keep their headless answers until the document
-// windows exist. Called by StartProgramServices.
+// tasks go to the application's task queue while an application exists; progress goes to progress
+// windows; changes reach the document windows; stamps take the user code of the run. The status and
+// info windows and the model's dialogs keep their headless answers until those windows exist.
+// Called by StartProgramServices.
 void RegisterApplicationServices();
 
 }  // namespace vek
