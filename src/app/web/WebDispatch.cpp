@@ -5,6 +5,8 @@
 
 #include "app/web/WebPages.h"
 #include "app/web/WebRequest.h"
+#include "docwindows/info/BaseInfoFigures.h"
+#include "docwindows/info/BaseInfoHtml.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/streams/QueryString.h"
@@ -206,6 +208,37 @@ void WriteMenuPage(TextWriter& writer, std::string_view path)
     WriteWebPageTail(writer);
 }
 
+// The base's figures as its information window shows them, for a user with the "BI" right (or any
+// visitor of a base without web users).
+void WriteBaseInfoPage(TextWriter& writer, std::string_view code)
+{
+    Base* base = FindOpenBaseByCode(code);
+    if (base == nullptr) {
+        WriteWebError(writer, "Database not found");
+        return;
+    }
+    if (!WriteLoginPage(writer, *base))
+        return;
+    ApplyWebPageLanguage();
+    String title;
+    BaseFileName(*base, title);
+    WriteFrameStart(writer, title.CStr(), base, nullptr, true);
+    const WebUser* user = ThisRequest().webUser;
+    if (user != nullptr && !user->bi) {
+        WriteMessageRow(writer, "Unable to show the database info");
+        WriteWebPageTail(writer);
+        return;
+    }
+    BeginRightPanel(writer, 1);
+    WriteAnalysisTitleBlock(writer, base, LoadText(text::kBaseInfoTitle), true);
+    writer.WriteHtmlComment("base info");
+    WriteLines(writer, {"<tr><td class=\"baseinfo\">"});
+    WriteBaseInfoHtml(writer, *base, BaseInfoFigures::Compute(*base));
+    WriteLines(writer, {"</td></tr>"});
+    EndRightPanel(writer);
+    WriteWebPageTail(writer);
+}
+
 // A page of a base whose content is not built yet: it is guarded by the login all the same, so that a
 // later version only fills the right panel in.
 void WriteUnavailablePage(TextWriter& writer, Base& base, Template* node, bool markBaseInfo)
@@ -396,7 +429,7 @@ void DispatchWebRequest(TextWriter& writer, std::string_view query, std::string_
     }
     if (QueryHasParam(query, "baseinfo")) {
         QueryGetParam(query, "baseinfo", value);
-        WriteBasePage(writer, value.CStr(), true);
+        WriteBaseInfoPage(writer, value.CStr());
         return;
     }
     if (QueryHasParam(query, "version")) {

@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "foundation/messages/LocalizedText.h"
+#include "foundation/numbers/NumberFormat.h"
+#include "foundation/numbers/PackedDate.h"
 #include "foundation/streams/LinkCode.h"
 #include "foundation/streams/SessionTable.h"
 #include "foundation/streams/TextReader.h"
@@ -131,6 +133,23 @@ int32_t GetWebPageFormat()
     if (request && request->requestFormat >= 0)
         return request->requestFormat;
     return GetWebUserFormat();
+}
+
+void ApplyWebPageFormat()
+{
+    static constexpr struct {
+        int32_t language;
+        SeparatorPair separators;
+        int32_t dateStyle;
+    } kWebFormats[] = {{5, {u',', u' '}, 4}, {12, {u',', u' '}, 1}, {0, {u'.', u','}, 7}};
+    int32_t format = GetWebPageFormat();
+    for (const auto& entry : kWebFormats) {
+        if (entry.language == format) {
+            SetSeparators(entry.separators);
+            SetDateStyle(entry.dateStyle);
+            return;
+        }
+    }
 }
 
 int32_t ParseMenusParameter(std::string_view text, int32_t mask)

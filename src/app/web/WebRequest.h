@@ -77,6 +77,11 @@ void ApplyWebPageLanguage();
 // The current web user's number format: its language (the "FR" of the user), -1 without one.
 int32_t GetWebUserFormat();
 int32_t GetWebPageFormat();
+// Sets the separators and the date style of GetWebPageFormat: Finnish "," and " " with date style 4,
+// Swedish "," and " " with style 1, English "." and "," with style 7; without a page format nothing
+// changes. A page that applies it saves the format settings first and restores them at its end
+// (SaveFormatSettings, RestoreFormatSettings), so the program's own format never follows a request.
+void ApplyWebPageFormat();
 
 // Menus mask letters: "none" gives 0; "S", "D", "T", "P" set 2, 4, 8, 16 and their lower-case letters
 // clear them; other characters are passed over. Bit 1 is set only by the default.

@@ -9,6 +9,9 @@
 #include "files/basefiles/BaseFiles.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/TextIds.h"
+#include "foundation/messages/TextSettings.h"
+#include "foundation/numbers/NumberFormat.h"
+#include "foundation/numbers/PackedDate.h"
 #include "foundation/streams/SessionTable.h"
 #include "foundation/streams/TextWriter.h"
 #include "foundation/strings/String.h"
@@ -157,7 +160,8 @@ TEST_F(WebDispatchTest, ThePageIsChosenByTheNamesOfTheFields)
         {"cards=" + code + ":zzzz", "Template not found", nullptr},
         {"cards=" + code, "Template not found", nullptr},
         {"card=" + code + ":240105-1", "not available yet", nullptr},
-        {"baseinfo=" + code, "not available yet", nullptr},
+        {"baseinfo=" + code, "<h4 class=\"baseinfo\">", "not available yet"},
+        {"baseinfo=ZZZZ", "Web-VEK error: Database not found", nullptr},
         {"term=Pages", LoadText(text::kWebPage), "<head>"},
     };
     for (const Case& c : cases) {
@@ -179,6 +183,53 @@ TEST_F(WebDispatchTest, PagesOfABaseAskForTheLoginFirst)
         EXPECT_TRUE(Has(page, "name=\"loginform\"")) << page;
         EXPECT_FALSE(Has(page, "not available"));
     }
+}
+
+TEST_F(WebDispatchTest, TheBaseInfoPageShowsTheFiguresToUsersWithTheRight)
+{
+    Login("anna", "Secret");
+    std::string page = Dispatch("baseinfo=" + code);
+    EXPECT_TRUE(Has(page, "<!-- base info -->")) << page;
+    EXPECT_TRUE(Has(page, "<tr><td class=\"baseinfo\">\n<h4 class=\"baseinfo\">"));
+    EXPECT_TRUE(Has(page, "<td>Cards</td>\n<td class=\"cardinfo\">1</td>")) << "the one card of the shop";
+    EXPECT_TRUE(Has(page, "<td>Lines</td>\n<td class=\"cardinfo\">2</td>"));
+    EXPECT_TRUE(Has(page, "<span class=\"selected\">")) << "the menu marks the base-info entry";
+    EXPECT_TRUE(Has(page, "web-shop.vkx"));
+
+    // bertil has no "BI" right: the page says so and shows no figure.
+    Login("bertil", "pass2", "browser-8");
+    page = Dispatch("baseinfo=" + code, "browser-8");
+    EXPECT_TRUE(Has(page, "Unable to show the database info")) << page;
+    EXPECT_FALSE(Has(page, "class=\"cardinfo\""));
+}
+
+TEST_F(WebDispatchTest, ThePageFormatSetsSeparatorsAndDateStyleOnlyWhenOneIsAsked)
+{
+    const SeparatorPair separators = GetSeparators();
+    const int32_t dateStyle = GetDateStyle();
+    struct Case {
+        int32_t format;
+        SeparatorPair expected;
+        int32_t expectedStyle;
+    } cases[] = {
+        {5, {u',', u' '}, 4}, {12, {u',', u' '}, 1}, {0, {u'.', u','}, 7}, {-1, separators, dateStyle}, {7, separators, dateStyle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        FormatSettings saved;
+        SaveFormatSettings(saved);
+        WebRequest request;
+        request.requestFormat = c.format;
+        SetCurrentWebRequest(&request);
+        ApplyWebPageFormat();
+        SetCurrentWebRequest(nullptr);
+        EXPECT_EQ(GetSeparators().decimalSeparator, c.expected.decimalSeparator);
+        EXPECT_EQ(GetSeparators().thousandsSeparator, c.expected.thousandsSeparator);
+        EXPECT_EQ(GetDateStyle(), c.expectedStyle);
+        RestoreFormatSettings(saved);
+    }
+    EXPECT_EQ(GetSeparators().decimalSeparator, separators.decimalSeparator);
+    EXPECT_EQ(GetDateStyle(), dateStyle);
 }
 
 // Regression: the raw query was copied into links and into the login redirect.

@@ -3,80 +3,29 @@
 # port; lighttpd on loopback runs the gateway vek-cgi under CGI; curl with a cookie jar is the browser.
 # Prints "N passed, N failed"; exits 77 (skipped) when lighttpd or curl is missing.
 #
+# The serving is set up by scripts/web-gateway.sh, which scripts/run uses too.
 # Arguments: the vek program, the vek-cgi program, the gateway's assets folder, the fixture base.
 set -u
 vek=$1 gateway=$2 assets=$3 fixture=$4
 
-command -v lighttpd >/dev/null 2>&1 || PATH=$PATH:/usr/sbin
-if ! command -v lighttpd >/dev/null 2>&1 || ! command -v curl >/dev/null 2>&1; then
+. "$(dirname "$0")/../../../scripts/web-gateway.sh"
+if ! web_gateway_have_lighttpd || ! command -v curl >/dev/null 2>&1; then
     echo "lighttpd or curl is not installed: skipped"
     exit 77
 fi
 
 work=$(mktemp -d)
-vekPid=""
-webPid=""
 cleanup() {
-    [ -n "$webPid" ] && kill "$webPid" 2>/dev/null
-    [ -n "$vekPid" ] && kill "$vekPid" 2>/dev/null
-    [ -n "$vekPid" ] && wait "$vekPid" 2>/dev/null
+    web_gateway_stop
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-# A port nobody listens on: the shell's /dev/tcp connects only where someone does. Below the system's
-# ephemeral ports, which the other tests' connections may hold at any moment.
-lowestEphemeral=$(cut -f1 /proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || echo 32768)
-[ "$lowestEphemeral" -gt 12000 ] || lowestEphemeral=32768
-free_port() {
-    while :; do
-        p=$(( 10000 + $(od -An -N2 -tu2 /dev/urandom) % (lowestEphemeral - 10000) ))
-        if ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then
-            echo "$p"
-            return
-        fi
-    done
-}
-servicePort=$(free_port)
-webPort=$(free_port)
-while [ "$webPort" = "$servicePort" ]; do webPort=$(free_port); done
-
-# The served base: the fixture with commands that start the service.
-sed "s/^##End\$/##Commands\nwebvekserver -start -port $servicePort\n\n##End/" "$fixture" > "$work/shop.vkx"
-mkdir -p "$work/home" "$work/www"
-HOME="$work/home" XDG_CONFIG_HOME="" "$vek" --headless "$work/shop.vkx" > "$work/vek.log" 2>&1 &
-vekPid=$!
-
-cp "$assets/vek.css" "$work/www/"
-cp -r "$assets/images" "$work/www/"
-ln -s "$gateway" "$work/www/vek.cgi"
-cat > "$work/lighttpd.conf" <<EOF
-server.document-root = "$work/www"
-server.bind = "127.0.0.1"
-server.port = $webPort
-server.errorlog = "$work/lighttpd.log"
-server.modules = ("mod_cgi", "mod_setenv")
-cgi.assign = (".cgi" => "")
-setenv.add-environment = ("VEK_PORT" => "$servicePort")
-mimetype.assign = (".css" => "text/css", ".gif" => "image/gif", ".ico" => "image/x-icon")
-EOF
-lighttpd -D -f "$work/lighttpd.conf" > "$work/lighttpd.out" 2>&1 &
-webPid=$!
-
-# Both listening before the first request.
-tries=0
-until (exec 3<>"/dev/tcp/127.0.0.1/$servicePort") 2>/dev/null && (exec 3<>"/dev/tcp/127.0.0.1/$webPort") 2>/dev/null; do
-    tries=$((tries + 1))
-    if [ $tries -gt 300 ]; then
-        echo "the service or the web server did not start"
-        cat "$work/vek.log" "$work/lighttpd.out" "$work/lighttpd.log" 2>/dev/null
-        echo "0 passed, 1 failed"
-        exit 1
-    fi
-    sleep 0.1
-done
-
-site="http://127.0.0.1:$webPort/vek.cgi"
+if ! web_gateway_start "$vek" "$gateway" "$assets" "$fixture" "$work"; then
+    echo "0 passed, 1 failed"
+    exit 1
+fi
+site=$webSite
 jar="$work/jar"
 passed=0
 failed=0
@@ -91,8 +40,8 @@ check() {  # name, then the command that must succeed
         echo "FAILED: $name"
     fi
 }
-has() { grep -q -- "$2" "$1"; }
-lacks() { ! grep -q -- "$2" "$1"; }
+has() { grep -Fq -- "$2" "$1"; }  # fixed text: link codes hold "*" and "+"
+lacks() { ! grep -Fq -- "$2" "$1"; }
 get() { curl -s -S -D "$work/headers" -c "$jar" -b "$jar" "$site?$1" -o "$work/page"; }
 post() { curl -s -S -D "$work/headers" -c "$jar" -b "$jar" --data "$1" "$site" -o "$work/page"; }
 
@@ -116,6 +65,8 @@ check "the right password redirects" has "$work/page" "http-equiv=refresh conten
 get "templates=$code"
 check "logged in, the menu shows the templates" has "$work/page" ">Top cards</a>"
 check "logged in, no login form" lacks "$work/page" 'loginform'
+get "baseinfo=$code"
+check "the base-info page shows the base's figures" has "$work/page" '<td class="cardinfo">1'
 
 curl -s -b "vekid=0123456789abcdef0123456789abcdef" "$site?templates=$code" -o "$work/forged"
 check "a forged cookie gets nothing of the base" lacks "$work/forged" ">Top cards</a>"

@@ -1,0 +1,88 @@
+# Sourced, not run: serves a base on the web on loopback, the way the web end-to-end test and
+# scripts/run both do it. A copy of the base (named as the base) whose "##Commands" section starts the
+# web service is opened by `vek --headless`; lighttpd runs the gateway vek-cgi under CGI beside our own
+# stylesheet and images.
+#
+#   web_gateway_start VEK VEK_CGI ASSETS BASE WORK
+#       WORK is an empty folder that the run may fill. Sets webServicePort, webPort, webVekPid,
+#       webServerPid and webSite (the gateway's address). Returns 1, having printed the logs, when
+#       lighttpd is missing or either side does not listen within 30 s.
+#   web_gateway_stop
+#       Ends both processes (only those the start made).
+
+web_gateway_have_lighttpd() {
+    command -v lighttpd >/dev/null 2>&1 || PATH=$PATH:/usr/sbin
+    command -v lighttpd >/dev/null 2>&1
+}
+
+# A port nobody listens on (the shell's /dev/tcp connects only where someone does), below the system's
+# ephemeral ports, which other connections may hold at any moment.
+web_gateway_free_port() {
+    local lowest p
+    lowest=$(cut -f1 /proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || echo 32768)
+    [ "$lowest" -gt 12000 ] || lowest=32768
+    while :; do
+        p=$(( 10000 + $(od -An -N2 -tu2 /dev/urandom) % (lowest - 10000) ))
+        if ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then
+            echo "$p"
+            return
+        fi
+    done
+}
+
+web_gateway_listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+
+web_gateway_start() {
+    local vek=$1 gateway=$2 assets=$3 base=$4 work=$5 tries name
+    webVekPid="" webServerPid=""
+    web_gateway_have_lighttpd || { echo "lighttpd is not installed"; return 1; }
+    webServicePort=$(web_gateway_free_port)
+    webPort=$(web_gateway_free_port)
+    while [ "$webPort" = "$webServicePort" ]; do webPort=$(web_gateway_free_port); done
+
+    # The commands go before "##End" in the base's own line ends (CR, LF or CR LF).
+    name=$(basename "$base")
+    WEB_GATEWAY_PORT=$webServicePort perl -0777 -pe \
+        's/(\r\n|\r|\n)##End(\r\n|\r|\n)?\z/$1##Commands$1webvekserver -start -port $ENV{WEB_GATEWAY_PORT}$1$1##End$1/' \
+        "$base" > "$work/$name"
+    mkdir -p "$work/home" "$work/www"
+    HOME="$work/home" XDG_CONFIG_HOME="" "$vek" --headless "$work/$name" > "$work/vek.log" 2>&1 &
+    webVekPid=$!
+
+    cp "$assets/vek.css" "$work/www/"
+    cp -r "$assets/images" "$work/www/"
+    ln -s "$gateway" "$work/www/vek.cgi"
+    cat > "$work/lighttpd.conf" <<EOF
+server.document-root = "$work/www"
+server.bind = "127.0.0.1"
+server.port = $webPort
+server.errorlog = "$work/lighttpd.log"
+server.modules = ("mod_cgi", "mod_setenv")
+cgi.assign = (".cgi" => "")
+setenv.add-environment = ("VEK_PORT" => "$webServicePort")
+mimetype.assign = (".css" => "text/css", ".gif" => "image/gif", ".ico" => "image/x-icon")
+EOF
+    lighttpd -D -f "$work/lighttpd.conf" > "$work/lighttpd.out" 2>&1 &
+    webServerPid=$!
+    webSite="http://127.0.0.1:$webPort/vek.cgi"
+
+    tries=0
+    until web_gateway_listening "$webServicePort" && web_gateway_listening "$webPort"; do
+        tries=$((tries + 1))
+        if [ $tries -gt 300 ] || ! kill -0 "$webVekPid" 2>/dev/null || ! kill -0 "$webServerPid" 2>/dev/null; then
+            echo "the service or the web server did not start"
+            cat "$work/vek.log" "$work/lighttpd.out" "$work/lighttpd.log" 2>/dev/null
+            return 1
+        fi
+        sleep 0.1
+    done
+}
+
+web_gateway_stop() {
+    [ -n "${webServerPid:-}" ] && kill "$webServerPid" 2>/dev/null
+    [ -n "${webVekPid:-}" ] && kill "$webVekPid" 2>/dev/null
+    [ -n "${webServerPid:-}" ] && wait "$webServerPid" 2>/dev/null
+    [ -n "${webVekPid:-}" ] && wait "$webVekPid" 2>/dev/null
+    webServerPid="" webVekPid=""
+    return 0
+}
