@@ -40,14 +40,16 @@ void ReopenBase(void* argument)
         if (open == argument)
             base = open;
     }
-    if (base == nullptr)
+    if (base == nullptr || base->Path().IsEmpty())
         return;
-    FilePath file = base->Path();
+    // The file is read into a base of its own before the old one closes: a file that cannot be read
+    // now (half written by the other program, taken away) must not cost the base that is open.
     String password;
     base->Protection().PasswordText(password);
-    if (CloseBase(base, CloseMode::WindowsOnly) && !file.IsEmpty())
-        (void)OpenBaseFile(file, password.Length() > 0 ? password.CStr() : nullptr, 0);
+    Base* fresh = OpenBaseFile(base->Path(), password.Length() > 0 ? password.CStr() : nullptr, kOpenSecondCopy);
     password.WipeAndClear();
+    if (fresh != nullptr && !CloseBase(base, CloseMode::WindowsOnly))
+        delete fresh;
 }
 
 // A deferred task of the model, run once by the application's idle pass.

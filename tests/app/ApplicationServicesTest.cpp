@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "app/MainApplication.h"
 #include "docwindows/DocumentWindow.h"
@@ -106,6 +108,28 @@ TEST(ApplicationServices, ReopeningABaseReadsItsFileAgainWithItsPassword)
     reopened->Protection().PasswordText(password);
     EXPECT_STREQ(password.CStr(), "Open sesame") << "opened with the password it had";
     delete reopened;
+}
+
+// Regression: the reopen closed the base before reading its file, so a file that could no longer be
+// read (taken away, half written by the other program) lost the open base with it.
+TEST(ApplicationServices, AReopenThatCannotReadTheFileKeepsTheOpenBase)
+{
+    MainApplication application;
+    const std::string path = testing::TempDir() + "reopen-taken-away.vkx";
+    std::filesystem::copy_file(VEK_SOURCE_DIR "/tests/fixtures/web/web-shop.vkx", path,
+                               std::filesystem::copy_options::overwrite_existing);
+    Base* base = OpenBaseFile(FilePath::FromCommandLine(path.c_str()), nullptr, 0);
+    ASSERT_NE(base, nullptr);
+    base->SetModified(true);
+    std::filesystem::remove(path);
+    testing::internal::CaptureStderr();
+    PostDeferredTask(kTaskReopenBase, base);
+    application.RunIdleTasks();
+    (void)testing::internal::GetCapturedStderr();
+    ASSERT_EQ(Base::OpenBaseCount(), 1);
+    EXPECT_EQ(Base::FirstBase(), base);
+    EXPECT_TRUE(base->IsModified()) << "the base is as it was";
+    delete base;
 }
 
 }  // namespace

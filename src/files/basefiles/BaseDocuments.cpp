@@ -78,7 +78,8 @@ Base* FindOpenBase(const FilePath& path)
 
 Base* OpenBaseFile(const FilePath& path, const char* password, int32_t flags)
 {
-    if (Base* open = FindOpenBase(path)) {
+    Base* open = (flags & kOpenSecondCopy) != 0 ? nullptr : FindOpenBase(path);
+    if (open != nullptr) {
         if ((flags & kOpenReturnOpenBase) != 0)
             return open;
         if (open->StatusWindow() != nullptr)
@@ -102,7 +103,7 @@ Base* OpenBaseFile(const FilePath& path, const char* password, int32_t flags)
     std::unique_ptr<Base> base;
     bool loaded = CatchOutOfMemory(false, [&] {
         base = std::make_unique<Base>(path, 0);
-        return LoadOwnFile(*base, password, flags & ~kOpenReturnOpenBase);
+        return LoadOwnFile(*base, password, flags & ~(kOpenReturnOpenBase | kOpenSecondCopy));
     });
     if (!loaded) {
         // Nothing of a failed load stays: the new base goes, and with it everything it read.

@@ -15,6 +15,7 @@ class TextReader;
 
 // Flags of OpenBaseFile beyond the read flags of BaseFileType.h.
 constexpr int32_t kOpenReturnOpenBase = 16;  // a base of the file that is open already is the answer
+constexpr int32_t kOpenSecondCopy = 32;      // read the file again even while a base of it is open
 
 // --- Reading ---------------------------------------------------------------------------------------
 
@@ -69,7 +70,8 @@ Base* NewBase();
 // The open base whose file is the same file (by file identity), or null.
 Base* FindOpenBase(const FilePath& path);
 // The base of the file: an open one (with kOpenReturnOpenBase, or when the user keeps to it at
-// message 4003), else a new base loaded from the file. Null when the file cannot be read; the
+// message 4003), else a new base loaded from the file (always with kOpenSecondCopy, which asks
+// nothing). Null when the file cannot be read; the
 // reason has been reported and the open bases are as they were.
 Base* OpenBaseFile(const FilePath& path, const char* password, int32_t flags);
 // The open dialog (base files), then OpenBaseFile; null when cancelled or not read.
