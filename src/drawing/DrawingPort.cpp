@@ -12,6 +12,7 @@
 #include <numbers>
 #include <utility>
 
+#include "drawing/CairoStreams.h"
 #include "platform/FilePath.h"
 #include "platform/ForkFile.h"
 
@@ -97,20 +98,6 @@ void AddRegion(cairo_t* cr, const Region& region)
         Rect r = region.RectAt(i);
         cairo_rectangle(cr, r.left, r.top, r.Width(), r.Height());
     }
-}
-
-// Cairo's write callback: no exception may unwind through Cairo's frames, so a failed append becomes
-// Cairo's own error status, which ends the encoding and makes the caller return empty bytes.
-cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length) noexcept
-{
-    try {
-        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    } catch (const std::bad_alloc&) {
-        return CAIRO_STATUS_NO_MEMORY;
-    } catch (...) {
-        return CAIRO_STATUS_WRITE_ERROR;
-    }
-    return CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace
@@ -624,7 +611,7 @@ std::string DrawingPort::EncodePng() const
     std::string out;
     cairo_surface_flush(surface.get());
     if (!recording) {
-        if (cairo_surface_write_to_png_stream(surface.get(), AppendToString, &out) != CAIRO_STATUS_SUCCESS)
+        if (cairo_surface_write_to_png_stream(surface.get(), AppendToCairoString, &out) != CAIRO_STATUS_SUCCESS)
             out.clear();
         return out;
     }
@@ -636,7 +623,7 @@ std::string DrawingPort::EncodePng() const
         cairo_set_source_surface(cr.get(), surface.get(), -frame.left, -frame.top);
         cairo_paint(cr.get());
     }
-    if (cairo_surface_write_to_png_stream(image.get(), AppendToString, &out) != CAIRO_STATUS_SUCCESS)
+    if (cairo_surface_write_to_png_stream(image.get(), AppendToCairoString, &out) != CAIRO_STATUS_SUCCESS)
         out.clear();
     return out;
 }
@@ -646,7 +633,7 @@ std::string DrawingPort::EncodePdf() const
     std::string out;
     if (!recording || width < 1 || height < 1)
         return out;
-    CairoSurfaceHandle pdf(cairo_pdf_surface_create_for_stream(AppendToString, &out, width, height));
+    CairoSurfaceHandle pdf(cairo_pdf_surface_create_for_stream(AppendToCairoString, &out, width, height));
     {
         // The page is drawn and its context released before the surface is finished.
         CairoContextHandle cr(cairo_create(pdf.get()));

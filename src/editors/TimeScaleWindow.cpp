@@ -9,6 +9,7 @@
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
+#include "foundation/numbers/PackedDate.h"
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextStreams.h"
 #include "foundation/strings/Identifiers.h"
@@ -17,11 +18,14 @@
 #include "gui/Application.h"
 #include "gui/DrawingRoutines.h"
 #include "gui/MenuItem.h"
+#include "gui/MenuRefresh.h"
 #include "gui/editing/TextField.h"
 #include "model/base/Base.h"
 #include "model/base/ChangeRecord.h"
 #include "model/dates/TimeScale.h"
 #include "model/links/LinkRename.h"
+#include "platform/FileKindSniffer.h"
+#include "platform/FilePath.h"
 
 namespace vek {
 
@@ -54,7 +58,19 @@ std::string TrimAndCut(std::string_view text, int32_t limit)
     return kept;
 }
 
+// The start as the rows show it: the date in the date format the user chose, then "-" and the number.
 std::string FormatPeriodStart(const CardKey& key)
+{
+    if (key.date == 0)
+        return {};
+    char date[kPackedDateTextCapacity];
+    FormatPackedDate(date, key.date);
+    return std::string(date) + "-" + std::to_string(key.number);
+}
+
+// The start as it is edited and copied: the plain card key, which reads back as itself in every date
+// format (a day-first date would not).
+std::string PlainPeriodStart(const CardKey& key)
 {
     if (key.date == 0)
         return {};
@@ -63,9 +79,11 @@ std::string FormatPeriodStart(const CardKey& key)
     return std::string(text.View());
 }
 
+// Wide enough for the longest start of the current date format.
 int32_t MeasureStartColumn()
 {
-    return MeasureTextWidthInStyle(TextStyle{}, "00000000-0000") + 12;
+    const std::string widest = FormatPeriodStart(CardKey{MakePackedDate(2028, 12, 28), 9999});
+    return MeasureTextWidthInStyle(TextStyle{}, widest.c_str()) + 12;
 }
 
 }  // namespace
@@ -142,6 +160,40 @@ void TimeScaleWindow::FormatRow(int32_t row, RowRecord&)
         return;
     startColumn->cell.text = FormatPeriodStart(rows[static_cast<size_t>(row)].start);
     textColumn->cell.text = rows[static_cast<size_t>(row)].text;
+}
+
+void TimeScaleWindow::GetCellText(std::string& out, int32_t row, int32_t column)
+{
+    if (column == 0 && row >= 0 && row < static_cast<int32_t>(rows.size())) {
+        out = PlainPeriodStart(rows[static_cast<size_t>(row)].start);
+        return;
+    }
+    TableWindow::GetCellText(out, row, column);
+}
+
+void TimeScaleWindow::UpdateMenus()
+{
+    TableWindow::UpdateMenus();
+    // The row commands name what they act on: "New Period", and "Clear Period" while a row is current.
+    const bool rowCurrent = EditPosition().row >= 0;
+    if (auto* add = dynamic_cast<ListMenu*>(FindMenuItemByCommand(kCommandAddRow)))
+        add->SetTitle(text::kPeriodMenu, true);
+    if (auto* clear = dynamic_cast<ListMenu*>(FindMenuItemByCommand(kCommandClear)))
+        clear->SetTitle(rowCurrent ? text::kPeriodMenu : 0, rowCurrent);
+    if (MenuItem* paste = FindMenuItemByCommand(kCommandPaste)) {
+        paste->SetText(text::kImportPeriods);
+        paste->SetEnabled(ClipboardHasText());
+    }
+    if (MenuItem* importFile = FindMenuItemByCommand(kCommandSaveAs))
+        importFile->SetEnabled(true);
+}
+
+bool TimeScaleWindow::ImportPeriodsFromChosenFile()
+{
+    FilePath path;
+    if (!path.AskOpenFile(kFileKindsText))
+        return false;
+    return ImportPeriodsFromFile(path.CStr()) > 0;
 }
 
 void TimeScaleWindow::CommitCellEdit(int32_t row, int32_t column, std::string_view text)
@@ -427,6 +479,8 @@ int32_t TimeScaleWindow::DoCommand(MenuItem& item)
     case kCommandAddRow: AddRowAfterCurrent(); return 1;
     case kCommandClear: DeleteCurrentRow(); return 1;
     case kCommandPaste: return ImportPeriodsFromClipboard() > 0 ? 1 : 0;
+    // Save As imports periods from a text file here: the time scale itself is saved on closing.
+    case kCommandSaveAs: ImportPeriodsFromChosenFile(); return 1;
     default: return TableWindow::DoCommand(item);
     }
 }

@@ -43,6 +43,12 @@ public:
     void FormatRow(int32_t row, RowRecord& record) override;
     int32_t GridKeyDown(InputEvent& event) override;
     void CommitCellEdit(int32_t row, int32_t column, std::string_view text) override;
+    // The start column shows its dates in the user's date format, but edits and copies them as plain
+    // card keys, which read back the same in every format.
+    void GetCellText(std::string& out, int32_t row, int32_t column) override;
+    // "New Period", "Clear Period" while a row is current, the paste item as "Import Periods from
+    // Clipboard" (enabled while the clipboard holds text), and Save As for importing from a file.
+    void UpdateMenus() override;
 
     TimeScale* ShownTimeScale() const { return timeScale; }
     const std::vector<TimeScaleRow>& Rows() const { return rows; }
@@ -60,6 +66,8 @@ public:
     // The same from a text file (its encoding detected); a file that cannot be read sets the pending
     // error 2111 with its name and imports nothing (-1).
     int32_t ImportPeriodsFromFile(const char* path);
+    // The open dialog for a text file, then ImportPeriodsFromFile; true when periods were taken.
+    bool ImportPeriodsFromChosenFile();
     // Empty rows go (one row always stays) and the rows are put in key order; true when anything
     // changed.
     bool TidyRows();

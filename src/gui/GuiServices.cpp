@@ -5,6 +5,7 @@
 #include "gui/Application.h"
 #include "gui/MenuItem.h"
 #include "gui/MenuRefresh.h"
+#include "gui/PdfPrinting.h"
 #include "gui/Window.h"
 #include "gui/links/LinkDialog.h"
 #include "platform/events/ActionThreads.h"
@@ -84,6 +85,7 @@ void RegisterGuiServices()
     Service<ActionHost>::Register(&host);
     RegisterAlertDisplayServices();
     RegisterLinkDialog();
+    RegisterPdfPrinting();
 }
 
 }  // namespace vek

@@ -15,12 +15,17 @@
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
+#include "foundation/numbers/PackedDate.h"
 #include "foundation/strings/Utf8.h"
 #include "gui/Application.h"
+#include "gui/DrawingRoutines.h"
+#include "gui/MenuItem.h"
+#include "gui/MenuRefresh.h"
 #include "gui/editing/TextField.h"
 #include "model/base/Base.h"
 #include "model/base/ModelServices.h"
 #include "model/dates/TimeScale.h"
+#include "platform/FileDialogs.h"
 #include "platform/FilePath.h"
 #include "support/HeadlessInput.h"
 #include "support/Watchdog.h"
@@ -276,6 +281,87 @@ TEST_F(TimeScaleWindowTest, ImportFromAFileAndAnUnreadableOne)
     EXPECT_EQ(GetPendingError().message.code, message::kImportFileUnreadable);
     EXPECT_EQ(editor->Rows().size(), 2u);
     ClearError();
+    CommandTarget::CloseIfAllowed(editor, CloseMode::WindowsOnly);
+}
+
+// The starts show in the user's date format but are edited and copied as card keys, which read back
+// the same whatever the format (a day-first date would be read the wrong way round).
+TEST_F(TimeScaleWindowTest, StartsShowInTheDateFormatAndEditAsCardKeys)
+{
+    struct Case {
+        int32_t style;
+        const char* shown;
+    };
+    const Case cases[] = {{0, "240401-1"}, {2, "2024-04-01-1"}, {4, "01.04.2024-1"}};
+    const int32_t saved = GetDateStyle();
+    TimeScale* stored = base.TimeScales().Create("Quarters");
+    ASSERT_TRUE(stored->AddPeriod(CardKey{MakePackedDate(2024, 4, 1), 1}, "Q2"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        SetDateStyle(c.style);
+        TimeScaleWindow* editor = OpenTimeScaleEditor(base, stored, 0);
+        ASSERT_NE(editor, nullptr);
+        editor->FormatRowCells(0);
+        EXPECT_EQ(editor->FindColumn(0)->cell.text, c.shown);
+        EXPECT_GE(editor->FindColumn(0)->Width(), MeasureTextWidthInStyle(TextStyle{}, c.shown));
+        std::string edited;
+        editor->GetCellText(edited, 0, 0);
+        EXPECT_EQ(edited, "240401-1");
+        editor->BeginCellEdit(0, 0);
+        EXPECT_EQ(editor->EditText(), "240401-1");
+        editor->BeginCellEdit(-1, -1);
+        EXPECT_EQ(editor->Rows()[0].start.date, MakePackedDate(2024, 4, 1)) << "an edit left alone keeps the date";
+        CommandTarget::CloseIfAllowed(editor, CloseMode::WindowsOnly);
+    }
+    SetDateStyle(saved);
+}
+
+TEST_F(TimeScaleWindowTest, SaveAsImportsPeriodsFromTheChosenTextFile)
+{
+    const std::string path = ::testing::TempDir() + "chosen-periods.txt";
+    std::ofstream(path, std::ios::binary) << "241001\tQ4\n";
+    HeadlessFileDialogs dialogs;
+    ScopedService<FileDialogService> dialogScope{&dialogs};
+    TimeScaleWindow* editor = OpenTimeScaleEditor(base, nullptr, 0);
+    ASSERT_NE(editor, nullptr);
+    dialogs.QueueCancel();
+    EXPECT_FALSE(editor->ImportPeriodsFromChosenFile());
+    EXPECT_TRUE(editor->Rows()[0].IsEmpty()) << "a cancelled dialog imports nothing";
+    ClearError();
+    dialogs.QueueAnswer(path);
+    EXPECT_TRUE(editor->ImportPeriodsFromChosenFile());
+    ASSERT_EQ(editor->Rows().size(), 1u);
+    EXPECT_EQ(editor->Rows()[0].text, "Q4");
+    std::remove(path.c_str());
+    CommandTarget::CloseIfAllowed(editor, CloseMode::WindowsOnly);
+}
+
+TEST_F(TimeScaleWindowTest, TheMenusNameThePeriodAndTheImport)
+{
+    TimeScaleWindow* editor = OpenTimeScaleEditor(base, nullptr, 0);
+    ASSERT_NE(editor, nullptr);
+    input.RunUntilQuiet();
+    MenuItem* clear = FindMenuItemByCommand(kCommandClear);
+    MenuItem* paste = FindMenuItemByCommand(kCommandPaste);
+    ASSERT_NE(clear, nullptr);
+    ASSERT_NE(paste, nullptr);
+    struct Case {
+        bool rowCurrent;
+        bool clipboardText;
+    };
+    for (const Case c : {Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(c.rowCurrent);
+        editor->BeginCellEdit(c.rowCurrent ? 0 : -1, c.rowCurrent ? 0 : -1);
+        if (c.clipboardText)
+            PutClipboardText("240401\tQ2");
+        else
+            PutClipboardText("");
+        editor->UpdateMenus();
+        EXPECT_EQ(clear->Text(), c.rowCurrent ? "Clear " + std::string(LoadText(text::kPeriodMenu)) : "Clear");
+        EXPECT_EQ(clear->IsEnabled(), c.rowCurrent);
+        EXPECT_EQ(paste->Text(), LoadText(text::kImportPeriods));
+        EXPECT_EQ(paste->IsEnabled(), c.clipboardText);
+    }
     CommandTarget::CloseIfAllowed(editor, CloseMode::WindowsOnly);
 }
 

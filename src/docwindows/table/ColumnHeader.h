@@ -58,6 +58,9 @@ public:
     bool marksOverflow = false;   // a text wider than the cell gets two lines across it
     int32_t indent = 0;           // the first column's tree indent
     int32_t textColour = 10;
+    // How the cells show links: 0 as plain text; 1 and 2 drawn as links, hovered and followed; 3 in
+    // their display form (the link texts without the markup).
+    int32_t linkFormat = 0;
     ColumnAlignment alignment = ColumnAlignment::Left;
     CellRecord cell;              // filled by FormatRow for the row being formatted
 

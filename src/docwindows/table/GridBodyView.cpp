@@ -23,6 +23,13 @@ int32_t GridBodyView::Click(InputEvent& event, Pane* pane)
     return Control::Click(event, pane);
 }
 
+int32_t GridBodyView::AdjustCursor(InputEvent& event, Pane* pane)
+{
+    if (table.GridAdjustCursor(event))
+        return 1;
+    return Control::AdjustCursor(event, pane);
+}
+
 int32_t GridBodyView::KeyDown(InputEvent& event, Pane* pane)
 {
     if (table.GridKeyDown(event))

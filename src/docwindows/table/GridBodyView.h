@@ -15,6 +15,7 @@ public:
     ~GridBodyView() override;
 
     int32_t Click(InputEvent& event, Pane* pane) override;
+    int32_t AdjustCursor(InputEvent& event, Pane* pane) override;
     int32_t KeyDown(InputEvent& event, Pane* pane) override;
     int32_t Wheel(InputEvent& event, int32_t lines) override;
     void MoveFocus(int32_t direction) override;

@@ -1,12 +1,14 @@
 // TableWindow: the base of every document window that shows rows and columns.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "docwindows/DocumentWindow.h"
 #include "docwindows/table/ColumnHeader.h"
+#include "gui/links/LinkedText.h"
 
 namespace vek {
 
@@ -45,11 +47,15 @@ struct SelectionRange {
 };
 constexpr int32_t kNothingSelectable = -2;
 
-// The tree marker of a row: state 0 draws none.
+// The tree marker of a row: state 0 draws none, 1 a closed branch, 2 an open one. The marker sits at
+// the indent in the first column, and the text follows it.
 struct RowTreeInfo {
     int32_t state = 0;
     int32_t indent = 0;
 };
+constexpr int32_t kTreeClosed = 1;
+constexpr int32_t kTreeOpen = 2;
+constexpr int32_t kTreeMarkerWidth = 10;
 
 // The click tool that selects cells by dragging.
 constexpr int32_t kSelectCellsTool = 4103;
@@ -58,6 +64,11 @@ constexpr int32_t kHeaderViewItem = 370;
 constexpr int32_t kBodyViewItem = 371;
 // Row height of a window without font metrics.
 constexpr int32_t kPlainRowHeight = 11;
+
+// The borders of a table window that the user may drag (each only when the subclass enables it).
+enum class GridBorder : int32_t { None = 0, Panel = 1, Header = 2, Bottom = 4 };
+// The two buttons at the panel's right edge: collapse (panel at least 13 high) and open.
+enum class PanelButton : int32_t { None = 0, Collapse = 1, Open = 2 };
 
 // A document window of rows and columns: the grid's two views (header strip and body) with their
 // scroll bars, the column list, the cell cursor with its anchor, in-place editing in row mode, and the
@@ -103,6 +114,36 @@ public:
     GridHeaderView* HeaderView() const { return headerView; }
     ScrollBar* VerticalBar() const { return verticalBar; }
     ScrollBar* HorizontalBar() const { return horizontalBar; }
+
+    // --- the panel, the header and the bottom margin -------------------------------------------------
+    // Which borders the user may drag: GridBorder values or'ed together; none by default.
+    void SetResizableBorders(uint32_t borders) { resizableBorders = borders; }
+    // The panel grows by `panelGrowth` (the header and body views move down with it) and the area below
+    // the grid by `growthBelow`; the body view takes up the difference.
+    void AdjustLayout(int32_t panelGrowth, int32_t growthBelow);
+    void SetTopAreaHeight(int32_t height) { AdjustLayout(height - panelHeight, 0); }
+    // Collapses a fully open panel to 1 pixel, opens a lower one to GetPanelHeight, and takes a
+    // collapsed one back to the height (and window width) it had; only with a positive GetPanelHeight.
+    void TogglePanel();
+    // The header's height, not below the minimum; the body view and the titles move with it.
+    void SetHeaderHeight(int32_t height);
+    void SetMinimumHeaderHeight(int32_t height) { minimumHeaderHeight = std::max(height, 1); }
+    int32_t BottomMargin() const { return bottomMargin; }
+    void SetBottomMargin(int32_t margin);
+    void SetMinimumBottomMargin(int32_t margin) { minimumBottomMargin = std::max(margin, 0); }
+    // The enabled border whose band holds the point (window coordinates): the panel's from 3 above to
+    // 2 below its bottom edge, the header's the same around its bottom edge while it is shown, and the
+    // bottom area's from 1 to 18 below its top while the margin is at least its minimum.
+    GridBorder BorderAt(Point point) const;
+    // The panel button at the point (window coordinates), for a window whose panel may be resized.
+    PanelButton PanelButtonAt(Point point);
+    Rect PanelButtonRect();
+    // Drags the border from the click: the panel between 1 and GetPanelHeight + 100, the header not
+    // below its minimum, the bottom margin not below its minimum (nor into the header).
+    void TrackBorder(InputEvent& event, GridBorder border);
+    int32_t AdjustCursor(InputEvent& event, Pane* pane) override;
+    // The borders and the panel buttons take their clicks before the views under them.
+    int32_t FirstClick(InputEvent& event, Pane* pane) override;
 
     // --- recalculation --------------------------------------------------------------------------------
     // The result no longer matches the base.
@@ -214,6 +255,9 @@ public:
     // A cell edit ended with a changed text.
     virtual void CommitCellEdit(int32_t row, int32_t column, std::string_view text);
     virtual int32_t ClickColumnTitle(InputEvent& event, ColumnHeader& column);
+    // Over a cell whose links are drawn (link formats 1 and 2), the link under the pointer is
+    // highlighted and the cursor is the link cursor; 1 while over a link.
+    virtual int32_t GridAdjustCursor(InputEvent& event);
     virtual int32_t GetPageRowCount() { return rowCount; }
     virtual int32_t GetPageRow(int32_t index) { return index; }
 
@@ -222,6 +266,14 @@ public:
     int32_t HeaderClick(InputEvent& event);
     // The column whose resize edge holds the point (header-view coordinates), or null.
     ColumnHeader* ResizeEdgeAt(Point point);
+
+    // --- links in cells ----------------------------------------------------------------------------------
+    // Whether the cell's text is drawn with links (its column's link format 1 or 2, links in the text,
+    // and a link registry for the window); formats the row.
+    bool CellShowsLinks(int32_t row, int32_t column);
+    // The cell whose link is highlighted, and how ((-1, -1): none).
+    GridCell LinkCell() const { return linkCell; }
+    const LinkHighlight& CellLinkHighlight() const { return linkHighlight; }
 
     // How often DrawGrid ran (a hidden window must never draw).
     int64_t DrawCount() const { return drawCount; }
@@ -243,6 +295,8 @@ private:
     void InvalidateSelectionDifference(GridCell oldAnchor, GridCell oldCursor);
     Rect SelectionBounds(GridCell from, GridCell to);
     void TrackCellSelection(InputEvent& event);
+    int32_t ClickCellLink(InputEvent& event, int32_t row, int32_t column);
+    void ForgetLinkHighlight();
     void TrackColumnResize(InputEvent& event, ColumnHeader& column);
     int32_t MoveCursorByKey(int32_t key, SelectionExtend extend);
     int32_t FirstSelectableColumn(int32_t row);
@@ -279,6 +333,14 @@ private:
     ScrollBar* horizontalBar = nullptr;
     int32_t rememberedHorizontalScroll = 0;
     CellEditField* editField = nullptr;
+    uint32_t resizableBorders = 0;
+    GridCell linkCell;
+    LinkHighlight linkHighlight;
+    int32_t minimumHeaderHeight = 8;
+    int32_t minimumBottomMargin = 0;
+    // The panel's height and the window's width before the panel was collapsed (0: none remembered).
+    int32_t rememberedPanelHeight = 0;
+    int32_t rememberedWindowWidth = 0;
 };
 
 }  // namespace vek

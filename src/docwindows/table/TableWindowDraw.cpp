@@ -7,6 +7,8 @@
 #include "docwindows/table/GridHeaderView.h"
 #include "drawing/Shapes.h"
 #include "drawing/TextLayout.h"
+#include "foundation/strings/String.h"
+#include "gui/DrawingRoutines.h"
 #include "gui/lists/ListSupport.h"
 
 namespace vek {
@@ -23,6 +25,16 @@ void DrawGridLine(int32_t left, int32_t top, int32_t right)
     if (right > left)
         FillRectColor(Rect{ClampCoordinate(top), ClampCoordinate(left), ClampCoordinate(top + 1), ClampCoordinate(right)},
                       kGridLineColour);
+}
+
+// A small triangle in the marker's place: pointing right for a closed branch, down for an open one.
+void DrawTreeMarker(int32_t left, int32_t top, int32_t bottom, int32_t state)
+{
+    const int32_t middle = (top + bottom) / 2;
+    if (state == kTreeOpen)
+        DrawArrow(left + 4, middle + 2, 4, kArrowDown);
+    else
+        DrawArrow(left + 6, middle, 4, kArrowRight);
 }
 
 }  // namespace
@@ -43,6 +55,7 @@ void TableWindow::DrawGrid(const Rect& area)
             FrameRectWidth(selection, 1);
     }
     const int32_t back = bodyView->BackColour();
+    const LinkRegistry* registry = GetLinkRegistry();
     int32_t top = 0;
     bool firstDrawn = true;
     for (int32_t row = GetVerticalScroll(); row < rowCount && top < area.bottom; ++row) {
@@ -67,15 +80,28 @@ void TableWindow::DrawGrid(const Rect& area)
                 continue;
             if (IsEditCell(row, column->index) && EditFieldShown())
                 continue;
-            const int32_t indent = column == firstColumn ? tree.indent + column->indent : 0;
-            const Rect frame{ClampCoordinate(top), ClampCoordinate(left + kGridCellInset + indent), ClampCoordinate(bottom),
-                             ClampCoordinate(right - kGridCellInset)};
+            int32_t indent = column == firstColumn ? tree.indent + column->indent : 0;
             const bool selected = active && IsInSelectionRange(row, column->index);
             const int32_t fore = selected ? kSelectedTextColour : column->cell.colour;
             UseColourIndices(fore, selected ? kSelectionColour : back);
+            if (column == firstColumn && tree.state != 0) {
+                DrawTreeMarker(left + kGridCellInset + indent, top, bottom, tree.state);
+                indent += kTreeMarkerWidth;
+            }
+            const Rect frame{ClampCoordinate(top), ClampCoordinate(left + kGridCellInset + indent), ClampCoordinate(bottom),
+                             ClampCoordinate(right - kGridCellInset)};
             const std::string& text = IsEditCell(row, column->index) ? pendingEditText : column->cell.text;
-            if (!text.empty())
+            const bool links = registry != nullptr && column->linkFormat != 0 && !IsEditCell(row, column->index) &&
+                               registry->HasLinks(text.c_str());
+            if (links && column->linkFormat == 3) {
+                String display;
+                DrawTextInRect(frame, registry->DisplayText(text.c_str(), display));
+            } else if (links) {
+                const bool hovered = linkCell == GridCell{row, column->index};
+                DrawLinkedText(*bodyView, frame, text.c_str(), hovered ? linkHighlight : LinkHighlight{});
+            } else if (!text.empty()) {
                 DrawTextInRect(frame, text);
+            }
             if (column->marksOverflow && MeasureCellText(text) > frame.Width()) {
                 DrawGridLine(left, top + 5, right);
                 DrawGridLine(left, top + 7, right);

@@ -5,6 +5,7 @@
 
 #include "docwindows/table/CellEditField.h"
 #include "docwindows/table/GridBodyView.h"
+#include "docwindows/table/SelectionAutoScroll.h"
 #include "gui/lists/ListSupport.h"
 #include "gui/lists/ScrollBar.h"
 
@@ -294,6 +295,8 @@ int32_t TableWindow::GridClick(InputEvent& event)
     const int32_t row = RowAtPoint(event.point);
     const int32_t column = row >= 0 ? ColumnAtPoint(event.point, row) : -1;
     if (keyMode == GridKeyMode::Rows) {
+        if (row >= 0 && column >= 0 && ClickCellLink(event, row, column))
+            return 1;
         if (row >= 0 && column >= 0 && IsCellSelectable(row, column))
             BeginCellEdit(row, column);
         return 1;
@@ -303,6 +306,8 @@ int32_t TableWindow::GridClick(InputEvent& event)
             ClearCellSelection();
         return 1;
     }
+    if (ClickCellLink(event, row, column))
+        return 1;
     // A context click (Ctrl, the secondary button or the control key) acts on the selection it lands
     // in; outside it, it first makes the clicked cell the selection.
     if (keyMode == GridKeyMode::Cells && (event.command || IsContextClick(event)) && !event.shift) {
@@ -316,8 +321,16 @@ int32_t TableWindow::GridClick(InputEvent& event)
 
 void TableWindow::TrackCellSelection(InputEvent& event)
 {
+    SelectionAutoScroll autoScroll;
     while (event.WaitMouseStillDown()) {
-        const Point local = TrackedPointToLocal(*bodyView, event.point);
+        Point local = TrackedPointToLocal(*bodyView, event.point);
+        const int32_t rows = autoScroll.Step(local.v, BodyHeight(), event.time);
+        if (rows != 0 && rowCount > 0) {
+            SetVerticalScroll(std::clamp(GetVerticalScroll() + rows, 0, rowCount - 1));
+            Update();
+            // The row under the pointer is the one nearest the edge it went past.
+            local.v = ClampCoordinate(std::clamp<int32_t>(local.v, 0, std::max(BodyHeight() - 1, 0)));
+        }
         const int32_t row = RowAtPoint(local);
         const int32_t column = row >= 0 ? ColumnAtPoint(local, row) : -1;
         if (row >= 0 && column >= 0)

@@ -8,6 +8,7 @@
 #include "gui/desktop/DesktopPrinting.h"
 #include "gui/desktop/DesktopWindow.h"
 #include "gui/Application.h"
+#include "gui/PdfPrinting.h"
 #include "gui/Window.h"
 #include "platform/events/EventHandlers.h"
 #include "platform/events/EventLoop.h"
@@ -105,7 +106,15 @@ void DesktopWindowSystem::WindowChanged(Window& window, WindowChange change)
     }
 }
 
-void DesktopWindowSystem::RunPrintJob(ProgramEvent& event) { RunDesktopPrintJob(event); }
+void DesktopWindowSystem::RunPrintJob(ProgramEvent& event)
+{
+    // A job that names its PDF file prints the same pages as without a display, with no dialog.
+    auto* window = static_cast<Window*>(event.userData);
+    if (window && IsPdfPrintRequest(*window))
+        WindowSystem::RunPrintJob(event);
+    else
+        RunDesktopPrintJob(event);
+}
 
 void DesktopWindowSystem::RunPageSetup(ProgramEvent& event)
 {

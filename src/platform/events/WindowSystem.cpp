@@ -4,6 +4,7 @@
 #include "foundation/services/Clock.h"
 #include "platform/events/EventHandlers.h"
 #include "platform/events/EventLoop.h"
+#include "platform/events/PdfPrinter.h"
 #include "platform/events/ProgramEvents.h"
 
 namespace vek {
@@ -31,7 +32,18 @@ void WindowSystem::WindowDestroyed(Window&) {}
 
 void WindowSystem::MenusRebuilt() {}
 
-void WindowSystem::RunPrintJob(ProgramEvent& event) { CompleteProgramEvent(event); }
+void WindowSystem::RunPrintJob(ProgramEvent& event) { Service<PdfPrinter>::Get().RunPrintJob(event); }
+
+PdfPrinter::~PdfPrinter() = default;
+
+void PdfPrinter::RunPrintJob(ProgramEvent& event) { CompleteProgramEvent(event); }
+
+template <>
+PdfPrinter& Service<PdfPrinter>::Headless()
+{
+    static PdfPrinter printer;
+    return printer;
+}
 
 void WindowSystem::RunPageSetup(ProgramEvent& event) { CompleteProgramEvent(event); }
 

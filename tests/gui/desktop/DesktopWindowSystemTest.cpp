@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,6 +35,7 @@
 #include "platform/events/EventLoop.h"
 #include "platform/events/ProgramEvents.h"
 #include "platform/events/WindowSystem.h"
+#include "support/PdfPages.h"
 #include "support/Watchdog.h"
 
 namespace vek {
@@ -323,21 +323,6 @@ TEST_F(DesktopWindows, KeyEquivalentsRunTheirMenuCommands)
     delete window;
 }
 
-int CountPdfPages(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string bytes = text.str();
-    // Page objects, not the page tree ("/Pages").
-    int pages = 0;
-    const std::string key = "/Type /Page";
-    for (size_t at = bytes.find(key); at != std::string::npos; at = bytes.find(key, at + 1))
-        if (at + key.size() >= bytes.size() || bytes[at + key.size()] != 's')
-            ++pages;
-    return pages;
-}
-
 struct PrintRequest {
     Window* window;
     int32_t mode;
@@ -384,7 +369,7 @@ TEST_F(DesktopPrintingTest, PrintsEveryPageToPdfWithoutADialog)
     ProbeWindow* window = Open(OriginSize{100, 100, 120, 200}, 3);
     Print(*window);
     EXPECT_EQ(log, (Log{"phase 0", "phase 1", "phase 2", "phase 2", "phase 2", "phase 3"}));
-    EXPECT_EQ(CountPdfPages(pdf), 3);
+    EXPECT_EQ(test::CountPdfPages(pdf), 3);
     EXPECT_EQ(window->CurrentPrintJob(), nullptr);
     delete window;
 }
