@@ -18,7 +18,7 @@
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
 #include "platform/FilePath.h"
-#include "platform/Sockets.h"
+#include "platform/web/Sockets.h"
 #include "platform/web/GatewayFrame.h"
 
 extern char** environ;

@@ -10,10 +10,10 @@
 
 #include "gui/Application.h"
 #include "platform/FilePath.h"
-#include "platform/Sockets.h"
 #include "platform/Threads.h"
 #include "platform/events/EventLoop.h"
 #include "platform/events/ProgramEvents.h"
+#include "platform/web/Sockets.h"
 
 namespace vek {
 

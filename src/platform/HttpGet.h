@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/Sockets.h"
+#include "platform/web/Sockets.h"
 
 namespace vek {
 

@@ -71,4 +71,11 @@ int32_t SpawningDesktopOpener::Launch(const char* target)
     return 0;
 }
 
+int32_t OpenUrlInBrowser(const char* url)
+{
+    if (!url || !*url)
+        return -1;
+    return LaunchDefaultOpener(url);
+}
+
 }  // namespace vek

@@ -26,4 +26,9 @@ DesktopOpener& Service<DesktopOpener>::Headless();
 // (it would read as an option). Goes through the registered DesktopOpener.
 int32_t LaunchDefaultOpener(const char* target);
 
+// Opens a URL in the user's web browser, without a shell (the text reaches the opener as one
+// argument). 0 when the opener was started and did not report a failure, else a nonzero status.
+// Failures are not reported as messages.
+int32_t OpenUrlInBrowser(const char* url);
+
 }  // namespace vek

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "foundation/streams/TextWriter.h"
-#include "platform/Sockets.h"
+#include "platform/ProcessLauncher.h"
 
 namespace vek {
 

@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/Sockets.h"
+#include "platform/web/Sockets.h"
 #include "platform/events/EventLoop.h"
 
 namespace vek {

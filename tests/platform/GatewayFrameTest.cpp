@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "foundation/streams/ByteSpanReader.h"
-#include "platform/Sockets.h"
+#include "platform/web/Sockets.h"
 
 namespace vek {
 namespace {

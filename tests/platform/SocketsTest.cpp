@@ -1,5 +1,5 @@
 // Tests of Sockets and ProcessLauncher: listening, a loopback exchange, and opening URLs.
-#include "platform/Sockets.h"
+#include "platform/web/Sockets.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 
 #include "TestFolder.h"
 #include "foundation/strings/String.h"
+#include "platform/ProcessLauncher.h"
 
 namespace vek {
 namespace {

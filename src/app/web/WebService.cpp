@@ -16,10 +16,10 @@
 #include "foundation/messages/Message.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/streams/TextWriter.h"
-#include "platform/Sockets.h"
 #include "platform/Threads.h"
 #include "platform/events/UiLock.h"
 #include "platform/web/GatewayFrame.h"
+#include "platform/web/Sockets.h"
 
 namespace vek {
 

@@ -19,7 +19,7 @@
 #include "gui/controls/CheckBox.h"
 #include "model/base/Base.h"
 #include "platform/PreferenceStore.h"
-#include "platform/Sockets.h"
+#include "platform/ProcessLauncher.h"
 
 namespace vek {
 

@@ -32,7 +32,7 @@
 #include "model/selections/SubsetList.h"
 #include "model/templates/Template.h"
 #include "platform/FilePath.h"
-#include "platform/Sockets.h"
+#include "platform/ProcessLauncher.h"
 
 namespace vek {
 

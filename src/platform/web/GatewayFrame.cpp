@@ -2,7 +2,7 @@
 #include "platform/web/GatewayFrame.h"
 
 #include "foundation/streams/ByteSpanReader.h"
-#include "platform/Sockets.h"
+#include "platform/web/Sockets.h"
 
 namespace vek {
 

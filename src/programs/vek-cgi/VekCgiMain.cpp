@@ -18,8 +18,8 @@
 #include <string_view>
 #include <unistd.h>
 
-#include "platform/SecureRandom.h"
-#include "platform/Sockets.h"
+#include "platform/web/SecureRandom.h"
+#include "platform/web/Sockets.h"
 #include "platform/web/GatewayFrame.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "foundation/streams/ByteSpanReader.h"
 #include "model/base/Base.h"
 #include "platform/FilePath.h"
-#include "platform/Sockets.h"
+#include "platform/web/Sockets.h"
 #include "platform/web/GatewayFrame.h"
 
 namespace vek {

@@ -86,9 +86,4 @@ int32_t ConnectLocalSocket(const char* path);
 // accepted, 0 when the time ran out (or a signal came), −1 on an error.
 int32_t WaitForConnection(int32_t listenSocket, int32_t milliseconds);
 
-// Opens a URL in the user's web browser, without a shell (the text reaches the opener as one
-// argument). 0 when the opener was started and did not report a failure, else a nonzero status.
-// Failures are not reported as messages.
-int32_t OpenUrlInBrowser(const char* url);
-
 }  // namespace vek

@@ -1,5 +1,5 @@
 // SecureRandom: the system's random bytes, read until the span is full.
-#include "platform/SecureRandom.h"
+#include "platform/web/SecureRandom.h"
 
 #include <cerrno>
 #include <sys/random.h>

@@ -1,5 +1,5 @@
 // Sockets: creating, listening, accepting, connecting, sending and receiving on TCP sockets.
-#include "platform/Sockets.h"
+#include "platform/web/Sockets.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include "foundation/strings/String.h"
-#include "platform/ProcessLauncher.h"
 
 namespace vek {
 
@@ -310,13 +309,6 @@ int32_t SetSocketReceiveTimeout(int32_t socket, int32_t milliseconds)
 int32_t SetSocketSendTimeout(int32_t socket, int32_t milliseconds)
 {
     return SetSocketTimeout(socket, SO_SNDTIMEO, milliseconds);
-}
-
-int32_t OpenUrlInBrowser(const char* url)
-{
-    if (!url || !*url)
-        return -1;
-    return LaunchDefaultOpener(url);
 }
 
 }  // namespace vek
