@@ -117,6 +117,10 @@ get "templates=$code"
 check "logged in, the menu shows the templates" has "$work/page" ">Top cards</a>"
 check "logged in, no login form" lacks "$work/page" 'loginform'
 
+get "card=$code:240105-1"
+holds_card() { has "$1" "<!-- card data -->" && has "$1" ">Sale</td>" && has "$1" "1910 Cash</td>"; }
+check "a card page holds the card" holds_card "$work/page"
+
 curl -s -b "vekid=0123456789abcdef0123456789abcdef" "$site?templates=$code" -o "$work/forged"
 check "a forged cookie gets nothing of the base" lacks "$work/forged" ">Top cards</a>"
 curl -s -D "$work/forged-headers" -b "vekid=../../etc" "$site?templates=$code" -o "$work/forged"
