@@ -16,6 +16,7 @@
 #include "docwindows/ProgressWindow.h"
 #include "docwindows/info/BaseInfoWindow.h"
 #include "docwindows/xml/XmlInterfaceWindow.h"
+#include "editors/CardWindow.h"
 #include "editors/TimeScaleWindow.h"
 #include "docwindows/dialogs/PasswordDialog.h"
 #include "docwindows/dialogs/UnknownComponentDialog.h"
@@ -25,6 +26,7 @@
 #include "gui/Application.h"
 #include "model/base/Base.h"
 #include "model/base/ModelServices.h"
+#include "model/links/BaseLinkRegistry.h"
 #include "platform/events/ActionThreads.h"
 
 namespace vek {
@@ -130,6 +132,8 @@ public:
             return XmlInterfaceWindow::Open(base, 0) != nullptr;
         if (windowKind == BaseWindowKind::TimeScale)
             return OpenTimeScaleEditor(base, nullptr, 0) != nullptr;
+        if (windowKind == BaseWindowKind::Card)
+            return OpenCardWindow(base, nullptr, 2, 0, 0) != nullptr;
         return HeadlessModelServices::OpenBaseWindow(base, windowKind, argument);
     }
 
@@ -174,12 +178,23 @@ public:
     }
 };
 
+// What the base's links open through the application: card links open the card window at their line.
+class ApplicationLinkServices final : public NoteLinkServices {
+public:
+    void OpenCardWindow(Base& base, Card& card, int32_t line) override
+    {
+        (void)vek::OpenCardWindow(base, &card, line > 0 ? 4 : 0, line, 0);
+    }
+};
+
 }  // namespace
 
 void RegisterApplicationServices()
 {
     static ApplicationModelServices services;
     Service<ModelServices>::Register(&services);
+    static ApplicationLinkServices linkServices;
+    Service<NoteLinkServices>::Register(&linkServices);
 }
 
 }  // namespace vek

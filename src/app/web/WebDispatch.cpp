@@ -7,8 +7,10 @@
 #include "app/web/WebRequest.h"
 #include "docwindows/info/BaseInfoFigures.h"
 #include "docwindows/info/BaseInfoHtml.h"
+#include "editors/CardWindow.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/TextIds.h"
+#include "foundation/numbers/CardKey.h"
 #include "foundation/streams/QueryString.h"
 #include "foundation/streams/SessionTable.h"
 #include "foundation/streams/TextWriter.h"
@@ -22,6 +24,9 @@
 namespace vek {
 
 namespace {
+
+// A card window of the web: hidden, and never one the user has open.
+constexpr int32_t kWebCardWindowFlags = 0x01 | 0x08;
 
 // What the pages still to come answer: their windows (analyses, cards, base information) are not in
 // this version yet.
@@ -280,6 +285,63 @@ void WriteBasePage(TextWriter& writer, std::string_view code, bool markBaseInfo)
     WriteUnavailablePage(writer, *base, nullptr, markBaseInfo);
 }
 
+// The card page: the card at the key after the first ":" of the text, written through a hidden card
+// window, when the web user may see cards and the base has a card of exactly that key.
+void WriteCardPage(TextWriter& writer, std::string_view text)
+{
+    Base* base = FindOpenBaseByCode(text);
+    if (base == nullptr) {
+        WriteWebError(writer, "Database not found");
+        return;
+    }
+    if (!WriteLoginPage(writer, *base))
+        return;
+    ApplyWebPageLanguage();
+    const size_t colon = text.find(':');
+    if (colon == std::string_view::npos)
+        return;
+    std::string_view keyText = text.substr(colon + 1);
+    keyText = keyText.substr(0, keyText.find('&'));
+    CardKey key{};
+    ParseCardKey(key, keyText.data(), int32_t(keyText.size()), 0);
+    Card* card = key.date != 0 ? base->FindCardAtOrAfter(key) : nullptr;
+    CardKey found{};
+    if (card != nullptr && card != base->ChainEnd())
+        base->GetCardKey(card, found);
+    else
+        card = nullptr;
+    String shownKey;
+    FormatCardKey(shownKey, key, base->CardNumberDigits());
+    String cardTitle;
+    cardTitle.Append(shownKey);
+    if (card != nullptr && card->title != nullptr) {
+        cardTitle.AppendCStr(" ");
+        cardTitle.AppendCStr(card->title);
+    }
+    String title;
+    BaseFileName(*base, title);
+    title.AppendCStr(": ");
+    title.Append(cardTitle);
+    WriteFrameStart(writer, title.CStr(), base, nullptr, false);
+    const WebUser* user = ThisRequest().webUser;
+    CardWindow* window = nullptr;
+    if (card != nullptr && CardKeyEquals(found, key) && (user == nullptr || user->cl != 0))
+        window = OpenCardWindow(*base, card, 0, 0, kWebCardWindowFlags);
+    const int32_t pages = window != nullptr ? window->HtmlPageCount() : 0;
+    if (pages > 0) {
+        BeginRightPanel(writer, pages);
+        writer.WriteHtmlComment("card title");
+        WriteAnalysisTitleBlock(writer, base, cardTitle.CStr(), true);
+        window->WriteHtmlPage(writer, ParsePageParameter(ThisRequest().query));
+        EndRightPanel(writer);
+    } else {
+        WriteMessageRow(writer, "Unable to show the card");
+    }
+    if (window != nullptr)
+        (void)CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly);
+    WriteWebPageTail(writer);
+}
+
 // Restores what a request changes, whatever way the dispatch ends.
 class WebRequestScope {
 public:
@@ -424,7 +486,7 @@ void DispatchWebRequest(TextWriter& writer, std::string_view query, std::string_
     }
     if (QueryHasParam(query, "card")) {
         QueryGetParam(query, "card", value);
-        WriteBasePage(writer, value.CStr(), false);
+        WriteCardPage(writer, value.CStr());
         return;
     }
     if (QueryHasParam(query, "baseinfo")) {

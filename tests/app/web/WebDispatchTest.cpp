@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/web/WebRequest.h"
+#include "docwindows/DocumentWindow.h"
 #include "files/basefiles/BaseFiles.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/TextIds.h"
@@ -159,7 +160,7 @@ TEST_F(WebDispatchTest, ThePageIsChosenByTheNamesOfTheFields)
         {"card=ZZZZ:240105-1", "Web-VEK error: Database not found", nullptr},
         {"cards=" + code + ":zzzz", "Template not found", nullptr},
         {"cards=" + code, "Template not found", nullptr},
-        {"card=" + code + ":240105-1", "not available yet", nullptr},
+        {"card=" + code + ":240105-1", "<!-- card data -->", "not available yet"},
         {"baseinfo=" + code, "<h4 class=\"baseinfo\">", "not available yet"},
         {"baseinfo=ZZZZ", "Web-VEK error: Database not found", nullptr},
         {"term=Pages", LoadText(text::kWebPage), "<head>"},
@@ -173,6 +174,36 @@ TEST_F(WebDispatchTest, ThePageIsChosenByTheNamesOfTheFields)
         }
     }
     EXPECT_EQ(Dispatch("term=zzz"), "");
+}
+
+TEST_F(WebDispatchTest, TheCardPageShowsTheCardToUsersWhoMaySeeCards)
+{
+    struct Case {
+        const char* what;
+        const char* user;
+        const char* password;
+        std::string key;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"a user with the cards right", "anna", "Secret", ":240105-1", true},
+        {"the key's number written with its digits", "anna", "Secret", ":240105-001&page=1", true},
+        {"a key whose card is not there exactly", "anna", "Secret", ":240105-2", false},
+        {"a user without the cards right", "bertil", "pass2", ":240105-1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WebSessions().Clear();
+        Login(c.user, c.password, "browser-card");
+        const std::string page = Dispatch("card=" + code + c.key, "browser-card");
+        EXPECT_EQ(Has(page, "<!-- card data -->"), c.shown) << page;
+        EXPECT_EQ(Has(page, ">Sale</td>"), c.shown);
+        EXPECT_EQ(Has(page, "<!-- card signatures -->"), c.shown);
+        EXPECT_EQ(Has(page, "Unable to show the card"), !c.shown);
+        EXPECT_EQ(DocumentWindow::First(), nullptr) << "the page's window is closed again";
+    }
+    // Without a key after the base nothing but the login check is done.
+    EXPECT_EQ(Dispatch("card=" + code, "browser-card"), "");
 }
 
 TEST_F(WebDispatchTest, PagesOfABaseAskForTheLoginFirst)

@@ -68,6 +68,10 @@ check "logged in, no login form" lacks "$work/page" 'loginform'
 get "baseinfo=$code"
 check "the base-info page shows the base's figures" has "$work/page" '<td class="cardinfo">1'
 
+get "card=$code:240105-1"
+holds_card() { has "$1" "<!-- card data -->" && has "$1" ">Sale</td>" && has "$1" "1910 Cash</td>"; }
+check "a card page holds the card" holds_card "$work/page"
+
 curl -s -b "vekid=0123456789abcdef0123456789abcdef" "$site?templates=$code" -o "$work/forged"
 check "a forged cookie gets nothing of the base" lacks "$work/forged" ">Top cards</a>"
 curl -s -D "$work/forged-headers" -b "vekid=../../etc" "$site?templates=$code" -o "$work/forged"

@@ -1,0 +1,482 @@
+// CardWindowTest: the card window driven headless: lines typed with injected keys, line formulas,
+// saving with the user stamp as one change that keeps the old card when the new one cannot be made,
+// texts cut at character boundaries, and the card's HTML against its golden file.
+#include "editors/CardWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/UserCode.h"
+#include "foundation/memory/BitSet.h"
+#include "foundation/memory/BlockAllocator.h"
+#include "foundation/messages/Message.h"
+#include "foundation/messages/PendingError.h"
+#include "foundation/messages/TextIds.h"
+#include "foundation/streams/TextWriter.h"
+#include "foundation/strings/Utf8.h"
+#include "gui/Application.h"
+#include "gui/editing/TextField.h"
+#include "model/base/Base.h"
+#include "model/base/ChangeRecord.h"
+#include "model/base/ModelServices.h"
+#include "model/dimensions/Dimension.h"
+#include "model/links/BaseLinkRegistry.h"
+#include "platform/FilePath.h"
+#include "support/HeadlessInput.h"
+#include "support/Watchdog.h"
+
+namespace vek {
+namespace {
+
+// Answers every question with a chosen button and records what it was asked.
+class Answers final : public MessageHandler {
+public:
+    explicit Answers(int32_t answer) : answer(answer) {}
+    int32_t ShowMessage(const Message& message) override
+    {
+        codes.push_back(message.code);
+        return answer;
+    }
+    int32_t IsUnattended() override { return 1; }
+
+    int32_t answer;
+    std::vector<int32_t> codes;
+};
+
+const CardKey kCardKey{MakePackedDate(2024, 1, 15), 1};
+
+class CardWindowTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        ResetMouseState();
+        ClearError();
+        application = std::make_unique<Application>(true);
+        ASSERT_TRUE(Service<ModelServices>::Get().SetUserCode("ABC"));
+        base.SetUnattended(true);
+        base.SetValueFieldName(0, "Amount");
+        base.SetValueFormat(0, 2);
+        sales = base.AddComponent(0, "S", "Sales", nullptr);
+        cash = base.AddComponent(1, "1910", "Cash", nullptr);
+        revenue = base.AddComponent(1, "3010", "Revenue", nullptr);
+        bank = base.AddComponent(1, "1930", "Bank", nullptr);
+        ASSERT_TRUE(sales && cash && revenue && bank);
+    }
+    void TearDown() override
+    {
+        MemFailAllocationsAfter(-1);
+        while (DocumentWindow* w = DocumentWindow::First())
+            delete w;
+        application.reset();
+        ClearError();
+    }
+
+    // Card 240115-1 "Till", group S: 1910 "takings" 100, 3010 -30.
+    Card* MakeCard()
+    {
+        CardKey key = kCardKey;
+        Card* card = base.CreateCard(key);
+        EXPECT_NE(card, nullptr);
+        SetHeapText(card->title, "Till");
+        card->stamps[kStampCreated].timestamp = MakePackedTimestamp(2024, 1, 15, 9, 30);
+        std::snprintf(card->stamps[kStampCreated].code, sizeof card->stamps[kStampCreated].code, "%s", "XY");
+        CardGroup* group = base.FindOrAddGroup(card, int32_t(sales->number));
+        AddLine(group, cash, "takings", 100);
+        AddLine(group, revenue, nullptr, -30);
+        return card;
+    }
+
+    void AddLine(CardGroup* group, Component* account, const char* text, double value)
+    {
+        CardLine* line = base.CreateLine(group);
+        ASSERT_NE(line, nullptr);
+        base.SetLineComponent(line, 0, account->number);
+        base.SetLineValue(line, 0, value);
+        if (text != nullptr)
+            line->SetText(text);
+    }
+
+    struct LineSeen {
+        uint32_t account;
+        std::string text;
+        double value;
+        bool operator==(const LineSeen&) const = default;
+    };
+    std::vector<LineSeen> LinesOf(const Card* card) const
+    {
+        std::vector<LineSeen> seen;
+        for (CardGroup* group = base.FirstGroup(card); group; group = base.NextGroup(group)) {
+            for (CardLine* line = base.FirstLine(group); line; line = base.NextLine(line)) {
+                HeapText text = line->Text();
+                seen.push_back({base.GetLineComponent(line, 0), text ? text : "", base.GetLineValue(line, 0)});
+            }
+        }
+        return seen;
+    }
+
+    Card* CardAt(const CardKey& key) const
+    {
+        Card* card = base.FindCardAtOrAfter(key);
+        if (card == base.ChainEnd())
+            return nullptr;
+        CardKey found;
+        base.GetCardKey(card, found);
+        return CardKeyEquals(found, key) ? card : nullptr;
+    }
+
+    int32_t ValueColumn(CardWindow& window) const { return window.ColumnForData(67)->Index(); }
+
+    test::Watchdog watchdog{"card window test", 120};
+    HeadlessWindowSystem system;
+    ScopedService<WindowSystem> systemScope{&system};
+    test::HeadlessInput input{system};
+    std::unique_ptr<Application> application;
+    Base base{FilePath(), 1};
+    Component* sales = nullptr;
+    Component* cash = nullptr;
+    Component* revenue = nullptr;
+    Component* bank = nullptr;
+};
+
+TEST_F(CardWindowTest, ALineTypedWithABalanceFormulaIsSavedWithTheUserStamp)
+{
+    Card* card = MakeCard();
+    CardWindow* window = OpenCardWindow(base, card, 4, 2, 0);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(OpenCardWindow(base, card, 0, 0, 0), window) << "an open window on the card is brought forward";
+    input.RunUntilQuiet();
+    ASSERT_EQ(window->Rows().size(), 3u);
+    EXPECT_EQ(window->EditPosition(), (GridCell{2, 1})) << "focused on the card's second line";
+
+    input.Key(13);  // Return: a new line after the current one
+    input.Type("1930\tto the bank\tbal");
+    ASSERT_EQ(window->Rows().size(), 4u);
+    EXPECT_EQ(window->EditText(), "bal");
+
+    Answers answers(0);  // 712: save
+    ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::Normal));
+    EXPECT_EQ(answers.codes, std::vector<int32_t>{message::kSaveCardChanges});
+    EXPECT_EQ(DocumentWindow::First(), nullptr);
+
+    EXPECT_EQ(base.CardCount(), 1);
+    Card* saved = CardAt(kCardKey);
+    ASSERT_NE(saved, nullptr) << "the saved card keeps its key";
+    const std::vector<LineSeen> expected = {
+        {cash->number, "takings", 100}, {revenue->number, "", -30}, {bank->number, "to the bank", -70}};
+    EXPECT_EQ(LinesOf(saved), expected);
+    EXPECT_EQ(std::string(saved->title), "Till");
+    EXPECT_EQ(std::string(saved->stamps[kStampModified].code), "ABC") << "changed by the user of the run";
+    EXPECT_NE(saved->stamps[kStampModified].timestamp, 0u);
+    EXPECT_EQ(std::string(saved->stamps[kStampCreated].code), "XY") << "the created stamp stays";
+    EXPECT_TRUE(base.IsModified());
+}
+
+TEST_F(CardWindowTest, LineFormulasReadTheGroupAndThePreviousLine)
+{
+    struct Case {
+        const char* what;
+        int32_t row;  // 1 and 2 hold 100 and -30, 3 holds 5; row 0 is the group
+        const char* entry;
+        double stored;
+    };
+    const Case cases[] = {
+        {"bal is the negated sum of the group's other lines", 3, "bal", -70},
+        {"= is bal", 3, "=", -70},
+        {"sum is the sum of the group's other lines", 3, "sum", 70},
+        {"prev is the line above", 3, "prev", -30},
+        {"a double quote is prev", 3, "\"", -30},
+        {"prev on the group's first line is 0", 1, "prev", 0},
+        {"a value field's name is the row's own value", 3, "Amount*2", 10},
+        {"arithmetic over the words", 3, "sum/2+prev", 5},
+        {"a result beyond range is 0", 3, "1/0", 0},
+        {"a plain number is a formula too", 3, "12.5", 12.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Card* card = MakeCard();
+        CardWindow* window = OpenCardWindow(base, card, 0, 0, 0);
+        ASSERT_NE(window, nullptr);
+        window->BeginCellEdit(-1, -1);
+        window->BeginCellEdit(2, 1);
+        window->AddLineAfterCurrent();
+        window->BeginCellEdit(-1, -1);
+        window->CommitCellEdit(3, 1, "1930");
+        window->CommitCellEdit(3, ValueColumn(*window), "5");
+        window->CommitCellEdit(c.row, ValueColumn(*window), c.entry);
+        EXPECT_DOUBLE_EQ(window->Rows()[size_t(c.row)].values[0], c.stored);
+        ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly));
+        base.DeleteAllCards();
+    }
+}
+
+TEST_F(CardWindowTest, AFormulaThatShowsAsTheValueAlreadyDoesKeepsTheStoredDigits)
+{
+    Card* card = MakeCard();
+    base.SetLineValue(base.FirstLine(base.FirstGroup(card)), 0, 100.004);
+    CardWindow* window = OpenCardWindow(base, card, 0, 0, 0);
+    ASSERT_NE(window, nullptr);
+    window->BeginCellEdit(-1, -1);
+    window->CommitCellEdit(1, ValueColumn(*window), "100");
+    EXPECT_DOUBLE_EQ(window->Rows()[1].values[0], 100.004) << "100.00 either way";
+    window->CommitCellEdit(1, ValueColumn(*window), "100.01");
+    EXPECT_DOUBLE_EQ(window->Rows()[1].values[0], 100.01);
+}
+
+// The fault: the old card was deleted before the new one existed, so a new card that could not be
+// made lost the card. Every record the save adds fails in turn, then every allocation: the old card
+// stays whole, the window stays open, and message 600 says why.
+TEST_F(CardWindowTest, ASaveThatCannotMakeTheNewCardKeepsTheOldOne)
+{
+    Card* card = MakeCard();
+    const std::vector<LineSeen> before = LinesOf(card);
+    CardWindow* window = OpenCardWindow(base, card, 0, 0, 0);
+    ASSERT_NE(window, nullptr);
+    window->BeginCellEdit(-1, -1);
+    window->CommitCellEdit(2, ValueColumn(*window), "-40");
+    window->TitleField().SetText("Till, corrected");
+    for (int32_t failing = 0; failing < 4; ++failing) {
+        SCOPED_TRACE(failing);
+        ClearError();
+        window->FailSaveAfterAdds(failing);
+        Answers answers(0);
+        EXPECT_EQ(window->Save(false), CardSaveResult::Failed);
+        EXPECT_EQ(GetPendingError().message.code, 600);
+        EXPECT_EQ(base.CardCount(), 1);
+        ASSERT_EQ(CardAt(kCardKey), card) << "the old card is still there";
+        EXPECT_EQ(LinesOf(card), before);
+        EXPECT_EQ(std::string(card->title), "Till");
+        EXPECT_EQ(base.LineCount(), 2) << "nothing of the new card is left";
+    }
+    window->FailSaveAfterAdds(-1);
+    for (int32_t allowed = 0; allowed < 64; ++allowed) {
+        ClearError();
+        MemFailAllocationsAfter(allowed);
+        const CardSaveResult result = window->Save(false);
+        MemFailAllocationsAfter(-1);
+        if (result == CardSaveResult::Saved)
+            break;
+        SCOPED_TRACE(allowed);
+        ASSERT_EQ(result, CardSaveResult::Failed);
+        ASSERT_EQ(CardAt(kCardKey), card);
+        EXPECT_EQ(LinesOf(card), before);
+    }
+    ClearError();
+    Card* saved = CardAt(kCardKey);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(LinesOf(saved)[1].value, -40);
+    EXPECT_EQ(std::string(saved->title), "Till, corrected");
+    EXPECT_EQ(base.CardCount(), 1);
+    EXPECT_EQ(base.LineCount(), 2);
+}
+
+TEST_F(CardWindowTest, ClosingAsksOnlyWhenSomethingChangedAndNeedsTheUserCode)
+{
+    // A new, empty card window asks nothing.
+    CardWindow* window = OpenCardWindow(base, nullptr, 2, 0, 0);
+    ASSERT_NE(window, nullptr);
+    {
+        Answers answers(0);
+        EXPECT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::Normal));
+        EXPECT_TRUE(answers.codes.empty());
+        EXPECT_EQ(base.CardCount(), 0);
+    }
+    // Without a user code nothing is saved and the window stays open.
+    ClearUserCode();
+    window = OpenCardWindow(base, nullptr, 2, 0, 0);
+    ASSERT_NE(window, nullptr);
+    window->BeginCellEdit(-1, -1);
+    window->CommitCellEdit(0, 1, "1910");
+    window->CommitCellEdit(0, ValueColumn(*window), "12");
+    {
+        Answers answers(0);
+        EXPECT_FALSE(CommandTarget::CloseIfAllowed(window, CloseMode::Normal));
+        EXPECT_EQ(base.CardCount(), 0);
+    }
+    // With one, the new card is made with the created stamp; its line goes into group 0.
+    ASSERT_TRUE(Service<ModelServices>::Get().SetUserCode("ÅB"));
+    {
+        Answers answers(0);
+        EXPECT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::Normal));
+        EXPECT_EQ(answers.codes, std::vector<int32_t>{message::kSaveNewCard});
+    }
+    ASSERT_EQ(base.CardCount(), 1);
+    Card* made = base.FirstCard();
+    EXPECT_EQ(std::string(made->stamps[kStampCreated].code), "ÅB");
+    EXPECT_EQ(base.FirstGroup(made)->key, 0);
+    EXPECT_EQ(LinesOf(made), (std::vector<LineSeen>{{cash->number, "", 12}}));
+}
+
+TEST_F(CardWindowTest, ARequiredDimensionIsCheckedBeforeSaving)
+{
+    base.GetDimension(1).SetOptionX(true);
+    struct Case {
+        const char* what;
+        int32_t answer;  // 0 go on (700), 1 cancel (701), 2 close without saving (713)
+        bool closed;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"go on saves the card all the same", 0, true, true},
+        {"cancel keeps the window open", 1, false, false},
+        {"close without saving", 2, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CardWindow* window = OpenCardWindow(base, nullptr, 0, 0, 0);
+        ASSERT_NE(window, nullptr);
+        window->BeginCellEdit(-1, -1);
+        window->CommitCellEdit(0, window->ColumnForData(66)->Index(), "no account");
+        window->CommitCellEdit(0, ValueColumn(*window), "5");
+        Answers answers(c.answer);
+        EXPECT_EQ(CommandTarget::CloseIfAllowed(window, CloseMode::Normal) != 0, c.closed);
+        ASSERT_FALSE(answers.codes.empty());
+        EXPECT_EQ(answers.codes.front(), message::kDimensionRequired);
+        EXPECT_EQ(base.CardCount(), c.saved ? 1 : 0);
+        if (!c.closed) {
+            EXPECT_EQ(window->CellCursor().row, 0) << "the row without an account is selected";
+            ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly));
+        }
+        base.DeleteAllCards();
+    }
+}
+
+// The fault: texts cut at a fixed byte count split a character in two.
+TEST_F(CardWindowTest, LongTextsAreCutAtCharacterBoundaries)
+{
+    Card* card = MakeCard();
+    CardWindow* window = OpenCardWindow(base, card, 0, 0, 0);
+    ASSERT_NE(window, nullptr);
+    window->BeginCellEdit(-1, -1);
+    std::string longText;
+    while (longText.size() < 1100)
+        longText += "é";
+    Answers answers(0);
+    window->CommitCellEdit(1, window->ColumnForData(66)->Index(), "x" + longText);
+    EXPECT_EQ(answers.codes, std::vector<int32_t>{message::kTextTooLong});
+    const std::string& kept = window->Rows()[1].text;
+    EXPECT_LE(kept.size(), 1023u);
+    EXPECT_GE(kept.size(), 1022u);
+    EXPECT_TRUE(Utf8IsValid(kept));
+    window->TitleField().SetText(("x" + longText).c_str());
+    ASSERT_EQ(window->Save(false), CardSaveResult::Saved);
+    Card* saved = CardAt(kCardKey);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_TRUE(Utf8IsValid(saved->title));
+    EXPECT_LE(std::string(saved->title).size(), 1023u);
+}
+
+TEST_F(CardWindowTest, PastedLinesStartGroupsAndSkipEmptyOnes)
+{
+    CardWindow* window = OpenCardWindow(base, nullptr, 0, 0, 0);
+    ASSERT_NE(window, nullptr);
+    const int32_t taken = window->PasteLines("S\t1910\tcash\t10\n"
+                                             "S\t3010\t\t-10\n"
+                                             "S\t\tnothing\t0\n"
+                                             "\t1930\tbank\t0\n");
+    EXPECT_EQ(taken, 3) << "a line with only zero values and no account is skipped";
+    ASSERT_EQ(window->Rows().size(), 5u);
+    EXPECT_EQ(window->Rows()[0].kind, CardRowKind::Group) << "the empty row is reused for the group";
+    EXPECT_EQ(window->Rows()[0].groupKey, int32_t(sales->number));
+    EXPECT_EQ(window->Rows()[2].values[0], -10);
+    EXPECT_EQ(window->Rows()[3].kind, CardRowKind::Group) << "a line without a group starts group 0";
+    EXPECT_EQ(window->Rows()[3].groupKey, 0);
+    EXPECT_EQ(window->Rows()[4].components[0], bank->number);
+}
+
+TEST_F(CardWindowTest, ColumnWidthsGoBackIntoTheLayoutTemplate)
+{
+    CardWindow* window = OpenCardWindow(base, nullptr, 0, 0, 0);
+    ASSERT_NE(window, nullptr);
+    window->SetColumnWidth(*window->ColumnForData(67), 140);
+    ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly));
+    window = OpenCardWindow(base, nullptr, 0, 0, 0);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->ColumnForData(67)->Width(), 140) << "the next window opens with the stored width";
+}
+
+// A row that kept naming a component the base removed would reach a freed record when drawn.
+TEST_F(CardWindowTest, RowsNamingRemovedComponentsNameNoneInstead)
+{
+    Card* card = MakeCard();
+    CardWindow* window = OpenCardWindow(base, card, 0, 0, 0);
+    ASSERT_NE(window, nullptr);
+    BitSet doomed(base.ComponentPool().ElementCount());
+    doomed.SetBit(int32_t(revenue->number), true);
+    ChangeRecord record(kChangeComponentsDeleted, &base, DeletedComponentsPayload{&doomed});
+    record.dimension = 1;
+    base.HandleChange(record);
+    EXPECT_EQ(window->Rows()[1].components[0], cash->number);
+    EXPECT_EQ(window->Rows()[2].components[0], 1u) << "the removed account became none";
+    EXPECT_EQ(window->Rows()[2].values[0], -30) << "the line keeps its value";
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+TEST_F(CardWindowTest, TheCardsHtmlMatchesItsGoldenFileAndIsValidHtml)
+{
+    Card* card = MakeCard();
+    SetHeapText(card->notes, "Counted <twice> & checked");
+    card->stamps[kStampSignatureE].timestamp = MakePackedTimestamp(2024, 1, 16, 8, 5);
+    std::snprintf(card->stamps[kStampSignatureE].code, sizeof card->stamps[kStampSignatureE].code, "%s", "QQ");
+    CardWindow* window = OpenCardWindow(base, card, 0, 0, 0x01);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->HtmlPageCount(), 1);
+    TextWriter writer;
+    writer.SetLineEndChar('\n');
+    window->WriteHtmlPage(writer, 1);
+    const std::string table(writer.BufferedBytes());
+    const std::string golden = ReadFile(std::string(VEK_SOURCE_DIR) + "/tests/fixtures/editors/card-window.html");
+    EXPECT_EQ(table, golden);
+
+    const std::string page = "<!DOCTYPE html>\n<html><head><title>card</title></head><body>\n<table>\n" + table +
+                             "</table>\n</body></html>\n";
+    const std::string path = testing::TempDir() + "card-window-page.html";
+    std::ofstream(path, std::ios::binary) << page;
+    const std::string command = "xmllint --html --noout " + path + " 2>&1";
+    FILE* checker = popen(command.c_str(), "r");
+    ASSERT_NE(checker, nullptr);
+    std::string complaints;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, checker) != nullptr)
+        complaints += buffer;
+    EXPECT_EQ(pclose(checker), 0) << complaints;
+    EXPECT_EQ(complaints, "");
+}
+
+TEST_F(CardWindowTest, TheModelsHooksOpenTheCardWindow)
+{
+    Card* card = MakeCard();
+    Service<NoteLinkServices>::Get().OpenCardWindow(base, *card, 2);
+    auto* window = dynamic_cast<CardWindow*>(DocumentWindow::First());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->ShownCard(), card);
+    EXPECT_EQ(window->EditPosition().row, 2) << "at the card's second line";
+
+    ASSERT_TRUE(Service<ModelServices>::Get().OpenBaseWindow(base, BaseWindowKind::Card, 0));
+    int32_t cardWindows = 0;
+    for (DocumentWindow* w = DocumentWindow::First(); w; w = w->NextOpenWindow())
+        cardWindows += w->WindowKind() == DocumentKind::Card ? 1 : 0;
+    EXPECT_EQ(cardWindows, 2) << "a window on a new card beside the first";
+
+    ClearError();
+    EXPECT_EQ(FindCardById(base, "240115-7", 0), nullptr);
+    EXPECT_EQ(GetPendingError().message.code, message::kCardNotFound);
+    ClearError();
+    EXPECT_EQ(FindCardById(base, "240115-1", 0), window);
+}
+
+}  // namespace
+}  // namespace vek
