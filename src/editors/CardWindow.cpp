@@ -26,6 +26,7 @@
 #include "foundation/memory/BitSet.h"
 #include "model/expressions/Formula.h"
 #include "model/templates/TemplateTree.h"
+#include "platform/events/InputEvent.h"
 
 namespace vek {
 
@@ -480,6 +481,19 @@ void CardWindow::AddLineAfterCurrent()
     ScrollCellIntoView(at, 1);
 }
 
+void CardWindow::MoveCurrentRow(int32_t step)
+{
+    const GridCell at = EditPosition();
+    const int32_t target = at.row + step;
+    if (at.row < 0 || target < 0 || target >= int32_t(rows.size()))
+        return;
+    BeginCellEdit(-1, -1);
+    std::swap(rows[size_t(at.row)], rows[size_t(target)]);
+    InvalidateRowRange(std::min(at.row, target), std::max(at.row, target));
+    BeginCellEdit(target, at.column);
+    ScrollCellIntoView(target, at.column);
+}
+
 void CardWindow::DeleteCurrentRow()
 {
     const int32_t current = EditPosition().row;
@@ -568,6 +582,10 @@ int32_t CardWindow::GridKeyDown(InputEvent& event)
 {
     if (event.key == 13 || event.key == 3) {
         AddLineAfterCurrent();
+        return 1;
+    }
+    if ((event.key == 30 || event.key == 31) && (event.command != 0 || event.control != 0)) {
+        MoveCurrentRow(event.key == 30 ? -1 : 1);
         return 1;
     }
     return TableWindow::GridKeyDown(event);
@@ -695,7 +713,7 @@ CommandTarget* CardWindow::Query(void* request)
 int32_t CardWindow::CanClose(CloseMode mode)
 {
     BeginCellEdit(-1, -1);
-    if (mode == CloseMode::WindowsOnly)
+    if (mode == CloseMode::WindowsOnly || filtered)
         return TableWindow::CanClose(mode);
     ParseKeyField();
     bool closeWithoutSaving = false;

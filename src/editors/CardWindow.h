@@ -81,6 +81,11 @@ public:
     ColumnHeader* ColumnForData(int32_t dataIndex) const;
     int32_t DataIndexOf(int32_t column) const;
 
+    // The web user's filter (its "SG" subset name; empty: none): only the lines the subset holds are
+    // shown, and groups left without lines go. A subset the base does not have shows no line, so a
+    // filter never lets more through than it names. The rows are a working copy: nothing is saved.
+    void SetWebUserFilter(std::string_view subsetName);
+
     // Writes the column widths and the notes setting into the base's card layout template, which
     // every card window of the base is opened with.
     void StoreInTemplate();
@@ -89,6 +94,8 @@ public:
     // at its first component cell.
     void AddLineAfterCurrent();
     void DeleteCurrentRow();
+    // Swaps the current row with the one above (-1) or below (1); the edit stays in its column.
+    void MoveCurrentRow(int32_t step);
     // Tab-separated card lines (the clipboard's form); answers how many lines were taken.
     int32_t PasteLines(std::string_view text);
 
@@ -150,6 +157,7 @@ private:
     TextField* notesField = nullptr;
     bool notesShown = false;
     int32_t failAfterAdds = -1;
+    bool filtered = false;  // rows left out by a web user's filter: never saved
 };
 
 // An open window on the card is brought forward and returned (unless flag 8 is given); otherwise a

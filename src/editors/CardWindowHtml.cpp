@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "docwindows/html/HtmlPageTable.h"
+#include "foundation/memory/BitSet.h"
 #include "docwindows/html/HtmlTableSource.h"
 #include "docwindows/html/HtmlTableWriter.h"
 #include "foundation/messages/LocalizedText.h"
@@ -12,6 +13,8 @@
 #include "gui/editing/TextField.h"
 #include "model/base/Base.h"
 #include "model/links/BaseLinkRegistry.h"
+#include "model/selections/Subset.h"
+#include "model/selections/SubsetList.h"
 
 namespace vek {
 
@@ -133,6 +136,30 @@ void CardWindow::WriteHtmlTable(TextWriter& writer, int32_t first, int32_t last,
     writer.WriteLine("</table>");
     writer.WriteLine("<br/>");
     writer.WriteLine("</td></tr>");
+}
+
+void CardWindow::SetWebUserFilter(std::string_view subsetName)
+{
+    if (subsetName.empty())
+        return;
+    BeginCellEdit(-1, -1);
+    filtered = true;
+    BitSet admitted(base.CardRecords().linePool.ElementCount());
+    Subset* subset = base.Subsets().FindByName(subsetName);
+    if (subset == nullptr || !subset->MarkOperandLines(admitted))
+        admitted.SetAll(0);
+    std::vector<CardRow> kept;
+    for (const CardRow& row : rows) {
+        if (row.kind == CardRowKind::Line && (row.source == kNoRecord || !admitted.GetBit(int32_t(row.source))))
+            continue;
+        if (row.kind == CardRowKind::Group && !kept.empty() && kept.back().kind == CardRowKind::Group)
+            kept.pop_back();
+        kept.push_back(row);
+    }
+    if (!kept.empty() && kept.back().kind == CardRowKind::Group)
+        kept.pop_back();
+    rows = std::move(kept);
+    SetRowCount(int32_t(rows.size()));
 }
 
 int32_t CardWindow::HtmlPageCount()

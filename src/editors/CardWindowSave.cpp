@@ -202,6 +202,9 @@ bool CardWindow::FillCard(Card* target)
 
 CardSaveResult CardWindow::Save(bool asNew)
 {
+    // A filtered window lacks the lines the filter left out: saving it would delete them.
+    if (filtered)
+        return CardSaveResult::Unchanged;
     if (asNew && card != nullptr) {
         // Saved as a new card: the stored card stays as it is, and its signatures stay with it.
         card = nullptr;

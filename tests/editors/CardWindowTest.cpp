@@ -417,6 +417,37 @@ TEST_F(CardWindowTest, RowsNamingRemovedComponentsNameNoneInstead)
     EXPECT_EQ(window->Rows()[2].values[0], -30) << "the line keeps its value";
 }
 
+TEST_F(CardWindowTest, ARowMovesUpAndDownWithTheModifierArrows)
+{
+    Card* card = MakeCard();
+    CardWindow* window = OpenCardWindow(base, card, 4, 2, 0);
+    ASSERT_NE(window, nullptr);
+    input.RunUntilQuiet();
+    ASSERT_EQ(window->EditPosition().row, 2);
+    input.Key(30, kModifierCommand);
+    EXPECT_EQ(window->EditPosition().row, 1);
+    EXPECT_EQ(window->Rows()[1].components[0], revenue->number);
+    EXPECT_EQ(window->Rows()[2].components[0], cash->number);
+    input.Key(30, kModifierCommand);
+    input.Key(30, kModifierCommand);
+    EXPECT_EQ(window->EditPosition().row, 0) << "the top stops the move";
+    EXPECT_EQ(window->Rows()[0].kind, CardRowKind::Line);
+}
+
+TEST_F(CardWindowTest, AWebUsersFilterNeverShowsMoreThanItNames)
+{
+    Card* card = MakeCard();
+    CardWindow* window = OpenCardWindow(base, card, 0, 0, 0x01 | 0x08);
+    ASSERT_NE(window, nullptr);
+    window->SetWebUserFilter("");
+    EXPECT_EQ(window->Rows().size(), 3u) << "no filter";
+    window->SetWebUserFilter("No such subset");
+    EXPECT_TRUE(window->Rows().empty()) << "an unknown subset shows no line, and no group without lines";
+    EXPECT_EQ(window->HtmlPageCount(), 0);
+    ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::Normal)) << "the filtered copy asks nothing";
+    EXPECT_EQ(LinesOf(card).size(), 2u) << "and changes nothing";
+}
+
 std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -327,6 +327,8 @@ void WriteCardPage(TextWriter& writer, std::string_view text)
     CardWindow* window = nullptr;
     if (card != nullptr && CardKeyEquals(found, key) && (user == nullptr || user->cl != 0))
         window = OpenCardWindow(*base, card, 0, 0, kWebCardWindowFlags);
+    if (window != nullptr && user != nullptr && user->subsetName != nullptr)
+        window->SetWebUserFilter(user->subsetName);
     const int32_t pages = window != nullptr ? window->HtmlPageCount() : 0;
     if (pages > 0) {
         BeginRightPanel(writer, pages);
