@@ -445,16 +445,24 @@ bool LevelTree::FillCombinationTable(LevelTreeClient& client, bool& cancelled)
         int64_t capacity = CombinationCapacity(sizeHint);
         if (combinationLimit >= 0 && capacity > combinationLimit)
             return false;
-        auto table = std::make_unique<CombinationTable>();
-        table->levels = definition.levelCount;
-        table->capacity = capacity;
+        // The last computation's table when it has the size wanted: a recomputation of the same
+        // analysis writes into memory it has touched already instead of faulting in a fresh table.
+        std::unique_ptr<CombinationTable> table = std::move(spareCombinations);
+        if (!table || table->capacity != capacity || table->levels != definition.levelCount) {
+            table.reset();
+            table = std::make_unique<CombinationTable>();
+            table->levels = definition.levelCount;
+            table->capacity = capacity;
+            table->entries.reset(new (std::nothrow) uint32_t[size_t(capacity) * size_t(1 + table->levels)]);
+            if (!table->entries)
+                return false;
+        }
         table->fillLimit = capacity - capacity / 8;
-        size_t words = size_t(capacity) * size_t(1 + table->levels);
-        table->entries.reset(new (std::nothrow) uint32_t[words]);
-        if (!table->entries)
-            return false;
-        for (int64_t i = 0; i < capacity; ++i)
-            table->Entry(i)[1] = CombinationTable::kEmpty;
+        table->count = 0;
+        table->waitingFirst = 0;
+        table->waitingCount = 0;
+        // Every word at kEmpty: an entry's flag word is written whenever its key goes in.
+        std::memset(table->entries.get(), 0xFF, sizeof(uint32_t) * size_t(capacity) * size_t(1 + table->levels));
         combinations = std::move(table);
         lineRows.clear();
         // At most every line of the base: reserved, not touched, so that growing never copies it.
@@ -595,7 +603,8 @@ LevelTreeBuild LevelTree::BuildMultiLevelRows(BitSet& selected, LevelTreeClient&
     if (cancelled)
         return LevelTreeBuild::Cancelled;
     CombinationTable& table = *combinations;
-    table.rowOfEntry.reset(new (std::nothrow) int32_t[size_t(table.capacity)]);
+    if (!table.rowOfEntry)
+        table.rowOfEntry.reset(new (std::nothrow) int32_t[size_t(table.capacity)]);
     if (!table.rowOfEntry) {
         combinations.reset();
         lineRows.clear();
@@ -862,14 +871,16 @@ void LevelTree::SortChain(int32_t& firstLink, LevelTreeClient& client, const Lev
 
 void LevelTree::FinishLevelTree()
 {
-    if (combinations)
+    // The combination table and the line rows are kept (as spares, answering no look-up) for the
+    // next computation, which sizes its table from this one's count.
+    if (combinations) {
         sizeHint = combinations->count;
-    combinations.reset();
-    lineRows = std::vector<int32_t>();
-    lastRowAtDepth = std::vector<int32_t>();
-    lastChildOf = std::vector<int32_t>();
-    depthRemap = std::vector<uint32_t>();
-    rows.shrink_to_fit();
+        spareCombinations = std::move(combinations);
+    }
+    lineRows.clear();
+    lastRowAtDepth.clear();
+    lastChildOf.clear();
+    depthRemap.clear();
 }
 
 }  // namespace vek

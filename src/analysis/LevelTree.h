@@ -107,6 +107,12 @@ public:
     // The same for the i-th line the collector gave (the computation walks the same lines in the same
     // order): a tree of several levels remembers each line's combination, so no key is hashed again.
     int32_t RowOfCollectedLine(size_t i, const CardGroup* group, const CardLine* line) const;
+    // The row the i-th collected line is known to have without a look-up, else -1: lets a walk fetch
+    // the values of rows a few lines ahead of the line it adds.
+    int32_t KnownRowOfCollectedLine(size_t i) const
+    {
+        return rowOfKind == RowOfKind::Combination && i < lineRows.size() ? lineRows[i] : -1;
+    }
 
     // --- After the values ----------------------------------------------------------------------------
     // Applies the levels' filters (nothing when every level shows all rows) and prunes: the kept rows
@@ -114,8 +120,9 @@ public:
     void FilterRows(LevelTreeClient& client);
     // Sorts every sibling chain below the root.
     void SortSiblings(LevelTreeClient& client, const LevelTreeSort& sort);
-    // Last of every computation: frees the build's tables (the combination count is kept as the next
-    // size hint) and trims the rows.
+    // Last of every computation: ends the build's look-ups. The combination count is kept as the
+    // next size hint; the combination table and the memory of the build's lists are kept for the next
+    // build to reuse (the tree's end frees them).
     void FinishLevelTree();
 
     // --- Rows ------------------------------------------------------------------------------------------
@@ -172,12 +179,13 @@ private:
     std::vector<LevelRow> rows;
     RowOfKind rowOfKind = RowOfKind::Component;
 
-    // The build's tables, freed by FinishLevelTree.
+    // The build's tables, emptied by FinishLevelTree.
     std::vector<int32_t> lastRowAtDepth;
     std::vector<int32_t> lastChildOf;
     std::vector<uint32_t> depthRemap;  // empty: no remap
     std::vector<int32_t> rowOfComponent;
     std::unique_ptr<CombinationTable> combinations;
+    std::unique_ptr<CombinationTable> spareCombinations;  // the last build's table, for the next
     // Per collected line, in collecting order: its combination's entry while collecting, its row once
     // the rows are built (-1 where the combination has no row of its own).
     std::vector<int32_t> lineRows;

@@ -61,22 +61,6 @@ double StartValueOf(int32_t mode)
 
 }  // namespace
 
-// What one selection column gathers per row while its group walks the cards: a value and a line
-// count for every mode, and what its own mode needs besides (each array empty for the other modes).
-struct ComponentFunctionsComputation::ColumnScratch {
-    std::vector<double> value;
-    std::vector<int32_t> count;
-    std::vector<uint8_t> sign;             // mode 7
-    std::vector<uint32_t> lastCard;        // mode 1: the card last counted own, then rolled up
-    std::vector<uint32_t> lastRolledCard;
-    std::vector<int32_t> distinct;
-    std::vector<int32_t> rolledDistinct;
-    std::vector<double> absoluteSum;       // modes 9, 10
-    std::vector<double> balanceDays;
-    std::vector<PackedDate> lastDate;
-    std::vector<std::unique_ptr<MedianList>> median;  // mode 8
-};
-
 double ComponentFunctionsComputation::GeometricMeanOf(double logSum, int32_t count, bool negative)
 {
     if (count == 0)
@@ -89,8 +73,6 @@ void ComponentFunctionsComputation::StartScratch(const ComponentFunctionSelectio
 {
     const size_t rows = size_t(tree.RowCount());
     const int32_t mode = column.valueMode;
-    s.value.assign(rows, StartValueOf(mode));
-    s.count.assign(rows, 0);
     if (mode == kModeGeometric)
         s.sign.assign(rows, 0);
     if (mode == kModeCards) {
@@ -104,16 +86,16 @@ void ComponentFunctionsComputation::StartScratch(const ComponentFunctionSelectio
         s.balanceDays.assign(rows, 0.0);
         s.lastDate.assign(rows, 0);
     }
+    s.median.clear();  // a kept scratch may hold another column's lists
     if (mode == kModeMedian)
         s.median.resize(rows);
 }
 
 bool ComponentFunctionsComputation::AccumulateLine(const ComponentFunctionSelectionRun& column, ColumnScratch& s,
-                                                   int32_t row, uint32_t card, PackedDate date, double x)
+                                                   int32_t row, uint32_t card, PackedDate date, double x,
+                                                   double& value)
 {
     const size_t r = size_t(row);
-    ++s.count[r];
-    double& value = s.value[r];
     switch (column.valueMode) {
     case kModeCards: {
         // A card counts once per row in the own count, and once for the row and each ancestor in the
@@ -174,17 +156,32 @@ bool ComponentFunctionsComputation::AccumulateLine(const ComponentFunctionSelect
     return true;
 }
 
-bool ComponentFunctionsComputation::AggregateGroup(AnalysisHost& runHost, const std::vector<int32_t>& group)
+bool ComponentFunctionsComputation::AggregateGroup(AnalysisHost& runHost, size_t g)
 {
-    std::vector<ColumnScratch> scratch(group.size());
+    const std::vector<int32_t>& group = groups[g];
+    const size_t width = group.size();
+    if (scratch.size() < width)
+        scratch.resize(width);
     bool needsDate = false;
-    for (size_t i = 0; i < group.size(); ++i) {
+    for (size_t i = 0; i < width; ++i) {
         StartScratch(selections[size_t(group[i])], scratch[i]);
         needsDate = needsDate || IsTurnoverMode(selections[size_t(group[i])].valueMode);
     }
     const ComponentFunctionSelectionRun& first = selections[size_t(group.front())];
     AnalysisSelection& selection = *first.selection;
     const int32_t rows = tree.RowCount();
+    // The columns of a group see the same lines: one line count per row serves them all, and their
+    // values sit side by side per row, so that a line reaches one row's values with one cache miss
+    // instead of one per column and array (the rows of successive lines are far apart).
+    std::vector<int32_t>& counts = ownCounts[g];
+    counts.assign(size_t(rows), 0);
+    walkValues.resize(size_t(rows) * width);
+    for (size_t i = 0; i < width; ++i) {
+        const double start = StartValueOf(selections[size_t(group[i])].valueMode);
+        for (size_t r = 0; r < size_t(rows); ++r)
+            walkValues[r * width + i] = start;
+    }
+    constexpr size_t kRowsAhead = 8;
     for (Card* card = first.spanFirst; card != first.spanStop && card != base.ChainEnd(); card = base.NextCard(card)) {
         if (runHost.CancelRequested())
             return false;
@@ -196,14 +193,21 @@ bool ComponentFunctionsComputation::AggregateGroup(AnalysisHost& runHost, const 
                 for (const CardLine* line = base.FirstLine(cardGroup); line; line = base.NextLine(line)) {
                     if (!selection.MatchesLine(line))
                         continue;
+                    int32_t ahead = tree.KnownRowOfCollectedLine(collectedLine + kRowsAhead);
+                    if (ahead >= 0 && ahead < rows) {
+                        __builtin_prefetch(&walkValues[size_t(ahead) * width], 1);
+                        __builtin_prefetch(&counts[size_t(ahead)], 1);
+                    }
                     // The collector walked the same lines in the same order: the row needs no new key.
                     int32_t row = tree.RowOfCollectedLine(collectedLine++, cardGroup, line);
                     if (row < 0 || row >= rows)
                         continue;
-                    for (size_t i = 0; i < group.size(); ++i) {
+                    ++counts[size_t(row)];
+                    double* rowValues = &walkValues[size_t(row) * width];
+                    for (size_t i = 0; i < width; ++i) {
                         const ComponentFunctionSelectionRun& column = selections[size_t(group[i])];
                         double x = base.GetLineValue(line, column.valueField);
-                        if (!AccumulateLine(column, scratch[i], row, card->index, date, x))
+                        if (!AccumulateLine(column, scratch[i], row, card->index, date, x, rowValues[i]))
                             return false;
                     }
                 }
@@ -211,8 +215,22 @@ bool ComponentFunctionsComputation::AggregateGroup(AnalysisHost& runHost, const 
         }
         runHost.StepProgress();
     }
-    for (size_t i = 0; i < group.size(); ++i)
-        FinishColumn(selections[size_t(group[i])], scratch[i]);
+    std::vector<int32_t>& rolledCounts = rolledUpCounts[g];
+    rolledCounts.assign(counts.begin(), counts.end());
+    for (int32_t r = rows - 1; r >= 1; --r)
+        rolledCounts[size_t(rowParents[size_t(r)])] += rolledCounts[size_t(r)];
+    for (int32_t r = 0; r < rows; ++r) {
+        if (counts[size_t(r)] > 0)
+            hasLines[size_t(r)] = 1;
+    }
+    for (size_t i = 0; i < width; ++i) {
+        ColumnScratch& s = scratch[i];
+        s.value.resize(size_t(rows));
+        for (size_t r = 0; r < size_t(rows); ++r)
+            s.value[r] = walkValues[r * width + i];
+        FinishColumn(selections[size_t(group[i])], s);
+        s.median.clear();
+    }
     return true;
 }
 
@@ -229,14 +247,6 @@ void ComponentFunctionsComputation::FinishColumn(ComponentFunctionSelectionRun& 
                 s.balanceDays[size_t(r)] += s.value[size_t(r)] * double(endDay - PackedDateToDayNumber(last));
         }
     }
-    column.ownCount = s.count;
-    for (int32_t r = 0; r < rows; ++r) {
-        if (s.count[size_t(r)] > 0)
-            hasLines[size_t(r)] = 1;
-    }
-    column.rolledUpCount = column.ownCount;
-    for (int32_t r = rows - 1; r >= 1; --r)
-        column.rolledUpCount[size_t(tree.Row(r).parent)] += column.rolledUpCount[size_t(r)];
     column.own.resize(size_t(rows));
     if (mode == kModeCards) {
         column.rolledUp.resize(size_t(rows));
@@ -256,14 +266,16 @@ void ComponentFunctionsComputation::FinishTree(ComponentFunctionSelectionRun& co
 {
     const int32_t rows = tree.RowCount();
     const int32_t mode = column.valueMode;
+    const std::vector<int32_t>& counts = OwnCounts(column);
     std::vector<double>& own = column.own;
     std::vector<double>& rolled = column.rolledUp;
     // What the modes roll up before they take their value: rounded sums for the average, log-sums and
     // signs, balance-days and turnover; the median lists themselves.
     std::vector<double>& sums = s.value;
+    const std::vector<int32_t>& rolledCounts = RolledUpCounts(column);
     for (int32_t r = 0; r < rows; ++r) {
         size_t i = size_t(r);
-        int32_t count = s.count[i];
+        int32_t count = counts[i];
         switch (mode) {
         case kModeCount: own[i] = count; break;
         case kModeRowsWithLines: own[i] = count > 0 ? 1.0 : 0.0; break;
@@ -283,7 +295,7 @@ void ComponentFunctionsComputation::FinishTree(ComponentFunctionSelectionRun& co
     rolled = own;
     // Every row's index is above its parent's: one backward pass takes whole subtrees.
     for (int32_t r = rows - 1; r >= 1; --r) {
-        size_t p = size_t(tree.Row(r).parent);
+        size_t p = size_t(rowParents[size_t(r)]);
         size_t c = size_t(r);
         switch (mode) {
         case kModeRowsWithLines:
@@ -322,7 +334,7 @@ void ComponentFunctionsComputation::FinishTree(ComponentFunctionSelectionRun& co
     }
     for (int32_t r = 0; r < rows; ++r) {
         size_t i = size_t(r);
-        int32_t count = column.rolledUpCount[i];
+        int32_t count = rolledCounts[i];
         switch (mode) {
         case kModeCount: rolled[i] = count; break;
         case kModeAverage: rolled[i] = count > 0 ? sums[i] / count : kEmptyAggregateValue; break;
@@ -340,6 +352,7 @@ void ComponentFunctionsComputation::FinishRunning(ComponentFunctionSelectionRun&
 {
     const int32_t rows = tree.RowCount();
     const int32_t mode = column.valueMode;
+    const std::vector<int32_t>& counts = OwnCounts(column);
     std::vector<double>& own = column.own;
     double running = StartValueOf(mode);
     double runningExtra = 0.0;
@@ -348,11 +361,11 @@ void ComponentFunctionsComputation::FinishRunning(ComponentFunctionSelectionRun&
     MedianList all;
     for (int32_t r = 0; r < rows; ++r) {
         size_t i = size_t(r);
-        runningCount += s.count[i];
+        runningCount += counts[i];
         switch (mode) {
         case kModeCount: own[i] = double(runningCount); break;
         case kModeRowsWithLines:
-            running += s.count[i] > 0 ? 1.0 : 0.0;
+            running += counts[i] > 0 ? 1.0 : 0.0;
             own[i] = running;
             break;
         case kModeSum:

@@ -302,8 +302,11 @@ void ComponentFunctionsComputation::Recalculate(AnalysisHost& runHost)
     if (end == AnalysisRunEnd::Completed && !shown.empty()) {
         hasLines.assign(size_t(tree.RowCount()), 0);
         collectedLine = 0;
-        for (const std::vector<int32_t>& group : groups) {
-            if (!AggregateGroup(runHost, group)) {
+        rowParents.resize(size_t(tree.RowCount()));
+        for (int32_t row = 0; row < tree.RowCount(); ++row)
+            rowParents[size_t(row)] = tree.Row(row).parent;
+        for (size_t g = 0; g < groups.size(); ++g) {
+            if (!AggregateGroup(runHost, g)) {
                 end = runHost.CancelRequested() ? AnalysisRunEnd::Cancelled : AnalysisRunEnd::Incomplete;
                 break;
             }
@@ -325,15 +328,17 @@ void ComponentFunctionsComputation::Recalculate(AnalysisHost& runHost)
     }
     cells.resize(size_t(tree.RowCount()) * shown.size() * 2, kEmptyColumnValue);
     for (ComponentFunctionSelectionRun& column : selections) {
-        column.own = {};
-        column.rolledUp = {};
-        column.ownCount = {};
-        column.rolledUpCount = {};
+        column.own.clear();
+        column.rolledUp.clear();
     }
+    for (std::vector<int32_t>& counts : ownCounts)
+        counts.clear();
+    for (std::vector<int32_t>& counts : rolledUpCounts)
+        counts.clear();
     for (ComponentFunctionFormulaRun& column : formulas) {
-        column.treeValue = {};
-        column.treeCount = {};
-        column.treeSign = {};
+        column.treeValue.clear();
+        column.treeCount.clear();
+        column.treeSign.clear();
     }
     runHost.EndProgress();
     tree.FinishLevelTree();
@@ -361,6 +366,12 @@ void ComponentFunctionsComputation::GroupColumns()
         if (!placed)
             groups.push_back({i});
     }
+    for (size_t g = 0; g < groups.size(); ++g) {
+        for (int32_t i : groups[g])
+            selections[size_t(i)].group = g;
+    }
+    ownCounts.resize(groups.size());
+    rolledUpCounts.resize(groups.size());
 }
 
 bool ComponentFunctionsComputation::CollectCombinations(LevelTree& levelTree)
@@ -505,7 +516,7 @@ void ComponentFunctionsComputation::EvaluateRows()
             if (!column.queued)
                 continue;
             Variable(column.variable) = column.own[size_t(row)];
-            Variable(column.variable + 2) = column.ownCount[size_t(row)];
+            Variable(column.variable + 2) = OwnCounts(column)[size_t(row)];
         }
         for (int32_t f : formulaOrder) {
             ComponentFunctionFormulaRun& column = formulas[size_t(f)];
@@ -522,7 +533,7 @@ void ComponentFunctionsComputation::EvaluateRows()
             if (!column.queued)
                 continue;
             Variable(column.variable) = column.rolledUp[size_t(row)];
-            Variable(column.variable + 2) = column.rolledUpCount[size_t(row)];
+            Variable(column.variable + 2) = RolledUpCounts(column)[size_t(row)];
         }
         for (int32_t f : formulaOrder) {
             ComponentFunctionFormulaRun& column = formulas[size_t(f)];

@@ -12,6 +12,7 @@
 #include "analysis/AnalysisHost.h"
 #include "analysis/CompiledSelection.h"
 #include "analysis/LevelTree.h"
+#include "analysis/MedianList.h"
 #include "analysis/componentfunctions/ComponentFunctionColumnDefinition.h"
 #include "foundation/numbers/PackedDate.h"
 #include "model/expressions/Formula.h"
@@ -55,10 +56,9 @@ struct ComponentFunctionSelectionRun {
     Card* spanFirst = nullptr;
     Card* spanStop = nullptr;
     PackedDate toDate = 0;  // the turnover modes weigh balances up to the day after it
+    size_t group = 0;  // the walk that serves it; its line counts are the walk's
     std::vector<double> own;
     std::vector<double> rolledUp;
-    std::vector<int32_t> ownCount;
-    std::vector<int32_t> rolledUpCount;
 };
 
 // A formula column as a computation runs it, with the per-row state of its tree function.
@@ -129,7 +129,20 @@ private:
         bool selection;
         int32_t index;  // into the kind's list
     };
-    struct ColumnScratch;
+    // What one selection column gathers per row while its group walks the cards, besides the value
+    // and line count every mode has: what its own mode needs (each array empty for the other modes).
+    struct ColumnScratch {
+        std::vector<double> value;
+        std::vector<uint8_t> sign;             // mode 7
+        std::vector<uint32_t> lastCard;        // mode 1: the card last counted own, then rolled up
+        std::vector<uint32_t> lastRolledCard;
+        std::vector<int32_t> distinct;
+        std::vector<int32_t> rolledDistinct;
+        std::vector<double> absoluteSum;       // modes 9, 10
+        std::vector<double> balanceDays;
+        std::vector<PackedDate> lastDate;
+        std::vector<std::unique_ptr<MedianList>> median;  // mode 8
+    };
 
     size_t Cell(int32_t row, int32_t k) const { return (size_t(row) * shown.size() + size_t(k)) * 2; }
     void BuildVariables();
@@ -140,13 +153,21 @@ private:
     void GroupColumns();
     // One walk over a group's cards for all its columns; false when cancelled or a median list could
     // not grow (3950 pending).
-    bool AggregateGroup(AnalysisHost& host, const std::vector<int32_t>& group);
+    bool AggregateGroup(AnalysisHost& host, size_t g);
     void StartScratch(const ComponentFunctionSelectionRun& column, ColumnScratch& scratch) const;
     [[nodiscard]] bool AccumulateLine(const ComponentFunctionSelectionRun& column, ColumnScratch& scratch,
-                                      int32_t row, uint32_t card, PackedDate date, double x);
+                                      int32_t row, uint32_t card, PackedDate date, double x, double& value);
     void FinishColumn(ComponentFunctionSelectionRun& column, ColumnScratch& scratch);
     void FinishTree(ComponentFunctionSelectionRun& column, ColumnScratch& scratch);
     void FinishRunning(ComponentFunctionSelectionRun& column, ColumnScratch& scratch);
+    const std::vector<int32_t>& OwnCounts(const ComponentFunctionSelectionRun& column) const
+    {
+        return ownCounts[column.group];
+    }
+    const std::vector<int32_t>& RolledUpCounts(const ComponentFunctionSelectionRun& column) const
+    {
+        return rolledUpCounts[column.group];
+    }
     static double GeometricMeanOf(double logSum, int32_t count, bool negative);
     void EvaluateRows();
     double TreeFunctionValue(const ComponentFunctionFormulaRun& column, int32_t row) const;
@@ -187,6 +208,15 @@ private:
     std::string failedColumn;
     AnalysisHost* host = nullptr;
     size_t collectedLine = 0;  // the aggregation's next line in the collector's order
+    // The per-row work arrays are kept from one computation to the next, so that a recomputation
+    // writes into memory it has touched already instead of faulting in fresh pages.
+    // A group's walk: per row its columns' values side by side.
+    std::vector<double> walkValues;
+    std::vector<ColumnScratch> scratch;  // per column of the group walking
+    // Per group (its columns see the same lines): per row the lines counted, own and rolled up.
+    std::vector<std::vector<int32_t>> ownCounts;
+    std::vector<std::vector<int32_t>> rolledUpCounts;
+    std::vector<int32_t> rowParents;  // per row its parent's index, for the roll-up passes
 };
 
 }  // namespace vek

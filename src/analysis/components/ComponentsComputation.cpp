@@ -123,7 +123,17 @@ void ComponentsComputation::AddPhase(AnalysisHost& runHost, Card* first, Card* e
 void ComponentsComputation::AddPhaseLines(int32_t phase)
 {
     const bool countCards = settings.needsCardCount;
-    for (const PhaseLine& line : phaseLines) {
+    // The rows of successive lines are far apart in a large tree: each line's row is fetched a few
+    // lines ahead of its addition, so that the misses overlap.
+    constexpr size_t kRowsAhead = 8;
+    const size_t count = phaseLines.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kRowsAhead < count) {
+            const ComponentRowValues* ahead = &values[size_t(phaseLines[i + kRowsAhead].row)];
+            __builtin_prefetch(&ahead->own, 1);
+            __builtin_prefetch(&ahead->rolledUp, 1);
+        }
+        const PhaseLine& line = phaseLines[i];
         ComponentValues& own = values[size_t(line.row)].own;
         if (phase == kBeforePhase) {
             own.before += line.amount;

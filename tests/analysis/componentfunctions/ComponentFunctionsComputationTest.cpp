@@ -87,16 +87,21 @@ TEST(ComponentFunctionsFixtureTest, HandWorkedRowsOfEveryTemplate)
         std::unique_ptr<AnalysisComputation> computation = MakeAnalysisComputation(*node);
         ASSERT_NE(computation, nullptr);
         computation->SetPeriod(AnalysisPeriod{});
-        RecordingHost host;
-        computation->Compute(host);
-        EXPECT_EQ(host.end, AnalysisRunEnd::Completed);
-        EXPECT_FALSE(IsErrorPending());
-        CollectedRows rows;
-        computation->ReadRows(rows);
-        ASSERT_EQ(rows.rows.size(), c.rows.size() + 1);
-        EXPECT_EQ(rows.rows[0], c.header);
-        for (size_t i = 0; i < c.rows.size(); ++i)
-            EXPECT_EQ(rows.rows[i + 1], c.rows[i]) << "row " << i;
+        // A recomputation reuses the work arrays and the combination table of the one before: it
+        // must give the same rows, with nothing left over from the first.
+        for (int32_t pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass == 0 ? "first computation" : "recomputation");
+            RecordingHost host;
+            computation->Compute(host);
+            EXPECT_EQ(host.end, AnalysisRunEnd::Completed);
+            EXPECT_FALSE(IsErrorPending());
+            CollectedRows rows;
+            computation->ReadRows(rows);
+            ASSERT_EQ(rows.rows.size(), c.rows.size() + 1);
+            EXPECT_EQ(rows.rows[0], c.header);
+            for (size_t i = 0; i < c.rows.size(); ++i)
+                EXPECT_EQ(rows.rows[i + 1], c.rows[i]) << "row " << i;
+        }
     }
 }
 
@@ -150,6 +155,21 @@ TEST(ComponentFunctionsFixtureTest, TwoLevelsAddUp)
         sawCostCentre = sawCostCentre || tree.Row(row).level == 1;
     }
     EXPECT_TRUE(sawCostCentre);
+
+    // The second recomputation refills the combination table the first one left: the same rows.
+    std::vector<double> cells;
+    for (int32_t row = 0; row < tree.RowCount(); ++row)
+        for (int32_t k = 0; k < engine.ShownColumnCount(); ++k)
+            cells.insert(cells.end(), {engine.OwnValue(row, k), engine.RolledUpValue(row, k)});
+    for (int32_t again = 0; again < 2; ++again) {
+        analysis.Compute(host);
+        ASSERT_EQ(host.end, AnalysisRunEnd::Completed);
+        std::vector<double> now;
+        for (int32_t row = 0; row < tree.RowCount(); ++row)
+            for (int32_t k = 0; k < engine.ShownColumnCount(); ++k)
+                now.insert(now.end(), {engine.OwnValue(row, k), engine.RolledUpValue(row, k)});
+        EXPECT_EQ(now, cells);
+    }
 }
 
 class ComponentFunctionsComputationTest : public ::testing::Test {

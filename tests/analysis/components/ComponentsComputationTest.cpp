@@ -419,17 +419,20 @@ TEST(ComponentsRandomBaseTest, PhasesAndRollUpInvariants)
             }
             EXPECT_NEAR(period.RowValue(period.Values(0).rolledUp, int32_t(ComponentsValue::Total)), sum, 1e-6);
 
-            // A recomputation sizes its table from the last one's count and gives the same rows.
+            // A recomputation sizes its table from the last one's count and gives the same rows; the
+            // one after it refills the table the last one left, which must hold nothing of it.
             int64_t hint = period.Tree().CombinationSizeHint();
             std::vector<double> totals;
             for (int32_t row = 0; row < period.RowCount(); ++row)
                 totals.push_back(period.RowValue(period.Values(row).rolledUp, int32_t(ComponentsValue::Total)));
-            run(period, from, to);
-            EXPECT_EQ(period.Tree().CombinationSizeHint(), hint);
-            ASSERT_EQ(size_t(period.RowCount()), totals.size());
-            for (int32_t row = 0; row < period.RowCount(); ++row)
-                EXPECT_EQ(period.RowValue(period.Values(row).rolledUp, int32_t(ComponentsValue::Total)),
-                          totals[size_t(row)]);
+            for (int32_t again = 0; again < 2; ++again) {
+                run(period, from, to);
+                EXPECT_EQ(period.Tree().CombinationSizeHint(), hint);
+                ASSERT_EQ(size_t(period.RowCount()), totals.size());
+                for (int32_t row = 0; row < period.RowCount(); ++row)
+                    EXPECT_EQ(period.RowValue(period.Values(row).rolledUp, int32_t(ComponentsValue::Total)),
+                              totals[size_t(row)]);
+            }
         }
     }
 }
