@@ -16,6 +16,7 @@
 #include "docwindows/ProgressWindow.h"
 #include "docwindows/info/BaseInfoWindow.h"
 #include "docwindows/xml/XmlInterfaceWindow.h"
+#include "editors/DimensionEditorWindow.h"
 #include "editors/TimeScaleWindow.h"
 #include "docwindows/dialogs/PasswordDialog.h"
 #include "docwindows/dialogs/UnknownComponentDialog.h"
@@ -128,7 +129,14 @@ public:
             return XmlInterfaceWindow::Open(base, 0) != nullptr;
         if (windowKind == BaseWindowKind::TimeScale)
             return OpenTimeScaleEditor(base, nullptr, 0) != nullptr;
+        if (windowKind == BaseWindowKind::DimensionEditor)
+            return OpenDimensionEditor(base, argument, 0) != nullptr;
         return HeadlessModelServices::OpenBaseWindow(base, windowKind, argument);
+    }
+
+    DimensionImportResult ImportDimensionFile(Base& base, int32_t d, const char* path) override
+    {
+        return ImportComponentsByCommand(base, d, path) ? DimensionImportResult::Imported : DimensionImportResult::Failed;
     }
 
     bool IsWebRequestActive() override { return vek::IsWebRequestActive(); }
