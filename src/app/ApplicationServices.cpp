@@ -17,6 +17,7 @@
 #include "docwindows/info/BaseInfoWindow.h"
 #include "docwindows/xml/XmlInterfaceWindow.h"
 #include "editors/CardWindow.h"
+#include "editors/DimensionEditorWindow.h"
 #include "editors/TimeScaleWindow.h"
 #include "docwindows/dialogs/PasswordDialog.h"
 #include "docwindows/dialogs/UnknownComponentDialog.h"
@@ -134,7 +135,14 @@ public:
             return OpenTimeScaleEditor(base, nullptr, 0) != nullptr;
         if (windowKind == BaseWindowKind::Card)
             return OpenCardWindow(base, nullptr, 2, 0, 0) != nullptr;
+        if (windowKind == BaseWindowKind::DimensionEditor)
+            return OpenDimensionEditor(base, argument, 0) != nullptr;
         return HeadlessModelServices::OpenBaseWindow(base, windowKind, argument);
+    }
+
+    DimensionImportResult ImportDimensionFile(Base& base, int32_t d, const char* path) override
+    {
+        return ImportComponentsByCommand(base, d, path) ? DimensionImportResult::Imported : DimensionImportResult::Failed;
     }
 
     bool IsWebRequestActive() override { return vek::IsWebRequestActive(); }

@@ -2,6 +2,7 @@
 #include "app/StartProgramServices.h"
 
 #include "app/ApplicationServices.h"
+#include "editors/DimensionEditorServices.h"
 #include "gui/GuiServices.h"
 #include "startup/StartServices.h"
 
@@ -12,6 +13,7 @@ void StartProgramServices()
     StartServices();
     RegisterGuiServices();
     RegisterApplicationServices();
+    RegisterEditorServices();
 }
 
 }  // namespace vek

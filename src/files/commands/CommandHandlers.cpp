@@ -28,6 +28,7 @@
 #include "model/base/Base.h"
 #include "model/templates/TemplateTree.h"
 #include "model/base/BaseProtection.h"
+#include "model/base/ModelServices.h"
 #include "model/dates/DateExpression.h"
 #include "model/dimensions/Dimension.h"
 #include "model/named/Macro.h"
@@ -662,6 +663,7 @@ void CommandInterpreter::Import(CommandWords& words)
     std::string setupName;
     bool haveSetup = false;
     bool dimensionImport = false;
+    std::string dimensionWord;
     const CommandOption options[] = {
         {"-pw", CommandOptionValue::NextWord, [&](const std::string& value) { password = value; }},
         {"-file", CommandOptionValue::NextWord, [&](const std::string& value) { pattern = value; }},
@@ -670,8 +672,11 @@ void CommandInterpreter::Import(CommandWords& words)
              setupName = value;
              haveSetup = true;
          }},
-        // The dimension's word is taken and not used: a dimension import is not available here.
-        {"-dim", CommandOptionValue::NextWord, [&](const std::string&) { dimensionImport = true; }},
+        {"-dim", CommandOptionValue::NextWord,
+         [&](const std::string& value) {
+             dimensionWord = value;
+             dimensionImport = true;
+         }},
     };
     ReadOptions(words, options, TakeWord(pattern));
     const ImportSetupList& setups = BaseFileRecord::Of(base).ImportSetups();
@@ -686,11 +691,14 @@ void CommandInterpreter::Import(CommandWords& words)
     } else if (setups.Count() == 1) {
         setup = setups.First();
     }
+    int32_t dimension = -1;
     if (dimensionImport) {
-        // A dimension import reads through the dimension import window's code, which is not here yet.
-        ReportError(message::kCommandNotAvailable, "import -dim");
-        WipeText(password);
-        return;
+        dimension = base.FindDimensionByName(dimensionWord.c_str());
+        if (dimension < 0) {
+            ReportError(message::kUnknownDimension, dimensionWord);
+            WipeText(password);
+            return;
+        }
     }
     if (pattern.empty()) {
         WipeText(password);
@@ -707,6 +715,17 @@ void CommandInterpreter::Import(CommandWords& words)
         if (!base.Path().IsEmpty() && file.IsSameFile(base.Path())) {
             ReportError(message::kImportFileBusy, std::string(file.Text()));
             break;
+        }
+        if (dimensionImport) {
+            // The components go through the dimension's editor, opened quietly (the editors live
+            // above this layer); without them a dimension import is not available.
+            const DimensionImportResult result =
+                Service<ModelServices>::Get().ImportDimensionFile(base, dimension, std::string(file.Text()).c_str());
+            if (result == DimensionImportResult::NotAvailable) {
+                ReportError(message::kCommandNotAvailable, "import -dim");
+                break;
+            }
+            continue;
         }
         BaseFileState state;
         DetectBaseFileType(state, file);

@@ -89,6 +89,11 @@ bool HeadlessModelServices::IsWebRequestActive()
     return false;
 }
 
+DimensionImportResult HeadlessModelServices::ImportDimensionFile(Base&, int32_t, const char*)
+{
+    return DimensionImportResult::NotAvailable;
+}
+
 bool HeadlessModelServices::OpenBaseWindow(Base&, BaseWindowKind, int32_t)
 {
     return false;

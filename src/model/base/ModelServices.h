@@ -50,6 +50,13 @@ enum class BaseWindowKind : int32_t {
     XmlInterface = 19,
 };
 
+// What ModelServices::ImportDimensionFile did.
+enum class DimensionImportResult : int32_t {
+    NotAvailable = 0,  // no dimension editors here: nothing was read
+    Imported = 1,      // the file went through the dimension's editor (its messages reported there)
+    Failed = 2,        // the file could not be read or no editor could be made (error pending)
+};
+
 // Kinds of PostDeferredTask.
 constexpr int32_t kTaskCloseDocument = 1;  // argument: the Base to close
 constexpr int32_t kTaskQuit = 2;
@@ -119,6 +126,9 @@ public:
     virtual bool SaveBase(Base& base) = 0;
     // A new import setup with the defaults for dimension d of the base; null when none can be made.
     virtual std::unique_ptr<DimensionImportSetupBase> NewDimensionImportSetup(Base& base, int32_t d) = 0;
+    // The command `import -dim`: the file's components into dimension d, through a quietly opened
+    // dimension editor that applies them when they are clean.
+    virtual DimensionImportResult ImportDimensionFile(Base& base, int32_t d, const char* path) = 0;
 };
 
 // The services without a display.
@@ -155,6 +165,8 @@ public:
     bool SaveBase(Base& base) override;
     // Without a file layer there are no import setups.
     std::unique_ptr<DimensionImportSetupBase> NewDimensionImportSetup(Base& base, int32_t d) override;
+    // Without the editors a dimension import is not available.
+    DimensionImportResult ImportDimensionFile(Base& base, int32_t d, const char* path) override;
 
     // Runs the queued tasks in order: kTaskCloseDocument deletes the base when it is still open,
     // kTaskQuit sets QuitRequested.

@@ -1,0 +1,53 @@
+// DimensionEditorServices: the open dimension editors as the batch operations see them.
+#include "editors/DimensionEditorServices.h"
+
+#include "analysis/batch/DimensionWindowServices.h"
+#include "editors/DimensionEditorWindow.h"
+#include "model/base/Base.h"
+
+namespace vek {
+
+namespace {
+
+class EditorDimensionWindows final : public DimensionWindowServices {
+public:
+    bool HasDimensionWindow(const Base& base, int32_t dimension) override
+    {
+        return FindDimensionEditor(base, dimension) != nullptr;
+    }
+    bool MapHiddenComponents(std::vector<uint32_t>& map, const Base& base, int32_t dimension) override
+    {
+        return FoldToVisibleRows(base, dimension, map);
+    }
+};
+
+}  // namespace
+
+bool FoldToVisibleRows(const Base& base, int32_t dimension, std::vector<uint32_t>& map)
+{
+    const DimensionEditorWindow* editor = FindDimensionEditor(base, dimension);
+    if (editor == nullptr)
+        return false;
+    // Pre-order: a parent's entry is final before its children are reached.
+    for (uint32_t n : editor->NodesInPreorder()) {
+        const ComponentNode& node = editor->Node(n);
+        const ComponentNode& parent = editor->Node(node.parent);
+        if (node.component == ComponentNode::kNoComponent || node.component >= map.size() ||
+            parent.component == ComponentNode::kNoComponent || parent.component >= map.size())
+            continue;
+        bool hidden = false;
+        for (uint32_t a = node.parent; a != kNoNode && a != editor->RootNode(); a = editor->Node(a).parent)
+            hidden = hidden || !editor->Node(a).open;
+        if (hidden)
+            map[node.component] = map[parent.component];
+    }
+    return true;
+}
+
+void RegisterEditorServices()
+{
+    static EditorDimensionWindows windows;
+    Service<DimensionWindowServices>::Register(&windows);
+}
+
+}  // namespace vek

@@ -1,0 +1,597 @@
+// DimensionEditorWindowTest: the dimension editor driven headless: edits of the tree checked by the
+// dimension it applies, the duplicate check, the apply that is all or nothing, the import of
+// components and entries cut between characters.
+#include "editors/DimensionEditorWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editors/CaseCodePopup.h"
+#include "editors/DimensionEditorServices.h"
+#include "editors/DimensionPropertiesDialog.h"
+#include "editors/SortComponentsDialog.h"
+#include "files/setups/ImportSetupSettings.h"
+#include "foundation/messages/Message.h"
+#include "foundation/messages/PendingError.h"
+#include "foundation/messages/TextIds.h"
+#include "foundation/services/Clock.h"
+#include "foundation/streams/TextReader.h"
+#include "foundation/strings/HeapText.h"
+#include "foundation/strings/Utf8.h"
+#include "gui/Application.h"
+#include "gui/controls/CheckBox.h"
+#include "gui/editing/TextField.h"
+#include "gui/lists/PopupButton.h"
+#include "model/base/Base.h"
+#include "model/base/ChangeRecord.h"
+#include "model/base/ModelServices.h"
+#include "model/cards/Card.h"
+#include "model/dimensions/Component.h"
+#include "model/dimensions/Dimension.h"
+#include "platform/FilePath.h"
+#include "support/HeadlessInput.h"
+#include "support/Watchdog.h"
+
+namespace vek {
+namespace {
+
+constexpr int32_t kAccounts = 1;
+
+// Answers every message with a chosen button and records the codes it was asked.
+class RecordedAnswers final : public MessageHandler {
+public:
+    explicit RecordedAnswers(int32_t answer) : answer(answer) {}
+    int32_t ShowMessage(const Message& message) override
+    {
+        codes.push_back(message.code);
+        texts.emplace_back(message.textCount > 0 ? message.texts[0] : "");
+        return answer;
+    }
+    int32_t IsUnattended() override { return 1; }
+
+    int32_t answer;
+    std::vector<int32_t> codes;
+    std::vector<std::string> texts;
+};
+
+// The dimension as the base holds it, in pre-order: one ">" per level below the top, the code, and
+// the text after a blank when there is one.
+std::string DimensionPicture(const Base& base, int32_t d)
+{
+    const RecordPool& pool = base.ComponentPool();
+    Component* root = base.Root(d);
+    std::string picture;
+    int32_t depth = 0;
+    for (Component* c = root->NextInSubtreeWithDepth(pool, root, depth); c != root;
+         c = c->NextInSubtreeWithDepth(pool, root, depth)) {
+        if (!picture.empty())
+            picture += "|";
+        picture += std::string(size_t(depth - 1), '>') + (c->code != nullptr ? c->code : "");
+        if (c->text != nullptr)
+            picture += std::string(" ") + c->text;
+    }
+    return picture;
+}
+
+class DimensionEditorWindowTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        ResetMouseState();
+        application = std::make_unique<Application>(true);
+        base.GetDimension(kAccounts).SetPluralName("Accounts");
+    }
+    void TearDown() override
+    {
+        while (DocumentWindow* w = DocumentWindow::First())
+            delete w;
+        application.reset();
+    }
+
+    void AddComponents(const std::vector<std::pair<const char*, const char*>>& components)
+    {
+        for (const auto& [code, text] : components)
+            ASSERT_NE(base.AddComponent(kAccounts, code, text, nullptr), nullptr) << code;
+    }
+
+    DimensionEditorWindow& Open()
+    {
+        DimensionEditorWindow* editor = OpenDimensionEditor(base, kAccounts, 0);
+        EXPECT_NE(editor, nullptr);
+        editor->OpenAll();
+        return *editor;
+    }
+
+    // Selects the row of the node with the full code.
+    void Select(DimensionEditorWindow& editor, const char* code)
+    {
+        const uint32_t node = editor.FindNodeByCode(code);
+        ASSERT_NE(node, kNoNode) << code;
+        editor.RevealNode(node);
+        ASSERT_EQ(editor.RowNode(editor.CurrentRow()), node);
+    }
+
+    // A card whose line names the component.
+    void UseInCard(const char* code)
+    {
+        CardKey key{MakePackedDate(2024, 1, 5), 0};
+        Card* card = base.CreateCard(key);
+        ASSERT_NE(card, nullptr);
+        CardLine* line = base.CreateLine(base.FindOrAddGroup(card, 0));
+        ASSERT_NE(line, nullptr);
+        // Line slots count from the second dimension (the first is the group key).
+        base.SetLineComponent(line, kAccounts - 1, base.GetDimension(kAccounts).FindByCode(code)->number);
+    }
+
+    test::Watchdog watchdog{"dimension editor test", 120};
+    HeadlessWindowSystem system;
+    ScopedService<WindowSystem> systemScope{&system};
+    test::HeadlessInput input{system};
+    std::unique_ptr<Application> application;
+    Base base{FilePath(), 1};
+};
+
+TEST_F(DimensionEditorWindowTest, EditsOfTheTreeAreAppliedToTheDimension)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> before;
+        std::function<void(DimensionEditorWindowTest&, DimensionEditorWindow&)> edit;
+        std::string after;
+    };
+    const std::vector<Case> cases = {
+        {"a code typed in full under its parent keeps only its own part",
+         {{"19", "Cash"}, {"1910", "Till"}},
+         [](auto& t, auto& e) {
+             t.Select(e, "1910");
+             e.CommitCellEdit(e.CurrentRow(), 0, "1920");
+         },
+         "19 Cash|>1920 Till"},
+        {"a code typed without its parent's code gets it put in front",
+         {{"19", "Cash"}, {"1910", "Till"}},
+         [](auto& t, auto& e) {
+             t.Select(e, "1910");
+             e.CommitCellEdit(e.CurrentRow(), 0, "30");
+         },
+         "19 Cash|>1930 Till"},
+        {"the parent's code alone leaves the code as it was",
+         {{"19", "Cash"}, {"1910", "Till"}},
+         [](auto& t, auto& e) {
+             t.Select(e, "1910");
+             e.CommitCellEdit(e.CurrentRow(), 0, "19");
+         },
+         "19 Cash|>1910 Till"},
+        {"new components after B, AZ, Z and 9 get unique codes",
+         {{"AZ", nullptr}, {"B", nullptr}, {"Z", nullptr}, {"9", nullptr}},
+         [](auto& t, auto& e) {
+             for (const char* code : {"B", "AZ", "Z", "9"}) {
+                 t.Select(e, code);
+                 e.NewComponent(false);
+             }
+         },
+         "AZ|BA|B|C|Z|AA|9|10"},
+        {"moving the first row up does nothing, the second becomes the first",
+         {{"A", nullptr}, {"B", nullptr}, {"C", nullptr}},
+         [](auto& t, auto& e) {
+             t.Select(e, "A");
+             EXPECT_FALSE(e.MoveUp());
+             t.Select(e, "B");
+             EXPECT_TRUE(e.MoveUp());
+         },
+         "B|A|C"},
+        {"moving down passes the next sibling",
+         {{"A", nullptr}, {"B", nullptr}, {"C", nullptr}},
+         [](auto& t, auto& e) {
+             t.Select(e, "A");
+             EXPECT_TRUE(e.MoveDown());
+         },
+         "B|A|C"},
+        {"indent makes the node the last child of its previous sibling, its code following",
+         {{"1", "Assets"}, {"15", "Claims"}, {"2", "Debts"}},
+         [](auto& t, auto& e) {
+             t.Select(e, "2");
+             EXPECT_TRUE(e.Indent());
+         },
+         "1 Assets|>15 Claims|>12 Debts"},
+        {"outdent puts the node after its parent; the first row cannot indent",
+         {{"1", "Assets"}, {"15", "Claims"}, {"19", "Cash"}},
+         [](auto& t, auto& e) {
+             t.Select(e, "1");
+             EXPECT_FALSE(e.Indent());
+             t.Select(e, "15");
+             EXPECT_TRUE(e.Outdent());
+         },
+         "1 Assets|>19 Cash|5 Claims"},
+        {"reversing an open node reverses its children",
+         {{"1", nullptr}, {"11", nullptr}, {"12", nullptr}, {"13", nullptr}},
+         [](auto& t, auto& e) {
+             t.Select(e, "1");
+             e.ReverseOrder();
+         },
+         "1|>13|>12|>11"},
+        {"sorting by text keeps equal texts in their order, both ways",
+         {{"A", "Pear"}, {"B", "Apple"}, {"C", "Pear"}, {"D", "Apple"}},
+         [](auto& t, auto& e) {
+             t.Select(e, "A");
+             e.SortAtCurrent(ComponentSortKey::Text, 1, false);
+         },
+         "A Pear|C Pear|B Apple|D Apple"},
+        {"sorting ascending by text, equal texts stable",
+         {{"A", "Pear"}, {"B", "Apple"}, {"C", "Pear"}, {"D", "Apple"}},
+         [](auto& t, auto& e) {
+             t.Select(e, "C");
+             e.SortAtCurrent(ComponentSortKey::Text, 0, false);
+         },
+         "B Apple|D Apple|A Pear|C Pear"},
+        {"sorting a closed node sorts it among its siblings",
+         {{"B", nullptr}, {"B2", nullptr}, {"B1", nullptr}, {"A", nullptr}},
+         [](auto& t, auto& e) {
+             t.Select(e, "B");
+             e.ToggleOpen(false);
+             e.SortAtCurrent(ComponentSortKey::Code, 0, false);
+         },
+         "A|B|>B2|>B1"},
+        {"sorting with sublevels sorts every level below",
+         {{"B", nullptr}, {"B2", nullptr}, {"B1", nullptr}, {"A", nullptr}},
+         [](auto& t, auto& e) {
+             t.Select(e, "A");
+             e.SortAtCurrent(ComponentSortKey::Code, 0, true);
+         },
+         "A|B|>B1|>B2"},
+        {"a deleted subtree leaves the dimension",
+         {{"1", nullptr}, {"11", nullptr}, {"2", nullptr}},
+         [](auto& t, auto& e) {
+             t.Select(e, "1");
+             EXPECT_TRUE(e.DeleteCurrent());
+         },
+         "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AddComponents(c.before);
+        DimensionEditorWindow& editor = Open();
+        c.edit(*this, editor);
+        RecordedAnswers answers(0);
+        EXPECT_TRUE(CommandTarget::CloseIfAllowed(&editor, CloseMode::PressDefault));
+        EXPECT_EQ(DimensionPicture(base, kAccounts), c.after);
+        EXPECT_EQ(answers.codes, std::vector<int32_t>{});
+        while (Component* first = base.Root(kAccounts)->FirstChild(base.ComponentPool()))
+            base.DeleteComponent(first);
+        base.RebuildComponentIndexes(kAccounts);
+    }
+}
+
+TEST_F(DimensionEditorWindowTest, AnEmptyDimensionOpensWithOneRowAndClosingAsksNothing)
+{
+    DimensionEditorWindow& editor = Open();
+    EXPECT_EQ(editor.VisibleRowCount(), 1);
+    EXPECT_FALSE(editor.TreeDiffers());
+    RecordedAnswers answers(1);
+    EXPECT_TRUE(CommandTarget::CloseIfAllowed(&editor, CloseMode::Normal));
+    EXPECT_TRUE(answers.codes.empty());
+    EXPECT_EQ(DimensionPicture(base, kAccounts), "");
+}
+
+TEST_F(DimensionEditorWindowTest, CodesThatDifferOnlyInCaseAreDuplicatesUnlessComparedExactly)
+{
+    for (const bool exact : {false, true}) {
+        SCOPED_TRACE(exact ? "exact" : "without case");
+        base.GetDimension(kAccounts).SetCodeMode(exact ? kCaseExact : kCaseKeep);
+        AddComponents({{"ab", "Lower"}});
+        DimensionEditorWindow& editor = Open();
+        Select(editor, "ab");
+        editor.NewComponent(false);
+        editor.CommitCellEdit(editor.CurrentRow(), 0, "AB");
+        RecordedAnswers answers(0);  // 3318: show the duplicate and keep the window
+        const bool closed = CommandTarget::CloseIfAllowed(&editor, CloseMode::Normal) != 0;
+        if (exact) {
+            EXPECT_TRUE(closed);
+            EXPECT_EQ(answers.codes, std::vector<int32_t>{message::kSaveObjectChanges});
+            EXPECT_EQ(DimensionPicture(base, kAccounts), "ab Lower|AB");
+        } else {
+            EXPECT_FALSE(closed);
+            EXPECT_EQ(answers.codes, std::vector<int32_t>{message::kDuplicateComponentCode});
+            EXPECT_EQ(DimensionPicture(base, kAccounts), "ab Lower");
+            EXPECT_EQ(FindDimensionEditor(base, kAccounts), &editor) << "the edit is still there";
+            CommandTarget::CloseIfAllowed(&editor, CloseMode::WindowsOnly);
+        }
+        while (Component* first = base.Root(kAccounts)->FirstChild(base.ComponentPool()))
+            base.DeleteComponent(first);
+        base.RebuildComponentIndexes(kAccounts);
+    }
+}
+
+// Regression: the duplicate check whose table could not be made closed the window without applying,
+// and the user's edit was gone.
+TEST_F(DimensionEditorWindowTest, ADuplicateCheckWithoutMemoryKeepsTheWindowAndTheEdit)
+{
+    // Out-of-memory reports closer together than a few seconds are not shown again.
+    ManualClock clock{10000};
+    ScopedService<Clock> clockScope{&clock};
+    AddComponents({{"1", "Assets"}});
+    DimensionEditorWindow& editor = Open();
+    Select(editor, "1");
+    editor.CommitCellEdit(editor.CurrentRow(), 1, "Everything we own");
+    editor.FailDuplicateTables(true);
+    RecordedAnswers answers(0);
+    EXPECT_FALSE(CommandTarget::CloseIfAllowed(&editor, CloseMode::Normal));
+    EXPECT_EQ(answers.codes, std::vector<int32_t>{message::kOutOfMemory});
+    EXPECT_EQ(FindDimensionEditor(base, kAccounts), &editor);
+    EXPECT_EQ(DimensionPicture(base, kAccounts), "1 Assets");
+    ClearError();
+
+    editor.FailDuplicateTables(false);
+    EXPECT_TRUE(CommandTarget::CloseIfAllowed(&editor, CloseMode::PressDefault));
+    EXPECT_EQ(DimensionPicture(base, kAccounts), "1 Everything we own");
+}
+
+// Regression: the apply emptied the dimension first and stopped at the first new component that could
+// not be made, so the rest of the tree was lost.
+TEST_F(DimensionEditorWindowTest, AnApplyThatCannotMakeANewComponentChangesNothing)
+{
+    ManualClock clock{10000};
+    ScopedService<Clock> clockScope{&clock};
+    AddComponents({{"1", "Assets"}, {"15", "Claims"}, {"2", "Debts"}, {"24", "Suppliers"}});
+    const std::string before = DimensionPicture(base, kAccounts);
+    for (int32_t failing = 0; failing < 2; ++failing) {
+        SCOPED_TRACE(failing);
+        DimensionEditorWindow& editor = Open();
+        Select(editor, "15");
+        editor.NewComponent(false);
+        Select(editor, "24");
+        editor.NewComponent(false);
+        Select(editor, "2");
+        editor.CommitCellEdit(editor.CurrentRow(), 1, "Liabilities");
+        editor.FailNewComponentsAfter(failing);
+        RecordedAnswers answers(0);
+        EXPECT_FALSE(editor.Apply());
+        EXPECT_EQ(answers.codes, std::vector<int32_t>{message::kOutOfMemory});
+        ClearError();
+        EXPECT_EQ(DimensionPicture(base, kAccounts), before) << "nothing of the edit reached the base";
+        EXPECT_EQ(base.GetDimension(kAccounts).FindByCode("24")->text, std::string("Suppliers"));
+        EXPECT_TRUE(editor.TreeDiffers()) << "the edit is still in the window";
+
+        editor.FailNewComponentsAfter(-1);
+        ASSERT_TRUE(editor.Apply());
+        EXPECT_EQ(DimensionPicture(base, kAccounts), "1 Assets|>15 Claims|>16|2 Liabilities|>24 Suppliers|>25");
+        CommandTarget::CloseIfAllowed(&editor, CloseMode::WindowsOnly);
+        for (const char* code : {"16", "25"})
+            base.DeleteComponent(base.GetDimension(kAccounts).FindByCode(code));
+        SetHeapText(base.GetDimension(kAccounts).FindByCode("2")->text, "Debts");
+    }
+}
+
+// Regression: a node without a code of its own was skipped while its children were linked under it,
+// and the subtree was left hanging from nothing.
+TEST_F(DimensionEditorWindowTest, ANodeWithoutACodeOfItsOwnIsRevealedAndNothingIsApplied)
+{
+    AddComponents({{"1", "Assets"}, {"15", "Claims"}, {"2", "Debts"}});
+    // A component whose code is lost (a damaged file) still heads its subtree.
+    Component* headless = base.GetDimension(kAccounts).FindByCode("1");
+    SetHeapText(headless->code, nullptr);
+    base.RebuildComponentIndexes(kAccounts);
+    const std::string before = DimensionPicture(base, kAccounts);
+
+    DimensionEditorWindow* editor = OpenDimensionEditor(base, kAccounts, 0);
+    ASSERT_NE(editor, nullptr);
+    Select(*editor, "2");
+    editor->CommitCellEdit(editor->CurrentRow(), 1, "Liabilities");
+    RecordedAnswers answers(0);
+    EXPECT_FALSE(CommandTarget::CloseIfAllowed(editor, CloseMode::Normal));
+    ASSERT_EQ(answers.codes, (std::vector<int32_t>{message::kSaveObjectChanges, message::kComponentWithoutCode}));
+    EXPECT_EQ(answers.texts[1], "Assets");
+    EXPECT_EQ(editor->Node(editor->RowNode(editor->CurrentRow())).text, "Assets") << "the node is revealed";
+    EXPECT_EQ(DimensionPicture(base, kAccounts), before);
+
+    // A row with a text but no code is refused the same way rather than dropped.
+    DimensionEditorWindow* empty = OpenDimensionEditor(base, kAccounts + 1, 0);
+    ASSERT_NE(empty, nullptr);
+    empty->CommitCellEdit(0, 1, "Typed without a code");
+    answers.codes.clear();
+    EXPECT_FALSE(empty->Apply());
+    EXPECT_EQ(answers.codes, std::vector<int32_t>{message::kComponentWithoutCode});
+    EXPECT_EQ(DimensionPicture(base, kAccounts + 1), "");
+}
+
+TEST_F(DimensionEditorWindowTest, AComponentUsedByCardsIsNotDeleted)
+{
+    AddComponents({{"1", "Assets"}, {"15", "Claims"}, {"1510", "Customers"}, {"2", "Debts"}});
+    UseInCard("1510");
+    DimensionEditorWindow* editor = OpenDimensionEditor(base, kAccounts, 0);
+    ASSERT_NE(editor, nullptr);
+    Select(*editor, "1");
+    RecordedAnswers answers(0);
+    EXPECT_FALSE(editor->DeleteCurrent());
+    EXPECT_EQ(answers.codes, std::vector<int32_t>{message::kComponentInUse});
+    EXPECT_EQ(editor->FullCode(editor->RowNode(editor->CurrentRow())), "1510") << "the used component is revealed";
+    EXPECT_FALSE(editor->TreeDiffers());
+}
+
+TEST_F(DimensionEditorWindowTest, ImportedComponentsFindTheirParentsAndDuplicatesAreSkipped)
+{
+    AddComponents({{"19", "Cash"}});
+    DimensionEditorWindow& editor = Open();
+    const std::string lines = "1910\tTill\t\n 1 9 2 0 \t  Bank  \tB1\n1910\tAgain\n\n2\tDebts\tB1\n";
+    TextReader reader(lines.data(), int64_t(lines.size()));
+    RecordedAnswers answers(0);
+    EXPECT_EQ(editor.ImportComponents(reader), 3);
+    EXPECT_EQ(answers.codes, std::vector<int32_t>{message::kDuplicateHost});
+    EXPECT_TRUE(CommandTarget::CloseIfAllowed(&editor, CloseMode::PressDefault));
+    EXPECT_EQ(DimensionPicture(base, kAccounts), "19 Cash|>1910 Till|>1920 Bank|2 Debts");
+    EXPECT_EQ(base.GetDimension(kAccounts).FindByCode("1920")->host, std::string("B1"));
+    EXPECT_EQ(base.GetDimension(kAccounts).FindByCode("2")->host, nullptr);
+}
+
+TEST_F(DimensionEditorWindowTest, LongEntriesAreCutBetweenCharacters)
+{
+    DimensionEditorWindow& editor = Open();
+    std::string text;
+    for (int32_t i = 0; i < 1100; ++i)
+        text += "é";
+    RecordedAnswers answers(0);  // cut it
+    editor.CommitCellEdit(0, 1, text);
+    EXPECT_EQ(answers.codes, std::vector<int32_t>{message::kTextTooLong});
+    const std::string& kept = editor.Node(editor.RowNode(0)).text;
+    EXPECT_TRUE(Utf8IsValid(kept));
+    EXPECT_EQ(Utf8CharCount(kept.c_str()), 1023);
+
+    // A code part ending in a character beyond ASCII steps to a new one without splitting it.
+    editor.CommitCellEdit(0, 0, "KÄ");
+    editor.SelectRow(0);
+    editor.NewComponent(false);
+    editor.NewComponent(false);
+    for (uint32_t n : editor.NodesInPreorder())
+        EXPECT_TRUE(Utf8IsValid(editor.Node(n).codePart)) << editor.Node(n).codePart;
+}
+
+TEST_F(DimensionEditorWindowTest, TheSortDialogOffersSublevelsOnlyWhereThereAreAny)
+{
+    AddComponents({{"1", nullptr}, {"11", nullptr}, {"2", nullptr}, {"21", nullptr}, {"211", nullptr}});
+    DimensionEditorWindow& editor = Open();
+    Select(editor, "1");
+    EXPECT_FALSE(OffersSortSublevels(editor));
+    Select(editor, "2");
+    EXPECT_TRUE(OffersSortSublevels(editor));
+    SortComponentsDialog dialog(editor);
+    EXPECT_NE(dialog.SublevelsBox(), nullptr);
+}
+
+TEST_F(DimensionEditorWindowTest, OneEditorPerDimensionOpensThroughTheModelsHook)
+{
+    AddComponents({{"1", "Assets"}});
+    ASSERT_TRUE(Service<ModelServices>::Get().OpenBaseWindow(base, BaseWindowKind::DimensionEditor, kAccounts));
+    DimensionEditorWindow* editor = FindDimensionEditor(base, kAccounts);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(OpenDimensionEditor(base, kAccounts, 0), editor);
+    EXPECT_EQ(editor->Title(), "Accounts");
+    // A change of the dimension from elsewhere closes the editor (its copy is out of date).
+    base.NotifyDimension(kChangeComponents, kAccounts);
+    CommandTarget::DeleteDeferredTargets();
+    EXPECT_EQ(FindDimensionEditor(base, kAccounts), nullptr);
+}
+
+TEST_F(DimensionEditorWindowTest, ThePropertiesDialogStoresItsValuesInTheDimension)
+{
+    DimensionEditorWindow& editor = Open();
+    DimensionPropertiesDialog dialog(editor);
+    EXPECT_EQ(dialog.CodeCase().ItemOfMode(kCaseWords), -1) << "codes offer U, L, S and N only";
+    EXPECT_EQ(dialog.TextCase().ItemOfMode(kCaseWords), 3);
+    dialog.PluralField().SetText("Ledger accounts");
+    dialog.CodeCase().SelectItem(dialog.CodeCase().ItemOfMode(kCaseExact), 0);
+    dialog.DisplayPopup().SelectItem(5, 0);
+    dialog.RequiredBox().SetValue(true);
+    EXPECT_TRUE(dialog.Run());
+    const Dimension& accounts = base.GetDimension(kAccounts);
+    EXPECT_EQ(accounts.CodeMode(), kCaseExact);
+    EXPECT_EQ(accounts.Display(), 5);
+    EXPECT_TRUE(accounts.OptionX());
+    EXPECT_EQ(editor.Title(), "Ledger accounts") << "the editor's title follows the plural name";
+}
+
+TEST_F(DimensionEditorWindowTest, HiddenComponentsFoldIntoTheirNearestVisibleAncestor)
+{
+    AddComponents({{"1", nullptr}, {"15", nullptr}, {"1510", nullptr}, {"2", nullptr}, {"24", nullptr}});
+    std::vector<uint32_t> map(size_t(base.ComponentPool().ElementCount()));
+    for (size_t i = 0; i < map.size(); ++i)
+        map[i] = uint32_t(i);
+    EXPECT_FALSE(FoldToVisibleRows(base, kAccounts, map)) << "no editor open";
+    DimensionEditorWindow& editor = Open();
+    Select(editor, "15");
+    editor.ToggleOpen(false);  // 1510 hidden under 15; 2 open
+    ASSERT_TRUE(FoldToVisibleRows(base, kAccounts, map));
+    const Dimension& accounts = base.GetDimension(kAccounts);
+    auto number = [&](const char* code) { return accounts.FindByCode(code)->number; };
+    EXPECT_EQ(map[number("1510")], number("15"));
+    EXPECT_EQ(map[number("15")], number("15"));
+    EXPECT_EQ(map[number("24")], number("24"));
+}
+
+TEST_F(DimensionEditorWindowTest, ASetupImportFindsParentsByItsStructureMode)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> before;
+        std::string data;
+        std::function<void(DimImportSettings&)> setup;
+        int32_t added;
+        std::string after;
+    };
+    const std::vector<Case> cases = {
+        {"by code, the longest code that exists is the parent",
+         {{"19", "Cash"}},
+         "1910\tTill\n2\tDebts\n1910\tAgain\n",
+         [](DimImportSettings&) {},
+         2,
+         "19 Cash|>1910 Till|2 Debts"},
+        {"by code with one character per level, the missing levels are made",
+         {},
+         "19105\tPetty cash\n",
+         [](DimImportSettings& s) { s.rpValue = 2; },
+         3,
+         "1|>19|>>19105 Petty cash"},
+        {"by indentation, a line deeper than any level goes to the root",
+         {},
+         "1\tAssets\n 15\tClaims\n  1510\tCustomers\n        99\tDeep\n2\tDebts\n",
+         [](DimImportSettings& s) { s.structureMode = 1; },
+         5,
+         "1 Assets|>15 Claims|>>1510 Customers|99 Deep|2 Debts"},
+        {"by level number, other levels skip the line",
+         {},
+         "A\tTop\t\t1\nB\tUnder A\t\t2\nC\tNone\t\t0\nD\tTop again\t\t1.2\n",
+         [](DimImportSettings& s) {
+             s.structureMode = 2;
+             s.structureField.parts.emplace_back().field = 4;
+         },
+         3,
+         "A Top|>AB Under A|D Top again"},
+        {"by parent field, an unknown parent skips the line",
+         {{"1", "Assets"}},
+         "15\tClaims\t\t1\n16\tLost\t\tX\n2\tDebts\t\t\n",
+         [](DimImportSettings& s) {
+             s.structureMode = 3;
+             s.structureField.parts.emplace_back().field = 4;
+         },
+         2,
+         "1 Assets|>15 Claims|2 Debts"},
+        {"an existing component's text is replaced when the setup says so",
+         {{"19", "Cash"}},
+         "19\tCash and bank\n",
+         [](DimImportSettings& s) { s.rMode = 2; },
+         1,
+         "19 Cash and bank"},
+    };
+    const std::string path = ::testing::TempDir() + "components.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AddComponents(c.before);
+        std::ofstream(path, std::ios::binary) << c.data;
+        DimImportSettings settings;
+        c.setup(settings);
+        DimensionEditorWindow& editor = Open();
+        RecordedAnswers answers(0);
+        EXPECT_EQ(editor.ImportComponentsWithSetup(path.c_str(), settings), c.added);
+        EXPECT_FALSE(IsErrorPending());
+        EXPECT_TRUE(CommandTarget::CloseIfAllowed(&editor, CloseMode::PressDefault));
+        EXPECT_EQ(DimensionPicture(base, kAccounts), c.after);
+        while (Component* first = base.Root(kAccounts)->FirstChild(base.ComponentPool()))
+            base.DeleteComponent(first);
+        base.RebuildComponentIndexes(kAccounts);
+    }
+    std::remove(path.c_str());
+    DimensionEditorWindow& editor = Open();
+    {
+        MessageCatcher quiet;
+        EXPECT_EQ(editor.ImportComponentsWithSetup(path.c_str(), DimImportSettings()), -1);
+    }
+    EXPECT_EQ(GetPendingError().message.code, message::kImportFileUnreadable);
+    ClearError();
+}
+
+}  // namespace
+}  // namespace vek
