@@ -13,6 +13,7 @@ namespace vek {
 
 class Base;
 class DocumentContentView;
+class FilePath;
 class HeaderBar;
 class IconButtonStrip;
 class OutlineNode;
@@ -20,6 +21,7 @@ class OutlineView;
 class PushButton;
 class String;
 class Template;
+class TextWriter;
 
 // Window kinds of document windows.
 enum class DocumentKind : int32_t {
@@ -131,6 +133,14 @@ public:
     virtual int32_t ClickPanel(InputEvent& event);
     // Recalculates the window's content when it is out of date (always with force); 0 by default.
     virtual int32_t RecalculateIfNeeded(int32_t force);
+    // Exports the window's content: with no file through the export command (which asks where),
+    // else into the file; false when nothing was exported. Windows without exports answer false.
+    virtual bool Export(const FilePath* file, int32_t flags);
+    // Writes the export body into an open stream; nothing by default.
+    virtual void WriteExport(TextWriter& stream, int32_t flags);
+    // The memory the window holds beyond its panes, in bytes (the base info window sums it over the
+    // base's windows); 0 by default.
+    virtual int64_t GetMemoryUse() const;
 
     DocumentKind WindowKind() const { return kind; }
     Base* GetBase() const { return base; }

@@ -225,5 +225,8 @@ void DocumentWindow::DrawPanel() {}
 void DocumentWindow::PanelResized(int32_t, int32_t) {}
 int32_t DocumentWindow::ClickPanel(InputEvent&) { return 0; }
 int32_t DocumentWindow::RecalculateIfNeeded(int32_t) { return 0; }
+bool DocumentWindow::Export(const FilePath*, int32_t) { return false; }
+void DocumentWindow::WriteExport(TextWriter&, int32_t) {}
+int64_t DocumentWindow::GetMemoryUse() const { return 0; }
 
 }  // namespace vek

@@ -6,6 +6,9 @@
 #include "foundation/streams/QueryString.h"
 #include "foundation/streams/TextWriter.h"
 #include "foundation/strings/String.h"
+#include "model/base/Base.h"
+#include "model/base/ModelServices.h"
+#include "model/links/BaseLinkRegistry.h"
 #include "text/HtmlColours.h"
 #include "text/LinkRegistry.h"
 
@@ -107,6 +110,26 @@ void WriteHtmlCardLink(TextWriter& writer, std::string_view basePath, std::strin
     writer.PutText("\">");
     writer.PutEscapedText(name.c_str());
     writer.PutText(": ");
+    writer.PutEscapedText(key.c_str());
+    writer.PutText("</a>");
+}
+
+void WriteWebCardLink(TextWriter& writer, const Base& base, std::string_view cardKey)
+{
+    const std::string key(cardKey);
+    NoteLinkServices& links = Service<NoteLinkServices>::Get();
+    if (!Service<ModelServices>::Get().IsWebRequestActive() || links.WebLinksPlain()) {
+        writer.PutEscapedText(key.c_str());
+        return;
+    }
+    String code;
+    base.GetLinkCode(code);
+    links.BeginWebLink(writer, nullptr);
+    writer.PutText("card=");
+    writer.PutEscapedText(code);
+    writer.PutText(":");
+    writer.PutEscapedText(key.c_str());
+    writer.PutText("\">");
     writer.PutEscapedText(key.c_str());
     writer.PutText("</a>");
 }

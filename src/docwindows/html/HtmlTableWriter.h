@@ -10,6 +10,7 @@
 
 namespace vek {
 
+class Base;
 class TextWriter;
 
 // The step of the level classes' left padding for a table of n levels: 11 pixels up to 5 levels,
@@ -25,6 +26,11 @@ bool WriteHtmlFontStart(TextWriter& writer, int32_t colourCode);
 // file's name ": " the card key "</a>", the attribute value and the texts escaped.
 void WriteHtmlCardLink(TextWriter& writer, std::string_view basePath, std::string_view baseName,
                        std::string_view cardKey);
+
+// A card link of a web page: while a web request is answered with gateway links, a link to the
+// gateway (NoteLinkServices::BeginWebLink, which the web service provides) whose query is "card=",
+// the base's link code, ":" and the card key, showing the card key; otherwise the card key alone.
+void WriteWebCardLink(TextWriter& writer, const Base& base, std::string_view cardKey);
 
 // Writes one table source as HTML through one writer. Every text is escaped for where it stands:
 // element content with PutMarkupEscaped, attribute values (the sort links' addresses included)

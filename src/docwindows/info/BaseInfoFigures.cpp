@@ -1,6 +1,8 @@
 // BaseInfoFigures: counting cards, texts and the components the lines use, with their hosts.
 #include "docwindows/info/BaseInfoFigures.h"
 
+#include "docwindows/DocumentWindow.h"
+
 #include <vector>
 
 #include "foundation/numbers/CardKey.h"
@@ -37,6 +39,12 @@ BaseInfoFigures BaseInfoFigures::Compute(Base& base)
     if (!base.Path().IsEmpty()) {
         figures.fileSize = base.Path().GetDataSize();
         figures.fileTime = base.Path().GetModificationTime();
+    }
+    for (DocumentWindow* window = DocumentWindow::First(); window != nullptr; window = window->NextOpenWindow()) {
+        if (window->GetBase() != &base)
+            continue;
+        ++figures.windowCount;
+        figures.windowMemory += window->GetMemoryUse();
     }
     figures.cards = base.CardCount();
     figures.groups = base.GroupCount();

@@ -36,6 +36,9 @@ struct BaseInfoFigures {
     // The highest dimension with components (0 when only dimension 0 or none has any).
     int32_t highestWithComponents = 0;
     std::array<BaseInfoDimensionFigures, kBaseInfoTotal + 1> dimensions{};
+    // The base's open document windows and the memory they hold (DocumentWindow::GetMemoryUse).
+    int32_t windowCount = 0;
+    int64_t windowMemory = 0;
 
     // Walks the base's cards in date order once; standard containers let std::bad_alloc rise.
     static BaseInfoFigures Compute(Base& base);

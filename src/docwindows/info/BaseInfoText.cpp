@@ -97,14 +97,12 @@ void WriteBaseInfoText(TextWriter& writer, const Base& base, const BaseInfoFigur
     PutBaseInfoCounts(writer, LoadText(text::kBaseInfoTotal), figures.dimensions[kBaseInfoTotal]);
     writer.EndRow();
 
-    int32_t windows = 0;
-    for (DocumentWindow* window = DocumentWindow::First(); window; window = window->NextOpenWindow()) {
-        if (window->GetBase() == &base)
-            ++windows;
-    }
     writer.PutText(LoadText(text::kBaseInfoWindowsHeading));
     writer.EndRow();
-    PutBaseInfoTextLine(writer, LoadText(text::kBaseInfoOpenWindows), std::to_string(windows));
+    PutBaseInfoTextLine(writer, LoadText(text::kBaseInfoOpenWindows), std::to_string(figures.windowCount));
+    String windowMemory;
+    FormatByteSize(windowMemory, figures.windowMemory);
+    PutBaseInfoTextLine(writer, LoadText(text::kBaseInfoWindowMemory), windowMemory.CStr());
     writer.EndRow();
 
     writer.PutText(LoadText(text::kBaseInfoSavingHeading));

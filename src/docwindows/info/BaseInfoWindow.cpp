@@ -159,6 +159,11 @@ void BaseInfoWindow::Draw()
     }
     DrawBaseInfoRow(15, top, text::kBaseInfoFirstCard, shown.firstCardKey);
     DrawBaseInfoRow(15, top + 15, text::kBaseInfoLastCard, shown.lastCardKey);
+    // The windows pane: the base's document windows and the memory they hold.
+    DrawTextById(BaseInfoRect(15, 217, 208), text::kBaseInfoWindowsHeading);
+    DrawBaseInfoRow(15, 232, text::kBaseInfoOpenWindows, BaseInfoNumber(shown.windowCount));
+    FormatByteSize(size, shown.windowMemory);
+    DrawBaseInfoRow(15, 247, text::kBaseInfoWindowMemory, size.CStr());
     // The dimension pane: a row per dimension up to the highest with components, then the totals.
     DrawTextById(BaseInfoRect(245, 9, 120), text::kBaseInfoDimensionsHeading);
     DrawTextById(BaseInfoRect(375, 9, 60), text::kBaseInfoUsedColumn);

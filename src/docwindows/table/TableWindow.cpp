@@ -332,14 +332,18 @@ CommandTarget* TableWindow::Notify(int32_t code)
 void TableWindow::UpdateMenus()
 {
     DocumentWindow::UpdateMenus();
-    if (keyMode == GridKeyMode::Cells && anchor.row >= 0)
+    // Rows mode leaves Copy to its edit field; otherwise Copy takes the selected cells or the table.
+    if (keyMode != GridKeyMode::Rows && columnCount > 0)
         EnableMenuItem(FindMenuItemByCommand(kCommandCopy));
 }
 
 int32_t TableWindow::DoCommand(MenuItem& item)
 {
-    if (item.Command() == kCommandCopy && keyMode == GridKeyMode::Cells && editField == nullptr)
-        return CopySelectedCells() ? 1 : 0;
+    if (item.Command() == kCommandCopy && keyMode != GridKeyMode::Rows && editField == nullptr) {
+        if (keyMode == GridKeyMode::Cells && anchor.row >= 0)
+            return CopySelectedCells() ? 1 : 0;
+        return CopyTable() ? 1 : 0;
+    }
     return DocumentWindow::DoCommand(item);
 }
 

@@ -3,19 +3,25 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "docwindows/DocumentWindow.h"
+#include "docwindows/html/HtmlTableSource.h"
 #include "docwindows/table/ColumnHeader.h"
 #include "gui/links/LinkedText.h"
+#include "model/templates/AnalysisTemplate.h"
 
 namespace vek {
 
 class CellEditField;
+class FilePath;
 class GridBodyView;
 class GridHeaderView;
 class ScrollBar;
+class TableTextWriter;
 class Template;
 class TextWriter;
 struct ScrollNotice;
@@ -57,6 +63,19 @@ constexpr int32_t kTreeClosed = 1;
 constexpr int32_t kTreeOpen = 2;
 constexpr int32_t kTreeMarkerWidth = 10;
 
+// Flags of ExportToFile and WriteExport: add to the end of the file, and continue a document already
+// in it (no byte-order mark, no document head).
+constexpr int32_t kExportAppend = 0x1;
+constexpr int32_t kExportContinue = 0x4;
+// Formats of ExportOptions::format.
+constexpr int32_t kExportFormatText = 0;
+constexpr int32_t kExportFormatHtml = 1;
+constexpr int32_t kExportFormatXml = 2;
+// A cell flag: the cell's text is bold (HTML exports write "<b>").
+constexpr uint32_t kCellBold = 0x1;
+// An append of fewer bytes than this counts as a new file (with its document head).
+constexpr int64_t kExportContinueMinimumBytes = 7;
+
 // The click tool that selects cells by dragging.
 constexpr int32_t kSelectCellsTool = 4103;
 // Item ids of the two grid views.
@@ -79,7 +98,13 @@ enum class PanelButton : int32_t { None = 0, Collapse = 1, Open = 2 };
 // and copies without a display, and only the views' Draw ever calls DrawGrid and DrawHeader. Every
 // operation touches the rows on screen only, whatever the row count, except the copy and the fitting,
 // which run over the rows they are given.
-class TableWindow : public DocumentWindow {
+//
+// Export: every table window writes its table as text, HTML or XML into a file (ExportToFile, through
+// the one atomic file writer: a failed export leaves the old file as it was) or as text onto the
+// clipboard (CopyTableAsText). The rows are formatted and written one at a time, so an export never
+// holds the whole text. The window is its own HtmlTableSource for the HTML writers; the analysis
+// windows supply their definition sections, row titles and XML bodies through the virtual operations.
+class TableWindow : public DocumentWindow, public HtmlTableSource {
 public:
     // The template becomes the shown object (null for windows that show none).
     TableWindow(DocumentKind kind, const OriginSize& frame, Template* shownTemplate, Base* base, int32_t flags);
@@ -261,6 +286,83 @@ public:
     virtual int32_t GetPageRowCount() { return rowCount; }
     virtual int32_t GetPageRow(int32_t index) { return index; }
 
+    // --- export -------------------------------------------------------------------------------------
+    ExportOptions& GetExportOptions() { return exportOptions; }
+    const ExportOptions& GetExportOptions() const { return exportOptions; }
+    // The window's notes, lines separated by CR (exports, copies and web pages write them).
+    const std::string& Notes() const { return notes; }
+    void SetNotes(std::string_view text) { notes = std::string(text); }
+    // The rows before this one are header rows (the options' "headers" and "datarows" choose).
+    int32_t FirstDataRow() const { return firstDataRow; }
+    void SetFirstDataRow(int32_t row) { firstDataRow = std::max(row, 0); }
+    // The export file: made by MakeExportFilePath on first use; null until then.
+    const FilePath* ExportPath() const { return exportPath.get(); }
+    // "txt", "html" or "xml" for the formats in view mode 0; empty in other view modes.
+    std::string_view GetExportExtension() const;
+    // A new export file path whose name comes from the window title (ExportFileName.h), beside the
+    // base file (in the home folder for a base without a file).
+    void MakeExportFilePath();
+    // Stores the format and gives the export file the format's extension when the title has none.
+    void SetExportFormat(int32_t format);
+    // The export command: recalculates when needed, asks where to save (stops on cancel), exports.
+    bool Export(const FilePath* file, int32_t flags) override;
+    // Writes the export into the file: kExportAppend adds to a file of 7 bytes or more as a
+    // continuation and makes a new file of a shorter or missing one. An XML file is never appended
+    // to (it holds one root element): that is refused with message 7660 and the file stays as it was.
+    // False when nothing was written or the write failed (reported by the file writer); the old
+    // file is then unchanged.
+    [[nodiscard]] bool ExportToFile(const FilePath& file, int32_t flags);
+    // The export in the options' format, with the options' separators set for its own time and the
+    // amount scaling off; nothing for a window without columns.
+    void WriteExport(TextWriter& stream, int32_t flags) override;
+    // The plain-text export: title, notes, definition, column titles and rows as fields.
+    void WriteTextExport(TextWriter& stream);
+    // The HTML document (without its document-type line).
+    void WriteHtmlExport(TextWriter& stream);
+    // The clipboard copy of the table as text (CopyTableSettings, size limits); the separators are
+    // set for its time and put back.
+    void CopyTableAsText(TextWriter& stream);
+    // Puts CopyTableAsText on the clipboard; false when the window has no columns.
+    bool CopyTable();
+
+    // What the text export writes before the title, the definition section, and the title part of a
+    // row (row -1: the column-title row), which is the first column's title or cell by default.
+    virtual void WriteTextHeader(TextWriter& stream);
+    virtual void WriteTextDefinition(TextWriter& stream);
+    virtual void WriteTextTable(TableTextWriter& writer, int32_t row);
+    // The XML body after the declaration: the kinds write their result files ("<VEK-Cards" ...); the
+    // base writes the table as "<VEK-Table>" of "<row>" elements of "<cell>" texts in the shared frame.
+    virtual void WriteXml(TextWriter& stream);
+    // The shared frame of the XML results: the root element with the title attribute when titles are
+    // exported, then the notes block; and the closing root element.
+    void WriteXmlStart(TextWriter& stream, const char* rootName);
+    void WriteXmlEnd(TextWriter& stream, const char* rootName);
+    // The "<notes>" block of the XML results.
+    void WriteXmlNotes(TextWriter& stream);
+
+    // --- HtmlTableSource -------------------------------------------------------------------------------
+    HtmlExportFlags HtmlFlags() const override;
+    std::string HtmlTitle() const override;
+    std::string HtmlBaseFileName() const override;
+    std::string HtmlBasePath() const override;
+    std::string HtmlNotes() const override { return notes; }
+    const LinkRegistry& HtmlLinks() const override;
+    int32_t HtmlWindowKind() const override { return int32_t(WindowKind()); }
+    int32_t HtmlColumnCount() const override { return columnCount; }
+    HtmlColumn HtmlColumnAt(int32_t column) const override;
+    int32_t HtmlRowCount() const override { return rowCount; }
+    int32_t HtmlFirstDataRow() const override { return std::min(firstDataRow, rowCount); }
+    int32_t FormatHtmlRow(int32_t row, std::vector<HtmlCell>& cells) override;
+    int32_t HtmlRowTreeLevel(int32_t row) const override;
+    int32_t HtmlLevelCount() const override;
+    int32_t HtmlRowHeight(int32_t row) const override;
+    bool IsHtmlPageBreakRow(int32_t row) const override;
+    // The tree level of a row for the HTML level classes (0: none), and how many there are.
+    virtual int32_t GetRowTreeLevel(int32_t row);
+    virtual int32_t GetLevelCount();
+    // Whether a printed or web page may end after the row.
+    virtual bool IsPageBreakRow(int32_t row);
+
     // --- the header view ------------------------------------------------------------------------------
     void DrawHeader(const Rect& area);
     int32_t HeaderClick(InputEvent& event);
@@ -305,6 +407,16 @@ private:
     void ShowHorizontalBar(bool show);
     int32_t BodyWidth() const;
     int32_t BodyHeight() const;
+
+    // The last column of the formatted row that holds text (-1: none).
+    int32_t LastFilledColumn() const;
+    void WriteTextExportRows(TextWriter& stream, TableTextWriter& writer, int32_t from, int32_t to,
+                             int64_t sizeLimit);
+
+    ExportOptions exportOptions;
+    std::string notes;
+    int32_t firstDataRow = 0;
+    std::unique_ptr<FilePath> exportPath;
 
     int32_t rowCount = 0;
     bool outOfDate = false;

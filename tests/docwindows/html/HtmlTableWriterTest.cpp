@@ -15,6 +15,9 @@
 #include "files/BaseFileTestSupport.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/streams/TextWriter.h"
+#include "model/base/Base.h"
+#include "model/base/ModelServices.h"
+#include "platform/FilePath.h"
 #include "text/LinkRegistry.h"
 
 namespace vek {
@@ -177,6 +180,29 @@ TEST(HtmlTableWriter, CardLinksEscapeTheirAttribute)
     WriteHtmlCardLink(writer, "/data/\"x\" <y>.vek", "<y>.vek", "240105-1");
     EXPECT_EQ(Written(writer),
               "<a card=\"[/data/&quot;x&quot; &lt;y&gt;.vek]240105-1\">&lt;y&gt;.vek: 240105-1</a>");
+}
+
+// A web request in progress, as the web service answers one.
+class AnsweringWebRequest final : public HeadlessModelServices {
+public:
+    bool IsWebRequestActive() override { return true; }
+};
+
+TEST(HtmlTableWriter, WebCardLinksGoToTheGatewayOnlyWhileARequestIsAnswered)
+{
+    Base base(FilePath("/data/shop.vek"), 0);
+    String code;
+    base.GetLinkCode(code);
+    {
+        TextWriter writer;
+        WriteWebCardLink(writer, base, "240105-1 <x>");
+        EXPECT_EQ(Written(writer), "240105-1 &lt;x&gt;");
+    }
+    AnsweringWebRequest request;
+    ScopedService<ModelServices> answering(&request);
+    TextWriter writer;
+    WriteWebCardLink(writer, base, "240105-1 <x>");
+    EXPECT_EQ(Written(writer), "<a href=\"?card=" + std::string(code.CStr()) + ":240105-1 &lt;x&gt;\">240105-1 &lt;x&gt;</a>");
 }
 
 TEST(HtmlTableWriter, SortLinksKeepAPageOfAllAndEscapeTheAddress)

@@ -16,6 +16,7 @@
 #include "files/basefiles/BaseFiles.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/streams/TextWriter.h"
+#include "foundation/strings/String.h"
 #include "model/base/Base.h"
 #include "platform/FilePath.h"
 
@@ -159,6 +160,46 @@ TEST_F(BaseInfoTest, ABaseWithoutCardsShowsDashes)
     for (size_t at = html.find("<tr>\n<td>"); at != std::string::npos; at = html.find("<tr>\n<td>", at + 1))
         ++rows;
     EXPECT_EQ(rows, 3u + 5u + 3u) << "three file rows, five card rows, dimensions 0 and 1 and the totals";
+}
+
+// A document window that says how much memory it holds.
+class WeighedWindow final : public DocumentWindow {
+public:
+    WeighedWindow(Base& base, int64_t bytes)
+        : DocumentWindow(DocumentKind::Macro, OriginSize{10, 10, 200, 100}, &base, 0x10), bytes(bytes)
+    {
+        FinishConstruction();
+    }
+    ~WeighedWindow() override { PrepareDestruction(); }
+    int64_t GetMemoryUse() const override { return bytes; }
+
+private:
+    int64_t bytes;
+};
+
+TEST_F(BaseInfoTest, TheWindowsFigureIsTheSumOfTheBaseWindowsMemory)
+{
+    MainApplication application;
+    Base* base = OpenFixture();
+    ASSERT_NE(base, nullptr);
+    Base other(FilePath(), 1);
+    const BaseInfoFigures before = BaseInfoFigures::Compute(*base);
+    {
+        WeighedWindow first(*base, 5000);
+        WeighedWindow second(*base, 2048);
+        WeighedWindow elsewhere(other, 100000);
+        const BaseInfoFigures figures = BaseInfoFigures::Compute(*base);
+        EXPECT_EQ(figures.windowCount, before.windowCount + 2);
+        EXPECT_EQ(figures.windowMemory, before.windowMemory + 7048);
+        TextWriter writer;
+        writer.SetLineEndChar('\n');
+        WriteBaseInfoText(writer, *base, figures);
+        String size;
+        FormatByteSize(size, figures.windowMemory);
+        const std::string line = std::string("\nMemory of the windows\t") + size.CStr() + "\n";
+        EXPECT_NE(std::string(writer.BufferedBytes()).find(line), std::string::npos) << writer.BufferedBytes();
+    }
+    EXPECT_EQ(BaseInfoFigures::Compute(*base).windowMemory, before.windowMemory);
 }
 
 TEST_F(BaseInfoTest, TheModelOpensTheInfoWindowAndForgetsItWhenItCloses)

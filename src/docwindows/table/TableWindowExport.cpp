@@ -1,0 +1,467 @@
+// TableWindow: exports to files as text, HTML and XML, the clipboard copy, and the window as the
+// HTML writers' table source.
+#include "docwindows/table/TableWindow.h"
+
+#include <string>
+
+#include "docwindows/html/HtmlTableWriter.h"
+#include "docwindows/table/ExportFileName.h"
+#include "docwindows/table/TableTextWriter.h"
+#include "drawing/ClipboardText.h"
+#include "foundation/memory/BlockAllocator.h"
+#include "foundation/messages/Message.h"
+#include "foundation/messages/PendingError.h"
+#include "foundation/messages/TextIds.h"
+#include "foundation/messages/TextSettings.h"
+#include "foundation/streams/TextStreams.h"
+#include "foundation/streams/TextWriter.h"
+#include "foundation/strings/String.h"
+#include "model/base/Base.h"
+#include "model/links/BaseLinkRegistry.h"
+#include "platform/FilePath.h"
+
+namespace vek {
+
+namespace {
+
+// The memory an export or a copy must be able to have before it starts.
+constexpr int32_t kExportMemoryReserve = 20480;
+
+bool ExportMemoryAvailable()
+{
+    void* probe = MemAlloc(kExportMemoryReserve);
+    if (probe == nullptr)
+        return false;
+    MemFree(probe);
+    return true;
+}
+
+// A separator code of the options: 0, 2, 3 and 0xFEFF keep the program's separator; 1 none.
+bool KeepsProgramSeparator(int32_t code) { return code == 0 || code == 2 || code == 3 || code == 0xFEFF; }
+
+// Sets the process separators from the codes for the time of an export. A decimal code of 1 ("none")
+// keeps a point: an amount written without its decimal mark would read back a hundred times larger.
+void SetExportSeparators(int32_t decimalCode, int32_t thousandsCode)
+{
+    SeparatorPair separators = GetSeparators();
+    if (!KeepsProgramSeparator(decimalCode))
+        separators.decimalSeparator = decimalCode == 1 ? u'.' : char16_t(decimalCode);
+    if (!KeepsProgramSeparator(thousandsCode))
+        separators.thousandsSeparator = thousandsCode == 1 ? 0 : char16_t(thousandsCode);
+    SetSeparators(separators);
+}
+
+// The stream's line end from a line-end code: 0 the writer's own, 2 CR LF, another the character.
+void SetExportLineEnd(TextWriter& stream, int32_t code)
+{
+    if (code == 2)
+        stream.SetLineEndCrLf();
+    else if (code != 0)
+        stream.SetLineEndChar(uint32_t(code));
+}
+
+// Every CR-separated line of a text.
+template <typename Each>
+void ForEachExportNotesLine(const std::string& text, Each&& each)
+{
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\r', start);
+        if (end == std::string::npos)
+            end = text.size();
+        each(std::string_view(text).substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
+std::string_view TableWindow::GetExportExtension() const
+{
+    if (viewMode != 0)
+        return {};
+    switch (exportOptions.format) {
+    case kExportFormatHtml: return "html";
+    case kExportFormatXml: return "xml";
+    default: return "txt";
+    }
+}
+
+void TableWindow::MakeExportFilePath()
+{
+    exportPath = std::make_unique<FilePath>();
+    const ExportFileName made = MakeExportFileName(Title(), GetExportExtension());
+    std::string folder;
+    Base* base = GetBase();
+    if (base != nullptr && !base->Path().IsEmpty())
+        folder = base->Path().FolderPart();
+    else
+        folder = HomeFolder() + "/";
+    std::string text = folder + made.name;
+    if (!made.extension.empty())
+        text += "." + made.extension;
+    exportPath->SetFromSystemPath(text);
+}
+
+void TableWindow::SetExportFormat(int32_t format)
+{
+    exportOptions.format = format;
+    if (exportPath == nullptr)
+        return;
+    // A title with an extension of its own keeps naming the file.
+    if (!MakeExportFileName(Title(), "x").extension.empty())
+        exportPath->SetExtension(GetExportExtension());
+}
+
+bool TableWindow::Export(const FilePath* file, int32_t flags)
+{
+    if (file != nullptr)
+        return ExportToFile(*file, flags);
+    RecalculateIfNeeded(false);
+    if (IsErrorPending() || !ExportMemoryAvailable())
+        return false;
+    if (exportPath == nullptr)
+        MakeExportFilePath();
+    if (!exportPath->AskSaveFile())
+        return false;
+    return ExportToFile(*exportPath, 0);
+}
+
+bool TableWindow::ExportToFile(const FilePath& file, int32_t flags)
+{
+    if (viewMode != 0) {
+        // The chart views have no picture export yet; nothing is written.
+        return false;
+    }
+    if ((flags & kExportAppend) != 0) {
+        if (file.GetDataSize() >= kExportContinueMinimumBytes)
+            flags |= kExportContinue;
+        else if ((flags & kExportContinue) == 0)
+            flags &= ~kExportAppend;
+    }
+    if (exportOptions.format == kExportFormatXml) {
+        // An XML file holds one root element: a second result after the first would make the file
+        // unreadable, so the old file is left as it was and the user is told.
+        if ((flags & kExportAppend) != 0) {
+            Message message;
+            message.code = message::kXmlExportNotAppended;
+            String name;
+            file.GetDisplayFileName(name);
+            message.AddText(name.CStr());
+            message.owner = this;
+            (void)ReportMessage(message);
+            return false;
+        }
+        flags &= ~kExportContinue;
+    }
+    if (IsErrorPending())
+        return false;
+    FileTextWriter writer;
+    if (!writer.SetEncoding(exportOptions.encoding))
+        return false;
+    int32_t openFlags = 0;
+    if ((flags & kExportAppend) != 0)
+        openFlags |= kTextFileAppend;
+    if ((flags & kExportContinue) != 0)
+        openFlags |= kTextFileNoByteOrderMark;
+    if (!writer.Open(file.CStr(), openFlags))
+        return false;
+    if ((flags & kExportContinue) != 0) {
+        // The empty line between the old text and the new ends as the export's lines do.
+        if (exportOptions.format == kExportFormatText)
+            SetExportLineEnd(writer, exportOptions.lineEnd);
+        writer.EndRow();
+    }
+    WriteExport(writer, flags);
+    return writer.Close();
+}
+
+void TableWindow::WriteExport(TextWriter& stream, int32_t flags)
+{
+    if (columnCount == 0)
+        return;
+    FormatSettings saved;
+    SaveFormatSettings(saved);
+    SetExportSeparators(exportOptions.decimalSeparator, exportOptions.thousandsSeparator);
+    SetScaledDisplay(false);
+    switch (exportOptions.format) {
+    case kExportFormatHtml:
+        if ((flags & kExportContinue) == 0)
+            stream.WriteHtmlDoctype();
+        stream.EndRow();
+        WriteHtmlExport(stream);
+        break;
+    case kExportFormatXml:
+        if ((flags & kExportContinue) == 0) {
+            stream.WriteXmlDeclaration();
+            stream.EndRow();
+        }
+        stream.SetDialect(MarkupDialect::xml);
+        WriteXml(stream);
+        break;
+    default:
+        WriteTextExport(stream);
+        break;
+    }
+    RestoreFormatSettings(saved);
+}
+
+void TableWindow::WriteTextExport(TextWriter& stream)
+{
+    const ExportOptions& options = exportOptions;
+    TableTextWriter writer(stream, uint32_t(options.quote), options.flagK, options.flagU);
+    SetExportLineEnd(stream, options.lineEnd);
+    if (options.fieldSeparator > 0)
+        stream.SetSeparator(uint32_t(options.fieldSeparator));
+    WriteTextHeader(stream);
+    if (options.windowTitle) {
+        writer.PutField(Title());
+        stream.EndRow();
+        stream.EndRow();
+    }
+    if (options.notes && !notes.empty()) {
+        ForEachExportNotesLine(notes, [&](std::string_view line) {
+            writer.PutField(line);
+            stream.EndRow();
+        });
+        stream.EndRow();
+    }
+    if (options.definition)
+        WriteTextDefinition(stream);
+    if (options.columnTitles) {
+        WriteTextTable(writer, -1);
+        for (ColumnHeader* column = FindColumn(1); column != nullptr; column = column->next) {
+            stream.PutSeparator();
+            writer.PutField(column->Title());
+        }
+        stream.EndRow();
+    }
+    const int32_t first = std::min(firstDataRow, rowCount);
+    WriteTextExportRows(stream, writer, options.headers ? 0 : first, options.dataRows ? rowCount : first, 0);
+}
+
+void TableWindow::WriteTextExportRows(TextWriter& stream, TableTextWriter& writer, int32_t from, int32_t to,
+                                      int64_t sizeLimit)
+{
+    int64_t written = 0;
+    for (int32_t row = from; row < to && !IsErrorPending(); ++row) {
+        FormatRowCells(row);
+        const int32_t last = LastFilledColumn();
+        WriteTextTable(writer, row);
+        for (ColumnHeader* column = FindColumn(1); column != nullptr && column->index <= last; column = column->next) {
+            stream.PutSeparator();
+            writer.PutField(column->cell.text);
+            written += int64_t(column->cell.text.size()) + 1;
+        }
+        stream.EndRow();
+        // The copy stops after the row at which the limit is reached; the row itself is whole.
+        if (sizeLimit > 0 && written >= sizeLimit)
+            break;
+    }
+}
+
+int32_t TableWindow::LastFilledColumn() const
+{
+    int32_t last = -1;
+    for (ColumnHeader* column = firstColumn; column != nullptr; column = column->next) {
+        if (!column->cell.text.empty())
+            last = column->index;
+    }
+    return last;
+}
+
+void TableWindow::WriteTextHeader(TextWriter&) {}
+
+void TableWindow::WriteTextDefinition(TextWriter&) {}
+
+void TableWindow::WriteTextTable(TableTextWriter& writer, int32_t row)
+{
+    if (firstColumn == nullptr)
+        return;
+    writer.PutField(row < 0 ? std::string_view(firstColumn->Title()) : std::string_view(firstColumn->cell.text));
+}
+
+void TableWindow::WriteHtmlExport(TextWriter& stream)
+{
+    HtmlTableWriter(stream, *this).WriteExport();
+}
+
+void TableWindow::WriteXmlNotes(TextWriter& stream)
+{
+    HtmlTableWriter(stream, *this).WriteXmlNotes();
+}
+
+void TableWindow::WriteXmlStart(TextWriter& stream, const char* rootName)
+{
+    stream.PutText("<");
+    stream.PutText(rootName);
+    if (exportOptions.windowTitle)
+        stream.PutAttribute("title", Title().c_str());
+    stream.PutText(">");
+    stream.EndRow();
+    WriteXmlNotes(stream);
+}
+
+void TableWindow::WriteXmlEnd(TextWriter& stream, const char* rootName)
+{
+    stream.PutText("</");
+    stream.PutText(rootName);
+    stream.PutText(">");
+    stream.EndRow();
+}
+
+void TableWindow::WriteXml(TextWriter& stream)
+{
+    constexpr const char* kRoot = "VEK-Table";
+    WriteXmlStart(stream, kRoot);
+    const int32_t first = std::min(firstDataRow, rowCount);
+    const int32_t from = exportOptions.headers ? 0 : first;
+    const int32_t to = exportOptions.dataRows ? rowCount : first;
+    for (int32_t row = from; row < to && !IsErrorPending(); ++row) {
+        FormatRowCells(row);
+        const int32_t last = LastFilledColumn();
+        stream.PutText("<row>");
+        for (ColumnHeader* column = firstColumn; column != nullptr && column->index <= last; column = column->next)
+            stream.WriteElementLineOptional("cell", column->cell.text.c_str());
+        stream.PutText("</row>");
+        stream.EndRow();
+    }
+    WriteXmlEnd(stream, kRoot);
+}
+
+void TableWindow::CopyTableAsText(TextWriter& stream)
+{
+    const CopyTableSettings& copy = ProcessCopyTableSettings();
+    FormatSettings saved;
+    SaveFormatSettings(saved);
+    SetExportSeparators(copy.decimalMark, copy.thousandsMark);
+    SetScaledDisplay(false);
+    TableTextWriter writer(stream, copy.quoteMark, copy.flagK != 0, copy.flagM != 0);
+    // The copy's row end: 0 the writer's own, 1 none (the writer's own: rows must stay apart), 2 CR LF.
+    if (copy.rowEnd > 8)
+        stream.SetLineEndChar(copy.rowEnd);
+    else if (copy.rowEnd == 2)
+        stream.SetLineEndCrLf();
+    if (copy.fieldSeparator > 8)
+        stream.SetSeparator(copy.fieldSeparator);
+    if (copy.flagW != 0) {
+        writer.PutField(Title());
+        stream.EndRow();
+        stream.EndRow();
+    }
+    if (copy.flagN != 0 && !notes.empty()) {
+        ForEachExportNotesLine(notes, [&](std::string_view line) {
+            writer.PutField(line);
+            stream.EndRow();
+        });
+        stream.EndRow();
+    }
+    if (copy.flagE != 0)
+        WriteTextDefinition(stream);
+    if (copy.flagX != 0) {
+        WriteTextTable(writer, -1);
+        for (ColumnHeader* column = FindColumn(1); column != nullptr; column = column->next) {
+            stream.PutSeparator();
+            writer.PutField(column->Title());
+        }
+        stream.EndRow();
+    }
+    WriteTextExportRows(stream, writer, 0, rowCount, 0);
+    RestoreFormatSettings(saved);
+}
+
+bool TableWindow::CopyTable()
+{
+    if (columnCount == 0 || !ExportMemoryAvailable())
+        return false;
+    RecalculateIfNeeded(false);
+    if (IsErrorPending())
+        return false;
+    ChunkedTextWriter writer;
+    CopyTableAsText(writer);
+    const int64_t size = writer.TotalSize();
+    char* joined = writer.JoinChunks();
+    if (joined == nullptr)
+        return false;
+    PutClipboardText(std::string_view(joined, size_t(size)));
+    MemFree(joined);
+    return true;
+}
+
+// --- HtmlTableSource ----------------------------------------------------------------------------------
+
+HtmlExportFlags TableWindow::HtmlFlags() const
+{
+    HtmlExportFlags flags;
+    flags.windowTitle = exportOptions.windowTitle;
+    flags.notes = exportOptions.notes;
+    flags.definition = exportOptions.definition;
+    flags.columnTitles = exportOptions.columnTitles;
+    flags.headers = exportOptions.headers;
+    flags.dataRows = exportOptions.dataRows;
+    flags.stripQuotes = exportOptions.flagK;
+    flags.namedEntities = exportOptions.flagAmpersand;
+    flags.columnWidths = exportOptions.flagL;
+    return flags;
+}
+
+std::string TableWindow::HtmlTitle() const { return Title(); }
+
+std::string TableWindow::HtmlBaseFileName() const
+{
+    if (GetBase() == nullptr)
+        return {};
+    String name;
+    GetBase()->GetFileName(name);
+    return name.CStr();
+}
+
+std::string TableWindow::HtmlBasePath() const
+{
+    return GetBase() != nullptr ? std::string(GetBase()->Path().Text()) : std::string();
+}
+
+const LinkRegistry& TableWindow::HtmlLinks() const
+{
+    // A table window always shows an object of a base; the registry without links stands in for
+    // the rare window made without one.
+    static const LinkRegistry noLinks("");
+    return GetBase() != nullptr ? static_cast<const LinkRegistry&>(GetBase()->GetLinkRegistry()) : noLinks;
+}
+
+HtmlColumn TableWindow::HtmlColumnAt(int32_t index) const
+{
+    HtmlColumn out;
+    const ColumnHeader* column = FindColumn(index);
+    if (column == nullptr)
+        return out;
+    out.title = column->Title();
+    out.rightAligned = column->alignment == ColumnAlignment::Right;
+    out.width = column->Width();
+    return out;
+}
+
+int32_t TableWindow::FormatHtmlRow(int32_t row, std::vector<HtmlCell>& cells)
+{
+    FormatRowCells(row);
+    cells.clear();
+    for (ColumnHeader* column = firstColumn; column != nullptr; column = column->next)
+        cells.push_back(HtmlCell{column->cell.text, column->cell.colour, (column->cell.flags & kCellBold) != 0});
+    return LastFilledColumn();
+}
+
+int32_t TableWindow::HtmlRowTreeLevel(int32_t row) const { return const_cast<TableWindow*>(this)->GetRowTreeLevel(row); }
+
+int32_t TableWindow::HtmlLevelCount() const { return const_cast<TableWindow*>(this)->GetLevelCount(); }
+
+int32_t TableWindow::HtmlRowHeight(int32_t row) const { return const_cast<TableWindow*>(this)->GetRowHeight(row); }
+
+bool TableWindow::IsHtmlPageBreakRow(int32_t row) const { return const_cast<TableWindow*>(this)->IsPageBreakRow(row); }
+
+int32_t TableWindow::GetRowTreeLevel(int32_t) { return 0; }
+
+int32_t TableWindow::GetLevelCount() { return 0; }
+
+bool TableWindow::IsPageBreakRow(int32_t) { return true; }
+
+}  // namespace vek
