@@ -3,12 +3,14 @@
 // over the one-million-card, five-line synthetic base, after the base is built. The first computation
 // sizes its combination table by growing it; the measured ones are recomputations.
 //
-// Recorded on the shared 8-core machine under load (Release): 4.8 s wall per recomputation, 994,286
-// rows, 1.05 million lines a second (32 s before the columns that share a selection and a range were
-// walked once together, the rows taken from the collector's keys). The goal of 400 ms is not reached:
-// as in the components benchmark, most of the time goes to the level tree's combination hash (the
-// collector's inserts and the build), which another change is making faster; the six columns' own
-// accumulation is one pass over the lines.
+// Recorded on the shared 8-core machine under load (Release), CPU per recomputation of 994,286 rows:
+// 32 s before the columns that share a selection and a range were walked once together; 4.8 s then
+// (3.6 s measured again beside the change below); 1.33 s (medians of three runs alternated, load
+// about 12-19) since a group's columns keep their values side by side per row and count their lines
+// once (a line's row was one cache miss per column and array), the rows a few lines ahead are fetched
+// early, and a recomputation reuses the combination table and every per-row work array. The goal of
+// 400 ms is not reached on a loaded machine: what is left is the combination inserts (about a third),
+// the walk over the lines, and evaluating the formulas row by row.
 #include <benchmark/benchmark.h>
 
 #include "analysis/componentfunctions/ComponentFunctionsAnalysis.h"

@@ -1,14 +1,18 @@
 // The components analysis at the size of a large base: two levels (accounts, then cost centres under
 // each account) with all ten values over the one-million-card, five-line synthetic base, after the base
 // is built. The first computation sizes its combination table by growing it; the measured ones are
-// recomputations, which size the table from the last count and fill it once.
+// recomputations, which size the table from the last count, refill the table the last one left and
+// fill it once.
 //
 // Recorded on the shared 8-core machine under a load of about 15 (Release), CPU per recomputation of
 // 994,286 combinations and rows: 2.7 s when every insert, row sum and card count waited on its own
 // cache miss; 1.35 s since keys are hashed a few lines ahead of their insert, collisions probe the
-// neighbouring entry and the phases add their lines to the rows in batches. The goal of 300 ms is not
-// reached on a loaded machine: what is left is the inserts' misses, the first touch of the fresh
-// tables (about a fifth) and building the rows.
+// neighbouring entry and the phases add their lines to the rows in batches; 0.79 s (1.23 s for the
+// build before, medians of three runs alternated with it under a load of about 12-19) since a
+// recomputation reuses the combination table and the build's lists instead of faulting in fresh ones,
+// and the phases fetch each line's row a few lines ahead. The goal of 300 ms is not reached on a
+// loaded machine: what is left is the inserts' misses (about a third), building the rows and the
+// phases' additions.
 #include <benchmark/benchmark.h>
 
 #include "analysis/CompiledSelection.h"
