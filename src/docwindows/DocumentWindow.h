@@ -131,6 +131,11 @@ public:
     virtual int32_t ClickPanel(InputEvent& event);
     // Recalculates the window's content when it is out of date (always with force); 0 by default.
     virtual int32_t RecalculateIfNeeded(int32_t force);
+    // The value fields the window lists (a bound popup shows them) and the choice of one for the
+    // window's current field slot; by default every value field of the base, and no slot.
+    virtual int32_t ListedValueFieldCount() const;
+    virtual int32_t ListedValueField(int32_t index) const { return index; }
+    virtual void ChooseSlotField(int32_t field) { (void)field; }
 
     DocumentKind WindowKind() const { return kind; }
     Base* GetBase() const { return base; }
