@@ -329,6 +329,11 @@ const char* GetColourName(int32_t colourIndex)
     return nullptr;
 }
 
+int32_t DocumentWindow::ListedValueFieldCount() const
+{
+    return base != nullptr && !baseGone ? base->ValueCount() : 0;
+}
+
 int32_t GetItemIdOfRequest(int32_t requestCode, int32_t dimension, int32_t row)
 {
     switch (requestCode) {

@@ -141,6 +141,11 @@ public:
     // The memory the window holds beyond its panes, in bytes (the base info window sums it over the
     // base's windows); 0 by default.
     virtual int64_t GetMemoryUse() const;
+    // The value fields the window lists (a bound popup shows them) and the choice of one for the
+    // window's current field slot; by default every value field of the base, and no slot.
+    virtual int32_t ListedValueFieldCount() const;
+    virtual int32_t ListedValueField(int32_t index) const { return index; }
+    virtual void ChooseSlotField(int32_t field) { (void)field; }
 
     DocumentKind WindowKind() const { return kind; }
     Base* GetBase() const { return base; }

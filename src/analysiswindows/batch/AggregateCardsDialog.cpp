@@ -8,6 +8,7 @@
 #include "analysis/AnalysisHost.h"
 #include "analysis/batch/BatchLineSource.h"
 #include "analysis/batch/DimensionWindowServices.h"
+#include "analysiswindows/batch/ProgressBarHost.h"
 #include "drawing/TextStyle.h"
 #include "foundation/memory/MemoryHandle.h"
 #include "foundation/messages/LocalizedText.h"
@@ -22,6 +23,7 @@
 #include "gui/editing/TextField.h"
 #include "gui/lists/PopupButton.h"
 #include "gui/lists/PopupItemRecord.h"
+#include "gui/lists/PopupItemText.h"
 #include "model/base/Base.h"
 #include "model/dates/DateExpression.h"
 #include "model/dates/TimeScale.h"
@@ -40,30 +42,6 @@ public:
         return true;
     }
     int64_t count = 0;
-};
-
-// The source's host with the dialog's progress bar in place of the window's progress.
-class AggregateProgressHost final : public AnalysisHost {
-public:
-    AggregateProgressHost(AnalysisHost& inner, ProgressBar& bar) : inner(inner), bar(bar) {}
-    void StartProgress(int32_t total) override { bar.Start(total); }
-    void StepProgress() override { bar.Advance(1); }
-    void EndProgress() override { bar.Finish(); }
-    bool CancelRequested() const override { return inner.CancelRequested(); }
-    void EndRun(AnalysisRunEnd end) override { inner.EndRun(end); }
-    void SortKeysChanged() override { inner.SortKeysChanged(); }
-    int32_t CompareRowValues(const Base& base, uint32_t a, uint32_t b, int32_t itemDisplay) const override
-    {
-        return inner.CompareRowValues(base, a, b, itemDisplay);
-    }
-    int32_t CompareDisplayTexts(const char* a, const char* b, SortDirection direction) const override
-    {
-        return inner.CompareDisplayTexts(a, b, direction);
-    }
-
-private:
-    AnalysisHost& inner;
-    ProgressBar& bar;
 };
 
 // What a dialog with its pages needs; short of it the dialog is not built.
@@ -107,11 +85,6 @@ int32_t PeriodExplanationText(AggregatePeriod period)
     return text::kAggregateExplainTimeScale;
 }
 
-void PutItemText(PopupItemRecord& record, const std::string& text)
-{
-    std::snprintf(record.textBuffer, sizeof record.textBuffer, "%s", text.c_str());
-    record.text = record.textBuffer;
-}
 
 StaticText* WrappedText(Pane& enclosure, const OriginSize& frame)
 {
@@ -359,7 +332,7 @@ void AggregateCardsDialog::DescribePeriodItem(PopupItemRecord& record) const
     if (record.index >= kFirstTimeScaleItem) {
         const TimeScale* scale = base.TimeScales().At(record.index - kFirstTimeScaleItem);
         if (scale && scale->GetName())
-            PutItemText(record, scale->GetName());
+            SetPopupItemText(record, scale->GetName());
         else
             record.text = nullptr;
         return;
@@ -384,7 +357,7 @@ void AggregateCardsDialog::DescribeLevelItem(PopupItemRecord& record, int32_t di
     String text;
     text.AssignCStr(LoadText(text::kAggregateLevelNumber));
     text.SubstituteArgInt(0, level);
-    PutItemText(record, text.CStr());
+    SetPopupItemText(record, text.CStr());
     record.enabled = level >= 1 && level <= usedDepth[size_t(dimension)] ? 1 : 0;
 }
 
@@ -455,7 +428,7 @@ CommandTarget* AggregateCardsDialog::FormatControlText(String& text, Control& co
 bool AggregateCardsDialog::RunAggregation(bool duplicate)
 {
     aggregation.SetDuplicate(duplicate);
-    AggregateProgressHost progressHost(host, *progress);
+    ProgressBarHost progressHost(host, *progress);
     succeeded = aggregation.Run(source, progressHost);
     return succeeded;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "docwindows/controls/DecimalsPopup.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/TextIds.h"
@@ -15,6 +16,7 @@
 #include "gui/editing/TextField.h"
 #include "gui/lists/PopupButton.h"
 #include "gui/lists/PopupItemRecord.h"
+#include "gui/lists/PopupItemText.h"
 #include "model/base/Base.h"
 #include "model/dates/DateExpression.h"
 #include "model/links/BaseLinkRegistry.h"
@@ -31,14 +33,7 @@ constexpr int32_t kFirstRowTop = 44;
 constexpr int32_t kRowSpacing = 20;
 constexpr int32_t kLeftColumnBottom = 245;
 constexpr int32_t kButtonArea = 50;
-constexpr int32_t kDecimalsChoices = 7;  // 0-6 decimals
 
-void CopyIntoItemRecord(PopupItemRecord& record, const std::string& text)
-{
-    std::strncpy(record.textBuffer, text.c_str(), sizeof record.textBuffer - 1);
-    record.textBuffer[sizeof record.textBuffer - 1] = 0;
-    record.text = record.textBuffer;
-}
 
 StaticText* AddOptionsLabel(Pane& enclosure, const OriginSize& frame, int32_t textId)
 {
@@ -84,8 +79,9 @@ DecimalsFieldGroup::DecimalsFieldGroup(Pane& enclosure, const OriginSize& frame,
         base.GetValueFieldName(i, name);
         names[size_t(i)] = AddOptionsField(*this, OriginSize{top, 62, 14, 84}, NameFieldId(i), name.View());
         initialCodes[size_t(i)] = base.ValueFormat(i);
-        decimals[size_t(i)] = new PopupButton(*this, OriginSize{int16_t(top - 1), 152, 15, 56}, DecimalsPopupId(i),
-                                              kDecimalsChoices, std::clamp(initialCodes[size_t(i)], 0, kDecimalsChoices - 1), true);
+        decimals[size_t(i)] = new DecimalsPopup(*this, OriginSize{int16_t(top - 1), 152, 15, 56}, DecimalsPopupId(i),
+                                                initialCodes[size_t(i)], 0);
+        decimals[size_t(i)]->SetColumn(&base, i);
     }
     FinishConstruction();
     ShowRows(shown);
@@ -130,23 +126,12 @@ CommandTarget* DecimalsFieldGroup::FormatControlText(String& text, Control& cont
     return GroupBox::FormatControlText(text, control);
 }
 
-CommandTarget* DecimalsFieldGroup::PopupNotify(PopupItemRecord& record)
-{
-    for (PopupButton* popup : decimals) {
-        if (record.popup != popup)
-            continue;
-        if (record.kind == PopupItemKind::Describe)
-            CopyIntoItemRecord(record, " " + std::to_string(record.index) + " ");
-        return this;
-    }
-    return GroupBox::PopupNotify(record);
-}
-
 int32_t DecimalsFieldGroup::DecimalsOf(int32_t row) const
 {
     const int32_t initial = initialCodes[size_t(row)];
-    const int32_t chosen = decimals[size_t(row)]->CurrentItem();
-    return chosen == std::clamp(initial, 0, kDecimalsChoices - 1) ? initial : chosen;
+    const DecimalsPopup& popup = *decimals[size_t(row)];
+    const int32_t chosen = popup.Value();
+    return chosen == popup.ValueOfItem(popup.ItemOfValue(initial)) ? initial : chosen;
 }
 
 void DecimalsFieldGroup::Draw()
@@ -242,7 +227,7 @@ CommandTarget* BaseOptionsDialog::PopupNotify(PopupItemRecord& record)
 {
     if (record.popup == digitsPopup) {
         if (record.kind == PopupItemKind::Describe) {
-            CopyIntoItemRecord(record, CardNumberSample(record.index + 1));
+            SetPopupItemText(record, CardNumberSample(record.index + 1));
             // Fewer digits than the base's cards need would cut their numbers.
             if (record.index + 1 < minimumDigits)
                 record.enabled = 0;
@@ -253,7 +238,7 @@ CommandTarget* BaseOptionsDialog::PopupNotify(PopupItemRecord& record)
     }
     if (valueFields != nullptr && record.popup == &valueFields->CountPopup()) {
         if (record.kind == PopupItemKind::Describe)
-            CopyIntoItemRecord(record, std::to_string(record.index + 1));
+            SetPopupItemText(record, std::to_string(record.index + 1));
         else
             SetValueFieldCount(record.index + 1);
         return this;

@@ -15,12 +15,14 @@ namespace vek {
 
 class Base;
 class DateExpression;
+class DecimalsPopup;
 class PopupButton;
 class TextField;
 
-// The value-field rows of the base options dialog: a name field and a decimals popup (0-6 decimals)
-// per value field, of which the first `shown` rows are visible; the group's height follows. A field
-// whose decimals code is none of those keeps it unless its popup is changed.
+// The value-field rows of the base options dialog: a name field and a decimals popup (0-6 decimals,
+// and full precision where a field uses it) per value field, of which the first `shown` rows are
+// visible; the group's height follows. A field whose decimals code the popup does not offer (the
+// thousands and millions codes) keeps it unless its popup is changed.
 class DecimalsFieldGroup final : public GroupBox {
 public:
     // Control ids: the count popup, then per row i the name field and the decimals popup.
@@ -35,7 +37,6 @@ public:
 
     CommandTarget* Notify(int32_t code) override;
     CommandTarget* FormatControlText(String& text, Control& control) override;
-    CommandTarget* PopupNotify(PopupItemRecord& record) override;
     void Draw() override;
 
     // The decimals code of a row: the popup's choice, or the base's code while it was not changed.
@@ -44,14 +45,14 @@ public:
     void ShowRows(int32_t n);
     int32_t ShownRows() const { return shown; }
     TextField& NameField(int32_t row) const { return *names[size_t(row)]; }
-    PopupButton& Decimals(int32_t row) const { return *decimals[size_t(row)]; }
+    DecimalsPopup& Decimals(int32_t row) const { return *decimals[size_t(row)]; }
     PopupButton& CountPopup() const { return *countPopup; }
 
 private:
     Base& base;
     PopupButton* countPopup = nullptr;
     std::array<TextField*, kValueFieldCount> names{};
-    std::array<PopupButton*, kValueFieldCount> decimals{};
+    std::array<DecimalsPopup*, kValueFieldCount> decimals{};
     std::array<int32_t, kValueFieldCount> initialCodes{};
     int32_t shown = 0;
 };

@@ -16,6 +16,7 @@
 #include "gui/links/LinkedText.h"
 #include "gui/lists/PopupButton.h"
 #include "gui/lists/PopupItemRecord.h"
+#include "gui/lists/PopupItemText.h"
 #include "platform/FilePath.h"
 
 namespace vek {
@@ -277,9 +278,7 @@ CommandTarget* LinkDialog::PopupNotify(PopupItemRecord& record)
         return Dialog::PopupNotify(record);
     if (record.kind == PopupItemKind::Describe) {
         const std::string label = KindChoiceLabel(record.index);
-        std::strncpy(record.textBuffer, label.c_str(), sizeof record.textBuffer - 1);
-        record.textBuffer[sizeof record.textBuffer - 1] = 0;
-        record.text = record.textBuffer;
+        SetPopupItemText(record, label);
     } else {
         SetKindChoice(record.index);
     }

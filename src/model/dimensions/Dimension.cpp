@@ -96,6 +96,15 @@ int32_t DisplayItemIndexToCode(int32_t item)
     return item == 0 ? -1 : item - 2;
 }
 
+const char* DisplayCodeItemText(int32_t item)
+{
+    if (item == 0)
+        return LoadText(text::kDisplayDefault);
+    if (item < 2 || item >= 2 + kDisplayCombinationCount)
+        return nullptr;
+    return LoadText(text::kDisplayCode + item - 2);
+}
+
 Dimension::Dimension(Base& base, int32_t number) : base(base), number(number) {}
 
 Dimension::~Dimension() = default;

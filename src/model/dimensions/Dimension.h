@@ -46,6 +46,10 @@ int32_t DisplayCodeFromLetter(char letter);  // -1 for a letter not in it
 char DisplayLetterFromCode(int32_t code);     // '-' for a negative code
 int32_t DisplayCodeToItemIndex(int32_t code);
 int32_t DisplayItemIndexToCode(int32_t item);
+// The text of a column-display popup item: item 0 the window's default, item 1 a divider (null),
+// items 2-8 the display combinations of the same position (code, host code, text, ...); null
+// outside the list.
+const char* DisplayCodeItemText(int32_t item);
 
 // The options of a dimension: its case modes, display, flags, names, column widths and the sizes its
 // indexes are made for. A dimension holds one; a base checkpoint keeps a copy to put back when an

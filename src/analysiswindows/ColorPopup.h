@@ -1,0 +1,26 @@
+// ColorPopup: the popup of a chart colour, each item a swatch and the colour's name.
+#pragma once
+
+#include <cstdint>
+
+#include "gui/lists/PopupButton.h"
+
+namespace vek {
+
+// The 17 chart colours (kChartColors) in their order. A colour that is not among them starts on
+// item 0 (white).
+class ColorPopup final : public PopupButton {
+public:
+    ColorPopup(Pane& enclosure, const OriginSize& frame, int32_t id, int32_t color);
+    ~ColorPopup() override;
+
+    CommandTarget* PopupNotify(PopupItemRecord& record) override;
+
+    // The colour index of the current item.
+    int32_t CurrentColor() const;
+    // The item of a colour: positions 16 down to 1 are compared and the first match taken; 0 when
+    // none matches.
+    static int32_t IndexOfColor(int32_t color);
+};
+
+}  // namespace vek
