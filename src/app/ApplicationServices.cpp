@@ -5,10 +5,13 @@
 
 #include "app/ProgramMenus.h"
 #include "app/UserCode.h"
+#include "app/web/WebPages.h"
 #include "app/web/WebRequest.h"
 #include "app/web/WebService.h"
+#include "analysiswindows/AnalysisWindows.h"
 #include "docwindows/DocumentWindow.h"
 #include "files/basefiles/BaseFiles.h"
+#include "foundation/streams/TextWriter.h"
 #include "foundation/strings/String.h"
 #include "model/base/BaseProtection.h"
 #include "model/base/ChangeRecord.h"
@@ -25,6 +28,7 @@
 #include "gui/Application.h"
 #include "model/base/Base.h"
 #include "model/base/ModelServices.h"
+#include "model/links/BaseLinkRegistry.h"
 #include "platform/events/ActionThreads.h"
 
 namespace vek {
@@ -122,6 +126,14 @@ public:
         return window;
     }
 
+    TemplateWindowLink* OpenTemplateWindow(Template& node, Template*, int32_t flags) override
+    {
+        // Without a display every window is hidden: it computes and writes, and never draws.
+        if (!Service<WindowSystem>::Get().HasDisplay())
+            flags |= 0x01;
+        return OpenAnalysisWindow(node, flags);
+    }
+
     bool OpenBaseWindow(Base& base, BaseWindowKind windowKind, int32_t argument) override
     {
         if (windowKind == BaseWindowKind::XmlInterface)
@@ -172,12 +184,29 @@ public:
     }
 };
 
+// The links of notes and cells on web pages lead through the gateway with the request's settings.
+class ApplicationNoteLinkServices final : public NoteLinkServices {
+public:
+    void BeginWebLink(TextWriter& writer, const char* cssClass) override
+    {
+        if (!vek::IsWebRequestActive() || (cssClass != nullptr && *cssClass != 0)) {
+            NoteLinkServices::BeginWebLink(writer, cssClass);
+            return;
+        }
+        String link;
+        vek::BeginWebLink(link, WebLinkClass::None);
+        writer.PutString(link);
+    }
+};
+
 }  // namespace
 
 void RegisterApplicationServices()
 {
     static ApplicationModelServices services;
     Service<ModelServices>::Register(&services);
+    static ApplicationNoteLinkServices links;
+    Service<NoteLinkServices>::Register(&links);
 }
 
 }  // namespace vek
