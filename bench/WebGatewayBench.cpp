@@ -1,6 +1,7 @@
 // WebGatewayBench: page requests through the gateway as a web server makes them: one vek-cgi process
 // per request, forwarding to the web service of this process, which serves a small base. The goal is
-// 100 sequential requests a second.
+// 100 sequential requests a second. The first page of a cards template over the million-card base,
+// from the request to the last byte through the gateway: under 500 ms.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -14,9 +15,12 @@
 #include "app/Preferences.h"
 #include "app/web/WebRequest.h"
 #include "app/web/WebService.h"
+#include "BenchBases.h"
 #include "files/basefiles/BaseFiles.h"
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
+#include "model/templates/Template.h"
+#include "model/templates/TemplateTree.h"
 #include "platform/FilePath.h"
 #include "platform/web/Sockets.h"
 #include "platform/web/GatewayFrame.h"
@@ -132,5 +136,45 @@ void ServicePageRequests(benchmark::State& state)
     state.counters["requests_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(ServicePageRequests)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The first page of a cards template over the million-card base (a million cards, five lines each),
+// through the gateway: the service opens the template's window hidden, computes every row and writes
+// the first 44. The goal is under 500 ms a request.
+void GatewayCardsPageOfMillionCards(benchmark::State& state)
+{
+    vek::Base* base = vek::bench::MillionCardBase();
+    if (base == nullptr) {
+        state.SkipWithError("the million-card base could not be built");
+        return;
+    }
+    static vek::Template* cards = [base] {
+        std::unique_ptr<vek::Template> made = base->NewTemplate(vek::TemplateKind::Cards);
+        return made ? base->Templates().Insert(std::move(made), "Million cards") : nullptr;
+    }();
+    if (cards == nullptr) {
+        state.SkipWithError("the cards template could not be made");
+        return;
+    }
+    vek::Settings().webPort = 0;
+    vek::Settings().serveWeb = true;
+    if (!vek::RestartWebService()) {
+        state.SkipWithError("the service could not be started");
+        return;
+    }
+    vek::String path;
+    cards->GetLinkPath(path);
+    const std::string query = std::string("cards=") + path.CStr();
+    const int32_t port = vek::WebServicePort();
+    for (auto _ : state) {
+        std::string page = RunGateway(query, port);
+        if (page.find("analysis data") == std::string::npos) {
+            state.SkipWithError("the gateway answered no cards page");
+            break;
+        }
+        benchmark::DoNotOptimize(page);
+    }
+    vek::StopWebService();
+}
+BENCHMARK(GatewayCardsPageOfMillionCards)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace

@@ -5,10 +5,13 @@
 
 #include "app/ProgramMenus.h"
 #include "app/UserCode.h"
+#include "app/web/WebPages.h"
 #include "app/web/WebRequest.h"
 #include "app/web/WebService.h"
+#include "analysiswindows/AnalysisWindows.h"
 #include "docwindows/DocumentWindow.h"
 #include "files/basefiles/BaseFiles.h"
+#include "foundation/streams/TextWriter.h"
 #include "foundation/strings/String.h"
 #include "model/base/BaseProtection.h"
 #include "model/base/ChangeRecord.h"
@@ -127,6 +130,14 @@ public:
         return window;
     }
 
+    TemplateWindowLink* OpenTemplateWindow(Template& node, Template*, int32_t flags) override
+    {
+        // Without a display every window is hidden: it computes and writes, and never draws.
+        if (!Service<WindowSystem>::Get().HasDisplay())
+            flags |= 0x01;
+        return OpenAnalysisWindow(node, flags);
+    }
+
     bool OpenBaseWindow(Base& base, BaseWindowKind windowKind, int32_t argument) override
     {
         if (windowKind == BaseWindowKind::XmlInterface)
@@ -186,12 +197,24 @@ public:
     }
 };
 
-// What the base's links open through the application: card links open the card window at their line.
-class ApplicationLinkServices final : public NoteLinkServices {
+// What the base's links do through the application: card links open the card window at their line, and
+// links of notes and cells on web pages lead through the gateway with the request's settings.
+class ApplicationNoteLinkServices final : public NoteLinkServices {
 public:
     void OpenCardWindow(Base& base, Card& card, int32_t line) override
     {
         (void)vek::OpenCardWindow(base, &card, line > 0 ? 4 : 0, line, 0);
+    }
+
+    void BeginWebLink(TextWriter& writer, const char* cssClass) override
+    {
+        if (!vek::IsWebRequestActive() || (cssClass != nullptr && *cssClass != 0)) {
+            NoteLinkServices::BeginWebLink(writer, cssClass);
+            return;
+        }
+        String link;
+        vek::BeginWebLink(link, WebLinkClass::None);
+        writer.PutString(link);
     }
 };
 
@@ -201,8 +224,8 @@ void RegisterApplicationServices()
 {
     static ApplicationModelServices services;
     Service<ModelServices>::Register(&services);
-    static ApplicationLinkServices linkServices;
-    Service<NoteLinkServices>::Register(&linkServices);
+    static ApplicationNoteLinkServices links;
+    Service<NoteLinkServices>::Register(&links);
 }
 
 }  // namespace vek

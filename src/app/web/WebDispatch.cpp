@@ -2,6 +2,7 @@
 #include "app/web/WebDispatch.h"
 
 #include <initializer_list>
+#include <memory>
 
 #include "app/web/WebPages.h"
 #include "app/web/WebRequest.h"
@@ -17,6 +18,8 @@
 #include "foundation/strings/CString.h"
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
+#include "model/base/ModelServices.h"
+#include "model/templates/AnalysisTemplate.h"
 #include "model/named/WebUser.h"
 #include "model/templates/Template.h"
 #include "model/templates/TemplateTree.h"
@@ -258,11 +261,77 @@ void WriteUnavailablePage(TextWriter& writer, Base& base, Template* node, bool m
     WriteWebPageTail(writer);
 }
 
+// The page of a cards template: the analysis computed by its window, hidden, page by page. A template
+// that is not web-visible, or whose path the user's template pattern does not admit, gets the frame
+// and title without a right panel. Options in the query change a copy, never the stored template.
+void WriteCardsAnalysisPage(TextWriter& writer, Base& base, Template& node)
+{
+    WebRequest& request = ThisRequest();
+    if (!WriteLoginPage(writer, base))
+        return;
+    ApplyWebPageLanguage();
+    TemplateNameFilter filter;
+    if (request.webUser != nullptr)
+        filter.SetPattern(request.webUser->templateFilter);
+    const auto* analysis = dynamic_cast<const AnalysisTemplate*>(&node);
+    const bool visible = analysis != nullptr && analysis->flagW && filter.Matches(node);
+    std::unique_ptr<Template> work = base.Templates().Duplicate(node);
+    String title;
+    bool titleGiven = false;
+    std::string_view cursor = request.query;
+    String name;
+    String value;
+    while (work && NextQueryPair(cursor, name, value)) {
+        if (std::string_view(name.CStr()) == "title") {
+            title.Assign(value);
+            titleGiven = true;
+        } else if (std::string_view(name.CStr()) != "drill") {
+            work->SetOption(name.CStr(), value.CStr());
+        }
+    }
+    if (!titleGiven) {
+        BaseFileName(base, title);
+        title.AppendCStr(": ");
+        String pathName;
+        node.GetPathName(pathName);
+        title.Append(pathName);
+    }
+    WriteFrameStart(writer, title.CStr(), &base, &node, false);
+    std::unique_ptr<TemplateWindowLink> window;
+    if (visible && work)
+        window.reset(base.Templates().Open(work.get(), nullptr, 9));
+    if (window) {
+        if (request.webUser != nullptr && request.webUser->subsetName != nullptr && *request.webUser->subsetName != 0)
+            window->SetWebUserFilter(request.webUser->subsetName);
+        window->Recalculate(true);
+        BeginRightPanel(writer, window->WebPageCount());
+        writer.WriteHtmlComment("analysis title");
+        String shownTitle;
+        if (titleGiven)
+            shownTitle.Assign(title);
+        else
+            node.GetPathName(shownTitle);
+        WriteAnalysisTitleBlock(writer, &base, shownTitle.CStr(), !titleGiven);
+        String address;
+        address.Assign(request.context.gateway);
+        address.AppendCStr("?");
+        address.AppendBytes(request.query.data(), int32_t(request.query.size()));
+        window->WriteWebPage(writer, ParsePageParameter(request.query), address.View());
+        EndRightPanel(writer);
+    }
+    window.reset();
+    WriteWebPageTail(writer);
+}
+
 void WriteAnalysisPage(TextWriter& writer, std::string_view path)
 {
     Base* base = nullptr;
     Template* node = FindBaseAndTemplateByCode(base, path);
     if (base && node && node->Parent() && !node->IsGroup()) {
+        if (node->Kind() == TemplateKind::Cards) {
+            WriteCardsAnalysisPage(writer, *base, *node);
+            return;
+        }
         WriteUnavailablePage(writer, *base, node, false);
         return;
     }

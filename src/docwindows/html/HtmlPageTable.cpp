@@ -86,9 +86,9 @@ void WriteHtmlPage(TextWriter& writer, HtmlTableSource& source, const HtmlPageTa
     int32_t first = 0;
     int32_t last = -1;
     if (pages.PageRows(page, first, last))
-        table.WriteWebTable(first, last, pageAddress);
+        source.WriteHtmlTable(writer, first, last, pageAddress);
     else
-        table.WriteWebTable(0, -1, pageAddress);
+        source.WriteHtmlTable(writer, 0, -1, pageAddress);
     if (!IsErrorPending() || GetPendingError().message.code <= 0)
         return;
     const Message& message = GetPendingError().message;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vek {
@@ -84,6 +85,12 @@ public:
     virtual int32_t HtmlRowHeight(int32_t row) const;
     virtual bool IsHtmlPageBreakRow(int32_t row) const;
     virtual std::string HtmlColumnSortLink(int32_t column) const;
+
+    // The data tables of a window that lays its rows out in its own way (the cards analysis): the
+    // export's (HtmlTableWriter::WriteDataTable by default) and a web page's rows first to last
+    // (HtmlTableWriter::WriteWebTable by default).
+    virtual void WriteHtmlDataTable(TextWriter& writer);
+    virtual void WriteHtmlTable(TextWriter& writer, int32_t first, int32_t last, std::string_view pageAddress);
 };
 
 }  // namespace vek

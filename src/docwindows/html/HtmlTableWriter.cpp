@@ -65,6 +65,16 @@ int32_t HtmlTableSource::HtmlRowHeight(int32_t) const { return 2; }
 bool HtmlTableSource::IsHtmlPageBreakRow(int32_t) const { return true; }
 std::string HtmlTableSource::HtmlColumnSortLink(int32_t) const { return {}; }
 
+void HtmlTableSource::WriteHtmlDataTable(TextWriter& writer)
+{
+    HtmlTableWriter(writer, *this).WriteDataTable();
+}
+
+void HtmlTableSource::WriteHtmlTable(TextWriter& writer, int32_t first, int32_t last, std::string_view pageAddress)
+{
+    HtmlTableWriter(writer, *this).WriteWebTable(first, last, pageAddress);
+}
+
 int32_t HtmlLevelPaddingStep(int32_t levelCount)
 {
     if (levelCount <= 5)
@@ -168,7 +178,7 @@ void HtmlTableWriter::WriteExport()
         writer.WriteHtmlComment("analysis definition");
         source.WriteHtmlDefinition(writer);
     }
-    WriteDataTable();
+    source.WriteHtmlDataTable(writer);
     writer.WriteLine("</table>");
     writer.WriteLine("</body>");
     writer.WriteLine("</html>");

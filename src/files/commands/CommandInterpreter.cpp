@@ -58,7 +58,7 @@ Template* FindTemplateObject(Base& base, std::string_view name, bool& group)
 
 // The commands in the order in which they are compared.
 const CommandInterpreter::Command CommandInterpreter::kCommands[] = {
-    {"aggregate", &CommandInterpreter::NotAvailable},
+    {"aggregate", &CommandInterpreter::Aggregate},
     {"beep", &CommandInterpreter::Beep},
     {"close", &CommandInterpreter::Close},
     {"deleteCards", &CommandInterpreter::DeleteCards},
@@ -72,13 +72,13 @@ const CommandInterpreter::Command CommandInterpreter::kCommands[] = {
     {"duplicateTemplate", &CommandInterpreter::DuplicateTemplate},
     {"errorFile", &CommandInterpreter::ErrorFile},
     {"execute", &CommandInterpreter::Execute},
-    {"export", &CommandInterpreter::NotAvailable},
+    {"export", &CommandInterpreter::Export},
     {"import", &CommandInterpreter::Import},
     {"message", &CommandInterpreter::Notice},
     {"modify", &CommandInterpreter::Modify},
     {"newComponent", &CommandInterpreter::NewComponent},
     {"openFile", &CommandInterpreter::OpenFile},
-    {"openTemplate", &CommandInterpreter::NotAvailable},
+    {"openTemplate", &CommandInterpreter::OpenTemplate},
     {"openURL", &CommandInterpreter::OpenUrl},
     {"password", &CommandInterpreter::Password},
     {"print", &CommandInterpreter::NotAvailable},
@@ -86,7 +86,7 @@ const CommandInterpreter::Command CommandInterpreter::kCommands[] = {
     {"save", &CommandInterpreter::Save},
     {"signature", &CommandInterpreter::Signature},
     {"sortComponents", &CommandInterpreter::SortComponents},
-    {"transform", &CommandInterpreter::NotAvailable},
+    {"transform", &CommandInterpreter::Transform},
     {"webvekserver", &CommandInterpreter::WebVekServer},
 };
 

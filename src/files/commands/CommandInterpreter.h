@@ -14,8 +14,10 @@ class Template;
 class Base;
 class FilePath;
 class Subset;
+class TemplateNameFilter;
 class TextReader;
 struct CommandOption;
+enum class CardOperation : int32_t;
 
 // The tokenizer of command texts: "//" and "/*" ... "*/" comments skipped, single and double quotes,
 // a backslash at the end of a line joins the next line.
@@ -107,8 +109,10 @@ private:
     // cannot be one.
     bool ResolvePath(const std::string& text, FilePath& out);
 
-    // Handlers, in the order of the command table (CommandInterpreter.cpp and CommandHandlers.cpp).
+    // Handlers, in the order of the command table (CommandInterpreter.cpp, CommandHandlers.cpp and
+    // TemplateWindowCommands.cpp).
     void NotAvailable(CommandWords& words);
+    void Aggregate(CommandWords& words);
     void Beep(CommandWords& words);
     void Close(CommandWords& words);
     void DeleteCards(CommandWords& words);
@@ -121,11 +125,13 @@ private:
     void DuplicateTemplate(CommandWords& words);
     void ErrorFile(CommandWords& words);
     void Execute(CommandWords& words);
+    void Export(CommandWords& words);
     void Import(CommandWords& words);
     void Notice(CommandWords& words);
     void Modify(CommandWords& words);
     void NewComponent(CommandWords& words);
     void OpenFile(CommandWords& words);
+    void OpenTemplate(CommandWords& words);
     void OpenUrl(CommandWords& words);
     void Password(CommandWords& words);
     void Quit(CommandWords& words);
@@ -133,6 +139,13 @@ private:
     void Signature(CommandWords& words);
     void WebVekServer(CommandWords& words);
     void SortComponents(CommandWords& words);
+    void Transform(CommandWords& words);
+
+    // The windows of templates (TemplateWindowCommands.cpp): a group's members in order, recursively.
+    struct ExportRequest;
+    void ExportNode(Template& node, ExportRequest& request);
+    void OpenTemplateNode(Template& node, const TemplateNameFilter& filter, int32_t flags);
+    void RunCardOperation(CommandWords& words, CardOperation operation);
 
     static constexpr int32_t kWordRefused = 3820;
 

@@ -14,12 +14,16 @@
 #include "foundation/strings/String.h"
 #include "model/templates/AnalysisTemplate.h"
 #include "model/base/Base.h"
+#include "model/base/ModelServices.h"
 #include "model/templates/TemplateTree.h"
 #include "model/templates/Template.h"
 
 namespace vek {
 
 namespace {
+
+// The window of a requested template opens hidden and never finds another window of it.
+constexpr int32_t kOpenTemplateForRequest = 9;
 
 // The kinds that "template" elements define and compute: cards, lines and components.
 TemplateKind DefinableKind(const char* word)
@@ -184,11 +188,19 @@ void AnswerTemplate(Base& base, TextWriter& writer, TextReader& reader)
     ReadTemplateContent(*work, reader, path.CStr());
     if (IsErrorPending())
         return;
-    // Computing a result needs the analyses, which this version does not have.
-    Message message;
-    message.code = message::kXmlTemplateResultUnavailable;
-    message.AddText(path.CStr());
-    ReportMessage(message);
+    // The window computes the copy hidden and writes its result; it closes before the copy goes.
+    std::unique_ptr<TemplateWindowLink> window(base.Templates().Open(work.get(), nullptr, kOpenTemplateForRequest));
+    if (window == nullptr) {
+        // A kind whose window is not in this version, or a run without windows.
+        Message message;
+        message.code = message::kXmlTemplateResultUnavailable;
+        message.AddText(path.CStr());
+        ReportMessage(message);
+        writer.EndRow();
+        return;
+    }
+    window->Recalculate(true);
+    window->WriteXmlResult(writer);
     writer.EndRow();
 }
 

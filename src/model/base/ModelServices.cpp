@@ -11,6 +11,8 @@ BaseWindowLink::~BaseWindowLink() = default;
 
 void BaseWindowLink::Activate(int32_t) {}
 
+TemplateWindowLink::~TemplateWindowLink() = default;
+
 ProgressDisplay::~ProgressDisplay() = default;
 
 void ProgressDisplay::SetStep(int32_t) {}
@@ -48,7 +50,7 @@ std::unique_ptr<ProgressDisplay> HeadlessModelServices::OpenProgress(int32_t, Ba
     return std::make_unique<ProgressDisplay>();
 }
 
-BaseWindowLink* HeadlessModelServices::OpenTemplateWindow(Template&, Template*, int32_t)
+TemplateWindowLink* HeadlessModelServices::OpenTemplateWindow(Template&, Template*, int32_t)
 {
     return nullptr;
 }

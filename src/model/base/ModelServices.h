@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,8 +14,10 @@ namespace vek {
 
 class Base;
 class DimensionImportSetupBase;
+class FilePath;
 class String;
 class Template;
+class TextWriter;
 struct ChangeRecord;
 struct StampedText;
 enum class CloseMode : int32_t;
@@ -25,6 +29,37 @@ public:
     virtual ~BaseWindowLink();
     // Brings the window to the front.
     virtual void Activate(int32_t flags);
+};
+
+// The card operations of the command language over an analysis window's lines.
+enum class CardOperation : int32_t { Aggregate, Transform };
+
+// An analysis window as the commands, the XML interface and the web pages drive it without a display:
+// they recompute it, write its export or a web page of it, and close it again. The analysis windows
+// derive from it; destroying the link closes the window.
+class TemplateWindowLink : public BaseWindowLink {
+public:
+    ~TemplateWindowLink() override;
+    // Computes when the result is out of date, or always when forced. A failed run leaves its message
+    // pending.
+    virtual void Recalculate(bool force) = 0;
+    virtual std::string WindowTitle() const = 0;
+    // Exports into the file in the format of the window's export options; flags bit 0 appends.
+    // False when the file could not be written (the reason pending).
+    [[nodiscard]] virtual bool ExportToFile(const FilePath& path, int32_t flags) = 0;
+    // The window's XML-like result (the "<VEK-..." element, no declaration) into the writer.
+    virtual void WriteXmlResult(TextWriter& writer) = 0;
+    // The web user's filter ("SG") narrows the result; the result is out of date afterwards.
+    virtual void SetWebUserFilter(const char* filter) = 0;
+    // The pages of the result on the web, and page p of them (the page numbers of the "page" field)
+    // with sort links made from the page's address.
+    virtual int32_t WebPageCount() = 0;
+    virtual void WriteWebPage(TextWriter& writer, int32_t page, std::string_view pageAddress) = 0;
+    // The commands "aggregate" and "transform" over the window's shown card lines: each word goes to
+    // the operation's keyword parser (a word it refuses is handed to `refused`), then the operation
+    // runs as one change of the base. False when it did not complete (its message pending).
+    [[nodiscard]] virtual bool RunCardOperation(CardOperation operation, const std::vector<std::string>& words,
+                                                const std::function<void(const std::string&)>& refused) = 0;
 };
 
 // The progress display of long base operations (releasing card texts, reading and writing files).
@@ -92,7 +127,7 @@ public:
     // The window factory: the analysis window of a template of kinds 1-5 (TemplateTree::Open gives
     // its origin and flags: 2 bring an open window forward, 4 reopen, 8 skip the search for an open
     // window, 16 drop a window whose result is empty); null when none is made.
-    virtual BaseWindowLink* OpenTemplateWindow(Template& node, Template* origin, int32_t flags) = 0;
+    virtual TemplateWindowLink* OpenTemplateWindow(Template& node, Template* origin, int32_t flags) = 0;
 
     // --- Dialogs and menus -------------------------------------------------------------------------
     // Asks the user which component of d a typed text means; the root d when none is given.
@@ -147,7 +182,7 @@ public:
     bool DeleteFrontWindowObject(Base& base, int32_t command) override;
     std::unique_ptr<ProgressDisplay> OpenProgress(int32_t kind, Base* base) override;
     // Null: no window without a display.
-    BaseWindowLink* OpenTemplateWindow(Template& node, Template* origin, int32_t flags) override;
+    TemplateWindowLink* OpenTemplateWindow(Template& node, Template* origin, int32_t flags) override;
     // The root: nobody can be asked.
     uint32_t RunUnknownComponentDialog(Base& base, int32_t d, const char* text, int32_t length) override;
     // 0: nobody can be asked, as if the dialog was cancelled.

@@ -414,7 +414,7 @@ void TemplateTree::List(TextWriter& writer, const char* groupPath, const Templat
     }
 }
 
-BaseWindowLink* TemplateTree::Open(Template* node, Template* origin, int32_t flags)
+TemplateWindowLink* TemplateTree::Open(Template* node, Template* origin, int32_t flags)
 {
     if (node == nullptr)
         return nullptr;

@@ -13,6 +13,7 @@ namespace vek {
 
 class Base;
 class BaseWindowLink;
+class TemplateWindowLink;
 class ObjectMenu;
 class String;
 class TextReader;
@@ -77,7 +78,7 @@ public:
     // The window of a node through the window services (null without a display); a group opens each
     // member in turn and gives null. Flags: 2 bring an open window forward, 4 reopen, 8 skip the
     // search for an open window, 16 drop a window whose result is empty.
-    BaseWindowLink* Open(Template* node, Template* origin, int32_t flags);
+    TemplateWindowLink* Open(Template* node, Template* origin, int32_t flags);
     // One item per node in tree order under its parent's: a group as a submenu of its name (found by
     // its title or made) holding its members, a template as a template item; `menu` stands for the root.
     void BuildMenus(ObjectMenu& menu);

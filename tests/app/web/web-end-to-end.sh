@@ -78,9 +78,42 @@ curl -s -D "$work/forged-headers" -b "vekid=../../etc" "$site?templates=$code" -
 check "a malformed cookie is replaced by a new id" grep -Eqi '^Set-Cookie: vekid=[0-9a-f]{32}' "$work/forged-headers"
 check "a malformed cookie gets the login form" has "$work/forged" 'name="loginform"'
 
+# The cards analysis page of "Top cards": its table and its card links.
+cardsPath=$(grep -o 'cards=[^"]*"[^<]*<img[^>]*>Top cards' "$work/page" | head -n 1 | sed 's/".*//' | cut -d= -f2)
+check "the menu links the cards template" test -n "$cardsPath"
+get "cards=$cardsPath"
+# The page as the browser got it, its stylesheet and images taken from the web server.
+sed "s|<head>|<head><base href=\"http://127.0.0.1:$webPort/\">|" "$work/page" > "$work/cards.html"
+check "the cards page holds the analysis table" has "$work/page" '<!-- analysis data -->'
+check "the cards page shows the card's title" has "$work/page" 'Cash sale'
+check "the cards page links its cards" has "$work/page" "card=$code:240105-001\">"
+check "the cards page has no login form" lacks "$work/page" 'loginform'
+
+# A user whose template pattern leaves the cards template out gets no cards page.
+otherJar="$work/other-jar"
+curl -s -c "$otherJar" -b "$otherJar" "$site?templates=$code" -o /dev/null
+curl -s -c "$otherJar" -b "$otherJar" --data "username=bertil&password=pass2&base=$code&action=Login" "$site" -o /dev/null
+curl -s -c "$otherJar" -b "$otherJar" "$site?cards=$cardsPath" -o "$work/other"
+check "a user without the right to the template is logged in" lacks "$work/other" 'loginform'
+check "a user without the right to the template gets no cards table" lacks "$work/other" '<!-- analysis data -->'
+
+# A browser loads the logged-in cards page; its picture stays in the build tree.
+if command -v chromium >/dev/null 2>&1; then
+    shot="$PWD/web-cards-page.png"
+    rm -f "$shot"
+    timeout 120 chromium --headless --no-sandbox --disable-gpu --user-data-dir="$work/chromium" \
+        --window-size=1024,768 --screenshot="$shot" "file://$work/cards.html" > "$work/chromium.log" 2>&1
+    check "headless Chromium renders the cards page to $shot" test -s "$shot"
+else
+    echo "chromium is not installed: the screenshot of the cards page is skipped"
+fi
+
 get "logout=$code"
 get "templates=$code"
 check "after logout the pages ask for the login again" has "$work/page" 'name="loginform"'
+get "cards=$cardsPath"
+check "after logout the cards page asks for the login again" has "$work/page" 'name="loginform"'
+check "after logout the cards page shows no table" lacks "$work/page" '<!-- analysis data -->'
 
 status=$(curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:$webPort/vek.css")
 check "the stylesheet is served beside the gateway" test "$status" = 200

@@ -37,7 +37,7 @@ public:
         asked.push_back("info");
         return nullptr;
     }
-    BaseWindowLink* OpenTemplateWindow(Template& node, Template*, int32_t) override
+    TemplateWindowLink* OpenTemplateWindow(Template& node, Template*, int32_t) override
     {
         asked.push_back("analysis " + std::to_string(int32_t(node.Kind())));
         return nullptr;

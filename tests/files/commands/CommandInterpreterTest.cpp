@@ -100,7 +100,7 @@ TEST_F(CommandInterpreterTest, CommandsChangeTheBaseAndReportBadWordsByNumber)
         {"an unreadable date deletes nothing", "deleteCards someday", {3820}, {}, {}, 2},
         {"a comment only", "// nothing\r/* nor\rthis */", {}, {}, {}, 2},
         {"a line continued", "newComponent Accounts \\\r 16 Sixteen", {}, {"16"}, {}, 2},
-        {"an analysis command", "openTemplate \"Sales by month\" -reopen", {3880}, {}, {}, 2},
+        {"an analysis command on no template", "openTemplate \"Sales by month\" -reopen", {3824}, {}, {}, 2},
         {"no such subset", "deleteSubset Large", {3824}, {}, {}, 2},
         {"no such template", "modify \"Reports: Sales\" W 1 1", {3824}, {}, {}, 2},
         {"a base-file section ends the text", "##Dimension\t3\rnewComponent Accounts 17 Late", {}, {}, {"17"}, 2},
@@ -118,6 +118,31 @@ TEST_F(CommandInterpreterTest, CommandsChangeTheBaseAndReportBadWordsByNumber)
             EXPECT_EQ(Find(*base, code), nullptr) << code;
         EXPECT_EQ(base->CardCount(), c.cards);
         EXPECT_FALSE(IsErrorPending());
+    }
+}
+
+// Without the program there are no analysis windows: the commands that compute, export or change a
+// template's cards through its window answer 3880 for a template the base has, and leave the base as
+// it was.
+TEST_F(CommandInterpreterTest, AnalysisCommandsWithoutWindowsAreNotAvailable)
+{
+    const char* commands[] = {
+        "openTemplate \"Sales by card\"",
+        "openTemplate -templates",
+        "export \"Sales by card\" out.xml",
+        "export -dir exported",
+        "aggregate \"Sales by card\" -months",
+        "transform \"Sales by card\" CB=240101",
+        "print \"Sales by card\"",
+    };
+    for (const char* command : commands) {
+        SCOPED_TRACE(command);
+        std::unique_ptr<Base> base = OpenSmallBase({"##Templates", "#C\tSales by card", ""});
+        messages.codes.clear();
+        RunCommandText(*base, command);
+        EXPECT_EQ(messages.codes, std::vector<int32_t>{3880});
+        EXPECT_EQ(base->CardCount(), 2);
+        EXPECT_EQ(ScratchFolder::ReadFileBytes(folder.Path("out.xml")), "");
     }
 }
 

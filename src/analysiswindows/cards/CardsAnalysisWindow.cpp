@@ -1,0 +1,362 @@
+// CardsAnalysisWindow: the columns of a cards template, the rows of its engine formatted for the grid,
+// the host of the engine's runs, and the window's link for commands and web pages.
+#include "analysiswindows/cards/CardsAnalysisWindow.h"
+
+#include <utility>
+
+#include "analysis/CompiledSelection.h"
+#include "analysis/batch/BatchLineSource.h"
+#include "analysis/batch/CardAggregation.h"
+#include "analysis/batch/CardTransformation.h"
+#include "analysis/cards/CardsTemplate.h"
+#include "foundation/messages/Message.h"
+#include "foundation/messages/PendingError.h"
+#include "foundation/numbers/CardKey.h"
+#include "foundation/numbers/NumberFormat.h"
+#include "foundation/numbers/PackedDate.h"
+#include "foundation/strings/String.h"
+#include "gui/dialogs/ValueColour.h"
+#include "model/base/Base.h"
+#include "model/cards/Card.h"
+#include "model/links/BaseLinkRegistry.h"
+#include "platform/FilePath.h"
+
+namespace vek {
+
+namespace {
+
+// The window's frame when the template stores none.
+constexpr int16_t kCardsWindowWidth = 628;
+constexpr int16_t kCardsWindowHeight = 340;
+constexpr int32_t kCardsPanelHeight = 135;
+constexpr int32_t kCardsHeaderHeight = 35;
+// Widths up to this are not widths a user set: the column takes its kind's default.
+constexpr int32_t kUnsetColumnWidth = 31;
+
+int32_t DefaultCardsColumnWidth(int32_t kind)
+{
+    switch (kind) {
+    case cards_column::kCardId: return 78;
+    case cards_column::kTitle: return 260;
+    case cards_column::kDimension1: return 140;
+    case cards_column::kDimension2: return 146;
+    case cards_column::kLineText: return 64;
+    case cards_column::kOrigin: return 120;
+    default: return 80;
+    }
+}
+
+// The result of a run of the window as the log and the grid see it.
+constexpr int32_t kCardsChangeCardsChanged = 27;
+constexpr int32_t kCardsChangeCardsEdited = 28;
+constexpr int32_t kCardsChangeComponents = 12;
+constexpr int32_t kCardsChangeEmptied = 40;
+constexpr int32_t kCardsChangeSubsets = 59;
+
+// The stamps the signatures column shows, with their XML element names.
+struct CardsSignatureStamp {
+    int32_t slot;
+    const char* element;
+};
+constexpr CardsSignatureStamp kCardsSignatureStamps[] = {
+    {kStampCreated, "created"}, {kStampModified, "modified"}, {kStampSignatureE, "examined"}, {kStampSignatureP, "approved"}};
+
+}  // namespace
+
+CardsAnalysisWindow::CardsAnalysisWindow(CardsTemplate& shown, int32_t flags)
+    : TableWindow(DocumentKind::CardsAnalysis, OriginSize{0, 0, kCardsWindowHeight, kCardsWindowWidth}, &shown,
+                  &shown.GetBase(), flags),
+      shownTemplate(shown), analysis(shown), exportOptions(shown.Export())
+{
+    SetWindowTitle(nullptr);
+    BuildColumns();
+    CreateGridViews(kCardsPanelHeight, kCardsHeaderHeight, 0);
+    MarkOutOfDate();
+    FinishConstruction();
+}
+
+CardsAnalysisWindow::~CardsAnalysisWindow()
+{
+    PrepareDestruction();
+    columnOfKind.clear();
+    while (FirstColumn() != nullptr)
+        delete FirstColumn();
+}
+
+void CardsAnalysisWindow::BuildColumns()
+{
+    while (FirstColumn() != nullptr)
+        delete FirstColumn();
+    columnKinds.clear();
+    columnOfKind.assign(size_t(cards_column::kCount), nullptr);
+    Base& base = shownTemplate.GetBase();
+    const CardsSettings& settings = analysis.Engine().Settings();
+    for (int32_t kind = 0; kind < cards_column::kCount; ++kind) {
+        if (!analysis.Engine().IsColumnShown(kind))
+            continue;
+        int32_t width = settings.columns[size_t(kind)].width;
+        if (width <= kUnsetColumnWidth)
+            width = DefaultCardsColumnWidth(kind);
+        auto* column = new ColumnHeader(*this, 0, width);
+        String caption;
+        base.GetFieldCaption(CardsColumnCaptionCode(kind), caption);
+        column->SetTitle(std::string(caption.View()));
+        if (ValueFieldOfCardsColumn(kind) >= 0)
+            column->alignment = ColumnAlignment::Right;
+        columnKinds.push_back(kind);
+        columnOfKind[size_t(kind)] = column;
+    }
+}
+
+const std::string& CardsAnalysisWindow::CellOfKind(int32_t kind) const
+{
+    return cellTexts[size_t(kind)];
+}
+
+void CardsAnalysisWindow::PutCell(int32_t kind, std::string text, int32_t colour)
+{
+    cellTexts[size_t(kind)] = std::move(text);
+    if (ColumnHeader* column = columnOfKind[size_t(kind)]) {
+        column->cell.text = cellTexts[size_t(kind)];
+        column->cell.colour = colour;
+    }
+}
+
+void CardsAnalysisWindow::FormatCardCells(const Card* card)
+{
+    Base& base = shownTemplate.GetBase();
+    CardKey key;
+    base.GetCardKey(card, key);
+    String keyText;
+    FormatCardKey(keyText, key, base.CardNumberDigits());
+    if (webCells) {
+        // A card link: the base's link registry writes it as a link to the card's page.
+        std::string link = "<a card=\"";
+        link.append(keyText.View());
+        link.append("\">");
+        link.append(keyText.View());
+        link.append("</a>");
+        PutCell(cards_column::kCardId, std::move(link));
+    } else {
+        PutCell(cards_column::kCardId, std::string(keyText.View()));
+    }
+    char date[32] = {};
+    FormatPackedDateStyled(date, base.CardDate(card), analysis.Engine().Settings().dateStyle);
+    PutCell(cards_column::kDate, date);
+    PutCell(cards_column::kTitle, card->title != nullptr ? std::string(card->title) : std::string());
+}
+
+void CardsAnalysisWindow::FormatLineCells(const CardLine* line)
+{
+    Base& base = shownTemplate.GetBase();
+    const CardsSettings& settings = analysis.Engine().Settings();
+    // A line keeps dimensions 2-32; its slot of dimension d (0-based) is d - 1.
+    for (int32_t d = 1; d <= base.DimsInUse() && d < int32_t(kDimensionCount); ++d) {
+        const int32_t kind = CardsColumnOfDimension(d);
+        if (kind < 0 || columnOfKind[size_t(kind)] == nullptr)
+            continue;
+        const Component* component = base.ComponentAt(base.GetLineComponent(line, d - 1));
+        std::string text;
+        if (component != nullptr && !component->IsRoot()) {
+            text.resize(size_t(Base::FormatComponentExactBound(component)) + 1);
+            char* cursor = text.data();
+            base.FormatComponentExact(cursor, component, d, settings.columns[size_t(kind)].itemDisplay);
+            text.resize(size_t(cursor - text.data()));
+        }
+        PutCell(kind, std::move(text));
+    }
+    const char* lineText = line->Text();
+    PutCell(cards_column::kLineText, lineText != nullptr ? std::string(lineText) : std::string());
+    for (int32_t field = 0; field < base.ValueCount() && field < cards_column::kValueFields; ++field) {
+        const int32_t kind = cards_column::kFirstValue + field;
+        if (columnOfKind[size_t(kind)] == nullptr)
+            continue;
+        const double value = base.GetLineValue(line, field);
+        String text;
+        FormatScaledNumber(text, value, settings.ValueDecimals(base, field));
+        const int32_t colouring = settings.columns[size_t(kind)].signColouring;
+        PutCell(kind, std::string(text.View()), ValueColour(value, SignColouring(colouring)));
+    }
+    if (columnOfKind[size_t(cards_column::kOrigin)] != nullptr && formattedCard != nullptr) {
+        String origin;
+        base.CardSources().Format(origin, formattedCard->index);
+        PutCell(cards_column::kOrigin, std::string(origin.View()));
+    }
+}
+
+void CardsAnalysisWindow::FormatRow(int32_t row, RowRecord&)
+{
+    for (std::string& text : cellTexts)
+        text.clear();
+    if (row < 0 || row >= analysis.Engine().RowCount())
+        return;
+    Base& base = shownTemplate.GetBase();
+    const CardsResultRow result = analysis.Engine().RowAt(row);
+    switch (result.kind) {
+    case CardsRowKind::Card:
+        formattedCard = base.CardAt(result.object);
+        FormatCardCells(formattedCard);
+        break;
+    case CardsRowKind::Group: {
+        const CardGroup* group = base.GroupAt(result.object);
+        const Component* component = base.ComponentAt(uint32_t(group->key));
+        std::string text;
+        if (component != nullptr && !component->IsRoot()) {
+            text.resize(size_t(Base::FormatComponentExactBound(component)) + 1);
+            char* cursor = text.data();
+            base.FormatComponentExact(cursor, component, 0,
+                                      analysis.Engine().Settings().columns[size_t(cards_column::kDimension1)].itemDisplay);
+            text.resize(size_t(cursor - text.data()));
+        }
+        PutCell(cards_column::kDimension1, std::move(text));
+        break;
+    }
+    case CardsRowKind::Line:
+        FormatLineCells(base.LineAt(result.object));
+        break;
+    case CardsRowKind::Notes: {
+        formattedCard = base.CardAt(result.object);
+        String notes;
+        CleanNotesForCell(formattedCard->notes, notes);
+        PutCell(cards_column::kNotes, std::string(notes.View()));
+        break;
+    }
+    case CardsRowKind::Signatures: {
+        formattedCard = base.CardAt(result.object);
+        String text;
+        analysis.Engine().SignaturesText(formattedCard, text);
+        PutCell(cards_column::kSignatures, std::string(text.View()));
+        break;
+    }
+    }
+}
+
+void CardsAnalysisWindow::Compute()
+{
+    if (!webUserFilter.empty()) {
+        // The web user's subset cannot narrow the selection yet: such a user sees no rows rather
+        // than every card.
+        SetRowCount(0);
+        return;
+    }
+    analysis.SetPeriod(AnalysisPeriod{});
+    AnalysisComputation& computation = analysis;
+    computation.Compute(*this);
+    computedGroups = analysis.Engine().Settings().groupsContent;
+    computedLines = analysis.Engine().Settings().linesContent;
+    BuildColumns();
+    pagesBuilt = false;
+    SetRowCount(analysis.Engine().RowCount());
+    LogCalculated();
+    PostChange(kChangeWindowCalculated);
+}
+
+int32_t CardsAnalysisWindow::RecalculateIfNeeded(int32_t force)
+{
+    return TableWindow::RecalculateIfNeeded(force != 0) ? 1 : 0;
+}
+
+void CardsAnalysisWindow::EndRun(AnalysisRunEnd end)
+{
+    if (end != AnalysisRunEnd::Completed)
+        MarkOutOfDate();
+}
+
+CommandTarget* CardsAnalysisWindow::Query(void* request)
+{
+    const auto* notification = static_cast<const ChangeNotification*>(request);
+    if (notification != nullptr && notification->object != this) {
+        switch (notification->record.code) {
+        case kCardsChangeComponents:
+        case kCardsChangeCardsChanged:
+        case kCardsChangeCardsEdited:
+        case kCardsChangeSubsets:
+            MarkOutOfDate();
+            break;
+        case kCardsChangeEmptied:
+            SetRowCount(0);
+            MarkOutOfDate();
+            break;
+        default:
+            break;
+        }
+    }
+    return TableWindow::Query(request);
+}
+
+bool CardsAnalysisWindow::IsHtmlPageBreakRow(int32_t row) const
+{
+    return row < 0 || row >= analysis.Engine().RowCount() || RowKind(row) != CardsRowKind::Card;
+}
+
+// --- The window's link --------------------------------------------------------------------------------
+
+void CardsAnalysisWindow::Activate(int32_t)
+{
+    if (IsVisible())
+        DocumentWindow::Activate();
+}
+
+void CardsAnalysisWindow::Recalculate(bool force)
+{
+    (void)TableWindow::RecalculateIfNeeded(force);
+}
+
+void CardsAnalysisWindow::SetWebUserFilter(const char* filter)
+{
+    webUserFilter = filter != nullptr ? filter : "";
+    MarkOutOfDate();
+}
+
+int32_t CardsAnalysisWindow::WebPageCount()
+{
+    if (!pagesBuilt) {
+        pages.Build(*this);
+        pagesBuilt = true;
+    }
+    return pages.PageCount();
+}
+
+void CardsAnalysisWindow::WriteWebPage(TextWriter& writer, int32_t page, std::string_view pageAddress)
+{
+    (void)WebPageCount();
+    webCells = true;
+    WriteHtmlPage(writer, *this, pages, page, pageAddress);
+    webCells = false;
+}
+
+bool CardsAnalysisWindow::RunCardOperation(CardOperation operation, const std::vector<std::string>& words,
+                                           const std::function<void(const std::string&)>& refused)
+{
+    // The engines the dialogs feed, fed by the command's words instead; the lines are those of the
+    // last computation.
+    ComputationLineSource source(analysis, Title().c_str());
+    Base& base = shownTemplate.GetBase();
+    bool done = false;
+    if (operation == CardOperation::Aggregate) {
+        CardAggregation engine(base);
+        for (const std::string& word : words) {
+            if (!engine.ParseOptions(word.c_str()))
+                refused(word);
+        }
+        done = engine.Run(source, *this);
+    } else {
+        CardTransformation engine(base);
+        for (const std::string& word : words) {
+            if (!engine.ParseOption(word.c_str()))
+                refused(word);
+        }
+        done = engine.Run(source, *this);
+    }
+    MarkOutOfDate();
+    return done;
+}
+
+CardsAnalysisWindow* OpenCardsAnalysisWindow(CardsTemplate& shown, int32_t flags)
+{
+    auto* window = new CardsAnalysisWindow(shown, flags & 0x01);
+    window->Activate(flags);
+    return window;
+}
+
+}  // namespace vek

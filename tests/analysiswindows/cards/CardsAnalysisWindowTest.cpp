@@ -1,0 +1,241 @@
+// CardsAnalysisWindowTest: the cards analysis window over a small fixture base whose texts, notes and
+// signature stamps hold markup characters: its "<VEK-Cards" result by command against a golden file
+// and xmllint, its HTML export against a golden file and an HTML checker, the "##Cards" header, the
+// result's edge cases, the hidden window that commands open, and the XML interface's cards request.
+#include "analysiswindows/cards/CardsAnalysisWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "analysis/cards/CardsTemplate.h"
+#include "docwindows/DocumentWindow.h"
+#include "files/BaseFileTestSupport.h"
+#include "files/basefiles/BaseFiles.h"
+#include "files/commands/CommandInterpreter.h"
+#include "files/xmlinterface/XmlInterface.h"
+#include "foundation/messages/PendingError.h"
+#include "foundation/streams/TextReader.h"
+#include "foundation/streams/TextWriter.h"
+#include "model/base/Base.h"
+#include "platform/FilePath.h"
+
+namespace vek {
+namespace {
+
+using test::ScratchFolder;
+
+std::string CardsWindowFixture(const std::string& name)
+{
+    return std::string(VEK_SOURCE_DIR) + "/tests/fixtures/cardswindow/" + name;
+}
+
+// What a checker says about a file: empty when it passed.
+std::string RunChecker(const std::string& command)
+{
+    std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+        return "the checker could not be run";
+    std::string report;
+    char buffer[512];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        report.append(buffer, n);
+    if (pclose(pipe) != 0 && report.empty())
+        report = "the checker failed";
+    return report;
+}
+
+std::string XmlLint(const std::string& path) { return RunChecker("xmllint --noout '" + path + "'"); }
+std::string HtmlLint(const std::string& path) { return RunChecker("xmllint --html --noout '" + path + "'"); }
+
+// The text of a writer that keeps what it is given.
+std::string Written(const std::function<void(TextWriter&)>& write)
+{
+    TextWriter writer;
+    writer.SetLineEnd("\n");
+    write(writer);
+    return std::string(writer.BufferedBytes());
+}
+
+class CardsAnalysisWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { ClearError(); }
+    void TearDown() override
+    {
+        while (DocumentWindow* window = DocumentWindow::First())
+            delete window;
+        for (Base* base : test::OpenBases())
+            delete base;
+        ClearError();
+    }
+
+    Base* OpenFixture()
+    {
+        std::string copy = folder.Write("base.vkx", ScratchFolder::ReadFileBytes(CardsWindowFixture("base.vkx")));
+        Base* base = OpenBaseFile(FilePath(copy), nullptr, 0);
+        EXPECT_NE(base, nullptr);
+        return base;
+    }
+
+    static CardsTemplate& CardsTemplateOf(Base& base, const char* path)
+    {
+        auto* found = dynamic_cast<CardsTemplate*>(base.FindTemplate(path));
+        EXPECT_NE(found, nullptr) << path;
+        return *found;
+    }
+
+    ScratchFolder folder;
+};
+
+// The export command opens the window hidden, computes it and writes the golden "<VEK-Cards" file:
+// markup in titles, texts, notes and stamps escaped, value numbers for a base of two value fields,
+// and no "</group>" without its "<group>" (the notes and signatures rows close the group first).
+TEST_F(CardsAnalysisWindowTest, ExportByCommandGivesTheGoldenWellFormedResult)
+{
+    Base* base = OpenFixture();
+    ASSERT_NE(base, nullptr);
+    CardsTemplateOf(*base, "Cards template").SetNotesText("Notes <with> & markup");
+    RunCommandText(*base, "export \"Cards template\" out.xml");
+    EXPECT_FALSE(IsErrorPending());
+    const std::string written = folder.Read("out.xml");
+    EXPECT_EQ(written, ScratchFolder::ReadFileBytes(CardsWindowFixture("cards.xml")));
+    EXPECT_EQ(XmlLint(folder.Path("out.xml")), "");
+    // The window was only opened for the command.
+    EXPECT_EQ(DocumentWindow::First(), nullptr);
+}
+
+// The HTML export of the window against its golden file, and accepted by an HTML checker.
+TEST_F(CardsAnalysisWindowTest, HtmlExportGivesTheGoldenPage)
+{
+    Base* base = OpenFixture();
+    ASSERT_NE(base, nullptr);
+    CardsTemplate& shown = CardsTemplateOf(*base, "Cards template");
+    shown.Export().format = 1;
+    shown.Export().columnTitles = true;
+    RunCommandText(*base, "export \"Cards template\" -file out.html");
+    EXPECT_FALSE(IsErrorPending());
+    EXPECT_EQ(folder.Read("out.html"), ScratchFolder::ReadFileBytes(CardsWindowFixture("cards.html")));
+    EXPECT_EQ(HtmlLint(folder.Path("out.html")), "");
+}
+
+// The "##Cards" header needs groups and lines computed, tab without quotes, "wintitle" and
+// "datarows"; each row takes one of them away.
+TEST_F(CardsAnalysisWindowTest, TextHeaderOnlyWhenEveryConditionHolds)
+{
+    Base* base = OpenFixture();
+    ASSERT_NE(base, nullptr);
+    struct Case {
+        const char* name;
+        const char* templatePath;
+        int32_t separator;
+        int32_t quote;
+        bool windowTitle;
+        bool dataRows;
+        const char* header;
+    };
+    const Case cases[] = {
+        {"all hold", "Cards template", 9, 1, true, true, "##Cards\t"},
+        {"a semicolon", "Cards template", ';', 1, true, true, ""},
+        {"a quote character", "Cards template", 9, '"', true, true, ""},
+        {"no window title", "Cards template", 9, 1, false, true, ""},
+        {"no data rows", "Cards template", 9, 1, true, false, ""},
+        {"only matching groups and lines", "Sales only", 9, 1, true, true, "##Cards\t"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CardsAnalysisWindow window(CardsTemplateOf(*base, c.templatePath), 0x01);
+        window.Recalculate(true);
+        window.Options().fieldSeparator = c.separator;
+        window.Options().quote = c.quote;
+        window.Options().windowTitle = c.windowTitle;
+        window.Options().dataRows = c.dataRows;
+        EXPECT_EQ(Written([&](TextWriter& w) { window.WriteTextHeader(w); }), c.header);
+    }
+    // Groups not shown: no header, whatever the options.
+    CardsTemplate& shown = CardsTemplateOf(*base, "Cards template");
+    shown.Settings().groupsContent = CardsContent::None;
+    CardsAnalysisWindow window(shown, 0x01);
+    window.Recalculate(true);
+    window.Options().windowTitle = true;
+    EXPECT_EQ(Written([&](TextWriter& w) { window.WriteTextHeader(w); }), "");
+}
+
+TEST_F(CardsAnalysisWindowTest, ResultEdgeCases)
+{
+    Base* base = OpenFixture();
+    ASSERT_NE(base, nullptr);
+    CardsTemplate& shown = CardsTemplateOf(*base, "Cards template");
+    shown.SetNotesText("A note");
+    {
+        // Without data rows: the root, the notes and the definition only.
+        CardsAnalysisWindow window(shown, 0x01);
+        window.Recalculate(true);
+        window.Options().dataRows = false;
+        const std::string xml = Written([&](TextWriter& w) { window.WriteXml(w); });
+        EXPECT_EQ(xml.find("<card>"), std::string::npos);
+        EXPECT_NE(xml.find("<notes>\nA note\n</notes>"), std::string::npos);
+        EXPECT_NE(xml.find("<selection"), std::string::npos);
+        EXPECT_EQ(xml.substr(xml.size() - 13), "</VEK-Cards>\n");
+    }
+    {
+        // Groups without lines: "<group>", its dimension-1 element indented by two, "</group>".
+        shown.Settings().linesContent = CardsContent::None;
+        CardsAnalysisWindow window(shown, 0x01);
+        window.Recalculate(true);
+        window.Options().notes = false;
+        window.Options().definition = false;
+        const std::string xml = Written([&](TextWriter& w) { window.WriteXml(w); });
+        EXPECT_NE(xml.find("<group>\n  <dim num=\"1\">NB Nordic &amp; Sons</dim>\n</group>\n"), std::string::npos) << xml;
+        EXPECT_EQ(xml.find("<line>"), std::string::npos);
+    }
+    {
+        // One value field: value elements without "num".
+        CardsTemplate& sales = CardsTemplateOf(*base, "Sales only");
+        base->SetValueCount(1);
+        CardsAnalysisWindow window(sales, 0x01);
+        window.Recalculate(true);
+        const std::string xml = Written([&](TextWriter& w) { window.WriteXml(w); });
+        EXPECT_NE(xml.find("    <value>-100.00</value>"), std::string::npos) << xml;
+        EXPECT_EQ(xml.find("<value num="), std::string::npos);
+    }
+}
+
+// `openTemplate` opens the template's window, hidden without a display, computed and never drawn;
+// a second `openTemplate` brings the same window forward.
+TEST_F(CardsAnalysisWindowTest, OpenTemplateOpensAHiddenComputedWindow)
+{
+    Base* base = OpenFixture();
+    ASSERT_NE(base, nullptr);
+    CardsTemplate& shown = CardsTemplateOf(*base, "Cards template");
+    RunCommandText(*base, "openTemplate \"Cards template\"");
+    EXPECT_FALSE(IsErrorPending());
+    auto* window = dynamic_cast<CardsAnalysisWindow*>(FindWindowOfObject(&shown));
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->IsVisible());
+    // Two cards: card, group, two lines, notes, signatures; card, group, two lines.
+    EXPECT_EQ(window->RowCount(), 10);
+    EXPECT_EQ(window->DrawCount(), 0);
+    RunCommandText(*base, "openTemplate \"Cards template\"");
+    EXPECT_EQ(DocumentWindow::OpenCount(), 1);
+}
+
+// The XML interface's "template" request of a cards template answers with its computed result.
+TEST_F(CardsAnalysisWindowTest, XmlRequestForACardsTemplateAnswersTheResult)
+{
+    Base* base = OpenFixture();
+    ASSERT_NE(base, nullptr);
+    const std::string request = "<VEK-xml-input>\r<template name=\"Sales only\"/>\r</VEK-xml-input>\r";
+    TextReader requests(request.data(), int64_t(request.size()));
+    const std::string answer = Written([&](TextWriter& w) { WriteXmlInterfaceOutput(base, w, requests, "request.xml"); });
+    EXPECT_NE(answer.find("<VEK-Cards>"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("<title>Sale &lt;one&gt; &amp; &quot;more&quot;</title>"), std::string::npos) << answer;
+    EXPECT_EQ(answer.find("<error"), std::string::npos) << answer;
+    // The request's window is gone with the request.
+    EXPECT_EQ(DocumentWindow::First(), nullptr);
+}
+
+}  // namespace
+}  // namespace vek
