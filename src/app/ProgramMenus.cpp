@@ -112,14 +112,6 @@ void RemoveEntriesAfter(MenuItem* menu, int32_t kept)
         delete child;
 }
 
-int32_t ChildCount(const MenuItem& menu)
-{
-    int32_t count = 0;
-    for (MenuItem* child = menu.FirstChild(); child; child = child->Next())
-        ++count;
-    return count;
-}
-
 // A separator before the entries of the base that follow, taken away again when none came.
 class EntriesAfterSeparator {
 public:

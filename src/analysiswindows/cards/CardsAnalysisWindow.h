@@ -35,7 +35,6 @@ class TextWriter;
 // link to it (TemplateWindowLink), through which those callers drive it and close it.
 class CardsAnalysisWindow final : public TableWindow,
                                   public AnalysisHost,
-                                  public HtmlTableSource,
                                   public TemplateWindowLink {
 public:
     // flags: 0x01 hidden.

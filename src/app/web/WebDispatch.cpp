@@ -344,16 +344,6 @@ void WriteAnalysisPage(TextWriter& writer, std::string_view path)
     WriteWebPageTail(writer);
 }
 
-void WriteBasePage(TextWriter& writer, std::string_view code, bool markBaseInfo)
-{
-    Base* base = FindOpenBaseByCode(code);
-    if (base == nullptr) {
-        WriteWebError(writer, "Database not found");
-        return;
-    }
-    WriteUnavailablePage(writer, *base, nullptr, markBaseInfo);
-}
-
 // The card page: the card at the key after the first ":" of the text, written through a hidden card
 // window, when the web user may see cards and the base has a card of exactly that key.
 void WriteCardPage(TextWriter& writer, std::string_view text)
