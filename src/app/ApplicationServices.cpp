@@ -29,6 +29,7 @@
 #include "model/base/Base.h"
 #include "model/base/ModelServices.h"
 #include "model/links/BaseLinkRegistry.h"
+#include "model/templates/TemplateWindows.h"
 #include "platform/events/ActionThreads.h"
 
 namespace vek {
@@ -184,6 +185,20 @@ public:
     }
 };
 
+// The windows of a template close before the template goes.
+class ApplicationTemplateWindows final : public TemplateWindows {
+public:
+    void TemplateGoing(Template& node) override
+    {
+        for (DocumentWindow* window = DocumentWindow::First(); window != nullptr;) {
+            DocumentWindow* next = window->NextOpenWindow();
+            if (window->ShownObject() == &node)
+                delete window;
+            window = next;
+        }
+    }
+};
+
 // The links of notes and cells on web pages lead through the gateway with the request's settings.
 class ApplicationNoteLinkServices final : public NoteLinkServices {
 public:
@@ -207,6 +222,8 @@ void RegisterApplicationServices()
     Service<ModelServices>::Register(&services);
     static ApplicationNoteLinkServices links;
     Service<NoteLinkServices>::Register(&links);
+    static ApplicationTemplateWindows templateWindows;
+    Service<TemplateWindows>::Register(&templateWindows);
 }
 
 }  // namespace vek
