@@ -31,6 +31,7 @@
 #include "model/base/Base.h"
 #include "model/base/ModelServices.h"
 #include "model/links/BaseLinkRegistry.h"
+#include "model/templates/TemplateWindows.h"
 #include "platform/events/ActionThreads.h"
 
 namespace vek {
@@ -197,6 +198,20 @@ public:
     }
 };
 
+// The windows of a template close before the template goes.
+class ApplicationTemplateWindows final : public TemplateWindows {
+public:
+    void TemplateGoing(Template& node) override
+    {
+        for (DocumentWindow* window = DocumentWindow::First(); window != nullptr;) {
+            DocumentWindow* next = window->NextOpenWindow();
+            if (window->ShownObject() == &node)
+                delete window;
+            window = next;
+        }
+    }
+};
+
 // What the base's links do through the application: card links open the card window at their line, and
 // links of notes and cells on web pages lead through the gateway with the request's settings.
 class ApplicationNoteLinkServices final : public NoteLinkServices {
@@ -226,6 +241,8 @@ void RegisterApplicationServices()
     Service<ModelServices>::Register(&services);
     static ApplicationNoteLinkServices links;
     Service<NoteLinkServices>::Register(&links);
+    static ApplicationTemplateWindows templateWindows;
+    Service<TemplateWindows>::Register(&templateWindows);
 }
 
 }  // namespace vek

@@ -151,9 +151,9 @@ TEST_F(ValuePopupsTest, TheValueFieldPopupFollowsTheBasesFields)
 TEST_F(ValuePopupsTest, TheColumnDisplayPopupMapsCodesAroundItsDivider)
 {
     auto* popup = new DisplayCodePopup(*window, OriginSize{10, 10, 15, 250}, 80, 3);
-    EXPECT_EQ(ValuePopupTexts(*popup), (std::vector<std::string>{"Default", "-", "Code", "Host code", "Text", "Code and text",
-                                                                 "Host code and text", "Code and host code",
-                                                                 "Code, host code and text"}));
+    EXPECT_EQ(ValuePopupTexts(*popup), (std::vector<std::string>{"Default", "-", "Code", "Host Code", "Text", "Code and Text",
+                                                                 "Host Code and Text", "Code and Host Code",
+                                                                 "Code, Host Code and Text"}));
     EXPECT_EQ(popup->CurrentItem(), 5);
     EXPECT_EQ(popup->Value(), 3);
     for (int32_t code = -1; code <= 6; ++code) {

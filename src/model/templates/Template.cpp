@@ -11,6 +11,7 @@
 #include "foundation/strings/CString.h"
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
+#include "model/templates/TemplateWindows.h"
 #include "model/expressions/TextMatcher.h"
 
 namespace vek {
@@ -85,8 +86,21 @@ bool TemplateKindFromLetter(char letter, TemplateKind& kind)
 
 Template::Template(TemplateKind kind, Base& base) : kind(kind), base(base) {}
 
+TemplateWindows::~TemplateWindows() = default;
+
+void TemplateWindows::TemplateGoing(Template&) {}
+
+template <>
+TemplateWindows& Service<TemplateWindows>::Headless()
+{
+    static TemplateWindows windows;
+    return windows;
+}
+
 Template::~Template()
 {
+    // A window that shows the template must not outlive it.
+    Service<TemplateWindows>::Get().TemplateGoing(*this);
     // Members are released one after another, so that a long group does not recurse once per member.
     while (firstChild != nullptr) {
         std::unique_ptr<Template> next = std::move(firstChild->nextSibling);

@@ -222,6 +222,17 @@ TEST_F(CardsAnalysisWindowTest, OpenTemplateOpensAHiddenComputedWindow)
     EXPECT_EQ(DocumentWindow::OpenCount(), 1);
 }
 
+// Regression: a template deleted while its window was open left the window reading the freed template.
+TEST_F(CardsAnalysisWindowTest, DeletingTheTemplateClosesItsWindow)
+{
+    Base* base = OpenFixture();
+    ASSERT_NE(base, nullptr);
+    RunCommandText(*base, "openTemplate \"Cards template\"\rdeleteTemplate \"Cards template\"");
+    EXPECT_FALSE(IsErrorPending());
+    EXPECT_EQ(base->FindTemplate("Cards template"), nullptr);
+    EXPECT_EQ(DocumentWindow::OpenCount(), 0);
+}
+
 // The XML interface's "template" request of a cards template answers with its computed result.
 TEST_F(CardsAnalysisWindowTest, XmlRequestForACardsTemplateAnswersTheResult)
 {

@@ -92,10 +92,15 @@ TEST_F(XmlInterfaceTest, RequestFixturesGiveTheirExpectedAnswers)
     struct Case {
         const char* base;
         const char* request;
+        const char* expected;
     };
-    // input.xml is an XML base input file: base.vkx imported and four templates defined.
-    const Case cases[] = {{"base.vkx", "version"},    {"base.vkx", "dimensions"}, {"base.vkx", "components"},
-                          {"input.xml", "templates"}, {"input.xml", "template"}};
+    // input.xml is an XML base input file: base.vkx imported and four templates defined. Without the
+    // program there are no analysis windows, so no template's result can be computed here.
+    const Case cases[] = {{"base.vkx", "version", "version"},
+                          {"base.vkx", "dimensions", "dimensions"},
+                          {"base.vkx", "components", "components"},
+                          {"input.xml", "templates", "templates"},
+                          {"input.xml", "template", "template.nowindows"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request);
         test::MessageLog messages;
@@ -103,7 +108,7 @@ TEST_F(XmlInterfaceTest, RequestFixturesGiveTheirExpectedAnswers)
         ASSERT_NE(base, nullptr);
         std::string answer = Answer(base, XmlFixture(std::string(c.request) + ".request.xml"));
         // The platform the program was built for stands in the fixture as "@PLATFORM@".
-        std::string expected = ScratchFolder::ReadFileBytes(XmlFixture(std::string(c.request) + ".expected.xml"));
+        std::string expected = ScratchFolder::ReadFileBytes(XmlFixture(std::string(c.expected) + ".expected.xml"));
         if (size_t at = expected.find("@PLATFORM@"); at != std::string::npos)
             expected.replace(at, 10, kPlatformNameText);
         EXPECT_EQ(answer, expected);
