@@ -72,8 +72,9 @@ TEST_F(UserInitialsDialogTest, TypedInitialsBecomeTheCodeAndCancelKeepsTheOldOne
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ClearUserCode();
-        if (c.before)
+        if (c.before) {
             ASSERT_TRUE(SetUserInitials(c.before));
+        }
         bool taken = !c.taken;
         test::ModalRun run;
         run.Start([&] { taken = UserInitialsDialog::Run(nullptr); });
