@@ -3,10 +3,14 @@
 
 #include <cstring>
 
+#include "app/UserInitialsDialog.h"
 #include "docwindows/DocumentWindow.h"
+#include "foundation/messages/Message.h"
 #include "foundation/numbers/PackedTimestamp.h"
+#include "foundation/services/Service.h"
 #include "model/base/ChangeRecord.h"
 #include "model/base/ModelServices.h"
+#include "platform/events/WindowSystem.h"
 
 namespace vek {
 
@@ -45,10 +49,13 @@ void ClearUserCode()
     userCodeGiven = false;
 }
 
-void AskUserInitials(Window*)
+void AskUserInitials(Window* parent)
 {
-    // The dialog needs a text field, which the GUI library does not have yet; until then, and in every
-    // run without a display, the code is given on the command line or by the command "signature".
+    // Without a display, or with nobody attending, nobody can answer: the code then comes from the
+    // command line (--user) or the command "signature".
+    if (!Service<WindowSystem>::Get().HasDisplay() || QueryUnattended() != 0)
+        return;
+    (void)UserInitialsDialog::Run(parent);
 }
 
 bool GetUserStamp(StampedText& stamp, Window* parent)

@@ -21,8 +21,9 @@ const std::string& CurrentUserCode();
 // Forgets the code (the start of a run).
 void ClearUserCode();
 
-// Asks the user for a code. No dialog can ask yet, and nobody can be asked in a run without a
-// display: the code then comes from the command line (--user) or the command "signature".
+// Asks the user for a code in the user-code dialog (UserInitialsDialog) on a display with a user
+// attending. Nobody can be asked in a run without a display: the code then comes from the command
+// line (--user) or the command "signature".
 void AskUserInitials(Window* parent);
 
 // The current time and the user code; when no code was given it is asked for first, and without one

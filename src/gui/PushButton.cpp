@@ -175,12 +175,17 @@ void PushButton::Fire()
 
 void PushButton::Flash()
 {
+    ShowPressedBriefly();
+    Fire();
+    ResetMenuUpdateInterval();
+}
+
+void PushButton::ShowPressedBriefly()
+{
     const int64_t start = CurrentTimeMs();
     SetPressed(true);
     DelayYielding(kFlashMs - (CurrentTimeMs() - start));
     SetPressed(false);
-    Fire();
-    ResetMenuUpdateInterval();
 }
 
 void PushButton::LayoutLabel()

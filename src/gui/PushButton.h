@@ -43,6 +43,8 @@ public:
     void Fire();
     // Shows the button pressed for 160 ms (yielding meanwhile), then fires it.
     void Flash();
+    // Only the pressed look of Flash, for 160 ms, yielding meanwhile.
+    void ShowPressedBriefly();
 
     const std::string& Label() const { return label; }
     bool IsDefault() const { return isDefault; }

@@ -262,18 +262,32 @@ int32_t Window::KeyDown(InputEvent& event, Pane* pane)
     case 13:
         // Return stays with a text field that keeps it (multi-line fields, which are not built yet).
         if (PushButton* button = FindDefaultButton()) {
-            button->Flash();
+            FlashKeyButton(*button);
             return 1;
         }
         return 0;
     case 27:
         if (PushButton* button = FindCancelButton()) {
-            button->Flash();
+            FlashKeyButton(*button);
             return 1;
         }
         return 0;
     default: return 0;
     }
+}
+
+// Return or Escape pressed again while the button of the first still shows pressed is dropped: the
+// first one's command may close the window, and the second flash then reached a freed button.
+// Nothing of the window is touched after the command: it may have ended the window.
+void Window::FlashKeyButton(PushButton& button)
+{
+    if (keyButtonFlashing)
+        return;
+    keyButtonFlashing = true;
+    button.ShowPressedBriefly();
+    keyButtonFlashing = false;
+    button.Fire();
+    ResetMenuUpdateInterval();
 }
 
 int32_t Window::CanClose(CloseMode mode)

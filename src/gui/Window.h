@@ -114,6 +114,7 @@ public:
 private:
     void Place(OriginSize& frame);
     PushButton* FindButton(bool (*matches)(const PushButton& button, uint32_t key), uint32_t key);
+    void FlashKeyButton(PushButton& button);
 
     std::unique_ptr<PlatformWindow> platformWindow;
     std::unique_ptr<PrintJob> printJob;
@@ -126,6 +127,7 @@ private:
     ModalLoop modalLoop;
     Control* focusedControl = nullptr;
     bool focusShown = false;
+    bool keyButtonFlashing = false;
     int64_t lastInputTime = 0;
 };
 
