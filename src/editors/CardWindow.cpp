@@ -644,12 +644,14 @@ int32_t CardWindow::DoCommand(MenuItem& item)
         message.answer = 1;  // unattended: nothing is deleted
         if (ReportMessage(message) == 1)
             return 1;
+        // Closing deletes this window: what follows uses only locals.
         Card* deleted = card;
+        Base& owner = base;
         if (!CommandTarget::CloseIfAllowed(this, CloseMode::WindowsOnly))
             return 1;
-        base.DeleteCard(deleted);
-        base.SetModified(true);
-        base.Notify(kChangeCards);
+        owner.DeleteCard(deleted);
+        owner.SetModified(true);
+        owner.Notify(kChangeCards);
         return 1;
     }
     default: return TableWindow::DoCommand(item);

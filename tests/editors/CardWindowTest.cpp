@@ -22,6 +22,7 @@
 #include "foundation/streams/TextWriter.h"
 #include "foundation/strings/Utf8.h"
 #include "gui/Application.h"
+#include "gui/MenuItem.h"
 #include "gui/editing/TextField.h"
 #include "model/base/Base.h"
 #include "model/base/ChangeRecord.h"
@@ -446,6 +447,25 @@ TEST_F(CardWindowTest, AWebUsersFilterNeverShowsMoreThanItNames)
     EXPECT_EQ(window->HtmlPageCount(), 0);
     ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::Normal)) << "the filtered copy asks nothing";
     EXPECT_EQ(LinesOf(card).size(), 2u) << "and changes nothing";
+}
+
+TEST_F(CardWindowTest, DeletingTheCardAsksFirst)
+{
+    for (const auto& [answer, deleted] : {std::pair{1, false}, std::pair{0, true}}) {
+        SCOPED_TRACE(answer);
+        Card* card = CardAt(kCardKey) != nullptr ? CardAt(kCardKey) : MakeCard();
+        CardWindow* window = OpenCardWindow(base, card, 0, 0, 0);
+        ASSERT_NE(window, nullptr);
+        Answers answers(answer);  // 718 delete, 701 cancel
+        MenuItem item(nullptr, 0, 2527);
+        EXPECT_EQ(window->DoCommand(item), 1);
+        EXPECT_EQ(answers.codes, std::vector<int32_t>{message::kConfirmDeleteCard});
+        EXPECT_EQ(base.CardCount(), deleted ? 0 : 1);
+        EXPECT_EQ(DocumentWindow::First() == nullptr, deleted) << "the window goes with its card";
+        if (!deleted) {
+            ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly));
+        }
+    }
 }
 
 std::string ReadFile(const std::string& path)
