@@ -14,6 +14,14 @@ GridBodyView::GridBodyView(TableWindow& window, const OriginSize& frame)
 
 GridBodyView::~GridBodyView() { PrepareDestruction(); }
 
+int32_t GridBodyView::FirstClick(InputEvent& event, Pane* pane)
+{
+    // The window's borders lie over the view's edges and come first.
+    if (Control::FirstClick(event, pane))
+        return 1;
+    return table.GridFirstClick(event);
+}
+
 int32_t GridBodyView::Click(InputEvent& event, Pane* pane)
 {
     if (IsEnabled() && table.KeyMode() != GridKeyMode::None && CanTakeFocus() && !IsFocused())

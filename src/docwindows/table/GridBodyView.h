@@ -14,6 +14,7 @@ public:
     GridBodyView(TableWindow& window, const OriginSize& frame);
     ~GridBodyView() override;
 
+    int32_t FirstClick(InputEvent& event, Pane* pane) override;
     int32_t Click(InputEvent& event, Pane* pane) override;
     int32_t AdjustCursor(InputEvent& event, Pane* pane) override;
     int32_t KeyDown(InputEvent& event, Pane* pane) override;

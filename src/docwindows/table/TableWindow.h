@@ -283,6 +283,9 @@ public:
     // Over a cell whose links are drawn (link formats 1 and 2), the link under the pointer is
     // highlighted and the cursor is the link cursor; 1 while over a link.
     virtual int32_t GridAdjustCursor(InputEvent& event);
+    // The first click in the body view: in key mode 2 with the select tool, a plain click held still
+    // on a cell drags the selected cells out (StartCellDrag); 1 when it did.
+    virtual int32_t GridFirstClick(InputEvent& event);
     virtual int32_t GetPageRowCount() { return rowCount; }
     virtual int32_t GetPageRow(int32_t index) { return index; }
 
@@ -369,6 +372,18 @@ public:
     // The column whose resize edge holds the point (header-view coordinates), or null.
     ColumnHeader* ResizeEdgeAt(Point point);
 
+    // --- dragging cells out --------------------------------------------------------------------------
+    // A click outside the selection first selects the clicked cell. Held for 800 ms (400 ms when the
+    // last cell drag began less than a minute before) while the pointer stays less than 4 pixels
+    // away, the selection goes out as a drag: its cells as text, and as the cell writer writes them
+    // for the program's link type, with the selection as the outline. Released or moved earlier,
+    // nothing is dragged and the click goes on as usual. Answers whether a drag started.
+    bool StartCellDrag(InputEvent& event, int32_t row, int32_t column);
+    static constexpr int64_t kCellDragHoldMs = 800;
+    static constexpr int64_t kQuickCellDragHoldMs = 400;
+    static constexpr int64_t kQuickCellDragWindowMs = 60000;
+    static constexpr int32_t kCellDragSlop = 4;
+
     // --- links in cells ----------------------------------------------------------------------------------
     // Whether the cell's text is drawn with links (its column's link format 1 or 2, links in the text,
     // and a link registry for the window); formats the row.
@@ -448,6 +463,7 @@ private:
     uint32_t resizableBorders = 0;
     GridCell linkCell;
     LinkHighlight linkHighlight;
+    int64_t lastCellDragMs = -1;
     int32_t minimumHeaderHeight = 8;
     int32_t minimumBottomMargin = 0;
     // The panel's height and the window's width before the panel was collapsed (0: none remembered).

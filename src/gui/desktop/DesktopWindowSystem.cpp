@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include "gui/desktop/DesktopClipboard.h"
+#include "gui/desktop/DesktopDragSource.h"
 #include "gui/desktop/DesktopFileDialogs.h"
 #include "gui/desktop/DesktopPrinting.h"
 #include "gui/desktop/DesktopWindow.h"
@@ -213,6 +214,8 @@ bool StartDesktopServices(int* argc, char*** argv)
     Service<ClipboardService>::Register(&clipboard);
     static DesktopFileDialogs fileDialogs;
     Service<FileDialogService>::Register(&fileDialogs);
+    static DesktopDragSource dragSource(system);
+    Service<DragSource>::Register(&dragSource);
     return true;
 }
 

@@ -11,10 +11,13 @@
 #include "docwindows/table/GridBodyView.h"
 #include "docwindows/table/GridHeaderView.h"
 #include "docwindows/table/SelectionAutoScroll.h"
+#include "drawing/Region.h"
 #include "gui/Application.h"
+#include "gui/DragSource.h"
 #include "model/base/Base.h"
 #include "platform/FilePath.h"
 #include "platform/ProcessLauncher.h"
+#include "platform/events/EventLoop.h"
 #include "text/LinkRegistry.h"
 #include "support/HeadlessInput.h"
 #include "support/Watchdog.h"
@@ -222,6 +225,73 @@ TEST_F(TableWindowParts, DraggingASelectionBelowTheGridScrollsIt)
     EXPECT_GE(window->FirstVisibleRow(), 2);
     EXPECT_EQ(window->Anchor(), (GridCell{0, 0}));
     EXPECT_GT(window->CellCursor().row, 0) << "the selection follows the rows that came into view";
+}
+
+// Counts the drags that would have left the program.
+class RecordingDrags final : public DragSource {
+public:
+    void StartDrag(Window&, const Region& outline, const DragOffer& offer) override
+    {
+        ++count;
+        last = offer;
+        outlineBounds = outline.Bounds();
+    }
+    int32_t count = 0;
+    Rect outlineBounds;
+};
+
+TEST_F(TableWindowParts, ACellHeldStillIsDraggedOutAsText)
+{
+    RecordingDrags drags;
+    ScopedService<DragSource> dragScope{&drags};
+    const Point body = window->BodyView()->Position();
+    auto cellPoint = [&](int32_t row, int32_t column) {
+        const Rect cell = window->GetCellRect(row, column);
+        return Point{int16_t(body.v + (cell.top + cell.bottom) / 2), int16_t(body.h + (cell.left + cell.right) / 2)};
+    };
+    // Presses at the cell, waits with the button down (moving `moveBy` pixels first), releases.
+    auto hold = [&](Point at, int32_t ms, int32_t moveBy = 0) {
+        system.Inject(test::HeadlessInput::Mouse(PlatformEventKind::MouseDown, *window, at), window.get());
+        RunEventLoopFor(30);
+        const Point to{at.v, int16_t(at.h + moveBy)};
+        if (moveBy != 0)
+            system.Inject(test::HeadlessInput::Mouse(PlatformEventKind::MouseDragged, *window, to), window.get());
+        RunEventLoopFor(ms);
+        system.Inject(test::HeadlessInput::Mouse(PlatformEventKind::MouseUp, *window, to), window.get());
+        input.RunUntilQuiet();
+    };
+    struct Case {
+        const char* what;
+        int32_t row;
+        int32_t ms;
+        int32_t moveBy;
+        int32_t drags;  // counted so far
+    };
+    // In order: the quick hold only counts after a drag.
+    const Case steps[] = {
+        {"a short click drags nothing", 2, 0, 0, 0},
+        {"half a second is not yet a hold", 2, 500, 0, 0},
+        {"moving away drags nothing", 3, 1000, 5, 0},
+        {"held still a second the cell goes out", 4, 1000, 0, 1},
+        {"within the minute half a second is enough", 5, 600, 0, 2},
+    };
+    for (const Case& step : steps) {
+        SCOPED_TRACE(step.what);
+        hold(cellPoint(step.row, 1), step.ms, step.moveBy);
+        EXPECT_EQ(drags.count, step.drags);
+    }
+    EXPECT_EQ(drags.LastOffer().text, "r5c1");
+    EXPECT_EQ(drags.LastOffer().link, "r5c1") << "the cell writer's text goes as the link type";
+    EXPECT_EQ(window->CellCursor(), (GridCell{5, 1}));
+    const Rect cell = window->GetCellRect(5, 1);
+    EXPECT_EQ(drags.outlineBounds.top, body.v + cell.top) << "the outline is the selection in the window";
+
+    // A selection of several cells goes out whole when one of them is held.
+    window->SelectCell(6, 0, SelectionExtend::No);
+    window->SelectCell(7, 1, SelectionExtend::Yes);
+    hold(cellPoint(6, 1), 1000);
+    EXPECT_EQ(drags.count, 3);
+    EXPECT_EQ(drags.LastOffer().text, "r6c0\tr6c1\rr7c0\tr7c1\r");
 }
 
 // Records what would have been handed to the desktop's opener.

@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "app/MainApplication.h"
+#include "gui/desktop/DesktopDragSource.h"
 #include "gui/desktop/DesktopDrops.h"
 #include "gui/desktop/DesktopFileDialogs.h"
 #include "gui/desktop/DesktopMenuBar.h"
@@ -20,9 +22,11 @@
 #include "gui/desktop/InputTranslation.h"
 #include "drawing/DrawingPort.h"
 #include "drawing/DrawingState.h"
+#include "drawing/Region.h"
 #include "foundation/services/Clipboard.h"
 #include "gui/Application.h"
 #include "gui/Control.h"
+#include "gui/DragSource.h"
 #include "gui/MenuBar.h"
 #include "gui/MenuItem.h"
 #include "gui/MenuRefresh.h"
@@ -320,6 +324,26 @@ TEST_F(DesktopWindows, KeyEquivalentsRunTheirMenuCommands)
     SendKey(shown->Toplevel(), GDK_KEY_w, GDK_CONTROL_MASK);
     Settle([&] { return !log.empty(); }, 3000);
     EXPECT_EQ(log, (Log{"command -29"}));
+    delete window;
+}
+
+// A drag out offers the program's link type and UTF-8 text (files only without text); the data stays
+// until GTK ends the drag.
+TEST_F(DesktopWindows, ADragOutOffersTheLinkAndTheTextUntilItEnds)
+{
+    ProbeWindow* window = Open(OriginSize{100, 100, 120, 200});
+    DragOffer offer;
+    offer.text = "r1c1\tr1c2";
+    offer.link = "r1c1\tr1c2";
+    Service<DragSource>::Get().StartDrag(*window, Region(Rect{10, 10, 30, 80}), offer);
+    ASSERT_NE(DesktopDragSource::CurrentDrag(), nullptr) << "GTK began no drag";
+    const std::vector<std::string> types = DesktopDragSource::CurrentDragTypes();
+    EXPECT_EQ(types.front(), "application/x-vek-link");
+    EXPECT_NE(std::find(types.begin(), types.end(), "UTF8_STRING"), types.end());
+    EXPECT_EQ(std::find(types.begin(), types.end(), "text/uri-list"), types.end());
+    gtk_drag_cancel(DesktopDragSource::CurrentDrag());
+    Settle([] { return DesktopDragSource::CurrentDrag() == nullptr; }, 3000);
+    EXPECT_EQ(DesktopDragSource::CurrentDrag(), nullptr);
     delete window;
 }
 
