@@ -35,6 +35,7 @@
 #include "model/dimensions/Component.h"
 #include "model/dimensions/Dimension.h"
 #include "platform/FilePath.h"
+#include "platform/events/InputEvent.h"
 #include "support/HeadlessInput.h"
 #include "support/Watchdog.h"
 
@@ -265,6 +266,65 @@ TEST_F(DimensionEditorWindowTest, EditsOfTheTreeAreAppliedToTheDimension)
             base.DeleteComponent(first);
         base.RebuildComponentIndexes(kAccounts);
     }
+}
+
+// Counts the changes of the components of one dimension that reach the base's dependants.
+class ComponentChanges final : public ChangeReceiver {
+public:
+    void OnBaseChange(const ChangeRecord& record) override
+    {
+        if (record.code == kChangeComponents)
+            ++changed;
+        if (record.code == kChangeComponentsDeleted)
+            ++deleted;
+    }
+    int32_t changed = 0;
+    int32_t deleted = 0;
+};
+
+TEST_F(DimensionEditorWindowTest, AnApplyIsOneChangeOfTheBase)
+{
+    AddComponents({{"1", "Assets"}, {"15", "Claims"}, {"2", "Debts"}, {"24", "Suppliers"}});
+    DimensionEditorWindow& editor = Open();
+    Select(editor, "15");
+    ASSERT_TRUE(editor.DeleteCurrent());
+    Select(editor, "2");
+    editor.NewComponent(false);
+    editor.CommitCellEdit(editor.CurrentRow(), 1, "Loans");
+    Select(editor, "24");
+    ASSERT_TRUE(editor.Outdent());
+    ComponentChanges changes;
+    base.AddReceiver(ChangeStage::Dependents, &changes);
+    base.SetModified(false);
+    ASSERT_TRUE(editor.Apply());
+    base.RemoveReceiver(ChangeStage::Dependents, &changes);
+    EXPECT_EQ(changes.changed, 1);
+    EXPECT_EQ(changes.deleted, 1);
+    EXPECT_TRUE(base.IsModified());
+    // The new component went first under the open 2; 24 outdented keeps its own part 4.
+    EXPECT_EQ(DimensionPicture(base, kAccounts), "1 Assets|2 Debts|>25 Loans|4 Suppliers");
+    EXPECT_EQ(FindDimensionEditor(base, kAccounts), &editor) << "its own apply does not close the editor";
+}
+
+TEST_F(DimensionEditorWindowTest, KeysOfTheGridMoveAndMakeComponents)
+{
+    AddComponents({{"1", "Assets"}, {"2", "Debts"}});
+    DimensionEditorWindow& editor = Open();
+    Select(editor, "2");
+    InputEvent indent;
+    indent.key = 29;  // right arrow
+    indent.command = 1;
+    EXPECT_EQ(editor.GridKeyDown(indent), 1);
+    EXPECT_EQ(editor.FullCode(editor.RowNode(editor.CurrentRow())), "12");
+    InputEvent newRow;
+    newRow.key = 13;  // Return
+    EXPECT_EQ(editor.GridKeyDown(newRow), 1);
+    EXPECT_EQ(editor.FullCode(editor.RowNode(editor.CurrentRow())), "13");
+    Select(editor, "1");
+    InputEvent toggle;
+    toggle.key = 3;  // Enter closes the open node
+    EXPECT_EQ(editor.GridKeyDown(toggle), 1);
+    EXPECT_EQ(editor.VisibleRowCount(), 1);
 }
 
 TEST_F(DimensionEditorWindowTest, AnEmptyDimensionOpensWithOneRowAndClosingAsksNothing)

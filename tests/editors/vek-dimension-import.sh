@@ -9,7 +9,10 @@ fixtures=$2
 case $vek in /*) ;; *) vek=$(pwd)/$vek ;; esac
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$fixtures/dimension-import.vkx" "$fixtures/accounts.txt" "$work/"
+# The base is kept under another extension: its commands write files beside it, and tests that open
+# every fixture base must not run them in the source tree.
+cp "$fixtures/dimension-import.base" "$work/dimension-import.vkx"
+cp "$fixtures/accounts.txt" "$work/"
 (cd "$work" && HOME=$work XDG_CONFIG_HOME= DISPLAY= "$vek" --headless dimension-import.vkx >"$work/out" 2>"$work/err")
 status=$?
 failures=0
