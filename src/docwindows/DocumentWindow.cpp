@@ -375,4 +375,25 @@ bool AskTruncateText(std::string& text, int32_t maxLength, Window* object)
     return true;
 }
 
+int32_t AskSaveChanges(Window* owner, int32_t code, const char* name, SaveChangesButtons buttons)
+{
+    Message message;
+    message.code = code;
+    message.AddText(name);
+    if (buttons == SaveChangesButtons::New) {
+        message.AddNumber(text::kDuplicateButton);
+        message.AddNumber(text::kCancel);
+        message.AddNumber(text::kDiscardNewObject);
+    } else {
+        message.AddNumber(text::kSaveObject);
+        message.AddNumber(text::kCancel);
+        message.AddNumber(text::kCloseWithoutSaving);
+        if (buttons == SaveChangesButtons::Stored)
+            message.AddNumber(text::kDuplicateButton);
+    }
+    message.owner = owner;
+    message.answer = 0;
+    return ReportMessage(message);
+}
+
 }  // namespace vek

@@ -225,5 +225,12 @@ int32_t GetItemIdOfRequest(int32_t requestCode, int32_t dimension, int32_t row);
 // When the text is longer than maxLength, asks (message 2100) whether to cut it: answer 0 cuts it and
 // answers true, answer 1 answers false (the caller stops), any other answer true without change.
 bool AskTruncateText(std::string& text, int32_t maxLength, Window* object);
+// The buttons of the question an editor asks before it closes with unsaved changes: a stored object
+// offers Save, Cancel, Close without saving and Duplicate (save as new); a new one Save (as new),
+// Cancel and Discard; Applied offers Save, Cancel and Close without saving.
+enum class SaveChangesButtons { Stored, New, Applied };
+// Asks message `code` about the object named `name`. Answers: 0 save, 1 cancel, 2 close without
+// saving, 3 save a stored object as new. Unattended the answer is 0: saving destroys nothing typed.
+int32_t AskSaveChanges(Window* owner, int32_t code, const char* name, SaveChangesButtons buttons);
 
 }  // namespace vek

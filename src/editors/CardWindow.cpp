@@ -725,23 +725,9 @@ int32_t CardWindow::CanClose(CloseMode mode)
         return TableWindow::CanClose(mode);
     bool asNew = false;
     if (mode != CloseMode::PressDefault) {
-        Message message;
-        message.code = card != nullptr ? message::kSaveCardChanges : message::kSaveNewCard;
-        message.AddText(Title().c_str());
-        if (card != nullptr) {
-            message.AddNumber(text::kSaveObject);
-            message.AddNumber(text::kCancel);
-            message.AddNumber(text::kCloseWithoutSaving);
-            message.AddNumber(text::kDuplicateButton);
-        } else {
-            message.AddNumber(text::kDuplicateButton);
-            message.AddNumber(text::kCancel);
-            message.AddNumber(text::kDiscardNewObject);
-        }
-        message.owner = this;
-        // Unattended, the edit is kept: saving destroys nothing that was typed.
-        message.answer = 0;
-        const int32_t answer = ReportMessage(message);
+        const int32_t answer =
+            AskSaveChanges(this, card != nullptr ? message::kSaveCardChanges : message::kSaveNewCard, Title().c_str(),
+                           card != nullptr ? SaveChangesButtons::Stored : SaveChangesButtons::New);
         if (answer == 1)
             return 0;
         if (answer == 2)

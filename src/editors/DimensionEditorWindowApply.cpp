@@ -211,16 +211,8 @@ int32_t DimensionEditorWindow::CanClose(CloseMode mode)
             return TableWindow::CanClose(mode);
     }
     if (mode != CloseMode::PressDefault) {
-        Message message;
-        message.code = message::kSaveObjectChanges;
-        message.AddText(Title().c_str());
-        message.AddNumber(text::kSaveObject);
-        message.AddNumber(text::kCancel);
-        message.AddNumber(text::kCloseWithoutSaving);
-        message.owner = this;
-        // Unattended, the edit is applied: that destroys nothing that was typed.
-        message.answer = 0;
-        const int32_t answer = ReportMessage(message);
+        const int32_t answer =
+            AskSaveChanges(this, message::kSaveObjectChanges, Title().c_str(), SaveChangesButtons::Applied);
         if (answer == 1)
             return 0;
         if (answer == 2)

@@ -411,23 +411,9 @@ int32_t TimeScaleWindow::CanClose(CloseMode mode)
         return TableWindow::CanClose(mode);
     std::string name = SaveName();
     if (mode != CloseMode::PressDefault) {
-        Message message;
-        message.code = timeScale != nullptr ? message::kSaveObjectChanges : message::kSaveNewObject;
-        message.AddText(name.c_str());
-        if (timeScale != nullptr) {
-            message.AddNumber(text::kSaveObject);
-            message.AddNumber(text::kCancel);
-            message.AddNumber(text::kCloseWithoutSaving);
-            message.AddNumber(text::kDuplicateButton);
-        } else {
-            message.AddNumber(text::kDuplicateButton);
-            message.AddNumber(text::kCancel);
-            message.AddNumber(text::kDiscardNewObject);
-        }
-        message.owner = this;
-        // Unattended, the edit is kept: saving destroys nothing that was typed.
-        message.answer = 0;
-        const int32_t answer = ReportMessage(message);
+        const int32_t answer =
+            AskSaveChanges(this, timeScale != nullptr ? message::kSaveObjectChanges : message::kSaveNewObject,
+                           name.c_str(), timeScale != nullptr ? SaveChangesButtons::Stored : SaveChangesButtons::New);
         if (answer == 1) {
             BeginCellEdit(0, 0);
             return 0;

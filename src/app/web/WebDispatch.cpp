@@ -216,18 +216,28 @@ void WriteMenuPage(TextWriter& writer, std::string_view path)
     WriteWebPageTail(writer);
 }
 
-// The base's figures as its information window shows them, for a user with the "BI" right (or any
-// visitor of a base without web users).
-void WriteBaseInfoPage(TextWriter& writer, std::string_view code)
+// The open base a page's code names, once its visitor is logged in; nullptr when the page is answered
+// already (an error for an unknown base, or the login form).
+Base* LoggedInPageBase(TextWriter& writer, std::string_view code)
 {
     Base* base = FindOpenBaseByCode(code);
     if (base == nullptr) {
         WriteWebError(writer, "Database not found");
-        return;
+        return nullptr;
     }
     if (!WriteLoginPage(writer, *base))
-        return;
+        return nullptr;
     ApplyWebPageLanguage();
+    return base;
+}
+
+// The base's figures as its information window shows them, for a user with the "BI" right (or any
+// visitor of a base without web users).
+void WriteBaseInfoPage(TextWriter& writer, std::string_view code)
+{
+    Base* base = LoggedInPageBase(writer, code);
+    if (base == nullptr)
+        return;
     String title;
     BaseFileName(*base, title);
     WriteFrameStart(writer, title.CStr(), base, nullptr, true);
@@ -348,14 +358,9 @@ void WriteAnalysisPage(TextWriter& writer, std::string_view path)
 // window, when the web user may see cards and the base has a card of exactly that key.
 void WriteCardPage(TextWriter& writer, std::string_view text)
 {
-    Base* base = FindOpenBaseByCode(text);
-    if (base == nullptr) {
-        WriteWebError(writer, "Database not found");
+    Base* base = LoggedInPageBase(writer, text);
+    if (base == nullptr)
         return;
-    }
-    if (!WriteLoginPage(writer, *base))
-        return;
-    ApplyWebPageLanguage();
     const size_t colon = text.find(':');
     if (colon == std::string_view::npos)
         return;
