@@ -53,7 +53,7 @@ struct CardsAnalysisWindow::HtmlRun {
 
 void CardsAnalysisWindow::WriteHtmlDataTable(TextWriter& writer)
 {
-    if (!exportOptions.dataRows)
+    if (!GetExportOptions().dataRows)
         return;
     writer.WriteHtmlComment("analysis data");
     HtmlRun run(writer, false);
@@ -167,7 +167,7 @@ void CardsAnalysisWindow::WriteHtmlCardTitle(HtmlRun& run)
 void CardsAnalysisWindow::WriteHtmlLine(HtmlRun& run)
 {
     TextWriter& writer = run.writer;
-    const bool widths = exportOptions.flagL && !run.web;
+    const bool widths = GetExportOptions().flagL && !run.web;
     auto spacerAfter = [&](size_t i) {
         // On the web a narrow spacer keeps a number off the text that follows it.
         if (!run.web || i + 1 >= columnKinds.size())
@@ -177,7 +177,7 @@ void CardsAnalysisWindow::WriteHtmlLine(HtmlRun& run)
         return IsCardsLineColumn(columnKinds[i + 1]) && column->alignment == ColumnAlignment::Right &&
                next->alignment == ColumnAlignment::Left;
     };
-    if (run.titlesArmed && (run.web || exportOptions.columnTitles)) {
+    if (run.titlesArmed && (run.web || GetExportOptions().columnTitles)) {
         writer.WriteLine("<tr class=\"columntitles\">");
         for (size_t i = 0; i < columnKinds.size(); ++i) {
             if (!IsCardsLineColumn(columnKinds[i]))

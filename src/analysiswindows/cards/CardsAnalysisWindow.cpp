@@ -66,8 +66,9 @@ constexpr CardsSignatureStamp kCardsSignatureStamps[] = {
 CardsAnalysisWindow::CardsAnalysisWindow(CardsTemplate& shown, int32_t flags)
     : TableWindow(DocumentKind::CardsAnalysis, OriginSize{0, 0, kCardsWindowHeight, kCardsWindowWidth}, &shown,
                   &shown.GetBase(), flags),
-      shownTemplate(shown), analysis(shown), exportOptions(shown.Export())
+      shownTemplate(shown), analysis(shown)
 {
+    GetExportOptions() = shown.Export();
     SetWindowTitle(nullptr);
     BuildColumns();
     CreateGridViews(kCardsPanelHeight, kCardsHeaderHeight, 0);

@@ -53,26 +53,19 @@ public:
     // --- AnalysisHost -----------------------------------------------------------------------------
     void EndRun(AnalysisRunEnd end) override;
 
-    // --- The result's writers -----------------------------------------------------------------------
+    // --- The table export's slots (TableWindow::ExportToFile writes the file) -------------------------
     // "##Cards" and the field separator, when the last computation showed groups and lines, the
     // export uses tab and no quote character and the options "wintitle" and "datarows" are on.
-    void WriteTextHeader(TextWriter& writer) const;
-    // The "<VEK-Cards" result under the window's export options (no XML declaration).
-    void WriteXml(TextWriter& writer);
+    void WriteTextHeader(TextWriter& writer) override;
     // The selection in its text form (the definition block of text exports).
-    void WriteTextDefinition(TextWriter& writer) const;
+    void WriteTextDefinition(TextWriter& writer) override;
+    // The "<VEK-Cards" result under the window's export options (no XML declaration).
+    void WriteXml(TextWriter& writer) override;
 
     // --- HtmlTableSource ------------------------------------------------------------------------------
-    HtmlExportFlags HtmlFlags() const override;
-    std::string HtmlTitle() const override { return Title(); }
-    std::string HtmlBaseFileName() const override;
-    std::string HtmlBasePath() const override;
+    // The template's notes, as they stand when the export runs.
     std::string HtmlNotes() const override;
-    const LinkRegistry& HtmlLinks() const override;
     int32_t HtmlWindowKind() const override { return kHtmlCardsKind; }
-    int32_t HtmlColumnCount() const override { return ColumnCount(); }
-    HtmlColumn HtmlColumnAt(int32_t column) const override;
-    int32_t HtmlRowCount() const override { return RowCount(); }
     int32_t HtmlFirstDataRow() const override { return 0; }
     int32_t FormatHtmlRow(int32_t row, std::vector<HtmlCell>& cells) override;
     void WriteHtmlDefinition(TextWriter& writer) override;
@@ -87,7 +80,11 @@ public:
     void Activate(int32_t flags) override;
     void Recalculate(bool force) override;
     std::string WindowTitle() const override { return Title(); }
-    [[nodiscard]] bool ExportToFile(const FilePath& path, int32_t flags) override;
+    // The table export's file writing: append and continue as TableWindow::ExportToFile defines them.
+    [[nodiscard]] bool ExportToFile(const FilePath& path, int32_t flags) override
+    {
+        return TableWindow::ExportToFile(path, flags);
+    }
     void WriteXmlResult(TextWriter& writer) override { WriteXml(writer); }
     void SetWebUserFilter(const char* filter) override;
     int32_t WebPageCount() override;
@@ -100,7 +97,7 @@ public:
     // The row kind of a display row.
     CardsRowKind RowKind(int32_t row) const { return Engine().RowAt(row).kind; }
     // The export options the window writes with (copied from the template).
-    ExportOptions& Options() { return exportOptions; }
+    ExportOptions& Options() { return GetExportOptions(); }
     // The column kind of each grid column, in grid order.
     const std::vector<int32_t>& ColumnKinds() const { return columnKinds; }
     // The cell text FormatRow gave the column kind for the row last formatted (empty: none).
@@ -122,7 +119,6 @@ private:
 
     CardsTemplate& shownTemplate;
     CardsAnalysis analysis;
-    ExportOptions exportOptions;
     // The web user's filter, added to the template's selection for this window's runs.
     std::string webUserFilter;
     // The contents used by the last computation (the "##Cards" header reads these).

@@ -28,13 +28,9 @@
 #include "analysis/cards/CardsTemplate.h"
 #include "docwindows/html/HtmlTableWriter.h"
 #include "foundation/messages/PendingError.h"
-#include "foundation/streams/TextStreams.h"
 #include "foundation/streams/TextWriter.h"
-#include "foundation/strings/String.h"
 #include "model/base/Base.h"
 #include "model/cards/Card.h"
-#include "model/links/BaseLinkRegistry.h"
-#include "platform/FilePath.h"
 
 namespace vek {
 
@@ -71,19 +67,19 @@ constexpr CardsXmlStamp kCardsXmlStamps[] = {
 
 }  // namespace
 
-void CardsAnalysisWindow::WriteTextHeader(TextWriter& writer) const
+void CardsAnalysisWindow::WriteTextHeader(TextWriter& writer)
 {
     if (computedGroups == CardsContent::None || computedLines == CardsContent::None)
         return;
-    if (exportOptions.fieldSeparator != int32_t(kCardsTabSeparator) || exportOptions.quote != kCardsNoQuote)
+    if (GetExportOptions().fieldSeparator != int32_t(kCardsTabSeparator) || GetExportOptions().quote != kCardsNoQuote)
         return;
-    if (!exportOptions.windowTitle || !exportOptions.dataRows)
+    if (!GetExportOptions().windowTitle || !GetExportOptions().dataRows)
         return;
     writer.PutText("##Cards");
     writer.PutSeparator();
 }
 
-void CardsAnalysisWindow::WriteTextDefinition(TextWriter& writer) const
+void CardsAnalysisWindow::WriteTextDefinition(TextWriter& writer)
 {
     shownTemplate.Selection().Write(writer, 'B');
 }
@@ -136,15 +132,15 @@ void CardsAnalysisWindow::WriteXmlRowElements(TextWriter& writer, CardsRowKind k
 void CardsAnalysisWindow::WriteXml(TextWriter& writer)
 {
     writer.PutText("<VEK-Cards");
-    if (exportOptions.windowTitle && !Title().empty())
+    if (GetExportOptions().windowTitle && !Title().empty())
         writer.PutAttribute("title", Title().c_str());
     writer.PutText(">");
     writer.EndRow();
     writer.EndRow();
     HtmlTableWriter(writer, *this).WriteXmlNotes();
-    if (exportOptions.definition)
+    if (GetExportOptions().definition)
         shownTemplate.Selection().WriteXml(writer);
-    if (!exportOptions.dataRows) {
+    if (!GetExportOptions().dataRows) {
         writer.WriteLine("</VEK-Cards>");
         return;
     }
@@ -189,54 +185,10 @@ void CardsAnalysisWindow::WriteXml(TextWriter& writer)
 
 // --- The table as the HTML writers read it ------------------------------------------------------------
 
-HtmlExportFlags CardsAnalysisWindow::HtmlFlags() const
-{
-    HtmlExportFlags flags;
-    flags.windowTitle = exportOptions.windowTitle;
-    flags.notes = exportOptions.notes;
-    flags.definition = exportOptions.definition;
-    flags.columnTitles = exportOptions.columnTitles;
-    flags.headers = exportOptions.headers;
-    flags.dataRows = exportOptions.dataRows;
-    flags.stripQuotes = exportOptions.flagK;
-    flags.namedEntities = exportOptions.flagAmpersand;
-    flags.columnWidths = exportOptions.flagL;
-    return flags;
-}
-
-std::string CardsAnalysisWindow::HtmlBaseFileName() const
-{
-    String name;
-    shownTemplate.GetBase().GetFileName(name);
-    return std::string(name.View());
-}
-
-std::string CardsAnalysisWindow::HtmlBasePath() const
-{
-    return std::string(shownTemplate.GetBase().Path().Text());
-}
-
 std::string CardsAnalysisWindow::HtmlNotes() const
 {
     ConstHeapText notes = shownTemplate.NotesText();
     return notes != nullptr ? std::string(notes) : std::string();
-}
-
-const LinkRegistry& CardsAnalysisWindow::HtmlLinks() const
-{
-    return shownTemplate.GetBase().GetLinkRegistry();
-}
-
-HtmlColumn CardsAnalysisWindow::HtmlColumnAt(int32_t index) const
-{
-    HtmlColumn out;
-    const ColumnHeader* column = FindColumn(index);
-    if (column == nullptr)
-        return out;
-    out.title = column->Title();
-    out.rightAligned = column->alignment == ColumnAlignment::Right;
-    out.width = column->Width();
-    return out;
 }
 
 int32_t CardsAnalysisWindow::FormatHtmlRow(int32_t row, std::vector<HtmlCell>& cells)
@@ -259,27 +211,6 @@ void CardsAnalysisWindow::WriteHtmlDefinition(TextWriter& writer)
 {
     CompiledSelection selection(shownTemplate.GetBase(), shownTemplate.Selection());
     selection.Compiled().WriteHtml(writer);
-}
-
-// --- Export to a file -------------------------------------------------------------------------------------
-
-bool CardsAnalysisWindow::ExportToFile(const FilePath& path, int32_t flags)
-{
-    FileTextWriter file;
-    (void)file.SetEncoding(exportOptions.encoding);
-    if (!file.Open(path.CStr(), 0))
-        return false;
-    if (exportOptions.format == 2) {
-        if ((flags & 0x04) == 0)
-            file.WriteLine("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
-        WriteXml(file);
-    } else if (exportOptions.format == 1) {
-        file.WriteLine("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">");
-        HtmlTableWriter(file, *this).WriteExport();
-    } else {
-        WriteTextHeader(file);
-    }
-    return file.Close();
 }
 
 }  // namespace vek

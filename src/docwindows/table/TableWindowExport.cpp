@@ -219,8 +219,10 @@ void TableWindow::WriteTextExport(TextWriter& stream)
         stream.EndRow();
         stream.EndRow();
     }
-    if (options.notes && !notes.empty()) {
-        ForEachExportNotesLine(notes, [&](std::string_view line) {
+    // The notes as every export of the window writes them (a kind may keep them elsewhere).
+    const std::string shownNotes = options.notes ? HtmlNotes() : std::string();
+    if (!shownNotes.empty()) {
+        ForEachExportNotesLine(shownNotes, [&](std::string_view line) {
             writer.PutField(line);
             stream.EndRow();
         });

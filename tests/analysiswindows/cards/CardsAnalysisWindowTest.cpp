@@ -1,7 +1,8 @@
 // CardsAnalysisWindowTest: the cards analysis window over a small fixture base whose texts, notes and
 // signature stamps hold markup characters: its "<VEK-Cards" result by command against a golden file
 // and xmllint, its HTML export against a golden file and an HTML checker, the "##Cards" header, the
-// result's edge cases, the hidden window that commands open, and the XML interface's cards request.
+// result's edge cases, the file export through the table export (text, append, XML append refused),
+// the hidden window that commands open, and the XML interface's cards request.
 #include "analysiswindows/cards/CardsAnalysisWindow.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "analysis/cards/CardsTemplate.h"
 #include "docwindows/DocumentWindow.h"
@@ -17,7 +19,9 @@
 #include "files/basefiles/BaseFiles.h"
 #include "files/commands/CommandInterpreter.h"
 #include "files/xmlinterface/XmlInterface.h"
+#include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/messages/TextIds.h"
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
 #include "model/base/Base.h"
@@ -58,6 +62,34 @@ std::string Written(const std::function<void(TextWriter&)>& write)
     writer.SetLineEnd("\n");
     write(writer);
     return std::string(writer.BufferedBytes());
+}
+
+// The messages shown while it lives.
+class CardsShownMessages final : public MessageHandler {
+public:
+    int32_t ShowMessage(const Message& message) override
+    {
+        codes.push_back(message.code);
+        return message.answer;
+    }
+    std::vector<int32_t> codes;
+};
+
+// The count of lines of a text, whatever the line end.
+size_t CardsLineCount(const std::string& text)
+{
+    size_t lines = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+            ++lines;
+    }
+    return lines;
+}
+
+// A text without the byte order mark it starts with (a continued export writes none).
+std::string CardsWithoutMark(const std::string& text)
+{
+    return text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text;
 }
 
 class CardsAnalysisWindowTest : public ::testing::Test {
@@ -246,6 +278,66 @@ TEST_F(CardsAnalysisWindowTest, XmlRequestForACardsTemplateAnswersTheResult)
     EXPECT_EQ(answer.find("<error"), std::string::npos) << answer;
     // The request's window is gone with the request.
     EXPECT_EQ(DocumentWindow::First(), nullptr);
+}
+
+// The window's file export is the table export's: a text export holds the "##Cards" header and every
+// row, a second text export is added after the first, and an XML result is never appended to (the
+// file is left as it was and the user told).
+TEST_F(CardsAnalysisWindowTest, FileExportFollowsTheTableExport)
+{
+    Base* base = OpenFixture();
+    ASSERT_NE(base, nullptr);
+    CardsShownMessages shown;
+    CardsAnalysisWindow window(CardsTemplateOf(*base, "Cards template"), 0x01);
+    window.Recalculate(true);
+    ExportOptions& options = window.Options();
+    options.fieldSeparator = 9;
+    options.quote = 1;
+    options.windowTitle = true;
+    options.dataRows = true;
+    options.lineEnd = '\n';
+    const FilePath text(folder.Path("cards.txt"));
+    const FilePath xml(folder.Path("cards.xml"));
+    std::string single;
+    struct Case {
+        const char* name;
+        int32_t format;
+        int32_t flags;
+        bool written;
+    };
+    const Case cases[] = {
+        {"text", kExportFormatText, 0, true},
+        {"text appended", kExportFormatText, kExportAppend, true},
+        {"xml", kExportFormatXml, 0, true},
+        {"xml appended", kExportFormatXml, kExportAppend, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.format = c.format;
+        const FilePath& path = c.format == kExportFormatXml ? xml : text;
+        const std::string before = ScratchFolder::ReadFileBytes(path.CStr());
+        EXPECT_EQ(window.ExportToFile(path, c.flags), c.written);
+        const std::string after = ScratchFolder::ReadFileBytes(path.CStr());
+        if (c.format == kExportFormatText && c.flags == 0) {
+            // The header, the title and an empty line, the definition, then one line per row.
+            EXPECT_EQ(CardsWithoutMark(after).rfind("##Cards\tCards template\n\n", 0), 0u) << after;
+            const std::string definition = Written([&](TextWriter& w) { window.WriteTextDefinition(w); });
+            EXPECT_EQ(CardsLineCount(after), 2 + CardsLineCount(definition) + size_t(window.RowCount())) << after;
+            EXPECT_NE(after.find("NB Nordic & Sons"), std::string::npos) << after;
+            EXPECT_NE(after.find("Sale <one> & \"more\""), std::string::npos) << after;
+            single = after;
+        } else if (c.format == kExportFormatText) {
+            // The first export, an empty line, the second.
+            EXPECT_EQ(after, single + "\n" + CardsWithoutMark(single));
+        } else if (c.written) {
+            EXPECT_EQ(CardsWithoutMark(after).rfind("<?xml", 0), 0u) << after;
+            EXPECT_EQ(XmlLint(folder.Path("cards.xml")), "");
+        } else {
+            EXPECT_EQ(after, before);
+            EXPECT_EQ(shown.codes, std::vector<int32_t>{message::kXmlExportNotAppended});
+        }
+    }
+    EXPECT_EQ(shown.codes.size(), 1u);
 }
 
 }  // namespace
