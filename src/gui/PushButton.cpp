@@ -1,6 +1,8 @@
 // PushButton: label layout, click tracking, keys, drawing through the theme, firing and flashing.
 #include "gui/PushButton.h"
 
+#include <vector>
+
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/services/Clock.h"
 #include "gui/DrawingRoutines.h"
@@ -21,6 +23,15 @@ constexpr int64_t kFlashMs = 160;
 // The cursor set while a button is tracked: the arrow.
 constexpr int32_t kArrowCursor = 50;
 
+// The buttons showing pressed now, with a mark their destructor sets. Flashes can nest (a flash
+// serves events, and one may flash another button), and all run on the cooperative threads, one at
+// a time.
+struct FlashingButton {
+    const PushButton* button;
+    bool destroyed;
+};
+std::vector<FlashingButton*> flashingButtons;
+
 }  // namespace
 
 bool IsSignLabel(const std::string& text) { return text == "+" || text == "-"; }
@@ -31,7 +42,13 @@ PushButton::PushButton(Pane& enclosure, const OriginSize& frame, int32_t id) : C
     FinishConstruction();
 }
 
-PushButton::~PushButton() { PrepareDestruction(); }
+PushButton::~PushButton()
+{
+    for (FlashingButton* flashing : flashingButtons)
+        if (flashing->button == this)
+            flashing->destroyed = true;
+    PrepareDestruction();
+}
 
 CommandTarget* PushButton::Notify(int32_t code)
 {
@@ -175,17 +192,24 @@ void PushButton::Fire()
 
 void PushButton::Flash()
 {
-    ShowPressedBriefly();
+    if (!ShowPressedBriefly())
+        return;
     Fire();
     ResetMenuUpdateInterval();
 }
 
-void PushButton::ShowPressedBriefly()
+bool PushButton::ShowPressedBriefly()
 {
+    FlashingButton flashing{this, false};
+    flashingButtons.push_back(&flashing);
     const int64_t start = CurrentTimeMs();
     SetPressed(true);
     DelayYielding(kFlashMs - (CurrentTimeMs() - start));
+    std::erase(flashingButtons, &flashing);
+    if (flashing.destroyed)
+        return false;
     SetPressed(false);
+    return true;
 }
 
 void PushButton::LayoutLabel()

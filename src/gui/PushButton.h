@@ -41,10 +41,12 @@ public:
 
     // Sends the command (ControlCommand) with the label as the current command text.
     void Fire();
-    // Shows the button pressed for 160 ms (yielding meanwhile), then fires it.
+    // Shows the button pressed for 160 ms (yielding meanwhile), then fires it unless it was destroyed
+    // meanwhile.
     void Flash();
-    // Only the pressed look of Flash, for 160 ms, yielding meanwhile.
-    void ShowPressedBriefly();
+    // Only the pressed look of Flash, for 160 ms, yielding meanwhile. Other events are served in that
+    // time, and one of them may end the button's window: false then, and the button is gone.
+    [[nodiscard]] bool ShowPressedBriefly();
 
     const std::string& Label() const { return label; }
     bool IsDefault() const { return isDefault; }

@@ -277,14 +277,16 @@ int32_t Window::KeyDown(InputEvent& event, Pane* pane)
 }
 
 // Return or Escape pressed again while the button of the first still shows pressed is dropped: the
-// first one's command may close the window, and the second flash then reached a freed button.
-// Nothing of the window is touched after the command: it may have ended the window.
+// first one's command may close the window, and the second flash then reached a freed button. Other
+// input served during the flash (a click on Cancel) may end the window: then nothing of it is touched,
+// as nothing is after the command.
 void Window::FlashKeyButton(PushButton& button)
 {
     if (keyButtonFlashing)
         return;
     keyButtonFlashing = true;
-    button.ShowPressedBriefly();
+    if (!button.ShowPressedBriefly())
+        return;
     keyButtonFlashing = false;
     button.Fire();
     ResetMenuUpdateInterval();

@@ -103,6 +103,44 @@ TEST_F(DialogTest, ReturnConfirmsEscapeCancelsAndARefusedConfirmationKeepsItOpen
     }
 }
 
+// Return flashes the default button for a moment while events go on being served; a click on
+// Cancel in that moment ends the run, and the dialog is gone before the flash is over.
+TEST_F(DialogTest, ADialogThatEndsWhileItsDefaultButtonFlashesIsNotTouchedAfterwards)
+{
+    test::AttendedUser attended;
+    int32_t confirmations = -1;
+    int32_t cancels = -1;
+    CountingDialog* running = nullptr;
+    test::ModalRun run;
+    run.Start([&] {
+        CountingDialog dialog(DialogOwner{}, nullptr);
+        running = &dialog;
+        dialog.RunModal();
+        running = nullptr;
+        confirmations = dialog.confirmations;
+        cancels = dialog.cancels;
+    });
+    ASSERT_NE(running, nullptr);
+    PushButton* cancel = running->FindCancelButton();
+    ASSERT_NE(cancel, nullptr);
+    const Rect& area = cancel->Bounds();
+    const Point centre{int16_t(cancel->WindowOffset().v + area.Height() / 2),
+                       int16_t(cancel->WindowOffset().h + area.Width() / 2)};
+    PlatformEvent key;
+    key.kind = PlatformEventKind::KeyDown;
+    key.character = 13;
+    key.hasModifiers = true;
+    system.Inject(key, nullptr);
+    system.Inject(test::HeadlessInput::Mouse(PlatformEventKind::MouseDown, *running, centre), running);
+    system.Inject(test::HeadlessInput::Mouse(PlatformEventKind::MouseUp, *running, centre), running);
+    input.RunUntilQuiet();
+    application->RunIdleTasks();
+    input.RunUntilQuiet();
+    run.Finish();
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(confirmations, 0) << "the default button of a dialog that has ended is not pressed";
+}
+
 TEST_F(DialogTest, NobodyAttendingTheRunEndsAtOnceThroughTheDefaultButton)
 {
     CountingDialog dialog(DialogOwner{}, nullptr);
