@@ -132,8 +132,16 @@ void EndHeadlessRun(MainApplication& application)
         QuitApplication(application.LoopState());
 }
 
-void CloseRemainingBases()
+void CloseRemainingBases(BasesAtExit bases)
 {
+    if (bases == BasesAtExit::LeaveToProcessEnd) {
+        for (Base* base = Base::FirstBase(); base != nullptr;) {
+            Base* next = base->NextBase();
+            LeaveBaseToProcessEnd(*base);
+            base = next;
+        }
+        return;
+    }
     while (Base* base = Base::FirstBase())
         delete base;
 }
@@ -144,7 +152,7 @@ int programExitCode = kExitDone;
 
 int ProgramExitCode() { return programExitCode; }
 
-void RunProgram(RunMode mode)
+void RunProgram(RunMode mode, BasesAtExit bases)
 {
     // "VEK " and the version, as the status item shows them.
     SetStatusTexts("VEK ", GetProgramTitle() + 4);
@@ -164,7 +172,7 @@ void RunProgram(RunMode mode)
     }
     // No request may reach the bases once they close.
     StopWebService();
-    CloseRemainingBases();
+    CloseRemainingBases(bases);
 }
 
 }  // namespace vek

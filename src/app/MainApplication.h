@@ -34,9 +34,13 @@ private:
 // Runs the program until it quits: the status texts, the application, the documents named on the
 // command line, the event loop. Headless (no display, or asked for), the run ends once the documents
 // are open and the work they queued is done, because no user can give it anything further to do.
-// Every base still open at the end is closed without questions.
+// Every base still open at the end is closed without questions: deleted, or with
+// BasesAtExit::LeaveToProcessEnd left to the system as CloseBaseAtExit leaves them (only for a
+// process that ends right after the run; a process that runs the program again, or checks for leaks,
+// closes them in full).
 enum class RunMode { Windowed, Headless };
-void RunProgram(RunMode mode);
+enum class BasesAtExit { Close, LeaveToProcessEnd };
+void RunProgram(RunMode mode, BasesAtExit bases = BasesAtExit::Close);
 // The exit code of the run that ended: kExitFileNotOpened when a file it was asked to open could not
 // be opened, else kExitDone.
 int ProgramExitCode();

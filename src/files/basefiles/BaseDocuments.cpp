@@ -135,12 +135,20 @@ bool CloseBaseAtExit(Base* base, CloseMode mode)
 {
     if (base == nullptr)
         return true;
-    if (base->LogHandler() != nullptr || base->HasErrorFile())
-        return CloseBase(base, mode);
     if (!base->CanClose(mode))
         return false;
-    base->FlushAlerts(true);
+    LeaveBaseToProcessEnd(*base);
     return true;
+}
+
+void LeaveBaseToProcessEnd(Base& base)
+{
+    // The log's closing entry and the error file are written by the base's destructor.
+    if (base.LogHandler() != nullptr || base.HasErrorFile()) {
+        delete &base;
+        return;
+    }
+    base.FlushAlerts(true);
 }
 
 bool LoadOwnFile(Base& base, const char* password, int32_t flags)

@@ -85,6 +85,9 @@ bool CloseBase(Base* base, CloseMode mode);
 // bases, so a leak checker still finds all of it. A base that writes a log or an error file is
 // closed in full, so that those files are complete. Tests close bases with CloseBase.
 bool CloseBaseAtExit(Base* base, CloseMode mode);
+// The end of CloseBaseAtExit for a base that has already agreed to close: shows its alerts and
+// leaves its records to the system, or deletes it when it writes a log or an error file.
+void LeaveBaseToProcessEnd(Base& base);
 // ReadBaseFile on the base's own path.
 [[nodiscard]] bool LoadOwnFile(Base& base, const char* password, int32_t flags);
 // Reads a file into an open base; a read that is given up leaves the base as it was: what it added

@@ -16,6 +16,8 @@
 #include "model/base/ModelServices.h"
 #include "model/named/WebUser.h"
 #include "model/base/BaseFileHooks.h"
+#include "model/cards/Card.h"
+#include "model/cards/RecordPool.h"
 #include "model/dates/TimeScale.h"
 #include "model/named/Macro.h"
 #include "model/templates/TemplateTree.h"
@@ -239,9 +241,21 @@ void Base::SetLineIndexMap(bool on)
 int32_t Base::CardNumberDigitsNeeded() const
 {
     int32_t highest = 9;
-    Card* end = ChainEnd();
-    for (Card* card = FirstCard(); card != end; card = NextCard(card))
-        highest = std::max(highest, card->number);
+    const RecordPool& pool = cards.cardPool;
+    if (pool.FreeCount() == 0) {
+        // Every record is live, and a card is in the chain exactly when it has a date bucket: the pool
+        // in index order reads the records where they lie, where the chain in date order jumps through
+        // memory (a cache miss a card on a large import).
+        for (int32_t i = 0; i < pool.ElementCount(); ++i) {
+            const Card* card = pool.Get<Card>(uint32_t(i));
+            if (card->index != cards.chainEnd && card->bucket != kNoRecord)
+                highest = std::max(highest, card->number);
+        }
+    } else {
+        Card* end = ChainEnd();
+        for (Card* card = FirstCard(); card != end; card = NextCard(card))
+            highest = std::max(highest, card->number);
+    }
     int32_t digits = 0;
     for (int32_t rest = highest; rest > 0; rest /= 10)
         ++digits;

@@ -20,6 +20,14 @@ extern "C" const char* __lsan_default_suppressions()
 }
 #endif
 
+// The process ends right after the run, so the system takes the bases' memory back at once (freeing
+// millions of records one by one costs a tenth of an import); a leak-checking build frees them.
+#ifdef VEK_SANITIZE
+constexpr vek::BasesAtExit kBasesAtExit = vek::BasesAtExit::Close;
+#else
+constexpr vek::BasesAtExit kBasesAtExit = vek::BasesAtExit::LeaveToProcessEnd;
+#endif
+
 int main(int argc, char** argv)
 {
     vek::StartProgramServices();
@@ -45,6 +53,6 @@ int main(int argc, char** argv)
     vek::SetLanguageAndCodePage();
     // Printed pages are in colour until the preferences say otherwise.
     vek::GetDrawingState().colorPrint = true;
-    vek::RunProgram(line.headless ? vek::RunMode::Headless : vek::RunMode::Windowed);
+    vek::RunProgram(line.headless ? vek::RunMode::Headless : vek::RunMode::Windowed, kBasesAtExit);
     return vek::ProgramExitCode();
 }
