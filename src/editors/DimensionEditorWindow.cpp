@@ -62,6 +62,8 @@ constexpr int32_t kDimensionKeyLeft = 28;
 constexpr int32_t kDimensionKeyRight = 29;
 constexpr int32_t kDimensionKeyUp = 30;
 constexpr int32_t kDimensionKeyDown = 31;
+// The background of the row a dragged row would go after or into.
+constexpr int32_t kDropTargetColour = 3;
 
 // Blanks off both ends (all of them for a code), cut at a character boundary to the entry limit; the
 // user is asked first (message 2100) when the entry is longer. False when the user kept the old text.
@@ -288,7 +290,7 @@ uint32_t DimensionEditorWindow::FindNodeByCode(std::string_view code) const
 
 // --- display ------------------------------------------------------------------------------------------------
 
-void DimensionEditorWindow::FormatRow(int32_t row, RowRecord&)
+void DimensionEditorWindow::FormatRow(int32_t row, RowRecord& record)
 {
     const uint32_t node = RowNode(row);
     if (node == kNoNode)
@@ -297,6 +299,11 @@ void DimensionEditorWindow::FormatRow(int32_t row, RowRecord&)
     codeColumn->cell.text = Converted(FullCode(node), shown.CodeMode());
     textColumn->cell.text = Converted(nodes[node].text, shown.TextMode());
     hostColumn->cell.text = Converted(nodes[node].host, shown.HostMode());
+    // The code column shows the tree by its own indent; the text columns follow it by level.
+    textColumn->cell.indent = LevelIndent(node);
+    hostColumn->cell.indent = LevelIndent(node);
+    if (drop.target == node && (drop.kind == ComponentDropKind::After || drop.kind == ComponentDropKind::Into))
+        record.background = kDropTargetColour;
 }
 
 void DimensionEditorWindow::GetRowTreeInfo(RowTreeInfo& out, int32_t row)
@@ -367,11 +374,39 @@ int32_t DimensionEditorWindow::GridKeyDown(InputEvent& event)
     return TableWindow::GridKeyDown(event);
 }
 
+int32_t DimensionEditorWindow::KeyDown(InputEvent& event, Pane* pane)
+{
+    // Without a row to act on, Enter with a modifier still opens the whole tree.
+    const bool modified = event.command != 0 || event.option != 0 || event.control != 0;
+    if (event.key == kDimensionKeyEnter && modified) {
+        const uint32_t current = RowNode(CurrentRow());
+        BeginCellEdit(-1, -1);
+        OpenAll();
+        if (current != kNoNode)
+            SelectRow(RowOfNode(current));
+        return 1;
+    }
+    return TableWindow::KeyDown(event, pane);
+}
+
 // --- the context menu of the grid ----------------------------------------------------------------------------
 
 int32_t DimensionEditorWindow::GridClick(InputEvent& event)
 {
-    if (!(event.rightButton || event.control) || BodyView() == nullptr)
+    if (BodyView() == nullptr)
+        return TableWindow::GridClick(event);
+    const bool plain = !event.rightButton && !event.control && !event.command && !event.option && !event.shift &&
+                       !event.doubleClick;
+    if (plain) {
+        const int32_t row = RowAtPoint(event.point);
+        if (row < 0 || !IsDragHandle(row, event.point))
+            return TableWindow::GridClick(event);
+        const uint32_t node = RowNode(row);
+        SelectRow(row);
+        TrackRowDrag(event, node);
+        return 1;
+    }
+    if (!(event.rightButton || event.control))
         return TableWindow::GridClick(event);
     const int32_t row = RowAtPoint(event.point);
     if (row >= 0)

@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "docwindows/table/TableWindow.h"
 #include "editors/ComponentNode.h"
+#include "model/dimensions/ComponentCodeRewriter.h"
+#include "platform/events/Coordinates.h"
 
 namespace vek {
 
@@ -28,6 +31,16 @@ enum class DuplicateCheckAnswer : int32_t {
     CloseWithoutApplying = 2, // the user (or the quiet mode) gives the edit up
 };
 
+// Where a dragged row goes when it is released: no move; the node opened or closed; after the target
+// (its first child when the target is open); into the target as its first child; indented; outdented.
+enum class ComponentDropKind : int32_t { None = 0, NoMove = 1, OpenClose = 2, After = 3, Into = 4, Indent = 5, Outdent = 6 };
+
+struct ComponentDrop {
+    ComponentDropKind kind = ComponentDropKind::None;
+    uint32_t target = kNoNode;  // for After and Into (the root node: the top of the tree)
+    friend bool operator==(const ComponentDrop&, const ComponentDrop&) = default;
+};
+
 // The keys a sort of children orders by (the editor's three columns).
 enum class ComponentSortKey : int32_t { Code = 0, Text = 1, Host = 2 };
 
@@ -36,7 +49,7 @@ enum class ComponentSortKey : int32_t { Code = 0, Text = 1, Host = 2 };
 // applied (closing with saving), and then as one change: every new component is made and every text
 // allocated before anything in the base is touched, so an apply that cannot complete leaves the
 // dimension as it was. At most one editor is open per base and dimension.
-class DimensionEditorWindow final : public TableWindow {
+class DimensionEditorWindow final : public TableWindow, public ComponentCodeRewriter {
 public:
     // flags 0x01 make the window hidden. IsConstructed() is false when the tree could not be copied.
     DimensionEditorWindow(Base& base, int32_t dimension, int32_t flags);
@@ -53,6 +66,7 @@ public:
     void GetRowTreeInfo(RowTreeInfo& out, int32_t row) override;
     int32_t GridKeyDown(InputEvent& event) override;
     int32_t GridClick(InputEvent& event) override;
+    int32_t KeyDown(InputEvent& event, Pane* pane) override;
     void HandleMessage(MenuRequest& record) override;
     void CommitCellEdit(int32_t row, int32_t column, std::string_view text) override;
 
@@ -114,6 +128,17 @@ public:
     // reverse); false for another number.
     bool PerformContextCommand(int32_t command);
 
+    // --- dragging rows ---------------------------------------------------------------------------------
+    // Whether a press at the point (body-view coordinates) lies left of the row's code text, within
+    // its tree indent and 4 pixels, where it starts a drag of the row.
+    bool IsDragHandle(int32_t row, Point point);
+    // What releasing the dragged node at the point (body-view coordinates) would do.
+    ComponentDrop DropAt(uint32_t dragged, Point point);
+    // Makes the drop's move of the dragged node (selected first); false when nothing moved.
+    bool PerformDrop(uint32_t dragged, const ComponentDrop& drop);
+    // The drop the running drag would make (kind None outside a drag); its target row is highlighted.
+    const ComponentDrop& CurrentDrop() const { return drop; }
+
     // --- import ---------------------------------------------------------------------------------------
     // One component per line: code, tab, text, tab, host code. Answers the number added.
     int32_t ImportComponents(TextReader& reader);
@@ -124,6 +149,12 @@ public:
     // indentation, level number or parent field); error 2111 pending (and -1) when it cannot be
     // opened. Damage in the file ends the import with its error pending; what was added stays.
     int32_t ImportComponentsWithSetup(const char* path, const DimImportSettings& settings);
+
+    // --- texts that name components ------------------------------------------------------------------
+    // Each component the text names, by code or by code and text, that a node stands for is named by
+    // the node's full code (and text, where the text named it by both), quoted as the expressions
+    // need. Dependants call it during the apply's change 13, while the dimension holds the old codes.
+    bool RewriteComponentCodes(std::string& text) const override;
 
     // --- applying ---------------------------------------------------------------------------------------
     // Whether the tree or the column widths and view mode differ from the dimension.
@@ -165,9 +196,19 @@ private:
     void ReportDuplicate(int32_t code, const std::string& shown);
     bool ConfirmRemovedUnused(BitSet& removed);
     void BroadcastOwn(int32_t code, const BitSet* removed);
+    void BroadcastCodeRewrite();
+    bool RewriteCodesOf(std::string& text) const;
+    const Component* FindComponentForRewrite(std::string_view word, bool& withText) const;
     void WritePropertiesToDimension();
     void FitWindowTitle();
     void FinishImport(int32_t count);
+    // The left and right edge of the row's code text (body-view coordinates).
+    int32_t CodeTextLeft(int32_t row);
+    int32_t CodeTextRight(int32_t row);
+    // Pixels a node's text and host code are indented in the current view mode.
+    int32_t LevelIndent(uint32_t node) const;
+    void TrackRowDrag(InputEvent& event, uint32_t dragged);
+    void ShowDrop(const ComponentDrop& next);
 
     Base& base;
     int32_t dimension;
@@ -176,12 +217,17 @@ private:
     std::vector<uint32_t> rows;
     // Components whose nodes were deleted in the editor; they go from the base at the apply.
     std::vector<uint32_t> removed;
+    // Component number to node, made for the apply's change 13.
+    std::unordered_map<uint32_t, uint32_t> nodeMap;
     int32_t ownBroadcastDepth = 0;
     // The dimension's view mode as the popup shows it: 0 flat, 1 and 2 indented by 6 and 10 pixels a
     // level (the table window's own view mode stays 0, the table).
     int32_t displayMode = 0;
     bool constructed = false;
     bool quiet = false;
+    // The drop of the drag in progress and the row being dragged.
+    ComponentDrop drop;
+    uint32_t draggedNode = kNoNode;
     ColumnHeader* codeColumn = nullptr;
     ColumnHeader* textColumn = nullptr;
     ColumnHeader* hostColumn = nullptr;

@@ -341,9 +341,17 @@ bool DimensionEditorWindow::Apply()
                 SetOutOfMemoryError();
             return Preparation::Failed;
         }
+        // The map that change 13 names the new codes by.
+        nodeMap.clear();
+        nodeMap.reserve(prepared.size());
+        for (const PreparedComponentNode& p : prepared) {
+            if (p.component != nullptr && !p.made)
+                nodeMap.emplace(p.component->number, p.node);
+        }
         return Preparation::Ready;
     });
     if (preparation != Preparation::Ready) {
+        nodeMap.clear();
         for (PreparedComponentNode& p : prepared)
             ReleasePreparedComponent(base, p);
         if (preparation == Preparation::Failed)
@@ -357,6 +365,9 @@ bool DimensionEditorWindow::Apply()
         anyGone = gone.GetBit(int32_t(c->number));
     if (anyGone)
         BroadcastOwn(kChangeComponentsDeleted, &gone);
+    // Texts naming the components by their old codes follow while the dimension still holds them.
+    BroadcastCodeRewrite();
+    nodeMap.clear();
     std::vector<Component*> leaving;
     for (Component* c = root->NextInSubtree(pool, root); c != root; c = c->NextInSubtree(pool, root)) {
         if (gone.GetBit(int32_t(c->number)))
@@ -387,6 +398,9 @@ bool DimensionEditorWindow::Apply()
     base.RebuildComponentIndexes(dimension);
     base.UpdateDimensionsInUse();
     BroadcastOwn(kChangeComponents, nullptr);
+    // A text that could not follow for want of memory is said once the tree is in place.
+    if (IsErrorPending())
+        ReportPendingError();
     return true;
 }
 

@@ -16,6 +16,7 @@ struct CellRecord {
     std::string text;
     int32_t colour = 10;
     uint32_t flags = 0;
+    int32_t indent = 0;  // pixels the text starts further right (a tree's later columns)
 };
 
 // What FormatRow fills for the row as a whole.

@@ -384,6 +384,7 @@ void TableWindow::FormatRowCells(int32_t row)
         column->cell.text.clear();
         column->cell.colour = 10;
         column->cell.flags = 0;
+        column->cell.indent = 0;
     }
     rowRecord = RowRecord{};
     rowRecord.columnCount = columnCount;

@@ -80,7 +80,7 @@ void TableWindow::DrawGrid(const Rect& area)
                 continue;
             if (IsEditCell(row, column->index) && EditFieldShown())
                 continue;
-            int32_t indent = column == firstColumn ? tree.indent + column->indent : 0;
+            int32_t indent = (column == firstColumn ? tree.indent + column->indent : 0) + std::max(column->cell.indent, 0);
             const bool selected = active && IsInSelectionRange(row, column->index);
             const int32_t fore = selected ? kSelectedTextColour : column->cell.colour;
             UseColourIndices(fore, selected ? kSelectionColour : back);

@@ -83,7 +83,7 @@ bool TableWindow::FitColumnList(ColumnHeader* only)
             for (ColumnHeader* column = firstColumn; column != nullptr; column = column->next) {
                 if (only != nullptr ? column != only : column->ownWidth)
                     continue;
-                int32_t needed = MeasureCellText(column->cell.text);
+                int32_t needed = MeasureCellText(column->cell.text) + std::max(column->cell.indent, 0);
                 if (column == firstColumn)
                     needed += tree.indent + column->indent;
                 int32_t& widest = widths[static_cast<size_t>(column->index)];

@@ -15,6 +15,7 @@ class LinkRename;
 class SaveSetup;
 class ImportSetup;
 class DimensionImportSetupBase;
+class ComponentCodeRewriter;
 
 // Change codes of ChangeRecord::code, of every layer (the files layer posts the setups' codes), so
 // that one list says what each number means. A code without a name is still passed to every receiver.
@@ -134,9 +135,14 @@ struct ImportSetupPayload {
 struct DimImportPayload {
     DimensionImportSetupBase* setup = nullptr;
 };
+// Code 13 from a dimension editor's apply: the texts naming components of the record's dimension
+// are rewritten through it.
+struct ComponentCodesPayload {
+    const ComponentCodeRewriter* rewriter = nullptr;
+};
 using ChangePayload = std::variant<NoPayload, ValueFieldPayload, DifferencePayload, FlagPayload, DeletedComponentsPayload,
                                    TimeScalePayload, MacroPayload, SubsetPayload, LinkRenamePayload, SaveSetupPayload,
-                                   ImportSetupPayload, DimImportPayload>;
+                                   ImportSetupPayload, DimImportPayload, ComponentCodesPayload>;
 
 // One change of a base, built on the stack by its poster and handed to Base::HandleChange,
 // BroadcastChange and every receiver. Objects named by the payload are not owned; they must live
@@ -171,6 +177,11 @@ struct ChangeRecord {
     bool IsTemplateSubset() const { return Get<SubsetPayload>() && Get<SubsetPayload>()->templateOwn; }
     // Change 63: every receiver that owns texts applies it (LinkRename::ApplyToText on each).
     const LinkRename* GetLinkRename() const { return Get<LinkRenamePayload>() ? Get<LinkRenamePayload>()->linkRename : nullptr; }
+    // Change 13 of a dimension editor's apply; null otherwise.
+    const ComponentCodeRewriter* GetCodeRewriter() const
+    {
+        return Get<ComponentCodesPayload>() ? Get<ComponentCodesPayload>()->rewriter : nullptr;
+    }
 };
 
 // Where a receiver registered with Base::AddReceiver learns of changes; HandleChange visits the

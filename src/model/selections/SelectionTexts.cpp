@@ -9,6 +9,7 @@
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
 #include "model/base/Base.h"
+#include "model/dimensions/ComponentCodeRewriter.h"
 #include "model/selections/Selection.h"
 
 namespace vek {
@@ -168,6 +169,18 @@ void SelectionTexts::SetDimensionText(int32_t d, const char* text)
 {
     if (d >= 0 && d < int32_t(kDimensionCount))
         SetCutText(dimensions[size_t(d)], text != nullptr ? text : "");
+}
+
+bool SelectionTexts::RewriteComponentCodes(int32_t d, const ComponentCodeRewriter& rewriter)
+{
+    const char* old = DimensionText(d);
+    if (old == nullptr)
+        return false;
+    std::string text(old);
+    if (!rewriter.RewriteComponentCodes(text))
+        return false;
+    SetDimensionText(d, text.c_str());
+    return true;
 }
 
 ConstHeapText SelectionTexts::ValueText(int32_t i) const

@@ -12,6 +12,8 @@
 
 namespace vek {
 
+class ComponentCodeRewriter;
+
 class Base;
 class BitSet;
 class Selection;
@@ -77,6 +79,9 @@ public:
     // Texts, null when empty.
     ConstHeapText DimensionText(int32_t d) const;
     void SetDimensionText(int32_t d, const char* text);
+    // Change 13 of a dimension editor's apply: d's text names the components by their new codes.
+    // False when it was left as it was.
+    bool RewriteComponentCodes(int32_t d, const ComponentCodeRewriter& rewriter);
     const DateExpression& From() const { return from; }
     const DateExpression& To() const { return to; }
     DateExpression& From() { return from; }

@@ -33,6 +33,8 @@
 #include "foundation/strings/Identifiers.h"
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
+#include "model/base/ChangeRecord.h"
+#include "model/dimensions/ComponentCodeRewriter.h"
 #include "model/named/NamedObjects.h"
 #include "model/selections/SubsetList.h"
 #include "model/selections/SubsetRefList.h"
@@ -521,6 +523,11 @@ void Subset::OnBaseChange(const ChangeRecord& record)
     } else if (ChangesAdmittedLines(record.code)) {
         for (const auto& selection : selections)
             selection->ForgetLines();
+    }
+    // The selections' texts are what gets stored: they follow the codes an editor's apply gives.
+    if (const ComponentCodeRewriter* rewriter = record.GetCodeRewriter(); rewriter != nullptr) {
+        for (const auto& selection : selections)
+            (void)selection->Texts().RewriteComponentCodes(record.dimension, *rewriter);
     }
     formula.OnBaseChange(record);
 }
