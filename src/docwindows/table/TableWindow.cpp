@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "docwindows/table/ExportOptionsPanel.h"
 #include "docwindows/table/GridBodyView.h"
 #include "docwindows/table/GridHeaderView.h"
 #include "gui/Application.h"
@@ -160,6 +161,7 @@ void TableWindow::CreateGridViews(int32_t wantedPanel, int32_t wantedHeader, int
                                            ClampCoordinate(bodyHeight + kGridScrollBarOverlap), kGridScrollBarWidth},
                                 Orientation::Vertical, 0, rowCount);
     UpdateGrid(true);
+    PlacePanelButtons();
 }
 
 void TableWindow::LayoutViews()
@@ -177,6 +179,7 @@ void TableWindow::LayoutViews()
     if (horizontalBar != nullptr)
         horizontalBar->SetFrame(OriginSize{ClampCoordinate(bodyTop + bodyHeight - kGridScrollBarOverlap), 0, kGridScrollBarWidth,
                                            ClampCoordinate(bodyWidth + kGridScrollBarOverlap)});
+    PlacePanelButtons();
 }
 
 void TableWindow::ShowHorizontalBar(bool show)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,9 +18,12 @@
 namespace vek {
 
 class CellEditField;
+class ChunkedTextWriter;
+class ExportOptionsPanel;
 class FilePath;
 class GridBodyView;
 class GridHeaderView;
+class PanelResizeHandle;
 class ScrollBar;
 class TableTextWriter;
 class Template;
@@ -75,6 +79,11 @@ constexpr int32_t kExportFormatXml = 2;
 constexpr uint32_t kCellBold = 0x1;
 // An append of fewer bytes than this counts as a new file (with its document head).
 constexpr int64_t kExportContinueMinimumBytes = 7;
+// The copy settings' size limit (CopyTableSettings::charSetIndex): 0 everything, 1-4 stop after
+// 102400, 30720, 10240 or 3072 bytes, kCopyVisibleRows only the rows on screen.
+constexpr int32_t kCopyVisibleRows = 5;
+// The bytes after which a copy with the limit stops (0: no limit in bytes).
+int64_t CopyLimitBytes(int32_t limit);
 
 // The click tool that selects cells by dragging.
 constexpr int32_t kSelectCellsTool = 4103;
@@ -142,7 +151,11 @@ public:
 
     // --- the panel, the header and the bottom margin -------------------------------------------------
     // Which borders the user may drag: GridBorder values or'ed together; none by default.
-    void SetResizableBorders(uint32_t borders) { resizableBorders = borders; }
+    void SetResizableBorders(uint32_t borders)
+    {
+        resizableBorders = borders;
+        PlacePanelButtons();
+    }
     // The panel grows by `panelGrowth` (the header and body views move down with it) and the area below
     // the grid by `growthBelow`; the body view takes up the difference.
     void AdjustLayout(int32_t panelGrowth, int32_t growthBelow);
@@ -163,6 +176,12 @@ public:
     // The panel button at the point (window coordinates), for a window whose panel may be resized.
     PanelButton PanelButtonAt(Point point);
     Rect PanelButtonRect();
+    // What the panel buttons do: Collapse takes the panel to 1 pixel (remembering its height), Open
+    // to GetPanelHeight.
+    void PressPanelButton(PanelButton button);
+    // The button control (PanelResizeHandle) that shows the button; null while the window has none
+    // (no resizable panel). Only the one that applies to the panel's height is visible.
+    PanelResizeHandle* PanelHandle(PanelButton button) const;
     // Drags the border from the click: the panel between 1 and GetPanelHeight + 100, the header not
     // below its minimum, the bottom margin not below its minimum (nor into the header).
     void TrackBorder(InputEvent& event, GridBorder border);
@@ -322,11 +341,33 @@ public:
     void WriteTextExport(TextWriter& stream);
     // The HTML document (without its document-type line).
     void WriteHtmlExport(TextWriter& stream);
-    // The clipboard copy of the table as text (CopyTableSettings, size limits); the separators are
-    // set for its time and put back.
-    void CopyTableAsText(TextWriter& stream);
-    // Puts CopyTableAsText on the clipboard; false when the window has no columns.
+    // The clipboard copy of the table as text (CopyTableSettings); the separators are set for its
+    // time and put back. The settings' size limit (CopyLimitBytes) ends the copy after the row at
+    // which the text reaches it, so the last row is always whole; limit kCopyVisibleRows copies the
+    // rows on screen only.
+    void CopyTableAsText(ChunkedTextWriter& stream);
+    // Puts CopyTableAsText on the clipboard; false when the window has no columns or the copy could
+    // not be had whole. A copy that runs out of memory leaves the clipboard as it was, with the
+    // pending error 600: half a table is never copied.
     bool CopyTable();
+
+    // --- the export-options panel ---------------------------------------------------------------------
+    // Builds the export options' controls (ExportOptionsPanel) with their top left at `at` (window
+    // coordinates), replacing any built before; they show the window's ExportOptions and write every
+    // change back into them. A window that sets its options after building the panel shows them
+    // with ExportPanel()->Load().
+    void BuildExportOptionsPanel(Point at);
+    void RemoveExportOptionsPanel();
+    ExportOptionsPanel* ExportPanel() const { return exportPanel.get(); }
+    // The panel's controls store their values; the export button runs the export command.
+    CommandTarget* ControlChanged(Control& control) override;
+    CommandTarget* PopupNotify(PopupItemRecord& record) override;
+    CommandTarget* FormatControlText(String& text, Control& control) override;
+    CommandTarget* ControlCommand(Control& control) override;
+    // The panel's groups that no longer fit above the grid are hidden.
+    void PanelResized(int32_t dw, int32_t dh) override;
+    // The window's export options become the template's, which it stores and later windows take.
+    void StoreExportOptions(AnalysisTemplate& target) const;
 
     // What the text export writes before the title, the definition section, and the title part of a
     // row (row -1: the column-title row), which is the first column's title or cell by default.
@@ -420,15 +461,18 @@ private:
     void PlaceEditField();
     bool EditFieldShown() const;
     void ShowHorizontalBar(bool show);
+    // Makes, places and shows the panel buttons as the panel's height and the window's width ask.
+    void PlacePanelButtons();
     int32_t BodyWidth() const;
     int32_t BodyHeight() const;
 
     // The last column of the formatted row that holds text (-1: none).
     int32_t LastFilledColumn() const;
-    void WriteTextExportRows(TextWriter& stream, TableTextWriter& writer, int32_t from, int32_t to,
-                             int64_t sizeLimit);
+    void WriteTextExportRows(TextWriter& stream, TableTextWriter& writer, int32_t from, int32_t to);
+    void WriteTextExportRow(TextWriter& stream, TableTextWriter& writer, int32_t row);
 
     ExportOptions exportOptions;
+    std::unique_ptr<ExportOptionsPanel> exportPanel;
     std::string notes;
     int32_t firstDataRow = 0;
     std::unique_ptr<FilePath> exportPath;
@@ -461,6 +505,8 @@ private:
     int32_t rememberedHorizontalScroll = 0;
     CellEditField* editField = nullptr;
     uint32_t resizableBorders = 0;
+    // Collapse and open; children of the window.
+    std::array<PanelResizeHandle*, 2> panelHandles{};
     GridCell linkCell;
     LinkHighlight linkHighlight;
     int64_t lastCellDragMs = -1;

@@ -2,10 +2,12 @@
 // HTML writers' table source.
 #include "docwindows/table/TableWindow.h"
 
+#include <iterator>
 #include <string>
 
 #include "docwindows/html/HtmlTableWriter.h"
 #include "docwindows/table/ExportFileName.h"
+#include "docwindows/table/ExportOptionsPanel.h"
 #include "docwindows/table/TableTextWriter.h"
 #include "drawing/ClipboardText.h"
 #include "foundation/memory/BlockAllocator.h"
@@ -106,6 +108,8 @@ void TableWindow::MakeExportFilePath()
 void TableWindow::SetExportFormat(int32_t format)
 {
     exportOptions.format = format;
+    if (exportPanel != nullptr)
+        exportPanel->FormatChanged();
     if (exportPath == nullptr)
         return;
     // A title with an extension of its own keeps naming the file.
@@ -239,27 +243,25 @@ void TableWindow::WriteTextExport(TextWriter& stream)
         stream.EndRow();
     }
     const int32_t first = std::min(firstDataRow, rowCount);
-    WriteTextExportRows(stream, writer, options.headers ? 0 : first, options.dataRows ? rowCount : first, 0);
+    WriteTextExportRows(stream, writer, options.headers ? 0 : first, options.dataRows ? rowCount : first);
 }
 
-void TableWindow::WriteTextExportRows(TextWriter& stream, TableTextWriter& writer, int32_t from, int32_t to,
-                                      int64_t sizeLimit)
+void TableWindow::WriteTextExportRows(TextWriter& stream, TableTextWriter& writer, int32_t from, int32_t to)
 {
-    int64_t written = 0;
-    for (int32_t row = from; row < to && !IsErrorPending(); ++row) {
-        FormatRowCells(row);
-        const int32_t last = LastFilledColumn();
-        WriteTextTable(writer, row);
-        for (ColumnHeader* column = FindColumn(1); column != nullptr && column->index <= last; column = column->next) {
-            stream.PutSeparator();
-            writer.PutField(column->cell.text);
-            written += int64_t(column->cell.text.size()) + 1;
-        }
-        stream.EndRow();
-        // The copy stops after the row at which the limit is reached; the row itself is whole.
-        if (sizeLimit > 0 && written >= sizeLimit)
-            break;
+    for (int32_t row = from; row < to && !IsErrorPending(); ++row)
+        WriteTextExportRow(stream, writer, row);
+}
+
+void TableWindow::WriteTextExportRow(TextWriter& stream, TableTextWriter& writer, int32_t row)
+{
+    FormatRowCells(row);
+    const int32_t last = LastFilledColumn();
+    WriteTextTable(writer, row);
+    for (ColumnHeader* column = FindColumn(1); column != nullptr && column->index <= last; column = column->next) {
+        stream.PutSeparator();
+        writer.PutField(column->cell.text);
     }
+    stream.EndRow();
 }
 
 int32_t TableWindow::LastFilledColumn() const
@@ -331,7 +333,13 @@ void TableWindow::WriteXml(TextWriter& stream)
     WriteXmlEnd(stream, kRoot);
 }
 
-void TableWindow::CopyTableAsText(TextWriter& stream)
+int64_t CopyLimitBytes(int32_t limit)
+{
+    constexpr int64_t kLimits[] = {0, 102400, 30720, 10240, 3072};
+    return limit > 0 && limit < int32_t(std::size(kLimits)) ? kLimits[limit] : 0;
+}
+
+void TableWindow::CopyTableAsText(ChunkedTextWriter& stream)
 {
     const CopyTableSettings& copy = ProcessCopyTableSettings();
     FormatSettings saved;
@@ -368,23 +376,45 @@ void TableWindow::CopyTableAsText(TextWriter& stream)
         }
         stream.EndRow();
     }
-    WriteTextExportRows(stream, writer, 0, rowCount, 0);
+    int32_t from = 0;
+    int32_t to = rowCount;
+    if (copy.charSetIndex == kCopyVisibleRows) {
+        from = std::min(FirstVisibleRow(), rowCount);
+        to = std::max(LastVisibleRow() + 1, from);
+    }
+    const int64_t limit = CopyLimitBytes(copy.charSetIndex);
+    for (int32_t row = from; row < to && !IsErrorPending() && !stream.Failed(); ++row) {
+        WriteTextExportRow(stream, writer, row);
+        // The row at which the limit is reached is the last, and it is whole.
+        if (limit > 0 && stream.TotalSize() >= limit)
+            break;
+    }
     RestoreFormatSettings(saved);
 }
 
 bool TableWindow::CopyTable()
 {
-    if (columnCount == 0 || !ExportMemoryAvailable())
+    if (columnCount == 0)
         return false;
+    if (!ExportMemoryAvailable()) {
+        SetOutOfMemoryError();
+        return false;
+    }
     RecalculateIfNeeded(false);
     if (IsErrorPending())
         return false;
     ChunkedTextWriter writer;
     CopyTableAsText(writer);
-    const int64_t size = writer.TotalSize();
-    char* joined = writer.JoinChunks();
-    if (joined == nullptr)
+    if (IsErrorPending())
         return false;
+    // A write dropped for want of memory, or a text too large for one block, would put part of the
+    // table on the clipboard as if it were all of it: the clipboard keeps what it held.
+    char* joined = writer.Failed() ? nullptr : writer.JoinChunks();
+    if (joined == nullptr) {
+        SetOutOfMemoryError();
+        return false;
+    }
+    const int64_t size = writer.TotalSize();
     PutClipboardText(std::string_view(joined, size_t(size)));
     MemFree(joined);
     return true;

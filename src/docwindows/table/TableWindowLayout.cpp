@@ -6,6 +6,7 @@
 
 #include "docwindows/table/GridBodyView.h"
 #include "docwindows/table/GridHeaderView.h"
+#include "docwindows/table/PanelResizeHandle.h"
 #include "drawing/DrawingState.h"
 #include "gui/lists/ListSupport.h"
 #include "platform/events/InputEvent.h"
@@ -134,6 +135,54 @@ PanelButton TableWindow::PanelButtonAt(Point point)
     return panelHeight >= kPanelButtonMinimumPanel ? PanelButton::Collapse : PanelButton::Open;
 }
 
+void TableWindow::PressPanelButton(PanelButton button)
+{
+    switch (button) {
+    case PanelButton::Collapse:
+        if (rememberedPanelHeight == 0 || panelHeight >= kCollapsedPanelLimit) {
+            rememberedPanelHeight = panelHeight;
+            rememberedWindowWidth = bounds.Width();
+        }
+        SetTopAreaHeight(1);
+        break;
+    case PanelButton::Open: SetTopAreaHeight(std::max(GetPanelHeight(), 1)); break;
+    case PanelButton::None: break;
+    }
+}
+
+PanelResizeHandle* TableWindow::PanelHandle(PanelButton button) const
+{
+    for (PanelResizeHandle* handle : panelHandles) {
+        if (handle != nullptr && handle->Which() == button)
+            return handle;
+    }
+    return nullptr;
+}
+
+void TableWindow::PlacePanelButtons()
+{
+    const bool wanted = bodyView != nullptr && HasBorder(resizableBorders, GridBorder::Panel) && GetPanelHeight() > 0;
+    const PanelButton kinds[] = {PanelButton::Collapse, PanelButton::Open};
+    for (size_t i = 0; i < panelHandles.size(); ++i) {
+        if (!wanted) {
+            delete panelHandles[i];
+            panelHandles[i] = nullptr;
+        } else if (panelHandles[i] == nullptr) {
+            panelHandles[i] = new PanelResizeHandle(*this, kinds[i]);
+            // In front of the header view, which the open button of a collapsed panel lies over.
+            panelHandles[i]->BringToFront();
+        }
+    }
+    if (!wanted)
+        return;
+    const Rect place = PanelButtonRect();
+    const PanelButton shown = panelHeight >= kPanelButtonMinimumPanel ? PanelButton::Collapse : PanelButton::Open;
+    for (PanelResizeHandle* handle : panelHandles) {
+        handle->SetFrame(OriginSize{place.top, place.left, ClampCoordinate(place.Height()), ClampCoordinate(place.Width())});
+        handle->SetVisible(handle->Which() == shown);
+    }
+}
+
 void TableWindow::TrackBorder(InputEvent& event, GridBorder border)
 {
     const int32_t startV = event.point.v;
@@ -165,17 +214,9 @@ int32_t TableWindow::AdjustCursor(InputEvent& event, Pane* pane)
 
 int32_t TableWindow::FirstClick(InputEvent& event, Pane* pane)
 {
-    switch (PanelButtonAt(event.point)) {
-    case PanelButton::Collapse:
-        if (rememberedPanelHeight == 0 || panelHeight >= kCollapsedPanelLimit) {
-            rememberedPanelHeight = panelHeight;
-            rememberedWindowWidth = bounds.Width();
-        }
-        SetTopAreaHeight(1);
-        return 1;
-    case PanelButton::Open: SetTopAreaHeight(std::max(GetPanelHeight(), 1)); return 1;
-    case PanelButton::None: break;
-    }
+    // The panel buttons are controls of their own: a press on one is theirs, not the border's.
+    if (PanelButtonAt(event.point) != PanelButton::None)
+        return DocumentWindow::FirstClick(event, pane);
     const GridBorder border = BorderAt(event.point);
     if (border != GridBorder::None) {
         if (event.doubleClick && border == GridBorder::Panel)

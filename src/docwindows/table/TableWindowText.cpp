@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "drawing/ClipboardText.h"
+#include "foundation/memory/BlockAllocator.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/services/Clock.h"
+#include "foundation/streams/TextStreams.h"
 #include "foundation/streams/TextWriter.h"
 
 namespace vek {
@@ -59,9 +61,17 @@ bool TableWindow::CopySelectedCells()
 {
     if (anchor.row < 0)
         return false;
-    TextWriter writer;
+    ChunkedTextWriter writer;
     WriteCellRange(writer, CellTextSource::Formatted);
-    PutClipboardText(writer.BufferedBytes());
+    // As the table copy: a selection that cannot be had whole leaves the clipboard as it was.
+    char* joined = writer.Failed() || IsErrorPending() ? nullptr : writer.JoinChunks();
+    if (joined == nullptr) {
+        if (!IsErrorPending())
+            SetOutOfMemoryError();
+        return false;
+    }
+    PutClipboardText(std::string_view(joined, size_t(writer.TotalSize())));
+    MemFree(joined);
     return true;
 }
 

@@ -212,8 +212,10 @@ bool ChunkedTextWriter::EnsureChunkSlot()
 void ChunkedTextWriter::Flush(int64_t room)
 {
     if (current == nullptr) {
-        if (!NewCurrent(room, 0, nullptr))
+        if (!NewCurrent(room, 0, nullptr)) {
             SetBuffer(nullptr, 0, nullptr);
+            failed = true;
+        }
         return;
     }
     char* old = current;
@@ -222,15 +224,21 @@ void ChunkedTextWriter::Flush(int64_t room)
     if (used - kept > 0) {
         // The list slot and the new chunk are had before the old chunk is filed, so a failure loses
         // nothing (the write that asked for room is then dropped).
-        if (!EnsureChunkSlot() || !NewCurrent(kept + room, kept, old + used - kept))
+        if (!EnsureChunkSlot() || !NewCurrent(kept + room, kept, old + used - kept)) {
+            failed = true;
             return;
+        }
         chunks[chunkCount++] = {old, used - kept};
         filedBytes += used - kept;
         return;
     }
     // Nothing to file: the chunk stays, replaced by a larger one when one write needs more room.
-    if (BufferCapacity() - used < room && NewCurrent(used + room, used, old))
-        MemFree(old);
+    if (BufferCapacity() - used < room) {
+        if (NewCurrent(used + room, used, old))
+            MemFree(old);
+        else
+            failed = true;
+    }
 }
 
 int64_t ChunkedTextWriter::TotalSize() const

@@ -86,6 +86,8 @@ public:
     // A new allocator block holding all output in order (the caller owns it); null when it cannot be
     // allocated or the output does not fit in one block.
     [[nodiscard]] char* JoinChunks();
+    // Set once a write was dropped for want of memory: the output has a hole and must not be used.
+    bool Failed() const { return failed; }
 
 private:
     struct Chunk {
@@ -101,6 +103,7 @@ private:
     int32_t chunkSlots = 0;
     int64_t filedBytes = 0;
     char* current = nullptr;  // the writer's buffer
+    bool failed = false;
 };
 
 }  // namespace vek

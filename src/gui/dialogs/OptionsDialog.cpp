@@ -74,7 +74,7 @@ OptionsDialog::OptionsDialog(Window* parent)
     // 19 pixels below the last check box of its group.
     limitPopup = new PopupButton(*content, OriginSize{76, 6, 15, 181}, kLimitPopup, kLimitCount,
                                  std::clamp(working.charSetIndex, 0, kLimitCount - 1), true);
-    limitPopup->SetTitle(text::kCopyLimit);
+    limitPopup->SetTitle(text::kRowsOption);
     limitPopup->SetLabelWidth(50);
     AddDialogButtons(0);
     FinishConstruction();

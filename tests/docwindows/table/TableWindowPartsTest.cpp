@@ -10,6 +10,7 @@
 
 #include "docwindows/table/GridBodyView.h"
 #include "docwindows/table/GridHeaderView.h"
+#include "docwindows/table/PanelResizeHandle.h"
 #include "docwindows/table/SelectionAutoScroll.h"
 #include "drawing/Region.h"
 #include "gui/Application.h"
@@ -359,6 +360,51 @@ TEST_F(TableWindowParts, AClickOnALinkInACellFollowsItAndSelectsNothing)
         EXPECT_EQ(opener.opened, c.opened);
         EXPECT_EQ(grid.CellCursor().row >= 0, c.selects);
     }
+}
+
+
+TEST_F(TableWindowParts, ThePanelButtonsAreControlsThatFollowThePanel)
+{
+    PanelResizeHandle* collapse = window->PanelHandle(PanelButton::Collapse);
+    PanelResizeHandle* open = window->PanelHandle(PanelButton::Open);
+    ASSERT_NE(collapse, nullptr);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(collapse->ArrowState(), kHandleArrowUp);
+    EXPECT_EQ(open->ArrowState(), kHandleArrowDown);
+    auto frameOf = [](const PanelResizeHandle* handle) {
+        const OriginSize frame = handle->Frame();
+        return Rect{frame.top, frame.left, int16_t(frame.top + frame.height), int16_t(frame.left + frame.width)};
+    };
+    struct Case {
+        const char* what;
+        int32_t panel;
+        bool collapseShown;
+    };
+    const Case cases[] = {
+        {"fully open", kFullPanel, true}, {"13 high: still the collapse button", 13, true},
+        {"12 high: the open button", 12, false}, {"collapsed", 1, false}, {"open again", kFullPanel, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window->SetTopAreaHeight(c.panel);
+        EXPECT_EQ(collapse->IsVisible(), c.collapseShown);
+        EXPECT_EQ(open->IsVisible(), !c.collapseShown);
+        EXPECT_EQ(frameOf(c.collapseShown ? collapse : open), window->PanelButtonRect());
+    }
+    window->ResizeBy(40, 0);
+    EXPECT_EQ(frameOf(collapse).right, 440) << "the buttons keep to the window's right edge";
+    window->SetResizableBorders(uint32_t(GridBorder::Header));
+    EXPECT_EQ(window->PanelHandle(PanelButton::Collapse), nullptr) << "a panel that cannot be resized has none";
+}
+
+TEST_F(TableWindowParts, APanelButtonActsOnlyWhenReleasedOverIt)
+{
+    const Point onCollapse{int16_t(kFullPanel - 8), 393};
+    input.Drag(*window, onCollapse, Point{150, 200});
+    EXPECT_EQ(window->PanelHeight(), kFullPanel) << "released elsewhere: nothing";
+    EXPECT_FALSE(window->PanelHandle(PanelButton::Collapse)->IsPressed());
+    input.Drag(*window, onCollapse, Point{int16_t(kFullPanel - 6), 395});
+    EXPECT_EQ(window->PanelHeight(), 1);
 }
 
 }  // namespace

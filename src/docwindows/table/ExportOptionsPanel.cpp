@@ -1,0 +1,282 @@
+// ExportOptionsPanel: building the controls over the window's options and writing changes back.
+#include "docwindows/table/ExportOptionsPanel.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+
+#include "docwindows/table/TableWindow.h"
+#include "foundation/messages/TextIds.h"
+#include "foundation/strings/String.h"
+#include "gui/PushButton.h"
+#include "gui/StaticText.h"
+#include "gui/containers/GroupBox.h"
+#include "gui/controls/CheckBox.h"
+#include "gui/dialogs/EncodingPopup.h"
+#include "gui/dialogs/SeparatorPopup.h"
+#include "gui/editing/TextField.h"
+#include "gui/lists/PopupButton.h"
+#include "gui/lists/PopupItemRecord.h"
+#include "model/templates/AnalysisTemplate.h"
+
+namespace vek {
+
+namespace {
+
+// Where the groups sit, from the panel's top left ({top, left, height, width}); group titles stand
+// above their frames, hence the first row's top.
+constexpr OriginSize kContentGroupFrame{14, 0, 112, 150};
+constexpr OriginSize kSeparatorGroupFrame{14, 160, 117, 200};
+constexpr OriginSize kOutputGroupFrame{14, 370, 42, 180};
+constexpr OriginSize kFormatGroupFrame{76, 370, 0, 180};  // its height follows the format
+constexpr OriginSize kPictureGroupFrame{14, 560, 42, 120};
+constexpr OriginSize kExportButtonFrame{76, 560, 20, 90};
+constexpr int32_t kCheckBoxStep = 18;
+constexpr int32_t kPopupLabelWidth = 62;
+
+constexpr int32_t kContentBoxTexts[ExportOptionsPanel::kContentBoxCount] = {
+    text::kCopyWindowTitle, text::kNotesCaption,     text::kSelectionTitle,
+    text::kCopyColumnTitles, text::kHeaderRowsOption, text::kRowsOption,
+};
+constexpr int32_t kSeparatorTexts[ExportOptionsPanel::kSeparatorCount] = {
+    text::kCopyDecimalMark, text::kCopyThousandsMark, text::kCopyFieldSeparator, text::kCopyQuoteMark, text::kCopyLineEnd,
+};
+// The separators an export may leave to the program (decimal, thousands, line end) offer "default".
+constexpr int32_t kSeparatorKinds[ExportOptionsPanel::kSeparatorCount] = {
+    int32_t(SeparatorKind::Decimal) | kSeparatorKeepDefault, int32_t(SeparatorKind::Grouping) | kSeparatorKeepDefault,
+    int32_t(SeparatorKind::Field), int32_t(SeparatorKind::Quote), int32_t(SeparatorKind::LineEnd) | kSeparatorKeepDefault,
+};
+// The format popup's items are the formats' own names, the same in every language.
+constexpr const char* kExportFormatNames[] = {"Text", "HTML", "XML"};
+constexpr int32_t kExportFormatCount = 3;
+
+OriginSize PanelFrameAt(Point origin, OriginSize frame)
+{
+    frame.top = int16_t(frame.top + origin.v);
+    frame.left = int16_t(frame.left + origin.h);
+    return frame;
+}
+
+GroupBox* MakeExportGroup(Pane& enclosure, const OriginSize& frame, int32_t id, int32_t titleId)
+{
+    auto* group = new GroupBox(enclosure, frame, id, true);
+    group->SetTitle(titleId);
+    return group;
+}
+
+CheckBox* MakeExportCheckBox(Pane& enclosure, int32_t row, int32_t id, int32_t textId, bool value, int32_t height = 14)
+{
+    auto* box = new CheckBox(enclosure, OriginSize{int16_t(2 + kCheckBoxStep * row), 8, int16_t(height), 164}, id, true);
+    box->SetLabel(textId);
+    box->SetValue(value);
+    return box;
+}
+
+// The options' separator field as a popup code: the popups keep 16 bits.
+uint16_t SeparatorCodeOf(int32_t value) { return value >= 0 && value <= 0xffff ? uint16_t(value) : kSeparatorDefault; }
+
+}  // namespace
+
+ExportOptionsPanel::ExportOptionsPanel(TableWindow& owner, Point at) : window(owner), origin(at)
+{
+    ExportOptions& options = Options();
+    contentGroup = MakeExportGroup(window, PanelFrameAt(origin, kContentGroupFrame), export_item::kContentGroup,
+                                   text::kExportContentGroup);
+    for (int32_t i = 0; i < kContentBoxCount; ++i)
+        contentBoxes[size_t(i)] = MakeExportCheckBox(*contentGroup, i, export_item::kFirstContentBox + i,
+                                                     kContentBoxTexts[i], *ContentFlag(i));
+
+    separatorGroup = MakeExportGroup(window, PanelFrameAt(origin, kSeparatorGroupFrame), export_item::kSeparatorGroup,
+                                     text::kCopySeparatorsGroup);
+    separatorCodes = {SeparatorCodeOf(options.decimalSeparator), SeparatorCodeOf(options.thousandsSeparator),
+                      SeparatorCodeOf(options.fieldSeparator), SeparatorCodeOf(options.quote),
+                      SeparatorCodeOf(options.lineEnd)};
+    Point row{2, 6};
+    for (int32_t i = 0; i < kSeparatorCount; ++i)
+        separators[size_t(i)] = AddSeparatorPopup(*separatorGroup, row, kSeparatorTexts[i], export_item::kFirstSeparator + i,
+                                                  separatorCodes[size_t(i)], kSeparatorKinds[i], 95);
+    stripQuotes = new CheckBox(*separatorGroup, OriginSize{row.v, 8, 14, 189}, export_item::kStripQuotes, true);
+    stripQuotes->SetLabel(text::kCopyStripQuotes);
+    stripQuotes->SetValue(options.flagK);
+
+    outputGroup = MakeExportGroup(window, PanelFrameAt(origin, kOutputGroupFrame), 0, text::kExportOutputGroup);
+    encoding = new EncodingPopup(*outputGroup, OriginSize{2, 6, 15, 168}, export_item::kEncoding, options.encoding);
+    encoding->SetTitle(text::kExportEncoding);
+    encoding->SetLabelWidth(kPopupLabelWidth);
+    format = new PopupButton(*outputGroup, OriginSize{21, 6, 15, 168}, export_item::kFormat, kExportFormatCount,
+                             std::clamp(options.format, 0, kExportFormatCount - 1), true);
+    format->SetTitle(text::kExportFormat);
+    format->SetLabelWidth(kPopupLabelWidth);
+
+    pictureGroup = MakeExportGroup(window, PanelFrameAt(origin, kPictureGroupFrame), export_item::kPictureGroup,
+                                   text::kPictureSizeGroup);
+    const int32_t labels[2] = {text::kPictureWidth, text::kPictureHeight};
+    for (int32_t i = 0; i < 2; ++i) {
+        auto* label = new StaticText(*pictureGroup, OriginSize{int16_t(2 + 19 * i), 6, 16, 56}, true);
+        label->SetTextById(labels[i]);
+        pictureFields[size_t(i)] =
+            new TextField(*pictureGroup, OriginSize{int16_t(2 + 19 * i), 64, 16, 48}, export_item::kPictureWidth + i, true, true);
+        ShowPictureSize(*pictureFields[size_t(i)], i == 0 ? options.width : options.height);
+    }
+    exportButton = new PushButton(window, PanelFrameAt(origin, kExportButtonFrame), export_item::kExportButton);
+    exportButton->SetLabel(text::kMenuExport);
+    exportButton->SetEllipsis(true);
+
+    BuildFormatGroup();
+}
+
+ExportOptionsPanel::~ExportOptionsPanel()
+{
+    for (GroupBox* group : Groups())
+        delete group;
+    delete exportButton;
+}
+
+ExportOptions& ExportOptionsPanel::Options() const { return window.GetExportOptions(); }
+
+bool* ExportOptionsPanel::ContentFlag(int32_t index) const
+{
+    ExportOptions& options = Options();
+    bool* flags[kContentBoxCount] = {&options.windowTitle, &options.notes,   &options.definition,
+                                     &options.columnTitles, &options.headers, &options.dataRows};
+    return flags[index];
+}
+
+void ExportOptionsPanel::BuildFormatGroup()
+{
+    delete formatGroup;
+    formatGroup = nullptr;
+    textOption = namedEntities = columnWidths = nullptr;
+    const ExportOptions& options = Options();
+    const DocumentKind kind = window.WindowKind();
+    OriginSize frame = PanelFrameAt(origin, kFormatGroupFrame);
+    if (options.format == kExportFormatText &&
+        (kind == DocumentKind::ComponentsAnalysis || kind == DocumentKind::ComponentFunctions)) {
+        frame.height = 34;
+        formatGroup = MakeExportGroup(window, frame, export_item::kTextGroup, text::kExportTextGroup);
+        textOption = MakeExportCheckBox(*formatGroup, 0, export_item::kTextOption, text::kCopyTextOption, options.flagU, 28);
+    } else if (options.format == kExportFormatHtml) {
+        frame.height = 36;
+        formatGroup = MakeExportGroup(window, frame, export_item::kHtmlGroup, text::kExportHtmlGroup);
+        namedEntities = MakeExportCheckBox(*formatGroup, 0, export_item::kNamedEntities, text::kHtmlNamedEntities,
+                                           options.flagAmpersand);
+        columnWidths = MakeExportCheckBox(*formatGroup, 1, export_item::kColumnWidths, text::kHtmlColumnWidths, options.flagL);
+    }
+    FitHeight(panelHeight);
+}
+
+void ExportOptionsPanel::FormatChanged()
+{
+    format->SelectItem(std::clamp(Options().format, 0, kExportFormatCount - 1), 0);
+    BuildFormatGroup();
+}
+
+void ExportOptionsPanel::Load()
+{
+    const ExportOptions& options = Options();
+    for (int32_t i = 0; i < kContentBoxCount; ++i)
+        contentBoxes[size_t(i)]->SetValue(*ContentFlag(i));
+    const int32_t values[kSeparatorCount] = {options.decimalSeparator, options.thousandsSeparator, options.fieldSeparator,
+                                             options.quote, options.lineEnd};
+    for (int32_t i = 0; i < kSeparatorCount; ++i)
+        separators[size_t(i)]->SetValue(SeparatorCodeOf(values[i]));
+    stripQuotes->SetValue(options.flagK);
+    encoding->SelectItem(EncodingPopup::ItemOfEncoding(options.encoding), 0);
+    ShowPictureSize(*pictureFields[0], options.width);
+    ShowPictureSize(*pictureFields[1], options.height);
+    FormatChanged();
+}
+
+bool ExportOptionsPanel::ControlChanged(Control& control)
+{
+    ExportOptions& options = Options();
+    for (int32_t i = 0; i < kContentBoxCount; ++i) {
+        if (&control == contentBoxes[size_t(i)]) {
+            *ContentFlag(i) = contentBoxes[size_t(i)]->Value();
+            return true;
+        }
+    }
+    int32_t* separatorFields[kSeparatorCount] = {&options.decimalSeparator, &options.thousandsSeparator,
+                                                 &options.fieldSeparator, &options.quote, &options.lineEnd};
+    for (int32_t i = 0; i < kSeparatorCount; ++i) {
+        if (&control == separators[size_t(i)]) {
+            *separatorFields[i] = separatorCodes[size_t(i)];
+            return true;
+        }
+    }
+    struct FlagBox {
+        CheckBox* box;
+        bool* flag;
+    };
+    const FlagBox flagBoxes[] = {{stripQuotes, &options.flagK},
+                                 {textOption, &options.flagU},
+                                 {namedEntities, &options.flagAmpersand},
+                                 {columnWidths, &options.flagL}};
+    for (const FlagBox& entry : flagBoxes) {
+        if (entry.box != nullptr && &control == entry.box) {
+            *entry.flag = entry.box->Value();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ExportOptionsPanel::PopupNotify(PopupItemRecord& record)
+{
+    if (record.popup == format) {
+        if (record.kind == PopupItemKind::Describe)
+            record.text = record.index >= 0 && record.index < kExportFormatCount ? kExportFormatNames[record.index] : nullptr;
+        else if (record.index >= 0 && record.index < kExportFormatCount && record.index != Options().format)
+            window.SetExportFormat(record.index);
+        return true;
+    }
+    if (record.popup == encoding && record.kind == PopupItemKind::Chosen) {
+        const int32_t chosen = EncodingPopup::EncodingOfItem(record.index);
+        if (chosen >= 0)
+            Options().encoding = chosen;
+        return true;
+    }
+    return false;
+}
+
+bool ExportOptionsPanel::FormatControlText(String& text, Control& control)
+{
+    for (int32_t i = 0; i < 2; ++i) {
+        if (&control != pictureFields[size_t(i)])
+            continue;
+        const std::string_view typed = text.View();
+        const size_t start = typed.find_first_not_of(' ');
+        int32_t size = 0;
+        if (start != std::string_view::npos)
+            (void)std::from_chars(typed.data() + start, typed.data() + typed.size(), size);
+        // Sizes beyond a 16-bit picture are no sizes either.
+        if (size < kSmallestPictureSize || size > 0x7fff)
+            size = 0;
+        (i == 0 ? Options().width : Options().height) = size;
+        text.AssignBytes(size == 0 ? std::string() : std::to_string(size));
+        return true;
+    }
+    return false;
+}
+
+bool ExportOptionsPanel::IsExportButton(const Control& control) const { return &control == exportButton; }
+
+void ExportOptionsPanel::ShowPictureSize(TextField& field, int32_t size)
+{
+    field.SetText(size >= kSmallestPictureSize ? std::to_string(size).c_str() : "");
+}
+
+void ExportOptionsPanel::FitHeight(int32_t height)
+{
+    panelHeight = height;
+    for (GroupBox* group : Groups()) {
+        if (group == nullptr)
+            continue;
+        const OriginSize frame = group->Frame();
+        group->SetVisible(frame.top + frame.height + 2 <= panelHeight);
+    }
+    const OriginSize button = exportButton->Frame();
+    exportButton->SetVisible(button.top + button.height <= panelHeight);
+}
+
+}  // namespace vek
