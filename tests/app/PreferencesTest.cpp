@@ -8,7 +8,10 @@
 
 #include "app/MainApplication.h"
 #include "app/RecentFiles.h"
+#include "drawing/DrawingState.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/messages/TextSettings.h"
+#include "foundation/numbers/PackedDate.h"
 #include "gui/MenuItem.h"
 #include "gui/MenuRefresh.h"
 #include "platform/TestFolder.h"
@@ -88,6 +91,46 @@ TEST_F(PreferencesTest, SavedSettingsReadBack)
     EXPECT_EQ(Settings().language, 2);
     EXPECT_TRUE(RecentFiles().fullPaths);
     EXPECT_EQ(folder.CountEntries("config/VEK"), 1) << "no temporary file is left beside the preferences";
+}
+
+// Regression: the date style, the copy settings and the print settings were read from the file but
+// never put in force, so the program ran with its defaults whatever the file said.
+TEST_F(PreferencesTest, WhatTheFileHoldsIsInForceAfterLoading)
+{
+    const CopyTableSettings copySettings = ProcessCopyTableSettings();
+    const DrawingState drawing = GetDrawingState();
+    struct Case {
+        const char* name;
+        const char* lines;
+        int32_t dateStyle;
+        uint16_t fieldSeparator;
+        bool colorPrint;
+        int32_t pixFactor;
+    };
+    const Case cases[] = {
+        {"every key", "Dateformat\tG\rCopyTable\tDD,TN,F124\rColorPrint\t-\rPixFactor\t3\r", 4, 124, false, 3},
+        {"no keys: what was in force stays", "", 2, 9, true, 1},
+        {"values of the wrong form change nothing", "Dateformat\tA\rColorPrint\tno\rPixFactor\t4\r", 2, 9, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings() = ProgramSettings();
+        SetDateStyle(2);
+        ProcessCopyTableSettings().fieldSeparator = 9;
+        GetDrawingState().colorPrint = true;
+        GetDrawingState().pixFactor = 1;
+        folder.Write(kUserFile, Preferences(c.lines));
+        LoadPreferences();
+        EXPECT_EQ(GetDateStyle(), c.dateStyle);
+        EXPECT_EQ(ProcessCopyTableSettings().fieldSeparator, c.fieldSeparator);
+        EXPECT_EQ(GetDrawingState().colorPrint, c.colorPrint);
+        EXPECT_EQ(Settings().colorPrint, c.colorPrint) << "the setting shows what prints";
+        EXPECT_EQ(GetDrawingState().pixFactor, c.pixFactor);
+    }
+    SetDateStyle(0);
+    ProcessCopyTableSettings() = copySettings;
+    GetDrawingState().colorPrint = drawing.colorPrint;
+    GetDrawingState().pixFactor = drawing.pixFactor;
 }
 
 TEST_F(PreferencesTest, AddingRecentFilesMovesThemFirst)
