@@ -4,16 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/MainApplication.h"
 #include "app/RecentFiles.h"
+#include "docwindows/DocumentWindow.h"
 #include "drawing/DrawingState.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextSettings.h"
 #include "foundation/numbers/PackedDate.h"
 #include "gui/MenuItem.h"
 #include "gui/MenuRefresh.h"
+#include "model/base/Base.h"
+#include "platform/FilePath.h"
 #include "platform/TestFolder.h"
 
 namespace vek {
@@ -131,6 +136,43 @@ TEST_F(PreferencesTest, WhatTheFileHoldsIsInForceAfterLoading)
     ProcessCopyTableSettings() = copySettings;
     GetDrawingState().colorPrint = drawing.colorPrint;
     GetDrawingState().pixFactor = drawing.pixFactor;
+}
+
+// A window that notes the change codes it hears.
+class ChangeNotingWindow final : public DocumentWindow {
+public:
+    explicit ChangeNotingWindow(Base* base)
+        : DocumentWindow(DocumentKind::Card, OriginSize{40, 40, 100, 100}, base, 0x01)
+    {
+        FinishConstruction();
+    }
+    ~ChangeNotingWindow() override { PrepareDestruction(); }
+    CommandTarget* Query(void* request) override
+    {
+        if (const auto* notification = static_cast<const ChangeNotification*>(request))
+            codes.push_back(notification->record.code);
+        return DocumentWindow::Query(request);
+    }
+    std::vector<int32_t> codes;
+};
+
+TEST_F(PreferencesTest, AChangedDateStyleReachesTheOpenWindows)
+{
+    MainApplication application;
+    Base base(FilePath(), 1);
+    ChangeNotingWindow window(&base);
+    SetDateStyle(0);
+    const struct {
+        int32_t style;
+        bool heard;  // the window hears change 2
+    } steps[] = {{4, true}, {4, false}, {8, false}, {-1, false}, {0, true}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.style);
+        window.codes.clear();
+        SetDateFormat(step.style);
+        EXPECT_EQ(std::count(window.codes.begin(), window.codes.end(), 2) > 0, step.heard);
+    }
+    EXPECT_EQ(GetDateStyle(), 0);
 }
 
 TEST_F(PreferencesTest, AddingRecentFilesMovesThemFirst)
