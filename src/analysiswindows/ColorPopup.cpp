@@ -2,8 +2,11 @@
 #include "analysiswindows/ColorPopup.h"
 
 #include "analysis/AnalysisCodeLetters.h"
+#include "drawing/Geometry.h"
 #include "foundation/messages/LocalizedText.h"
+#include "foundation/services/Clock.h"
 #include "gui/lists/PopupItemRecord.h"
+#include "platform/events/InputEvent.h"
 
 namespace vek {
 
@@ -21,6 +24,19 @@ int32_t ColorPopup::IndexOfColor(int32_t color)
         if (kChartColors[item] == color)
             return item;
     return 0;
+}
+
+void ColorPopup::PopUpAt(const Rect& rect)
+{
+    // The anchor in the control's own coordinates, where the list places itself.
+    const Point offset = WindowOffset();
+    const Point anchor{ClampCoordinate(int32_t(rect.top + rect.bottom) / 2 - offset.v),
+                       ClampCoordinate(int32_t(rect.right) - 3 - offset.h)};
+    // Opened as by keys: a click in the list still ends it at the release.
+    InputEvent event;
+    event.point = anchor;
+    event.time = CurrentTimeMs();
+    TrackList(event, false, &anchor);
 }
 
 int32_t ColorPopup::CurrentColor() const

@@ -16,6 +16,12 @@ public:
 
     CommandTarget* PopupNotify(PopupItemRecord& record) override;
 
+    // Opens the list beside a rectangle of the window's coordinates (a swatch the user clicked): the
+    // list's left edge 3 pixels left of the rectangle's right edge, the current item's row centred
+    // on the rectangle's middle. A chosen colour becomes current and the owner is told (Chosen); no
+    // choice (Escape, a release outside) changes nothing. Runs on an action thread, as a click does.
+    void PopUpAt(const Rect& rect);
+
     // The colour index of the current item.
     int32_t CurrentColor() const;
     // The item of a colour: positions 16 down to 1 are compared and the first match taken; 0 when

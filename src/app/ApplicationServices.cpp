@@ -3,6 +3,8 @@
 
 #include <memory>
 
+#include "app/Preferences.h"
+#include "app/ProgramCommands.h"
 #include "app/ProgramMenus.h"
 #include "app/UserCode.h"
 #include "app/web/WebPages.h"
@@ -152,6 +154,8 @@ public:
         return HeadlessModelServices::OpenBaseWindow(base, windowKind, argument);
     }
 
+    bool DeleteFrontWindowObject(Base& base, int32_t command) override { return DeleteFrontObject(base, command); }
+
     DimensionImportResult ImportDimensionFile(Base& base, int32_t d, const char* path) override
     {
         return ImportComponentsByCommand(base, d, path) ? DimensionImportResult::Imported : DimensionImportResult::Failed;
@@ -243,6 +247,7 @@ void RegisterApplicationServices()
     Service<NoteLinkServices>::Register(&links);
     static ApplicationTemplateWindows templateWindows;
     Service<TemplateWindows>::Register(&templateWindows);
+    RegisterPreferenceTextAccess();
 }
 
 }  // namespace vek

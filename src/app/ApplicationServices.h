@@ -15,7 +15,8 @@ constexpr int32_t kTaskReopenBase = 0;
 // windows; changes reach the document windows; stamps take the user code of the run; the base info,
 // XML interface and time scale windows open; on a display with a user attending, an unknown component
 // and the password are asked in their dialogs. The status window keeps its headless answer until it
-// exists.
+// exists. The delete commands of the front window reach the subset and time scale windows, and the
+// copy settings read and write their preference.
 // Called by StartProgramServices.
 void RegisterApplicationServices();
 

@@ -6,6 +6,7 @@
 #include "app/CommandLine.h"
 #include "app/HeadlessXmlRun.h"
 #include "app/Preferences.h"
+#include "app/ProgramCommands.h"
 #include "app/ProgramMenus.h"
 #include "app/RecentFiles.h"
 #include "app/web/WebService.h"
@@ -78,8 +79,10 @@ void MainApplication::UpdateMenus()
     SetMenuBase(base);
     const bool document = base != nullptr;
     EnableProgramMenus(document);
-    if (document)
+    if (document) {
         base->EnableBaseMenus();
+        EnableFrontObjectItems(*base);
+    }
 }
 
 int32_t MainApplication::DoCommand(MenuItem& item)
@@ -106,6 +109,8 @@ int32_t MainApplication::DoCommand(MenuItem& item)
         AskUserInitials(ActiveWindow());
         return 1;
     }
+    if (DoProgramCommand(item, Base::CurrentBase(), ActiveWindow()) != 0)
+        return 1;
     if (Application::DoCommand(item) != 0)
         return 1;
     if (Base* base = Base::CurrentBase())

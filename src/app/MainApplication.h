@@ -21,7 +21,8 @@ public:
     // enables its own items.
     void UpdateMenus() override;
     // About shows the about box, New and Open make or open a base, the user-code item asks for the
-    // code; the rest as every application, then as a command of the current base.
+    // code, the program's dialogs and windows take their commands (DoProgramCommand); the rest as
+    // every application, then as a command of the current base.
     int32_t DoCommand(MenuItem& item) override;
 
     // How many files asked to be opened could not be.

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "editors/SubsetWindow.h"
 #include "editors/TimeScaleWindow.h"
 #include "model/base/Base.h"
 #include "model/base/ModelServices.h"
@@ -62,10 +63,8 @@ SubsetMenuItem::SubsetMenuItem(MenuItem* parent, Base& forBase, Subset& forSubse
 
 void SubsetMenuItem::Choose()
 {
-    // The subset window is still to come; until then choosing a subset evaluates it, so that its
-    // result is ready when a window or a command asks.
     (void)base;
-    (void)subset.Evaluate();
+    (void)SubsetWindow::Open(subset, 0);
 }
 
 ImportSetupMenuItem::ImportSetupMenuItem(MenuItem* parent, Base& forBase, ImportSetup& forSetup)

@@ -1,11 +1,19 @@
-// Preferences: the keys of the program's settings, read at start-up and written when they change.
+// Preferences: the keys of the program's settings, read at start-up and written when they change, and
+// the choices of the preferences dialog put in force.
 #include "app/Preferences.h"
 
 #include <algorithm>
 
 #include "app/RecentFiles.h"
+#include "app/web/WebService.h"
+#include "drawing/DrawingState.h"
 #include "foundation/messages/LocalizedText.h"
+#include "foundation/messages/TextSettings.h"
+#include "foundation/numbers/PackedDate.h"
 #include "foundation/strings/String.h"
+#include "gui/Application.h"
+#include "model/base/ChangeRecord.h"
+#include "model/base/ModelServices.h"
 #include "platform/PreferenceStore.h"
 
 namespace vek {
@@ -33,6 +41,9 @@ constexpr char kKeyRecentSubmenu[] = "RecentSubmenu";
 
 // The languages the program offers, in the order its language popup lists them.
 constexpr int32_t kOfferedLanguages[] = {0, 2, 7, 6, 3, 9, 10, 5, 12};
+
+// The change every open base and window hears when the date style changed.
+constexpr int32_t kChangeDateStyle = 2;
 
 void ReadSharedKeys(const PreferenceStore& store, ProgramSettings& settings)
 {
@@ -67,10 +78,16 @@ void LoadPreferences()
         SetUiLanguage(settings.language);
     (void)user.GetBool(kKeyAutoRecalc, settings.autoRecalc);
     (void)user.GetBool(kKeyCheckFiles, settings.checkFiles);
-    (void)user.GetBool(kKeyColorPrint, settings.colorPrint);
+    // Printing is in colour until the user's file says otherwise; the setting shows what prints.
+    DrawingState& drawing = GetDrawingState();
+    settings.colorPrint = drawing.colorPrint;
+    if (user.GetBool(kKeyColorPrint, settings.colorPrint))
+        drawing.colorPrint = settings.colorPrint;
     int32_t number = 0;
-    if (user.GetInt(kKeyPixFactor, number) && number >= 1 && number <= 3)
+    if (user.GetInt(kKeyPixFactor, number) && number >= 1 && number <= 3) {
         settings.pixFactor = number;
+        drawing.pixFactor = number;
+    }
     (void)user.GetBool(kKeyServeWeb, settings.serveWeb);
     // A port beyond 65535 would be cut to another port by the socket layer.
     if (user.GetInt(kKeyWebPort, number) && number > 80 && number <= 65535)
@@ -86,6 +103,12 @@ void LoadPreferences()
     (void)user.GetBool(kKeyRecentFullPaths, recent.fullPaths);
     (void)user.GetBool(kKeyRecentSubmenu, recent.submenu);
     LoadRecentFiles(user);
+    // What was read is in force: the date style of its letter, the copy settings of their text.
+    int32_t style = GetDateStyle();
+    ParseDateStyleLetter(style, settings.dateFormat);
+    SetDateFormat(style);
+    if (!settings.copyTable.empty())
+        ReadCopyTableSettings(settings.copyTable.c_str(), ProcessCopyTableSettings());
 }
 
 void SavePreferences()
@@ -112,6 +135,85 @@ void SavePreferences()
     if (settings.webAddress != kDefaultWebAddress)
         user.SetString(kKeyWebAddress, settings.webAddress.c_str());
     // Closing writes the file through a temporary file renamed over it.
+}
+
+std::span<const int32_t> OfferedLanguages() { return kOfferedLanguages; }
+
+void SetDateFormat(int32_t style)
+{
+    if (style < 0 || style >= kDateStyleCount || style == GetDateStyle())
+        return;
+    SetDateStyle(style);
+    BroadcastChange(ChangeRecord(kChangeDateStyle, nullptr));
+}
+
+PreferenceChoices CurrentPreferenceChoices()
+{
+    PreferenceChoices choices;
+    choices.settings = programSettings;
+    choices.dateStyle = GetDateStyle();
+    const RecentFileList& recent = RecentFiles();
+    choices.recentFiles = recent.count > 0;
+    choices.recentFullPaths = recent.fullPaths;
+    choices.recentSubmenu = recent.submenu;
+    return choices;
+}
+
+void ApplyPreferences(const PreferenceChoices& choices)
+{
+    ProgramSettings& settings = programSettings;
+    const ProgramSettings& chosen = choices.settings;
+    settings.languageFromSystem = chosen.languageFromSystem;
+    settings.language = chosen.language;
+    const int32_t language = chosen.languageFromSystem ? LanguageFromBundle() : chosen.language;
+    if (Application* application = Application::Get())
+        application->SetLanguage(language);
+    else
+        SetUiLanguage(language);
+    SetDateFormat(choices.dateStyle);
+    settings.dateFormat = DateStyleLetter(GetDateStyle());
+    settings.autoRecalc = chosen.autoRecalc;
+    RecentFileList& recent = RecentFiles();
+    recent.count = choices.recentFiles ? kRecentFileSlots : 0;
+    recent.fullPaths = choices.recentFullPaths;
+    recent.submenu = choices.recentSubmenu;
+    RebuildRecentFilesMenu();
+    settings.checkFiles = chosen.checkFiles;
+    settings.colorPrint = chosen.colorPrint;
+    settings.pixFactor = std::clamp(chosen.pixFactor, 1, 3);
+    GetDrawingState().colorPrint = settings.colorPrint;
+    GetDrawingState().pixFactor = settings.pixFactor;
+    if (chosen.serveWeb != settings.serveWeb || chosen.webPort != settings.webPort) {
+        settings.serveWeb = chosen.serveWeb;
+        settings.webPort = chosen.webPort;
+        (void)RestartWebService();  // a port that cannot be had has been reported
+    }
+}
+
+namespace {
+
+void GetUserPreferenceText(const char* key, String& value)
+{
+    PreferenceStore user;
+    user.Open(kPreferencesDomain, 0);
+    value.Truncate(0);
+    user.GetString(key, value);
+}
+
+void SetUserPreferenceText(const char* key, const char* value)
+{
+    PreferenceStore user;
+    user.Open(kPreferencesDomain, 0);
+    user.SetString(key, value);
+    if (std::string_view(key) == kKeyCopyTable)
+        programSettings.copyTable = value;
+}
+
+}  // namespace
+
+void RegisterPreferenceTextAccess()
+{
+    SetPreferenceTextAccess(PreferenceTextAccess{GetUserPreferenceText, SetUserPreferenceText});
 }
 
 }  // namespace vek

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace vek {
@@ -36,5 +37,32 @@ ProgramSettings& Settings();
 void LoadPreferences();
 // Writes the settings into the user's file (replaced whole, never in place).
 void SavePreferences();
+
+// The languages the program offers, in the order its language popup lists them.
+std::span<const int32_t> OfferedLanguages();
+
+// Sets the date style (0-7, the letters "STWFGHUV" of "Dateformat") and, when it differs from the
+// current one, tells every open base and window (change 2). A style outside 0-7 changes nothing.
+void SetDateFormat(int32_t style);
+
+// What the preferences dialog edits: the settings, the date style, and the recent files' switch
+// (on keeps 8 files, off none) and how their menu shows them.
+struct PreferenceChoices {
+    ProgramSettings settings;
+    int32_t dateStyle = 0;
+    bool recentFiles = true;
+    bool recentFullPaths = false;
+    bool recentSubmenu = true;
+};
+// The choices as the settings of this run stand.
+PreferenceChoices CurrentPreferenceChoices();
+// Makes the choices the settings of this run: the UI language (the system's when asked), the date
+// style, the recent files and their menu, the print settings; the web service restarts only when its
+// switch or port changed (a port it cannot have is reported and the service stays stopped). The
+// "CopyTable" text is not the dialog's and is kept.
+void ApplyPreferences(const PreferenceChoices& choices);
+
+// Lets the copy settings read and write "CopyTable" in the user's preferences file.
+void RegisterPreferenceTextAccess();
 
 }  // namespace vek

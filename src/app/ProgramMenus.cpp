@@ -385,8 +385,9 @@ void EnableProgramMenus(bool document)
 {
     if (!programMenus.baseMenu)
         return;
-    // About, whatever is open; the preferences wait for their dialog.
+    // About and the preferences, whatever is open.
     EnableMenuItem(StatusMenuItem());
+    EnableMenuItem(FindMenuItemByCommand(kCommandPreferences));
     EnableMenuItem(FindMenuItemByCommand(kCommandNew));
     EnableMenuItem(FindMenuItemByCommand(kCommandOpen));
     EnableText(kTextSaveTemplates, false);

@@ -1,5 +1,5 @@
-// AnalysisPopupsTest: the value-mode popup over a kind's list of modes, and the chart-colour popup
-// whose names are those of the colours its swatches paint.
+// AnalysisPopupsTest: the value-mode popup over a kind's list of modes, the chart-colour popup
+// whose names are those of the colours its swatches paint, and its list opened beside a swatch.
 #include "analysiswindows/ColorPopup.h"
 #include "analysiswindows/ValueModePopup.h"
 
@@ -11,10 +11,14 @@
 
 #include "analysis/AnalysisCodeLetters.h"
 #include "drawing/ColorTable.h"
+#include "drawing/Geometry.h"
 #include "gui/Application.h"
 #include "gui/Window.h"
 #include "gui/lists/PopupItemRecord.h"
+#include "platform/events/CooperativeThreads.h"
 #include "platform/events/WindowSystem.h"
+#include "support/HeadlessInput.h"
+#include "support/ModalRun.h"
 #include "support/PinnedFonts.h"
 
 namespace vek {
@@ -49,10 +53,15 @@ public:
         application = std::make_unique<Application>(true);
         host = new AnalysisPopupHost;
     }
-    void TearDown() override { application.reset(); }
+    void TearDown() override
+    {
+        application.reset();
+        EXPECT_EQ(LiveThreadCount(), 0);
+    }
 
     HeadlessWindowSystem system;
     ScopedService<WindowSystem> systemScope{&system};
+    test::HeadlessInput input{system};
     std::unique_ptr<Application> application;
     AnalysisPopupHost* host = nullptr;
 };
@@ -121,6 +130,57 @@ TEST_F(AnalysisPopupsTest, AColourNotAmongTheChartColoursStartsOnWhite)
         auto* popup = new ColorPopup(*host, OriginSize{10, 10, 15, 150}, 73, color);
         EXPECT_EQ(popup->CurrentItem(), 0);
         EXPECT_EQ(popup->CurrentColor(), 0);
+    }
+}
+
+TEST_F(AnalysisPopupsTest, AColourListOpenedBesideASwatchChoosesOrLeavesTheColour)
+{
+    // The swatch a window would have drawn, in window coordinates; the list opens 3 pixels left of
+    // its right edge with the current colour's row centred on the swatch's middle.
+    const Rect swatch = MakeRect(200, 100, 216, 112);
+    const Point middle{int16_t((swatch.top + swatch.bottom) / 2), int16_t(swatch.right - 3 + 20)};
+    struct Case {
+        const char* name;
+        int32_t rowsBelow;  // a click this many rows below the current one; 0: keys instead
+        std::vector<uint32_t> keys;
+        int32_t itemAfter;
+        int32_t choices;
+    };
+    const int32_t start = ColorPopup::IndexOfColor(13);
+    const Case cases[] = {
+        {"down and Return choose the next colour", 0, {31, 13}, start + 1, 1},
+        {"Escape leaves the colour", 0, {31, 27}, start, 0},
+        {"a click two rows below the current one chooses that colour", 2, {}, start + 2, 1},
+        {"a click on the current colour changes nothing", 0, {}, start, 0},
+        {"a click left of the list changes nothing", -1, {}, start, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host->choices = 0;
+        auto* popup = new ColorPopup(*host, OriginSize{10, 10, 15, 150}, 73, 13);
+        const int32_t row = popup->PopupRect().Height() - 2;
+        test::ModalRun run;
+        run.Start([&] { popup->PopUpAt(swatch); });
+        ASSERT_TRUE(popup->IsListOpen());
+        if (!c.keys.empty()) {
+            // The open list takes the keys of its window.
+            for (uint32_t key : c.keys) {
+                PlatformEvent event;
+                event.kind = PlatformEventKind::KeyDown;
+                event.character = key;
+                system.Inject(event, host);
+            }
+            input.RunUntilQuiet();
+        } else if (c.rowsBelow < 0) {
+            input.Click(*host, Point{middle.v, int16_t(swatch.left - 40)});
+        } else {
+            input.Click(*host, Point{int16_t(middle.v + c.rowsBelow * row), middle.h});
+        }
+        run.Finish();
+        EXPECT_FALSE(popup->IsListOpen());
+        EXPECT_EQ(popup->CurrentItem(), c.itemAfter);
+        EXPECT_EQ(host->choices, c.choices);
+        delete popup;
     }
 }
 

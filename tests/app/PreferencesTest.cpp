@@ -4,13 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/MainApplication.h"
 #include "app/RecentFiles.h"
+#include "docwindows/DocumentWindow.h"
+#include "drawing/DrawingState.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/messages/TextSettings.h"
+#include "foundation/numbers/PackedDate.h"
 #include "gui/MenuItem.h"
 #include "gui/MenuRefresh.h"
+#include "model/base/Base.h"
+#include "platform/FilePath.h"
 #include "platform/TestFolder.h"
 
 namespace vek {
@@ -88,6 +96,83 @@ TEST_F(PreferencesTest, SavedSettingsReadBack)
     EXPECT_EQ(Settings().language, 2);
     EXPECT_TRUE(RecentFiles().fullPaths);
     EXPECT_EQ(folder.CountEntries("config/VEK"), 1) << "no temporary file is left beside the preferences";
+}
+
+// Regression: the date style, the copy settings and the print settings were read from the file but
+// never put in force, so the program ran with its defaults whatever the file said.
+TEST_F(PreferencesTest, WhatTheFileHoldsIsInForceAfterLoading)
+{
+    const CopyTableSettings copySettings = ProcessCopyTableSettings();
+    const DrawingState drawing = GetDrawingState();
+    struct Case {
+        const char* name;
+        const char* lines;
+        int32_t dateStyle;
+        uint16_t fieldSeparator;
+        bool colorPrint;
+        int32_t pixFactor;
+    };
+    const Case cases[] = {
+        {"every key", "Dateformat\tG\rCopyTable\tDD,TN,F124\rColorPrint\t-\rPixFactor\t3\r", 4, 124, false, 3},
+        {"no keys: what was in force stays", "", 2, 9, true, 1},
+        {"values of the wrong form change nothing", "Dateformat\tA\rColorPrint\tno\rPixFactor\t4\r", 2, 9, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings() = ProgramSettings();
+        SetDateStyle(2);
+        ProcessCopyTableSettings().fieldSeparator = 9;
+        GetDrawingState().colorPrint = true;
+        GetDrawingState().pixFactor = 1;
+        folder.Write(kUserFile, Preferences(c.lines));
+        LoadPreferences();
+        EXPECT_EQ(GetDateStyle(), c.dateStyle);
+        EXPECT_EQ(ProcessCopyTableSettings().fieldSeparator, c.fieldSeparator);
+        EXPECT_EQ(GetDrawingState().colorPrint, c.colorPrint);
+        EXPECT_EQ(Settings().colorPrint, c.colorPrint) << "the setting shows what prints";
+        EXPECT_EQ(GetDrawingState().pixFactor, c.pixFactor);
+    }
+    SetDateStyle(0);
+    ProcessCopyTableSettings() = copySettings;
+    GetDrawingState().colorPrint = drawing.colorPrint;
+    GetDrawingState().pixFactor = drawing.pixFactor;
+}
+
+// A window that notes the change codes it hears.
+class ChangeNotingWindow final : public DocumentWindow {
+public:
+    explicit ChangeNotingWindow(Base* base)
+        : DocumentWindow(DocumentKind::Card, OriginSize{40, 40, 100, 100}, base, 0x01)
+    {
+        FinishConstruction();
+    }
+    ~ChangeNotingWindow() override { PrepareDestruction(); }
+    CommandTarget* Query(void* request) override
+    {
+        if (const auto* notification = static_cast<const ChangeNotification*>(request))
+            codes.push_back(notification->record.code);
+        return DocumentWindow::Query(request);
+    }
+    std::vector<int32_t> codes;
+};
+
+TEST_F(PreferencesTest, AChangedDateStyleReachesTheOpenWindows)
+{
+    MainApplication application;
+    Base base(FilePath(), 1);
+    ChangeNotingWindow window(&base);
+    SetDateStyle(0);
+    const struct {
+        int32_t style;
+        bool heard;  // the window hears change 2
+    } steps[] = {{4, true}, {4, false}, {8, false}, {-1, false}, {0, true}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.style);
+        window.codes.clear();
+        SetDateFormat(step.style);
+        EXPECT_EQ(std::count(window.codes.begin(), window.codes.end(), 2) > 0, step.heard);
+    }
+    EXPECT_EQ(GetDateStyle(), 0);
 }
 
 TEST_F(PreferencesTest, AddingRecentFilesMovesThemFirst)

@@ -53,8 +53,10 @@ public:
     // The first enabled selectable item whose text (leading blanks skipped) starts with the search
     // text, ignoring case; -1 when none.
     int32_t FindItemByPrefix(std::string_view prefix);
-    // Opens the list and tracks it until a choice, a release outside or Escape.
-    void TrackList(InputEvent& event, bool byMouse);
+    // Opens the list and tracks it until a choice, a release outside or Escape. With an anchor (a
+    // point of the control's coordinates) the list opens with its left edge there and the current
+    // item's row centred on it, instead of over the popup.
+    void TrackList(InputEvent& event, bool byMouse, const Point* anchor = nullptr);
 
     void InitItemRecord(PopupItemRecord& record);
     void GetItemInfo(PopupItemRecord& record, int32_t index);
@@ -79,7 +81,7 @@ protected:
     void DrawItemContent(const PopupItemRecord& record, Rect rect, bool enabled);
 
 private:
-    void ComputeListGeometry(PopupItemRecord& list, const Rect& screen);
+    void ComputeListGeometry(PopupItemRecord& list, const Rect& screen, const Point* anchor);
     void DrawList(PopupItemRecord& list);
     void DrawListRow(PopupItemRecord& list, int32_t index);
     void ScrollList(PopupItemRecord& list, int32_t rows, int64_t now);

@@ -32,7 +32,7 @@ enum ListKey : int32_t { kListKeyEnter = 3, kListKeyReturn = 13, kListKeyEscape 
 
 }  // namespace
 
-void PopupButton::ComputeListGeometry(PopupItemRecord& list, const Rect& screen)
+void PopupButton::ComputeListGeometry(PopupItemRecord& list, const Rect& screen, const Point* anchor)
 {
     list.rowHeight = std::max(popupRect.Height() - 2, 1);
     int32_t width = popupRect.Width();
@@ -48,8 +48,9 @@ void PopupButton::ComputeListGeometry(PopupItemRecord& list, const Rect& screen)
         origin.v = ClampCoordinate(origin.v + window->Position().v);
         origin.h = ClampCoordinate(origin.h + window->Position().h);
     }
-    const int32_t left = origin.h + popupRect.left + 1;
-    const int32_t top = origin.v + popupRect.top + 1 - currentItem * list.rowHeight;
+    const int32_t left = anchor ? origin.h + anchor->h : origin.h + popupRect.left + 1;
+    const int32_t top = anchor ? origin.v + anchor->v - list.rowHeight / 2 - currentItem * list.rowHeight
+                               : origin.v + popupRect.top + 1 - currentItem * list.rowHeight;
     const int64_t height = int64_t(itemCount) * list.rowHeight;
     Rect rect = MakeRect(left, int32_t(std::max<int64_t>(top, -32768)), left + width,
                          int32_t(std::min<int64_t>(top + height, 32767)));
@@ -145,7 +146,7 @@ void PopupButton::MoveListHighlight(PopupItemRecord& list, int32_t direction)
     }
 }
 
-void PopupButton::TrackList(InputEvent& event, bool byMouse)
+void PopupButton::TrackList(InputEvent& event, bool byMouse, const Point* anchor)
 {
     if (itemCount <= 0)
         return;
@@ -158,7 +159,7 @@ void PopupButton::TrackList(InputEvent& event, bool byMouse)
         origin.h = ClampCoordinate(origin.h + window->Position().h);
     }
     const Point globalPress{ClampCoordinate(origin.v + event.point.v), ClampCoordinate(origin.h + event.point.h)};
-    ComputeListGeometry(list, Service<WindowSystem>::Get().AvailableScreenArea(globalPress));
+    ComputeListGeometry(list, Service<WindowSystem>::Get().AvailableScreenArea(globalPress), anchor);
     listImage = DrawingPort::CreateImage(std::max(list.listRect.Width(), 1), std::max(list.listRect.Height(), 1));
     SetCursorById(kListCursor);
     list.highlighted = byMouse && !IsPointInRect(globalPress, list.listRect) ? -1 : currentItem;

@@ -1,0 +1,172 @@
+// ProgramCommands: the dialogs and windows of the program's own menu commands.
+#include "app/ProgramCommands.h"
+
+#include <string>
+
+#include "app/PreferencesDialog.h"
+#include "app/ProgramMenus.h"
+#include "docwindows/DocumentWindow.h"
+#include "docwindows/dialogs/BaseOptionsDialog.h"
+#include "editors/SubsetWindow.h"
+#include "editors/TimeScaleWindow.h"
+#include "files/basefiles/BaseFiles.h"
+#include "files/setups/SaveSettings.h"
+#include "foundation/memory/MemoryHandle.h"
+#include "foundation/messages/LocalizedText.h"
+#include "foundation/messages/Message.h"
+#include "foundation/messages/TextIds.h"
+#include "gui/Application.h"
+#include "gui/MenuItem.h"
+#include "gui/MenuRefresh.h"
+#include "gui/dialogs/OptionsDialog.h"
+#include "model/base/Base.h"
+#include "model/selections/Subset.h"
+#include "model/selections/SubsetList.h"
+#include "platform/FilePath.h"
+
+namespace vek {
+
+namespace {
+
+// Text numbers of the commands carried out here.
+constexpr int32_t kTextPreferences = 207;
+constexpr int32_t kTextSaveTemplatesAs = 2503;
+constexpr int32_t kTextImportFile = 2513;
+constexpr int32_t kTextCopyOptions = 2519;
+constexpr int32_t kTextNewSubset = 2534;
+constexpr int32_t kTextDeleteSubset = 2535;
+constexpr int32_t kTextDeleteTimeScale = 2538;
+constexpr int32_t kTextBaseOptions = 2543;
+
+// What the base options dialog needs before it is built.
+constexpr int64_t kBaseOptionsReserve = 8192;
+
+void RunBaseOptionsDialog(Base& base, Window* parent)
+{
+    if (!TestHandleAlloc(kBaseOptionsReserve))
+        return;
+    BaseOptionsDialog dialog(base, parent);
+    dialog.RunModal();
+}
+
+// A new global subset and its window, where its formula is written.
+void MakeSubsetWithWindow(Base& base)
+{
+    if (Subset* subset = base.Subsets().CreateSubset(nullptr))
+        (void)SubsetWindow::Open(*subset, 0);
+}
+
+// Asks 3208 and deletes the subset of the window once the window closed; a subset that formulas
+// name is kept (4705), as the subset list keeps it.
+bool DeleteSubsetOfWindow(Base& base, SubsetWindow& window)
+{
+    Subset& subset = window.ShownSubset();
+    const char* name = subset.GetName() != nullptr ? subset.GetName() : "";
+    Message message;
+    message.owner = &window;
+    if (base.Subsets().IsReferredTo(&subset)) {
+        message.code = message::kSubsetInUse;
+        message.AddText(name);
+        message.AddNumber(text::kCancel);
+        (void)ReportMessage(message);
+        return false;
+    }
+    message.code = message::kConfirmDelete;
+    message.AddText(name);
+    message.AddNumber(text::kDelete);
+    message.AddNumber(text::kCancel);
+    message.answer = 1;  // unattended: nothing is deleted
+    if (ReportMessage(message) == 1)
+        return false;
+    if (!CommandTarget::CloseIfAllowed(&window, CloseMode::WindowsOnly))
+        return false;
+    base.Subsets().Delete(&subset);
+    return true;
+}
+
+}  // namespace
+
+bool SaveTemplatesAs(Base& base)
+{
+    FilePath path;
+    MakeHomeFilePath(path, std::string(LoadText(text::kTemplatesFileName)) + ".vek");
+    if (!path.AskSaveFile())
+        return false;
+    SaveSettings settings;
+    settings.SetFormat(kSaveFormatContainerU);
+    settings.SetAllSections(false);
+    settings.SetSavesSection(SaveSection::Characters, true);
+    settings.SetSavesSection(SaveSection::Templates, true);
+    settings.SetSavesSection(SaveSection::Defaults, true);
+    for (int32_t d = 0; d < int32_t(kDimensionCount); ++d)
+        settings.SetDimensionSaveMode(d, kSaveModeNone);
+    // Another file of the base: the base keeps its own path, and its changes stay to be saved.
+    const bool modified = base.IsModified();
+    const bool saved = SaveBaseFile(base, path, &settings);
+    base.SetModified(modified);
+    return saved;
+}
+
+DocumentWindow* FrontDocumentWindow(const Base& base)
+{
+    Application* application = Application::Get();
+    auto* window = application ? dynamic_cast<DocumentWindow*>(application->ActiveWindow()) : nullptr;
+    return window != nullptr && window->GetBase() == &base ? window : nullptr;
+}
+
+bool DeleteFrontObject(Base& base, int32_t command)
+{
+    DocumentWindow* front = FrontDocumentWindow(base);
+    if (command == kTextDeleteSubset) {
+        if (auto* window = dynamic_cast<SubsetWindow*>(front))
+            return DeleteSubsetOfWindow(base, *window);
+    } else if (command == kTextDeleteTimeScale) {
+        if (auto* window = dynamic_cast<TimeScaleWindow*>(front))
+            return DeleteTimeScale(*window);
+    }
+    return false;
+}
+
+void EnableFrontObjectItems(Base& base)
+{
+    DocumentWindow* front = FrontDocumentWindow(base);
+    if (dynamic_cast<SubsetWindow*>(front) != nullptr)
+        SetMenuItemEnabled(FindProgramMenuItem(kTextDeleteSubset), true);
+    if (auto* window = dynamic_cast<TimeScaleWindow*>(front); window && window->ShownTimeScale() != nullptr)
+        SetMenuItemEnabled(FindProgramMenuItem(kTextDeleteTimeScale), true);
+}
+
+int32_t DoProgramCommand(MenuItem& item, Base* base, Window* parent)
+{
+    switch (item.TextId()) {
+    case kTextPreferences:
+        ShowPreferencesDialog(parent);
+        return 1;
+    case kTextCopyOptions:
+        OptionsDialog::Run(parent);
+        return 1;
+    default:
+        break;
+    }
+    if (base == nullptr)
+        return 0;
+    switch (item.TextId()) {
+    case kTextSaveTemplatesAs:
+        (void)SaveTemplatesAs(*base);
+        return 1;
+    case kTextBaseOptions:
+        RunBaseOptionsDialog(*base, parent);
+        return 1;
+    case kTextImportFile:
+        // A file that cannot be read has been reported, and the base is as it was.
+        (void)ImportWithDialog(*base);
+        return 1;
+    case kTextNewSubset:
+        MakeSubsetWithWindow(*base);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+}  // namespace vek
