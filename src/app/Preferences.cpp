@@ -42,9 +42,6 @@ constexpr char kKeyRecentSubmenu[] = "RecentSubmenu";
 // The languages the program offers, in the order its language popup lists them.
 constexpr int32_t kOfferedLanguages[] = {0, 2, 7, 6, 3, 9, 10, 5, 12};
 
-// The change every open base and window hears when the date style changed.
-constexpr int32_t kChangeDateStyle = 2;
-
 void ReadSharedKeys(const PreferenceStore& store, ProgramSettings& settings)
 {
     (void)store.GetLanguage(kKeyLanguage, settings.language);

@@ -19,9 +19,6 @@ namespace {
 std::string userCode;
 bool userCodeGiven = false;
 
-// Change code of a new user code (to every base and window).
-constexpr int32_t kChangeUserCode = 1;
-
 }  // namespace
 
 bool SetUserInitials(std::string_view text)

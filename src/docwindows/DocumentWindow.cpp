@@ -235,10 +235,13 @@ void NotifyWindowsOfBase(const ChangeNotification& notification, Base* base)
 
 void NotifyAllDocumentWindows(const ChangeNotification& notification)
 {
+    // A broadcast has already reached the windows of every open base through their base; a second
+    // delivery would have them recompute, or toggle, twice.
     void* request = const_cast<ChangeNotification*>(&notification);
     for (DocumentWindow* w = DocumentWindow::First(); w;) {
         DocumentWindow* next = w->NextOpenWindow();
-        w->Query(request);
+        if (w->GetBase() == nullptr)
+            w->Query(request);
         w = next;
     }
 }

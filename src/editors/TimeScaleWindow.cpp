@@ -41,7 +41,6 @@ constexpr int32_t kImportedTextBytes = 64;
 // Bytes a time scale's name keeps (it must fit its marker line and the menus).
 constexpr int32_t kMaxTimeScaleNameBytes = 63;
 constexpr int32_t kCommandAddRow = 20;
-constexpr int32_t kChangeDateFormat = 29;
 constexpr int32_t kChangeLinkName = 63;
 
 // Blanks off both ends, then cut at a character boundary to at most `limit` bytes (a cut never
@@ -448,7 +447,8 @@ CommandTarget* TimeScaleWindow::Query(void* request)
         }
         if (changed)
             InvalidateGrid();
-    } else if (notification->record.code == kChangeDateFormat) {
+    } else if (notification->record.code == kChangeCardNumberDigits || notification->record.code == kChangeDateStyle) {
+        // The start column shows card keys: their width follows the card-number digits and the date style.
         const int32_t wanted = MeasureStartColumn();
         const int32_t delta = wanted - startColumn->Width();
         if (delta != 0) {

@@ -15,6 +15,7 @@
 #include "foundation/messages/PendingError.h"
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
+#include "model/base/ModelServices.h"
 #include "platform/FilePath.h"
 
 namespace vek {
@@ -31,8 +32,16 @@ public:
     }
     ~TestWindow() override { PrepareDestruction(); }
     int32_t CanClose(CloseMode mode) override { return refuseToClose ? 0 : DocumentWindow::CanClose(mode); }
+    CommandTarget* Query(void* request) override
+    {
+        if (static_cast<const ChangeNotification*>(request)->record.code == kBroadcastCode)
+            ++broadcastsHeard;
+        return DocumentWindow::Query(request);
+    }
 
+    static constexpr int32_t kBroadcastCode = 2;  // the date style
     bool refuseToClose;
+    int32_t broadcastsHeard = 0;
 };
 
 TEST(DocumentWindow, UntitledWindowsTakeTheLowestFreeNumber)
@@ -71,6 +80,19 @@ TEST(DocumentWindow, FindWindowOfObject)
     TestWindow showing(DocumentKind::Subset, &base);
     showing.SetShownObject(&object, nullptr);
     EXPECT_EQ(FindWindowOfObject(&object), &showing);
+}
+
+TEST(DocumentWindow, ABroadcastReachesEveryWindowOnce)
+{
+    MainApplication application;
+    Base first(FilePath(), 1);
+    Base second(FilePath(), 2);
+    TestWindow ofFirst(DocumentKind::CardsAnalysis, &first);
+    TestWindow ofSecond(DocumentKind::Subset, &second);
+    TestWindow withoutBase(DocumentKind::XmlInterface, nullptr);
+    BroadcastChange(ChangeRecord(TestWindow::kBroadcastCode, nullptr));
+    for (const TestWindow* w : {&ofFirst, &ofSecond, &withoutBase})
+        EXPECT_EQ(w->broadcastsHeard, 1) << w->Title();
 }
 
 TEST(DocumentWindow, OwnerIsTheStatusWindowOnlyWhenSeveralBasesAreOpen)

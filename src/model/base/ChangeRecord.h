@@ -20,6 +20,8 @@ class ComponentCodeRewriter;
 // Change codes of ChangeRecord::code, of every layer (the files layer posts the setups' codes), so
 // that one list says what each number means. A code without a name is still passed to every receiver.
 enum ChangeCode : int32_t {
+    kChangeUserCode = 1,   // broadcast: the user's code changed
+    kChangeDateStyle = 2,  // broadcast: the user's date style changed
     kChangeBaseRenamed = 3,
     kChangeBaseOpened = 4,
     kChangeBaseClosing = 5,
