@@ -291,6 +291,19 @@ CommandTarget* CardsAnalysisWindow::Query(void* request)
             SetRowCount(0);
             MarkOutOfDate();
             break;
+        case kChangeDimensionHasComponents:
+        case kChangeDimensionsInUse:
+            // The dimension columns follow the dimensions that have components.
+            BuildColumns();
+            UpdateGrid(true);
+            break;
+        case kChangeValueCount:
+        case kChangeLineIndexMap:
+            // The value columns follow the value count; renumbered lines leave the rows' line
+            // numbers stale until the next computation.
+            BuildColumns();
+            MarkOutOfDate();
+            break;
         default:
             break;
         }

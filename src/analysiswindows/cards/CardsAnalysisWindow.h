@@ -71,6 +71,8 @@ public:
     using TableWindow::RecalculateIfNeeded;
     int32_t RecalculateIfNeeded(int32_t force) override;
     int32_t GetPageRowCount() override { return RowCount(); }
+    // The result's rows and their display order (the base info window's memory figure).
+    int64_t GetMemoryUse() const override { return Engine().ResultBytes(); }
 
     // --- AnalysisHost -----------------------------------------------------------------------------
     void EndRun(AnalysisRunEnd end) override;

@@ -27,6 +27,7 @@
 #include "foundation/streams/TextWriter.h"
 #include "gui/MenuItem.h"
 #include "model/base/Base.h"
+#include "model/base/ChangeRecord.h"
 #include "model/base/ModelServices.h"
 #include "model/cards/Card.h"
 #include "model/links/BaseLinkRegistry.h"
@@ -489,6 +490,11 @@ TEST_F(CardsAnalysisOperationsTest, AWebUsersSubsetLimitsTheRows)
         for (int32_t row = 0; row < window.RowCount(); ++row)
             rows.push_back(window.RowKind(row));
         EXPECT_EQ(rows, c.rows);
+        // The window's memory figure is what its result holds.
+        EXPECT_EQ(window.GetMemoryUse(), window.Engine().ResultBytes());
+        if (!c.rows.empty()) {
+            EXPECT_GT(window.GetMemoryUse(), 0);
+        }
         if (std::string(c.filter) == "Bank lines") {
             // Only the subset's lines are written on the page.
             TextWriter writer;
@@ -516,6 +522,28 @@ TEST_F(CardsAnalysisOperationsTest, WebPagesWriteNotesAndSignatures)
     EXPECT_NE(page.find("&amp; &lt;drawer&gt;.</p>"), std::string::npos) << page;
     EXPECT_NE(page.find("cellpadding=\"0\" class=\"analysis\">"), std::string::npos) << page;
     EXPECT_NE(page.find("A&lt;B"), std::string::npos) << page;
+}
+
+// Changes of the value count and of the line numbering leave the result out of date; a change of the
+// dimensions in use only lays the columns out again.
+TEST_F(CardsAnalysisOperationsTest, ChangesOfValuesAndLineNumbersMarkTheResultOutOfDate)
+{
+    Base* base = OpenFixture();
+    ASSERT_NE(base, nullptr);
+    struct Case {
+        int32_t code;
+        bool outOfDate;
+    };
+    const Case cases[] = {{kChangeValueCount, true}, {kChangeLineIndexMap, true}, {kChangeDimensionsInUse, false}};
+    CardsAnalysisWindow window(CardsTemplateOf(*base, "Cards template"), 0x01);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        window.Recalculate(true);
+        const int32_t columns = window.ColumnCount();
+        base->HandleChange(ChangeRecord(c.code, base));
+        EXPECT_EQ(window.IsOutOfDate(), c.outOfDate);
+        EXPECT_EQ(window.ColumnCount(), columns);
+    }
 }
 
 // A double-click opens the row's card: at the clicked line for a line row, without one elsewhere.
