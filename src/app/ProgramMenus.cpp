@@ -231,16 +231,6 @@ void UpdateTemplateMenu(Base* base)
     base->Templates().BuildMenus(menu);
 }
 
-MenuItem* FindInTree(MenuItem* root, int32_t textId)
-{
-    if (!root)
-        return nullptr;
-    for (MenuItem* item = NextMenuItemInTree(root); item != root; item = NextMenuItemInTree(item))
-        if (item->TextId() == textId)
-            return item;
-    return nullptr;
-}
-
 void EnableText(int32_t textId, bool flag) { SetMenuItemEnabled(FindProgramMenuItem(textId), flag); }
 
 // An item a window may have retitled gets its own text back.
@@ -424,7 +414,7 @@ MenuItem* FindProgramMenuItem(int32_t textId)
 {
     if (textId == kTextNewObject)
         return programMenus.newObject;
-    return FindInTree(RootMenuItem(), textId);
+    return FindMenuItemByText(textId);
 }
 
 }  // namespace vek

@@ -9,9 +9,12 @@
 #include "foundation/messages/Message.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/strings/String.h"
+#include "foundation/messages/PendingError.h"
 #include "gui/Application.h"
+#include "gui/MenuItem.h"
 #include "model/base/Base.h"
 #include "model/base/ModelServices.h"
+#include "model/cards/Card.h"
 #include "model/templates/Template.h"
 
 namespace vek {
@@ -213,6 +216,57 @@ bool DocumentWindow::ConfirmWithCount(int32_t textNumber, int64_t count)
     message.owner = this;
     message.answer = 1;  // unattended: nothing is deleted
     return ReportMessage(message) == 0;
+}
+
+bool DocumentWindow::ConfirmCardCommand(int32_t command, int64_t count)
+{
+    String number;
+    number.AssignInt64(count);
+    Message message;
+    message.code = command == kCommandCountersignCards ? message::kConfirmCountersignCards : message::kConfirmSignCards;
+    message.AddText(number.CStr());
+    message.AddNumber(text::kOk);
+    message.AddNumber(text::kCancel);
+    message.owner = this;
+    message.answer = 1;  // unattended: nothing is signed
+    return ReportMessage(message) == 0;
+}
+
+int32_t DocumentWindow::DoCommand(MenuItem& item)
+{
+    // The Base menu's card items carry their text numbers as their commands.
+    const int32_t command = item.Command() != 0 ? item.Command() : item.TextId();
+    if (base == nullptr || command < kCommandChangeCards || command > kCommandCountersignCards)
+        return Window::DoCommand(item);
+    // The operations act on what the window lists, so the list must be current first.
+    (void)RecalculateIfNeeded(1);
+    if (IsErrorPending())
+        return 1;
+    switch (command) {
+    case kCommandChangeCards: ChangeCards(); break;
+    case kCommandSummarizeCards: SummarizeCards(); break;
+    case kCommandDeleteCards: DeleteCards(true); break;
+    default: ApplyCardCommand(command); break;
+    }
+    return 1;
+}
+
+bool CloseCardWindowsOfCards(Base& base, const std::function<bool(const Card* card)>& listed)
+{
+    // Closing changes the list: start again from its head after every close.
+    for (bool closed = true; closed;) {
+        closed = false;
+        for (DocumentWindow* w = DocumentWindow::First(); w; w = w->NextOpenWindow()) {
+            if (w->GetBase() != &base || w->WindowKind() != DocumentKind::Card || w->ShownObject() == nullptr ||
+                !listed(static_cast<const Card*>(w->ShownObject())))
+                continue;
+            if (CommandTarget::CloseIfAllowed(w, CloseMode::Normal) == 0)
+                return false;
+            closed = true;
+            break;
+        }
+    }
+    return true;
 }
 
 void NotifyWindowsOfBase(const ChangeNotification& notification, Base* base)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ class PushButton;
 class String;
 class Template;
 class TextWriter;
+struct Card;
 
 // Window kinds of document windows.
 enum class DocumentKind : int32_t {
@@ -44,6 +46,13 @@ enum class DocumentKind : int32_t {
     ImportSetup = 18,
     XmlInterface = 19,
 };
+
+// The menu commands on the cards a window lists (the Base menu's items, by their text numbers).
+constexpr int32_t kCommandChangeCards = 2528;
+constexpr int32_t kCommandSummarizeCards = 2529;
+constexpr int32_t kCommandDeleteCards = 2530;
+constexpr int32_t kCommandSignCards = 2531;
+constexpr int32_t kCommandCountersignCards = 2532;
 
 // Change codes the windows post about themselves.
 constexpr int32_t kChangeWindowOpened = 66;
@@ -75,6 +84,9 @@ public:
     CommandTarget* Notify(int32_t code) override;
     // A ChangeNotification (NotifyWindowsOfBase passes nothing else).
     CommandTarget* Query(void* request) override;
+    // The card commands 2528-2532 (with a base): the window is recalculated first, and nothing more
+    // happens when that set the cancel flag; the rest as every window.
+    int32_t DoCommand(MenuItem& item) override;
     // Over the divider beside the outline the cursor is the resize cursor, and a click drags it.
     int32_t AdjustCursor(InputEvent& event, Pane* pane) override;
     int32_t Click(InputEvent& event, Pane* pane) override;
@@ -141,6 +153,16 @@ public:
     // The memory the window holds beyond its panes, in bytes (the base info window sums it over the
     // base's windows); 0 by default.
     virtual int64_t GetMemoryUse() const;
+    // The card operations on the cards, groups or lines the window lists; nothing by default. Each
+    // leaves its message pending (and the base unchanged) when it does not happen.
+    // The change-cards dialog over the listed objects.
+    virtual void ChangeCards();
+    // The summarize (aggregate) dialog over the listed lines.
+    virtual void SummarizeCards();
+    // Deletes the listed objects, after the question when `ask` is set.
+    virtual void DeleteCards(bool ask);
+    // Applies a card command (2531 sign, 2532 countersign) to each listed card.
+    virtual void ApplyCardCommand(int32_t command);
     // The value fields the window lists (a bound popup shows them) and the choice of one for the
     // window's current field slot; by default every value field of the base, and no slot.
     virtual int32_t ListedValueFieldCount() const;
@@ -170,6 +192,9 @@ public:
     // A question 3208 with the text of the number, its count put in for argument 0; true for the
     // first answer (718).
     bool ConfirmWithCount(int32_t textNumber, int64_t count);
+    // The question before a card command over `count` cards: 3626 for 2532, else 3625; true for the
+    // first answer. Unattended the answer is no: nothing is signed.
+    bool ConfirmCardCommand(int32_t command, int64_t count);
 
     // The first open document window, and the program-wide list.
     static DocumentWindow* First();
@@ -214,6 +239,10 @@ void InvalidateAllWindows();
 bool CloseWindowsOfBase(Base& base, CloseMode mode);
 // The first open document window showing the object; null for a null object.
 DocumentWindow* FindWindowOfObject(const void* object);
+// Asks every open card window of the base whose card `listed` names to close (CloseMode::Normal: it
+// asks about unsaved changes); false as soon as one refuses or stays open. A card operation calls it
+// first and does nothing when it answers false.
+bool CloseCardWindowsOfCards(Base& base, const std::function<bool(const Card* card)>& listed);
 
 // A byte count with its unit (texts 3147-3150): "999 bytes", "1.0 KB", "10 KB", "1.5 MB" ...;
 // a negative count gives "-".

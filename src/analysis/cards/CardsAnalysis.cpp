@@ -138,39 +138,46 @@ void CardsAnalysis::ReadRows(ResultRowReader& reader) const
 bool CardsAnalysis::ReadShownLines(ShownLineReader& reader) const
 {
     Base& base = definition.GetBase();
-    Card* card = nullptr;
-    CardGroup* group = nullptr;
-    bool cardHadLines = true;
-    // A card row without line rows stands for the whole card: its lines are given when the next card
-    // row (or the end) shows that none of them was listed.
-    auto giveWholeCard = [&]() {
-        if (cardHadLines || !card)
-            return true;
-        for (CardGroup* g = base.FirstGroup(card); g; g = base.NextGroup(g)) {
-            for (CardLine* l = base.FirstLine(g); l; l = base.NextLine(l)) {
-                if (!reader.Line(card, g, l))
-                    return false;
-            }
+    const CardsSettings& settings = computation.Settings();
+    const CardsDetail detail = CardsDetailOf(settings.groupsContent, settings.linesContent);
+    auto giveGroup = [&](Card* card, CardGroup* group) {
+        for (CardLine* line = base.FirstLine(group); line; line = base.NextLine(line)) {
+            if (!reader.Line(card, group, line))
+                return false;
         }
         return true;
     };
+    // The operations take what the result lists at its detail level: a listed card stands for all its
+    // lines, a listed group for all of its own (also when its lines are not listed).
+    Card* card = nullptr;
+    CardGroup* group = nullptr;
     for (int32_t i = 0; i < computation.RowCount(); ++i) {
-        CardsResultRow row = computation.RowInComputationOrder(i);
-        if (row.kind == CardsRowKind::Card) {
-            if (!giveWholeCard())
-                return false;
+        const CardsResultRow row = computation.RowInComputationOrder(i);
+        switch (row.kind) {
+        case CardsRowKind::Card:
             card = base.CardAt(row.object);
             group = nullptr;
-            cardHadLines = false;
-        } else if (row.kind == CardsRowKind::Group) {
+            if (detail == CardsDetail::Cards) {
+                for (CardGroup* g = base.FirstGroup(card); g; g = base.NextGroup(g)) {
+                    if (!giveGroup(card, g))
+                        return false;
+                }
+            }
+            break;
+        case CardsRowKind::Group:
             group = base.GroupAt(row.object);
-        } else if (row.kind == CardsRowKind::Line && card && group) {
-            cardHadLines = true;
-            if (!reader.Line(card, group, base.LineAt(row.object)))
+            if (detail == CardsDetail::Groups && card && !giveGroup(card, group))
                 return false;
+            break;
+        case CardsRowKind::Line:
+            if (detail == CardsDetail::Lines && card && group && !reader.Line(card, group, base.LineAt(row.object)))
+                return false;
+            break;
+        default:
+            break;
         }
     }
-    return giveWholeCard();
+    return true;
 }
 
 }  // namespace vek

@@ -6,6 +6,7 @@
 
 namespace vek {
 
+class BitSet;
 class CardsTemplate;
 
 // The cards engine for a template: a copy of its settings, its selection compiled at each Compute
@@ -21,10 +22,13 @@ public:
     void SetPeriod(const AnalysisPeriod& period) override;
     void Compute(AnalysisHost& host) override;
     void ReadRows(ResultRowReader& reader) const override;
-    // The line rows in computation order; a card shown without line rows gives every line it has.
+    // The lines of what the result lists at its detail level (CardsDetailOf), in computation order:
+    // the listed lines, every line of each listed group, or every line of each listed card.
     bool ReadShownLines(ShownLineReader& reader) const override;
 
     const CardsComputation& Engine() const { return computation; }
+    // The web user's limit on the lines the runs list (CardsComputation::SetLineFilter).
+    void SetLineFilter(const BitSet* admitted) { computation.SetLineFilter(admitted); }
 
 private:
     const CardsTemplate& definition;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/memory/BitSet.h"
 #include "foundation/memory/CallbackSort.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/PendingError.h"
@@ -218,10 +219,24 @@ void CardsComputation::PlanSort()
     }
 }
 
+bool CardsComputation::LineAdmitted(const CardLine* line) const
+{
+    return lineFilter == nullptr || lineFilter->GetBit(int32_t(line->index));
+}
+
+bool CardsComputation::GroupHasAdmittedLine(const CardGroup* group) const
+{
+    for (const CardLine* line = base.FirstLine(group); line; line = base.NextLine(line)) {
+        if (LineAdmitted(line))
+            return true;
+    }
+    return false;
+}
+
 bool CardsComputation::GroupHasAcceptedLine(const CardGroup* group, const AnalysisSelection& selection) const
 {
     for (const CardLine* line = base.FirstLine(group); line; line = base.NextLine(line)) {
-        if (selection.MatchesLine(line))
+        if (selection.MatchesLine(line) && LineAdmitted(line))
             return true;
     }
     return false;
@@ -259,7 +274,7 @@ bool CardsComputation::AddLineRows(const CardGroup* group, const AnalysisSelecti
 {
     bool all = settings.linesContent == CardsContent::All;
     for (const CardLine* line = base.FirstLine(group); line; line = base.NextLine(line)) {
-        if ((all || selection.MatchesLine(line)) && !AppendRow(CardsRowKind::Line, line->index))
+        if ((all || selection.MatchesLine(line)) && LineAdmitted(line) && !AppendRow(CardsRowKind::Line, line->index))
             return false;
     }
     return true;
@@ -271,6 +286,8 @@ bool CardsComputation::AddGroupRows(const Card* card, const AnalysisSelection& s
     bool lines = settings.linesContent != CardsContent::None;
     for (const CardGroup* group = base.FirstGroup(card); group; group = base.NextGroup(group)) {
         if (!all && !(selection.AdmitsGroup(group) && GroupHasAcceptedLine(group, selection)))
+            continue;
+        if (all && lineFilter != nullptr && !GroupHasAdmittedLine(group))
             continue;
         if (!AppendRow(CardsRowKind::Group, group->index))
             return false;

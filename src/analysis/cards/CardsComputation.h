@@ -14,6 +14,7 @@
 namespace vek {
 
 class Base;
+class BitSet;
 class String;
 struct Card;
 
@@ -60,6 +61,10 @@ public:
     CardsSettings& Settings() { return settings; }
     const CardsSettings& Settings() const { return settings; }
     void SetPeriod(PackedDate fromDate, PackedDate toDate);
+    // Lines outside the set (by line pool index) are never listed, whatever the contents settings,
+    // and a group or card without a line in it is not listed either: a web user tied to a subset sees
+    // nothing beyond it. Null: no such limit. The set is not owned and must outlive the runs.
+    void SetLineFilter(const BitSet* admitted) { lineFilter = admitted; }
 
     // Builds the rows and sorts them. The selection is prepared first; a refused selection leaves the
     // result empty and ends the run as failed.
@@ -105,6 +110,8 @@ private:
     [[nodiscard]] bool AddGroupRows(const Card* card, const AnalysisSelection& selection);
     [[nodiscard]] bool AddLineRows(const CardGroup* group, const AnalysisSelection& selection);
     bool HasSignatures(const Card* card) const;
+    bool LineAdmitted(const CardLine* line) const;
+    bool GroupHasAdmittedLine(const CardGroup* group) const;
     bool OnlyCardRowsShown() const;
 
     int32_t CompareCards(uint32_t a, uint32_t b, const SortContext& context) const;
@@ -121,6 +128,7 @@ private:
     CardsSettings settings;
     PackedDate fromDate = 0;
     PackedDate toDate = 0;
+    const BitSet* lineFilter = nullptr;
 
     PagedArray rows;
     int32_t rowCount = 0;

@@ -15,6 +15,19 @@ class Base;
 enum class CardsContent : int32_t { None = 0, Selected = 1, All = 2 };
 inline constexpr const char* kCardsContentLetters = "NSA";
 
+// What the card operations of a cards result act on (the delete, change and summarize commands):
+// whole cards, the listed groups, or the listed lines.
+enum class CardsDetail : int32_t { Cards = 0, Groups = 1, Lines = 2 };
+
+// Lines when groups are shown and only the matching lines; else groups when only the matching groups
+// are shown; else cards (no groups shown, or every group with all or none of its lines).
+constexpr CardsDetail CardsDetailOf(CardsContent groups, CardsContent lines)
+{
+    if (groups != CardsContent::None && lines == CardsContent::Selected)
+        return CardsDetail::Lines;
+    return groups == CardsContent::Selected ? CardsDetail::Groups : CardsDetail::Cards;
+}
+
 // The cards settings of a template (every field a 32-bit word as stored).
 struct CardsSettings {
     CardsContent groupsContent = CardsContent::Selected;

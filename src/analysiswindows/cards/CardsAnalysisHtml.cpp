@@ -121,23 +121,30 @@ void CardsAnalysisWindow::WriteHtmlRow(HtmlRun& run, int32_t row)
         WriteHtmlLine(run);
         break;
     case CardsRowKind::Notes:
-        // Card notes stay off the web pages: a page shows what its user may see of the cards.
-        if (!run.web && columnOfKind[size_t(cards_column::kNotes)] != nullptr)
+        // On a web page too: the template that shows the notes column asks for them, and the rows
+        // are those the web user may see (SetWebUserFilter).
+        if (columnOfKind[size_t(cards_column::kNotes)] != nullptr)
             WriteHtmlNotesRow(run);
         break;
     case CardsRowKind::Signatures:
-        if (!run.web && columnOfKind[size_t(cards_column::kSignatures)] != nullptr && formattedCard != nullptr) {
-            writer.WriteLine("<tr><td>");
-            writer.WriteLine("<table border=\"0\" cellspacing=\"0\" cellpadding=\"0\" class=\"definition\">");
-            for (int32_t i = 0; i < 4; ++i)
-                WriteHtmlLabelRow(writer, formattedCard->stamps[kCardsSignatureSlots[i]], kCardsSignatureLabels[i]);
-            writer.WriteLine("</table>");
-            writer.WriteLine("<br/>");
-            writer.WriteLine("</td></tr>");
-            writer.EndRow();
-        }
+        if (columnOfKind[size_t(cards_column::kSignatures)] != nullptr && formattedCard != nullptr)
+            WriteHtmlSignaturesRow(run);
         break;
     }
+}
+
+void CardsAnalysisWindow::WriteHtmlSignaturesRow(HtmlRun& run)
+{
+    TextWriter& writer = run.writer;
+    writer.WriteLine("<tr><td>");
+    writer.WriteLine(run.web ? "<table border=\"0\" cellspacing=\"0\" cellpadding=\"0\" class=\"analysis\">"
+                             : "<table border=\"0\" cellspacing=\"0\" cellpadding=\"0\" class=\"definition\">");
+    for (int32_t i = 0; i < 4; ++i)
+        WriteHtmlLabelRow(writer, formattedCard->stamps[kCardsSignatureSlots[i]], kCardsSignatureLabels[i]);
+    writer.WriteLine("</table>");
+    writer.WriteLine("<br/>");
+    writer.WriteLine("</td></tr>");
+    writer.EndRow();
 }
 
 void CardsAnalysisWindow::WriteHtmlCardTitle(HtmlRun& run)

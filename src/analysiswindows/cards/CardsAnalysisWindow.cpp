@@ -19,6 +19,8 @@
 #include "model/base/Base.h"
 #include "model/cards/Card.h"
 #include "model/links/BaseLinkRegistry.h"
+#include "model/selections/Subset.h"
+#include "model/selections/SubsetList.h"
 #include "platform/FilePath.h"
 
 namespace vek {
@@ -232,13 +234,24 @@ void CardsAnalysisWindow::FormatRow(int32_t row, RowRecord&)
     }
 }
 
+void CardsAnalysisWindow::MarkWebUserLines()
+{
+    Base& base = shownTemplate.GetBase();
+    webUserLines = BitSet(base.CardRecords().linePool.ElementCount());
+    webUserLines.SetAll(0);
+    // A subset the base does not have, or one that cannot be evaluated, admits no line: the filter
+    // never lets more through than it names.
+    Subset* subset = base.Subsets().FindByName(webUserFilter);
+    if (subset == nullptr || !subset->MarkOperandLines(webUserLines))
+        webUserLines.SetAll(0);
+}
+
 void CardsAnalysisWindow::Compute()
 {
+    analysis.SetLineFilter(nullptr);
     if (!webUserFilter.empty()) {
-        // The web user's subset cannot narrow the selection yet: such a user sees no rows rather
-        // than every card.
-        SetRowCount(0);
-        return;
+        MarkWebUserLines();
+        analysis.SetLineFilter(&webUserLines);
     }
     analysis.SetPeriod(AnalysisPeriod{});
     AnalysisComputation& computation = analysis;
@@ -276,6 +289,19 @@ CommandTarget* CardsAnalysisWindow::Query(void* request)
             break;
         case kCardsChangeEmptied:
             SetRowCount(0);
+            MarkOutOfDate();
+            break;
+        case kChangeDimensionHasComponents:
+        case kChangeDimensionsInUse:
+            // The dimension columns follow the dimensions that have components.
+            BuildColumns();
+            UpdateGrid(true);
+            break;
+        case kChangeValueCount:
+        case kChangeLineIndexMap:
+            // The value columns follow the value count; renumbered lines leave the rows' line
+            // numbers stale until the next computation.
+            BuildColumns();
             MarkOutOfDate();
             break;
         default:
@@ -329,6 +355,10 @@ void CardsAnalysisWindow::WriteWebPage(TextWriter& writer, int32_t page, std::st
 bool CardsAnalysisWindow::RunCardOperation(CardOperation operation, const std::vector<std::string>& words,
                                            const std::function<void(const std::string&)>& refused)
 {
+    if (operation == CardOperation::Delete) {
+        DeleteCards(false);
+        return !IsErrorPending();
+    }
     // The engines the dialogs feed, fed by the command's words instead; the lines are those of the
     // last computation.
     ComputationLineSource source(analysis, Title().c_str());

@@ -15,6 +15,7 @@
 #include "docwindows/html/HtmlPageTable.h"
 #include "docwindows/html/HtmlTableSource.h"
 #include "docwindows/table/TableWindow.h"
+#include "foundation/memory/BitSet.h"
 #include "model/base/ModelServices.h"
 #include "model/templates/AnalysisTemplate.h"
 #include "model/selections/SelectionTexts.h"
@@ -42,6 +43,27 @@ public:
     ~CardsAnalysisWindow() override;
 
     CommandTarget* Query(void* request) override;
+    // The Base menu's card commands are enabled while the window lists cards.
+    void UpdateMenus() override;
+
+    // --- The card operations on what the window lists, at its detail level -------------------------
+    // Each first asks every open card window of a listed card to close (a refusal stops it), and
+    // leaves the window out of date when the base changed.
+    // The transform dialog over the listed objects.
+    void ChangeCards() override;
+    // The aggregate dialog over the listed lines.
+    void SummarizeCards() override;
+    // Deletes the listed cards, groups or lines (after the question 3208 with text 3622, 3623 or
+    // 3624 and their count when `ask` is set), then announces change 28. Groups and lines need the
+    // user's stamp, which the changed cards get (message 4150 without one).
+    void DeleteCards(bool ask) override;
+    // Signs (2531) or countersigns (2532) every listed card with the user's stamp, after the question
+    // with their count; then announces change 28.
+    void ApplyCardCommand(int32_t command) override;
+    // What the card operations act on: from the groups and lines modes of the last computation.
+    CardsDetail DetailLevel() const { return CardsDetailOf(computedGroups, computedLines); }
+    // Opens the card of the row in its card window, at the line of a line row.
+    void DoubleClickCell(int32_t row, int32_t column) override;
 
     // --- TableWindow ------------------------------------------------------------------------------
     void FormatRow(int32_t row, RowRecord& record) override;
@@ -49,6 +71,8 @@ public:
     using TableWindow::RecalculateIfNeeded;
     int32_t RecalculateIfNeeded(int32_t force) override;
     int32_t GetPageRowCount() override { return RowCount(); }
+    // The result's rows and their display order (the base info window's memory figure).
+    int64_t GetMemoryUse() const override { return Engine().ResultBytes(); }
 
     // --- AnalysisHost -----------------------------------------------------------------------------
     void EndRun(AnalysisRunEnd end) override;
@@ -72,7 +96,7 @@ public:
     // A page may end before a card row only: every row that is not a card row is a page-break row.
     bool IsHtmlPageBreakRow(int32_t row) const override;
     // Every card a title row, its groups and lines an inner table (CardsAnalysisHtml.cpp). The web
-    // table links the card ids to their card pages and leaves card notes and stamps out.
+    // table links the card ids to their card pages; signature tables there take the class "analysis".
     void WriteHtmlDataTable(TextWriter& writer) override;
     void WriteHtmlTable(TextWriter& writer, int32_t first, int32_t last, std::string_view pageAddress) override;
 
@@ -116,11 +140,18 @@ private:
     void FormatLineCells(const CardLine* line);
     void PutCell(int32_t kind, std::string text, int32_t colour = 10);
     void WriteXmlRowElements(TextWriter& writer, CardsRowKind kind, const Card* card) const;
+    void WriteHtmlSignaturesRow(HtmlRun& run);
+    // Asks the card windows of the listed cards to close; then, when that changed the base, computes
+    // again. False when a window refused or the computation failed.
+    bool PrepareCardOperation();
+    void MarkWebUserLines();
 
     CardsTemplate& shownTemplate;
     CardsAnalysis analysis;
-    // The web user's filter, added to the template's selection for this window's runs.
+    // The web user's filter (the name of the subset the user is tied to), and the lines that subset
+    // holds, to which this window's runs are limited.
     std::string webUserFilter;
+    BitSet webUserLines;
     // The contents used by the last computation (the "##Cards" header reads these).
     CardsContent computedGroups = CardsContent::None;
     CardsContent computedLines = CardsContent::None;

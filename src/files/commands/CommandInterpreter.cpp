@@ -63,7 +63,7 @@ const CommandInterpreter::Command CommandInterpreter::kCommands[] = {
     {"close", &CommandInterpreter::Close},
     {"deleteCards", &CommandInterpreter::DeleteCards},
     {"deleteComponent", &CommandInterpreter::DeleteComponent},
-    {"deleteData", &CommandInterpreter::NotAvailable},
+    {"deleteData", &CommandInterpreter::DeleteData},
     {"deleteMacro", &CommandInterpreter::DeleteMacro},
     {"deleteSavesetup", &CommandInterpreter::DeleteSaveSetup},
     {"deleteSubset", &CommandInterpreter::DeleteSubset},

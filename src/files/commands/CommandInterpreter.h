@@ -117,6 +117,7 @@ private:
     void Close(CommandWords& words);
     void DeleteCards(CommandWords& words);
     void DeleteComponent(CommandWords& words);
+    void DeleteData(CommandWords& words);
     void DeleteMacro(CommandWords& words);
     void DeleteSaveSetup(CommandWords& words);
     void DeleteSubset(CommandWords& words);

@@ -1,5 +1,5 @@
 // The commands that open, compute and export the windows of templates: `export`, `openTemplate`, and
-// the card operations `aggregate` and `transform` over a template's shown lines.
+// the card operations `aggregate`, `transform` and `deleteData` over a template's shown lines.
 // They reach the windows through the model's window factory (ModelServices::OpenTemplateWindow), so
 // that a run without windows (the tools) opens none: such a template is reported as not available.
 #include <memory>
@@ -237,14 +237,24 @@ void CommandInterpreter::Transform(CommandWords& words)
     RunCardOperation(words, CardOperation::Transform);
 }
 
+void CommandInterpreter::DeleteData(CommandWords& words)
+{
+    RunCardOperation(words, CardOperation::Delete);
+}
+
 void CommandInterpreter::RunCardOperation(CommandWords& words, CardOperation operation)
 {
     if (!words.More())
         return;
     const std::string name = words.Take();
     std::vector<std::string> keywords;
-    while (words.More())
-        keywords.push_back(words.Take());
+    while (words.More()) {
+        // `deleteData` takes the name only.
+        if (operation == CardOperation::Delete)
+            Refuse(words.Take());
+        else
+            keywords.push_back(words.Take());
+    }
     CommandObject found = ResolveObject(kObjectBase | kObjectSubset | kObjectTemplate, name);
     if (found.kind == 0)
         return;

@@ -31,8 +31,9 @@ public:
     virtual void Activate(int32_t flags);
 };
 
-// The card operations of the command language over an analysis window's lines.
-enum class CardOperation : int32_t { Aggregate, Transform };
+// The card operations of the command language over an analysis window's lines: `aggregate`,
+// `transform`, and `deleteData` (the window's cards deleted without a question).
+enum class CardOperation : int32_t { Aggregate, Transform, Delete };
 
 // An analysis window as the commands, the XML interface and the web pages drive it without a display:
 // they recompute it, write its export or a web page of it, and close it again. The analysis windows

@@ -88,6 +88,18 @@ check "the cards page holds the analysis table" has "$work/page" '<!-- analysis 
 check "the cards page shows the card's title" has "$work/page" 'Cash sale'
 check "the cards page links its cards" has "$work/page" "card=$code:240105-001\">"
 check "the cards page has no login form" lacks "$work/page" 'loginform'
+check "the cards page lists every line of the card" has "$work/page" '1910 Cash'
+check "the cards page writes the card's notes" has "$work/page" '<p class="notes">Counted &lt;twice&gt;'
+check "the cards page writes the card's signatures" has "$work/page" 'ABC</td></tr>'
+
+# A user tied to a subset sees the lines of that subset only.
+subsetJar="$work/subset-jar"
+curl -s -c "$subsetJar" -b "$subsetJar" "$site?templates=$code" -o /dev/null
+curl -s -c "$subsetJar" -b "$subsetJar" --data "username=cecilia&password=lines3&base=$code&action=Login" "$site" -o /dev/null
+curl -s -c "$subsetJar" -b "$subsetJar" "$site?cards=$cardsPath" -o "$work/subset"
+check "a user tied to a subset gets the cards table" has "$work/subset" '<!-- analysis data -->'
+check "a user tied to a subset sees the subset's line" has "$work/subset" '>Sale</td>'
+check "a user tied to a subset sees no line outside it" lacks "$work/subset" '1910 Cash'
 
 # A user whose template pattern leaves the cards template out gets no cards page.
 otherJar="$work/other-jar"
