@@ -161,7 +161,8 @@ BaseStatusWindow* BaseStatusWindow::Find(const Base& base)
 {
     for (DocumentWindow* w = DocumentWindow::First(); w != nullptr; w = w->NextOpenWindow()) {
         if (w->GetBase() == &base && w->WindowKind() == DocumentKind::BaseStatus)
-            return static_cast<BaseStatusWindow*>(w);
+            if (auto* status = dynamic_cast<BaseStatusWindow*>(w))
+                return status;
     }
     return nullptr;
 }
