@@ -20,6 +20,8 @@
 #include "platform/FilePath.h"
 #include "docwindows/ProgressWindow.h"
 #include "docwindows/info/BaseInfoWindow.h"
+#include "docwindows/status/BaseStatusWindow.h"
+#include "docwindows/table/TableWindow.h"
 #include "docwindows/xml/XmlInterfaceWindow.h"
 #include "editors/CardWindow.h"
 #include "editors/DimensionEditorWindow.h"
@@ -92,11 +94,20 @@ bool CanAskUser()
 }
 
 // The model's services with an application: the progress windows, the base info, XML interface and
-// time scale windows, the document windows' changes, the user code, the deferred tasks, the web
-// service and the questions of reading (the unknown component, the password); the headless answers
-// for the windows still to come.
+// time scale windows, the status windows, the document windows' changes, the user code, the deferred
+// tasks, the web service and the questions of reading (the unknown component, the password); the
+// headless answers for the windows still to come.
 class ApplicationModelServices final : public HeadlessModelServices {
 public:
+    std::unique_ptr<BaseWindowLink> CreateStatusWindow(Base& base) override
+    {
+        // Every base has its status window while the application runs; without a display it is
+        // hidden, never draws, and still watches the base's file.
+        if (Application::Get() == nullptr)
+            return HeadlessModelServices::CreateStatusWindow(base);
+        return BaseStatusWindow::Create(base, Service<WindowSystem>::Get().HasDisplay() ? 0 : 0x01);
+    }
+
     std::unique_ptr<ProgressDisplay> OpenProgress(int32_t kind, Base* base) override
     {
         return OpenProgressWindow(kind, base);
@@ -139,6 +150,13 @@ public:
         if (!Service<WindowSystem>::Get().HasDisplay())
             flags |= 0x01;
         return OpenAnalysisWindow(node, flags);
+    }
+
+    int32_t PrintTemplateWindow(TemplateWindowLink& window) override
+    {
+        // Every analysis window is a table window, which lays out and draws its pages.
+        auto* table = dynamic_cast<TableWindow*>(&window);
+        return table != nullptr ? table->PrintByCommand() : -1;
     }
 
     bool OpenBaseWindow(Base& base, BaseWindowKind windowKind, int32_t argument) override
@@ -202,6 +220,13 @@ public:
     }
 };
 
+// What the status windows' file check asks of the program.
+class ApplicationStatusWindowServices final : public StatusWindowServices {
+public:
+    bool CheckFilesEnabled() override { return Settings().checkFiles; }
+    bool IsWebServiceRunning() override { return vek::IsWebServiceRunning(); }
+};
+
 // The windows of a template close before the template goes.
 class ApplicationTemplateWindows final : public TemplateWindows {
 public:
@@ -245,6 +270,8 @@ void RegisterApplicationServices()
     Service<ModelServices>::Register(&services);
     static ApplicationNoteLinkServices links;
     Service<NoteLinkServices>::Register(&links);
+    static ApplicationStatusWindowServices statusWindows;
+    Service<StatusWindowServices>::Register(&statusWindows);
     static ApplicationTemplateWindows templateWindows;
     Service<TemplateWindows>::Register(&templateWindows);
     RegisterPreferenceTextAccess();

@@ -2,7 +2,6 @@
 #include "app/MainApplication.h"
 
 #include "app/AboutBox.h"
-#include "app/BaseWindow.h"
 #include "app/CommandLine.h"
 #include "app/HeadlessXmlRun.h"
 #include "app/Preferences.h"
@@ -56,12 +55,9 @@ void MainApplication::OpenDocument(int32_t, const FilePath& file)
     AddRecentFile(std::string(file.Text()));
     // The base just opened is the one the menus show until another window comes to the front.
     Base::SetCurrentBase(base);
-    // On a display the base gets a window; headless runs show none, as nobody would see it.
-    if (!Service<WindowSystem>::Get().HasDisplay() || BaseWindow::Find(*base))
-        return;
-    auto* window = new BaseWindow(*base);
-    window->SetVisible(true);
-    window->Activate();
+    // The base's status window came with it (hidden without a display, as nobody would see it).
+    if (BaseWindowLink* status = base->StatusWindow())
+        status->Activate(0);
 }
 
 int32_t MainApplication::CanClose(CloseMode mode)

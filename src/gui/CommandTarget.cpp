@@ -3,6 +3,8 @@
 
 #include <sched.h>
 
+#include <vector>
+
 #include "gui/Application.h"
 #include "gui/MenuRequest.h"
 #include "gui/Pane.h"
@@ -277,11 +279,17 @@ void CommandTarget::RemoveChild(Pane& child)
 
 int32_t CommandTarget::CanCloseChildren(CloseMode mode)
 {
-    for (Pane* child = firstChild; child;) {
-        Pane* following = child->next;
-        if (!DeferClose(*child, mode))
+    // A child's answer may close others at once (a base status window closes the base's other
+    // windows): those are passed over, and no link of a closed child is followed.
+    std::vector<Pane*> children;
+    for (Pane* child = firstChild; child; child = child->next)
+        children.push_back(child);
+    for (Pane* child : children) {
+        bool stillChild = false;
+        for (Pane* present = firstChild; present && !stillChild; present = present->next)
+            stillChild = present == child;
+        if (stillChild && !DeferClose(*child, mode))
             return 0;
-        child = following;
     }
     return 1;
 }

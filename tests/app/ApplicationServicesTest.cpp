@@ -69,7 +69,11 @@ TEST(ApplicationServices, ModelQuestionIsAnAlertWindowThatKeepsTheBaseWhenNobody
     EXPECT_NE(written.find("save the changes"), std::string::npos);
     EXPECT_TRUE(base.IsModified());
     EXPECT_EQ(Window::FirstModalWindow(), nullptr);
-    EXPECT_EQ(application.FirstChild(), nullptr);
+    // The alert is gone: the one window left is the base's own status window.
+    auto* only = dynamic_cast<DocumentWindow*>(application.FirstChild());
+    ASSERT_NE(only, nullptr);
+    EXPECT_EQ(only->WindowKind(), DocumentKind::BaseStatus);
+    EXPECT_EQ(only->Next(), nullptr);
 }
 
 // A window of the base that refuses to close while asked to.

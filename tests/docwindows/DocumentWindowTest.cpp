@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/MainApplication.h"
+#include "docwindows/status/BaseStatusWindow.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/strings/String.h"
@@ -57,7 +58,11 @@ TEST(DocumentWindow, UntitledWindowsTakeTheLowestFreeNumber)
     EXPECT_EQ(one->Title(), stem + "1");
     EXPECT_EQ(two->Title(), stem + "2");
     EXPECT_EQ(three->Title(), stem + "3");
-    EXPECT_EQ(DocumentWindow::First(), one.get());
+    // The base's status window came first, with the base.
+    DocumentWindow* status = BaseStatusWindow::Find(base);
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(DocumentWindow::First(), status);
+    EXPECT_EQ(status->NextOpenWindow(), one.get());
     EXPECT_EQ(one->NextOpenWindow(), two.get());
     two.reset();
     EXPECT_EQ(one->NextOpenWindow(), three.get());
@@ -99,17 +104,18 @@ TEST(DocumentWindow, OwnerIsTheStatusWindowOnlyWhenSeveralBasesAreOpen)
 {
     MainApplication application;
     Base first(FilePath(), 1);
-    TestWindow status(DocumentKind::BaseStatus, &first);
-    status.SetTitle("first");
+    BaseStatusWindow* status = BaseStatusWindow::Find(first);
+    ASSERT_NE(status, nullptr);
+    status->SetTitle("first");
     TestWindow analysis(DocumentKind::CardsAnalysis, &first);
     analysis.SetWindowTitle(nullptr);
     EXPECT_EQ(analysis.Owner(), nullptr);
     Base second(FilePath(), 2);
     ChangeNotification opened{ChangeRecord(kChangeBaseOpened, &second), nullptr};
     NotifyWindowsOfBase(opened, &first);
-    EXPECT_EQ(analysis.Owner(), &status);
+    EXPECT_EQ(analysis.Owner(), status);
     EXPECT_EQ(analysis.PlatformTitle(), "first: " + analysis.Title());
-    EXPECT_EQ(status.Owner(), nullptr) << "the status window has no owner";
+    EXPECT_EQ(status->Owner(), nullptr) << "the status window has no owner";
 }
 
 TEST(DocumentWindow, CloseWindowsOfBaseKeepsTheStatusWindowAndStopsAtARefusal)
@@ -117,19 +123,23 @@ TEST(DocumentWindow, CloseWindowsOfBaseKeepsTheStatusWindowAndStopsAtARefusal)
     MainApplication application;
     Base base(FilePath(), 1);
     Base other(FilePath(), 2);
-    auto* status = new TestWindow(DocumentKind::BaseStatus, &base);
+    // Each base made its status window.
+    DocumentWindow* status = BaseStatusWindow::Find(base);
+    DocumentWindow* otherStatus = BaseStatusWindow::Find(other);
+    ASSERT_NE(status, nullptr);
+    ASSERT_NE(otherStatus, nullptr);
     new TestWindow(DocumentKind::CardsAnalysis, &base);
     auto* refusing = new TestWindow(DocumentKind::Card, &base, true);
     auto* later = new TestWindow(DocumentKind::Macro, &base);
     auto* foreign = new TestWindow(DocumentKind::Macro, &other);
     EXPECT_FALSE(CloseWindowsOfBase(base, CloseMode::Normal));
-    EXPECT_EQ(DocumentWindow::OpenCount(), 4) << "the first closed, the refusing one and those after it stay";
+    EXPECT_EQ(DocumentWindow::OpenCount(), 5) << "the first closed, the refusing one and those after it stay";
     refusing->refuseToClose = false;
     EXPECT_TRUE(CloseWindowsOfBase(base, CloseMode::Normal));
     EXPECT_EQ(DocumentWindow::First(), status);
-    EXPECT_EQ(status->NextOpenWindow(), foreign);
+    EXPECT_EQ(status->NextOpenWindow(), otherStatus);
+    EXPECT_EQ(otherStatus->NextOpenWindow(), foreign);
     (void)later;
-    delete status;
     delete foreign;
 }
 

@@ -31,6 +31,8 @@ TableWindow::TableWindow(DocumentKind kind, const OriginSize& frame, Template* s
 {
     if (shownTemplate != nullptr)
         SetShownObject(shownTemplate, shownTemplate);
+    if (const auto* analysis = dynamic_cast<const AnalysisTemplate*>(shownTemplate))
+        printOptions = PrintOptions::FromPageOptions(analysis->Page());
 }
 
 TableWindow::~TableWindow()

@@ -12,6 +12,7 @@
 #include "docwindows/DocumentWindow.h"
 #include "docwindows/html/HtmlTableSource.h"
 #include "docwindows/table/ColumnHeader.h"
+#include "docwindows/table/TablePrintLayout.h"
 #include "gui/links/LinkedText.h"
 #include "model/templates/AnalysisTemplate.h"
 
@@ -436,6 +437,28 @@ public:
     // How often DrawGrid ran (a hidden window must never draw).
     int64_t DrawCount() const { return drawCount; }
 
+    // --- printing (TableWindowPrint.cpp) ------------------------------------------------------------
+    // What the window prints: the template's page options, taken at construction.
+    PrintOptions& GetPrintOptions() { return printOptions; }
+    // Phase 1 lays the pages out (TablePrintLayout) in the page's size; phase 2 draws the current one:
+    // its header (title at the left; date and time and page number at the right; a line under them),
+    // the notes on the pages of the first rows, the column titles and the rows of its column page.
+    void PrintPhase(PrintJob& job) override;
+    // The layout of the job being printed; null outside a job.
+    const TablePrintLayout* CurrentPrintLayout() const { return printLayout.get(); }
+    // Prints every page into the PDF file at once, on any thread and with or without a display.
+    // Answers the pages written; 0 when none were (a file that could not be written is reported).
+    [[nodiscard]] int32_t PrintToPdf(const FilePath& file);
+    // The command `print` (the window recomputed): on a display to the printer without a dialog;
+    // without one into a PDF file beside the base, named as the export file is, with the extension
+    // "pdf". Answers the pages printed (1 for a printer job, whose pages the printer counts).
+    [[nodiscard]] int32_t PrintByCommand();
+    // The window as it draws itself, saved as a PNG file (the picture of a chart view): the export
+    // options' picture width and height, where not 0, cut or widen it, and it is at least 100 × 48
+    // pixels. Written through the atomic file writer, so a failed save keeps the old file; false when
+    // nothing was written (the file layer's message pending).
+    [[nodiscard]] bool SaveAsPicture(const FilePath& file);
+
 protected:
     // A text of one line in the window's style, measured without drawing.
     int32_t MeasureCellText(std::string_view text) const;
@@ -515,6 +538,8 @@ private:
     // The panel's height and the window's width before the panel was collapsed (0: none remembered).
     int32_t rememberedPanelHeight = 0;
     int32_t rememberedWindowWidth = 0;
+    PrintOptions printOptions;
+    std::unique_ptr<TablePrintLayout> printLayout;
 };
 
 }  // namespace vek

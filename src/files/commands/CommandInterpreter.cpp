@@ -81,7 +81,7 @@ const CommandInterpreter::Command CommandInterpreter::kCommands[] = {
     {"openTemplate", &CommandInterpreter::OpenTemplate},
     {"openURL", &CommandInterpreter::OpenUrl},
     {"password", &CommandInterpreter::Password},
-    {"print", &CommandInterpreter::NotAvailable},
+    {"print", &CommandInterpreter::Print},
     {"quit", &CommandInterpreter::Quit},
     {"save", &CommandInterpreter::Save},
     {"signature", &CommandInterpreter::Signature},

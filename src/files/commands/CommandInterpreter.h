@@ -135,6 +135,7 @@ private:
     void OpenTemplate(CommandWords& words);
     void OpenUrl(CommandWords& words);
     void Password(CommandWords& words);
+    void Print(CommandWords& words);
     void Quit(CommandWords& words);
     void Save(CommandWords& words);
     void Signature(CommandWords& words);
@@ -145,6 +146,7 @@ private:
     // The windows of templates (TemplateWindowCommands.cpp): a group's members in order, recursively.
     struct ExportRequest;
     void ExportNode(Template& node, ExportRequest& request);
+    void PrintNode(Template& node);
     void OpenTemplateNode(Template& node, const TemplateNameFilter& filter, int32_t flags);
     void RunCardOperation(CommandWords& words, CardOperation operation);
 

@@ -1,5 +1,6 @@
-// The commands that open, compute and export the windows of templates: `export`, `openTemplate`, and
-// the card operations `aggregate`, `transform` and `deleteData` over a template's shown lines.
+// The commands that open, compute, export and print the windows of templates: `export`,
+// `openTemplate`, `print`, and the card operations `aggregate`, `transform` and `deleteData` over a
+// template's shown lines.
 // They reach the windows through the model's window factory (ModelServices::OpenTemplateWindow), so
 // that a run without windows (the tools) opens none: such a template is reported as not available.
 #include <memory>
@@ -155,6 +156,48 @@ void CommandInterpreter::ExportNode(Template& node, ExportRequest& request)
     // The members after one exported into a named file are added to that file.
     if (request.hasFile && !request.hasFolder)
         request.append = true;
+}
+
+void CommandInterpreter::Print(CommandWords& words)
+{
+    std::string name;
+    bool hasName = false;
+    ReadOptions(words, {}, [&](const std::string& word) {
+        if (hasName)
+            return false;
+        name = word;
+        hasName = true;
+        return true;
+    });
+    if (!hasName || IsErrorPending())
+        return;
+    CommandObject found = ResolveObject(kObjectTemplate | kObjectGroup, name);
+    if (found.templateNode != nullptr)
+        PrintNode(*found.templateNode);
+}
+
+void CommandInterpreter::PrintNode(Template& node)
+{
+    if (node.IsGroup() || node.Parent() == nullptr) {
+        for (Template* member = node.FirstChild(); member != nullptr && !IsErrorPending(); member = member->NextSibling())
+            PrintNode(*member);
+        return;
+    }
+    CommandWindow window(base.Templates().Open(&node, nullptr, kOpenForCommand));
+    if (window == nullptr) {
+        if (!IsErrorPending())
+            ReportError(message::kCommandNotAvailable, commandWord);
+        return;
+    }
+    window->Recalculate(true);
+    // A computation that failed or was cancelled left its message pending, which ends the text.
+    if (IsErrorPending())
+        return;
+    const int32_t printed = Service<ModelServices>::Get().PrintTemplateWindow(*window);
+    if (printed < 0)
+        ReportError(message::kCommandNotAvailable, commandWord);
+    else if (printed == 0 && !IsErrorPending())
+        ReportError(message::kNothingToPrint, window->WindowTitle());
 }
 
 void CommandInterpreter::OpenTemplate(CommandWords& words)

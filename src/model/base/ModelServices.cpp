@@ -55,6 +55,11 @@ TemplateWindowLink* HeadlessModelServices::OpenTemplateWindow(Template&, Templat
     return nullptr;
 }
 
+int32_t HeadlessModelServices::PrintTemplateWindow(TemplateWindowLink&)
+{
+    return -1;
+}
+
 uint32_t HeadlessModelServices::RunUnknownComponentDialog(Base&, int32_t d, const char*, int32_t)
 {
     return uint32_t(d);

@@ -94,6 +94,9 @@ enum class DimensionImportResult : int32_t {
 };
 
 // Kinds of PostDeferredTask.
+// The base is read again from its file (its status window queues it when another program changed the
+// file): the file is read into a base of its own first, and the old base closes only when that worked.
+constexpr int32_t kTaskReopenBase = 0;   // argument: the Base to read again
 constexpr int32_t kTaskCloseDocument = 1;  // argument: the Base to close
 constexpr int32_t kTaskQuit = 2;
 
@@ -129,6 +132,10 @@ public:
     // its origin and flags: 2 bring an open window forward, 4 reopen, 8 skip the search for an open
     // window, 16 drop a window whose result is empty); null when none is made.
     virtual TemplateWindowLink* OpenTemplateWindow(Template& node, Template* origin, int32_t flags) = 0;
+    // Prints the window's pages (the command `print`, after it recomputed the window): on a display
+    // to the printer without a dialog, without one into a PDF file. Answers the pages printed, 0 when
+    // none were (the reason pending when there was one), -1 when windows cannot be printed here.
+    virtual int32_t PrintTemplateWindow(TemplateWindowLink& window) = 0;
 
     // --- Dialogs and menus -------------------------------------------------------------------------
     // Asks the user which component of d a typed text means; the root d when none is given.
@@ -184,6 +191,8 @@ public:
     std::unique_ptr<ProgressDisplay> OpenProgress(int32_t kind, Base* base) override;
     // Null: no window without a display.
     TemplateWindowLink* OpenTemplateWindow(Template& node, Template* origin, int32_t flags) override;
+    // -1: nothing prints without the window layer.
+    int32_t PrintTemplateWindow(TemplateWindowLink& window) override;
     // The root: nobody can be asked.
     uint32_t RunUnknownComponentDialog(Base& base, int32_t d, const char* text, int32_t length) override;
     // 0: nobody can be asked, as if the dialog was cancelled.

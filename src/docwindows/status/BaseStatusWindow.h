@@ -1,0 +1,114 @@
+// BaseStatusWindow: the window (kind 8) every open base has: its file, its figures, and the watch over
+// its file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "docwindows/DocumentWindow.h"
+#include "foundation/services/Service.h"
+#include "model/base/ModelServices.h"
+
+namespace vek {
+
+class StatusWindowLink;
+
+// What the file check asks of the program: its "CheckFiles" setting, whether its web service runs and
+// whether it is busy. The program registers its answers; without it files are checked, no web service
+// runs and nothing is busy.
+class StatusWindowServices {
+public:
+    virtual ~StatusWindowServices();
+    virtual bool CheckFilesEnabled();
+    virtual bool IsWebServiceRunning();
+    virtual bool IsApplicationBusy();
+};
+
+template <>
+StatusWindowServices& Service<StatusWindowServices>::Headless();
+
+// How often the file is checked while the program is idle.
+constexpr int64_t kStatusFileCheckIntervalMs = 15000;
+// The content of a status window.
+constexpr int32_t kStatusWindowWidth = 260;
+constexpr int32_t kStatusWindowHeight = 84;
+
+// What a file check found and did.
+enum class FileCheckResult : int32_t {
+    Skipped = 0,    // not run (asking or answered, switched off, busy, progress, cancel)
+    Unchanged = 1,  // the file's time is the one stored (or either is 0)
+    Reopening = 2,  // a deferred reopen was queued without a question (web service, no changes)
+    Asked = 3,      // the question was asked; its answer queued a close or a reopen, or kept the base
+};
+
+// Shows the base's file name as its title, its file size, card and line counts and first and last
+// card keys, and the kind of its file; watches the file while idle (every 15 s) for changes made by
+// another program. Closing it closes the base (after the base's own question). Without a display it
+// exists hidden and never draws, so that a headless run serving the web reads a changed file again.
+//
+// The base owns the window through the link that CreateStatusWindow gives it: destroying the link
+// (the base going) closes the window, and a window closed by the user asks the base to close.
+class BaseStatusWindow final : public DocumentWindow {
+public:
+    // flags: 0x01 hidden.
+    BaseStatusWindow(Base& base, int32_t flags);
+    ~BaseStatusWindow() override;
+
+    // Idle ticks (17): the figures when stale, the file check when 15 s have passed.
+    CommandTarget* Notify(int32_t code) override;
+    CommandTarget* Query(void* request) override;
+    // The document window's answer, then the base's own question in the same mode: a modified base
+    // asks whether to save it.
+    int32_t CanClose(CloseMode mode) override;
+    void Draw() override;
+    // Prints the base: its file name, its counts and one line per card (key and title), as many lines
+    // a page as fit on it.
+    void PrintPhase(PrintJob& job) override;
+
+    // The file check as the idle tick runs it, at the time given (milliseconds of CurrentTimeMs).
+    FileCheckResult CheckFile(int64_t nowMs);
+    // Stores the file's time and size as the ones seen, and clears the answered mark.
+    void StoreFileState();
+
+    bool FiguresValid() const { return figuresValid; }
+    bool IsAnswered() const { return answered; }
+    int64_t LastCheckMs() const { return lastCheckMs; }
+    int32_t StatusState() const { return statusState; }
+    int32_t CardCount() const { return cards; }
+    int32_t LineCount() const { return lines; }
+    const std::string& FirstCardKey() const { return firstCardKey; }
+    const std::string& LastCardKey() const { return lastCardKey; }
+
+    // The window of the base; null when it has none.
+    static BaseStatusWindow* Find(const Base& base);
+    // The model's link to a new status window of the base (hidden with flags 0x01).
+    static std::unique_ptr<BaseWindowLink> Create(Base& base, int32_t flags);
+
+private:
+    friend class StatusWindowLink;
+
+    void ComputeFigures();
+    void Retitle();
+
+    bool figuresValid = false;
+    int64_t memoryUse = 0;
+    int64_t fileSize = 0;
+    int32_t cards = 0;
+    int32_t lines = 0;
+    std::string firstCardKey;
+    std::string lastCardKey;
+    int64_t lastCheckMs = 0;
+    double storedFileTime = 0;
+    int64_t storedFileSize = 0;
+    bool asking = false;
+    bool answered = false;
+    int32_t statusState = 0;
+    std::vector<std::string> printedLines;  // laid out in the print job's phase 1, dropped in phase 3
+    int32_t printedLinesPerPage = 1;
+    // The base's link to the window; null once the base let go of it (the base is going).
+    StatusWindowLink* link = nullptr;
+};
+
+}  // namespace vek

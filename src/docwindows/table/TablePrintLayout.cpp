@@ -1,0 +1,129 @@
+// TablePrintLayout: row pages by row height and page-break rows, column pages by width.
+#include "docwindows/table/TablePrintLayout.h"
+
+#include <algorithm>
+
+#include "docwindows/table/TableWindow.h"
+#include "model/templates/AnalysisTemplate.h"
+
+namespace vek {
+
+PrintOptions PrintOptions::FromPageOptions(const PageOptions& page)
+{
+    PrintOptions options;
+    options.title = page.flagT;
+    options.dateAndTime = page.flagU;
+    options.notes = page.flagN;
+    options.columnTitles = page.flagC;
+    options.dataRows = page.flagA;
+    options.numbering = page.mode >= 0 && page.mode <= 3 ? PageNumbering(page.mode) : PageNumbering::PageCountInBrackets;
+    return options;
+}
+
+namespace {
+
+std::vector<PrintColumnPage> MakePrintColumnPages(const TableWindow& window, int32_t pageWidth)
+{
+    std::vector<PrintColumnPage> columnPages;
+    ColumnHeader* column = window.FirstColumn();
+    if (column == nullptr) {
+        columnPages.push_back(PrintColumnPage{});
+        return columnPages;
+    }
+    PrintColumnPage current{column->Index(), column->Index(), column->Left()};
+    for (; column != nullptr; column = column->Next()) {
+        if (column->Right() - current.left > pageWidth && column->Index() > current.firstColumn) {
+            current.endColumn = column->Index();
+            columnPages.push_back(current);
+            if (int32_t(columnPages.size()) == kMaxPrintColumnPages)
+                return columnPages;
+            current = PrintColumnPage{column->Index(), column->Index(), column->Left()};
+        }
+    }
+    current.endColumn = window.ColumnCount();
+    columnPages.push_back(current);
+    return columnPages;
+}
+
+}  // namespace
+
+TablePrintLayout TablePrintLayout::Make(TableWindow& window, const PrintOptions& options, int32_t pageWidth,
+                                        int32_t pageHeight, int32_t notesHeight)
+{
+    TablePrintLayout layout;
+    layout.options = options;
+    layout.title = window.Title();
+    const bool header = options.title || options.dateAndTime || options.numbering != PageNumbering::None;
+    layout.headerHeight = header ? kPrintHeaderHeight : 0;
+    layout.notesHeight = options.notes ? std::max(notesHeight, 0) : 0;
+    layout.titlesHeight = options.columnTitles && window.ColumnCount() > 0 ? kPrintColumnTitleHeight : 0;
+
+    const int32_t firstData = std::min(window.FirstDataRow(), window.RowCount());
+    const int32_t from = window.ViewMode() != 0 || options.headerRows ? 0 : firstData;
+    const int32_t to = window.ViewMode() != 0 || options.dataRows ? window.RowCount() : firstData;
+    const int32_t indexCount = window.GetPageRowCount();
+    for (int32_t index = 0; index < indexCount; ++index) {
+        const int32_t row = window.GetPageRow(index);
+        if (row >= from && row < to)
+            layout.pageRows.push_back(index);
+    }
+
+    layout.columnPages = MakePrintColumnPages(window, pageWidth);
+    const int32_t columnPageCount = int32_t(layout.columnPages.size());
+    const int32_t rowCount = int32_t(layout.pageRows.size());
+    std::vector<std::pair<int32_t, int32_t>> rowPages;
+    int32_t first = 0;
+    do {
+        const int32_t above = layout.headerHeight + layout.titlesHeight + (rowPages.empty() ? layout.notesHeight : 0);
+        const int32_t room = std::max(pageHeight - above, 1);
+        int32_t end = first;
+        int32_t used = 0;
+        while (end < rowCount) {
+            const int32_t height = std::max(window.GetRowHeight(window.GetPageRow(layout.pageRows[size_t(end)])), 1);
+            if (end > first && used + height > room)
+                break;
+            used += height;
+            ++end;
+        }
+        if (end < rowCount) {
+            int32_t last = end - 1;
+            while (last > first && !window.IsPageBreakRow(window.GetPageRow(layout.pageRows[size_t(last)])))
+                --last;
+            if (last > first)
+                end = last + 1;
+        }
+        rowPages.emplace_back(first, end);
+        first = end;
+        if (first < rowCount && int32_t(rowPages.size() + 1) * columnPageCount > kMaxPrintPages) {
+            layout.truncated = true;
+            break;
+        }
+    } while (first < rowCount);
+
+    for (const auto& [firstIndex, endIndex] : rowPages) {
+        for (int32_t columnPage = 0; columnPage < columnPageCount; ++columnPage) {
+            if (int32_t(layout.pages.size()) == kMaxPrintPages) {
+                layout.truncated = true;
+                return layout;
+            }
+            layout.pages.push_back(PrintedPage{firstIndex, endIndex, columnPage});
+        }
+    }
+    return layout;
+}
+
+std::string TablePrintLayout::HeaderRightText(int32_t page, const std::string& dateAndTime) const
+{
+    std::string text = options.dateAndTime ? dateAndTime : std::string();
+    const int32_t count = int32_t(pages.size());
+    if (options.numbering == PageNumbering::None || count <= 1)
+        return text;
+    text += "  " + std::to_string(page);
+    if (options.numbering == PageNumbering::PageOfCount)
+        text += "/" + std::to_string(count);
+    else if (options.numbering == PageNumbering::PageCountInBrackets)
+        text += "(" + std::to_string(count) + ")";
+    return text;
+}
+
+}  // namespace vek

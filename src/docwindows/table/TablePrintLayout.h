@@ -1,0 +1,85 @@
+// TablePrintLayout: how a table window's rows and columns fall onto printed pages, and what each page
+// shows above its rows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vek {
+
+class TableWindow;
+struct PageOptions;
+
+// The page number in a printed page's header: none, "3", "3/7" or "3(7)".
+enum class PageNumbering : int32_t { None = 0, Page = 1, PageOfCount = 2, PageCountInBrackets = 3 };
+
+// What a table window prints. A template keeps these as its page options: flag t the title, u the date
+// and time, n the notes, c the column titles, a the data rows, and the page mode the numbering; no
+// page flag holds the header rows, which are printed.
+struct PrintOptions {
+    bool title = true;
+    bool dateAndTime = true;
+    PageNumbering numbering = PageNumbering::PageCountInBrackets;
+    bool notes = false;
+    bool columnTitles = true;
+    bool headerRows = true;
+    bool dataRows = true;
+
+    static PrintOptions FromPageOptions(const PageOptions& page);
+};
+
+// The height of the page header (the title, the date and time, the page number and the line under
+// them), of the column titles, and the limits of a layout.
+constexpr int32_t kPrintHeaderHeight = 13;
+constexpr int32_t kPrintColumnTitleHeight = 14;
+constexpr int32_t kMaxPrintColumnPages = 40;
+constexpr int32_t kMaxPrintPages = 1024;
+
+// A run of columns that fits the page's width; `left` is where the first of them starts in the grid.
+struct PrintColumnPage {
+    int32_t firstColumn = 0;
+    int32_t endColumn = 0;  // one past the last
+    int32_t left = 0;
+};
+
+// One printed page: the page rows [firstIndex, endIndex) of the window (TableWindow::GetPageRow gives
+// their grid rows) in one column page.
+struct PrintedPage {
+    int32_t firstIndex = 0;
+    int32_t endIndex = 0;
+    int32_t columnPage = 0;
+};
+
+// The pages of one print job, laid out once in the job's layout phase.
+struct TablePrintLayout {
+    PrintOptions options;
+    // The page rows that are printed, in order (indices for TableWindow::GetPageRow).
+    std::vector<int32_t> pageRows;
+    std::vector<PrintColumnPage> columnPages;
+    std::vector<PrintedPage> pages;
+    // Above the rows: the header when it shows anything, the notes on the first page, the titles.
+    int32_t headerHeight = 0;
+    int32_t notesHeight = 0;
+    int32_t titlesHeight = 0;
+    std::string title;
+    // Whether rows had to be left out because the layout reached kMaxPrintPages.
+    bool truncated = false;
+
+    // Lays the window's rows and columns out on pages of the given size (points). Rows are taken from
+    // the header rows (when printed) or the first data row up to the row count (when data rows are
+    // printed) or the first data row, in the window's page order. A page takes rows while their heights
+    // fit; when rows remain, it ends instead after the last row at which a page may end
+    // (TableWindow::IsPageBreakRow) when that row lies after its first one. Columns go into column
+    // pages that each fit the width (a column wider than the page gets one of its own), at most 40;
+    // the pages are every row page in every column page, at most 1024. A table without rows still
+    // gets one page for its header and titles.
+    static TablePrintLayout Make(TableWindow& window, const PrintOptions& options, int32_t pageWidth,
+                                 int32_t pageHeight, int32_t notesHeight);
+
+    // The text at the right of page `page` (1-based) of the header: the date and time when printed,
+    // then, with numbering and more than one page, two blanks and the number in its form.
+    std::string HeaderRightText(int32_t page, const std::string& dateAndTime) const;
+};
+
+}  // namespace vek

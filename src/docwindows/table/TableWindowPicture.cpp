@@ -1,0 +1,46 @@
+// TableWindow: the window saved as a picture (PNG through the drawing layer's image ports).
+#include "docwindows/table/TableWindow.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "drawing/DrawingPort.h"
+#include "foundation/messages/PendingError.h"
+#include "platform/FilePath.h"
+
+namespace vek {
+
+namespace {
+
+// A smaller picture would not show what a window holds, and some programs refuse to paste it.
+constexpr int32_t kMinimumPictureWidth = 100;
+constexpr int32_t kMinimumPictureHeight = 48;
+
+}  // namespace
+
+bool TableWindow::SaveAsPicture(const FilePath& file)
+{
+    const Rect content = Bounds();
+    RedrawNow(Region(content));
+    DrawingPort* drawn = Platform().Port();
+    const ExportOptions& options = GetExportOptions();
+    const int32_t width = std::max(options.width > 0 ? options.width : int32_t(content.Width()), kMinimumPictureWidth);
+    const int32_t height = std::max(options.height > 0 ? options.height : int32_t(content.Height()), kMinimumPictureHeight);
+    std::unique_ptr<DrawingPort> picture = DrawingPort::CreateImage(width, height);
+    if (picture == nullptr) {
+        SetOutOfMemoryError();
+        return false;
+    }
+    // The window's pixels at the top left, cut to the picture; what the window does not cover is white.
+    if (drawn != nullptr) {
+        const int32_t shownWidth = std::min(width, drawn->Width());
+        const int32_t shownHeight = std::min(height, drawn->Height());
+        const Rect shown{0, 0, ClampCoordinate(shownHeight), ClampCoordinate(shownWidth)};
+        Rect source = shown;
+        ShiftRect(source, drawn->PortBounds().left, drawn->PortBounds().top);
+        picture->CopyFrom(*drawn, source, shown, DrawingPort::Transfer::Copy);
+    }
+    return picture->SavePng(file) && !IsErrorPending();
+}
+
+}  // namespace vek

@@ -1,0 +1,301 @@
+// TablePrintTest: how a table window's rows and columns fall onto printed pages (row heights, page-break
+// rows, header and data rows, column pages, the page limit), the page header's right text, and the
+// pages a window prints into a PDF file.
+#include "docwindows/table/TablePrintLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "docwindows/table/TableWindow.h"
+#include "drawing/DrawingPort.h"
+#include "foundation/messages/PendingError.h"
+#include "gui/Application.h"
+#include "gui/PdfPrinting.h"
+#include "model/base/Base.h"
+#include "model/templates/AnalysisTemplate.h"
+#include "platform/FilePath.h"
+#include "support/PdfPages.h"
+#include "files/BaseFileTestSupport.h"
+
+namespace vek {
+namespace {
+
+// Rows of "r<row>" texts, every row `rowHeight` high; pages may end only after the rows that are
+// multiples of `breakEvery`.
+class PrintedTableWindow final : public TableWindow {
+public:
+    PrintedTableWindow(Base& base, int32_t rows, const std::vector<int32_t>& widths)
+        : TableWindow(DocumentKind::CardsAnalysis, OriginSize{40, 40, 300, 400}, nullptr, &base, 0x01)
+    {
+        for (int32_t width : widths)
+            new ColumnHeader(*this, 0, width);
+        CreateGridViews(20, 16, 0);
+        SetRowCount(rows);
+        SetWindowTitle(nullptr);
+        FinishConstruction();
+    }
+    ~PrintedTableWindow() override { PrepareDestruction(); }
+
+    void FormatRow(int32_t row, RowRecord&) override
+    {
+        for (ColumnHeader* column = FirstColumn(); column != nullptr; column = column->Next())
+            column->cell.text = "r" + std::to_string(row);
+    }
+    int32_t GetRowHeight(int32_t) override { return rowHeight; }
+    bool IsPageBreakRow(int32_t row) override { return breakEvery <= 1 || (row + 1) % breakEvery == 0; }
+
+    int32_t rowHeight = 10;
+    int32_t breakEvery = 1;
+};
+
+class TablePrintTest : public ::testing::Test {
+protected:
+    void SetUp() override { ClearError(); }
+    void TearDown() override { ClearError(); }
+
+    test::ScratchFolder folder;
+    Application application{true};
+    Base base{FilePath(), 1};
+};
+
+// Every printed row exactly once, in order, on pages whose rows fit the room left for them.
+void ExpectRowsCoveredInOrder(const TablePrintLayout& layout, int32_t pageHeight, int32_t rowHeight)
+{
+    int32_t next = 0;
+    for (const PrintedPage& page : layout.pages) {
+        if (page.columnPage != 0)
+            continue;
+        EXPECT_EQ(page.firstIndex, next);
+        const int32_t above = layout.headerHeight + layout.titlesHeight + (page.firstIndex == 0 ? layout.notesHeight : 0);
+        if (page.endIndex - page.firstIndex > 1)
+            EXPECT_LE((page.endIndex - page.firstIndex) * rowHeight, pageHeight - above);
+        next = page.endIndex;
+    }
+    if (!layout.truncated)
+        EXPECT_EQ(next, int32_t(layout.pageRows.size()));
+}
+
+TEST_F(TablePrintTest, RowsFallOntoPagesByHeightAndPageBreakRows)
+{
+    struct Case {
+        const char* name;
+        int32_t rows;
+        int32_t rowHeight;
+        int32_t breakEvery;
+        int32_t pageHeight;
+        std::vector<int32_t> pageEnds;  // the end index of each row page
+    };
+    // The header (13) and the column titles (14) leave 73 of 100 for rows.
+    const Case cases[] = {
+        {"no rows: one page for the header", 0, 10, 1, 100, {0}},
+        {"all on one page", 7, 10, 1, 100, {7}},
+        {"a page takes the rows that fit", 7, 10, 1, 80, {5, 7}},
+        {"a long table over several pages", 30, 10, 1, 100, {7, 14, 21, 28, 30}},
+        {"pages end after break rows only", 30, 10, 5, 100, {5, 10, 15, 20, 25, 30}},
+        {"no break row after the first: the page stays full", 30, 10, 100, 100, {7, 14, 21, 28, 30}},
+        {"a row higher than the page gets a page of its own", 3, 500, 1, 100, {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrintedTableWindow window(base, c.rows, {60, 60});
+        window.rowHeight = c.rowHeight;
+        window.breakEvery = c.breakEvery;
+        const TablePrintLayout layout = TablePrintLayout::Make(window, PrintOptions{}, 500, c.pageHeight, 0);
+        std::vector<int32_t> ends;
+        for (const PrintedPage& page : layout.pages)
+            ends.push_back(page.endIndex);
+        EXPECT_EQ(ends, c.pageEnds);
+        EXPECT_FALSE(layout.truncated);
+        ExpectRowsCoveredInOrder(layout, c.pageHeight, c.rowHeight);
+    }
+}
+
+TEST_F(TablePrintTest, HeaderNotesTitlesAndRowRangesTakeTheirPlace)
+{
+    struct Case {
+        const char* name;
+        PrintOptions options;
+        int32_t notesHeight;
+        int32_t firstDataRow;
+        int32_t printedRows;
+        int32_t firstPrinted;
+        int32_t firstPageEnd;
+    };
+    PrintOptions bare;
+    bare.title = bare.dateAndTime = false;
+    bare.numbering = PageNumbering::None;
+    bare.columnTitles = false;
+    PrintOptions withNotes;
+    withNotes.notes = true;
+    PrintOptions noHeaders;
+    noHeaders.headerRows = false;
+    PrintOptions noData;
+    noData.dataRows = false;
+    const Case cases[] = {
+        {"no header, no titles: the whole page for rows", bare, 0, 0, 30, 0, 10},
+        {"header and titles", PrintOptions{}, 0, 0, 30, 0, 7},
+        {"notes on the first page only", withNotes, 30, 0, 30, 0, 4},
+        {"header rows left out", noHeaders, 0, 4, 26, 4, 7},
+        {"only the header rows", noData, 0, 4, 4, 0, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrintedTableWindow window(base, 30, {60});
+        window.SetFirstDataRow(c.firstDataRow);
+        const TablePrintLayout layout = TablePrintLayout::Make(window, c.options, 500, 100, c.notesHeight);
+        ASSERT_EQ(int32_t(layout.pageRows.size()), c.printedRows);
+        EXPECT_EQ(window.GetPageRow(layout.pageRows.front()), c.firstPrinted);
+        ASSERT_FALSE(layout.pages.empty());
+        EXPECT_EQ(layout.pages.front().endIndex, c.firstPageEnd);
+        ExpectRowsCoveredInOrder(layout, 100, 10);
+    }
+}
+
+TEST_F(TablePrintTest, ColumnsSplitIntoPagesThatFitTheWidth)
+{
+    struct Case {
+        const char* name;
+        std::vector<int32_t> widths;
+        int32_t pageWidth;
+        std::vector<int32_t> firstColumns;
+    };
+    const Case cases[] = {
+        {"all in one", {100, 100, 100}, 300, {0}},
+        {"one more pixel opens a page", {100, 100, 101}, 300, {0, 2}},
+        {"a column wider than the page stands alone", {50, 400, 50}, 300, {0, 1, 2}},
+        {"at most 40 column pages", std::vector<int32_t>(45, 300), 300, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrintedTableWindow window(base, 3, c.widths);
+        const TablePrintLayout layout = TablePrintLayout::Make(window, PrintOptions{}, c.pageWidth, 500, 0);
+        std::vector<int32_t> firsts;
+        for (const PrintColumnPage& page : layout.columnPages)
+            firsts.push_back(page.firstColumn);
+        if (c.firstColumns.empty()) {
+            EXPECT_EQ(int32_t(layout.columnPages.size()), kMaxPrintColumnPages);
+        } else {
+            EXPECT_EQ(firsts, c.firstColumns);
+            EXPECT_EQ(layout.columnPages.back().endColumn, int32_t(c.widths.size()));
+        }
+        // Every row page in every column page.
+        EXPECT_EQ(layout.pages.size(), layout.columnPages.size());
+    }
+}
+
+TEST_F(TablePrintTest, AtMost1024PagesAreLaidOut)
+{
+    // 3000 rows of a page each, in two column pages, would be 6000 pages.
+    PrintedTableWindow window(base, 3000, {300, 300});
+    window.rowHeight = 1000;
+    const TablePrintLayout layout = TablePrintLayout::Make(window, PrintOptions{}, 300, 100, 0);
+    EXPECT_EQ(int32_t(layout.pages.size()), kMaxPrintPages);
+    EXPECT_TRUE(layout.truncated);
+    ExpectRowsCoveredInOrder(layout, 100, 1000);
+}
+
+TEST_F(TablePrintTest, ThePageHeaderNumbersPagesOnlyWhenThereAreSeveral)
+{
+    struct Case {
+        PageNumbering numbering;
+        bool dateAndTime;
+        int32_t rows;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {PageNumbering::None, true, 30, "240105 10:30"},
+        {PageNumbering::Page, false, 30, "  2"},
+        {PageNumbering::PageOfCount, false, 30, "  2/5"},
+        {PageNumbering::PageCountInBrackets, true, 30, "240105 10:30  2(5)"},
+        {PageNumbering::PageCountInBrackets, true, 3, "240105 10:30"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        PrintedTableWindow window(base, c.rows, {60});
+        PrintOptions options;
+        options.numbering = c.numbering;
+        options.dateAndTime = c.dateAndTime;
+        const TablePrintLayout layout = TablePrintLayout::Make(window, options, 500, 100, 0);
+        EXPECT_EQ(layout.HeaderRightText(2, "240105 10:30"), c.expected);
+    }
+}
+
+TEST_F(TablePrintTest, TheTemplatesPageOptionsAreWhatIsPrinted)
+{
+    PageOptions page;
+    page.flagT = false;
+    page.flagN = true;
+    page.flagA = false;
+    page.mode = 2;
+    const PrintOptions options = PrintOptions::FromPageOptions(page);
+    EXPECT_FALSE(options.title);
+    EXPECT_TRUE(options.dateAndTime);
+    EXPECT_TRUE(options.notes);
+    EXPECT_FALSE(options.dataRows);
+    EXPECT_EQ(options.numbering, PageNumbering::PageOfCount);
+    page.mode = 9;
+    EXPECT_EQ(PrintOptions::FromPageOptions(page).numbering, PageNumbering::PageCountInBrackets);
+}
+
+TEST_F(TablePrintTest, AWindowPrintsItsPagesIntoAPdfFile)
+{
+    RegisterPdfPrinting();
+    const std::string path = folder.Path("table-print.pdf");
+    std::filesystem::remove(path);
+    PrintedTableWindow window(base, 200, {120, 120, 120, 120, 120});
+    window.SetNotes("Printed notes");
+    window.GetPrintOptions().notes = true;
+    const int32_t printed = window.PrintToPdf(FilePath(path));
+    EXPECT_FALSE(IsErrorPending());
+    // 200 rows of 10 points on pages of 770 less the header, the notes and the titles: 3 row pages;
+    // 600 points of columns on pages 523 wide: 2 column pages.
+    EXPECT_EQ(printed, 6);
+    EXPECT_EQ(test::CountPdfPages(path), 6);
+    EXPECT_EQ(window.CurrentPrintLayout(), nullptr) << "the layout goes with the job";
+    std::filesystem::remove(path);
+
+    // A file that cannot be written: nothing printed, the reason pending.
+    EXPECT_EQ(window.PrintToPdf(FilePath(folder.Path("no-such-folder/x.pdf"))), 0);
+    EXPECT_TRUE(IsErrorPending());
+}
+
+TEST_F(TablePrintTest, AWindowSavesItsPictureAsPng)
+{
+    struct Case {
+        int32_t width;
+        int32_t height;
+        int32_t pictureWidth;
+        int32_t pictureHeight;
+    };
+    const Case cases[] = {
+        {0, 0, 400, 300},   // the window's own size
+        {50, 20, 100, 48},  // never smaller than 100 x 48
+        {600, 0, 600, 300}, // wider than the window: white beside it
+    };
+    const std::string path = folder.Path("table-picture.png");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pictureWidth);
+        PrintedTableWindow window(base, 20, {120, 120});
+        window.GetExportOptions().width = c.width;
+        window.GetExportOptions().height = c.height;
+        ASSERT_TRUE(window.SaveAsPicture(FilePath(path)));
+        std::unique_ptr<DrawingPort> picture = DrawingPort::DecodePng(test::ScratchFolder::ReadFileBytes(path));
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->Width(), c.pictureWidth);
+        EXPECT_EQ(picture->Height(), c.pictureHeight);
+        if (c.pictureWidth > 400)
+            EXPECT_EQ(picture->PixelAt(c.pictureWidth - 1, 10), 0xFFFFFFu);
+    }
+    std::filesystem::remove(path);
+    PrintedTableWindow window(base, 20, {120});
+    EXPECT_FALSE(window.SaveAsPicture(FilePath(folder.Path("no-such-folder/x.png"))));
+    EXPECT_TRUE(IsErrorPending());
+}
+
+}  // namespace
+}  // namespace vek
