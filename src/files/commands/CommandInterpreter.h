@@ -145,6 +145,7 @@ private:
     struct ExportRequest;
     void ExportNode(Template& node, ExportRequest& request);
     void OpenTemplateNode(Template& node, const TemplateNameFilter& filter, int32_t flags);
+    void OpenSubsetOfCommand(Subset& subset, const TemplateNameFilter& filter, int32_t flags);
     void RunCardOperation(CommandWords& words, CardOperation operation);
 
     static constexpr int32_t kWordRefused = 3820;

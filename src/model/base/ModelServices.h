@@ -16,6 +16,7 @@ class Base;
 class DimensionImportSetupBase;
 class FilePath;
 class String;
+class Subset;
 class Template;
 class TextWriter;
 struct ChangeRecord;
@@ -128,6 +129,9 @@ public:
     // its origin and flags: 2 bring an open window forward, 4 reopen, 8 skip the search for an open
     // window, 16 drop a window whose result is empty); null when none is made.
     virtual TemplateWindowLink* OpenTemplateWindow(Template& node, Template* origin, int32_t flags) = 0;
+    // Opens (or brings forward) the subset's window and counts it; false where there are no subset
+    // windows (nothing opened, no error).
+    virtual bool OpenSubsetWindow(Subset& subset, int32_t flags);
 
     // --- Dialogs and menus -------------------------------------------------------------------------
     // Asks the user which component of d a typed text means; the root d when none is given.
