@@ -25,10 +25,12 @@
 #include "docwindows/xml/XmlInterfaceWindow.h"
 #include "editors/CardWindow.h"
 #include "editors/DimensionEditorWindow.h"
+#include "editors/SubsetWindow.h"
 #include "editors/TimeScaleWindow.h"
 #include "docwindows/dialogs/PasswordDialog.h"
 #include "docwindows/dialogs/UnknownComponentDialog.h"
 #include "foundation/messages/Message.h"
+#include "foundation/messages/PendingError.h"
 #include "foundation/services/Service.h"
 #include "platform/events/WindowSystem.h"
 #include "gui/Application.h"
@@ -157,6 +159,22 @@ public:
         // Every analysis window is a table window, which lays out and draws its pages.
         auto* table = dynamic_cast<TableWindow*>(&window);
         return table != nullptr ? table->PrintByCommand() : -1;
+    }
+
+    bool OpenSubsetWindow(Subset& subset, int32_t) override
+    {
+        // Without a display the window is hidden: it counts and never draws.
+        const int32_t windowFlags = Service<WindowSystem>::Get().HasDisplay() ? 0 : 0x01;
+        SubsetWindow* window = SubsetWindow::Open(subset, windowFlags);
+        if (window == nullptr) {
+            // Only the memory test refuses a window.
+            if (!IsErrorPending())
+                SetOutOfMemoryError();
+            return false;
+        }
+        if (!IsErrorPending())
+            (void)window->RecalculateIfNeeded(1);
+        return true;
     }
 
     bool OpenBaseWindow(Base& base, BaseWindowKind windowKind, int32_t argument) override

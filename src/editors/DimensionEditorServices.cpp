@@ -2,7 +2,9 @@
 #include "editors/DimensionEditorServices.h"
 
 #include "analysis/batch/DimensionWindowServices.h"
+#include "docwindows/controls/SelectorRowOpeners.h"
 #include "editors/DimensionEditorWindow.h"
+#include "editors/SubsetWindow.h"
 #include "model/base/Base.h"
 
 namespace vek {
@@ -44,10 +46,26 @@ bool FoldToVisibleRows(const Base& base, int32_t dimension, std::vector<uint32_t
     return true;
 }
 
+namespace {
+
+// The selector rows' context menus open the component in its editor and the subset's window.
+class EditorSelectorRowOpeners final : public SelectorRowOpeners {
+public:
+    bool OpenComponent(Base& base, int32_t dimension, uint32_t component) override
+    {
+        return OpenDimensionEditorAt(base, dimension, component, 0) != nullptr;
+    }
+    bool OpenSubset(Subset& subset) override { return SubsetWindow::Open(subset, 0) != nullptr; }
+};
+
+}  // namespace
+
 void RegisterEditorServices()
 {
     static EditorDimensionWindows windows;
     Service<DimensionWindowServices>::Register(&windows);
+    static EditorSelectorRowOpeners openers;
+    Service<SelectorRowOpeners>::Register(&openers);
 }
 
 }  // namespace vek

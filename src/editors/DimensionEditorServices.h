@@ -13,7 +13,8 @@ class Base;
 // visible ancestor's entry; false (the map unchanged) when no editor is open.
 bool FoldToVisibleRows(const Base& base, int32_t dimension, std::vector<uint32_t>& map);
 
-// Registers the editors' answers to the batch operations (DimensionWindowServices); part of the
+// Registers the editors' answers to the batch operations (DimensionWindowServices) and the openers of
+// the selector rows' context menus (SelectorRowOpeners); part of the
 // program's start-up.
 void RegisterEditorServices();
 

@@ -1,24 +1,43 @@
 // SubsetWindow: evaluating the subset into its count, the status text, and its clipboard block.
 #include "editors/SubsetWindow.h"
 
+#include <algorithm>
+#include <set>
+#include <vector>
+
 #include "foundation/memory/BitSet.h"
 #include "foundation/memory/MemoryHandle.h"
+#include "foundation/numbers/PackedTimestamp.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/services/Clipboard.h"
 #include "foundation/streams/TextWriter.h"
 #include "foundation/strings/String.h"
+#include "gui/MenuRefresh.h"
 #include "gui/Application.h"
 #include "gui/DrawingRoutines.h"
 #include "gui/MenuItem.h"
+#include "docwindows/DefinitionBlocks.h"
+#include "foundation/messages/Message.h"
+#include "foundation/messages/OutOfMemory.h"
+#include "foundation/messages/PendingError.h"
+#include "foundation/streams/TextReader.h"
+#include "foundation/strings/CString.h"
 #include "model/base/Base.h"
+#include "model/base/ChangeRecord.h"
+#include "model/base/ModelServices.h"
+#include "model/cards/Card.h"
 #include "model/selections/Subset.h"
+#include "model/selections/SubsetFormula.h"
+#include "model/selections/SubsetList.h"
 
 namespace vek {
 
 namespace {
 
 constexpr int32_t kSubsetEditorMemoryTest = 16384;
+// The menu's new-item command, which makes a selection here.
+constexpr int32_t kCommandNewSelection = 28;
 constexpr int16_t kSubsetWindowWidth = 460;
 constexpr int16_t kSubsetWindowHeight = 300;
 // Changes after which the count no longer holds.
@@ -61,7 +80,16 @@ SubsetWindow::SubsetWindow(Subset& shown, int32_t flags)
     FinishConstruction();
 }
 
-SubsetWindow::~SubsetWindow() { PrepareDestruction(); }
+SubsetWindow::~SubsetWindow()
+{
+    // A new subset given up goes with its window, while the window is still whole to hear of it.
+    if (deleteSubsetAtEnd) {
+        deleteSubsetAtEnd = false;
+        SetShownObject(nullptr, nullptr);
+        subset.List().Delete(&subset);
+    }
+    PrepareDestruction();
+}
 
 SubsetWindow* SubsetWindow::Open(Subset& subset, int32_t flags)
 {
@@ -88,13 +116,271 @@ CommandTarget* SubsetWindow::Query(void* request)
     return DocumentWindow::Query(request);
 }
 
+void SubsetWindow::UpdateMenus()
+{
+    DocumentWindow::UpdateMenus();
+    // On a selection's page the edit commands take that selection, elsewhere every selection.
+    const int32_t noun = currentSelection >= 0 ? text::kSelectionItem : text::kSelectionsItem;
+    if (MenuItem* copy = FindMenuItemByCommand(kCommandCopy)) {
+        copy->SetTextFromString(LoadText(noun));
+        EnableMenuItem(copy);
+    }
+    EnableMenuItem(FindMenuItemByCommand(kCommandNewSelection));
+    if (currentSelection >= 0) {
+        EnableMenuItem(FindMenuItemByCommand(kCommandCut));
+        EnableMenuItem(FindMenuItemByCommand(kCommandClear));
+        EnableMenuItem(FindMenuItemByCommand(kCommandDuplicate));
+    }
+    const int32_t kind = GetClipboardSectionKind();
+    if (kind == kPasteSelection || kind == kPasteSelections) {
+        if (MenuItem* paste = FindMenuItemByCommand(kCommandPaste)) {
+            paste->SetTextFromString(LoadText(kind));
+            EnableMenuItem(paste);
+        }
+    }
+}
+
 int32_t SubsetWindow::DoCommand(MenuItem& item)
 {
-    if (item.Command() == kCommandCopy) {
-        CopyDefinition();
+    switch (item.Command()) {
+    case kCommandCut:
+        if (CopyCurrentSelection())
+            (void)DeleteCurrentSelection();
         return 1;
+    case kCommandCopy:
+        if (!CopyCurrentSelection())
+            CopyAllSelections();
+        return 1;
+    case kCommandPaste: return PasteSelections() > 0 ? 1 : 0;
+    case kCommandClear: return DeleteCurrentSelection() ? 1 : 0;
+    case kCommandDuplicate: return DuplicateCurrentSelection() != nullptr ? 1 : 0;
+    case kCommandNewSelection: return NewSelection() != nullptr ? 1 : 0;
+    default: return DocumentWindow::DoCommand(item);
     }
-    return DocumentWindow::DoCommand(item);
+}
+
+// --- the selections ---------------------------------------------------------------------------------------
+
+void SubsetWindow::ShowSelection(int32_t index)
+{
+    currentSelection = index >= 0 && index < subset.SelectionCount() ? index : -1;
+    Invalidate();
+}
+
+bool SubsetWindow::CopyCurrentSelection()
+{
+    const SubsetSelection* selection = subset.SelectionAt(currentSelection);
+    if (currentSelection < 0 || selection == nullptr)
+        return false;
+    ClipboardWriter writer;
+    selection->Write(writer, true);
+    return true;
+}
+
+void SubsetWindow::CopyAllSelections()
+{
+    ClipboardWriter writer;
+    for (int32_t i = 0; i < subset.SelectionCount(); ++i)
+        subset.SelectionAt(i)->Write(writer, true);
+}
+
+bool SubsetWindow::DeleteCurrentSelection()
+{
+    SubsetSelection* selection = currentSelection >= 0 ? subset.SelectionAt(currentSelection) : nullptr;
+    if (selection == nullptr)
+        return false;
+    if (subset.Formula().RefersToSelection(selection)) {
+        Message message;
+        message.code = message::kSelectionInFormula;
+        message.AddText(selection->GetName() != nullptr ? selection->GetName() : "");
+        message.AddNumber(text::kCancel);
+        message.owner = this;
+        (void)ReportMessage(message);
+        return false;
+    }
+    subset.DeleteSelection(selection);
+    ShowSelection(std::min(currentSelection, subset.SelectionCount() - 1));
+    return true;
+}
+
+SubsetSelection* SubsetWindow::ReadSelectionBlocks(TextReader& reader, int32_t& added)
+{
+    SubsetSelection* last = nullptr;
+    added = 0;
+    bool haveLine = reader.ReadLine();
+    while (haveLine && !IsErrorPending()) {
+        reader.RestartLine();
+        String key;
+        if (!reader.NextFieldToString(key) || !CStrStartsWith(key.CStr(), "## Selection")) {
+            haveLine = reader.ReadLine();
+            continue;
+        }
+        String name;
+        reader.NextFieldToString(name);
+        // Always a new selection: a block named like an existing one must not overwrite it.
+        SubsetSelection* made = subset.CreateSelection(name.CStr());
+        if (made == nullptr)
+            break;
+        SubsetLineError error = SubsetLineError::None;
+        subset.ReadSelectionBlock(reader, made->GetName() != nullptr ? made->GetName() : "", error);
+        made->Apply();
+        last = made;
+        ++added;
+        if (error != SubsetLineError::None)
+            break;
+        haveLine = reader.LineStart() != nullptr;
+    }
+    return last;
+}
+
+SubsetSelection* SubsetWindow::DuplicateCurrentSelection()
+{
+    const SubsetSelection* selection = currentSelection >= 0 ? subset.SelectionAt(currentSelection) : nullptr;
+    if (selection == nullptr)
+        return nullptr;
+    SubsetSelection* made = CatchOutOfMemory<SubsetSelection*>(nullptr, [&] {
+        TextWriter writer;
+        selection->Write(writer, true);
+        TextReader reader(writer);
+        int32_t added = 0;
+        return ReadSelectionBlocks(reader, added);
+    });
+    if (made == nullptr) {
+        ReportPendingError();
+        return nullptr;
+    }
+    ShowSelection(made->Index());
+    return made;
+}
+
+SubsetSelection* SubsetWindow::NewSelection()
+{
+    SubsetSelection* made = CatchOutOfMemory<SubsetSelection*>(nullptr, [&] {
+        SubsetSelection* selection = subset.CreateSelection(nullptr);
+        if (selection == nullptr)
+            return selection;
+        String formula;
+        subset.Formula().FormatText(formula, FormulaSpacing::Kept);
+        std::string text(formula.CStr());
+        if (!text.empty())
+            text += "|";
+        text += selection->GetName() != nullptr ? selection->GetName() : "";
+        subset.SetFormulaText(text.c_str());
+        return selection;
+    });
+    if (made == nullptr) {
+        ReportPendingError();
+        return nullptr;
+    }
+    ShowSelection(made->Index());
+    return made;
+}
+
+int32_t SubsetWindow::PasteSelections()
+{
+    int32_t added = 0;
+    SubsetSelection* last = CatchOutOfMemory<SubsetSelection*>(nullptr, [&] {
+        ClipboardReader reader;
+        return ReadSelectionBlocks(reader, added);
+    });
+    if (IsErrorPending())
+        ReportPendingError();
+    if (last != nullptr)
+        ShowSelection(last->Index());
+    return added;
+}
+
+bool SubsetWindow::RenameSelection(int32_t index, std::string_view typed)
+{
+    SubsetSelection* selection = subset.SelectionAt(index);
+    if (index < 0 || selection == nullptr)
+        return false;
+    const size_t first = typed.find_first_not_of(' ');
+    const size_t last = typed.find_last_not_of(' ');
+    const std::string name = first == std::string_view::npos ? std::string() : std::string(typed.substr(first, last - first + 1));
+    const std::string old = selection->GetName() != nullptr ? selection->GetName() : "";
+    if (name.empty() || Subset::IsReservedName(name) || name == old)
+        return false;
+    const SubsetSelection* other = subset.FindSelection(name);
+    if (other != nullptr && other != selection)
+        return false;
+    return CatchOutOfMemory(false, [&] {
+        String formula;
+        subset.Formula().FormatText(formula, FormulaSpacing::Kept);
+        selection->SetName(name.c_str());
+        if (SubsetFormula::RenameInText(formula, old, name))
+            subset.SetFormulaText(formula.CStr());
+        Invalidate();
+        return true;
+    });
+}
+
+// --- closing ------------------------------------------------------------------------------------------------
+
+void SubsetWindow::RestoreOpenedDefinition()
+{
+    CatchOutOfMemory(false, [&] {
+        TextReader reader(openedDefinition.data(), int64_t(openedDefinition.size()));
+        // The kept text begins with the block's own line ("## Subset" and the name).
+        if (!reader.ReadLine())
+            return false;
+        SubsetLineError error = SubsetLineError::None;
+        subset.ReadSection(reader, error);
+        subset.ApplySelections();
+        return true;
+    });
+    if (IsErrorPending())
+        ReportPendingError();
+}
+
+int32_t SubsetWindow::CanClose(CloseMode mode)
+{
+    if (mode == CloseMode::WindowsOnly)
+        return DocumentWindow::CanClose(mode);
+    const bool changed = IsChanged();
+    const bool inUse = subset.List().IsReferredTo(&subset);
+    if (!changed && !isNew)
+        return DocumentWindow::CanClose(mode);
+    if (!changed && !inUse) {
+        deleteSubsetAtEnd = true;
+        const int32_t allowed = DocumentWindow::CanClose(mode);
+        deleteSubsetAtEnd = allowed != 0;
+        return allowed;
+    }
+    int32_t answer = 0;
+    if (mode != CloseMode::PressDefault) {
+        const char* name = Title().c_str();
+        if (!isNew) {
+            answer = AskSaveChanges(this, message::kSaveObjectChanges, name, SaveChangesButtons::Applied);
+        } else if (inUse) {
+            // In use, a new subset cannot go: it is kept or the window stays.
+            Message message;
+            message.code = message::kSubsetInUse;
+            message.AddText(name);
+            message.AddNumber(text::kDuplicateButton);
+            message.AddNumber(text::kCancel);
+            message.owner = this;
+            answer = ReportMessage(message) == 1 ? 1 : 0;
+        } else {
+            answer = AskSaveChanges(this, message::kSaveNewObject, name, SaveChangesButtons::New);
+        }
+    }
+    if (answer == 1)
+        return 0;
+    if (answer == 2) {
+        if (isNew)
+            deleteSubsetAtEnd = true;
+        else
+            RestoreOpenedDefinition();
+    } else {
+        isNew = false;
+        openedDefinition = DefinitionText();
+        subset.GetBase().SetModified(true);
+    }
+    const int32_t allowed = DocumentWindow::CanClose(mode);
+    if (allowed == 0)
+        deleteSubsetAtEnd = false;
+    return allowed;
 }
 
 void SubsetWindow::Draw()
@@ -122,6 +408,49 @@ int32_t SubsetWindow::RecalculateIfNeeded(int32_t force)
         count.lines += lines.GetBit(i) ? 1 : 0;
     Invalidate();
     return 1;
+}
+
+void SubsetWindow::DeleteCards(bool ask)
+{
+    Base& base = subset.GetBase();
+    BitSet lines(base.CardRecords().linePool.ElementCount());
+    lines.SetAll(0);
+    if (!subset.MarkOperandLines(lines))
+        return;
+    std::vector<Card*> chosen;
+    for (Card* card = base.FirstCard(); card != base.ChainEnd(); card = base.NextCard(card)) {
+        bool marked = false;
+        for (CardGroup* group = base.FirstGroup(card); group != nullptr && !marked; group = base.NextGroup(group)) {
+            for (CardLine* line = base.FirstLine(group); line != nullptr && !marked; line = base.NextLine(line))
+                marked = lines.GetBit(int32_t(line->index));
+        }
+        if (marked)
+            chosen.push_back(card);
+    }
+    if (chosen.empty())
+        return;
+    // Unattended nothing is deleted: the cards cannot be had back.
+    if (ask && !ConfirmWithCount(text::kCountOfCards, int64_t(chosen.size())))
+        return;
+    StampedText stamp;
+    if (!GetUserStamp(stamp))
+        return;
+    // A card window must not outlive its card; one that will not close keeps every card.
+    const std::set<const void*> doomed(chosen.begin(), chosen.end());
+    std::vector<DocumentWindow*> cardWindows;
+    for (DocumentWindow* w = DocumentWindow::First(); w != nullptr; w = w->NextOpenWindow()) {
+        if (w->WindowKind() == DocumentKind::Card && w->GetBase() == &base && doomed.count(w->ShownObject()) != 0)
+            cardWindows.push_back(w);
+    }
+    for (DocumentWindow* w : cardWindows) {
+        if (!CommandTarget::CloseIfAllowed(w, CloseMode::Normal))
+            return;
+    }
+    for (Card* card : chosen)
+        base.DeleteCard(card);
+    base.FlushCardChanges();
+    count = SubsetCount{};
+    Invalidate();
 }
 
 void SubsetWindow::CopyDefinition()

@@ -3,12 +3,15 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "docwindows/DocumentWindow.h"
 
 namespace vek {
 
 class Subset;
+class TextReader;
+class SubsetSelection;
 
 // What a subset admits, as its window's status shows it.
 struct SubsetCount {
@@ -34,11 +37,21 @@ public:
     static SubsetWindow* Open(Subset& subset, int32_t flags);
 
     CommandTarget* Query(void* request) override;
+    void UpdateMenus() override;
     int32_t DoCommand(MenuItem& item) override;
+    // Close mode 3 closes at once. Unchanged, a stored subset closes and a new one that is not in use
+    // goes with the window. Otherwise the question: 3203 for a stored subset, 4705 for a new one in
+    // use, 3205 for another new one; close mode 2 saves without asking. Closing without saving
+    // restores a stored subset from its definition at opening and lets a new one go.
+    int32_t CanClose(CloseMode mode) override;
     void Draw() override;
     // Evaluates the subset when its count is out of date (always with force); answers 1 when it
     // counted. A stopped evaluation leaves the count not computed.
     int32_t RecalculateIfNeeded(int32_t force) override;
+    // Deletes the cards with a line in the subset's result (asking message 3624 with their count
+    // when `ask`); needs the user's code. Every card window of those cards is closed first; when
+    // one refuses, nothing is deleted. Change 28 follows.
+    void DeleteCards(bool ask) override;
 
     Subset& ShownSubset() const { return subset; }
     const SubsetCount& Count() const { return count; }
@@ -47,13 +60,40 @@ public:
     void CopyDefinition();
     // The subset's definition text differs from the one it had when the window opened.
     bool IsChanged() const;
+    // A subset made for this window: closing it unchanged or without saving deletes it.
+    void MarkNew(bool made) { isNew = made; }
+    bool IsNew() const { return isNew; }
+
+    // --- the selections (the outline's choice; -1 the subset page) ---------------------------------
+    int32_t CurrentSelection() const { return currentSelection; }
+    void ShowSelection(int32_t index);
+    // "## Selection" blocks on the clipboard: the current selection's, or every selection's.
+    bool CopyCurrentSelection();
+    void CopyAllSelections();
+    // Refused with message 4706 while the subset formula names the selection.
+    bool DeleteCurrentSelection();
+    // The current selection read back from its own block as a new selection.
+    SubsetSelection* DuplicateCurrentSelection();
+    // A new selection, made current, with "|" and its name added to the subset formula.
+    SubsetSelection* NewSelection();
+    // Each "## Selection" block of the clipboard as a new selection; the number added.
+    int32_t PasteSelections();
+    // The name field of a selection: trimmed; an invalid or unchanged name, or one another selection
+    // has (without case), leaves the old one. The formula follows a new name. False when unchanged.
+    bool RenameSelection(int32_t index, std::string_view typed);
 
 private:
     std::string DefinitionText() const;
+    void RestoreOpenedDefinition();
+    SubsetSelection* ReadSelectionBlocks(TextReader& reader, int32_t& added);
 
     Subset& subset;
     SubsetCount count;
     std::string openedDefinition;
+    int32_t currentSelection = -1;
+    bool isNew = false;
+    // Set when closing lets a new subset go: the window's end deletes it.
+    bool deleteSubsetAtEnd = false;
 };
 
 }  // namespace vek

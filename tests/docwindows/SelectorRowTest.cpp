@@ -5,17 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "docwindows/controls/ComponentSelectorRow.h"
 #include "docwindows/controls/DateExpressionField.h"
+#include "docwindows/controls/SelectorRowOpeners.h"
 #include "docwindows/controls/SubsetSelectorRow.h"
 #include "files/basefiles/BaseFiles.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/messages/TextIds.h"
 #include "foundation/strings/String.h"
 #include "gui/Application.h"
+#include "gui/MenuRequest.h"
 #include "gui/Window.h"
 #include "model/base/Base.h"
 #include "model/dates/DateExpression.h"
@@ -291,6 +295,108 @@ TEST_F(SelectorRowTest, ADateExpressionIsReadAndShownNormalised)
     input.RunUntilQuiet();
     EXPECT_EQ(field->Text(), "Day");
     field->SetExpression(nullptr);  // the expression goes before the window
+}
+
+}  // namespace
+}  // namespace vek
+
+namespace vek {
+namespace {
+
+// Records what the rows' context commands ask to open.
+class RecordedOpeners final : public SelectorRowOpeners {
+public:
+    bool OpenComponent(Base&, int32_t dimension, uint32_t component) override
+    {
+        components.emplace_back(dimension, component);
+        return true;
+    }
+    bool OpenSubset(Subset& subset) override
+    {
+        subsets.push_back(&subset);
+        return true;
+    }
+    std::vector<std::pair<int32_t, uint32_t>> components;
+    std::vector<Subset*> subsets;
+};
+
+// The commands of the context menu the row offers with the caret at `caret`.
+std::vector<int32_t> ContextCommands(SelectorRow& row, int32_t caret)
+{
+    row.TextField::SetSelection(caret, 0);
+    MenuRequest request;
+    request.pane = &row;
+    request.phase = 0;
+    row.HandleMessage(request);
+    std::vector<int32_t> commands;
+    for (const uint16_t* c = request.commands; *c != 0; ++c)
+        commands.push_back(int32_t(*c));
+    return commands;
+}
+
+void PerformContextCommand(SelectorRow& row, int32_t command)
+{
+    MenuRequest request;
+    request.pane = &row;
+    request.phase = 3;
+    request.index = command;
+    row.HandleMessage(request);
+}
+
+bool Offers(const std::vector<int32_t>& commands, int32_t command)
+{
+    return std::find(commands.begin(), commands.end(), command) != commands.end();
+}
+
+TEST_F(SelectorRowTest, TheComponentRowsContextMenuOpensTheNamedComponent)
+{
+    RecordedOpeners openers;
+    ScopedService<SelectorRowOpeners> scope(&openers);
+    auto* row = new ComponentSelectorRow(*window, OriginSize{20, 20, 16, 300}, 1, *base, kAccounts);
+    row->SetText("1910 | 77");
+    struct Case {
+        int32_t caret;
+        bool offered;
+    } const cases[] = {{2, true}, {8, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caret);
+        EXPECT_EQ(Offers(ContextCommands(*row, c.caret), text::kOpenComponent), c.offered);
+    }
+    (void)ContextCommands(*row, 2);
+    PerformContextCommand(*row, text::kOpenComponent);
+    const uint32_t till = base->LookupComponent(kAccounts, "1910", 4);
+    EXPECT_EQ(openers.components, (std::vector<std::pair<int32_t, uint32_t>>{{kAccounts, till}}));
+}
+
+TEST_F(SelectorRowTest, TheSubsetRowsContextMenuMakesAndOpensSubsets)
+{
+    RecordedOpeners openers;
+    ScopedService<SelectorRowOpeners> scope(&openers);
+    Subset* big = base->Subsets().CreateSubset("Big");
+    ASSERT_NE(big, nullptr);
+    // A template's own list: its formulas name the base's subsets.
+    SubsetList own(*base, SubsetListKind::Local, SubsetListPosting::Quiet);
+    Subset* local = own.CreateSubset("Mine");
+    ASSERT_NE(local, nullptr);
+    auto* row = new SubsetSelectorRow(*window, OriginSize{20, 20, 16, 300}, 1);
+    row->SetFormula(&local->Formula());
+    row->SetText("Big | Other");
+    const std::vector<int32_t> onBig = ContextCommands(*row, 1);
+    EXPECT_TRUE(Offers(onBig, text::kNewSubset));
+    EXPECT_TRUE(Offers(onBig, text::kOpenSubset));
+    EXPECT_FALSE(Offers(ContextCommands(*row, 8), text::kOpenSubset)) << "no subset is named Other";
+    (void)ContextCommands(*row, 1);
+    PerformContextCommand(*row, text::kOpenSubset);
+    EXPECT_EQ(openers.subsets, std::vector<Subset*>{big});
+    // A new subset goes into the base's list, is opened, and names itself in an empty row.
+    row->SetText("");
+    const int32_t before = base->Subsets().Count();
+    (void)ContextCommands(*row, 0);
+    PerformContextCommand(*row, text::kNewSubset);
+    ASSERT_EQ(base->Subsets().Count(), before + 1);
+    ASSERT_EQ(openers.subsets.size(), 2u);
+    EXPECT_EQ(row->Text(), openers.subsets[1]->GetName());
+    row->SetFormula(nullptr);
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include "docwindows/DocumentWindow.h"
 #include "docwindows/controls/ComponentPopup.h"
+#include "docwindows/controls/SelectorRowOpeners.h"
+#include "foundation/messages/TextIds.h"
+#include "gui/MenuRequest.h"
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
 #include "model/base/ChangeRecord.h"
@@ -119,6 +122,27 @@ int32_t ComponentSelectorRow::OpenSelectorMenu(InputEvent& event, int32_t, int32
     case SelectorMenuMode::Insert: return RunEntryMenu(event, ComponentOperatorEntries(), SelectorMenuLook::Operators);
     default: return -1;
     }
+}
+
+void ComponentSelectorRow::HandleMessage(MenuRequest& record)
+{
+    if (record.messageKind != 0 || MenuMode() != SelectorMenuMode::None) {
+        SelectorRow::HandleMessage(record);
+        return;
+    }
+    if (record.phase == 0) {
+        SelectorRow::HandleMessage(record);
+        contextComponent = base.DimensionHasComponents(dimension) ? TokenComponent() : uint32_t(dimension);
+        if (contextComponent >= kDimensionCount)
+            AddMenuCommand(record, text::kOpenComponent, true);
+        return;
+    }
+    if (record.phase == 3 && record.index == text::kOpenComponent) {
+        if (contextComponent >= kDimensionCount && base.ComponentAt(contextComponent) != nullptr)
+            (void)Service<SelectorRowOpeners>::Get().OpenComponent(base, dimension, contextComponent);
+        return;
+    }
+    SelectorRow::HandleMessage(record);
 }
 
 }  // namespace vek

@@ -21,6 +21,9 @@ public:
     CommandTarget* Query(void* request) override;
     CommandTarget* FormatControlText(String& text, Control& control) override;
     int32_t OpenSelectorMenu(InputEvent& event, int32_t start, int32_t end) override;
+    // The context menu: the text field's entries, and 3302 that opens the component the token names
+    // in its dimension's editor (offered when the token names one).
+    void HandleMessage(MenuRequest& record) override;
     // The component code around the selection: quoted codes whole, quotes included; trailing blanks
     // left out.
     void GetTokenRange(int32_t& start, int32_t& length) override;
@@ -40,6 +43,8 @@ private:
     void ShowSelection();
 
     Base& base;
+    // The component under the token when the context menu opened; the dimension's root for none.
+    uint32_t contextComponent = 0;
     int32_t dimension;
     ComponentSelection* selection = nullptr;
 };

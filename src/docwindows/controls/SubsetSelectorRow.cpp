@@ -4,6 +4,13 @@
 #include <algorithm>
 
 #include "docwindows/DocumentWindow.h"
+#include "docwindows/controls/SelectorRowOpeners.h"
+#include "foundation/messages/OutOfMemory.h"
+#include "foundation/messages/PendingError.h"
+#include "foundation/messages/TextIds.h"
+#include "gui/MenuRequest.h"
+#include "model/selections/Subset.h"
+#include "model/selections/SubsetList.h"
 #include "foundation/strings/CString.h"
 #include "foundation/strings/String.h"
 #include "model/base/ChangeRecord.h"
@@ -162,6 +169,73 @@ int32_t SubsetSelectorRow::OpenSelectorMenu(InputEvent& event, int32_t, int32_t)
     case SelectorMenuMode::Insert: return RunEntryMenu(event, SubsetOperatorEntries(), SelectorMenuLook::Operators);
     default: return -1;
     }
+}
+
+SubsetList* SubsetSelectorRow::FormulaSubsets() const
+{
+    return formula != nullptr ? dynamic_cast<SubsetList*>(formula->GlobalList()) : nullptr;
+}
+
+Subset* SubsetSelectorRow::TokenSubset()
+{
+    if (formula == nullptr)
+        return nullptr;
+    int32_t start = SelectionStart();
+    int32_t length = SelectionLength();
+    GetTokenRange(start, length);
+    if (length <= 0)
+        return nullptr;
+    const std::string_view name = Text().substr(size_t(start), size_t(length));
+    for (SubsetOperandList* list : {formula->FurtherList(), formula->GlobalList()}) {
+        if (auto* subsets = dynamic_cast<SubsetList*>(list))
+            if (Subset* found = subsets->FindByName(name))
+                return found;
+    }
+    return nullptr;
+}
+
+void SubsetSelectorRow::HandleMessage(MenuRequest& record)
+{
+    if (record.messageKind != 0 || MenuMode() != SelectorMenuMode::None || formula == nullptr) {
+        SelectorRow::HandleMessage(record);
+        return;
+    }
+    if (record.phase == 0) {
+        SelectorRow::HandleMessage(record);
+        contextSubset = TokenSubset();
+        bool first = true;
+        if (FormulaSubsets() != nullptr) {
+            AddMenuCommand(record, text::kNewSubset, true);
+            first = false;
+        }
+        if (contextSubset != nullptr)
+            AddMenuCommand(record, text::kOpenSubset, first);
+        return;
+    }
+    if (record.phase == 3 && record.index == text::kNewSubset) {
+        SubsetList* subsets = FormulaSubsets();
+        Subset* made = subsets != nullptr ? CatchOutOfMemory<Subset*>(nullptr, [&] { return subsets->CreateSubset(nullptr); })
+                                          : nullptr;
+        if (made == nullptr) {
+            ReportPendingError();
+            return;
+        }
+        if (Text().empty() && made->GetName() != nullptr) {
+            SetTextBytes(made->GetName(), int32_t(std::string_view(made->GetName()).size()));
+            String typed;
+            typed.AssignCStr(made->GetName());
+            formula->SetText(typed);
+        }
+        (void)Service<SelectorRowOpeners>::Get().OpenSubset(*made);
+        return;
+    }
+    if (record.phase == 3 && record.index == text::kOpenSubset) {
+        // The subset may have gone while the menu was open: it is looked up again by the token.
+        if (contextSubset != nullptr && contextSubset == TokenSubset())
+            (void)Service<SelectorRowOpeners>::Get().OpenSubset(*contextSubset);
+        return;
+    }
+    SelectorRow::HandleMessage(record);
 }
 
 }  // namespace vek

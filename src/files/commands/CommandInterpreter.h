@@ -148,6 +148,7 @@ private:
     void ExportNode(Template& node, ExportRequest& request);
     void PrintNode(Template& node);
     void OpenTemplateNode(Template& node, const TemplateNameFilter& filter, int32_t flags);
+    void OpenSubsetOfCommand(Subset& subset, const TemplateNameFilter& filter, int32_t flags);
     void RunCardOperation(CommandWords& words, CardOperation operation);
 
     static constexpr int32_t kWordRefused = 3820;

@@ -236,7 +236,7 @@ void CommandInterpreter::OpenTemplate(CommandWords& words)
         if (found.templateNode != nullptr)
             OpenTemplateNode(*found.templateNode, filter, flags);
         else if (found.subset != nullptr)
-            ReportError(message::kCommandNotAvailable, commandWord);
+            OpenSubsetOfCommand(*found.subset, filter, flags);
         return;
     }
     if (!templates && !subsets) {
@@ -245,8 +245,19 @@ void CommandInterpreter::OpenTemplate(CommandWords& words)
     }
     if (templates)
         OpenTemplateNode(base.Templates().Root(), filter, flags);
-    // The subset windows are not in this version: opening them is not available.
-    if (subsets && !IsErrorPending() && base.Subsets().Count() > 0)
+    if (subsets) {
+        // In list order; a window that opens may not change the list, but an error ends the walk.
+        for (int32_t i = 0; i < base.Subsets().Count() && !IsErrorPending(); ++i)
+            OpenSubsetOfCommand(*base.Subsets().GetAt(i), filter, flags);
+    }
+}
+
+void CommandInterpreter::OpenSubsetOfCommand(Subset& subset, const TemplateNameFilter& filter, int32_t flags)
+{
+    if (!filter.MatchesName(subset.GetName()))
+        return;
+    // Without subset windows (the tools), opening one is not available.
+    if (!Service<ModelServices>::Get().OpenSubsetWindow(subset, flags) && !IsErrorPending())
         ReportError(message::kCommandNotAvailable, "openTemplate -subsets");
 }
 

@@ -23,6 +23,8 @@ void ProgressDisplay::SetCount(int64_t) {}
 
 ModelServices::~ModelServices() = default;
 
+bool ModelServices::OpenSubsetWindow(Subset&, int32_t) { return false; }
+
 HeadlessModelServices::~HeadlessModelServices() = default;
 
 std::unique_ptr<BaseWindowLink> HeadlessModelServices::CreateStatusWindow(Base&)

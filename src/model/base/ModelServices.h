@@ -16,6 +16,7 @@ class Base;
 class DimensionImportSetupBase;
 class FilePath;
 class String;
+class Subset;
 class Template;
 class TextWriter;
 struct ChangeRecord;
@@ -136,6 +137,9 @@ public:
     // to the printer without a dialog, without one into a PDF file. Answers the pages printed, 0 when
     // none were (the reason pending when there was one), -1 when windows cannot be printed here.
     virtual int32_t PrintTemplateWindow(TemplateWindowLink& window) = 0;
+    // Opens (or brings forward) the subset's window and counts it; false where there are no subset
+    // windows (nothing opened, no error).
+    virtual bool OpenSubsetWindow(Subset& subset, int32_t flags);
 
     // --- Dialogs and menus -------------------------------------------------------------------------
     // Asks the user which component of d a typed text means; the root d when none is given.

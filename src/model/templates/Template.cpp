@@ -266,6 +266,15 @@ bool TemplateNameFilter::IsEmpty() const
     return compiled == nullptr;
 }
 
+bool TemplateNameFilter::MatchesName(const char* name) const
+{
+    if (compiled == nullptr)
+        return true;
+    String text;
+    text.AssignCStr(name != nullptr ? name : "");
+    return compiled->matcher.MatchesString(text);
+}
+
 bool TemplateNameFilter::Matches(const Template& node) const
 {
     if (compiled == nullptr)

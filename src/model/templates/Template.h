@@ -187,6 +187,8 @@ public:
     // True when the filter is empty, or the pattern matches the node's path name, or failing that the
     // path name with every ": " written ":".
     bool Matches(const Template& node) const;
+    // The same for a subset, by its name.
+    bool MatchesName(const char* name) const;
 
 private:
     struct Compiled;
