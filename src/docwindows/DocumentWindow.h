@@ -168,11 +168,6 @@ public:
     virtual int32_t ListedValueFieldCount() const;
     virtual int32_t ListedValueField(int32_t index) const { return index; }
     virtual void ChooseSlotField(int32_t field) { (void)field; }
-    // The card commands on the cards the window shows: the batch change, the summary and deleting
-    // (asking first when `ask`); nothing by default.
-    virtual void ChangeCards() {}
-    virtual void SummarizeCards() {}
-    virtual void DeleteCards(bool ask) { (void)ask; }
 
     DocumentKind WindowKind() const { return kind; }
     Base* GetBase() const { return base; }

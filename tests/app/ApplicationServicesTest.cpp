@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -119,7 +121,7 @@ TEST(ApplicationServices, ReopeningABaseReadsItsFileAgainWithItsPassword)
 TEST(ApplicationServices, AReopenThatCannotReadTheFileKeepsTheOpenBase)
 {
     MainApplication application;
-    const std::string path = testing::TempDir() + "reopen-taken-away.vkx";
+    const std::string path = testing::TempDir() + std::to_string(getpid()) + "-reopen-taken-away.vkx";
     std::filesystem::copy_file(VEK_SOURCE_DIR "/tests/fixtures/web/web-shop.vkx", path,
                                std::filesystem::copy_options::overwrite_existing);
     Base* base = OpenBaseFile(FilePath::FromCommandLine(path.c_str()), nullptr, 0);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -494,7 +496,7 @@ TEST_F(CardWindowTest, TheCardsHtmlMatchesItsGoldenFileAndIsValidHtml)
 
     const std::string page = "<!DOCTYPE html>\n<html><head><title>card</title></head><body>\n<table>\n" + table +
                              "</table>\n</body></html>\n";
-    const std::string path = testing::TempDir() + "card-window-page.html";
+    const std::string path = testing::TempDir() + std::to_string(getpid()) + "-card-window-page.html";
     std::ofstream(path, std::ios::binary) << page;
     const std::string command = "xmllint --html --noout " + path + " 2>&1";
     FILE* checker = popen(command.c_str(), "r");

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -629,7 +631,7 @@ TEST_F(DimensionEditorWindowTest, ASetupImportFindsParentsByItsStructureMode)
          1,
          "19 Cash and bank"},
     };
-    const std::string path = ::testing::TempDir() + "components.txt";
+    const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "-components.txt";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         AddComponents(c.before);

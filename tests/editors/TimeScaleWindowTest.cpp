@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -266,7 +268,7 @@ TEST_F(TimeScaleWindowTest, ImportFillsTheEmptyRowAndCutsTextsAtCharacterBoundar
 
 TEST_F(TimeScaleWindowTest, ImportFromAFileAndAnUnreadableOne)
 {
-    const std::string path = ::testing::TempDir() + "periods.txt";
+    const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "-periods.txt";
     std::ofstream(path, std::ios::binary) << "241001\tQ4\r\n240701-2\tQ3\r\n";
     TimeScaleWindow* editor = OpenTimeScaleEditor(base, nullptr, 0);
     ASSERT_NE(editor, nullptr);
@@ -318,7 +320,7 @@ TEST_F(TimeScaleWindowTest, StartsShowInTheDateFormatAndEditAsCardKeys)
 
 TEST_F(TimeScaleWindowTest, SaveAsImportsPeriodsFromTheChosenTextFile)
 {
-    const std::string path = ::testing::TempDir() + "chosen-periods.txt";
+    const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "-chosen-periods.txt";
     std::ofstream(path, std::ios::binary) << "241001\tQ4\n";
     HeadlessFileDialogs dialogs;
     ScopedService<FileDialogService> dialogScope{&dialogs};

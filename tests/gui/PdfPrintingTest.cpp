@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "drawing/DrawingPort.h"
 #include "drawing/DrawingState.h"
 #include "drawing/PdfWriter.h"
@@ -77,7 +79,8 @@ protected:
     void SetUp() override
     {
         RegisterPdfPrinting();
-        folder = ::testing::TempDir() + "vek-pdf-printing";
+        // Each test runs in a process of its own, and ctest runs them side by side.
+        folder = ::testing::TempDir() + "vek-pdf-printing-" + std::to_string(getpid());
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
     }
