@@ -62,6 +62,16 @@ inline void ExpectChainConsistent(const Base& base)
     }
     ASSERT_EQ(buckets, base.BucketCount());
     ASSERT_EQ(counted, base.CardCount());
+
+    // The chain order as listed from the pool is the chain's, and every date finds its own bucket.
+    std::vector<uint32_t> walked;
+    for (const Card* card = base.FirstCard(); card != end; card = base.NextCard(card)) {
+        walked.push_back(card->index);
+        ASSERT_EQ(base.FindBucketAtOrBefore(base.CardDate(card))->index, card->bucket);
+    }
+    std::vector<uint32_t> listed;
+    base.ListCardsInChainOrder(listed);
+    ASSERT_EQ(listed, walked);
 }
 
 // The keys of the chain in order.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "files/sie/SieRecord.h"
 #include "foundation/numbers/CardKey.h"
@@ -157,6 +158,10 @@ private:
 
     // NUL-terminated copies for the lookups.
     const char* Terminated(String& buffer, std::string_view text);
+    // The number of the component of dimension d whose host code is `code`, 0 when none. Every line
+    // names its account and objects again, so what the dimension's host index answered is kept for
+    // short codes until the importer adds a component (which may change any answer).
+    uint32_t FindHostNumber(int32_t d, std::string_view code);
     // A code as a base can hold it: control characters become blanks and a leading "##" (the start
     // of a section in base files) "#_". A code that had to change is reported.
     std::string_view HoldableCode(std::string_view code)
@@ -217,6 +222,17 @@ private:
     SieChecksum checksum;
 
     std::array<Notice, kNoticeKinds> notices;
+
+    struct FoundHost {
+        uint32_t generation = 0;  // the entry holds an answer only while this is the importer's
+        uint32_t number = 0;
+        int16_t dimension = 0;
+        uint8_t length = 0;
+        char code[21] = {};
+    };
+    static constexpr size_t kFoundHostSlots = 4096;
+    std::vector<FoundHost> foundHosts = std::vector<FoundHost>(kFoundHostSlots);
+    uint32_t hostGeneration = 1;
 
     String scratch;
     String scratch2;
@@ -356,6 +372,31 @@ const char* SieImporter::Terminated(String& buffer, std::string_view text)
     return buffer.CStr();
 }
 
+uint32_t SieImporter::FindHostNumber(int32_t d, std::string_view code)
+{
+    FoundHost* entry = nullptr;
+    if (code.size() <= sizeof entry->code) {
+        uint32_t hash = 2166136261u ^ uint32_t(d);  // FNV-1a
+        for (char c : code)
+            hash = (hash ^ uint8_t(c)) * 16777619u;
+        entry = &foundHosts[hash % kFoundHostSlots];
+        if (entry->generation == hostGeneration && entry->dimension == d && entry->length == code.size() &&
+            std::memcmp(entry->code, code.data(), code.size()) == 0)
+            return entry->number;
+    }
+    Component* existing = base.GetDimension(d).FindByHost(Terminated(scratch, code));
+    if (existing == nullptr)
+        return 0;
+    if (entry != nullptr) {
+        entry->generation = hostGeneration;
+        entry->number = existing->number;
+        entry->dimension = int16_t(d);
+        entry->length = uint8_t(code.size());
+        std::memcpy(entry->code, code.data(), code.size());
+    }
+    return existing->number;
+}
+
 // --- Damage --------------------------------------------------------------------------------------------
 
 void SieImporter::Note(SieNotice kind, std::string_view detail, int64_t line)
@@ -439,6 +480,7 @@ Component* SieImporter::AddComponentForCode(int32_t d, std::string_view code, st
     String hostText;
     hostText.AssignBytes(host.data(), int32_t(host.size()));
     const char* hostOrNull = host.empty() ? nullptr : hostText.CStr();
+    ++hostGeneration;
     Component* component = base.AddComponent(d, codeText.CStr(), textText.CStr(), hostOrNull);
     Dimension& dimension = base.GetDimension(d);
     if (component == nullptr || host.empty() || dimension.FindByHost(hostText.CStr()) == component)
@@ -476,8 +518,8 @@ uint32_t SieImporter::FindOrAddAccount(std::string_view number, std::string_view
 {
     if (number.empty())
         return 0;
-    if (Component* existing = base.GetDimension(kAccountDimension).FindByHost(Terminated(scratch, number)))
-        return existing->number;
+    if (uint32_t existing = FindHostNumber(kAccountDimension, number))
+        return existing;
     std::string code;
     if (classLetter != 0)
         code += classLetter;
@@ -492,8 +534,8 @@ uint32_t SieImporter::FindAccount(std::string_view number)
     if (number.empty())
         return 0;
     number = HoldableCode(number);
-    if (Component* existing = base.GetDimension(kAccountDimension).FindByHost(Terminated(scratch, number)))
-        return existing->number;
+    if (uint32_t existing = FindHostNumber(kAccountDimension, number))
+        return existing;
     // An account the file uses without "#KONTO": made, so that its amounts keep their account.
     std::string copy(number);
     return FindOrAddAccount(copy, {}, SieAccountClassOfNumber(copy));
@@ -551,8 +593,8 @@ uint32_t SieImporter::FindOrAddObject(int32_t d, std::string_view code)
     if (code.empty())
         return 0;
     code = HoldableCode(code);
-    if (Component* existing = base.GetDimension(d).FindByHost(Terminated(scratch, code)))
-        return existing->number;
+    if (uint32_t existing = FindHostNumber(d, code))
+        return existing;
     std::string copy(code);
     Component* component = AddComponentForCode(d, copy, {}, copy);
     return component != nullptr ? component->number : 0;
@@ -608,6 +650,7 @@ void SieImporter::SetCompany(std::string_view name)
     code.AssignBytes(first, int32_t(next - first));
     String text;
     text.AssignBytes(name.data(), int32_t(name.size()));
+    ++hostGeneration;
     Component* component = base.AddComponent(kSieCompanyDimension, code.CStr(), text.CStr(), nullptr);
     if (component != nullptr)
         company = component->number;

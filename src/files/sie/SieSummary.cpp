@@ -31,7 +31,28 @@ SieSummary SummarizeSieBase(const Base& base)
     std::vector<Accumulator> accumulators;
     std::map<std::pair<std::string, bool>, int32_t> byKey;
     std::vector<int32_t> ofComponent[2];  // [opening]: component index -> accumulator, -1 not yet known
-    for (Card* card = base.FirstCard(); card != base.ChainEnd(); card = base.NextCard(card)) {
+    // The chain lies in date order, scattered over the pools, and each card's group and lines are a
+    // cache miss one after the other. With the order known, the records a few cards ahead are
+    // fetched while the current ones are summed, in the same order.
+    std::vector<uint32_t> order;
+    base.ListCardsInChainOrder(order);
+    constexpr size_t kCardsAhead = 12;
+    constexpr size_t kGroupsAhead = 6;
+    constexpr size_t kLinesAhead = 3;
+    for (size_t at = 0; at < order.size(); ++at) {
+        if (at + kCardsAhead < order.size())
+            __builtin_prefetch(base.CardAt(order[at + kCardsAhead]));
+        if (at + kGroupsAhead < order.size()) {
+            if (const CardGroup* group = base.FirstGroup(base.CardAt(order[at + kGroupsAhead])))
+                __builtin_prefetch(group);
+        }
+        if (at + kLinesAhead < order.size()) {
+            if (const CardGroup* group = base.FirstGroup(base.CardAt(order[at + kLinesAhead]))) {
+                if (const CardLine* line = base.FirstLine(group))
+                    __builtin_prefetch(line);
+            }
+        }
+        Card* card = base.CardAt(order[at]);
         const bool opening = IsSieOpeningBalanceCard(*card);
         std::vector<int32_t>& slots = ofComponent[opening ? 1 : 0];
         if (!opening)

@@ -363,6 +363,10 @@ public:
     void DeleteMarkedCards(const BitSet& set);
     void MarkLiveCards(BitSet& set) const;
     int32_t CountCardsWithMarkedLines(const BitSet& set) const;
+    // The pool indices of every card in chain order. Where every card record is live they are placed
+    // by their date buckets in one pass over the pool instead of a walk of the chain, which jumps
+    // through memory a card at a time; the order is the same. Throws std::bad_alloc.
+    void ListCardsInChainOrder(std::vector<uint32_t>& order) const;
     // The card filter of the save in progress (not owned; null: none). Whoever installs one removes it
     // before it dies.
     void SetCardFilter(const CardFilter* filter) { cardFilter = filter; }

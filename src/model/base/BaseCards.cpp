@@ -2,7 +2,9 @@
 // algorithms are in DateBucket.cpp, the line layout in BaseLines.cpp.
 #include "model/base/Base.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "foundation/messages/Assert.h"
 #include "foundation/memory/BitSet.h"
@@ -199,6 +201,54 @@ void Base::MarkLiveCards(BitSet& set) const
     set.SetAll(1);
     for (uint32_t free = cards.cardPool.FreeHead(); free != kNoRecord; free = CardAt(free)->next)
         set.SetBit(int32_t(free), false);
+}
+
+void Base::ListCardsInChainOrder(std::vector<uint32_t>& order) const
+{
+    order.clear();
+    const RecordPool& pool = cards.cardPool;
+    const int32_t cardCount = CardCount();
+    order.reserve(size_t(std::max(cardCount, 0)));
+    if (pool.FreeCount() == 0 && cardCount > 0) {
+        // The chain is ascending by (date, number), a date's cards consecutive and counted by their
+        // bucket: each bucket gets its stretch of the order, its cards go there in pool order and are
+        // then put in number order.
+        std::vector<uint32_t> next(size_t(cards.bucketPool.ElementCount()), kNoRecord);
+        uint32_t placed = 0;
+        const DateBucket* end = cards.EndNode();
+        for (const DateBucket* bucket = BucketAt(end->next); bucket != end; bucket = BucketAt(bucket->next)) {
+            next[bucket->index] = placed;
+            placed += uint32_t(bucket->count);
+        }
+        if (placed == uint32_t(cardCount)) {
+            order.resize(placed);
+            bool filed = true;
+            for (int32_t i = 0; i < pool.ElementCount() && filed; ++i) {
+                const Card* card = pool.Get<Card>(uint32_t(i));
+                if (card->index == cards.chainEnd || card->bucket == kNoRecord)
+                    continue;
+                uint32_t& at = next[card->bucket];
+                filed = at < placed;
+                if (filed)
+                    order[at++] = card->index;
+            }
+            if (filed) {
+                uint32_t from = 0;
+                for (const DateBucket* bucket = BucketAt(end->next); bucket != end; bucket = BucketAt(bucket->next)) {
+                    auto first = order.begin() + from;
+                    auto last = first + bucket->count;
+                    auto byNumber = [this](uint32_t a, uint32_t b) { return CardAt(a)->number < CardAt(b)->number; };
+                    if (!std::is_sorted(first, last, byNumber))
+                        std::sort(first, last, byNumber);
+                    from += uint32_t(bucket->count);
+                }
+                return;
+            }
+            order.clear();
+        }
+    }
+    for (Card* card = FirstCard(); card->index != cards.chainEnd; card = NextCard(card))
+        order.push_back(card->index);
 }
 
 int32_t Base::CountCardsWithMarkedLines(const BitSet& set) const

@@ -58,6 +58,7 @@ CardModel::CardModel()
 {
     for (int32_t i = 0; i < kLineSlotCount; ++i)
         defaultComponents[i] = uint32_t(i + 1);
+    datedBuckets.fill(kNoRecord);
     // The chain end and the bucket ring's end node are the first records of their pools (index 0)
     // and refer to each other.
     auto* end = static_cast<Card*>(cardPool.Alloc());

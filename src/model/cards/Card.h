@@ -140,6 +140,10 @@ struct CardModel {
     // Recently found buckets; searches start from the one nearest in date.
     mutable std::array<uint32_t, kBucketCacheSize> bucketCache{};
     mutable int32_t bucketCacheCount = 0;
+    // The bucket last found for each date modulo the table size (kNoRecord when none), so that a
+    // date met again is found without a walk; DeleteBucket takes a bucket out.
+    static constexpr int32_t kDatedBucketSlots = 1024;
+    mutable std::array<uint32_t, kDatedBucketSlots> datedBuckets{};
 
     int32_t valueCount = 1;
     int32_t dimsInUse = 1;

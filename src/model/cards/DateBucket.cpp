@@ -18,6 +18,12 @@ DateBucket* CardModel::FindBucketAtOrBefore(PackedDate date) const
         return last;
     if (BucketAt(end->next)->date > date)
         return end;
+    uint32_t& dated = datedBuckets[date % uint32_t(kDatedBucketSlots)];
+    if (dated != kNoRecord) {
+        DateBucket* known = BucketAt(dated);
+        if (known->date == date)
+            return known;
+    }
 
     DateBucket* start = end;
     uint32_t nearest = 0xFFFFFFFFu;
@@ -43,6 +49,8 @@ DateBucket* CardModel::FindBucketAtOrBefore(PackedDate date) const
             bucket = BucketAt(bucket->next);
         bucket = BucketAt(bucket->prev);
     }
+    if (bucket->date == date)
+        dated = bucket->index;
     if (bucket != start) {
         bool cached = false;
         for (int32_t i = 0; i < bucketCacheCount && !cached; ++i)
@@ -76,6 +84,7 @@ DateBucket* CardModel::FindOrCreateBucket(PackedDate date)
     found->next = bucket->index;
     after->prev = bucket->index;
     ++bucketCount;
+    datedBuckets[date % uint32_t(kDatedBucketSlots)] = bucket->index;
     return bucket;
 }
 
@@ -89,6 +98,8 @@ void CardModel::DeleteBucket(DateBucket* bucket)
             break;
         }
     }
+    if (uint32_t& dated = datedBuckets[bucket->date % uint32_t(kDatedBucketSlots)]; dated == bucket->index)
+        dated = kNoRecord;
     BucketAt(bucket->prev)->next = bucket->next;
     BucketAt(bucket->next)->prev = bucket->prev;
     --bucketCount;

@@ -81,6 +81,26 @@ TEST_F(CardTest, FillingAGapMovesTheRunEndThroughFollowingCards)
     ExpectChainConsistent(base);
 }
 
+TEST_F(CardTest, TheChainOrderIsListedFromThePoolWhenNoRecordIsFree)
+{
+    // Pool order differs from chain order across dates and within one (5 made before 2 and 1), with
+    // no free record (the pool path) and then with one (the chain walk); both are checked against
+    // the chain by ExpectChainConsistent, and the dated-bucket table after a bucket is deleted.
+    Create(kDay2, 5);
+    Create(kDay3, 0);
+    Create(kDay1, 0);
+    Create(kDay2, 2);
+    Create(kDay2, 1);
+    Create(kDay1, 7);
+    ExpectChainConsistent(base);
+    base.DeleteCard(base.FindCardAtOrAfter(CardKey{kDay3, 1}));
+    ExpectChainConsistent(base);
+    Create(kDay3, 4);
+    ExpectChainConsistent(base);
+    EXPECT_EQ(ChainKeys(base), (std::vector<std::pair<PackedDate, int32_t>>{
+                                   {kDay1, 1}, {kDay1, 7}, {kDay2, 1}, {kDay2, 2}, {kDay2, 5}, {kDay3, 4}}));
+}
+
 TEST_F(CardTest, CardNumbersStopBelowTheOpenEnd)
 {
     // Guards against a number overflowing past 0x7fffffff, which would sort the card before the rest.
