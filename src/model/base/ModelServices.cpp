@@ -91,6 +91,11 @@ bool HeadlessModelServices::IsWebRequestActive()
     return false;
 }
 
+DerivedTemplates* HeadlessModelServices::WebDerivedTemplates()
+{
+    return nullptr;
+}
+
 DimensionImportResult HeadlessModelServices::ImportDimensionFile(Base&, int32_t, const char*)
 {
     return DimensionImportResult::NotAvailable;
