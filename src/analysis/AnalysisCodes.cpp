@@ -71,4 +71,16 @@ void AppendValueRangeCondition(double low, double high, String& condition)
     condition.Append(added);
 }
 
+bool FormulaRefersToName(std::string_view formula, std::string_view name)
+{
+    if (name.empty())
+        return false;
+    size_t at = formula.find(name);
+    if (at == std::string_view::npos)
+        return false;
+    auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    size_t after = at + name.size();
+    return (at == 0 || !isLetter(formula[at - 1])) && (after >= formula.size() || !isLetter(formula[after]));
+}
+
 }  // namespace vek

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "analysis/AnalysisCodeLetters.h"
 
@@ -26,5 +27,9 @@ bool IsDegenerateRange(double low, double high);
 // Adds the condition that a value range stands for ("low…high", ">low", "<high", nothing when
 // neither bound is finite). A text that already holds something becomes "(text)&condition".
 void AppendValueRangeCondition(double low, double high, String& condition);
+
+// True when a formula refers to a row or column of that name: the name's first occurrence in the text is
+// neither preceded nor followed by an ASCII letter. An empty name is referred to by nothing.
+bool FormulaRefersToName(std::string_view formula, std::string_view name);
 
 }  // namespace vek

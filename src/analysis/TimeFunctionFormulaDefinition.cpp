@@ -1,6 +1,7 @@
 // TimeFunctionFormulaDefinition: a formula row and its key lines.
 #include "analysis/TimeFunctionFormulaDefinition.h"
 
+#include "analysis/AnalysisCodes.h"
 #include "foundation/memory/BlockAllocator.h"
 #include "foundation/streams/TextWriter.h"
 #include "analysis/timefunctions/TimeFunctionsTemplate.h"
@@ -11,8 +12,6 @@ namespace {
 
 // Formula pointer, combination and chart style beside the common record.
 constexpr int64_t kFormulaRowExtraSize = 16;
-
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 }  // namespace
 
@@ -25,14 +24,7 @@ TimeFunctionFormulaDefinition::~TimeFunctionFormulaDefinition() = default;
 
 bool TimeFunctionFormulaDefinition::RefersTo(std::string_view rowName) const
 {
-    std::string_view text = formula.View();
-    if (rowName.empty())
-        return false;
-    size_t at = text.find(rowName);
-    if (at == std::string_view::npos)
-        return false;
-    size_t after = at + rowName.size();
-    return (at == 0 || !IsAsciiLetter(text[at - 1])) && (after >= text.size() || !IsAsciiLetter(text[after]));
+    return FormulaRefersToName(formula.View(), rowName);
 }
 
 void TimeFunctionFormulaDefinition::Write(TextWriter& writer) const

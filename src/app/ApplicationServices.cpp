@@ -199,6 +199,12 @@ public:
 
     bool IsWebRequestActive() override { return vek::IsWebRequestActive(); }
 
+    DerivedTemplates* WebDerivedTemplates() override
+    {
+        WebRequest* request = CurrentWebRequest();
+        return request != nullptr ? &request->derivedTemplates : nullptr;
+    }
+
     bool ControlWebService(int32_t mode, int32_t port) override
     {
         vek::ControlWebService(mode, port);

@@ -75,6 +75,7 @@ void ComponentFunctionsTemplate::Reset()
 {
     LevelTreeTemplate::Reset();
     SetDefaults();
+    legacy.reset();
 }
 
 // --- Columns -----------------------------------------------------------------------------------------
@@ -155,6 +156,10 @@ void ComponentFunctionsTemplate::RemoveColumn(const ComponentFunctionColumnDefin
 void ComponentFunctionsTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext& context)
 {
     std::string_view key = PeekKey(reader);
+    if (context.IsBulletFile() && !legacy)
+        legacy.emplace();
+    if (!key.empty() && legacy && ReadLegacyKey(key, reader))
+        return;
     if (key.empty() || !ReadOwnKey(key, reader, context))
         LevelTreeTemplate::ReadKeyLine(reader, context);
 }
@@ -371,6 +376,12 @@ void ComponentFunctionsTemplate::FinishRead(const TemplateReadContext& context)
     LevelTreeTemplate::FinishRead(context);
     currentSelection = nullptr;
     currentFormula = nullptr;
+    if (context.IsBulletFile()) {
+        if (!legacy)
+            legacy.emplace();
+        FinishLegacyRead();
+    }
+    legacy.reset();
 }
 
 // --- Writing ------------------------------------------------------------------------------------------

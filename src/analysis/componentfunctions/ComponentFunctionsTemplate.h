@@ -1,8 +1,10 @@
 // ComponentFunctionsTemplate: the template of a component-functions analysis.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -28,7 +30,14 @@ namespace vek {
 //   "ZI" when set; "ZV" when the flag is 0; "ZX" and the expansion text
 //   "xtnh" or "xtna"; "xtg+", "xtg-" or "xtgh"; an empty row end
 // Read only: "ZS"/"ZD" (older files) and "WR" (W option 4; other "W" lines are ignored). Other "F",
-// "P", "W", "Z" and "xt" lines are ignored. The older key set of the bullet-marked files is not read.
+// "P", "W", "Z" and "xt" lines are ignored.
+//
+// The bullet-marked files (file kinds 6 and 7) use an older key set besides (ComponentFunctionsLegacyRead):
+//   "A".."F" then "C" (from, to) or a dimension digit (its text): a hidden selection column of that name
+//   "1".."9" then "T" label, "F" formula, "X" decimals, colour and "A"/"B" (R mode 2/0): formula column n
+//   "S"  value-order letter and the sort column's number     "P"  the one level's dimension + 1
+//   "xW" the template width and twelve column widths
+// FinishRead turns them into today's columns, which are written in today's form.
 class ComponentFunctionsTemplate : public LevelTreeTemplate {
 public:
     explicit ComponentFunctionsTemplate(Base& base);
@@ -83,6 +92,17 @@ public:
     // letter clears it. Other names go to every selection column's selection, then to the shared part.
     void SetOption(const char* optionName, const char* value) override;
     int64_t StoredSize() const override;
+    // A drill text is a column's name (without regard to case) or the link code of its name, ":" and a
+    // drill path (LevelTreeDrill). A selection column gives the lines template of its selection, value
+    // field and mode narrowed to the row, named by the column's title. A formula column gives a copy of
+    // this template with the formula and every column it needs, directly or not (those it names stay
+    // shown, the others are hidden without labels), the selections narrowed to the row, named by the
+    // formula's title, " = " and its text; drilling such a copy on that same formula gives the
+    // time-functions template of the same columns under the same name. Null for any other text.
+    std::unique_ptr<Template> MakeDerivedTemplate(std::string_view drillText) const override;
+    // The formula column a drilled copy was made for (see MakeDerivedTemplate); empty for others. It is
+    // never stored.
+    std::string_view DrillFormulaName() const { return drillFormula.View(); }
 
 private:
     bool ReadOwnKey(std::string_view key, TextReader& reader, const TemplateReadContext& context);
@@ -91,6 +111,9 @@ private:
     void ReadSortLine(TextReader& reader);
     ComponentFunctionColumnDefinition& Adopt(std::unique_ptr<ComponentFunctionColumnDefinition> column);
     void SetDefaults();
+    bool ReadLegacyKey(std::string_view key, TextReader& reader);
+    void FinishLegacyRead();
+    const ComponentFunctionColumnDefinition* FindDrillColumn(std::string_view text) const;
 
     std::vector<std::unique_ptr<ComponentFunctionColumnDefinition>> columns;
     std::vector<ComponentFunctionSelectionDefinition*> selectionColumns;
@@ -99,6 +122,17 @@ private:
     ComponentFunctionSelectionDefinition* currentSelection = nullptr;
     ComponentFunctionFormulaDefinition* currentFormula = nullptr;
     OwnedText sortColumn;
+    OwnedText drillFormula;
+    // What the older key set leaves for FinishRead (set while a bullet-marked definition is read).
+    struct LegacyState {
+        static constexpr int32_t kColumnWidthCount = 12;
+        std::array<int32_t, kColumnWidthCount> widths{};
+        bool widthsRead = false;
+        int32_t formulaNumber = -1;
+        int32_t sortNumber = 0;  // 1-based among the columns in display order; 0 none
+        const ComponentFunctionColumnDefinition* sortColumnAt = nullptr;  // the column it names
+    };
+    std::optional<LegacyState> legacy;
     ChartOptions chart;
 };
 

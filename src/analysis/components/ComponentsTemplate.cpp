@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "analysis/AnalysisCodeLetters.h"
+#include "analysis/LevelTreeDrill.h"
 #include "analysis/TableTemplatePart.h"
+#include "analysis/lines/LinesTemplate.h"
 #include "files/xmlinterface/XmlErrorReports.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/numbers/IntegerText.h"
@@ -625,6 +627,23 @@ void ComponentsTemplate::SetOption(const char* optionName, const char* value)
     if (optionName && value && selection.SetOption(optionName, value))
         return;
     LevelTreeTemplate::SetOption(optionName, value);
+}
+
+std::unique_ptr<Template> ComponentsTemplate::MakeDerivedTemplate(std::string_view drillText) const
+{
+    if (drillText.empty())
+        return nullptr;
+    const char* letter = std::strchr(kComponentsValueLetters, drillText[0]);
+    if (drillText[0] == 0 || letter == nullptr)
+        return nullptr;
+    auto lines = std::make_unique<LinesTemplate>(GetBase());
+    lines->ApplyKindDefaults();
+    lines->SetName(NameCStr());
+    lines->Selection().Assign(selection);
+    DeriveFromValueKind(*lines, int32_t(letter - kComponentsValueLetters), valueField);
+    String title;
+    ApplyDrillPath(lines->Selection(), title, Levels(), drillText.size() > 2 ? drillText.substr(2) : "");
+    return lines;
 }
 
 int64_t ComponentsTemplate::StoredSize() const

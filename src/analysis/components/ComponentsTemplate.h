@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -98,6 +99,10 @@ public:
     // letter; other names go to the selection, then to the shared options.
     void SetOption(const char* optionName, const char* value) override;
     int64_t StoredSize() const override;
+    // A drill text is a value letter of "BNPR%KCEAT", ":" and a drill path (LevelTreeDrill): the lines
+    // template of the lines behind that value of the row, named as this template. Null for any other
+    // first character.
+    std::unique_ptr<Template> MakeDerivedTemplate(std::string_view drillText) const override;
 
 private:
     bool ReadOwnKey(std::string_view key, TextReader& reader, const TemplateReadContext& context);

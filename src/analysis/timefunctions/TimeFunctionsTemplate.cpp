@@ -700,7 +700,7 @@ CardKey DecodeLinkKey(std::string_view text, LinkRangeSide side)
 
 }  // namespace
 
-std::unique_ptr<AnalysisTemplate> TimeFunctionsTemplate::DeriveTemplate(std::string_view linkText) const
+std::unique_ptr<Template> TimeFunctionsTemplate::MakeDerivedTemplate(std::string_view linkText) const
 {
     size_t colon = linkText.find(':');
     if (colon == std::string_view::npos)
@@ -715,7 +715,9 @@ std::unique_ptr<AnalysisTemplate> TimeFunctionsTemplate::DeriveTemplate(std::str
     if (start.date == 0 || end.date == 0 || CardKeyLess(end, start))
         return nullptr;
 
-    if (const TimeFunctionSelectionDefinition* row = FindSelectionRow(rowName)) {
+    const TimeFunctionRowDefinition* named = FindRowByLinkName(rowName);
+    if (named != nullptr && !named->IsFormula()) {
+        const auto* row = static_cast<const TimeFunctionSelectionDefinition*>(named);
         auto lines = std::make_unique<LinesTemplate>(GetBase());
         lines->Selection().Assign(row->Selection());
         // The lines behind a shifted row's value lie in the shifted range.
@@ -725,9 +727,9 @@ std::unique_ptr<AnalysisTemplate> TimeFunctionsTemplate::DeriveTemplate(std::str
         lines->ShowSingleStatistic(row->ValueMode());
         return lines;
     }
-    const TimeFunctionFormulaDefinition* formula = FindFormulaRow(rowName);
-    if (!formula)
+    if (named == nullptr)
         return nullptr;
+    const auto* formula = static_cast<const TimeFunctionFormulaDefinition*>(named);
 
     auto derived = std::make_unique<TimeFunctionsTemplate>(GetBase());
     derived->ApplyKindDefaults();
@@ -786,6 +788,22 @@ std::unique_ptr<AnalysisTemplate> TimeFunctionsTemplate::DeriveTemplate(std::str
         }
     }
     return derived;
+}
+
+const TimeFunctionRowDefinition* TimeFunctionsTemplate::FindRowByLinkName(std::string_view text) const
+{
+    if (const TimeFunctionSelectionDefinition* row = FindSelectionRow(text))
+        return row;
+    if (const TimeFunctionFormulaDefinition* row = FindFormulaRow(text))
+        return row;
+    for (const std::unique_ptr<TimeFunctionRowDefinition>& row : rows) {
+        String code;
+        code.AssignCStr(row->NameCStr());
+        MakeLinkCode(code);
+        if (!text.empty() && code.View() == text)
+            return row.get();
+    }
+    return nullptr;
 }
 
 // --- Options, selections, base changes -----------------------------------------------------------------

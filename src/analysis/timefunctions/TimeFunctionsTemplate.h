@@ -116,11 +116,10 @@ public:
     // The template a drill-down link of the web pages opens: the link text is a row name, ":", a link
     // range start and optionally "_" and a link range end. A selection row gives a lines template with
     // the row's selection, value mode and field over the range; a formula row a time-functions
-    // template over the range with copies of the rows the formula depends on. Null when the link names
-    // no row or no range. Drill-down calls this form with the link's text; the form that takes a
-    // template stays the base class's.
-    std::unique_ptr<AnalysisTemplate> DeriveTemplate(std::string_view linkText) const;
-    using AnalysisTemplate::DeriveTemplate;
+    // template over the range with copies of the rows the formula depends on. The row is named by its
+    // name or by the link code of its name (as the window's web links write it). Null when the link
+    // names no row or no range.
+    std::unique_ptr<Template> MakeDerivedTemplate(std::string_view linkText) const override;
 
     // --- Virtual operations ----------------------------------------------------------------------------
     void OnBaseChange(const ChangeRecord& record) override;
@@ -137,6 +136,8 @@ public:
 
 private:
     struct LegacyState;
+    // A row by its exact name (selection rows first), else by the link code of its name.
+    const TimeFunctionRowDefinition* FindRowByLinkName(std::string_view text) const;
     // The rows of each kind by exact name (the first of a name), rebuilt from the lists when stale.
     struct RowNames {
         std::unordered_map<std::string, TimeFunctionRowDefinition*> selection;

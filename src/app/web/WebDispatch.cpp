@@ -286,17 +286,28 @@ void WriteCardsAnalysisPage(TextWriter& writer, Base& base, Template& node)
     const auto* analysis = dynamic_cast<const AnalysisTemplate*>(&node);
     const bool visible = analysis != nullptr && analysis->flagW && filter.Matches(node);
     std::unique_ptr<Template> work = base.Templates().Duplicate(node);
+    // What the page shows: the copy, or the template a "drill" field derived from it (owned by the
+    // request, so that a later field may drill from it again).
+    Template* shown = work.get();
     String title;
     bool titleGiven = false;
+    String drillTitle;
     std::string_view cursor = request.query;
     String name;
     String value;
-    while (work && NextQueryPair(cursor, name, value)) {
+    while (shown && NextQueryPair(cursor, name, value)) {
         if (std::string_view(name.CStr()) == "title") {
             title.Assign(value);
             titleGiven = true;
-        } else if (std::string_view(name.CStr()) != "drill") {
-            work->SetOption(name.CStr(), value.CStr());
+        } else if (std::string_view(name.CStr()) == "drill") {
+            Template* derived = shown->DeriveTemplate(value.View());
+            if (derived != shown) {
+                drillTitle.AppendCStr(" >> ");
+                drillTitle.AppendCStr(derived->NameCStr());
+                shown = derived;
+            }
+        } else {
+            shown->SetOption(name.CStr(), value.CStr());
         }
     }
     if (!titleGiven) {
@@ -306,10 +317,11 @@ void WriteCardsAnalysisPage(TextWriter& writer, Base& base, Template& node)
         node.GetPathName(pathName);
         title.Append(pathName);
     }
+    title.Append(drillTitle);
     WriteFrameStart(writer, title.CStr(), &base, &node, false);
     std::unique_ptr<TemplateWindowLink> window;
-    if (visible && work)
-        window.reset(base.Templates().Open(work.get(), nullptr, 9));
+    if (visible && shown)
+        window.reset(base.Templates().Open(shown, nullptr, 9));
     if (window) {
         if (request.webUser != nullptr && request.webUser->subsetName != nullptr && *request.webUser->subsetName != 0)
             window->SetWebUserFilter(request.webUser->subsetName);
@@ -317,10 +329,12 @@ void WriteCardsAnalysisPage(TextWriter& writer, Base& base, Template& node)
         BeginRightPanel(writer, window->WebPageCount());
         writer.WriteHtmlComment("analysis title");
         String shownTitle;
-        if (titleGiven)
+        if (titleGiven) {
             shownTitle.Assign(title);
-        else
+        } else {
             node.GetPathName(shownTitle);
+            shownTitle.Append(drillTitle);
+        }
         WriteAnalysisTitleBlock(writer, &base, shownTitle.CStr(), !titleGiven);
         String address;
         address.Assign(request.context.gateway);

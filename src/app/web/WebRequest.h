@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "foundation/strings/String.h"
+#include "model/templates/DerivedTemplates.h"
 
 namespace vek {
 
@@ -50,6 +51,8 @@ struct WebRequest {
     int32_t requestFormat = -1;    // from "format"
     int32_t savedLanguage = 0;     // the UI language before the request
     int32_t menusMask = kMenusDefault;
+    // The templates drill-down links derived while the request is answered; freed with the request.
+    DerivedTemplates derivedTemplates;
 };
 
 // The request being answered, or null outside one.

@@ -98,6 +98,11 @@ bool HeadlessModelServices::IsWebRequestActive()
     return false;
 }
 
+DerivedTemplates* HeadlessModelServices::WebDerivedTemplates()
+{
+    return nullptr;
+}
+
 DimensionImportResult HeadlessModelServices::ImportDimensionFile(Base&, int32_t, const char*)
 {
     return DimensionImportResult::NotAvailable;

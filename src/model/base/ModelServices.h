@@ -13,6 +13,7 @@
 namespace vek {
 
 class Base;
+class DerivedTemplates;
 class DimensionImportSetupBase;
 class FilePath;
 class String;
@@ -163,6 +164,9 @@ public:
     virtual void PostDeferredTask(int32_t kind, void* argument) = 0;
     // True while a web request is being answered.
     virtual bool IsWebRequestActive() = 0;
+    // The templates derived for the web request being answered (Template::DeriveTemplate); null outside
+    // a request, and then nothing is derived.
+    virtual DerivedTemplates* WebDerivedTemplates() = 0;
     // The command "webvekserver": mode 1 switches the web service on, 2 off, 0 leaves it; a port
     // other than 0 becomes its port; then the service is restarted. False when no web service
     // exists to control.
@@ -208,6 +212,8 @@ public:
     bool SetUserCode(std::string_view code) override;
     void PostDeferredTask(int32_t kind, void* argument) override;
     bool IsWebRequestActive() override;
+    // Null: no web request is answered here.
+    DerivedTemplates* WebDerivedTemplates() override;
     // False: only the program has a web service.
     bool ControlWebService(int32_t mode, int32_t port) override;
     // Without a file layer nothing can be saved.

@@ -11,6 +11,8 @@
 #include "foundation/strings/CString.h"
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
+#include "model/base/ModelServices.h"
+#include "model/templates/DerivedTemplates.h"
 #include "model/templates/TemplateWindows.h"
 #include "model/expressions/TextMatcher.h"
 
@@ -224,9 +226,20 @@ void Template::CollectSelectionComponents(BitSet&) {}
 void Template::CollectSelectedLines(BitSet&) {}
 void Template::SetOption(const char*, const char*) {}
 
-Template* Template::DeriveTemplate(Template* from)
+Template* Template::DeriveTemplate(std::string_view drillText)
 {
-    return from;
+    DerivedTemplates* registry = Service<ModelServices>::Get().WebDerivedTemplates();
+    if (registry == nullptr)
+        return this;
+    std::unique_ptr<Template> derived = MakeDerivedTemplate(drillText);
+    if (!derived)
+        return this;
+    return &registry->Adopt(std::move(derived));
+}
+
+std::unique_ptr<Template> Template::MakeDerivedTemplate(std::string_view) const
+{
+    return nullptr;
 }
 
 int64_t Template::StoredSize() const

@@ -146,8 +146,13 @@ public:
     virtual void CollectSelectedLines(BitSet& lines);
     // A named option of the command language and the XML interface; unknown names are ignored.
     virtual void SetOption(const char* optionName, const char* value);
-    // The template a window derives from this one; the template itself here.
-    virtual Template* DeriveTemplate(Template* from);
+    // The template a drill-down link of the web pages opens for its drill text: while a web request
+    // is answered, the one MakeDerivedTemplate makes, owned by the request's DerivedTemplates until the
+    // request ends; the template itself outside a request and when nothing is derived from the text.
+    Template* DeriveTemplate(std::string_view drillText);
+    // The kind's template for a drill text, made whether or not a request is answered; null when the
+    // kind derives nothing from it (here: always).
+    virtual std::unique_ptr<Template> MakeDerivedTemplate(std::string_view drillText) const;
     // The bytes the template takes, by the documented record sizes.
     virtual int64_t StoredSize() const;
 

@@ -1,6 +1,6 @@
 // The component-functions template: its keyed lines read and written back (a table of keys, the
-// display line in both forms, defaults that are not written), and the fixture base saved back byte for
-// byte.
+// display line in both forms, defaults that are not written), the fixture base saved back byte for
+// byte, and the older key set of the bullet-marked files turned into today's columns.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -104,6 +104,53 @@ TEST(ComponentFunctionsFixtureTest, FixtureSavesBackByteForByte)
     EXPECT_EQ(functions->FormulaColumns()[2]->Function(), TreeFunction::Sum);
     ASSERT_TRUE(SaveBaseToPath(*base, FilePath(folder.Path("saved.vkx")), nullptr));
     EXPECT_EQ(folder.Read("saved.vkx"), original);
+    EXPECT_FALSE(IsErrorPending());
+}
+
+std::string BulletFixture()
+{
+    return std::string(VEK_SOURCE_DIR) + "/tests/fixtures/bullet/old-templates.vkx";
+}
+
+// The bullet-marked fixture (tests/fixtures/bullet/README.md) read through the file reader, which gives
+// the templates the file's kind and version date: each template's columns as today's key lines, and
+// those lines read back in today's form unchanged.
+TEST(ComponentFunctionsBulletTest, OlderKeysBecomeTodaysColumns)
+{
+    struct Case {
+        const char* path;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // "xet": every definition of the older files inverts the export flag t.
+        {"Old functions",
+         "xeE\tUTF-8\nxet\nxem\t#1\n"
+         "VN\tA\nVD2\t1910\nVC\t970101\t971231\nVF\tA\nVZ\tD0\tCU\tW30\tcS\tV-\tB-\tR-\n"
+         "VN\tB\nVD2\t3000\nVF\tA\nVZ\tD0\tCU\tW40\tcS\tV-\tB-\tR-\n"
+         "FN\tF1\tResult\nFF\tA+B\nFS\tB\nFZ\tD2\tCM\tW50\tcS\tV+\tB-\tR+\n"
+         "VN\tC\nVF\tA\nVZ\tD0\tCM\tW60\tcS\tV+\tB-\tR-\n"
+         "PD\t2\nK\tHZAB-\nPW\t140\nR\tS\nS\tEN\tF1\nWR\nZX\nxtna\nxtg+\n"},
+        {"Old functions, all shown",
+         "xeE\tUTF-8\nxet\nxem\t#1\n"
+         "FN\tF1\tTwice\nFF\tD*2\nFS\tB\nFZ\tD0\tCU\tcD\tV+\tB-\tR-\n"
+         "FN\tF2\nFF\tE\nFS\tB\nFZ\tD0\tCM\tcD\tV+\tB-\tR-\n"
+         "VN\tD\nVF\tA\nVZ\tD0\tCU\tcD\tV+\tB-\tR-\n"
+         "VN\tE\nVF\tA\nVZ\tD0\tCU\tcD\tV+\tB-\tR-\n"
+         "PD\t2\nK\tHZAB-\nR\tS\nZX\nxtna\nxtg+\n"},
+    };
+    ClearError();
+    std::unique_ptr<Base> base(OpenBaseFile(FilePath(BulletFixture()), nullptr, 0));
+    ASSERT_NE(base, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto* read = dynamic_cast<ComponentFunctionsTemplate*>(base->FindTemplate(c.path));
+        ASSERT_NE(read, nullptr);
+        const std::string written = Written(*read);
+        EXPECT_EQ(written, c.expected);
+        ComponentFunctionsTemplate again(*base);
+        ReadLines(again, SplitLines(written));
+        EXPECT_EQ(Written(again), written);
+    }
     EXPECT_FALSE(IsErrorPending());
 }
 

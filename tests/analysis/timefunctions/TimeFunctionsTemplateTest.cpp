@@ -294,8 +294,8 @@ protected:
 
 TEST_F(TimeFunctionsDrillDownTest, ASelectionRowOpensItsLinesOverTheShiftedPeriod)
 {
-    std::unique_ptr<AnalysisTemplate> derived =
-        trend.DeriveTemplate(PeriodLink("Sales", MakePackedDate(2024, 3, 1), MakePackedDate(2024, 3, 31)));
+    std::unique_ptr<Template> derived =
+        trend.MakeDerivedTemplate(PeriodLink("Sales", MakePackedDate(2024, 3, 1), MakePackedDate(2024, 3, 31)));
     auto* lines = dynamic_cast<LinesTemplate*>(derived.get());
     ASSERT_NE(lines, nullptr);
     EXPECT_STREQ(lines->Selection().LineText(), "sale*");
@@ -309,8 +309,8 @@ TEST_F(TimeFunctionsDrillDownTest, ASelectionRowOpensItsLinesOverTheShiftedPerio
 
 TEST_F(TimeFunctionsDrillDownTest, AFormulaRowOpensTheRowsItDependsOn)
 {
-    std::unique_ptr<AnalysisTemplate> derived =
-        trend.DeriveTemplate(PeriodLink("Doubled", MakePackedDate(2024, 3, 1), MakePackedDate(2024, 3, 31)));
+    std::unique_ptr<Template> derived =
+        trend.MakeDerivedTemplate(PeriodLink("Doubled", MakePackedDate(2024, 3, 1), MakePackedDate(2024, 3, 31)));
     auto* made = dynamic_cast<TimeFunctionsTemplate*>(derived.get());
     ASSERT_NE(made, nullptr);
     EXPECT_STREQ(made->NotesText(), "Twice the margin = Margin * 2");
@@ -347,8 +347,8 @@ TEST_F(TimeFunctionsDrillDownTest, AFormulaRowOpensTheRowsItDependsOn)
 
 TEST_F(TimeFunctionsDrillDownTest, TheWholeAxisTakesOnePeriodPerCardAndBadLinksNothing)
 {
-    std::unique_ptr<AnalysisTemplate> derived =
-        trend.DeriveTemplate(PeriodLink("Margin", MakePackedDate(2023, 12, 1), MakePackedDate(2025, 1, 31)));
+    std::unique_ptr<Template> derived =
+        trend.MakeDerivedTemplate(PeriodLink("Margin", MakePackedDate(2023, 12, 1), MakePackedDate(2025, 1, 31)));
     auto* made = dynamic_cast<TimeFunctionsTemplate*>(derived.get());
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->PeriodKind(), TimeFunctionPeriodKind::Cards);
@@ -360,7 +360,7 @@ TEST_F(TimeFunctionsDrillDownTest, TheWholeAxisTakesOnePeriodPerCardAndBadLinksN
                                  "Margin:000"};
     for (const std::string& link : links) {
         SCOPED_TRACE(link);
-        EXPECT_EQ(trend.DeriveTemplate(link), nullptr);
+        EXPECT_EQ(trend.MakeDerivedTemplate(link), nullptr);
     }
 }
 
