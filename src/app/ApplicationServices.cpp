@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "app/ProgramCardChangeDialog.h"
 #include "app/ProgramMenus.h"
 #include "app/UserCode.h"
 #include "app/web/WebPages.h"
@@ -243,6 +244,7 @@ void RegisterApplicationServices()
     Service<NoteLinkServices>::Register(&links);
     static ApplicationTemplateWindows templateWindows;
     Service<TemplateWindows>::Register(&templateWindows);
+    RegisterCardChangeDialog();
 }
 
 }  // namespace vek

@@ -141,6 +141,16 @@ public:
     // The memory the window holds beyond its panes, in bytes (the base info window sums it over the
     // base's windows); 0 by default.
     virtual int64_t GetMemoryUse() const;
+    // The card operations on the cards, groups or lines the window lists; nothing by default. Each
+    // leaves its message pending (and the base unchanged) when it does not happen.
+    // The change-cards dialog over the listed objects.
+    virtual void ChangeCards();
+    // The summarize (aggregate) dialog over the listed lines.
+    virtual void SummarizeCards();
+    // Deletes the listed objects, after the question when `ask` is set.
+    virtual void DeleteCards(bool ask);
+    // Applies a card command (2531 sign, 2532 countersign) to each listed card.
+    virtual void ApplyCardCommand(int32_t command);
     // The value fields the window lists (a bound popup shows them) and the choice of one for the
     // window's current field slot; by default every value field of the base, and no slot.
     virtual int32_t ListedValueFieldCount() const;

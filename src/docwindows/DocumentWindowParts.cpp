@@ -228,5 +228,9 @@ int32_t DocumentWindow::RecalculateIfNeeded(int32_t) { return 0; }
 bool DocumentWindow::Export(const FilePath*, int32_t) { return false; }
 void DocumentWindow::WriteExport(TextWriter&, int32_t) {}
 int64_t DocumentWindow::GetMemoryUse() const { return 0; }
+void DocumentWindow::ChangeCards() {}
+void DocumentWindow::SummarizeCards() {}
+void DocumentWindow::DeleteCards(bool) {}
+void DocumentWindow::ApplyCardCommand(int32_t) {}
 
 }  // namespace vek

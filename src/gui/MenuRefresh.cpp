@@ -79,4 +79,15 @@ MenuItem* FindMenuItemByCommand(int32_t command)
     return nullptr;
 }
 
+MenuItem* FindMenuItemByText(int32_t textId)
+{
+    MenuItem* root = RootMenuItem();
+    if (!root)
+        return nullptr;
+    for (MenuItem* item = NextMenuItemInTree(root); item != root; item = NextMenuItemInTree(item))
+        if (item->TextId() == textId)
+            return item;
+    return nullptr;
+}
+
 }  // namespace vek

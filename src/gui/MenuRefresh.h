@@ -24,5 +24,7 @@ int32_t PlatformMenuRebuilds();
 MenuItem* EnsureStatusMenuItem();
 // The first item with the command, walking the tree from the root; null when none.
 MenuItem* FindMenuItemByCommand(int32_t command);
+// The first item with the text number (items without a command of their own), the same walk.
+MenuItem* FindMenuItemByText(int32_t textId);
 
 }  // namespace vek
