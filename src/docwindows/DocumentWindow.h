@@ -45,6 +45,13 @@ enum class DocumentKind : int32_t {
     XmlInterface = 19,
 };
 
+// The menu commands on the cards a window lists (the Base menu's items, by their text numbers).
+constexpr int32_t kCommandChangeCards = 2528;
+constexpr int32_t kCommandSummarizeCards = 2529;
+constexpr int32_t kCommandDeleteCards = 2530;
+constexpr int32_t kCommandSignCards = 2531;
+constexpr int32_t kCommandCountersignCards = 2532;
+
 // Change codes the windows post about themselves.
 constexpr int32_t kChangeWindowOpened = 66;
 constexpr int32_t kChangeWindowCalculated = 67;

@@ -36,8 +36,6 @@ namespace {
 // numbers as their commands.
 constexpr int32_t kCardCommandNewLine = 20;
 constexpr int32_t kCardCommandDeleteCard = 2527;
-constexpr int32_t kCardCommandChangeCards = 2528;
-constexpr int32_t kCardCommandDeleteCards = 2530;
 // The message kind of the grid's context menu.
 constexpr int32_t kCardMenuKind = 12;
 // The notes area: its height follows the text's lines, between these bounds.
@@ -102,8 +100,8 @@ void CardWindow::UpdateMenus()
     // The card entries: deleting needs a stored card; the operations on the lines need lines. A
     // window filtered for a web user is never saved, so it offers no change.
     SetMenuItemEnabled(FindMenuItemByText(kCardCommandDeleteCard), card != nullptr && !filtered);
-    SetMenuItemEnabled(FindMenuItemByText(kCardCommandChangeCards), LineRowCount() > 0 && !filtered);
-    SetMenuItemEnabled(FindMenuItemByText(kCardCommandDeleteCards), LineRowCount() > 0 && !filtered);
+    SetMenuItemEnabled(FindMenuItemByText(kCommandChangeCards), LineRowCount() > 0 && !filtered);
+    SetMenuItemEnabled(FindMenuItemByText(kCommandDeleteCards), LineRowCount() > 0 && !filtered);
 }
 
 int32_t CardWindow::DoCommand(MenuItem& item)
@@ -172,7 +170,7 @@ void CardWindow::HandleMessage(MenuRequest& record)
     case 0:
         AddMenuCommand(record, text::kMenuInsertLine, false);
         AddMenuCommand(record, text::kMenuDeleteRow, false);
-        AddMenuCommand(record, text::kOpenComponentEditor, true);
+        AddMenuCommand(record, text::kOpenComponent, true);
         break;
     case 1: {
         const int32_t command = record.index >= 0 && record.index < MenuRequest::kInlineCommands
@@ -180,7 +178,7 @@ void CardWindow::HandleMessage(MenuRequest& record)
                                     : 0;
         if (command == text::kMenuInsertLine)
             record.enabled = lineRow ? 1 : 0;
-        if (command == text::kOpenComponentEditor) {
+        if (command == text::kOpenComponent) {
             const int32_t dataIndex = DataIndexOf(contextCell.column);
             const int32_t d = dataIndex - 1;
             record.enabled = lineRow && dataIndex >= kCardDataFirstDimension && dataIndex <= kCardDataLastDimension &&
@@ -211,7 +209,7 @@ bool CardWindow::PerformContextCommand(int32_t command, GridCell at)
         BeginCellEdit(at.row, std::max(at.column, 1));
         DeleteCurrentRow();
         return true;
-    case text::kOpenComponentEditor: {
+    case text::kOpenComponent: {
         const int32_t dataIndex = DataIndexOf(at.column);
         const CardRow& row = rows[size_t(at.row)];
         if (row.kind != CardRowKind::Line || dataIndex < kCardDataFirstDimension || dataIndex > kCardDataLastDimension)

@@ -708,7 +708,7 @@ TEST_F(CardWindowEditingTest, TheGridsContextMenuInsertsDeletesAndOpensTheCompon
     request.phase = 0;
     window->HandleMessage(request);
     const std::vector<uint16_t> expected{text::kMenuInsertLine, text::kMenuDeleteRow, kMenuSeparator,
-                                         text::kOpenComponentEditor};
+                                         text::kOpenComponent};
     EXPECT_EQ(std::vector<uint16_t>(request.commands, request.commands + 4), expected);
     ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly));
 }
