@@ -5,6 +5,7 @@
 
 #include "app/Preferences.h"
 #include "app/ProgramCommands.h"
+#include "app/ProgramCardChangeDialog.h"
 #include "app/ProgramMenus.h"
 #include "app/UserCode.h"
 #include "app/web/WebPages.h"
@@ -299,6 +300,7 @@ void RegisterApplicationServices()
     static ApplicationTemplateWindows templateWindows;
     Service<TemplateWindows>::Register(&templateWindows);
     RegisterPreferenceTextAccess();
+    RegisterCardChangeDialog();
 }
 
 }  // namespace vek

@@ -19,6 +19,7 @@
 #include "gui/Application.h"
 #include "gui/DrawingRoutines.h"
 #include "gui/MenuItem.h"
+#include "gui/controls/CheckBox.h"
 #include "gui/dialogs/ValueColour.h"
 #include "gui/editing/TextField.h"
 #include "model/base/Base.h"
@@ -33,16 +34,14 @@ namespace vek {
 namespace {
 
 constexpr int32_t kCardEditorMemoryTest = 16384;
-constexpr int32_t kCardPanelHeight = 52;
 constexpr int32_t kCardHeaderHeight = 16;
+// The notes area's left edge (after the show-notes box), and the signature column at the right.
+constexpr int32_t kCardNotesLeft = 80;
+constexpr int32_t kCardSignaturesWidth = 180;
+constexpr int32_t kCardSignatureLineHeight = 14;
 constexpr int32_t kCardMinimumWidth = 400;
 // Bytes a line text keeps (the base file's line field); cut at a character boundary.
 constexpr int32_t kMaxLineTextBytes = 1023;
-constexpr int32_t kCommandNewLine = 20;
-constexpr int32_t kCommandDeleteCard = 2527;
-constexpr int32_t kDataGroup = 1;
-constexpr int32_t kDataText = 66;
-constexpr int32_t kDataFirstValue = 67;
 constexpr int32_t kChangeCardDateFormat = 29;
 constexpr int32_t kChangeValueFieldCount = 32;
 constexpr int32_t kDefaultGroupWidth = 160;
@@ -71,12 +70,12 @@ std::string TrimCardText(std::string_view text, int32_t limit)
 
 bool IsValueData(int32_t dataIndex)
 {
-    return dataIndex >= kDataFirstValue && dataIndex < kDataFirstValue + kMaxValueCount;
+    return dataIndex >= kCardDataFirstValue && dataIndex < kCardDataFirstValue + kMaxValueCount;
 }
 
 bool IsDimensionData(int32_t dataIndex)
 {
-    return dataIndex >= 2 && dataIndex <= 32;
+    return dataIndex >= kCardDataFirstDimension && dataIndex <= kCardDataLastDimension;
 }
 
 CardTemplate* LayoutTemplateOf(const Base& base)
@@ -89,7 +88,7 @@ OriginSize CardWindowFrame(const Base& base)
 {
     const CardTemplate* layout = LayoutTemplateOf(base);
     const int32_t width = layout != nullptr ? std::max(layout->WindowWidth(), kCardMinimumWidth) : 500;
-    const int32_t height = (layout != nullptr ? layout->WindowHeight() : 180) + kCardPanelHeight + kCardHeaderHeight;
+    const int32_t height = (layout != nullptr ? layout->WindowHeight() : 180) + CardWindow::kPanelClosedHeight + kCardHeaderHeight;
     return OriginSize{0, 0, int16_t(height), int16_t(width)};
 }
 
@@ -107,7 +106,15 @@ CardWindow::CardWindow(Base& forBase, Card* shown, int32_t flags)
     const int32_t width = bounds.Width();
     keyField = new TextField(*this, OriginSize{6, 60, 16, 110}, 0, true, true);
     titleField = new TextField(*this, OriginSize{6, 180, 16, ClampCoordinate(width - 190)}, 1, true, true);
-    notesField = new TextField(*this, OriginSize{28, 60, 16, ClampCoordinate(width - 70)}, 401, true, true);
+    showNotesBox = new CheckBox(*this, OriginSize{kNotesTop, 6, 16, 70}, 400, true);
+    showNotesBox->SetLabel(text::kNotesCaption);
+    showNotesBox->SetValue(notesShown);
+    // The notes area leaves room on its right for the four signatures.
+    notesField = new TextField(*this,
+                               OriginSize{kNotesTop, kCardNotesLeft, 16,
+                                          ClampCoordinate(std::max(width - kCardNotesLeft - kCardSignaturesWidth - 10, 40))},
+                               401, true, true);
+    notesField->SetReturnMode(ReturnMode::Type);
     if (card != nullptr) {
         base.GetCardKey(card, key);
         for (int32_t i = 0; i < kCardStampCount; ++i)
@@ -130,8 +137,9 @@ CardWindow::CardWindow(Base& forBase, Card* shown, int32_t flags)
     BuildColumns();
     ApplyLayout(layout);
     SetKeyMode(GridKeyMode::Rows);
-    CreateGridViews(kCardPanelHeight, kCardHeaderHeight, 0);
+    CreateGridViews(kPanelClosedHeight, kCardHeaderHeight, 0);
     LoadCard();
+    LayoutNotes();
     FinishConstruction();
     if (!rows.empty())
         BeginCellEdit(0, rows[0].kind == CardRowKind::Group ? 0 : 1);
@@ -159,14 +167,14 @@ void CardWindow::BuildColumns()
     };
     String caption;
     base.DimensionSingularName(0, caption);
-    add(kDataGroup, kDefaultGroupWidth, std::string(caption.View()), false);
+    add(kCardDataGroup, kDefaultGroupWidth, std::string(caption.View()), false);
     base.DimensionSingularName(1, caption);
     add(2, kDefaultFirstDimensionWidth, std::string(caption.View()), false);
     base.LineTextCaption(caption);
-    add(kDataText, kDefaultTextWidth, std::string(caption.View()), false);
+    add(kCardDataText, kDefaultTextWidth, std::string(caption.View()), false);
     for (int32_t i = 0; i < base.ValueCount(); ++i) {
         base.GetValueFieldName(i, caption);
-        add(kDataFirstValue + i, i == 0 ? kDefaultFirstValueWidth : kDefaultValueWidth, std::string(caption.View()), true);
+        add(kCardDataFirstValue + i, i == 0 ? kDefaultFirstValueWidth : kDefaultValueWidth, std::string(caption.View()), true);
     }
     for (int32_t d = 2; d < int32_t(kDimensionCount); ++d) {
         if (!base.DimensionHasComponents(d))
@@ -184,14 +192,14 @@ void CardWindow::StoreInTemplate()
     CardLayout& layout = layoutTemplate->Layout();
     for (const CardColumn& column : columns) {
         const int32_t width = column.header->Width();
-        if (column.dataIndex == kDataGroup)
+        if (column.dataIndex == kCardDataGroup)
             layout.dimensionWidths[0] = width;
         else if (IsDimensionData(column.dataIndex))
             layout.dimensionWidths[size_t(column.dataIndex - 1)] = width;
-        else if (column.dataIndex == kDataText)
+        else if (column.dataIndex == kCardDataText)
             layout.textWidth = width;
         else if (IsValueData(column.dataIndex))
-            layout.valueWidths[size_t(column.dataIndex - kDataFirstValue)] = width;
+            layout.valueWidths[size_t(column.dataIndex - kCardDataFirstValue)] = width;
     }
     layout.notesShown = notesShown;
 }
@@ -205,14 +213,14 @@ void CardWindow::ApplyLayout(const CardLayout& layout)
 {
     for (CardColumn& column : columns) {
         int32_t stored = 0;
-        if (column.dataIndex == kDataGroup)
+        if (column.dataIndex == kCardDataGroup)
             stored = layout.dimensionWidths[0];
         else if (IsDimensionData(column.dataIndex))
             stored = layout.dimensionWidths[size_t(column.dataIndex - 1)];
-        else if (column.dataIndex == kDataText)
+        else if (column.dataIndex == kCardDataText)
             stored = layout.textWidth;
         else if (IsValueData(column.dataIndex))
-            stored = layout.valueWidths[size_t(column.dataIndex - kDataFirstValue)];
+            stored = layout.valueWidths[size_t(column.dataIndex - kCardDataFirstValue)];
         column.header->SetWidth(LayoutWidth(stored, column.header->Width()));
     }
 }
@@ -308,16 +316,16 @@ void CardWindow::FormatRow(int32_t row, RowRecord& record)
     for (CardColumn& column : columns) {
         CellRecord& cell = column.header->cell;
         if (shown.kind == CardRowKind::Group) {
-            if (column.dataIndex == kDataGroup)
+            if (column.dataIndex == kCardDataGroup)
                 cell.text = FormatComponentText(0, uint32_t(shown.groupKey));
         } else if (shown.kind == CardRowKind::Line) {
             if (IsDimensionData(column.dataIndex)) {
                 const int32_t d = column.dataIndex - 1;
                 cell.text = FormatComponentText(d, shown.components[size_t(d - 1)]);
-            } else if (column.dataIndex == kDataText) {
+            } else if (column.dataIndex == kCardDataText) {
                 cell.text = shown.text;
             } else if (IsValueData(column.dataIndex)) {
-                const int32_t field = column.dataIndex - kDataFirstValue;
+                const int32_t field = column.dataIndex - kCardDataFirstValue;
                 const double value = shown.values[size_t(field)];
                 cell.text = FormatValue(field, value);
                 cell.colour = ValueColour(value, SignColouring::NegativeRedPositiveGreen);
@@ -331,7 +339,7 @@ bool CardWindow::IsCellSelectable(int32_t row, int32_t column)
     if (row < 0 || row >= int32_t(rows.size()))
         return false;
     // Only the group cell of a group row and only the other cells of a line row.
-    const bool groupCell = DataIndexOf(column) == kDataGroup;
+    const bool groupCell = DataIndexOf(column) == kCardDataGroup;
     switch (rows[size_t(row)].kind) {
     case CardRowKind::Group: return groupCell;
     case CardRowKind::Line: return !groupCell;
@@ -429,7 +437,7 @@ void CardWindow::CommitCellEdit(int32_t row, int32_t column, std::string_view te
         return;
     const int32_t dataIndex = DataIndexOf(column);
     CardRow& edited = rows[size_t(row)];
-    if (dataIndex == kDataGroup) {
+    if (dataIndex == kCardDataGroup) {
         edited.kind = CardRowKind::Group;
         edited.groupKey = int32_t(base.ResolveComponent(0, text.data(), int32_t(text.size())));
     } else if (IsDimensionData(dataIndex)) {
@@ -441,21 +449,21 @@ void CardWindow::CommitCellEdit(int32_t row, int32_t column, std::string_view te
         }
         const int32_t d = dataIndex - 1;
         edited.components[size_t(d - 1)] = base.ResolveComponent(d, text.data(), int32_t(text.size()));
-    } else if (dataIndex == kDataText || IsValueData(dataIndex)) {
+    } else if (dataIndex == kCardDataText || IsValueData(dataIndex)) {
         if (edited.kind != CardRowKind::Line) {
             edited = CardRow{};
             edited.kind = CardRowKind::Line;
             for (int32_t slot = 0; slot < kLineSlotCount; ++slot)
                 edited.components[size_t(slot)] = uint32_t(slot + 1);
         }
-        if (dataIndex == kDataText) {
+        if (dataIndex == kCardDataText) {
             std::string trimmed = TrimCardText(text, int32_t(text.size()));
             // A refused cut leaves the line's text as it was.
             if (!AskTruncateText(trimmed, kMaxLineTextBytes, this))
                 trimmed = edited.text;
             edited.text = std::move(trimmed);
         } else {
-            const int32_t field = dataIndex - kDataFirstValue;
+            const int32_t field = dataIndex - kCardDataFirstValue;
             const double result = EvaluateLineFormula(row, field, text);
             // A result that shows as the value already does keeps the value's hidden digits.
             if (FormatValue(field, result) != FormatValue(field, edited.values[size_t(field)]))
@@ -598,18 +606,39 @@ void CardWindow::Resized(int32_t dw, int32_t dh)
         titleField->ResizeBy(dw, 0);
     if (notesField != nullptr)
         notesField->ResizeBy(dw, 0);
+    // The signatures move with the right edge.
+    if (notesShown && dw != 0)
+        Invalidate();
 }
 
 void CardWindow::Draw()
 {
     TableWindow::Draw();
     DrawTextById(Rect{6, 6, 22, 58}, text::kCardKeyLabel);
-    DrawTextById(Rect{28, 6, 44, 58}, text::kNotesCaption);
+    if (!notesShown)
+        return;
+    // The four signatures beside the notes: the label, then the stamp's date, time and user code.
+    constexpr int32_t kLabels[] = {text::kStampCreated, text::kStampChanged, text::kStampSignedE, text::kStampSignedP};
+    constexpr int32_t kSlots[] = {kStampCreated, kStampModified, kStampSignatureE, kStampSignatureP};
+    const int32_t left = bounds.Width() - kCardSignaturesWidth;
+    for (size_t i = 0; i < std::size(kSlots); ++i) {
+        const int32_t top = kNotesTop + int32_t(i) * kCardSignatureLineHeight;
+        const int32_t bottom = top + kCardSignatureLineHeight;
+        DrawTextById(Rect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(left + 70)}, kLabels[i]);
+        char shown[kStampedTextCapacity];
+        stamps[size_t(kSlots[i])].Format(shown);
+        DrawTextInBox(Rect{int16_t(top), int16_t(left + 72), int16_t(bottom), int16_t(bounds.Width() - 4)}, shown);
+    }
 }
 
 void CardWindow::ParseKeyField()
 {
-    const std::string_view typed = keyField->Text();
+    TakeKeyText(keyField->Text());
+    keyField->SetText(KeyText().c_str());
+}
+
+void CardWindow::TakeKeyText(std::string_view typed)
+{
     CardKey wanted{};
     ParseCardKey(wanted, typed.data(), int32_t(typed.size()), -1);
     if (wanted.date == 0)
@@ -620,42 +649,6 @@ void CardWindow::ParseKeyField()
          taken = base.NextCard(taken))
         ++wanted.number;
     key = wanted;
-    keyField->SetText(KeyText().c_str());
-}
-
-int32_t CardWindow::DoCommand(MenuItem& item)
-{
-    switch (item.Command()) {
-    case kCommandNewLine: AddLineAfterCurrent(); return 1;
-    case kCommandClear: DeleteCurrentRow(); return 1;
-    case kCommandPaste: {
-        std::optional<std::string> text = GetClipboardText();
-        return text && PasteLines(*text) > 0 ? 1 : 0;
-    }
-    case kCommandDeleteCard: {
-        if (card == nullptr)
-            return 1;
-        Message message;
-        message.code = message::kConfirmDeleteCard;
-        message.AddText(card->title != nullptr ? card->title : KeyText().c_str());
-        message.AddNumber(text::kDelete);
-        message.AddNumber(text::kCancel);
-        message.owner = this;
-        message.answer = 1;  // unattended: nothing is deleted
-        if (ReportMessage(message) == 1)
-            return 1;
-        // Closing deletes this window: what follows uses only locals.
-        Card* deleted = card;
-        Base& owner = base;
-        if (!CommandTarget::CloseIfAllowed(this, CloseMode::WindowsOnly))
-            return 1;
-        owner.DeleteCard(deleted);
-        owner.SetModified(true);
-        owner.Notify(kChangeCards);
-        return 1;
-    }
-    default: return TableWindow::DoCommand(item);
-    }
 }
 
 int32_t CardWindow::GetPageRowCount()

@@ -16,6 +16,8 @@
 namespace vek {
 
 class Base;
+class CardTransformation;
+class CheckBox;
 class TextField;
 class TextWriter;
 struct CardLayout;
@@ -33,6 +35,15 @@ struct CardRow {
     std::array<double, kMaxValueCount> values{};
     uint32_t source = kNoRecord;
 };
+
+// The data indices of the columns: the group, dimensions 1-31 (index - 1), the line text and value
+// fields 0-23 (index - 67).
+constexpr int32_t kCardDataGroup = 1;
+constexpr int32_t kCardDataFirstDimension = 2;
+constexpr int32_t kCardDataFirstFurtherDimension = 3;
+constexpr int32_t kCardDataLastDimension = 32;
+constexpr int32_t kCardDataText = 66;
+constexpr int32_t kCardDataFirstValue = 67;
 
 // Where a column's cell edits go: the group, a dimension 1-31, the line text or a value field.
 struct CardColumn {
@@ -57,7 +68,14 @@ public:
     ~CardWindow() override;
 
     CommandTarget* Query(void* request) override;
+    void UpdateMenus() override;
     int32_t DoCommand(MenuItem& item) override;
+    int32_t KeyDown(InputEvent& event, Pane* pane) override;
+    CommandTarget* FormatControlText(String& text, Control& control) override;
+    CommandTarget* ControlChanged(Control& control) override;
+    void HandleMessage(MenuRequest& record) override;
+    int32_t GridClick(InputEvent& event) override;
+    void DrawGrid(const Rect& area) override;
     int32_t CanClose(CloseMode mode) override;
     void Resized(int32_t dw, int32_t dh) override;
     void Draw() override;
@@ -68,6 +86,12 @@ public:
     void ColumnResized(ColumnHeader& column, int32_t width) override;
     int32_t GetPageRowCount() override;
     int32_t GetPageRow(int32_t index) override;
+    // The change-cards dialog over the window's lines (CardChangeDialog); the card changes only when
+    // the window is saved.
+    void ChangeCards() override;
+    // Removes every row and leaves one empty row, after the question (text 3624 with the number of
+    // line rows) when `ask` is set; the card changes only when the window is saved.
+    void DeleteCards(bool ask) override;
 
     Card* ShownCard() const { return card; }
     const CardKey& Key() const { return key; }
@@ -76,6 +100,8 @@ public:
     TextField& TitleField() const { return *titleField; }
     TextField& NotesField() const { return *notesField; }
     TextField& KeyField() const { return *keyField; }
+    CheckBox& ShowNotesBox() const { return *showNotesBox; }
+    bool NotesShown() const { return notesShown; }
     const std::array<StampedText, kCardStampCount>& Stamps() const { return stamps; }
     // The column whose edits go to a data index (null when the window has none).
     ColumnHeader* ColumnForData(int32_t dataIndex) const;
@@ -96,8 +122,42 @@ public:
     void DeleteCurrentRow();
     // Swaps the current row with the one above (-1) or below (1); the edit stays in its column.
     void MoveCurrentRow(int32_t step);
+    // A copy of the current line row after it (context command 3510); nothing on other rows.
+    void InsertCopyOfCurrent();
     // Tab-separated card lines (the clipboard's form); answers how many lines were taken.
     int32_t PasteLines(std::string_view text);
+    // The context command of the grid at a cell: 3510 insert a copy of the line, 3511 delete the
+    // row, 3302 open the dimension editor at the cell's component; false for another command.
+    bool PerformContextCommand(int32_t command, GridCell at);
+    // Shows or hides the notes area (the show-notes box), which the panel grows or shrinks for; its
+    // height follows the notes text between 60 and 600 pixels.
+    void ShowNotes(bool show);
+
+    // Steps the key field's key (the window's card key) as the modified keys do: key 28 and 29 the
+    // previous and next number, 30 and 11 the previous date, 31 and 12 the next date; false for
+    // another key. The field shows the stepped key; leaving it makes the key free.
+    bool StepKey(int32_t key);
+
+    // --- dragging rows ---------------------------------------------------------------------------------
+    // Whether a press at the point (body-view coordinates) in the row lies in the left part of its
+    // first column, where it starts a drag of the row.
+    bool IsRowDragHandle(int32_t row, Point point);
+    // The last row a drag of `row` carries: a group row takes its lines along, up to the next group.
+    int32_t DragBlockEnd(int32_t row) const;
+    // Where the rows first..last would go when released at the point (body-view coordinates): the
+    // row they would come before (the row count: the end), moved to a group boundary when the block
+    // is a group; -1 where they cannot go (into themselves, or no move).
+    int32_t DropRowAt(int32_t first, int32_t last, Point point);
+    // Moves rows first..last before row `before` (the row count: to the end); false when nothing
+    // moved. The edit follows the moved row.
+    bool MoveRows(int32_t first, int32_t last, int32_t before);
+    // The drop row of the drag in progress (-1: none), marked by a line in the grid.
+    int32_t CurrentDropRow() const { return dropRow; }
+
+    // The working copy's part of a change-cards run: the title and notes, the group keys and the
+    // line rows take the changes the transformation asks for; false when the window has no lines.
+    bool ApplyTransformation(CardTransformation& transformation);
+    int32_t LineRowCount() const;
 
     // The line formula of value field `field` on `row`: the result, 0 for one that is NaN or beyond
     // ±1e308.
@@ -128,6 +188,10 @@ public:
     // short; negative: none.
     void FailSaveAfterAdds(int32_t n) { failAfterAdds = n; }
 
+    // The panel above the grid: its height with the notes hidden, and the top of the notes area.
+    static constexpr int32_t kPanelClosedHeight = 52;
+    static constexpr int32_t kNotesTop = 28;
+
 private:
     void BuildColumns();
     void LoadCard();
@@ -143,8 +207,15 @@ private:
     std::string TitleText() const;
     std::string NotesText() const;
     bool TakeAdd();
+    void LayoutNotes();
+    int32_t NotesAreaHeight();
+    void TrackRowDrag(InputEvent& event, int32_t row);
+    void SetDropRow(int32_t row);
     [[nodiscard]] bool FillCard(Card* target);
     void ParseKeyField();
+    // Takes a typed key: a key another card holds moves to its date's next free number; a text that
+    // is no key leaves the key as it was.
+    void TakeKeyText(std::string_view typed);
 
     Base& base;
     Card* card;
@@ -155,7 +226,13 @@ private:
     TextField* keyField = nullptr;
     TextField* titleField = nullptr;
     TextField* notesField = nullptr;
+    CheckBox* showNotesBox = nullptr;
     bool notesShown = false;
+    // The notes area's height as laid out (0 while hidden).
+    int32_t notesHeight = 0;
+    int32_t dropRow = -1;
+    // The cell the context menu was opened on.
+    GridCell contextCell;
     int32_t failAfterAdds = -1;
     bool filtered = false;  // rows left out by a web user's filter: never saved
 };

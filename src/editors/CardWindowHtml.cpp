@@ -20,9 +20,6 @@ namespace vek {
 
 namespace {
 
-constexpr int32_t kCardDataFirstValue = 67;
-constexpr int32_t kCardDataFirstFurtherDimension = 3;
-
 // The card's rows as the page table sees them: a page may end after a line row only. Nothing else
 // of a table source is asked by the page table.
 class CardPageRows final : public HtmlTableSource {

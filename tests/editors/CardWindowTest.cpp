@@ -15,7 +15,21 @@
 #include <string>
 #include <vector>
 
+#include "analysis/AnalysisHost.h"
+#include "analysis/batch/BatchLineSource.h"
+#include "analysis/batch/CardTransformation.h"
+#include "analysis/cardlayout/CardTemplate.h"
+#include "app/ProgramMenus.h"
 #include "app/UserCode.h"
+#include "docwindows/table/GridBodyView.h"
+#include "drawing/ClipboardText.h"
+#include "editors/CardChangeDialog.h"
+#include "editors/DimensionEditorWindow.h"
+#include "foundation/messages/LocalizedText.h"
+#include "gui/MenuRefresh.h"
+#include "gui/MenuRequest.h"
+#include "gui/controls/CheckBox.h"
+#include "model/templates/TemplateTree.h"
 #include "foundation/memory/BitSet.h"
 #include "foundation/memory/BlockAllocator.h"
 #include "foundation/messages/Message.h"
@@ -529,6 +543,412 @@ TEST_F(CardWindowTest, TheModelsHooksOpenTheCardWindow)
     EXPECT_EQ(GetPendingError().message.code, message::kCardNotFound);
     ClearError();
     EXPECT_EQ(FindCardById(base, "240115-1", 0), window);
+}
+
+}  // namespace
+}  // namespace vek
+
+namespace vek {
+namespace {
+
+// Card 240115-1 as MakeCard makes it, with a second group P: bank 5. Rows: 0 group S, 1 cash,
+// 2 revenue, 3 group P, 4 bank.
+class CardWindowEditingTest : public CardWindowTest {
+public:
+    Card* MakeTwoGroupCard()
+    {
+        Card* card = MakeCard();
+        projects = base.AddComponent(0, "P", "Projects", nullptr);
+        EXPECT_NE(projects, nullptr);
+        CardGroup* group = base.FindOrAddGroup(card, int32_t(projects->number));
+        AddLine(group, bank, nullptr, 5);
+        return card;
+    }
+
+    // The rows as letters: a group row by its key's code, a line row by its account's code.
+    std::string RowsShown(const CardWindow& window) const
+    {
+        std::string shown;
+        for (const CardRow& row : window.Rows()) {
+            if (!shown.empty())
+                shown += ' ';
+            if (row.kind == CardRowKind::Group)
+                shown += base.ComponentAt(uint32_t(row.groupKey))->code;
+            else if (row.kind == CardRowKind::Line)
+                shown += row.components[0] == 1u ? "-" : base.ComponentAt(row.components[0])->code;
+            else
+                shown += '.';
+        }
+        return shown;
+    }
+
+    // A press with the secondary button at a cell, then the keys, then the release.
+    void ContextClick(CardWindow& window, int32_t row, int32_t column, std::initializer_list<uint32_t> keys)
+    {
+        const Rect cell = window.GetCellRect(row, column);
+        const Point offset = window.BodyView()->WindowOffset();
+        PlatformEvent event;
+        event.kind = PlatformEventKind::MouseDown;
+        event.button = 2;
+        event.clickCount = 1;
+        event.location = Point{int16_t(window.Position().v + offset.v + cell.top + 3),
+                               int16_t(window.Position().h + offset.h + cell.left + 20)};
+        system.Inject(event, &window);
+        for (uint32_t key : keys) {
+            PlatformEvent k;
+            k.kind = PlatformEventKind::KeyDown;
+            k.character = key;
+            system.Inject(k, &window);
+        }
+        event.kind = PlatformEventKind::MouseUp;
+        system.Inject(event, &window);
+        input.RunUntilQuiet();
+    }
+
+    // A point of the body view in window coordinates.
+    Point InWindow(CardWindow& window, Point body) const
+    {
+        const Point offset = window.BodyView()->WindowOffset();
+        return Point{int16_t(offset.v + body.v), int16_t(offset.h + body.h)};
+    }
+
+    Component* projects = nullptr;
+};
+
+// The fault: the Base menu's card items carry no command of their own, only their text numbers, so
+// "Delete Card" never reached the window that shows the card.
+TEST_F(CardWindowEditingTest, TheMenusFollowTheRowTheClipboardAndTheCard)
+{
+    BuildProgramMenus();
+    MenuItem* clear = FindMenuItemByCommand(kCommandClear);
+    MenuItem* paste = FindMenuItemByCommand(kCommandPaste);
+    MenuItem* deleteCard = FindMenuItemByText(text::kMenuDeleteCard);
+    MenuItem* changeCards = FindMenuItemByText(text::kMenuChangeCards);
+    MenuItem* deleteCards = FindMenuItemByText(text::kMenuDeleteCards);
+    ASSERT_TRUE(clear && paste && deleteCard && changeCards && deleteCards);
+    struct Case {
+        const char* what;
+        bool stored;
+        bool rowCurrent;
+        bool clipboard;
+    };
+    const Case cases[] = {
+        {"a stored card, a row current, text on the clipboard", true, true, true},
+        {"a stored card, no row current, no text", true, false, false},
+        {"a new card without lines", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CardWindow* window = OpenCardWindow(base, c.stored ? MakeCard() : nullptr, 0, 0, 0);
+        ASSERT_NE(window, nullptr);
+        window->BeginCellEdit(-1, -1);
+        if (c.rowCurrent)
+            window->BeginCellEdit(0, 1);
+        PutClipboardText(c.clipboard ? "S\t1910\tcash\t12" : "");
+        window->UpdateMenus();
+        EXPECT_EQ(clear->IsEnabled(), c.rowCurrent);
+        EXPECT_EQ(clear->Text(), c.rowCurrent ? "Clear " + std::string(LoadText(text::kMenuCardLine)) : "Clear");
+        EXPECT_EQ(paste->Text(), LoadText(text::kMenuPasteLines));
+        EXPECT_EQ(paste->IsEnabled(), c.clipboard);
+        EXPECT_EQ(deleteCard->IsEnabled(), c.stored);
+        EXPECT_EQ(changeCards->IsEnabled(), c.stored) << "only a window with lines offers them";
+        EXPECT_EQ(deleteCards->IsEnabled(), c.stored);
+        if (c.stored) {
+            Answers answers(1);  // cancel
+            EXPECT_EQ(window->DoCommand(*deleteCard), 1);
+            EXPECT_EQ(answers.codes, std::vector<int32_t>{message::kConfirmDeleteCard}) << "the menu's item reaches it";
+        }
+        ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly));
+        base.DeleteAllCards();
+    }
+    ForgetProgramMenus();
+}
+
+TEST_F(CardWindowEditingTest, TheGridsContextMenuInsertsDeletesAndOpensTheComponent)
+{
+    struct Case {
+        const char* what;
+        int32_t row;
+        std::initializer_list<uint32_t> keys;  // down arrows move over the enabled items; Return chooses
+        const char* rows;
+        bool editorOpened;
+    };
+    const Case cases[] = {
+        {"insert a copy of the line", 1, {31, 13}, "S 1910 1910 3010", false},
+        {"delete the row", 2, {31, 31, 13}, "S 1910", false},
+        {"open the account in the dimension editor", 1, {31, 31, 31, 13}, "S 1910 3010", true},
+        {"nothing chosen", 1, {27}, "S 1910 3010", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CardWindow* window = OpenCardWindow(base, MakeCard(), 0, 0, 0);
+        ASSERT_NE(window, nullptr);
+        input.RunUntilQuiet();
+        ContextClick(*window, c.row, window->ColumnForData(kCardDataFirstDimension)->Index(), c.keys);
+        EXPECT_EQ(RowsShown(*window), c.rows);
+        DimensionEditorWindow* editor = FindDimensionEditor(base, 1);
+        EXPECT_EQ(editor != nullptr, c.editorOpened);
+        if (editor != nullptr) {
+            ASSERT_GE(editor->CurrentRow(), 0);
+            EXPECT_EQ(editor->Node(editor->RowNode(editor->CurrentRow())).component, cash->number)
+                << "at the cell's component";
+            ASSERT_TRUE(CommandTarget::CloseIfAllowed(editor, CloseMode::WindowsOnly));
+        }
+        if (c.row == 1 && c.keys.size() == 2) {
+            EXPECT_EQ(window->Rows()[2].text, "takings") << "the copy keeps text and values";
+            EXPECT_EQ(window->Rows()[2].values[0], 100);
+            EXPECT_EQ(window->Rows()[2].source, kNoRecord) << "and is a line of its own";
+        }
+        ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly));
+        base.DeleteAllCards();
+    }
+    // The editor command is offered only on a cell that names a component.
+    CardWindow* window = OpenCardWindow(base, MakeCard(), 0, 0, 0);
+    ASSERT_NE(window, nullptr);
+    MenuRequest request;
+    request.messageKind = 12;
+    request.phase = 0;
+    window->HandleMessage(request);
+    const std::vector<uint16_t> expected{text::kMenuInsertLine, text::kMenuDeleteRow, kMenuSeparator,
+                                         text::kOpenComponent};
+    EXPECT_EQ(std::vector<uint16_t>(request.commands, request.commands + 4), expected);
+    ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly));
+}
+
+TEST_F(CardWindowEditingTest, TheShowNotesBoxShowsTheNotesAndTheSignatures)
+{
+    Card* card = MakeCard();
+    SetHeapText(card->notes, "one\rtwo\rthree\rfour\rfive");
+    CardWindow* window = OpenCardWindow(base, card, 0, 0, 0);
+    ASSERT_NE(window, nullptr);
+    input.RunUntilQuiet();
+    ASSERT_FALSE(window->NotesShown());
+    EXPECT_FALSE(window->NotesField().IsVisible());
+    EXPECT_EQ(window->PanelHeight(), CardWindow::kPanelClosedHeight);
+    const int32_t gridTop = window->BodyView()->WindowOffset().v;
+
+    input.Click(window->ShowNotesBox(), Point{8, 8});
+    EXPECT_TRUE(window->NotesShown());
+    EXPECT_TRUE(window->NotesField().IsVisible());
+    EXPECT_EQ(window->NotesField().Size().v, 5 * 14 + 6) << "five lines of notes";
+    EXPECT_EQ(window->PanelHeight(), CardWindow::kNotesTop + 5 * 14 + 6 + 8);
+    EXPECT_EQ(window->BodyView()->WindowOffset().v, gridTop + window->PanelHeight() - CardWindow::kPanelClosedHeight)
+        << "the grid moves down under the notes";
+    auto* layout = dynamic_cast<CardTemplate*>(base.Templates().GetDefault(TemplateKind::Card));
+    ASSERT_NE(layout, nullptr);
+    EXPECT_TRUE(layout->Layout().notesShown) << "the next card window opens with the notes";
+    EXPECT_FALSE(window->RenderPng().empty()) << "the signatures draw beside them";
+
+    struct Case {
+        std::string notes;
+        int32_t height;
+    };
+    const Case heights[] = {{"", 60}, {std::string(60, '\r'), 600}};
+    for (const Case& c : heights) {
+        SCOPED_TRACE(c.height);
+        window->NotesField().SetText(c.notes.c_str());
+        String committed;
+        committed.AssignCStr(c.notes.c_str());
+        window->FormatControlText(committed, window->NotesField());
+        EXPECT_EQ(window->NotesField().Size().v, c.height) << "between 60 and 600 pixels";
+    }
+
+    input.Click(window->ShowNotesBox(), Point{8, 8});
+    EXPECT_FALSE(window->NotesShown());
+    EXPECT_EQ(window->PanelHeight(), CardWindow::kPanelClosedHeight);
+    EXPECT_EQ(window->BodyView()->WindowOffset().v, gridTop);
+    EXPECT_FALSE(layout->Layout().notesShown);
+    ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly));
+}
+
+TEST_F(CardWindowEditingTest, TheKeyFieldStepsWithModifiedKeysAndLeavesAFreeKey)
+{
+    Card* card = MakeCard();
+    CardKey taken{MakePackedDate(2024, 1, 16), 2};
+    ASSERT_NE(base.CreateCard(taken), nullptr);
+    struct Case {
+        const char* what;
+        uint32_t key;
+        uint32_t modifiers;
+        const char* shown;  // after the key, from 240115-001 (the base writes three digits)
+    };
+    const Case cases[] = {
+        {"right: the next number", 29, kModifierCommand, "240115-002"},
+        {"left stops at number 1", 28, kModifierCommand, "240115-001"},
+        {"down: the next date", 31, kModifierCommand, "240116-001"},
+        {"up: the previous date", 30, kModifierControl, "240114-001"},
+        {"page down: the next date", 12, kModifierOption, "240116-001"},
+        {"page up: the previous date", 11, kModifierCommand, "240114-001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CardWindow* window = OpenCardWindow(base, card, 0, 0, 0);
+        ASSERT_NE(window, nullptr);
+        input.Click(window->KeyField(), Point{8, 20});
+        input.Key(c.key, c.modifiers);
+        EXPECT_EQ(std::string(window->KeyField().Text()), c.shown);
+        EXPECT_EQ(window->KeyText(), c.shown);
+        ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly));
+    }
+
+    // Stepped onto a key another card holds, leaving the field takes the date's next free number.
+    CardWindow* window = OpenCardWindow(base, card, 0, 0, 0);
+    ASSERT_NE(window, nullptr);
+    input.Click(window->KeyField(), Point{8, 20});
+    input.Key(31, kModifierCommand);
+    input.Key(29, kModifierCommand);
+    EXPECT_EQ(std::string(window->KeyField().Text()), "240116-002");
+    input.Key(9);  // Tab leaves the field
+    EXPECT_EQ(std::string(window->KeyField().Text()), "240116-003");
+    EXPECT_EQ(window->KeyText(), "240116-003");
+    EXPECT_EQ(base.CardDate(card), kCardKey.date) << "the card moves only when saved";
+    ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly));
+}
+
+TEST_F(CardWindowEditingTest, RowsDragToAnotherPlaceAndAGroupTakesItsLines)
+{
+    struct Case {
+        const char* what;
+        int32_t row;
+        int32_t target;  // the row whose upper half the drag ends on (the row count: below the last)
+        const char* rows;
+    };
+    const Case cases[] = {
+        {"a line below the next one", 1, 3, "S 3010 1910 P 1930"},
+        {"a line into the other group", 4, 1, "S 1930 1910 3010 P"},
+        {"a group to the top with its line", 3, 0, "P 1930 S 1910 3010"},
+        {"a group to the end with its lines", 0, 5, "P 1930 S 1910 3010"},
+        {"a group dropped inside another goes to that group's end", 0, 4, "P 1930 S 1910 3010"},
+        {"a group onto itself stays", 3, 4, "S 1910 3010 P 1930"},
+        {"a line onto itself stays", 2, 2, "S 1910 3010 P 1930"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CardWindow* window = OpenCardWindow(base, MakeTwoGroupCard(), 0, 0, 0);
+        ASSERT_NE(window, nullptr);
+        input.RunUntilQuiet();
+        ASSERT_EQ(RowsShown(*window), "S 1910 3010 P 1930");
+        const Rect from = window->GetCellRect(c.row, 0);
+        ASSERT_TRUE(window->IsRowDragHandle(c.row, Point{int16_t(from.top + 3), int16_t(from.left + 2)}));
+        EXPECT_FALSE(window->IsRowDragHandle(c.row, Point{int16_t(from.top + 3), int16_t(from.left + 30)}));
+        const bool below = c.target >= int32_t(window->Rows().size());
+        const Rect to = window->GetCellRect(below ? c.target - 1 : c.target, 0);
+        const Point end{int16_t(below ? to.bottom - 2 : to.top + 2), int16_t(to.left + 40)};
+        input.Drag(*window, InWindow(*window, Point{int16_t(from.top + 3), int16_t(from.left + 2)}), InWindow(*window, end));
+        EXPECT_EQ(RowsShown(*window), c.rows);
+        EXPECT_EQ(window->CurrentDropRow(), -1) << "the drop line goes with the drag";
+        ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly));
+        base.DeleteAllCards();
+    }
+
+    // Saved, the lines keep the order they were dragged into.
+    Card* card = MakeTwoGroupCard();
+    CardWindow* window = OpenCardWindow(base, card, 0, 0, 0);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->MoveRows(4, 4, 1));
+    EXPECT_EQ(window->Save(false), CardSaveResult::Saved);
+    const std::vector<uint32_t> accounts = [&] {
+        std::vector<uint32_t> seen;
+        for (const LineSeen& line : LinesOf(CardAt(kCardKey)))
+            seen.push_back(line.account);
+        return seen;
+    }();
+    EXPECT_EQ(accounts, (std::vector<uint32_t>{bank->number, cash->number, revenue->number}));
+    ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly));
+}
+
+// A change-cards run over the window: the working copy changes, the base only when it is saved.
+TEST_F(CardWindowEditingTest, ChangeCardsChangesTheWorkingCopyUntilItIsSaved)
+{
+    struct Case {
+        const char* what;
+        std::vector<const char*> words;
+        const char* title;
+        const char* rows;
+        std::vector<double> values;  // of the line rows
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {"a title replaced", {"TF=Till", "TT=Cash count"}, "Cash count", "S 1910 3010 P 1930", {100, -30, 5},
+         {"takings", "", ""}},
+        {"every line to one account", {"D2=1930"}, "Till", "S 1930 1930 P 1930", {100, -30, 5}, {"takings", "", ""}},
+        {"every group to one key", {"D1=P"}, "Till", "P 1910 3010 P 1930", {100, -30, 5}, {"takings", "", ""}},
+        {"values by a formula", {"V=Amount*2"}, "Till", "S 1910 3010 P 1930", {200, -60, 10}, {"takings", "", ""}},
+        {"a formula without a number gives 0", {"V=1/0"}, "Till", "S 1910 3010 P 1930", {0, 0, 0},
+         {"takings", "", ""}},
+        {"line texts found and replaced", {"LF=takings", "LT=  receipts "}, "Till", "S 1910 3010 P 1930",
+         {100, -30, 5}, {"receipts", "", ""}},
+        {"empty line texts filled", {"LF=\\", "LT=bank"}, "Till", "S 1910 3010 P 1930", {100, -30, 5},
+         {"takings", "bank", "bank"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Card* card = MakeTwoGroupCard();
+        const std::vector<LineSeen> before = LinesOf(card);
+        CardWindow* window = OpenCardWindow(base, card, 0, 0, 0);
+        ASSERT_NE(window, nullptr);
+        // What the dialog does with its fields set: the run, over the window's own lines.
+        class Fields final : public CardChangeDialog {
+        public:
+            explicit Fields(const std::vector<const char*>& words) : words(words) {}
+            bool Run(Base& base, BatchLineSource& lines, Window&) override
+            {
+                EXPECT_EQ(lines.OwnLineCount(), 3) << "the dialog counts the window's line rows";
+                CardTransformation transformation(base);
+                for (const char* word : words)
+                    EXPECT_TRUE(transformation.ParseOption(word)) << word;
+                AnalysisHost host;
+                return transformation.Run(lines, host);
+            }
+            std::vector<const char*> words;
+        } fields(c.words);
+        ScopedService<CardChangeDialog> dialog(&fields);
+        static_cast<DocumentWindow&>(*window).ChangeCards();
+        EXPECT_EQ(std::string(window->TitleField().Text()), c.title);
+        EXPECT_EQ(RowsShown(*window), c.rows);
+        std::vector<double> values;
+        std::vector<std::string> texts;
+        for (const CardRow& row : window->Rows()) {
+            if (row.kind == CardRowKind::Line) {
+                values.push_back(row.values[0]);
+                texts.push_back(row.text);
+            }
+        }
+        EXPECT_EQ(values, c.values);
+        EXPECT_EQ(texts, c.texts);
+        EXPECT_EQ(LinesOf(card), before) << "the base waits for the save";
+        EXPECT_EQ(std::string(card->title), "Till");
+        ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly));
+        base.DeleteAllCards();
+    }
+}
+
+TEST_F(CardWindowEditingTest, DeleteCardsLeavesOneEmptyRowAndTheCardUntilSaved)
+{
+    struct Case {
+        const char* what;
+        bool ask;
+        int32_t answer;  // 718 delete, 701 cancel
+        bool emptied;
+    };
+    const Case cases[] = {
+        {"asked and confirmed", true, 0, true},
+        {"asked and cancelled", true, 1, false},
+        {"not asked (a command)", false, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Card* card = MakeTwoGroupCard();
+        CardWindow* window = OpenCardWindow(base, card, 0, 0, 0);
+        ASSERT_NE(window, nullptr);
+        Answers answers(c.answer);
+        static_cast<DocumentWindow&>(*window).DeleteCards(c.ask);
+        EXPECT_EQ(answers.codes, c.ask ? std::vector<int32_t>{message::kConfirmDelete} : std::vector<int32_t>{});
+        EXPECT_EQ(RowsShown(*window), c.emptied ? "." : "S 1910 3010 P 1930");
+        EXPECT_EQ(LinesOf(card).size(), 3u) << "the card changes only when saved";
+        ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly));
+        base.DeleteAllCards();
+    }
 }
 
 }  // namespace

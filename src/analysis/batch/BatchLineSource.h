@@ -8,6 +8,8 @@
 
 namespace vek {
 
+class CardTransformation;
+
 // What the aggregation and the transformation ask of their source (an analysis window's
 // SummarizeCards and ChangeCards hooks, or a computation run without a window).
 class BatchLineSource {
@@ -17,6 +19,16 @@ public:
     virtual bool ReadLines(ShownLineReader& reader) = 0;
     // The name the operation log gives the source.
     virtual const char* Name() const = 0;
+    // A source whose lines are a working copy of its own (the card window, which writes the base only
+    // when it is saved) answers how many lines it shows, and a transformation changes that copy
+    // through TransformOwnLines instead of the base. The others answer -1 and are read.
+    virtual int32_t OwnLineCount() const { return -1; }
+    // Applies the transformation's changes to the working copy; false (message pending) when it could not.
+    virtual bool TransformOwnLines(CardTransformation& transformation)
+    {
+        (void)transformation;
+        return false;
+    }
 };
 
 // The lines of the last result of a computation.

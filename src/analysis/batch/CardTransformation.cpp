@@ -323,12 +323,61 @@ PackedDate CardTransformation::MoveDate(PackedDate date) const
 
 void CardTransformation::SetCardT(const Card* card)
 {
+    SetDateT(base.CardDate(card));
+}
+
+void CardTransformation::SetDateT(PackedDate date)
+{
     if (!usesT)
         return;
     // With equal old ends every card is at the start of the range.
     int32_t span = oldEndDay - oldStartDay;
-    int32_t d = PackedDateToDayNumber(base.CardDate(card));
+    int32_t d = PackedDateToDayNumber(date);
     variables[0].value = span != 0 ? double(d - oldStartDay) / double(span) : 0.0;
+}
+
+int32_t CardTransformation::Replacement(int32_t dimension) const
+{
+    return dimension >= 0 && dimension < int32_t(kDimensionCount) ? replacements[size_t(dimension)] : -1;
+}
+
+void CardTransformation::TransformCardTexts(std::string& title, std::string& notes) const
+{
+    if (TitleChanges()) {
+        FindReplace(title, titleFind, titleReplacement);
+        TransformTrimBlanks(title);
+    }
+    if (NotesChange()) {
+        FindReplace(notes, notesFind, notesReplacement);
+        TransformTrimBlanks(notes);
+    }
+}
+
+void CardTransformation::TransformLineCopy(std::span<uint32_t> components, std::span<double> lineValues,
+                                           std::string& text, PackedDate cardDate)
+{
+    if (!lineLevel)
+        return;
+    for (int32_t d = 1; d <= int32_t(components.size()) && d < int32_t(kDimensionCount); ++d) {
+        if (replacements[size_t(d)] >= 0)
+            components[size_t(d - 1)] = uint32_t(replacements[size_t(d)]);
+    }
+    if (valueLevel) {
+        const size_t n = std::min({lineValues.size(), size_t(std::max(base.ValueCount(), 0)), values.size()});
+        SetDateT(cardDate);
+        for (size_t k = 0; k < n; ++k)
+            variables[k + 1].value = lineValues[k];
+        // Every formula reads the values as they were before the line changed: the variables hold
+        // them until every result is in.
+        for (size_t k = 0; k < n; ++k) {
+            if (!values[k].formula.IsEmpty())
+                lineValues[k] = ZeroIfOutOfRange(values[k].formula.Evaluate());
+        }
+    }
+    if (LineTextChanges()) {
+        FindReplace(text, lineFind, lineReplacement);
+        TransformTrimBlanks(text);
+    }
 }
 
 void CardTransformation::SetChangeFlags()
@@ -649,6 +698,15 @@ bool CardTransformation::Run(BatchLineSource& lineSource, AnalysisHost& runHost)
 {
     if (IsErrorPending())
         return false;
+    if (lineSource.OwnLineCount() >= 0) {
+        // A working copy changes without a stamp: the base changes, and is stamped, when the copy is saved.
+        ComputeDateMove();
+        SetChangeFlags();
+        if (!lineSource.TransformOwnLines(*this))
+            return false;
+        base.LogOperation("cards", lineSource.Name(), kLogTransformed);
+        return true;
+    }
     TransformLineCollector collector;
     // Reserved, not touched: growing a list of millions of lines would copy it over and over.
     collector.lines.reserve(size_t(std::max(base.LineCount(), 0)));

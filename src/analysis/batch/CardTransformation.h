@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,20 @@ public:
     // Runs over the source's cards; true when done (also when nothing was shown).
     [[nodiscard]] bool Run(BatchLineSource& source, AnalysisHost& host);
 
+    // The changes of a working copy of one card (a source with its own lines, BatchLineSource::
+    // OwnLineCount, to which Run hands the run with the change flags set). The replacement of a
+    // dimension (-1: none; the dimension's own number: the empty component); whether lines change.
+    int32_t Replacement(int32_t dimension) const;
+    bool ChangesLines() const { return lineLevel; }
+    // The title and notes as the run changes them; a changed one is trimmed of blanks (the card
+    // window's fields), one the run leaves alone stays as it is.
+    void TransformCardTexts(std::string& title, std::string& notes) const;
+    // One line's components (entry d - 1 for dimension d), values and text as the run changes lines;
+    // every formula reads the values as they were before the change, and T the card date's place in
+    // the old date range.
+    void TransformLineCopy(std::span<uint32_t> components, std::span<double> values, std::string& text,
+                           PackedDate cardDate);
+
     // Per-card operations; each false (message pending) when the run must stop.
     [[nodiscard]] bool TransformCard(Card* card);
     [[nodiscard]] bool CopyCard(Card* card);
@@ -106,6 +121,7 @@ private:
     [[nodiscard]] bool CopyLineInto(Card* target, CardGroup* targetGroup, const CardLine* source);
     int32_t TargetGroupKey(const CardGroup* group) const;
     void SetCardT(const Card* card);
+    void SetDateT(PackedDate date);
     bool TitleChanges() const { return !titleFind.empty() || !titleReplacement.empty(); }
     bool NotesChange() const { return !notesFind.empty() || !notesReplacement.empty(); }
     bool LineTextChanges() const { return !lineFind.empty() || !lineReplacement.empty(); }

@@ -120,9 +120,13 @@ TransformCardsDialog::TransformCardsDialog(Base& owner, BatchLineSource& lines, 
 {
     const char* suffix = LoadText(text::kTransformTitleSuffix);
     SetTitle((std::string(source.Name()) + (suffix ? suffix : "")).c_str());
-    TransformCardCounter counter;
-    static_cast<void>(source.ReadLines(counter));
-    cardCount = counter.count;
+    // A card window counts the lines of its working copy: the dialog opens while it has any.
+    cardCount = source.OwnLineCount();
+    if (cardCount < 0) {
+        TransformCardCounter counter;
+        static_cast<void>(source.ReadLines(counter));
+        cardCount = counter.count;
+    }
     BuildControls();
     FinishConstruction();
 }

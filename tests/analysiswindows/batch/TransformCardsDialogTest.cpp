@@ -120,6 +120,42 @@ TEST_F(TransformCardsDialogTest, CardWindowsHaveNoDateRowsAndNoDuplicate)
     }
 }
 
+// A card window's working copy is counted by its own lines, never read from the base: the dialog
+// opens while the copy has lines, and its run changes the copy, not the base.
+TEST_F(TransformCardsDialogTest, ACardWindowsOwnLinesAreCountedAndChangedByTheWindow)
+{
+    class OwnLines final : public BatchLineSource {
+    public:
+        bool ReadLines(ShownLineReader&) override
+        {
+            ++reads;
+            return true;
+        }
+        const char* Name() const override { return "240115-1"; }
+        int32_t OwnLineCount() const override { return count; }
+        bool TransformOwnLines(CardTransformation&) override
+        {
+            ++transforms;
+            return true;
+        }
+        int32_t count = 0;
+        int32_t reads = 0;
+        int32_t transforms = 0;
+    };
+    const std::string before = SavedBytes(fixture.base);
+    for (const int32_t count : {0, 3}) {
+        SCOPED_TRACE(count);
+        OwnLines lines;
+        lines.count = count;
+        EXPECT_EQ(TransformCardsDialog::Run(fixture.base, lines, fixture.host, nullptr, TransformSource::CardWindow),
+                  count > 0)
+            << "unattended, the default button runs";
+        EXPECT_EQ(lines.reads, 0);
+        EXPECT_EQ(lines.transforms, count > 0 ? 1 : 0);
+    }
+    EXPECT_EQ(SavedBytes(fixture.base), before);
+}
+
 TEST_F(TransformCardsDialogTest, TagMenusAndAWholeTitleReplacement)
 {
     TransformCardsDialog dialog(fixture.base, *fixture.source, fixture.host, nullptr, TransformSource::AnalysisWindow);

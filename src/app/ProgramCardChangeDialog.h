@@ -1,0 +1,10 @@
+// ProgramCardChangeDialog: the change-cards dialog of the analysis windows, opened for a card window.
+#pragma once
+
+namespace vek {
+
+// Registers the CardChangeDialog service of the editors: the transform dialog in its card-window
+// form (no date rows, no duplicate). Called by RegisterApplicationServices.
+void RegisterCardChangeDialog();
+
+}  // namespace vek
