@@ -290,11 +290,15 @@ void NotifyWindowsOfBase(const ChangeNotification& notification, Base* base)
 void NotifyAllDocumentWindows(const ChangeNotification& notification)
 {
     // A broadcast has already reached the windows of every open base through their base; a second
-    // delivery would have them recompute, or toggle, twice.
+    // delivery would have them recompute, or toggle, twice. A closing base has left the chain before
+    // its broadcast: its windows hear it here.
     void* request = const_cast<ChangeNotification*>(&notification);
     for (DocumentWindow* w = DocumentWindow::First(); w;) {
         DocumentWindow* next = w->NextOpenWindow();
-        if (w->GetBase() == nullptr)
+        bool heardThroughBase = false;
+        for (Base* open = Base::FirstBase(); open != nullptr && !heardThroughBase; open = open->NextBase())
+            heardThroughBase = w->GetBase() == open;
+        if (!heardThroughBase)
             w->Query(request);
         w = next;
     }

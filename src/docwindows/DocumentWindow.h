@@ -230,8 +230,8 @@ Window* GetOwnerForKind(Base* base, DocumentKind kind);
 // Passes a change to every open document window of the base, in list order, then to every plain
 // window and dialog of the application.
 void NotifyWindowsOfBase(const ChangeNotification& notification, Base* base);
-// The rest of a broadcast (changes 1 and 2): the open document windows without a base. Those of a
-// base hear it through the base, which a broadcast reaches first.
+// The rest of a broadcast (changes 1, 2, 4 and 5): the open document windows without an open base.
+// Those of an open base hear it through the base, which a broadcast reaches first.
 void NotifyAllDocumentWindows(const ChangeNotification& notification);
 void InvalidateAllWindows();
 // Asks each document window of the base except its status window to close, first in the list first;
