@@ -13,6 +13,7 @@
 #include "model/base/Base.h"
 #include "model/templates/Template.h"
 #include "platform/FilePath.h"
+#include "support/DefinitionKeyLines.h"
 
 namespace vek {
 namespace {
@@ -25,20 +26,8 @@ std::string BulletFixture()
 // The key lines after the header line, joined by line feeds.
 std::string Written(const Template& definition)
 {
-    TextWriter writer;
-    definition.WriteDefinition(writer);
-    TextReader reader(writer);
-    std::string out;
-    bool first = true;
-    while (reader.ReadLine()) {
-        std::string line(reader.LineStart(), size_t(reader.LineLength()));
-        if (first) {
-            first = false;
-            continue;
-        }
-        out += line + "\n";
-    }
-    return out;
+    const std::string lines = test::DefinitionKeyLines(definition);
+    return lines.empty() ? lines : lines + "\n";
 }
 
 // The written lines read into a new template of the same kind in today's form, and written again.

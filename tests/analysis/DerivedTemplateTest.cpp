@@ -25,6 +25,7 @@
 #include "model/base/ModelServices.h"
 #include "model/templates/DerivedTemplates.h"
 #include "platform/FilePath.h"
+#include "support/DefinitionKeyLines.h"
 
 namespace vek {
 namespace {
@@ -47,27 +48,7 @@ public:
 // prefixes, joined by line feeds.
 std::string KeyLines(const Template& made, const std::vector<std::string>& prefixes)
 {
-    TextWriter writer;
-    made.WriteDefinition(writer);
-    TextReader reader(writer);
-    std::string out;
-    bool first = true;
-    while (reader.ReadLine()) {
-        std::string line(reader.LineStart(), size_t(reader.LineLength()));
-        if (first) {
-            first = false;
-            continue;
-        }
-        bool wanted = prefixes.empty();
-        for (const std::string& prefix : prefixes)
-            wanted = wanted || line.starts_with(prefix);
-        if (!wanted)
-            continue;
-        if (!out.empty())
-            out += '\n';
-        out += line;
-    }
-    return out;
+    return test::DefinitionKeyLines(made, prefixes);
 }
 
 // One drill-path entry: the long link code of a component code and its mark.
@@ -326,8 +307,9 @@ TEST_F(ComponentFunctionsDrillTest, OnlyAWebRequestDerivesAndOnlyTheKindsThatDri
         Template* made = c.node->DeriveTemplate(c.drill);
         EXPECT_EQ(made != c.node, c.derives);
         EXPECT_EQ(services.derived.Count(), c.derives ? 1 : 0);
-        if (c.derives)
+        if (c.derives) {
             EXPECT_TRUE(services.derived.Owns(*made));
+        }
     }
 }
 

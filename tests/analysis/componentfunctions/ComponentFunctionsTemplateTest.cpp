@@ -16,6 +16,7 @@
 #include "foundation/streams/TextWriter.h"
 #include "model/base/Base.h"
 #include "platform/FilePath.h"
+#include "support/DefinitionKeyLines.h"
 
 namespace vek {
 namespace {
@@ -28,25 +29,7 @@ std::string ComponentFunctionsFixture()
 }
 
 // The definition as the template writes it, the header line left out, lines joined by line feeds.
-std::string Written(const ComponentFunctionsTemplate& definition)
-{
-    TextWriter writer;
-    definition.WriteDefinition(writer);
-    TextReader reader(writer);
-    std::string out;
-    bool first = true;
-    while (reader.ReadLine()) {
-        std::string line(reader.LineStart(), size_t(reader.LineLength()));
-        if (first) {
-            first = false;
-            continue;
-        }
-        if (!out.empty())
-            out += '\n';
-        out += line;
-    }
-    return out;
-}
+std::string Written(const ComponentFunctionsTemplate& definition) { return test::DefinitionKeyLines(definition); }
 
 void ReadLines(ComponentFunctionsTemplate& definition, const std::vector<std::string>& lines,
                TemplateReadContext context = TemplateReadContext())

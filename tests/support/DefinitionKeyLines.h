@@ -1,0 +1,40 @@
+// DefinitionKeyLines: the key lines a template writes, for tests that compare definitions as text.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "foundation/streams/TextReader.h"
+#include "foundation/streams/TextWriter.h"
+#include "model/templates/Template.h"
+
+namespace vek::test {
+
+// The key lines the template writes after its header line, those whose key begins with one of the
+// prefixes (every line without prefixes), joined by line feeds with none after the last.
+inline std::string DefinitionKeyLines(const Template& definition, const std::vector<std::string>& prefixes = {})
+{
+    TextWriter writer;
+    definition.WriteDefinition(writer);
+    TextReader reader(writer);
+    std::string out;
+    bool header = true;
+    while (reader.ReadLine()) {
+        const std::string line(reader.LineStart(), size_t(reader.LineLength()));
+        if (header) {
+            header = false;
+            continue;
+        }
+        bool wanted = prefixes.empty();
+        for (const std::string& prefix : prefixes)
+            wanted = wanted || line.starts_with(prefix);
+        if (!wanted)
+            continue;
+        if (!out.empty())
+            out += '\n';
+        out += line;
+    }
+    return out;
+}
+
+}  // namespace vek::test
