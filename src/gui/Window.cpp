@@ -534,18 +534,19 @@ std::string Window::RenderPng()
     return port ? port->EncodePng() : std::string();
 }
 
-void Window::PostPrintRequest(int32_t mode)
+bool Window::PostPrintRequest(int32_t mode)
 {
     ClearFocusedControl();
     if (IsErrorPending())
-        return;
+        return true;
     while (printJob)
         YieldToAnyThread();
     printJob = std::make_unique<PrintJob>();
     printJob->mode = mode;
     // Returns once the main thread has ended the job, whichever way it ended.
-    static_cast<void>(PostProgramEvent(ProgramEventKind::Print, this, this));
+    const bool asked = PostProgramEvent(ProgramEventKind::Print, this, this) != kEventNotHandled;
     printJob.reset();
+    return asked;
 }
 
 void Window::PrintPhase(PrintJob&) {}

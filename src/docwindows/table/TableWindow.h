@@ -451,7 +451,8 @@ public:
     [[nodiscard]] int32_t PrintToPdf(const FilePath& file);
     // The command `print` (the window recomputed): on a display to the printer without a dialog;
     // without one into a PDF file beside the base, named as the export file is, with the extension
-    // "pdf". Answers the pages printed (1 for a printer job, whose pages the printer counts).
+    // "pdf". Answers the pages printed (1 for a printer job, whose pages the printer counts), -1 when
+    // the printer cannot be reached from here (the main thread itself).
     [[nodiscard]] int32_t PrintByCommand();
     // The window as it draws itself, saved as a PNG file (the picture of a chart view): the export
     // options' picture width and height, where not 0, cut or widen it, and it is at least 100 × 48

@@ -132,7 +132,9 @@ int32_t TableWindow::PrintToPdf(const FilePath& file)
 int32_t TableWindow::PrintByCommand()
 {
     if (Service<WindowSystem>::Get().HasDisplay()) {
-        PostPrintRequest(1);
+        // Asked on the main thread nothing is printed: saying so beats a print reported done.
+        if (!PostPrintRequest(1))
+            return -1;
         return IsErrorPending() ? 0 : 1;
     }
     MakeExportFilePath();

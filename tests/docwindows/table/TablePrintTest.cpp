@@ -19,6 +19,7 @@
 #include "model/base/Base.h"
 #include "model/templates/AnalysisTemplate.h"
 #include "platform/FilePath.h"
+#include "platform/events/WindowSystem.h"
 #include "support/PdfPages.h"
 #include "files/BaseFileTestSupport.h"
 
@@ -72,12 +73,14 @@ void ExpectRowsCoveredInOrder(const TablePrintLayout& layout, int32_t pageHeight
             continue;
         EXPECT_EQ(page.firstIndex, next);
         const int32_t above = layout.headerHeight + layout.titlesHeight + (page.firstIndex == 0 ? layout.notesHeight : 0);
-        if (page.endIndex - page.firstIndex > 1)
+        if (page.endIndex - page.firstIndex > 1) {
             EXPECT_LE((page.endIndex - page.firstIndex) * rowHeight, pageHeight - above);
+        }
         next = page.endIndex;
     }
-    if (!layout.truncated)
+    if (!layout.truncated) {
         EXPECT_EQ(next, int32_t(layout.pageRows.size()));
+    }
 }
 
 TEST_F(TablePrintTest, RowsFallOntoPagesByHeightAndPageBreakRows)
@@ -264,6 +267,25 @@ TEST_F(TablePrintTest, AWindowPrintsItsPagesIntoAPdfFile)
     EXPECT_TRUE(IsErrorPending());
 }
 
+// A screen that is there, for a window made without one.
+class DisplayedScreen final : public WindowSystem {
+public:
+    bool HasDisplay() const override { return true; }
+    Rect AvailableScreenArea(Point) override { return Rect{0, 0, 900, 1600}; }
+    uint32_t CurrentModifiers() override { return 0; }
+    bool TakeTrackingEvent(int32_t, PlatformEvent&) override { return false; }
+};
+
+TEST_F(TablePrintTest, APrintCommandOnTheMainThreadOfADisplaySaysItCannotPrint)
+{
+    PrintedTableWindow window(base, 20, {120});
+    DisplayedScreen screen;
+    ScopedService<WindowSystem> displayed{&screen};
+    // The main thread cannot wait for its own loop to print: the command is told, not "1 page".
+    EXPECT_EQ(window.PrintByCommand(), -1);
+    EXPECT_FALSE(IsErrorPending());
+}
+
 TEST_F(TablePrintTest, AWindowSavesItsPictureAsPng)
 {
     struct Case {
@@ -288,8 +310,9 @@ TEST_F(TablePrintTest, AWindowSavesItsPictureAsPng)
         ASSERT_NE(picture, nullptr);
         EXPECT_EQ(picture->Width(), c.pictureWidth);
         EXPECT_EQ(picture->Height(), c.pictureHeight);
-        if (c.pictureWidth > 400)
+        if (c.pictureWidth > 400) {
             EXPECT_EQ(picture->PixelAt(c.pictureWidth - 1, 10), 0xFFFFFFu);
+        }
     }
     std::filesystem::remove(path);
     PrintedTableWindow window(base, 20, {120});
