@@ -436,16 +436,9 @@ void SubsetWindow::DeleteCards(bool ask)
     if (!GetUserStamp(stamp))
         return;
     // A card window must not outlive its card; one that will not close keeps every card.
-    const std::set<const void*> doomed(chosen.begin(), chosen.end());
-    std::vector<DocumentWindow*> cardWindows;
-    for (DocumentWindow* w = DocumentWindow::First(); w != nullptr; w = w->NextOpenWindow()) {
-        if (w->WindowKind() == DocumentKind::Card && w->GetBase() == &base && doomed.count(w->ShownObject()) != 0)
-            cardWindows.push_back(w);
-    }
-    for (DocumentWindow* w : cardWindows) {
-        if (!CommandTarget::CloseIfAllowed(w, CloseMode::Normal))
-            return;
-    }
+    const std::set<const Card*> doomed(chosen.begin(), chosen.end());
+    if (!CloseCardWindowsOfCards(base, [&](const Card* card) { return doomed.count(card) != 0; }))
+        return;
     for (Card* card : chosen)
         base.DeleteCard(card);
     base.FlushCardChanges();
