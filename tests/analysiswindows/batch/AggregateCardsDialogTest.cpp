@@ -9,6 +9,7 @@
 #include <string>
 
 #include "analysis/batch/BatchTestSupport.h"
+#include "analysiswindows/batch/BatchDialogTest.h"
 #include "gui/Application.h"
 #include "gui/PushButton.h"
 #include "gui/containers/TabControl.h"
@@ -24,25 +25,13 @@ namespace vek {
 namespace {
 
 using batchtest::BatchFixture;
-using batchtest::BatchFixtureBase;
 using batchtest::FileBytes;
 using batchtest::FixtureStamp;
 using batchtest::SavedBytes;
 
-class AggregateCardsDialogTest : public ::testing::Test {
+class AggregateCardsDialogTest : public test::BatchDialogTest {
 public:
-    void SetUp() override
-    {
-        PinTestFonts();
-        ASSERT_TRUE(fixture.ok);
-        application = std::make_unique<Application>(true);
-    }
-    void TearDown() override
-    {
-        application.reset();
-        ClearError();
-        EXPECT_EQ(LiveThreadCount(), 0);
-    }
+    AggregateCardsDialogTest() : BatchDialogTest("aggregate dialog test") {}
 
     // A click in the middle of a rectangle of the control's own coordinates.
     void ClickAt(Control& control, const Rect& rect)
@@ -51,12 +40,6 @@ public:
                                                 int16_t(control.WindowOffset().h + (rect.left + rect.right) / 2)});
     }
 
-    test::Watchdog watchdog{"aggregate dialog test", 120};
-    BatchFixtureBase fixture;
-    HeadlessWindowSystem system;
-    ScopedService<WindowSystem> systemScope{&system};
-    test::HeadlessInput input{system};
-    std::unique_ptr<Application> application;
 };
 
 TEST_F(AggregateCardsDialogTest, TabsAPopupChoiceOfMonthsAndTheDefaultButtonLeaveTheSummaryCards)

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "analysis/batch/BatchTestSupport.h"
+#include "analysiswindows/batch/BatchDialogTest.h"
 #include "analysiswindows/batch/TransformCardsField.h"
 #include "docwindows/controls/ComponentSelectorRow.h"
 #include "gui/Application.h"
@@ -26,26 +27,14 @@ namespace vek {
 namespace {
 
 using batchtest::BatchFixture;
-using batchtest::BatchFixtureBase;
 using batchtest::CardTexts;
 using batchtest::FileBytes;
 using batchtest::FixtureStamp;
 using batchtest::SavedBytes;
 
-class TransformCardsDialogTest : public ::testing::Test {
+class TransformCardsDialogTest : public test::BatchDialogTest {
 public:
-    void SetUp() override
-    {
-        PinTestFonts();
-        ASSERT_TRUE(fixture.ok);
-        application = std::make_unique<Application>(true);
-    }
-    void TearDown() override
-    {
-        application.reset();
-        ClearError();
-        EXPECT_EQ(LiveThreadCount(), 0);
-    }
+    TransformCardsDialogTest() : BatchDialogTest("transform dialog test") {}
 
     // Clicks into the field's text, goes to its end, empties it when asked and types the text.
     void TypeInto(TextField& field, std::string_view typed, bool empty = true)
@@ -57,12 +46,6 @@ public:
         input.Type(typed);
     }
 
-    test::Watchdog watchdog{"transform dialog test", 120};
-    BatchFixtureBase fixture;
-    HeadlessWindowSystem system;
-    ScopedService<WindowSystem> systemScope{&system};
-    test::HeadlessInput input{system};
-    std::unique_ptr<Application> application;
 };
 
 // The words of the fixture's README typed into their fields: CF=240301 TF=< "TT=Moved " VB=B+1
