@@ -234,8 +234,7 @@ bool DocumentWindow::ConfirmCardCommand(int32_t command, int64_t count)
 
 int32_t DocumentWindow::DoCommand(MenuItem& item)
 {
-    // The Base menu's card items carry their text numbers as their commands.
-    const int32_t command = item.Command() != 0 ? item.Command() : item.TextId();
+    const int32_t command = item.CommandOrTextId();
     if (base == nullptr || command < kCommandChangeCards || command > kCommandCountersignCards)
         return Window::DoCommand(item);
     // The operations act on what the window lists, so the list must be current first.

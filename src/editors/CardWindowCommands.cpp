@@ -70,11 +70,6 @@ private:
     std::string name;
 };
 
-int32_t CardCommandOf(const MenuItem& item)
-{
-    return item.Command() != 0 ? item.Command() : item.TextId();
-}
-
 bool CardKeyHasModifier(const InputEvent& event)
 {
     return event.command || event.control || event.option;
@@ -106,7 +101,7 @@ void CardWindow::UpdateMenus()
 
 int32_t CardWindow::DoCommand(MenuItem& item)
 {
-    switch (CardCommandOf(item)) {
+    switch (item.CommandOrTextId()) {
     case kCardCommandNewLine: AddLineAfterCurrent(); return 1;
     case kCommandClear: DeleteCurrentRow(); return 1;
     case kCommandPaste: {

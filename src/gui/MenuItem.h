@@ -63,6 +63,9 @@ public:
     const std::string& Text() const { return text; }
     bool HasText() const { return !text.empty(); }
     int32_t TextId() const { return textId; }
+    // What a window acts on: the command, or for items built without one (the Base menu's card
+    // items) their text number, which names them as well.
+    int32_t CommandOrTextId() const { return command != 0 ? command : textId; }
     int32_t Icon() const { return icon; }
     bool IsEnabled() const { return enabled; }
     bool IsKeptLast() const { return keptLast; }
