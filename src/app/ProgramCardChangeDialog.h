@@ -3,8 +3,9 @@
 
 namespace vek {
 
-// Registers the CardChangeDialog service of the editors: the transform dialog in its card-window
-// form (no date rows, no duplicate). Called by RegisterApplicationServices.
+// Registers the CardChangeDialog service of the editors (the transform dialog in its card-window
+// form: no date rows, no duplicate) and the status window's BaseCardDialogs. Called by
+// RegisterApplicationServices.
 void RegisterCardChangeDialog();
 
 }  // namespace vek

@@ -8,6 +8,7 @@
 
 namespace vek {
 
+class Base;
 class CardTransformation;
 
 // What the aggregation and the transformation ask of their source (an analysis window's
@@ -44,6 +45,20 @@ public:
 
 private:
     const AnalysisComputation& computation;
+    std::string name;
+};
+
+// Every line of every card of the base, card by card in key order (date bucket by date bucket): the
+// lines the base's own window stands for.
+class BaseLineSource final : public BatchLineSource {
+public:
+    BaseLineSource(Base& base, const char* name) : base(base), name(name ? name : "") {}
+    ~BaseLineSource() override;
+    bool ReadLines(ShownLineReader& reader) override;
+    const char* Name() const override { return name.c_str(); }
+
+private:
+    Base& base;
     std::string name;
 };
 

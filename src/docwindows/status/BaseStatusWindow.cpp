@@ -55,6 +55,11 @@ public:
         if (window != nullptr && window->IsVisible())
             window->Activate();
     }
+    bool RunCardOperation(CardOperation operation, const std::vector<std::string>& words,
+                          const std::function<void(const std::string&)>& refused) override
+    {
+        return window != nullptr && window->RunCardOperation(operation, words, refused);
+    }
 
     BaseStatusWindow* window;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +64,19 @@ public:
     // asks whether to save it.
     int32_t CanClose(CloseMode mode) override;
     void Draw() override;
+    // With a base that has cards, the card commands 2528-2530 over all of them.
+    void UpdateMenus() override;
+    // The card operations over every card of the base, once the card windows of the base agreed to
+    // close: the transform and aggregate dialogs over all lines, and deleting every card (after
+    // question 3208 with the card count when `ask` is set). Each leaves its message pending, and the
+    // base unchanged, when it does not happen.
+    void ChangeCards() override;
+    void SummarizeCards() override;
+    void DeleteCards(bool ask) override;
+    // The commands `aggregate`, `transform` and `deleteData` on the base: the words go to the
+    // operation's keyword parser (a refused one to `refused`); false when it did not complete.
+    [[nodiscard]] bool RunCardOperation(CardOperation operation, const std::vector<std::string>& words,
+                                        const std::function<void(const std::string&)>& refused);
     // Prints the base: its file name, its counts and one line per card (key and title), as many lines
     // a page as fit on it.
     void PrintPhase(PrintJob& job) override;
@@ -90,6 +104,8 @@ private:
     friend class StatusWindowLink;
 
     void ComputeFigures();
+    // Asks the card windows of the base to close; false (cancel pending) when one stays open.
+    [[nodiscard]] bool PrepareCardOperation();
     void Retitle();
 
     bool figuresValid = false;

@@ -312,7 +312,15 @@ void CommandInterpreter::RunCardOperation(CommandWords& words, CardOperation ope
     CommandObject found = ResolveObject(kObjectBase | kObjectSubset | kObjectTemplate, name);
     if (found.kind == 0)
         return;
-    // The base's main window and the subset windows have no card operations in this version.
+    const auto refuse = [this](const std::string& word) { Refuse(word); };
+    if (found.kind == kObjectBase) {
+        // The base's status window stands for every card; without windows (the tools) it has none.
+        BaseWindowLink* status = base.StatusWindow();
+        if ((status == nullptr || !status->RunCardOperation(operation, keywords, refuse)) && !IsErrorPending())
+            ReportError(message::kCommandNotAvailable, commandWord);
+        return;
+    }
+    // The subset windows have no card operations in this version.
     CommandWindow window(found.templateNode != nullptr ? base.Templates().Open(found.templateNode, nullptr, kOpenForCommand)
                                                        : nullptr);
     if (window == nullptr) {
@@ -324,7 +332,7 @@ void CommandInterpreter::RunCardOperation(CommandWords& words, CardOperation ope
     if (IsErrorPending())
         return;
     // A run that did not complete left its message pending, which ends the command text.
-    (void)window->RunCardOperation(operation, keywords, [this](const std::string& word) { Refuse(word); });
+    (void)window->RunCardOperation(operation, keywords, refuse);
 }
 
 }  // namespace vek

@@ -11,6 +11,12 @@ BaseWindowLink::~BaseWindowLink() = default;
 
 void BaseWindowLink::Activate(int32_t) {}
 
+bool BaseWindowLink::RunCardOperation(CardOperation, const std::vector<std::string>&,
+                                      const std::function<void(const std::string&)>&)
+{
+    return false;
+}
+
 TemplateWindowLink::~TemplateWindowLink() = default;
 
 ProgressDisplay::~ProgressDisplay() = default;

@@ -24,6 +24,10 @@ struct ChangeRecord;
 struct StampedText;
 enum class CloseMode : int32_t;
 
+// The card operations of the command language over the lines a window shows: `aggregate`,
+// `transform`, and `deleteData` (the window's cards deleted without a question).
+enum class CardOperation : int32_t { Aggregate, Transform, Delete };
+
 // A window of a base as the model sees it (the status window, the info window). The window layer
 // derives from it; destroying the link closes the window.
 class BaseWindowLink {
@@ -31,11 +35,12 @@ public:
     virtual ~BaseWindowLink();
     // Brings the window to the front.
     virtual void Activate(int32_t flags);
+    // The commands' card operations over what the window stands for (the status window: every card of
+    // the base), as TemplateWindowLink::RunCardOperation. A window without card operations answers
+    // false and leaves nothing pending.
+    [[nodiscard]] virtual bool RunCardOperation(CardOperation operation, const std::vector<std::string>& words,
+                                                const std::function<void(const std::string&)>& refused);
 };
-
-// The card operations of the command language over an analysis window's lines: `aggregate`,
-// `transform`, and `deleteData` (the window's cards deleted without a question).
-enum class CardOperation : int32_t { Aggregate, Transform, Delete };
 
 // An analysis window as the commands, the XML interface and the web pages drive it without a display:
 // they recompute it, write its export or a web page of it, and close it again. The analysis windows
@@ -61,8 +66,8 @@ public:
     // The commands "aggregate" and "transform" over the window's shown card lines: each word goes to
     // the operation's keyword parser (a word it refuses is handed to `refused`), then the operation
     // runs as one change of the base. False when it did not complete (its message pending).
-    [[nodiscard]] virtual bool RunCardOperation(CardOperation operation, const std::vector<std::string>& words,
-                                                const std::function<void(const std::string&)>& refused) = 0;
+    [[nodiscard]] bool RunCardOperation(CardOperation operation, const std::vector<std::string>& words,
+                                        const std::function<void(const std::string&)>& refused) override = 0;
 };
 
 // The progress display of long base operations (releasing card texts, reading and writing files).

@@ -1,7 +1,8 @@
 // BaseStatusWindowTest: every base opened under the application has its status window (hidden without
-// a display), with its figures; closing one closes the other; and the file check: a file changed by
+// a display), with its figures; closing one closes the other; the file check: a file changed by
 // another program while the web service runs is read again without a question, the question is asked
-// once per change, and no check runs while anything forbids it.
+// once per change, and no check runs while anything forbids it; and the card operations over every
+// card of the base, from the menu and by command.
 #include "docwindows/status/BaseStatusWindow.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +11,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/MainApplication.h"
 #include "docwindows/ProgressWindow.h"
 #include "files/BaseFileTestSupport.h"
 #include "files/basefiles/BaseFiles.h"
+#include "files/commands/CommandInterpreter.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
@@ -22,6 +25,8 @@
 #include "gui/PdfPrinting.h"
 #include "gui/PrintJob.h"
 #include "model/base/Base.h"
+#include "model/base/ModelServices.h"
+#include "model/cards/Card.h"
 #include "platform/FilePath.h"
 #include "support/PdfPages.h"
 
@@ -38,6 +43,50 @@ public:
     bool checkFiles = true;
     bool webRunning = false;
     bool busy = false;
+};
+
+// Three cards in two months, each a sale booked against cash.
+constexpr char kThreeCardsBase[] =
+    "##VEK-Text\t121122\r\r"
+    "##Dimension\t1\r-EC\t10\rHQ\tHead office\r\r"
+    "##Dimension\t2\r-EC\t10\r1910\tCash\r3010\tSales\r\r"
+    "##Cards\r"
+    "C240105-001\tFirst\rGHQ\rL100\tSale\t3010\rL-100\t\t1910\r"
+    "C240110-001\tSecond\rGHQ\rL50\tSale\t3010\rL-50\t\t1910\r"
+    "C240203-001\tThird\rGHQ\rL20\tSale\t3010\rL-20\t\t1910\r"
+    "\r##End\r";
+
+// A card window as the operations see one: a document window of kind 10 showing its card, which
+// closes or refuses as told.
+class StatusStandInCardWindow final : public DocumentWindow {
+public:
+    StatusStandInCardWindow(Base& base, Card* card, bool agrees)
+        : DocumentWindow(DocumentKind::Card, OriginSize{0, 0, 100, 100}, &base, 0x01), agrees(agrees)
+    {
+        SetShownObject(card, nullptr);
+    }
+    int32_t CanClose(CloseMode mode) override { return agrees ? DocumentWindow::CanClose(mode) : 0; }
+
+private:
+    bool agrees;
+};
+
+// Answers every question with one button and keeps the codes of what was shown.
+class StatusCardAnswers final : public MessageHandler {
+public:
+    explicit StatusCardAnswers(int32_t answer) : answer(answer) {}
+    int32_t ShowMessage(const Message& message) override
+    {
+        codes.push_back(message.code);
+        if (message.textCount > 0)
+            texts.emplace_back(message.texts[0]);
+        return answer;
+    }
+    int32_t IsUnattended() override { return 0; }
+
+    int32_t answer;
+    std::vector<int32_t> codes;
+    std::vector<std::string> texts;
 };
 
 // Answers every question with one button and counts the file-changed questions.
@@ -274,6 +323,139 @@ TEST_F(BaseStatusWindowTest, TheWindowPrintsItsBase)
     const int32_t lines = 2 + dimensions + 2 + 1 + base->CardCount();
     EXPECT_EQ(printed, (lines + 41) / 42);
     EXPECT_EQ(test::CountPdfPages(folder.Path("base.pdf")), printed);
+}
+
+class BaseStatusCardsTest : public BaseStatusWindowTest {
+protected:
+    void SetUp() override
+    {
+        BaseStatusWindowTest::SetUp();
+        (void)folder.Write("status-window.vkx", kThreeCardsBase);
+        ASSERT_TRUE(Service<ModelServices>::Get().SetUserCode("ABC"));
+    }
+};
+
+// The commands on "base" act on every card through the status window: `deleteData` deletes them all
+// without a question (a word after the name is refused and passed over), `aggregate` sums every line
+// into one card a month, `transform` changes every card. Before, each answered 3880 and did nothing.
+TEST_F(BaseStatusCardsTest, TheCardCommandsOnTheBaseTakeEveryCard)
+{
+    struct Case {
+        const char* name;
+        const char* command;
+        std::vector<int32_t> shown;
+        int32_t cardsLeft;
+        int32_t linesLeft;
+        const char* firstTitle;  // null: no card left
+    };
+    const Case cases[] = {
+        {"delete every card", "deleteData base", {}, 0, 0, nullptr},
+        {"a word too many", "deleteData base now", {message::kCommandWordRefused}, 0, 0, nullptr},
+        {"the name in capitals", "deleteData BASE", {}, 0, 0, nullptr},
+        {"aggregate by month", "aggregate base -months", {}, 2, 4, nullptr},
+        {"transform every title", "transform base TF=First TT=Start", {}, 3, 6, "Start"},
+        {"a refused transform word", "transform base XX=1 TF=Second TT=Later", {message::kCommandWordRefused}, 3, 6,
+         "First"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Base* base = Open();
+        ASSERT_NE(base, nullptr);
+        ASSERT_EQ(base->CardCount(), 3);
+        {
+            StatusCardAnswers shown(0);
+            RunCommandText(*base, c.command);
+            EXPECT_EQ(shown.codes, c.shown);
+        }
+        EXPECT_FALSE(IsErrorPending());
+        ClearError();
+        EXPECT_EQ(base->CardCount(), c.cardsLeft);
+        EXPECT_EQ(base->LineCount(), c.linesLeft);
+        if (c.firstTitle != nullptr) {
+            ASSERT_NE(base->FirstCard(), base->ChainEnd());
+            EXPECT_STREQ(base->FirstCard()->title, c.firstTitle);
+        }
+        EXPECT_TRUE(base->IsModified() || c.cardsLeft == 3);
+        BaseStatusWindow* window = BaseStatusWindow::Find(*base);
+        ASSERT_NE(window, nullptr) << "the command leaves the base and its window open";
+        EXPECT_FALSE(window->FiguresValid()) << "the window counts again";
+        CloseAll();
+    }
+}
+
+// Deleting from the menu asks first with the card count (unattended: no), and a card window that
+// stays open stops the deletion; one that agrees is closed first.
+TEST_F(BaseStatusCardsTest, DeletingEveryCardAsksAndClosesTheCardWindowsFirst)
+{
+    struct Case {
+        const char* name;
+        int32_t answer;       // to the question; -1: nobody attending
+        int32_t cardWindow;   // -1 none, 0 one that refuses, 1 one that agrees
+        int32_t cardsLeft;
+        bool cancelled;       // the cancel flag is left set
+    };
+    const Case cases[] = {
+        {"answered delete", 0, -1, 0, false},
+        {"answered cancel", 1, -1, 3, false},
+        {"nobody attending", -1, -1, 3, false},
+        {"a card window refuses", 0, 0, 3, true},
+        {"a card window agrees", 0, 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Base* base = Open();
+        ASSERT_NE(base, nullptr);
+        BaseStatusWindow* window = BaseStatusWindow::Find(*base);
+        ASSERT_NE(window, nullptr);
+        StatusStandInCardWindow* cardWindow =
+            c.cardWindow >= 0 ? new StatusStandInCardWindow(*base, base->LastCard(), c.cardWindow == 1) : nullptr;
+        std::vector<int32_t> codes;
+        if (c.answer >= 0) {
+            StatusCardAnswers answers(c.answer);
+            window->DeleteCards(true);
+            codes = answers.codes;
+            ASSERT_EQ(answers.texts.size(), 1u);
+            EXPECT_NE(answers.texts[0].find('3'), std::string::npos) << answers.texts[0];
+        } else {
+            testing::internal::CaptureStderr();
+            window->DeleteCards(true);
+            (void)testing::internal::GetCapturedStderr();
+        }
+        if (c.answer >= 0)
+            EXPECT_EQ(codes, std::vector<int32_t>{message::kConfirmDelete});
+        EXPECT_EQ(IsErrorPending(), c.cancelled);
+        ClearError();
+        EXPECT_EQ(base->CardCount(), c.cardsLeft);
+        bool open = false;
+        for (DocumentWindow* w = DocumentWindow::First(); w; w = w->NextOpenWindow())
+            open = open || w == cardWindow;
+        EXPECT_EQ(open, c.cardWindow == 0);
+        if (open)
+            delete cardWindow;
+        CloseAll();
+    }
+}
+
+// Change and summarize from the menu open the program's dialogs over every line of the base; nobody
+// attending, each runs with its fields as set: the aggregation sums each card's lines into a card of
+// its own, and the transformation changes nothing.
+TEST_F(BaseStatusCardsTest, ChangeAndSummarizeRunTheDialogsOverEveryLine)
+{
+    Base* base = Open();
+    ASSERT_NE(base, nullptr);
+    BaseStatusWindow* window = BaseStatusWindow::Find(*base);
+    ASSERT_NE(window, nullptr);
+    testing::internal::CaptureStderr();
+    window->ChangeCards();
+    EXPECT_FALSE(IsErrorPending());
+    EXPECT_EQ(base->CardCount(), 3);
+    EXPECT_EQ(base->LineCount(), 6);
+    window->SummarizeCards();
+    (void)testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(IsErrorPending());
+    ClearError();
+    EXPECT_EQ(base->CardCount(), 3);
+    EXPECT_EQ(DocumentWindow::First(), static_cast<DocumentWindow*>(window)) << "the dialogs are gone";
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ TEST_F(CommandInterpreterTest, CommandsChangeTheBaseAndReportBadWordsByNumber)
 
 // Without the program there are no analysis windows: the commands that compute, export or change a
 // template's cards through its window answer 3880 for a template the base has, and leave the base as
-// it was.
+// it was; so do the card commands on the whole base, whose status window exists only in the program.
 TEST_F(CommandInterpreterTest, AnalysisCommandsWithoutWindowsAreNotAvailable)
 {
     const char* commands[] = {
@@ -134,6 +134,8 @@ TEST_F(CommandInterpreterTest, AnalysisCommandsWithoutWindowsAreNotAvailable)
         "aggregate \"Sales by card\" -months",
         "transform \"Sales by card\" CB=240101",
         "print \"Sales by card\"",
+        "deleteData base",
+        "aggregate base -months",
     };
     for (const char* command : commands) {
         SCOPED_TRACE(command);
