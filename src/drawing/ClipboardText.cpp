@@ -8,7 +8,6 @@ namespace vek {
 namespace {
 
 ClipboardContents contents = ClipboardContents::Nothing;
-std::string picturePng;
 bool arrowsTogether = false;
 
 }  // namespace
@@ -16,7 +15,6 @@ bool arrowsTogether = false;
 void PutClipboardText(std::string_view text)
 {
     Service<ClipboardService>::Get().PutText(text);
-    picturePng.clear();
     contents = text.empty() ? ClipboardContents::Nothing : ClipboardContents::Text;
 }
 
@@ -44,9 +42,17 @@ bool ClipboardHasText()
 
 void PutClipboardPicture(std::string png)
 {
+    // The clipboard service keeps it: the desktop's as an image, the in-memory one as it is.
     Service<ClipboardService>::Get().PutPicture(png);
-    picturePng = std::move(png);
     contents = ClipboardContents::Picture;
+}
+
+std::optional<std::string> GetClipboardPicture()
+{
+    std::string png = Service<ClipboardService>::Get().GetPicture();
+    if (png.empty())
+        return std::nullopt;
+    return png;
 }
 
 bool ProbeClipboard()

@@ -18,6 +18,8 @@ std::optional<std::string> GetClipboardText();
 bool ClipboardHasText();
 // Puts an image (PNG bytes) on the clipboard in place of its text.
 void PutClipboardPicture(std::string png);
+// The clipboard's image as PNG bytes; nothing when it holds none.
+std::optional<std::string> GetClipboardPicture();
 // Looks at the clipboard again (the application was activated): true when whether it holds text
 // changed.
 bool ProbeClipboard();

@@ -15,6 +15,9 @@ enum class PrintPhase : int32_t { Preparing = 0, LaidOut = 1, DrawingPage = 2, F
 // printable page inside it, with the page's top-left at (0, 0).
 struct PrintJob {
     int32_t mode = 0;  // 0 shows the print dialog; any other value prints at once without one
+    // Set when the requester is the main thread, which cannot wait for its own loop: the window system
+    // runs the job to its end before it returns (a dialog runs modally).
+    bool runsToEnd = false;
     PrintPhase phase = PrintPhase::Preparing;
     int32_t pageCount = 0;    // set by the window in phase 1
     int32_t currentPage = 0;  // the page being drawn in phase 2 (1-based)

@@ -543,6 +543,15 @@ bool Window::PostPrintRequest(int32_t mode)
         YieldToAnyThread();
     printJob = std::make_unique<PrintJob>();
     printJob->mode = mode;
+    if (OnMainPosixThread() && CurrentCooperativeThread() == kMainThreadId) {
+        // Nobody can wait here for the loop to serve a request: the job is served now, to its end,
+        // and what went wrong stays pending as it is (there is no reply to carry it).
+        printJob->runsToEnd = true;
+        ProgramEvent event{ProgramEventKind::Print, this, this, nullptr};
+        (void)HandleProgramEvent(event);
+        printJob.reset();
+        return true;
+    }
     // Returns once the main thread has ended the job, whichever way it ended.
     const bool asked = PostProgramEvent(ProgramEventKind::Print, this, this) != kEventNotHandled;
     printJob.reset();

@@ -86,10 +86,10 @@ public:
     std::string RenderPng();
     PlatformWindow& Platform() { return *platformWindow; }
 
-    // Printing: from an action thread, asks the main thread to print the window (mode 0 with the
-    // print dialog) and returns once the job ended; a second request waits for the first. Nothing
-    // starts while an error is pending. False when the main thread could not be asked: the caller is
-    // the main thread itself, which cannot wait for its own loop.
+    // Printing: asks the main thread to print the window (mode 0 with the print dialog) and returns
+    // once the job ended; a second request waits for the first. Nothing starts while an error is
+    // pending. Called on the main thread itself, which cannot wait for its own loop, the job runs at
+    // once to its end. False when the request could not be served.
     bool PostPrintRequest(int32_t mode);
     PrintJob* CurrentPrintJob() const { return printJob.get(); }
     // The window lays out its pages (phase 1: sets the page count) and draws the current page into the

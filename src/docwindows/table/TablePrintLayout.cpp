@@ -2,6 +2,7 @@
 #include "docwindows/table/TablePrintLayout.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "docwindows/table/TableWindow.h"
 #include "model/templates/AnalysisTemplate.h"
@@ -14,6 +15,7 @@ PrintOptions PrintOptions::FromPageOptions(const PageOptions& page)
     options.title = page.flagT;
     options.dateAndTime = page.flagU;
     options.notes = page.flagN;
+    options.definition = page.flagD;
     options.columnTitles = page.flagC;
     options.dataRows = page.flagA;
     options.numbering = page.mode >= 0 && page.mode <= 3 ? PageNumbering(page.mode) : PageNumbering::PageCountInBrackets;
@@ -48,7 +50,8 @@ std::vector<PrintColumnPage> MakePrintColumnPages(const TableWindow& window, int
 }  // namespace
 
 TablePrintLayout TablePrintLayout::Make(TableWindow& window, const PrintOptions& options, int32_t pageWidth,
-                                        int32_t pageHeight, int32_t notesHeight)
+                                        int32_t pageHeight, int32_t notesHeight,
+                                        std::vector<std::string> definitionLines)
 {
     TablePrintLayout layout;
     layout.options = options;
@@ -57,6 +60,10 @@ TablePrintLayout TablePrintLayout::Make(TableWindow& window, const PrintOptions&
     layout.headerHeight = header ? kPrintHeaderHeight : 0;
     layout.notesHeight = options.notes ? std::max(notesHeight, 0) : 0;
     layout.titlesHeight = options.columnTitles && window.ColumnCount() > 0 ? kPrintColumnTitleHeight : 0;
+    if (options.definition && int32_t(definitionLines.size()) >= kPrintDefinitionMinLines) {
+        layout.definitionHeight = int32_t(definitionLines.size()) * kPrintDefinitionLineHeight + 2;
+        layout.definitionLines = std::move(definitionLines);
+    }
 
     const int32_t firstData = std::min(window.FirstDataRow(), window.RowCount());
     const int32_t from = window.ViewMode() != 0 || options.headerRows ? 0 : firstData;
@@ -74,7 +81,7 @@ TablePrintLayout TablePrintLayout::Make(TableWindow& window, const PrintOptions&
     std::vector<std::pair<int32_t, int32_t>> rowPages;
     int32_t first = 0;
     do {
-        const int32_t above = layout.headerHeight + layout.titlesHeight + (rowPages.empty() ? layout.notesHeight : 0);
+        const int32_t above = layout.headerHeight + layout.titlesHeight + (rowPages.empty() ? layout.notesHeight + layout.definitionHeight : 0);
         const int32_t room = std::max(pageHeight - above, 1);
         int32_t end = first;
         int32_t used = 0;

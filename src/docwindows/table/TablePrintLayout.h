@@ -15,13 +15,14 @@ struct PageOptions;
 enum class PageNumbering : int32_t { None = 0, Page = 1, PageOfCount = 2, PageCountInBrackets = 3 };
 
 // What a table window prints. A template keeps these as its page options: flag t the title, u the date
-// and time, n the notes, c the column titles, a the data rows, and the page mode the numbering; no
-// page flag holds the header rows, which are printed.
+// and time, n the notes, c the column titles, d the definition, a the data rows, and the page mode the
+// numbering; no page flag holds the header rows, which are printed.
 struct PrintOptions {
     bool title = true;
     bool dateAndTime = true;
     PageNumbering numbering = PageNumbering::PageCountInBrackets;
     bool notes = false;
+    bool definition = true;
     bool columnTitles = true;
     bool headerRows = true;
     bool dataRows = true;
@@ -35,6 +36,10 @@ constexpr int32_t kPrintHeaderHeight = 13;
 constexpr int32_t kPrintColumnTitleHeight = 14;
 constexpr int32_t kMaxPrintColumnPages = 40;
 constexpr int32_t kMaxPrintPages = 1024;
+// A definition prints below the column titles only when it has more than this many lines; each line
+// takes kPrintDefinitionLineHeight.
+constexpr int32_t kPrintDefinitionMinLines = 4;
+constexpr int32_t kPrintDefinitionLineHeight = 12;
 
 // A run of columns that fits the page's width; `left` is where the first of them starts in the grid.
 struct PrintColumnPage {
@@ -62,6 +67,10 @@ struct TablePrintLayout {
     int32_t headerHeight = 0;
     int32_t notesHeight = 0;
     int32_t titlesHeight = 0;
+    // The window's definition (TableWindow::WriteTextDefinition) as printed below the column titles on
+    // the first page; empty when it is not printed.
+    std::vector<std::string> definitionLines;
+    int32_t definitionHeight = 0;
     std::string title;
     // Whether rows had to be left out because the layout reached kMaxPrintPages.
     bool truncated = false;
@@ -73,9 +82,11 @@ struct TablePrintLayout {
     // (TableWindow::IsPageBreakRow) when that row lies after its first one. Columns go into column
     // pages that each fit the width (a column wider than the page gets one of its own), at most 40;
     // the pages are every row page in every column page, at most 1024. A table without rows still
-    // gets one page for its header and titles.
+    // gets one page for its header and titles. The definition's lines are printed when asked for and
+    // more than three; they take room on the first row page as the notes do.
     static TablePrintLayout Make(TableWindow& window, const PrintOptions& options, int32_t pageWidth,
-                                 int32_t pageHeight, int32_t notesHeight);
+                                 int32_t pageHeight, int32_t notesHeight,
+                                 std::vector<std::string> definitionLines = {});
 
     // The text at the right of page `page` (1-based) of the header: the date and time when printed,
     // then, with numbering and more than one page, two blanks and the number in its form.

@@ -347,9 +347,9 @@ public:
     // which the text reaches it, so the last row is always whole; limit kCopyVisibleRows copies the
     // rows on screen only.
     void CopyTableAsText(ChunkedTextWriter& stream);
-    // Puts CopyTableAsText on the clipboard; false when the window has no columns or the copy could
-    // not be had whole. A copy that runs out of memory leaves the clipboard as it was, with the
-    // pending error 600: half a table is never copied.
+    // Puts CopyTableAsText on the clipboard (in a chart view mode, CopyAsPicture); false when the
+    // window has no columns or the copy could not be had whole. A copy that runs out of memory leaves
+    // the clipboard as it was, with the pending error 600: half a table is never copied.
     bool CopyTable();
 
     // --- the export-options panel ---------------------------------------------------------------------
@@ -452,13 +452,16 @@ public:
     // The command `print` (the window recomputed): on a display to the printer without a dialog;
     // without one into a PDF file beside the base, named as the export file is, with the extension
     // "pdf". Answers the pages printed (1 for a printer job, whose pages the printer counts), -1 when
-    // the printer cannot be reached from here (the main thread itself).
+    // the print request could not be served. On the main thread the job runs there and then.
     [[nodiscard]] int32_t PrintByCommand();
     // The window as it draws itself, saved as a PNG file (the picture of a chart view): the export
     // options' picture width and height, where not 0, cut or widen it, and it is at least 100 × 48
     // pixels. Written through the atomic file writer, so a failed save keeps the old file; false when
     // nothing was written (the file layer's message pending).
     [[nodiscard]] bool SaveAsPicture(const FilePath& file);
+    // The same picture put on the clipboard in place of its text (the copy of a chart view); false
+    // when it could not be made (600 pending) and the clipboard kept what it held.
+    [[nodiscard]] bool CopyAsPicture();
 
 protected:
     // A text of one line in the window's style, measured without drawing.

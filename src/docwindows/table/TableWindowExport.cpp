@@ -403,6 +403,9 @@ bool TableWindow::CopyTable()
     RecalculateIfNeeded(false);
     if (IsErrorPending())
         return false;
+    // A chart view is copied as what it shows.
+    if (ViewMode() != 0)
+        return CopyAsPicture();
     ChunkedTextWriter writer;
     CopyTableAsText(writer);
     if (IsErrorPending())

@@ -3,14 +3,20 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "drawing/Shapes.h"
 #include "drawing/TextLayout.h"
+#include "foundation/memory/BlockAllocator.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/numbers/PackedTimestamp.h"
+#include "foundation/streams/TextStreams.h"
 #include "gui/DrawingRoutines.h"
 #include "gui/PdfPrinting.h"
 #include "gui/PrintJob.h"
+#include "gui/lists/ListSupport.h"
 #include "platform/FilePath.h"
 #include "platform/events/WindowSystem.h"
 
@@ -20,6 +26,8 @@ namespace {
 
 constexpr int32_t kPrintCellInset = 2;
 constexpr int32_t kPrintLineColour = 6;
+constexpr int32_t kPrintTextColour = 10;
+constexpr int32_t kPrintPaperColour = 0;
 
 void DrawPrintRule(int32_t left, int32_t top, int32_t right)
 {
@@ -34,6 +42,35 @@ void DrawPrintTextRight(const Rect& rect, const std::string& text)
     Rect placed = rect;
     placed.left = ClampCoordinate(std::max<int32_t>(rect.left, rect.right - width - 1));
     DrawTextInRect(placed, text);
+}
+
+// The window's definition as its text export writes it, a printed line for each line of it (tabs as
+// blanks, trailing empty lines left out); empty when it could not be had.
+std::vector<std::string> PrintedDefinitionLines(TableWindow& window)
+{
+    std::vector<std::string> lines;
+    ChunkedTextWriter writer;
+    writer.SetLineEndChar('\n');
+    window.WriteTextDefinition(writer);
+    char* joined = writer.Failed() ? nullptr : writer.JoinChunks();
+    if (joined == nullptr)
+        return lines;
+    const std::string_view text(joined, size_t(writer.TotalSize()));
+    std::string line;
+    for (char c : text) {
+        if (c == '\n' || c == '\r') {
+            lines.push_back(std::move(line));
+            line.clear();
+        } else {
+            line += c == '\t' ? ' ' : c;
+        }
+    }
+    MemFree(joined);
+    if (!line.empty())
+        lines.push_back(std::move(line));
+    while (!lines.empty() && lines.back().find_first_not_of(' ') == std::string::npos)
+        lines.pop_back();
+    return lines;
 }
 
 std::string PrintDateAndTime()
@@ -59,7 +96,8 @@ void TableWindow::PrintPhase(PrintJob& job)
             notesHeight = fitted.Height() + 4;
         }
         printLayout = std::make_unique<TablePrintLayout>(
-            TablePrintLayout::Make(*this, printOptions, page.Width(), page.Height(), notesHeight));
+            TablePrintLayout::Make(*this, printOptions, page.Width(), page.Height(), notesHeight,
+                                   printOptions.definition ? PrintedDefinitionLines(*this) : std::vector<std::string>()));
         printLayout->title = Title();
         job.pageCount = int32_t(printLayout->pages.size());
         break;
@@ -99,10 +137,25 @@ void TableWindow::PrintPhase(PrintJob& job)
             DrawPrintRule(page.left, top + layout.titlesHeight - 1, page.right);
             top += layout.titlesHeight;
         }
+        if (printed.firstIndex == 0 && layout.definitionHeight > 0) {
+            for (const std::string& line : layout.definitionLines) {
+                DrawTextInRect(Rect{ClampCoordinate(top), page.left, ClampCoordinate(top + kPrintDefinitionLineHeight),
+                                    page.right},
+                               line);
+                top += kPrintDefinitionLineHeight;
+            }
+            DrawPrintRule(page.left, top + 1, page.right);
+            top += layout.definitionHeight - int32_t(layout.definitionLines.size()) * kPrintDefinitionLineHeight;
+        }
         for (int32_t i = printed.firstIndex; i < printed.endIndex; ++i) {
             const int32_t row = GetPageRow(layout.pageRows[size_t(i)]);
             const int32_t height = std::max(GetRowHeight(row), 1);
             FormatRowCells(row);
+            // Colours print as the preference "ColorPrint" says: the drawing layer shows them in colour
+            // on a colour page, in greys and patterns on a black-and-white one.
+            if (rowRecord.background >= 0)
+                FillRectColor(Rect{ClampCoordinate(top), page.left, ClampCoordinate(top + height), page.right},
+                              rowRecord.background);
             if (rowRecord.separator && i > printed.firstIndex)
                 DrawPrintRule(page.left, top, page.right);
             RowTreeInfo tree;
@@ -112,8 +165,10 @@ void TableWindow::PrintPhase(PrintJob& job)
                 if (column == nullptr || column->cell.text.empty())
                     continue;
                 const int32_t indent = column == firstColumn ? tree.indent + column->indent : 0;
+                UseColourIndices(column->cell.colour, rowRecord.background >= 0 ? rowRecord.background : kPrintPaperColour);
                 DrawTextInRect(cellFrame(*column, top, top + height, indent), column->cell.text);
             }
+            UseColourIndices(kPrintTextColour, kPrintPaperColour);
             top += height;
         }
         break;
@@ -132,7 +187,6 @@ int32_t TableWindow::PrintToPdf(const FilePath& file)
 int32_t TableWindow::PrintByCommand()
 {
     if (Service<WindowSystem>::Get().HasDisplay()) {
-        // Asked on the main thread nothing is printed: saying so beats a print reported done.
         if (!PostPrintRequest(1))
             return -1;
         return IsErrorPending() ? 0 : 1;

@@ -7,6 +7,8 @@ ClipboardService::~ClipboardService() = default;
 
 void ClipboardService::PutPicture(std::string_view) { PutText(std::string_view()); }
 
+std::string ClipboardService::GetPicture() { return std::string(); }
+
 HeadlessClipboard::~HeadlessClipboard() = default;
 
 template <>

@@ -21,20 +21,34 @@ public:
     // The clipboard's plain text; empty when it holds none.
     virtual std::string GetText() = 0;
     // Replaces the clipboard's contents with a picture (PNG bytes); the clipboard then holds no text.
-    // Without a desktop only the text is cleared: the program keeps the picture itself.
+    // By default only the text is cleared and no picture is kept.
     virtual void PutPicture(std::string_view png);
+    // The clipboard's picture as PNG bytes; empty when it holds none (or text).
+    virtual std::string GetPicture();
 };
 
+// Text or a picture, whichever was put last.
 class HeadlessClipboard final : public ClipboardService {
 public:
     HeadlessClipboard() = default;
     ~HeadlessClipboard() override;
 
-    void PutText(std::string_view text) override { contents.assign(text); }
+    void PutText(std::string_view text) override
+    {
+        contents.assign(text);
+        picture.clear();
+    }
     std::string GetText() override { return contents; }
+    void PutPicture(std::string_view png) override
+    {
+        picture.assign(png);
+        contents.clear();
+    }
+    std::string GetPicture() override { return picture; }
 
 private:
     std::string contents;
+    std::string picture;
 };
 
 // The in-memory clipboard (a HeadlessClipboard).

@@ -1,4 +1,4 @@
-// DesktopClipboard: gtk_clipboard text in and out.
+// DesktopClipboard: gtk_clipboard text and images in and out.
 #include "gui/desktop/DesktopClipboard.h"
 
 #include <gtk/gtk.h>
@@ -41,6 +41,24 @@ void DesktopClipboard::PutPicture(std::string_view png)
     }
     if (loader)
         g_object_unref(loader);
+}
+
+std::string DesktopClipboard::GetPicture()
+{
+    GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    if (!gtk_clipboard_wait_is_image_available(clipboard))
+        return std::string();
+    GdkPixbuf* image = gtk_clipboard_wait_for_image(clipboard);
+    if (!image)
+        return std::string();
+    gchar* bytes = nullptr;
+    gsize size = 0;
+    std::string png;
+    if (gdk_pixbuf_save_to_buffer(image, &bytes, &size, "png", nullptr, nullptr) && bytes)
+        png.assign(bytes, size);
+    g_free(bytes);
+    g_object_unref(image);
+    return png;
 }
 
 std::string DesktopClipboard::GetText()

@@ -17,6 +17,8 @@ public:
     // The picture as an image of the desktop's clipboard, which other programs take as PNG (or any
     // form GTK makes of it).
     void PutPicture(std::string_view png) override;
+    // The desktop clipboard's image (from any program, in any form GTK reads) as PNG; empty without one.
+    std::string GetPicture() override;
 };
 
 }  // namespace vek

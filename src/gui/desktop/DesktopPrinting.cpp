@@ -201,7 +201,8 @@ void RunDesktopPrintJob(ProgramEvent& event)
         g_object_unref(settings);
     }
     gtk_print_operation_set_job_name(operation, window->Title().empty() ? "VEK" : window->Title().c_str());
-    gtk_print_operation_set_allow_async(operation, TRUE);
+    // The main thread printing for itself has no loop turning while it waits: the run must end the job.
+    gtk_print_operation_set_allow_async(operation, window->CurrentPrintJob()->runsToEnd ? FALSE : TRUE);
     gtk_print_operation_set_embed_page_setup(operation, TRUE);
     // The paper and orientation of the last page setup, when one was made.
     if (GtkPageSetup* setup = gtk_page_setup_new_from_file(PageSetupPath().c_str(), nullptr)) {

@@ -1,14 +1,17 @@
-// TableCopyTest: the table copy's size limits (whole rows up to the limit, or the rows on screen) and
-// a copy that runs out of memory, which must leave the clipboard as it was.
+// TableCopyTest: the table copy's size limits (whole rows up to the limit, or the rows on screen), a
+// copy that runs out of memory, which must leave the clipboard as it was, and the copy of a chart
+// view, which is a picture.
 #include "docwindows/table/TableWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "drawing/ClipboardText.h"
+#include "drawing/DrawingPort.h"
 #include "foundation/memory/BlockAllocator.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
@@ -153,6 +156,45 @@ TEST_F(TableCopyTest, ACopyWithoutMemoryLeavesTheClipboardAsItWas)
     EXPECT_EQ(GetClipboardText().value_or("").find("row 00000\tcell 00000\tx\r"), 0u);
     ASSERT_TRUE(window->CopyTable());
     EXPECT_EQ(GetClipboardText().value_or("").size(), Copied(0).size());
+}
+
+// In a chart view mode the copy is a picture of the window (at least 100 × 48, or the export options'
+// size) in place of the clipboard's text; back in the table view it is text again, and the picture
+// is gone. Before, the in-memory clipboard dropped every picture.
+TEST_F(TableCopyTest, AChartViewIsCopiedAsAPicture)
+{
+    struct Case {
+        const char* name;
+        int32_t width;   // the export options' picture size; 0 keeps the window's
+        int32_t height;
+        int32_t expectedWidth;
+        int32_t expectedHeight;
+    };
+    const Case cases[] = {
+        {"the window's size", 0, 0, 400, 300},
+        {"the options' size", 240, 120, 240, 120},
+        {"at least 100 x 48", 60, 20, 100, 48},
+    };
+    window->SetViewMode(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->GetExportOptions().width = c.width;
+        window->GetExportOptions().height = c.height;
+        PutClipboardText("before");
+        ASSERT_TRUE(window->CopyTable());
+        EXPECT_FALSE(GetClipboardText().has_value()) << "the picture replaces the text";
+        EXPECT_EQ(GetClipboardContents(), ClipboardContents::Picture);
+        const std::optional<std::string> png = GetClipboardPicture();
+        ASSERT_TRUE(png.has_value());
+        std::unique_ptr<DrawingPort> picture = DrawingPort::DecodePng(*png);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->Width(), c.expectedWidth);
+        EXPECT_EQ(picture->Height(), c.expectedHeight);
+    }
+    window->SetViewMode(0);
+    ASSERT_TRUE(window->CopyTable());
+    EXPECT_TRUE(GetClipboardText().has_value());
+    EXPECT_FALSE(GetClipboardPicture().has_value());
 }
 
 }  // namespace

@@ -9,16 +9,20 @@
 #include <memory>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "docwindows/table/TableWindow.h"
 #include "drawing/DrawingPort.h"
+#include "drawing/DrawingState.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/streams/TextWriter.h"
 #include "gui/Application.h"
 #include "gui/PdfPrinting.h"
 #include "model/base/Base.h"
 #include "model/templates/AnalysisTemplate.h"
 #include "platform/FilePath.h"
+#include "platform/events/ProgramEvents.h"
 #include "platform/events/WindowSystem.h"
 #include "support/PdfPages.h"
 #include "files/BaseFileTestSupport.h"
@@ -44,14 +48,25 @@ public:
 
     void FormatRow(int32_t row, RowRecord&) override
     {
-        for (ColumnHeader* column = FirstColumn(); column != nullptr; column = column->Next())
+        for (ColumnHeader* column = FirstColumn(); column != nullptr; column = column->Next()) {
             column->cell.text = "r" + std::to_string(row);
+            column->cell.colour = cellColour;
+        }
+    }
+    void WriteTextDefinition(TextWriter& stream) override
+    {
+        for (int32_t line = 0; line < definitionLines; ++line) {
+            stream.PutText(("definition\t" + std::to_string(line)).c_str());
+            stream.EndRow();
+        }
     }
     int32_t GetRowHeight(int32_t) override { return rowHeight; }
     bool IsPageBreakRow(int32_t row) override { return breakEvery <= 1 || (row + 1) % breakEvery == 0; }
 
     int32_t rowHeight = 10;
     int32_t breakEvery = 1;
+    int32_t cellColour = 10;
+    int32_t definitionLines = 0;
 };
 
 class TablePrintTest : public ::testing::Test {
@@ -267,23 +282,139 @@ TEST_F(TablePrintTest, AWindowPrintsItsPagesIntoAPdfFile)
     EXPECT_TRUE(IsErrorPending());
 }
 
-// A screen that is there, for a window made without one.
+// The definition prints below the column titles on the first page when asked for (page flag d) and
+// longer than three lines, and takes room from that page's rows; tabs print as blanks.
+TEST_F(TablePrintTest, TheDefinitionPrintsOnTheFirstPageWhenLongerThanThreeLines)
+{
+    struct Case {
+        const char* name;
+        int32_t lines;
+        bool asked;
+        int32_t printedLines;
+    };
+    const Case cases[] = {
+        {"none", 0, true, 0},
+        {"three lines", 3, true, 0},
+        {"four lines", 4, true, 4},
+        {"four lines, not asked for", 4, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrintedTableWindow window(base, 20, {120});
+        window.definitionLines = c.lines;
+        window.GetPrintOptions().definition = c.asked;
+        PrintJob job;
+        job.pageRect = Rect{0, 0, 200, 400};
+        job.phase = PrintPhase::LaidOut;
+        window.PrintPhase(job);
+        const TablePrintLayout* layout = window.CurrentPrintLayout();
+        ASSERT_NE(layout, nullptr);
+        ASSERT_EQ(int32_t(layout->definitionLines.size()), c.printedLines);
+        EXPECT_EQ(layout->definitionHeight, c.printedLines == 0 ? 0 : c.printedLines * kPrintDefinitionLineHeight + 2);
+        if (c.printedLines > 0) {
+            EXPECT_EQ(layout->definitionLines.front(), "definition 0");
+            // The rows of the first page fit below the definition.
+            const PrintedPage& first = layout->pages.front();
+            const int32_t above = layout->headerHeight + layout->titlesHeight + layout->definitionHeight;
+            EXPECT_LE((first.endIndex - first.firstIndex) * window.rowHeight, 200 - above);
+            EXPECT_GE(first.endIndex - first.firstIndex, 1);
+        }
+        job.phase = PrintPhase::Finished;
+        window.PrintPhase(job);
+    }
+    // Through the PDF printer: a definition that fills most of the first page pushes rows onto a second.
+    PrintedTableWindow plain(base, 20, {120});
+    EXPECT_EQ(plain.PrintToPdf(FilePath(folder.Path("plain.pdf"))), 1);
+    PrintedTableWindow defined(base, 20, {120});
+    defined.definitionLines = 60;
+    EXPECT_EQ(defined.PrintToPdf(FilePath(folder.Path("defined.pdf"))), 2);
+    EXPECT_EQ(test::CountPdfPages(folder.Path("defined.pdf")), 2);
+}
+
+// The cells of the page drawn into a page of pixels, in colour or not as the preference says.
+int32_t CountColouredPixels(PrintedTableWindow& window, bool colour)
+{
+    std::unique_ptr<DrawingPort> port = DrawingPort::CreateImage(300, 200);
+    if (!port)
+        return -1;
+    const bool before = GetDrawingState().colorPrint;
+    GetDrawingState().colorPrint = colour;
+    PrintJob job;
+    job.pageRect = Rect{0, 0, 200, 300};
+    job.phase = PrintPhase::LaidOut;
+    window.PrintPhase(job);
+    job.phase = PrintPhase::DrawingPage;
+    job.currentPage = 1;
+    {
+        SavedPortState record;
+        PrintPage page{port.get(), DepthRecord{32, colour ? 1 : 0}};
+        FocusPrintPage(record, page);
+        window.PrintPhase(job);
+        RestorePortState(record);
+    }
+    job.phase = PrintPhase::Finished;
+    window.PrintPhase(job);
+    GetDrawingState().colorPrint = before;
+    int32_t coloured = 0;
+    for (int32_t y = 0; y < port->Height(); ++y) {
+        for (int32_t x = 0; x < port->Width(); ++x) {
+            const uint32_t rgb = port->PixelAt(x, y);
+            const int32_t red = int32_t(rgb >> 16);
+            const int32_t green = int32_t((rgb >> 8) & 0xFF);
+            coloured += red - green > 80 ? 1 : 0;
+        }
+    }
+    return coloured;
+}
+
+// Cells print in their colours with "ColorPrint" on, and without colour (black on white) with it off.
+// Before, printed cells ignored their colours either way.
+TEST_F(TablePrintTest, CellsPrintInColourOnlyWhenColourPrintIsOn)
+{
+    PrintedTableWindow window(base, 5, {120});
+    window.cellColour = 13;
+    EXPECT_GT(CountColouredPixels(window, true), 0);
+    EXPECT_EQ(CountColouredPixels(window, false), 0);
+    window.cellColour = 10;
+    EXPECT_EQ(CountColouredPixels(window, true), 0) << "black cells stay black";
+}
+
+// A screen that is there, for a window made without one; its printer writes each job into a PDF file.
 class DisplayedScreen final : public WindowSystem {
 public:
+    explicit DisplayedScreen(std::string pdf) : pdf(std::move(pdf)) {}
     bool HasDisplay() const override { return true; }
     Rect AvailableScreenArea(Point) override { return Rect{0, 0, 900, 1600}; }
     uint32_t CurrentModifiers() override { return 0; }
     bool TakeTrackingEvent(int32_t, PlatformEvent&) override { return false; }
+    void RunPrintJob(ProgramEvent& event) override
+    {
+        auto* window = static_cast<Window*>(event.userData);
+        if (window != nullptr && window->CurrentPrintJob() != nullptr) {
+            runsToEnd = window->CurrentPrintJob()->runsToEnd;
+            pages = PrintJobToPdf(*window, *window->CurrentPrintJob(), FilePath(pdf));
+        }
+        CompleteProgramEvent(event);
+    }
+
+    std::string pdf;
+    int32_t pages = -1;
+    bool runsToEnd = false;
 };
 
-TEST_F(TablePrintTest, APrintCommandOnTheMainThreadOfADisplaySaysItCannotPrint)
+// Regression: on the main thread of a display the print command reached no printer (the request
+// waited for the very loop it was running in) and said so; now the job runs there and then.
+TEST_F(TablePrintTest, APrintCommandOnTheMainThreadOfADisplayPrints)
 {
     PrintedTableWindow window(base, 20, {120});
-    DisplayedScreen screen;
+    DisplayedScreen screen(folder.Path("printer.pdf"));
     ScopedService<WindowSystem> displayed{&screen};
-    // The main thread cannot wait for its own loop to print: the command is told, not "1 page".
-    EXPECT_EQ(window.PrintByCommand(), -1);
+    EXPECT_EQ(window.PrintByCommand(), 1);
     EXPECT_FALSE(IsErrorPending());
+    EXPECT_TRUE(screen.runsToEnd) << "the window system is told that nobody waits for its loop";
+    EXPECT_GE(screen.pages, 1);
+    EXPECT_EQ(test::CountPdfPages(folder.Path("printer.pdf")), screen.pages);
+    EXPECT_EQ(window.CurrentPrintJob(), nullptr);
 }
 
 TEST_F(TablePrintTest, AWindowSavesItsPictureAsPng)

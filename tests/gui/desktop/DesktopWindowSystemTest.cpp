@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -434,6 +435,18 @@ TEST_F(DesktopPrintingTest, PageSetupKeepsTheChoiceAndAlwaysAnswers)
     delete window;
 }
 
+// Regression: asked on the main thread (a command run by the loop itself), the request was never
+// served, as it waited for the loop it ran in; now the job runs there to its end.
+TEST_F(DesktopPrintingTest, ARequestOnTheMainThreadPrintsAtOnce)
+{
+    ProbeWindow* window = Open(OriginSize{100, 100, 120, 200}, 2);
+    EXPECT_TRUE(window->PostPrintRequest(1));
+    EXPECT_EQ(log, (Log{"phase 0", "phase 1", "phase 2", "phase 2", "phase 3"}));
+    EXPECT_EQ(test::CountPdfPages(pdf), 2);
+    EXPECT_EQ(window->CurrentPrintJob(), nullptr);
+    delete window;
+}
+
 TEST_F(DesktopPrintingTest, AWindowWithoutPagesEndsTheJobWithoutPrinting)
 {
     ProbeWindow* window = Open(OriginSize{100, 100, 120, 200}, 0);
@@ -754,11 +767,19 @@ TEST(DesktopClipboardTest, PicturesGoToTheDesktopsClipboardAsImages)
     EXPECT_EQ(gdk_pixbuf_get_height(image), 5);
     g_object_unref(image);
     EXPECT_EQ(clipboard.GetText(), "");
+    // And it reads back as PNG, as a picture another program copied would.
+    std::unique_ptr<DrawingPort> read = DrawingPort::DecodePng(clipboard.GetPicture());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Width(), 7);
+    EXPECT_EQ(read->Height(), 5);
 
     clipboard.PutText("before");
     clipboard.PutPicture("not a picture");
     EXPECT_EQ(clipboard.GetText(), "");
     EXPECT_FALSE(gtk_clipboard_wait_is_image_available(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD)));
+    EXPECT_EQ(clipboard.GetPicture(), "");
+    clipboard.PutText("text");
+    EXPECT_EQ(clipboard.GetPicture(), "") << "text is no picture";
 }
 
 TEST(DesktopMenuText, StatusTextsAreCutAtCharacterBoundaries)
