@@ -22,6 +22,7 @@
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
 #include "gui/CommandTarget.h"
+#include "gui/MenuItem.h"
 #include "gui/PdfPrinting.h"
 #include "gui/PrintJob.h"
 #include "model/base/Base.h"
@@ -432,6 +433,27 @@ TEST_F(BaseStatusCardsTest, DeletingEveryCardAsksAndClosesTheCardWindowsFirst)
         EXPECT_EQ(open, c.cardWindow == 0);
         if (open)
             delete cardWindow;
+        CloseAll();
+    }
+}
+
+// The Base menu's Delete Cards reaches the status window's own deletion, by command or by the item's
+// text, as the analysis windows' does.
+TEST_F(BaseStatusCardsTest, TheMenusDeleteCommandReachesTheWindow)
+{
+    for (bool byText : {false, true}) {
+        SCOPED_TRACE(byText ? "by text" : "by command");
+        Base* base = Open();
+        ASSERT_NE(base, nullptr);
+        BaseStatusWindow* window = BaseStatusWindow::Find(*base);
+        ASSERT_NE(window, nullptr);
+        MenuItem item(nullptr, 0, byText ? 0 : kCommandDeleteCards);
+        if (byText)
+            item.SetText(kCommandDeleteCards);
+        StatusCardAnswers answers(0);
+        EXPECT_EQ(window->DoCommand(item), 1);
+        EXPECT_EQ(answers.codes, std::vector<int32_t>{message::kConfirmDelete});
+        EXPECT_EQ(base->CardCount(), 0);
         CloseAll();
     }
 }
