@@ -235,6 +235,8 @@ bool DocumentWindow::ConfirmCardCommand(int32_t command, int64_t count)
 int32_t DocumentWindow::DoCommand(MenuItem& item)
 {
     const int32_t command = item.CommandOrTextId();
+    if (base != nullptr && DoTemplateCommand(command))
+        return 1;
     if (base == nullptr || command < kCommandChangeCards || command > kCommandCountersignCards)
         return Window::DoCommand(item);
     // The operations act on what the window lists, so the list must be current first.

@@ -53,6 +53,10 @@ constexpr int32_t kCommandSummarizeCards = 2529;
 constexpr int32_t kCommandDeleteCards = 2530;
 constexpr int32_t kCommandSignCards = 2531;
 constexpr int32_t kCommandCountersignCards = 2532;
+// The template commands of analysis and card windows (the Analyses menu's items, by their text numbers).
+constexpr int32_t kCommandSaveTemplate = 2552;
+constexpr int32_t kCommandTemplateProperties = 2553;
+constexpr int32_t kCommandDeleteTemplate = 2554;
 
 // Change codes the windows post about themselves.
 constexpr int32_t kChangeWindowOpened = 66;
@@ -85,8 +89,13 @@ public:
     // A ChangeNotification (NotifyWindowsOfBase passes nothing else).
     CommandTarget* Query(void* request) override;
     // The card commands 2528-2532 (with a base): the window is recalculated first, and nothing more
-    // happens when that set the cancel flag; the rest as every window.
+    // happens when that set the cancel flag. The template commands (with a base): 2552 the save
+    // template dialog, 2553 the template properties dialog, 2554 deletes the window's template after
+    // the question 4409. The rest as every window.
     int32_t DoCommand(MenuItem& item) override;
+    // The analysis windows (kinds 1-5) enable 2552 and 2553, and 2554 while their template is in the
+    // base's tree; the card window enables 2552.
+    void UpdateMenus() override;
     // Over the divider beside the outline the cursor is the resize cursor, and a click drags it.
     int32_t AdjustCursor(InputEvent& event, Pane* pane) override;
     int32_t Click(InputEvent& event, Pane* pane) override;
@@ -169,11 +178,27 @@ public:
     virtual int32_t ListedValueField(int32_t index) const { return index; }
     virtual void ChooseSlotField(int32_t field) { (void)field; }
 
+    // --- The window's template (DocumentWindowTemplates.cpp) -------------------------------------------
+    // Copies the window's current settings into a template of the window's kind (the template dialogs
+    // store a window as a defaults template or as a named one); nothing by default.
+    virtual void StoreInTemplate(Template& target);
+    // Whether the window carries a page setup a template may keep (the template dialogs' "Page Setup…"
+    // box): by default whether its template keeps one (a page layout block).
+    virtual bool HasPageSetup() const;
+    // The window's template while it is in the base's template tree; null otherwise.
+    Template* NamedTemplate() const;
+    // After a template was saved from the window under another name: the window shows it and takes
+    // its name as its title. A window whose content is bound to the template it was opened with
+    // answers false and keeps showing that one.
+    virtual bool AdoptTemplate(Template& saved);
+
     DocumentKind WindowKind() const { return kind; }
     Base* GetBase() const { return base; }
     void* ShownObject() const { return shownObject; }
     // The shown object, and the template when the object is one (the title takes its path name).
     void SetShownObject(void* object, Template* shownTemplate);
+    // The template the window shows (null when it shows none, or an object that is not a template).
+    Template* GetShownTemplate() const { return shownTemplate; }
     DocumentWindow* NextOpenWindow() const { return nextOpen; }
 
     // The title: with a parent, the parent's title, " >> " and the kind title; else a named
@@ -203,6 +228,11 @@ public:
 private:
     void Log(int32_t verbCode);
     void RebuildPlatformTitle();
+    // The template commands 2552-2554; false for a command the window does not take.
+    bool DoTemplateCommand(int32_t command);
+    // The question 4409, then (answer 0) the window's template leaves the tree at the next idle pass,
+    // and the window closes with it; false when nothing is deleted.
+    bool DeleteWindowTemplate();
 
     DocumentKind kind;
     void TrackDivider(InputEvent& event);

@@ -115,6 +115,13 @@ public:
     // Writes the column widths and the notes setting into the base's card layout template, which
     // every card window of the base is opened with.
     void StoreInTemplate();
+    // The save-template dialog's form: a card window stores only into the card layout template (the
+    // base's defaults of kind 10), and only its layout.
+    void StoreInTemplate(Template& target) override
+    {
+        if (target.Kind() == TemplateKind::Card)
+            StoreInTemplate();
+    }
 
     // A line row after the current row (at the end without one), in the current row's group, edited
     // at its first component cell.

@@ -64,6 +64,11 @@ public:
     CardsDetail DetailLevel() const { return CardsDetailOf(computedGroups, computedLines); }
     // Opens the card of the row in its card window, at the line of a line row.
     void DoubleClickCell(int32_t row, int32_t column) override;
+    // The table window's part, the cards settings with the grid's column widths, and the selection
+    // (CardsAnalysisTemplate.cpp).
+    void StoreInTemplate(Template& target) override;
+    // The window's engine reads the template it was opened with: it keeps showing that one.
+    bool AdoptTemplate(Template&) override { return false; }
 
     // --- TableWindow ------------------------------------------------------------------------------
     void FormatRow(int32_t row, RowRecord& record) override;

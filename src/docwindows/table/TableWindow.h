@@ -369,6 +369,10 @@ public:
     void PanelResized(int32_t dw, int32_t dh) override;
     // The window's export options become the template's, which it stores and later windows take.
     void StoreExportOptions(AnalysisTemplate& target) const;
+    // Into an analysis template: the window's place and size, its export options, its notes when it
+    // has its own, and from the template it shows (when that is another) the page options, the notes
+    // and the subset references, which the window keeps there (TableWindowTemplate.cpp).
+    void StoreInTemplate(Template& target) override;
 
     // What the text export writes before the title, the definition section, and the title part of a
     // row (row -1: the column-title row), which is the first column's title or cell by default.

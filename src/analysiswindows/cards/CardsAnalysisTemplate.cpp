@@ -1,0 +1,25 @@
+// CardsAnalysisWindow: storing the window into a cards template (the template dialogs).
+#include "analysiswindows/cards/CardsAnalysisWindow.h"
+
+#include "analysis/cards/CardsTemplate.h"
+
+namespace vek {
+
+void CardsAnalysisWindow::StoreInTemplate(Template& target)
+{
+    TableWindow::StoreInTemplate(target);
+    auto* stored = dynamic_cast<CardsTemplate*>(&target);
+    if (stored == nullptr)
+        return;
+    CardsSettings settings = Engine().Settings();
+    // The widths as the user left them in the grid.
+    for (int32_t kind : columnKinds) {
+        if (const ColumnHeader* column = columnOfKind[size_t(kind)])
+            settings.columns[size_t(kind)].width = column->Width();
+    }
+    stored->Settings() = settings;
+    if (stored != &shownTemplate)
+        stored->Selection().Assign(shownTemplate.Selection());
+}
+
+}  // namespace vek
