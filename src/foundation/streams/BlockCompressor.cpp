@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -68,24 +69,29 @@ public:
         int32_t candidate = -1;
         uint32_t hash = HashAt(p);
         int32_t earlier = heads[hash];
+        // A candidate can only win when all its bytes up to the one at `best` equal ours: its first
+        // two and the two ending at `best` are compared first, as words.
+        const uint16_t start = Load16(here);
+        uint16_t atBest = Load16(here + best - 1);
         for (int32_t steps = 0; earlier >= 0 && p - earlier < kWindow && steps < kMaxChain; ++steps) {
             // The copy never overlaps its source: a match is no longer than its distance.
             const int32_t distance = p - earlier;
             int32_t limit = std::min(distance, left);
             const uint8_t* there = input.data() + earlier;
-            if (limit > best && there[best] == here[best] && there[0] == here[0] && there[1] == here[1]) {
-                int32_t length = 2;
-                while (length < limit && there[length] == here[length])
-                    ++length;
+            // The next link is fetched before the candidate is compared, so the two waits overlap.
+            const int32_t next = links[earlier & ringMask];
+            if (limit > best && Load16(there + best - 1) == atBest && Load16(there) == start) {
+                int32_t length = 2 + MatchingBytes(there + 2, here + 2, limit - 2);
                 // Beyond 65535 bytes back only a match long enough keeps its offset within 16 bits.
                 if (length > best && distance - length <= kLargest16) {
                     best = length;
                     candidate = earlier;
                     if (best >= kGoodEnough || best == left)
                         break;
+                    atBest = Load16(here + best - 1);
                 }
             }
-            earlier = links[earlier & ringMask];
+            earlier = next;
         }
         links[p & ringMask] = heads[hash];
         heads[hash] = p;
@@ -102,6 +108,32 @@ public:
     }
 
 private:
+    static uint16_t Load16(const uint8_t* p)
+    {
+        uint16_t word;
+        std::memcpy(&word, p, sizeof word);
+        return word;
+    }
+
+    // How many of the first n bytes at a and b are equal, eight at a time.
+    static int32_t MatchingBytes(const uint8_t* a, const uint8_t* b, int32_t n)
+    {
+        int32_t i = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            for (; n - i >= 8; i += 8) {
+                uint64_t x;
+                uint64_t y;
+                std::memcpy(&x, a + i, sizeof x);
+                std::memcpy(&y, b + i, sizeof y);
+                if (x != y)
+                    return i + (std::countr_zero(x ^ y) >> 3);
+            }
+        }
+        while (i < n && a[i] == b[i])
+            ++i;
+        return i;
+    }
+
     uint32_t HashAt(int32_t p) const
     {
         uint32_t key = (uint32_t(input[size_t(p)]) << 16) | (uint32_t(input[size_t(p) + 1]) << 8) |
