@@ -14,6 +14,9 @@ public:
 
 CardChangeDialog::~CardChangeDialog() = default;
 
+bool CardChangeDialog::ChangeBaseCards(Base&, BatchLineSource&, Window&) { return false; }
+bool CardChangeDialog::SummarizeBaseCards(Base&, BatchLineSource&, Window&) { return false; }
+
 template <>
 CardChangeDialog& Service<CardChangeDialog>::Headless()
 {

@@ -18,6 +18,11 @@ public:
     // Runs the dialog over a card window's working copy (`lines` has its own lines); true when a
     // change was applied to it.
     virtual bool Run(Base& base, BatchLineSource& lines, Window& parent) = 0;
+    // The change-cards (transform) and summarize (aggregate) dialogs over lines of the base that
+    // `lines` reads (an editor's cards, such as a subset's); true when the base was changed. Without
+    // the program nothing opens and the answer is false.
+    virtual bool ChangeBaseCards(Base& base, BatchLineSource& lines, Window& parent);
+    virtual bool SummarizeBaseCards(Base& base, BatchLineSource& lines, Window& parent);
 };
 
 template <>
