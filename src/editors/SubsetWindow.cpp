@@ -30,6 +30,11 @@
 #include "model/selections/Subset.h"
 #include "model/selections/SubsetFormula.h"
 #include "model/selections/SubsetList.h"
+#include "docwindows/controls/SubsetSelectorRow.h"
+#include "docwindows/strip/DimensionStripRows.h"
+#include "model/selections/Selection.h"
+#include "gui/editing/TextField.h"
+#include "gui/PushButton.h"
 
 namespace vek {
 
@@ -38,10 +43,10 @@ namespace {
 constexpr int32_t kSubsetEditorMemoryTest = 16384;
 // The menu's new-item command, which makes a selection here.
 constexpr int32_t kCommandNewSelection = 28;
-constexpr int16_t kSubsetWindowWidth = 460;
-constexpr int16_t kSubsetWindowHeight = 300;
-// Changes after which the count no longer holds.
-constexpr int32_t kSubsetCountStaleChanges[] = {11, 27, 28, 32, 58, 60, 61, 62};
+// Changes after which the count no longer holds, whatever subset they name.
+constexpr int32_t kSubsetCountStaleChanges[] = {11, 27, 28, 32, 58, 61, 62};
+// Changes after which the selection page is laid out again (dimensions and their names).
+constexpr int32_t kSubsetRelayoutChanges[] = {31, 33, 34, 37};
 
 std::string SubsetTextWithArguments(int32_t textId, int32_t first, int32_t second)
 {
@@ -70,18 +75,24 @@ std::string SubsetStatusText(const SubsetCount& count)
 }
 
 SubsetWindow::SubsetWindow(Subset& shown, int32_t flags)
-    : DocumentWindow(DocumentKind::Subset, OriginSize{0, 0, kSubsetWindowHeight, kSubsetWindowWidth}, &shown.GetBase(),
-                     flags),
-      subset(shown)
+    : DocumentWindow(DocumentKind::Subset, SubsetWindowFrame(shown), &shown.GetBase(), flags), subset(shown)
 {
     SetShownObject(&subset, nullptr);
     SetTitle(subset.GetName() != nullptr ? subset.GetName() : "");
     openedDefinition = DefinitionText();
+    BuildBottom();
+    BuildPage();
     FinishConstruction();
 }
 
 SubsetWindow::~SubsetWindow()
 {
+    // Whatever a field still holds is committed as it goes, and must not reach a subset that closing
+    // may have put back.
+    closing = true;
+    if (formulaRow != nullptr)
+        formulaRow->SetFormula(nullptr);
+    ClearPage();
     // A new subset given up goes with its window, while the window is still whole to hear of it.
     if (deleteSubsetAtEnd) {
         deleteSubsetAtEnd = false;
@@ -102,16 +113,53 @@ SubsetWindow* SubsetWindow::Open(Subset& subset, int32_t flags)
     return new SubsetWindow(subset, flags);
 }
 
+bool SubsetWindow::ConcernsSubset(const Subset* changed) const
+{
+    if (changed == nullptr)
+        return false;
+    if (changed == &subset || subset.Formula().RefersToSubset(changed))
+        return true;
+    for (int32_t i = 0; i < subset.SelectionCount(); ++i) {
+        if (subset.SelectionAt(i)->GetSelection().Formula().RefersToSubset(changed))
+            return true;
+    }
+    return false;
+}
+
 CommandTarget* SubsetWindow::Query(void* request)
 {
     const auto* notification = static_cast<const ChangeNotification*>(request);
-    if (notification != nullptr) {
-        for (int32_t code : kSubsetCountStaleChanges) {
-            if (notification->record.code == code && count.computed) {
-                count = SubsetCount{};
-                Invalidate();
-            }
-        }
+    if (notification == nullptr || closing)
+        return DocumentWindow::Query(request);
+    const int32_t code = notification->record.code;
+    const SubsetPayload* payload = notification->record.Get<SubsetPayload>();
+    const Subset* changed = payload != nullptr ? payload->subset : nullptr;
+    bool stale = std::find(std::begin(kSubsetCountStaleChanges), std::end(kSubsetCountStaleChanges), code) !=
+                 std::end(kSubsetCountStaleChanges);
+    // A subset's content changed: this one's count, if it is made from that subset, no longer holds.
+    if (code == kChangeSubsetOther && ConcernsSubset(changed))
+        stale = true;
+    if (stale && count.computed) {
+        count = SubsetCount{};
+        Invalidate();
+    }
+    if (code == kChangeSubsetModified && changed == &subset) {
+        // The subset was read again (closing without saving, or a command): every page follows.
+        count = SubsetCount{};
+        if (nameField != nullptr)
+            nameField->SetText(subset.GetName() != nullptr ? subset.GetName() : "");
+        if (formulaRow != nullptr)
+            formulaRow->SetFormula(&subset.Formula());
+        UpdateCalculateButton();
+        ShowPage(page, currentSelection);
+    } else if (std::find(std::begin(kSubsetRelayoutChanges), std::end(kSubsetRelayoutChanges), code) !=
+                   std::end(kSubsetRelayoutChanges) &&
+               page == SubsetPage::Selection) {
+        ShowPage(page, currentSelection);
+    } else if (code == kChangeLinkRename && page == SubsetPage::Notes) {
+        // The model renamed the link in the notes; the field shows them as they are now.
+        if (auto* notes = dynamic_cast<TextField*>(PageControl(subset_item::kNotes)))
+            notes->SetText(subset.Notes() != nullptr ? subset.Notes() : "");
     }
     return DocumentWindow::Query(request);
 }
@@ -130,6 +178,11 @@ void SubsetWindow::UpdateMenus()
         EnableMenuItem(FindMenuItemByCommand(kCommandCut));
         EnableMenuItem(FindMenuItemByCommand(kCommandClear));
         EnableMenuItem(FindMenuItemByCommand(kCommandDuplicate));
+    }
+    // The card commands act on the subset's cards, once it has a formula to find them by.
+    if (subset.Formula().HasCode()) {
+        for (int32_t command : {kCommandChangeCards, kCommandSummarizeCards, kCommandDeleteCards})
+            EnableMenuItem(FindMenuItemByText(command));
     }
     const int32_t kind = GetClipboardSectionKind();
     if (kind == kPasteSelection || kind == kPasteSelections) {
@@ -160,12 +213,6 @@ int32_t SubsetWindow::DoCommand(MenuItem& item)
 }
 
 // --- the selections ---------------------------------------------------------------------------------------
-
-void SubsetWindow::ShowSelection(int32_t index)
-{
-    currentSelection = index >= 0 && index < subset.SelectionCount() ? index : -1;
-    Invalidate();
-}
 
 bool SubsetWindow::CopyCurrentSelection()
 {
@@ -310,7 +357,9 @@ bool SubsetWindow::RenameSelection(int32_t index, std::string_view typed)
         selection->SetName(name.c_str());
         if (SubsetFormula::RenameInText(formula, old, name))
             subset.SetFormulaText(formula.CStr());
-        Invalidate();
+        if (formulaRow != nullptr)
+            formulaRow->SetFormula(&subset.Formula());
+        RebuildOutline();
         return true;
     });
 }
@@ -337,6 +386,9 @@ int32_t SubsetWindow::CanClose(CloseMode mode)
 {
     if (mode == CloseMode::WindowsOnly)
         return DocumentWindow::CanClose(mode);
+    // What a field still holds counts as part of the edit.
+    if (FocusedControl() != nullptr)
+        ClearFocusedControl();
     const bool changed = IsChanged();
     const bool inUse = subset.List().IsReferredTo(&subset);
     if (!changed && !isNew)
@@ -374,8 +426,15 @@ int32_t SubsetWindow::CanClose(CloseMode mode)
             RestoreOpenedDefinition();
     } else {
         isNew = false;
+        // A kept size is the one the window has as it is saved.
+        if (subset.ViewFirst() != 0 || subset.ViewSecond() != 0)
+            subset.SetView(Bounds().Width(), Bounds().Height());
         openedDefinition = DefinitionText();
         subset.GetBase().SetModified(true);
+        // Whoever computed from the subset computes again. No setting here evaluates at once, so the
+        // change is announced; editing the formula or a selection marked the result stale quietly.
+        if (inUse)
+            PostSubsetChanged();
     }
     const int32_t allowed = DocumentWindow::CanClose(mode);
     if (allowed == 0)
@@ -383,9 +442,8 @@ int32_t SubsetWindow::CanClose(CloseMode mode)
     return allowed;
 }
 
-void SubsetWindow::Draw()
+void SubsetWindow::DrawPanel()
 {
-    DocumentWindow::Draw();
     const std::string status = StatusText();
     DrawTextInBox(MakeRect(bounds.Width() - 215, 9, bounds.Width() - 15, 21), status.c_str());
 }
@@ -410,42 +468,6 @@ int32_t SubsetWindow::RecalculateIfNeeded(int32_t force)
     return 1;
 }
 
-void SubsetWindow::DeleteCards(bool ask)
-{
-    Base& base = subset.GetBase();
-    BitSet lines(base.CardRecords().linePool.ElementCount());
-    lines.SetAll(0);
-    if (!subset.MarkOperandLines(lines))
-        return;
-    std::vector<Card*> chosen;
-    for (Card* card = base.FirstCard(); card != base.ChainEnd(); card = base.NextCard(card)) {
-        bool marked = false;
-        for (CardGroup* group = base.FirstGroup(card); group != nullptr && !marked; group = base.NextGroup(group)) {
-            for (CardLine* line = base.FirstLine(group); line != nullptr && !marked; line = base.NextLine(line))
-                marked = lines.GetBit(int32_t(line->index));
-        }
-        if (marked)
-            chosen.push_back(card);
-    }
-    if (chosen.empty())
-        return;
-    // Unattended nothing is deleted: the cards cannot be had back.
-    if (ask && !ConfirmWithCount(text::kCountOfCards, int64_t(chosen.size())))
-        return;
-    StampedText stamp;
-    if (!GetUserStamp(stamp))
-        return;
-    // A card window must not outlive its card; one that will not close keeps every card.
-    const std::set<const Card*> doomed(chosen.begin(), chosen.end());
-    if (!CloseCardWindowsOfCards(base, [&](const Card* card) { return doomed.count(card) != 0; }))
-        return;
-    for (Card* card : chosen)
-        base.DeleteCard(card);
-    base.FlushCardChanges();
-    count = SubsetCount{};
-    Invalidate();
-}
-
 void SubsetWindow::CopyDefinition()
 {
     ClipboardWriter writer;
@@ -457,6 +479,15 @@ std::string SubsetWindow::DefinitionText() const
     TextWriter writer;
     subset.Write(writer, "## Subset");
     return std::string(writer.BufferedBytes());
+}
+
+void SubsetWindow::PostSubsetChanged()
+{
+    SubsetPayload payload;
+    payload.subset = &subset;
+    payload.templateOwn = subset.List().Kind() == SubsetListKind::Local;
+    Base& base = subset.GetBase();
+    base.HandleChange(ChangeRecord(kChangeSubsetOther, &base, payload));
 }
 
 bool SubsetWindow::IsChanged() const { return DefinitionText() != openedDefinition; }

@@ -2,16 +2,46 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "docwindows/DocumentWindow.h"
 
 namespace vek {
 
+class BitSet;
+class CheckBox;
+class DimensionStripRows;
+class PushButton;
+class Selection;
+class StaticText;
 class Subset;
-class TextReader;
 class SubsetSelection;
+class SubsetSelectorRow;
+class TextField;
+class TextReader;
+
+// The pages of the subset window, chosen in its outline.
+enum class SubsetPage : int32_t { Subset = 0, Selection = 1, Options = 2, Notes = 3 };
+
+// Control ids of the subset window.
+namespace subset_item {
+constexpr int32_t kAddSelectionButton = -19;
+constexpr int32_t kSelectionName = -18;
+constexpr int32_t kFirstStampField = 61;  // 61-70: the date and user field of each stamp condition
+constexpr int32_t kOpenWithBase = 71;
+constexpr int32_t kKeepPlacement = 72;
+constexpr int32_t kNotes = 73;
+constexpr int32_t kFormulaRow = 400;
+constexpr int32_t kNameField = 401;
+}  // namespace subset_item
+
+// Outline node ids: the options and notes pages carry their icons' numbers; the selections follow.
+constexpr int32_t kSubsetOptionsNode = 5823;
+constexpr int32_t kSubsetNotesNode = 5826;
+constexpr int32_t kSubsetFirstSelectionNode = 10000;
 
 // What a subset admits, as its window's status shows it.
 struct SubsetCount {
@@ -20,6 +50,9 @@ struct SubsetCount {
     int32_t lines = 0;  // admitted lines
 };
 
+// The window's frame: the size kept with the subset, else room for a selection page's rows.
+OriginSize SubsetWindowFrame(const Subset& subset);
+
 // The status text of a count: text 4708 before one is computed; 4709 for no cards, 4710 for one,
 // 4711 with the count, or 4712 with the card and line counts when more than one line is admitted.
 std::string SubsetStatusText(const SubsetCount& count);
@@ -27,6 +60,12 @@ std::string SubsetStatusText(const SubsetCount& count);
 // The subset window (kind 6): the subset's status (how many cards and lines it admits, counted as
 // `vek-tool subsets` counts them) and its definition as a "## Subset" clipboard block. The window
 // keeps the subset's definition text as it was at opening, so that closing can tell a change.
+//
+// The outline lists the options page (the base's own subsets only), the notes page and one node per
+// selection; the page chosen there is built in the content view beside it (the subset page, with the
+// button that adds a selection, when no node is chosen). The formula row and the name field stay at
+// the bottom on every page. A selection page edits a working copy of the selection's compiled form
+// through the dimension strip and writes each committed row back into the selection.
 class SubsetWindow final : public DocumentWindow {
 public:
     SubsetWindow(Subset& subset, int32_t flags);
@@ -36,15 +75,37 @@ public:
     // 16384 bytes fails).
     static SubsetWindow* Open(Subset& subset, int32_t flags);
 
+    // Changes 11, 27 and 28 and 32 make the count stale; so does change 59 for this subset or one its
+    // formula or selections name (the model posts it when a result it announced went stale). Change
+    // 60 of this subset reloads the pages; 31, 33, 34 and 37 lay the page out again; 63 renames a link
+    // in the notes page.
     CommandTarget* Query(void* request) override;
     void UpdateMenus() override;
     int32_t DoCommand(MenuItem& item) override;
+    // A context click in the outline selects the node under it and opens the window's own menu: the
+    // selection commands, then the card commands 2528-2530 on the subset's cards.
+    int32_t Click(InputEvent& event, Pane* pane) override;
+    void HandleMessage(MenuRequest& record) override;
+    // Choosing a node shows its page; the titles are 3139 (options), 3506 (notes) and the names.
+    CommandTarget* OutlineNotify(OutlineRequest& record) override;
+    // A committed text: the name field renames the subset, a selection's name field the selection,
+    // the notes field sets the notes, a stamp field its condition, a strip row the selection.
+    CommandTarget* FormatControlText(String& text, Control& control) override;
+    // A component row of the strip compiles its text itself; its reformatting notice writes the
+    // working copy back into the selection.
+    CommandTarget* TargetChanged(CommandTarget* target, int32_t code) override;
+    // The button 3127 adds a selection; the calculate button counts.
+    CommandTarget* ControlCommand(Control& control) override;
+    // The two option boxes: open with the base, and keep the window's size.
+    CommandTarget* ControlChanged(Control& control) override;
+    void Resized(int32_t dw, int32_t dh) override;
     // Close mode 3 closes at once. Unchanged, a stored subset closes and a new one that is not in use
     // goes with the window. Otherwise the question: 3203 for a stored subset, 4705 for a new one in
     // use, 3205 for another new one; close mode 2 saves without asking. Closing without saving
     // restores a stored subset from its definition at opening and lets a new one go.
     int32_t CanClose(CloseMode mode) override;
-    void Draw() override;
+    // The status text in the header bar, beside the calculate button.
+    void DrawPanel() override;
     // Evaluates the subset when its count is out of date (always with force); answers 1 when it
     // counted. A stopped evaluation leaves the count not computed.
     int32_t RecalculateIfNeeded(int32_t force) override;
@@ -52,6 +113,13 @@ public:
     // when `ask`); needs the user's code. Every card window of those cards is closed first; when
     // one refuses, nothing is deleted. Change 28 follows.
     void DeleteCards(bool ask) override;
+    // The change-cards (transform) and summarize (aggregate) dialogs over the lines of the subset's
+    // result, card by card in key order. Every card window of those cards is closed first; when one
+    // refuses, nothing is done. The base's change 28 follows a run that changed it.
+    void ChangeCards() override;
+    void SummarizeCards() override;
+    // While nothing was counted, the window is empty.
+    bool IsEmpty() const { return !count.computed; }
 
     Subset& ShownSubset() const { return subset; }
     const SubsetCount& Count() const { return count; }
@@ -63,6 +131,26 @@ public:
     // A subset made for this window: closing it unchanged or without saving deletes it.
     void MarkNew(bool made) { isNew = made; }
     bool IsNew() const { return isNew; }
+
+    // --- the pages ------------------------------------------------------------------------------------
+    SubsetPage Page() const { return page; }
+    // Shows a page; for SubsetPage::Selection the selection's (an index out of range: the subset page).
+    void ShowPage(SubsetPage shown, int32_t selection = -1);
+    // The control of the current page (or of the bottom) with the id; null when none.
+    Control* PageControl(int32_t id) const;
+    // The field of a stamp condition (0-4, kStampConditionKeys order): the date (0) or user (1) part.
+    TextField* StampField(int32_t condition, int32_t part) const;
+    // The value condition of a value field; null when none is shown.
+    TextField* ValueField(int32_t field) const
+    {
+        return field >= 0 && size_t(field) < valueFields.size() ? valueFields[size_t(field)] : nullptr;
+    }
+    DimensionStripRows* Strip() const { return strip.get(); }
+    TextField* NameField() const { return nameField; }
+    SubsetSelectorRow* FormulaRow() const { return formulaRow; }
+    // The outline's nodes for the subset's selections and pages are made again (after a selection
+    // was added, deleted or renamed); the shown page stays.
+    void RebuildOutline();
 
     // --- the selections (the outline's choice; -1 the subset page) ---------------------------------
     int32_t CurrentSelection() const { return currentSelection; }
@@ -86,14 +174,52 @@ private:
     std::string DefinitionText() const;
     void RestoreOpenedDefinition();
     SubsetSelection* ReadSelectionBlocks(TextReader& reader, int32_t& added);
+    // Change 59 about the subset, for whoever computed from it.
+    void PostSubsetChanged();
+    // SubsetWindowPages.cpp
+    void BuildBottom();
+    void BuildPage();
+    void ClearPage();
+    void BuildSelectionPage(SubsetSelection& selection);
+    void BuildOptionsPage();
+    void BuildNotesPage();
+    StaticText* AddLabel(int32_t top, int32_t left, int32_t width, const char* text);
+    void WriteBackSelection();
+    void UpdateCalculateButton();
+    bool HasOptions() const;
+    bool ConcernsSubset(const Subset* changed) const;
+    // SubsetWindowCards.cpp
+    // Marks the lines of the subset's result, after every card window of their cards was asked to
+    // close. False (the evaluation stopped, or a window refused) stops the card operation.
+    bool PrepareCardOperation(BitSet& lines);
 
     Subset& subset;
     SubsetCount count;
     std::string openedDefinition;
     int32_t currentSelection = -1;
+    SubsetPage page = SubsetPage::Subset;
     bool isNew = false;
     // Set when closing lets a new subset go: the window's end deletes it.
     bool deleteSubsetAtEnd = false;
+    // Set while the window itself selects an outline node, so that the notice does not rebuild.
+    bool selectingNode = false;
+    // Set by the destructor: edits committed as the controls go change nothing any more.
+    bool closing = false;
+    // The controls of the current page (the strip's rows are the strip's), in the content view.
+    std::vector<Control*> pageControls;
+    std::unique_ptr<DimensionStripRows> strip;
+    // The selection page's working copy of the shown selection's compiled form.
+    std::unique_ptr<Selection> pageSelection;
+    std::vector<TextField*> stampFields;
+    // The value conditions, one per value field of the base.
+    std::vector<TextField*> valueFields;
+    // The control whose command is being served: it is not deleted under itself.
+    Control* servingControl = nullptr;
+    PushButton* calculateButton = nullptr;
+    // The formula row, the name field and their labels, which keep their distance from the bottom.
+    std::vector<Control*> bottomControls;
+    SubsetSelectorRow* formulaRow = nullptr;
+    TextField* nameField = nullptr;
 };
 
 }  // namespace vek

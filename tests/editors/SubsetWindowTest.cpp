@@ -1,16 +1,33 @@
 // SubsetWindowTest: the subset window counts each subset of the fixture base as `vek-tool subsets`
 // does (tests/fixtures/subsets/subsets.expected); the status texts; the "## Subset" block it copies;
-// and the subset list pane's copy, paste and delete.
+// the subset list pane's copy, paste and delete; the outline's pages and what they write into the
+// subset; the context menu; the card dialogs' lines; and change 59.
 #include "editors/SubsetWindow.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 
 #include "app/MainApplication.h"
+#include "analysis/AnalysisComputation.h"
+#include "analysis/batch/BatchLineSource.h"
+#include "docwindows/controls/ComponentSelectorRow.h"
+#include "docwindows/controls/SubsetSelectorRow.h"
+#include "docwindows/strip/DimensionStripRows.h"
+#include "docwindows/status/BaseCardDialogs.h"
+#include "foundation/memory/BitSet.h"
+#include "foundation/services/Service.h"
+#include "foundation/streams/TextWriter.h"
+#include "gui/MenuRequest.h"
+#include "gui/controls/CheckBox.h"
+#include "gui/editing/TextField.h"
+#include "gui/lists/OutlineView.h"
+#include "model/base/ChangeRecord.h"
+#include "model/cards/Card.h"
 #include "docwindows/subsets/SubsetListPane.h"
 #include "drawing/ClipboardText.h"
 #include "files/BaseFileTestSupport.h"
@@ -372,6 +389,399 @@ TEST_F(SubsetWindowTest, OpenTemplateOpensEverySubsetsWindowCounted)
     EXPECT_EQ(DocumentWindow::OpenCount(), open);
     while (DocumentWindow* w = DocumentWindow::First())
         delete w;
+}
+
+// --- the outline and its pages -------------------------------------------------------------------------
+
+std::vector<int32_t> OutlineIds(OutlineView& outline)
+{
+    std::vector<int32_t> ids;
+    for (OutlineNode* node = outline.Root().firstChild; node != nullptr; node = node->nextSibling)
+        ids.push_back(node->id);
+    return ids;
+}
+
+std::string NodeTitle(SubsetWindow& window, int32_t id)
+{
+    OutlineRequest ask;
+    ask.kind = OutlineRequestKind::Text;
+    ask.view = window.Outline();
+    ask.node = window.Outline()->FindNodeById(id);
+    window.OutlineNotify(ask);
+    return ask.text != nullptr ? ask.text : "";
+}
+
+TEST_F(SubsetWindowTest, TheOutlineListsThePagesAndChoosingANodeBuildsItsPage)
+{
+    Subset& sales = *base->Subsets().FindByName("Sales");
+    SubsetWindow window(sales, 0x10);
+    OutlineView& outline = *window.Outline();
+    constexpr int32_t first = kSubsetFirstSelectionNode;
+    EXPECT_EQ(OutlineIds(outline), (std::vector<int32_t>{kSubsetOptionsNode, kSubsetNotesNode, first, first + 1,
+                                                         first + 2, first + 3}));
+    // No node chosen: the subset page, with the button that adds a selection.
+    EXPECT_EQ(window.Page(), SubsetPage::Subset);
+    EXPECT_NE(window.PageControl(subset_item::kAddSelectionButton), nullptr);
+    EXPECT_NE(window.PageControl(subset_item::kFormulaRow), nullptr);
+    EXPECT_EQ(dynamic_cast<TextField*>(window.PageControl(subset_item::kNameField))->Text(), "Sales");
+
+    struct Case {
+        int32_t node;
+        std::string title;
+        SubsetPage page;
+        int32_t selection;
+        int32_t control;  // a control the page holds
+    };
+    const Case cases[] = {
+        {kSubsetOptionsNode, LoadText(text::kOptionsPage), SubsetPage::Options, -1, subset_item::kKeepPlacement},
+        {kSubsetNotesNode, LoadText(text::kNotesCaption), SubsetPage::Notes, -1, subset_item::kNotes},
+        {first + 2, "Large", SubsetPage::Selection, 2, subset_item::kSelectionName},
+        {first, "Sales lines", SubsetPage::Selection, 0, subset_item::kFirstStampField + 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(NodeTitle(window, c.node), c.title);
+        outline.RevealAndSelectId(c.node);
+        EXPECT_EQ(window.Page(), c.page);
+        EXPECT_EQ(window.CurrentSelection(), c.selection);
+        EXPECT_NE(window.PageControl(c.control), nullptr);
+        // The bottom stays; the subset page's button went.
+        EXPECT_NE(window.PageControl(subset_item::kFormulaRow), nullptr);
+        EXPECT_EQ(window.PageControl(subset_item::kAddSelectionButton), nullptr);
+    }
+    // A selection page shows the selection: its name, its stamp conditions, a row per dimension with
+    // components.
+    outline.RevealAndSelectId(first);
+    EXPECT_EQ(dynamic_cast<TextField*>(window.PageControl(subset_item::kSelectionName))->Text(), "Sales lines");
+    ASSERT_NE(window.Strip(), nullptr);
+    EXPECT_NE(window.Strip()->FullRow(1), nullptr);
+    EXPECT_EQ(window.Strip()->FullRow(1)->Text(), "3010 Sales");
+    EXPECT_EQ(window.Strip()->FullRow(0), nullptr);
+    ASSERT_NE(window.StampField(4, 1), nullptr);
+    EXPECT_EQ(window.StampField(5, 0), nullptr);
+    // A subset of a template's list has no options.
+    SubsetList local(*base, SubsetListKind::Local, SubsetListPosting::Quiet);
+    Subset* own = local.CreateSubset("Own");
+    ASSERT_NE(own, nullptr);
+    SubsetWindow ownWindow(*own, 0x10);
+    EXPECT_EQ(OutlineIds(*ownWindow.Outline()), std::vector<int32_t>{kSubsetNotesNode});
+    ownWindow.ShowPage(SubsetPage::Options);
+    EXPECT_EQ(ownWindow.Page(), SubsetPage::Subset);
+}
+
+TEST_F(SubsetWindowTest, ThePagesWriteWhatIsTypedIntoTheSubset)
+{
+    Subset& sales = *base->Subsets().FindByName("Sales");
+    SubsetWindow window(sales, 0x10);
+    ASSERT_EQ(window.RecalculateIfNeeded(1), 1);
+    EXPECT_EQ(window.Count().cards, 3);
+    window.ShowSelection(0);
+    SubsetSelection& lines = *sales.SelectionAt(0);
+    {
+        SCOPED_TRACE("a dimension row of the strip");
+        // The cash lines are none of them large: the subset is empty now.
+        window.Strip()->FullRow(1)->SetTextAfterLink("1910");
+        EXPECT_FALSE(window.Count().computed);
+        EXPECT_EQ(window.RecalculateIfNeeded(0), 1);
+        EXPECT_EQ(window.Count().cards, 0);
+        EXPECT_TRUE(window.IsChanged());
+        window.Strip()->FullRow(1)->SetTextAfterLink("3010");
+        EXPECT_EQ(window.RecalculateIfNeeded(0), 1);
+        EXPECT_EQ(window.Count().cards, 3);
+    }
+    {
+        SCOPED_TRACE("a stamp condition");
+        // Changed in March 2024: only the refund, which is not large.
+        window.StampField(1, 0)->SetTextAfterLink("2403");
+        EXPECT_NE(lines.Stamp(1).DateText(), nullptr);
+        EXPECT_EQ(window.RecalculateIfNeeded(0), 1);
+        EXPECT_EQ(window.Count().cards, 0);
+        window.StampField(1, 0)->SetTextAfterLink("");
+        EXPECT_EQ(lines.Stamp(1).DateText(), nullptr);
+        EXPECT_EQ(window.RecalculateIfNeeded(0), 1);
+        EXPECT_EQ(window.Count().cards, 3);
+    }
+    {
+        SCOPED_TRACE("a value condition");
+        window.ShowSelection(2);
+        ASSERT_NE(window.ValueField(0), nullptr);
+        EXPECT_EQ(window.ValueField(1), nullptr);
+        EXPECT_NE(window.ValueField(0)->Text().find("50"), std::string_view::npos);
+        // Only the big sale is that large.
+        window.ValueField(0)->SetTextAfterLink(">=200");
+        EXPECT_EQ(window.RecalculateIfNeeded(0), 1);
+        EXPECT_EQ(window.Count().cards, 1);
+        // The strip writes the same working copy back: the condition stays.
+        window.Strip()->FullRow(1)->SetTextAfterLink("3010");
+        EXPECT_NE(std::string(sales.SelectionAt(2)->Texts().ValueText(0)).find("200"), std::string::npos);
+        window.ShowSelection(0);
+    }
+    {
+        SCOPED_TRACE("the names");
+        auto* selectionName = dynamic_cast<TextField*>(window.PageControl(subset_item::kSelectionName));
+        selectionName->SetTextAfterLink("Sold");
+        EXPECT_EQ(NodeTitle(window, kSubsetFirstSelectionNode), "Sold");
+        EXPECT_EQ(FormulaOf(sales), "Sold & Large");
+        window.NameField()->SetTextAfterLink("Turnover");
+        EXPECT_STREQ(sales.GetName(), "Turnover");
+        EXPECT_EQ(window.Title(), "Turnover");
+    }
+    {
+        SCOPED_TRACE("the notes and the options");
+        window.ShowPage(SubsetPage::Notes);
+        dynamic_cast<TextField*>(window.PageControl(subset_item::kNotes))->SetTextAfterLink("Kept for the audit");
+        EXPECT_STREQ(sales.Notes(), "Kept for the audit");
+        window.ShowPage(SubsetPage::Options);
+        auto* openWithBase = dynamic_cast<CheckBox*>(window.PageControl(subset_item::kOpenWithBase));
+        ASSERT_NE(openWithBase, nullptr);
+        EXPECT_TRUE(openWithBase->Value());
+        openWithBase->Toggle();
+        EXPECT_FALSE(sales.AutoOpen());
+        auto* keep = dynamic_cast<CheckBox*>(window.PageControl(subset_item::kKeepPlacement));
+        keep->Toggle();
+        EXPECT_EQ(sales.ViewFirst(), 0);
+        keep->Toggle();
+        EXPECT_EQ(sales.ViewFirst(), window.Bounds().Width());
+        EXPECT_EQ(sales.ViewSecond(), window.Bounds().Height());
+    }
+    // Written and read back, the subset keeps what was typed.
+    std::string written;
+    {
+        TextWriter writer;
+        sales.Write(writer, "## Subset");
+        written = std::string(writer.BufferedBytes());
+    }
+    EXPECT_NE(written.find("Kept for the audit"), std::string::npos) << written;
+    EXPECT_EQ(written.find("xo"), std::string::npos) << written;
+    EXPECT_NE(written.find("Sold"), std::string::npos) << written;
+}
+
+TEST_F(SubsetWindowTest, TheAddButtonMakesASelectionAndGoesWithItsPage)
+{
+    Subset& quarter = *base->Subsets().FindByName("First quarter");
+    auto* window = new SubsetWindow(quarter, 0x10);
+    auto* add = dynamic_cast<Control*>(window->PageControl(subset_item::kAddSelectionButton));
+    ASSERT_NE(add, nullptr);
+    // The button's own command switches the page: the button is deleted only afterwards.
+    window->ControlCommand(*add);
+    EXPECT_EQ(window->Page(), SubsetPage::Selection);
+    EXPECT_EQ(SelectionNames(quarter), "Jan,Feb,Mar,A");
+    EXPECT_EQ(window->PageControl(subset_item::kAddSelectionButton), nullptr);
+    EXPECT_EQ(OutlineIds(*window->Outline()).size(), 2u + 4u);
+    (void)CommandTarget::DeleteDeferredTargets();
+    EXPECT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly));
+    (void)CommandTarget::DeleteDeferredTargets();
+}
+
+// --- the context menu and the card operations ----------------------------------------------------------
+
+std::vector<int32_t> MenuCommands(SubsetWindow& window, std::vector<int32_t>* enabled)
+{
+    MenuRequest request;
+    request.messageKind = 6;
+    request.phase = 0;
+    window.HandleMessage(request);
+    std::vector<int32_t> commands;
+    for (int32_t i = 0; request.commands[i] != 0; ++i) {
+        if (request.commands[i] == kMenuSeparator)
+            continue;
+        commands.push_back(request.commands[i]);
+        request.phase = 1;
+        request.index = i;
+        request.enabled = 1;
+        window.HandleMessage(request);
+        if (enabled != nullptr && request.enabled != 0)
+            enabled->push_back(request.commands[i]);
+    }
+    return commands;
+}
+
+void RunMenuCommand(SubsetWindow& window, int32_t command)
+{
+    MenuRequest request;
+    request.messageKind = 6;
+    request.phase = 3;
+    request.index = command;
+    window.HandleMessage(request);
+}
+
+TEST_F(SubsetWindowTest, TheContextMenuOffersWhatThePageAllowsAndRunsIt)
+{
+    Subset& quarter = *base->Subsets().FindByName("First quarter");
+    SubsetWindow window(quarter, 0x10);
+    PutClipboardText("no definition");
+    struct Case {
+        const char* what;
+        int32_t selection;
+        std::vector<int32_t> enabled;
+    };
+    const std::vector<int32_t> cardCommands{kCommandChangeCards, kCommandSummarizeCards, kCommandDeleteCards};
+    const Case cases[] = {
+        {"the subset page", -1,
+         {text::kNewSelection, text::kMenuCopySelections, kCommandChangeCards, kCommandSummarizeCards, kCommandDeleteCards}},
+        {"a selection page", 1,
+         {text::kNewSelection, text::kMenuCopySelection, text::kMenuCopySelections, text::kMenuDuplicateSelection,
+          text::kMenuDeleteSelection, kCommandChangeCards, kCommandSummarizeCards, kCommandDeleteCards}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window.ShowPage(c.selection >= 0 ? SubsetPage::Selection : SubsetPage::Subset, c.selection);
+        std::vector<int32_t> enabled;
+        EXPECT_EQ(MenuCommands(window, &enabled).size(), 9u);
+        EXPECT_EQ(enabled, c.enabled);
+    }
+    // Copy, then paste: the pasted block is enabled and becomes a selection of its own.
+    RunMenuCommand(window, text::kMenuCopySelection);
+    std::vector<int32_t> enabled;
+    (void)MenuCommands(window, &enabled);
+    EXPECT_NE(std::find(enabled.begin(), enabled.end(), text::kMenuPasteSelections), enabled.end());
+    RunMenuCommand(window, text::kMenuPasteSelections);
+    EXPECT_EQ(quarter.SelectionCount(), 4);
+    EXPECT_EQ(window.CurrentSelection(), 3);
+    // Deleting the pasted one (the formula does not name it) takes it and its node away.
+    RunMenuCommand(window, text::kMenuDeleteSelection);
+    EXPECT_EQ(SelectionNames(quarter), "Jan,Feb,Mar");
+    EXPECT_EQ(OutlineIds(*window.Outline()).size(), 2u + 3u);
+}
+
+// The card dialogs as the program opens them, recording the lines each is given.
+class RecordingCardDialogs final : public BaseCardDialogs {
+public:
+    class Reader final : public ShownLineReader {
+    public:
+        explicit Reader(std::vector<std::pair<uint32_t, uint32_t>>& into) : into(into) {}
+        bool Line(Card* card, CardGroup*, CardLine* line) override
+        {
+            into.emplace_back(card->index, line->index);
+            return true;
+        }
+        std::vector<std::pair<uint32_t, uint32_t>>& into;
+    };
+    bool RunChange(Base&, BatchLineSource& lines, AnalysisHost&, Window&) override
+    {
+        ++changes;
+        Reader reader(read);
+        return lines.ReadLines(reader);
+    }
+    bool RunSummarize(Base&, BatchLineSource& lines, AnalysisHost&, Window&) override
+    {
+        ++summaries;
+        Reader reader(read);
+        return lines.ReadLines(reader);
+    }
+    int32_t changes = 0;
+    int32_t summaries = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> read;
+};
+
+TEST_F(SubsetWindowTest, ChangeAndSummarizeGetExactlyTheSubsetsLinesInCardOrder)
+{
+    RecordingCardDialogs dialogs;
+    ScopedService<BaseCardDialogs> scoped(&dialogs);
+    struct Case {
+        const char* subset;
+        int32_t command;
+    };
+    const Case cases[] = {{"First quarter", kCommandChangeCards}, {"Sales", kCommandSummarizeCards},
+                          {"Stamped by XY", kCommandChangeCards}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.subset);
+        Subset& subset = *base->Subsets().FindByName(c.subset);
+        SubsetWindow window(subset, 0x10);
+        dialogs.read.clear();
+        RunMenuCommand(window, c.command);
+        // The lines given are the subset's, each once, card by card in key order.
+        BitSet marked(base->CardRecords().linePool.ElementCount());
+        marked.SetAll(0);
+        ASSERT_TRUE(subset.MarkOperandLines(marked));
+        std::vector<std::pair<uint32_t, uint32_t>> expected;
+        for (Card* card = base->FirstCard(); card != base->ChainEnd(); card = base->NextCard(card)) {
+            for (CardGroup* group = base->FirstGroup(card); group; group = base->NextGroup(group)) {
+                for (CardLine* line = base->FirstLine(group); line; line = base->NextLine(line)) {
+                    if (marked.GetBit(int32_t(line->index)))
+                        expected.emplace_back(card->index, line->index);
+                }
+            }
+        }
+        EXPECT_EQ(dialogs.read, expected);
+        EXPECT_EQ(int32_t(dialogs.read.size()), ExpectedSubsetCounts().at(c.subset).second);
+    }
+    EXPECT_EQ(dialogs.changes, 2);
+    EXPECT_EQ(dialogs.summaries, 1);
+}
+
+// --- change 59 ---------------------------------------------------------------------------------------------
+
+void PostSubsetContentChanged(Base& base, Subset& subset)
+{
+    SubsetPayload payload;
+    payload.subset = &subset;
+    base.HandleChange(ChangeRecord(kChangeSubsetOther, &base, payload));
+}
+
+TEST_F(SubsetWindowTest, ChangeFiftyNineMakesStaleTheCountsMadeFromThatSubset)
+{
+    SubsetList& subsets = base->Subsets();
+    Subset& quarter = *subsets.FindByName("First quarter");
+    Subset& sales = *subsets.FindByName("Sales");
+    Subset& stamped = *subsets.FindByName("Stamped by XY");  // its selection "In Q1" names the quarter
+    SubsetWindow quarterWindow(quarter, 0x10);
+    SubsetWindow salesWindow(sales, 0x10);
+    SubsetWindow stampedWindow(stamped, 0x10);
+    struct Case {
+        const char* what;
+        Subset* changed;
+        bool quarterStale;
+        bool salesStale;
+        bool stampedStale;
+    };
+    const Case cases[] = {
+        {"its own subset", &sales, false, true, false},
+        {"a subset a selection names", &quarter, true, false, true},
+        {"a subset nobody names", &stamped, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (SubsetWindow* window : {&quarterWindow, &salesWindow, &stampedWindow})
+            ASSERT_EQ(window->RecalculateIfNeeded(1), 1);
+        PostSubsetContentChanged(*base, *c.changed);
+        EXPECT_EQ(!quarterWindow.Count().computed, c.quarterStale);
+        EXPECT_EQ(!salesWindow.Count().computed, c.salesStale);
+        EXPECT_EQ(!stampedWindow.Count().computed, c.stampedStale);
+    }
+    // Counting announces no change of its own that would make the count stale again.
+    EXPECT_EQ(quarterWindow.RecalculateIfNeeded(1), 1);
+    EXPECT_TRUE(quarterWindow.Count().computed);
+}
+
+TEST_F(SubsetWindowTest, SavingASubsetInUseAnnouncesChangeFiftyNine)
+{
+    SubsetList& subsets = base->Subsets();
+    Subset& quarter = *subsets.FindByName("First quarter");
+    Subset& stamped = *subsets.FindByName("Stamped by XY");
+    SubsetWindow stampedWindow(stamped, 0x10);
+    struct Case {
+        const char* what;
+        int32_t answer;
+        bool stale;
+    };
+    const Case cases[] = {
+        {"closed without saving", 2, false},
+        {"saved", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearError();
+        ASSERT_EQ(stampedWindow.RecalculateIfNeeded(1), 1);
+        auto* window = new SubsetWindow(quarter, 0x10);
+        // A note changes the definition but not the result: only the announcement can tell.
+        window->ShowPage(SubsetPage::Notes);
+        dynamic_cast<TextField*>(window->PageControl(subset_item::kNotes))->SetTextAfterLink(c.what);
+        FixedAnswer answers(c.answer);
+        EXPECT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::Normal));
+        (void)CommandTarget::DeleteDeferredTargets();
+        EXPECT_EQ(!stampedWindow.Count().computed, c.stale);
+    }
 }
 
 }  // namespace

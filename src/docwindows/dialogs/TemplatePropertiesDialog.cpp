@@ -41,7 +41,7 @@ constexpr PropertiesBox kPropertiesBoxes[] = {
     {TemplatePropertiesDialog::kOpenWithBaseId, text::kTemplateOpenWithBase, 320},
     {TemplatePropertiesDialog::kCalculateId, text::kTemplateCalculateOnOpen, 320},
     {TemplatePropertiesDialog::kZoomId, text::kTemplateZoomOnOpen, 320},
-    {TemplatePropertiesDialog::kKeepPositionId, text::kTemplateKeepPosition, 250},
+    {TemplatePropertiesDialog::kKeepPositionId, text::kKeepWindowPlacement, 250},
     {TemplatePropertiesDialog::kPageSetupId, 0, 150},
     // The last box is in the row of the Cancel and Save buttons: at full width it would lie over
     // them and take their clicks.
