@@ -8,9 +8,16 @@
 // (3.6 s measured again beside the change below); 1.33 s (medians of three runs alternated, load
 // about 12-19) since a group's columns keep their values side by side per row and count their lines
 // once (a line's row was one cache miss per column and array), the rows a few lines ahead are fetched
-// early, and a recomputation reuses the combination table and every per-row work array. The goal of
-// 400 ms is not reached on a loaded machine: what is left is the combination inserts (about a third),
-// the walk over the lines, and evaluating the formulas row by row.
+// early, and a recomputation reuses the combination table and every per-row work array. Then,
+// measured alternately with the build before under a load of 30-36 (five runs each): 1224-1346 ms
+// before, 622-825 ms after the directly placed combination table of the level tree (see
+// ComponentsBench.cpp), skipping the line test where the selection admits every line, adding the
+// modes that only sum or compare in the walk itself with each value field read once a line, moving
+// the group's values back to their columns in one pass over the rows, and evaluating the rows with
+// the variables' addresses looked up once and the cells written over instead of cleared first. The
+// goal of 400 ms is not reached: what is left is the walk (a random row per line, six columns),
+// evaluating the formulas row by row, and filling and copying the per-row arrays (about 20 MB per
+// column).
 #include <benchmark/benchmark.h>
 
 #include "analysis/componentfunctions/ComponentFunctionsAnalysis.h"

@@ -10,9 +10,16 @@
 // neighbouring entry and the phases add their lines to the rows in batches; 0.79 s (1.23 s for the
 // build before, medians of three runs alternated with it under a load of about 12-19) since a
 // recomputation reuses the combination table and the build's lists instead of faulting in fresh ones,
-// and the phases fetch each line's row a few lines ahead. The goal of 300 ms is not reached on a
-// loaded machine: what is left is the inserts' misses (about a third), building the rows and the
-// phases' additions.
+// and the phases fetch each line's row a few lines ahead. Then, measured alternately with the build
+// before under a load of 30-36 (CPU per recomputation, five runs each): 743-832 ms before, 325-358 ms
+// after three changes: the combination table is placed directly (an entry's index made of its
+// components' positions in their dimensions, no hash and no probe, 4 MB of flag words instead of
+// 21 MB of keys) wherever the levels' dimensions are small beside the base's lines; the walks skip
+// the line test when the selection admits every line; and the phases add into compact per-row sums
+// (a period line reaches one cache line of its row) that go into the rows' values once, with the
+// roll-up's start. Under a lighter load it is under the 300 ms goal (266-270 ms at a
+// load of about 15); what is left is the phases' additions (a random row per line),
+// the combination inserts and the two walks over the lines.
 #include <benchmark/benchmark.h>
 
 #include "analysis/CompiledSelection.h"

@@ -19,6 +19,7 @@ public:
     bool MatchesCard(const Card* card) const override { return selection.MatchesCard(card); }
     bool AdmitsGroup(const CardGroup* group) const override { return selection.AdmitsGroup(group); }
     bool MatchesLine(const CardLine* line) const override { return selection.MatchesLine(line); }
+    bool MatchesEveryLine() const override { return selection.MatchesEveryLine(); }
 
     Selection& Compiled() { return selection; }
 

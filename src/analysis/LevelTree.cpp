@@ -29,6 +29,9 @@ constexpr uint32_t kCombinationProbeStep = 1;
 constexpr int64_t kLargestCombinationHint = 1227132500;
 constexpr int64_t kLargestCombinationCapacity = 2147482921;
 constexpr uint32_t kDirectFlag = 1;
+// Direct placement: room beyond one place a line for small bases, and the positions a level may have.
+constexpr int64_t kDirectCombinationSlack = 65536;
+constexpr int64_t kDirectPositionLimit = int64_t(1) << 24;
 
 bool IsDimensionRoot(uint32_t component) { return component < kDimensionCount; }
 
@@ -39,6 +42,11 @@ uint32_t AncestorFlag(int32_t level) { return uint32_t(2) << level; }
 // Open addressing over `capacity` entries of one word (flag bits while filling) and one component
 // number per level; an entry is empty while its first component is kEmpty. The rows of the entries
 // are kept beside them once the rows are built.
+//
+// Direct placement instead, where the levels' dimensions are small enough: an entry's index is made
+// of its components' positions in their dimensions, so the table holds the flag word alone (0 while
+// empty) and a key needs neither a hash nor a probe. Both forms answer every look-up alike; nothing
+// reads where in the table an entry lies.
 struct LevelTree::CombinationTable {
     static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
 
@@ -46,14 +54,38 @@ struct LevelTree::CombinationTable {
     int64_t capacity = 0;
     int64_t fillLimit = 0;
     int64_t count = 0;
-    std::unique_ptr<uint32_t[]> entries;  // capacity x (1 + levels)
+    std::unique_ptr<uint32_t[]> entries;  // capacity x (1 + levels), or capacity flag words
     std::unique_ptr<int32_t[]> rowOfEntry;
+    bool direct = false;
+    bool directFailed = false;  // a key the positions do not place: collect again with hashing
+    const int32_t* positions = nullptr;  // per component number: (level + 1) << 24 | position, 0 none
+    int64_t positionCount = 0;
+    std::array<int64_t, kMaxLevels> stride{};
 
-    uint32_t* Entry(int64_t i) const { return entries.get() + i * (1 + levels); }
+    int64_t Width() const { return direct ? 1 : 1 + levels; }
+    uint32_t* Entry(int64_t i) const { return entries.get() + i * Width(); }
+
+    // The direct index of a key, or -1 when one of its components has no position at its level.
+    int64_t DirectSlot(const uint32_t* key) const
+    {
+        int64_t slot = 0;
+        for (int32_t level = 0; level < levels; ++level) {
+            uint32_t component = key[level];
+            int32_t placed = component < positionCount ? positions[component] : 0;
+            if ((placed >> 24) != level + 1)
+                return -1;
+            slot += int64_t(placed & 0xFFFFFF) * stride[size_t(level)];
+        }
+        return slot;
+    }
 
     // The entry of the key, or -1.
     int64_t Find(const uint32_t* key) const
     {
+        if (direct) {
+            int64_t slot = DirectSlot(key);
+            return slot >= 0 && entries[size_t(slot)] != 0 ? slot : -1;
+        }
         int64_t i = HashCombination(std::span<const uint32_t>(key, size_t(levels)), uint32_t(capacity));
         for (;;) {
             const uint32_t* entry = Entry(i);
@@ -70,15 +102,26 @@ struct LevelTree::CombinationTable {
         }
     }
 
+    // -1 only for a direct table that cannot place the key.
     int64_t SlotOf(const uint32_t* key) const
     {
+        if (direct)
+            return DirectSlot(key);
         return HashCombination(std::span<const uint32_t>(key, size_t(levels)), uint32_t(capacity));
     }
 
-    // True when the key was new; `at` is its entry. `slot` is SlotOf(key). The table is never full:
-    // the collector stops at the fill limit.
+    // True when the key was new; `at` is its entry. `slot` is SlotOf(key), never -1. The table is
+    // never full: the collector stops at the fill limit.
     bool Insert(const uint32_t* key, int64_t slot, uint32_t flags, int64_t& at)
     {
+        if (direct) {
+            uint32_t& entry = entries[size_t(slot)];
+            at = slot;
+            bool isNew = entry == 0;
+            count += isNew ? 1 : 0;
+            entry |= flags;
+            return isNew;
+        }
         int64_t i = slot;
         for (;;) {
             uint32_t* entry = Entry(i);
@@ -438,31 +481,86 @@ void LevelTree::BuildSingleLevelRows(BitSet& selected)
     }
 }
 
+int64_t LevelTree::PlanDirectCombinations(std::array<int64_t, kMaxLevels>& stride)
+{
+    // A table of every combination of the levels' components costs two words a place; placed this
+    // way while it is no larger than about two words a line of the base. Groups (dimension 0) are
+    // hashed: their keys are not components of a tree walked here.
+    if (!directPlacement)
+        return -1;
+    const RecordPool& pool = base.ComponentPool();
+    const int64_t limit = int64_t(std::max(base.LineCount(), 0)) + kDirectCombinationSlack;
+    std::array<int64_t, kMaxLevels> sizes{};
+    int64_t product = 1;
+    for (int32_t level = 0; level < definition.levelCount; ++level) {
+        int32_t d = definition.dimension[size_t(level)];
+        if (d <= 0 || d >= int32_t(kDimensionCount))
+            return -1;
+        const Component* root = base.Root(d);
+        int64_t n = 1;
+        for (const Component* c = root->NextInSubtree(pool, root); c != root && n <= limit; c = c->NextInSubtree(pool, root))
+            ++n;
+        sizes[size_t(level)] = n;
+        product *= n;
+        if (n >= kDirectPositionLimit || product > limit)
+            return -1;
+    }
+    if (combinationLimit >= 0 && product > combinationLimit)
+        return -1;
+    combinationPositions.assign(size_t(pool.ElementCount()), 0);
+    int64_t step = 1;
+    for (int32_t level = definition.levelCount - 1; level >= 0; --level) {
+        // The last level varies fastest: the row build reads a level's combinations under one
+        // enclosing key one after another.
+        stride[size_t(level)] = step;
+        step *= sizes[size_t(level)];
+        const int32_t tag = (level + 1) << 24;
+        const Component* root = base.Root(definition.dimension[size_t(level)]);
+        int32_t position = 0;
+        combinationPositions[root->number] = tag | position++;
+        for (const Component* c = root->NextInSubtree(pool, root); c != root; c = c->NextInSubtree(pool, root)) {
+            if (c->number < combinationPositions.size())
+                combinationPositions[c->number] = tag | position;
+            ++position;
+        }
+    }
+    return product;
+}
+
 bool LevelTree::FillCombinationTable(LevelTreeClient& client, bool& cancelled)
 {
     cancelled = false;
+    std::array<int64_t, kMaxLevels> stride{};
+    const int64_t directCapacity = PlanDirectCombinations(stride);
+    bool direct = directCapacity > 0;
     for (;;) {
-        int64_t capacity = CombinationCapacity(sizeHint);
+        int64_t capacity = direct ? directCapacity : CombinationCapacity(sizeHint);
         if (combinationLimit >= 0 && capacity > combinationLimit)
             return false;
         // The last computation's table when it has the size wanted: a recomputation of the same
         // analysis writes into memory it has touched already instead of faulting in a fresh table.
         std::unique_ptr<CombinationTable> table = std::move(spareCombinations);
-        if (!table || table->capacity != capacity || table->levels != definition.levelCount) {
+        if (!table || table->capacity != capacity || table->levels != definition.levelCount || table->direct != direct) {
             table.reset();
             table = std::make_unique<CombinationTable>();
             table->levels = definition.levelCount;
             table->capacity = capacity;
-            table->entries.reset(new (std::nothrow) uint32_t[size_t(capacity) * size_t(1 + table->levels)]);
+            table->direct = direct;
+            table->entries.reset(new (std::nothrow) uint32_t[size_t(capacity) * size_t(table->Width())]);
             if (!table->entries)
                 return false;
         }
-        table->fillLimit = capacity - capacity / 8;
+        table->fillLimit = direct ? capacity : capacity - capacity / 8;
         table->count = 0;
         table->waitingFirst = 0;
         table->waitingCount = 0;
-        // Every word at kEmpty: an entry's flag word is written whenever its key goes in.
-        std::memset(table->entries.get(), 0xFF, sizeof(uint32_t) * size_t(capacity) * size_t(1 + table->levels));
+        table->directFailed = false;
+        table->stride = stride;
+        table->positions = direct ? combinationPositions.data() : nullptr;
+        table->positionCount = direct ? int64_t(combinationPositions.size()) : 0;
+        // Hashed, every word at kEmpty: an entry's flag word is written whenever its key goes in.
+        // Direct, every flag word 0.
+        std::memset(table->entries.get(), direct ? 0 : 0xFF, sizeof(uint32_t) * size_t(capacity) * size_t(table->Width()));
         combinations = std::move(table);
         lineRows.clear();
         // At most every line of the base: reserved, not touched, so that growing never copies it.
@@ -474,6 +572,13 @@ bool LevelTree::FillCombinationTable(LevelTreeClient& client, bool& cancelled)
             return true;
         }
         InsertWaitingCombinations();
+        if (combinations->directFailed) {
+            // A key outside the levels' trees (a line naming a component of another dimension): the
+            // hashed table takes any key.
+            direct = false;
+            combinations.reset();
+            continue;
+        }
         if (combinations->count <= combinations->fillLimit)
             return true;
         // Past the fill limit: a table sized for twice as many, filled again.
@@ -487,7 +592,7 @@ bool LevelTree::FillCombinationTable(LevelTreeClient& client, bool& cancelled)
 bool LevelTree::InsertLineCombination(const CardGroup* group, const CardLine* line)
 {
     CombinationTable& table = *combinations;
-    if (table.count > table.fillLimit)
+    if (table.count > table.fillLimit || table.directFailed)
         return false;
     if (table.waitingCount == CombinationTable::kWaitingLines) {
         CombinationTable::WaitingLine& oldest = table.waiting[table.waitingFirst];
@@ -500,6 +605,10 @@ bool LevelTree::InsertLineCombination(const CardGroup* group, const CardLine* li
     ++table.waitingCount;
     MakeCombinationKey(group, line, next.key.data());
     next.slot = table.SlotOf(next.key.data());
+    if (next.slot < 0) {
+        table.directFailed = true;
+        return false;
+    }
     __builtin_prefetch(table.Entry(next.slot));
     return table.count <= table.fillLimit;
 }
@@ -508,7 +617,7 @@ void LevelTree::InsertWaitingCombinations()
 {
     CombinationTable& table = *combinations;
     // As the collector would have stopped: nothing goes in once the table is past its fill limit.
-    while (table.waitingCount > 0 && table.count <= table.fillLimit) {
+    while (table.waitingCount > 0 && table.count <= table.fillLimit && !table.directFailed) {
         CombinationTable::WaitingLine& oldest = table.waiting[table.waitingFirst];
         InsertCombinationWithAncestors(oldest.key.data(), oldest.slot);
         table.waitingFirst = (table.waitingFirst + 1) % CombinationTable::kWaitingLines;
@@ -534,7 +643,12 @@ void LevelTree::InsertCombinationWithAncestors(uint32_t* key, int64_t slot)
             break;
         const Component* component = base.ComponentAt(key[size_t(level)]);
         key[size_t(level)] = component ? component->parent : uint32_t(definition.dimension[size_t(level)]);
-        if (!table.Insert(key, table.SlotOf(key), AncestorFlag(level), at))
+        int64_t slot = table.SlotOf(key);
+        if (slot < 0) {
+            table.directFailed = true;
+            break;
+        }
+        if (!table.Insert(key, slot, AncestorFlag(level), at))
             break;
     }
 }

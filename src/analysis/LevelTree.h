@@ -2,6 +2,7 @@
 // levels of dimensions nested level by level, built from the combinations that occur on card lines.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -150,6 +151,8 @@ public:
     int64_t CombinationSizeHint() const { return sizeHint; }
     // Test hook: a table of more entries than this cannot be made (negative: no limit).
     void SetCombinationLimit(int64_t entries) { combinationLimit = entries; }
+    // Test hook: false hashes every combination table, as for levels too large to place directly.
+    void SetDirectPlacement(bool on) { directPlacement = on; }
 
 private:
     struct CombinationTable;
@@ -158,6 +161,9 @@ private:
     void BuildDepthRemap(BitSet& selected);
     void BuildSingleLevelRows(BitSet& selected);
     [[nodiscard]] LevelTreeBuild BuildMultiLevelRows(BitSet& selected, LevelTreeClient& client);
+    // The capacity of a directly placed combination table for the definition, with its strides and
+    // the positions of the components; -1 when the table is to be hashed.
+    int64_t PlanDirectCombinations(std::array<int64_t, kMaxLevels>& stride);
     [[nodiscard]] bool FillCombinationTable(LevelTreeClient& client, bool& cancelled);
     void AddLevelRows(int32_t level, const uint32_t* key, int32_t enclosingRow, BitSet& selected);
     uint32_t FindLevelTop(int32_t level, const uint32_t* key) const;
@@ -189,8 +195,11 @@ private:
     // Per collected line, in collecting order: its combination's entry while collecting, its row once
     // the rows are built (-1 where the combination has no row of its own).
     std::vector<int32_t> lineRows;
+    // Per component number: its level and position in a directly placed table (0: none).
+    std::vector<int32_t> combinationPositions;
     int64_t sizeHint = 0;
     int64_t combinationLimit = -1;
+    bool directPlacement = true;
 
     // The expansion carried from one build to the next.
     std::string keptExpansion;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "analysis/AnalysisCodes.h"
 #include "analysis/MedianList.h"
@@ -169,6 +170,7 @@ bool ComponentFunctionsComputation::AggregateGroup(AnalysisHost& runHost, size_t
     }
     const ComponentFunctionSelectionRun& first = selections[size_t(group.front())];
     AnalysisSelection& selection = *first.selection;
+    const bool everyLine = selection.MatchesEveryLine();
     const int32_t rows = tree.RowCount();
     // The columns of a group see the same lines: one line count per row serves them all, and their
     // values sit side by side per row, so that a line reaches one row's values with one cache miss
@@ -191,7 +193,7 @@ bool ComponentFunctionsComputation::AggregateGroup(AnalysisHost& runHost, size_t
                 if (!selection.AdmitsGroup(cardGroup))
                     continue;
                 for (const CardLine* line = base.FirstLine(cardGroup); line; line = base.NextLine(line)) {
-                    if (!selection.MatchesLine(line))
+                    if (!everyLine && !selection.MatchesLine(line))
                         continue;
                     int32_t ahead = tree.KnownRowOfCollectedLine(collectedLine + kRowsAhead);
                     if (ahead >= 0 && ahead < rows) {
@@ -204,10 +206,35 @@ bool ComponentFunctionsComputation::AggregateGroup(AnalysisHost& runHost, size_t
                         continue;
                     ++counts[size_t(row)];
                     double* rowValues = &walkValues[size_t(row) * width];
+                    // Columns of one value field read it once.
+                    int32_t readField = -1;
+                    double x = 0.0;
                     for (size_t i = 0; i < width; ++i) {
                         const ComponentFunctionSelectionRun& column = selections[size_t(group[i])];
-                        double x = base.GetLineValue(line, column.valueField);
-                        if (!AccumulateLine(column, scratch[i], row, card->index, date, x, rowValues[i]))
+                        if (column.valueField != readField) {
+                            readField = column.valueField;
+                            x = base.GetLineValue(line, readField);
+                        }
+                        // The modes that only add up or compare, without their own arrays, here;
+                        // AccumulateLine does the same for them.
+                        double& value = rowValues[i];
+                        switch (column.valueMode) {
+                        case kModeCount:
+                        case kModeRowsWithLines: continue;
+                        case kModeSum:
+                        case kModeAverage: value += x; continue;
+                        case kModeNegatedSum: value -= x; continue;
+                        case kModeMaximum:
+                            if (std::isnan(value) || x > value)
+                                value = x;
+                            continue;
+                        case kModeMinimum:
+                            if (std::isnan(value) || x < value)
+                                value = x;
+                            continue;
+                        default: break;
+                        }
+                        if (!AccumulateLine(column, scratch[i], row, card->index, date, x, value))
                             return false;
                     }
                 }
@@ -223,11 +250,20 @@ bool ComponentFunctionsComputation::AggregateGroup(AnalysisHost& runHost, size_t
         if (counts[size_t(r)] > 0)
             hasLines[size_t(r)] = 1;
     }
+    // Back to one array per column, in one pass over the rows (a pass per column would read every
+    // row's values once per column).
+    std::vector<double*> columnValues(width);
+    for (size_t i = 0; i < width; ++i) {
+        scratch[i].value.resize(size_t(rows));
+        columnValues[i] = scratch[i].value.data();
+    }
+    for (size_t r = 0; r < size_t(rows); ++r) {
+        const double* rowValues = &walkValues[r * width];
+        for (size_t i = 0; i < width; ++i)
+            columnValues[i][r] = rowValues[i];
+    }
     for (size_t i = 0; i < width; ++i) {
         ColumnScratch& s = scratch[i];
-        s.value.resize(size_t(rows));
-        for (size_t r = 0; r < size_t(rows); ++r)
-            s.value[r] = walkValues[r * width + i];
         FinishColumn(selections[size_t(group[i])], s);
         s.median.clear();
     }

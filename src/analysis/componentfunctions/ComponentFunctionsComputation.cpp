@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "analysis/AnalysisCodes.h"
 #include "analysis/componentfunctions/ComponentFunctionsTemplate.h"
@@ -230,7 +231,8 @@ void ComponentFunctionsComputation::Recalculate(AnalysisHost& runHost)
 {
     host = &runHost;
     failedColumn.clear();
-    cells.clear();
+    // The cells keep their memory for EvaluateRows, which writes every one of them; nothing reads
+    // them before (a run that ends without values empties them).
     hasLines.clear();
     tree.SaveExpansion();
     BuildVariables();
@@ -327,10 +329,8 @@ void ComponentFunctionsComputation::Recalculate(AnalysisHost& runHost)
         tree.SaveExpansion();
     }
     cells.resize(size_t(tree.RowCount()) * shown.size() * 2, kEmptyColumnValue);
-    for (ComponentFunctionSelectionRun& column : selections) {
-        column.own.clear();
-        column.rolledUp.clear();
-    }
+    // The columns' own and rolled-up values keep their size: the next computation writes every row
+    // of them again instead of clearing first.
     for (std::vector<int32_t>& counts : ownCounts)
         counts.clear();
     for (std::vector<int32_t>& counts : rolledUpCounts)
@@ -380,6 +380,7 @@ bool ComponentFunctionsComputation::CollectCombinations(LevelTree& levelTree)
     for (const std::vector<int32_t>& group : groups) {
         const ComponentFunctionSelectionRun& column = selections[size_t(group.front())];
         AnalysisSelection& selection = *column.selection;
+        const bool everyLine = selection.MatchesEveryLine();
         for (Card* card = column.spanFirst; card != column.spanStop && card != base.ChainEnd();
              card = base.NextCard(card)) {
             if (host->CancelRequested())
@@ -390,7 +391,7 @@ bool ComponentFunctionsComputation::CollectCombinations(LevelTree& levelTree)
                 if (!selection.AdmitsGroup(cardGroup))
                     continue;
                 for (const CardLine* line = base.FirstLine(cardGroup); line; line = base.NextLine(line)) {
-                    if (selection.MatchesLine(line) && !levelTree.InsertLineCombination(cardGroup, line))
+                    if ((everyLine || selection.MatchesLine(line)) && !levelTree.InsertLineCombination(cardGroup, line))
                         return true;  // past the fill limit: the tree grows its table and asks again
                 }
             }
@@ -466,7 +467,8 @@ void ComponentFunctionsComputation::EvaluateRows()
 {
     const int32_t rows = tree.RowCount();
     const size_t columnCount = shown.size();
-    cells.assign(size_t(rows) * columnCount * 2, kEmptyColumnValue);
+    // Every cell is written below: a recomputation writes over the last one's instead of filling first.
+    cells.resize(size_t(rows) * columnCount * 2, kEmptyColumnValue);
 
     // The date variables: today's.
     PackedDate day = today;
@@ -505,18 +507,34 @@ void ComponentFunctionsComputation::EvaluateRows()
         column.treeSign.assign(size_t(rows), 0);
     }
 
-    auto shownVariable = [this](const ShownColumn& column) {
-        return column.selection ? selections[size_t(column.index)].variable : formulas[size_t(column.index)].variable;
+    // Per row the same variables are set from the same arrays: their addresses are looked up once.
+    struct QueuedInputs {
+        double* value;
+        double* count;
+        const double* own;
+        const double* rolledUp;
+        const int32_t* ownCount;
+        const int32_t* rolledUpCount;
     };
+    std::vector<QueuedInputs> inputs;
+    for (ComponentFunctionSelectionRun& column : selections) {
+        if (column.queued)
+            inputs.push_back({&Variable(column.variable), &Variable(column.variable + 2), column.own.data(),
+                              column.rolledUp.data(), OwnCounts(column).data(), RolledUpCounts(column).data()});
+    }
+    std::vector<const double*> shownValues;
+    for (const ShownColumn& column : shown) {
+        shownValues.push_back(&Variable(column.selection ? selections[size_t(column.index)].variable
+                                                         : formulas[size_t(column.index)].variable));
+    }
     for (int32_t row = rows - 1; row >= 0; --row) {
         const LevelRow& levelRow = tree.Row(row);
+        const size_t r = size_t(row);
         if (rowVariables)
             SetRowVariables(row);
-        for (ComponentFunctionSelectionRun& column : selections) {
-            if (!column.queued)
-                continue;
-            Variable(column.variable) = column.own[size_t(row)];
-            Variable(column.variable + 2) = OwnCounts(column)[size_t(row)];
+        for (const QueuedInputs& input : inputs) {
+            *input.value = input.own[r];
+            *input.count = input.ownCount[r];
         }
         for (int32_t f : formulaOrder) {
             ComponentFunctionFormulaRun& column = formulas[size_t(f)];
@@ -527,13 +545,12 @@ void ComponentFunctionsComputation::EvaluateRows()
             if (hasLines[size_t(row)] != 0 && IsTakenValue(v))
                 AccumulateTreeFunction(column, row, v);
         }
+        double* rowCells = &cells[Cell(row, 0)];
         for (size_t k = 0; k < columnCount; ++k)
-            cells[Cell(row, int32_t(k))] = Variable(shownVariable(shown[k]));
-        for (ComponentFunctionSelectionRun& column : selections) {
-            if (!column.queued)
-                continue;
-            Variable(column.variable) = column.rolledUp[size_t(row)];
-            Variable(column.variable + 2) = RolledUpCounts(column)[size_t(row)];
+            rowCells[2 * k] = *shownValues[k];
+        for (const QueuedInputs& input : inputs) {
+            *input.value = input.rolledUp[r];
+            *input.count = input.rolledUpCount[r];
         }
         for (int32_t f : formulaOrder) {
             ComponentFunctionFormulaRun& column = formulas[size_t(f)];
@@ -543,7 +560,7 @@ void ComponentFunctionsComputation::EvaluateRows()
                 Variable(column.variable) = column.formula->Evaluate();
         }
         for (size_t k = 0; k < columnCount; ++k)
-            cells[Cell(row, int32_t(k)) + 1] = Variable(shownVariable(shown[k]));
+            rowCells[2 * k + 1] = *shownValues[k];
         // The row's accumulated tree functions go into its parent's, after the row took its own.
         if (row == 0)
             continue;

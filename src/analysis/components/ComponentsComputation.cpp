@@ -73,16 +73,45 @@ double ComponentsComputation::RowValue(const ComponentValues& r, int32_t code) c
     }
 }
 
-void ComponentsComputation::ClearRowValues()
+void ComponentsComputation::ClearPhaseSums()
 {
-    values.assign(size_t(tree.RowCount()), ComponentRowValues());
+    const size_t rows = size_t(tree.RowCount());
+    constexpr uint32_t kNoCard = ComponentValues().lastCard;
+    periodSums.assign(rows, PeriodSums{0.0, 0.0, 0, 0, kNoCard, kNoCard});
+    beforeSums.assign(settings.needsBefore ? rows : 0, 0.0);
+    afterSums.assign(settings.needsAfter ? rows : 0, 0.0);
+    rolledCardCounts.assign(settings.needsCardCount ? rows : 0, 0);
 }
 
-void ComponentsComputation::CountCard(ComponentValues& record, uint32_t card)
+void ComponentsComputation::TransferPhaseSums(bool completed)
 {
-    if (record.lastCard != card) {
-        ++record.cardCount;
-        record.lastCard = card;
+    // Every field of every row is written: the values of the last computation are not cleared first.
+    // A completed run starts each row's roll-up from its own values here; a cancelled one rolls
+    // nothing up (its rolled-up values hold the card counts alone).
+    const size_t rows = size_t(tree.RowCount());
+    const double noBefore = completed ? kEmptyComponentsValue : 0.0;
+    values.resize(rows);
+    for (size_t r = 0; r < rows; ++r) {
+        const PeriodSums& sums = periodSums[r];
+        ComponentRowValues& row = values[r];
+        row.own.before = settings.needsBefore ? beforeSums[r] : noBefore;
+        row.own.positive = sums.positive;
+        row.own.negative = sums.negative;
+        row.own.after = settings.needsAfter ? afterSums[r] : noBefore;
+        row.own.cardCount = sums.cardCount;
+        row.own.lineCount = sums.lineCount;
+        row.own.lastCard = sums.lastCard;
+        if (completed) {
+            row.rolledUp.before = row.own.before;
+            row.rolledUp.positive = sums.positive;
+            row.rolledUp.negative = sums.negative;
+            row.rolledUp.after = row.own.after;
+            row.rolledUp.lineCount = sums.lineCount;
+        } else {
+            row.rolledUp = ComponentValues();
+        }
+        row.rolledUp.cardCount = settings.needsCardCount ? rolledCardCounts[r] : 0;
+        row.rolledUp.lastCard = sums.rolledLastCard;
     }
 }
 
@@ -127,22 +156,24 @@ void ComponentsComputation::AddPhaseLines(int32_t phase)
     // lines ahead of its addition, so that the misses overlap.
     constexpr size_t kRowsAhead = 8;
     const size_t count = phaseLines.size();
+    if (phase == kBeforePhase || phase == kAfterPhase) {
+        std::vector<double>& sums = phase == kBeforePhase ? beforeSums : afterSums;
+        for (size_t i = 0; i < count; ++i) {
+            if (i + kRowsAhead < count)
+                __builtin_prefetch(&sums[size_t(phaseLines[i + kRowsAhead].row)], 1);
+            sums[size_t(phaseLines[i].row)] += phaseLines[i].amount;
+        }
+        return;
+    }
     for (size_t i = 0; i < count; ++i) {
         if (i + kRowsAhead < count) {
-            const ComponentRowValues* ahead = &values[size_t(phaseLines[i + kRowsAhead].row)];
-            __builtin_prefetch(&ahead->own, 1);
-            __builtin_prefetch(&ahead->rolledUp, 1);
+            size_t ahead = size_t(phaseLines[i + kRowsAhead].row);
+            __builtin_prefetch(&periodSums[ahead], 1);
+            if (countCards)
+                __builtin_prefetch(&rolledCardCounts[ahead], 1);
         }
         const PhaseLine& line = phaseLines[i];
-        ComponentValues& own = values[size_t(line.row)].own;
-        if (phase == kBeforePhase) {
-            own.before += line.amount;
-            continue;
-        }
-        if (phase == kAfterPhase) {
-            own.after += line.amount;
-            continue;
-        }
+        PeriodSums& own = periodSums[size_t(line.row)];
         if (line.amount > 0.0)
             own.positive += line.amount;
         else if (line.amount < 0.0)
@@ -152,27 +183,22 @@ void ComponentsComputation::AddPhaseLines(int32_t phase)
             // A card counts once per row, and once in each ancestor's rolled-up count. A row that
             // has counted this card already did so for its ancestors too: a card's lines come
             // together, so nothing counted another card in between.
-            CountCard(own, line.card);
-            for (int32_t r = line.row; r >= 0 && values[size_t(r)].rolledUp.lastCard != line.card;
-                 r = tree.Row(r).parent)
-                CountCard(values[size_t(r)].rolledUp, line.card);
+            if (own.lastCard != line.card) {
+                ++own.cardCount;
+                own.lastCard = line.card;
+            }
+            for (int32_t r = line.row; r >= 0 && periodSums[size_t(r)].rolledLastCard != line.card;
+                 r = tree.Row(r).parent) {
+                periodSums[size_t(r)].rolledLastCard = line.card;
+                ++rolledCardCounts[size_t(r)];
+            }
         }
     }
 }
 
 void ComponentsComputation::RollUpValues()
 {
-    for (ComponentRowValues& row : values) {
-        if (!settings.needsBefore)
-            row.own.before = kEmptyComponentsValue;
-        if (!settings.needsAfter)
-            row.own.after = kEmptyComponentsValue;
-        row.rolledUp.before = row.own.before;
-        row.rolledUp.positive = row.own.positive;
-        row.rolledUp.negative = row.own.negative;
-        row.rolledUp.after = row.own.after;
-        row.rolledUp.lineCount = row.own.lineCount;
-    }
+    // TransferPhaseSums started every row's rolled-up values from its own.
     // Every row's index is above its parent's: one backward pass sums whole subtrees.
     for (int32_t row = tree.RowCount() - 1; row >= 1; --row) {
         const ComponentValues& child = values[size_t(row)].rolledUp;
@@ -190,13 +216,15 @@ void ComponentsComputation::RollUpValues()
 void ComponentsComputation::Recalculate(AnalysisHost& runHost, CompiledSelection& selection)
 {
     tree.SaveExpansion();
-    values.clear();
+    // The values keep their memory for TransferPhaseSums, which writes every field of every row.
+    bool transferred = false;
     percentageBase = 0.0;
     host = &runHost;
     current = &selection;
     // A field the base does not have would read past the line's values.
     valueField = settings.valueField >= 0 && settings.valueField < base.ValueCount() ? settings.valueField : 0;
     if (!selection.Prepare()) {
+        values.clear();
         tree.FinishLevelTree();
         runHost.EndRun(AnalysisRunEnd::Failed);
         current = nullptr;
@@ -246,7 +274,7 @@ void ComponentsComputation::Recalculate(AnalysisHost& runHost, CompiledSelection
         }
     }
     if (end == AnalysisRunEnd::Completed) {
-        ClearRowValues();
+        ClearPhaseSums();
         lineCursor = 0;
         if (settings.needsBefore)
             AddPhase(runHost, base.FirstCard(), periodFirst, kBeforePhase);
@@ -255,6 +283,8 @@ void ComponentsComputation::Recalculate(AnalysisHost& runHost, CompiledSelection
             AddPhase(runHost, periodStop, base.ChainEnd(), kAfterPhase);
         if (runHost.CancelRequested())
             end = AnalysisRunEnd::Cancelled;
+        TransferPhaseSums(end == AnalysisRunEnd::Completed);
+        transferred = true;
     }
     if (end == AnalysisRunEnd::Completed) {
         RollUpValues();
@@ -266,6 +296,8 @@ void ComponentsComputation::Recalculate(AnalysisHost& runHost, CompiledSelection
             tree.SortSiblings(*this, sort);
         }
     }
+    if (!transferred)
+        values.clear();
     if (values.size() != size_t(tree.RowCount()))
         values.resize(size_t(tree.RowCount()));
     runHost.EndProgress();

@@ -83,11 +83,11 @@ public:
     double PercentageBase() const { return percentageBase; }
 
 private:
-    void ClearRowValues();
+    void ClearPhaseSums();
+    void TransferPhaseSums(bool completed);
     void AddPhase(AnalysisHost& host, Card* first, Card* end, int32_t phase);
     void AddPhaseLines(int32_t phase);
     void RollUpValues();
-    void CountCard(ComponentValues& record, uint32_t card);
 
     // LevelTreeClient
     bool CollectCombinations(LevelTree& levelTree) override;
@@ -124,6 +124,21 @@ private:
     };
     static constexpr size_t kPhaseLineBatch = 4096;
     std::vector<PhaseLine> phaseLines;
+
+    // What the phases add per row, apart from the values until they end: a period line reaches one
+    // cache line of its row (the values of a row span two), and a before or after line one number.
+    struct alignas(32) PeriodSums {
+        double positive;
+        double negative;
+        int32_t lineCount;
+        int32_t cardCount;
+        uint32_t lastCard;        // the card last counted own
+        uint32_t rolledLastCard;  // the card last counted rolled up
+    };
+    std::vector<PeriodSums> periodSums;
+    std::vector<double> beforeSums;
+    std::vector<double> afterSums;
+    std::vector<int32_t> rolledCardCounts;
 };
 
 }  // namespace vek

@@ -164,6 +164,14 @@ bool Selection::MatchesLine(const CardLine* line) const
     return lineText.IsEmpty() || lineText.MatchesHeapText(line->Text());
 }
 
+bool Selection::MatchesEveryLine() const
+{
+    if (formula.Result() != nullptr || setValueCount != 0 || !lineText.IsEmpty() || components.HasAnyExpression())
+        return false;
+    const BitSet& admitted = components.Admitted();
+    return admitted.Count() >= base.ComponentPool().ElementCount() && admitted.BitCount() == admitted.Count();
+}
+
 bool Selection::KeyInRange(const CardKey& key) const
 {
     return CardKeyGreaterOrEqual(key, from.Value()) && CardKeyLessOrEqual(key, to.Value());

@@ -68,6 +68,9 @@ public:
     bool MatchesCard(const Card* card) const;
     bool AdmitsGroup(const CardGroup* group) const { return components.Admits(uint32_t(group->key)); }
     bool MatchesLine(const CardLine* line) const;
+    // True only when MatchesLine accepts every line the base can hold: no subset condition, value
+    // condition or line text, and every component of the pool admitted.
+    bool MatchesEveryLine() const;
     // Sets the bit (line pool index) of every line of the range that passes; `lines` must be sized to
     // the line pool. False when the cancel flag stopped it.
     bool MarkMatchingLines(BitSet& lines) const;

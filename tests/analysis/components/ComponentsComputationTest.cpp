@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -432,6 +433,105 @@ TEST(ComponentsRandomBaseTest, PhasesAndRollUpInvariants)
                 for (int32_t row = 0; row < period.RowCount(); ++row)
                     EXPECT_EQ(period.RowValue(period.Values(row).rolledUp, int32_t(ComponentsValue::Total)),
                               totals[size_t(row)]);
+            }
+        }
+    }
+}
+
+// Every row of two computations alike: tree, values and their bits.
+void ExpectSameComponentsRows(const ComponentsComputation& a, const ComponentsComputation& b)
+{
+    ASSERT_EQ(a.RowCount(), b.RowCount());
+    auto same = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    for (int32_t row = 0; row < a.RowCount(); ++row) {
+        SCOPED_TRACE(testing::Message() << "row " << row);
+        const LevelRow& ra = a.Tree().Row(row);
+        const LevelRow& rb = b.Tree().Row(row);
+        ASSERT_EQ(ra.component, rb.component);
+        ASSERT_EQ(ra.parent, rb.parent);
+        ASSERT_EQ(ra.nextSibling, rb.nextSibling);
+        ASSERT_EQ(ra.depth, rb.depth);
+        ASSERT_EQ(ra.level, rb.level);
+        for (const ComponentValues* values : {&a.Values(row).own, &a.Values(row).rolledUp}) {
+            const ComponentValues& other = values == &a.Values(row).own ? b.Values(row).own : b.Values(row).rolledUp;
+            EXPECT_TRUE(same(values->before, other.before));
+            EXPECT_TRUE(same(values->positive, other.positive));
+            EXPECT_TRUE(same(values->negative, other.negative));
+            EXPECT_TRUE(same(values->after, other.after));
+            EXPECT_EQ(values->cardCount, other.cardCount);
+            EXPECT_EQ(values->lineCount, other.lineCount);
+        }
+    }
+}
+
+// The combination table is placed directly where the levels' dimensions are small, else hashed; a
+// line naming a component outside its level's dimension sends a placed table back to hashing. The
+// rows and values never depend on which: over random bases, each filter and a depth limit, both
+// ways give the same bits, and a recomputation after components and lines were added (other
+// dimension sizes, another table) gives what a new computation does.
+TEST(ComponentsRandomBaseTest, PlacedAndHashedCombinationsGiveTheSameRows)
+{
+    for (uint64_t seed = 11; seed <= 13; ++seed) {
+        for (LevelFilter filter : {LevelFilter::All, LevelFilter::InUse, LevelFilter::NonZero}) {
+            for (int32_t depthLimit : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << "seed " << seed << " filter " << int32_t(filter) << " depth limit "
+                                                << depthLimit);
+                ClearError();
+                Base base(FilePath(), 1);
+                BuildRandomTreeBase(base, seed);
+                auto run = [&](ComponentsComputation& computation, bool placed) {
+                    computation.Tree().SetDirectPlacement(placed);
+                    computation.Settings().levels.levelCount = 2;
+                    computation.Settings().levels.dimension = {1, 2, 3, 4};
+                    computation.Settings().levels.filter = {filter, filter, filter, filter};
+                    computation.Settings().levels.depthLimit = {0, uint16_t(depthLimit), 0, 0};
+                    for (ComponentsColumn& column : computation.Settings().columns)
+                        column.shown = true;
+                    computation.Settings().needsBefore = true;
+                    computation.Settings().needsAfter = true;
+                    computation.Settings().needsCardCount = true;
+                    SelectionTexts texts(base);
+                    CompiledSelection selection(base, texts);
+                    computation.SetPeriod(MakePackedDate(2024, 1, 20), MakePackedDate(2024, 2, 10));
+                    RecordingHost host;
+                    computation.Recalculate(host, selection);
+                    ASSERT_EQ(host.end, AnalysisRunEnd::Completed);
+                };
+                ComponentsComputation placed(base);
+                ComponentsComputation hashed(base);
+                run(placed, true);
+                run(hashed, false);
+                ASSERT_GT(placed.RowCount(), 3);
+                ExpectSameComponentsRows(placed, hashed);
+
+                // More components in the second dimension and lines naming them, then a line naming
+                // a component of the first dimension in the second's place.
+                CardKey key{MakePackedDate(2024, 1, 25), 99};
+                Card* card = base.CreateCard(key);
+                ASSERT_NE(card, nullptr);
+                CardGroup* group = base.FindOrAddGroup(card, 0);
+                for (int32_t i = 0; i < 3; ++i) {
+                    std::string code = "Z" + std::to_string(i);
+                    Component* added = base.AddComponent(2, code.c_str(), code.c_str(), nullptr);
+                    ASSERT_NE(added, nullptr);
+                    CardLine* line = base.CreateLine(group);
+                    base.SetLineComponent(line, 1, added->number);
+                    double value = 10.0 + i;
+                    base.SetLineValues(line, &value);
+                }
+                run(placed, true);
+                ComponentsComputation fresh(base);
+                run(fresh, false);
+                ExpectSameComponentsRows(placed, fresh);
+
+                CardLine* stray = base.CreateLine(group);
+                base.SetLineComponent(stray, 1, base.GetDimension(1).FindByCode("A0")->number);
+                double value = 7.0;
+                base.SetLineValues(stray, &value);
+                run(placed, true);
+                ComponentsComputation strayHashed(base);
+                run(strayHashed, false);
+                ExpectSameComponentsRows(placed, strayHashed);
             }
         }
     }

@@ -110,20 +110,21 @@ TEST_F(SelectionTest, EachConditionKindPicksItsLines)
         const char* name;
         const char* value;
         const char* lines;
+        bool everyLine;  // MatchesEveryLine: the line test can be skipped (the card tests cannot)
     };
     const Case cases[] = {
-        {nullptr, nullptr, "abcde"},         // a new selection admits every line
-        {"cardfrom", "240201", "cde"},       // the range starts on a later date
-        {"cardto", "240210", "abcd"},        // ... or ends on an earlier one
-        {"dim2", "A", "ac"},                 // dimension 1: A with its subtree
-        {"dim3", "Y", "c"},                  // dimension 2
-        {"dim2", "\\", "d"},                 // "\" alone: lines without a component of the dimension
-        {"cardtitle", "rent", "abcd"},       // a word of the card title, without case
-        {"notes", "late", "e"},              // notes
-        {"linetext", "\\c", "c"},            // the whole line text
-        {"value", ">0", "ace"},              // the first value field
-        {"value2", "2…4", "bcd"},            // the second
-        {"value3", ">0", "abcde"},           // a field the base does not have is never tested
+        {nullptr, nullptr, "abcde", true},         // a new selection admits every line
+        {"cardfrom", "240201", "cde", true},       // the range starts on a later date
+        {"cardto", "240210", "abcd", true},        // ... or ends on an earlier one
+        {"dim2", "A", "ac", false},                // dimension 1: A with its subtree
+        {"dim3", "Y", "c", false},                 // dimension 2
+        {"dim2", "\\", "d", false},                // "\" alone: lines without a component of the dimension
+        {"cardtitle", "rent", "abcd", true},       // a word of the card title, without case
+        {"notes", "late", "e", true},              // notes
+        {"linetext", "\\c", "c", false},           // the whole line text
+        {"value", ">0", "ace", false},             // the first value field
+        {"value2", "2…4", "bcd", false},           // the second
+        {"value3", ">0", "abcde", true},           // a field the base does not have is never tested
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name != nullptr ? std::string(c.name) + "=" + c.value : "empty");
@@ -136,6 +137,13 @@ TEST_F(SelectionTest, EachConditionKindPicksItsLines)
         EXPECT_EQ(Marked(selection), c.lines);
         EXPECT_EQ(selection.IsRestricted(), std::string(c.lines) != "abcde");
         EXPECT_EQ(texts.IsRestricted(), selection.IsRestricted());
+        EXPECT_EQ(selection.MatchesEveryLine(), c.everyLine);
+        if (selection.MatchesEveryLine()) {
+            for (Card* card = base->FirstCard(); card != base->ChainEnd(); card = base->NextCard(card))
+                for (CardGroup* group = base->FirstGroup(card); group != nullptr; group = base->NextGroup(group))
+                    for (CardLine* line = base->FirstLine(group); line != nullptr; line = base->NextLine(line))
+                        EXPECT_TRUE(selection.MatchesLine(line)) << line->Text();
+        }
     }
 }
 
