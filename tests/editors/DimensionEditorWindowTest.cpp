@@ -14,12 +14,22 @@
 #include <string>
 #include <vector>
 
+#include "analysis/cards/CardsTemplate.h"
+#include "analysis/componentfunctions/ComponentFunctionColumnDefinition.h"
+#include "analysis/componentfunctions/ComponentFunctionsTemplate.h"
+#include "analysis/components/ComponentsTemplate.h"
+#include "analysis/lines/LinesTemplate.h"
+#include "analysis/timefunctions/TimeFunctionsTemplate.h"
+#include "analysis/TimeFunctionSelectionDefinition.h"
 #include "docwindows/table/GridBodyView.h"
 #include "editors/CaseCodePopup.h"
 #include "editors/DimensionEditorServices.h"
 #include "editors/DimensionPropertiesDialog.h"
 #include "editors/SortComponentsDialog.h"
+#include "files/basefiles/BaseFiles.h"
+#include "files/format/BaseFileRecord.h"
 #include "files/setups/ImportSetupSettings.h"
+#include "files/setups/SaveSetup.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
@@ -39,6 +49,8 @@
 #include "model/dimensions/Dimension.h"
 #include "model/selections/Subset.h"
 #include "model/selections/SubsetList.h"
+#include "model/selections/SubsetRefList.h"
+#include "model/templates/TemplateTree.h"
 #include "platform/FilePath.h"
 #include "platform/events/InputEvent.h"
 #include "support/HeadlessInput.h"
@@ -848,6 +860,436 @@ TEST_F(DimensionEditorWindowTest, AnApplyRewritesTheCodesInTheSubsetsSelections)
     ASSERT_TRUE(editor.Apply());
     EXPECT_STREQ(selection->Texts().DimensionText(kAccounts), "1920");
     EXPECT_EQ(DimensionPicture(base, kAccounts), "19 Cash|>1920 Till");
+}
+
+// The fault: change 13 rewrote only the subsets' texts, so templates and save setups went on naming
+// a renamed component by its old code, which after the save named another component or none.
+TEST_F(DimensionEditorWindowTest, AnApplyRewritesTheCodesThatTemplatesAndSaveSetupsStore)
+{
+    AddComponents({{"19", "Cash"}, {"1910", "Till"}, {"1930", "Bank"}});
+    TemplateTree& tree = base.Templates();
+    auto* cards = dynamic_cast<CardsTemplate*>(tree.Insert(base.NewTemplate(TemplateKind::Cards), "Till cards"));
+    auto* lines = dynamic_cast<LinesTemplate*>(tree.Insert(base.NewTemplate(TemplateKind::Lines), "Till lines"));
+    auto* components =
+        dynamic_cast<ComponentsTemplate*>(tree.Insert(base.NewTemplate(TemplateKind::Components), "Till accounts"));
+    auto* times =
+        dynamic_cast<TimeFunctionsTemplate*>(tree.Insert(base.NewTemplate(TemplateKind::TimeFunctions), "Till months"));
+    auto* functions = dynamic_cast<ComponentFunctionsTemplate*>(
+        tree.Insert(base.NewTemplate(TemplateKind::ComponentFunctions), "Till functions"));
+    ASSERT_TRUE(cards && lines && components && times && functions);
+    cards->Selection().SetDimensionText(kAccounts, "1910");
+    lines->Selection().SetDimensionText(kAccounts, "19 | 1910");
+    components->Selection().SetDimensionText(kAccounts, "1910 Till");
+    times->AppendSelectionRow("Takings").Selection().SetDimensionText(kAccounts, "1910");
+    functions->AppendSelectionColumn("Takings").Selection().SetDimensionText(kAccounts, "1910..1930");
+    SubsetRef* own = cards->SubsetRefs().Add("Own");
+    ASSERT_NE(own, nullptr);
+    own->AddSelection("S")->Texts().SetDimensionText(kAccounts, "1910");
+    SaveSetup* setup = BaseFileRecord::Of(base).SaveSetups().Create("Till only");
+    ASSERT_NE(setup, nullptr);
+    setup->Settings().EditCardSelection(base).SetDimensionText(kAccounts, "1910");
+
+    DimensionEditorWindow& editor = Open();
+    Select(editor, "1910");
+    editor.CommitCellEdit(editor.CurrentRow(), 0, "1920");
+    RecordedAnswers answers(0);
+    base.SetModified(false);
+    ASSERT_TRUE(editor.Apply());
+    EXPECT_TRUE(base.IsModified());
+
+    const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "-renamed-codes.vkx";
+    ASSERT_TRUE(SaveBaseToPath(base, FilePath(path), nullptr));
+    std::unique_ptr<Base> read(OpenBaseFile(FilePath(path), nullptr, 0));
+    std::remove(path.c_str());
+    ASSERT_NE(read, nullptr);
+    auto selectionOf = [&read](const char* name) -> const SelectionTexts* {
+        Template* found = read->FindTemplate(name);
+        if (auto* t = dynamic_cast<CardsTemplate*>(found))
+            return &t->Selection();
+        if (auto* t = dynamic_cast<LinesTemplate*>(found))
+            return &t->Selection();
+        if (auto* t = dynamic_cast<ComponentsTemplate*>(found))
+            return &t->Selection();
+        if (auto* t = dynamic_cast<TimeFunctionsTemplate*>(found); t && !t->SelectionRows().empty())
+            return &t->SelectionRows().front()->Selection();
+        if (auto* t = dynamic_cast<ComponentFunctionsTemplate*>(found); t && !t->SelectionColumns().empty())
+            return &t->SelectionColumns().front()->Selection();
+        return nullptr;
+    };
+    struct Case {
+        const char* name;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Till cards", "1920"},
+        {"Till lines", "19 | 1920"},
+        {"Till accounts", "1920 Till"},
+        {"Till months", "1920"},
+        {"Till functions", "1920..1930"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SelectionTexts* texts = selectionOf(c.name);
+        ASSERT_NE(texts, nullptr);
+        ASSERT_NE(texts->DimensionText(kAccounts), nullptr);
+        EXPECT_STREQ(texts->DimensionText(kAccounts), c.text);
+    }
+    auto* readCards = dynamic_cast<CardsTemplate*>(read->FindTemplate("Till cards"));
+    ASSERT_NE(readCards, nullptr);
+    const SubsetRef* readOwn = readCards->SubsetRefs().Find("Own");
+    ASSERT_NE(readOwn, nullptr);
+    ASSERT_EQ(readOwn->SelectionCount(), 1);
+    EXPECT_STREQ(readOwn->SelectionAt(0)->Texts().DimensionText(kAccounts), "1920");
+    const SaveSetup* readSetup = BaseFileRecord::Of(*read).SaveSetups().Find("Till only");
+    ASSERT_NE(readSetup, nullptr);
+    ASSERT_NE(readSetup->Settings().CardSelection(), nullptr);
+    EXPECT_STREQ(readSetup->Settings().CardSelection()->DimensionText(kAccounts), "1920");
+}
+
+TEST_F(DimensionEditorWindowTest, ARewriteLeavesOtherDimensionsAndSelectionsOfAnotherBaseAlone)
+{
+    AddComponents({{"19", "Cash"}, {"1910", "Till"}});
+    auto* mine = dynamic_cast<CardsTemplate*>(base.Templates().Insert(base.NewTemplate(TemplateKind::Cards), "Mine"));
+    ASSERT_NE(mine, nullptr);
+    mine->Selection().SetDimensionText(kAccounts, "1910");
+    mine->Selection().SetDimensionText(kAccounts + 1, "1910");
+    // A setup whose selection was read for another base: taking it for editing would empty it.
+    Base other{FilePath(), 1};
+    SaveSetup* setup = BaseFileRecord::Of(base).SaveSetups().Create("Theirs");
+    ASSERT_NE(setup, nullptr);
+    setup->Settings().EditCardSelection(other).SetDimensionText(kAccounts, "1910");
+
+    DimensionEditorWindow& editor = Open();
+    Select(editor, "1910");
+    editor.CommitCellEdit(editor.CurrentRow(), 0, "1920");
+    RecordedAnswers answers(0);
+    ASSERT_TRUE(editor.Apply());
+    EXPECT_STREQ(mine->Selection().DimensionText(kAccounts), "1920");
+    EXPECT_STREQ(mine->Selection().DimensionText(kAccounts + 1), "1910") << "another dimension's text";
+    ASSERT_NE(setup->Settings().CardSelection(), nullptr);
+    EXPECT_STREQ(setup->Settings().CardSelection()->DimensionText(kAccounts), "1910");
+    setup->Settings().ClearSelection();  // it must not outlive the base it was read for
+}
+
+}  // namespace
+}  // namespace vek
+
+namespace vek {
+namespace {
+
+// Where a drag presses or releases in a row: on the tree handle left of the code text, on the code
+// text, or right of it in the code column.
+enum class RowSpot { Handle, Code, RightOfCode };
+
+Point WindowPointAt(DimensionEditorWindow& editor, int32_t row, RowSpot spot)
+{
+    const Rect cell = editor.GetCellRect(row, 0);
+    const bool marker = editor.Node(editor.RowNode(row)).firstChild != kNoNode;
+    int32_t h = cell.left + 1;
+    if (spot == RowSpot::Code)
+        h = cell.left + 2 + (marker ? kTreeMarkerWidth : 0) + 2;
+    else if (spot == RowSpot::RightOfCode)
+        h = cell.right - 3;
+    const Point offset = editor.BodyView()->WindowOffset();
+    return Point{int16_t(offset.v + (cell.top + cell.bottom) / 2), int16_t(offset.h + h)};
+}
+
+TEST_F(DimensionEditorWindowTest, ADraggedRowGoesWhereItIsReleased)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> before;
+        const char* dragged;
+        const char* releasedOn;  // the row's code
+        RowSpot spot;
+        std::string after;
+    };
+    const std::vector<Case> cases = {
+        {"on another row's code: after that row", {{"A", nullptr}, {"B", nullptr}, {"C", nullptr}}, "C", "A", RowSpot::Code,
+         "A|C|B"},
+        {"right of another row's code: into it as its first child", {{"A", nullptr}, {"B", nullptr}, {"C", nullptr}}, "C", "A",
+         RowSpot::RightOfCode, "A|>AC|B"},
+        {"on the row just above: no move", {{"A", nullptr}, {"B", nullptr}, {"C", nullptr}}, "B", "A", RowSpot::Code,
+         "A|B|C"},
+        {"right of its own code: indented under the previous sibling", {{"A", nullptr}, {"B", nullptr}, {"C", nullptr}}, "B",
+         "B", RowSpot::RightOfCode, "A|>AB|C"},
+        {"left of its own code: outdented", {{"1", nullptr}, {"15", nullptr}, {"2", nullptr}}, "15", "15", RowSpot::Handle,
+         "1|5|2"},
+        {"on its own code: its children close", {{"1", nullptr}, {"15", nullptr}, {"2", nullptr}}, "1", "1", RowSpot::Code,
+         "1|>15|2"},
+        {"into its own subtree: no move", {{"1", nullptr}, {"15", nullptr}, {"2", nullptr}}, "1", "15", RowSpot::RightOfCode,
+         "1|>15|2"},
+        {"a subtree moves whole", {{"1", nullptr}, {"15", nullptr}, {"2", nullptr}, {"3", nullptr}}, "1", "2", RowSpot::Code,
+         "2|1|>15|3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AddComponents(c.before);
+        DimensionEditorWindow& editor = Open();
+        const int32_t from = editor.RowOfNode(editor.FindNodeByCode(c.dragged));
+        const int32_t to = editor.RowOfNode(editor.FindNodeByCode(c.releasedOn));
+        ASSERT_GE(from, 0);
+        ASSERT_GE(to, 0);
+        const int32_t rowsBefore = editor.VisibleRowCount();
+        input.Drag(editor, WindowPointAt(editor, from, RowSpot::Handle), WindowPointAt(editor, to, c.spot), 4);
+        EXPECT_EQ(editor.CurrentDrop().kind, ComponentDropKind::None) << "the drag ended";
+        if (std::string(c.what).find("close") != std::string::npos) {
+            EXPECT_LT(editor.VisibleRowCount(), rowsBefore);
+        }
+        RecordedAnswers answers(0);
+        EXPECT_TRUE(CommandTarget::CloseIfAllowed(&editor, CloseMode::PressDefault));
+        EXPECT_EQ(DimensionPicture(base, kAccounts), c.after);
+        while (Component* first = base.Root(kAccounts)->FirstChild(base.ComponentPool()))
+            base.DeleteComponent(first);
+        base.RebuildComponentIndexes(kAccounts);
+    }
+}
+
+TEST_F(DimensionEditorWindowTest, TheDropKindFollowsThePointer)
+{
+    AddComponents({{"1", nullptr}, {"15", nullptr}, {"2", nullptr}});
+    DimensionEditorWindow& editor = Open();
+    const uint32_t one = editor.FindNodeByCode("1");
+    const uint32_t two = editor.FindNodeByCode("2");
+    const uint32_t fifteen = editor.FindNodeByCode("15");
+    auto local = [&](uint32_t node, RowSpot spot) {
+        const Point window = WindowPointAt(editor, editor.RowOfNode(node), spot);
+        const Point offset = editor.BodyView()->WindowOffset();
+        return Point{int16_t(window.v - offset.v), int16_t(window.h - offset.h)};
+    };
+    struct Case {
+        const char* what;
+        uint32_t dragged;
+        Point at;
+        ComponentDrop expected;
+    };
+    const std::vector<Case> cases = {
+        {"above the first row: the top of the tree", two, Point{-3, 20}, {ComponentDropKind::After, editor.RootNode()}},
+        {"a top-level row left of its code cannot outdent", one, local(one, RowSpot::Handle), {ComponentDropKind::NoMove}},
+        {"a first child right of its code cannot indent", fifteen, local(fifteen, RowSpot::RightOfCode),
+         {ComponentDropKind::NoMove}},
+        {"a parent's row for its first child: no move", fifteen, local(one, RowSpot::Code), {ComponentDropKind::NoMove}},
+        {"the last row right of its code: indent", two, local(two, RowSpot::RightOfCode), {ComponentDropKind::Indent}},
+        {"another row's code: after it", two, local(one, RowSpot::Code), {ComponentDropKind::After, one}},
+        {"past the last row: no move", one, Point{int16_t(local(two, RowSpot::Code).v + 200), 20}, {ComponentDropKind::NoMove}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(editor.DropAt(c.dragged, c.at), c.expected);
+    }
+}
+
+TEST_F(DimensionEditorWindowTest, TheTextColumnsAreIndentedByLevelInTheIndentedViews)
+{
+    AddComponents({{"1", "Assets"}, {"15", "Claims"}, {"151", "Old claims"}});
+    DimensionEditorWindow& editor = Open();
+    const int32_t row = editor.RowOfNode(editor.FindNodeByCode("151"));
+    for (const auto& [mode, indent] : std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {1, 12}, {2, 20}}) {
+        SCOPED_TRACE(mode);
+        editor.SetDisplayMode(mode);
+        editor.FormatRowCells(row);
+        EXPECT_EQ(editor.FindColumn(1)->cell.indent, indent);
+        EXPECT_EQ(editor.FindColumn(2)->cell.indent, indent);
+        EXPECT_EQ(editor.FindColumn(0)->cell.indent, 0) << "the code column shows the tree by its own indent";
+    }
+}
+
+TEST_F(DimensionEditorWindowTest, EnterWithAModifierOpensTheRowsSubtreeOrWithoutARowTheWholeTree)
+{
+    AddComponents({{"1", nullptr}, {"15", nullptr}, {"151", nullptr}, {"2", nullptr}, {"25", nullptr}, {"251", nullptr}});
+    DimensionEditorWindow& editor = Open();
+    editor.OpenToLevel(1);
+    ASSERT_EQ(editor.VisibleRowCount(), 2);
+    // Typed into the current row's cell, the key opens that row's subtree only.
+    Select(editor, "2");
+    input.Key(3, kModifierCommand);
+    EXPECT_EQ(editor.VisibleRowCount(), 4);
+    EXPECT_EQ(editor.FullCode(editor.RowNode(editor.CurrentRow())), "2");
+    // Without a current row the window opens every node.
+    editor.OpenToLevel(1);
+    editor.BeginCellEdit(-1, -1);
+    InputEvent enter;
+    enter.key = 3;
+    enter.command = 1;
+    EXPECT_EQ(editor.KeyDown(enter, nullptr), 1);
+    EXPECT_EQ(editor.VisibleRowCount(), 6);
+}
+
+TEST_F(DimensionEditorWindowTest, TextsNamingComponentsFollowTheNewCodes)
+{
+    AddComponents({{"19", "Cash"}, {"1910", "Till"}, {"20", "Debts"}, {"21", "Debentures"}});
+    DimensionEditorWindow& editor = Open();
+    Select(editor, "1910");
+    editor.CommitCellEdit(editor.CurrentRow(), 0, "1920");
+    Select(editor, "20");
+    editor.CommitCellEdit(editor.CurrentRow(), 0, "30");
+    struct Case {
+        const char* text;
+        const char* after;  // null: left as it was
+    };
+    const std::vector<Case> cases = {
+        {"1910", "1920"},
+        {"19 | 1910", "19 | 1920"},
+        {"'1910'", "1920"},
+        {"1910 Till", "1920 Till"},
+        {"99 Deb", "21 Debentures"},  // by text: of the two, the one that sorts first
+        {"1910..20", "1920..30"},
+        {"=Till & 1910", "=Till & 1920"},
+        {"77", nullptr},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string text = c.text;
+        EXPECT_EQ(editor.RewriteComponentCodes(text), c.after != nullptr);
+        EXPECT_EQ(text, c.after != nullptr ? c.after : c.text);
+    }
+}
+
+TEST_F(DimensionEditorWindowTest, AnApplyRewritesTheCodesInTheSubsetsSelections)
+{
+    AddComponents({{"19", "Cash"}, {"1910", "Till"}});
+    Subset* subset = base.Subsets().CreateSubset("Tills");
+    ASSERT_NE(subset, nullptr);
+    SubsetSelection* selection = subset->CreateSelection("S");
+    ASSERT_NE(selection, nullptr);
+    selection->Texts().SetDimensionText(kAccounts, "1910");
+    DimensionEditorWindow& editor = Open();
+    Select(editor, "1910");
+    editor.CommitCellEdit(editor.CurrentRow(), 0, "1920");
+    RecordedAnswers answers(0);
+    ASSERT_TRUE(editor.Apply());
+    EXPECT_STREQ(selection->Texts().DimensionText(kAccounts), "1920");
+    EXPECT_EQ(DimensionPicture(base, kAccounts), "19 Cash|>1920 Till");
+}
+
+// The fault: change 13 rewrote only the subsets' texts, so templates and save setups went on naming
+// a renamed component by its old code, which after the save named another component or none.
+TEST_F(DimensionEditorWindowTest, AnApplyRewritesTheCodesThatTemplatesAndSaveSetupsStore)
+{
+    AddComponents({{"19", "Cash"}, {"1910", "Till"}, {"1930", "Bank"}});
+    TemplateTree& tree = base.Templates();
+    auto* cards = dynamic_cast<CardsTemplate*>(tree.Insert(base.NewTemplate(TemplateKind::Cards), "Till cards"));
+    auto* lines = dynamic_cast<LinesTemplate*>(tree.Insert(base.NewTemplate(TemplateKind::Lines), "Till lines"));
+    auto* components =
+        dynamic_cast<ComponentsTemplate*>(tree.Insert(base.NewTemplate(TemplateKind::Components), "Till accounts"));
+    auto* times =
+        dynamic_cast<TimeFunctionsTemplate*>(tree.Insert(base.NewTemplate(TemplateKind::TimeFunctions), "Till months"));
+    auto* functions = dynamic_cast<ComponentFunctionsTemplate*>(
+        tree.Insert(base.NewTemplate(TemplateKind::ComponentFunctions), "Till functions"));
+    ASSERT_TRUE(cards && lines && components && times && functions);
+    cards->Selection().SetDimensionText(kAccounts, "1910");
+    lines->Selection().SetDimensionText(kAccounts, "19 | 1910");
+    components->Selection().SetDimensionText(kAccounts, "1910 Till");
+    times->AppendSelectionRow("Takings").Selection().SetDimensionText(kAccounts, "1910");
+    functions->AppendSelectionColumn("Takings").Selection().SetDimensionText(kAccounts, "1910..1930");
+    SubsetRef* own = cards->SubsetRefs().Add("Own");
+    ASSERT_NE(own, nullptr);
+    own->AddSelection("S")->Texts().SetDimensionText(kAccounts, "1910");
+    SaveSetup* setup = BaseFileRecord::Of(base).SaveSetups().Create("Till only");
+    ASSERT_NE(setup, nullptr);
+    setup->Settings().EditCardSelection(base).SetDimensionText(kAccounts, "1910");
+
+    DimensionEditorWindow& editor = Open();
+    Select(editor, "1910");
+    editor.CommitCellEdit(editor.CurrentRow(), 0, "1920");
+    RecordedAnswers answers(0);
+    base.SetModified(false);
+    ASSERT_TRUE(editor.Apply());
+    EXPECT_TRUE(base.IsModified());
+
+    const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "-renamed-codes.vkx";
+    ASSERT_TRUE(SaveBaseToPath(base, FilePath(path), nullptr));
+    std::unique_ptr<Base> read(OpenBaseFile(FilePath(path), nullptr, 0));
+    std::remove(path.c_str());
+    ASSERT_NE(read, nullptr);
+    auto selectionOf = [&read](const char* name) -> const SelectionTexts* {
+        Template* found = read->FindTemplate(name);
+        if (auto* t = dynamic_cast<CardsTemplate*>(found))
+            return &t->Selection();
+        if (auto* t = dynamic_cast<LinesTemplate*>(found))
+            return &t->Selection();
+        if (auto* t = dynamic_cast<ComponentsTemplate*>(found))
+            return &t->Selection();
+        if (auto* t = dynamic_cast<TimeFunctionsTemplate*>(found); t && !t->SelectionRows().empty())
+            return &t->SelectionRows().front()->Selection();
+        if (auto* t = dynamic_cast<ComponentFunctionsTemplate*>(found); t && !t->SelectionColumns().empty())
+            return &t->SelectionColumns().front()->Selection();
+        return nullptr;
+    };
+    struct Case {
+        const char* name;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Till cards", "1920"},
+        {"Till lines", "19 | 1920"},
+        {"Till accounts", "1920 Till"},
+        {"Till months", "1920"},
+        {"Till functions", "1920..1930"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SelectionTexts* texts = selectionOf(c.name);
+        ASSERT_NE(texts, nullptr);
+        ASSERT_NE(texts->DimensionText(kAccounts), nullptr);
+        EXPECT_STREQ(texts->DimensionText(kAccounts), c.text);
+    }
+    auto* readCards = dynamic_cast<CardsTemplate*>(read->FindTemplate("Till cards"));
+    ASSERT_NE(readCards, nullptr);
+    const SubsetRef* readOwn = readCards->SubsetRefs().Find("Own");
+    ASSERT_NE(readOwn, nullptr);
+    ASSERT_EQ(readOwn->SelectionCount(), 1);
+    EXPECT_STREQ(readOwn->SelectionAt(0)->Texts().DimensionText(kAccounts), "1920");
+    const SaveSetup* readSetup = BaseFileRecord::Of(*read).SaveSetups().Find("Till only");
+    ASSERT_NE(readSetup, nullptr);
+    ASSERT_NE(readSetup->Settings().CardSelection(), nullptr);
+    EXPECT_STREQ(readSetup->Settings().CardSelection()->DimensionText(kAccounts), "1920");
+}
+
+TEST_F(DimensionEditorWindowTest, ARewriteLeavesOtherDimensionsAndSelectionsOfAnotherBaseAlone)
+{
+    AddComponents({{"19", "Cash"}, {"1910", "Till"}});
+    auto* mine = dynamic_cast<CardsTemplate*>(base.Templates().Insert(base.NewTemplate(TemplateKind::Cards), "Mine"));
+    ASSERT_NE(mine, nullptr);
+    mine->Selection().SetDimensionText(kAccounts, "1910");
+    mine->Selection().SetDimensionText(kAccounts + 1, "1910");
+    // A setup whose selection was read for another base: taking it for editing would empty it.
+    Base other{FilePath(), 1};
+    SaveSetup* setup = BaseFileRecord::Of(base).SaveSetups().Create("Theirs");
+    ASSERT_NE(setup, nullptr);
+    setup->Settings().EditCardSelection(other).SetDimensionText(kAccounts, "1910");
+
+    DimensionEditorWindow& editor = Open();
+    Select(editor, "1910");
+    editor.CommitCellEdit(editor.CurrentRow(), 0, "1920");
+    RecordedAnswers answers(0);
+    ASSERT_TRUE(editor.Apply());
+    EXPECT_STREQ(mine->Selection().DimensionText(kAccounts), "1920");
+    EXPECT_STREQ(mine->Selection().DimensionText(kAccounts + 1), "1910") << "another dimension's text";
+    ASSERT_NE(setup->Settings().CardSelection(), nullptr);
+    EXPECT_STREQ(setup->Settings().CardSelection()->DimensionText(kAccounts), "1910");
+    setup->Settings().ClearSelection();  // it must not outlive the base it was read for
+}
+
+TEST_F(DimensionEditorWindowTest, SaveAsImportsComponentsFromAChosenTextFile)
+{
+    AddComponents({{"19", "Cash"}});
+    const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "-chosen-components.txt";
+    std::ofstream(path, std::ios::binary) << "1910\tTill\r\n1930\tBank\r\n";
+    HeadlessFileDialogs dialogs;
+    ScopedService<FileDialogService> dialogScope{&dialogs};
+    DimensionEditorWindow& editor = Open();
+    dialogs.QueueCancel();
+    EXPECT_EQ(editor.ImportComponentsFromChosenFile(), 0);
+    EXPECT_EQ(editor.FindNodeByCode("1910"), kNoNode) << "a cancelled dialog imports nothing";
+    dialogs.QueueAnswer(path);
+    EXPECT_EQ(editor.ImportComponentsFromChosenFile(), 2);
+    std::remove(path.c_str());
+    const uint32_t till = editor.FindNodeByCode("1910");
+    ASSERT_NE(till, kNoNode);
+    EXPECT_EQ(editor.FullCode(editor.Node(till).parent), "19");
+    EXPECT_EQ(DimensionPicture(base, kAccounts), "19 Cash") << "the base changes only when applied";
 }
 
 }  // namespace
