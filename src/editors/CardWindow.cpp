@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "analysis/cardlayout/CardTemplate.h"
 #include "drawing/ClipboardText.h"
@@ -26,6 +27,7 @@
 #include "model/base/ChangeRecord.h"
 #include "foundation/memory/BitSet.h"
 #include "model/expressions/Formula.h"
+#include "model/links/LinkRename.h"
 #include "model/templates/TemplateTree.h"
 #include "platform/events/InputEvent.h"
 
@@ -40,6 +42,12 @@ constexpr int32_t kCardNotesLeft = 80;
 constexpr int32_t kCardSignaturesWidth = 180;
 constexpr int32_t kCardSignatureLineHeight = 14;
 constexpr int32_t kCardMinimumWidth = 400;
+// The key field starts after its label; the title field follows it after a gap and runs to 10 pixels
+// before the right edge.
+constexpr int32_t kCardKeyFieldLeft = 60;
+constexpr int32_t kCardTitleGap = 10;
+constexpr int32_t kCardKeyFieldPixelsPerCharacter = 7;
+constexpr int32_t kCardKeyFieldExtra = 60;
 // Bytes a line text keeps (the base file's line field); cut at a character boundary.
 constexpr int32_t kMaxLineTextBytes = 1023;
 constexpr int32_t kChangeCardDateFormat = 29;
@@ -104,7 +112,7 @@ CardWindow::CardWindow(Base& forBase, Card* shown, int32_t flags)
         layout = layoutTemplate->Layout();
     notesShown = layout.notesShown;
     const int32_t width = bounds.Width();
-    keyField = new TextField(*this, OriginSize{6, 60, 16, 110}, 0, true, true);
+    keyField = new TextField(*this, OriginSize{6, kCardKeyFieldLeft, 16, 110}, 0, true, true);
     titleField = new TextField(*this, OriginSize{6, 180, 16, ClampCoordinate(width - 190)}, 1, true, true);
     showNotesBox = new CheckBox(*this, OriginSize{kNotesTop, 6, 16, 70}, 400, true);
     showNotesBox->SetLabel(text::kNotesCaption);
@@ -133,6 +141,7 @@ CardWindow::CardWindow(Base& forBase, Card* shown, int32_t flags)
             ++key.number;
     }
     keyField->SetText(KeyText().c_str());
+    LayoutKeyField();
     SetTitle(KeyText().c_str());
     BuildColumns();
     ApplyLayout(layout);
@@ -182,6 +191,38 @@ void CardWindow::BuildColumns()
         base.DimensionSingularName(d, caption);
         add(d + 1, kDefaultDimensionWidth, std::string(caption.View()), false);
     }
+}
+
+void CardWindow::RebuildColumns()
+{
+    BeginCellEdit(-1, -1);
+    BuildColumns();
+    // The widths the window had are in the template (every resize stores them there).
+    if (const CardTemplate* layoutTemplate = LayoutTemplateOf(base))
+        ApplyLayout(layoutTemplate->Layout());
+    SetRowCountFromRows();
+}
+
+void CardWindow::ApplyLinkRename(const LinkRename& rename)
+{
+    bool changed = false;
+    for (TextField* field : {titleField, notesField}) {
+        std::string text(field->Text());
+        if (rename.RewriteText(text)) {
+            field->SetText(text.c_str());
+            changed = true;
+        }
+    }
+    for (CardRow& row : rows) {
+        if (row.kind != CardRowKind::Line || !rename.RewriteText(row.text))
+            continue;
+        // A longer name must not make the text longer than a line keeps.
+        if (row.text.size() > size_t(kMaxLineTextBytes))
+            row.text.resize(size_t(Utf8SafeCut(row.text, kMaxLineTextBytes)));
+        changed = true;
+    }
+    if (changed)
+        InvalidateGrid();
 }
 
 void CardWindow::StoreInTemplate()
@@ -596,6 +637,16 @@ int32_t CardWindow::GridKeyDown(InputEvent& event)
         MoveCurrentRow(event.key == 30 ? -1 : 1);
         return 1;
     }
+    // The right arrow with a modifier opens the cascade of the edited cell's dimension at the cell.
+    if (event.key == 29 && (event.command != 0 || event.control != 0 || event.option != 0)) {
+        const GridCell at = EditPosition();
+        if (!CanPickComponent(at.row, at.column))
+            return 0;
+        ScrollCellIntoView(at.row, at.column);
+        const Rect cell = GetCellRect(at.row, at.column);
+        (void)PickComponent(event, at.row, at.column, Point{cell.top, cell.left});
+        return 1;
+    }
     return TableWindow::GridKeyDown(event);
 }
 
@@ -631,10 +682,35 @@ void CardWindow::Draw()
     }
 }
 
+int32_t CardWindow::KeyFieldWidth() const
+{
+    // A key of the shown date, or of a date that the key writes with six digits when there is none.
+    const PackedDate date = key.date != 0 ? key.date : MakePackedDate(2000, 1, 1);
+    char shown[kCardKeyTextCapacity];
+    FormatCardKey(shown, CardKey{date, 1}, base.CardNumberDigits());
+    return kCardKeyFieldPixelsPerCharacter * int32_t(std::strlen(shown)) + kCardKeyFieldExtra;
+}
+
+void CardWindow::LayoutKeyField()
+{
+    const int32_t width = KeyFieldWidth();
+    const int32_t grow = width - keyField->Size().h;
+    if (grow == 0)
+        return;
+    keyField->ResizeBy(grow, 0);
+    // The title keeps its right edge: it gives up what the key field takes, but never its last 40 pixels.
+    const int32_t titleLeft = kCardKeyFieldLeft + width + kCardTitleGap;
+    const int32_t titleWidth = std::max(bounds.Width() - titleLeft - kCardTitleGap, 40);
+    titleField->MoveBy(titleLeft - titleField->Position().h, 0);
+    titleField->ResizeBy(titleWidth - titleField->Size().h, 0);
+    Invalidate();
+}
+
 void CardWindow::ParseKeyField()
 {
     TakeKeyText(keyField->Text());
     keyField->SetText(KeyText().c_str());
+    LayoutKeyField();
 }
 
 void CardWindow::TakeKeyText(std::string_view typed)
@@ -661,6 +737,11 @@ int32_t CardWindow::GetPageRow(int32_t index)
     return index;
 }
 
+bool CardWindow::IsPageBreakRow(int32_t row)
+{
+    return row >= 0 && row < int32_t(rows.size()) && rows[size_t(row)].kind == CardRowKind::Line;
+}
+
 CommandTarget* CardWindow::Query(void* request)
 {
     CommandTarget* answer = TableWindow::Query(request);
@@ -670,11 +751,15 @@ CommandTarget* CardWindow::Query(void* request)
     switch (notification->record.code) {
     case kChangeCardDateFormat:
         keyField->SetText(KeyText().c_str());
+        LayoutKeyField();
         break;
     case kChangeValueFieldCount:
-        BeginCellEdit(-1, -1);
-        BuildColumns();
-        SetRowCountFromRows();
+    case kChangeDimensionHasComponents:
+        RebuildColumns();
+        break;
+    case kChangeLinkRename:
+        if (const LinkRename* rename = notification->record.GetLinkRename(); rename != nullptr)
+            ApplyLinkRename(*rename);
         break;
     case kChangeCards:
         // The shown card deleted elsewhere: the window goes on as a new card.

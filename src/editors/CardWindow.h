@@ -18,6 +18,7 @@ namespace vek {
 class Base;
 class CardTransformation;
 class CheckBox;
+class LinkRename;
 class TextField;
 class TextWriter;
 struct CardLayout;
@@ -75,6 +76,8 @@ public:
     CommandTarget* ControlChanged(Control& control) override;
     void HandleMessage(MenuRequest& record) override;
     int32_t GridClick(InputEvent& event) override;
+    // A press on the key label drags the card's link out (a stored card only).
+    int32_t Click(InputEvent& event, Pane* pane) override;
     void DrawGrid(const Rect& area) override;
     int32_t CanClose(CloseMode mode) override;
     void Resized(int32_t dw, int32_t dh) override;
@@ -86,6 +89,11 @@ public:
     void ColumnResized(ColumnHeader& column, int32_t width) override;
     int32_t GetPageRowCount() override;
     int32_t GetPageRow(int32_t index) override;
+    // A printed page ends only after a line row, as the web pages do.
+    bool IsPageBreakRow(int32_t row) override;
+    // Sign (2531) or countersign (2532): after the question, the user stamp becomes the examined or
+    // approved stamp of the working copy; the card takes it when the window is saved.
+    void ApplyCardCommand(int32_t command) override;
     // The change-cards dialog over the window's lines (CardChangeDialog); the card changes only when
     // the window is saved.
     void ChangeCards() override;
@@ -144,6 +152,22 @@ public:
     // previous and next number, 30 and 11 the previous date, 31 and 12 the next date; false for
     // another key. The field shows the stepped key; leaving it makes the key free.
     bool StepKey(int32_t key);
+    // The key field's width: 7 pixels a character of the key's format (the date's digits as the key
+    // writes them, the dash and the base's card-number digits), plus 60.
+    int32_t KeyFieldWidth() const;
+
+    // --- the cascading component popup ---------------------------------------------------------------
+    // The dimension whose components a column's cells name: 0 the group column, 1-31 the others; -1
+    // for the text and value columns.
+    int32_t ComponentDimensionOf(int32_t column) const;
+    // Whether the cell of the row takes a component from the popup: a component column whose cell
+    // can be edited on that row, of a dimension that has components.
+    bool CanPickComponent(int32_t row, int32_t column);
+    // Opens the cascading component popup for the cell at `at` (body-view coordinates), for the event
+    // that asked for it (a key or a click), starting at the component the cell's entry names. The
+    // chosen component goes into the cell as if typed; false when the cell takes none or nothing was
+    // chosen (the cell then keeps what it had).
+    bool PickComponent(const InputEvent& event, int32_t row, int32_t column, Point at);
 
     // --- dragging rows ---------------------------------------------------------------------------------
     // Whether a press at the point (body-view coordinates) in the row lies in the left part of its
@@ -201,6 +225,12 @@ public:
 
 private:
     void BuildColumns();
+    // The column set made again (a dimension gained or lost its components, the value fields
+    // changed), at the layout template's widths.
+    void RebuildColumns();
+    // Change 63: links in the title, the notes and the line texts follow a renamed card, template or
+    // macro.
+    void ApplyLinkRename(const LinkRename& rename);
     void LoadCard();
     void ApplyLayout(const CardLayout& layout);
     void SetRowCountFromRows();
@@ -220,6 +250,8 @@ private:
     void SetDropRow(int32_t row);
     [[nodiscard]] bool FillCard(Card* target);
     void ParseKeyField();
+    // Lays the key field out at its width and the title field after it.
+    void LayoutKeyField();
     // Takes a typed key: a key another card holds moves to its date's next free number; a text that
     // is no key leaves the key as it was.
     void TakeKeyText(std::string_view typed);

@@ -8,24 +8,30 @@
 
 #include "analysis/batch/BatchLineSource.h"
 #include "analysis/batch/CardTransformation.h"
+#include "docwindows/controls/ComponentPopup.h"
 #include "drawing/ClipboardText.h"
 #include "editors/CardChangeDialog.h"
 #include "docwindows/table/GridBodyView.h"
+#include "drawing/Region.h"
 #include "editors/DimensionEditorWindow.h"
 #include "foundation/messages/Message.h"
+#include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/strings/String.h"
 #include "foundation/strings/Utf8.h"
 #include "gui/Application.h"
+#include "gui/DragSource.h"
 #include "gui/MenuItem.h"
 #include "gui/MenuRefresh.h"
 #include "gui/MenuRequest.h"
+#include "gui/TransferData.h"
 #include "gui/controls/CheckBox.h"
 #include "gui/controls/PopupMenu.h"
 #include "gui/editing/TextField.h"
 #include "gui/lists/ListSupport.h"
 #include "model/base/Base.h"
 #include "model/base/ChangeRecord.h"
+#include "model/base/ModelServices.h"
 #include "platform/events/InputEvent.h"
 
 namespace vek {
@@ -51,6 +57,11 @@ constexpr int32_t kCardKeyUp = 30;
 constexpr int32_t kCardKeyDown = 31;
 // Bytes a line text keeps (the base file's line field).
 constexpr int32_t kCardLineTextLimit = 1023;
+// Where the key label is drawn (window coordinates); a press there drags the card's link.
+constexpr int16_t kCardKeyLabelTop = 6;
+constexpr int16_t kCardKeyLabelLeft = 3;
+constexpr int16_t kCardKeyLabelBottom = 18;
+constexpr int16_t kCardKeyLabelRight = 63;
 
 // The card window's working copy as the change-cards dialog sees it: its own lines, changed in the
 // window, never read from the base.
@@ -144,6 +155,11 @@ int32_t CardWindow::GridClick(InputEvent& event)
         TrackRowDrag(event, row);
         return 1;
     }
+    // A click with a modifier in a component column picks the component from the cascade.
+    if (!IsContextClick(event) && (event.command || event.option) && CanPickComponent(row, column)) {
+        (void)PickComponent(event, row, column, event.point);
+        return 1;
+    }
     if (!IsContextClick(event) || BodyView() == nullptr || column < 0 || DataIndexOf(column) == kCardDataGroup)
         return TableWindow::GridClick(event);
     if (IsCellSelectable(row, column))
@@ -235,6 +251,97 @@ void CardWindow::InsertCopyOfCurrent()
     ScrollCellIntoView(current + 1, column);
 }
 
+// --- the key label and the card commands ------------------------------------------------------------
+
+int32_t CardWindow::Click(InputEvent& event, Pane* pane)
+{
+    // The key label's area, in window coordinates: from its left edge to 5 pixels past its text.
+    const Rect label{kCardKeyLabelTop, kCardKeyLabelLeft, kCardKeyLabelBottom, kCardKeyLabelRight};
+    if (card == nullptr || !IsPointInRect(event.point, label) || IsContextClick(event))
+        return TableWindow::Click(event, pane);
+    const std::string keyText = KeyText();
+    if (keyText.empty())
+        return TableWindow::Click(event, pane);
+    // The stored key: a key typed but not yet saved names no card.
+    CardKey stored;
+    base.GetCardKey(card, stored);
+    String storedText;
+    FormatCardKey(storedText, stored, base.CardNumberDigits());
+    const std::string link = "<a card=\"" + std::string(storedText.View()) + "\">" + std::string(storedText.View()) + "</a>";
+    TransferData package;
+    package.AddBytes(kTransferText, storedText.View().data(), int32_t(storedText.View().size()));
+    package.AddBytes(kTransferLinkText, link.data(), int32_t(link.size()));
+    StartDrag(*this, Region(label), package);
+    return 1;
+}
+
+void CardWindow::ApplyCardCommand(int32_t command)
+{
+    if ((command != kCommandSignE && command != kCommandSignP) || filtered)
+        return;
+    if (!ConfirmCardCommand(command, 1))
+        return;
+    StampedText user;
+    if (!GetUserStamp(user)) {
+        SetErrorCode(message::kBatchNoChangeStamp);
+        return;
+    }
+    stamps[size_t(command == kCommandSignE ? kStampSignatureE : kStampSignatureP)] = user;
+    // The signatures are drawn beside the notes.
+    Invalidate();
+}
+
+// --- the cascading component popup --------------------------------------------------------------------
+
+int32_t CardWindow::ComponentDimensionOf(int32_t column) const
+{
+    const int32_t dataIndex = DataIndexOf(column);
+    if (dataIndex == kCardDataGroup)
+        return 0;
+    if (dataIndex >= kCardDataFirstDimension && dataIndex <= kCardDataLastDimension)
+        return dataIndex - 1;
+    return -1;
+}
+
+bool CardWindow::CanPickComponent(int32_t row, int32_t column)
+{
+    const int32_t d = ComponentDimensionOf(column);
+    return d >= 0 && row >= 0 && row < int32_t(rows.size()) && !filtered && IsCellSelectable(row, column) &&
+           base.DimensionHasComponents(d);
+}
+
+bool CardWindow::PickComponent(const InputEvent& event, int32_t row, int32_t column, Point at)
+{
+    GridBodyView* body = BodyView();
+    if (body == nullptr || !CanPickComponent(row, column))
+        return false;
+    const int32_t d = ComponentDimensionOf(column);
+    if (!IsEditCell(row, column))
+        BeginCellEdit(row, column);
+    // The cascade opens down to what the cell names: a code typed into it, else the row's component.
+    const std::string typed = EditText();
+    uint32_t number = base.LookupComponent(d, typed.c_str(), int32_t(typed.size()));
+    if (number < kDimensionCount) {
+        const CardRow& shown = rows[size_t(row)];
+        if (d == 0 && shown.kind == CardRowKind::Group)
+            number = uint32_t(shown.groupKey);
+        else if (d > 0 && shown.kind == CardRowKind::Line)
+            number = shown.components[size_t(d - 1)];
+    }
+    const Component* target = number >= kDimensionCount ? base.ComponentAt(number) : nullptr;
+    InputEvent opening = event;
+    opening.point = at;
+    String code;
+    RunComponentPopup(code, base, d, target, at, *body, opening);
+    if (code.IsEmpty() || !IsEditCell(row, column))
+        return false;
+    // Taken as if typed, and committed at once, so the cell shows the component as the base writes it.
+    SelectAllEditText();
+    ReplaceEditText(code.View());
+    BeginCellEdit(row, column);
+    return true;
+}
+
 // --- the key field -------------------------------------------------------------------------------------
 
 int32_t CardWindow::KeyDown(InputEvent& event, Pane* pane)
@@ -279,6 +386,8 @@ bool CardWindow::StepKey(int32_t stepKey)
     default: return false;
     }
     key = stepped;
+    // A date of another century writes eight digits: the field grows for them.
+    LayoutKeyField();
     // Typed over, as the user's own edit: leaving the field then makes the key free.
     keyField->SelectAll();
     keyField->ReplaceSelection(KeyText().c_str());
@@ -292,6 +401,7 @@ CommandTarget* CardWindow::FormatControlText(String& text, Control& control)
         // Leaving the field makes the key free: a key another card holds takes its date's next free number.
         TakeKeyText(text.View());
         text.AssignCStr(KeyText().c_str());
+        LayoutKeyField();
         return this;
     }
     if (&control == notesField && notesShown) {

@@ -458,6 +458,8 @@ int32_t DimensionEditorWindow::DoCommand(MenuItem& item)
     case kCommandClear: DeleteCurrent(); return 1;
     case kCommandNewComponent: NewComponent(false); return 1;
     case kCommandPaste: return ImportComponentsFromClipboard() > 0 ? 1 : 0;
+    // The window is saved by applying it; its Save As imports components from a file instead.
+    case kCommandSaveAs: (void)ImportComponentsFromChosenFile(); return 1;
     case kCommandOpenAll: OpenAll(); return 1;
     case kCommandOpenToLevel: {
         int32_t deepest = 1;
@@ -493,6 +495,7 @@ void DimensionEditorWindow::UpdateMenus()
         EnableMenuItem(FindMenuItemByCommand(kCommandClear));
     EnableMenuItem(FindMenuItemByCommand(kCommandOpenAll));
     EnableMenuItem(FindMenuItemByCommand(kCommandOpenToLevel));
+    EnableMenuItem(FindMenuItemByCommand(kCommandSaveAs));
 }
 
 CommandTarget* DimensionEditorWindow::ControlCommand(Control& control)

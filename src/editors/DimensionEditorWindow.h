@@ -145,6 +145,9 @@ public:
     int32_t ImportComponentsFromClipboard();
     // Error 2111 pending (and -1) when the file cannot be read as text.
     int32_t ImportComponentsFromFile(const char* path);
+    // The window's Save As: the open dialog for a text file, then ImportComponentsFromFile. 0 when
+    // the dialog was cancelled.
+    int32_t ImportComponentsFromChosenFile();
     // The file read through a dimension import setup's reader, fields and structure mode (code,
     // indentation, level number or parent field); error 2111 pending (and -1) when it cannot be
     // opened. Damage in the file ends the import with its error pending; what was added stays.

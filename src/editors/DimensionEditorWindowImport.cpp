@@ -19,6 +19,8 @@
 #include "foundation/strings/Utf8.h"
 #include "model/base/Base.h"
 #include "model/dimensions/Dimension.h"
+#include "platform/FileKindSniffer.h"
+#include "platform/FilePath.h"
 
 namespace vek {
 
@@ -145,6 +147,14 @@ int32_t DimensionEditorWindow::ImportComponentsFromFile(const char* path)
     const int32_t count = ImportComponents(reader);
     reader.Close();
     return count;
+}
+
+int32_t DimensionEditorWindow::ImportComponentsFromChosenFile()
+{
+    FilePath path;
+    if (!path.AskOpenFile(kFileKindsText))
+        return 0;
+    return ImportComponentsFromFile(path.CStr());
 }
 
 DimensionEditorWindow* OpenDimensionEditorAndImport(Base& base, int32_t dimension, const char* path,

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -38,6 +39,7 @@
 #include "foundation/streams/TextWriter.h"
 #include "foundation/strings/Utf8.h"
 #include "gui/Application.h"
+#include "gui/DragSource.h"
 #include "gui/MenuItem.h"
 #include "gui/editing/TextField.h"
 #include "model/base/Base.h"
@@ -45,6 +47,7 @@
 #include "model/base/ModelServices.h"
 #include "model/dimensions/Dimension.h"
 #include "model/links/BaseLinkRegistry.h"
+#include "model/links/LinkRename.h"
 #include "platform/FilePath.h"
 #include "support/HeadlessInput.h"
 #include "support/Watchdog.h"
@@ -949,6 +952,279 @@ TEST_F(CardWindowEditingTest, DeleteCardsLeavesOneEmptyRowAndTheCardUntilSaved)
         ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly));
         base.DeleteAllCards();
     }
+}
+
+// Events queued before the window takes them: the opening key or modified click first, then what the
+// popup's own loop reads (arrows, type-ahead, Return to choose, Escape to choose nothing).
+TEST_F(CardWindowEditingTest, TheCascadingComponentPopupPutsTheChosenComponentInTheCell)
+{
+    struct Case {
+        const char* what;
+        int32_t row;
+        int32_t dataIndex;
+        const char* typed;  // typed into the cell before the popup opens (null: nothing)
+        bool click;         // opened by a click with a modifier, else by the modified right arrow
+        std::initializer_list<uint32_t> keys;
+        const char* rows;
+    };
+    const Case cases[] = {
+        // The accounts in tree order: 1910, 3010, 1930.
+        {"starts at the row's account: down, Return", 2, kCardDataFirstDimension, nullptr, false, {31, 13},
+         "S 1910 1930 P 1930"},
+        {"starts at a typed code, not the row's: down, Return", 1, kCardDataFirstDimension, "3010", false, {31, 13},
+         "S 1930 3010 P 1930"},
+        {"the group cell of a group row: type-ahead", 0, kCardDataGroup, nullptr, false, {'P', 13},
+         "P 1910 3010 P 1930"},
+        {"Escape keeps the cell", 1, kCardDataFirstDimension, nullptr, false, {31, 27}, "S 1910 3010 P 1930"},
+        {"a click with a modifier", 1, kCardDataFirstDimension, nullptr, true, {31, 31, 13}, "S 1930 3010 P 1930"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CardWindow* window = OpenCardWindow(base, MakeTwoGroupCard(), 0, 0, 0);
+        ASSERT_NE(window, nullptr);
+        input.RunUntilQuiet();
+        const int32_t column = window->ColumnForData(c.dataIndex)->Index();
+        if (c.click) {
+            const Rect cell = window->GetCellRect(c.row, column);
+            const Point at = InWindow(*window, Point{int16_t(cell.top + 3), int16_t(cell.left + 30)});
+            system.Inject(test::HeadlessInput::Mouse(PlatformEventKind::MouseDown, *window, at, kModifierCommand), window);
+            system.Inject(test::HeadlessInput::Mouse(PlatformEventKind::MouseUp, *window, at, kModifierCommand), window);
+        } else {
+            window->BeginCellEdit(c.row, column);
+            if (c.typed != nullptr)
+                window->ReplaceEditText(c.typed);
+            PlatformEvent open;
+            open.kind = PlatformEventKind::KeyDown;
+            open.character = 29;
+            open.hasModifiers = true;
+            open.modifiers = kModifierCommand;
+            system.Inject(open, nullptr);
+        }
+        for (uint32_t key : c.keys) {
+            PlatformEvent event;
+            event.kind = PlatformEventKind::KeyDown;
+            event.character = key;
+            system.Inject(event, nullptr);
+        }
+        input.RunUntilQuiet();
+        EXPECT_EQ(RowsShown(*window), c.rows);
+        EXPECT_EQ(window->EditPosition(), (GridCell{c.row, column})) << "the edit stays in the cell";
+        ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly));
+        base.DeleteAllCards();
+    }
+}
+
+TEST_F(CardWindowEditingTest, OnlyComponentCellsOpenThePopup)
+{
+    Card* card = MakeCard();
+    CardWindow* window = OpenCardWindow(base, card, 0, 0, 0);
+    ASSERT_NE(window, nullptr);
+    struct Case {
+        const char* what;
+        int32_t row;
+        int32_t dataIndex;
+        bool picks;
+    };
+    const Case cases[] = {
+        {"the account of a line row", 1, kCardDataFirstDimension, true},
+        {"the group of a group row", 0, kCardDataGroup, true},
+        {"the group column of a line row", 1, kCardDataGroup, false},
+        {"the account column of a group row", 0, kCardDataFirstDimension, false},
+        {"the line text", 1, kCardDataText, false},
+        {"a value", 1, kCardDataFirstValue, false},
+        {"past the last row", 3, kCardDataFirstDimension, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(window->CanPickComponent(c.row, window->ColumnForData(c.dataIndex)->Index()), c.picks);
+    }
+    // The modified right arrow in the text cell is the text field's: nothing opens and nothing changes.
+    window->BeginCellEdit(1, window->ColumnForData(kCardDataText)->Index());
+    input.Key(29, kModifierCommand);
+    EXPECT_EQ(RowsShown(*window), "S 1910 3010");
+    EXPECT_EQ(window->Rows()[1].text, "takings");
+    ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly));
+
+    // A dimension without components has nothing to offer.
+    Base empty{FilePath(), 1};
+    empty.SetUnattended(true);
+    CardWindow* bare = OpenCardWindow(empty, nullptr, 0, 0, 0);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_FALSE(bare->CanPickComponent(0, bare->ColumnForData(kCardDataFirstDimension)->Index()));
+    ASSERT_TRUE(CommandTarget::CloseIfAllowed(bare, CloseMode::WindowsOnly));
+}
+
+TEST_F(CardWindowEditingTest, TheKeyFieldIsAsWideAsTheKeysFormat)
+{
+    Card* card = MakeCard();
+    CardWindow* window = OpenCardWindow(base, card, 0, 0, 0);
+    ASSERT_NE(window, nullptr);
+    const int32_t right = window->TitleField().Position().h + window->TitleField().Size().h;
+    auto expectLayout = [&](int32_t width) {
+        EXPECT_EQ(window->KeyField().Size().h, width);
+        EXPECT_EQ(window->TitleField().Position().h, window->KeyField().Position().h + width + 10);
+        EXPECT_EQ(window->TitleField().Position().h + window->TitleField().Size().h, right) << "the title keeps its right edge";
+    };
+    // 7 pixels a character of "240115-001" plus 60.
+    expectLayout(7 * 10 + 60);
+    struct Case {
+        const char* what;
+        int32_t digits;
+        const char* typed;  // a key typed and the field left (null: none)
+        int32_t width;
+    };
+    const Case cases[] = {
+        {"five number digits", 5, nullptr, 7 * 12 + 60},
+        {"a date written with eight digits", 5, "20300102-1", 7 * 14 + 60},
+        {"back to a six-digit date and one digit", 1, "240115-1", 7 * 8 + 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        base.SetCardNumberDigits(c.digits);
+        if (c.typed != nullptr) {
+            input.Click(window->KeyField(), Point{8, 20});
+            window->KeyField().SelectAll();
+            input.Type(c.typed);
+            input.Key(9);  // Tab leaves the field
+        }
+        expectLayout(c.width);
+    }
+    ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly));
+}
+
+TEST_F(CardWindowEditingTest, SigningSetsTheWorkingCopysStampsWhichTheSaveKeeps)
+{
+    struct Case {
+        const char* what;
+        int32_t command;
+        int32_t answer;  // 0 sign, 1 cancel
+        int32_t slot;    // the stamp that takes the user's (-1: none)
+    };
+    const Case cases[] = {
+        {"sign: the examined stamp", kCommandSignCards, 0, kStampSignatureE},
+        {"countersign: the approved stamp", kCommandCountersignCards, 0, kStampSignatureP},
+        {"cancelled: nothing", kCommandSignCards, 1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Card* card = MakeCard();
+        CardWindow* window = OpenCardWindow(base, card, 0, 0, 0);
+        ASSERT_NE(window, nullptr);
+        Answers answers(c.answer);
+        window->ApplyCardCommand(c.command);
+        EXPECT_EQ(answers.codes, std::vector<int32_t>{c.command == kCommandSignCards ? message::kConfirmSignCards
+                                                                                      : message::kConfirmCountersignCards});
+        for (int32_t slot : {kStampSignatureE, kStampSignatureP}) {
+            EXPECT_EQ(std::string(window->Stamps()[size_t(slot)].code), slot == c.slot ? "ABC" : "");
+            EXPECT_TRUE(card->stamps[slot].IsEmpty()) << "the card is signed only when saved";
+        }
+        EXPECT_EQ(window->HasChanges(), c.slot >= 0);
+        EXPECT_EQ(window->Save(false), c.slot >= 0 ? CardSaveResult::Saved : CardSaveResult::Unchanged);
+        if (c.slot >= 0) {
+            EXPECT_EQ(std::string(card->stamps[c.slot].code), "ABC");
+            EXPECT_EQ(LinesOf(card).size(), 2u) << "the lines stay as they were";
+        }
+        ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly));
+        base.DeleteAllCards();
+    }
+}
+
+TEST_F(CardWindowEditingTest, APressOnTheKeyLabelDragsTheCardsLink)
+{
+    DragSource& drags = Service<DragSource>::Get();
+    CardWindow* window = OpenCardWindow(base, MakeCard(), 0, 0, 0);
+    ASSERT_NE(window, nullptr);
+    input.Click(*window, Point{12, 20});
+    EXPECT_EQ(drags.LastOffer().link, "<a card=\"240115-001\">240115-001</a>");
+    EXPECT_EQ(drags.LastOffer().text, "240115-001");
+    // A key typed over but not saved names no card yet: the link is the stored key's.
+    window->KeyField().SetText("240120-5");
+    input.Click(*window, Point{12, 20});
+    EXPECT_EQ(drags.LastOffer().text, "240115-001");
+    ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly));
+
+    // A new card has no link to give.
+    CardWindow* fresh = OpenCardWindow(base, nullptr, 0, 0, 0);
+    ASSERT_NE(fresh, nullptr);
+    const DragOffer before = drags.LastOffer();
+    input.Click(*fresh, Point{12, 20});
+    EXPECT_EQ(drags.LastOffer(), before);
+    ASSERT_TRUE(CommandTarget::CloseIfAllowed(fresh, CloseMode::WindowsOnly));
+}
+
+TEST_F(CardWindowEditingTest, LinksInTheTitleNotesAndLinesFollowARenamedCard)
+{
+    Card* card = MakeCard();
+    CardWindow* window = OpenCardWindow(base, card, 0, 0, 0);
+    ASSERT_NE(window, nullptr);
+    window->TitleField().SetText("Till, see <a card=\"240110-001\">the float</a>");
+    window->NotesField().SetText("<a card=\"240110-001\">float</a> counted");
+    window->BeginCellEdit(1, window->ColumnForData(kCardDataText)->Index());
+    window->ReplaceEditText("as <a card=\"240110-001\">before</a>");
+    window->BeginCellEdit(-1, -1);
+    LinkRename::Begin(base, LinkRenameKind::Card, "240110-001", "240111-002");
+    EXPECT_EQ(std::string(window->TitleField().Text()), "Till, see <a card=\"240111-002\">the float</a>");
+    EXPECT_EQ(std::string(window->NotesField().Text()), "<a card=\"240111-002\">float</a> counted");
+    EXPECT_EQ(window->Rows()[1].text, "as <a card=\"240111-002\">before</a>");
+    EXPECT_EQ(window->Rows()[2].text, "") << "a text without the link stays";
+
+    // A longer name in a full line text: the text is cut to what a line keeps, between characters.
+    std::string full = "<a card=\"240111-002\">f</a>:";  // 27 bytes, then 2-byte characters up to 1023
+    while (full.size() + 2 <= 1023)
+        full += "\u00e9";
+    window->BeginCellEdit(2, window->ColumnForData(kCardDataText)->Index());
+    window->ReplaceEditText(full);
+    window->BeginCellEdit(-1, -1);
+    ASSERT_EQ(window->Rows()[2].text, full);
+    ASSERT_EQ(full.size(), 1023u);
+    LinkRename::Begin(base, LinkRenameKind::Card, "240111-002", "240111-0002");
+    EXPECT_EQ(window->Rows()[2].text.size(), 1022u);
+    EXPECT_TRUE(window->Rows()[2].text.starts_with("<a card=\"240111-0002\">"));
+    EXPECT_TRUE(window->Rows()[2].text.ends_with("\u00e9"));
+    ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly));
+}
+
+// The fault: a rebuilt column set came back at the default widths, losing those the user had set.
+TEST_F(CardWindowEditingTest, TheColumnSetFollowsTheBaseAndKeepsTheWidthsGiven)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int32_t newColumn;  // the data index of the column the change adds
+    };
+    const Case cases[] = {
+        {"a further dimension gets components",
+         [this] {
+             ASSERT_NE(base.AddComponent(2, "K1", "Kiosk", nullptr), nullptr);
+             base.NotifyDimension(kChangeComponents, 2);
+         },
+         kCardDataFirstFurtherDimension},
+        {"a value field is added", [this] { base.SetValueCount(2); }, kCardDataFirstValue + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CardWindow* window = OpenCardWindow(base, MakeCard(), 0, 0, 0);
+        ASSERT_NE(window, nullptr);
+        window->SetColumnWidth(*window->ColumnForData(kCardDataGroup), 201);
+        EXPECT_EQ(window->ColumnForData(c.newColumn), nullptr);
+        c.change();
+        EXPECT_NE(window->ColumnForData(c.newColumn), nullptr);
+        EXPECT_EQ(window->ColumnForData(kCardDataGroup)->Width(), 201);
+        EXPECT_EQ(window->Rows().size(), 3u);
+        ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly));
+        base.DeleteAllCards();
+    }
+}
+
+TEST_F(CardWindowEditingTest, APrintedPageEndsOnlyAfterALineRow)
+{
+    CardWindow* window = OpenCardWindow(base, MakeTwoGroupCard(), 0, 0, 0);
+    ASSERT_NE(window, nullptr);
+    std::string breaks;
+    for (int32_t row = 0; row <= int32_t(window->Rows().size()); ++row)
+        breaks += window->IsPageBreakRow(row) ? 'y' : 'n';
+    EXPECT_EQ(breaks, "nyynyn");  // S 1910 3010 P 1930, then past the end
+    ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly));
 }
 
 }  // namespace

@@ -14,12 +14,22 @@
 #include <string>
 #include <vector>
 
+#include "analysis/cards/CardsTemplate.h"
+#include "analysis/componentfunctions/ComponentFunctionColumnDefinition.h"
+#include "analysis/componentfunctions/ComponentFunctionsTemplate.h"
+#include "analysis/components/ComponentsTemplate.h"
+#include "analysis/lines/LinesTemplate.h"
+#include "analysis/timefunctions/TimeFunctionsTemplate.h"
+#include "analysis/TimeFunctionSelectionDefinition.h"
 #include "docwindows/table/GridBodyView.h"
 #include "editors/CaseCodePopup.h"
 #include "editors/DimensionEditorServices.h"
 #include "editors/DimensionPropertiesDialog.h"
 #include "editors/SortComponentsDialog.h"
+#include "files/basefiles/BaseFiles.h"
+#include "files/format/BaseFileRecord.h"
 #include "files/setups/ImportSetupSettings.h"
+#include "files/setups/SaveSetup.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
@@ -39,6 +49,9 @@
 #include "model/dimensions/Dimension.h"
 #include "model/selections/Subset.h"
 #include "model/selections/SubsetList.h"
+#include "model/selections/SubsetRefList.h"
+#include "model/templates/TemplateTree.h"
+#include "platform/FileDialogs.h"
 #include "platform/FilePath.h"
 #include "platform/events/InputEvent.h"
 #include "support/HeadlessInput.h"
@@ -848,6 +861,135 @@ TEST_F(DimensionEditorWindowTest, AnApplyRewritesTheCodesInTheSubsetsSelections)
     ASSERT_TRUE(editor.Apply());
     EXPECT_STREQ(selection->Texts().DimensionText(kAccounts), "1920");
     EXPECT_EQ(DimensionPicture(base, kAccounts), "19 Cash|>1920 Till");
+}
+
+// The fault: change 13 rewrote only the subsets' texts, so templates and save setups went on naming
+// a renamed component by its old code, which after the save named another component or none.
+TEST_F(DimensionEditorWindowTest, AnApplyRewritesTheCodesThatTemplatesAndSaveSetupsStore)
+{
+    AddComponents({{"19", "Cash"}, {"1910", "Till"}, {"1930", "Bank"}});
+    TemplateTree& tree = base.Templates();
+    auto* cards = dynamic_cast<CardsTemplate*>(tree.Insert(base.NewTemplate(TemplateKind::Cards), "Till cards"));
+    auto* lines = dynamic_cast<LinesTemplate*>(tree.Insert(base.NewTemplate(TemplateKind::Lines), "Till lines"));
+    auto* components =
+        dynamic_cast<ComponentsTemplate*>(tree.Insert(base.NewTemplate(TemplateKind::Components), "Till accounts"));
+    auto* times =
+        dynamic_cast<TimeFunctionsTemplate*>(tree.Insert(base.NewTemplate(TemplateKind::TimeFunctions), "Till months"));
+    auto* functions = dynamic_cast<ComponentFunctionsTemplate*>(
+        tree.Insert(base.NewTemplate(TemplateKind::ComponentFunctions), "Till functions"));
+    ASSERT_TRUE(cards && lines && components && times && functions);
+    cards->Selection().SetDimensionText(kAccounts, "1910");
+    lines->Selection().SetDimensionText(kAccounts, "19 | 1910");
+    components->Selection().SetDimensionText(kAccounts, "1910 Till");
+    times->AppendSelectionRow("Takings").Selection().SetDimensionText(kAccounts, "1910");
+    functions->AppendSelectionColumn("Takings").Selection().SetDimensionText(kAccounts, "1910..1930");
+    SubsetRef* own = cards->SubsetRefs().Add("Own");
+    ASSERT_NE(own, nullptr);
+    own->AddSelection("S")->Texts().SetDimensionText(kAccounts, "1910");
+    SaveSetup* setup = BaseFileRecord::Of(base).SaveSetups().Create("Till only");
+    ASSERT_NE(setup, nullptr);
+    setup->Settings().EditCardSelection(base).SetDimensionText(kAccounts, "1910");
+
+    DimensionEditorWindow& editor = Open();
+    Select(editor, "1910");
+    editor.CommitCellEdit(editor.CurrentRow(), 0, "1920");
+    RecordedAnswers answers(0);
+    base.SetModified(false);
+    ASSERT_TRUE(editor.Apply());
+    EXPECT_TRUE(base.IsModified());
+
+    const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "-renamed-codes.vkx";
+    ASSERT_TRUE(SaveBaseToPath(base, FilePath(path), nullptr));
+    std::unique_ptr<Base> read(OpenBaseFile(FilePath(path), nullptr, 0));
+    std::remove(path.c_str());
+    ASSERT_NE(read, nullptr);
+    auto selectionOf = [&read](const char* name) -> const SelectionTexts* {
+        Template* found = read->FindTemplate(name);
+        if (auto* t = dynamic_cast<CardsTemplate*>(found))
+            return &t->Selection();
+        if (auto* t = dynamic_cast<LinesTemplate*>(found))
+            return &t->Selection();
+        if (auto* t = dynamic_cast<ComponentsTemplate*>(found))
+            return &t->Selection();
+        if (auto* t = dynamic_cast<TimeFunctionsTemplate*>(found); t && !t->SelectionRows().empty())
+            return &t->SelectionRows().front()->Selection();
+        if (auto* t = dynamic_cast<ComponentFunctionsTemplate*>(found); t && !t->SelectionColumns().empty())
+            return &t->SelectionColumns().front()->Selection();
+        return nullptr;
+    };
+    struct Case {
+        const char* name;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Till cards", "1920"},
+        {"Till lines", "19 | 1920"},
+        {"Till accounts", "1920 Till"},
+        {"Till months", "1920"},
+        {"Till functions", "1920..1930"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SelectionTexts* texts = selectionOf(c.name);
+        ASSERT_NE(texts, nullptr);
+        ASSERT_NE(texts->DimensionText(kAccounts), nullptr);
+        EXPECT_STREQ(texts->DimensionText(kAccounts), c.text);
+    }
+    auto* readCards = dynamic_cast<CardsTemplate*>(read->FindTemplate("Till cards"));
+    ASSERT_NE(readCards, nullptr);
+    const SubsetRef* readOwn = readCards->SubsetRefs().Find("Own");
+    ASSERT_NE(readOwn, nullptr);
+    ASSERT_EQ(readOwn->SelectionCount(), 1);
+    EXPECT_STREQ(readOwn->SelectionAt(0)->Texts().DimensionText(kAccounts), "1920");
+    const SaveSetup* readSetup = BaseFileRecord::Of(*read).SaveSetups().Find("Till only");
+    ASSERT_NE(readSetup, nullptr);
+    ASSERT_NE(readSetup->Settings().CardSelection(), nullptr);
+    EXPECT_STREQ(readSetup->Settings().CardSelection()->DimensionText(kAccounts), "1920");
+}
+
+TEST_F(DimensionEditorWindowTest, ARewriteLeavesOtherDimensionsAndSelectionsOfAnotherBaseAlone)
+{
+    AddComponents({{"19", "Cash"}, {"1910", "Till"}});
+    auto* mine = dynamic_cast<CardsTemplate*>(base.Templates().Insert(base.NewTemplate(TemplateKind::Cards), "Mine"));
+    ASSERT_NE(mine, nullptr);
+    mine->Selection().SetDimensionText(kAccounts, "1910");
+    mine->Selection().SetDimensionText(kAccounts + 1, "1910");
+    // A setup whose selection was read for another base: taking it for editing would empty it.
+    Base other{FilePath(), 1};
+    SaveSetup* setup = BaseFileRecord::Of(base).SaveSetups().Create("Theirs");
+    ASSERT_NE(setup, nullptr);
+    setup->Settings().EditCardSelection(other).SetDimensionText(kAccounts, "1910");
+
+    DimensionEditorWindow& editor = Open();
+    Select(editor, "1910");
+    editor.CommitCellEdit(editor.CurrentRow(), 0, "1920");
+    RecordedAnswers answers(0);
+    ASSERT_TRUE(editor.Apply());
+    EXPECT_STREQ(mine->Selection().DimensionText(kAccounts), "1920");
+    EXPECT_STREQ(mine->Selection().DimensionText(kAccounts + 1), "1910") << "another dimension's text";
+    ASSERT_NE(setup->Settings().CardSelection(), nullptr);
+    EXPECT_STREQ(setup->Settings().CardSelection()->DimensionText(kAccounts), "1910");
+    setup->Settings().ClearSelection();  // it must not outlive the base it was read for
+}
+
+TEST_F(DimensionEditorWindowTest, SaveAsImportsComponentsFromAChosenTextFile)
+{
+    AddComponents({{"19", "Cash"}});
+    const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "-chosen-components.txt";
+    std::ofstream(path, std::ios::binary) << "1910\tTill\r\n1930\tBank\r\n";
+    HeadlessFileDialogs dialogs;
+    ScopedService<FileDialogService> dialogScope{&dialogs};
+    DimensionEditorWindow& editor = Open();
+    dialogs.QueueCancel();
+    EXPECT_EQ(editor.ImportComponentsFromChosenFile(), 0);
+    EXPECT_EQ(editor.FindNodeByCode("1910"), kNoNode) << "a cancelled dialog imports nothing";
+    dialogs.QueueAnswer(path);
+    EXPECT_EQ(editor.ImportComponentsFromChosenFile(), 2);
+    std::remove(path.c_str());
+    const uint32_t till = editor.FindNodeByCode("1910");
+    ASSERT_NE(till, kNoNode);
+    EXPECT_EQ(editor.FullCode(editor.Node(till).parent), "19");
+    EXPECT_EQ(DimensionPicture(base, kAccounts), "19 Cash") << "the base changes only when applied";
 }
 
 }  // namespace

@@ -85,6 +85,12 @@ CardsTemplate::~CardsTemplate() = default;
 
 void CardsTemplate::SetDefaults() { settings.SetDefaults(GetBase(), GetDateStyle()); }
 
+void CardsTemplate::OnBaseChange(const ChangeRecord& record)
+{
+    AnalysisTemplate::OnBaseChange(record);
+    (void)selection.FollowRenamedCodes(record);
+}
+
 void CardsTemplate::Reset()
 {
     AnalysisTemplate::Reset();

@@ -42,6 +42,9 @@ public:
     void SetDefaults();
 
     void Reset() override;
+    // The AnalysisTemplate handling; the selection texts follow the codes a dimension editor's apply
+    // gives (change 13).
+    void OnBaseChange(const ChangeRecord& record) override;
     void ReadKeyLine(TextReader& reader, const TemplateReadContext& context) override;
     void WriteDefinition(TextWriter& writer) const override;
     // The template element's contents up to "</template>": "selection", "columns", "contents",

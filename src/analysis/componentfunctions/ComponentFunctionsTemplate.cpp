@@ -483,6 +483,8 @@ void ComponentFunctionsTemplate::OnBaseChange(const ChangeRecord& record)
     LevelTreeTemplate::OnBaseChange(record);
     for (const std::unique_ptr<ComponentFunctionColumnDefinition>& column : columns)
         column->OnBaseChange(record);
+    for (ComponentFunctionSelectionDefinition* column : selectionColumns)
+        (void)column->Selection().FollowRenamedCodes(record);
 }
 
 int64_t ComponentFunctionsTemplate::StoredSize() const

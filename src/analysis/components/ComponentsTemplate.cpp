@@ -82,6 +82,12 @@ ComponentsTemplate::ComponentsTemplate(Base& base)
 
 ComponentsTemplate::~ComponentsTemplate() = default;
 
+void ComponentsTemplate::OnBaseChange(const ChangeRecord& record)
+{
+    LevelTreeTemplate::OnBaseChange(record);
+    (void)selection.FollowRenamedCodes(record);
+}
+
 void ComponentsTemplate::Reset()
 {
     LevelTreeTemplate::Reset();

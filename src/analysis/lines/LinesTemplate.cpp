@@ -193,6 +193,12 @@ LinesTemplate::~LinesTemplate() = default;
 
 void LinesTemplate::SetDefaults() { settings.SetDefaults(GetBase(), GetDateStyle()); }
 
+void LinesTemplate::OnBaseChange(const ChangeRecord& record)
+{
+    AnalysisTemplate::OnBaseChange(record);
+    (void)selection.FollowRenamedCodes(record);
+}
+
 void LinesTemplate::Reset()
 {
     AnalysisTemplate::Reset();

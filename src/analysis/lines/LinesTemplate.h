@@ -96,6 +96,9 @@ public:
     void ShowSingleStatistic(int32_t valueMode);
 
     void Reset() override;
+    // The AnalysisTemplate handling; the selection texts follow the codes a dimension editor's apply
+    // gives (change 13).
+    void OnBaseChange(const ChangeRecord& record) override;
     void ReadKeyLine(TextReader& reader, const TemplateReadContext& context) override;
     void FinishRead(const TemplateReadContext& context) override;
     void WriteDefinition(TextWriter& writer) const override;

@@ -875,6 +875,8 @@ void TimeFunctionsTemplate::OnBaseChange(const ChangeRecord& record)
     AnalysisTemplate::OnBaseChange(record);
     for (const std::unique_ptr<TimeFunctionRowDefinition>& row : rows)
         row->OnBaseChange(record);
+    for (TimeFunctionSelectionDefinition* row : selectionRows)
+        (void)row->Selection().FollowRenamedCodes(record);
 }
 
 int64_t TimeFunctionsTemplate::StoredSize() const

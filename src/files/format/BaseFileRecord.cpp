@@ -61,9 +61,28 @@ void BaseFileInfo::FillForThisProgram()
     saveTime = now.ToSeconds();
 }
 
-BaseFileRecord::BaseFileRecord(Base& owner) : base(owner), saveSetups(&owner), importSetups(&owner) {}
+BaseFileRecord::BaseFileRecord(Base& owner) : base(owner), saveSetups(&owner), importSetups(&owner)
+{
+    // Selection texts are stored with the setups; they follow renamed codes as the subsets' do.
+    base.AddReceiver(ChangeStage::SecondDependents, this);
+}
 
-BaseFileRecord::~BaseFileRecord() = default;
+BaseFileRecord::~BaseFileRecord()
+{
+    base.RemoveReceiver(ChangeStage::SecondDependents, this);
+}
+
+void BaseFileRecord::OnBaseChange(const ChangeRecord& record)
+{
+    if (record.GetCodeRewriter() == nullptr)
+        return;
+    for (SaveSetup* setup = saveSetups.First(); setup != nullptr; setup = setup->Next()) {
+        // A selection read for another base is left alone (editing it would make it empty).
+        const SelectionTexts* selection = setup->Settings().CardSelection();
+        if (selection != nullptr && &selection->GetBase() == &base)
+            (void)setup->Settings().EditCardSelection(base).FollowRenamedCodes(record);
+    }
+}
 
 BaseFileRecord& BaseFileRecord::Of(Base& base)
 {

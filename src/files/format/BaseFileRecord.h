@@ -12,6 +12,7 @@
 #include "foundation/strings/HeapText.h"
 #include "model/base/Base.h"
 #include "model/base/BaseFileHooks.h"
+#include "model/base/ChangeRecord.h"
 #include "model/base/SavedSections.h"
 
 namespace vek {
@@ -39,10 +40,13 @@ struct BaseFileInfo {
 // What the base-file code keeps per base: the save setups, the sections kept as read, who saved the
 // file, the state of the running read, the line-history and compression settings and the marks of a
 // load or save. Made on first use and owned by the base (Base::FileData).
-class BaseFileRecord final : public BaseFileData {
+class BaseFileRecord final : public BaseFileData, public ChangeReceiver {
 public:
     explicit BaseFileRecord(Base& base);
     ~BaseFileRecord() override;
+
+    // Change 13 of a dimension editor's apply: the save setups' card selections name the new codes.
+    void OnBaseChange(const ChangeRecord& record) override;
 
     // The base's record, made when it has none (a base without one cannot lose anything: the record
     // holds nothing but defaults until something is stored).

@@ -222,6 +222,9 @@ void Base::ApplyChange(const ChangeRecord& record)
     bool templateSubset = record.IsTemplateSubset();
     if (code == kChangeSelectionRelevant || (code == kChangeSubset && !templateSubset))
         PassToReceivers(ChangeStage::SecondDependents, record);
+    // 4b. Codes renamed by a dimension editor's apply reach the texts the templates store.
+    if (code == kChangeSelectionRelevant && record.base == this && record.GetCodeRewriter() != nullptr)
+        templates->PassChange(record);
     // 5. Link renames reach the templates and the time scales.
     if (code == kChangeLinkRename) {
         templates->PassChange(record);

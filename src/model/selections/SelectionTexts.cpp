@@ -9,6 +9,7 @@
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
 #include "model/base/Base.h"
+#include "model/base/ChangeRecord.h"
 #include "model/dimensions/ComponentCodeRewriter.h"
 #include "model/selections/Selection.h"
 
@@ -180,6 +181,15 @@ bool SelectionTexts::RewriteComponentCodes(int32_t d, const ComponentCodeRewrite
     if (!rewriter.RewriteComponentCodes(text))
         return false;
     SetDimensionText(d, text.c_str());
+    return true;
+}
+
+bool SelectionTexts::FollowRenamedCodes(const ChangeRecord& record)
+{
+    const ComponentCodeRewriter* rewriter = record.GetCodeRewriter();
+    if (rewriter == nullptr || record.base != &base || !RewriteComponentCodes(record.dimension, *rewriter))
+        return false;
+    base.SetModified(true);
     return true;
 }
 

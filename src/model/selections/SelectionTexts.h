@@ -13,6 +13,7 @@
 namespace vek {
 
 class ComponentCodeRewriter;
+struct ChangeRecord;
 
 class Base;
 class BitSet;
@@ -82,6 +83,9 @@ public:
     // Change 13 of a dimension editor's apply: d's text names the components by their new codes.
     // False when it was left as it was.
     bool RewriteComponentCodes(int32_t d, const ComponentCodeRewriter& rewriter);
+    // The same for a change record: only change 13 of an apply on this base rewrites, and a rewrite
+    // marks the base modified, since the texts are stored with it. False when nothing changed.
+    bool FollowRenamedCodes(const ChangeRecord& record);
     const DateExpression& From() const { return from; }
     const DateExpression& To() const { return to; }
     DateExpression& From() { return from; }

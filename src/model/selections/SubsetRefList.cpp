@@ -141,6 +141,16 @@ SubsetRef* SubsetRefList::Add(const char* name)
     return refs.back().get();
 }
 
+bool SubsetRefList::FollowRenamedCodes(const ChangeRecord& record)
+{
+    bool changed = false;
+    for (const std::unique_ptr<SubsetRef>& ref : refs) {
+        for (const std::unique_ptr<SelectionRef>& selection : ref->selections)
+            changed = selection->texts.FollowRenamedCodes(record) || changed;
+    }
+    return changed;
+}
+
 void SubsetRefList::Clear()
 {
     refs.clear();

@@ -14,6 +14,7 @@
 namespace vek {
 
 class Base;
+struct ChangeRecord;
 class Selection;
 class SubsetList;
 class TextReader;
@@ -124,6 +125,9 @@ public:
     bool ReadKeyLine(TextReader& reader);
     // Every reference's lines, in order.
     void Write(TextWriter& writer) const;
+    // Change 13 of a dimension editor's apply: every selection's texts name the new codes
+    // (SelectionTexts::FollowRenamedCodes). False when nothing changed.
+    bool FollowRenamedCodes(const ChangeRecord& record);
 
 private:
     Base& base;

@@ -293,6 +293,9 @@ void AnalysisTemplate::OnBaseChange(const ChangeRecord& record)
     Template::OnBaseChange(record);
     if (const LinkRename* rename = record.GetLinkRename(); rename != nullptr)
         rename->ApplyToText(notes.Field());
+    // Own subsets are stored with the template: their selections follow renamed codes like the
+    // base's subsets do.
+    (void)subsetRefs.FollowRenamedCodes(record);
 }
 
 void AnalysisTemplate::Reset()
