@@ -14,10 +14,22 @@ PrintOptions PrintOptions::FromPageOptions(const PageOptions& page)
     options.title = page.flagT;
     options.dateAndTime = page.flagU;
     options.notes = page.flagN;
+    options.definition = page.flagD;
     options.columnTitles = page.flagC;
     options.dataRows = page.flagA;
     options.numbering = page.mode >= 0 && page.mode <= 3 ? PageNumbering(page.mode) : PageNumbering::PageCountInBrackets;
     return options;
+}
+
+void PrintOptions::StoreInto(PageOptions& page) const
+{
+    page.flagT = title;
+    page.flagU = dateAndTime;
+    page.flagN = notes;
+    page.flagD = definition;
+    page.flagC = columnTitles;
+    page.flagA = dataRows;
+    page.mode = int32_t(numbering);
 }
 
 namespace {
