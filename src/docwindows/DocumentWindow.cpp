@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "docwindows/strip/DimensionStripRows.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/TextIds.h"
@@ -176,6 +177,7 @@ CommandTarget* DocumentWindow::Notify(int32_t code)
     if ((code == kNotifyActivation || code == kNotifyTick) && base && IsActive() && Base::CurrentBase() != base)
         Base::SetCurrentBase(base);
     CommandTarget* answer = Window::Notify(code);
+    UpdateStripOnNotice(code);
     if (code == kNotifyClosing)
         PostChange(kChangeWindowClosing);
     else if (code == kNotifyOpened)
@@ -192,6 +194,7 @@ CommandTarget* DocumentWindow::Query(void* request)
     int32_t code = notification->record.code;
     if (code == kChangeWindowCalculated && notification->object == this)
         LogCalculated();
+    UpdateStripOnChange(code);
     if ((code == kChangeBaseOpened || code == kChangeBaseClosing) && kind != DocumentKind::BaseStatus) {
         SetOwner(GetOwnerForKind(base, kind));
         RebuildPlatformTitle();

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 namespace vek {
 
 class Base;
+class DimensionStripRows;
 class DocumentContentView;
 class FilePath;
 class HeaderBar;
@@ -20,6 +22,7 @@ class IconButtonStrip;
 class OutlineNode;
 class OutlineView;
 class PushButton;
+class Selection;
 class String;
 class Template;
 class TextWriter;
@@ -103,6 +106,12 @@ public:
     CommandTarget* ControlCommand(Control& control) override;
     // A tool chosen in the tool strip becomes the window's tool (SetTool).
     CommandTarget* ControlAction() override;
+    // Home, End, Page Up and Page Down that nothing else took step through the rows (steps -9, 9, -1
+    // and 1 with the modifier bits, MoveToAdjacentRow from the event loop); Home and End without
+    // modifiers stay with a focused text field.
+    int32_t KeyDown(InputEvent& event, Pane* pane) override;
+    // The kModifier... bits of the event's modifier keys (caps lock left out).
+    static uint32_t RowKeyModifiers(const InputEvent& event);
     // The header bar follows the width; the outline the height; the content view both.
     void Resized(int32_t dw, int32_t dh) override;
 
@@ -142,6 +151,38 @@ public:
     IconButtonStrip* ToolStrip() const { return toolStrip; }
     OutlineView* Outline() const { return outlineView; }
     DocumentContentView* ContentView() const { return contentView; }
+
+    // --- The dimension strip (DimensionStripRows; DocumentWindowStrip.cpp) -----------------------------
+    // The pane that holds the strip's rows: the window itself unless set before the strip is made.
+    void SetStripParent(Pane& parent);
+    // Clears the full strip's rows, keeps the frame and builds the full strip: a row for every
+    // dimension with components, loaded from the strip selection when one is bound.
+    void ResetDimensionStrip(const Rect& frame);
+    // The from and to date rows (items item and item + 1), the card-title, line-text and notes rows,
+    // the compact strip (its rows numbered from the item base) and the subset row below it.
+    void CreateDateRows(const Rect& frame, int32_t item);
+    void CreateTextRows(const Rect& frame);
+    void InitCompactStrip(const Rect& frame, int32_t itemBase);
+    void CreateSubsetRow(const Rect& frame, int32_t item);
+    // Binds the selection (null: none) and shows it in every row; the compact strip is rebuilt for
+    // the dimensions that carry a condition. The selection must outlive its binding.
+    void LoadDimensionStrip(Selection* selection);
+    // Destroys every row of the strip and forgets its frames.
+    void ClearDimensionStrip();
+    // The strip's rows; null until a strip operation made them.
+    DimensionStripRows* StripRows() const { return strip.get(); }
+    Selection* StripSelection() const { return stripSelection; }
+    // The rectangle of a strip item (GetItemRect of the strip's layout); empty without a strip.
+    Rect GetStripItemRect(int32_t item) const;
+    // Whether a window item is enabled: a compact strip row's item (67-90, the row of dimension
+    // item - 67) only while its dimension is shown, and the last row's not while the add popup lies
+    // over it; every other item is.
+    virtual bool IsItemEnabled(int32_t item);
+    // The strip's height for a panel: see DimensionStrip::GetStripHeight; `wanted` without a strip.
+    int32_t GetStripHeight(int32_t wanted) const;
+    // A committed text of a strip row goes into the strip selection; the add popup's items and choice.
+    CommandTarget* FormatControlText(String& text, Control& control) override;
+    CommandTarget* PopupNotify(PopupItemRecord& record) override;
 
     // --- The window's own operations, with their defaults --------------------------------------------
     // Moves the outline's current node (1 next, −1 previous, −9 first, else last).
@@ -237,7 +278,16 @@ private:
     DocumentKind kind;
     void TrackDivider(InputEvent& event);
 
+    // Change 15 (a dimension gained or lost its components) brings the full strip up to date; the
+    // state notice 17 rebuilds a compact strip that gained a row.
+    void UpdateStripOnChange(int32_t code);
+    void UpdateStripOnNotice(int32_t code);
+    DimensionStripRows& MakeStripRows();
+
     Base* base;
+    Pane* stripParent = nullptr;
+    Selection* stripSelection = nullptr;
+    std::unique_ptr<DimensionStripRows> strip;
     // Set when the base announced its closing: a window that closes after it (a deferred close) must
     // not log or post through the freed base.
     bool baseGone = false;

@@ -79,6 +79,8 @@ public:
     bool RebuildIfChanged();
 
     const DimensionStrip& Layout() const { return strip; }
+    // Where the first full-strip row goes; a zero right edge: no full strip.
+    const Rect& FullFrame() const { return fullFrame; }
     ComponentSelectorRow* FullRow(int32_t d) const { return d >= 0 && d < 32 ? fullRows[size_t(d)] : nullptr; }
     // The compact row of the dimension; null when it is not shown.
     ComponentSelectorRow* CompactRow(int32_t d) const;

@@ -22,6 +22,17 @@ PrintOptions PrintOptions::FromPageOptions(const PageOptions& page)
     return options;
 }
 
+void PrintOptions::StoreInto(PageOptions& page) const
+{
+    page.flagT = title;
+    page.flagU = dateAndTime;
+    page.flagN = notes;
+    page.flagD = definition;
+    page.flagC = columnTitles;
+    page.flagA = dataRows;
+    page.mode = int32_t(numbering);
+}
+
 namespace {
 
 std::vector<PrintColumnPage> MakePrintColumnPages(const TableWindow& window, int32_t pageWidth)

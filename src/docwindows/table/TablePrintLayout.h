@@ -15,8 +15,8 @@ struct PageOptions;
 enum class PageNumbering : int32_t { None = 0, Page = 1, PageOfCount = 2, PageCountInBrackets = 3 };
 
 // What a table window prints. A template keeps these as its page options: flag t the title, u the date
-// and time, n the notes, c the column titles, d the definition, a the data rows, and the page mode the
-// numbering; no page flag holds the header rows, which are printed.
+// and time, n the notes, d the definition, c the column titles, a the data rows, and the page mode the
+// numbering; no page flag holds the header rows, which are printed unless the panel turns them off.
 struct PrintOptions {
     bool title = true;
     bool dateAndTime = true;
@@ -28,6 +28,8 @@ struct PrintOptions {
     bool dataRows = true;
 
     static PrintOptions FromPageOptions(const PageOptions& page);
+    // The page flags and mode these options stand for; the layout blocks are left as they are.
+    void StoreInto(PageOptions& page) const;
 };
 
 // The height of the page header (the title, the date and time, the page number and the line under

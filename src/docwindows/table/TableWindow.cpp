@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "docwindows/table/ExportOptionsPanel.h"
+#include "docwindows/table/TablePanelControls.h"
 #include "docwindows/table/GridBodyView.h"
 #include "docwindows/table/GridHeaderView.h"
 #include "gui/Application.h"
@@ -12,6 +13,7 @@
 #include "gui/MenuRefresh.h"
 #include "gui/lists/ScrollBar.h"
 #include "gui/lists/ScrollNotice.h"
+#include "model/selections/SubsetList.h"
 
 namespace vek {
 
@@ -31,13 +33,23 @@ TableWindow::TableWindow(DocumentKind kind, const OriginSize& frame, Template* s
 {
     if (shownTemplate != nullptr)
         SetShownObject(shownTemplate, shownTemplate);
-    if (const auto* analysis = dynamic_cast<const AnalysisTemplate*>(shownTemplate))
+    if (base != nullptr)
+        windowSubsets = std::make_unique<SubsetList>(*base, SubsetListKind::Local);
+    if (const auto* analysis = dynamic_cast<const AnalysisTemplate*>(shownTemplate)) {
         printOptions = PrintOptions::FromPageOptions(analysis->Page());
+        exportOptions = analysis->Export();
+        if (analysis->NotesText() != nullptr)
+            notes = analysis->NotesText();
+        if (windowSubsets != nullptr)
+            windowSubsets->CopyFrom(analysis->SubsetRefs());
+    }
 }
 
 TableWindow::~TableWindow()
 {
     PrepareDestruction();
+    // A subset window must not outlive the window subset it edits.
+    CloseWindowSubsetWindows();
     // The columns unlink themselves; the views and bars are children and go with the pane.
     while (firstColumn != nullptr)
         delete firstColumn;

@@ -26,6 +26,8 @@ class GridBodyView;
 class GridHeaderView;
 class PanelResizeHandle;
 class ScrollBar;
+class SubsetList;
+class TablePanelControls;
 class TableTextWriter;
 class Template;
 class TextWriter;
@@ -124,6 +126,16 @@ public:
     void UpdateMenus() override;
     int32_t DoCommand(MenuItem& item) override;
     CommandTarget* ScrollChanged(ScrollNotice& record) override;
+    // The subset item (3133) is enabled only while the base or the window has subsets.
+    bool IsItemEnabled(int32_t item) override;
+    // A link's new name (change 63) is written into the notes and the pending edit text.
+    CommandTarget* Query(void* request) override;
+    // Return or Enter with a modifier opens or closes the panel (TogglePanel); the rest as every
+    // document window.
+    int32_t KeyDown(InputEvent& event, Pane* pane) override;
+    // With a vertical scroll bar and no modifiers, steps -9, -1, 1 and 9 scroll to the first row,
+    // one row back, one row on and the last; otherwise as every document window.
+    void MoveToAdjacentRow(int32_t step, uint32_t modifiers) override;
     void Resized(int32_t dw, int32_t dh) override;
 
     // --- the grid's views and layout ----------------------------------------------------------------
@@ -360,6 +372,18 @@ public:
     void BuildExportOptionsPanel(Point at);
     void RemoveExportOptionsPanel();
     ExportOptionsPanel* ExportPanel() const { return exportPanel.get(); }
+    // The panel's own controls beside the export options (the window's subsets and notes, the grid
+    // and print groups); built and removed with them.
+    TablePanelControls* PanelControls() const { return panelControls.get(); }
+    // The window's own subsets, made for its base and copied from the template's; null without a base.
+    SubsetList* WindowSubsets() const { return windowSubsets.get(); }
+    // The grid's two settings (kRowLinesSetting, kColumnLinesSetting in TablePanelControls.h): which
+    // rows get a line along their bottom, and whether the cells of the data rows get one at their
+    // right edge. A change redraws the grid in view modes 0 and 3.
+    int32_t GridSetting(int32_t which) const { return which == 0 || which == 1 ? gridSettings[size_t(which)] : 0; }
+    void SetGridSetting(int32_t which, int32_t value);
+    // Whether the row gets a grid line along its bottom: by the row-lines setting's rule by default.
+    virtual bool IsLinedRow(int32_t row);
     // The panel's controls store their values; the export button runs the export command.
     CommandTarget* ControlChanged(Control& control) override;
     CommandTarget* PopupNotify(PopupItemRecord& record) override;
@@ -492,6 +516,8 @@ private:
     void PlaceEditField();
     bool EditFieldShown() const;
     void ShowHorizontalBar(bool show);
+    // Closes the windows that show a subset of the window's own (they edit it in place).
+    void CloseWindowSubsetWindows();
     // Makes, places and shows the panel buttons as the panel's height and the window's width ask.
     void PlacePanelButtons();
     int32_t BodyWidth() const;
@@ -504,6 +530,9 @@ private:
 
     ExportOptions exportOptions;
     std::unique_ptr<ExportOptionsPanel> exportPanel;
+    std::unique_ptr<TablePanelControls> panelControls;
+    std::unique_ptr<SubsetList> windowSubsets;
+    std::array<int32_t, 2> gridSettings{};
     std::string notes;
     int32_t firstDataRow = 0;
     std::unique_ptr<FilePath> exportPath;

@@ -5,6 +5,7 @@
 
 #include "docwindows/table/GridBodyView.h"
 #include "docwindows/table/GridHeaderView.h"
+#include "docwindows/table/TablePanelControls.h"
 #include "drawing/Shapes.h"
 #include "drawing/TextLayout.h"
 #include "foundation/strings/String.h"
@@ -108,6 +109,17 @@ void TableWindow::DrawGrid(const Rect& area)
             }
         }
         UseColourIndices(10, back);
+        if (gridSettings[kColumnLinesSetting] != 0 && row >= firstDataRow) {
+            for (ColumnHeader* column = firstColumn; column != nullptr; column = column->next) {
+                const int32_t right = column->right - scroll;
+                if (right > area.left && right - 1 < area.right)
+                    FillRectColor(Rect{ClampCoordinate(top), ClampCoordinate(right - 1), ClampCoordinate(bottom),
+                                       ClampCoordinate(right)},
+                                  kGridLineColour);
+            }
+        }
+        if (!rowRecord.separator && IsLinedRow(row))
+            DrawGridLine(area.left, bottom - 1, rightEnd);
         firstDrawn = false;
         top = bottom;
     }

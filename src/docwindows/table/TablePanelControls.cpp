@@ -1,0 +1,302 @@
+// TablePanelControls: building the panel's own controls over the window and writing changes back.
+#include "docwindows/table/TablePanelControls.h"
+
+#include <algorithm>
+#include <string>
+
+#include "docwindows/DefinitionBlocks.h"
+#include "docwindows/controls/SelectorRowOpeners.h"
+#include "docwindows/table/TableWindow.h"
+#include "foundation/messages/LocalizedText.h"
+#include "foundation/messages/OutOfMemory.h"
+#include "foundation/messages/PendingError.h"
+#include "foundation/messages/TextIds.h"
+#include "foundation/strings/String.h"
+#include "gui/PushButton.h"
+#include "gui/containers/GroupBox.h"
+#include "gui/controls/CheckBox.h"
+#include "gui/editing/TextField.h"
+#include "gui/lists/PopupButton.h"
+#include "gui/lists/PopupItemRecord.h"
+#include "gui/lists/PopupItemText.h"
+#include "model/selections/SubsetList.h"
+#include "platform/events/ProgramEvents.h"
+
+namespace vek {
+
+namespace {
+
+// Where the controls sit, from the panel part's top left ({top, left, height, width}).
+constexpr OriginSize kSubsetPopupFrame{2, 0, 16, 170};
+constexpr OriginSize kNewSubsetFrame{22, 0, 20, 110};
+constexpr OriginSize kNotesFrame{48, 0, 82, 170};
+constexpr OriginSize kGridGroupFrame{14, 180, 46, 170};
+constexpr OriginSize kPrintGroupFrame{14, 360, 112, 190};
+constexpr int32_t kPanelLabelWidth = 62;
+
+constexpr int32_t kPrintBoxTexts[TablePanelControls::kPrintBoxCount] = {
+    text::kNotesCaption, text::kSelectionTitle, text::kCopyColumnTitles, text::kHeaderRowsOption, text::kRowsOption,
+};
+// The rows popup's texts by item; 0 is the divider.
+constexpr int32_t kRowLinesTexts[] = {
+    text::kGridLinesNone,           text::kGridLinesEveryRow,        text::kGridLinesEverySecondRow,
+    text::kGridLinesEveryThirdRow,  text::kGridLinesEveryFifthRow,   text::kGridLinesEveryTenthRow,
+    0,                              text::kGridLinesDataRows,        text::kGridLinesLevelRows,
+};
+constexpr int32_t kColumnLinesTexts[] = {text::kGridLinesNone, text::kGridLinesVertical};
+// The page numbering's items are the same in every language.
+constexpr const char* kPageNumberingNames[] = {"-", "1", "1/n", "1(n)"};
+constexpr int32_t kPageNumberingCount = 4;
+
+OriginSize PanelPartFrame(Point origin, OriginSize frame)
+{
+    frame.top = ClampCoordinate(frame.top + origin.v);
+    frame.left = ClampCoordinate(frame.left + origin.h);
+    return frame;
+}
+
+CheckBox* MakePanelCheckBox(Pane& enclosure, const OriginSize& frame, int32_t id, int32_t textId, bool value)
+{
+    auto* box = new CheckBox(enclosure, frame, id, true);
+    box->SetLabel(textId);
+    box->SetValue(value);
+    return box;
+}
+
+PopupButton* MakePanelPopup(Pane& enclosure, const OriginSize& frame, int32_t id, int32_t count, int32_t current,
+                            int32_t labelId)
+{
+    auto* popup = new PopupButton(enclosure, frame, id, count, std::clamp(current, 0, count - 1), true);
+    popup->SetTitle(labelId);
+    popup->SetLabelWidth(kPanelLabelWidth);
+    return popup;
+}
+
+// The n of the line rule: every nth row from the row before the first data row.
+constexpr int32_t kRowLineSteps[] = {0, 1, 2, 3, 5, 10};
+
+}  // namespace
+
+bool IsRowLinedByRule(int32_t setting, int32_t row, int32_t firstDataRow)
+{
+    const int64_t n = int64_t(row) - firstDataRow + 1;
+    if (n < 0)
+        return false;
+    if (setting == kRowLinesDataRows)
+        return n >= 1;
+    if (setting <= 0 || setting >= int32_t(std::size(kRowLineSteps)))
+        return false;
+    return n % kRowLineSteps[setting] == 0;
+}
+
+TablePanelControls::TablePanelControls(TableWindow& owner, Point at) : window(owner)
+{
+    SubsetList* subsets = window.WindowSubsets();
+    subsetPopup = new PopupButton(window, PanelPartFrame(at, kSubsetPopupFrame), panel_item::kSubsetPopup,
+                                  subsets != nullptr ? subsets->Count() : 0, 0, true);
+    subsetPopup->SetTitle(text::kSubsetCondition);
+    subsetPopup->SetLabelWidth(50);
+    newSubset = new PushButton(window, PanelPartFrame(at, kNewSubsetFrame), panel_item::kNewSubset);
+    newSubset->SetLabel(text::kNewSubset);
+    newSubset->SetEnabled(subsets != nullptr);
+    notesField = new TextField(window, PanelPartFrame(at, kNotesFrame), panel_item::kNotes, true, true);
+    notesField->SetTextFlags(kTextWrap, kTextWrap);
+    notesField->SetReturnMode(ReturnMode::Type);
+
+    gridGroup = new GroupBox(window, PanelPartFrame(at, kGridGroupFrame), panel_item::kGridGroup, true);
+    gridGroup->SetTitle(text::kGridGroup);
+    rowLines = MakePanelPopup(*gridGroup, OriginSize{2, 6, 15, 156}, panel_item::kRowLines, RowLinesItemCount(),
+                              window.GridSetting(kRowLinesSetting), text::kGridRowLinesLabel);
+    columnLines = MakePanelPopup(*gridGroup, OriginSize{21, 6, 15, 156}, panel_item::kColumnLines, 2,
+                                 window.GridSetting(kColumnLinesSetting), text::kGridColumnLinesLabel);
+
+    printGroup = new GroupBox(window, PanelPartFrame(at, kPrintGroupFrame), panel_item::kPrintGroup, true);
+    printGroup->SetTitle(text::kPrintGroup);
+    const PrintOptions& print = Print();
+    printTitle = MakePanelCheckBox(*printGroup, OriginSize{2, 8, 14, 84}, panel_item::kPrintTitle,
+                                   text::kPrintTitleOption, print.title);
+    printDate = MakePanelCheckBox(*printGroup, OriginSize{2, 94, 14, 92}, panel_item::kPrintDate,
+                                  text::kPrintDateOption, print.dateAndTime);
+    pageNumbering = MakePanelPopup(*printGroup, OriginSize{19, 8, 15, 170}, panel_item::kPageNumbering,
+                                   kPageNumberingCount, int32_t(print.numbering), text::kPrintPageNumbers);
+    for (int32_t i = 0; i < kPrintBoxCount; ++i) {
+        // Two columns: notes, definition and column titles; header rows and data rows.
+        const int16_t top = int16_t(37 + 15 * (i % 3));
+        const int16_t left = i < 3 ? 8 : 104;
+        printBoxes[size_t(i)] = MakePanelCheckBox(*printGroup, OriginSize{top, left, 14, 92}, panel_item::kFirstPrintBox + i,
+                                                  kPrintBoxTexts[i], *PrintFlag(i));
+    }
+    printButton = new PushButton(*printGroup, OriginSize{84, 8, 20, 80}, panel_item::kPrintButton);
+    printButton->SetLabel(text::kMenuPrint);
+    printButton->SetEllipsis(true);
+    pageSetupButton = new PushButton(*printGroup, OriginSize{84, 96, 20, 86}, panel_item::kPageSetupButton);
+    pageSetupButton->SetLabel(text::kMenuPageSetup);
+    pageSetupButton->SetEllipsis(true);
+    Load();
+}
+
+TablePanelControls::~TablePanelControls()
+{
+    delete printGroup;
+    delete gridGroup;
+    delete notesField;
+    delete newSubset;
+    delete subsetPopup;
+}
+
+int32_t TablePanelControls::RowLinesItemCount() const
+{
+    return window.WindowKind() == DocumentKind::ComponentsAnalysis ? kRowLinesGroups + 1 : kRowLinesGroups;
+}
+
+PrintOptions& TablePanelControls::Print() const { return window.GetPrintOptions(); }
+
+bool* TablePanelControls::PrintFlag(int32_t index) const
+{
+    PrintOptions& print = Print();
+    bool* flags[kPrintBoxCount] = {&print.notes, &print.definition, &print.columnTitles, &print.headerRows, &print.dataRows};
+    return flags[index];
+}
+
+void TablePanelControls::Load()
+{
+    const SubsetList* subsets = window.WindowSubsets();
+    subsetPopup->SetItemCount(subsets != nullptr ? subsets->Count() : 0);
+    notesField->SetText(window.Notes().c_str());
+    rowLines->SelectItem(std::clamp(window.GridSetting(kRowLinesSetting), 0, RowLinesItemCount() - 1), 0);
+    columnLines->SelectItem(window.GridSetting(kColumnLinesSetting) != 0 ? 1 : 0, 0);
+    const PrintOptions& print = Print();
+    printTitle->SetValue(print.title);
+    printDate->SetValue(print.dateAndTime);
+    pageNumbering->SelectItem(std::clamp(int32_t(print.numbering), 0, kPageNumberingCount - 1), 0);
+    for (int32_t i = 0; i < kPrintBoxCount; ++i)
+        printBoxes[size_t(i)]->SetValue(*PrintFlag(i));
+}
+
+bool TablePanelControls::ControlChanged(Control& control)
+{
+    if (&control == printTitle) {
+        Print().title = printTitle->Value();
+        return true;
+    }
+    if (&control == printDate) {
+        Print().dateAndTime = printDate->Value();
+        return true;
+    }
+    for (int32_t i = 0; i < kPrintBoxCount; ++i) {
+        if (&control == printBoxes[size_t(i)]) {
+            *PrintFlag(i) = printBoxes[size_t(i)]->Value();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TablePanelControls::PopupNotify(PopupItemRecord& record)
+{
+    if (record.popup == subsetPopup) {
+        SubsetList* subsets = window.WindowSubsets();
+        Subset* subset = subsets != nullptr ? subsets->GetAt(record.index) : nullptr;
+        if (record.kind == PopupItemKind::Describe) {
+            ConstHeapText name = subset != nullptr ? subset->GetName() : nullptr;
+            SetPopupItemText(record, name != nullptr ? name : "");
+        } else if (subset != nullptr) {
+            (void)Service<SelectorRowOpeners>::Get().OpenSubset(*subset);
+        }
+        return true;
+    }
+    struct Popup {
+        PopupButton* popup;
+        const int32_t* texts;
+        int32_t count;
+    };
+    const Popup textPopups[] = {{rowLines, kRowLinesTexts, RowLinesItemCount()},
+                                {columnLines, kColumnLinesTexts, int32_t(std::size(kColumnLinesTexts))}};
+    for (const Popup& entry : textPopups) {
+        if (record.popup != entry.popup)
+            continue;
+        if (record.index < 0 || record.index >= entry.count)
+            return true;
+        if (record.kind == PopupItemKind::Describe) {
+            // An item without text is the divider, which no one can choose.
+            record.text = entry.texts[record.index] != 0 ? LoadText(entry.texts[record.index]) : nullptr;
+            return true;
+        }
+        const int32_t which = entry.popup == rowLines ? kRowLinesSetting : kColumnLinesSetting;
+        if (entry.popup == rowLines && record.index == kRowLinesDivider) {
+            rowLines->SelectItem(window.GridSetting(kRowLinesSetting), 0);
+            return true;
+        }
+        window.SetGridSetting(which, record.index);
+        return true;
+    }
+    if (record.popup == pageNumbering) {
+        if (record.index < 0 || record.index >= kPageNumberingCount)
+            return true;
+        if (record.kind == PopupItemKind::Describe)
+            record.text = kPageNumberingNames[record.index];
+        else
+            Print().numbering = PageNumbering(record.index);
+        return true;
+    }
+    return false;
+}
+
+bool TablePanelControls::FormatControlText(String& text, Control& control)
+{
+    if (&control != notesField)
+        return false;
+    std::string cleaned(text.View());
+    CleanPastedText(cleaned);
+    window.SetNotes(cleaned);
+    text.AssignBytes(cleaned);
+    return true;
+}
+
+bool TablePanelControls::ControlCommand(Control& control)
+{
+    if (&control == newSubset) {
+        NewWindowSubset();
+        return true;
+    }
+    if (&control == printButton) {
+        // As the menu's print command: with the print dialog.
+        (void)window.PostPrintRequest(0);
+        return true;
+    }
+    if (&control == pageSetupButton) {
+        (void)PostProgramEvent(ProgramEventKind::PageSetup, &window, nullptr);
+        return true;
+    }
+    return false;
+}
+
+void TablePanelControls::NewWindowSubset()
+{
+    SubsetList* subsets = window.WindowSubsets();
+    if (subsets == nullptr)
+        return;
+    Subset* made = CatchOutOfMemory<Subset*>(nullptr, [&] { return subsets->CreateSubset(nullptr); });
+    if (made == nullptr) {
+        ReportPendingError();
+        return;
+    }
+    subsetPopup->SetItemCount(subsets->Count());
+    for (int32_t i = 0; i < subsets->Count(); ++i) {
+        if (subsets->GetAt(i) == made)
+            subsetPopup->SelectItem(i, 0);
+    }
+    (void)Service<SelectorRowOpeners>::Get().OpenSubset(*made);
+}
+
+void TablePanelControls::FitHeight(int32_t height)
+{
+    panelHeight = height;
+    Control* parts[] = {subsetPopup, newSubset, notesField, gridGroup, printGroup};
+    for (Control* part : parts) {
+        const OriginSize frame = part->Frame();
+        part->SetVisible(frame.top + frame.height + 2 <= panelHeight);
+    }
+}
+
+}  // namespace vek
