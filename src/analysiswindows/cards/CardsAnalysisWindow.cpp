@@ -307,6 +307,7 @@ CommandTarget* CardsAnalysisWindow::Query(void* request)
             // The dimension columns follow the dimensions that have components.
             BuildColumns();
             ListColumns();
+            LoadPanel();
             UpdateGrid(true);
             break;
         case kChangeValueCount:
@@ -315,6 +316,7 @@ CommandTarget* CardsAnalysisWindow::Query(void* request)
             // numbers stale until the next computation.
             BuildColumns();
             ListColumns();
+            LoadPanel();
             MarkOutOfDate();
             break;
         default:

@@ -33,6 +33,7 @@
 #include "docwindows/controls/DecimalsPopup.h"
 #include "docwindows/controls/DisplayCodePopup.h"
 #include "model/base/Base.h"
+#include "model/base/ChangeRecord.h"
 #include "model/cards/Card.h"
 #include "model/templates/TemplateTree.h"
 #include "platform/FilePath.h"
@@ -466,6 +467,22 @@ TEST_F(CardsAnalysisPanelTest, ClicksTakeWholeCardsAndCellsOfTheirColumnsRows)
     EXPECT_EQ(range.lastRow, rows - 1);
     EXPECT_FALSE(window.IsCellSelectable(rows, 0));
     EXPECT_FALSE(window.IsCellSelectable(0, int32_t(kinds.size())));
+}
+
+// A dimension that gets its first components joins the columns page's list and the grid's columns.
+TEST_F(CardsAnalysisPanelTest, TheColumnListFollowsTheDimensionsInUse)
+{
+    CardsAnalysisWindow& window = Open();
+    const int32_t dimension3 = CardsColumnOfDimension(2);
+    auto listed = [&] {
+        const auto& kinds = window.ListedColumns();
+        return std::find(kinds.begin(), kinds.end(), dimension3) != kinds.end();
+    };
+    EXPECT_FALSE(listed());
+    ASSERT_NE(base->AddComponent(2, "P1", "Project one", nullptr), nullptr);
+    base->Notify(kChangeDimensionHasComponents);
+    EXPECT_TRUE(listed());
+    EXPECT_EQ(window.Panel().columnList->RowCountValue(), int32_t(window.ListedColumns().size()));
 }
 
 }  // namespace
