@@ -202,6 +202,17 @@ void TableTemplatePart::ReadSortKey(std::string_view key, TextReader& reader, st
     keyCount = std::max(keyCount, n);
 }
 
+TableTemplatePart::SortModeWord TableTemplatePart::SortModeWordOf(int32_t column) const
+{
+    if (layout.dimensionOfColumn(column) >= 0)
+        return SortModeWord::Item;
+    if (layout.valueFieldOfColumn(column) >= 0)
+        return SortModeWord::Value;
+    if (column == layout.cardIdColumn || column == layout.dateColumn)
+        return SortModeWord::Date;
+    return SortModeWord::Text;
+}
+
 void TableTemplatePart::SetSortOption(const char* value, std::span<TableSortKey> keys, int32_t& keyCount) const
 {
     const char* text = value ? value : "";
@@ -215,16 +226,33 @@ void TableTemplatePart::SetSortOption(const char* value, std::span<TableSortKey>
     key.column = column;
     if (colon && colon[1] != 0) {
         char letter = colon[1];
-        if (layout.dimensionOfColumn(column) >= 0)
-            ParseItemDisplayCode(key.itemDisplay, letter);
-        else if (layout.valueFieldOfColumn(column) >= 0)
-            ParseValueSortCode(key.valueSort, letter);
-        else if (column == layout.cardIdColumn || column == layout.dateColumn)
-            ParseSortDirectionCode(key.dateDirection, letter);
-        else
-            ParseSortDirectionCode(key.textDirection, letter);
+        switch (SortModeWordOf(column)) {
+        case SortModeWord::Item: ParseItemDisplayCode(key.itemDisplay, letter); break;
+        case SortModeWord::Value: ParseValueSortCode(key.valueSort, letter); break;
+        case SortModeWord::Date: ParseSortDirectionCode(key.dateDirection, letter); break;
+        case SortModeWord::Text: ParseSortDirectionCode(key.textDirection, letter); break;
+        }
     }
     keyCount = 1;
+}
+
+void TableTemplatePart::WriteSortOption(String& out, const TableSortKey& key) const
+{
+    if (!layout.isSortable(key.column))
+        return;
+    const int32_t d = layout.dimensionOfColumn(key.column);
+    layout.appendColumnCode(out, key.column, d >= 0 ? d + 1 : 0);
+    char letter = 0;
+    switch (SortModeWordOf(key.column)) {
+    case SortModeWord::Item: letter = ItemDisplayCode(key.itemDisplay); break;
+    case SortModeWord::Value: letter = ValueSortCode(key.valueSort); break;
+    case SortModeWord::Date: letter = SortDirectionCode(key.dateDirection); break;
+    case SortModeWord::Text: letter = SortDirectionCode(key.textDirection); break;
+    }
+    if (letter != 0) {
+        out.AppendChar(':');
+        out.AppendChar(letter);
+    }
 }
 
 bool TableTemplatePart::ReadOldSelectionKey(std::string_view key, TextReader& reader, SelectionTexts& selection)

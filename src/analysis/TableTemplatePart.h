@@ -105,6 +105,9 @@ public:
     // The "sort" option: a column code, optionally ":" and the key's letter for that column, makes the
     // only sort key; a code of no sortable column changes nothing.
     void SetSortOption(const char* value, std::span<TableSortKey> keys, int32_t& keyCount) const;
+    // The "sort" value SetSortOption reads back into the key: the column's code (a dimension by its
+    // number 1-32), ":" and the letter of the key's mode word for that column.
+    void WriteSortOption(String& out, const TableSortKey& key) const;
 
     // The selection lines of the older bullet files ("C", "L", "V", "Y", "1".."6" with their own key
     // forms); false for any other key.
@@ -122,6 +125,10 @@ public:
     void ReadXml(TextReader& reader, SelectionTexts& selection, std::span<TableColumn> columns, Other&& other) const;
 
 private:
+    // Which mode word of a sort key orders a column.
+    enum class SortModeWord : int32_t { Date = 0, Item = 1, Text = 2, Value = 3 };
+    SortModeWord SortModeWordOf(int32_t column) const;
+
     void ReadColumnsElement(TextReader& reader, std::span<TableColumn> columns) const;
     void ReadValuesElement(TextReader& reader, std::span<TableColumn> columns) const;
 

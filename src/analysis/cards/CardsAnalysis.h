@@ -27,6 +27,10 @@ public:
     bool ReadShownLines(ShownLineReader& reader) const override;
 
     const CardsComputation& Engine() const { return computation; }
+    // The settings the runs and re-sorts use: a copy of the template's, which a window edits.
+    CardsSettings& Settings() { return computation.Settings(); }
+    // Puts the rows of the last run in the order of the settings' sort keys, without computing again.
+    void SortRows(AnalysisHost& host) { computation.SortRows(host); }
     // The web user's limit on the lines the runs list (CardsComputation::SetLineFilter).
     void SetLineFilter(const BitSet* admitted) { computation.SetLineFilter(admitted); }
 

@@ -331,6 +331,11 @@ void CardsTemplate::SetOption(const char* optionName, const char* value)
     AnalysisTemplate::SetOption(optionName, value);
 }
 
+void CardsTemplate::AppendSortOption(String& out, const CardsSortKey& key)
+{
+    kCardsTablePart.WriteSortOption(out, key);
+}
+
 int64_t CardsTemplate::StoredSize() const
 {
     return AnalysisTemplate::StoredSize() + selection.StoredSize() + 1752;

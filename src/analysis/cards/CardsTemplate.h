@@ -55,6 +55,9 @@ public:
     // "sort" takes a column code, optionally ":" and the key's letter for that column; other names go
     // to the selection texts and then to the shared part.
     void SetOption(const char* optionName, const char* value) override;
+    // The "sort" value that makes the key the only sort key (a sort link of a web page); empty for a
+    // column that cannot be a key.
+    static void AppendSortOption(String& out, const CardsSortKey& key);
     int64_t StoredSize() const override;
 
     // The "P" value: column codes joined by ",".

@@ -45,6 +45,8 @@ struct CardsAnalysisWindow::HtmlRun {
 
     TextWriter& writer;
     bool web = false;
+    // The web page's address and query, from which the column titles' sort links are made.
+    std::string_view pageAddress;
     bool innerOpen = false;
     bool titlesArmed = false;
     int32_t stripe = 0;
@@ -62,10 +64,11 @@ void CardsAnalysisWindow::WriteHtmlDataTable(TextWriter& writer)
     CloseHtmlInnerTable(run);
 }
 
-void CardsAnalysisWindow::WriteHtmlTable(TextWriter& writer, int32_t first, int32_t last, std::string_view)
+void CardsAnalysisWindow::WriteHtmlTable(TextWriter& writer, int32_t first, int32_t last, std::string_view pageAddress)
 {
     writer.WriteHtmlComment("analysis data");
     HtmlRun run(writer, true);
+    run.pageAddress = pageAddress;
     // A page that starts inside a card takes the dimension-1 text of the group its lines belong to.
     for (int32_t row = first - 1; row >= 0 && row < RowCount(); --row) {
         const CardsRowKind kind = RowKind(row);
@@ -195,7 +198,17 @@ void CardsAnalysisWindow::WriteHtmlLine(HtmlRun& run)
                 writer.PutIntAttribute("width", column->Width());
             writer.PutAttribute("align", column->alignment == ColumnAlignment::Right ? "right" : "left");
             writer.PutText(">");
+            // On the web a title is a link that sorts the rows by its column.
+            const std::string sortValue = run.web ? SortLinkOfKind(columnKinds[i]) : std::string();
+            if (!sortValue.empty())
+                WriteSortLinkStart(writer, run.pageAddress, sortValue);
             writer.PutMarkupEscaped(column->Title());
+            if (run.web && column->sortState == kHtmlSortedDown)
+                writer.PutText("&nbsp;&nabla;");
+            else if (run.web && column->sortState == kHtmlSortedUp)
+                writer.PutText("&nbsp;&Delta;");
+            if (!sortValue.empty())
+                writer.PutText("</a>");
             writer.PutText("</th>");
             writer.EndRow();
             if (spacerAfter(i))

@@ -74,6 +74,7 @@ CardsAnalysisWindow::CardsAnalysisWindow(CardsTemplate& shown, int32_t flags)
     SetWindowTitle(nullptr);
     BuildColumns();
     CreateGridViews(kCardsPanelHeight, kCardsHeaderHeight, 0);
+    BuildPanel();
     MarkOutOfDate();
     FinishConstruction();
 }
@@ -109,6 +110,7 @@ void CardsAnalysisWindow::BuildColumns()
         columnKinds.push_back(kind);
         columnOfKind[size_t(kind)] = column;
     }
+    ShowSortMarks();
 }
 
 const std::string& CardsAnalysisWindow::CellOfKind(int32_t kind) const
@@ -291,10 +293,21 @@ CommandTarget* CardsAnalysisWindow::Query(void* request)
             SetRowCount(0);
             MarkOutOfDate();
             break;
+        case kChangeComponents:
+        case kChangeComponentDisplay:
+        case kChangeCardNumberDigits:
+            // A dimension's display settings or the card numbers' digits: the columns are laid
+            // out again, the rows stay.
+            BuildColumns();
+            UpdateGrid(true);
+            InvalidateGrid();
+            break;
         case kChangeDimensionHasComponents:
         case kChangeDimensionsInUse:
             // The dimension columns follow the dimensions that have components.
             BuildColumns();
+            ListColumns();
+            LoadPanel();
             UpdateGrid(true);
             break;
         case kChangeValueCount:
@@ -302,6 +315,8 @@ CommandTarget* CardsAnalysisWindow::Query(void* request)
             // The value columns follow the value count; renumbered lines leave the rows' line
             // numbers stale until the next computation.
             BuildColumns();
+            ListColumns();
+            LoadPanel();
             MarkOutOfDate();
             break;
         default:

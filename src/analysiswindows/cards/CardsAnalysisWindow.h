@@ -23,7 +23,14 @@
 namespace vek {
 
 class CardsTemplate;
+class CheckBox;
+class CodedChoicePopup;
+class DecimalsPopup;
+class DisplayCodePopup;
 class FilePath;
+class GridView;
+class PopupButton;
+class TripleChoicePopup;
 class String;
 class TextWriter;
 
@@ -70,6 +77,24 @@ public:
     // The window's engine reads the template it was opened with: it keeps showing that one.
     bool AdoptTemplate(Template&) override { return false; }
 
+    // --- Selecting rows (CardsAnalysisSelection.cpp) --------------------------------------------------
+    // A click on any cell takes the whole card: from its card row to the last row before the next
+    // card row.
+    void MakeSelectionRange(SelectionRange& range) override;
+    // Dragging on takes in the cards of the cells it passes, where the cell can be selected.
+    void ExtendSelectionRange(SelectionRange& range, int32_t row, int32_t column) override;
+    // A cell can be selected only in a row of the kind its column shows: the card id, date and text
+    // on card rows, dimension 1 on group rows, the notes and signatures on their rows, every other
+    // column on line rows.
+    bool IsCellSelectable(int32_t row, int32_t column) override;
+    // Printed pages, as web pages, end before card rows only.
+    bool IsPageBreakRow(int32_t row) override { return IsHtmlPageBreakRow(row); }
+    // The row kind whose cells a column kind shows.
+    static CardsRowKind RowKindOfColumn(int32_t kind);
+    // The card row of the card a row belongs to, and the last row of that card.
+    int32_t CardFirstRow(int32_t row) const;
+    int32_t CardLastRow(int32_t row) const;
+
     // --- TableWindow ------------------------------------------------------------------------------
     void FormatRow(int32_t row, RowRecord& record) override;
     void Compute() override;
@@ -104,6 +129,68 @@ public:
     // table links the card ids to their card pages; signature tables there take the class "analysis".
     void WriteHtmlDataTable(TextWriter& writer) override;
     void WriteHtmlTable(TextWriter& writer, int32_t first, int32_t last, std::string_view pageAddress) override;
+
+    // --- Sorting (CardsAnalysisSort.cpp) ---------------------------------------------------------------
+    // The grid's column titles of the sort keys carry their direction; every sortable column has a
+    // sort area at the right end of its title.
+    // A click on a sort area shows the options page (the sort keys); on a column that is a sort key
+    // it turns that key's direction over and re-sorts.
+    int32_t ClickColumnSortArea(InputEvent& event, ColumnHeader& column) override;
+    // The "sort" value of a web page's column title: the column as the only sort key, its direction
+    // turned over when it is the first key already; empty for notes and signatures.
+    std::string HtmlColumnSortLink(int32_t column) const override;
+    std::string SortLinkOfKind(int32_t kind) const;
+    // Makes the column kind the only sort key with its default modes (context command 3620).
+    void SortByColumn(int32_t kind);
+    // Turns the direction of sort key `index` over.
+    void InvertSortKey(int32_t index);
+    // The first sort key on the column kind, or -1.
+    int32_t SortKeyOfKind(int32_t kind) const;
+    // The window's settings: a copy of the template's, which every change of the panel, the column
+    // titles and the context commands is written back into (CommitSettings).
+    const CardsSettings& Settings() const { return analysis.Engine().Settings(); }
+
+    // --- The column titles' context menu (CardsAnalysisPanel.cpp) -------------------------------------
+    // 3619 hides the column, 3620 (sortable kinds only) sorts by it, 3621 shows its settings on the
+    // columns page.
+    int32_t AddContextCommands(InputEvent& event, ColumnHeader& column) override;
+    void HandleMessage(MenuRequest& record) override;
+    // The context menu's commands for the column kind.
+    void CollectColumnCommands(MenuRequest& record, int32_t kind) const;
+    // The command of the context menu on the column kind; false for a command that is not one.
+    bool PerformColumnCommand(int32_t command, int32_t kind);
+    // A click on a column title makes its column current on the columns page, then follows a link in
+    // the title.
+    int32_t ClickColumnTitle(InputEvent& event, ColumnHeader& column) override;
+    // Shows or hides a column kind; the result is out of date.
+    void SetColumnShown(int32_t kind, bool shown);
+    // The column kind the columns page edits (-1: none).
+    int32_t CurrentColumn() const { return currentColumn; }
+    void SetCurrentColumn(int32_t kind);
+    // The panel's page: 0 selection, 1 columns, 2 options, 900-903 the table window's pages; -1
+    // before the first is shown. Selecting the page's outline node shows it.
+    int32_t PanelPage() const { return panelPage; }
+    static constexpr int32_t kSelectionPage = 0;
+    static constexpr int32_t kColumnsPage = 1;
+    static constexpr int32_t kOptionsPage = 2;
+    static constexpr int32_t kExportPage = 900;
+    void ShowPanelPage(int32_t page);
+
+    // --- The panel's pages (CardsAnalysisPages.cpp) -------------------------------------------------
+    // The outline lists the pages (0 selection 5816, 900 export 5819, 1 columns 5820, 2 options 5823,
+    // 901-903 5824-5826); choosing one shows its controls. The columns page lists the column kinds
+    // (control 65; a click on a row's mark shows or hides the column) and edits the current one:
+    // shown (66), component display (68), decimals (69) and colours (70). The options page holds the
+    // groups (63) and lines (64) contents, the date format (67) and the sort keys (the sort list).
+    CommandTarget* OutlineNotify(OutlineRequest& record) override;
+    using TableWindow::RowCount;
+    CommandTarget* RowCount(RowRequest& record) override;
+    CommandTarget* PopupNotify(PopupItemRecord& record) override;
+    CommandTarget* ControlChanged(Control& control) override;
+    // The column kinds the columns page lists, in order: those the base can show.
+    const std::vector<int32_t>& ListedColumns() const { return listedColumns; }
+    struct PanelControls;
+    const PanelControls& Panel() const { return *panel; }
 
     // --- TemplateWindowLink -----------------------------------------------------------------------------
     void Activate(int32_t flags) override;
@@ -150,6 +237,17 @@ private:
     // again. False when a window refused or the computation failed.
     bool PrepareCardOperation();
     void MarkWebUserLines();
+    // The window's settings changed: they become the template's (the base is modified, so a save
+    // keeps them) and `effect` follows.
+    enum class SettingsEffect : int32_t { None = 0, Resort = 1, Recompute = 2, Relayout = 3 };
+    void CommitSettings(SettingsEffect effect);
+    void ShowSortMarks();
+    void BuildPanel();
+    void ListColumns();
+    // The controls of the columns and options pages show the settings as they stand.
+    void LoadPanel();
+    void DrawPanelListRow(RowRequest& record);
+    std::string ColumnCaption(int32_t kind) const;
 
     CardsTemplate& shownTemplate;
     CardsAnalysis analysis;
@@ -169,6 +267,25 @@ private:
     const Card* formattedCard = nullptr;
     HtmlPageTable pages;
     bool pagesBuilt = false;
+    // The column kind the columns page edits and the one a context menu was opened on (-1: none).
+    int32_t currentColumn = -1;
+    int32_t contextColumn = -1;
+    int32_t panelPage = -1;
+    std::vector<int32_t> listedColumns;
+    std::unique_ptr<PanelControls> panel;
+};
+
+// The controls of the columns and options pages; children of the window, which destroys them.
+struct CardsAnalysisWindow::PanelControls {
+    GridView* columnList = nullptr;       // 65
+    CheckBox* shownBox = nullptr;         // 66
+    DisplayCodePopup* display = nullptr;  // 68
+    DecimalsPopup* decimals = nullptr;    // 69
+    TripleChoicePopup* colours = nullptr; // 70
+    PopupButton* groups = nullptr;        // 63
+    PopupButton* lines = nullptr;         // 64
+    CodedChoicePopup* dates = nullptr;    // 67
+    GridView* sortList = nullptr;
 };
 
 // Opens the window of a cards template (flags 0x01: hidden); the model's window factory for kind 1.

@@ -340,6 +340,22 @@ void HtmlTableWriter::WriteCell(const HtmlCell& cell)
         writer.PutText("</font>");
 }
 
+void WriteSortLinkStart(TextWriter& writer, std::string_view pageAddress, std::string_view sortValue)
+{
+    String address;
+    address.AssignBytes(pageAddress);
+    // A page of "all" stays: the sorted table is to show all rows again.
+    String page;
+    QueryGetParam(pageAddress, "page", page);
+    if (std::string_view(page.CStr()) != "all")
+        address.RemoveQueryParam("page");
+    address.RemoveQueryParam("sort");
+    address.AppendQueryParam("sort", std::string(sortValue).c_str());
+    writer.PutText("<a class=\"columntitle\"");
+    writer.PutAttributeAllowEmpty("href", address.CStr());
+    writer.PutText(">");
+}
+
 void HtmlTableWriter::WriteColumnTitleWithSortLink(int32_t c, std::string_view pageAddress)
 {
     const HtmlColumn& column = columns[size_t(c)];
@@ -348,20 +364,8 @@ void HtmlTableWriter::WriteColumnTitleWithSortLink(int32_t c, std::string_view p
     writer.PutAttribute("align", column.rightAligned ? "right" : "left");
     writer.PutText(">");
     const std::string sortValue = source.HtmlColumnSortLink(c);
-    if (!sortValue.empty()) {
-        String address;
-        address.AssignBytes(pageAddress);
-        // A page of "all" stays: the sorted table is to show all rows again.
-        String page;
-        QueryGetParam(pageAddress, "page", page);
-        if (std::string_view(page.CStr()) != "all")
-            address.RemoveQueryParam("page");
-        address.RemoveQueryParam("sort");
-        address.AppendQueryParam("sort", sortValue.c_str());
-        writer.PutText("<a class=\"columntitle\"");
-        writer.PutAttributeAllowEmpty("href", address.CStr());
-        writer.PutText(">");
-    }
+    if (!sortValue.empty())
+        WriteSortLinkStart(writer, pageAddress, sortValue);
     source.HtmlLinks().WriteText(writer, column.title.c_str());
     if (column.sortState == kHtmlSortedDown)
         writer.PutText("&nbsp;&nabla;");

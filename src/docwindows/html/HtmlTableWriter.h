@@ -32,6 +32,11 @@ void WriteHtmlCardLink(TextWriter& writer, std::string_view basePath, std::strin
 // the base's link code, ":" and the card key, showing the card key; otherwise the card key alone.
 void WriteWebCardLink(TextWriter& writer, const Base& base, std::string_view cardKey);
 
+// The opening of a column title's sort link on a web page: "<a class=\"columntitle\" href=\"", the
+// page's address and query without its "page" field (kept when it is "all") and its "sort" field,
+// then "sort" with the value, and "\">"; the address escaped as an attribute value.
+void WriteSortLinkStart(TextWriter& writer, std::string_view pageAddress, std::string_view sortValue);
+
 // Writes one table source as HTML through one writer. Every text is escaped for where it stands:
 // element content with PutMarkupEscaped, attribute values (the sort links' addresses included)
 // quoted and escaped, links in notes only for the schemes the link registry lets become anchors.

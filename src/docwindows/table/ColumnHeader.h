@@ -63,6 +63,10 @@ public:
     // their display form (the link texts without the markup).
     int32_t linkFormat = 0;
     ColumnAlignment alignment = ColumnAlignment::Left;
+    // The sort mark of the title: kHtmlSortedDown (5814), kHtmlSortedUp (5815), or -1 for none.
+    int32_t sortState = -1;
+    // The right end of the title that takes sort clicks (TableWindow::ClickColumnSortArea); 0: none.
+    int32_t sortAreaWidth = 0;
     CellRecord cell;              // filled by FormatRow for the row being formatted
 
     static constexpr int32_t kMinimumColumnWidth = 16;

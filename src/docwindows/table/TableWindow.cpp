@@ -394,6 +394,8 @@ bool TableWindow::IsCellSelectable(int32_t, int32_t) { return true; }
 void TableWindow::CommitCellEdit(int32_t, int32_t, std::string_view) {}
 
 int32_t TableWindow::ClickColumnTitle(InputEvent&, ColumnHeader&) { return 0; }
+int32_t TableWindow::ClickColumnSortArea(InputEvent&, ColumnHeader&) { return 0; }
+int32_t TableWindow::AddContextCommands(InputEvent&, ColumnHeader&) { return 0; }
 
 void TableWindow::FormatRowCells(int32_t row)
 {

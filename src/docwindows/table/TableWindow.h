@@ -312,6 +312,12 @@ public:
     // A cell edit ended with a changed text.
     virtual void CommitCellEdit(int32_t row, int32_t column, std::string_view text);
     virtual int32_t ClickColumnTitle(InputEvent& event, ColumnHeader& column);
+    // A click in the column's sort area (ColumnHeader::sortAreaWidth); 1 when taken, else the click
+    // goes on to ClickColumnTitle.
+    virtual int32_t ClickColumnSortArea(InputEvent& event, ColumnHeader& column);
+    // A context click (secondary button or control key) on the column's title: the window's menu
+    // for the column; 1 when it showed one.
+    virtual int32_t AddContextCommands(InputEvent& event, ColumnHeader& column);
     // Over a cell whose links are drawn (link formats 1 and 2), the link under the pointer is
     // highlighted and the cursor is the link cursor; 1 while over a link.
     virtual int32_t GridAdjustCursor(InputEvent& event);

@@ -38,6 +38,12 @@ void DrawTreeMarker(int32_t left, int32_t top, int32_t bottom, int32_t state)
         DrawArrow(left + 6, middle, 4, kArrowRight);
 }
 
+// The sort mark in a title's sort area: an arrow down for one direction, up for the other.
+void DrawSortMark(int32_t left, int32_t width, int32_t height, bool down)
+{
+    DrawArrow(left + width / 2, height / 2 + (down ? 2 : -2), 4, down ? kArrowDown : kArrowUp);
+}
+
 }  // namespace
 
 void TableWindow::DrawGrid(const Rect& area)
@@ -139,8 +145,12 @@ void TableWindow::DrawHeader(const Rect& area)
         const int32_t right = column->right - scroll;
         if (right <= area.left || left >= area.right)
             continue;
-        const Rect frame{1, ClampCoordinate(left + kGridCellInset), ClampCoordinate(height - 1), ClampCoordinate(right - kGridCellInset)};
+        const int32_t textRight = right - std::max(column->sortAreaWidth, kGridCellInset);
+        const Rect frame{1, ClampCoordinate(left + kGridCellInset), ClampCoordinate(height - 1), ClampCoordinate(textRight)};
         DrawTextInRect(frame, column->Title());
+        if (column->sortState == kHtmlSortedDown || column->sortState == kHtmlSortedUp)
+            DrawSortMark(right - column->sortAreaWidth, column->sortAreaWidth, height,
+                         column->sortState == kHtmlSortedDown);
         FillRectColor(Rect{1, ClampCoordinate(right - 1), ClampCoordinate(height - 1), ClampCoordinate(right)}, kGridLineColour);
     }
 }

@@ -473,6 +473,7 @@ HtmlColumn TableWindow::HtmlColumnAt(int32_t index) const
     out.title = column->Title();
     out.rightAligned = column->alignment == ColumnAlignment::Right;
     out.width = column->Width();
+    out.sortState = column->sortState;
     return out;
 }
 

@@ -21,8 +21,12 @@ ColumnHeader* TableWindow::ResizeEdgeAt(Point point)
         return nullptr;
     const int32_t x = int32_t(point.h) + GetHorizontalScroll();
     for (ColumnHeader* column = firstColumn; column != nullptr; column = column->next) {
-        if (!column->ownWidth && x >= column->right - kResizeEdgeReach && x <= column->right + kResizeEdgeReach)
-            return column;
+        if (column->ownWidth || x < column->right - kResizeEdgeReach || x > column->right + kResizeEdgeReach)
+            continue;
+        // The sort area, narrowed by 2 pixels on each side, keeps its clicks.
+        if (column->sortAreaWidth > 0 && x >= column->right - column->sortAreaWidth + 2 && x < column->right - 2)
+            continue;
+        return column;
     }
     return nullptr;
 }
@@ -55,8 +59,14 @@ int32_t TableWindow::HeaderClick(InputEvent& event)
     }
     const int32_t x = int32_t(event.point.h) + GetHorizontalScroll();
     for (ColumnHeader* column = firstColumn; column != nullptr; column = column->next) {
-        if (x >= column->left && x < column->right)
-            return ClickColumnTitle(event, *column);
+        if (x < column->left || x >= column->right)
+            continue;
+        if (IsContextClick(event) && AddContextCommands(event, *column) == 1)
+            return 1;
+        if (column->sortAreaWidth > 0 && x >= column->right - column->sortAreaWidth &&
+            ClickColumnSortArea(event, *column) == 1)
+            return 1;
+        return ClickColumnTitle(event, *column);
     }
     return 0;
 }

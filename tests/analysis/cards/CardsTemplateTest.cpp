@@ -10,6 +10,7 @@
 #include "foundation/messages/PendingError.h"
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
+#include "foundation/strings/String.h"
 #include "model/base/Base.h"
 #include "analysis/lines/LinesTemplate.h"
 #include "platform/FilePath.h"
@@ -166,6 +167,53 @@ TEST_F(CardsTemplateTest, SortKeysAndTheSortOption)
     EXPECT_EQ(other.Settings().groupsContent, CardsContent::All);
     EXPECT_EQ(other.Settings().linesContent, CardsContent::Selected);
     EXPECT_EQ(other.Settings().columns[cards_column::kFirstValue].signColouring, 0);
+}
+
+// A web page's sort link carries the value that "sort" reads back into the same key, for every kind
+// of column and the mode word that orders it; notes and signatures give no value.
+TEST_F(CardsTemplateTest, SortOptionsReadBackIntoTheirKeys)
+{
+    auto key = [](int32_t column, int32_t date, int32_t item, int32_t text, int32_t value) {
+        CardsSortKey k;
+        k.column = column;
+        k.dateDirection = date;
+        k.itemDisplay = item;
+        k.textDirection = text;
+        k.valueSort = value;
+        return k;
+    };
+    struct Case {
+        const char* what;
+        CardsSortKey key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"card id, descending", key(cards_column::kCardId, 1, 0, 0, 0), "I:D"},
+        {"date, ascending", key(cards_column::kDate, 0, 0, 0, 0), "P:A"},
+        {"card text, descending", key(cards_column::kTitle, 0, 0, 1, 0), "T:D"},
+        {"dimension 1, reversed", key(cards_column::kDimension1, 0, 1, 0, 0), "D1:R"},
+        {"dimension 12 by host code", key(CardsColumnOfDimension(11), 0, 4, 0, 0), "D12:H"},
+        {"dimension 32 by text", key(CardsColumnOfDimension(31), 0, 3, 0, 0), "D32:T"},
+        {"line text", key(cards_column::kLineText, 0, 0, 0, 0), "L:A"},
+        {"value 2, absolute ascending", key(cards_column::kFirstValue + 1, 0, 0, 0, 3), "VB:C"},
+        {"value 24", key(cards_column::kLastValue, 0, 0, 0, 5), "VX:A"},
+        {"origin, descending", key(cards_column::kOrigin, 0, 0, 1, 0), "H:D"},
+        {"notes", key(cards_column::kNotes, 0, 0, 0, 0), ""},
+        {"signatures", key(cards_column::kSignatures, 0, 0, 0, 0), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        String value;
+        CardsTemplate::AppendSortOption(value, c.key);
+        EXPECT_STREQ(value.CStr(), c.value);
+        if (*c.value == 0)
+            continue;
+        CardsTemplate cards(base);
+        cards.Settings().sortKeyCount = 3;
+        cards.SetOption("sort", value.CStr());
+        EXPECT_EQ(cards.Settings().sortKeyCount, 1);
+        EXPECT_EQ(cards.Settings().sortKeys[0], c.key);
+    }
 }
 
 TEST_F(CardsTemplateTest, LinesKeysOfTheirOwn)

@@ -1,0 +1,129 @@
+// CardsAnalysisWindow's sorting: the sort areas and marks of the column titles, the keys a click or a
+// context command changes, the web pages' sort links, and the window's settings written back into
+// its template.
+#include "analysiswindows/cards/CardsAnalysisWindow.h"
+
+#include <algorithm>
+
+#include "analysis/cards/CardsTemplate.h"
+#include "foundation/strings/String.h"
+#include "model/base/Base.h"
+
+namespace vek {
+
+namespace {
+
+// The width of a sortable column's sort area, at the right end of its title.
+constexpr int32_t kCardsSortAreaWidth = 12;
+
+}  // namespace
+
+int32_t CardsAnalysisWindow::SortKeyOfKind(int32_t kind) const
+{
+    const CardsSettings& settings = Settings();
+    const int32_t count = std::clamp(settings.sortKeyCount, 1, kMaxCardsSortKeys);
+    for (int32_t k = 0; k < count; ++k) {
+        if (settings.sortKeys[size_t(k)].column == kind)
+            return k;
+    }
+    return -1;
+}
+
+void CardsAnalysisWindow::ShowSortMarks()
+{
+    for (int32_t kind = 0; kind < cards_column::kCount; ++kind) {
+        ColumnHeader* column = columnOfKind[size_t(kind)];
+        if (column == nullptr)
+            continue;
+        column->sortAreaWidth = IsSortableCardsColumn(kind) ? kCardsSortAreaWidth : 0;
+        const int32_t key = SortKeyOfKind(kind);
+        column->sortState = key >= 0 ? CardsSortKeyDirectionText(Settings().sortKeys[size_t(key)]) : -1;
+    }
+}
+
+void CardsAnalysisWindow::CommitSettings(SettingsEffect effect)
+{
+    shownTemplate.Settings() = analysis.Settings();
+    shownTemplate.GetBase().SetModified(true);
+    switch (effect) {
+    case SettingsEffect::None:
+        break;
+    case SettingsEffect::Resort:
+        // Rows of a result that is out of date are sorted by the next run anyway.
+        if (!IsOutOfDate() && RowCount() > 0) {
+            analysis.SortRows(*this);
+            pagesBuilt = false;
+        }
+        ShowSortMarks();
+        InvalidateGrid();
+        break;
+    case SettingsEffect::Recompute:
+        MarkOutOfDate();
+        break;
+    case SettingsEffect::Relayout:
+        // What the rows show changed, not which rows: the cells are formatted anew as they draw.
+        BuildColumns();
+        pagesBuilt = false;
+        UpdateGrid(true);
+        InvalidateGrid();
+        break;
+    }
+    LoadPanel();
+}
+
+void CardsAnalysisWindow::SortByColumn(int32_t kind)
+{
+    if (!IsSortableCardsColumn(kind))
+        return;
+    CardsSettings& settings = analysis.Settings();
+    settings.sortKeys[0] = CardsSortKey{};
+    settings.sortKeys[0].column = kind;
+    settings.sortKeyCount = 1;
+    CommitSettings(SettingsEffect::Resort);
+    ShowPanelPage(kOptionsPage);
+}
+
+void CardsAnalysisWindow::InvertSortKey(int32_t index)
+{
+    CardsSettings& settings = analysis.Settings();
+    if (index < 0 || index >= std::clamp(settings.sortKeyCount, 1, kMaxCardsSortKeys))
+        return;
+    InvertCardsSortKey(settings.sortKeys[size_t(index)]);
+    CommitSettings(SettingsEffect::Resort);
+}
+
+int32_t CardsAnalysisWindow::ClickColumnSortArea(InputEvent&, ColumnHeader& column)
+{
+    const int32_t index = column.Index();
+    if (index < 0 || index >= int32_t(columnKinds.size()) || !IsSortableCardsColumn(columnKinds[size_t(index)]))
+        return 0;
+    ShowPanelPage(kOptionsPage);
+    InvertSortKey(SortKeyOfKind(columnKinds[size_t(index)]));
+    return 1;
+}
+
+std::string CardsAnalysisWindow::SortLinkOfKind(int32_t kind) const
+{
+    if (!IsSortableCardsColumn(kind))
+        return {};
+    const int32_t index = SortKeyOfKind(kind);
+    CardsSortKey key;
+    key.column = kind;
+    if (index >= 0)
+        key = Settings().sortKeys[size_t(index)];
+    // A click on the title of the column the rows are sorted by turns the order over.
+    if (index == 0)
+        InvertCardsSortKey(key);
+    String value;
+    CardsTemplate::AppendSortOption(value, key);
+    return std::string(value.View());
+}
+
+std::string CardsAnalysisWindow::HtmlColumnSortLink(int32_t column) const
+{
+    if (column < 0 || column >= int32_t(columnKinds.size()))
+        return {};
+    return SortLinkOfKind(columnKinds[size_t(column)]);
+}
+
+}  // namespace vek

@@ -1,0 +1,489 @@
+// CardsAnalysisPanelTest: the cards analysis window's column titles and panel over the cards-window
+// fixture base (two cards, 240105-001 and 240106-001): sort-area clicks and sort marks, the web page's
+// sort links, the column titles' context menu (hide, sort by, column settings), and every change
+// written back into the template, so that a recompute and a save of the base follow it.
+#include "analysiswindows/cards/CardsAnalysisWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/cards/CardsTemplate.h"
+#include "docwindows/DocumentWindow.h"
+#include "docwindows/table/GridHeaderView.h"
+#include "docwindows/table/TableWindow.h"
+#include "files/BaseFileTestSupport.h"
+#include "files/basefiles/BaseFiles.h"
+#include "foundation/messages/PendingError.h"
+#include "foundation/numbers/CardKey.h"
+#include "foundation/streams/TextWriter.h"
+#include "foundation/strings/String.h"
+#include "foundation/messages/TextIds.h"
+#include "gui/Application.h"
+#include "gui/MenuRequest.h"
+#include "gui/controls/CheckBox.h"
+#include "gui/dialogs/CodedChoicePopup.h"
+#include "gui/dialogs/TripleChoicePopup.h"
+#include "gui/lists/GridView.h"
+#include "gui/lists/OutlineView.h"
+#include "docwindows/controls/DecimalsPopup.h"
+#include "docwindows/controls/DisplayCodePopup.h"
+#include "model/base/Base.h"
+#include "model/base/ChangeRecord.h"
+#include "model/cards/Card.h"
+#include "model/templates/TemplateTree.h"
+#include "platform/FilePath.h"
+#include "support/HeadlessInput.h"
+#include "support/Watchdog.h"
+
+namespace vek {
+namespace {
+
+using test::ScratchFolder;
+
+class CardsAnalysisPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ClearError();
+        application = std::make_unique<Application>(true);
+        const std::string copy = folder.Write(
+            "base.vkx",
+            ScratchFolder::ReadFileBytes(std::string(VEK_SOURCE_DIR) + "/tests/fixtures/cardswindow/base.vkx"));
+        base = OpenBaseFile(FilePath(copy), nullptr, 0);
+        ASSERT_NE(base, nullptr);
+        shown = dynamic_cast<CardsTemplate*>(base->FindTemplate("Cards template"));
+        ASSERT_NE(shown, nullptr);
+    }
+    void TearDown() override
+    {
+        while (DocumentWindow* window = DocumentWindow::First())
+            delete window;
+        for (Base* open : test::OpenBases())
+            delete open;
+        application.reset();
+        ClearError();
+    }
+
+    // A shown window, computed.
+    CardsAnalysisWindow& Open()
+    {
+        CardsAnalysisWindow* window = OpenCardsAnalysisWindow(*shown, 0);
+        EXPECT_NE(window, nullptr);
+        window->Recalculate(true);
+        input.RunUntilQuiet();
+        return *window;
+    }
+
+    static ColumnHeader& ColumnOf(CardsAnalysisWindow& window, int32_t kind)
+    {
+        const auto& kinds = window.ColumnKinds();
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            if (kinds[i] == kind)
+                return *window.FindColumn(int32_t(i));
+        }
+        ADD_FAILURE() << "no column of kind " << kind;
+        return *window.FirstColumn();
+    }
+
+    // A point of the column's title in the header view: in its sort area, or left of it.
+    static Point TitlePoint(CardsAnalysisWindow& window, int32_t kind, bool sortArea)
+    {
+        ColumnHeader& column = ColumnOf(window, kind);
+        const int32_t x = sortArea ? column.Right() - 6 : column.Left() + 8;
+        return Point{10, int16_t(x - window.GetHorizontalScroll())};
+    }
+
+    // A press with the secondary button on the column's title, the keys, then the release.
+    void ContextClick(CardsAnalysisWindow& window, int32_t kind, std::initializer_list<uint32_t> keys)
+    {
+        const Point at = TitlePoint(window, kind, false);
+        const Point offset = window.HeaderView()->WindowOffset();
+        PlatformEvent event = test::HeadlessInput::Mouse(PlatformEventKind::MouseDown, window,
+                                                         Point{int16_t(offset.v + at.v), int16_t(offset.h + at.h)});
+        event.button = 2;
+        system.Inject(event, &window);
+        for (uint32_t key : keys) {
+            PlatformEvent k;
+            k.kind = PlatformEventKind::KeyDown;
+            k.character = key;
+            system.Inject(k, &window);
+        }
+        event.kind = PlatformEventKind::MouseUp;
+        system.Inject(event, &window);
+        input.RunUntilQuiet();
+    }
+
+    // The card keys of the card rows, in display order.
+    std::string CardOrder(CardsAnalysisWindow& window) const
+    {
+        std::string order;
+        for (int32_t row = 0; row < window.RowCount(); ++row) {
+            if (window.RowKind(row) != CardsRowKind::Card)
+                continue;
+            window.FormatRowCells(row);
+            if (!order.empty())
+                order += ' ';
+            order += window.CellOfKind(cards_column::kCardId);
+        }
+        return order;
+    }
+
+    test::Watchdog watchdog{"cards analysis panel test", 120};
+    HeadlessWindowSystem system;
+    ScopedService<WindowSystem> systemScope{&system};
+    test::HeadlessInput input{system};
+    std::unique_ptr<Application> application;
+    ScratchFolder folder;
+    Base* base = nullptr;
+    CardsTemplate* shown = nullptr;
+};
+
+// Every sortable column has a sort area and the sort key's column its mark. A click in the sort area
+// of the key's column turns the order over, re-sorts without computing again and shows the options
+// page; the template takes the key and the base is to be saved. A sort area of a column that is no key
+// only shows the page; a click on the title left of it makes the column current and sorts nothing.
+TEST_F(CardsAnalysisPanelTest, SortAreaClicksTurnTheKeyOverAndTheTemplateFollows)
+{
+    CardsAnalysisWindow& window = Open();
+    EXPECT_EQ(CardOrder(window), "240105-001 240106-001");
+    EXPECT_EQ(ColumnOf(window, cards_column::kCardId).sortState, kHtmlSortedUp);
+    EXPECT_EQ(ColumnOf(window, cards_column::kTitle).sortState, -1);
+    EXPECT_GT(ColumnOf(window, cards_column::kTitle).sortAreaWidth, 0);
+    EXPECT_EQ(ColumnOf(window, cards_column::kNotes).sortAreaWidth, 0) << "notes are no sort key";
+    base->SetModified(false);
+
+    struct Case {
+        const char* what;
+        int32_t kind;
+        bool sortArea;
+        const char* order;
+        int32_t direction;  // of the card-id key
+        int32_t page;
+        int32_t current;
+    };
+    const Case cases[] = {
+        {"the key's sort area", cards_column::kCardId, true, "240106-001 240105-001", 1, 2, -1},
+        {"again", cards_column::kCardId, true, "240105-001 240106-001", 0, 2, -1},
+        {"another column's sort area", cards_column::kTitle, true, "240105-001 240106-001", 0, 2, -1},
+        {"a title left of its sort area", cards_column::kDimension2, false, "240105-001 240106-001", 0, 2,
+         cards_column::kDimension2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int64_t computed = window.Engine().RowCount();
+        input.Click(*window.HeaderView(), TitlePoint(window, c.kind, c.sortArea));
+        EXPECT_EQ(CardOrder(window), c.order);
+        EXPECT_EQ(window.Engine().RowCount(), computed);
+        EXPECT_FALSE(window.IsOutOfDate()) << "a re-sort computes nothing";
+        EXPECT_EQ(window.Settings().sortKeys[0].dateDirection, c.direction);
+        EXPECT_EQ(shown->Settings().sortKeys[0].dateDirection, c.direction) << "the template follows";
+        EXPECT_EQ(ColumnOf(window, cards_column::kCardId).sortState, c.direction == 1 ? kHtmlSortedDown : kHtmlSortedUp);
+        EXPECT_EQ(window.PanelPage(), c.page);
+        EXPECT_EQ(window.CurrentColumn(), c.current);
+    }
+    EXPECT_TRUE(base->IsModified());
+    // A new window of the template shows the stored order.
+    window.InvertSortKey(0);
+    CardsAnalysisWindow again(*shown, 0x01);
+    again.Recalculate(true);
+    EXPECT_EQ(CardOrder(again), "240106-001 240105-001");
+}
+
+// The web page's column titles link to the page sorted by their column: the key's own column with its
+// order turned over, another column ascending; the link's value is what the page's "sort" field reads.
+TEST_F(CardsAnalysisPanelTest, WebSortLinksSortByTheirColumn)
+{
+    CardsAnalysisWindow& window = Open();
+    struct Case {
+        const char* what;
+        int32_t kind;
+        const char* link;
+    };
+    const Case cases[] = {
+        {"the sorted column turns over", cards_column::kCardId, "I:D"},
+        {"another column, ascending", cards_column::kTitle, "T:A"},
+        {"a dimension by its number", cards_column::kDimension2, "D2:N"},
+        {"a value field", cards_column::kFirstValue + 1, "VB:D"},
+        {"notes", cards_column::kNotes, ""},
+        {"signatures", cards_column::kSignatures, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(window.HtmlColumnSortLink(ColumnOf(window, c.kind).Index()), c.link);
+    }
+    // The page: each line column's title is a link on the page's address, without its page field.
+    window.SortByColumn(cards_column::kDimension2);
+    TextWriter writer;
+    writer.SetLineEnd("\n");
+    window.WriteWebPage(writer, 0, "vek.cgi?a=1&page=2");
+    const std::string page(writer.BufferedBytes());
+    EXPECT_NE(page.find("<a class=\"columntitle\" href=\"vek.cgi?a=1&amp;sort=D2:R\">"), std::string::npos) << page;
+    EXPECT_NE(page.find("&nbsp;&Delta;</a></th>"), std::string::npos) << "the sorted column's mark";
+    EXPECT_EQ(page.find("page=2"), std::string::npos);
+    // What the link asks for sorts the page's copy of the template by that column.
+    std::unique_ptr<Template> copy = base->Templates().Duplicate(*shown);
+    copy->SetOption("sort", "D2:R");
+    EXPECT_EQ(dynamic_cast<CardsTemplate&>(*copy).Settings().sortKeys[0].itemDisplay, 1);
+}
+
+// The column titles' context menu: 3619 hides the column, 3620 makes it the only sort key and shows
+// the options page, 3621 makes it current on the columns page. Each change is the template's too;
+// hiding the notes column changes the rows, so the result is out of date. A menu left with Escape
+// changes nothing.
+TEST_F(CardsAnalysisPanelTest, ContextCommandsHideSortAndShowTheColumnsSettings)
+{
+    struct Case {
+        const char* what;
+        int32_t kind;
+        int32_t command;  // 0: a context click left with Escape
+        bool shown;
+        int32_t sortColumn;
+        int32_t page;  // the options page is the first one shown
+        int32_t current;
+        bool outOfDate;
+    };
+    const Case cases[] = {
+        {"hide the line text", cards_column::kLineText, text::kHideColumn, false, cards_column::kCardId, 2, -1, false},
+        {"sort by dimension 2", cards_column::kDimension2, text::kSortComponents, true, cards_column::kDimension2, 2,
+         -1, false},
+        {"settings of value 1", cards_column::kFirstValue, text::kColumnSettings, true, cards_column::kCardId, 1,
+         cards_column::kFirstValue, false},
+        {"hide the notes", cards_column::kNotes, text::kHideColumn, false, cards_column::kCardId, 2, -1, true},
+        {"sorting by notes is refused", cards_column::kNotes, text::kSortComponents, true, cards_column::kCardId, 2,
+         -1, false},
+        {"nothing chosen", cards_column::kTitle, 0, true, cards_column::kCardId, 2, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CardsAnalysisWindow& window = Open();
+        base->SetModified(false);
+        if (c.command == 0)
+            ContextClick(window, c.kind, {27});
+        else
+            EXPECT_TRUE(window.PerformColumnCommand(c.command, c.kind));
+        EXPECT_EQ(window.Settings().columns[size_t(c.kind)].shown != 0, c.shown);
+        EXPECT_EQ(shown->Settings().columns[size_t(c.kind)].shown != 0, c.shown);
+        bool inGrid = false;
+        for (int32_t kind : window.ColumnKinds())
+            inGrid = inGrid || kind == c.kind;
+        EXPECT_EQ(inGrid, c.shown);
+        EXPECT_EQ(window.Settings().sortKeys[0].column, c.sortColumn);
+        EXPECT_EQ(shown->Settings().sortKeys[0].column, c.sortColumn);
+        EXPECT_EQ(window.Settings().sortKeyCount, 1);
+        EXPECT_EQ(window.PanelPage(), c.page);
+        EXPECT_EQ(window.CurrentColumn(), c.current);
+        EXPECT_EQ(window.IsOutOfDate(), c.outOfDate);
+        EXPECT_EQ(base->IsModified(), !c.shown || c.sortColumn != cards_column::kCardId);
+        ASSERT_TRUE(CommandTarget::CloseIfAllowed(&window, CloseMode::WindowsOnly));
+        // The next case starts from the fixture's settings.
+        shown->Settings().columns[size_t(c.kind)].shown = 1;
+        shown->Settings().sortKeys[0] = CardsSortKey{};
+        shown->Settings().sortKeyCount = 1;
+    }
+}
+
+// The menu offers sorting only on a column that can be a sort key.
+TEST_F(CardsAnalysisPanelTest, TheContextMenuOffersSortingOnSortableColumnsOnly)
+{
+    CardsAnalysisWindow& window = Open();
+    struct Case {
+        int32_t kind;
+        std::vector<uint16_t> commands;
+    };
+    const Case cases[] = {
+        {cards_column::kCardId, {text::kHideColumn, text::kSortComponents, text::kColumnSettings}},
+        {cards_column::kFirstValue, {text::kHideColumn, text::kSortComponents, text::kColumnSettings}},
+        {cards_column::kNotes, {text::kHideColumn, text::kColumnSettings}},
+        {cards_column::kSignatures, {text::kHideColumn, text::kColumnSettings}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        MenuRequest request;
+        window.CollectColumnCommands(request, c.kind);
+        std::vector<uint16_t> commands;
+        for (const uint16_t* code = request.commands; *code != 0; ++code)
+            commands.push_back(*code);
+        EXPECT_EQ(commands, c.commands);
+    }
+    EXPECT_FALSE(window.PerformColumnCommand(text::kCalculate, cards_column::kTitle));
+    EXPECT_FALSE(window.PerformColumnCommand(text::kHideColumn, cards_column::kCount)) << "no such column";
+}
+
+// The outline lists the pages and choosing one shows its controls only; the export page builds the
+// export options' controls while it is shown.
+TEST_F(CardsAnalysisPanelTest, TheOutlineShowsOnePageAtATime)
+{
+    CardsAnalysisWindow& window = Open();
+    ASSERT_NE(window.Outline(), nullptr);
+    for (int32_t page : {0, 900, 1, 2, 901, 902, 903})
+        EXPECT_NE(window.Outline()->FindNodeById(page), nullptr) << page;
+    const auto& controls = window.Panel();
+    struct Case {
+        int32_t page;
+        bool columns;
+        bool options;
+        bool exportPanel;
+    };
+    const Case cases[] = {{1, true, false, false}, {900, false, false, true}, {2, false, true, false}, {0, false, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        window.SelectOutlineNodeById(c.page);
+        EXPECT_EQ(window.PanelPage(), c.page);
+        EXPECT_EQ(controls.columnList->IsVisible(), c.columns);
+        EXPECT_EQ(controls.display->IsVisible(), c.columns);
+        EXPECT_EQ(controls.groups->IsVisible(), c.options);
+        EXPECT_EQ(controls.sortList->IsVisible(), c.options);
+        EXPECT_EQ(window.ExportPanel() != nullptr, c.exportPanel);
+    }
+}
+
+// The columns page lists what the base can show and edits the current column; the options page the
+// contents, the date format and the sort keys. Every change is the template's and is saved with the
+// base; what changes the rows leaves the result out of date, what changes only the cells does not.
+TEST_F(CardsAnalysisPanelTest, ThePanelEditsTheSettingsAndASaveKeepsThem)
+{
+    CardsAnalysisWindow& window = Open();
+    const auto& controls = window.Panel();
+    window.ShowPanelPage(1);
+    const std::vector<int32_t> listed{cards_column::kCardId, cards_column::kDate, cards_column::kTitle,
+                                      cards_column::kDimension1, cards_column::kDimension2, cards_column::kLineText,
+                                      cards_column::kFirstValue, cards_column::kFirstValue + 1, cards_column::kOrigin,
+                                      cards_column::kNotes, cards_column::kSignatures};
+    ASSERT_EQ(window.ListedColumns(), listed);
+    auto rowOf = [&](int32_t kind) {
+        return int32_t(std::find(listed.begin(), listed.end(), kind) - listed.begin());
+    };
+
+    // Choosing a row makes its column current; the controls follow its kind.
+    controls.columnList->SelectOnlyRow(rowOf(cards_column::kFirstValue));
+    EXPECT_EQ(window.CurrentColumn(), cards_column::kFirstValue);
+    EXPECT_TRUE(controls.decimals->IsEnabled());
+    EXPECT_FALSE(controls.display->IsEnabled());
+    controls.decimals->SelectItem(controls.decimals->ItemOfValue(3), 1);
+    controls.colours->SelectItem(1, 1);
+    EXPECT_EQ(shown->Settings().columns[cards_column::kFirstValue].decimals, 3);
+    EXPECT_EQ(shown->Settings().columns[cards_column::kFirstValue].signColouring, 1);
+    EXPECT_FALSE(window.IsOutOfDate()) << "only the cells change";
+
+    controls.columnList->SelectOnlyRow(rowOf(cards_column::kDimension2));
+    EXPECT_TRUE(controls.display->IsEnabled());
+    EXPECT_FALSE(controls.decimals->IsEnabled());
+    controls.display->SelectItem(4, 1);  // code 2: the component's code
+    EXPECT_EQ(controls.display->Value(), 2);
+    EXPECT_EQ(shown->Settings().columns[cards_column::kDimension2].itemDisplay, 2);
+
+    // The shown box and the row's mark hide and show the column.
+    controls.columnList->SelectOnlyRow(rowOf(cards_column::kLineText));
+    input.Click(*controls.shownBox, Point{7, 7});
+    EXPECT_EQ(shown->Settings().columns[cards_column::kLineText].shown, 0);
+    const Rect markRow = controls.columnList->RowRect(rowOf(cards_column::kLineText));
+    input.Click(*controls.columnList, Point{int16_t(markRow.top + 5), int16_t(markRow.left + 5)});
+    EXPECT_EQ(shown->Settings().columns[cards_column::kLineText].shown, 1);
+    EXPECT_EQ(window.CurrentColumn(), cards_column::kLineText) << "the mark selects nothing else";
+
+    // The options page: contents recompute; the date format only re-formats.
+    window.ShowPanelPage(2);
+    controls.dates->SelectItem(controls.dates->ItemOfValue(3), 1);
+    EXPECT_EQ(shown->Settings().dateStyle, 3);
+    EXPECT_FALSE(window.IsOutOfDate());
+    controls.groups->SelectItem(0, 1);
+    EXPECT_EQ(shown->Settings().groupsContent, CardsContent::None);
+    EXPECT_TRUE(window.IsOutOfDate());
+    window.Recalculate(false);
+    for (int32_t row = 0; row < window.RowCount(); ++row)
+        EXPECT_NE(window.RowKind(row), CardsRowKind::Line) << "no groups, no lines";
+    EXPECT_EQ(controls.sortList->RowCountValue(), 1);
+
+    window.SortByColumn(cards_column::kTitle);
+    window.InvertSortKey(0);
+
+    // Saved and read again, the template holds what the panel set.
+    EXPECT_TRUE(base->IsModified());
+    const std::string path = folder.Path("saved.vkx");
+    ASSERT_TRUE(SaveBaseFile(*base, FilePath(path), nullptr));
+    Base* again = OpenBaseFile(FilePath(path), nullptr, 0);
+    ASSERT_NE(again, nullptr);
+    auto* read = dynamic_cast<CardsTemplate*>(again->FindTemplate("Cards template"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Settings().groupsContent, CardsContent::None);
+    EXPECT_EQ(read->Settings().dateStyle, 3);
+    EXPECT_EQ(read->Settings().sortKeyCount, 1);
+    EXPECT_EQ(read->Settings().sortKeys[0].column, cards_column::kTitle);
+    EXPECT_EQ(read->Settings().sortKeys[0].textDirection, 1);
+    EXPECT_EQ(read->Settings().columns[cards_column::kFirstValue].decimals, 3);
+    EXPECT_EQ(read->Settings().columns[cards_column::kFirstValue].signColouring, 1);
+    EXPECT_EQ(read->Settings().columns[cards_column::kDimension2].itemDisplay, 2);
+}
+
+// A click takes the whole card its row belongs to; dragging on takes in the cards of the cells it
+// passes, but only cells of the row kind their column shows can be taken; a printed page ends before
+// a card row only.
+TEST_F(CardsAnalysisPanelTest, ClicksTakeWholeCardsAndCellsOfTheirColumnsRows)
+{
+    CardsAnalysisWindow window(*shown, 0x01);
+    window.Recalculate(true);
+    const int32_t rows = window.RowCount();
+    ASSERT_GT(rows, 4);
+    const auto& kinds = window.ColumnKinds();
+    int32_t cards = 0;
+    for (int32_t row = 0; row < rows; ++row) {
+        SCOPED_TRACE(row);
+        const bool cardRow = window.RowKind(row) == CardsRowKind::Card;
+        cards += cardRow ? 1 : 0;
+        EXPECT_EQ(window.IsPageBreakRow(row), !cardRow);
+        for (size_t c = 0; c < kinds.size(); ++c)
+            EXPECT_EQ(window.IsCellSelectable(row, int32_t(c)),
+                      window.RowKind(row) == CardsAnalysisWindow::RowKindOfColumn(kinds[c]))
+                << "column kind " << kinds[c];
+        SelectionRange range;
+        range.anchor = GridCell{row, 0};
+        range.state = kNothingSelectable;
+        window.MakeSelectionRange(range);
+        ASSERT_EQ(range.state, 0) << "any cell takes its card";
+        EXPECT_LE(range.firstRow, row);
+        EXPECT_GE(range.lastRow, row);
+        EXPECT_EQ(window.RowKind(range.firstRow), CardsRowKind::Card);
+        for (int32_t r = range.firstRow + 1; r <= range.lastRow; ++r)
+            EXPECT_NE(window.RowKind(r), CardsRowKind::Card);
+        EXPECT_TRUE(range.lastRow + 1 == rows || window.RowKind(range.lastRow + 1) == CardsRowKind::Card);
+    }
+    EXPECT_EQ(cards, 2);
+    // From the first card into the second: a cell of the right kind takes the card in, another not.
+    SelectionRange range;
+    range.anchor = GridCell{0, 0};
+    window.MakeSelectionRange(range);
+    const int32_t firstCardEnd = range.lastRow;
+    const int32_t secondCard = firstCardEnd + 1;
+    const int32_t lineText = int32_t(std::find(kinds.begin(), kinds.end(), cards_column::kLineText) - kinds.begin());
+    ASSERT_LT(lineText, int32_t(kinds.size()));
+    window.ExtendSelectionRange(range, secondCard, lineText);  // a line column on a card row
+    EXPECT_EQ(range.lastRow, firstCardEnd);
+    window.ExtendSelectionRange(range, secondCard, 0);  // the card id on the card row
+    EXPECT_EQ(range.lastRow, rows - 1);
+    EXPECT_FALSE(window.IsCellSelectable(rows, 0));
+    EXPECT_FALSE(window.IsCellSelectable(0, int32_t(kinds.size())));
+}
+
+// A dimension that gets its first components joins the columns page's list and the grid's columns.
+TEST_F(CardsAnalysisPanelTest, TheColumnListFollowsTheDimensionsInUse)
+{
+    CardsAnalysisWindow& window = Open();
+    const int32_t dimension3 = CardsColumnOfDimension(2);
+    auto listed = [&] {
+        const auto& kinds = window.ListedColumns();
+        return std::find(kinds.begin(), kinds.end(), dimension3) != kinds.end();
+    };
+    EXPECT_FALSE(listed());
+    ASSERT_NE(base->AddComponent(2, "P1", "Project one", nullptr), nullptr);
+    base->Notify(kChangeDimensionHasComponents);
+    EXPECT_TRUE(listed());
+    EXPECT_EQ(window.Panel().columnList->RowCountValue(), int32_t(window.ListedColumns().size()));
+}
+
+}  // namespace
+}  // namespace vek
