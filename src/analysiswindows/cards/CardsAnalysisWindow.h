@@ -69,6 +69,8 @@ public:
     void StoreInTemplate(Template& target) override;
     // The window's engine reads the template it was opened with: it keeps showing that one.
     bool AdoptTemplate(Template&) override { return false; }
+    // A new analysis of the kind over the window's selection (TemplateFromWindow.h).
+    bool OpenAnalysisOfKind(TemplateKind kind) override;
 
     // --- TableWindow ------------------------------------------------------------------------------
     void FormatRow(int32_t row, RowRecord& record) override;
