@@ -27,6 +27,7 @@ class String;
 class Template;
 class TextWriter;
 struct Card;
+enum class TemplateKind : int32_t;
 
 // Window kinds of document windows.
 enum class DocumentKind : int32_t {
@@ -60,6 +61,9 @@ constexpr int32_t kCommandCountersignCards = 2532;
 constexpr int32_t kCommandSaveTemplate = 2552;
 constexpr int32_t kCommandTemplateProperties = 2553;
 constexpr int32_t kCommandDeleteTemplate = 2554;
+// The result view's commands that open a new analysis of kind 1-5 over the window's data.
+constexpr int32_t kCommandNewCardsFromWindow = 3141;
+constexpr int32_t kCommandNewComponentFunctionsFromWindow = 3145;
 
 // Change codes the windows post about themselves.
 constexpr int32_t kChangeWindowOpened = 66;
@@ -232,6 +236,12 @@ public:
     // its name as its title. A window whose content is bound to the template it was opened with
     // answers false and keeps showing that one.
     virtual bool AdoptTemplate(Template& saved);
+    // A new analysis of the kind over the window's data, in a window of its own (commands 3141-3145);
+    // false when the window opens none (the default).
+    virtual bool OpenAnalysisOfKind(TemplateKind kind);
+    // Keeps a template no tree holds, which the window shows, as long as the window lives (a window
+    // opened over another window's data owns its template).
+    void KeepTemplate(std::unique_ptr<Template> kept);
 
     DocumentKind WindowKind() const { return kind; }
     Base* GetBase() const { return base; }
@@ -301,6 +311,9 @@ private:
     Template* shownTemplate = nullptr;
     DocumentWindow* nextOpen = nullptr;
     std::string platformTitle;
+    // Destroyed after the window has left the list of open windows, so that the template's going
+    // closes no window (it is this one).
+    std::unique_ptr<Template> keptTemplate;
 };
 
 // The owner of a new window of the kind for the base: none for no base, for the base status window

@@ -3,6 +3,7 @@
 #include "docwindows/DocumentWindow.h"
 
 #include <memory>
+#include <utility>
 
 #include "docwindows/dialogs/TemplateConfirmDialog.h"
 #include "docwindows/dialogs/TemplatePropertiesDialog.h"
@@ -83,6 +84,13 @@ Template* DocumentWindow::NamedTemplate() const
     return shownTemplate != nullptr && shownTemplate->Parent() != nullptr ? shownTemplate : nullptr;
 }
 
+bool DocumentWindow::OpenAnalysisOfKind(TemplateKind) { return false; }
+
+void DocumentWindow::KeepTemplate(std::unique_ptr<Template> kept)
+{
+    keptTemplate = std::move(kept);
+}
+
 bool DocumentWindow::AdoptTemplate(Template& saved)
 {
     SetShownObject(&saved, &saved);
@@ -127,7 +135,9 @@ bool DocumentWindow::DoTemplateCommand(int32_t command)
         (void)DeleteWindowTemplate();
         return true;
     default:
-        return false;
+        if (command < kCommandNewCardsFromWindow || command > kCommandNewComponentFunctionsFromWindow)
+            return false;
+        return OpenAnalysisOfKind(TemplateKind(command - kCommandNewCardsFromWindow + 1));
     }
 }
 

@@ -2,6 +2,7 @@
 #include "analysiswindows/cards/CardsAnalysisWindow.h"
 
 #include "analysis/cards/CardsTemplate.h"
+#include "analysiswindows/TemplateFromWindow.h"
 
 namespace vek {
 
@@ -20,6 +21,11 @@ void CardsAnalysisWindow::StoreInTemplate(Template& target)
     stored->Settings() = settings;
     if (stored != &shownTemplate)
         stored->Selection().Assign(shownTemplate.Selection());
+}
+
+bool CardsAnalysisWindow::OpenAnalysisOfKind(TemplateKind kind)
+{
+    return OpenAnalysisFromWindow(*this, MakeTemplateFromCardsWindow(*this, kind));
 }
 
 }  // namespace vek

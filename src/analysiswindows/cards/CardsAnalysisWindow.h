@@ -76,6 +76,8 @@ public:
     void StoreInTemplate(Template& target) override;
     // The window's engine reads the template it was opened with: it keeps showing that one.
     bool AdoptTemplate(Template&) override { return false; }
+    // A new analysis of the kind over the window's selection (TemplateFromWindow.h).
+    bool OpenAnalysisOfKind(TemplateKind kind) override;
 
     // --- Selecting rows (CardsAnalysisSelection.cpp) --------------------------------------------------
     // A click on any cell takes the whole card: from its card row to the last row before the next

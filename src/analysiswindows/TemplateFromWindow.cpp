@@ -1,0 +1,149 @@
+// TemplateFromWindow: the template of a new analysis filled from a window, and its window opened.
+#include "analysiswindows/TemplateFromWindow.h"
+
+#include <cctype>
+#include <string_view>
+#include <utility>
+
+#include "analysis/cards/CardsTemplate.h"
+#include "analysis/componentfunctions/ComponentFunctionsTemplate.h"
+#include "analysis/components/ComponentsTemplate.h"
+#include "analysis/lines/LinesTemplate.h"
+#include "analysis/timefunctions/TimeFunctionsTemplate.h"
+#include "analysis/TimeFunctionSelectionDefinition.h"
+#include "analysis/componentfunctions/ComponentFunctionColumnDefinition.h"
+#include "analysiswindows/AnalysisWindows.h"
+#include "analysiswindows/cards/CardsAnalysisWindow.h"
+#include "docwindows/DocumentWindow.h"
+#include "foundation/messages/PendingError.h"
+#include "foundation/strings/String.h"
+#include "model/base/Base.h"
+#include "model/templates/TemplateTree.h"
+
+namespace vek {
+
+namespace {
+
+constexpr int32_t kOpenFromWindowHidden = 0x01;
+constexpr int32_t kOpenFromWindowSkipSearch = 8;
+
+bool IsSubsetNameByte(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Whether the subset formula names the subset: its name as a whole word, without regard to case.
+bool FormulaNamesSubset(std::string_view formula, std::string_view name)
+{
+    if (name.empty() || formula.size() < name.size())
+        return false;
+    for (size_t at = 0; at + name.size() <= formula.size(); ++at) {
+        bool same = true;
+        for (size_t i = 0; i < name.size() && same; ++i)
+            same = std::tolower(static_cast<unsigned char>(formula[at + i])) == std::tolower(static_cast<unsigned char>(name[i]));
+        if (!same)
+            continue;
+        const bool startsWord = at == 0 || !IsSubsetNameByte(formula[at - 1]);
+        const bool endsWord = at + name.size() == formula.size() || !IsSubsetNameByte(formula[at + name.size()]);
+        if (startsWord && endsWord)
+            return true;
+    }
+    return false;
+}
+
+// The subsets of the window's template that its selection names, and only those.
+void CopyNamedSubsets(const AnalysisTemplate& from, const SelectionTexts& selection, AnalysisTemplate& to)
+{
+    to.SubsetRefs().Clear();
+    const char* formula = selection.SubsetText();
+    if (formula == nullptr || *formula == '\0')
+        return;
+    const SubsetRefList& refs = from.SubsetRefs();
+    for (int32_t i = 0; i < refs.Count(); ++i) {
+        const SubsetRef* ref = refs.At(i);
+        const char* name = ref->GetName();
+        if (name != nullptr && FormulaNamesSubset(formula, name))
+            to.SubsetRefs().Add(nullptr)->Assign(*ref);
+    }
+}
+
+// A new template of the kind with the base's defaults of the kind: the shared part as every new
+// analysis takes it, and the kind's own settings as the defaults template holds them.
+std::unique_ptr<Template> NewTemplateWithDefaults(Base& base, TemplateKind kind)
+{
+    const Template* defaults = base.Templates().GetDefault(kind);
+    std::unique_ptr<Template> made = defaults != nullptr ? base.Templates().Duplicate(*defaults) : base.NewTemplate(kind);
+    auto* analysis = dynamic_cast<AnalysisTemplate*>(made.get());
+    if (analysis == nullptr)
+        return nullptr;
+    // What ApplyKindDefaults leaves as a new template has it.
+    analysis->top = 0;
+    analysis->left = 0;
+    analysis->autoOpen = false;
+    analysis->flagW = true;
+    analysis->ApplyKindDefaults();
+    return made;
+}
+
+}  // namespace
+
+std::unique_ptr<Template> MakeTemplateFromCardsWindow(const CardsAnalysisWindow& window, TemplateKind kind)
+{
+    if (!IsAnalysisKind(kind))
+        return nullptr;
+    const CardsTemplate& shown = window.ShownTemplate();
+    Base& base = shown.GetBase();
+    std::unique_ptr<Template> made = NewTemplateWithDefaults(base, kind);
+    if (made == nullptr) {
+        SetOutOfMemoryError();
+        return nullptr;
+    }
+    const SelectionTexts& selection = shown.Selection();
+    CopyNamedSubsets(shown, selection, static_cast<AnalysisTemplate&>(*made));
+    switch (kind) {
+    case TemplateKind::Cards: {
+        auto& cards = static_cast<CardsTemplate&>(*made);
+        cards.Selection().Assign(selection);
+        cards.Settings() = window.Engine().Settings();
+        cards.Export() = window.GetExportOptions();
+        break;
+    }
+    case TemplateKind::Lines:
+        static_cast<LinesTemplate&>(*made).Selection().Assign(selection);
+        break;
+    case TemplateKind::Components:
+        static_cast<ComponentsTemplate&>(*made).Selection().Assign(selection);
+        break;
+    case TemplateKind::TimeFunctions: {
+        auto& functions = static_cast<TimeFunctionsTemplate&>(*made);
+        functions.AxisFrom().Assign(selection.From());
+        functions.AxisTo().Assign(selection.To());
+        if (!functions.SelectionRows().empty())
+            functions.SelectionRows().front()->Selection().Assign(selection);
+        break;
+    }
+    case TemplateKind::ComponentFunctions: {
+        auto& functions = static_cast<ComponentFunctionsTemplate&>(*made);
+        if (!functions.SelectionColumns().empty())
+            functions.SelectionColumns().front()->Selection().Assign(selection);
+        break;
+    }
+    default:
+        break;
+    }
+    return made;
+}
+
+bool OpenAnalysisFromWindow(DocumentWindow& from, std::unique_ptr<Template> made)
+{
+    if (made == nullptr)
+        return false;
+    const int32_t flags = kOpenFromWindowSkipSearch | (from.IsVisible() ? 0 : kOpenFromWindowHidden);
+    auto* opened = dynamic_cast<DocumentWindow*>(OpenAnalysisWindow(*made, flags));
+    if (opened == nullptr)
+        return false;
+    opened->KeepTemplate(std::move(made));
+    return true;
+}
+
+}  // namespace vek
