@@ -19,6 +19,7 @@
 #include "docwindows/controls/SubsetSelectorRow.h"
 #include "docwindows/strip/DimensionStripRows.h"
 #include "docwindows/status/BaseCardDialogs.h"
+#include "editors/CardWindow.h"
 #include "foundation/memory/BitSet.h"
 #include "foundation/services/Service.h"
 #include "foundation/streams/TextWriter.h"
@@ -708,6 +709,34 @@ TEST_F(SubsetWindowTest, ChangeAndSummarizeGetExactlyTheSubsetsLinesInCardOrder)
     }
     EXPECT_EQ(dialogs.changes, 2);
     EXPECT_EQ(dialogs.summaries, 1);
+}
+
+TEST_F(SubsetWindowTest, ACardWindowThatWillNotCloseStopsTheCardOperations)
+{
+    RecordingCardDialogs dialogs;
+    ScopedService<BaseCardDialogs> scoped(&dialogs);
+    Subset& quarter = *base->Subsets().FindByName("First quarter");
+    SubsetWindow window(quarter, 0x10);
+    // The first card is the quarter's; its window holds a change not saved.
+    CardWindow* cardWindow = OpenCardWindow(*base, base->FirstCard(), 0, 0, 0x10);
+    ASSERT_NE(cardWindow, nullptr);
+    cardWindow->TitleField().SetText("Cash sale, corrected");
+    const int32_t cards = base->CardCount();
+    {
+        FixedAnswer answers(1);  // keep the card window open
+        window.ChangeCards();
+        window.SummarizeCards();
+        window.DeleteCards(false);
+        EXPECT_EQ(dialogs.changes + dialogs.summaries, 0);
+        EXPECT_EQ(base->CardCount(), cards);
+        EXPECT_NE(FindWindowOfObject(base->FirstCard()), nullptr);
+    }
+    ClearError();
+    FixedAnswer answers(2);  // close it without saving
+    window.ChangeCards();
+    EXPECT_EQ(dialogs.changes, 1);
+    EXPECT_EQ(int32_t(dialogs.read.size()), ExpectedSubsetCounts().at("First quarter").second);
+    (void)CommandTarget::DeleteDeferredTargets();
 }
 
 // --- change 59 ---------------------------------------------------------------------------------------------
