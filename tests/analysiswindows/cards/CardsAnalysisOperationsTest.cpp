@@ -34,6 +34,8 @@
 #include "model/selections/Subset.h"
 #include "model/selections/SubsetList.h"
 #include "platform/FilePath.h"
+#include "support/AnsweringUser.h"
+#include "support/StandInCardWindow.h"
 
 namespace vek {
 namespace {
@@ -55,37 +57,6 @@ std::string TwoGroupFixture()
     bytes.insert(bytes.find("##Templates"), "##Subset\tBank lines\rVN\tBank\rVD2\t1930\rF\tBank\r");
     return bytes;
 }
-
-// Answers every question with a fixed button and keeps what was asked.
-class CardsOperationAnswers final : public MessageHandler {
-public:
-    explicit CardsOperationAnswers(int32_t answer) : answer(answer) {}
-    int32_t ShowMessage(const Message& message) override
-    {
-        codes.push_back(message.code);
-        if (message.textCount > 0)
-            texts.emplace_back(message.texts[0]);
-        return answer;
-    }
-    int32_t answer;
-    std::vector<int32_t> codes;
-    std::vector<std::string> texts;
-};
-
-// A card window as the operations see one: a document window of kind 10 showing its card, which
-// closes or refuses as told.
-class CardsStandInCardWindow final : public DocumentWindow {
-public:
-    CardsStandInCardWindow(Base& base, Card* card, bool agrees)
-        : DocumentWindow(DocumentKind::Card, OriginSize{0, 0, 100, 100}, &base, 0x01), agrees(agrees)
-    {
-        SetShownObject(card, nullptr);
-    }
-    int32_t CanClose(CloseMode mode) override { return agrees ? DocumentWindow::CanClose(mode) : 0; }
-
-private:
-    bool agrees;
-};
 
 // Keeps the card links the window opens.
 class CardsOpenedCards final : public NoteLinkServices {
@@ -206,7 +177,7 @@ TEST_F(CardsAnalysisOperationsTest, DeletingAsksAndNeedsTheUserStampForLines)
     CardsAnalysisWindow window(shown, 0x01);
     window.Recalculate(true);
     {
-        CardsOperationAnswers cancel(1);
+        test::AnsweringUser cancel(1);
         window.DeleteCards(true);
         EXPECT_EQ(cancel.codes, std::vector<int32_t>{message::kConfirmDelete});
         ASSERT_EQ(cancel.texts.size(), 1u);
@@ -216,7 +187,7 @@ TEST_F(CardsAnalysisOperationsTest, DeletingAsksAndNeedsTheUserStampForLines)
     EXPECT_EQ(base->LineCount(), 5);
     ClearUserCode();
     {
-        CardsOperationAnswers yes(0);
+        test::AnsweringUser yes(0);
         window.DeleteCards(true);
         EXPECT_TRUE(yes.codes.empty());
         EXPECT_EQ(GetPendingError().message.code, message::kBatchNoChangeStamp);
@@ -224,7 +195,7 @@ TEST_F(CardsAnalysisOperationsTest, DeletingAsksAndNeedsTheUserStampForLines)
     }
     EXPECT_EQ(base->LineCount(), 5);
     ASSERT_TRUE(Service<ModelServices>::Get().SetUserCode("ABC"));
-    CardsOperationAnswers yes(0);
+    test::AnsweringUser yes(0);
     window.DeleteCards(true);
     EXPECT_EQ(base->LineCount(), 4);
 }
@@ -249,7 +220,7 @@ TEST_F(CardsAnalysisOperationsTest, CardWindowsOfListedCardsCloseFirst)
         SCOPED_TRACE(c.name);
         Base* base = OpenFixture();
         ASSERT_NE(base, nullptr);
-        auto* cardWindow = new CardsStandInCardWindow(*base, CardOf(*base, c.windowCard), c.agrees);
+        auto* cardWindow = new test::StandInCardWindow(*base, CardOf(*base, c.windowCard), c.agrees);
         {
             CardsAnalysisWindow window(CardsTemplateOf(*base, "Sales only"), 0x01);
             window.Recalculate(true);
@@ -290,7 +261,7 @@ TEST_F(CardsAnalysisOperationsTest, DeleteDataDeletesTheListedObjectsByCommand)
         Base* base = OpenFixture();
         ASSERT_NE(base, nullptr);
         {
-            CardsOperationAnswers shown(0);
+            test::AnsweringUser shown(0);
             RunCommandText(*base, c.command);
             EXPECT_EQ(shown.codes, c.shown);
         }
@@ -325,7 +296,7 @@ TEST_F(CardsAnalysisOperationsTest, SigningStampsEveryListedCard)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
-        CardsOperationAnswers yes(0);
+        test::AnsweringUser yes(0);
         window.Recalculate(false);
         window.ApplyCardCommand(c.command);
         EXPECT_EQ(yes.codes, std::vector<int32_t>{c.question});
@@ -364,7 +335,7 @@ TEST_F(CardsAnalysisOperationsTest, TheCardCommandsComputeFirstAndReachTheOperat
             MenuItem item(nullptr, 0, c.command);
             if (c.textId != 0)
                 item.SetText(c.textId);
-            CardsOperationAnswers answers(c.answer);
+            test::AnsweringUser answers(c.answer);
             EXPECT_EQ(window.DoCommand(item), 1);
             EXPECT_EQ(answers.codes.size(), 1u);
         }
@@ -396,11 +367,11 @@ TEST_F(CardsAnalysisOperationsTest, SummarizingRunsTheAggregateDialogOverTheList
         ASSERT_NE(base, nullptr);
         Card* first = CardOf(*base, "240105-001");
         if (refused)
-            new CardsStandInCardWindow(*base, first, false);
+            new test::StandInCardWindow(*base, first, false);
         {
             CardsAnalysisWindow window(CardsTemplateOf(*base, "Cards template"), 0x01);
             window.Recalculate(true);
-            CardsOperationAnswers shown(0);
+            test::AnsweringUser shown(0);
             window.SummarizeCards();
             EXPECT_TRUE(shown.codes.empty());
             EXPECT_EQ(IsErrorPending(), refused);

@@ -30,6 +30,8 @@
 #include "model/cards/Card.h"
 #include "platform/FilePath.h"
 #include "support/PdfPages.h"
+#include "support/AnsweringUser.h"
+#include "support/StandInCardWindow.h"
 
 namespace vek {
 namespace {
@@ -56,39 +58,6 @@ constexpr char kThreeCardsBase[] =
     "C240110-001\tSecond\rGHQ\rL50\tSale\t3010\rL-50\t\t1910\r"
     "C240203-001\tThird\rGHQ\rL20\tSale\t3010\rL-20\t\t1910\r"
     "\r##End\r";
-
-// A card window as the operations see one: a document window of kind 10 showing its card, which
-// closes or refuses as told.
-class StatusStandInCardWindow final : public DocumentWindow {
-public:
-    StatusStandInCardWindow(Base& base, Card* card, bool agrees)
-        : DocumentWindow(DocumentKind::Card, OriginSize{0, 0, 100, 100}, &base, 0x01), agrees(agrees)
-    {
-        SetShownObject(card, nullptr);
-    }
-    int32_t CanClose(CloseMode mode) override { return agrees ? DocumentWindow::CanClose(mode) : 0; }
-
-private:
-    bool agrees;
-};
-
-// Answers every question with one button and keeps the codes of what was shown.
-class StatusCardAnswers final : public MessageHandler {
-public:
-    explicit StatusCardAnswers(int32_t answer) : answer(answer) {}
-    int32_t ShowMessage(const Message& message) override
-    {
-        codes.push_back(message.code);
-        if (message.textCount > 0)
-            texts.emplace_back(message.texts[0]);
-        return answer;
-    }
-    int32_t IsUnattended() override { return 0; }
-
-    int32_t answer;
-    std::vector<int32_t> codes;
-    std::vector<std::string> texts;
-};
 
 // Answers every question with one button and counts the file-changed questions.
 class AnsweringHandler final : public MessageHandler {
@@ -364,7 +333,7 @@ TEST_F(BaseStatusCardsTest, TheCardCommandsOnTheBaseTakeEveryCard)
         ASSERT_NE(base, nullptr);
         ASSERT_EQ(base->CardCount(), 3);
         {
-            StatusCardAnswers shown(0);
+            test::AnsweringUser shown(0, true);
             RunCommandText(*base, c.command);
             EXPECT_EQ(shown.codes, c.shown);
         }
@@ -408,11 +377,11 @@ TEST_F(BaseStatusCardsTest, DeletingEveryCardAsksAndClosesTheCardWindowsFirst)
         ASSERT_NE(base, nullptr);
         BaseStatusWindow* window = BaseStatusWindow::Find(*base);
         ASSERT_NE(window, nullptr);
-        StatusStandInCardWindow* cardWindow =
-            c.cardWindow >= 0 ? new StatusStandInCardWindow(*base, base->LastCard(), c.cardWindow == 1) : nullptr;
+        test::StandInCardWindow* cardWindow =
+            c.cardWindow >= 0 ? new test::StandInCardWindow(*base, base->LastCard(), c.cardWindow == 1) : nullptr;
         std::vector<int32_t> codes;
         if (c.answer >= 0) {
-            StatusCardAnswers answers(c.answer);
+            test::AnsweringUser answers(c.answer, true);
             window->DeleteCards(true);
             codes = answers.codes;
             ASSERT_EQ(answers.texts.size(), 1u);
@@ -450,7 +419,7 @@ TEST_F(BaseStatusCardsTest, TheMenusDeleteCommandReachesTheWindow)
         MenuItem item(nullptr, 0, byText ? 0 : kCommandDeleteCards);
         if (byText)
             item.SetText(kCommandDeleteCards);
-        StatusCardAnswers answers(0);
+        test::AnsweringUser answers(0, true);
         EXPECT_EQ(window->DoCommand(item), 1);
         EXPECT_EQ(answers.codes, std::vector<int32_t>{message::kConfirmDelete});
         EXPECT_EQ(base->CardCount(), 0);
