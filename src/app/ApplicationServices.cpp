@@ -178,6 +178,24 @@ public:
         return true;
     }
 
+    bool RunSubsetCardOperation(Subset& subset, CardOperation operation, const std::vector<std::string>& words,
+                                const std::function<void(const std::string&)>& refused) override
+    {
+        // A window the user has open stays open (with whatever is being edited in it).
+        const bool wasOpen = FindWindowOfObject(&subset) != nullptr;
+        const int32_t windowFlags = Service<WindowSystem>::Get().HasDisplay() ? 0 : 0x01;
+        SubsetWindow* window = SubsetWindow::Open(subset, windowFlags);
+        if (window == nullptr) {
+            if (!IsErrorPending())
+                SetOutOfMemoryError();
+            return false;
+        }
+        const bool done = window->RunCardOperation(operation, words, refused);
+        if (!wasOpen)
+            (void)CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly);
+        return done;
+    }
+
     bool OpenBaseWindow(Base& base, BaseWindowKind windowKind, int32_t argument) override
     {
         if (windowKind == BaseWindowKind::XmlInterface)

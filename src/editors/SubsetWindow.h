@@ -2,12 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "docwindows/DocumentWindow.h"
+#include "model/base/ModelServices.h"
 
 namespace vek {
 
@@ -118,6 +120,11 @@ public:
     // refuses, nothing is done. The base's change 28 follows a run that changed it.
     void ChangeCards() override;
     void SummarizeCards() override;
+    // The commands' card operations over the subset's cards: `deleteData` deletes them without asking,
+    // "aggregate" and "transform" run their engines over the subset's lines with the command's words.
+    // False when the operation did not complete (its message pending).
+    [[nodiscard]] bool RunCardOperation(CardOperation operation, const std::vector<std::string>& words,
+                                        const std::function<void(const std::string&)>& refused);
     // While nothing was counted, the window is empty.
     bool IsEmpty() const { return !count.computed; }
 

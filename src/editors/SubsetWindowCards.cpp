@@ -6,13 +6,13 @@
 
 #include "analysis/AnalysisHost.h"
 #include "analysis/batch/BatchLineSource.h"
+#include "analysis/batch/KeywordCardOperation.h"
 #include "docwindows/DefinitionBlocks.h"
 #include "docwindows/status/BaseCardDialogs.h"
 #include "editors/SubsetWindow.h"
 #include "foundation/memory/BitSet.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
-#include "foundation/numbers/PackedTimestamp.h"
 #include "gui/MenuRequest.h"
 #include "gui/controls/PopupMenu.h"
 #include "gui/lists/ListSupport.h"
@@ -105,9 +105,7 @@ void SubsetWindow::DeleteCards(bool ask)
     // Unattended nothing is deleted: the cards cannot be had back.
     if (ask && !ConfirmWithCount(text::kCountOfCards, cardCount))
         return;
-    StampedText stamp;
-    if (!GetUserStamp(stamp))
-        return;
+    // Whole cards go, so no card takes the user's stamp and none is asked for.
     if (!PrepareCardOperation(lines))
         return;
     std::vector<Card*> chosen;
@@ -141,6 +139,21 @@ void SubsetWindow::SummarizeCards()
     SubsetResultLines source(subset.GetBase(), lines, Title());
     AnalysisHost host;
     (void)Service<BaseCardDialogs>::Get().RunSummarize(subset.GetBase(), source, host, *this);
+}
+
+bool SubsetWindow::RunCardOperation(CardOperation operation, const std::vector<std::string>& words,
+                                    const std::function<void(const std::string&)>& refused)
+{
+    if (operation == CardOperation::Delete) {
+        DeleteCards(false);
+        return !IsErrorPending();
+    }
+    BitSet lines(0);
+    if (!PrepareCardOperation(lines))
+        return false;
+    SubsetResultLines source(subset.GetBase(), lines, Title());
+    AnalysisHost host;
+    return RunKeywordCardOperation(operation, subset.GetBase(), source, host, words, refused);
 }
 
 // --- the context menu ------------------------------------------------------------------------------------

@@ -392,6 +392,36 @@ TEST_F(SubsetWindowTest, OpenTemplateOpensEverySubsetsWindowCounted)
         delete w;
 }
 
+// `deleteData` on a subset deletes the subset's cards through a window opened for the command and
+// closed again; a window the user has open stays open. Whole cards go, so no user code is needed.
+TEST_F(SubsetWindowTest, DeleteDataOnASubsetDeletesItsCards)
+{
+    auto cardCount = [&] {
+        int32_t n = 0;
+        for (Card* card = base->FirstCard(); card != base->ChainEnd(); card = base->NextCard(card))
+            ++n;
+        return n;
+    };
+    const int32_t before = cardCount();
+    const int32_t sales = ExpectedSubsetCounts().at("Sales").first;
+    ASSERT_GT(sales, 0);
+    const int32_t open = DocumentWindow::OpenCount();
+    RunCommandText(*base, "deleteData Sales");
+    EXPECT_FALSE(IsErrorPending());
+    EXPECT_EQ(cardCount(), before - sales);
+    EXPECT_EQ(DocumentWindow::OpenCount(), open);
+    EXPECT_EQ(FindWindowOfObject(base->Subsets().FindByName("Sales")), nullptr);
+
+    Subset& quarter = *base->Subsets().FindByName("First quarter");
+    auto* kept = new SubsetWindow(quarter, 0x01);
+    RunCommandText(*base, "deleteData \"First quarter\"");
+    EXPECT_FALSE(IsErrorPending());
+    EXPECT_EQ(FindWindowOfObject(&quarter), kept);
+    kept->RecalculateIfNeeded(1);
+    EXPECT_EQ(kept->Count().cards, 0);
+    delete kept;
+}
+
 // --- the outline and its pages -------------------------------------------------------------------------
 
 std::vector<int32_t> OutlineIds(OutlineView& outline)

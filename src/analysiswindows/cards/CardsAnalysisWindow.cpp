@@ -6,8 +6,7 @@
 
 #include "analysis/CompiledSelection.h"
 #include "analysis/batch/BatchLineSource.h"
-#include "analysis/batch/CardAggregation.h"
-#include "analysis/batch/CardTransformation.h"
+#include "analysis/batch/KeywordCardOperation.h"
 #include "analysis/cards/CardsTemplate.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
@@ -377,23 +376,7 @@ bool CardsAnalysisWindow::RunCardOperation(CardOperation operation, const std::v
     // The engines the dialogs feed, fed by the command's words instead; the lines are those of the
     // last computation.
     ComputationLineSource source(analysis, Title().c_str());
-    Base& base = shownTemplate.GetBase();
-    bool done = false;
-    if (operation == CardOperation::Aggregate) {
-        CardAggregation engine(base);
-        for (const std::string& word : words) {
-            if (!engine.ParseOptions(word.c_str()))
-                refused(word);
-        }
-        done = engine.Run(source, *this);
-    } else {
-        CardTransformation engine(base);
-        for (const std::string& word : words) {
-            if (!engine.ParseOption(word.c_str()))
-                refused(word);
-        }
-        done = engine.Run(source, *this);
-    }
+    const bool done = RunKeywordCardOperation(operation, shownTemplate.GetBase(), source, *this, words, refused);
     MarkOutOfDate();
     return done;
 }

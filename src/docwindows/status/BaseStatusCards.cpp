@@ -6,8 +6,7 @@
 
 #include "analysis/AnalysisHost.h"
 #include "analysis/batch/BatchLineSource.h"
-#include "analysis/batch/CardAggregation.h"
-#include "analysis/batch/CardTransformation.h"
+#include "analysis/batch/KeywordCardOperation.h"
 #include "docwindows/status/BaseCardDialogs.h"
 #include "docwindows/status/BaseStatusWindow.h"
 #include "foundation/messages/PendingError.h"
@@ -89,20 +88,7 @@ bool BaseStatusWindow::RunCardOperation(CardOperation operation, const std::vect
         return false;
     BaseLineSource lines(*base, Title().c_str());
     AnalysisHost host;
-    if (operation == CardOperation::Aggregate) {
-        CardAggregation engine(*base);
-        for (const std::string& word : words) {
-            if (!engine.ParseOptions(word.c_str()))
-                refused(word);
-        }
-        return engine.Run(lines, host);
-    }
-    CardTransformation engine(*base);
-    for (const std::string& word : words) {
-        if (!engine.ParseOption(word.c_str()))
-            refused(word);
-    }
-    return engine.Run(lines, host);
+    return RunKeywordCardOperation(operation, *base, lines, host, words, refused);
 }
 
 }  // namespace vek

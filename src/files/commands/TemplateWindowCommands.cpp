@@ -320,7 +320,12 @@ void CommandInterpreter::RunCardOperation(CommandWords& words, CardOperation ope
             ReportError(message::kCommandNotAvailable, commandWord);
         return;
     }
-    // The subset windows have no card operations in this version.
+    if (found.kind == kObjectSubset && found.subset != nullptr) {
+        if (!Service<ModelServices>::Get().RunSubsetCardOperation(*found.subset, operation, keywords, refuse) &&
+            !IsErrorPending())
+            ReportError(message::kCommandNotAvailable, commandWord);
+        return;
+    }
     CommandWindow window(found.templateNode != nullptr ? base.Templates().Open(found.templateNode, nullptr, kOpenForCommand)
                                                        : nullptr);
     if (window == nullptr) {

@@ -31,6 +31,12 @@ ModelServices::~ModelServices() = default;
 
 bool ModelServices::OpenSubsetWindow(Subset&, int32_t) { return false; }
 
+bool ModelServices::RunSubsetCardOperation(Subset&, CardOperation, const std::vector<std::string>&,
+                                           const std::function<void(const std::string&)>&)
+{
+    return false;
+}
+
 HeadlessModelServices::~HeadlessModelServices() = default;
 
 std::unique_ptr<BaseWindowLink> HeadlessModelServices::CreateStatusWindow(Base&)

@@ -146,6 +146,12 @@ public:
     // Opens (or brings forward) the subset's window and counts it; false where there are no subset
     // windows (nothing opened, no error).
     virtual bool OpenSubsetWindow(Subset& subset, int32_t flags);
+    // The commands' card operations over a subset's cards, through its window (opened hidden for the
+    // command and closed again when it was not open before). False where there are no subset windows
+    // (nothing pending) or when the operation did not complete (its message pending).
+    [[nodiscard]] virtual bool RunSubsetCardOperation(Subset& subset, CardOperation operation,
+                                                      const std::vector<std::string>& words,
+                                                      const std::function<void(const std::string&)>& refused);
 
     // --- Dialogs and menus -------------------------------------------------------------------------
     // Asks the user which component of d a typed text means; the root d when none is given.
