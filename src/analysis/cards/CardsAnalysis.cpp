@@ -43,7 +43,7 @@ int32_t LinePlaceInCard(const Base& base, const Card* card, const CardLine* line
 }  // namespace
 
 CardsAnalysis::CardsAnalysis(const CardsTemplate& definition)
-    : definition(definition), computation(definition.GetBase())
+    : definition(&definition), computation(definition.GetBase())
 {
     computation.Settings() = definition.Settings();
 }
@@ -57,13 +57,13 @@ void CardsAnalysis::SetPeriod(const AnalysisPeriod& period)
 
 void CardsAnalysis::Compute(AnalysisHost& host)
 {
-    CompiledSelection selection(definition.GetBase(), definition.Selection());
+    CompiledSelection selection(definition->GetBase(), definition->Selection());
     computation.Recalculate(host, selection);
 }
 
 void CardsAnalysis::ReadRows(ResultRowReader& reader) const
 {
-    Base& base = definition.GetBase();
+    Base& base = definition->GetBase();
     std::vector<ResultCell> cells;
     std::vector<int32_t> valueColumns;
     for (const char* title : {"kind", "card", "group", "line", "text"})
@@ -137,7 +137,7 @@ void CardsAnalysis::ReadRows(ResultRowReader& reader) const
 
 bool CardsAnalysis::ReadShownLines(ShownLineReader& reader) const
 {
-    Base& base = definition.GetBase();
+    Base& base = definition->GetBase();
     const CardsSettings& settings = computation.Settings();
     const CardsDetail detail = CardsDetailOf(settings.groupsContent, settings.linesContent);
     auto giveGroup = [&](Card* card, CardGroup* group) {

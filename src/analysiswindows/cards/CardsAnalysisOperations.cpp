@@ -67,7 +67,7 @@ void CardsAnalysisWindow::UpdateMenus()
 
 bool CardsAnalysisWindow::PrepareCardOperation()
 {
-    Base& base = shownTemplate.GetBase();
+    Base& base = shownTemplate->GetBase();
     BitSet listed(base.CardRecords().cardPool.ElementCount());
     listed.SetAll(0);
     for (int32_t row = 0; row < RowCount(); ++row) {
@@ -91,7 +91,7 @@ void CardsAnalysisWindow::ChangeCards()
     if (RowCount() == 0 || !PrepareCardOperation())
         return;
     ComputationLineSource source(analysis, Title().c_str());
-    (void)TransformCardsDialog::Run(shownTemplate.GetBase(), source, *this, this, TransformSource::AnalysisWindow);
+    (void)TransformCardsDialog::Run(shownTemplate->GetBase(), source, *this, this, TransformSource::AnalysisWindow);
     MarkOutOfDate();
 }
 
@@ -100,13 +100,13 @@ void CardsAnalysisWindow::SummarizeCards()
     if (RowCount() == 0 || !PrepareCardOperation())
         return;
     ComputationLineSource source(analysis, Title().c_str());
-    (void)AggregateCardsDialog::Run(shownTemplate.GetBase(), source, *this, this, AggregateSource::AnalysisWindow);
+    (void)AggregateCardsDialog::Run(shownTemplate->GetBase(), source, *this, this, AggregateSource::AnalysisWindow);
     MarkOutOfDate();
 }
 
 void CardsAnalysisWindow::DeleteCards(bool ask)
 {
-    Base& base = shownTemplate.GetBase();
+    Base& base = shownTemplate->GetBase();
     const CardsDetail detail = DetailLevel();
     const CardsRowKind listedKind = ListedRowKind(detail);
     auto countListed = [&]() {
@@ -184,7 +184,7 @@ void CardsAnalysisWindow::ApplyCardCommand(int32_t command)
     }
     if (!PrepareCardOperation())
         return;
-    Base& base = shownTemplate.GetBase();
+    Base& base = shownTemplate->GetBase();
     for (int32_t row = 0; row < RowCount(); ++row) {
         const CardsResultRow result = Engine().RowAt(row);
         if (result.kind == CardsRowKind::Card)
@@ -198,7 +198,7 @@ void CardsAnalysisWindow::DoubleClickCell(int32_t row, int32_t)
 {
     if (row < 0 || row >= RowCount())
         return;
-    Base& base = shownTemplate.GetBase();
+    Base& base = shownTemplate->GetBase();
     // The card the row belongs to is the nearest card row at or above it.
     int32_t cardRow = row;
     while (cardRow > 0 && RowKind(cardRow) != CardsRowKind::Card)

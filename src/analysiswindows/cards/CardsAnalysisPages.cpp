@@ -113,7 +113,7 @@ void CardsAnalysisWindow::BuildPanel()
 void CardsAnalysisWindow::ListColumns()
 {
     listedColumns.clear();
-    const Base& base = shownTemplate.GetBase();
+    const Base& base = shownTemplate->GetBase();
     for (int32_t kind = 0; kind < cards_column::kCount; ++kind) {
         const int32_t d = DimensionOfCardsColumn(kind);
         const int32_t field = ValueFieldOfCardsColumn(kind);
@@ -148,8 +148,8 @@ void CardsAnalysisWindow::LoadPanel()
     controls.shownBox->SetEnabled(any);
     controls.display->SetValue(dimension ? column.itemDisplay : -1);
     controls.display->SetEnabled(dimension);
-    controls.decimals->SetColumn(field >= 0 ? &shownTemplate.GetBase() : nullptr, field);
-    controls.decimals->SetValue(field >= 0 ? settings.ValueDecimals(shownTemplate.GetBase(), field) : 0);
+    controls.decimals->SetColumn(field >= 0 ? &shownTemplate->GetBase() : nullptr, field);
+    controls.decimals->SetValue(field >= 0 ? settings.ValueDecimals(shownTemplate->GetBase(), field) : 0);
     controls.decimals->SetEnabled(field >= 0);
     controls.colours->SelectItem(field >= 0 ? std::clamp(column.signColouring, 0, 2) : 0, 0);
     controls.colours->SetEnabled(field >= 0);

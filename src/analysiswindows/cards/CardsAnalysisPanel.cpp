@@ -22,7 +22,7 @@ constexpr int32_t kCardsColumnMenuKind = 14;
 std::string CardsAnalysisWindow::ColumnCaption(int32_t kind) const
 {
     String caption;
-    shownTemplate.GetBase().GetFieldCaption(CardsColumnCaptionCode(kind), caption);
+    shownTemplate->GetBase().GetFieldCaption(CardsColumnCaptionCode(kind), caption);
     return std::string(caption.View());
 }
 

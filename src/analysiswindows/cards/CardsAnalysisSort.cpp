@@ -43,8 +43,8 @@ void CardsAnalysisWindow::ShowSortMarks()
 
 void CardsAnalysisWindow::CommitSettings(SettingsEffect effect)
 {
-    shownTemplate.Settings() = analysis.Settings();
-    shownTemplate.GetBase().SetModified(true);
+    shownTemplate->Settings() = analysis.Settings();
+    shownTemplate->GetBase().SetModified(true);
     switch (effect) {
     case SettingsEffect::None:
         break;

@@ -19,8 +19,18 @@ void CardsAnalysisWindow::StoreInTemplate(Template& target)
             settings.columns[size_t(kind)].width = column->Width();
     }
     stored->Settings() = settings;
-    if (stored != &shownTemplate)
-        stored->Selection().Assign(shownTemplate.Selection());
+    if (stored != shownTemplate)
+        stored->Selection().Assign(shownTemplate->Selection());
+}
+
+bool CardsAnalysisWindow::AdoptTemplate(Template& saved)
+{
+    auto* cards = dynamic_cast<CardsTemplate*>(&saved);
+    if (cards == nullptr || &cards->GetBase() != &shownTemplate->GetBase())
+        return false;
+    shownTemplate = cards;
+    analysis.ShowTemplate(*cards);
+    return DocumentWindow::AdoptTemplate(saved);
 }
 
 bool CardsAnalysisWindow::OpenAnalysisOfKind(TemplateKind kind)

@@ -67,7 +67,7 @@ constexpr CardsSignatureStamp kCardsSignatureStamps[] = {
 CardsAnalysisWindow::CardsAnalysisWindow(CardsTemplate& shown, int32_t flags)
     : TableWindow(DocumentKind::CardsAnalysis, OriginSize{0, 0, kCardsWindowHeight, kCardsWindowWidth}, &shown,
                   &shown.GetBase(), flags),
-      shownTemplate(shown), analysis(shown)
+      shownTemplate(&shown), analysis(shown)
 {
     GetExportOptions() = shown.Export();
     SetWindowTitle(nullptr);
@@ -92,7 +92,7 @@ void CardsAnalysisWindow::BuildColumns()
         delete FirstColumn();
     columnKinds.clear();
     columnOfKind.assign(size_t(cards_column::kCount), nullptr);
-    Base& base = shownTemplate.GetBase();
+    Base& base = shownTemplate->GetBase();
     const CardsSettings& settings = analysis.Engine().Settings();
     for (int32_t kind = 0; kind < cards_column::kCount; ++kind) {
         if (!analysis.Engine().IsColumnShown(kind))
@@ -128,7 +128,7 @@ void CardsAnalysisWindow::PutCell(int32_t kind, std::string text, int32_t colour
 
 void CardsAnalysisWindow::FormatCardCells(const Card* card)
 {
-    Base& base = shownTemplate.GetBase();
+    Base& base = shownTemplate->GetBase();
     CardKey key;
     base.GetCardKey(card, key);
     String keyText;
@@ -152,7 +152,7 @@ void CardsAnalysisWindow::FormatCardCells(const Card* card)
 
 void CardsAnalysisWindow::FormatLineCells(const CardLine* line)
 {
-    Base& base = shownTemplate.GetBase();
+    Base& base = shownTemplate->GetBase();
     const CardsSettings& settings = analysis.Engine().Settings();
     // A line keeps dimensions 2-32; its slot of dimension d (0-based) is d - 1.
     for (int32_t d = 1; d <= base.DimsInUse() && d < int32_t(kDimensionCount); ++d) {
@@ -194,7 +194,7 @@ void CardsAnalysisWindow::FormatRow(int32_t row, RowRecord&)
         text.clear();
     if (row < 0 || row >= analysis.Engine().RowCount())
         return;
-    Base& base = shownTemplate.GetBase();
+    Base& base = shownTemplate->GetBase();
     const CardsResultRow result = analysis.Engine().RowAt(row);
     switch (result.kind) {
     case CardsRowKind::Card:
@@ -237,7 +237,7 @@ void CardsAnalysisWindow::FormatRow(int32_t row, RowRecord&)
 
 void CardsAnalysisWindow::MarkWebUserLines()
 {
-    Base& base = shownTemplate.GetBase();
+    Base& base = shownTemplate->GetBase();
     webUserLines = BitSet(base.CardRecords().linePool.ElementCount());
     webUserLines.SetAll(0);
     // A subset the base does not have, or one that cannot be evaluated, admits no line: the filter
@@ -376,7 +376,7 @@ bool CardsAnalysisWindow::RunCardOperation(CardOperation operation, const std::v
     // The engines the dialogs feed, fed by the command's words instead; the lines are those of the
     // last computation.
     ComputationLineSource source(analysis, Title().c_str());
-    const bool done = RunKeywordCardOperation(operation, shownTemplate.GetBase(), source, *this, words, refused);
+    const bool done = RunKeywordCardOperation(operation, shownTemplate->GetBase(), source, *this, words, refused);
     MarkOutOfDate();
     return done;
 }

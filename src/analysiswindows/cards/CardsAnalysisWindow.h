@@ -74,8 +74,9 @@ public:
     // The table window's part, the cards settings with the grid's column widths, and the selection
     // (CardsAnalysisTemplate.cpp).
     void StoreInTemplate(Template& target) override;
-    // The window's engine reads the template it was opened with: it keeps showing that one.
-    bool AdoptTemplate(Template&) override { return false; }
+    // A template saved under a new name becomes the window's: its engine reads that one from then on
+    // (CardsAnalysisTemplate.cpp).
+    bool AdoptTemplate(Template& saved) override;
     // A new analysis of the kind over the window's selection (TemplateFromWindow.h).
     bool OpenAnalysisOfKind(TemplateKind kind) override;
 
@@ -210,7 +211,7 @@ public:
     [[nodiscard]] bool RunCardOperation(CardOperation operation, const std::vector<std::string>& words,
                                         const std::function<void(const std::string&)>& refused) override;
 
-    CardsTemplate& ShownTemplate() const { return shownTemplate; }
+    CardsTemplate& ShownTemplate() const { return *shownTemplate; }
     const CardsComputation& Engine() const { return analysis.Engine(); }
     // The row kind of a display row.
     CardsRowKind RowKind(int32_t row) const { return Engine().RowAt(row).kind; }
@@ -251,7 +252,7 @@ private:
     void DrawPanelListRow(RowRequest& record);
     std::string ColumnCaption(int32_t kind) const;
 
-    CardsTemplate& shownTemplate;
+    CardsTemplate* shownTemplate;
     CardsAnalysis analysis;
     // The web user's filter (the name of the subset the user is tied to), and the lines that subset
     // holds, to which this window's runs are limited.

@@ -81,13 +81,13 @@ void CardsAnalysisWindow::WriteTextHeader(TextWriter& writer)
 
 void CardsAnalysisWindow::WriteTextDefinition(TextWriter& writer)
 {
-    shownTemplate.Selection().Write(writer, 'B');
+    shownTemplate->Selection().Write(writer, 'B');
 }
 
 void CardsAnalysisWindow::WriteXmlRowElements(TextWriter& writer, CardsRowKind kind, const Card* card) const
 {
     const char* indent = kind == CardsRowKind::Group ? "  " : kind == CardsRowKind::Line ? "    " : "";
-    const bool valueNumbers = shownTemplate.GetBase().ValueCount() > 1;
+    const bool valueNumbers = shownTemplate->GetBase().ValueCount() > 1;
     for (int32_t column : columnKinds) {
         if (column == cards_column::kSignatures) {
             if (kind != CardsRowKind::Signatures || card == nullptr)
@@ -139,7 +139,7 @@ void CardsAnalysisWindow::WriteXml(TextWriter& writer)
     writer.EndRow();
     HtmlTableWriter(writer, *this).WriteXmlNotes();
     if (GetExportOptions().definition)
-        shownTemplate.Selection().WriteXml(writer);
+        shownTemplate->Selection().WriteXml(writer);
     if (!GetExportOptions().dataRows) {
         writer.WriteLine("</VEK-Cards>");
         return;
@@ -187,7 +187,7 @@ void CardsAnalysisWindow::WriteXml(TextWriter& writer)
 
 std::string CardsAnalysisWindow::HtmlNotes() const
 {
-    ConstHeapText notes = shownTemplate.NotesText();
+    ConstHeapText notes = shownTemplate->NotesText();
     return notes != nullptr ? std::string(notes) : std::string();
 }
 
@@ -209,7 +209,7 @@ int32_t CardsAnalysisWindow::FormatHtmlRow(int32_t row, std::vector<HtmlCell>& c
 
 void CardsAnalysisWindow::WriteHtmlDefinition(TextWriter& writer)
 {
-    CompiledSelection selection(shownTemplate.GetBase(), shownTemplate.Selection());
+    CompiledSelection selection(shownTemplate->GetBase(), shownTemplate->Selection());
     selection.Compiled().WriteHtml(writer);
 }
 

@@ -260,7 +260,14 @@ TEST_F(CardsTemplateDialogsTest, SavingUnderANameTakenOrFree)
             EXPECT_EQ(answers.codes[0], message::kTemplateNameTaken);
         }
         EXPECT_EQ(base->Templates().Count(), c.templateCount);
-        EXPECT_EQ(window->NamedTemplate(), own) << "the cards window keeps the template its engine reads";
+        if (c.savedAs == nullptr || c.outcome != TemplateSaveOutcome::Made) {
+            EXPECT_EQ(window->NamedTemplate(), own);
+        } else {
+            // A new template becomes the window's, and the window's title its name.
+            EXPECT_EQ(window->NamedTemplate(), CardsAt(*base, c.savedAs));
+            EXPECT_EQ(&window->ShownTemplate(), CardsAt(*base, c.savedAs));
+            EXPECT_NE(window->Title().find(c.savedAs), std::string::npos) << window->Title();
+        }
         if (c.savedAs == nullptr) {
             EXPECT_EQ(DefinitionKeys(*CardsAt(*base, "Cards template")), otherBefore) << "nothing replaced";
         } else {
@@ -360,6 +367,8 @@ TEST_F(CardsTemplateDialogsTest, TheTemplateCommandsRunTheDialogsAndDelete)
     }
     ASSERT_NE(CardsAt(*base, "From the menu"), nullptr);
     EXPECT_TRUE(CardsAt(*base, "From the menu")->Export().notes);
+    // The new template is the window's now: delete takes it, not the one the window was opened with.
+    EXPECT_EQ(window->NamedTemplate(), CardsAt(*base, "From the menu"));
 
     {
         TemplateDialogAnswers keep(1);
@@ -368,14 +377,15 @@ TEST_F(CardsTemplateDialogsTest, TheTemplateCommandsRunTheDialogsAndDelete)
         application->RunIdleTasks();
         ASSERT_EQ(keep.codes.size(), 1U);
         EXPECT_EQ(keep.codes[0], message::kDeleteWindowTemplate);
-        EXPECT_NE(CardsAt(*base, "Sales only"), nullptr) << "Cancel keeps the template";
+        EXPECT_NE(CardsAt(*base, "From the menu"), nullptr) << "Cancel keeps the template";
     }
     TemplateDialogAnswers remove(0);
     MenuItem item(nullptr, 0, kCommandDeleteTemplate);
     EXPECT_EQ(window->DoCommand(item), 1);
-    EXPECT_NE(CardsAt(*base, "Sales only"), nullptr) << "not inside the window's own command";
+    EXPECT_NE(CardsAt(*base, "From the menu"), nullptr) << "not inside the window's own command";
     application->RunIdleTasks();
-    EXPECT_EQ(CardsAt(*base, "Sales only"), nullptr);
+    EXPECT_EQ(CardsAt(*base, "From the menu"), nullptr);
+    EXPECT_NE(CardsAt(*base, "Sales only"), nullptr);
     for (DocumentWindow* open = DocumentWindow::First(); open != nullptr; open = open->NextOpenWindow())
         EXPECT_NE(open->WindowKind(), DocumentKind::CardsAnalysis) << "the window closed with its template";
 }
