@@ -162,17 +162,23 @@ public:
         return table != nullptr ? table->PrintByCommand() : -1;
     }
 
-    bool OpenSubsetWindow(Subset& subset, int32_t) override
+    // Opens (or finds) the subset's window for a command; null with the reason pending.
+    static SubsetWindow* OpenSubsetWindowOfCommand(Subset& subset)
     {
         // Without a display the window is hidden: it counts and never draws.
         const int32_t windowFlags = Service<WindowSystem>::Get().HasDisplay() ? 0 : 0x01;
         SubsetWindow* window = SubsetWindow::Open(subset, windowFlags);
-        if (window == nullptr) {
-            // Only the memory test refuses a window.
-            if (!IsErrorPending())
-                SetOutOfMemoryError();
+        // Only the memory test refuses a window.
+        if (window == nullptr && !IsErrorPending())
+            SetOutOfMemoryError();
+        return window;
+    }
+
+    bool OpenSubsetWindow(Subset& subset, int32_t) override
+    {
+        SubsetWindow* window = OpenSubsetWindowOfCommand(subset);
+        if (window == nullptr)
             return false;
-        }
         if (!IsErrorPending())
             (void)window->RecalculateIfNeeded(1);
         return true;
@@ -183,13 +189,9 @@ public:
     {
         // A window the user has open stays open (with whatever is being edited in it).
         const bool wasOpen = FindWindowOfObject(&subset) != nullptr;
-        const int32_t windowFlags = Service<WindowSystem>::Get().HasDisplay() ? 0 : 0x01;
-        SubsetWindow* window = SubsetWindow::Open(subset, windowFlags);
-        if (window == nullptr) {
-            if (!IsErrorPending())
-                SetOutOfMemoryError();
+        SubsetWindow* window = OpenSubsetWindowOfCommand(subset);
+        if (window == nullptr)
             return false;
-        }
         const bool done = window->RunCardOperation(operation, words, refused);
         if (!wasOpen)
             (void)CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly);
