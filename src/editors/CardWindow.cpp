@@ -742,6 +742,16 @@ bool CardWindow::IsPageBreakRow(int32_t row)
     return row >= 0 && row < int32_t(rows.size()) && rows[size_t(row)].kind == CardRowKind::Line;
 }
 
+CommandTarget* CardWindow::Notify(int32_t code)
+{
+    CommandTarget* answer = TableWindow::Notify(code);
+    if ((code == kNotifyOpened || code == kNotifyGlobalSetting) && keyField != nullptr && titleField != nullptr)
+        LayoutKeyField();
+    if (code == kNotifyGlobalSetting)
+        Invalidate();
+    return answer;
+}
+
 CommandTarget* CardWindow::Query(void* request)
 {
     CommandTarget* answer = TableWindow::Query(request);

@@ -68,6 +68,9 @@ public:
     CardWindow(Base& base, Card* card, int32_t flags);
     ~CardWindow() override;
 
+    // Opening and a global setting (a date style, a font) re-lay the header fields; the setting also
+    // redraws.
+    CommandTarget* Notify(int32_t code) override;
     CommandTarget* Query(void* request) override;
     void UpdateMenus() override;
     int32_t DoCommand(MenuItem& item) override;

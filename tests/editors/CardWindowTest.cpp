@@ -1089,6 +1089,10 @@ TEST_F(CardWindowEditingTest, TheKeyFieldIsAsWideAsTheKeysFormat)
         }
         expectLayout(c.width);
     }
+    // A global setting re-lays the header fields, whatever moved them.
+    window->KeyField().ResizeBy(25, 0);
+    (void)window->Notify(kNotifyGlobalSetting);
+    expectLayout(7 * 8 + 60);
     ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly));
 }
 
