@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@ class Base;
 class FilePath;
 class Subset;
 class TemplateNameFilter;
+class TemplateWindowLink;
 class TextReader;
 struct CommandOption;
 enum class CardOperation : int32_t;
@@ -150,6 +152,9 @@ private:
     void OpenTemplateNode(Template& node, const TemplateNameFilter& filter, int32_t flags);
     void OpenSubsetOfCommand(Subset& subset, const TemplateNameFilter& filter, int32_t flags);
     void RunCardOperation(CommandWords& words, CardOperation operation);
+    // The template's window opened for the command, closed when the command is done with it; null
+    // (3880 reported, or the reason pending) when it could not be opened.
+    std::unique_ptr<TemplateWindowLink> OpenWindowOfCommand(Template& node);
 
     static constexpr int32_t kWordRefused = 3820;
 

@@ -109,6 +109,14 @@ void CommandInterpreter::Export(CommandWords& words)
     }
 }
 
+CommandWindow CommandInterpreter::OpenWindowOfCommand(Template& node)
+{
+    CommandWindow window(base.Templates().Open(&node, nullptr, kOpenForCommand));
+    if (window == nullptr && !IsErrorPending())
+        ReportError(message::kCommandNotAvailable, commandWord);
+    return window;
+}
+
 void CommandInterpreter::ExportNode(Template& node, ExportRequest& request)
 {
     if (node.IsGroup() || node.Parent() == nullptr) {
@@ -118,12 +126,9 @@ void CommandInterpreter::ExportNode(Template& node, ExportRequest& request)
     }
     if (!request.filter.Matches(node))
         return;
-    CommandWindow window(base.Templates().Open(&node, nullptr, kOpenForCommand));
-    if (window == nullptr) {
-        if (!IsErrorPending())
-            ReportError(message::kCommandNotAvailable, commandWord);
+    CommandWindow window(OpenWindowOfCommand(node));
+    if (window == nullptr)
         return;
-    }
     window->Recalculate(true);
     const std::string title = window->WindowTitle();
     if (IsErrorPending()) {
@@ -183,12 +188,9 @@ void CommandInterpreter::PrintNode(Template& node)
             PrintNode(*member);
         return;
     }
-    CommandWindow window(base.Templates().Open(&node, nullptr, kOpenForCommand));
-    if (window == nullptr) {
-        if (!IsErrorPending())
-            ReportError(message::kCommandNotAvailable, commandWord);
+    CommandWindow window(OpenWindowOfCommand(node));
+    if (window == nullptr)
         return;
-    }
     window->Recalculate(true);
     // A computation that failed or was cancelled left its message pending, which ends the text.
     if (IsErrorPending())
@@ -326,13 +328,14 @@ void CommandInterpreter::RunCardOperation(CommandWords& words, CardOperation ope
             ReportError(message::kCommandNotAvailable, commandWord);
         return;
     }
-    CommandWindow window(found.templateNode != nullptr ? base.Templates().Open(found.templateNode, nullptr, kOpenForCommand)
-                                                       : nullptr);
-    if (window == nullptr) {
+    if (found.templateNode == nullptr) {
         if (!IsErrorPending())
             ReportError(message::kCommandNotAvailable, commandWord);
         return;
     }
+    CommandWindow window(OpenWindowOfCommand(*found.templateNode));
+    if (window == nullptr)
+        return;
     window->Recalculate(true);
     if (IsErrorPending())
         return;
