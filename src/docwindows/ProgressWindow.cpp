@@ -270,10 +270,18 @@ ProgressKind ProgressKindOf(int32_t kind)
 
 std::unique_ptr<ProgressDisplay> OpenProgressWindow(int32_t kind, Base* base)
 {
-    if (!Application::Get())
+    std::unique_ptr<ProgressWindow> window =
+        OpenProgressWindowOnFile(ProgressKindOf(kind), base, base ? base->Path() : FilePath());
+    if (!window)
         return std::make_unique<ProgressDisplay>();
-    FilePath file = base ? base->Path() : FilePath();
-    auto window = std::make_unique<ProgressWindow>(ProgressKindOf(kind), base, file);
+    return window;
+}
+
+std::unique_ptr<ProgressWindow> OpenProgressWindowOnFile(ProgressKind kind, Base* base, const FilePath& file)
+{
+    if (!Application::Get())
+        return nullptr;
+    auto window = std::make_unique<ProgressWindow>(kind, base, file);
     window->Start(0, false);
     return window;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "docwindows/ProgressEstimate.h"
@@ -95,5 +96,8 @@ private:
 // The model's progress display for a base: a progress window of the kind (an application exists),
 // else the display that shows nothing.
 std::unique_ptr<ProgressDisplay> OpenProgressWindow(int32_t kind, Base* base);
+// A progress window of the kind for an operation of the base on the file (titled with its name),
+// started at a total of 0; null where there is no application to show one.
+std::unique_ptr<ProgressWindow> OpenProgressWindowOnFile(ProgressKind kind, Base* base, const FilePath& file);
 
 }  // namespace vek

@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
+#include "docwindows/ProgressWindow.h"
 #include "files/setups/ImportSetupSettings.h"
 #include "files/textimport/TextImportReader.h"
 #include "foundation/messages/Message.h"
@@ -15,6 +19,7 @@
 #include "foundation/messages/TextIds.h"
 #include "foundation/services/Clock.h"
 #include "model/base/Base.h"
+#include "platform/FilePath.h"
 
 namespace vek {
 
@@ -53,7 +58,22 @@ int32_t DimensionEditorWindow::ImportComponentsWithSetup(const char* path, const
     }
     const int64_t start = CurrentTimeMs();
     int32_t count = 0;
+    // The window shows itself only when the import lasts, and never headless. Its Cancel gives the
+    // tree back as it was before the import; its Stop (like the Cancel of an error alert) ends the
+    // import and keeps what came so far.
+    const FilePath file(path);
+    std::unique_ptr<ProgressWindow> progress = OpenProgressWindowOnFile(ProgressKind::Importing, &base, file);
+    if (progress)
+        progress->Start(file.GetDataSize(), false);
+    std::vector<ComponentNode> nodesBefore;
+    std::vector<uint32_t> freeNodesBefore;
+    // A stop asked for during an earlier operation is not this import's.
+    base.ClearStopRequested();
     const bool finished = CatchOutOfMemory(false, [&] {
+        if (progress) {
+            nodesBefore = nodes;
+            freeNodesBefore = freeNodes;
+        }
         std::unordered_map<std::string, uint32_t> codes;
         std::unordered_map<std::string, uint32_t> hosts;
         // The last node at each level (index 0: the top level), existing nodes in tree order and
@@ -108,6 +128,8 @@ int32_t DimensionEditorWindow::ImportComponentsWithSetup(const char* path, const
         std::string host;
         std::string structure;
         while (!IsErrorPending() && reader.NextRecord()) {
+            if (progress)
+                progress->Report(reader.Tell());
             if (settings.rpValue == kLevelCodesInTabs && settings.structureMode == kStructureByCode)
                 reader.GetTabbedText(code, settings.codeField);
             else if (settings.structureMode == kStructureByIndent)
@@ -253,6 +275,18 @@ int32_t DimensionEditorWindow::ImportComponentsWithSetup(const char* path, const
     reader.Close();
     if (!finished)
         ReportPendingError();
+    if (base.StopRequested()) {
+        // The stop was this import's: the flag must not end the next operation of the base.
+        base.ClearStopRequested();
+        if (progress && progress->DiscardRequested() && finished) {
+            nodes = std::move(nodesBefore);
+            freeNodes = std::move(freeNodesBefore);
+            count = 0;
+            RebuildRows();
+            InvalidateGrid();
+        }
+    }
+    progress.reset();
     base.LogLoadTime("components", count, start);
     FinishImport(count);
     return count;

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -21,6 +22,7 @@
 #include "analysis/lines/LinesTemplate.h"
 #include "analysis/timefunctions/TimeFunctionsTemplate.h"
 #include "analysis/TimeFunctionSelectionDefinition.h"
+#include "docwindows/ProgressWindow.h"
 #include "docwindows/table/GridBodyView.h"
 #include "editors/CaseCodePopup.h"
 #include "editors/DimensionEditorServices.h"
@@ -38,6 +40,7 @@
 #include "foundation/strings/HeapText.h"
 #include "foundation/strings/Utf8.h"
 #include "gui/Application.h"
+#include "gui/Control.h"
 #include "gui/controls/CheckBox.h"
 #include "gui/editing/TextField.h"
 #include "gui/lists/PopupButton.h"
@@ -990,6 +993,101 @@ TEST_F(DimensionEditorWindowTest, SaveAsImportsComponentsFromAChosenTextFile)
     ASSERT_NE(till, kNoNode);
     EXPECT_EQ(editor.FullCode(editor.Node(till).parent), "19");
     EXPECT_EQ(DimensionPicture(base, kAccounts), "19 Cash") << "the base changes only when applied";
+}
+
+}  // namespace
+}  // namespace vek
+
+namespace vek {
+namespace {
+
+// What the user does while a setup import runs, at its first alert: press a button of the import's
+// progress window, or answer the alert.
+enum class DuringImport { Nothing, PressCancel, PressStop, CancelTheAlert };
+
+// Answers the import's alerts; at the first one it does what the case says and notes the progress
+// window it saw.
+class ActDuringImport final : public MessageHandler {
+public:
+    explicit ActDuringImport(DuringImport what) : what(what) {}
+    int32_t ShowMessage(const Message& message) override
+    {
+        codes.push_back(message.code);
+        if (codes.size() > 1)
+            return 0;
+        window = ProgressWindow::First();
+        if (window == nullptr)
+            return 0;
+        kind = window->OperationKind();
+        shown = window->IsVisible();
+        title = window->Title();
+        const int32_t button = what == DuringImport::PressCancel ? ProgressWindow::kCancelButton
+                               : what == DuringImport::PressStop ? ProgressWindow::kStopButton
+                                                                 : 0;
+        if (button != 0) {
+            Control* control = window->FindById(button);
+            EXPECT_NE(control, nullptr);
+            if (control != nullptr)
+                (void)window->ControlCommand(*control);
+        }
+        return what == DuringImport::CancelTheAlert ? 1 : 0;
+    }
+    int32_t IsUnattended() override { return 1; }
+
+    DuringImport what;
+    std::vector<int32_t> codes;
+    ProgressWindow* window = nullptr;
+    ProgressKind kind = ProgressKind::Reading;
+    bool shown = true;
+    std::string title;
+};
+
+TEST_F(DimensionEditorWindowTest, ASetupImportShowsItsProgressAndCanBeStoppedOrCancelled)
+{
+    struct Case {
+        const char* what;
+        DuringImport during;
+        int32_t added;
+        std::string after;
+    };
+    // The second line's host code is the first line's: its alert comes after one component was
+    // added, and the line itself is still imported (without the host code).
+    const std::vector<Case> cases = {
+        {"left alone, the whole file is imported", DuringImport::Nothing, 3, "1 Assets|>10 Cash|>11 Bank|>12 Till"},
+        {"Cancel gives back the tree as it was", DuringImport::PressCancel, 0, "1 Assets"},
+        {"Stop keeps what came so far", DuringImport::PressStop, 2, "1 Assets|>10 Cash|>11 Bank"},
+        {"the alert's Cancel keeps what came so far", DuringImport::CancelTheAlert, 2, "1 Assets|>10 Cash|>11 Bank"},
+    };
+    const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "-progress-components.txt";
+    std::ofstream(path, std::ios::binary) << "10\tCash\tH1\n11\tBank\tH1\n12\tTill\t\n";
+    AddComponents({{"1", "Assets"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DimensionEditorWindow& editor = Open();
+        {
+            ActDuringImport user(c.during);
+            EXPECT_EQ(editor.ImportComponentsWithSetup(path.c_str(), DimImportSettings()), c.added);
+            EXPECT_EQ(user.codes, std::vector<int32_t>({message::kDuplicateHost}));
+            ASSERT_NE(user.window, nullptr);
+            EXPECT_EQ(user.kind, ProgressKind::Importing);
+            EXPECT_FALSE(user.shown);  // nobody could see it headless
+            EXPECT_NE(user.title.find("progress-components.txt"), std::string::npos) << user.title;
+        }
+        EXPECT_EQ(ProgressWindow::First(), nullptr);
+        // The stop ends this import only, not the base's next operation.
+        EXPECT_FALSE(base.StopRequested());
+        EXPECT_EQ(IsErrorPending(), c.during != DuringImport::Nothing);
+        ClearError();  // as the event loop does after the action
+        EXPECT_EQ(editor.VisibleRowCount(), int32_t(std::count(c.after.begin(), c.after.end(), '|')) + 1);
+        RecordedAnswers answers(0);
+        EXPECT_TRUE(CommandTarget::CloseIfAllowed(&editor, CloseMode::PressDefault));
+        EXPECT_EQ(DimensionPicture(base, kAccounts), c.after);
+        while (Component* first = base.Root(kAccounts)->FirstChild(base.ComponentPool()))
+            base.DeleteComponent(first);
+        base.RebuildComponentIndexes(kAccounts);
+        AddComponents({{"1", "Assets"}});
+    }
+    std::remove(path.c_str());
 }
 
 }  // namespace
