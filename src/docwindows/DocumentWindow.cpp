@@ -115,6 +115,11 @@ int32_t DocumentWindow::OpenCount()
     return count;
 }
 
+Card* DocumentWindow::GetShownCard() const
+{
+    return kind == DocumentKind::Card ? static_cast<Card*>(shownObject) : nullptr;
+}
+
 void DocumentWindow::SetShownObject(void* object, Template* asTemplate)
 {
     shownObject = object;
@@ -261,8 +266,7 @@ bool CloseCardWindowsOfCards(Base& base, const std::function<bool(const Card* ca
     for (bool closed = true; closed;) {
         closed = false;
         for (DocumentWindow* w = DocumentWindow::First(); w; w = w->NextOpenWindow()) {
-            if (w->GetBase() != &base || w->WindowKind() != DocumentKind::Card || w->ShownObject() == nullptr ||
-                !listed(static_cast<const Card*>(w->ShownObject())))
+            if (w->GetBase() != &base || w->GetShownCard() == nullptr || !listed(w->GetShownCard()))
                 continue;
             if (CommandTarget::CloseIfAllowed(w, CloseMode::Normal) == 0)
                 return false;

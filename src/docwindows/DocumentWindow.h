@@ -246,6 +246,9 @@ public:
     DocumentKind WindowKind() const { return kind; }
     Base* GetBase() const { return base; }
     void* ShownObject() const { return shownObject; }
+    // The card a card window shows (null for a new card, and for every other kind of window): the
+    // one way to ask any window for its card.
+    Card* GetShownCard() const;
     // The shown object, and the template when the object is one (the title takes its path name).
     void SetShownObject(void* object, Template* shownTemplate);
     // The template the window shows (null when it shows none, or an object that is not a template).

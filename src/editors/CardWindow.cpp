@@ -103,7 +103,7 @@ OriginSize CardWindowFrame(const Base& base)
 }  // namespace
 
 CardWindow::CardWindow(Base& forBase, Card* shown, int32_t flags)
-    : TableWindow(DocumentKind::Card, CardWindowFrame(forBase), nullptr, &forBase, flags), base(forBase), card(shown)
+    : TableWindow(DocumentKind::Card, CardWindowFrame(forBase), nullptr, &forBase, flags), base(forBase)
 {
     SetShownObject(shown, nullptr);
     const CardTemplate* layoutTemplate = LayoutTemplateOf(base);
@@ -123,14 +123,14 @@ CardWindow::CardWindow(Base& forBase, Card* shown, int32_t flags)
                                           ClampCoordinate(std::max(width - kCardNotesLeft - kCardSignaturesWidth - 10, 40))},
                                401, true, true);
     notesField->SetReturnMode(ReturnMode::Type);
-    if (card != nullptr) {
-        base.GetCardKey(card, key);
+    if (const Card* shown = GetShownCard(); shown != nullptr) {
+        base.GetCardKey(shown, key);
         for (int32_t i = 0; i < kCardStampCount; ++i)
-            stamps[size_t(i)] = card->stamps[i];
-        if (card->title != nullptr)
-            titleField->SetText(card->title);
-        if (card->notes != nullptr)
-            notesField->SetText(card->notes);
+            stamps[size_t(i)] = shown->stamps[i];
+        if (shown->title != nullptr)
+            titleField->SetText(shown->title);
+        if (shown->notes != nullptr)
+            notesField->SetText(shown->notes);
     } else {
         // A new card takes the first free number of the last card's date (today without cards).
         base.GetBoundaryCardKey(key, CardEdge::Last);
@@ -292,9 +292,9 @@ std::string CardWindow::KeyText() const
 void CardWindow::LoadCard()
 {
     rows.clear();
-    if (card != nullptr) {
+    if (GetShownCard() != nullptr) {
         uint32_t numbers[kLineSlotCount];
-        for (CardGroup* group = base.FirstGroup(card); group != nullptr; group = base.NextGroup(group)) {
+        for (CardGroup* group = base.FirstGroup(GetShownCard()); group != nullptr; group = base.NextGroup(group)) {
             CardRow groupRow;
             groupRow.kind = CardRowKind::Group;
             groupRow.groupKey = group->key;
@@ -721,7 +721,7 @@ void CardWindow::TakeKeyText(std::string_view typed)
         return;
     // A key another card holds moves to the next free number of its date.
     for (Card* taken = base.FindCardAtOrAfter(wanted);
-         taken != base.ChainEnd() && taken != card && base.CardDate(taken) == wanted.date && taken->number == wanted.number;
+         taken != base.ChainEnd() && taken != GetShownCard() && base.CardDate(taken) == wanted.date && taken->number == wanted.number;
          taken = base.NextCard(taken))
         ++wanted.number;
     key = wanted;
@@ -773,8 +773,8 @@ CommandTarget* CardWindow::Query(void* request)
         break;
     case kChangeCards:
         // The shown card deleted elsewhere: the window goes on as a new card.
-        if (card != nullptr && card->bucket == kNoRecord)
-            card = nullptr;
+        if (GetShownCard() != nullptr && GetShownCard()->bucket == kNoRecord)
+            SetShownObject(nullptr, nullptr);
         break;
     case kChangeComponentsDeleted: {
         // Rows must never name a freed component: a removed one becomes "none" (the root), as the
@@ -814,13 +814,13 @@ int32_t CardWindow::CanClose(CloseMode mode)
     bool asNew = false;
     if (mode != CloseMode::PressDefault) {
         const int32_t answer =
-            AskSaveChanges(this, card != nullptr ? message::kSaveCardChanges : message::kSaveNewCard, Title().c_str(),
-                           card != nullptr ? SaveChangesButtons::Stored : SaveChangesButtons::New);
+            AskSaveChanges(this, GetShownCard() != nullptr ? message::kSaveCardChanges : message::kSaveNewCard, Title().c_str(),
+                           GetShownCard() != nullptr ? SaveChangesButtons::Stored : SaveChangesButtons::New);
         if (answer == 1)
             return 0;
         if (answer == 2)
             return TableWindow::CanClose(mode);
-        asNew = answer == 3 && card != nullptr;
+        asNew = answer == 3 && GetShownCard() != nullptr;
     }
     const CardSaveResult result = Save(asNew);
     if (result == CardSaveResult::NoStamp || result == CardSaveResult::Failed)
@@ -843,7 +843,7 @@ CardWindow* OpenCardWindow(Base& base, Card* card, int32_t focus, int32_t line, 
 {
     if (card != nullptr && (flags & 0x08) == 0) {
         for (DocumentWindow* w = DocumentWindow::First(); w != nullptr; w = w->NextOpenWindow()) {
-            if (w->WindowKind() == DocumentKind::Card && w->ShownObject() == card) {
+            if (w->GetShownCard() == card) {
                 w->BringToFront();
                 return static_cast<CardWindow*>(w);
             }

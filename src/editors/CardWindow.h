@@ -104,7 +104,6 @@ public:
     // line rows) when `ask` is set; the card changes only when the window is saved.
     void DeleteCards(bool ask) override;
 
-    Card* ShownCard() const { return card; }
     const CardKey& Key() const { return key; }
     const std::vector<CardRow>& Rows() const { return rows; }
     const std::vector<CardColumn>& Columns() const { return columns; }
@@ -260,7 +259,6 @@ private:
     void TakeKeyText(std::string_view typed);
 
     Base& base;
-    Card* card;
     CardKey key{};
     std::vector<CardRow> rows;
     std::vector<CardColumn> columns;

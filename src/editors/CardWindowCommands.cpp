@@ -105,7 +105,7 @@ void CardWindow::UpdateMenus()
     }
     // The card entries: deleting needs a stored card; the operations on the lines need lines. A
     // window filtered for a web user is never saved, so it offers no change.
-    SetMenuItemEnabled(FindMenuItemByText(kCardCommandDeleteCard), card != nullptr && !filtered);
+    SetMenuItemEnabled(FindMenuItemByText(kCardCommandDeleteCard), GetShownCard() != nullptr && !filtered);
     SetMenuItemEnabled(FindMenuItemByText(kCommandChangeCards), LineRowCount() > 0 && !filtered);
     SetMenuItemEnabled(FindMenuItemByText(kCommandDeleteCards), LineRowCount() > 0 && !filtered);
 }
@@ -120,11 +120,11 @@ int32_t CardWindow::DoCommand(MenuItem& item)
         return text && PasteLines(*text) > 0 ? 1 : 0;
     }
     case kCardCommandDeleteCard: {
-        if (card == nullptr)
+        if (GetShownCard() == nullptr)
             return 1;
         Message message;
         message.code = message::kConfirmDeleteCard;
-        message.AddText(card->title != nullptr ? card->title : KeyText().c_str());
+        message.AddText(GetShownCard()->title != nullptr ? GetShownCard()->title : KeyText().c_str());
         message.AddNumber(text::kDelete);
         message.AddNumber(text::kCancel);
         message.owner = this;
@@ -132,7 +132,7 @@ int32_t CardWindow::DoCommand(MenuItem& item)
         if (ReportMessage(message) == 1)
             return 1;
         // Closing deletes this window: what follows uses only locals.
-        Card* deleted = card;
+        Card* deleted = GetShownCard();
         Base& owner = base;
         if (!CommandTarget::CloseIfAllowed(this, CloseMode::WindowsOnly))
             return 1;
@@ -257,14 +257,14 @@ int32_t CardWindow::Click(InputEvent& event, Pane* pane)
 {
     // The key label's area, in window coordinates: from its left edge to 5 pixels past its text.
     const Rect label{kCardKeyLabelTop, kCardKeyLabelLeft, kCardKeyLabelBottom, kCardKeyLabelRight};
-    if (card == nullptr || !IsPointInRect(event.point, label) || IsContextClick(event))
+    if (GetShownCard() == nullptr || !IsPointInRect(event.point, label) || IsContextClick(event))
         return TableWindow::Click(event, pane);
     const std::string keyText = KeyText();
     if (keyText.empty())
         return TableWindow::Click(event, pane);
     // The stored key: a key typed but not yet saved names no card.
     CardKey stored;
-    base.GetCardKey(card, stored);
+    base.GetCardKey(GetShownCard(), stored);
     String storedText;
     FormatCardKey(storedText, stored, base.CardNumberDigits());
     const std::string link = "<a card=\"" + std::string(storedText.View()) + "\">" + std::string(storedText.View()) + "</a>";

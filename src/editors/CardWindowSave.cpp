@@ -99,7 +99,7 @@ bool CardWindow::CheckComponents(bool& closeWithoutSaving)
 
 bool CardWindow::RowsDiffer() const
 {
-    if (card == nullptr)
+    if (GetShownCard() == nullptr)
         return false;
     size_t r = 0;
     uint32_t numbers[kLineSlotCount];
@@ -109,7 +109,7 @@ bool CardWindow::RowsDiffer() const
             ++r;
         return r < rows.size() ? &rows[r++] : nullptr;
     };
-    for (CardGroup* group = base.FirstGroup(card); group != nullptr; group = base.NextGroup(group)) {
+    for (CardGroup* group = base.FirstGroup(GetShownCard()); group != nullptr; group = base.NextGroup(group)) {
         const CardRow* groupRow = nextRow();
         if (groupRow == nullptr || groupRow->kind != CardRowKind::Group || groupRow->groupKey != group->key)
             return true;
@@ -136,7 +136,7 @@ bool CardWindow::RowsDiffer() const
 
 bool CardWindow::HasChanges() const
 {
-    if (card == nullptr) {
+    if (GetShownCard() == nullptr) {
         for (const CardRow& row : rows) {
             if (row.kind != CardRowKind::Empty)
                 return true;
@@ -150,10 +150,11 @@ bool CardWindow::HasChanges() const
         return false;
     }
     CardKey stored;
-    base.GetCardKey(card, stored);
-    return CardKeyDiffers(stored, key) || RowsDiffer() || TitleText() != CardText(card->title) ||
-           NotesText() != CardText(card->notes) || !stamps[kStampSignatureE].Equals(card->stamps[kStampSignatureE]) ||
-           !stamps[kStampSignatureP].Equals(card->stamps[kStampSignatureP]);
+    const Card* shown = GetShownCard();
+    base.GetCardKey(shown, stored);
+    return CardKeyDiffers(stored, key) || RowsDiffer() || TitleText() != CardText(shown->title) ||
+           NotesText() != CardText(shown->notes) || !stamps[kStampSignatureE].Equals(shown->stamps[kStampSignatureE]) ||
+           !stamps[kStampSignatureP].Equals(shown->stamps[kStampSignatureP]);
 }
 
 bool CardWindow::TakeAdd()
@@ -205,9 +206,8 @@ CardSaveResult CardWindow::Save(bool asNew)
     // A filtered window lacks the lines the filter left out: saving it would delete them.
     if (filtered)
         return CardSaveResult::Unchanged;
-    if (asNew && card != nullptr) {
+    if (asNew && GetShownCard() != nullptr) {
         // Saved as a new card: the stored card stays as it is, and its signatures stay with it.
-        card = nullptr;
         stamps = {};
         SetShownObject(nullptr, nullptr);
     }
@@ -218,23 +218,23 @@ CardSaveResult CardWindow::Save(bool asNew)
         return CardSaveResult::NoStamp;
 
     CardKey stored{};
-    if (card != nullptr)
-        base.GetCardKey(card, stored);
-    const bool rowsChanged = card == nullptr || CardKeyDiffers(stored, key) || RowsDiffer();
+    if (GetShownCard() != nullptr)
+        base.GetCardKey(GetShownCard(), stored);
+    const bool rowsChanged = GetShownCard() == nullptr || CardKeyDiffers(stored, key) || RowsDiffer();
     std::array<StampedText, kCardStampCount> next = stamps;
-    if (rowsChanged && card != nullptr) {
+    if (rowsChanged && GetShownCard() != nullptr) {
         next[kStampModified] = user;
         // Signatures given in this window stay; those copied from the card no longer sign it.
         for (int32_t slot : {kStampSignatureE, kStampSignatureP}) {
-            if (next[size_t(slot)].Equals(card->stamps[slot]))
+            if (next[size_t(slot)].Equals(GetShownCard()->stamps[slot]))
                 next[size_t(slot)].Clear();
         }
-    } else if (card == nullptr) {
+    } else if (GetShownCard() == nullptr) {
         next[kStampCreated] = user;
     }
     const std::string title = TitleText();
     const std::string notes = NotesText();
-    if (notes != (card != nullptr ? CardText(card->notes) : std::string())) {
+    if (notes != (GetShownCard() != nullptr ? CardText(GetShownCard()->notes) : std::string())) {
         if (notes.empty())
             next[kStampNotes].Clear();
         else
@@ -250,7 +250,7 @@ CardSaveResult CardWindow::Save(bool asNew)
         SetOutOfMemoryError();
         return CardSaveResult::Failed;
     }
-    Card* target = card;
+    Card* target = GetShownCard();
     if (rowsChanged) {
         CardKey made = key;
         target = TakeAdd() ? base.CreateCard(made) : nullptr;
@@ -266,8 +266,8 @@ CardSaveResult CardWindow::Save(bool asNew)
         }
         // Groups the rows left without lines go; a card without any line is no card.
         Card* kept = base.DropEmptyGroups(target);
-        if (card != nullptr) {
-            base.DeleteCard(card);
+        if (GetShownCard() != nullptr) {
+            base.DeleteCard(GetShownCard());
             // The new card was made beside the old one; it takes the old one's number now that it is
             // free. Its date has a bucket (the new card is in it), so this needs no memory.
             CardKey wanted = key;
@@ -277,7 +277,6 @@ CardSaveResult CardWindow::Save(bool asNew)
         if (kept == nullptr) {
             MemFree(newTitle);
             MemFree(newNotes);
-            card = nullptr;
             stamps = {};
             SetShownObject(nullptr, nullptr);
             base.SetModified(true);
@@ -293,8 +292,7 @@ CardSaveResult CardWindow::Save(bool asNew)
     stamps = next;
     for (int32_t i = 0; i < kCardStampCount; ++i)
         target->stamps[i] = stamps[size_t(i)];
-    card = target;
-    SetShownObject(card, nullptr);
+    SetShownObject(target, nullptr);
     LoadCard();
     keyField->SetText(KeyText().c_str());
     SetTitle(KeyText().c_str());

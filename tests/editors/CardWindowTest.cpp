@@ -532,7 +532,7 @@ TEST_F(CardWindowTest, TheModelsHooksOpenTheCardWindow)
     Service<NoteLinkServices>::Get().OpenCardWindow(base, *card, 2);
     auto* window = dynamic_cast<CardWindow*>(DocumentWindow::First());
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->ShownCard(), card);
+    EXPECT_EQ(window->GetShownCard(), card);
     EXPECT_EQ(window->EditPosition().row, 2) << "at the card's second line";
 
     ASSERT_TRUE(Service<ModelServices>::Get().OpenBaseWindow(base, BaseWindowKind::Card, 0));
@@ -546,6 +546,42 @@ TEST_F(CardWindowTest, TheModelsHooksOpenTheCardWindow)
     EXPECT_EQ(GetPendingError().message.code, message::kCardNotFound);
     ClearError();
     EXPECT_EQ(FindCardById(base, "240115-1", 0), window);
+}
+
+TEST_F(CardWindowTest, AWindowAnswersTheCardItShowsUntilTheCardIsDeletedElsewhere)
+{
+    Card* card = MakeCard();
+    CardWindow* window = OpenCardWindow(base, card, 0, 0, 0);
+    ASSERT_NE(window, nullptr);
+    CardWindow* fresh = OpenCardWindow(base, nullptr, 0, 0, 0);
+    ASSERT_NE(fresh, nullptr);
+    DocumentWindow* editor = nullptr;
+    ASSERT_TRUE(Service<ModelServices>::Get().OpenBaseWindow(base, BaseWindowKind::DimensionEditor, 1));
+    for (DocumentWindow* w = DocumentWindow::First(); w; w = w->NextOpenWindow())
+        editor = w->WindowKind() == DocumentKind::DimensionEditor ? w : editor;
+    ASSERT_NE(editor, nullptr);
+    const std::vector<std::pair<const DocumentWindow*, const Card*>> shown = {
+        {window, card}, {fresh, nullptr}, {editor, nullptr}};
+    for (const auto& [w, expected] : shown)
+        EXPECT_EQ(w->GetShownCard(), expected) << int32_t(w->WindowKind());
+
+    // Deleted by another window or a command: the window goes on as a new card, and neither the
+    // opener nor the card operations take it for the deleted card any more.
+    base.DeleteCard(card);
+    base.FlushCardChanges();
+    EXPECT_EQ(window->GetShownCard(), nullptr);
+    Card* again = MakeCard();
+    CardWindow* opened = OpenCardWindow(base, again, 0, 0, 0);
+    EXPECT_NE(opened, window);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->GetShownCard(), again);
+    int32_t asked = 0;
+    EXPECT_TRUE(CloseCardWindowsOfCards(base, [&](const Card* listed) {
+        ++asked;
+        EXPECT_EQ(listed, again);
+        return false;
+    }));
+    EXPECT_EQ(asked, 1);
 }
 
 }  // namespace
