@@ -25,6 +25,9 @@ public:
     // The level defaults and no expansion text, after the shared reset.
     void Reset() override;
     int64_t StoredSize() const override;
+    // Change 13 of a dimension editor's apply: the rows the expansion text names by their components'
+    // codes keep their names under the new codes, as the selection texts do.
+    void OnBaseChange(const ChangeRecord& record) override;
 
 protected:
     // "ZX", a separator and the expansion text.

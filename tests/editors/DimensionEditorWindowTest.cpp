@@ -21,6 +21,7 @@
 #include "analysis/components/ComponentsTemplate.h"
 #include "analysis/lines/LinesTemplate.h"
 #include "analysis/timefunctions/TimeFunctionsTemplate.h"
+#include "analysis/LevelTreeTemplate.h"
 #include "analysis/TimeFunctionSelectionDefinition.h"
 #include "docwindows/ProgressWindow.h"
 #include "docwindows/table/GridBodyView.h"
@@ -948,6 +949,57 @@ TEST_F(DimensionEditorWindowTest, AnApplyRewritesTheCodesThatTemplatesAndSaveSet
     ASSERT_NE(readSetup, nullptr);
     ASSERT_NE(readSetup->Settings().CardSelection(), nullptr);
     EXPECT_STREQ(readSetup->Settings().CardSelection()->DimensionText(kAccounts), "1920");
+}
+
+// The expansion text names rows by the codes of their components level by level: after a rename
+// the rows it opened must still open, and codes of other levels' dimensions must stay as they are
+// even where the renamed dimension has a component of the same code.
+TEST_F(DimensionEditorWindowTest, AnApplyRewritesTheCodesInTheLevelTreeTemplatesExpansionTexts)
+{
+    AddComponents({{"19", "Cash"}, {"1910", "Till"}});
+    struct Case {
+        std::vector<int32_t> levels;
+        const char* before;
+        const char* after;
+    };
+    const std::vector<Case> cases = {
+        {{kAccounts}, "|19|1910|", "|19|1920|"},
+        {{kAccounts}, "\\1910\\", "\\1920\\"},
+        {{kAccounts, kAccounts + 1}, "|1910|1910.1910|19.1910|", "|1920|1920.1910|19.1910|"},
+        {{kAccounts + 1, kAccounts}, "|1910.1910|1910|", "|1910.1920|1910|"},
+        // The tree drops a repeated dimension, and so the keys' levels are those that remain.
+        {{kAccounts, kAccounts, kAccounts + 1}, "|1910.1910|", "|1920.1910|"},
+        // Level and depth forms and the web form's link codes name no component by its code.
+        {{kAccounts}, "-w2", "-w2"},
+        {{kAccounts}, "-x1", "-x1"},
+        {{kAccounts}, "w1910abc:1910abd", "w1910abc:1910abd"},
+        {{kAccounts}, "|1911|19|", "|1911|19|"},
+    };
+    std::vector<LevelTreeTemplate*> templates;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const TemplateKind kind = i % 2 == 0 ? TemplateKind::Components : TemplateKind::ComponentFunctions;
+        auto* made = dynamic_cast<LevelTreeTemplate*>(
+            base.Templates().Insert(base.NewTemplate(kind), ("Expanded " + std::to_string(i)).c_str()));
+        ASSERT_NE(made, nullptr);
+        made->Levels().levelCount = int32_t(cases[i].levels.size());
+        for (size_t l = 0; l < cases[i].levels.size(); ++l)
+            made->Levels().dimension[l] = cases[i].levels[l];
+        made->SetExpansionText(cases[i].before);
+        templates.push_back(made);
+    }
+
+    DimensionEditorWindow& editor = Open();
+    Select(editor, "1910");
+    editor.CommitCellEdit(editor.CurrentRow(), 0, "1920");
+    RecordedAnswers answers(0);
+    base.SetModified(false);
+    ASSERT_TRUE(editor.Apply());
+    EXPECT_TRUE(base.IsModified());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].before);
+        ASSERT_NE(templates[i]->ExpansionText(), nullptr);
+        EXPECT_STREQ(templates[i]->ExpansionText(), cases[i].after);
+    }
 }
 
 TEST_F(DimensionEditorWindowTest, ARewriteLeavesOtherDimensionsAndSelectionsOfAnotherBaseAlone)
