@@ -8,6 +8,7 @@
 namespace vek {
 
 class Base;
+class SubsetOperandList;
 struct Card;
 struct CardGroup;
 struct CardLine;
@@ -43,6 +44,10 @@ public:
     // -1, 0 or 1 comparing two texts in their display form in a direction; an empty text sorts last
     // in both directions.
     virtual int32_t CompareDisplayTexts(const char* a, const char* b, SortDirection direction) const;
+    // The subsets a run's selection formula may name besides the base's: a table window's own, so
+    // that a template's "S1" means the subset of the window that computes it. Null (the default, a
+    // run without a window): the base's subsets only.
+    virtual SubsetOperandList* SelectionSubsets() const;
 };
 
 // What a computation asks of its selection: the compiled selection of the window's template.

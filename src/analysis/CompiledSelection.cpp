@@ -5,8 +5,9 @@
 
 namespace vek {
 
-CompiledSelection::CompiledSelection(Base& base, const SelectionTexts& texts, SelectionCheck runCheck)
-    : selection(base, base.GlobalSubsetOperands()), check(runCheck)
+CompiledSelection::CompiledSelection(Base& base, const SelectionTexts& texts, SelectionCheck runCheck,
+                                     SubsetOperandList* furtherSubsets)
+    : selection(base, furtherSubsets != nullptr ? furtherSubsets : base.GlobalSubsetOperands()), check(runCheck)
 {
     selection.ApplyTexts(texts);
 }

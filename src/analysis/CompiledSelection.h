@@ -8,11 +8,14 @@ namespace vek {
 
 class SelectionTexts;
 
-// The selection of a computation, compiled from a template's selection texts with the base's subsets.
-// Prepare evaluates the subset formula and makes the checks the run asks for (none without a window).
+// The selection of a computation, compiled from a template's selection texts with the base's subsets
+// and, when given, a further list (a window's own subsets, AnalysisHost::SelectionSubsets), whose
+// names the formula may use too. Prepare evaluates the subset formula and makes the checks the run
+// asks for (none without a window).
 class CompiledSelection final : public AnalysisSelection {
 public:
-    CompiledSelection(Base& base, const SelectionTexts& texts, SelectionCheck check = SelectionCheck::None);
+    CompiledSelection(Base& base, const SelectionTexts& texts, SelectionCheck check = SelectionCheck::None,
+                      SubsetOperandList* furtherSubsets = nullptr);
     ~CompiledSelection() override;
 
     bool Prepare() override { return selection.Prepare(check); }

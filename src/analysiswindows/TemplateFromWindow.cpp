@@ -18,6 +18,9 @@
 #include "foundation/messages/PendingError.h"
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
+#include "model/selections/Subset.h"
+#include "model/selections/SubsetList.h"
+#include "model/selections/SubsetRefList.h"
 #include "model/templates/TemplateTree.h"
 
 namespace vek {
@@ -51,13 +54,24 @@ bool FormulaNamesSubset(std::string_view formula, std::string_view name)
     return false;
 }
 
-// The subsets of the window's template that its selection names, and only those.
-void CopyNamedSubsets(const AnalysisTemplate& from, const SelectionTexts& selection, AnalysisTemplate& to)
+// The window's subsets that its selection names, and only those: as the window holds them (a subset
+// made or changed in the window counts), else as its template stores them.
+void CopyNamedSubsets(const SubsetList* windowSubsets, const AnalysisTemplate& from, const SelectionTexts& selection,
+                      AnalysisTemplate& to)
 {
     to.SubsetRefs().Clear();
     const char* formula = selection.SubsetText();
     if (formula == nullptr || *formula == '\0')
         return;
+    if (windowSubsets != nullptr) {
+        for (int32_t i = 0; i < windowSubsets->Count(); ++i) {
+            const Subset* subset = windowSubsets->GetAt(i);
+            const char* name = subset->GetName();
+            if (name != nullptr && FormulaNamesSubset(formula, name))
+                to.SubsetRefs().Add(name)->Capture(*subset);
+        }
+        return;
+    }
     const SubsetRefList& refs = from.SubsetRefs();
     for (int32_t i = 0; i < refs.Count(); ++i) {
         const SubsetRef* ref = refs.At(i);
@@ -99,7 +113,7 @@ std::unique_ptr<Template> MakeTemplateFromCardsWindow(const CardsAnalysisWindow&
         return nullptr;
     }
     const SelectionTexts& selection = shown.Selection();
-    CopyNamedSubsets(shown, selection, static_cast<AnalysisTemplate&>(*made));
+    CopyNamedSubsets(window.WindowSubsets(), shown, selection, static_cast<AnalysisTemplate&>(*made));
     switch (kind) {
     case TemplateKind::Cards: {
         auto& cards = static_cast<CardsTemplate&>(*made);

@@ -107,6 +107,13 @@ void DocumentWindow::UpdateStripOnChange(int32_t code)
 {
     if (code == kChangeDimensionHasComponents && strip != nullptr)
         strip->BuildFullStrip();
+    // Change 32 is the value count, as the base posts it; the compact strip follows it as it always
+    // has, and follows change 31 too, because its lists run over the dimensions in use. A focused row
+    // gives up its focus first (committing its text): it may be rebuilt under it.
+    if ((code == kChangeValueCount || code == kChangeDimensionsInUse) && strip != nullptr) {
+        ClearFocusedControl();
+        strip->RecomputeCompactStrip();
+    }
 }
 
 void DocumentWindow::UpdateStripOnNotice(int32_t code)

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "docwindows/controls/ComponentSelectorRow.h"
 #include "docwindows/controls/DateExpressionField.h"
@@ -154,6 +155,41 @@ TEST_F(DocumentWindowStripTest, ChangeFifteenGivesADimensionThatGainedComponents
     EXPECT_EQ(row->Frame().top, kFullFrame.top + 17 * 5);
     row->SetTextAfterLink("North");
     EXPECT_TRUE(selection->Components().HasExpression(5)) << "the new row is bound to the strip selection";
+}
+
+// Change 32 (the value count, as the base posts it) and change 31 (the dimensions in use, which size
+// the compact strip's lists) take the lists again from the selection: a row given focus gives it up
+// first, and a dimension that came into use is offered by the add popup.
+TEST_F(DocumentWindowStripTest, ChangesThirtyOneAndThirtyTwoRebuildTheCompactStrip)
+{
+    window->InitCompactStrip(kCompactFrame, 67);
+    window->LoadDimensionStrip(selection.get());
+    ASSERT_EQ(window->StripRows()->Layout().Free().size(), 4u) << "dimensions 0-3 are in use";
+    ASSERT_FALSE(base->IsDimensionInUse(5));
+    ASSERT_NE(base->AddComponent(5, "North", "North region", nullptr), nullptr);
+    ASSERT_TRUE(base->IsDimensionInUse(5));
+    struct Case {
+        const char* name;
+        int32_t code;
+    };
+    for (const Case& c : {Case{"the value count", kChangeValueCount}, Case{"the dimensions in use", kChangeDimensionsInUse}}) {
+        SCOPED_TRACE(c.name);
+        ComponentSelectorRow* before = window->StripRows()->CompactRow(0);
+        ASSERT_NE(before, nullptr);
+        window->SetFocusedControl(before);
+        ChangeRecord record(c.code, base);
+        record.payload = DifferencePayload{1};
+        base->HandleChange(record);
+        EXPECT_EQ(window->FocusedControl(), nullptr);
+        EXPECT_EQ(window->StripRows()->Layout().Free().size(), 6u) << "dimensions 0-5";
+        EXPECT_NE(window->StripRows()->CompactRow(0), nullptr);
+        EXPECT_EQ(window->StripRows()->Layout().Shown(), std::vector<int32_t>{0});
+    }
+    // Other changes leave the strip alone.
+    window->SetFocusedControl(window->StripRows()->CompactRow(0));
+    base->HandleChange(ChangeRecord(kChangeCards, base));
+    EXPECT_NE(window->FocusedControl(), nullptr);
+    window->SetFocusedControl(nullptr);
 }
 
 TEST_F(DocumentWindowStripTest, AWindowWithoutAStripIgnoresChangeFifteen)

@@ -57,7 +57,7 @@ void CardsAnalysis::SetPeriod(const AnalysisPeriod& period)
 
 void CardsAnalysis::Compute(AnalysisHost& host)
 {
-    CompiledSelection selection(definition->GetBase(), definition->Selection());
+    CompiledSelection selection(definition->GetBase(), definition->Selection(), SelectionCheck::None, host.SelectionSubsets());
     computation.Recalculate(host, selection);
 }
 

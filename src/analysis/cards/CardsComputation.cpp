@@ -41,6 +41,7 @@ void AnalysisHost::EndProgress() {}
 bool AnalysisHost::CancelRequested() const { return IsErrorPending(); }
 void AnalysisHost::EndRun(AnalysisRunEnd) {}
 void AnalysisHost::SortKeysChanged() {}
+SubsetOperandList* AnalysisHost::SelectionSubsets() const { return nullptr; }
 
 int32_t AnalysisHost::CompareRowValues(const Base& base, uint32_t a, uint32_t b, int32_t itemDisplay) const
 {

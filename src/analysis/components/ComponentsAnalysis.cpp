@@ -35,7 +35,7 @@ void ComponentsAnalysis::SetPeriod(const AnalysisPeriod& period)
 
 void ComponentsAnalysis::Compute(AnalysisHost& host)
 {
-    CompiledSelection selection(definition.GetBase(), definition.Selection());
+    CompiledSelection selection(definition.GetBase(), definition.Selection(), SelectionCheck::None, host.SelectionSubsets());
     computation.Recalculate(host, selection);
 }
 

@@ -58,7 +58,7 @@ void LinesAnalysis::SetPeriod(const AnalysisPeriod& period)
 
 void LinesAnalysis::Compute(AnalysisHost& host)
 {
-    CompiledSelection selection(definition.GetBase(), definition.Selection());
+    CompiledSelection selection(definition.GetBase(), definition.Selection(), SelectionCheck::None, host.SelectionSubsets());
     computation.Recalculate(host, selection);
 }
 

@@ -29,6 +29,7 @@ public:
     {
         return inner.CompareDisplayTexts(a, b, direction);
     }
+    SubsetOperandList* SelectionSubsets() const override { return inner.SelectionSubsets(); }
 
 private:
     AnalysisHost& inner;

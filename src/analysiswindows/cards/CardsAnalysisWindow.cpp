@@ -277,6 +277,8 @@ void CardsAnalysisWindow::EndRun(AnalysisRunEnd end)
         MarkOutOfDate();
 }
 
+SubsetOperandList* CardsAnalysisWindow::SelectionSubsets() const { return WindowSubsets(); }
+
 CommandTarget* CardsAnalysisWindow::Query(void* request)
 {
     const auto* notification = static_cast<const ChangeNotification*>(request);

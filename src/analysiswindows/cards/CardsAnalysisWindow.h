@@ -109,6 +109,8 @@ public:
 
     // --- AnalysisHost -----------------------------------------------------------------------------
     void EndRun(AnalysisRunEnd end) override;
+    // The window's own subsets, which the template's subset formula may name.
+    SubsetOperandList* SelectionSubsets() const override;
 
     // --- The table export's slots (TableWindow::ExportToFile writes the file) -------------------------
     // "##Cards" and the field separator, when the last computation showed groups and lines, the

@@ -157,6 +157,12 @@ void DimensionStripRows::PlaceSubsetRow()
         subsetRow->SetFrame(StripRowFrame(subsetFrame, strip.ShownCount() - 1));
 }
 
+void DimensionStripRows::RecomputeCompactStrip()
+{
+    strip.Bind(selection);
+    RebuildCompactStrip();
+}
+
 void DimensionStripRows::Load(Selection* bound)
 {
     selection = bound;

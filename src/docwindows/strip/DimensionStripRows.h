@@ -77,6 +77,9 @@ public:
     void ChooseLastRowDimension(int32_t d);
     // Rebuilds the compact strip when a row was added; answers whether it did.
     bool RebuildIfChanged();
+    // The shown and free lists taken again from the bound selection and the compact rows rebuilt:
+    // the base's dimensions in use (which size the lists) or its value fields changed.
+    void RecomputeCompactStrip();
 
     const DimensionStrip& Layout() const { return strip; }
     // Where the first full-strip row goes; a zero right edge: no full strip.

@@ -42,6 +42,11 @@ TableWindow::TableWindow(DocumentKind kind, const OriginSize& frame, Template* s
             notes = analysis->NotesText();
         if (windowSubsets != nullptr)
             windowSubsets->CopyFrom(analysis->SubsetRefs());
+        // The template keeps the grid settings in its two display words: "xE" the vertical lines
+        // (an older file's "xE-" gives 37, which only a switch can mean), "xT" the row lines' rule.
+        gridSettings[kColumnLinesSetting] = analysis->displayE != 0 ? 1 : 0;
+        gridSettings[kRowLinesSetting] =
+            analysis->displayT > 0 && analysis->displayT <= kRowLinesGroups && analysis->displayT != kRowLinesDivider ? analysis->displayT : 0;
     }
 }
 
@@ -329,6 +334,7 @@ bool TableWindow::RecalculateIfNeeded(bool force)
     if (!outOfDate && !force)
         return false;
     outOfDate = false;
+    subsetsChanged = false;
     Compute();
     return true;
 }
@@ -343,6 +349,8 @@ CommandTarget* TableWindow::Notify(int32_t code)
     } else if (code == kNotifyTick && bodyView != nullptr && bodyView->IsVisible()) {
         UpdateGrid(false);
     }
+    if (code == kNotifyTick)
+        WindowSubsetsTick();
     return answer;
 }
 
@@ -352,10 +360,13 @@ void TableWindow::UpdateMenus()
     // Rows mode leaves Copy to its edit field; otherwise Copy takes the selected cells or the table.
     if (keyMode != GridKeyMode::Rows && columnCount > 0)
         EnableMenuItem(FindMenuItemByCommand(kCommandCopy));
+    UpdateWindowSubsetMenus();
 }
 
 int32_t TableWindow::DoCommand(MenuItem& item)
 {
+    if (const int32_t done = WindowSubsetsCommand(item); done >= 0)
+        return done;
     if (item.Command() == kCommandCopy && keyMode != GridKeyMode::Rows && editField == nullptr) {
         if (keyMode == GridKeyMode::Cells && anchor.row >= 0)
             return CopySelectedCells() ? 1 : 0;

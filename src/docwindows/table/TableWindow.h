@@ -383,6 +383,20 @@ public:
     TablePanelControls* PanelControls() const { return panelControls.get(); }
     // The window's own subsets, made for its base and copied from the template's; null without a base.
     SubsetList* WindowSubsets() const { return windowSubsets.get(); }
+    // --- the window subsets at work (TableWindowSubsets.cpp) -------------------------------------------
+    // Whether the panel shows the window's subsets (its subsets popup is built and fits the panel);
+    // only then do the clipboard commands take them.
+    bool PanelShowsSubsets() const;
+    // Every window subset onto the clipboard as a "## Subset" block; false when the window has none.
+    bool CopyWindowSubsets();
+    // The clipboard's "## Subset" blocks read into the window subsets (one of a name the window has is
+    // read again), and the panel's popup follows. The count of subsets added; a damaged block keeps
+    // what was read before it. Out of memory: 600 reported, the subsets read so far kept.
+    int32_t PasteWindowSubsets();
+    // Set when one of the subsets the window's result may depend on changed (the window's own, the
+    // base's, or a deleted one) while the window has subsets; the shown window then recalculates at
+    // its next tick, when the base is not busy.
+    bool SubsetsChangedSinceComputed() const { return subsetsChanged; }
     // The grid's two settings (kRowLinesSetting, kColumnLinesSetting in TablePanelControls.h): which
     // rows get a line along their bottom, and whether the cells of the data rows get one at their
     // right edge. A change redraws the grid in view modes 0 and 3.
@@ -524,6 +538,12 @@ private:
     void ShowHorizontalBar(bool show);
     // Closes the windows that show a subset of the window's own (they edit it in place).
     void CloseWindowSubsetWindows();
+    // The window subsets' part of Query, Notify, UpdateMenus and DoCommand (TableWindowSubsets.cpp);
+    // the command answers -1 when it was not theirs.
+    void WindowSubsetsChanged(const ChangeRecord& record);
+    void WindowSubsetsTick();
+    void UpdateWindowSubsetMenus();
+    int32_t WindowSubsetsCommand(MenuItem& item);
     // Makes, places and shows the panel buttons as the panel's height and the window's width ask.
     void PlacePanelButtons();
     int32_t BodyWidth() const;
@@ -538,6 +558,7 @@ private:
     std::unique_ptr<ExportOptionsPanel> exportPanel;
     std::unique_ptr<TablePanelControls> panelControls;
     std::unique_ptr<SubsetList> windowSubsets;
+    bool subsetsChanged = false;
     std::array<int32_t, 2> gridSettings{};
     std::string notes;
     int32_t firstDataRow = 0;

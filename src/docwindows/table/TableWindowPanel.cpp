@@ -89,6 +89,8 @@ CommandTarget* TableWindow::Query(void* request)
 {
     CommandTarget* answer = DocumentWindow::Query(request);
     const auto* notification = static_cast<const ChangeNotification*>(request);
+    if (notification != nullptr)
+        WindowSubsetsChanged(notification->record);
     if (notification == nullptr || notification->record.code != kChangeLinkRename)
         return answer;
     const LinkRename* rename = notification->record.GetLinkRename();
