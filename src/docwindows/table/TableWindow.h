@@ -485,8 +485,10 @@ public:
     [[nodiscard]] int32_t PrintToPdf(const FilePath& file);
     // The command `print` (the window recomputed): on a display to the printer without a dialog;
     // without one into a PDF file beside the base, named as the export file is, with the extension
-    // "pdf". Answers the pages printed (1 for a printer job, whose pages the printer counts), -1 when
-    // the print request could not be served. On the main thread the job runs there and then.
+    // "pdf". Answers the pages the printer took; 0 when it took none: nothing to print, a job the user
+    // cancelled (the cancel flag set, nothing shown) or one that failed (its reason pending, 7930 where
+    // the printer gave none). -1 when the print request could not be served. On the main thread the job
+    // runs there and then.
     [[nodiscard]] int32_t PrintByCommand();
     // The window as it draws itself, saved as a PNG file (the picture of a chart view): the export
     // options' picture width and height, where not 0, cut or widen it, and it is at least 100 × 48
