@@ -350,8 +350,9 @@ public:
     // Writes the export into the file: kExportAppend adds to a file of 7 bytes or more as a
     // continuation and makes a new file of a shorter or missing one. An XML file is never appended
     // to (it holds one root element): that is refused with message 7660 and the file stays as it was.
-    // False when nothing was written or the write failed (reported by the file writer); the old
-    // file is then unchanged.
+    // A chart view (view mode other than 0) writes its picture instead (SaveAsPicture), and never
+    // appends. False when nothing was written or the write failed (reported by the file writer); the
+    // old file is then unchanged.
     [[nodiscard]] bool ExportToFile(const FilePath& file, int32_t flags);
     // The export in the options' format, with the options' separators set for its own time and the
     // amount scaling off; nothing for a window without columns.
@@ -436,6 +437,7 @@ public:
     int32_t HtmlLevelCount() const override;
     int32_t HtmlRowHeight(int32_t row) const override;
     bool IsHtmlPageBreakRow(int32_t row) const override;
+    HtmlSeparatorCodes HtmlSeparators() const override;
     // The tree level of a row for the HTML level classes (0: none), and how many there are.
     virtual int32_t GetRowTreeLevel(int32_t row);
     virtual int32_t GetLevelCount();
