@@ -112,7 +112,13 @@ int32_t PrintJobToPdf(Window& window, PrintJob& job, const FilePath& file)
     job.paperRect = kPdfPaperRect;
     job.pageRect = kPdfPageRect;
     job.pageCount = 0;
-    if (!RecordPrintPhase(window, job, PrintPhase::LaidOut) || job.pageCount <= 0) {
+    job.outcome = PrintOutcome::Failed;
+    job.pagesPrinted = 0;
+    const bool laidOut = RecordPrintPhase(window, job, PrintPhase::LaidOut) != nullptr;
+    if (!laidOut || job.pageCount <= 0) {
+        // A window with nothing to print ended its job as asked; one that could not lay out failed.
+        if (laidOut && !IsErrorPending())
+            job.outcome = PrintOutcome::Printed;
         TellPrintWindow(window, job, PrintPhase::Finished);
         return 0;
     }
@@ -131,7 +137,11 @@ int32_t PrintJobToPdf(Window& window, PrintJob& job, const FilePath& file)
     if (written != pageCount)
         return 0;
     const std::string bytes = writer.Finish();
-    return !bytes.empty() && WritePdfFile(file, bytes) ? written : 0;
+    if (bytes.empty() || !WritePdfFile(file, bytes))
+        return 0;
+    job.outcome = PrintOutcome::Printed;
+    job.pagesPrinted = written;
+    return written;
 }
 
 void RegisterPdfPrinting()

@@ -11,6 +11,10 @@ namespace vek {
 // goes from 0 or 1 straight to 3.
 enum class PrintPhase : int32_t { Preparing = 0, LaidOut = 1, DrawingPage = 2, Finished = 3 };
 
+// How a job ended, as the printer that ran it says. A job that no printer ran counts as failed, so that
+// nobody takes a print for done that never was.
+enum class PrintOutcome : int32_t { Failed = 0, Printed = 1, Cancelled = 2 };
+
 // One job per window at a time. Rectangles are in points of the page (72 per inch): the paper, and the
 // printable page inside it, with the page's top-left at (0, 0).
 struct PrintJob {
@@ -23,6 +27,18 @@ struct PrintJob {
     int32_t currentPage = 0;  // the page being drawn in phase 2 (1-based)
     Rect paperRect;
     Rect pageRect;
+    // Set by the printer when the job ends: Printed with the pages it took (0 when the window laid out
+    // none), Cancelled by the user, or Failed.
+    PrintOutcome outcome = PrintOutcome::Failed;
+    int32_t pagesPrinted = 0;
+};
+
+// What a print request came to (Window::PostPrintRequest): whether it was served at all, and when it
+// was, how its job ended.
+struct PrintResult {
+    bool served = false;
+    PrintOutcome outcome = PrintOutcome::Failed;
+    int32_t pages = 0;
 };
 
 }  // namespace vek

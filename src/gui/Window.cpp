@@ -534,11 +534,15 @@ std::string Window::RenderPng()
     return port ? port->EncodePng() : std::string();
 }
 
-bool Window::PostPrintRequest(int32_t mode)
+PrintResult Window::PostPrintRequest(int32_t mode)
 {
     ClearFocusedControl();
-    if (IsErrorPending())
-        return true;
+    PrintResult result;
+    if (IsErrorPending()) {
+        // Served, but nothing started: the pending reason is why.
+        result.served = true;
+        return result;
+    }
     while (printJob)
         YieldToAnyThread();
     printJob = std::make_unique<PrintJob>();
@@ -549,13 +553,15 @@ bool Window::PostPrintRequest(int32_t mode)
         printJob->runsToEnd = true;
         ProgramEvent event{ProgramEventKind::Print, this, this, nullptr};
         (void)HandleProgramEvent(event);
-        printJob.reset();
-        return true;
+        result.served = true;
+    } else {
+        // Returns once the main thread has ended the job, whichever way it ended.
+        result.served = PostProgramEvent(ProgramEventKind::Print, this, this) != kEventNotHandled;
     }
-    // Returns once the main thread has ended the job, whichever way it ended.
-    const bool asked = PostProgramEvent(ProgramEventKind::Print, this, this) != kEventNotHandled;
+    result.outcome = printJob->outcome;
+    result.pages = printJob->outcome == PrintOutcome::Printed ? printJob->pagesPrinted : 0;
     printJob.reset();
-    return asked;
+    return result;
 }
 
 void Window::PrintPhase(PrintJob&) {}

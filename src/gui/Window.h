@@ -89,8 +89,9 @@ public:
     // Printing: asks the main thread to print the window (mode 0 with the print dialog) and returns
     // once the job ended; a second request waits for the first. Nothing starts while an error is
     // pending. Called on the main thread itself, which cannot wait for its own loop, the job runs at
-    // once to its end. False when the request could not be served.
-    bool PostPrintRequest(int32_t mode);
+    // once to its end. Answers how the job ended; `served` is false when the request could not be
+    // served at all.
+    PrintResult PostPrintRequest(int32_t mode);
     PrintJob* CurrentPrintJob() const { return printJob.get(); }
     // The window lays out its pages (phase 1: sets the page count) and draws the current page into the
     // focused page (phase 2); the base prints nothing.

@@ -1,6 +1,7 @@
 // HtmlPageTable: page starts that keep cards whole, and one web page of a table.
 #include "docwindows/html/HtmlPageTable.h"
 
+#include "docwindows/html/ExportSeparators.h"
 #include "docwindows/html/HtmlTableSource.h"
 #include "docwindows/html/HtmlTableWriter.h"
 #include "foundation/messages/LocalizedText.h"
@@ -81,14 +82,19 @@ void WriteHtmlPage(TextWriter& writer, HtmlTableSource& source, const HtmlPageTa
                    std::string_view pageAddress)
 {
     HtmlTableWriter table(writer, source);
-    if (page <= 1)
-        table.WriteNotesSection(true);
-    int32_t first = 0;
-    int32_t last = -1;
-    if (pages.PageRows(page, first, last))
-        source.WriteHtmlTable(writer, first, last, pageAddress);
-    else
-        source.WriteHtmlTable(writer, 0, -1, pageAddress);
+    {
+        // The cells are formatted with the table's own separators; the web user's come back after.
+        const HtmlSeparatorCodes codes = source.HtmlSeparators();
+        const ScopedExportSeparators separators(codes.decimal, codes.thousands, false);
+        if (page <= 1)
+            table.WriteNotesSection(true);
+        int32_t first = 0;
+        int32_t last = -1;
+        if (pages.PageRows(page, first, last))
+            source.WriteHtmlTable(writer, first, last, pageAddress);
+        else
+            source.WriteHtmlTable(writer, 0, -1, pageAddress);
+    }
     if (!IsErrorPending() || GetPendingError().message.code <= 0)
         return;
     const Message& message = GetPendingError().message;

@@ -49,6 +49,13 @@ struct HtmlExportFlags {
     bool columnWidths = false;   // "width" attributes on column titles and first-row cells
 };
 
+// The decimal and thousands separator codes a table's web pages are written with (the codes of
+// ScopedExportSeparators); 0 keeps the program's own.
+struct HtmlSeparatorCodes {
+    int32_t decimal = 0;
+    int32_t thousands = 0;
+};
+
 // The table of a window as the HTML writers see it. The table window implements it; the writers
 // never see the window. Rows are numbered from 0; the rows before FirstDataRow are header rows.
 class HtmlTableSource {
@@ -85,6 +92,8 @@ public:
     virtual int32_t HtmlRowHeight(int32_t row) const;
     virtual bool IsHtmlPageBreakRow(int32_t row) const;
     virtual std::string HtmlColumnSortLink(int32_t column) const;
+    // The separators of the table's export options, which its web pages use for their own time.
+    virtual HtmlSeparatorCodes HtmlSeparators() const;
 
     // The data tables of a window that lays its rows out in its own way (the cards analysis): the
     // export's (HtmlTableWriter::WriteDataTable by default) and a web page's rows first to last

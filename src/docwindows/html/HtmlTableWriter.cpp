@@ -64,6 +64,7 @@ void HtmlTableSource::WriteHtmlDefinition(TextWriter&) {}
 int32_t HtmlTableSource::HtmlRowHeight(int32_t) const { return 2; }
 bool HtmlTableSource::IsHtmlPageBreakRow(int32_t) const { return true; }
 std::string HtmlTableSource::HtmlColumnSortLink(int32_t) const { return {}; }
+HtmlSeparatorCodes HtmlTableSource::HtmlSeparators() const { return {}; }
 
 void HtmlTableSource::WriteHtmlDataTable(TextWriter& writer)
 {

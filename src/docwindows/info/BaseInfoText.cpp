@@ -107,9 +107,13 @@ void WriteBaseInfoText(TextWriter& writer, const Base& base, const BaseInfoFigur
 
     writer.PutText(LoadText(text::kBaseInfoSavingHeading));
     writer.EndRow();
+    PutBaseInfoTextLine(writer, LoadText(text::kBaseInfoLastSaved), BaseInfoSavedText(figures));
+}
+
+std::string BaseInfoSavedText(const BaseInfoFigures& figures)
+{
     const std::string saved = BaseInfoTextDate(figures.fileTime);
-    PutBaseInfoTextLine(writer, LoadText(text::kBaseInfoLastSaved),
-                        saved.empty() ? std::string(LoadText(text::kBaseInfoNeverSaved)) : saved);
+    return saved.empty() ? std::string(LoadText(text::kBaseInfoNeverSaved)) : saved;
 }
 
 }  // namespace vek

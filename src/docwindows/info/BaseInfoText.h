@@ -1,6 +1,8 @@
 // BaseInfoText: the figures of the base info window as the plain text its Copy command puts on the clipboard.
 #pragma once
 
+#include <string>
+
 namespace vek {
 
 class Base;
@@ -15,5 +17,9 @@ struct BaseInfoFigures;
 // count; the number of the base's open document windows; the date the file was saved (text 4123 when
 // it has none). Sections are separated by an empty line and start with their heading.
 void WriteBaseInfoText(TextWriter& writer, const Base& base, const BaseInfoFigures& figures);
+
+// The date the base was last saved as the window shows it: the file's date, or text 4123 when the
+// base has no file yet.
+std::string BaseInfoSavedText(const BaseInfoFigures& figures);
 
 }  // namespace vek

@@ -3,9 +3,11 @@
 
 #include <string>
 
+#include "docwindows/html/ExportSeparators.h"
 #include "docwindows/info/BaseInfoText.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/TextIds.h"
+#include "foundation/messages/TextSettings.h"
 #include "foundation/services/Clipboard.h"
 #include "foundation/strings/String.h"
 #include "gui/Application.h"
@@ -125,10 +127,21 @@ int32_t BaseInfoWindow::DoCommand(MenuItem& item)
 {
     if (item.Command() != kCommandCopy || baseClosing || GetBase() == nullptr)
         return DocumentWindow::DoCommand(item);
-    const BaseInfoFigures& shown = Figures();
-    ClipboardWriter clipboard;
-    WriteBaseInfoText(clipboard, *GetBase(), shown);
+    (void)CopyFigures();
     return 1;
+}
+
+bool BaseInfoWindow::CopyFigures()
+{
+    if (baseClosing || GetBase() == nullptr)
+        return false;
+    const BaseInfoFigures& shown = Figures();
+    const CopyTableSettings& copy = ProcessCopyTableSettings();
+    const ScopedExportSeparators separators(copy.decimalMark, copy.thousandsMark, false);
+    ClipboardWriter clipboard;
+    ApplyCopyLayout(clipboard, copy);
+    WriteBaseInfoText(clipboard, *GetBase(), shown);
+    return true;
 }
 
 void BaseInfoWindow::Draw()
@@ -164,6 +177,9 @@ void BaseInfoWindow::Draw()
     DrawBaseInfoRow(15, 232, text::kBaseInfoOpenWindows, BaseInfoNumber(shown.windowCount));
     FormatByteSize(size, shown.windowMemory);
     DrawBaseInfoRow(15, 247, text::kBaseInfoWindowMemory, size.CStr());
+    // The saving pane.
+    DrawTextById(BaseInfoRect(15, 278, 208), text::kBaseInfoSavingHeading);
+    DrawBaseInfoRow(15, 293, text::kBaseInfoLastSaved, BaseInfoSavedText(shown));
     // The dimension pane: a row per dimension up to the highest with components, then the totals.
     DrawTextById(BaseInfoRect(245, 9, 120), text::kBaseInfoDimensionsHeading);
     DrawTextById(BaseInfoRect(375, 9, 60), text::kBaseInfoUsedColumn);

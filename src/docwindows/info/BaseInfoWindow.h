@@ -24,8 +24,12 @@ public:
     CommandTarget* Notify(int32_t code) override;
     CommandTarget* Query(void* request) override;
     void UpdateMenus() override;
-    // Copy puts the figures on the clipboard as text (WriteBaseInfoText), tab-separated.
+    // Copy runs CopyFigures.
     int32_t DoCommand(MenuItem& item) override;
+    // Puts the figures on the clipboard as text (WriteBaseInfoText) with the field separator, the line
+    // end and the number separators of the copy settings (ProcessCopyTableSettings), which are the
+    // program's again afterwards. False once the base is closing.
+    bool CopyFigures();
     void Draw() override;
     // BaseWindowLink.
     void Activate(int32_t flags) override;

@@ -350,8 +350,9 @@ public:
     // Writes the export into the file: kExportAppend adds to a file of 7 bytes or more as a
     // continuation and makes a new file of a shorter or missing one. An XML file is never appended
     // to (it holds one root element): that is refused with message 7660 and the file stays as it was.
-    // False when nothing was written or the write failed (reported by the file writer); the old
-    // file is then unchanged.
+    // A chart view (view mode other than 0) writes its picture instead (SaveAsPicture), and never
+    // appends. False when nothing was written or the write failed (reported by the file writer); the
+    // old file is then unchanged.
     [[nodiscard]] bool ExportToFile(const FilePath& file, int32_t flags);
     // The export in the options' format, with the options' separators set for its own time and the
     // amount scaling off; nothing for a window without columns.
@@ -450,6 +451,7 @@ public:
     int32_t HtmlLevelCount() const override;
     int32_t HtmlRowHeight(int32_t row) const override;
     bool IsHtmlPageBreakRow(int32_t row) const override;
+    HtmlSeparatorCodes HtmlSeparators() const override;
     // The tree level of a row for the HTML level classes (0: none), and how many there are.
     virtual int32_t GetRowTreeLevel(int32_t row);
     virtual int32_t GetLevelCount();
@@ -499,8 +501,10 @@ public:
     [[nodiscard]] int32_t PrintToPdf(const FilePath& file);
     // The command `print` (the window recomputed): on a display to the printer without a dialog;
     // without one into a PDF file beside the base, named as the export file is, with the extension
-    // "pdf". Answers the pages printed (1 for a printer job, whose pages the printer counts), -1 when
-    // the print request could not be served. On the main thread the job runs there and then.
+    // "pdf". Answers the pages the printer took; 0 when it took none: nothing to print, a job the user
+    // cancelled (the cancel flag set, nothing shown) or one that failed (its reason pending, 7930 where
+    // the printer gave none). -1 when the print request could not be served. On the main thread the job
+    // runs there and then.
     [[nodiscard]] int32_t PrintByCommand();
     // The window as it draws itself, saved as a PNG file (the picture of a chart view): the export
     // options' picture width and height, where not 0, cut or widen it, and it is at least 100 × 48

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "docwindows/html/ExportSeparators.h"
 #include "docwindows/html/HtmlTableWriter.h"
 #include "docwindows/table/ExportFileName.h"
 #include "docwindows/table/ExportOptionsPanel.h"
@@ -36,21 +37,6 @@ bool ExportMemoryAvailable()
         return false;
     MemFree(probe);
     return true;
-}
-
-// A separator code of the options: 0, 2, 3 and 0xFEFF keep the program's separator; 1 none.
-bool KeepsProgramSeparator(int32_t code) { return code == 0 || code == 2 || code == 3 || code == 0xFEFF; }
-
-// Sets the process separators from the codes for the time of an export. A decimal code of 1 ("none")
-// keeps a point: an amount written without its decimal mark would read back a hundred times larger.
-void SetExportSeparators(int32_t decimalCode, int32_t thousandsCode)
-{
-    SeparatorPair separators = GetSeparators();
-    if (!KeepsProgramSeparator(decimalCode))
-        separators.decimalSeparator = decimalCode == 1 ? u'.' : char16_t(decimalCode);
-    if (!KeepsProgramSeparator(thousandsCode))
-        separators.thousandsSeparator = thousandsCode == 1 ? 0 : char16_t(thousandsCode);
-    SetSeparators(separators);
 }
 
 // The stream's line end from a line-end code: 0 the writer's own, 2 CR LF, another the character.
@@ -134,8 +120,10 @@ bool TableWindow::Export(const FilePath* file, int32_t flags)
 bool TableWindow::ExportToFile(const FilePath& file, int32_t flags)
 {
     if (viewMode != 0) {
-        // The chart views have no picture export yet; nothing is written.
-        return false;
+        // A chart view exports the picture it shows; a picture cannot be added to another file.
+        if ((flags & kExportAppend) != 0 || IsErrorPending())
+            return false;
+        return SaveAsPicture(file);
     }
     if ((flags & kExportAppend) != 0) {
         if (file.GetDataSize() >= kExportContinueMinimumBytes)
@@ -184,10 +172,7 @@ void TableWindow::WriteExport(TextWriter& stream, int32_t flags)
 {
     if (columnCount == 0)
         return;
-    FormatSettings saved;
-    SaveFormatSettings(saved);
-    SetExportSeparators(exportOptions.decimalSeparator, exportOptions.thousandsSeparator);
-    SetScaledDisplay(false);
+    const ScopedExportSeparators separators(exportOptions.decimalSeparator, exportOptions.thousandsSeparator, true);
     switch (exportOptions.format) {
     case kExportFormatHtml:
         if ((flags & kExportContinue) == 0)
@@ -207,7 +192,6 @@ void TableWindow::WriteExport(TextWriter& stream, int32_t flags)
         WriteTextExport(stream);
         break;
     }
-    RestoreFormatSettings(saved);
 }
 
 void TableWindow::WriteTextExport(TextWriter& stream)
@@ -342,18 +326,9 @@ int64_t CopyLimitBytes(int32_t limit)
 void TableWindow::CopyTableAsText(ChunkedTextWriter& stream)
 {
     const CopyTableSettings& copy = ProcessCopyTableSettings();
-    FormatSettings saved;
-    SaveFormatSettings(saved);
-    SetExportSeparators(copy.decimalMark, copy.thousandsMark);
-    SetScaledDisplay(false);
+    const ScopedExportSeparators separators(copy.decimalMark, copy.thousandsMark, true);
     TableTextWriter writer(stream, copy.quoteMark, copy.flagK != 0, copy.flagM != 0);
-    // The copy's row end: 0 the writer's own, 1 none (the writer's own: rows must stay apart), 2 CR LF.
-    if (copy.rowEnd > 8)
-        stream.SetLineEndChar(copy.rowEnd);
-    else if (copy.rowEnd == 2)
-        stream.SetLineEndCrLf();
-    if (copy.fieldSeparator > 8)
-        stream.SetSeparator(copy.fieldSeparator);
+    ApplyCopyLayout(stream, copy);
     if (copy.flagW != 0) {
         writer.PutField(Title());
         stream.EndRow();
@@ -389,7 +364,6 @@ void TableWindow::CopyTableAsText(ChunkedTextWriter& stream)
         if (limit > 0 && stream.TotalSize() >= limit)
             break;
     }
-    RestoreFormatSettings(saved);
 }
 
 bool TableWindow::CopyTable()
@@ -493,6 +467,11 @@ int32_t TableWindow::HtmlLevelCount() const { return const_cast<TableWindow*>(th
 int32_t TableWindow::HtmlRowHeight(int32_t row) const { return const_cast<TableWindow*>(this)->GetRowHeight(row); }
 
 bool TableWindow::IsHtmlPageBreakRow(int32_t row) const { return const_cast<TableWindow*>(this)->IsPageBreakRow(row); }
+
+HtmlSeparatorCodes TableWindow::HtmlSeparators() const
+{
+    return HtmlSeparatorCodes{exportOptions.decimalSeparator, exportOptions.thousandsSeparator};
+}
 
 int32_t TableWindow::GetRowTreeLevel(int32_t) { return 0; }
 

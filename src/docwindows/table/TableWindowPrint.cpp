@@ -11,6 +11,7 @@
 #include "drawing/TextLayout.h"
 #include "foundation/memory/BlockAllocator.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/messages/TextIds.h"
 #include "foundation/numbers/PackedTimestamp.h"
 #include "foundation/streams/TextStreams.h"
 #include "gui/DrawingRoutines.h"
@@ -187,9 +188,24 @@ int32_t TableWindow::PrintToPdf(const FilePath& file)
 int32_t TableWindow::PrintByCommand()
 {
     if (Service<WindowSystem>::Get().HasDisplay()) {
-        if (!PostPrintRequest(1))
+        const PrintResult result = PostPrintRequest(1);
+        if (!result.served)
             return -1;
-        return IsErrorPending() ? 0 : 1;
+        switch (result.outcome) {
+        case PrintOutcome::Printed: return result.pages;
+        case PrintOutcome::Cancelled:
+            // The user stopped it: the command text stops too, and nothing is said.
+            if (!IsErrorPending())
+                SetCancelledError();
+            return 0;
+        case PrintOutcome::Failed: break;
+        }
+        // A caller told "printed" would go on as if the pages were out; the reason stays pending.
+        if (!IsErrorPending()) {
+            SetErrorCode(message::kPrintFailed);
+            GetPendingError().message.AddText(Title().c_str());
+        }
+        return 0;
     }
     MakeExportFilePath();
     if (exportPath == nullptr)

@@ -26,6 +26,7 @@ struct RunningPrint {
     Window* window = nullptr;  // null once the window went away
     GtkPrintOperation* operation = nullptr;
     bool finished = false;
+    bool nothingToPrint = false;  // the window laid out no page, so the operation was cancelled for it
 };
 
 std::vector<RunningPrint*> runningPrints;
@@ -41,13 +42,34 @@ void TellWindow(RunningPrint& print, PrintPhase phase)
     print.window->PrintPhase(*job);
 }
 
-void Finish(RunningPrint* print, bool keepSettings)
+// The job's outcome from how the operation ended; a window without pages printed all it had.
+void RecordOutcome(RunningPrint& print, GtkPrintOperationResult result)
+{
+    PrintJob* job = JobOf(print);
+    if (!job)
+        return;
+    job->pagesPrinted = 0;
+    if (print.nothingToPrint) {
+        job->outcome = PrintOutcome::Printed;
+    } else if (result == GTK_PRINT_OPERATION_RESULT_APPLY) {
+        job->outcome = PrintOutcome::Printed;
+        job->pagesPrinted = job->pageCount;
+    } else if (result == GTK_PRINT_OPERATION_RESULT_CANCEL) {
+        job->outcome = PrintOutcome::Cancelled;
+    } else {
+        job->outcome = PrintOutcome::Failed;
+    }
+}
+
+void Finish(RunningPrint* print, GtkPrintOperationResult result)
 {
     if (print->finished)
         return;
     print->finished = true;
+    const bool keepSettings = result == GTK_PRINT_OPERATION_RESULT_APPLY;
     {
         HandlerUiLock lock;
+        RecordOutcome(*print, result);
         TellWindow(*print, PrintPhase::Finished);
     }
     if (keepSettings)
@@ -89,6 +111,7 @@ void OnBeginPrint(GtkPrintOperation* operation, GtkPrintContext* context, gpoint
     TellWindow(*print, PrintPhase::LaidOut);
     if (job->pageCount <= 0) {
         // Nothing to print: the job ends without a page (phases 0, 1, 3).
+        print->nothingToPrint = true;
         gtk_print_operation_cancel(operation);
         return;
     }
@@ -123,7 +146,7 @@ void OnDrawPage(GtkPrintOperation*, GtkPrintContext* context, gint pageNumber, g
 
 void OnDone(GtkPrintOperation*, GtkPrintOperationResult result, gpointer data)
 {
-    Finish(static_cast<RunningPrint*>(data), result == GTK_PRINT_OPERATION_RESULT_APPLY);
+    Finish(static_cast<RunningPrint*>(data), result);
 }
 
 // The local file that settings print into as PDF ("Print to File"); empty for any other printer.
@@ -231,7 +254,7 @@ void RunDesktopPrintJob(ProgramEvent& event)
     // Errors and a dialog answered at once may end without "done": the job must end all the same.
     // An operation that ended inside the run ("done" already came) is gone: it is no longer listed.
     if (result != GTK_PRINT_OPERATION_RESULT_IN_PROGRESS && std::ranges::find(runningPrints, print) != runningPrints.end())
-        Finish(print, result == GTK_PRINT_OPERATION_RESULT_APPLY);
+        Finish(print, result);
 }
 
 void ForgetPrintWindow(const Window& window)

@@ -14,6 +14,7 @@
 #include "docwindows/html/HtmlPageTable.h"
 #include "files/BaseFileTestSupport.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/numbers/NumberFormat.h"
 #include "foundation/streams/TextWriter.h"
 #include "model/base/Base.h"
 #include "model/base/ModelServices.h"
@@ -50,6 +51,7 @@ public:
     int32_t HtmlFirstDataRow() const override { return 1; }
     int32_t FormatHtmlRow(int32_t row, std::vector<HtmlCell>& cells) override
     {
+        separatorsSeen = GetSeparators();
         cells.assign(3, HtmlCell{});
         if (row == 0) {
             cells[0].text = "Header";
@@ -68,6 +70,7 @@ public:
     int32_t HtmlLevelCount() const override { return 3; }
     bool IsHtmlPageBreakRow(int32_t row) const override { return breaks.empty() || breaks[size_t(row)]; }
     std::string HtmlColumnSortLink(int32_t column) const override { return column == 2 ? "V1" : ""; }
+    HtmlSeparatorCodes HtmlSeparators() const override { return separators; }
 
     HtmlExportFlags flags;
     std::string notes;
@@ -75,6 +78,8 @@ public:
     int32_t rowCount = 5;
     std::vector<bool> breaks;
     LinkRegistry links;
+    HtmlSeparatorCodes separators;
+    SeparatorPair separatorsSeen;
 };
 
 std::string Written(const TextWriter& writer)
@@ -283,6 +288,38 @@ TEST(HtmlTableWriter, APendingMessageEndsTheWebPage)
     EXPECT_NE(text.find("<!-- analysis notes -->"), std::string::npos);
     ScratchFolder folder;
     EXPECT_EQ(HtmlCheckerReport(folder, "<html><body><table>\n" + text + "</table></body></html>\n"), "");
+}
+
+// A web page formats its cells with the separators of the table's export options (0 keeps the
+// program's, 1 is none) and gives the program its own back afterwards. Before, the pages used
+// whatever the request had set.
+TEST(HtmlTableWriter, AWebPageUsesTheTablesSeparatorsForItsOwnTime)
+{
+    const SeparatorPair program = GetSeparators();
+    struct Case {
+        const char* name;
+        HtmlSeparatorCodes codes;
+        char16_t decimal;
+        char16_t thousands;
+    };
+    const Case cases[] = {
+        {"the program's", {0, 0}, program.decimalSeparator, program.thousandsSeparator},
+        {"the table's own", {',', '\''}, u',', u'\''},
+        {"no thousands separator", {0xFEFF, 1}, program.decimalSeparator, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixtureTable table;
+        table.separators = c.codes;
+        HtmlPageTable pages;
+        pages.Build(table);
+        TextWriter writer;
+        WriteHtmlPage(writer, table, pages, 1, "/vek?base=b");
+        EXPECT_EQ(table.separatorsSeen.decimalSeparator, c.decimal);
+        EXPECT_EQ(table.separatorsSeen.thousandsSeparator, c.thousands);
+        EXPECT_EQ(GetSeparators().decimalSeparator, program.decimalSeparator);
+        EXPECT_EQ(GetSeparators().thousandsSeparator, program.thousandsSeparator);
+    }
 }
 
 }  // namespace

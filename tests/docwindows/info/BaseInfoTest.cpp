@@ -15,6 +15,9 @@
 #include "files/BaseFileTestSupport.h"
 #include "files/basefiles/BaseFiles.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/messages/TextSettings.h"
+#include "foundation/services/Clipboard.h"
+#include "foundation/numbers/NumberFormat.h"
 #include "foundation/streams/TextWriter.h"
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
@@ -217,6 +220,39 @@ TEST_F(BaseInfoTest, TheModelOpensTheInfoWindowAndForgetsItWhenItCloses)
     EXPECT_FALSE(window->IsStale());
     delete window;
     EXPECT_EQ(base->InfoWindow(), nullptr);
+}
+
+// The window's Copy writes with the copy settings' field separator and line end, and leaves the
+// program's separators as they were. Before, it always wrote tabs and the writer's own line end.
+TEST_F(BaseInfoTest, CopyFollowsTheCopySettings)
+{
+    MainApplication application;
+    Base* base = OpenFixture();
+    ASSERT_NE(base, nullptr);
+    const CopyTableSettings saved = ProcessCopyTableSettings();
+    const SeparatorPair program = GetSeparators();
+    struct Case {
+        const char* settings;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"F59,R10", "\nCards;2\n"},
+        {"F9,RL", "\r\nAccounts\t3\t7\t8\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        ReadCopyTableSettings(c.settings, ProcessCopyTableSettings());
+        {
+            BaseInfoWindow window(*base, 0x01);
+            ASSERT_TRUE(window.CopyFigures());
+        }
+        // The clipboard's own bytes: GetClipboardText gives every line end as CR.
+        const std::string text = Service<ClipboardService>::Get().GetText();
+        EXPECT_NE(text.find(c.line), std::string::npos) << text;
+        EXPECT_EQ(GetSeparators().decimalSeparator, program.decimalSeparator);
+        EXPECT_EQ(GetSeparators().thousandsSeparator, program.thousandsSeparator);
+    }
+    ProcessCopyTableSettings() = saved;
 }
 
 }  // namespace

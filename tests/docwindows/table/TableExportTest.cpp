@@ -323,6 +323,25 @@ TEST_F(TableExportTest, AnXmlResultIsNeverAppendedTo)
     EXPECT_EQ(shown.codes.size(), 1u);
 }
 
+// A chart view exports the picture it shows, whatever the format, and a picture is never added to
+// another file. Before, an export in a chart view wrote nothing and said so.
+TEST_F(TableExportTest, AChartViewExportsItsPicture)
+{
+    window->SetViewMode(1);
+    EXPECT_EQ(window->GetExportExtension(), "");
+    for (int32_t format : {kExportFormatText, kExportFormatHtml, kExportFormatXml}) {
+        SCOPED_TRACE(format);
+        window->GetExportOptions().format = format;
+        const std::string bytes = ExportBytes("chart");
+        EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1A\n", 8));
+    }
+    folder.Write("before.png", "an earlier picture");
+    EXPECT_EQ(ExportBytes("before.png", kExportAppend, false), "an earlier picture");
+    window->SetViewMode(0);
+    window->GetExportOptions().format = kExportFormatText;
+    EXPECT_NE(ExportBytes("table.txt").substr(0, 4), "\x89PNG") << "the table view writes its text again";
+}
+
 TEST_F(TableExportTest, TheCopyCommandPutsTheWholeTableOnTheClipboard)
 {
     ASSERT_TRUE(window->CopyTable());

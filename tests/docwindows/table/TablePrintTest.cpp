@@ -16,6 +16,9 @@
 #include "drawing/DrawingPort.h"
 #include "drawing/DrawingState.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/messages/TextIds.h"
+#include "foundation/strings/String.h"
+#include "gui/PrintJob.h"
 #include "foundation/streams/TextWriter.h"
 #include "gui/Application.h"
 #include "gui/PdfPrinting.h"
@@ -409,12 +412,91 @@ TEST_F(TablePrintTest, APrintCommandOnTheMainThreadOfADisplayPrints)
     PrintedTableWindow window(base, 20, {120});
     DisplayedScreen screen(folder.Path("printer.pdf"));
     ScopedService<WindowSystem> displayed{&screen};
-    EXPECT_EQ(window.PrintByCommand(), 1);
+    EXPECT_EQ(window.PrintByCommand(), screen.pages);
     EXPECT_FALSE(IsErrorPending());
     EXPECT_TRUE(screen.runsToEnd) << "the window system is told that nobody waits for its loop";
     EXPECT_GE(screen.pages, 1);
     EXPECT_EQ(test::CountPdfPages(folder.Path("printer.pdf")), screen.pages);
     EXPECT_EQ(window.CurrentPrintJob(), nullptr);
+}
+
+// A printer that lays the job out as a PDF printer does and then ends it as it is told: printed,
+// cancelled by the user, or failed (with or without a reason of its own).
+class StandInPrinter final : public WindowSystem {
+public:
+    bool HasDisplay() const override { return true; }
+    Rect AvailableScreenArea(Point) override { return Rect{0, 0, 900, 1600}; }
+    uint32_t CurrentModifiers() override { return 0; }
+    bool TakeTrackingEvent(int32_t, PlatformEvent&) override { return false; }
+    void RunPrintJob(ProgramEvent& event) override
+    {
+        auto* window = static_cast<Window*>(event.userData);
+        if (PrintJob* job = window != nullptr ? window->CurrentPrintJob() : nullptr) {
+            laidOut = PrintJobToPdf(*window, *job, FilePath(pdf));
+            if (ending != PrintOutcome::Printed || takesNoPage) {
+                job->outcome = ending;
+                job->pagesPrinted = 0;
+            }
+            if (reasonOfItsOwn)
+                SetErrorCode(message::kNothingToPrint);
+        }
+        CompleteProgramEvent(event);
+    }
+
+    std::string pdf;
+    PrintOutcome ending = PrintOutcome::Printed;
+    bool takesNoPage = false;  // a job that ends with no page printed (nothing to print)
+    bool reasonOfItsOwn = false;
+    int32_t laidOut = -1;
+};
+
+// Regression: on a display the print command answered 1 whatever the printer then did, so a command
+// text went on as if a cancelled or failed job had printed. It now answers the pages the printer took;
+// a cancelled job sets the cancel flag without a message, a failed one leaves its reason pending.
+TEST_F(TablePrintTest, APrintCommandAnswersWhatThePrinterDidWithTheJob)
+{
+    struct Case {
+        const char* name;
+        PrintOutcome ending;
+        bool takesNoPage;
+        bool reasonOfItsOwn;
+        bool answersPages;  // else 0
+        int32_t pendingCode;
+    };
+    const Case cases[] = {
+        {"printed", PrintOutcome::Printed, false, false, true, 0},
+        {"nothing to print", PrintOutcome::Printed, true, false, false, 0},
+        {"cancelled", PrintOutcome::Cancelled, false, false, false, kMessageCancelled},
+        {"failed", PrintOutcome::Failed, false, false, false, message::kPrintFailed},
+        {"failed with a reason", PrintOutcome::Failed, false, true, false, message::kNothingToPrint},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearError();
+        PrintedTableWindow window(base, 200, {120});
+        window.SetTitle("Printed table");
+        StandInPrinter printer;
+        printer.pdf = folder.Path("stand-in.pdf");
+        printer.ending = c.ending;
+        printer.takesNoPage = c.takesNoPage;
+        printer.reasonOfItsOwn = c.reasonOfItsOwn;
+        ScopedService<WindowSystem> displayed{&printer};
+        const int32_t answer = window.PrintByCommand();
+        if (c.answersPages) {
+            EXPECT_GT(printer.laidOut, 1) << "the fixture lays out several pages";
+            EXPECT_EQ(answer, printer.laidOut);
+        } else {
+            EXPECT_EQ(answer, 0);
+        }
+        EXPECT_EQ(IsErrorPending(), c.pendingCode != 0);
+        EXPECT_EQ(GetPendingError().message.code, c.pendingCode);
+        if (c.pendingCode == message::kPrintFailed) {
+            String shown;
+            GetPendingError().message.Format(shown);
+            EXPECT_NE(std::string(shown.CStr()).find(window.Title()), std::string::npos) << shown.CStr();
+        }
+        EXPECT_EQ(window.CurrentPrintJob(), nullptr);
+    }
 }
 
 TEST_F(TablePrintTest, AWindowSavesItsPictureAsPng)

@@ -352,12 +352,13 @@ struct PrintRequest {
     Window* window;
     int32_t mode;
     bool done = false;
+    PrintResult result;
 };
 
 void RunPrintRequest(void* raw)
 {
     auto* request = static_cast<PrintRequest*>(raw);
-    request->window->PostPrintRequest(request->mode);
+    request->result = request->window->PostPrintRequest(request->mode);
     request->done = true;
 }
 
@@ -377,12 +378,13 @@ public:
                  << "\noutput-file-format=pdf\n";
     }
 
-    void Print(Window& window)
+    PrintResult Print(Window& window)
     {
         PrintRequest request{&window, 1};
         SwitchToThread(NewCooperativeThread(RunPrintRequest, &request));
         Settle([&] { return request.done; }, 20000);
-        ASSERT_TRUE(request.done) << "the print request was never answered";
+        EXPECT_TRUE(request.done) << "the print request was never answered";
+        return request.result;
     }
 
     std::string folder;
@@ -392,7 +394,9 @@ public:
 TEST_F(DesktopPrintingTest, PrintsEveryPageToPdfWithoutADialog)
 {
     ProbeWindow* window = Open(OriginSize{100, 100, 120, 200}, 3);
-    Print(*window);
+    const PrintResult result = Print(*window);
+    EXPECT_EQ(result.outcome, PrintOutcome::Printed);
+    EXPECT_EQ(result.pages, 3);
     EXPECT_EQ(log, (Log{"phase 0", "phase 1", "phase 2", "phase 2", "phase 2", "phase 3"}));
     EXPECT_EQ(test::CountPdfPages(pdf), 3);
     EXPECT_EQ(window->CurrentPrintJob(), nullptr);
@@ -440,7 +444,10 @@ TEST_F(DesktopPrintingTest, PageSetupKeepsTheChoiceAndAlwaysAnswers)
 TEST_F(DesktopPrintingTest, ARequestOnTheMainThreadPrintsAtOnce)
 {
     ProbeWindow* window = Open(OriginSize{100, 100, 120, 200}, 2);
-    EXPECT_TRUE(window->PostPrintRequest(1));
+    const PrintResult result = window->PostPrintRequest(1);
+    EXPECT_TRUE(result.served);
+    EXPECT_EQ(result.outcome, PrintOutcome::Printed);
+    EXPECT_EQ(result.pages, 2);
     EXPECT_EQ(log, (Log{"phase 0", "phase 1", "phase 2", "phase 2", "phase 3"}));
     EXPECT_EQ(test::CountPdfPages(pdf), 2);
     EXPECT_EQ(window->CurrentPrintJob(), nullptr);
@@ -450,8 +457,30 @@ TEST_F(DesktopPrintingTest, ARequestOnTheMainThreadPrintsAtOnce)
 TEST_F(DesktopPrintingTest, AWindowWithoutPagesEndsTheJobWithoutPrinting)
 {
     ProbeWindow* window = Open(OriginSize{100, 100, 120, 200}, 0);
-    Print(*window);
+    const PrintResult result = Print(*window);
+    EXPECT_EQ(result.outcome, PrintOutcome::Printed) << "nothing to print is no failure";
+    EXPECT_EQ(result.pages, 0);
     EXPECT_EQ(log, (Log{"phase 0", "phase 1", "phase 3"}));
+    delete window;
+}
+
+// Regression: the requester learnt only that its request was served, not whether anything printed;
+// a job the user cancels in the print dialog now says so.
+TEST_F(DesktopPrintingTest, AJobCancelledInTheDialogEndsAsCancelled)
+{
+    ProbeWindow* window = Open(OriginSize{100, 100, 120, 200}, 2);
+    PrintRequest request{window, 0};
+    SwitchToThread(NewCooperativeThread(RunPrintRequest, &request));
+    GtkWidget* dialog = nullptr;
+    Settle([&] { return (dialog = ShownDialog()) != nullptr; }, 5000);
+    ASSERT_NE(dialog, nullptr) << "no print dialog";
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+    Settle([&] { return request.done; }, 20000);
+    ASSERT_TRUE(request.done) << "the print request was never answered";
+    EXPECT_TRUE(request.result.served);
+    EXPECT_EQ(request.result.outcome, PrintOutcome::Cancelled);
+    EXPECT_EQ(request.result.pages, 0);
+    EXPECT_EQ(window->CurrentPrintJob(), nullptr);
     delete window;
 }
 

@@ -1,0 +1,36 @@
+// ExportSeparators: the number separators an export, a copy or a web table uses for its own time.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/messages/TextSettings.h"
+
+namespace vek {
+
+class TextWriter;
+
+// Whether a separator code keeps the program's separator: 0, 2, 3 and 0xFEFF do; 1 means none, and
+// any other value is the separator character itself.
+[[nodiscard]] bool KeepsProgramSeparator(int32_t code);
+
+// Sets the program's decimal and thousands separators from two codes for the life of the object, and
+// with `unscaled` switches the scaling of amounts off; the whole number-format state is put back at
+// its end. A decimal code of 1 ("none") keeps a point: an amount written without its decimal mark
+// would read back a hundred times larger.
+class ScopedExportSeparators {
+public:
+    ScopedExportSeparators(int32_t decimalCode, int32_t thousandsCode, bool unscaled);
+    ~ScopedExportSeparators();
+    ScopedExportSeparators(const ScopedExportSeparators&) = delete;
+    ScopedExportSeparators& operator=(const ScopedExportSeparators&) = delete;
+
+private:
+    FormatSettings saved;
+};
+
+// The field separator and the line end of the copy settings on a writer: a field separator above 8 is
+// that character; a line end of 2 is CR LF, one above 8 that character, any other the writer's own
+// (rows must stay apart).
+void ApplyCopyLayout(TextWriter& writer, const CopyTableSettings& copy);
+
+}  // namespace vek
