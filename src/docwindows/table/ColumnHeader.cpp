@@ -10,7 +10,7 @@ namespace vek {
 
 ColumnHeader::ColumnHeader(TableWindow& owner, int32_t textId, int32_t width) : window(owner), titleId(textId)
 {
-    right = std::max(width, kMinimumColumnWidth);
+    right = std::clamp(width, kMinimumColumnWidth, kMaximumColumnWidth);
     window.AppendColumn(*this);
 }
 
@@ -18,7 +18,7 @@ ColumnHeader::~ColumnHeader() { window.RemoveColumn(*this); }
 
 void ColumnHeader::SetWidth(int32_t width)
 {
-    const int32_t newRight = left + std::max(width, kMinimumColumnWidth);
+    const int32_t newRight = left + std::clamp(width, kMinimumColumnWidth, kMaximumColumnWidth);
     const int32_t delta = newRight - right;
     if (delta == 0)
         return;

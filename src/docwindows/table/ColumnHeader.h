@@ -47,7 +47,8 @@ public:
     int32_t Left() const { return left; }
     int32_t Right() const { return right; }
     int32_t Width() const { return right - left; }
-    // Sets the width (at least kMinimumColumnWidth) and moves every later column by the difference.
+    // Sets the width (kMinimumColumnWidth to kMaximumColumnWidth) and moves every later column by the
+    // difference.
     void SetWidth(int32_t width);
 
     // The title: a text number, or a text of its own when one was set.
@@ -70,6 +71,9 @@ public:
     CellRecord cell;              // filled by FormatRow for the row being formatted
 
     static constexpr int32_t kMinimumColumnWidth = 16;
+    // A column no wider than a view's 16-bit coordinates: wider ones would make the edges of the
+    // columns after it overflow.
+    static constexpr int32_t kMaximumColumnWidth = 32767;
 
 private:
     friend class TableWindow;

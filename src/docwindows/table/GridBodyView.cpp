@@ -38,6 +38,25 @@ int32_t GridBodyView::AdjustCursor(InputEvent& event, Pane* pane)
     return Control::AdjustCursor(event, pane);
 }
 
+void GridBodyView::FocusChanged(InputEvent& event, int32_t code)
+{
+    (void)table.UpdateLinkHover(event, code);
+    Control::FocusChanged(event, code);
+}
+
+void GridBodyView::DragFeedback(int32_t code, DragReference* drag)
+{
+    table.GridDragFeedback(code, drag);
+    Control::DragFeedback(code, drag);
+}
+
+int32_t GridBodyView::AcceptDrop(TransferData& package)
+{
+    if (table.GridAcceptDrop(package))
+        return 1;
+    return Control::AcceptDrop(package);
+}
+
 int32_t GridBodyView::KeyDown(InputEvent& event, Pane* pane)
 {
     if (table.GridKeyDown(event))

@@ -17,6 +17,11 @@ public:
     int32_t FirstClick(InputEvent& event, Pane* pane) override;
     int32_t Click(InputEvent& event, Pane* pane) override;
     int32_t AdjustCursor(InputEvent& event, Pane* pane) override;
+    // The pointer's hover over the view goes to the window's link highlight (UpdateLinkHover).
+    void FocusChanged(InputEvent& event, int32_t code) override;
+    // Drags over the view and drops on it go to the window's grid first.
+    void DragFeedback(int32_t code, DragReference* drag) override;
+    int32_t AcceptDrop(TransferData& package) override;
     int32_t KeyDown(InputEvent& event, Pane* pane) override;
     int32_t Wheel(InputEvent& event, int32_t lines) override;
     void MoveFocus(int32_t direction) override;

@@ -86,6 +86,9 @@ TablePrintLayout TablePrintLayout::Make(TableWindow& window, const PrintOptions&
             layout.pageRows.push_back(index);
     }
 
+    ColumnMeasureRequest width{ColumnMeasure::TableWidth, Rect{}, pageWidth, 0};
+    window.MeasureColumn(width);
+    layout.tableWidth = std::clamp(width.result, 0, std::max(pageWidth, 0));
     layout.columnPages = MakePrintColumnPages(window, pageWidth);
     const int32_t columnPageCount = int32_t(layout.columnPages.size());
     const int32_t rowCount = int32_t(layout.pageRows.size());

@@ -74,6 +74,9 @@ struct TablePrintLayout {
     std::vector<std::string> definitionLines;
     int32_t definitionHeight = 0;
     std::string title;
+    // How far across the page the page header and the rules print: the table's width as the window
+    // measures it (TableWindow::MeasureColumn), at most the page's.
+    int32_t tableWidth = 0;
     // Whether rows had to be left out because the layout reached kMaxPrintPages.
     bool truncated = false;
 

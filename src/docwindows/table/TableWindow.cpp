@@ -343,6 +343,8 @@ void TableWindow::Compute() {}
 
 CommandTarget* TableWindow::Notify(int32_t code)
 {
+    if (code == kNotifyOpened)
+        OpenOnNotesNode();
     CommandTarget* answer = DocumentWindow::Notify(code);
     if (code == kNotifyOpened) {
         UpdateGrid(true);

@@ -31,6 +31,8 @@ class TablePanelControls;
 class TableTextWriter;
 class Template;
 class TextWriter;
+class TransferData;
+struct DragReference;
 struct ScrollNotice;
 
 // How the keyboard moves in the grid: not at all, by rows (with an optional in-place edit field that
@@ -100,6 +102,27 @@ constexpr int32_t kPlainRowHeight = 11;
 enum class GridBorder : int32_t { None = 0, Panel = 1, Header = 2, Bottom = 4 };
 // The two buttons at the panel's right edge: collapse (panel at least 13 high) and open.
 enum class PanelButton : int32_t { None = 0, Collapse = 1, Open = 2 };
+
+// What a size request (TableWindow::MeasureColumn) asks about the grid, for printing and pictures: the
+// table's width (the request's `result` comes in as the room there is and goes out limited to what the
+// table needs), the lines of a column definition printed above the titles (measured, then drawn into
+// `frame`, the band count or index in `bands`), the column titles' height, and the titles drawn into
+// `frame`. The base answers TableWidth and TitlesHeight; the windows that print more answer the rest.
+enum class ColumnMeasure : int32_t {
+    TableWidth = 0,
+    DefinitionLines = 1,
+    DrawDefinition = 2,
+    TitlesHeight = 3,
+    DrawTitles = 4,
+};
+struct ColumnMeasureRequest {
+    ColumnMeasure kind = ColumnMeasure::TableWidth;
+    Rect frame;
+    int32_t result = 0;
+    int32_t bands = 0;
+};
+// The narrowest table a size request leaves: page headers stay readable above a narrow grid.
+constexpr int32_t kMinimumMeasuredTableWidth = 350;
 
 // A document window of rows and columns: the grid's two views (header strip and body) with their
 // scroll bars, the column list, the cell cursor with its anchor, in-place editing in row mode, and the
@@ -515,6 +538,46 @@ public:
     // when it could not be made (600 pending) and the clipboard kept what it held.
     [[nodiscard]] bool CopyAsPicture();
 
+    // --- size requests, the preferred size and the panel's own controls (TableWindowMeasure.cpp) -------
+    // Answers a size request (ColumnMeasureRequest): TableWidth limits `result` to the content width,
+    // at least kMinimumMeasuredTableWidth, in the table view of a window without subsets or printed
+    // notes and without a column of its own width (those span the room they get); TitlesHeight is the
+    // header view's height (0 without one). The other requests are left as they came.
+    virtual void MeasureColumn(ColumnMeasureRequest& request);
+    // Invalidates the columns first..last (clamped to the columns there are; either order) across the
+    // body view and the header view, where they are on screen after the horizontal scroll.
+    void InvalidateColumnRange(int32_t first, int32_t last);
+    // The window's preferred size (the zoom's size) as the point {height - 1, width - 1}: in the table
+    // view the content width + 16 wide, and the preferred grid height with the room around the body
+    // view high (less the horizontal scroll bar's, which the preferred width makes unneeded); in the
+    // other views as every pane. Clamped to 16-bit coordinates.
+    void GetChildrenBounds(Point& point) override;
+    // Whether the control belongs to the window's content (the panel's own controls) rather than to its
+    // frame: not the grid's views, their scroll bars, the panel buttons, the header bar, the content
+    // view, tab controls and container panes.
+    virtual bool IsContentControl(const Control& control) const;
+    // In a window with an outline view and notes, the outline's notes node (kNotesNodeId, when it has
+    // one) becomes the current node: the window opens on its notes. Runs when the window opens.
+    void OpenOnNotesNode();
+    static constexpr int32_t kNotesNodeId = 903;
+
+    // --- links under the pointer (TableWindowLinks.cpp) -----------------------------------------------
+    // The pointer entered or moved over the body view (kHoverEntered, kHoverMoved): the link under it in
+    // a cell whose links are drawn (not the edit cell) is highlighted and the cursor is the link cursor;
+    // elsewhere, and when the pointer left (kHoverLeft), the highlight goes. Answers 1 while over a link.
+    virtual int32_t UpdateLinkHover(const InputEvent& event, int32_t code);
+
+    // --- drops on the grid (TableWindowDrop.cpp) ------------------------------------------------------
+    // A drag over the body view (DragFeedbackCode): by default a drop frame shown for it goes when the
+    // drag leaves or drops; windows that take drops on cells show theirs with DrawDropFrame.
+    virtual void GridDragFeedback(int32_t code, DragReference* drag);
+    // Frames the cell as the drop target (drawn as the selection is, inverted), or removes the frame
+    // ({-1, -1}); the frame follows the scrolls.
+    void DrawDropFrame(GridCell target);
+    GridCell DropTargetCell() const { return dropTargetCell; }
+    // A drop on the body view; 1 when taken. None by default: the drop goes on to the window.
+    virtual int32_t GridAcceptDrop(TransferData& package);
+
 protected:
     // A text of one line in the window's style, measured without drawing.
     int32_t MeasureCellText(std::string_view text) const;
@@ -608,6 +671,7 @@ private:
     int32_t rememberedWindowWidth = 0;
     PrintOptions printOptions;
     std::unique_ptr<TablePrintLayout> printLayout;
+    GridCell dropTargetCell;
 };
 
 }  // namespace vek

@@ -129,6 +129,12 @@ void TableWindow::DrawGrid(const Rect& area)
         firstDrawn = false;
         top = bottom;
     }
+    // Last, so that no cell covers it.
+    if (dropTargetCell.row >= 0) {
+        const Rect target = GetCellRect(dropTargetCell.row, dropTargetCell.column);
+        if (!target.IsEmpty())
+            FrameRectXor(target);
+    }
 }
 
 void TableWindow::DrawHeader(const Rect& area)

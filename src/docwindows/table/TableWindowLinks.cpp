@@ -28,8 +28,15 @@ void TableWindow::ForgetLinkHighlight()
     linkHighlight = LinkHighlight{};
 }
 
-int32_t TableWindow::GridAdjustCursor(InputEvent& event)
+int32_t TableWindow::GridAdjustCursor(InputEvent& event) { return UpdateLinkHover(event, kHoverMoved); }
+
+int32_t TableWindow::UpdateLinkHover(const InputEvent& event, int32_t code)
 {
+    if (code == kHoverLeft || bodyView == nullptr) {
+        if (linkCell.row >= 0)
+            ForgetLinkHighlight();
+        return 0;
+    }
     const int32_t row = RowAtPoint(event.point);
     const int32_t column = row >= 0 ? ColumnAtPoint(event.point, row) : -1;
     if (column < 0 || IsEditCell(row, column) || !CellShowsLinks(row, column)) {

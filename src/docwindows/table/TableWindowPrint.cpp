@@ -110,13 +110,15 @@ void TableWindow::PrintPhase(PrintJob& job)
         const PrintedPage& printed = layout.pages[size_t(job.currentPage - 1)];
         const PrintColumnPage& columns = layout.columnPages[size_t(printed.columnPage)];
         const Rect page = job.pageRect;
+        const int32_t tableRight = std::min<int32_t>(page.left + layout.tableWidth, page.right);
         int32_t top = page.top;
         if (layout.headerHeight > 0) {
-            const Rect band{ClampCoordinate(top), page.left, ClampCoordinate(top + layout.headerHeight - 1), page.right};
+            const Rect band{ClampCoordinate(top), page.left, ClampCoordinate(top + layout.headerHeight - 1),
+                            ClampCoordinate(tableRight)};
             if (layout.options.title)
                 DrawTextInRect(band, layout.title);
             DrawPrintTextRight(band, layout.HeaderRightText(job.currentPage, PrintDateAndTime()));
-            DrawPrintRule(page.left, top + layout.headerHeight - 1, page.right);
+            DrawPrintRule(page.left, top + layout.headerHeight - 1, tableRight);
             top += layout.headerHeight;
         }
         if (printed.firstIndex == 0 && layout.notesHeight > 0) {
@@ -135,7 +137,7 @@ void TableWindow::PrintPhase(PrintJob& job)
                 if (const ColumnHeader* column = FindColumn(c))
                     DrawTextInRect(cellFrame(*column, top, top + layout.titlesHeight - 1, 0), column->Title());
             }
-            DrawPrintRule(page.left, top + layout.titlesHeight - 1, page.right);
+            DrawPrintRule(page.left, top + layout.titlesHeight - 1, tableRight);
             top += layout.titlesHeight;
         }
         if (printed.firstIndex == 0 && layout.definitionHeight > 0) {
@@ -145,7 +147,7 @@ void TableWindow::PrintPhase(PrintJob& job)
                                line);
                 top += kPrintDefinitionLineHeight;
             }
-            DrawPrintRule(page.left, top + 1, page.right);
+            DrawPrintRule(page.left, top + 1, tableRight);
             top += layout.definitionHeight - int32_t(layout.definitionLines.size()) * kPrintDefinitionLineHeight;
         }
         for (int32_t i = printed.firstIndex; i < printed.endIndex; ++i) {
