@@ -17,7 +17,9 @@
 #include "gui/controls/CheckBox.h"
 #include "gui/dialogs/CodedChoicePopup.h"
 #include "gui/dialogs/TripleChoicePopup.h"
+#include "gui/PushButton.h"
 #include "gui/lists/GridView.h"
+#include "gui/lists/ListSupport.h"
 #include "gui/lists/OutlineView.h"
 #include "gui/lists/PopupButton.h"
 #include "gui/lists/PopupItemRecord.h"
@@ -39,6 +41,9 @@ constexpr int32_t kDisplay = 68;
 constexpr int32_t kDecimals = 69;
 constexpr int32_t kColours = 70;
 constexpr int32_t kSortList = 71;
+constexpr int32_t kShadedCards = 76;
+constexpr int32_t kAddSortKey = 10314;
+constexpr int32_t kRemoveSortKey = 10315;
 }  // namespace cards_item
 
 // The pages (outline node ids) and their texts, in the outline's order.
@@ -104,6 +109,12 @@ void CardsAnalysisWindow::BuildPanel()
     controls.dates->SetTitle(text::kCardsDateLabel);
     controls.sortList = new GridView(*this, CardsPanelFrame(4, 210, PanelHeight() - 10, 190), cards_item::kSortList, 16, true);
     controls.sortList->SetTitle(LoadText(text::kSortByLabel));
+    controls.shadedCards = new CheckBox(*this, CardsPanelFrame(68, 0, 14, 200), cards_item::kShadedCards, true);
+    controls.shadedCards->SetLabel(text::kCardRowsShaded);
+    controls.addSortKey = new PushButton(*this, CardsPanelFrame(90, 0, 20, 95), cards_item::kAddSortKey);
+    controls.addSortKey->SetLabel(text::kAddSortKey);
+    controls.removeSortKey = new PushButton(*this, CardsPanelFrame(90, 105, 20, 95), cards_item::kRemoveSortKey);
+    controls.removeSortKey->SetLabel(text::kRemoveSortKey);
 
     ListColumns();
     LoadPanel();
@@ -157,7 +168,19 @@ void CardsAnalysisWindow::LoadPanel()
     if (it != listedColumns.end())
         controls.columnList->SelectOnlyRow(int32_t(it - listedColumns.begin()));
     controls.columnList->InvalidateRow(-1, false);
+    controls.shadedCards->SetValue(settings.gcFlag != 0);
     controls.sortList->UpdateRowCount();
+    EnableSortButtons();
+}
+
+void CardsAnalysisWindow::EnableSortButtons()
+{
+    const int32_t count = std::clamp(Settings().sortKeyCount, 1, kMaxCardsSortKeys);
+    const bool freeColumn = std::any_of(listedColumns.begin(), listedColumns.end(), [&](int32_t kind) {
+        return IsSortableCardsColumn(kind) && SortKeyOfKind(kind) < 0;
+    });
+    panel->addSortKey->SetEnabled(count < kMaxCardsSortKeys && freeColumn);
+    panel->removeSortKey->SetEnabled(count > 1);
 }
 
 void CardsAnalysisWindow::ShowPanelPage(int32_t page)
@@ -169,7 +192,8 @@ void CardsAnalysisWindow::ShowPanelPage(int32_t page)
         for (Pane* pane : std::initializer_list<Pane*>{controls.columnList, controls.shownBox, controls.display,
                                                        controls.decimals, controls.colours})
             pane->SetVisible(page == kColumnsPage);
-        for (Pane* pane : std::initializer_list<Pane*>{controls.groups, controls.lines, controls.dates, controls.sortList})
+        for (Pane* pane : std::initializer_list<Pane*>{controls.groups, controls.lines, controls.dates, controls.sortList,
+                                                       controls.shadedCards, controls.addSortKey, controls.removeSortKey})
             pane->SetVisible(page == kOptionsPage);
         if (page == kExportPage)
             BuildExportOptionsPanel(Point{2, int16_t(kCardsPageLeft)});
@@ -223,6 +247,8 @@ void CardsAnalysisWindow::DrawPanelListRow(RowRequest& record)
     if (record.row < 0 || record.row >= std::clamp(settings.sortKeyCount, 1, kMaxCardsSortKeys))
         return;
     const CardsSortKey& key = settings.sortKeys[size_t(record.row)];
+    // While a key is dragged, the row it would go to is drawn inverted.
+    record.answer = record.row == sortDropRow || (sortDropRow < 0 && panel->sortList->IsRowSelected(record.row)) ? 1 : 0;
     std::string line = std::to_string(record.row + 1) + ". " + ColumnCaption(key.column) + "  " +
                        LoadText(CardsSortKeyDirectionText(key));
     text.left = ClampCoordinate(text.left + 4);
@@ -246,7 +272,7 @@ CommandTarget* CardsAnalysisWindow::RowCount(RowRequest& record)
         break;
     case RowRequestKind::TakesFocus:
     case RowRequestKind::MaySelect:
-        record.answer = columns ? 1 : 0;
+        record.answer = 1;
         break;
     case RowRequestKind::SelectionChanged:
         if (columns && record.answer == 1 && record.row >= 0 && record.row < int32_t(listedColumns.size())) {
@@ -260,6 +286,8 @@ CommandTarget* CardsAnalysisWindow::RowCount(RowRequest& record)
             record.event->point.h < record.view->RowRect(record.row).left + kColumnMarkWidth) {
             const int32_t kind = listedColumns[size_t(record.row)];
             SetColumnShown(kind, Settings().columns[size_t(kind)].shown == 0);
+            record.handled = 1;
+        } else if (!columns && TrackSortKeyDrag(record)) {
             record.handled = 1;
         }
         break;
@@ -324,7 +352,57 @@ CommandTarget* CardsAnalysisWindow::ControlChanged(Control& control)
             SetColumnShown(currentColumn, panel->shownBox->Value());
         return this;
     }
+    if (panel != nullptr && &control == panel->shadedCards) {
+        analysis.Settings().gcFlag = panel->shadedCards->Value() ? 1 : 0;
+        CommitSettings(SettingsEffect::Relayout);
+        return this;
+    }
     return TableWindow::ControlChanged(control);
+}
+
+CommandTarget* CardsAnalysisWindow::ControlCommand(Control& control)
+{
+    if (panel != nullptr && &control == panel->addSortKey) {
+        if (AddSortKey())
+            panel->sortList->SelectOnlyRow(std::clamp(Settings().sortKeyCount, 1, kMaxCardsSortKeys) - 1);
+        return this;
+    }
+    if (panel != nullptr && &control == panel->removeSortKey) {
+        const int32_t selected = panel->sortList->FirstSelectedRow();
+        const int32_t count = std::clamp(Settings().sortKeyCount, 1, kMaxCardsSortKeys);
+        if (RemoveSortKey(selected >= 0 && selected < count ? selected : count - 1))
+            panel->sortList->DeselectAll();
+        return this;
+    }
+    return TableWindow::ControlCommand(control);
+}
+
+bool CardsAnalysisWindow::TrackSortKeyDrag(RowRequest& record)
+{
+    if (record.event == nullptr || record.event->doubleClick || IsContextClick(*record.event) || record.event->shift ||
+        record.event->command)
+        return false;
+    GridView& list = *panel->sortList;
+    const int32_t from = record.row;
+    sortDropRow = from;
+    list.InvalidateRow(-1, false);
+    InputEvent tracked = *record.event;
+    while (tracked.WaitMouseStillDown()) {
+        const int32_t now = list.RowAtPoint(TrackedPointToLocal(list, tracked.point));
+        if (now >= 0 && now != sortDropRow) {
+            sortDropRow = now;
+            list.InvalidateRow(-1, false);
+        }
+    }
+    const int32_t released = list.RowAtPoint(TrackedPointToLocal(list, tracked.point));
+    const int32_t to = released >= 0 ? released : sortDropRow;
+    sortDropRow = -1;
+    list.InvalidateRow(-1, false);
+    // A press let go on its own row is a plain click: the list selects the key.
+    if (to == from || !MoveSortKey(from, to))
+        return false;
+    list.SelectOnlyRow(to);
+    return true;
 }
 
 }  // namespace vek

@@ -92,6 +92,55 @@ void CardsAnalysisWindow::InvertSortKey(int32_t index)
     CommitSettings(SettingsEffect::Resort);
 }
 
+bool CardsAnalysisWindow::MoveSortKey(int32_t from, int32_t to)
+{
+    CardsSettings& settings = analysis.Settings();
+    const int32_t count = std::clamp(settings.sortKeyCount, 1, kMaxCardsSortKeys);
+    if (from < 0 || from >= count || to < 0 || to >= count || from == to)
+        return false;
+    auto first = settings.sortKeys.begin();
+    if (from < to)
+        std::rotate(first + from, first + from + 1, first + to + 1);
+    else
+        std::rotate(first + to, first + from, first + from + 1);
+    CommitSettings(SettingsEffect::Resort);
+    return true;
+}
+
+bool CardsAnalysisWindow::AddSortKey()
+{
+    CardsSettings& settings = analysis.Settings();
+    const int32_t count = std::clamp(settings.sortKeyCount, 1, kMaxCardsSortKeys);
+    if (count >= kMaxCardsSortKeys)
+        return false;
+    // The columns in the order the columns page lists them: those the base can show.
+    for (int32_t kind : listedColumns) {
+        if (!IsSortableCardsColumn(kind) || SortKeyOfKind(kind) >= 0)
+            continue;
+        settings.sortKeys[size_t(count)] = CardsSortKey{};
+        settings.sortKeys[size_t(count)].column = kind;
+        settings.sortKeyCount = count + 1;
+        CommitSettings(SettingsEffect::Resort);
+        return true;
+    }
+    return false;
+}
+
+bool CardsAnalysisWindow::RemoveSortKey(int32_t index)
+{
+    CardsSettings& settings = analysis.Settings();
+    const int32_t count = std::clamp(settings.sortKeyCount, 1, kMaxCardsSortKeys);
+    if (count <= 1 || index < 0 || index >= count)
+        return false;
+    auto first = settings.sortKeys.begin();
+    std::rotate(first + index, first + index + 1, first + count);
+    // The place the last key left is a new key's again, as a template reads it.
+    settings.sortKeys[size_t(count - 1)] = CardsSortKey{};
+    settings.sortKeyCount = count - 1;
+    CommitSettings(SettingsEffect::Resort);
+    return true;
+}
+
 int32_t CardsAnalysisWindow::ClickColumnSortArea(InputEvent&, ColumnHeader& column)
 {
     const int32_t index = column.Index();

@@ -17,6 +17,7 @@
 #include "gui/dialogs/ValueColour.h"
 #include "model/base/Base.h"
 #include "model/cards/Card.h"
+#include "model/dates/DateExpression.h"
 #include "model/links/BaseLinkRegistry.h"
 #include "model/selections/Subset.h"
 #include "model/selections/SubsetList.h"
@@ -61,6 +62,21 @@ struct CardsSignatureStamp {
 };
 constexpr CardsSignatureStamp kCardsSignatureStamps[] = {
     {kStampCreated, "created"}, {kStampModified, "modified"}, {kStampSignatureE, "examined"}, {kStampSignatureP, "approved"}};
+
+// Whether a change can move one of the selection's two period dates: the reference date moves a date
+// stated from it, a time scale read or deleted a period's. The next run resolves them anew.
+bool MovesPeriodDate(const SelectionTexts& texts, int32_t code)
+{
+    auto moves = [code](const DateExpression& date) {
+        switch (date.Unit()) {
+        case DateUnit::Reference: return code == kChangeReferenceDate;
+        case DateUnit::Period:
+        case DateUnit::TimeScale: return code == kChangeTimeScaleRead || code == kChangeTimeScaleDeleted;
+        default: return false;
+        }
+    };
+    return moves(texts.From()) || moves(texts.To());
+}
 
 }  // namespace
 
@@ -188,7 +204,7 @@ void CardsAnalysisWindow::FormatLineCells(const CardLine* line)
     }
 }
 
-void CardsAnalysisWindow::FormatRow(int32_t row, RowRecord&)
+void CardsAnalysisWindow::FormatRow(int32_t row, RowRecord& record)
 {
     for (std::string& text : cellTexts)
         text.clear();
@@ -200,6 +216,7 @@ void CardsAnalysisWindow::FormatRow(int32_t row, RowRecord&)
     case CardsRowKind::Card:
         formattedCard = base.CardAt(result.object);
         FormatCardCells(formattedCard);
+        record.background = CardRowBackground(row);
         break;
     case CardsRowKind::Group: {
         const CardGroup* group = base.GroupAt(result.object);
@@ -284,6 +301,13 @@ CommandTarget* CardsAnalysisWindow::Query(void* request)
     const auto* notification = static_cast<const ChangeNotification*>(request);
     if (notification != nullptr && notification->object != this) {
         switch (notification->record.code) {
+        case kChangeReferenceDate:
+        case kChangeTimeScaleRead:
+        case kChangeTimeScaleDeleted:
+            // Only these read the template: other notices also come while it is going.
+            if (MovesPeriodDate(shownTemplate->Selection(), notification->record.code))
+                MarkOutOfDate();
+            break;
         case kCardsChangeComponents:
         case kCardsChangeCardsChanged:
         case kCardsChangeCardsEdited:

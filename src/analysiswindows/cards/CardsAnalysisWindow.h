@@ -30,6 +30,7 @@ class DisplayCodePopup;
 class FilePath;
 class GridView;
 class PopupButton;
+class PushButton;
 class TripleChoicePopup;
 class String;
 class TextWriter;
@@ -104,6 +105,18 @@ public:
     using TableWindow::RecalculateIfNeeded;
     int32_t RecalculateIfNeeded(int32_t force) override;
     int32_t GetPageRowCount() override { return RowCount(); }
+    // A notes row is as high as its card's notes need, laid out in the notes column's width; every
+    // other row as the table window has it.
+    int32_t GetRowHeight(int32_t row) override;
+    // The style of a row: kShadedCardRow for a card row while the card-row style (the template's GC
+    // flag, control 76) is on; 0 for every other row.
+    int32_t GetRowStyle(int32_t row) const;
+    static constexpr int32_t kShadedCardRow = 1;
+    // The panel's full height (what opening it gives) and the width its pages need.
+    int32_t GetPanelHeight() override { return 135; }
+    int32_t GetMinimumWidth() override { return 550; }
+    // The table window's layout; the panel's lists then take the panel's new height.
+    void AdjustLayout(int32_t panelGrowth, int32_t growthBelow) override;
     // The result's rows and their display order (the base info window's memory figure).
     int64_t GetMemoryUse() const override { return Engine().ResultBytes(); }
 
@@ -120,6 +133,12 @@ public:
     void WriteTextDefinition(TextWriter& writer) override;
     // The "<VEK-Cards" result under the window's export options (no XML declaration).
     void WriteXml(TextWriter& writer) override;
+    // The selection's "<selection>" element: the definition section of the result.
+    void WriteXmlDefinition(TextWriter& writer) override;
+    // The printed definition block, from the selection as the window's runs compile it: the title,
+    // then a line "caption: value" for each part that restricts it. Empty for a selection that takes
+    // everything, which has nothing to show.
+    std::vector<std::string> DefinitionQuery() override;
 
     // --- HtmlTableSource ------------------------------------------------------------------------------
     // The template's notes, as they stand when the export runs.
@@ -149,6 +168,16 @@ public:
     void SortByColumn(int32_t kind);
     // Turns the direction of sort key `index` over.
     void InvertSortKey(int32_t index);
+    // Moves sort key `from` to the place `to` (the keys between close up) and re-sorts; false when
+    // either is not a key's place or they are the same.
+    bool MoveSortKey(int32_t from, int32_t to);
+    // Button 10314 adds a key on the first sortable column that is no key yet, after the last one
+    // (at most eight); button 10315 removes the selected key, or the last one, keeping at least one.
+    // False when nothing changed.
+    bool AddSortKey();
+    bool RemoveSortKey(int32_t index);
+    // The sort list's row under the pointer while a key is dragged (-1: no drag).
+    int32_t SortDropRow() const { return sortDropRow; }
     // The first sort key on the column kind, or -1.
     int32_t SortKeyOfKind(int32_t kind) const;
     // The window's settings: a copy of the template's, which every change of the panel, the column
@@ -186,12 +215,15 @@ public:
     // 901-903 5824-5826); choosing one shows its controls. The columns page lists the column kinds
     // (control 65; a click on a row's mark shows or hides the column) and edits the current one:
     // shown (66), component display (68), decimals (69) and colours (70). The options page holds the
-    // groups (63) and lines (64) contents, the date format (67) and the sort keys (the sort list).
+    // groups (63) and lines (64) contents, the date format (67), the card-row style (76) and the sort
+    // keys: the sort list, whose keys are dragged into their order, and the buttons that add (10314)
+    // and remove (10315) keys.
     CommandTarget* OutlineNotify(OutlineRequest& record) override;
     using TableWindow::RowCount;
     CommandTarget* RowCount(RowRequest& record) override;
     CommandTarget* PopupNotify(PopupItemRecord& record) override;
     CommandTarget* ControlChanged(Control& control) override;
+    CommandTarget* ControlCommand(Control& control) override;
     // The column kinds the columns page lists, in order: those the base can show.
     const std::vector<int32_t>& ListedColumns() const { return listedColumns; }
     struct PanelControls;
@@ -252,6 +284,11 @@ private:
     // The controls of the columns and options pages show the settings as they stand.
     void LoadPanel();
     void DrawPanelListRow(RowRequest& record);
+    // The background colour index of a row by its style (-1: none).
+    int32_t CardRowBackground(int32_t row) const;
+    // The sort list's click: a press on a key drags it to the row where the pointer is let go.
+    bool TrackSortKeyDrag(RowRequest& record);
+    void EnableSortButtons();
     std::string ColumnCaption(int32_t kind) const;
 
     CardsTemplate* shownTemplate;
@@ -276,6 +313,7 @@ private:
     int32_t currentColumn = -1;
     int32_t contextColumn = -1;
     int32_t panelPage = -1;
+    int32_t sortDropRow = -1;
     std::vector<int32_t> listedColumns;
     std::unique_ptr<PanelControls> panel;
 };
@@ -291,6 +329,9 @@ struct CardsAnalysisWindow::PanelControls {
     PopupButton* lines = nullptr;         // 64
     CodedChoicePopup* dates = nullptr;    // 67
     GridView* sortList = nullptr;
+    CheckBox* shadedCards = nullptr;      // 76
+    PushButton* addSortKey = nullptr;     // 10314
+    PushButton* removeSortKey = nullptr;  // 10315
 };
 
 // Opens the window of a cards template (flags 0x01: hidden); the model's window factory for kind 1.

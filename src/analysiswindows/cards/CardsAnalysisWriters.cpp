@@ -24,10 +24,14 @@
 // (titles, cells, stamps) is escaped: the result is well-formed XML for every base.
 #include "analysiswindows/cards/CardsAnalysisWindow.h"
 
+#include <algorithm>
+
 #include "analysis/CompiledSelection.h"
 #include "analysis/cards/CardsTemplate.h"
 #include "docwindows/html/HtmlTableWriter.h"
+#include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/messages/TextIds.h"
 #include "foundation/streams/TextWriter.h"
 #include "model/base/Base.h"
 #include "model/cards/Card.h"
@@ -82,6 +86,32 @@ void CardsAnalysisWindow::WriteTextHeader(TextWriter& writer)
 void CardsAnalysisWindow::WriteTextDefinition(TextWriter& writer)
 {
     shownTemplate->Selection().Write(writer, 'B');
+}
+
+void CardsAnalysisWindow::WriteXmlDefinition(TextWriter& writer)
+{
+    shownTemplate->Selection().WriteXml(writer);
+}
+
+std::vector<std::string> CardsAnalysisWindow::DefinitionQuery()
+{
+    CompiledSelection selection(shownTemplate->GetBase(), shownTemplate->Selection());
+    std::vector<SelectionSummaryItem> items;
+    selection.Compiled().CollectSummary(items);
+    std::vector<std::string> lines;
+    if (items.empty())
+        return lines;
+    lines.reserve(items.size() + 1);
+    lines.push_back(LoadText(text::kSelectionTitle));
+    for (const SelectionSummaryItem& item : items) {
+        std::string line = item.caption;
+        line += ": ";
+        line += item.value;
+        // A pattern or formula may span lines; the printed block has one line an item.
+        std::replace_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; }, ' ');
+        lines.push_back(std::move(line));
+    }
+    return lines;
 }
 
 void CardsAnalysisWindow::WriteXmlRowElements(TextWriter& writer, CardsRowKind kind, const Card* card) const
@@ -139,7 +169,7 @@ void CardsAnalysisWindow::WriteXml(TextWriter& writer)
     writer.EndRow();
     HtmlTableWriter(writer, *this).WriteXmlNotes();
     if (GetExportOptions().definition)
-        shownTemplate->Selection().WriteXml(writer);
+        WriteXmlDefinition(writer);
     if (!GetExportOptions().dataRows) {
         writer.WriteLine("</VEK-Cards>");
         return;

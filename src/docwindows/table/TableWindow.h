@@ -194,7 +194,7 @@ public:
     }
     // The panel grows by `panelGrowth` (the header and body views move down with it) and the area below
     // the grid by `growthBelow`; the body view takes up the difference.
-    void AdjustLayout(int32_t panelGrowth, int32_t growthBelow);
+    virtual void AdjustLayout(int32_t panelGrowth, int32_t growthBelow);
     void SetTopAreaHeight(int32_t height) { AdjustLayout(height - panelHeight, 0); }
     // Collapses a fully open panel to 1 pixel, opens a lower one to GetPanelHeight, and takes a
     // collapsed one back to the height (and window width) it had; only with a positive GetPanelHeight.
@@ -317,6 +317,9 @@ public:
     virtual void Compute();
     virtual int32_t GetRowHeight(int32_t row);
     virtual int32_t GetPanelHeight();
+    // The narrowest the window is with its panel open (0: any width); opening the panel widens a
+    // narrower window to it, so the panel's controls are not cut off.
+    virtual int32_t GetMinimumWidth() { return 0; }
     virtual void DrawGrid(const Rect& area);
     virtual void ColumnResized(ColumnHeader& column, int32_t width);
     virtual void ViewModeChanged(int32_t oldMode);
@@ -450,6 +453,13 @@ public:
     // The XML body after the declaration: the kinds write their result files ("<VEK-Cards" ...); the
     // base writes the table as "<VEK-Table>" of "<row>" elements of "<cell>" texts in the shared frame.
     virtual void WriteXml(TextWriter& stream);
+    // The definition section of the XML results, written after the notes block when the options ask
+    // for the definition (WriteXmlStart and the kinds' own writers call it); nothing by default.
+    virtual void WriteXmlDefinition(TextWriter& stream);
+    // The definition block that prints and pictures of the window show below the column titles, one
+    // entry a printed line: by default the text export's definition section line by line (tabs as
+    // blanks, trailing empty lines left out). Empty when there is none or it could not be had.
+    virtual std::vector<std::string> DefinitionQuery();
     // The shared frame of the XML results: the root element with the title attribute when titles are
     // exported, then the notes block; and the closing root element.
     void WriteXmlStart(TextWriter& stream, const char* rootName);

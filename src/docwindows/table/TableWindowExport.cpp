@@ -288,7 +288,11 @@ void TableWindow::WriteXmlStart(TextWriter& stream, const char* rootName)
     stream.PutText(">");
     stream.EndRow();
     WriteXmlNotes(stream);
+    if (exportOptions.definition)
+        WriteXmlDefinition(stream);
 }
+
+void TableWindow::WriteXmlDefinition(TextWriter&) {}
 
 void TableWindow::WriteXmlEnd(TextWriter& stream, const char* rootName)
 {

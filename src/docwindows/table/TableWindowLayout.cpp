@@ -56,7 +56,7 @@ void TableWindow::TogglePanel()
     int32_t width = widthBefore;
     if (panelHeight < kCollapsedPanelLimit && rememberedPanelHeight > 0) {
         SetTopAreaHeight(rememberedPanelHeight);
-        width = rememberedWindowWidth;
+        width = std::max(rememberedWindowWidth, GetMinimumWidth());
         rememberedPanelHeight = 0;
     } else if (panelHeight < full - kPanelOpenSlack) {
         if (panelHeight >= kCollapsedPanelLimit) {
@@ -64,6 +64,7 @@ void TableWindow::TogglePanel()
             rememberedWindowWidth = widthBefore;
         }
         SetTopAreaHeight(full);
+        width = std::max(width, GetMinimumWidth());
     } else {
         SetTopAreaHeight(1);
         if (rememberedWindowWidth > 0)

@@ -84,6 +84,8 @@ std::string PrintDateAndTime()
 
 }  // namespace
 
+std::vector<std::string> TableWindow::DefinitionQuery() { return PrintedDefinitionLines(*this); }
+
 void TableWindow::PrintPhase(PrintJob& job)
 {
     switch (job.phase) {
@@ -98,7 +100,7 @@ void TableWindow::PrintPhase(PrintJob& job)
         }
         printLayout = std::make_unique<TablePrintLayout>(
             TablePrintLayout::Make(*this, printOptions, page.Width(), page.Height(), notesHeight,
-                                   printOptions.definition ? PrintedDefinitionLines(*this) : std::vector<std::string>()));
+                                   printOptions.definition ? DefinitionQuery() : std::vector<std::string>()));
         printLayout->title = Title();
         job.pageCount = int32_t(printLayout->pages.size());
         break;

@@ -1,12 +1,14 @@
 // CardsAnalysisPanelTest: the cards analysis window's column titles and panel over the cards-window
 // fixture base (two cards, 240105-001 and 240106-001): sort-area clicks and sort marks, the web page's
-// sort links, the column titles' context menu (hide, sort by, column settings), and every change
-// written back into the template, so that a recompute and a save of the base follow it.
+// sort links, the column titles' context menu (hide, sort by, column settings), the sort keys' buttons
+// and dragging, the card-row style, row heights, the panel's lists and width, the definition, and every
+// change written back into the template, so that a recompute and a save of the base follow it.
 #include "analysiswindows/cards/CardsAnalysisWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -21,10 +23,12 @@
 #include "foundation/messages/PendingError.h"
 #include "foundation/numbers/CardKey.h"
 #include "foundation/streams/TextWriter.h"
+#include "foundation/strings/HeapText.h"
 #include "foundation/strings/String.h"
 #include "foundation/messages/TextIds.h"
 #include "gui/Application.h"
 #include "gui/MenuRequest.h"
+#include "gui/PushButton.h"
 #include "gui/controls/CheckBox.h"
 #include "gui/dialogs/CodedChoicePopup.h"
 #include "gui/dialogs/TripleChoicePopup.h"
@@ -35,6 +39,7 @@
 #include "model/base/Base.h"
 #include "model/base/ChangeRecord.h"
 #include "model/cards/Card.h"
+#include "model/dates/DateExpression.h"
 #include "model/templates/TemplateTree.h"
 #include "platform/FilePath.h"
 #include "support/HeadlessInput.h"
@@ -483,6 +488,261 @@ TEST_F(CardsAnalysisPanelTest, TheColumnListFollowsTheDimensionsInUse)
     base->Notify(kChangeDimensionHasComponents);
     EXPECT_TRUE(listed());
     EXPECT_EQ(window.Panel().columnList->RowCountValue(), int32_t(window.ListedColumns().size()));
+}
+
+
+// The options page's buttons add a key on the next sortable column that is no key yet and remove the
+// selected key (or the last one), never the only one; a key dragged in the sort list goes where it is
+// let go and the rows follow at once. The template keeps the order, so a saved base has it.
+TEST_F(CardsAnalysisPanelTest, SortKeysAreAddedRemovedAndDraggedIntoANewOrder)
+{
+    CardsAnalysisWindow& window = Open();
+    const auto& controls = window.Panel();
+    window.ShowPanelPage(CardsAnalysisWindow::kOptionsPage);
+    auto keys = [&] {
+        std::vector<int32_t> columns;
+        for (int32_t k = 0; k < shown->Settings().sortKeyCount; ++k)
+            columns.push_back(shown->Settings().sortKeys[size_t(k)].column);
+        return columns;
+    };
+    ASSERT_EQ(keys(), std::vector<int32_t>{cards_column::kCardId});
+    EXPECT_FALSE(controls.removeSortKey->IsEnabled()) << "the only key stays";
+    EXPECT_EQ(CardOrder(window), "240105-001 240106-001");
+
+    input.Click(*controls.addSortKey, Point{5, 5});
+    input.Click(*controls.addSortKey, Point{5, 5});
+    EXPECT_EQ(keys(), (std::vector<int32_t>{cards_column::kCardId, cards_column::kDate, cards_column::kTitle}));
+    EXPECT_EQ(controls.sortList->RowCountValue(), 3);
+    EXPECT_TRUE(controls.removeSortKey->IsEnabled());
+
+    // The title key dragged to the top: the cards are sorted by their titles ("Rent" before "Sale").
+    const Point listAt = controls.sortList->WindowOffset();
+    auto rowPoint = [&](int32_t row) {
+        const Rect rect = controls.sortList->RowRect(row);
+        return Point{int16_t(listAt.v + (rect.top + rect.bottom) / 2), int16_t(listAt.h + rect.left + 20)};
+    };
+    input.Drag(window, rowPoint(2), rowPoint(0));
+    input.RunUntilQuiet();
+    EXPECT_EQ(keys(), (std::vector<int32_t>{cards_column::kTitle, cards_column::kCardId, cards_column::kDate}));
+    EXPECT_EQ(window.SortDropRow(), -1) << "the drag is over";
+    EXPECT_FALSE(window.IsOutOfDate()) << "re-sorted, not computed";
+    EXPECT_EQ(CardOrder(window), "240106-001 240105-001");
+
+    // A press let go on its own row moves nothing and selects the key; Remove takes the selected one.
+    input.Click(*controls.sortList, Point{int16_t(rowPoint(1).v - listAt.v), int16_t(rowPoint(1).h - listAt.h)});
+    EXPECT_EQ(keys(), (std::vector<int32_t>{cards_column::kTitle, cards_column::kCardId, cards_column::kDate}));
+    EXPECT_TRUE(controls.sortList->IsRowSelected(1));
+    input.Click(*controls.removeSortKey, Point{5, 5});
+    EXPECT_EQ(keys(), (std::vector<int32_t>{cards_column::kTitle, cards_column::kDate}));
+    EXPECT_EQ(shown->Settings().sortKeys[2].column, 0) << "the freed place is a new key's again";
+
+    // Moves that are no moves change nothing.
+    struct Move {
+        int32_t from, to;
+    };
+    for (const Move move : {Move{0, 0}, Move{-1, 0}, Move{0, 2}, Move{5, 1}})
+        EXPECT_FALSE(window.MoveSortKey(move.from, move.to)) << move.from << " to " << move.to;
+
+    const std::string path = folder.Path("sorted.vkx");
+    ASSERT_TRUE(SaveBaseFile(*base, FilePath(path), nullptr));
+    Base* again = OpenBaseFile(FilePath(path), nullptr, 0);
+    ASSERT_NE(again, nullptr);
+    auto* read = dynamic_cast<CardsTemplate*>(again->FindTemplate("Cards template"));
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->Settings().sortKeyCount, 2);
+    EXPECT_EQ(read->Settings().sortKeys[0].column, cards_column::kTitle);
+    EXPECT_EQ(read->Settings().sortKeys[1].column, cards_column::kDate);
+
+    // Remove without a selection takes the last key; the only key is never removed.
+    controls.sortList->DeselectAll();
+    input.Click(*controls.removeSortKey, Point{5, 5});
+    EXPECT_EQ(keys(), std::vector<int32_t>{cards_column::kTitle});
+    EXPECT_FALSE(window.RemoveSortKey(0));
+}
+
+// Eight keys are the most; Add is off then, and off too when every sortable column is a key already.
+TEST_F(CardsAnalysisPanelTest, AddingSortKeysStopsAtEightOrWhenEveryColumnIsOne)
+{
+    CardsAnalysisWindow& window = Open();
+    window.ShowPanelPage(CardsAnalysisWindow::kOptionsPage);
+    int32_t added = 0;
+    while (window.AddSortKey())
+        ++added;
+    const int32_t sortable = int32_t(std::count_if(window.ListedColumns().begin(), window.ListedColumns().end(),
+                                                   [](int32_t kind) { return IsSortableCardsColumn(kind); }));
+    EXPECT_EQ(shown->Settings().sortKeyCount, std::min(sortable, kMaxCardsSortKeys));
+    EXPECT_EQ(added + 1, shown->Settings().sortKeyCount);
+    EXPECT_FALSE(window.Panel().addSortKey->IsEnabled());
+    for (int32_t k = 0; k < shown->Settings().sortKeyCount; ++k)
+        EXPECT_EQ(window.SortKeyOfKind(shown->Settings().sortKeys[size_t(k)].column), k) << "no column twice";
+}
+
+// Control 76 shades the card rows (the template's GC flag, kept with the base); only card rows take
+// the style, and the rows stay as they were computed.
+TEST_F(CardsAnalysisPanelTest, TheCardRowStyleShadesCardRowsOnly)
+{
+    CardsAnalysisWindow& window = Open();
+    const auto& controls = window.Panel();
+    window.ShowPanelPage(CardsAnalysisWindow::kOptionsPage);
+    auto styles = [&] {
+        std::vector<int32_t> card, other;
+        for (int32_t row = 0; row < window.RowCount(); ++row) {
+            window.FormatRowCells(row);
+            const int32_t style = window.GetRowStyle(row);
+            const int32_t background = window.CurrentRow().background;
+            (window.RowKind(row) == CardsRowKind::Card ? card : other).push_back(style * 100 + background);
+        }
+        return std::pair{card, other};
+    };
+    const auto [plainCards, plainOthers] = styles();
+    for (int32_t style : plainCards)
+        EXPECT_EQ(style, -1);
+    EXPECT_FALSE(controls.shadedCards->Value());
+
+    input.Click(*controls.shadedCards, Point{7, 7});
+    EXPECT_EQ(shown->Settings().gcFlag, 1);
+    EXPECT_TRUE(base->IsModified());
+    EXPECT_FALSE(window.IsOutOfDate());
+    const auto [shadedCards, shadedOthers] = styles();
+    ASSERT_EQ(shadedCards.size(), 2u);
+    for (int32_t style : shadedCards)
+        EXPECT_EQ(style, CardsAnalysisWindow::kShadedCardRow * 100 + 4) << "light grey";
+    EXPECT_EQ(shadedOthers, plainOthers);
+    EXPECT_EQ(window.GetRowStyle(-1), 0);
+    EXPECT_EQ(window.GetRowStyle(window.RowCount()), 0);
+
+    input.Click(*controls.shadedCards, Point{7, 7});
+    EXPECT_EQ(shown->Settings().gcFlag, 0);
+}
+
+// A notes row is as high as its card's notes, a line of the grid's height for each of their lines;
+// every other row has the grid's height.
+TEST_F(CardsAnalysisPanelTest, NotesRowsAreAsHighAsTheirText)
+{
+    CardsAnalysisWindow& window = Open();
+    window.SetColumnShown(cards_column::kNotes, true);
+    window.Recalculate(false);
+    const int32_t plain = window.TableWindow::GetRowHeight(0);
+    ASSERT_GT(plain, 0);
+    struct Case {
+        const char* notes;
+        int32_t lines;
+    };
+    const Case cases[] = {{"One line", 1}, {"one\rtwo\rthree", 3}, {"para one\r\rpara two", 2}, {"a\r\n b\r\r\r c\r", 3}};
+    Card* card = base->FirstCard();
+    for (const Case& c : cases) {
+        SetHeapText(card->notes, c.notes);
+        int32_t notesRow = -1;
+        for (int32_t row = 0; row < window.RowCount(); ++row) {
+            if (window.RowKind(row) == CardsRowKind::Notes && window.Engine().RowAt(row).object == card->index)
+                notesRow = row;
+            else
+                EXPECT_EQ(window.GetRowHeight(row), plain) << row;
+        }
+        ASSERT_GE(notesRow, 0);
+        EXPECT_EQ(window.GetRowHeight(notesRow), c.lines * plain) << c.notes;
+    }
+}
+
+// The panel's lists take the panel's height whenever it changes; opening the panel widens a window
+// narrower than the panel needs (550 pixels) and closing it gives the window its width back.
+TEST_F(CardsAnalysisPanelTest, ThePanelsListsAndWidthFollowThePanel)
+{
+    CardsAnalysisWindow& window = Open();
+    const auto& controls = window.Panel();
+    EXPECT_EQ(window.GetMinimumWidth(), 550);
+    window.SetTopAreaHeight(200);
+    EXPECT_EQ(controls.columnList->Bounds().Height(), 190);
+    EXPECT_EQ(controls.sortList->Bounds().Height(), 190);
+    window.SetTopAreaHeight(2);
+    EXPECT_EQ(controls.sortList->Bounds().Height(), 20) << "never below one row";
+
+    window.ResizeBy(400 - window.Bounds().Width(), 0);
+    ASSERT_EQ(window.Bounds().Width(), 400);
+    window.TogglePanel();
+    EXPECT_EQ(window.PanelHeight(), window.GetPanelHeight());
+    EXPECT_EQ(window.Bounds().Width(), 550);
+    EXPECT_EQ(controls.sortList->Bounds().Height(), window.GetPanelHeight() - 10);
+}
+
+// The definition of prints is the selection's summary: its title and one line per part that
+// restricts it; a selection that takes everything prints none. The XML result's definition is the
+// "<selection>" element, written once and only with the option.
+TEST_F(CardsAnalysisPanelTest, TheDefinitionComesFromTheSelection)
+{
+    CardsAnalysisWindow window(*shown, 0x01);
+    window.Recalculate(true);
+    EXPECT_TRUE(window.DefinitionQuery().empty()) << "the fixture's selection takes every card";
+
+    struct Case {
+        const char* account;
+        const char* from;
+        std::vector<std::string> parts;
+    };
+    const Case cases[] = {{"3010", "File", {": 3010"}},
+                          {nullptr, "240106", {"240106"}},
+                          {"3010", "240106", {"240106", ": 3010"}},
+                          {nullptr, "File", {}}};
+    for (const Case& c : cases) {
+        shown->Selection().SetDimensionText(1, c.account);
+        ASSERT_TRUE(shown->Selection().From().ParseCString(c.from));
+        const std::vector<std::string> lines = window.DefinitionQuery();
+        if (c.parts.empty()) {
+            EXPECT_TRUE(lines.empty()) << c.from;
+            continue;
+        }
+        ASSERT_EQ(lines.size(), c.parts.size() + 1) << "the title, then a line a part";
+        for (size_t i = 0; i < c.parts.size(); ++i)
+            EXPECT_NE(lines[i + 1].find(c.parts[i]), std::string::npos) << lines[i + 1];
+    }
+
+    shown->Selection().SetDimensionText(1, "3010");
+    for (const bool definition : {true, false}) {
+        window.Options().definition = definition;
+        auto written = [](const std::function<void(TextWriter&)>& write) {
+            TextWriter writer;
+            writer.SetLineEnd("\n");
+            write(writer);
+            return std::string(writer.BufferedBytes());
+        };
+        const std::string xml = written([&](TextWriter& w) { window.WriteXml(w); });
+        const std::string element = written([&](TextWriter& w) { window.WriteXmlDefinition(w); });
+        ASSERT_NE(element.find("<selection>"), std::string::npos) << element;
+        const size_t at = xml.find(element);
+        EXPECT_EQ(at != std::string::npos, definition) << xml;
+        if (definition) {
+            EXPECT_EQ(xml.find("<selection>", at + 1), std::string::npos) << "once";
+        }
+    }
+}
+
+
+// A moved reference date leaves the result out of date when the selection's period is stated from
+// it, and only then: the next run takes the new period.
+TEST_F(CardsAnalysisPanelTest, AMovedReferenceDateLeavesAPeriodStatedFromItOutOfDate)
+{
+    struct Case {
+        const char* from;
+        const char* to;
+        bool stale;
+    };
+    const Case cases[] = {{"Reference-30", "240106-999", true},
+                          {"240105-001", "Reference", true},
+                          {"240105-001", "240106-999", false},
+                          {"File", "File", false}};
+    int32_t day = 0;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(shown->Selection().From().ParseCString(c.from)) << c.from;
+        ASSERT_TRUE(shown->Selection().To().ParseCString(c.to)) << c.to;
+        CardsAnalysisWindow window(*shown, 0x01);
+        window.Recalculate(true);
+        ASSERT_FALSE(window.IsOutOfDate());
+        DateExpression moved(base, 1);
+        const std::string text = "2401" + std::to_string(10 + ++day);
+        ASSERT_TRUE(moved.ParseCString(text.c_str()));
+        base->SetReferenceDate(moved);
+        EXPECT_EQ(window.IsOutOfDate(), c.stale) << c.from << " .. " << c.to;
+    }
 }
 
 }  // namespace
