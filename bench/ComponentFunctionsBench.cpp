@@ -14,10 +14,15 @@
 // ComponentsBench.cpp), skipping the line test where the selection admits every line, adding the
 // modes that only sum or compare in the walk itself with each value field read once a line, moving
 // the group's values back to their columns in one pass over the rows, and evaluating the rows with
-// the variables' addresses looked up once and the cells written over instead of cleared first. The
-// goal of 400 ms is not reached: what is left is the walk (a random row per line, six columns),
-// evaluating the formulas row by row, and filling and copying the per-row arrays (about 20 MB per
-// column).
+// the variables' addresses looked up once and the cells written over instead of cleared first. Then,
+// alternated with the build before (five runs each): a row's values and line count sit in one cache
+// line; where the rows' values are far larger than the cache, the walk first gathers its lines by
+// bucket of rows (each bucket in walking order, so every row adds its lines in the same order) and
+// adds them bucket by bucket; the rolled-up arrays are started in the pass that makes the own ones;
+// a shown selection column's cells are its own arrays instead of a copy; only the variables the
+// formulas read are set per row, and the tree functions keep only what they accumulate. See
+// bench/duckdb/README.md for the figures. What is left is the combination inserts, evaluating the
+// formulas row by row, and the per-column passes over the rows.
 #include <benchmark/benchmark.h>
 
 #include "analysis/componentfunctions/ComponentFunctionsAnalysis.h"

@@ -18,8 +18,12 @@
 // the line test when the selection admits every line; and the phases add into compact per-row sums
 // (a period line reaches one cache line of its row) that go into the rows' values once, with the
 // roll-up's start. Under a lighter load it is under the 300 ms goal (266-270 ms at a
-// load of about 15); what is left is the phases' additions (a random row per line),
-// the combination inserts and the two walks over the lines.
+// load of about 15). Then, alternated with the build before (five runs each): the period's distinct
+// card counts, which go on up the tree from each line's row, fetch that row's record a few lines
+// ahead with its sums (it was a cache miss of its own on every period line, and half the phases'
+// time), and a row's values no longer carry the last counted card (80 bytes instead of 96). See
+// bench/duckdb/README.md for the figures. What is left is the combination inserts, the phases'
+// additions (a random row per line) and the two walks over the lines.
 #include <benchmark/benchmark.h>
 
 #include "analysis/CompiledSelection.h"

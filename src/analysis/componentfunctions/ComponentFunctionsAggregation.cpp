@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "analysis/AnalysisCodes.h"
@@ -59,6 +61,19 @@ double StartValueOf(int32_t mode)
 {
     return mode == kModeProduct ? 1.0 : (mode == kModeMaximum || mode == kModeMinimum) ? kEmptyAggregateValue : 0.0;
 }
+
+// The modes the walk adds itself, from the line's value alone.
+bool IsAddedInTheWalk(int32_t mode)
+{
+    return mode == kModeCount || mode == kModeRowsWithLines || mode == kModeSum || mode == kModeAverage ||
+           mode == kModeNegatedSum || mode == kModeMaximum || mode == kModeMinimum;
+}
+
+// A partitioned walk: the value fields a line may carry, the rows' values a bucket spans (within the
+// second-level cache), and the rows' values from which partitioning pays (far beyond the cache).
+constexpr size_t kWalkPartitionedFields = 4;
+constexpr size_t kWalkBucketBytes = size_t(128) << 10;
+constexpr size_t kWalkPartitionedBlockBytes = size_t(16) << 20;
 
 }  // namespace
 
@@ -172,19 +187,75 @@ bool ComponentFunctionsComputation::AggregateGroup(AnalysisHost& runHost, size_t
     AnalysisSelection& selection = *first.selection;
     const bool everyLine = selection.MatchesEveryLine();
     const int32_t rows = tree.RowCount();
-    // The columns of a group see the same lines: one line count per row serves them all, and their
-    // values sit side by side per row, so that a line reaches one row's values with one cache miss
-    // instead of one per column and array (the rows of successive lines are far apart).
-    std::vector<int32_t>& counts = ownCounts[g];
-    counts.assign(size_t(rows), 0);
-    walkValues.resize(size_t(rows) * width);
+    // The columns of a group see the same lines: one line count per row serves them all. A row's
+    // values and its count sit together in a block of whole cache lines (the count last, as a double:
+    // exact far beyond any line count), so that a line reaches its row with one cache miss instead of
+    // one per column and array (the rows of successive lines are far apart).
+    size_t stride = width + 1;
+    stride = stride <= 2 ? 2 : stride <= 4 ? 4 : (stride + 7) / 8 * 8;
+    constexpr size_t kBlockAlignment = 64;
+    walkValues.resize(size_t(rows) * stride + kBlockAlignment / sizeof(double));
+    double* block = walkValues.data();
+    while (reinterpret_cast<uintptr_t>(block) % kBlockAlignment != 0)
+        ++block;
+    // Per column of the group: its mode and value field, read once a line without the column's run.
+    std::vector<int32_t> modes(width);
+    std::vector<int32_t> fields(width);
+    std::vector<double> starts(stride, 0.0);
     for (size_t i = 0; i < width; ++i) {
-        const double start = StartValueOf(selections[size_t(group[i])].valueMode);
-        for (size_t r = 0; r < size_t(rows); ++r)
-            walkValues[r * width + i] = start;
+        modes[i] = selections[size_t(group[i])].valueMode;
+        fields[i] = selections[size_t(group[i])].valueField;
+        starts[i] = StartValueOf(modes[i]);
     }
+    for (size_t r = 0; r < size_t(rows); ++r)
+        std::copy_n(starts.data(), stride, block + r * stride);
+    // The value fields the columns read, each once a line; a column's slot among them.
+    std::vector<int32_t> readFields;
+    std::vector<int32_t> fieldSlots(width);
+    bool onlyAdded = true;
+    for (size_t i = 0; i < width; ++i) {
+        auto found = std::find(readFields.begin(), readFields.end(), fields[i]);
+        fieldSlots[i] = int32_t(found - readFields.begin());
+        if (found == readFields.end())
+            readFields.push_back(fields[i]);
+        onlyAdded = onlyAdded && IsAddedInTheWalk(modes[i]);
+    }
+    int32_t shift = 0;
+    const size_t lineCount = g < groupLineCounts.size() ? groupLineCounts[g] : 0;
+    const bool partitioned = onlyAdded && readFields.size() <= kWalkPartitionedFields &&
+                             PlanPartitions(lineCount, rows, size_t(rows) * stride * sizeof(double), shift);
+    if (partitioned) {
+        const size_t fieldCount = readFields.size();
+        partitionRows.resize(lineCount);
+        partitionValues.resize(lineCount * fieldCount);
+        const size_t end = collectedLine + lineCount;
+        for (Card* card = first.spanFirst; card != first.spanStop && card != base.ChainEnd(); card = base.NextCard(card)) {
+            if (runHost.CancelRequested())
+                return false;
+            if (selection.MatchesCard(card)) {
+                for (const CardGroup* cardGroup = base.FirstGroup(card); cardGroup; cardGroup = base.NextGroup(cardGroup)) {
+                    if (!selection.AdmitsGroup(cardGroup))
+                        continue;
+                    for (const CardLine* line = base.FirstLine(cardGroup); line && collectedLine < end; line = base.NextLine(line)) {
+                        if (!everyLine && !selection.MatchesLine(line))
+                            continue;
+                        // Every line's row is known (PlanPartitions): it goes to its bucket, in order.
+                        int32_t row = tree.KnownRowOfCollectedLine(collectedLine++);
+                        size_t at = bucketCursors[size_t(row) >> shift]++;
+                        partitionRows[at] = row;
+                        for (size_t f = 0; f < fieldCount; ++f)
+                            partitionValues[at * fieldCount + f] = base.GetLineValue(line, readFields[f]);
+                    }
+                }
+            }
+            runHost.StepProgress();
+        }
+        AddPartitionedLines(block, stride, modes, fieldSlots, fieldCount);
+    }
+    // Unpartitioned, each line is added as the walk meets it (a partitioned walk has added them all).
     constexpr size_t kRowsAhead = 8;
-    for (Card* card = first.spanFirst; card != first.spanStop && card != base.ChainEnd(); card = base.NextCard(card)) {
+    Card* walkFrom = partitioned ? first.spanStop : first.spanFirst;
+    for (Card* card = walkFrom; card != first.spanStop && card != base.ChainEnd(); card = base.NextCard(card)) {
         if (runHost.CancelRequested())
             return false;
         if (selection.MatchesCard(card)) {
@@ -196,29 +267,29 @@ bool ComponentFunctionsComputation::AggregateGroup(AnalysisHost& runHost, size_t
                     if (!everyLine && !selection.MatchesLine(line))
                         continue;
                     int32_t ahead = tree.KnownRowOfCollectedLine(collectedLine + kRowsAhead);
-                    if (ahead >= 0 && ahead < rows) {
-                        __builtin_prefetch(&walkValues[size_t(ahead) * width], 1);
-                        __builtin_prefetch(&counts[size_t(ahead)], 1);
-                    }
+                    if (ahead >= 0 && ahead < rows)
+                        __builtin_prefetch(block + size_t(ahead) * stride, 1);
                     // The collector walked the same lines in the same order: the row needs no new key.
-                    int32_t row = tree.RowOfCollectedLine(collectedLine++, cardGroup, line);
+                    int32_t row = tree.KnownRowOfCollectedLine(collectedLine);
+                    if (row < 0)
+                        row = tree.RowOfCollectedLine(collectedLine, cardGroup, line);
+                    ++collectedLine;
                     if (row < 0 || row >= rows)
                         continue;
-                    ++counts[size_t(row)];
-                    double* rowValues = &walkValues[size_t(row) * width];
+                    double* rowValues = block + size_t(row) * stride;
+                    rowValues[width] += 1.0;
                     // Columns of one value field read it once.
                     int32_t readField = -1;
                     double x = 0.0;
                     for (size_t i = 0; i < width; ++i) {
-                        const ComponentFunctionSelectionRun& column = selections[size_t(group[i])];
-                        if (column.valueField != readField) {
-                            readField = column.valueField;
+                        if (fields[i] != readField) {
+                            readField = fields[i];
                             x = base.GetLineValue(line, readField);
                         }
                         // The modes that only add up or compare, without their own arrays, here;
                         // AccumulateLine does the same for them.
                         double& value = rowValues[i];
-                        switch (column.valueMode) {
+                        switch (modes[i]) {
                         case kModeCount:
                         case kModeRowsWithLines: continue;
                         case kModeSum:
@@ -234,7 +305,7 @@ bool ComponentFunctionsComputation::AggregateGroup(AnalysisHost& runHost, size_t
                             continue;
                         default: break;
                         }
-                        if (!AccumulateLine(column, scratch[i], row, card->index, date, x, value))
+                        if (!AccumulateLine(selections[size_t(group[i])], scratch[i], row, card->index, date, x, value))
                             return false;
                     }
                 }
@@ -242,32 +313,98 @@ bool ComponentFunctionsComputation::AggregateGroup(AnalysisHost& runHost, size_t
         }
         runHost.StepProgress();
     }
-    std::vector<int32_t>& rolledCounts = rolledUpCounts[g];
-    rolledCounts.assign(counts.begin(), counts.end());
-    for (int32_t r = rows - 1; r >= 1; --r)
-        rolledCounts[size_t(rowParents[size_t(r)])] += rolledCounts[size_t(r)];
-    for (int32_t r = 0; r < rows; ++r) {
-        if (counts[size_t(r)] > 0)
-            hasLines[size_t(r)] = 1;
-    }
-    // Back to one array per column, in one pass over the rows (a pass per column would read every
-    // row's values once per column).
+    // Back to one array per column and the counts, in one pass over the rows (a pass per column
+    // would read every row's block once per column).
+    std::vector<int32_t>& counts = ownCounts[g];
+    counts.resize(size_t(rows));
     std::vector<double*> columnValues(width);
     for (size_t i = 0; i < width; ++i) {
         scratch[i].value.resize(size_t(rows));
         columnValues[i] = scratch[i].value.data();
     }
     for (size_t r = 0; r < size_t(rows); ++r) {
-        const double* rowValues = &walkValues[r * width];
+        const double* rowValues = block + r * stride;
+        int32_t count = int32_t(rowValues[width]);
+        counts[r] = count;
+        if (count > 0)
+            hasLines[r] = 1;
         for (size_t i = 0; i < width; ++i)
             columnValues[i][r] = rowValues[i];
     }
+    std::vector<int32_t>& rolledCounts = rolledUpCounts[g];
+    rolledCounts.assign(counts.begin(), counts.end());
+    for (int32_t r = rows - 1; r >= 1; --r)
+        rolledCounts[size_t(rowParents[size_t(r)])] += rolledCounts[size_t(r)];
     for (size_t i = 0; i < width; ++i) {
         ColumnScratch& s = scratch[i];
         FinishColumn(selections[size_t(group[i])], s);
         s.median.clear();
     }
     return true;
+}
+
+bool ComponentFunctionsComputation::PlanPartitions(size_t lineCount, int32_t rows, size_t blockBytes, int32_t& shift)
+{
+    if (walkPartitioning == WalkPartitioning::Never || lineCount == 0 || rows <= 0)
+        return false;
+    if (walkPartitioning == WalkPartitioning::BySize && blockBytes < kWalkPartitionedBlockBytes)
+        return false;
+    // Rows per bucket: a power of two whose rows' values fit the bucket's bytes (at least one row; a
+    // forced partitioning of a small tree still makes several buckets).
+    const size_t rowBytes = std::max<size_t>(blockBytes / size_t(rows), 1);
+    shift = 0;
+    while ((size_t(2) << shift) * rowBytes <= kWalkBucketBytes && (int64_t(2) << shift) < int64_t(rows))
+        ++shift;
+    if (walkPartitioning == WalkPartitioning::Always)
+        shift = 1;
+    const size_t buckets = (size_t(rows - 1) >> shift) + 1;
+    bucketStarts.assign(buckets + 1, 0);
+    for (size_t i = collectedLine; i < collectedLine + lineCount; ++i) {
+        int32_t row = tree.KnownRowOfCollectedLine(i);
+        if (row < 0 || row >= rows)
+            return false;  // a line whose row only its key tells: walked as it comes
+        ++bucketStarts[(size_t(row) >> shift) + 1];
+    }
+    for (size_t b = 1; b <= buckets; ++b)
+        bucketStarts[b] += bucketStarts[b - 1];
+    bucketCursors.assign(bucketStarts.begin(), bucketStarts.end() - 1);
+    return true;
+}
+
+void ComponentFunctionsComputation::AddPartitionedLines(double* block, size_t stride, std::span<const int32_t> modes,
+                                                        std::span<const int32_t> fieldSlots, size_t fieldCount)
+{
+    // Bucket by bucket, each bucket's lines in walking order: every row takes its lines in the order
+    // the walk met them, as an unpartitioned walk adds them, and a bucket's rows stay in the cache.
+    const size_t width = modes.size();
+    const size_t lines = partitionRows.size();
+    // A bucket's rows are first met in no order: each is fetched a few lines ahead.
+    constexpr size_t kLinesAhead = 8;
+    for (size_t k = 0; k < lines; ++k) {
+        if (k + kLinesAhead < lines)
+            __builtin_prefetch(block + size_t(partitionRows[k + kLinesAhead]) * stride, 1);
+        double* rowValues = block + size_t(partitionRows[k]) * stride;
+        const double* x = &partitionValues[k * fieldCount];
+        rowValues[width] += 1.0;
+        for (size_t i = 0; i < width; ++i) {
+            double& value = rowValues[i];
+            const double v = x[fieldSlots[i]];
+            switch (modes[i]) {
+            case kModeSum:
+            case kModeAverage: value += v; break;
+            case kModeNegatedSum: value -= v; break;
+            case kModeMaximum:
+                if (std::isnan(value) || v > value)
+                    value = v;
+                break;
+            case kModeMinimum:
+                if (std::isnan(value) || v < value)
+                    value = v;
+                break;
+            default: break;  // modes 0 and 2 only count
+            }
+        }
+    }
 }
 
 void ComponentFunctionsComputation::FinishColumn(ComponentFunctionSelectionRun& column, ColumnScratch& s)
@@ -309,6 +446,11 @@ void ComponentFunctionsComputation::FinishTree(ComponentFunctionSelectionRun& co
     // signs, balance-days and turnover; the median lists themselves.
     std::vector<double>& sums = s.value;
     const std::vector<int32_t>& rolledCounts = RolledUpCounts(column);
+    // The modes that roll up their own values start the rolled-up ones from them, in the same pass;
+    // the others write every rolled-up value below from what they roll up instead.
+    const bool rollsOwn = mode != kModeCount && mode != kModeAverage && mode != kModeGeometric &&
+                          mode != kModeMedian && !IsTurnoverMode(mode);
+    rolled.resize(size_t(rows));
     for (int32_t r = 0; r < rows; ++r) {
         size_t i = size_t(r);
         int32_t count = counts[i];
@@ -327,8 +469,9 @@ void ComponentFunctionsComputation::FinishTree(ComponentFunctionSelectionRun& co
         case kModeTurnoverRate: own[i] = TurnoverValue(mode, s.balanceDays[i], s.absoluteSum[i]); break;
         default: own[i] = s.value[i]; break;  // product, maximum, minimum
         }
+        if (rollsOwn)
+            rolled[i] = own[i];
     }
-    rolled = own;
     // Every row's index is above its parent's: one backward pass takes whole subtrees.
     for (int32_t r = rows - 1; r >= 1; --r) {
         size_t p = size_t(rowParents[size_t(r)]);

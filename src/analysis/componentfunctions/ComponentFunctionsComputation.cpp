@@ -58,10 +58,15 @@ const std::string& ComponentFunctionsComputation::ShownTitle(int32_t k) const
 
 void ComponentFunctionsComputation::CopyFrom(const ComponentFunctionsTemplate& definition)
 {
+    // The last computation's rows read their values from the columns replaced here: they go too.
+    tree.SaveExpansion();
+    cells.clear();
+    hasLines.clear();
     levels = definition.Levels();
     selections.clear();
     formulas.clear();
     shown.clear();
+    shownFormulas = 0;
     sortColumn = -1;
     for (const auto& column : definition.Columns()) {
         bool visible = column->Display().visible;
@@ -78,7 +83,7 @@ void ComponentFunctionsComputation::CopyFrom(const ComponentFunctionsTemplate& d
             run.valueMode = source.ValueMode();
             run.accumulation = source.Accumulation();
             if (visible)
-                shown.push_back({true, int32_t(selections.size())});
+                shown.push_back({true, int32_t(selections.size()), -1});
             selections.push_back(std::move(run));
         } else {
             const auto& source = static_cast<const ComponentFunctionFormulaDefinition&>(*column);
@@ -89,7 +94,7 @@ void ComponentFunctionsComputation::CopyFrom(const ComponentFunctionsTemplate& d
             run.formulaText = source.FormulaCStr();
             run.function = source.Function();
             if (visible)
-                shown.push_back({false, int32_t(formulas.size())});
+                shown.push_back({false, int32_t(formulas.size()), shownFormulas++});
             formulas.push_back(std::move(run));
         }
         if (visible && !definition.SortColumnView().empty() && column->NameView() == definition.SortColumnView())
@@ -328,7 +333,7 @@ void ComponentFunctionsComputation::Recalculate(AnalysisHost& runHost)
         hasLines.clear();
         tree.SaveExpansion();
     }
-    cells.resize(size_t(tree.RowCount()) * shown.size() * 2, kEmptyColumnValue);
+    cells.resize(size_t(tree.RowCount()) * size_t(shownFormulas) * 2, kEmptyColumnValue);
     // The columns' own and rolled-up values keep their size: the next computation writes every row
     // of them again instead of clearing first.
     for (std::vector<int32_t>& counts : ownCounts)
@@ -372,12 +377,15 @@ void ComponentFunctionsComputation::GroupColumns()
     }
     ownCounts.resize(groups.size());
     rolledUpCounts.resize(groups.size());
+    groupLineCounts.assign(groups.size(), 0);
 }
 
 bool ComponentFunctionsComputation::CollectCombinations(LevelTree& levelTree)
 {
     // Each group's lines once, in the order the aggregation walks them again.
-    for (const std::vector<int32_t>& group : groups) {
+    groupLineCounts.assign(groups.size(), 0);
+    for (size_t g = 0; g < groups.size(); ++g) {
+        const std::vector<int32_t>& group = groups[g];
         const ComponentFunctionSelectionRun& column = selections[size_t(group.front())];
         AnalysisSelection& selection = *column.selection;
         const bool everyLine = selection.MatchesEveryLine();
@@ -391,8 +399,11 @@ bool ComponentFunctionsComputation::CollectCombinations(LevelTree& levelTree)
                 if (!selection.AdmitsGroup(cardGroup))
                     continue;
                 for (const CardLine* line = base.FirstLine(cardGroup); line; line = base.NextLine(line)) {
-                    if ((everyLine || selection.MatchesLine(line)) && !levelTree.InsertLineCombination(cardGroup, line))
+                    if (!everyLine && !selection.MatchesLine(line))
+                        continue;
+                    if (!levelTree.InsertLineCombination(cardGroup, line))
                         return true;  // past the fill limit: the tree grows its table and asks again
+                    ++groupLineCounts[g];
                 }
             }
         }
@@ -466,9 +477,8 @@ double ComponentFunctionsComputation::TreeFunctionValue(const ComponentFunctionF
 void ComponentFunctionsComputation::EvaluateRows()
 {
     const int32_t rows = tree.RowCount();
-    const size_t columnCount = shown.size();
     // Every cell is written below: a recomputation writes over the last one's instead of filling first.
-    cells.resize(size_t(rows) * columnCount * 2, kEmptyColumnValue);
+    cells.resize(size_t(rows) * size_t(shownFormulas) * 2, kEmptyColumnValue);
 
     // The date variables: today's.
     PackedDate day = today;
@@ -502,9 +512,15 @@ void ComponentFunctionsComputation::EvaluateRows()
                        : column.function == TreeFunction::Maximum || column.function == TreeFunction::Minimum
                            ? kEmptyColumnValue
                            : 0.0;
-        column.treeValue.assign(size_t(rows), start);
-        column.treeCount.assign(size_t(rows), 0);
-        column.treeSign.assign(size_t(rows), 0);
+        // Each function keeps only what it accumulates.
+        const bool counts = column.function == TreeFunction::Count || column.function == TreeFunction::Average ||
+                            column.function == TreeFunction::GeometricMean;
+        if (column.function != TreeFunction::Count)
+            column.treeValue.assign(size_t(rows), start);
+        if (counts)
+            column.treeCount.assign(size_t(rows), 0);
+        if (column.function == TreeFunction::GeometricMean)
+            column.treeSign.assign(size_t(rows), 0);
     }
 
     // Per row the same variables are set from the same arrays: their addresses are looked up once.
@@ -516,18 +532,25 @@ void ComponentFunctionsComputation::EvaluateRows()
         const int32_t* ownCount;
         const int32_t* rolledUpCount;
     };
+    // Only what the formulas read: a shown selection column's cells are its own arrays.
     std::vector<QueuedInputs> inputs;
     for (ComponentFunctionSelectionRun& column : selections) {
-        if (column.queued)
+        bool used = false;
+        for (int32_t f : formulaOrder) {
+            const Formula& formula = *formulas[size_t(f)].formula;
+            used = used || formula.UsesVariable(column.variable) || formula.UsesVariable(column.variable + 2);
+        }
+        if (column.queued && used)
             inputs.push_back({&Variable(column.variable), &Variable(column.variable + 2), column.own.data(),
                               column.rolledUp.data(), OwnCounts(column).data(), RolledUpCounts(column).data()});
     }
-    std::vector<const double*> shownValues;
+    std::vector<const double*> shownValues(static_cast<size_t>(shownFormulas));
     for (const ShownColumn& column : shown) {
-        shownValues.push_back(&Variable(column.selection ? selections[size_t(column.index)].variable
-                                                         : formulas[size_t(column.index)].variable));
+        if (!column.selection)
+            shownValues[size_t(column.cell)] = &Variable(formulas[size_t(column.index)].variable);
     }
-    for (int32_t row = rows - 1; row >= 0; --row) {
+    const size_t columnCount = shownValues.size();
+    for (int32_t row = formulaOrder.empty() ? -1 : rows - 1; row >= 0; --row) {
         const LevelRow& levelRow = tree.Row(row);
         const size_t r = size_t(row);
         if (rowVariables)
@@ -545,7 +568,7 @@ void ComponentFunctionsComputation::EvaluateRows()
             if (hasLines[size_t(row)] != 0 && IsTakenValue(v))
                 AccumulateTreeFunction(column, row, v);
         }
-        double* rowCells = &cells[Cell(row, 0)];
+        double* rowCells = cells.data() + Cell(row, 0);
         for (size_t k = 0; k < columnCount; ++k)
             rowCells[2 * k] = *shownValues[k];
         for (const QueuedInputs& input : inputs) {
@@ -629,8 +652,15 @@ int32_t ComponentFunctionsComputation::CompareComponents(uint32_t a, uint32_t b,
 
 void ComponentFunctionsComputation::MoveRowData(int32_t from, int32_t to)
 {
-    const size_t width = shown.size() * 2;
+    const size_t width = size_t(shownFormulas) * 2;
     std::copy_n(cells.begin() + ptrdiff_t(size_t(from) * width), width, cells.begin() + ptrdiff_t(size_t(to) * width));
+    for (const ShownColumn& column : shown) {
+        if (!column.selection)
+            continue;
+        ComponentFunctionSelectionRun& values = selections[size_t(column.index)];
+        values.own[size_t(to)] = values.own[size_t(from)];
+        values.rolledUp[size_t(to)] = values.rolledUp[size_t(from)];
+    }
     hasLines[size_t(to)] = hasLines[size_t(from)];
 }
 

@@ -39,6 +39,11 @@ enum class ComponentFunctionBuiltin : int32_t {
 };
 inline constexpr int32_t kComponentFunctionBuiltinCount = 10;
 
+// Whether a group's walk gathers its lines by row before adding them (by default only where the rows'
+// values are far larger than the cache). Either way the results are the same: every row takes its
+// lines in walking order.
+enum class WalkPartitioning : int32_t { BySize, Always, Never };
+
 // A selection column as a computation runs it: a copy of its definition, its compiled selection and,
 // during a run, its per-row values.
 struct ComponentFunctionSelectionRun {
@@ -93,7 +98,8 @@ public:
     ComponentFunctionsComputation(const ComponentFunctionsComputation&) = delete;
     ComponentFunctionsComputation& operator=(const ComponentFunctionsComputation&) = delete;
 
-    // Copies the template's levels, columns and sort settings, and its expansion text.
+    // Copies the template's levels, columns and sort settings, and its expansion text; the rows of
+    // the last computation are dropped.
     void CopyFrom(const ComponentFunctionsTemplate& definition);
     // Narrows every selection column's date range to the period's ends that are given.
     void SetPeriodLimit(std::optional<PackedDate> from, std::optional<PackedDate> to);
@@ -109,8 +115,17 @@ public:
     // The shown columns in display order: their titles, and per row their own and rolled-up values.
     int32_t ShownColumnCount() const { return int32_t(shown.size()); }
     const std::string& ShownTitle(int32_t k) const;
-    double OwnValue(int32_t row, int32_t k) const { return cells[Cell(row, k)]; }
-    double RolledUpValue(int32_t row, int32_t k) const { return cells[Cell(row, k) + 1]; }
+    double OwnValue(int32_t row, int32_t k) const
+    {
+        const ShownColumn& column = shown[size_t(k)];
+        return column.selection ? selections[size_t(column.index)].own[size_t(row)] : cells[Cell(row, column.cell)];
+    }
+    double RolledUpValue(int32_t row, int32_t k) const
+    {
+        const ShownColumn& column = shown[size_t(k)];
+        return column.selection ? selections[size_t(column.index)].rolledUp[size_t(row)]
+                                : cells[Cell(row, column.cell) + 1];
+    }
     // The column a failed run stopped at (a refused selection, a cycle); empty when none.
     const std::string& FailedColumn() const { return failedColumn; }
 
@@ -123,11 +138,15 @@ public:
 
     // Test hook: the day the date variables are taken from (0: today).
     void SetToday(PackedDate date) { today = date; }
+    // Test hook: whether a group's walk partitions its lines by row first (by default only where its
+    // rows' values are far larger than the cache). Either way the results are the same.
+    void SetWalkPartitioning(WalkPartitioning mode) { walkPartitioning = mode; }
 
 private:
     struct ShownColumn {
         bool selection;
         int32_t index;  // into the kind's list
+        int32_t cell;   // a formula column's place among the shown formula columns' cells
     };
     // What one selection column gathers per row while its group walks the cards, besides the value
     // and line count every mode has: what its own mode needs (each array empty for the other modes).
@@ -144,7 +163,7 @@ private:
         std::vector<std::unique_ptr<MedianList>> median;  // mode 8
     };
 
-    size_t Cell(int32_t row, int32_t k) const { return (size_t(row) * shown.size() + size_t(k)) * 2; }
+    size_t Cell(int32_t row, int32_t cell) const { return (size_t(row) * size_t(shownFormulas) + size_t(cell)) * 2; }
     void BuildVariables();
     [[nodiscard]] bool CheckFormulaCycles();
     void QueueColumns();
@@ -154,6 +173,12 @@ private:
     // One walk over a group's cards for all its columns; false when cancelled or a median list could
     // not grow (3950 pending).
     bool AggregateGroup(AnalysisHost& host, size_t g);
+    // The buckets of a partitioned walk over the group's collected lines: false when some line has
+    // no row known from the collector, or partitioning does not pay.
+    [[nodiscard]] bool PlanPartitions(size_t lineCount, int32_t rows, size_t blockBytes, int32_t& shift);
+    // The lines of the partitioned buckets added to the rows' blocks, bucket by bucket.
+    void AddPartitionedLines(double* block, size_t stride, std::span<const int32_t> modes,
+                             std::span<const int32_t> fieldSlots, size_t fieldCount);
     void StartScratch(const ComponentFunctionSelectionRun& column, ColumnScratch& scratch) const;
     [[nodiscard]] bool AccumulateLine(const ComponentFunctionSelectionRun& column, ColumnScratch& scratch,
                                       int32_t row, uint32_t card, PackedDate date, double x, double& value);
@@ -190,6 +215,7 @@ private:
     std::vector<ComponentFunctionSelectionRun> selections;
     std::vector<ComponentFunctionFormulaRun> formulas;
     std::vector<ShownColumn> shown;
+    int32_t shownFormulas = 0;
     std::vector<int32_t> formulaOrder;  // the queued formula columns in dependency order
     std::vector<std::vector<int32_t>> groups;  // queued selection columns by shared selection and span
     std::optional<PackedDate> limitFrom;
@@ -203,14 +229,23 @@ private:
     int32_t variableCount = 0;
     FormulaVariableIndex variableIndex;
 
-    std::vector<double> cells;       // per row and shown column: own, rolled up
+    // Per row and shown formula column: own, rolled up. A shown selection column's values are its
+    // own and rolled-up arrays, which the rows' pruning moves with the cells.
+    std::vector<double> cells;
     std::vector<uint8_t> hasLines;   // per row: lines in some computed selection column
     std::string failedColumn;
     AnalysisHost* host = nullptr;
     size_t collectedLine = 0;  // the aggregation's next line in the collector's order
+    std::vector<size_t> groupLineCounts;  // per group: the lines the collector gave
+    WalkPartitioning walkPartitioning = WalkPartitioning::BySize;
+    // A partitioned walk: per bucket of rows its lines' rows and values, in walking order.
+    std::vector<size_t> bucketStarts;
+    std::vector<size_t> bucketCursors;
+    std::vector<int32_t> partitionRows;
+    std::vector<double> partitionValues;
     // The per-row work arrays are kept from one computation to the next, so that a recomputation
     // writes into memory it has touched already instead of faulting in fresh pages.
-    // A group's walk: per row its columns' values side by side.
+    // A group's walk: per row its columns' values side by side and its line count, in whole cache lines.
     std::vector<double> walkValues;
     std::vector<ColumnScratch> scratch;  // per column of the group walking
     // Per group (its columns see the same lines): per row the lines counted, own and rolled up.

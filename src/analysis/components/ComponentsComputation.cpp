@@ -21,6 +21,8 @@ constexpr double kNegligible = 5.2e-7;
 constexpr int32_t kBeforePhase = 0;
 constexpr int32_t kPeriodPhase = 3;
 constexpr int32_t kAfterPhase = 8;
+// The distinct card counts' last counted card before any is counted.
+constexpr uint32_t kNoComponentsCardCounted = 0xFFFFFFFFu;
 
 bool IsCountedAmount(double amount) { return std::fabs(amount) <= kLargestCountedAmount; }
 
@@ -76,8 +78,7 @@ double ComponentsComputation::RowValue(const ComponentValues& r, int32_t code) c
 void ComponentsComputation::ClearPhaseSums()
 {
     const size_t rows = size_t(tree.RowCount());
-    constexpr uint32_t kNoCard = ComponentValues().lastCard;
-    periodSums.assign(rows, PeriodSums{0.0, 0.0, 0, 0, kNoCard, kNoCard});
+    periodSums.assign(rows, PeriodSums{0.0, 0.0, 0, 0, kNoComponentsCardCounted, kNoComponentsCardCounted});
     beforeSums.assign(settings.needsBefore ? rows : 0, 0.0);
     afterSums.assign(settings.needsAfter ? rows : 0, 0.0);
     rolledCardCounts.assign(settings.needsCardCount ? rows : 0, 0);
@@ -100,7 +101,6 @@ void ComponentsComputation::TransferPhaseSums(bool completed)
         row.own.after = settings.needsAfter ? afterSums[r] : noBefore;
         row.own.cardCount = sums.cardCount;
         row.own.lineCount = sums.lineCount;
-        row.own.lastCard = sums.lastCard;
         if (completed) {
             row.rolledUp.before = row.own.before;
             row.rolledUp.positive = sums.positive;
@@ -111,7 +111,6 @@ void ComponentsComputation::TransferPhaseSums(bool completed)
             row.rolledUp = ComponentValues();
         }
         row.rolledUp.cardCount = settings.needsCardCount ? rolledCardCounts[r] : 0;
-        row.rolledUp.lastCard = sums.rolledLastCard;
     }
 }
 
@@ -132,7 +131,10 @@ void ComponentsComputation::AddPhase(AnalysisHost& runHost, Card* first, Card* e
                     if (!everyLine && !current->MatchesLine(line))
                         continue;
                     // The phases walk the collector's lines in its order.
-                    int32_t row = tree.RowOfCollectedLine(lineCursor++, group, line);
+                    int32_t row = tree.KnownRowOfCollectedLine(lineCursor);
+                    if (row < 0)
+                        row = tree.RowOfCollectedLine(lineCursor, group, line);
+                    ++lineCursor;
                     double amount = base.GetLineValue(line, valueField);
                     if (IsCountedAmount(amount))
                         phaseLines.push_back(PhaseLine{row, card->index, amount});
@@ -169,8 +171,11 @@ void ComponentsComputation::AddPhaseLines(int32_t phase)
         if (i + kRowsAhead < count) {
             size_t ahead = size_t(phaseLines[i + kRowsAhead].row);
             __builtin_prefetch(&periodSums[ahead], 1);
-            if (countCards)
+            if (countCards) {
+                // The card count goes on up the tree from the row's parent.
                 __builtin_prefetch(&rolledCardCounts[ahead], 1);
+                __builtin_prefetch(&tree.Row(int32_t(ahead)));
+            }
         }
         const PhaseLine& line = phaseLines[i];
         PeriodSums& own = periodSums[size_t(line.row)];

@@ -25,7 +25,6 @@ struct ComponentValues {
     double after = 0.0;     // amounts of lines on cards after the period
     int32_t cardCount = 0;  // distinct cards with a counted period line
     int32_t lineCount = 0;  // counted period lines
-    uint32_t lastCard = 0xFFFFFFFFu;  // the card last counted (distinct counting)
 };
 
 struct ComponentRowValues {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -25,12 +26,14 @@
 #include "model/dimensions/Component.h"
 #include "platform/FilePath.h"
 #include "support/AnalysisResults.h"
+#include "support/RandomTreeBase.h"
 
 namespace vek {
 namespace {
 
 using test::RecordingHost;
 using test::CollectedRows;
+using test::BuildRandomTreeBase;
 
 std::string ComponentFunctionsFixture()
 {
@@ -336,6 +339,85 @@ TEST_F(ComponentFunctionsComputationTest, ChartRange)
     analysis.Engine().ComputeChartRange(true, low, high);
     EXPECT_EQ(low, -30.0);
     EXPECT_EQ(high, 30.0);
+}
+
+
+// Over random bases of two levels: a walk that gathers its lines by row before adding them gives the
+// rows, own and rolled-up values of one that adds each line as it comes, bit for bit, for every mode
+// the partitioned walk adds, a running column, the filters and a depth limit; a group of a mode the
+// walk does not add itself (distinct cards) is walked as it comes beside them.
+TEST(ComponentFunctionsRandomBaseTest, PartitionedAndUnpartitionedWalksGiveTheSameRows)
+{
+    for (uint64_t seed = 21; seed <= 23; ++seed) {
+        for (LevelFilter filter : {LevelFilter::All, LevelFilter::InUse, LevelFilter::NonZero}) {
+            for (int32_t depthLimit : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << "seed " << seed << " filter " << int32_t(filter) << " depth limit "
+                                                << depthLimit);
+                ClearError();
+                Base base(FilePath(), 1);
+                BuildRandomTreeBase(base, seed);
+                ComponentFunctionsTemplate definition(base);
+                definition.Levels().levelCount = 2;
+                definition.Levels().dimension = {1, 2, 3, 4};
+                definition.Levels().filter = {filter, filter, filter, filter};
+                definition.Levels().depthLimit = {0, uint16_t(depthLimit), 0, 0};
+                const struct {
+                    const char* name;
+                    int32_t mode;
+                    ColumnAccumulation accumulation;
+                } columns[] = {{"S", 3, ColumnAccumulation::Tree},    {"C", 0, ColumnAccumulation::Tree},
+                               {"A", 6, ColumnAccumulation::Tree},    {"M", 11, ColumnAccumulation::Tree},
+                               {"N", 12, ColumnAccumulation::Tree},   {"s", 4, ColumnAccumulation::Tree},
+                               {"R", 2, ColumnAccumulation::Tree},    {"T", 3, ColumnAccumulation::Running}};
+                for (const auto& column : columns) {
+                    ComponentFunctionSelectionDefinition& added = definition.AppendSelectionColumn(column.name);
+                    added.SetValueMode(column.mode);
+                    added.SetAccumulation(column.accumulation);
+                }
+                ComponentFunctionSelectionDefinition& cards = definition.AppendSelectionColumn("K");
+                cards.SetValueMode(1);
+                cards.Selection().SetDimensionText(1, "A0");  // another selection: a group of its own
+                definition.AppendFormulaColumn("F").SetFormulaText("S/C+M-N");
+                ComponentFunctionFormulaDefinition& summed = definition.AppendFormulaColumn("G");
+                summed.SetFormulaText("A*2");
+                summed.SetFunction(TreeFunction::Sum);
+
+                auto run = [&](ComponentFunctionsComputation& computation, WalkPartitioning partitioning) {
+                    computation.CopyFrom(definition);
+                    computation.SetToday(MakePackedDate(2024, 6, 1));
+                    computation.SetWalkPartitioning(partitioning);
+                    RecordingHost host;
+                    computation.Recalculate(host);
+                    ASSERT_EQ(host.end, AnalysisRunEnd::Completed);
+                };
+                ComponentFunctionsComputation partitioned(base);
+                ComponentFunctionsComputation walked(base);
+                run(partitioned, WalkPartitioning::Always);
+                run(walked, WalkPartitioning::Never);
+                ASSERT_GT(partitioned.RowCount(), 3);
+                ASSERT_EQ(partitioned.RowCount(), walked.RowCount());
+                ASSERT_EQ(partitioned.ShownColumnCount(), walked.ShownColumnCount());
+                auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+                for (int32_t row = 0; row < partitioned.RowCount(); ++row) {
+                    EXPECT_EQ(partitioned.Tree().Row(row).component, walked.Tree().Row(row).component);
+                    EXPECT_EQ(partitioned.Tree().Row(row).parent, walked.Tree().Row(row).parent);
+                    for (int32_t k = 0; k < partitioned.ShownColumnCount(); ++k) {
+                        EXPECT_TRUE(same(partitioned.OwnValue(row, k), walked.OwnValue(row, k)))
+                            << "row " << row << " column " << k;
+                        EXPECT_TRUE(same(partitioned.RolledUpValue(row, k), walked.RolledUpValue(row, k)))
+                            << "row " << row << " column " << k;
+                    }
+                }
+                // A recomputation refills the partitions it keeps: the same rows again.
+                run(partitioned, WalkPartitioning::Always);
+                ASSERT_EQ(partitioned.RowCount(), walked.RowCount());
+                for (int32_t row = 0; row < partitioned.RowCount(); ++row) {
+                    for (int32_t k = 0; k < partitioned.ShownColumnCount(); ++k)
+                        EXPECT_TRUE(same(partitioned.RolledUpValue(row, k), walked.RolledUpValue(row, k)));
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

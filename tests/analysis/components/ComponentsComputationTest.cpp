@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -26,12 +25,14 @@
 #include "model/selections/SelectionTexts.h"
 #include "platform/FilePath.h"
 #include "support/AnalysisResults.h"
+#include "support/RandomTreeBase.h"
 
 namespace vek {
 namespace {
 
 using test::RecordingHost;
 using test::CollectedRows;
+using test::BuildRandomTreeBase;
 
 std::string ComponentsFixture()
 {
@@ -314,46 +315,6 @@ TEST_F(ComponentsComputationTest, SelectionChoosesTheTop)
 }
 
 // --- Random bases ----------------------------------------------------------------------------------
-
-// Random trees in two dimensions (codes that extend their parent's), random lines over 60 days.
-void BuildRandomTreeBase(Base& base, uint64_t seed)
-{
-    std::mt19937_64 random(seed);
-    base.SetValueCount(1);
-    std::vector<std::vector<std::string>> codes(3);
-    for (int32_t d = 1; d <= 2; ++d) {
-        std::vector<std::string>& made = codes[size_t(d)];
-        for (int32_t i = 0; i < 40; ++i) {
-            std::string code;
-            if (made.empty() || random() % 4 == 0)
-                code = std::string(1, char('A' + made.size() % 26)) + std::to_string(made.size());
-            else
-                code = made[random() % made.size()] + std::to_string(random() % 10);
-            if (base.AddComponent(d, code.c_str(), code.c_str(), nullptr))
-                made.push_back(code);
-        }
-    }
-    for (int32_t c = 0; c < 200; ++c) {
-        CardKey key{DayNumberToPackedDate(PackedDateToDayNumber(MakePackedDate(2024, 1, 1)) + int32_t(random() % 60)),
-                    int32_t(random() % 50) + 1};
-        Card* card = base.CreateCard(key);
-        if (!card)
-            continue;
-        CardGroup* group = base.FindOrAddGroup(card, 0);
-        for (int32_t l = int32_t(random() % 4); l >= 0; --l) {
-            CardLine* line = base.CreateLine(group);
-            for (int32_t d = 1; d <= 2; ++d) {
-                const std::vector<std::string>& made = codes[size_t(d)];
-                // A few lines leave a dimension at its root.
-                uint32_t number = random() % 10 == 0 ? uint32_t(d)
-                                                     : base.GetDimension(d).FindByCode(made[random() % made.size()].c_str())->number;
-                base.SetLineComponent(line, d - 1, number);
-            }
-            double value = double(int64_t(random() % 20001) - 10000) / 100.0;
-            base.SetLineValues(line, &value);
-        }
-    }
-}
 
 // Over random bases of one and two levels: before + period is the before of the day after the period
 // for every row; every row's rolled-up values are its own plus its children's rolled-up ones; the
