@@ -188,5 +188,28 @@ TEST_F(MouseTrackerTest, UpFromNothingChoosesTheLastOfALongMenu)
     EXPECT_EQ(owner->performed, std::vector<int32_t>{61});
 }
 
+TEST_F(MouseTrackerTest, AQuickClickTakenLateStillLeavesTheMenuOpen)
+{
+    auto* owner = new MenuOwner(*window, {214, 215}, {});
+    // The press happened a second ago and its release 50 ms after it; the program takes both only
+    // now, as a busy program does. The release's own time decides, so the menu stays for the keys.
+    InputEvent click = ContextClick(*owner, {});
+    click.time -= 1000;
+    PlatformEvent up;
+    up.kind = PlatformEventKind::MouseUp;
+    up.button = 2;
+    up.location = LatestMouseLocation();
+    up.timeMs = click.time + 50;
+    system.Inject(up, window);
+    for (int32_t key : {31, 13}) {
+        PlatformEvent e;
+        e.kind = PlatformEventKind::KeyDown;
+        e.character = uint32_t(key);
+        system.Inject(e, window);
+    }
+    EXPECT_EQ(TrackPaneDrag(*owner, 0, click, -1), 0);
+    EXPECT_EQ(owner->performed, std::vector<int32_t>{214});
+}
+
 }  // namespace
 }  // namespace vek

@@ -115,7 +115,10 @@ void InputEvent::WaitNext(int32_t mode)
         key = MapKeyCode(received.virtualKey, received.character);
     if (mode & kWaitRefreshModifiers)
         SetModifiers(GetKeyModifiers());
-    time = CurrentTimeMs();
+    // An event keeps the time it happened: a busy program must not turn a quick click into a long
+    // press because it took the release late.
+    const int64_t now = CurrentTimeMs();
+    time = got && received.timeMs != 0 && received.timeMs < now ? received.timeMs : now;
 }
 
 int32_t InputEvent::WaitMouseStillDown()
