@@ -367,6 +367,23 @@ TEST(TextReaderTest, LongTextFieldsJoinTheirPieces)
     SetHeapText(original, nullptr);
 }
 
+TEST(TextReaderTest, OnePieceTextFieldsDecodeTheirLineBreaksAndTabs)
+{
+    // Fields: a text with coded breaks and tabs and blanks at its end, an empty one, then the line end.
+    std::string input = std::string("a\x03" "b\x04" "c  \t\tlast\r");
+    TextReader reader(input.data(), int64_t(input.size()));
+    ASSERT_TRUE(reader.ReadLine());
+    HeapText read = nullptr;
+    ASSERT_TRUE(reader.NextLongTextField(read));
+    EXPECT_EQ(std::string(read), "a\rb\tc  ");
+    ASSERT_TRUE(reader.NextLongTextField(read));
+    EXPECT_EQ(read, nullptr);
+    ASSERT_TRUE(reader.NextLongTextField(read));
+    EXPECT_EQ(std::string(read), "last");
+    EXPECT_FALSE(reader.NextLongTextField(read));
+    EXPECT_EQ(read, nullptr);
+}
+
 TEST(TextReaderTest, AShortTextEndingInTheMarkerIsNotJoined)
 {
     // Guards against joining the next line into a text of 4000-4200 bytes that ends in "/==".

@@ -58,8 +58,18 @@ bool AmountOf(const char* text, int32_t n, double& value)
 
 BaseSectionReader::ReferenceEntry* BaseSectionReader::ReferenceSlot(int32_t d, const char* text, int32_t n)
 {
-    if (n <= 0 || n > int32_t(sizeof(ReferenceEntry::text)) || d < 0 || d >= int32_t(kDimensionCount) ||
-        settings->CardsReferenceMode(d) != kCardsReferenceCode)
+    if (n <= 0 || n > int32_t(sizeof(ReferenceEntry::text)) || d < 0 || d >= int32_t(kDimensionCount))
+        return nullptr;
+    if (!referenceModesKnown) {
+        // Asked once a section and after each "-D" line, not once a reference.
+        codeReferenceDims = 0;
+        for (int32_t dim = 0; dim < int32_t(kDimensionCount); ++dim) {
+            if (settings->CardsReferenceMode(dim) == kCardsReferenceCode)
+                codeReferenceDims |= uint64_t(1) << dim;
+        }
+        referenceModesKnown = true;
+    }
+    if ((codeReferenceDims >> d & 1) == 0)
         return nullptr;
     if (!referenceCache) {
         // A quarter full at most for the components the base has now.
@@ -150,6 +160,7 @@ void BaseSectionReader::ReadCardsSection(CardsForm form)
 {
     base.LogOperation("cards section", nullptr, kLogReading);
     int64_t start = CurrentTimeMs();
+    referenceModesKnown = false;
     card = nullptr;
     group = nullptr;
     while (reader.ReadLine()) {
@@ -219,6 +230,7 @@ bool BaseSectionReader::ReadCardsOption(std::string_view key)
             return false;
         }
         settings->SetCardsReferenceMode(number - 1, int32_t(mode));
+        referenceModesKnown = false;
         return true;
     }
     if (key == "-LN") {
@@ -346,12 +358,14 @@ bool BaseSectionReader::ReadLineLine(std::string_view key)
         ++fieldCount;
     }
     uint32_t numbers[kLineSlotCount];
-    for (int32_t slot = 0; slot < kLineSlotCount; ++slot) {
-        const Field* field = slot < fieldCount ? &fields[slot] : nullptr;
-        numbers[slot] = field != nullptr && field->length > 0
-                            ? ResolveReference(slot + 1, field->text, field->length, field->entry)
-                            : uint32_t(slot + 1);
+    for (int32_t slot = 0; slot < fieldCount; ++slot) {
+        const Field& field = fields[slot];
+        numbers[slot] = field.length > 0 ? ResolveReference(slot + 1, field.text, field.length, field.entry)
+                                         : uint32_t(slot + 1);
     }
+    // The dimensions the line leaves out hold their roots.
+    for (int32_t slot = fieldCount; slot < kLineSlotCount; ++slot)
+        numbers[slot] = uint32_t(slot + 1);
     return AddCardLine(values, numbers, text);
 }
 

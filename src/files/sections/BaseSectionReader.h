@@ -207,6 +207,10 @@ private:
     static constexpr int32_t kMaxReferenceCacheBits = 18;
     std::unique_ptr<ReferenceEntry[]> referenceCache;
     int32_t referenceCacheBits = kMinReferenceCacheBits;
+    // The dimensions whose references are read by code (bit d), as the settings say while
+    // `referenceModesKnown`.
+    uint64_t codeReferenceDims = 0;
+    bool referenceModesKnown = false;
 
     // The component a "##Cards" reference names in dimension d (read by the dimension's mode; an
     // unknown one is reported and made); the root d for an empty reference. `entry` is the cache slot

@@ -174,6 +174,21 @@ bool TextReader::NextLongTextField(HeapText& field)
         SetHeapText(field, nullptr);
         return false;
     }
+    const bool continues = tokenLength >= kLongPieceMin && tokenLength <= kLongPieceMax &&
+                           std::memcmp(token + tokenLength - 3, kLongMarker, 3) == 0;
+    if (!continues) {
+        // One piece, as nearly every text is: straight into the heap text, without a collecting buffer.
+        SetHeapTextFromBytes(field, token, tokenLength);
+        if (field == nullptr)
+            return tokenLength == 0;
+        for (int32_t i = 0; i < tokenLength; ++i) {
+            if (field[i] == 3)
+                field[i] = '\r';
+            else if (field[i] == 4)
+                field[i] = '\t';
+        }
+        return true;
+    }
     ByteCollector text;
     bool complete = text.Append(token, tokenLength);
     int32_t piece = tokenLength;

@@ -105,6 +105,14 @@ void Base::SetLineComponents(CardLine* line, const uint32_t* numbers)
         line = LineAt(index);
     }
     uint8_t* p = RecordBytes(line) + cards.componentAreaOffset;
+    if (cards.componentWidth == 2) {
+        // The usual width, written a number at a time: every line read or made comes through here.
+        for (int32_t slot = 0; slot < cards.dimsInUse; ++slot, p += 2) {
+            uint8_t bytes[2] = {uint8_t(numbers[slot] >> 8), uint8_t(numbers[slot])};
+            std::memcpy(p, bytes, 2);
+        }
+        return;
+    }
     for (int32_t slot = 0; slot < cards.dimsInUse; ++slot, p += cards.componentWidth)
         WriteComponentNumber(p, cards.componentWidth, numbers[slot]);
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "files/BaseFileTestSupport.h"
 #include "files/format/BaseFileRecord.h"
@@ -428,6 +429,25 @@ TEST_F(BaseFileRoundTripTest, CardsReadReferencesByTheirMode)
     EXPECT_EQ(base->GetLineComponent(second, 2), ComponentNumber(*base, 3, "X9"));
     EXPECT_EQ(messages.codes, (std::vector<int32_t>{message::kImportHostUnknown, message::kImportTextUnknown,
                                                    message::kImportCodeUnknown}));
+}
+
+// A mode line between cards holds for the lines after it only.
+TEST_F(BaseFileRoundTripTest, AModeLineBetweenCardsHoldsForTheLinesAfterIt)
+{
+    folder.Write("switch.vkx", TextBase({"##VEK-Text\t121122", "",
+                                         "##Dimension\t2", "A1\tCash\tH-CASH", "B1\tBank\tH-BANK", "",
+                                         "##Cards", "",
+                                         "C240101-001", "G", "L1\t\tB1", "-DH\t2",
+                                         "C240101-002", "G", "L2\t\tH-CASH", "-DC\t2",
+                                         "C240101-003", "G", "L3\t\tA1", "", "##End"}));
+    Base* base = OpenBaseFile(FilePath(folder.Path("switch.vkx")), nullptr, 0);
+    ASSERT_NE(base, nullptr);
+    std::vector<uint32_t> read;
+    for (Card* card = base->FirstCard(); card != base->ChainEnd(); card = base->NextCard(card))
+        read.push_back(base->GetLineComponent(base->FirstLine(base->FirstGroup(card)), 0));
+    EXPECT_EQ(read, (std::vector<uint32_t>{ComponentNumber(*base, 1, "B1"), ComponentNumber(*base, 1, "A1"),
+                                           ComponentNumber(*base, 1, "A1")}));
+    EXPECT_TRUE(messages.codes.empty());
 }
 
 // Saved under settings with a dimension order, the dimensions are written in that order and the
