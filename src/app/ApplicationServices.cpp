@@ -162,24 +162,27 @@ public:
         return table != nullptr ? table->PrintByCommand() : -1;
     }
 
-    // Opens (or finds) the subset's window for a command; null with the reason pending.
-    static SubsetWindow* OpenSubsetWindowOfCommand(Subset& subset)
+    // Opens (or finds) the subset's window for a command with the open flags (subset_open); null
+    // with the reason pending, or without one when kDropEmpty dropped an empty window.
+    static SubsetWindow* OpenSubsetWindowOfCommand(Subset& subset, int32_t flags)
     {
         // Without a display the window is hidden: it counts and never draws.
-        const int32_t windowFlags = Service<WindowSystem>::Get().HasDisplay() ? 0 : 0x01;
-        SubsetWindow* window = SubsetWindow::Open(subset, windowFlags);
-        // Only the memory test refuses a window.
-        if (window == nullptr && !IsErrorPending())
+        if (!Service<WindowSystem>::Get().HasDisplay())
+            flags |= subset_open::kHidden;
+        SubsetOpenRefusal refusal = SubsetOpenRefusal::None;
+        SubsetWindow* window = SubsetWindow::Open(subset, flags, &refusal);
+        if (refusal == SubsetOpenRefusal::NoMemory && !IsErrorPending())
             SetOutOfMemoryError();
         return window;
     }
 
-    bool OpenSubsetWindow(Subset& subset, int32_t) override
+    bool OpenSubsetWindow(Subset& subset, int32_t flags) override
     {
-        SubsetWindow* window = OpenSubsetWindowOfCommand(subset);
+        SubsetWindow* window = OpenSubsetWindowOfCommand(subset, flags);
         if (window == nullptr)
-            return false;
-        if (!IsErrorPending())
+            return !IsErrorPending();
+        // A window that kDropEmpty kept has just counted.
+        if (!IsErrorPending() && (flags & subset_open::kDropEmpty) == 0)
             (void)window->RecalculateIfNeeded(1);
         return true;
     }
@@ -189,7 +192,7 @@ public:
     {
         // A window the user has open stays open (with whatever is being edited in it).
         const bool wasOpen = FindWindowOfObject(&subset) != nullptr;
-        SubsetWindow* window = OpenSubsetWindowOfCommand(subset);
+        SubsetWindow* window = OpenSubsetWindowOfCommand(subset, 0);
         if (window == nullptr)
             return false;
         const bool done = window->RunCardOperation(operation, words, refused);

@@ -35,6 +35,9 @@
 #include "model/selections/Selection.h"
 #include "gui/editing/TextField.h"
 #include "gui/PushButton.h"
+#include "docwindows/HeaderBar.h"
+#include "gui/lists/OutlineView.h"
+#include "platform/events/InputEvent.h"
 
 namespace vek {
 
@@ -48,6 +51,15 @@ constexpr int32_t kSubsetCountStaleChanges[] = {11, 27, 28, 32, 58, 61, 62};
 // Changes after which the selection page is laid out again (dimensions and their names).
 constexpr int32_t kSubsetRelayoutChanges[] = {31, 33, 34, 37};
 
+// Program key codes the window takes in its outline.
+constexpr int32_t kSubsetKeyBackspace = 8;
+
+// Where the status text stands in the header bar (window coordinates, the bar's own too).
+Rect SubsetStatusRect(const Rect& bounds)
+{
+    return MakeRect(bounds.Width() - 215, 9, bounds.Width() - 15, 21);
+}
+
 std::string SubsetTextWithArguments(int32_t textId, int32_t first, int32_t second)
 {
     String text;
@@ -58,6 +70,16 @@ std::string SubsetTextWithArguments(int32_t textId, int32_t first, int32_t secon
     argument.AssignInt64(second);
     text.SubstituteArg(1, argument);
     return text.CStr();
+}
+
+SubsetCount SubsetCountOfLines(const Base& base, const BitSet& lines)
+{
+    SubsetCount counted;
+    counted.computed = true;
+    counted.cards = base.CountCardsWithMarkedLines(lines);
+    for (int32_t i = 0; i < lines.Count(); ++i)
+        counted.lines += lines.GetBit(i) ? 1 : 0;
+    return counted;
 }
 
 }  // namespace
@@ -102,15 +124,41 @@ SubsetWindow::~SubsetWindow()
     PrepareDestruction();
 }
 
-SubsetWindow* SubsetWindow::Open(Subset& subset, int32_t flags)
+SubsetWindow* SubsetWindow::Open(Subset& subset, int32_t flags, SubsetOpenRefusal* refusal)
 {
-    if (DocumentWindow* open = FindWindowOfObject(&subset)) {
-        open->BringToFront();
-        return dynamic_cast<SubsetWindow*>(open);
+    if (refusal != nullptr)
+        *refusal = SubsetOpenRefusal::None;
+    if ((flags & subset_open::kNewWindow) == 0) {
+        if (auto* open = dynamic_cast<SubsetWindow*>(FindWindowOfObject(&subset))) {
+            if ((flags & subset_open::kRestore) != 0) {
+                // What is being typed belongs to the edit that is given up.
+                if (open->FocusedControl() != nullptr)
+                    open->ClearFocusedControl();
+                open->RestoreOpenedDefinition();
+            }
+            open->BringToFront();
+            return open;
+        }
     }
-    if (!TestHandleAlloc(kSubsetEditorMemoryTest))
+    if (!TestHandleAlloc(kSubsetEditorMemoryTest)) {
+        if (refusal != nullptr)
+            *refusal = SubsetOpenRefusal::NoMemory;
         return nullptr;
-    return new SubsetWindow(subset, flags);
+    }
+    auto* window = new SubsetWindow(subset, flags);
+    if ((flags & subset_open::kDropEmpty) == 0)
+        return window;
+    // Made hidden (0x10 is the window layer's hidden flag too): a dropped window is never seen.
+    (void)window->RecalculateIfNeeded(1);
+    if (window->IsEmpty()) {
+        delete window;
+        if (refusal != nullptr)
+            *refusal = SubsetOpenRefusal::Empty;
+        return nullptr;
+    }
+    if ((flags & subset_open::kHidden) == 0)
+        window->SetVisible(true);
+    return window;
 }
 
 bool SubsetWindow::ConcernsSubset(const Subset* changed) const
@@ -134,15 +182,21 @@ CommandTarget* SubsetWindow::Query(void* request)
     const int32_t code = notification->record.code;
     const SubsetPayload* payload = notification->record.Get<SubsetPayload>();
     const Subset* changed = payload != nullptr ? payload->subset : nullptr;
+    // The subset goes (with its base, or from its list) while the window may stay a little longer:
+    // from now on nothing here, not even the idle tick, may reach it.
+    if ((code == kChangeBaseClosing && notification->record.base == &subset.GetBase()) ||
+        (code == kChangeSubsetDeleted && changed == &subset)) {
+        closing = true;
+        return DocumentWindow::Query(request);
+    }
     bool stale = std::find(std::begin(kSubsetCountStaleChanges), std::end(kSubsetCountStaleChanges), code) !=
                  std::end(kSubsetCountStaleChanges);
     // A subset's content changed: this one's count, if it is made from that subset, no longer holds.
     if (code == kChangeSubsetOther && ConcernsSubset(changed))
         stale = true;
-    if (stale && count.computed) {
-        count = SubsetCount{};
-        Invalidate();
-    }
+    // A run of changes (a batch over many cards) redraws the status once, at the next tick.
+    if (stale && count.computed)
+        NoteChange(SubsetRefresh::AtTick);
     if (code == kChangeSubsetModified && changed == &subset) {
         // The subset was read again (closing without saving, or a command): every page follows.
         count = SubsetCount{};
@@ -162,6 +216,54 @@ CommandTarget* SubsetWindow::Query(void* request)
             notes->SetText(subset.Notes() != nullptr ? subset.Notes() : "");
     }
     return DocumentWindow::Query(request);
+}
+
+CommandTarget* SubsetWindow::Notify(int32_t code)
+{
+    CommandTarget* answer = DocumentWindow::Notify(code);
+    if (closing)
+        return answer;
+    bool redraw = false;
+    if (code == kNotifyTick) {
+        redraw = TakeCurrentResult() || refreshPending;
+    } else if (code == kNotifyGlobalSetting) {
+        // The status's wording and number format may have changed with the setting.
+        redraw = true;
+    }
+    if (redraw) {
+        refreshPending = false;
+        UpdateCalculateButton();
+        if (HeaderBar* bar = Panel())
+            bar->InvalidateRect(SubsetStatusRect(bounds), 0);
+        else
+            Invalidate();
+    }
+    return answer;
+}
+
+void SubsetWindow::NoteChange(SubsetRefresh how)
+{
+    count = SubsetCount{};
+    if (how == SubsetRefresh::AtTick) {
+        refreshPending = true;
+        return;
+    }
+    refreshPending = false;
+    UpdateCalculateButton();
+    Invalidate();
+}
+
+int32_t SubsetWindow::KeyDown(InputEvent& event, Pane* pane)
+{
+    // Only where no text field takes the key: the outline, or no control at all.
+    const bool inOutline = pane == nullptr || pane == Outline();
+    const bool modified = event.command != 0 || event.option != 0 || event.control != 0;
+    if (inOutline && (event.key == kKeyClear || (event.key == kSubsetKeyBackspace && modified))) {
+        if (currentSelection >= 0)
+            (void)DeleteCurrentSelection();
+        return 1;
+    }
+    return DocumentWindow::KeyDown(event, pane);
 }
 
 void SubsetWindow::UpdateMenus()
@@ -245,8 +347,17 @@ bool SubsetWindow::DeleteCurrentSelection()
         (void)ReportMessage(message);
         return false;
     }
+    const int32_t at = currentSelection;
     subset.DeleteSelection(selection);
-    ShowSelection(std::min(currentSelection, subset.SelectionCount() - 1));
+    if (subset.List().Kind() == SubsetListKind::Local) {
+        // The template's subset keeps a selection in that place: a new, empty one.
+        SubsetSelection* made =
+            CatchOutOfMemory<SubsetSelection*>(nullptr, [&] { return subset.CreateSelectionAt(nullptr, at); });
+        if (made == nullptr)
+            ReportPendingError();
+    }
+    NoteChange(SubsetRefresh::Now);
+    ShowSelection(std::min(at, subset.SelectionCount() - 1));
     return true;
 }
 
@@ -370,9 +481,14 @@ void SubsetWindow::RestoreOpenedDefinition()
 {
     CatchOutOfMemory(false, [&] {
         TextReader reader(openedDefinition.data(), int64_t(openedDefinition.size()));
-        // The kept text begins with the block's own line ("## Subset" and the name).
+        // The kept text begins with the block's own line ("## Subset" and the name): a name changed
+        // in the window goes back too.
         if (!reader.ReadLine())
             return false;
+        String key;
+        String name;
+        if (reader.NextFieldToString(key) && reader.NextFieldToString(name))
+            subset.Rename(name.CStr());
         SubsetLineError error = SubsetLineError::None;
         subset.ReadSection(reader, error);
         subset.ApplySelections();
@@ -380,6 +496,10 @@ void SubsetWindow::RestoreOpenedDefinition()
     });
     if (IsErrorPending())
         ReportPendingError();
+    const char* name = subset.GetName() != nullptr ? subset.GetName() : "";
+    SetTitle(name);
+    if (nameField != nullptr && !closing)
+        nameField->SetText(name);
 }
 
 int32_t SubsetWindow::CanClose(CloseMode mode)
@@ -445,7 +565,7 @@ int32_t SubsetWindow::CanClose(CloseMode mode)
 void SubsetWindow::DrawPanel()
 {
     const std::string status = StatusText();
-    DrawTextInBox(MakeRect(bounds.Width() - 215, 9, bounds.Width() - 15, 21), status.c_str());
+    DrawTextInBox(SubsetStatusRect(bounds), status.c_str());
 }
 
 int32_t SubsetWindow::RecalculateIfNeeded(int32_t force)
@@ -456,16 +576,29 @@ int32_t SubsetWindow::RecalculateIfNeeded(int32_t force)
     BitSet lines(base.CardRecords().linePool.ElementCount());
     lines.SetAll(0);
     count = SubsetCount{};
+    refreshPending = false;
     if (!subset.MarkOperandLines(lines)) {
         Invalidate();
         return 0;
     }
-    count.computed = true;
-    count.cards = base.CountCardsWithMarkedLines(lines);
-    for (int32_t i = 0; i < lines.Count(); ++i)
-        count.lines += lines.GetBit(i) ? 1 : 0;
+    count = SubsetCountOfLines(base, lines);
     Invalidate();
     return 1;
+}
+
+bool SubsetWindow::TakeCurrentResult()
+{
+    if (count.computed)
+        return false;
+    const SubsetFormula& formula = subset.Formula();
+    const BitSet* result = formula.Result();
+    Base& base = subset.GetBase();
+    // A result of an older line pool, or one its operands made stale, is no count of the subset now.
+    if (result == nullptr || result->Count() != base.CardRecords().linePool.ElementCount() ||
+        formula.NeedsEvaluation())
+        return false;
+    count = SubsetCountOfLines(base, *result);
+    return true;
 }
 
 void SubsetWindow::CopyDefinition()

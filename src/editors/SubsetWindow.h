@@ -52,6 +52,26 @@ struct SubsetCount {
     int32_t lines = 0;  // admitted lines
 };
 
+// How Subset::OpenWindow's flags open a subset's window. The low bits 0x01 and 0x10 also keep a new
+// window hidden while it is made (the window layer's own flags), so that a window that 16 drops is
+// never seen.
+namespace subset_open {
+constexpr int32_t kHidden = 0x01;
+// An open window's subset is put back to its definition as the window opened (closing without saving).
+constexpr int32_t kRestore = 4;
+// A new window, even when one is open.
+constexpr int32_t kNewWindow = 8;
+// The new window counts first and goes again when the subset admits no card.
+constexpr int32_t kDropEmpty = 16;
+}  // namespace subset_open
+
+// Why SubsetWindow::Open made no window.
+enum class SubsetOpenRefusal : int32_t { None, NoMemory, Empty };
+
+// When a change reaches the window's count and status: at once (the user's own edit), or at the next
+// idle tick, so that a run of changes redraws once.
+enum class SubsetRefresh : int32_t { Now, AtTick };
+
 // The window's frame: the size kept with the subset, else room for a selection page's rows.
 OriginSize SubsetWindowFrame(const Subset& subset);
 
@@ -73,21 +93,31 @@ public:
     SubsetWindow(Subset& subset, int32_t flags);
     ~SubsetWindow() override;
 
-    // Brings an open window of the subset to the front, or makes one (null when the memory test of
-    // 16384 bytes fails).
-    static SubsetWindow* Open(Subset& subset, int32_t flags);
+    // Brings an open window of the subset to the front (after putting the subset back with
+    // subset_open::kRestore), or makes one (always with kNewWindow). With kDropEmpty a new window
+    // counts first and is deleted again when it is empty. Null when the memory test of 16384 bytes
+    // fails or the window was dropped; `refusal` tells which.
+    static SubsetWindow* Open(Subset& subset, int32_t flags, SubsetOpenRefusal* refusal = nullptr);
 
     // Changes 11, 27 and 28 and 32 make the count stale; so does change 59 for this subset or one its
     // formula or selections name (the model posts it when a result it announced went stale). Change
     // 60 of this subset reloads the pages; 31, 33, 34 and 37 lay the page out again; 63 renames a link
     // in the notes page.
     CommandTarget* Query(void* request) override;
+    // The idle tick (17) serves a refresh that changes asked for, and takes up a count of the subset
+    // that someone else evaluated meanwhile; it redraws only then. A global setting (18) redraws the
+    // status in the new language and number format.
+    CommandTarget* Notify(int32_t code) override;
     void UpdateMenus() override;
     int32_t DoCommand(MenuItem& item) override;
     // A context click in the outline selects the node under it and opens the window's own menu: the
     // selection commands, then the card commands 2528-2530 on the subset's cards.
     int32_t Click(InputEvent& event, Pane* pane) override;
     void HandleMessage(MenuRequest& record) override;
+    // In the outline (no text field holding the keys), Clear, or Backspace with a modifier, deletes
+    // the current selection as the delete command does; Home, End, Page Up and Page Down step through
+    // the outline's pages (DocumentWindow).
+    int32_t KeyDown(InputEvent& event, Pane* pane) override;
     // Choosing a node shows its page; the titles are 3139 (options), 3506 (notes) and the names.
     CommandTarget* OutlineNotify(OutlineRequest& record) override;
     // A committed text: the name field renames the subset, a selection's name field the selection,
@@ -125,8 +155,8 @@ public:
     // False when the operation did not complete (its message pending).
     [[nodiscard]] bool RunCardOperation(CardOperation operation, const std::vector<std::string>& words,
                                         const std::function<void(const std::string&)>& refused);
-    // While nothing was counted, the window is empty.
-    bool IsEmpty() const { return !count.computed; }
+    // While nothing was counted, or the count found no card, the window is empty.
+    bool IsEmpty() const { return !count.computed || count.cards == 0; }
 
     Subset& ShownSubset() const { return subset; }
     const SubsetCount& Count() const { return count; }
@@ -165,7 +195,8 @@ public:
     // "## Selection" blocks on the clipboard: the current selection's, or every selection's.
     bool CopyCurrentSelection();
     void CopyAllSelections();
-    // Refused with message 4706 while the subset formula names the selection.
+    // Refused with message 4706 while the subset formula names the selection. In a template's or a
+    // window's own subset a new, empty selection takes the deleted one's place in the outline.
     bool DeleteCurrentSelection();
     // The current selection read back from its own block as a new selection.
     SubsetSelection* DuplicateCurrentSelection();
@@ -179,7 +210,12 @@ public:
 
 private:
     std::string DefinitionText() const;
+    // Puts the subset back to the definition kept at opening: its name, then its lines.
     void RestoreOpenedDefinition();
+    // The count no longer holds; the status follows now or at the next tick.
+    void NoteChange(SubsetRefresh how);
+    // A result of the subset that is up to date, evaluated by whoever needed it, as the count.
+    bool TakeCurrentResult();
     SubsetSelection* ReadSelectionBlocks(TextReader& reader, int32_t& added);
     // Change 59 about the subset, for whoever computed from it.
     void PostSubsetChanged();
@@ -206,11 +242,14 @@ private:
     int32_t currentSelection = -1;
     SubsetPage page = SubsetPage::Subset;
     bool isNew = false;
+    // A change asked for the status to be redrawn at the next tick.
+    bool refreshPending = false;
     // Set when closing lets a new subset go: the window's end deletes it.
     bool deleteSubsetAtEnd = false;
     // Set while the window itself selects an outline node, so that the notice does not rebuild.
     bool selectingNode = false;
-    // Set by the destructor: edits committed as the controls go change nothing any more.
+    // Set by the destructor, or when the subset goes before the window: edits committed as the
+    // controls go change nothing any more, and no notice reaches the subset.
     bool closing = false;
     // The controls of the current page (the strip's rows are the strip's), in the content view.
     std::vector<Control*> pageControls;

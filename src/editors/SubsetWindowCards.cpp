@@ -116,8 +116,7 @@ void SubsetWindow::DeleteCards(bool ask)
     for (Card* card : chosen)
         base.DeleteCard(card);
     base.FlushCardChanges();
-    count = SubsetCount{};
-    Invalidate();
+    NoteChange(SubsetRefresh::Now);
 }
 
 void SubsetWindow::ChangeCards()

@@ -403,8 +403,7 @@ void SubsetWindow::WriteBackSelection()
     selection->Texts().Capture(*pageSelection);
     // Compiles the selection from its texts and tells the subset its result went stale.
     selection->Apply();
-    count = SubsetCount{};
-    Invalidate();
+    NoteChange(SubsetRefresh::Now);
 }
 
 CommandTarget* SubsetWindow::FormatControlText(String& text, Control& control)
@@ -463,8 +462,7 @@ CommandTarget* SubsetWindow::FormatControlText(String& text, Control& control)
         ConstHeapText kept = datePart ? stamp.DateText() : stamp.UserText();
         text.AssignCStr(kept != nullptr ? kept : "");
         selection->Apply();
-        count = SubsetCount{};
-        Invalidate();
+        NoteChange(SubsetRefresh::Now);
         return this;
     }
     return DocumentWindow::FormatControlText(text, control);
@@ -475,9 +473,7 @@ CommandTarget* SubsetWindow::TargetChanged(CommandTarget* target, int32_t code)
     if (code == kTextReformatted && target != nullptr && !closing) {
         if (target == formulaRow) {
             // A new formula: the count is stale and the calculate button follows its code.
-            count = SubsetCount{};
-            UpdateCalculateButton();
-            Invalidate();
+            NoteChange(SubsetRefresh::Now);
         } else if (target != nameField && page == SubsetPage::Selection && pageSelection != nullptr) {
             auto* control = dynamic_cast<Control*>(target);
             // Everything on the page but the name and the stamp fields is the selection's own.

@@ -46,6 +46,10 @@
 #include "model/selections/SubsetFormula.h"
 #include "model/selections/SubsetList.h"
 #include "platform/FilePath.h"
+#include "platform/events/InputEvent.h"
+#include "platform/events/WindowSystem.h"
+#include "foundation/streams/TextReader.h"
+#include "support/HeadlessInput.h"
 
 namespace vek {
 namespace {
@@ -841,6 +845,338 @@ TEST_F(SubsetWindowTest, SavingASubsetInUseAnnouncesChangeFiftyNine)
         (void)CommandTarget::DeleteDeferredTargets();
         EXPECT_EQ(!stampedWindow.Count().computed, c.stale);
     }
+}
+
+
+// A copy of a subset of the fixture, read from its "## Subset" block into a list, so that each case
+// edits its own.
+Subset* CopySubset(SubsetList& list, const Subset& source)
+{
+    TextWriter writer;
+    source.Write(writer, "## Subset");
+    const std::string text(writer.BufferedBytes());
+    Subset* made = list.CreateSubset(source.GetName());
+    if (made == nullptr)
+        return nullptr;
+    TextReader reader(text.data(), int64_t(text.size()));
+    if (!reader.ReadLine())
+        return nullptr;
+    SubsetLineError error = SubsetLineError::None;
+    made->ReadSection(reader, error);
+    made->ApplySelections();
+    return made;
+}
+
+// The delete command in a template's (or a window's) own subset leaves a new, empty selection where
+// the deleted one was; in the base's own subsets the selection just goes. A refused delete changes
+// nothing in either.
+TEST_F(SubsetWindowTest, DeletingASelectionOfATemplatesSubsetLeavesANewOneInItsPlace)
+{
+    const Subset& sales = *base->Subsets().FindByName("Sales");
+    struct Case {
+        const char* what;
+        SubsetListKind kind;
+        int32_t deleted;
+        const char* names;
+        std::vector<int32_t> messages;
+    };
+    const Case cases[] = {
+        {"the base's own subset loses the selection", SubsetListKind::Global, 1, "Sales lines,Large,Noted", {}},
+        {"a template's subset gets a new one in its place", SubsetListKind::Local, 1, "Sales lines,A,Large,Noted", {}},
+        {"the last selection of a template's subset is replaced at the end", SubsetListKind::Local, 3,
+         "Sales lines,Sale texts,Large,A", {}},
+        {"one the formula names stays, in either", SubsetListKind::Local, 2, "Sales lines,Sale texts,Large,Noted",
+         {message::kSelectionInFormula}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SubsetList list(*base, c.kind);
+        Subset* copy = CopySubset(list, sales);
+        ASSERT_NE(copy, nullptr);
+        const std::string formula = FormulaOf(*copy);
+        {
+            SubsetWindow window(*copy, 0x10);
+            window.ShowSelection(c.deleted);
+            FixedAnswer answers(0);
+            EXPECT_EQ(window.DeleteCurrentSelection(), c.messages.empty());
+            EXPECT_EQ(answers.codes, c.messages);
+            EXPECT_EQ(SelectionNames(*copy), c.names);
+            EXPECT_EQ(FormulaOf(*copy), formula) << "no selection the formula names was touched";
+            // The page shown is the selection now in that place.
+            EXPECT_EQ(window.CurrentSelection(), std::min(c.deleted, copy->SelectionCount() - 1));
+            ASSERT_NE(window.Outline(), nullptr);
+            EXPECT_NE(window.Outline()->FindNodeById(kSubsetFirstSelectionNode + copy->SelectionCount() - 1), nullptr);
+            EXPECT_EQ(window.Outline()->FindNodeById(kSubsetFirstSelectionNode + copy->SelectionCount()), nullptr);
+        }
+        // The new selection is empty: it admits what an empty selection admits, and writes as such.
+        if (c.kind == SubsetListKind::Local && c.messages.empty()) {
+            const SubsetSelection* made = copy->FindSelection("A");
+            ASSERT_NE(made, nullptr);
+            TextWriter writer;
+            made->Write(writer, true);
+            EXPECT_EQ(std::string(writer.BufferedBytes()).find("\nV"), std::string::npos)
+                << "a new selection carries no condition";
+        }
+    }
+}
+
+// Subset::OpenWindow's flags: without 8 an open window comes forward (4 first puts its subset back
+// as the window opened it, name included); 8 always makes a new one; 16 counts a new window first and
+// drops it when it finds no card.
+TEST_F(SubsetWindowTest, OpeningFollowsTheFlagsOfOpenWindow)
+{
+    SubsetList& subsets = base->Subsets();
+    Subset& sales = *subsets.FindByName("Sales");
+    // A subset that admits no card: its one selection takes a card number no card has.
+    Subset* none = subsets.CreateSubset("No cards");
+    ASSERT_NE(none, nullptr);
+    SubsetSelection* only = none->CreateSelection("K");
+    ASSERT_NE(only, nullptr);
+    only->Texts().SetValueText(0, ">=1000000");
+    only->Apply();
+    none->SetFormulaText("K");
+    ASSERT_TRUE(none->Formula().HasCode());
+
+    SubsetOpenRefusal refusal = SubsetOpenRefusal::NoMemory;
+    SubsetWindow* first = SubsetWindow::Open(sales, subset_open::kHidden, &refusal);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(refusal, SubsetOpenRefusal::None);
+    EXPECT_EQ(SubsetWindow::Open(sales, subset_open::kHidden), first) << "an open window comes forward";
+
+    // An edit, then 4: the subset is put back, the window stays.
+    FixedAnswer answers(0);
+    ASSERT_NE(first->NewSelection(), nullptr);
+    first->NameField()->SetText("Renamed");
+    String typed;
+    typed.AssignCStr("Renamed");
+    (void)first->FormatControlText(typed, *first->NameField());
+    ASSERT_STREQ(sales.GetName(), "Renamed");
+    EXPECT_EQ(SubsetWindow::Open(sales, subset_open::kHidden | subset_open::kRestore), first);
+    EXPECT_STREQ(sales.GetName(), "Sales");
+    EXPECT_EQ(first->Title(), "Sales");
+    EXPECT_EQ(std::string(first->NameField()->Text()), "Sales");
+    EXPECT_EQ(SelectionNames(sales), "Sales lines,Sale texts,Large,Noted");
+    EXPECT_EQ(FormulaOf(sales), "Sales lines & Large");
+    EXPECT_FALSE(first->IsChanged());
+
+    // 8: a second window of the same subset.
+    SubsetWindow* second = SubsetWindow::Open(sales, subset_open::kHidden | subset_open::kNewWindow);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    delete second;
+
+    struct Case {
+        const char* what;
+        Subset* subset;
+        int32_t flags;
+        bool made;
+        SubsetOpenRefusal refusal;
+        bool visible;
+    };
+    const Case cases[] = {
+        {"16 drops the window of a subset without cards", none, subset_open::kDropEmpty, false,
+         SubsetOpenRefusal::Empty, false},
+        {"16 keeps a counted window and shows it", &sales, subset_open::kNewWindow | subset_open::kDropEmpty, true,
+         SubsetOpenRefusal::None, true},
+        {"16 with the hidden flag keeps it hidden", &sales,
+         subset_open::kNewWindow | subset_open::kDropEmpty | subset_open::kHidden, true, SubsetOpenRefusal::None,
+         false},
+        {"without 16 an empty subset's window opens", none, subset_open::kHidden, true, SubsetOpenRefusal::None,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t before = DocumentWindow::OpenCount();
+        SubsetWindow* window = SubsetWindow::Open(*c.subset, c.flags, &refusal);
+        EXPECT_EQ(window != nullptr, c.made);
+        EXPECT_EQ(refusal, c.refusal);
+        EXPECT_EQ(DocumentWindow::OpenCount(), before + (c.made ? 1 : 0));
+        if (window == nullptr)
+            continue;
+        EXPECT_EQ(window->IsVisible(), c.visible);
+        if ((c.flags & subset_open::kDropEmpty) != 0) {
+            EXPECT_TRUE(window->Count().computed) << "counted before it is shown";
+            EXPECT_EQ(window->Count().cards, 3);
+        }
+        delete window;
+    }
+    delete first;
+}
+
+// `openTemplate -skipEmpty` opens only the windows of subsets that admit a card, and reports nothing
+// for the others; `-reopen` puts an open window's subset back.
+TEST_F(SubsetWindowTest, OpenTemplateSkipsEmptySubsetsAndReopens)
+{
+    SubsetList& subsets = base->Subsets();
+    Subset* none = subsets.CreateSubset("No cards");
+    ASSERT_NE(none, nullptr);
+    SubsetSelection* only = none->CreateSelection("K");
+    ASSERT_NE(only, nullptr);
+    only->Texts().SetValueText(0, ">=1000000");
+    only->Apply();
+    none->SetFormulaText("K");
+
+    RunCommandText(*base, "openTemplate -skipEmpty -subsets");
+    EXPECT_FALSE(IsErrorPending());
+    EXPECT_EQ(FindWindowOfObject(none), nullptr);
+    for (const char* name : {"First quarter", "Sales", "Stamped by XY"}) {
+        SCOPED_TRACE(name);
+        auto* window = dynamic_cast<SubsetWindow*>(FindWindowOfObject(subsets.FindByName(name)));
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->Count().computed);
+    }
+    Subset& sales = *subsets.FindByName("Sales");
+    auto* window = dynamic_cast<SubsetWindow*>(FindWindowOfObject(&sales));
+    ASSERT_NE(window, nullptr);
+    FixedAnswer answers(0);
+    ASSERT_NE(window->NewSelection(), nullptr);
+    RunCommandText(*base, "openTemplate -reopen Sales");
+    EXPECT_FALSE(IsErrorPending());
+    EXPECT_EQ(FindWindowOfObject(&sales), window);
+    EXPECT_EQ(SelectionNames(sales), "Sales lines,Sale texts,Large,Noted");
+    EXPECT_TRUE(window->Count().computed) << "the command counts the window again";
+    while (DocumentWindow* w = DocumentWindow::First())
+        delete w;
+}
+
+// The idle tick redraws the status only after something changed: a change that made the count stale,
+// or a result of the subset that someone else evaluated meanwhile, which the status then shows. A
+// global setting always redraws it.
+TEST_F(SubsetWindowTest, TheTickRedrawsTheStatusOnlyWhenItChanged)
+{
+    Subset& quarter = *base->Subsets().FindByName("First quarter");
+    SubsetWindow window(quarter, 0);
+    ASSERT_TRUE(window.IsVisible());
+    auto settle = [&] {
+        window.Update();
+        ASSERT_TRUE(window.UpdateRegion().IsEmpty());
+    };
+    ASSERT_EQ(window.RecalculateIfNeeded(1), 1);
+    settle();
+    (void)window.Notify(kNotifyTick);
+    EXPECT_TRUE(window.UpdateRegion().IsEmpty()) << "nothing changed: no redraw";
+
+    // A change of the cards: stale at once, redrawn at the tick, once.
+    base->HandleChange(ChangeRecord(kChangeCards, base));
+    EXPECT_FALSE(window.Count().computed);
+    settle();
+    (void)window.Notify(kNotifyTick);
+    EXPECT_FALSE(window.UpdateRegion().IsEmpty());
+    EXPECT_FALSE(window.Count().computed) << "the tick does not evaluate";
+    settle();
+    (void)window.Notify(kNotifyTick);
+    EXPECT_TRUE(window.UpdateRegion().IsEmpty());
+
+    // Someone else evaluates the subset: the next tick shows that count.
+    BitSet lines(base->CardRecords().linePool.ElementCount());
+    lines.SetAll(0);
+    ASSERT_TRUE(quarter.MarkOperandLines(lines));
+    (void)window.Notify(kNotifyTick);
+    EXPECT_TRUE(window.Count().computed);
+    EXPECT_EQ(window.Count().cards, 3);
+    EXPECT_EQ(window.Count().lines, 6);
+    EXPECT_FALSE(window.UpdateRegion().IsEmpty());
+    settle();
+    (void)window.Notify(kNotifyTick);
+    EXPECT_TRUE(window.UpdateRegion().IsEmpty());
+
+    (void)window.Notify(kNotifyGlobalSetting);
+    EXPECT_FALSE(window.UpdateRegion().IsEmpty());
+
+    // A subset that goes before its window (from its list, or with its base): no later notice may
+    // reach it. Guards a use after free that a tick after the base's deletion found.
+    Subset* gone = CopySubset(base->Subsets(), quarter);
+    ASSERT_NE(gone, nullptr);
+    auto* orphan = new SubsetWindow(*gone, 0x10);
+    base->Subsets().Delete(gone);
+    (void)orphan->Notify(kNotifyTick);
+    (void)orphan->Notify(kNotifyGlobalSetting);
+    base->HandleChange(ChangeRecord(kChangeCards, base));
+    delete orphan;
+}
+
+// Keys typed into the window: in the outline, Clear or Backspace with a modifier deletes the shown
+// selection as the delete command does (refused while the formula names it); a text field keeps its
+// keys; Page Down steps to the next page.
+TEST_F(SubsetWindowTest, KeysInTheOutlineDeleteOrStepAndTextFieldsKeepTheirs)
+{
+    auto& system = dynamic_cast<HeadlessWindowSystem&>(Service<WindowSystem>::Get());
+    test::HeadlessInput input(system);
+    const Subset& sales = *base->Subsets().FindByName("Sales");
+    enum class KeyFocus { None, Outline, NameField };
+    struct Case {
+        const char* what;
+        int32_t shown;
+        KeyFocus focus;
+        int32_t virtualKey;
+        uint32_t character;
+        uint32_t modifiers;
+        const char* names;
+        std::vector<int32_t> messages;
+    };
+    const Case cases[] = {
+        {"Clear deletes the shown selection", 1, KeyFocus::None, kVirtualKeyClear, 0, 0, "Sales lines,Large,Noted", {}},
+        {"Clear in the focused outline deletes it", 1, KeyFocus::Outline, kVirtualKeyClear, 0, 0,
+         "Sales lines,Large,Noted", {}},
+        {"Backspace with Command deletes it", 3, KeyFocus::Outline, 0, 8, kModifierCommand,
+         "Sales lines,Sale texts,Large", {}},
+        {"Backspace alone does not", 1, KeyFocus::Outline, 0, 8, 0, "Sales lines,Sale texts,Large,Noted", {}},
+        {"a selection the formula names stays", 2, KeyFocus::None, kVirtualKeyClear, 0, 0,
+         "Sales lines,Sale texts,Large,Noted", {message::kSelectionInFormula}},
+        {"in a text field the key is the field's", 1, KeyFocus::NameField, kVirtualKeyClear, 0, 0,
+         "Sales lines,Sale texts,Large,Noted", {}},
+        {"Backspace with Command in a text field too", 1, KeyFocus::NameField, 0, 8, kModifierCommand,
+         "Sales lines,Sale texts,Large,Noted", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Subset* copy = CopySubset(base->Subsets(), sales);
+        ASSERT_NE(copy, nullptr);
+        auto* window = new SubsetWindow(*copy, 0);
+        window->Activate();
+        window->ShowSelection(c.shown);
+        window->ClearFocusedControl();
+        if (c.focus == KeyFocus::Outline)
+            Control::FocusControl(window->Outline());
+        else if (c.focus == KeyFocus::NameField)
+            Control::FocusControl(window->PageControl(subset_item::kSelectionName));
+        ASSERT_EQ(window->FocusedControl(), c.focus == KeyFocus::Outline     ? window->Outline()
+                                            : c.focus == KeyFocus::NameField ? window->PageControl(subset_item::kSelectionName)
+                                                                             : nullptr);
+        FixedAnswer answers(0);
+        PlatformEvent key;
+        key.kind = PlatformEventKind::KeyDown;
+        key.virtualKey = c.virtualKey;
+        key.character = c.character;
+        key.hasModifiers = true;
+        key.modifiers = c.modifiers;
+        system.Inject(key, nullptr);
+        input.RunUntilQuiet();
+        EXPECT_EQ(SelectionNames(*copy), c.names);
+        EXPECT_EQ(answers.codes, c.messages);
+        delete window;
+        base->Subsets().Delete(copy);
+    }
+
+    // Page Down in the outline goes to the next selection's page, Page Up back.
+    auto* window = new SubsetWindow(*base->Subsets().FindByName("Sales"), 0);
+    window->Activate();
+    window->ShowSelection(1);
+    window->ClearFocusedControl();
+    PlatformEvent pageDown;
+    pageDown.kind = PlatformEventKind::KeyDown;
+    pageDown.character = 12;
+    pageDown.hasModifiers = true;
+    system.Inject(pageDown, nullptr);
+    input.RunUntilQuiet();
+    // The step runs as a task of the event loop, after the key's own handling.
+    application.RunIdleTasks();
+    EXPECT_EQ(window->Page(), SubsetPage::Selection);
+    EXPECT_EQ(window->CurrentSelection(), 2);
+    input.Key(11);
+    application.RunIdleTasks();
+    EXPECT_EQ(window->CurrentSelection(), 1);
+    delete window;
 }
 
 }  // namespace

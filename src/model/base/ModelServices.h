@@ -143,8 +143,10 @@ public:
     // to the printer without a dialog, without one into a PDF file. Answers the pages printed, 0 when
     // none were (the reason pending when there was one), -1 when windows cannot be printed here.
     virtual int32_t PrintTemplateWindow(TemplateWindowLink& window) = 0;
-    // Opens (or brings forward) the subset's window and counts it; false where there are no subset
-    // windows (nothing opened, no error).
+    // Opens (or brings forward) the subset's window and counts it; flags as for templates: 4 puts the
+    // subset of an open window back as the window opened, 8 always makes a new window, 16 drops a
+    // new window that counts no card (true, nothing opened). False where there are no subset windows
+    // (nothing opened, no error) or with the reason pending.
     virtual bool OpenSubsetWindow(Subset& subset, int32_t flags);
     // The commands' card operations over a subset's cards, through its window (opened hidden for the
     // command and closed again when it was not open before). False where there are no subset windows

@@ -310,6 +310,15 @@ SubsetSelection* Subset::CreateSelection(const char* selectionName)
     return selections.back().get();
 }
 
+SubsetSelection* Subset::CreateSelectionAt(const char* selectionName, int32_t position)
+{
+    SubsetSelection* made = CreateSelection(selectionName);
+    // The formula names its operands by pointer, so moving one changes no reference.
+    if (made != nullptr && position >= 0 && position < SelectionCount() - 1)
+        std::rotate(selections.begin() + position, selections.end() - 1, selections.end());
+    return made;
+}
+
 void Subset::DeleteSelection(SubsetSelection* selection)
 {
     if (current == selection)

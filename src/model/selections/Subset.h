@@ -150,6 +150,8 @@ public:
     // A new selection named uniquely among the subset's ("A" when the name is empty). Null when
     // memory runs short (error 600 raised).
     SubsetSelection* CreateSelection(const char* selectionName);
+    // As CreateSelection, at a position among the selections (the last when out of range).
+    SubsetSelection* CreateSelectionAt(const char* selectionName, int32_t position);
     void DeleteSelection(SubsetSelection* selection);
     void DeleteSelections();
 
