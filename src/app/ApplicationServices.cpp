@@ -1,6 +1,7 @@
 // ApplicationServices: the model's deferred tasks as tasks of the application.
 #include "app/ApplicationServices.h"
 
+#include <functional>
 #include <memory>
 
 #include "app/Preferences.h"
@@ -199,6 +200,11 @@ public:
         if (!wasOpen)
             (void)CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly);
         return done;
+    }
+
+    bool CloseCardWindows(Base& base, const std::function<bool(const Card& card)>& listed) override
+    {
+        return CloseCardWindowsOfCards(base, [&](const Card* card) { return listed(*card); });
     }
 
     bool OpenBaseWindow(Base& base, BaseWindowKind windowKind, int32_t argument) override

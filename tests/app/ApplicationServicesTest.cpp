@@ -9,10 +9,14 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/MainApplication.h"
 #include "docwindows/DocumentWindow.h"
+#include "files/BaseFileTestSupport.h"
 #include "files/basefiles/BaseFiles.h"
+#include "files/commands/CommandInterpreter.h"
+#include "foundation/messages/PendingError.h"
 #include "foundation/strings/String.h"
 #include "model/base/BaseProtection.h"
 #include "foundation/messages/Message.h"
@@ -20,8 +24,12 @@
 #include "gui/Window.h"
 #include "model/base/Base.h"
 #include "model/base/ModelServices.h"
+#include "model/dimensions/Component.h"
+#include "model/dimensions/Dimension.h"
 #include "platform/FilePath.h"
 #include "platform/events/EventLoop.h"
+#include "support/AnsweringUser.h"
+#include "support/StandInCardWindow.h"
 
 namespace vek {
 namespace {
@@ -136,6 +144,61 @@ TEST(ApplicationServices, AReopenThatCannotReadTheFileKeepsTheOpenBase)
     EXPECT_EQ(Base::FirstBase(), base);
     EXPECT_TRUE(base->IsModified()) << "the base is as it was";
     delete base;
+}
+
+// `deleteCards` asks the card windows of the cards in its range to close first: one that refuses
+// keeps every card and stops the command text, without a further question; one that agrees is
+// closed and its card deleted; a window of a card outside the range stays open.
+TEST(ApplicationServices, DeleteCardsCommandClosesTheCardWindowsOfItsRangeFirst)
+{
+    struct Case {
+        const char* name;
+        int32_t windowCard;  // position in the card chain: 0 240105, 1 240110, 2 240301
+        bool agrees;
+        int32_t cardsLeft;
+        bool windowLeft;
+        bool ranOn;  // the command after it ran
+    };
+    const Case cases[] = {
+        {"a window in the range refuses", 1, false, 3, true, false},
+        {"a window in the range agrees", 0, true, 1, false, true},
+        {"a window outside the range", 2, false, 1, true, true},
+    };
+    MainApplication application;
+    test::ScratchFolder folder;
+    std::string text = "\xEF\xBB\xBF";
+    for (const char* line : {"##VEK-Text\t121122", "", "##Dimension\t2", "-N\tAccount\tAccounts", "11\tCash", "",
+                             "##Cards", "C240105-001\tFirst", "G", "L10\t\t11", "", "C240110-001\tSecond", "G",
+                             "L20\t\t11", "", "C240301-001\tThird", "G", "L30\t\t11", "", "##End"}) {
+        text += line;
+        text += '\r';
+    }
+    const std::string path = folder.Write("cards.vkx", text);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearError();
+        Base* base = OpenBaseFile(FilePath(path), nullptr, 0);
+        ASSERT_NE(base, nullptr);
+        ASSERT_EQ(base->CardCount(), 3);
+        Card* shown = base->FirstCard();
+        for (int32_t i = 0; i < c.windowCard; ++i)
+            shown = base->NextCard(shown);
+        auto* cardWindow = new test::StandInCardWindow(*base, shown, c.agrees);
+        test::AnsweringUser user(0, true);
+        RunCommandText(*base, "deleteCards 240101 240131\rnewComponent Accounts 12 Bank");
+        EXPECT_TRUE(user.codes.empty()) << "the window was asked; nothing more is said";
+        EXPECT_EQ(IsErrorPending(), !c.ranOn);
+        ClearError();
+        EXPECT_EQ(base->CardCount(), c.cardsLeft);
+        EXPECT_EQ(base->GetDimension(1).FindByCode("12") != nullptr, c.ranOn);
+        bool open = false;
+        for (DocumentWindow* w = DocumentWindow::First(); w; w = w->NextOpenWindow())
+            open = open || w == cardWindow;
+        EXPECT_EQ(open, c.windowLeft);
+        if (open)
+            delete cardWindow;
+        delete base;
+    }
 }
 
 }  // namespace

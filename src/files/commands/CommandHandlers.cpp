@@ -394,6 +394,25 @@ void CommandInterpreter::DeleteCards(CommandWords& words)
     Card* stop = nullptr;
     if (base.FindCardsInDateRange(start, end, first, stop) <= 0)
         return;
+    BitSet inRange;
+    if (!inRange.ResizeFill(base.CardRecords().cardPool.ElementCount(), false)) {
+        SetOutOfMemoryError();
+        return;
+    }
+    for (Card* card = first; card != nullptr && card != stop && card != base.ChainEnd(); card = base.NextCard(card))
+        inRange.SetBit(int32_t(card->index), true);
+    // A card window must not outlive (or later write back) the card it shows. When the user keeps one
+    // open, nothing is deleted and the command text stops here, as the windows' own card operations do.
+    if (!Service<ModelServices>::Get().CloseCardWindows(base, [&](const Card& card) {
+            return card.index < uint32_t(inRange.Count()) && inRange.GetBit(int32_t(card.index));
+        })) {
+        if (!IsErrorPending())
+            SetCancelledError();
+        return;
+    }
+    // A window that saved as it closed may have replaced its card: find the range again.
+    if (base.FindCardsInDateRange(start, end, first, stop) <= 0)
+        return;
     for (Card* card = first; card != nullptr && card != stop && card != base.ChainEnd();) {
         Card* next = base.NextCard(card);
         base.DeleteCard(card);

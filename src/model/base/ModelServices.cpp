@@ -37,6 +37,8 @@ bool ModelServices::RunSubsetCardOperation(Subset&, CardOperation, const std::ve
     return false;
 }
 
+bool ModelServices::CloseCardWindows(Base&, const std::function<bool(const Card&)>&) { return true; }
+
 HeadlessModelServices::~HeadlessModelServices() = default;
 
 std::unique_ptr<BaseWindowLink> HeadlessModelServices::CreateStatusWindow(Base&)

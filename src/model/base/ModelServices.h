@@ -13,6 +13,7 @@
 namespace vek {
 
 class Base;
+struct Card;
 class DerivedTemplates;
 class DimensionImportSetupBase;
 class FilePath;
@@ -154,6 +155,9 @@ public:
     [[nodiscard]] virtual bool RunSubsetCardOperation(Subset& subset, CardOperation operation,
                                                       const std::vector<std::string>& words,
                                                       const std::function<void(const std::string&)>& refused);
+    // Asks every open card window of the base whose card `listed` names to close, asking about unsaved
+    // changes; false as soon as one refuses or stays open. True where there are no card windows.
+    [[nodiscard]] virtual bool CloseCardWindows(Base& base, const std::function<bool(const Card& card)>& listed);
 
     // --- Dialogs and menus -------------------------------------------------------------------------
     // Asks the user which component of d a typed text means; the root d when none is given.
