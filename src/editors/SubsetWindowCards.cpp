@@ -81,8 +81,11 @@ bool SubsetWindow::PrepareCardOperation(BitSet& lines)
     if (!subset.MarkOperandLines(lines))
         return false;
     // A card window must not outlive (or overwrite) what the operation does to its card.
-    if (!CloseCardWindowsOfCards(base, [&](const Card* card) { return SubsetCardHasMarkedLine(base, card, lines); }))
+    if (!CloseCardWindowsOfCards(base, [&](const Card* card) { return SubsetCardHasMarkedLine(base, card, lines); })) {
+        // The user kept a card window open: nothing is done, and a command text stops here.
+        SetCancelledError();
         return false;
+    }
     // A card window that saved as it closed changed its card: mark what the subset holds now.
     if (!lines.Resize(base.CardRecords().linePool.ElementCount()))
         return false;

@@ -764,6 +764,7 @@ TEST_F(SubsetWindowTest, ACardWindowThatWillNotCloseStopsTheCardOperations)
         EXPECT_EQ(dialogs.changes + dialogs.summaries, 0);
         EXPECT_EQ(base->CardCount(), cards);
         EXPECT_NE(FindWindowOfObject(base->FirstCard()), nullptr);
+        EXPECT_EQ(GetPendingError().message.code, -1) << "a command text stops where the user kept the window";
     }
     ClearError();
     FixedAnswer answers(2);  // close it without saving
