@@ -21,8 +21,10 @@
 // adds them bucket by bucket; the rolled-up arrays are started in the pass that makes the own ones;
 // a shown selection column's cells are its own arrays instead of a copy; only the variables the
 // formulas read are set per row, and the tree functions keep only what they accumulate. See
-// bench/duckdb/README.md for the figures. What is left is the combination inserts, evaluating the
-// formulas row by row, and the per-column passes over the rows.
+// bench/duckdb/README.md for the figures. Then (alternated, load 12-13): 358-469 ms before, 321-399
+// ms after a row whose rolled-up inputs are its own ones bit for bit (a leaf's) takes its own formula
+// results as its rolled-up ones instead of evaluating the formulas again. What is left is the
+// combination inserts and the per-column passes over the rows.
 #include <benchmark/benchmark.h>
 
 #include "analysis/componentfunctions/ComponentFunctionsAnalysis.h"

@@ -3,7 +3,9 @@
 #include "analysis/componentfunctions/ComponentFunctionsComputation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -504,10 +506,12 @@ void ComponentFunctionsComputation::EvaluateRows()
         if (column.queued)
             Variable(column.variable + 1) = rows > 0 ? column.rolledUp[0] : kEmptyColumnValue;
     }
+    bool treeFunctions = false;
     for (int32_t f : formulaOrder) {
         ComponentFunctionFormulaRun& column = formulas[size_t(f)];
         if (column.function == TreeFunction::None)
             continue;
+        treeFunctions = true;
         double start = column.function == TreeFunction::Product ? 1.0
                        : column.function == TreeFunction::Maximum || column.function == TreeFunction::Minimum
                            ? kEmptyColumnValue
@@ -571,19 +575,32 @@ void ComponentFunctionsComputation::EvaluateRows()
         double* rowCells = cells.data() + Cell(row, 0);
         for (size_t k = 0; k < columnCount; ++k)
             rowCells[2 * k] = *shownValues[k];
-        for (const QueuedInputs& input : inputs) {
-            *input.value = input.rolledUp[r];
-            *input.count = input.rolledUpCount[r];
+        // Where the rolled-up inputs are the own ones bit for bit (a leaf's, mostly) and no tree
+        // function takes over, evaluating again would give the own values: they are taken instead.
+        bool sameInputs = levelRow.firstChild < 0 || !treeFunctions;
+        for (size_t i = 0; sameInputs && i < inputs.size(); ++i) {
+            const QueuedInputs& input = inputs[i];
+            sameInputs = std::bit_cast<uint64_t>(input.own[r]) == std::bit_cast<uint64_t>(input.rolledUp[r]) &&
+                         input.ownCount[r] == input.rolledUpCount[r];
         }
-        for (int32_t f : formulaOrder) {
-            ComponentFunctionFormulaRun& column = formulas[size_t(f)];
-            if (column.function != TreeFunction::None && levelRow.firstChild >= 0)
-                Variable(column.variable) = TreeFunctionValue(column, row);
-            else
-                Variable(column.variable) = column.formula->Evaluate();
+        if (sameInputs) {
+            for (size_t k = 0; k < columnCount; ++k)
+                rowCells[2 * k + 1] = rowCells[2 * k];
+        } else {
+            for (const QueuedInputs& input : inputs) {
+                *input.value = input.rolledUp[r];
+                *input.count = input.rolledUpCount[r];
+            }
+            for (int32_t f : formulaOrder) {
+                ComponentFunctionFormulaRun& column = formulas[size_t(f)];
+                if (column.function != TreeFunction::None && levelRow.firstChild >= 0)
+                    Variable(column.variable) = TreeFunctionValue(column, row);
+                else
+                    Variable(column.variable) = column.formula->Evaluate();
+            }
+            for (size_t k = 0; k < columnCount; ++k)
+                rowCells[2 * k + 1] = *shownValues[k];
         }
-        for (size_t k = 0; k < columnCount; ++k)
-            rowCells[2 * k + 1] = *shownValues[k];
         // The row's accumulated tree functions go into its parent's, after the row took its own.
         if (row == 0)
             continue;
