@@ -507,6 +507,11 @@ void ComponentFunctionsComputation::EvaluateRows()
             Variable(column.variable + 1) = rows > 0 ? column.rolledUp[0] : kEmptyColumnValue;
     }
     bool treeFunctions = false;
+    // A formula that draws a random number gives another value each time: it is evaluated for both
+    // kinds of value on every row, as the rows' values must not depend on this shortcut.
+    bool randomFormulas = false;
+    for (int32_t f : formulaOrder)
+        randomFormulas = randomFormulas || formulas[size_t(f)].formula->UsesRandom();
     for (int32_t f : formulaOrder) {
         ComponentFunctionFormulaRun& column = formulas[size_t(f)];
         if (column.function == TreeFunction::None)
@@ -577,7 +582,7 @@ void ComponentFunctionsComputation::EvaluateRows()
             rowCells[2 * k] = *shownValues[k];
         // Where the rolled-up inputs are the own ones bit for bit (a leaf's, mostly) and no tree
         // function takes over, evaluating again would give the own values: they are taken instead.
-        bool sameInputs = levelRow.firstChild < 0 || !treeFunctions;
+        bool sameInputs = !randomFormulas && (levelRow.firstChild < 0 || !treeFunctions);
         for (size_t i = 0; sameInputs && i < inputs.size(); ++i) {
             const QueuedInputs& input = inputs[i];
             sameInputs = std::bit_cast<uint64_t>(input.own[r]) == std::bit_cast<uint64_t>(input.rolledUp[r]) &&

@@ -1,6 +1,7 @@
 // Formula: compiling a text into one block, evaluating the block, and the helpers of formula texts.
 #include "model/expressions/Formula.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -175,6 +176,15 @@ bool Formula::UsesVariable(int32_t index) const
             return true;
     }
     return false;
+}
+
+bool Formula::UsesRandom() const
+{
+    const FormulaBlock* compiled = FormulaBlockOf(block);
+    if (compiled == nullptr)
+        return false;
+    const FormulaCodeWord* code = compiled->Code();
+    return std::find(code, code + compiled->codeCount, kRandom) != code + compiled->codeCount;
 }
 
 void Formula::CollectVariables(std::vector<int32_t>& out) const

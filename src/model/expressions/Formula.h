@@ -70,6 +70,8 @@ public:
     // Appends the number of every variable the code reads, in code order (a variable read twice comes
     // twice); nothing without a block.
     void CollectVariables(std::vector<int32_t>& out) const;
+    // Whether the code draws a random number, so that evaluating it twice gives two values.
+    bool UsesRandom() const;
     // True when there is no block (Evaluate gives NaN).
     bool IsEmpty() const { return block == nullptr; }
 

@@ -255,6 +255,21 @@ TEST_F(ComponentFunctionsComputationTest, EdgeCasesOfTheColumns)
     }
 }
 
+// A formula that draws a random number draws one for each kind of value, also on a row without
+// children, where the other formulas' rolled-up values are their own ones.
+TEST_F(ComponentFunctionsComputationTest, ARandomFormulaIsDrawnForEachKindOfValue)
+{
+    ComponentFunctionsTemplate definition(base);
+    Read(definition, {"VN\tS", "VZ\tV-", "FN\tR", "FF\tran+S*0"});
+    ComponentFunctionsAnalysis analysis(definition);
+    RecordingHost host;
+    analysis.Compute(host);
+    const ComponentFunctionsComputation& engine = analysis.Engine();
+    ASSERT_EQ(engine.RowCount(), 3);
+    for (int32_t row = 1; row < 3; ++row)
+        EXPECT_NE(engine.OwnValue(row, 0), engine.RolledUpValue(row, 0)) << "row " << row;
+}
+
 // A formula that names itself is refused with 5304.
 TEST_F(ComponentFunctionsComputationTest, AFormulaThatNamesItselfIsRefused)
 {
