@@ -108,7 +108,6 @@ void CardsAnalysisWindow::BuildColumns()
         delete FirstColumn();
     columnKinds.clear();
     columnOfKind.assign(size_t(cards_column::kCount), nullptr);
-    Base& base = shownTemplate->GetBase();
     const CardsSettings& settings = analysis.Engine().Settings();
     for (int32_t kind = 0; kind < cards_column::kCount; ++kind) {
         if (!analysis.Engine().IsColumnShown(kind))
@@ -117,15 +116,39 @@ void CardsAnalysisWindow::BuildColumns()
         if (width <= kUnsetColumnWidth)
             width = DefaultCardsColumnWidth(kind);
         auto* column = new ColumnHeader(*this, 0, width);
-        String caption;
-        base.GetFieldCaption(CardsColumnCaptionCode(kind), caption);
-        column->SetTitle(std::string(caption.View()));
+        TitleColumn(*column, kind);
         if (ValueFieldOfCardsColumn(kind) >= 0)
             column->alignment = ColumnAlignment::Right;
         columnKinds.push_back(kind);
         columnOfKind[size_t(kind)] = column;
     }
     ShowSortMarks();
+}
+
+void CardsAnalysisWindow::TitleColumn(ColumnHeader& column, int32_t kind)
+{
+    String caption;
+    shownTemplate->GetBase().GetFieldCaption(CardsColumnCaptionCode(kind), caption);
+    column.SetTitle(std::string(caption.View()));
+}
+
+void CardsAnalysisWindow::RelayoutColumn(int32_t kind)
+{
+    ColumnHeader* column = columnOfKind[size_t(kind)];
+    if (column == nullptr)
+        return;
+    TitleColumn(*column, kind);
+    InvalidateColumnRange(column->Index(), column->Index());
+}
+
+void CardsAnalysisWindow::ReshowPanelPage()
+{
+    const int32_t page = panelPage;
+    // Forgotten, so that the outline's reselection lays the page out again rather than finding it shown.
+    panelPage = -1;
+    ReselectOutlineNode();
+    if (panelPage < 0)
+        ShowPanelPage(page);
 }
 
 const std::string& CardsAnalysisWindow::CellOfKind(int32_t kind) const
@@ -320,12 +343,21 @@ CommandTarget* CardsAnalysisWindow::Query(void* request)
             break;
         case kChangeComponents:
         case kChangeComponentDisplay:
+            // Only that dimension's columns: rebuilding them all would lose the widths the user
+            // gave the others on screen. The rows stay.
+            for (int32_t kind = 0; kind < cards_column::kCount; ++kind) {
+                if (DimensionOfCardsColumn(kind) == notification->record.dimension)
+                    RelayoutColumn(kind);
+            }
+            break;
         case kChangeCardNumberDigits:
-            // A dimension's display settings or the card numbers' digits: the columns are laid
-            // out again, the rows stay.
-            BuildColumns();
-            UpdateGrid(true);
-            InvalidateGrid();
+            RelayoutColumn(cards_column::kCardId);
+            break;
+        case kChangeDimensionCaptionWidth:
+        case kChangeFieldCaptionWidth:
+            // The selection page's captions take these widths.
+            if (panelPage == kSelectionPage)
+                ReshowPanelPage();
             break;
         case kChangeDimensionHasComponents:
         case kChangeDimensionsInUse:

@@ -260,6 +260,12 @@ private:
     struct HtmlRun;
 
     void BuildColumns();
+    // The column's title: the base's caption of what it shows.
+    void TitleColumn(ColumnHeader& column, int32_t kind);
+    // A shown column of the kind takes its title anew and is drawn again; its width stays.
+    void RelayoutColumn(int32_t kind);
+    // The page shown is laid out again, as the outline's reselection of its node does.
+    void ReshowPanelPage();
     void WriteHtmlRow(HtmlRun& run, int32_t row);
     void WriteHtmlCardTitle(HtmlRun& run);
     void WriteHtmlLine(HtmlRun& run);

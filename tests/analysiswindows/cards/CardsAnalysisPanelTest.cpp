@@ -490,6 +490,56 @@ TEST_F(CardsAnalysisPanelTest, TheColumnListFollowsTheDimensionsInUse)
     EXPECT_EQ(window.Panel().columnList->RowCountValue(), int32_t(window.ListedColumns().size()));
 }
 
+// A change of one dimension's components or display lays out that dimension's columns only, and the
+// card numbers' digits the card-id column only: the other columns keep the widths the user gave them.
+// The caption widths lay the selection page out again while it is shown, and leave other pages be.
+TEST_F(CardsAnalysisPanelTest, ChangeNoticesLayOutOnlyWhatTheyConcern)
+{
+    CardsAnalysisWindow& window = Open();
+    struct ColumnCase {
+        int32_t code;
+        int32_t dimension;
+        int32_t keptKind;
+    };
+    const ColumnCase columnCases[] = {{kChangeComponents, 0, cards_column::kDate},
+                                      {kChangeComponentDisplay, 1, cards_column::kDimension1},
+                                      {kChangeCardNumberDigits, 0, cards_column::kDate}};
+    for (const ColumnCase& c : columnCases) {
+        SCOPED_TRACE(c.code);
+        ColumnHeader& kept = ColumnOf(window, c.keptKind);
+        window.SetColumnWidth(kept, kept.Width() + 37);
+        const int32_t width = kept.Width();
+        const int32_t columns = window.ColumnCount();
+        ChangeRecord record(c.code, base);
+        record.dimension = c.dimension;
+        base->HandleChange(record);
+        EXPECT_EQ(window.ColumnCount(), columns);
+        EXPECT_EQ(&ColumnOf(window, c.keptKind), &kept);
+        EXPECT_EQ(kept.Width(), width);
+        EXPECT_FALSE(window.IsOutOfDate());
+    }
+
+    // A control left showing on a page it does not belong to shows the page was laid out again.
+    const auto& controls = window.Panel();
+    struct PageCase {
+        int32_t page;
+        int32_t code;
+        bool strayShown;
+    };
+    const PageCase pageCases[] = {{CardsAnalysisWindow::kSelectionPage, kChangeDimensionCaptionWidth, false},
+                                  {CardsAnalysisWindow::kSelectionPage, kChangeFieldCaptionWidth, false},
+                                  {CardsAnalysisWindow::kOptionsPage, kChangeDimensionCaptionWidth, true}};
+    for (const PageCase& c : pageCases) {
+        SCOPED_TRACE(testing::Message() << c.page << " " << c.code);
+        window.SelectOutlineNodeById(c.page);
+        controls.columnList->SetVisible(true);
+        base->HandleChange(ChangeRecord(c.code, base, DifferencePayload{10}));
+        EXPECT_EQ(window.PanelPage(), c.page);
+        EXPECT_EQ(window.Outline()->SelectedNode()->id, c.page);
+        EXPECT_EQ(controls.columnList->IsVisible(), c.strayShown);
+        controls.columnList->SetVisible(false);
+    }
+}
 
 // The options page's buttons add a key on the next sortable column that is no key yet and remove the
 // selected key (or the last one), never the only one; a key dragged in the sort list goes where it is
