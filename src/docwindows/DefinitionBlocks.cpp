@@ -5,6 +5,11 @@
 #include "foundation/numbers/PackedTimestamp.h"
 #include "foundation/services/Clipboard.h"
 #include "foundation/streams/TextWriter.h"
+#include "gui/Application.h"
+#include "gui/CommandTarget.h"
+#include "gui/MenuItem.h"
+#include "gui/MenuRefresh.h"
+#include "gui/MenuRequest.h"
 #include "model/selections/SubsetList.h"
 
 namespace vek {
@@ -99,6 +104,50 @@ bool ListContainsKind(int32_t kind, const int16_t* acceptedKinds)
             return true;
     }
     return false;
+}
+
+namespace {
+
+// The edit menu lists the clipboard commands in the order of their texts.
+static_assert(kCommandSelectAll - kCommandCut == kClipboardSelectAll - kClipboardCut);
+
+// The menu item a clipboard command of a context menu stands for; null when the menus have none.
+MenuItem* ClipboardMenuItem(int32_t command)
+{
+    if (command >= kClipboardCut && command <= kClipboardSelectAll)
+        return FindMenuItemByCommand(kCommandCut + (command - kClipboardCut));
+    if (command == kClipboardNewObject)
+        return FindMenuItemByText(kClipboardNewObject);
+    return nullptr;
+}
+
+}  // namespace
+
+void AddPasteMenuCommands(MenuRequest& record, const int16_t* acceptedKinds, CommandTarget& target)
+{
+    target.UpdateMenus();
+    bool first = true;
+    for (int32_t command = kClipboardCut; command <= kClipboardSelectAll; ++command) {
+        const MenuItem* item = ClipboardMenuItem(command);
+        if (item == nullptr || !item->IsEnabled())
+            continue;
+        if (command == kClipboardPaste && !ListContainsKind(GetClipboardSectionKind(), acceptedKinds))
+            continue;
+        AddMenuCommand(record, command, first);
+        first = false;
+    }
+}
+
+bool DoClipboardCommand(int32_t command, CommandTarget& target)
+{
+    MenuItem* item = ClipboardMenuItem(command);
+    if (item == nullptr)
+        return false;
+    // What the menu offered may have changed since: the item is asked again, as the menu bar would.
+    target.UpdateMenus();
+    if (!item->IsEnabled())
+        return false;
+    return target.DoCommand(*item) != 0;
 }
 
 void CleanPastedText(std::string& text)

@@ -9,7 +9,9 @@
 
 namespace vek {
 
+class CommandTarget;
 class SubsetList;
+struct MenuRequest;
 class TextWriter;
 struct StampedText;
 
@@ -36,6 +38,26 @@ int32_t GetClipboardSectionKind();
 
 // True when the kind is not 0 and is in the zero-terminated list (null: no list).
 bool ListContainsKind(int32_t kind, const int16_t* acceptedKinds);
+
+// The clipboard commands of context menus, by the texts of their edit-menu items: Cut, Copy, Paste,
+// Clear, Duplicate and Select All; and the New item.
+constexpr int32_t kClipboardCut = 214;
+constexpr int32_t kClipboardCopy = 215;
+constexpr int32_t kClipboardPaste = 216;
+constexpr int32_t kClipboardClear = 217;
+constexpr int32_t kClipboardDuplicate = 218;
+constexpr int32_t kClipboardSelectAll = 219;
+constexpr int32_t kClipboardNewObject = 2520;
+
+// The clipboard commands that apply for the target, appended to a context menu's list: the target's
+// menus are brought up to date first, then each of 214-219 whose edit-menu item exists and is enabled is
+// appended (one separator before the first); paste only when the clipboard holds a definition of a
+// kind in the accepted list (null: none). Nothing without a menu bar.
+void AddPasteMenuCommands(MenuRequest& record, const int16_t* acceptedKinds, CommandTarget& target);
+// A clipboard command of a context menu (214-219, 2520) run as its menu item on the target (the
+// target's DoCommand with the item). False for other commands, and when the item does not exist or is
+// disabled (the menus are brought up to date first).
+bool DoClipboardCommand(int32_t command, CommandTarget& target);
 
 // Cleans a pasted text in place: tabs become blanks; other control characters except CR are dropped;
 // blanks before a CR are removed, and the blanks at the end (after the last CR).

@@ -61,6 +61,8 @@ constexpr int32_t kCommandCountersignCards = 2532;
 constexpr int32_t kCommandSaveTemplate = 2552;
 constexpr int32_t kCommandTemplateProperties = 2553;
 constexpr int32_t kCommandDeleteTemplate = 2554;
+// The control id of the calculate button (text 3119), unless a window gives it another.
+constexpr int32_t kCalculateButtonId = 3119;
 // The result view's commands that open a new analysis of kind 1-5 over the window's data.
 constexpr int32_t kCommandNewCardsFromWindow = 3141;
 constexpr int32_t kCommandNewComponentFunctionsFromWindow = 3145;
@@ -139,8 +141,12 @@ public:
     IconButtonStrip* CreateSecondToolStrip(std::span<const int32_t> icons, int32_t selected);
     // Selects the tool strip's button and tells SetTool.
     void SelectTool(int32_t tool);
-    // The default button "Calculate" (text 3119) at 33, 5, 70 × 20 in the header bar; null without one.
-    PushButton* CreateCalculateButton();
+    // The default button "Calculate" (text 3119) at 33, 5, 70 × 20 in the header bar, with the control
+    // id (kCalculateButtonId unless the window numbers its controls otherwise); null without a header
+    // bar. Pressing it recalculates (RecalculateIfNeeded(1)), whatever its id.
+    PushButton* CreateCalculateButton(int32_t controlId = kCalculateButtonId);
+    // The calculate button; null until made.
+    PushButton* CalculateButton() const { return calculateButton; }
     // Stores a value in the content view, which redraws when it changed.
     void SetContentItem(int32_t value);
     // Outline operations; all do nothing (or answer null) without an outline view.
@@ -279,11 +285,14 @@ public:
     static DocumentWindow* First();
     static int32_t OpenCount();
 
+protected:
+    // The template commands 2552-2554 and the commands 3141-3145 that open a new analysis over the
+    // window's data (menus and context menus); false for a command the window does not take.
+    bool DoTemplateCommand(int32_t command);
+
 private:
     void Log(int32_t verbCode);
     void RebuildPlatformTitle();
-    // The template commands 2552-2554; false for a command the window does not take.
-    bool DoTemplateCommand(int32_t command);
     // The question 4409, then (answer 0) the window's template leaves the tree at the next idle pass,
     // and the window closes with it; false when nothing is deleted.
     bool DeleteWindowTemplate();
@@ -307,6 +316,7 @@ private:
     // Children, owned by the window as every pane; null until made.
     HeaderBar* headerBar = nullptr;
     IconButtonStrip* toolStrip = nullptr;
+    PushButton* calculateButton = nullptr;
     std::vector<int32_t> toolIcons;  // the tool strip's, for selecting
     OutlineView* outlineView = nullptr;
     DocumentContentView* contentView = nullptr;

@@ -27,7 +27,6 @@ constexpr int32_t kDividerFrom = 2;
 constexpr int32_t kDividerTo = 7;
 constexpr int32_t kResizeCursor = 60;
 constexpr int32_t kCalculateText = text::kCalculate;
-constexpr int32_t kCalculateCommand = 3119;
 constexpr int32_t kSecondToolStripLeft = 171;
 
 OriginSize PartFrame(int32_t top, int32_t left, int32_t height, int32_t width)
@@ -136,14 +135,16 @@ void DocumentWindow::SelectTool(int32_t tool)
     SetTool(tool);
 }
 
-PushButton* DocumentWindow::CreateCalculateButton()
+PushButton* DocumentWindow::CreateCalculateButton(int32_t controlId)
 {
     if (!headerBar)
         return nullptr;
-    auto* button = new PushButton(*headerBar, PartFrame(5, 33, 20, 70), kCalculateCommand);
-    button->SetLabel(kCalculateText);
-    button->SetDefault(true);
-    return button;
+    if (calculateButton)
+        return calculateButton;
+    calculateButton = new PushButton(*headerBar, PartFrame(5, 33, 20, 70), controlId);
+    calculateButton->SetLabel(kCalculateText);
+    calculateButton->SetDefault(true);
+    return calculateButton;
 }
 
 void DocumentWindow::SetContentItem(int32_t value)
@@ -189,7 +190,7 @@ void DocumentWindow::SelectOutlineNodeById(int32_t id)
 
 CommandTarget* DocumentWindow::ControlCommand(Control& control)
 {
-    if (control.ControlId() == kCalculateCommand) {
+    if (&control == calculateButton || control.ControlId() == kCalculateButtonId) {
         (void)RecalculateIfNeeded(1);
         return this;
     }

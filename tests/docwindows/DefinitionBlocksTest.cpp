@@ -4,9 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "foundation/numbers/PackedTimestamp.h"
 #include "foundation/services/Clipboard.h"
 #include "foundation/streams/TextWriter.h"
+#include "gui/Application.h"
+#include "gui/CommandTarget.h"
+#include "gui/MenuItem.h"
+#include "gui/MenuRefresh.h"
+#include "gui/MenuRequest.h"
 #include "model/base/Base.h"
 #include "model/selections/SubsetList.h"
 #include "platform/FilePath.h"
@@ -108,6 +116,99 @@ TEST(DefinitionBlocks, SubsetsTravelThroughTheClipboard)
     EXPECT_EQ(into.Subsets().GetAt(0)->OperandName(), "G1");
     EXPECT_EQ(into.Subsets().GetAt(1)->OperandName(), "Large");
     Service<ClipboardService>::Get().PutText("");
+}
+
+// A command of a context menu that is not a clipboard command.
+constexpr int32_t kOtherMenuCommand = 3141;
+
+// A target that enables the edit commands it is given, as a window's UpdateMenus does, and records
+// the commands it is asked to do.
+class ClipboardTarget final : public CommandTarget {
+public:
+    explicit ClipboardTarget(std::vector<int32_t> enabled) : CommandTarget(0), enabled(std::move(enabled))
+    {
+        FinishConstruction();
+    }
+    ~ClipboardTarget() override { PrepareDestruction(); }
+    void UpdateMenus() override
+    {
+        Application::Get()->UpdateMenus();
+        for (int32_t command : enabled)
+            EnableMenuItem(FindMenuItemByCommand(command));
+    }
+    int32_t DoCommand(MenuItem& item) override
+    {
+        done.push_back(item.Command());
+        return 1;
+    }
+
+    std::vector<int32_t> enabled;
+    std::vector<int32_t> done;
+};
+
+std::vector<uint16_t> ListedCommands(const MenuRequest& request)
+{
+    std::vector<uint16_t> commands;
+    for (const uint16_t* code = request.commands; *code != 0; ++code)
+        commands.push_back(*code);
+    return commands;
+}
+
+// A context menu lists the clipboard commands the target enables, paste only for a definition the
+// target accepts, one separator before them.
+TEST(DefinitionBlocks, ContextMenusListTheEnabledClipboardCommands)
+{
+    Application application(true);
+    const int16_t selections[] = {kPasteSelection, kPasteSelections, 0};
+    struct Case {
+        const char* what;
+        std::vector<int32_t> enabled;
+        const char* clipboard;
+        const int16_t* accepted;
+        bool commandBefore;
+        std::vector<uint16_t> commands;
+    };
+    const Case cases[] = {
+        {"copy and an accepted selection", {kCommandCopy, kCommandPaste}, "## Selection\tA\r", selections, false,
+         {kClipboardCopy, kClipboardPaste}},
+        {"plain text is no definition", {kCommandCopy, kCommandPaste}, "plain", selections, false, {kClipboardCopy}},
+        {"a subset the target does not take", {kCommandCopy, kCommandPaste}, "## Subset\tG\r", selections, false,
+         {kClipboardCopy}},
+        {"no accepted kinds", {kCommandCopy, kCommandPaste}, "## Selection\tA\r", nullptr, false, {kClipboardCopy}},
+        {"in the edit menu's order",
+         {kCommandSelectAll, kCommandDuplicate, kCommandClear, kCommandCopy, kCommandCut},
+         "",
+         nullptr,
+         false,
+         {kClipboardCut, kClipboardCopy, kClipboardClear, kClipboardDuplicate, kClipboardSelectAll}},
+        {"after the menu's other commands", {kCommandCopy}, "", nullptr, true,
+         {uint16_t(kOtherMenuCommand), kMenuSeparator, kClipboardCopy}},
+        {"nothing enabled", {}, "## Selection\tA\r", selections, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Service<ClipboardService>::Get().PutText(c.clipboard);
+        ClipboardTarget target(c.enabled);
+        MenuRequest request;
+        if (c.commandBefore)
+            AddMenuCommand(request, kOtherMenuCommand, false);
+        AddPasteMenuCommands(request, c.accepted, target);
+        EXPECT_EQ(ListedCommands(request), c.commands);
+    }
+    Service<ClipboardService>::Get().PutText("");
+}
+
+// A chosen clipboard command runs as its menu item, only while the target enables it.
+TEST(DefinitionBlocks, ClipboardCommandsRunAsTheirMenuItems)
+{
+    Application application(true);
+    ClipboardTarget target({kCommandCopy, kCommandSelectAll});
+    EXPECT_TRUE(DoClipboardCommand(kClipboardCopy, target));
+    EXPECT_TRUE(DoClipboardCommand(kClipboardSelectAll, target));
+    EXPECT_FALSE(DoClipboardCommand(kClipboardPaste, target)) << "disabled";
+    EXPECT_FALSE(DoClipboardCommand(kClipboardCut - 1, target)) << "no clipboard command";
+    EXPECT_FALSE(DoClipboardCommand(kClipboardSelectAll + 1, target));
+    EXPECT_EQ(target.done, (std::vector<int32_t>{kCommandCopy, kCommandSelectAll}));
 }
 
 }  // namespace

@@ -60,6 +60,19 @@ void CardsAnalysisWindow::HandleMessage(MenuRequest& record)
     }
 }
 
+void CardsAnalysisWindow::AddContextCommands(MenuRequest& record, GridCell)
+{
+    for (int32_t command = kCommandNewCardsFromWindow; command <= kCommandNewComponentFunctionsFromWindow; ++command)
+        AddMenuCommand(record, command, command == kCommandNewCardsFromWindow);
+}
+
+bool CardsAnalysisWindow::ContextCommand(int32_t command, GridCell at)
+{
+    if (command >= kCommandNewCardsFromWindow && command <= kCommandNewComponentFunctionsFromWindow)
+        return DoTemplateCommand(command);
+    return TableWindow::ContextCommand(command, at);
+}
+
 void CardsAnalysisWindow::CollectColumnCommands(MenuRequest& record, int32_t kind) const
 {
     AddMenuCommand(record, text::kHideColumn, false);

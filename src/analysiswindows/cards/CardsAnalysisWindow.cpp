@@ -90,6 +90,8 @@ CardsAnalysisWindow::CardsAnalysisWindow(CardsTemplate& shown, int32_t flags)
     BuildColumns();
     CreateGridViews(kCardsPanelHeight, kCardsHeaderHeight, 0);
     BuildPanel();
+    // In the header bar, where the window has one; enabled while the result is out of date.
+    (void)CreateCalculateButton();
     MarkOutOfDate();
     FinishConstruction();
 }

@@ -91,6 +91,8 @@ public:
     // on card rows, dimension 1 on group rows, the notes and signatures on their rows, every other
     // column on line rows.
     bool IsCellSelectable(int32_t row, int32_t column) override;
+    // Card rows (row kind 0) only.
+    bool IsCardRow(int32_t row) override { return row >= 0 && row < RowCount() && RowKind(row) == CardsRowKind::Card; }
     // Printed pages, as web pages, end before card rows only.
     bool IsPageBreakRow(int32_t row) override { return IsHtmlPageBreakRow(row); }
     // The row kind whose cells a column kind shows.
@@ -189,6 +191,10 @@ public:
     // columns page.
     int32_t AddContextCommands(InputEvent& event, ColumnHeader& column) override;
     void HandleMessage(MenuRequest& record) override;
+    // The grid's menu, after the clipboard commands: 3141-3145, each opening a new analysis of its kind
+    // over the window's selection.
+    void AddContextCommands(MenuRequest& record, GridCell at) override;
+    bool ContextCommand(int32_t command, GridCell at) override;
     // The context menu's commands for the column kind.
     void CollectColumnCommands(MenuRequest& record, int32_t kind) const;
     // The command of the context menu on the column kind; false for a command that is not one.

@@ -83,7 +83,11 @@ void GridBodyView::MoveFocus(int32_t direction)
         Control::MoveFocus(direction);
 }
 
-void GridBodyView::Draw() { table.DrawGrid(bounds); }
+void GridBodyView::Draw()
+{
+    table.DrawGrid(bounds);
+    table.DrawGridOverlay(bounds);
+}
 
 void GridBodyView::DrawFrame() {}
 

@@ -329,16 +329,6 @@ void TableWindow::SetHorizontalScroll(int32_t pixels)
 
 // --- recalculation and notices ------------------------------------------------------------------------
 
-bool TableWindow::RecalculateIfNeeded(bool force)
-{
-    if (!outOfDate && !force)
-        return false;
-    outOfDate = false;
-    subsetsChanged = false;
-    Compute();
-    return true;
-}
-
 void TableWindow::Compute() {}
 
 CommandTarget* TableWindow::Notify(int32_t code)
@@ -362,6 +352,9 @@ void TableWindow::UpdateMenus()
     // Rows mode leaves Copy to its edit field; otherwise Copy takes the selected cells or the table.
     if (keyMode != GridKeyMode::Rows && columnCount > 0)
         EnableMenuItem(FindMenuItemByCommand(kCommandCopy));
+    // Select All takes every cell in cell navigation.
+    if (keyMode == GridKeyMode::Cells && columnCount > 0 && rowCount > 0)
+        EnableMenuItem(FindMenuItemByCommand(kCommandSelectAll));
     UpdateWindowSubsetMenus();
 }
 
@@ -374,6 +367,8 @@ int32_t TableWindow::DoCommand(MenuItem& item)
             return CopySelectedCells() ? 1 : 0;
         return CopyTable() ? 1 : 0;
     }
+    if (item.Command() == kCommandSelectAll && keyMode == GridKeyMode::Cells && editField == nullptr)
+        return SelectAllCells() ? 1 : 0;
     return DocumentWindow::DoCommand(item);
 }
 
@@ -382,6 +377,8 @@ int32_t TableWindow::DoCommand(MenuItem& item)
 void TableWindow::GetRowTreeInfo(RowTreeInfo& out, int32_t) { out = RowTreeInfo{}; }
 
 int32_t TableWindow::GetRowHeight(int32_t) { return fontLineHeight > 0 ? fontLineHeight : kPlainRowHeight; }
+
+bool TableWindow::IsCardRow(int32_t) { return true; }
 
 int32_t TableWindow::GetPanelHeight() { return 0; }
 

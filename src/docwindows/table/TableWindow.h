@@ -225,12 +225,21 @@ public:
     // The borders and the panel buttons take their clicks before the views under them.
     int32_t FirstClick(InputEvent& event, Pane* pane) override;
 
-    // --- recalculation --------------------------------------------------------------------------------
-    // The result no longer matches the base.
-    void MarkOutOfDate() { outOfDate = true; }
+    // --- recalculation (TableWindowCalculate.cpp) -------------------------------------------------------
+    // The result no longer matches the base: the next RecalculateIfNeeded computes, and the calculate
+    // button is enabled.
+    void MarkOutOfDate();
     bool IsOutOfDate() const { return outOfDate; }
-    // Computes when out of date, or when forced; answers whether it computed.
+    // Enables the calculate button (DocumentWindow::CreateCalculateButton; nothing without one): the
+    // user may want a change computed that does not make the result out of date by itself.
+    void EnableCalculateButton();
+    // Computes when out of date, or when forced; answers whether it computed. The calculate button is
+    // disabled for the computation, so that only a run that ends out of date (failed or cancelled)
+    // leaves it enabled.
     bool RecalculateIfNeeded(bool force);
+    // The same for the document window's callers (the calculate button, the card commands): 1 when
+    // it computed.
+    int32_t RecalculateIfNeeded(int32_t force) override { return RecalculateIfNeeded(force != 0) ? 1 : 0; }
 
     // --- columns ------------------------------------------------------------------------------------
     ColumnHeader* FirstColumn() const { return firstColumn; }
@@ -316,11 +325,18 @@ public:
     virtual void GetRowTreeInfo(RowTreeInfo& out, int32_t row);
     virtual void Compute();
     virtual int32_t GetRowHeight(int32_t row);
+    // Whether the row begins a record of the window's own (a card with its groups and lines below
+    // it); every row does by default.
+    virtual bool IsCardRow(int32_t row);
     virtual int32_t GetPanelHeight();
     // The narrowest the window is with its panel open (0: any width); opening the panel widens a
     // narrower window to it, so the panel's controls are not cut off.
     virtual int32_t GetMinimumWidth() { return 0; }
     virtual void DrawGrid(const Rect& area);
+    // The second drawing pass over the body view, after DrawGrid, so that no cell covers what it
+    // draws: in view modes 0, 3 and 4 the frame of the selection of an inactive window and the drop
+    // target's frame; nothing in other view modes.
+    virtual void DrawGridOverlay(const Rect& area);
     virtual void ColumnResized(ColumnHeader& column, int32_t width);
     virtual void ViewModeChanged(int32_t oldMode);
     // The tool a click uses: kSelectCellsTool in key mode 2, else 0.
@@ -352,6 +368,36 @@ public:
     virtual int32_t GridFirstClick(InputEvent& event);
     virtual int32_t GetPageRowCount() { return rowCount; }
     virtual int32_t GetPageRow(int32_t index) { return index; }
+
+    // --- the grid's context menu (TableWindowContextMenu.cpp) -------------------------------------------
+    // A context click (the secondary button or the control key) in the body view: the menu of the place
+    // (the cell; {-1, -1} outside the cells), with the window's clipboard commands that apply there and
+    // the window's own (AddContextCommands); the chosen one goes to ContextCommand. Answers whether a
+    // menu was shown: a place without commands shows none.
+    bool OpenGridContextMenu(InputEvent& event, GridCell at);
+    // The cell of the grid's menu while it is shown, or being collected ({-1, -1} otherwise).
+    GridCell ContextCell() const { return contextCell; }
+    // The grid's menu: phase 0 collects its commands (CollectGridContextCommands), phase 3 performs the
+    // chosen one (ContextCommand); every other menu goes on as in every document window.
+    void HandleMessage(MenuRequest& record) override;
+    // The grid menu's commands at the cell: the window's clipboard commands (those the edit menu has
+    // enabled for the window, AddPasteMenuCommands), then the window's own.
+    void CollectGridContextCommands(MenuRequest& record, GridCell at);
+    // The window's own commands of the grid's menu at the cell, after the clipboard commands; none by
+    // default.
+    virtual void AddContextCommands(MenuRequest& record, GridCell at);
+    // A command chosen in the grid's menu at the cell: the clipboard commands go to
+    // HandleListContextCommand; a window takes its own first and passes the rest on. True when taken.
+    virtual bool ContextCommand(int32_t command, GridCell at);
+    // The clipboard commands of a context menu (214-219) run as the edit menu's items on the window
+    // (DoClipboardCommand): copy the selected cells or the table, select every cell. False for other
+    // commands and for an item the window has not enabled.
+    bool HandleListContextCommand(int32_t command);
+    // Every cell selected (key mode 2): from the first selectable cell of the first row to the last
+    // selectable cell of the last row; false when there is none.
+    bool SelectAllCells();
+    // The message kind of the grid's menu.
+    static constexpr int32_t kGridMenuKind = 13;
 
     // --- export -------------------------------------------------------------------------------------
     ExportOptions& GetExportOptions() { return exportOptions; }
@@ -682,6 +728,7 @@ private:
     PrintOptions printOptions;
     std::unique_ptr<TablePrintLayout> printLayout;
     GridCell dropTargetCell;
+    GridCell contextCell;
 };
 
 }  // namespace vek

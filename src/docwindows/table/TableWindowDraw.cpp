@@ -54,13 +54,10 @@ void TableWindow::DrawGrid(const Rect& area)
     const int32_t scroll = GetHorizontalScroll();
     const int32_t rightEnd = std::min(ContentWidth() - scroll + 1, int32_t(area.right));
     const bool active = IsActive();
+    // An inactive window's selection is only framed, by the second pass (DrawGridOverlay).
     const Rect selection = SelectionBounds(anchor, cursor);
-    if (!selection.IsEmpty()) {
-        if (active)
-            FillRectColor(selection, kSelectionColour);
-        else
-            FrameRectWidth(selection, 1);
-    }
+    if (!selection.IsEmpty() && active)
+        FillRectColor(selection, kSelectionColour);
     const int32_t back = bodyView->BackColour();
     const LinkRegistry* registry = GetLinkRegistry();
     int32_t top = 0;
@@ -129,7 +126,18 @@ void TableWindow::DrawGrid(const Rect& area)
         firstDrawn = false;
         top = bottom;
     }
-    // Last, so that no cell covers it.
+}
+
+void TableWindow::DrawGridOverlay(const Rect&)
+{
+    if (bodyView == nullptr || (viewMode != 0 && viewMode != 3 && viewMode != 4))
+        return;
+    UseColourIndices(10, bodyView->BackColour());
+    if (!IsActive()) {
+        const Rect selection = SelectionBounds(anchor, cursor);
+        if (!selection.IsEmpty())
+            FrameRectWidth(selection, 1);
+    }
     if (dropTargetCell.row >= 0) {
         const Rect target = GetCellRect(dropTargetCell.row, dropTargetCell.column);
         if (!target.IsEmpty())

@@ -301,20 +301,28 @@ int32_t TableWindow::GridClick(InputEvent& event)
             BeginCellEdit(row, column);
         return 1;
     }
+    // Outside the cells the grid's menu offers what applies to the whole table.
     if (row < 0 || column < 0) {
         if (keyMode == GridKeyMode::Cells && !event.shift)
             ClearCellSelection();
+        if (IsContextClick(event))
+            (void)OpenGridContextMenu(event, GridCell{});
         return 1;
     }
     if (ClickCellLink(event, row, column))
         return 1;
     // A context click (Ctrl, the secondary button or the control key) acts on the selection it lands
-    // in; outside it, it first makes the clicked cell the selection.
+    // in; outside it, it first makes the clicked cell the selection. The secondary button and the
+    // control key then open the grid's menu.
     if (keyMode == GridKeyMode::Cells && (event.command || IsContextClick(event)) && !event.shift) {
         if (!IsInSelectionRange(row, column))
             SelectCell(row, column, SelectionExtend::No);
+        if (IsContextClick(event))
+            (void)OpenGridContextMenu(event, GridCell{row, column});
         return 1;
     }
+    if (IsContextClick(event) && OpenGridContextMenu(event, GridCell{row, column}))
+        return 1;
     ClickCell(event, row, column, GetClickTool(event));
     return 1;
 }

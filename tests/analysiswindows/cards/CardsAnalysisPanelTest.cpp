@@ -18,6 +18,8 @@
 #include "docwindows/DocumentWindow.h"
 #include "docwindows/table/GridHeaderView.h"
 #include "docwindows/table/TableWindow.h"
+#include "docwindows/DefinitionBlocks.h"
+#include "drawing/ClipboardText.h"
 #include "files/BaseFileTestSupport.h"
 #include "files/basefiles/BaseFiles.h"
 #include "foundation/messages/PendingError.h"
@@ -793,6 +795,54 @@ TEST_F(CardsAnalysisPanelTest, AMovedReferenceDateLeavesAPeriodStatedFromItOutOf
         base->SetReferenceDate(moved);
         EXPECT_EQ(window.IsOutOfDate(), c.stale) << c.from << " .. " << c.to;
     }
+}
+
+// The grid's menu: the table's copy, then the commands that open a new analysis over the window's
+// selection, each as the menu command does it (a kind without a window opens nothing).
+TEST_F(CardsAnalysisPanelTest, TheGridsMenuCopiesAndOpensAnalysesOverTheSelection)
+{
+    CardsAnalysisWindow& window = Open();
+    ASSERT_GT(window.RowCount(), 0);
+    MenuRequest request;
+    request.messageKind = TableWindow::kGridMenuKind;
+    window.CollectGridContextCommands(request, GridCell{0, 0});
+    std::vector<uint16_t> commands;
+    for (const uint16_t* code = request.commands; *code != 0; ++code)
+        commands.push_back(*code);
+    const std::vector<uint16_t> expected{kClipboardCopy, kMenuSeparator, 3141, 3142, 3143, 3144, 3145};
+    EXPECT_EQ(commands, expected);
+
+    struct Case {
+        int32_t command;
+        bool taken;
+        int32_t opened;
+    };
+    const Case cases[] = {{kCommandNewCardsFromWindow, true, 1}, {kCommandNewCardsFromWindow + 1, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const int32_t before = DocumentWindow::OpenCount();
+        EXPECT_EQ(window.ContextCommand(c.command, GridCell{0, 0}), c.taken);
+        EXPECT_EQ(DocumentWindow::OpenCount(), before + c.opened);
+    }
+    PutClipboardText("before");
+    EXPECT_TRUE(window.ContextCommand(kClipboardCopy, GridCell{0, 0}));
+    EXPECT_NE(GetClipboardText().value_or("").find("240106-001"), std::string::npos) << "the table's rows";
+}
+
+// Every card begins at a card row, and only there.
+TEST_F(CardsAnalysisPanelTest, CardRowsAreTheRowsOfTheCards)
+{
+    CardsAnalysisWindow& window = Open();
+    int32_t cardRows = 0;
+    for (int32_t row = 0; row < window.RowCount(); ++row) {
+        if (window.IsCardRow(row)) {
+            ++cardRows;
+            EXPECT_EQ(window.CardFirstRow(row), row);
+        }
+    }
+    EXPECT_EQ(cardRows, 2) << "240105-001 and 240106-001";
+    EXPECT_FALSE(window.IsCardRow(window.RowCount()));
+    EXPECT_FALSE(window.IsCardRow(-1));
 }
 
 }  // namespace

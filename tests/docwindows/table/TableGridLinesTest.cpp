@@ -1,6 +1,7 @@
 // TableGridLinesTest: the grid settings as the grid draws them: a line along the bottom of each row the
 // row-lines setting names, and a line at the right edge of each cell of the data rows with the column
-// lines on. Read from the pixels of the drawn window (rows without text, so no font is involved).
+// lines on; and the frame of an inactive window's selection, drawn over the rows. Read from the pixels of
+// the drawn window (rows without text, so no font is involved).
 #include "docwindows/table/TablePanelControls.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,9 @@ public:
     }
     ~LinesTableWindow() override { PrepareDestruction(); }
     int32_t GetRowHeight(int32_t) override { return kLinesRowHeight; }
-    void FormatRow(int32_t, RowRecord&) override {}
+    void FormatRow(int32_t, RowRecord& record) override { record.background = rowBackground; }
+
+    int32_t rowBackground = -1;
 };
 
 class TableGridLinesTest : public ::testing::Test {
@@ -100,6 +103,24 @@ TEST_F(TableGridLinesTest, RowsAndColumnsAreLinedAsTheSettingsSay)
         EXPECT_EQ(RowLined(row), lined[row]);
         EXPECT_EQ(ColumnLined(row), row >= 2) << "column lines on the data rows only";
     }
+}
+
+// Guards against the fault of an inactive window's selection frame drawn before the rows: a row with a
+// background of its own covered it. The frame is drawn by the second pass, over the rows.
+TEST_F(TableGridLinesTest, AnInactiveWindowFramesItsSelectionOverTheRows)
+{
+    window->rowBackground = 13;
+    window->SelectCell(2, 0, SelectionExtend::No);
+    window->SelectCell(3, 0, SelectionExtend::Yes);
+    (void)window->SetActive(false);
+    ASSERT_FALSE(window->IsActive());
+    Draw();
+    const Rect first = window->GetCellRect(2, 0);
+    const OriginSize body = window->BodyView()->Frame();
+    const int32_t x = body.left + kLinesColumnWidth / 2;
+    const uint32_t rowColour = picture->PixelAt(x, body.top + first.top + kLinesRowHeight / 2);
+    EXPECT_NE(picture->PixelAt(x, body.top + first.top), rowColour) << "the frame's top edge";
+    EXPECT_EQ(picture->PixelAt(x, body.top + first.top - kLinesRowHeight / 2), rowColour) << "the row above has no frame";
 }
 
 }  // namespace
