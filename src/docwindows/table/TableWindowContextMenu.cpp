@@ -23,6 +23,8 @@ bool TableWindow::OpenGridContextMenu(InputEvent& event, GridCell at)
         contextCell = GridCell{};
         return false;
     }
+    // The cells the commands act on are shown selected under the menu.
+    Update();
     (void)TrackPaneDrag(*bodyView, kGridMenuKind, event, -1);
     contextCell = GridCell{};
     return true;
