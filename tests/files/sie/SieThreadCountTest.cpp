@@ -120,7 +120,8 @@ std::vector<std::string> CorpusFiles()
 // --- Random SIE texts -----------------------------------------------------------------------------------
 
 // A random SIE text with every kind of record the import reads and many it passes over, in the
-// forms other programs write (line ends, quotes, braces, code-page and UTF-8 bytes), some of it
+// forms other programs write (line ends, quotes, braces, code-page and UTF-8 bytes, an encoding
+// whose lines cannot be cut by their bytes), some of it
 // damaged: records between vouchers, vouchers without braces or unclosed, amounts and dates that
 // cannot be read, checksums that hold and checksums that do not.
 std::string RandomSie(uint32_t seed)
@@ -171,7 +172,9 @@ std::string RandomSie(uint32_t seed)
     if (chance(30))
         text += "\xEF\xBB\xBF";
     line("#FLAGGA 0");
-    if (chance(70))
+    if (seed % 13 == 5)
+        line("#FORMAT UTF-16LE");
+    else if (chance(70))
         line(std::string("#FORMAT ") + (chance(80) ? "PC8" : "latin1"));
     line("#SIETYP 4");
     if (chance(30))
