@@ -159,9 +159,9 @@ private:
     std::string_view rest;
 };
 
-// Reads an SIE file in batches, but never holds more than about twice kMaxSieRecordBytes beyond what
-// it was asked for: a longer line is passed over and handed out as an empty line that the batch
-// marks (firstLineCut). A UTF-8 byte-order mark is skipped.
+// Reads an SIE file in batches, and never holds more than twice what a batch asks for or four times
+// kMaxSieRecordBytes, whichever is more: a line longer than the buffer is passed over and handed out
+// as an empty line that its batch marks (firstLineCut). A UTF-8 byte-order mark is skipped.
 class SieFileReader final : public SieBatchSource {
 public:
     SieFileReader();
