@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "foundation/strings/CodePages.h"
 #include "foundation/strings/HeapText.h"
 #include "foundation/messages/Message.h"
+#include "foundation/messages/OutOfMemory.h"
 #include "foundation/numbers/NumberFormat.h"
 #include "foundation/numbers/PackedTimestamp.h"
 #include "foundation/messages/PendingError.h"
@@ -284,7 +284,7 @@ private:
     // Takes the next line's record; false at the end of the file.
     bool ReadRecord();
     // Parses the next batch of the file, its pieces on the worker threads; false at the end of the
-    // file or when the bytes cannot be had.
+    // file.
     bool ParseBatch();
     void Dispatch();
     void Checksum();
@@ -443,9 +443,7 @@ bool SieImporter::ParseBatch()
     const int32_t threads = WorkerThreadCount();
     // UTF-16 lines cannot be cut by their bytes: such a file is one piece.
     const bool whole = IsUtf16Encoding(encoding);
-    SieBatch batch;
-    if (!source->NextBatch(whole ? -1 : pieceBytes * kPiecesPerThread * threads, batch))
-        return false;
+    SieBatch batch = source->NextBatch(whole ? -1 : pieceBytes * kPiecesPerThread * threads);
     if (batch.bytes.empty()) {
         sourceEnded = true;
         return false;
@@ -463,13 +461,7 @@ bool SieImporter::ParseBatch()
     constexpr std::string_view kChecksumLabel = "#KSUMMA";
     const bool checksums = inChecksum || whole ||
                            memmem(batch.bytes.data(), batch.bytes.size(), kChecksumLabel.data(), kChecksumLabel.size()) != nullptr;
-    try {
-        RunTasks(int32_t(pieces.size()), [&](int32_t i) { pieces[size_t(i)].Parse(encoding, checksums); });
-    } catch (const std::bad_alloc&) {
-        pieces.clear();
-        SetOutOfMemoryError();
-        return false;
-    }
+    RunTasks(int32_t(pieces.size()), [&](int32_t i) { pieces[size_t(i)].Parse(encoding, checksums); });
     pieceAt = recordAt = partAt = 0;
     return true;
 }
@@ -1115,7 +1107,7 @@ bool ImportSie(Base& base, const FilePath& path)
     if (survey.isSie && !reader.Open(path))
         return false;
     SieImporter importer(base, path);
-    bool done = importer.Run(reader, survey);
+    bool done = CatchOutOfMemory(false, [&] { return importer.Run(reader, survey); });
     reader.Close();
     return done;
 }
@@ -1127,7 +1119,7 @@ bool ImportSieBytes(Base& base, std::string_view bytes, const FilePath& name)
     SieFileSurvey survey = surveyor.Finish();
     SieBytesSource source(bytes);
     SieImporter importer(base, name);
-    return importer.Run(source, survey);
+    return CatchOutOfMemory(false, [&] { return importer.Run(source, survey); });
 }
 
 void SetSieImportPieceBytes(int64_t bytes)

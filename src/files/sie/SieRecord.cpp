@@ -1,13 +1,12 @@
 // SieRecord: tokens of an SIE line, its dates and amounts, the checksum and the file reader.
 #include "files/sie/SieRecord.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <new>
-#include <algorithm>
 
 #include "foundation/streams/ByteFile.h"
 #include "foundation/strings/CodePages.h"
@@ -311,13 +310,13 @@ SieBytesSource::SieBytesSource(std::string_view bytes) : rest(bytes)
         rest.remove_prefix(kByteOrderMark.size());
 }
 
-bool SieBytesSource::NextBatch(int64_t wanted, SieBatch& batch)
+SieBatch SieBytesSource::NextBatch(int64_t wanted)
 {
     size_t cut = wanted < 0 ? rest.size() : SieLineStartFrom(rest, size_t(wanted));
+    SieBatch batch;
     batch.bytes = rest.substr(0, cut);
-    batch.firstLineCut = false;
     rest.remove_prefix(cut);
-    return true;
+    return batch;
 }
 
 // --- File reader -------------------------------------------------------------------------------------
@@ -362,7 +361,7 @@ void SieFileReader::Close()
     open = false;
 }
 
-bool SieFileReader::Fill(int64_t until)
+void SieFileReader::Fill(int64_t until)
 {
     if (start + until > int64_t(buffer.size())) {
         // The unread bytes move to the front; the buffer is made twice what is wanted, so that they
@@ -371,14 +370,8 @@ bool SieFileReader::Fill(int64_t until)
         if (filled > 0)
             std::memmove(buffer.data(), buffer.data() + start, size_t(filled));
         start = 0;
-        if (until > int64_t(buffer.size())) {
-            try {
-                buffer.resize(size_t(2 * until));
-            } catch (const std::bad_alloc&) {
-                SetOutOfMemoryError();
-                return false;
-            }
-        }
+        if (until > int64_t(buffer.size()))
+            buffer.resize(size_t(2 * until));
     }
     while (filled - start < until && !ended) {
         int64_t room = int64_t(buffer.size()) - filled;
@@ -393,7 +386,6 @@ bool SieFileReader::Fill(int64_t until)
                 start += 3;
         }
     }
-    return true;
 }
 
 void SieFileReader::CutLine()
@@ -407,7 +399,9 @@ void SieFileReader::CutLine()
             return;
         }
         start = filled;
-        if (ended || !Fill(kSieReadPiece) || filled == start) {
+        if (!ended)
+            Fill(kSieReadPiece);
+        if (filled == start) {
             start = 0;
             buffer[0] = '\n';
             filled = 1;
@@ -416,22 +410,19 @@ void SieFileReader::CutLine()
     }
 }
 
-bool SieFileReader::NextBatch(int64_t wanted, SieBatch& batch)
+SieBatch SieFileReader::NextBatch(int64_t wanted)
 {
-    batch = SieBatch();
+    SieBatch batch;
     start += handedOut;
     handedOut = 0;
     if (wanted < 0) {
         // All of it: no line is cut.
-        while (!ended) {
-            if (!Fill(std::max(2 * (filled - start), kSieReaderLeastBytes)))
-                return false;
-        }
+        while (!ended)
+            Fill(std::max(2 * (filled - start), kSieReaderLeastBytes));
         handedOut = filled - start;
     } else {
         int64_t least = std::max(wanted + 1, kSieReaderLeastBytes);
-        if (!Fill(least))
-            return false;
+        Fill(least);
         std::string_view held(buffer.data() + start, size_t(filled - start));
         size_t cut = SieLineStartFrom(held, size_t(std::min(wanted, int64_t(held.size()))));
         if (cut == held.size() && !ended) {
@@ -457,15 +448,14 @@ bool SieFileReader::NextBatch(int64_t wanted, SieBatch& batch)
             // line end.
             CutLine();
             batch.firstLineCut = true;
-            if (!Fill(least))
-                return false;
+            Fill(least);
             const char* end = buffer.data() + start;
             cut = filled - start >= 2 && IsLineBreak(end[1]) && end[1] != end[0] ? 2 : 1;
         }
         handedOut = int64_t(cut);
     }
     batch.bytes = std::string_view(buffer.data() + start, size_t(handedOut));
-    return true;
+    return batch;
 }
 
 // --- Encoding survey ---------------------------------------------------------------------------------

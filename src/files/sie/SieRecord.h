@@ -144,16 +144,16 @@ class SieBatchSource {
 public:
     virtual ~SieBatchSource() = default;
     // The next lines: about `wanted` bytes of them (more to end a line, fewer at the end), or all
-    // the rest when `wanted` is negative; empty at the end. False when the bytes cannot be had (the
-    // error pending).
-    [[nodiscard]] virtual bool NextBatch(int64_t wanted, SieBatch& batch) = 0;
+    // the rest when `wanted` is negative; empty at the end. Memory running short throws
+    // std::bad_alloc.
+    virtual SieBatch NextBatch(int64_t wanted) = 0;
 };
 
 // The bytes of an SIE text in memory, cut into batches (a UTF-8 byte-order mark skipped).
 class SieBytesSource final : public SieBatchSource {
 public:
     explicit SieBytesSource(std::string_view bytes);
-    [[nodiscard]] bool NextBatch(int64_t wanted, SieBatch& batch) override;
+    SieBatch NextBatch(int64_t wanted) override;
 
 private:
     std::string_view rest;
@@ -171,11 +171,11 @@ public:
     [[nodiscard]] bool Open(const FilePath& path);
     void Close();
 
-    [[nodiscard]] bool NextBatch(int64_t wanted, SieBatch& batch) override;
+    SieBatch NextBatch(int64_t wanted) override;
 
 private:
-    // Reads until `until` bytes from start are held or the file ends; false when memory is short.
-    bool Fill(int64_t until);
+    // Reads until `until` bytes from start are held or the file ends.
+    void Fill(int64_t until);
     // Drops the line at start, the file's bytes of it too, up to its line end.
     void CutLine();
 
