@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "foundation/numbers/PackedDate.h"
-#include "foundation/streams/TextReader.h"
 
 namespace vek {
 
