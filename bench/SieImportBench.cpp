@@ -1,7 +1,8 @@
 // The SIE 4 import at the size of a large company's books: a generated file of 200,000 vouchers with
 // five "#TRANS" lines each (one million lines), over 400 accounts, two SIE dimensions with objects on
 // most lines, and a text on every line, as accounting programs write them. Measured: importing it into
-// a new base on one core, in lines per second (goal: at least one million). Measured on the
+// a new base on one thread (argument 1) and on one per processor (argument 0: the file's pieces are
+// parsed on the worker threads), in lines per second (goal: at least one million on one). Measured on the
 // development machine (Release): 1.4 to 1.7 million lines per second, 0.6 to 0.7 s for the file.
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,7 @@
 #include "model/base/Base.h"
 #include "synthetic/SyntheticBase.h"
 #include "platform/FilePath.h"
+#include "platform/WorkerThreads.h"
 
 namespace {
 
@@ -82,6 +84,7 @@ void BM_ImportSie(benchmark::State& state)
         state.SkipWithError("the generated SIE file could not be written");
         return;
     }
+    vek::SetWorkerThreadCount(int32_t(state.range(0)));
     int64_t lines = 0;
     for (auto _ : state) {
         vek::ClearError();
@@ -95,10 +98,11 @@ void BM_ImportSie(benchmark::State& state)
         base.reset();
         state.ResumeTiming();
     }
+    vek::SetWorkerThreadCount(0);
     state.SetItemsProcessed(lines);
     state.counters["lines_per_second"] = benchmark::Counter(double(lines), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ImportSie)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportSie)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -1,14 +1,17 @@
 // SIE files from outside: the encoding survey, the record tokenizer and the import into a base, then
 // what the import made saved as a text base and read back, and exported as SIE and imported again.
-// Nothing may be read or written outside its buffer; the base file must give back the same figures
-// (cards, lines, sums per account); the export must import again with every line and amount, and
-// its import must export to the same bytes.
+// Nothing may be read or written outside its buffer; the import on several threads, in pieces of
+// every line, must give what it gives on one (result, messages, saved bytes); the base file must
+// give back the same figures (cards, lines, sums per account); the export must import again with
+// every line and amount, and its import must export to the same bytes.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "files/format/BaseFileRecord.h"
 #include "files/basefiles/BaseFiles.h"
@@ -17,12 +20,15 @@
 #include "files/sie/SieExport.h"
 #include "files/sie/SieImport.h"
 #include "files/sie/SieSummary.h"
+#include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/strings/String.h"
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
 #include "model/base/Base.h"
 #include "model/base/BaseProtection.h"
 #include "platform/FilePath.h"
+#include "platform/WorkerThreads.h"
 
 namespace {
 
@@ -99,6 +105,50 @@ std::string_view WithoutGen(std::string_view text, std::string& buffer)
     return buffer;
 }
 
+// Records the texts of the messages shown while it lives.
+class MessageTexts : public MessageHandler {
+public:
+    int32_t ShowMessage(const Message& message) override
+    {
+        String text;
+        message.Format(text);
+        texts.emplace_back(text.CStr());
+        return message.answer;
+    }
+    int32_t IsUnattended() override { return 1; }
+
+    std::vector<std::string> texts;
+};
+
+struct Outcome {
+    bool imported = false;
+    int32_t pendingCode = 0;
+    std::vector<std::string> messages;
+    std::string saved;
+
+    bool operator==(const Outcome&) const = default;
+};
+
+// The import on `threads` threads in pieces of about `pieceBytes` (0: the program's own size).
+std::unique_ptr<Base> Import(std::string_view bytes, const FilePath& name, int32_t threads, int64_t pieceBytes,
+                             Outcome& outcome)
+{
+    SetWorkerThreadCount(threads);
+    SetSieImportPieceBytes(pieceBytes);
+    ClearError();
+    auto base = std::make_unique<Base>(name, 0);
+    {
+        MessageTexts log;
+        outcome.imported = ImportSieBytes(*base, bytes, name);
+        outcome.messages = std::move(log.texts);
+    }
+    outcome.pendingCode = GetPendingError().message.code;
+    ClearError();
+    outcome.saved = SaveText(*base);
+    SetSieImportPieceBytes(0);
+    return base;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -107,8 +157,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     FilePath name;
     name.SetFromSystemPath("/fuzz/Bolag.se");
-    auto base = std::make_unique<Base>(name, 0);
-    if (!ImportSieBytes(*base, bytes, name)) {
+    // The threads set at start-up (several), and one thread: the plain path.
+    const int32_t threads = WorkerThreadCount();
+    Outcome sequential;
+    Import(bytes, name, 1, 0, sequential);
+    Outcome parallel;
+    Import(bytes, name, threads > 1 ? threads : 4, 1, parallel);
+    Outcome outcome;
+    auto base = Import(bytes, name, threads, 0, outcome);
+    SetWorkerThreadCount(threads);
+    if (!(parallel == sequential) || !(outcome == sequential))
+        std::abort();  // the threads changed what the import gives
+    if (!outcome.imported) {
         ClearError();
         return 0;
     }

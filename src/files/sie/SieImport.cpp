@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,16 +15,19 @@
 #include "foundation/strings/CodePages.h"
 #include "foundation/strings/HeapText.h"
 #include "foundation/messages/Message.h"
+#include "foundation/messages/OutOfMemory.h"
 #include "foundation/numbers/NumberFormat.h"
 #include "foundation/numbers/PackedTimestamp.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/strings/String.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/strings/Utf8.h"
+#include "foundation/streams/TextReader.h"
 #include "model/base/Base.h"
 #include "model/base/BaseCheckpoint.h"
 #include "model/dimensions/Dimension.h"
 #include "platform/FilePath.h"
+#include "platform/WorkerThreads.h"
 
 namespace vek {
 
@@ -121,13 +125,154 @@ std::string_view WithoutNul(std::string_view text, std::string& buffer)
     return buffer;
 }
 
+// The index of the amount after the field at `accountIndex` (after an object list if any).
+int32_t AmountIndexAfter(const SieRecord& record, int32_t accountIndex)
+{
+    int32_t i = accountIndex + 1;
+    if (record.At(i).kind != SieTokenKind::listOpen)
+        return i;
+    while (i < record.Count() && record.At(i).kind != SieTokenKind::listClose)
+        ++i;
+    return i + 1;
+}
+
+// What the import reads of a record as numbers: the amount of "#TRANS" and "#IB", the dates of "#VER".
+struct RecordValues {
+    int32_t amountIndex = 0;
+    double amount = 0.0;  // NaN when the field holds no finite number
+    PackedDate date = 0;
+    PackedDate registered = 0;
+};
+
+RecordValues ValuesOf(const SieRecord& record)
+{
+    RecordValues values;
+    if (record.LabelIs("#TRANS") || record.LabelIs("#IB")) {
+        // A "#TRANS" without an account field has its object list right after the label.
+        int32_t accountIndex = record.LabelIs("#IB") ? 2 : record.At(1).kind != SieTokenKind::word ? 0 : 1;
+        values.amountIndex = AmountIndexAfter(record, accountIndex);
+        values.amount = ReadAmount(record.At(values.amountIndex));
+    } else if (record.LabelIs("#VER")) {
+        values.date = PackSieDate(record.At(3).View());
+        values.registered = record.At(5).kind == SieTokenKind::word ? PackSieDate(record.At(5).View()) : 0;
+    }
+    return values;
+}
+
+// A piece of the file: a run of whole lines, parsed on its own (on a worker thread) into what the
+// import reads of each line, which the import then takes in file order. Nothing in it depends on
+// the lines before the piece, so a file parses the same however it is cut.
+struct ParsedPiece {
+    struct Stored {
+        uint32_t firstToken = 0;
+        int32_t tokenCount = 0;
+        int32_t line = 0;  // in the piece, from 1
+        bool tooLong = false;
+        RecordValues values;
+    };
+
+    std::string_view bytes;
+    bool firstLineCut = false;
+    std::unique_ptr<char[]> texts;  // of the tokens; never moves once the piece is parsed
+    size_t textsCapacity = 0;
+    std::vector<SieToken> tokens;
+    std::vector<Stored> records;
+    // When checksums are summed: the part of the records before each "#KSUMMA" record, and then
+    // the part of those after the last.
+    std::vector<SieChecksum> checksumParts;
+    int64_t lines = 0;
+
+    // Takes the bytes of the next batch; the storage of the last stays for them.
+    void Reset(std::string_view text, bool cutFirstLine)
+    {
+        bytes = text;
+        firstLineCut = cutFirstLine;
+        tokens.clear();
+        records.clear();
+        checksumParts.clear();
+        lines = 0;
+    }
+    void Parse(int32_t encoding, bool checksums);
+};
+
+// Whether the reader's line is longer than a record may be, as the file holds it or as read.
+bool IsTooLongLine(const TextReader& reader, std::string_view bytes, int32_t encoding)
+{
+    if (reader.LineLength() > kMaxSieRecordBytes)
+        return true;
+    // Reading only composes letters with marks, which at most halves a line.
+    if (reader.LineLength() <= kMaxSieRecordBytes / 2 || IsUtf16Encoding(encoding))
+        return false;
+    std::string_view rest = bytes.substr(size_t(reader.LinePosition()));
+    return rest.substr(0, rest.find_first_of("\r\n")).size() > size_t(kMaxSieRecordBytes);
+}
+
+void ParsedPiece::Parse(int32_t encoding, bool checksums)
+{
+    TextReader reader(bytes.data(), int64_t(bytes.size()));
+    reader.SetEncoding(encoding);
+    // The encoding is the file's throughout (no line is taken for another code page), so a line
+    // reads the same in any piece.
+    reader.SetCheckUtf8(false);
+    // A line's tokens never take more bytes than the line as read, which is at most three times
+    // the bytes of the file.
+    if (textsCapacity < 3 * bytes.size() + 1) {
+        textsCapacity = 3 * bytes.size() + 1;
+        texts.reset(new char[textsCapacity]);
+    }
+    char* out = texts.get();
+    // Room for the records and tokens of lines of a typical length, so that they seldom grow.
+    records.reserve(bytes.size() / 24);
+    tokens.reserve(bytes.size() / 4);
+    SieRecord record;
+    SieChecksum part = SieChecksum::Part();
+    while (reader.ReadLine()) {
+        Stored stored;
+        stored.line = int32_t(reader.LineCount());
+        stored.firstToken = uint32_t(tokens.size());
+        if ((firstLineCut && stored.line == 1) || IsTooLongLine(reader, bytes, encoding)) {
+            stored.tooLong = true;
+            records.push_back(stored);
+            continue;
+        }
+        record.Parse(reader.LineStart(), reader.LineEnd());
+        for (int32_t i = 0; i < record.Count(); ++i) {
+            SieToken token = record.At(i);
+            if (token.IsWord()) {
+                std::memcpy(out, token.text, size_t(token.length));
+                token.text = out;
+                out += token.length;
+            }
+            tokens.push_back(token);
+        }
+        stored.tokenCount = record.Count();
+        stored.values = ValuesOf(record);
+        if (checksums) {
+            if (record.LabelIs("#KSUMMA")) {
+                checksumParts.push_back(part);
+                part = SieChecksum::Part();
+            } else {
+                for (int32_t i = 0; i < record.Count(); ++i) {
+                    if (record.At(i).IsWord())
+                        part.AddToken(record.At(i).View(), encoding);
+                }
+            }
+        }
+        records.push_back(stored);
+    }
+    lines = reader.LineCount();
+    if (checksums)
+        checksumParts.push_back(part);
+}
+
+int64_t piecePreference = 0;  // SetSieImportPieceBytes
+
 class SieImporter {
 public:
     SieImporter(Base& base, const FilePath& path) : base(base), path(path) {}
 
-    // Reads the SIE text of the reader (set to the survey's encoding) into the base. `fileReader` is
-    // the reader when it reads a file (it cuts lines that are too long), else null.
-    [[nodiscard]] bool Run(TextReader& input, const SieFileSurvey& survey, SieFileReader* fileReader);
+    // Reads the SIE text of the source, in the survey's encoding, into the base.
+    [[nodiscard]] bool Run(SieBatchSource& input, const SieFileSurvey& survey);
 
 private:
     struct Notice {
@@ -136,8 +281,11 @@ private:
         std::string detail;
     };
 
-    // Reads the next line into the record; false at the end of the file.
+    // Takes the next line's record; false at the end of the file.
     bool ReadRecord();
+    // Parses the next batch of the file, its pieces on the worker threads; false at the end of the
+    // file.
+    bool ParseBatch();
     void Dispatch();
     void Checksum();
 
@@ -187,15 +335,19 @@ private:
     void SetCompany(std::string_view name);
     void NameDimension(int32_t d, std::string_view name);
     void NameDimension(int32_t d, const char* singular, const char* plural);
-    // The index of the amount after the account at `accountIndex` (after an object list if any).
-    int32_t AmountIndexAfter(int32_t accountIndex) const;
-
     Base& base;
     const FilePath& path;
-    TextReader* reader = nullptr;
-    SieFileReader* cutter = nullptr;
+    SieBatchSource* source = nullptr;
+    bool sourceEnded = false;
     int32_t encoding = kEncodingPc8;
+    std::vector<ParsedPiece> pieces;  // of the batch being read
+    size_t pieceAt = 0;
+    size_t recordAt = 0;  // in the piece
+    size_t partAt = 0;    // the piece's checksum part that the record is in
+    int64_t linesBefore = 0;  // the lines of the file before the piece
+    int64_t lineNumber = 0;   // of the record
     SieRecord record;
+    RecordValues values;  // of the record
     bool recordPending = false;  // the record holds a line that look-ahead read and left unhandled
 
     std::array<int32_t, kSieDimensionLimit> dimensionMap{};  // SIE dimension -> base dimension
@@ -241,7 +393,7 @@ private:
     std::array<uint32_t, kLineSlotCount> lineComponents{};
 };
 
-bool SieImporter::Run(TextReader& input, const SieFileSurvey& survey, SieFileReader* fileReader)
+bool SieImporter::Run(SieBatchSource& input, const SieFileSurvey& survey)
 {
     if (!survey.isSie) {
         if (!IsErrorPending()) {
@@ -250,12 +402,8 @@ bool SieImporter::Run(TextReader& input, const SieFileSurvey& survey, SieFileRea
         }
         return false;
     }
-    reader = &input;
-    cutter = fileReader;
-    if (!IsUtf16Encoding(reader->Encoding()))
-        reader->SetEncoding(survey.encoding);
-    encoding = reader->Encoding();
-    reader->SetCheckUtf8(false);
+    source = &input;
+    encoding = survey.encoding;
 
     for (const AccountClass& accountClass : kAccountClasses)
         base.AddComponent(kAccountDimension, accountClass.code, accountClass.text, nullptr);
@@ -272,8 +420,8 @@ bool SieImporter::Run(TextReader& input, const SieFileSurvey& survey, SieFileRea
         if (inChecksum)
             Note(SieNotice::checksumMissing, {}, checksumLine);
     }
-    reader = nullptr;
-    cutter = nullptr;
+    source = nullptr;
+    pieces.clear();
     base.UpdateDimensionsInUse();
     base.NotifyChangedDimensions();
     base.FlushCardChanges();
@@ -282,31 +430,83 @@ bool SieImporter::Run(TextReader& input, const SieFileSurvey& survey, SieFileRea
     return !IsErrorPending();
 }
 
+bool SieImporter::ParseBatch()
+{
+    if (sourceEnded)
+        return false;
+    // Pieces small enough that every thread gets a few (a thread that finishes early takes the
+    // next), and batches of a few pieces per thread, so that what the pieces hold stays a small
+    // part of the base.
+    constexpr int64_t kPieceBytes = 128 * 1024;
+    constexpr int32_t kPiecesPerThread = 2;
+    const int64_t pieceBytes = piecePreference > 0 ? piecePreference : kPieceBytes;
+    const int32_t threads = WorkerThreadCount();
+    // UTF-16 lines cannot be cut by their bytes: such a file is one piece.
+    const bool whole = IsUtf16Encoding(encoding);
+    SieBatch batch = source->NextBatch(whole ? -1 : pieceBytes * kPiecesPerThread * threads);
+    if (batch.bytes.empty()) {
+        sourceEnded = true;
+        return false;
+    }
+    size_t count = 0;
+    for (size_t start = 0; start < batch.bytes.size(); ++count) {
+        size_t end = whole ? batch.bytes.size() : SieLineStartFrom(batch.bytes, start + size_t(pieceBytes));
+        if (count == pieces.size())
+            pieces.emplace_back();
+        pieces[count].Reset(batch.bytes.substr(start, end - start), count == 0 && batch.firstLineCut);
+        start = end;
+    }
+    pieces.resize(count);
+    // The checksum parts are summed only where a checksum may be running.
+    constexpr std::string_view kChecksumLabel = "#KSUMMA";
+    const bool checksums = inChecksum || whole ||
+                           memmem(batch.bytes.data(), batch.bytes.size(), kChecksumLabel.data(), kChecksumLabel.size()) != nullptr;
+    RunTasks(int32_t(pieces.size()), [&](int32_t i) { pieces[size_t(i)].Parse(encoding, checksums); });
+    pieceAt = recordAt = partAt = 0;
+    return true;
+}
+
 bool SieImporter::ReadRecord()
 {
-    if (!reader->ReadLine())
-        return false;
-    if (reader->LineLength() > kMaxSieRecordBytes || (cutter != nullptr && cutter->TakeCutLine())) {
-        String limit;
-        limit.AssignInt64(kMaxSieRecordBytes);
-        Note(SieNotice::longLine, limit.CStr());
-        record.Parse(std::string_view());
-        return true;
-    }
-    record.Parse(reader->LineStart(), reader->LineEnd());
-    if (inChecksum)
+    while (true) {
+        if (pieceAt >= pieces.size()) {
+            if (!ParseBatch())
+                return false;
+            continue;
+        }
+        ParsedPiece& piece = pieces[pieceAt];
+        if (recordAt < piece.records.size()) {
+            const ParsedPiece::Stored& stored = piece.records[recordAt++];
+            lineNumber = linesBefore + stored.line;
+            values = stored.values;
+            record.Show(piece.tokens.data() + stored.firstToken, stored.tokenCount);
+            if (stored.tooLong) {
+                String limit;
+                limit.AssignInt64(kMaxSieRecordBytes);
+                Note(SieNotice::longLine, limit.CStr());
+                return true;
+            }
+            if (record.LabelIs("#KSUMMA"))
+                Checksum();
+            return true;
+        }
+        // The records after the piece's last "#KSUMMA" go into a running checksum as the piece ends.
         Checksum();
-    return true;
+        linesBefore += piece.lines;
+        ++pieceAt;
+        recordAt = partAt = 0;
+    }
 }
 
 void SieImporter::Checksum()
 {
-    if (record.LabelIs("#KSUMMA"))
-        return;  // the closing record, which Dispatch compares
-    for (int32_t i = 0; i < record.Count(); ++i) {
-        const SieToken& token = record.At(i);
-        if (token.IsWord())
-            checksum.AddToken(token.View(), encoding);
+    // Between two "#KSUMMA" records the checksum runs or it does not: their records go in as one
+    // part, when the later one is read (before Dispatch compares), or at the end of the piece.
+    ParsedPiece& piece = pieces[pieceAt];
+    if (partAt < piece.checksumParts.size()) {
+        if (inChecksum)
+            checksum.Append(piece.checksumParts[partAt]);
+        ++partAt;
     }
 }
 
@@ -354,7 +554,7 @@ void SieImporter::Dispatch()
     else if (label.Is("#KSUMMA")) {
         if (!inChecksum && record.Count() == 1) {
             inChecksum = true;
-            checksumLine = reader->LineCount();
+            checksumLine = lineNumber;
             checksum = SieChecksum();
         } else if (inChecksum) {
             inChecksum = false;
@@ -404,7 +604,7 @@ void SieImporter::Note(SieNotice kind, std::string_view detail, int64_t line)
     Notice& notice = notices[size_t(kind)];
     if (notice.count++ > 0)
         return;
-    notice.line = line > 0 ? line : reader->LineCount();
+    notice.line = line > 0 ? line : lineNumber;
     if (detail.size() > kNoticeDetailBytes)
         detail = detail.substr(0, size_t(Utf8SafeCut(detail.data(), int32_t(std::min(detail.size(), kNoticeDetailBytes + 4)),
                                                      int32_t(kNoticeDetailBytes))));
@@ -685,10 +885,9 @@ void SieImporter::ReadOpeningBalance()
     if (!record.At(1).Is("0"))
         return;
     std::string_view number = record.At(2).View();
-    int32_t amountIndex = AmountIndexAfter(2);
-    double amount = ReadAmount(record.At(amountIndex));
+    double amount = values.amount;
     if (std::isnan(amount)) {
-        Note(SieNotice::amount, record.At(amountIndex).View());
+        Note(SieNotice::amount, record.At(values.amountIndex).View());
         return;
     }
     if (Company() == 0)
@@ -724,16 +923,6 @@ void SieImporter::ReadOpeningBalance()
     base.SetLineValue(line, 0, amount);
 }
 
-int32_t SieImporter::AmountIndexAfter(int32_t accountIndex) const
-{
-    int32_t i = accountIndex + 1;
-    if (record.At(i).kind != SieTokenKind::listOpen)
-        return i;
-    while (i < record.Count() && record.At(i).kind != SieTokenKind::listClose)
-        ++i;
-    return i + 1;
-}
-
 // --- Vouchers ------------------------------------------------------------------------------------------
 
 void SieImporter::StartVoucher()
@@ -745,7 +934,7 @@ void SieImporter::StartVoucher()
     std::string_view registered = record.At(5).View();
     inVoucher = true;
     inVoucherBlock = record.At(record.Count() - 1).kind == SieTokenKind::listOpen;
-    voucherLine = reader->LineCount();
+    voucherLine = lineNumber;
     voucherSum = 0.0;
     if (record.At(4).kind != SieTokenKind::word)
         text = {};
@@ -763,7 +952,7 @@ void SieImporter::StartVoucher()
     }
 
     CardKey key;
-    key.date = PackSieDate(dateText);
+    key.date = values.date;
     key.number = 0;
     if (key.date == 0) {
         // Kept, at the date of the opening balances, rather than lost or moved to another day.
@@ -784,7 +973,7 @@ void SieImporter::StartVoucher()
     title.TrimTrailing(' ');
     if (!title.IsEmpty())
         SetHeapTextFromString(voucher->title, title);
-    PackedDate registration = PackSieDate(registered);
+    PackedDate registration = values.registered;
     if (registration != 0)
         voucher->stamps[kStampCreated].timestamp =
             MakePackedTimestamp(PackedDateYear(registration), PackedDateMonth(registration),
@@ -806,8 +995,8 @@ void SieImporter::ReadTransaction()
     int32_t i = 2;
     if (record.At(1).kind != SieTokenKind::word)
         i = 1;  // no account field at all: the object list follows the label
-    int32_t amountIndex = AmountIndexAfter(i - 1);
-    double amount = ReadAmount(record.At(amountIndex));
+    int32_t amountIndex = values.amountIndex;
+    double amount = values.amount;
     if (std::isnan(amount)) {
         Note(SieNotice::amount, record.At(amountIndex).View());
         return;
@@ -868,8 +1057,10 @@ void SieImporter::FinishVoucher()
     // Groups are made with their first line, so a voucher keeps no empty group; a voucher without
     // lines stays a card of its own (its number and text are part of the books).
     if (inVoucher && std::fabs(voucherSum) >= kBalanceTolerance) {
+        // Only the first case is quoted: the sum is written for that one alone.
         char sum[kSieAmountCapacity];
-        Note(SieNotice::unbalanced, std::string_view(sum, size_t(FormatSieAmount(sum, voucherSum))), voucherLine);
+        int32_t length = notices[size_t(SieNotice::unbalanced)].count == 0 ? FormatSieAmount(sum, voucherSum) : 0;
+        Note(SieNotice::unbalanced, std::string_view(sum, size_t(length)), voucherLine);
     }
     inVoucher = false;
     voucher = nullptr;
@@ -916,7 +1107,7 @@ bool ImportSie(Base& base, const FilePath& path)
     if (survey.isSie && !reader.Open(path))
         return false;
     SieImporter importer(base, path);
-    bool done = importer.Run(reader, survey, &reader);
+    bool done = CatchOutOfMemory(false, [&] { return importer.Run(reader, survey); });
     reader.Close();
     return done;
 }
@@ -926,12 +1117,14 @@ bool ImportSieBytes(Base& base, std::string_view bytes, const FilePath& name)
     SieEncodingSurvey surveyor;
     surveyor.Add(bytes.data(), int64_t(bytes.size()));
     SieFileSurvey survey = surveyor.Finish();
-    // A byte-order mark is no part of the first line.
-    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
-        bytes.remove_prefix(3);
-    TextReader reader(bytes.data(), int64_t(bytes.size()));
+    SieBytesSource source(bytes);
     SieImporter importer(base, name);
-    return importer.Run(reader, survey, nullptr);
+    return CatchOutOfMemory(false, [&] { return importer.Run(source, survey); });
+}
+
+void SetSieImportPieceBytes(int64_t bytes)
+{
+    piecePreference = bytes > 0 ? bytes : 0;
 }
 
 bool ImportSieFile(Base& base, const FilePath& path)
@@ -973,7 +1166,10 @@ std::unique_ptr<Base> OpenSieFileAsNewBase(const FilePath& path)
 
 bool IsSieOpeningBalanceCard(const Card& card)
 {
-    return std::strcmp(card.stamps[kStampCreated].code, kSieOpeningBalanceStamp) == 0;
+    // The code field holds the stamp with its NUL exactly: one compare of its four bytes, which every
+    // pass over all cards makes, and which never reads past a code that fills the field.
+    static_assert(sizeof card.stamps[kStampCreated].code == 4);
+    return std::memcmp(card.stamps[kStampCreated].code, kSieOpeningBalanceStamp, 4) == 0;
 }
 
 PackedDate SieOpeningBalanceYearEnd(const Card& card)

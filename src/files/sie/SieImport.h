@@ -58,6 +58,12 @@ constexpr const char* kSieOpeningBalanceStamp = "#IB";
 // of a file without one.
 [[nodiscard]] bool ImportSieBytes(Base& base, std::string_view bytes, const FilePath& name);
 
+// The file is read in batches of whole lines, each cut into pieces that are parsed on the worker
+// threads (WorkerThreads.h) and then taken in file order on the calling thread, so that the base and
+// every message are the same on any number of threads. Tests set the size of the pieces in bytes
+// (0: the program's own), down to one line each, to cut a file at every line.
+void SetSieImportPieceBytes(int64_t bytes);
+
 // Imports an SIE file into an open base as one step: on failure the base is rolled back to what it
 // held before (cards, components and the dimension names the import set), and the pending error
 // says why.

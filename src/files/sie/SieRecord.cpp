@@ -1,6 +1,7 @@
 // SieRecord: tokens of an SIE line, its dates and amounts, the checksum and the file reader.
 #include "files/sie/SieRecord.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -79,6 +80,7 @@ void SieRecord::Parse(const char* start, const char* end)
         }
         tokens.push_back(token);
     }
+    Show(tokens.data(), int32_t(tokens.size()));
 }
 
 // --- Dates -------------------------------------------------------------------------------------------
@@ -204,11 +206,64 @@ constexpr std::array<uint32_t, 256> MakeCrcTable()
 
 constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
 
+// The CRC register is a linear map of its bits over GF(2): a 32x32 matrix, one column per bit.
+uint32_t MatrixTimes(const std::array<uint32_t, 32>& matrix, uint32_t vector)
+{
+    uint32_t sum = 0;
+    for (int32_t i = 0; vector != 0; ++i, vector >>= 1) {
+        if ((vector & 1) != 0)
+            sum ^= matrix[size_t(i)];
+    }
+    return sum;
+}
+
+std::array<uint32_t, 32> MatrixSquare(const std::array<uint32_t, 32>& matrix)
+{
+    std::array<uint32_t, 32> square{};
+    for (size_t i = 0; i < 32; ++i)
+        square[i] = MatrixTimes(matrix, matrix[i]);
+    return square;
+}
+
+// The register after `count` zero bytes more, in log(count) steps: the map of one zero bit is
+// squared to that of 2, 4, 8, ... bits, and applied where count has a bit.
+uint32_t AfterZeroBytes(uint32_t crc, int64_t count)
+{
+    std::array<uint32_t, 32> step{};
+    step[0] = 0xEDB88320u;
+    for (size_t i = 1; i < 32; ++i)
+        step[i] = 1u << (i - 1);
+    step = MatrixSquare(MatrixSquare(MatrixSquare(step)));  // one zero byte
+    for (; count > 0; count >>= 1) {
+        if ((count & 1) != 0)
+            crc = MatrixTimes(step, crc);
+        if (count > 1)
+            step = MatrixSquare(step);
+    }
+    return crc;
+}
+
 }  // namespace
 
 void SieChecksum::AddByte(uint8_t byte)
 {
     crc = kCrcTable[(crc ^ byte) & 0xFF] ^ (crc >> 8);
+    ++bytes;
+}
+
+SieChecksum SieChecksum::Part()
+{
+    // The bytes of a part move its register as they would move any other: the register's start
+    // value comes in through Append.
+    SieChecksum part;
+    part.crc = 0;
+    return part;
+}
+
+void SieChecksum::Append(const SieChecksum& part)
+{
+    crc = AfterZeroBytes(crc, part.bytes) ^ part.crc;
+    bytes += part.bytes;
 }
 
 void SieChecksum::AddToken(std::string_view utf8, int32_t encoding)
@@ -227,11 +282,51 @@ void SieChecksum::AddToken(std::string_view utf8, int32_t encoding)
     }
 }
 
+// --- Batches of lines --------------------------------------------------------------------------------
+
+namespace {
+
+constexpr bool IsLineBreak(char byte)
+{
+    return byte == '\r' || byte == '\n';
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+}  // namespace
+
+size_t SieLineStartFrom(std::string_view bytes, size_t at)
+{
+    for (size_t p = at > 0 ? at : 1; p < bytes.size(); ++p) {
+        if (IsLineBreak(bytes[p - 1]) && !IsLineBreak(bytes[p]))
+            return p;
+    }
+    return bytes.size();
+}
+
+SieBytesSource::SieBytesSource(std::string_view bytes) : rest(bytes)
+{
+    if (rest.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        rest.remove_prefix(kByteOrderMark.size());
+}
+
+SieBatch SieBytesSource::NextBatch(int64_t wanted)
+{
+    size_t cut = wanted < 0 ? rest.size() : SieLineStartFrom(rest, size_t(wanted));
+    SieBatch batch;
+    batch.bytes = rest.substr(0, cut);
+    rest.remove_prefix(cut);
+    return batch;
+}
+
 // --- File reader -------------------------------------------------------------------------------------
 
 namespace {
 
-constexpr int64_t kSieReaderStartBytes = 65536;
+// What the reader reads at least: a line of kMaxSieRecordBytes fits with its line end, and a buffer
+// that holds no line start beyond its first byte holds a line too long.
+constexpr int64_t kSieReaderLeastBytes = 2 * int64_t(kMaxSieRecordBytes) + 4;
+constexpr int64_t kSieReadPiece = 1 << 20;
 
 }  // namespace
 
@@ -246,19 +341,16 @@ bool SieFileReader::Open(const FilePath& path)
 {
     Close();
     file = NewByteFile();
-    buffer.reset(new (std::nothrow) char[size_t(kSieReaderStartBytes)]);
-    if (!file || !buffer) {
+    if (!file) {
         SetOutOfMemoryError();
         return false;
     }
     if (!file->OpenForRead(path.CStr()))
         return false;
-    capacity = kSieReaderStartBytes;
     open = true;
-    inputStart = readPosition = inputEnd = buffer.get();
-    sourcePosition = 0;
-    if (Refill() >= 3 && std::memcmp(readPosition, "\xEF\xBB\xBF", 3) == 0)
-        readPosition += 3;
+    ended = false;
+    atStart = true;
+    start = filled = handedOut = 0;
     return true;
 }
 
@@ -269,79 +361,101 @@ void SieFileReader::Close()
     open = false;
 }
 
-int64_t SieFileReader::Refill()
+void SieFileReader::Fill(int64_t until)
 {
-    if (!open)
-        return 0;
-    ForgetLine();
-    char* start = buffer.get();
-    int64_t kept = inputEnd - readPosition;
-    sourcePosition += readPosition - inputStart;
-    if (kept > 0 && readPosition != start)
-        std::memmove(start, readPosition, size_t(kept));
-    inputStart = readPosition = start;
-    inputEnd = start + kept;
-    // The unread bytes are one line whose end has not come, or has come as a last CR or LF that the
-    // next byte may pair with.
-    bool ended = kept > 0 && (start[kept - 1] == '\r' || start[kept - 1] == '\n');
-    int64_t content = ended ? kept - 1 : kept;
-    if (content > kMaxSieRecordBytes)
-        return CutLine(kept);
-    if (kept == capacity) {
-        int64_t wanted = capacity * 2;
-        std::unique_ptr<char[]> larger(new (std::nothrow) char[size_t(wanted)]);
-        if (!larger) {
-            SetOutOfMemoryError();
-            readPosition = inputEnd;
-            Close();
-            return 0;
-        }
-        std::memcpy(larger.get(), start, size_t(kept));
-        buffer = std::move(larger);
-        capacity = wanted;
-        start = buffer.get();
-        inputStart = readPosition = start;
-        inputEnd = start + kept;
+    if (start + until > int64_t(buffer.size())) {
+        // The unread bytes move to the front; the buffer is made twice what is wanted, so that they
+        // move once for many batches.
+        filled -= start;
+        if (filled > 0)
+            std::memmove(buffer.data(), buffer.data() + start, size_t(filled));
+        start = 0;
+        if (until > int64_t(buffer.size()))
+            buffer.resize(size_t(2 * until));
     }
-    int64_t got = file->Read(start + kept, capacity - kept);
-    inputEnd = start + kept + (got > 0 ? got : 0);
-    return got > 0 ? got : 0;
+    while (filled - start < until && !ended) {
+        int64_t room = int64_t(buffer.size()) - filled;
+        int64_t got = open ? file->Read(buffer.data() + filled, std::min(room, kSieReadPiece)) : 0;
+        if (got <= 0)
+            ended = true;
+        else
+            filled += got;
+        if (atStart && (filled >= 3 || ended)) {
+            atStart = false;
+            if (std::string_view(buffer.data(), size_t(filled)).substr(0, 3) == kByteOrderMark)
+                start += 3;
+        }
+    }
 }
 
-int64_t SieFileReader::CutLine(int64_t kept)
+void SieFileReader::CutLine()
 {
-    // The line is delivered as its line end alone, at the position where it started.
-    cutPositions.push_back(sourcePosition);
-    char* start = buffer.get();
-    if (start[kept - 1] == '\r' || start[kept - 1] == '\n') {
-        start[0] = start[kept - 1];
-        int64_t got = file->Read(start + 1, capacity - 1);
-        inputEnd = start + 1 + (got > 0 ? got : 0);
-        return 1 + (got > 0 ? got : 0);
-    }
+    // The line is handed out as its line end alone, where it started.
     while (true) {
-        int64_t got = file->Read(start, capacity);
-        if (got <= 0) {
-            start[0] = '\n';
-            inputEnd = start + 1;
-            return 1;
+        const char* first = buffer.data() + start;
+        const char* lineEnd = std::find_if(first, static_cast<const char*>(buffer.data() + filled), IsLineBreak);
+        if (lineEnd < buffer.data() + filled) {
+            start = lineEnd - buffer.data();
+            return;
         }
-        for (int64_t i = 0; i < got; ++i) {
-            if (start[i] == '\r' || start[i] == '\n') {
-                std::memmove(start, start + i, size_t(got - i));
-                inputEnd = start + (got - i);
-                return got - i;
+        start = filled;
+        if (!ended)
+            Fill(kSieReadPiece);
+        if (filled == start) {
+            start = 0;
+            buffer[0] = '\n';
+            filled = 1;
+            return;
+        }
+    }
+}
+
+SieBatch SieFileReader::NextBatch(int64_t wanted)
+{
+    SieBatch batch;
+    start += handedOut;
+    handedOut = 0;
+    if (wanted < 0) {
+        // All of it: no line is cut.
+        while (!ended)
+            Fill(std::max(2 * (filled - start), kSieReaderLeastBytes));
+        handedOut = filled - start;
+    } else {
+        int64_t least = std::max(wanted + 1, kSieReaderLeastBytes);
+        Fill(least);
+        std::string_view held(buffer.data() + start, size_t(filled - start));
+        size_t cut = SieLineStartFrom(held, size_t(std::min(wanted, int64_t(held.size()))));
+        if (cut == held.size() && !ended) {
+            // The buffer ends inside a line: the batch ends where that line starts.
+            cut = 0;
+            for (size_t p = held.size() - 1; p >= 1 && cut == 0; --p) {
+                if (IsLineBreak(held[p - 1]) && !IsLineBreak(held[p]))
+                    cut = p;
             }
         }
+        size_t firstBreak = size_t(std::find_if(held.begin(), held.end(), IsLineBreak) - held.begin());
+        if (cut == 0 && firstBreak <= size_t(kMaxSieRecordBytes)) {
+            // A line and then nothing but line ends: the batch ends at the last of them whose pairing
+            // the buffer shows (CR LF and LF CR are one line end).
+            for (size_t p = firstBreak; p + 1 < held.size();) {
+                p += held[p + 1] != held[p] && IsLineBreak(held[p + 1]) ? 2 : 1;
+                if (p < held.size())
+                    cut = p;
+            }
+        }
+        if (cut == 0 && !held.empty()) {
+            // No line end in all the buffer holds: a line far too long. It goes out alone, as its
+            // line end.
+            CutLine();
+            batch.firstLineCut = true;
+            Fill(least);
+            const char* end = buffer.data() + start;
+            cut = filled - start >= 2 && IsLineBreak(end[1]) && end[1] != end[0] ? 2 : 1;
+        }
+        handedOut = int64_t(cut);
     }
-}
-
-bool SieFileReader::TakeCutLine()
-{
-    if (nextCut >= cutPositions.size() || LineLength() != 0 || LinePosition() != cutPositions[nextCut])
-        return false;
-    ++nextCut;
-    return true;
+    batch.bytes = std::string_view(buffer.data() + start, size_t(handedOut));
+    return batch;
 }
 
 // --- Encoding survey ---------------------------------------------------------------------------------

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "foundation/numbers/PackedDate.h"
-#include "foundation/streams/TextReader.h"
 
 namespace vek {
 
@@ -56,17 +55,26 @@ public:
 
     void Parse(const char* start, const char* end);
     void Parse(std::string_view line) { Parse(line.data(), line.data() + line.size()); }
+    // Shows tokens that a parse stored elsewhere (the import keeps a piece of the file's records so)
+    // as this record's, until the next Parse or Show.
+    void Show(const SieToken* first, int32_t count)
+    {
+        shown = first;
+        shownCount = count;
+    }
 
-    int32_t Count() const { return int32_t(tokens.size()); }
+    int32_t Count() const { return shownCount; }
     // The token at i; past the end an empty word.
-    const SieToken& At(int32_t i) const { return i >= 0 && i < Count() ? tokens[size_t(i)] : empty; }
+    const SieToken& At(int32_t i) const { return i >= 0 && i < shownCount ? shown[i] : empty; }
     // The first token is the label: a word starting with "#", compared exactly.
-    bool LabelIs(std::string_view label) const { return Count() > 0 && tokens[0].IsWord() && tokens[0].Is(label); }
-    bool IsEmpty() const { return tokens.empty(); }
+    bool LabelIs(std::string_view label) const { return shownCount > 0 && shown[0].IsWord() && shown[0].Is(label); }
+    bool IsEmpty() const { return shownCount == 0; }
 
 private:
     std::vector<SieToken> tokens;
     std::vector<char> unescaped;  // sized to the line before parsing, so it never moves meanwhile
+    const SieToken* shown = nullptr;
+    int32_t shownCount = 0;
     SieToken empty;
 };
 
@@ -99,44 +107,85 @@ int32_t FormatSieAmount(char* buffer, double value);
 // The "#KSUMMA" checksum: CRC-32 (the common polynomial, reflected, complemented) over the bytes of
 // every token of every record between the opening "#KSUMMA" and the closing one, as the file holds
 // them: quoted texts without their quotes and escapes, no blanks, no braces of object lists.
+//
+// A checksum can be summed in parts: a part (Part) takes the tokens of a run of records on its own,
+// and Append then brings it in as if its tokens had been added one by one.
 class SieChecksum {
 public:
+    SieChecksum() = default;
+    static SieChecksum Part();
+
     // A token's text (UTF-8, as the reader decoded it), turned back into the file's encoding.
     void AddToken(std::string_view utf8, int32_t encoding);
+    void Append(const SieChecksum& part);
     uint32_t Value() const { return ~crc; }
 
 private:
     void AddByte(uint8_t byte);
 
     uint32_t crc = 0xFFFFFFFFu;
+    int64_t bytes = 0;  // added, for Append
 };
 
-// Reads an SIE file like FileTextReader, but never holds more than about twice kMaxSieRecordBytes: a
-// longer line is delivered as an empty line, which TakeCutLine then tells apart from a real one. A
-// UTF-8 byte-order mark is skipped.
-class SieFileReader final : public TextReader {
+// A run of whole lines of an SIE file, as a reader hands them out.
+struct SieBatch {
+    std::string_view bytes;
+    // The first line stands for a line too long to be held, which the reader passed over.
+    bool firstLineCut = false;
+};
+
+// The first line start at or after `at` (bytes.size() when none): a byte that follows a CR or LF and
+// is neither, so that a line end of two bytes (CR LF, LF CR) is never cut.
+size_t SieLineStartFrom(std::string_view bytes, size_t at);
+
+// Where the import takes an SIE file's bytes from, a batch of whole lines at a time.
+class SieBatchSource {
+public:
+    virtual ~SieBatchSource() = default;
+    // The next lines: about `wanted` bytes of them (more to end a line, fewer at the end), or all
+    // the rest when `wanted` is negative; empty at the end. Memory running short throws
+    // std::bad_alloc.
+    virtual SieBatch NextBatch(int64_t wanted) = 0;
+};
+
+// The bytes of an SIE text in memory, cut into batches (a UTF-8 byte-order mark skipped).
+class SieBytesSource final : public SieBatchSource {
+public:
+    explicit SieBytesSource(std::string_view bytes);
+    SieBatch NextBatch(int64_t wanted) override;
+
+private:
+    std::string_view rest;
+};
+
+// Reads an SIE file in batches, and never holds more than twice what a batch asks for or four times
+// kMaxSieRecordBytes, whichever is more: a line longer than the buffer is passed over and handed out
+// as an empty line that its batch marks (firstLineCut). A UTF-8 byte-order mark is skipped.
+class SieFileReader final : public SieBatchSource {
 public:
     SieFileReader();
     ~SieFileReader() override;
 
-    // False when the file cannot be opened or the buffer cannot be had (the error pending).
+    // False when the file cannot be opened (the error pending).
     [[nodiscard]] bool Open(const FilePath& path);
     void Close();
 
-    int64_t Refill() override;
-    // True, once, when the current line stands for a line that was too long.
-    bool TakeCutLine();
+    SieBatch NextBatch(int64_t wanted) override;
 
 private:
-    // Drops the unread bytes (the start of a line too long) and the rest of that line from the file.
-    int64_t CutLine(int64_t kept);
+    // Reads until `until` bytes from start are held or the file ends.
+    void Fill(int64_t until);
+    // Drops the line at start, the file's bytes of it too, up to its line end.
+    void CutLine();
 
     std::unique_ptr<ByteFile> file;
-    std::unique_ptr<char[]> buffer;
-    int64_t capacity = 0;
+    std::vector<char> buffer;
+    int64_t start = 0;      // of the bytes not yet handed out, in the buffer
+    int64_t filled = 0;     // the end of the bytes read
+    int64_t handedOut = 0;  // the last batch's bytes, from start
     bool open = false;
-    std::vector<int64_t> cutPositions;  // LinePosition of each cut line, ascending
-    size_t nextCut = 0;
+    bool ended = false;  // the file has no more bytes
+    bool atStart = true;
 };
 
 // What the first reading of an SIE file found: the encoding to read it in, and whether it looks

@@ -117,6 +117,28 @@ TEST(SieRecordTest, ChecksumIsCrc32OfTheFileBytes)
     EXPECT_EQ(cp437.Value(), byte.Value());
 }
 
+// A checksum summed in parts (as the import sums the pieces of a file on several threads) is the
+// checksum of all the tokens one after the other, wherever the parts are cut.
+TEST(SieRecordTest, ChecksumPartsAppendToTheSameValue)
+{
+    const std::vector<std::string> tokens = {"#VER", "A", "1", "20100105", "Kaffe \xC3\xA5t", "", "#TRANS", "1930",
+                                             "-120.00", std::string(300, 'x'), "}", "{"};
+    SieChecksum whole;
+    for (const std::string& token : tokens)
+        whole.AddToken(token, kEncodingPc8);
+    for (size_t first = 0; first <= tokens.size(); ++first) {
+        for (size_t second = first; second <= tokens.size(); ++second) {
+            SieChecksum running;
+            SieChecksum parts[3] = {SieChecksum::Part(), SieChecksum::Part(), SieChecksum::Part()};
+            for (size_t i = 0; i < tokens.size(); ++i)
+                parts[i < first ? 0 : i < second ? 1 : 2].AddToken(tokens[i], kEncodingPc8);
+            for (const SieChecksum& part : parts)
+                running.Append(part);
+            EXPECT_EQ(running.Value(), whole.Value()) << first << " " << second;
+        }
+    }
+}
+
 SieFileSurvey Survey(const std::vector<std::string>& pieces)
 {
     SieEncodingSurvey survey;

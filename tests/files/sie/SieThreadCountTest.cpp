@@ -1,0 +1,293 @@
+// The SIE import parses the pieces of a file on several threads and joins them in file order: that
+// must change nothing. Every file of the shared SIE corpus and random SIE texts are imported on one
+// thread and on several, whole and cut into pieces at every line, from the file and from memory;
+// the saved bases must be the same byte for byte and the messages line for line. So must damaged
+// files: cut off anywhere, with a brace taken out, with bytes of a "#TRANS" changed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "files/BaseFileTestSupport.h"
+#include "files/sections/BaseSectionWriter.h"
+#include "files/setups/SaveSettings.h"
+#include "files/sie/SieImport.h"
+#include "files/sie/SieRecord.h"
+#include "foundation/messages/PendingError.h"
+#include "foundation/streams/TextWriter.h"
+#include "model/base/Base.h"
+#include "platform/FilePath.h"
+#include "platform/WorkerThreads.h"
+
+namespace vek {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kSeveralThreads = 4;
+
+struct Outcome {
+    bool imported = false;
+    std::vector<std::string> messages;
+    std::string saved;  // the base as a text base
+    int32_t pendingCode = 0;
+
+    bool operator==(const Outcome&) const = default;
+};
+
+std::string SaveText(Base& base)
+{
+    SaveSettings settings;
+    settings.FromBase(base);
+    settings.SetFormat(kSaveFormatText);
+    base.SetupDimensionOrder();
+    TextWriter writer;
+    WriteBaseSections(base, writer, settings);
+    return std::string(writer.BufferedBytes());
+}
+
+enum class From { file, memory };
+
+// One import of the file (its bytes, when from memory) on `threads` threads, in pieces of about
+// `pieceBytes` (0: the program's own size; 1: every line a piece of its own).
+Outcome Import(const std::string& file, From from, int32_t threads, int64_t pieceBytes)
+{
+    SetWorkerThreadCount(threads);
+    SetSieImportPieceBytes(pieceBytes);
+    ClearError();
+    Outcome outcome;
+    {
+        test::MessageLog log;
+        FilePath path(file);
+        auto base = std::make_unique<Base>(path, 0);
+        outcome.imported = from == From::file
+                               ? ImportSie(*base, path)
+                               : ImportSieBytes(*base, test::ScratchFolder::ReadFileBytes(file), path);
+        outcome.pendingCode = GetPendingError().message.code;
+        ClearError();
+        outcome.saved = SaveText(*base);
+        outcome.messages = log.texts;
+    }
+    SetSieImportPieceBytes(0);
+    SetWorkerThreadCount(0);
+    ClearError();
+    return outcome;
+}
+
+// The file imports the same from the file and from memory, on one thread and on several, whole and
+// in pieces of every line.
+void ExpectSameOnAnyThreadCount(const std::string& file)
+{
+    SCOPED_TRACE(file);
+    for (From from : {From::file, From::memory}) {
+        SCOPED_TRACE(from == From::file ? "from the file" : "from memory");
+        Outcome one = Import(file, from, 1, 0);
+        struct Run {
+            int32_t threads;
+            int64_t pieceBytes;
+        };
+        for (Run run : {Run{kSeveralThreads, 0}, Run{kSeveralThreads, 1}, Run{1, 1}, Run{kSeveralThreads, 97}}) {
+            SCOPED_TRACE(testing::Message() << run.threads << " threads, pieces of " << run.pieceBytes);
+            Outcome other = Import(file, from, run.threads, run.pieceBytes);
+            EXPECT_EQ(one.imported, other.imported);
+            EXPECT_EQ(one.pendingCode, other.pendingCode);
+            EXPECT_EQ(one.messages, other.messages);
+            EXPECT_TRUE(one.saved == other.saved) << "the saved bases differ";
+        }
+    }
+}
+
+std::vector<std::string> CorpusFiles()
+{
+    std::vector<std::string> files;
+    fs::path corpus = fs::path(VEK_SOURCE_DIR) / ".." / "shared" / "sie-corpus";
+    if (!fs::is_directory(corpus))
+        return files;
+    for (const auto& entry : fs::recursive_directory_iterator(corpus)) {
+        std::string name = entry.path().string();
+        if (entry.is_regular_file() && name.find("/expected/") == std::string::npos &&
+            entry.path().extension() != ".md" && entry.path().extension() != ".json")
+            files.push_back(name);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// --- Random SIE texts -----------------------------------------------------------------------------------
+
+// A random SIE text with every kind of record the import reads and many it passes over, in the
+// forms other programs write (line ends, quotes, braces, code-page and UTF-8 bytes, an encoding
+// whose lines cannot be cut by their bytes), some of it
+// damaged: records between vouchers, vouchers without braces or unclosed, amounts and dates that
+// cannot be read, checksums that hold and checksums that do not.
+std::string RandomSie(uint32_t seed)
+{
+    std::mt19937 random(seed);
+    auto chance = [&](int32_t percent) { return int32_t(random() % 100) < percent; };
+    auto pick = [&](int32_t n) { return int32_t(random() % uint32_t(n)); };
+    const char* const breaks[] = {"\n", "\r\n", "\r", "\n\r"};
+    const char* lineEnd = breaks[pick(4)];
+    std::string text;
+    auto line = [&](const std::string& record) {
+        text += record;
+        text += chance(5) ? breaks[pick(4)] : lineEnd;
+    };
+    const bool utf8 = chance(40);
+    const std::string letter = utf8 ? "\xC3\xA4" : "\x84";  // "ä"
+    auto account = [&] { return std::to_string(1000 + pick(40) * 97); };
+    auto object = [&] {
+        std::string list = "{";
+        for (int32_t n = pick(3); n > 0; --n)
+            list += std::to_string(1 + pick(7)) + " \"P" + std::to_string(pick(9)) + "\" ";
+        return list + "}";
+    };
+    auto amount = [&] {
+        static const char* const odd[] = {"NaN", "1e309", "", "12,50", "-0.004"};
+        if (chance(3))
+            return std::string(odd[pick(5)]);
+        return std::to_string(pick(200000) - 100000) + "." + std::to_string(10 + pick(90));
+    };
+    auto date = [&] {
+        static const char* const odd[] = {"20231301", "21000229", "2023", "x"};
+        if (chance(3))
+            return std::string(odd[pick(4)]);
+        return "2023" + std::to_string(10 + pick(3)) + std::to_string(10 + pick(18));
+    };
+    auto other = [&] {
+        switch (pick(8)) {
+        case 0: return "#KONTO " + account() + " \"Konto " + letter + "\"";
+        case 1: return "#KTYP " + account() + " " + "TSKI"[pick(4)];
+        case 2: return "#OBJEKT " + std::to_string(1 + pick(7)) + " P" + std::to_string(pick(9)) + " \"Obj\\\"" + letter + "\"";
+        case 3: return "#DIM " + std::to_string(1 + pick(9)) + " Dim" + letter;
+        case 4: return "#IB 0 " + account() + " " + amount();
+        case 5: return std::string("#PROSA \"") + letter + "\"";
+        case 6: return std::string(chance(50) ? "#KSUMMA" : "#KSUMMA 12345");
+        default: return "#UNDERDIM " + std::to_string(1 + pick(9)) + " Sub " + std::to_string(1 + pick(9));
+        }
+    };
+    if (chance(30))
+        text += "\xEF\xBB\xBF";
+    line("#FLAGGA 0");
+    if (seed % 13 == 5)
+        line("#FORMAT UTF-16LE");
+    else if (chance(70))
+        line(std::string("#FORMAT ") + (chance(80) ? "PC8" : "latin1"));
+    line("#SIETYP 4");
+    if (chance(30))
+        line("#KSUMMA");
+    if (chance(85))
+        line("#FNAMN \"Bolag " + letter + "\"");
+    line("#RAR 0 20230101 20231231");
+    for (int32_t d = 1; d <= 6; ++d)
+        line("#DIM " + std::to_string(d) + " \"Dim " + std::to_string(d) + "\"");
+    for (int32_t n = 8 + pick(10); n > 0; --n)
+        line(other());
+    for (int32_t v = 20 + pick(40); v > 0; --v) {
+        if (chance(10))
+            line(other());
+        std::string series = chance(70) ? "A" : chance(50) ? "\"\"" : "B";
+        line("#VER " + series + " " + std::to_string(v) + " " + date() + " \"Text " + letter + "\"" +
+             (chance(30) ? " " + date() : "") + (chance(5) ? " {" : ""));
+        bool braces = chance(90);
+        if (braces)
+            line(chance(90) ? "{" : "  {  ");
+        for (int32_t t = 1 + pick(5); t > 0; --t) {
+            std::string account_ = chance(3) ? "\"\"" : account();
+            line((chance(5) ? "#RTRANS " : "#TRANS ") + account_ + " " + (chance(80) ? object() : "") + " " +
+                 amount() + (chance(40) ? " " + date() + " \"T" + letter + "\\\\\"" : ""));
+        }
+        if (braces && chance(95))
+            line("}");
+    }
+    if (chance(50))
+        line("#KSUMMA " + std::to_string(random()));
+    return text;
+}
+
+class SieThreadCountTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        SetSieImportPieceBytes(0);
+        SetWorkerThreadCount(0);
+        ClearError();
+    }
+
+    test::ScratchFolder folder;
+};
+
+TEST_F(SieThreadCountTest, EveryFileOfTheSieCorpus)
+{
+    std::vector<std::string> files = CorpusFiles();
+    if (files.empty())
+        GTEST_SKIP() << "the SIE corpus (shared/sie-corpus beside the repository) is not here";
+    for (const std::string& file : files)
+        ExpectSameOnAnyThreadCount(file);
+}
+
+// Random texts hold every kind of record boundary; pieces of one line cut the file at all of them.
+TEST_F(SieThreadCountTest, RandomTextsCutAtEveryRecordBoundary)
+{
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        ExpectSameOnAnyThreadCount(folder.Write("Bolag.se", RandomSie(seed)));
+    }
+}
+
+// What a damaged file reports (its line numbers among it) and what it keeps does not depend on the
+// threads: files cut off anywhere, with a brace line taken out, with bytes of a "#TRANS" changed.
+TEST_F(SieThreadCountTest, DamagedFilesReportTheSameLines)
+{
+    std::vector<std::string> texts;
+    for (uint32_t seed = 100; seed < 104; ++seed)
+        texts.push_back(RandomSie(seed));
+    for (const std::string& file : CorpusFiles()) {
+        if (fs::file_size(file) < 60000 && texts.size() < 10)
+            texts.push_back(test::ScratchFolder::ReadFileBytes(file));
+    }
+    std::mt19937 random(7);
+    for (const std::string& whole : texts) {
+        std::vector<std::string> damaged;
+        for (size_t cut = 1; cut <= 8; ++cut)
+            damaged.push_back(whole.substr(0, whole.size() * cut / 9 + cut));
+        for (char brace : {'{', '}'}) {
+            const std::string line = std::string("\n") + brace;
+            size_t at = whole.find(line);
+            for (int32_t n = 0; n < 2 && at != std::string::npos; ++n, at = whole.find(line, at + whole.size() / 3))
+                damaged.push_back(whole.substr(0, at + 1) + whole.substr(at + 2));
+        }
+        size_t step = whole.size() / 6 + 1;
+        for (size_t at = whole.find("#TRANS"); at != std::string::npos && at + 30 < whole.size();
+             at = whole.find("#TRANS", at + step)) {
+            std::string changed = whole;
+            for (int32_t n = 0; n < 3; ++n)
+                changed[at + 7 + random() % 20] = char(random());
+            damaged.push_back(changed);
+        }
+        for (const std::string& text : damaged)
+            ExpectSameOnAnyThreadCount(folder.Write("Bolag.se", text));
+    }
+}
+
+// A line too long to be a record, at the start of the file reader's batches and inside them, is
+// reported at the same line and passed over alike.
+TEST_F(SieThreadCountTest, LinesTooLongWhereverThePiecesAreCut)
+{
+    const std::string longText(size_t(kMaxSieRecordBytes) + 10, 'x');
+    const std::string farTooLong(3 * size_t(kMaxSieRecordBytes), 'y');
+    std::string text = "#FLAGGA 0\r\n#SIETYP 4\r\n#FNAMN Bolag\r\n#PROSA \"" + longText +
+                       "\"\r\n#VER A 1 20230105 V\r\n{\r\n#TRANS 1930 {} 5 \"\" \"" + farTooLong +
+                       "\"\r\n\r\n#TRANS 1930 {} 5\r\n#TRANS 2440 {} -5\r\n}\r\n#PROSA " + farTooLong + "\n\r\n";
+    ExpectSameOnAnyThreadCount(folder.Write("Bolag.se", text));
+    Outcome outcome = Import(folder.Path("Bolag.se"), From::file, kSeveralThreads, 1);
+    ASSERT_EQ(outcome.messages.size(), 1u);
+    EXPECT_EQ(outcome.messages[0].rfind("Line 4 of", 0), 0u) << outcome.messages[0];
+    EXPECT_NE(outcome.messages[0].find("(3 in the file)"), std::string::npos) << outcome.messages[0];
+}
+
+}  // namespace
+}  // namespace vek
