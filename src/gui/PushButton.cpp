@@ -19,7 +19,7 @@ namespace vek {
 namespace {
 
 // How long a key press shows the button pressed before it fires.
-constexpr int64_t kFlashMs = 160;
+int64_t flashMs = 160;
 // The cursor set while a button is tracked: the arrow.
 constexpr int32_t kArrowCursor = 50;
 
@@ -35,6 +35,8 @@ std::vector<FlashingButton*> flashingButtons;
 }  // namespace
 
 bool IsSignLabel(const std::string& text) { return text == "+" || text == "-"; }
+
+void SetButtonFlashMs(int64_t ms) { flashMs = ms; }
 
 PushButton::PushButton(Pane& enclosure, const OriginSize& frame, int32_t id) : Control(kKindPushButton, enclosure, frame, id)
 {
@@ -204,7 +206,7 @@ bool PushButton::ShowPressedBriefly()
     flashingButtons.push_back(&flashing);
     const int64_t start = CurrentTimeMs();
     SetPressed(true);
-    DelayYielding(kFlashMs - (CurrentTimeMs() - start));
+    DelayYieldingUntil(flashMs - (CurrentTimeMs() - start), [&flashing] { return flashing.destroyed; });
     std::erase(flashingButtons, &flashing);
     if (flashing.destroyed)
         return false;

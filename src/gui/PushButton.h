@@ -70,4 +70,9 @@ private:
 // True for a label that is a single "+" or "-" (small buttons keep their font for it).
 bool IsSignLabel(const std::string& label);
 
+// How long a key press shows a button pressed (160 ms). Tests that serve input during the flash
+// lengthen it, so that the input surely lands in it however loaded the machine is; a flash whose
+// button goes meanwhile ends at once.
+void SetButtonFlashMs(int64_t ms);
+
 }  // namespace vek

@@ -175,8 +175,13 @@ void UpdateModalFlag() { modalWindowFlag = CurrentActionHost().AnyModalWindow();
 
 void DelayYielding(int64_t ms)
 {
+    DelayYieldingUntil(ms, [] { return false; });
+}
+
+void DelayYieldingUntil(int64_t ms, const std::function<bool()>& done)
+{
     const int64_t start = CurrentTimeMs();
-    while (CurrentTimeMs() - start < ms) {
+    while (!done() && CurrentTimeMs() - start < ms) {
         if (CurrentCooperativeThread() == kMainThreadId)
             RunEventLoopPending();
         YieldToAnyThread();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "foundation/services/Service.h"
@@ -98,6 +99,9 @@ void UpdateModalFlag();
 
 // Returns after at least ms milliseconds, yielding to the other threads meanwhile.
 void DelayYielding(int64_t ms);
+// The same, but returns as soon as done() answers true: a wait for something that input served
+// meanwhile can end (the window of a flashing button closed) has nothing left to wait for then.
+void DelayYieldingUntil(int64_t ms, const std::function<bool()>& done);
 
 // The menu-tracking flag: no idle action starts while it is set.
 void SetMenuTracking(bool tracking);

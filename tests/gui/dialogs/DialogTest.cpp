@@ -108,6 +108,11 @@ TEST_F(DialogTest, ReturnConfirmsEscapeCancelsAndARefusedConfirmationKeepsItOpen
 TEST_F(DialogTest, ADialogThatEndsWhileItsDefaultButtonFlashesIsNotTouchedAfterwards)
 {
     test::AttendedUser attended;
+    // The click must land while the button shows pressed, on a machine as loaded as it may be.
+    SetButtonFlashMs(4000);
+    struct RestoreFlash {
+        ~RestoreFlash() { SetButtonFlashMs(160); }
+    } restoreFlash;
     int32_t confirmations = -1;
     int32_t cancels = -1;
     CountingDialog* running = nullptr;
