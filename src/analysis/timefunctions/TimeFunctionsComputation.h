@@ -133,12 +133,24 @@ private:
     void FinishRow(RunState& state);
     void SetDateBuiltins(const TimeFunctionDateValues& values);
     AnalysisRunEnd PlainLoop(AnalysisHost& host, RunState& state);
+    // The plain loop with the cards tested on worker threads and fed on the calling thread (CardScan);
+    // the same result bit for bit.
+    AnalysisRunEnd ScannedLoop(AnalysisHost& host, RunState& state);
+    // The plain loop's end: the empty periods up to the axis end, and the last period finished.
+    AnalysisRunEnd EndPlainLoop(RunState& state);
     AnalysisRunEnd ShiftedLoop(AnalysisHost& host, RunState& state);
     // Feeds one card to every row that takes it (the rows given), opening periods for the kinds C, G
     // and L as lines are accepted. False when a period could not be opened.
     enum class Boundaries : int32_t { None, Open, OpenWhenFed };
     [[nodiscard]] bool FeedCard(RunState& state, const Card* card, const CardKey& key,
                                 const std::vector<TimeFunctionSelectionRow*>& takers, Boundaries boundaries);
+    // What the workers of the scanned loop find for a run of cards, and how they find it.
+    struct ScanPlan;
+    struct ScanPart;
+    void ScanCards(const ScanPlan& plan, Card* first, size_t count, ScanPart& part) const;
+    // FeedCard for a card the scan found lines of: the same periods opened and the same additions.
+    [[nodiscard]] bool FeedScannedCard(RunState& state, const ScanPlan& plan, const ScanPart& part, size_t index,
+                                       uint32_t& line, Boundaries boundaries);
     // False when the run has to stop: the table is full, or a row's value list is (3950 pending).
     // Opens the period a card, group or line starts (kinds C, G, L); false when the table is full.
     [[nodiscard]] bool OpenItemPeriod(RunState& state, const CardKey& key, Boundaries boundaries);
