@@ -36,7 +36,10 @@ inline constexpr int32_t kFirstPeriodRow = 2;
 //
 // A run reads the cards once in key order (or once per selection row when a row has a period shift),
 // feeds the admitted lines of each selection row to its aggregator period by period and finishes every
-// period with the rows' results, the formulas and one cell per visible row. Periods are keyed by their
+// period with the rows' results, the formulas and one cell per visible row. On more than one thread the
+// single read tests the lines on worker threads (CardScan) and feeds them here in the same order, so
+// that the table is the one thread's bit for bit. The selection rows may name the subsets the host
+// gives besides the base's (AnalysisHost::SelectionSubsets). Periods are keyed by their
 // last day (number 0x7fffffff), or by the card for the kinds C, G and L.
 //
 // A run never looks whole when it is not: when the period table cannot grow, the run stops with the
