@@ -121,12 +121,13 @@ int32_t ScanCardsPerRun()
 
 void SetScanCardsPerRun(int32_t cards) { cardsPerRunHook.store(std::max(cards, 0), std::memory_order_relaxed); }
 
-void ScanCardRuns(const Base& base, Card* first, Card* stop,
+void ScanCardRuns(const Base& base, Card* first, Card* stop, int32_t slotCount,
                   const std::function<void(int32_t slot, Card* first, size_t count)>& scan,
                   const std::function<bool(int32_t slot)>& take)
 {
     const size_t perRun = size_t(ScanCardsPerRun());
-    const size_t slots = size_t(ScanRunSlots());
+    // The caller's count: the thread count may have changed since it made its slots.
+    const size_t slots = size_t(std::max(slotCount, 1));
     // The first card of every run and the count of the last: one walk along the chain.
     std::vector<Card*> starts;
     size_t lastCount = 0;

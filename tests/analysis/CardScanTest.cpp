@@ -242,7 +242,7 @@ TEST(CardScanTest, RunsCoverTheCardsInOrderStopWhenToldAndPassFailuresOn)
         std::vector<std::vector<Card*>> found(static_cast<size_t>(ScanRunSlots()));
         std::vector<Card*> taken;
         ScanCardRuns(
-            base, second, stop,
+            base, second, stop, ScanRunSlots(),
             [&](int32_t slot, Card* first, size_t count) {
                 found[size_t(slot)].clear();
                 for (Card* card = first; found[size_t(slot)].size() < count; card = base.NextCard(card))
@@ -257,7 +257,8 @@ TEST(CardScanTest, RunsCoverTheCardsInOrderStopWhenToldAndPassFailuresOn)
         int32_t takes = 0;
         std::atomic<int32_t> scans{0};
         ScanCardRuns(
-            base, base.FirstCard(), base.ChainEnd(), [&](int32_t, Card*, size_t) { scans.fetch_add(1); },
+            base, base.FirstCard(), base.ChainEnd(), ScanRunSlots(),
+            [&](int32_t, Card*, size_t) { scans.fetch_add(1); },
             [&](int32_t) { return ++takes < 2; });
         EXPECT_EQ(takes, 2);
         EXPECT_LE(scans.load(), 2 + ScanRunSlots());
@@ -265,7 +266,7 @@ TEST(CardScanTest, RunsCoverTheCardsInOrderStopWhenToldAndPassFailuresOn)
 
         takes = 0;
         EXPECT_THROW(ScanCardRuns(
-                         base, base.FirstCard(), base.ChainEnd(),
+                         base, base.FirstCard(), base.ChainEnd(), ScanRunSlots(),
                          [&](int32_t, Card* first, size_t) {
                              if (first == chain[29])  // the 31st card starts the 11th run
                                  throw std::bad_alloc();

@@ -204,7 +204,7 @@ AnalysisRunEnd TimeFunctionsComputation::ScannedLoop(AnalysisHost& host, RunStat
     std::vector<ScanPart> parts(static_cast<size_t>(ScanRunSlots()));
     AnalysisRunEnd end = AnalysisRunEnd::Completed;
     ScanCardRuns(
-        base, first, stop,
+        base, first, stop, int32_t(parts.size()),
         [&](int32_t slot, Card* runFirst, size_t count) { ScanCards(plan, runFirst, count, parts[size_t(slot)]); },
         [&](int32_t slot) {
             // Card by card as the plain loop: the cancel flag before each, the progress after it.
