@@ -1,9 +1,11 @@
 // The time-functions analysis at the size of a large base: the million-card, five-line base, a
 // monthly axis over two years, ten selection rows (per-period and accumulated sums, counts, averages,
-// extremes, two of them with value conditions) and five formula rows over them. Beside it, a chain of
+// extremes, two of them with value conditions) and five formula rows over them; or ten rows over
+// ranges of accounts, each line taken by one. Each on one thread and on every core. Beside it, a chain of
 // formula rows thousands long over a base of one card, whose cost should grow with the rows alone.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
 
 #include "analysis/timefunctions/TimeFunctionFormulaRow.h"
@@ -12,6 +14,7 @@
 #include "BenchBases.h"
 #include "model/base/Base.h"
 #include "platform/FilePath.h"
+#include "platform/WorkerThreads.h"
 #include "model/selections/SelectionTexts.h"
 
 namespace {
@@ -62,13 +65,63 @@ void BM_TimeFunctionsMonthlyTwoYears(benchmark::State& state)
     computation.AddFormulaRow("Growth", "Balance").SetCombination(vek::FormulaCombination::Difference);
     computation.AddFormulaRow("Daily", "Sales/perioddays");
     vek::AnalysisHost host;
+    vek::SetWorkerThreadCount(int32_t(state.range(0)));
     for (auto _ : state) {
         computation.Compute(host);
         benchmark::DoNotOptimize(computation.Cell(vek::kFirstPeriodRow, 0));
     }
+    vek::SetWorkerThreadCount(0);
     state.counters["periods"] = double(computation.RowCount() - vek::kFirstPeriodRow);
 }
-BENCHMARK(BM_TimeFunctionsMonthlyTwoYears)->Unit(benchmark::kMillisecond)->Iterations(3);
+// One thread (the plain loop), then every core (0).
+BENCHMARK(BM_TimeFunctionsMonthlyTwoYears)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// As the template of the side-by-side comparison: ten per-period sum rows, each over a range of a
+// hundred accounts (components of dimension 1), so that a line is tested by every row and taken by
+// one; two formula rows over them.
+void BM_TimeFunctionsAccountRanges(benchmark::State& state)
+{
+    vek::Base* base = vek::bench::MillionCardBase();
+    if (!base) {
+        state.SkipWithError("the base could not be built");
+        return;
+    }
+    vek::TimeFunctionsComputation computation(*base);
+    computation.SetAxis(vek::CardKey{vek::MakePackedDate(2018, 1, 1), 0},
+                        vek::CardKey{vek::MakePackedDate(2019, 12, 31), vek::kOpenEndNumber});
+    computation.SetPeriodKind(vek::TimeFunctionPeriodKind::Months);
+    for (int32_t r = 0; r < 10; ++r) {
+        char name[16];
+        std::snprintf(name, sizeof name, "R%d", r);
+        vek::TimeFunctionSelectionRow& row = computation.AddSelectionRow(name);
+        row.SetBasis(vek::PeriodBasis::PerPeriod);
+        char range[32];
+        std::snprintf(range, sizeof range, "A%07d..A%07d", r * 100 + 1, r * 100 + 100);
+        vek::SelectionTexts texts(*base);
+        texts.SetDimensionText(1, range);
+        row.ApplySelectionTexts(texts);
+    }
+    computation.AddFormulaRow("Low", "R0+R1+R2+R3+R4");
+    computation.AddFormulaRow("Result", "Low+R5+R6+R7+R8+R9");
+    vek::AnalysisHost host;
+    vek::SetWorkerThreadCount(int32_t(state.range(0)));
+    for (auto _ : state) {
+        computation.Compute(host);
+        benchmark::DoNotOptimize(computation.Cell(vek::kFirstPeriodRow, 0));
+    }
+    vek::SetWorkerThreadCount(0);
+}
+BENCHMARK(BM_TimeFunctionsAccountRanges)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // Rows C0 = C1+1, C1 = C2+1, ... down to a selection row: naming the rows, compiling the formulas,
 // checking them for cycles and preparing them, then one run over one card.

@@ -245,7 +245,14 @@ void ComponentFunctionsComputation::Recalculate(AnalysisHost& runHost)
     BuildVariables();
 
     AnalysisRunEnd end = AnalysisRunEnd::Completed;
+    // A window's own subsets may be named as well; they are looked up again every run, as the window
+    // may have changed them since.
+    SubsetOperandList* further = runHost.SelectionSubsets();
     for (ComponentFunctionSelectionRun& column : selections) {
+        if (further != nullptr || column.withFurtherSubsets) {
+            column.selection = std::make_unique<CompiledSelection>(base, *column.texts, SelectionCheck::None, further);
+            column.withFurtherSubsets = further != nullptr;
+        }
         // A field the base does not have would read past the line's values.
         if (column.valueField < 0 || column.valueField >= base.ValueCount())
             column.valueField = 0;

@@ -52,6 +52,7 @@ struct ComponentFunctionSelectionRun {
     ComponentFunctionColumnDisplay display;
     std::unique_ptr<SelectionTexts> texts;
     std::unique_ptr<CompiledSelection> selection;
+    bool withFurtherSubsets = false;  // compiled with a run's further subsets
     int32_t valueField = 0;
     int32_t valueMode = 3;
     ColumnAccumulation accumulation = ColumnAccumulation::Tree;

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "analysis/CompiledSelection.h"
 #include "analysis/timefunctions/TimeFunctionsComputation.h"
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
@@ -52,6 +53,30 @@ void TimeFunctionSelectionRow::LimitToPeriod(const CardKey& periodStart, const C
     UpdateRange();
 }
 
+void TimeFunctionSelectionRow::UseFurtherSubsets(SubsetOperandList* further)
+{
+    furtherSelection.reset();
+    runSelection = &selection;
+    if (further == nullptr)
+        return;
+    SelectionTexts texts(owner.GetBase());
+    texts.Capture(selection);
+    const SelectionTexts& source = givenCapture && givenCapture->Equals(texts) ? *givenTexts : texts;
+    furtherSelection = std::make_unique<CompiledSelection>(owner.GetBase(), source, SelectionCheck::None, further);
+    runSelection = &furtherSelection->Compiled();
+}
+
+void TimeFunctionSelectionRow::ApplySelectionTexts(const SelectionTexts& texts)
+{
+    Base& base = owner.GetBase();
+    givenTexts = std::make_unique<SelectionTexts>(base);
+    givenTexts->Assign(texts);
+    selection.ApplyTexts(texts);
+    givenCapture = std::make_unique<SelectionTexts>(base);
+    givenCapture->Capture(selection);
+    UpdateRange();
+}
+
 void TimeFunctionSelectionRow::ClearLimit()
 {
     limited = false;
@@ -86,7 +111,7 @@ void TimeFunctionSelectionRow::CopyFromDefinition(const TimeFunctionRowDefinitio
     if (!definition.IsSelection())
         return;
     const auto& source = static_cast<const TimeFunctionSelectionDefinition&>(definition);
-    selection.ApplyTexts(source.Selection());
+    ApplySelectionTexts(source.Selection());
     valueField = source.ValueField();
     SetMode(source.ValueMode());
     basis = source.Basis();
@@ -148,7 +173,7 @@ bool TimeFunctionSelectionRow::ReadText(TextReader& reader)
             (void)texts.ReadKeyLine(key.substr(1), reader);
         }
     }
-    selection.ApplyTexts(texts);
+    ApplySelectionTexts(texts);
     UpdateRange();
     return another;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "analysis/timefunctions/TimeFunctionAggregator.h"
 #include "analysis/timefunctions/TimeFunctionPeriods.h"
@@ -13,6 +14,9 @@
 namespace vek {
 
 class Base;
+class CompiledSelection;
+class SelectionTexts;
+class SubsetOperandList;
 struct Card;
 
 class TimeFunctionSelectionRow final : public TimeFunctionRow {
@@ -30,6 +34,16 @@ public:
 
     Selection& GetSelection() { return selection; }
     const Selection& GetSelection() const { return selection; }
+    // Compiles the texts into the row's selection and keeps them (UseFurtherSubsets).
+    void ApplySelectionTexts(const SelectionTexts& texts);
+    // The selection a run tests lines with: the row's own, or, when a run names further subsets (a
+    // window's own, AnalysisHost::SelectionSubsets), the row's texts compiled with them as well, so
+    // that its formula may name them. Null keeps the row's own. The texts are those the row was
+    // given (a template's, or read) while its selection is still what they made of it: compiling
+    // without the further list drops the names it does not know.
+    void UseFurtherSubsets(SubsetOperandList* further);
+    Selection& RunSelection() { return *runSelection; }
+    const Selection& RunSelection() const { return *runSelection; }
     int32_t ValueField() const { return valueField; }
     void SetValueField(int32_t field) { valueField = field; }
     int32_t Mode() const { return mode; }
@@ -54,7 +68,7 @@ public:
     void UpdateRange();
     bool CardPasses(const Card* card, const CardKey& key) const
     {
-        return CardKeyInRange(key, rangeStart, rangeEnd) && selection.MatchesCard(card);
+        return CardKeyInRange(key, rangeStart, rangeEnd) && runSelection->MatchesCard(card);
     }
     // Whether the line passes the row's selection. Rows with equal selections share one test per
     // line: the first of them (the tester) keeps the answer for the line it tested last.
@@ -63,7 +77,7 @@ public:
         TimeFunctionSelectionRow& row = *lineTester;
         if (row.testedLine != line->index) {
             row.testedLine = line->index;
-            row.lineAccepted = row.selection.MatchesLine(line);
+            row.lineAccepted = row.runSelection->MatchesLine(line);
         }
         return row.lineAccepted;
     }
@@ -72,6 +86,8 @@ public:
         lineTester = &tester;
         testedLine = kNoTestedLine;
     }
+    // The row whose line test this one shares (itself when none).
+    const TimeFunctionSelectionRow& LineTester() const { return *lineTester; }
 
     // The row's own cursor in the shifted loop: the next card it has not read.
     Card* cursor = nullptr;
@@ -80,6 +96,10 @@ public:
 
 private:
     Selection selection;
+    std::unique_ptr<SelectionTexts> givenTexts;    // as the row was last given them
+    std::unique_ptr<SelectionTexts> givenCapture;  // what the selection made of them
+    std::unique_ptr<CompiledSelection> furtherSelection;  // when a run names further subsets
+    Selection* runSelection = &selection;
     int32_t valueField = 0;
     int32_t mode = 3;
     PeriodBasis basis = PeriodBasis::Accumulated;

@@ -20,6 +20,7 @@
 #include "model/selections/SelectionTexts.h"
 #include "analysis/timefunctions/TimeFunctionsTemplate.h"
 #include "model/dates/TimeScale.h"
+#include "platform/WorkerThreads.h"
 
 namespace vek {
 
@@ -316,7 +317,8 @@ bool TimeFunctionsComputation::CheckRun(AnalysisHost& host)
         if (row->Kind() != TimeFunctionRowKind::Selection)
             continue;
         auto& selectionRow = static_cast<TimeFunctionSelectionRow&>(*row);
-        if (!selectionRow.GetSelection().Prepare(SelectionCheck::None)) {
+        selectionRow.UseFurtherSubsets(host.SelectionSubsets());
+        if (!selectionRow.RunSelection().Prepare(SelectionCheck::None)) {
             failedRow = row.get();
             return false;
         }
@@ -410,7 +412,7 @@ void TimeFunctionsComputation::BuildColumns()
     std::vector<std::unique_ptr<SelectionTexts>> texts;
     for (size_t i = 0; i < accumulators.size(); ++i) {
         texts.push_back(std::make_unique<SelectionTexts>(base));
-        texts.back()->Capture(accumulators[i]->GetSelection());
+        texts.back()->Capture(accumulators[i]->RunSelection());
         size_t tester = i;
         for (size_t j = 0; j < i && tester == i; ++j) {
             if (texts[j]->Equals(*texts[i]))
@@ -560,7 +562,12 @@ void TimeFunctionsComputation::Compute(AnalysisHost& host)
                 shifted = shifted || row->HasShift();
             int64_t reads = int64_t(base.CardCount()) * (shifted ? int64_t(accumulators.size()) : 1);
             host.StartProgress(int32_t(std::min<int64_t>(reads, INT32_MAX)));
-            end = shifted ? ShiftedLoop(host, state) : PlainLoop(host, state);
+            if (shifted)
+                end = ShiftedLoop(host, state);
+            else if (WorkerThreadCount() > 1 && !accumulators.empty())
+                end = ScannedLoop(host, state);
+            else
+                end = PlainLoop(host, state);
             if (totalsWanted)
                 ComputeTotals();
             host.EndProgress();

@@ -36,7 +36,10 @@ inline constexpr int32_t kFirstPeriodRow = 2;
 //
 // A run reads the cards once in key order (or once per selection row when a row has a period shift),
 // feeds the admitted lines of each selection row to its aggregator period by period and finishes every
-// period with the rows' results, the formulas and one cell per visible row. Periods are keyed by their
+// period with the rows' results, the formulas and one cell per visible row. On more than one thread the
+// single read tests the lines on worker threads (CardScan) and feeds them here in the same order, so
+// that the table is the one thread's bit for bit. The selection rows may name the subsets the host
+// gives besides the base's (AnalysisHost::SelectionSubsets). Periods are keyed by their
 // last day (number 0x7fffffff), or by the card for the kinds C, G and L.
 //
 // A run never looks whole when it is not: when the period table cannot grow, the run stops with the
@@ -133,12 +136,24 @@ private:
     void FinishRow(RunState& state);
     void SetDateBuiltins(const TimeFunctionDateValues& values);
     AnalysisRunEnd PlainLoop(AnalysisHost& host, RunState& state);
+    // The plain loop with the cards tested on worker threads and fed on the calling thread (CardScan);
+    // the same result bit for bit.
+    AnalysisRunEnd ScannedLoop(AnalysisHost& host, RunState& state);
+    // The plain loop's end: the empty periods up to the axis end, and the last period finished.
+    AnalysisRunEnd EndPlainLoop(RunState& state);
     AnalysisRunEnd ShiftedLoop(AnalysisHost& host, RunState& state);
     // Feeds one card to every row that takes it (the rows given), opening periods for the kinds C, G
     // and L as lines are accepted. False when a period could not be opened.
     enum class Boundaries : int32_t { None, Open, OpenWhenFed };
     [[nodiscard]] bool FeedCard(RunState& state, const Card* card, const CardKey& key,
                                 const std::vector<TimeFunctionSelectionRow*>& takers, Boundaries boundaries);
+    // What the workers of the scanned loop find for a run of cards, and how they find it.
+    struct ScanPlan;
+    struct ScanPart;
+    void ScanCards(const ScanPlan& plan, Card* first, size_t count, ScanPart& part) const;
+    // FeedCard for a card the scan found lines of: the same periods opened and the same additions.
+    [[nodiscard]] bool FeedScannedCard(RunState& state, const ScanPlan& plan, const ScanPart& part, size_t index,
+                                       uint32_t& line, Boundaries boundaries);
     // False when the run has to stop: the table is full, or a row's value list is (3950 pending).
     // Opens the period a card, group or line starts (kinds C, G, L); false when the table is full.
     [[nodiscard]] bool OpenItemPeriod(RunState& state, const CardKey& key, Boundaries boundaries);

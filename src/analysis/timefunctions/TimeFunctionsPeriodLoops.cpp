@@ -55,7 +55,7 @@ bool TimeFunctionsComputation::FeedCard(RunState& state, const Card* card, const
     for (const CardGroup* group = base.FirstGroup(card); group; group = base.NextGroup(group)) {
         groupTakers.clear();
         for (TimeFunctionSelectionRow* row : takers) {
-            if (row->cardPasses && row->GetSelection().AdmitsGroup(group))
+            if (row->cardPasses && row->RunSelection().AdmitsGroup(group))
                 groupTakers.push_back(row);
         }
         if (groupTakers.empty())
@@ -127,6 +127,11 @@ AnalysisRunEnd TimeFunctionsComputation::PlainLoop(AnalysisHost& host, RunState&
             return AnalysisRunEnd::Incomplete;
         host.StepProgress();
     }
+    return EndPlainLoop(state);
+}
+
+AnalysisRunEnd TimeFunctionsComputation::EndPlainLoop(RunState& state)
+{
     if (HasPeriodEnds(periodKind)) {
         // Empty periods up to the axis end.
         while (CardKeyLess(state.currentKey, axisEnd)) {

@@ -1,7 +1,8 @@
 // The component-functions computation: the hand-worked rows of the fixture base (tests/fixtures/
 // componentfunctions, its README) for every value mode, every tree function and a running column, a
 // formula cycle refused with its message, and the edge cases of the columns: no shown column, the row
-// variables, a value field the base does not have, long variable names, the chart range and axis step.
+// variables, a value field the base does not have, long variable names, the chart range and axis step;
+// a selection column naming a run's own subsets.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,6 +25,8 @@
 #include "model/base/Base.h"
 #include "model/cards/Card.h"
 #include "model/dimensions/Component.h"
+#include "model/selections/Subset.h"
+#include "model/selections/SubsetList.h"
 #include "platform/FilePath.h"
 #include "support/AnalysisResults.h"
 #include "support/RandomTreeBase.h"
@@ -253,6 +256,44 @@ TEST_F(ComponentFunctionsComputationTest, EdgeCasesOfTheColumns)
         for (size_t row = 0; row < c.rolledUp.size(); ++row)
             EXPECT_EQ(engine.RolledUpValue(int32_t(row), 0), c.rolledUp[row]) << "row " << row;
     }
+}
+
+// A selection column's subset formula may name the subsets a run is given besides the base's (a table
+// window's own, AnalysisHost::SelectionSubsets): "S1" is the window's S1, the lines on A. A run without
+// them knows the base's subsets only, where the name is unknown and the column takes every line.
+TEST_F(ComponentFunctionsComputationTest, ASelectionColumnNamesTheRunsOwnSubsets)
+{
+    SubsetList own(base, SubsetListKind::Local);
+    Subset* onA = own.CreateSubset("S1");
+    ASSERT_NE(onA, nullptr);
+    SubsetSelection* alpha = onA->CreateSelection("A");
+    ASSERT_NE(alpha, nullptr);
+    alpha->Texts().SetDimensionText(1, "A");
+    alpha->Apply();
+    onA->SetFormulaText("A");
+    ComponentFunctionsTemplate definition(base);
+    Read(definition, {"VN\tS", "VS\tS1"});
+    ComponentFunctionsAnalysis analysis(definition);
+
+    struct OwnSubsetsHost final : RecordingHost {
+        SubsetOperandList* SelectionSubsets() const override { return list; }
+        SubsetOperandList* list = nullptr;
+    };
+    OwnSubsetsHost window;
+    window.list = &own;
+    RecordingHost plain;
+    struct Case {
+        AnalysisHost* host;
+        double root;  // rolled up: the lines taken
+    } cases[] = {{&window, 10.0}, {&plain, 30.0}, {&window, 10.0}};
+    for (const Case& c : cases) {
+        ClearError();
+        analysis.Compute(*c.host);
+        EXPECT_FALSE(IsErrorPending());
+        ASSERT_GT(analysis.Engine().RowCount(), 0);
+        EXPECT_EQ(analysis.Engine().RolledUpValue(0, 0), c.root);
+    }
+    ClearError();
 }
 
 // A formula that draws a random number draws one for each kind of value, also on a row without

@@ -2,7 +2,8 @@
 // accumulated rows, a shifted row, formulas with combinations and built-ins, every kind of period),
 // the checks that stop a run (5304, 5305, 2109), a period table that cannot grow (3961), and the
 // invariants over random bases: the totals row is the sum of its periods, and an accumulated row ends
-// at the opening row plus every period of the per-period row.
+// at the opening row plus every period of the per-period row; a selection row naming a run's own
+// subsets.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,6 +21,9 @@
 #include "foundation/streams/TextWriter.h"
 #include "files/basefiles/BaseFiles.h"
 #include "model/base/Base.h"
+#include "model/selections/SelectionTexts.h"
+#include "model/selections/Subset.h"
+#include "model/selections/SubsetList.h"
 #include "synthetic/SyntheticBase.h"
 #include "model/templates/Template.h"
 #include "model/dates/TimeScale.h"
@@ -643,6 +647,44 @@ TEST(TimeFunctionsFaultTest, TemplatesOverATinyBase)
                     EXPECT_DOUBLE_EQ(table[r][col], c.rows[r][col]) << "column " << col;
             }
         }
+    }
+    ClearError();
+}
+
+// A selection row's subset formula may name the subsets a run is given besides the base's (a table
+// window's own, AnalysisHost::SelectionSubsets): "S1" is the window's S1, the lines below 10. A run
+// without them knows the base's subsets only, where the name is unknown and the row takes every line;
+// the row keeps the name for the next run that has them.
+TEST_F(TimeFunctionsComputationTest, ASelectionRowNamesTheRunsOwnSubsets)
+{
+    SubsetList own(base, SubsetListKind::Local);
+    Subset* small = own.CreateSubset("S1");
+    ASSERT_NE(small, nullptr);
+    SubsetSelection* below = small->CreateSelection("A");
+    ASSERT_NE(below, nullptr);
+    below->Texts().SetValueText(0, "<10");
+    below->Apply();
+    small->SetFormulaText("A");
+    TimeFunctionSelectionRow& row = SumRow("Small", PeriodBasis::PerPeriod);
+    SelectionTexts texts(base);
+    texts.SetSubsetText("S1");
+    row.ApplySelectionTexts(texts);
+
+    struct OwnSubsetsHost final : RecordingHost {
+        SubsetOperandList* SelectionSubsets() const override { return list; }
+        SubsetOperandList* list = nullptr;
+    };
+    OwnSubsetsHost window;
+    window.list = &own;
+    const std::vector<double> onlySmall{0, 5, 12, 3};
+    const std::vector<double> everyLine{100, 30, 12, 3};
+    for (const auto& [host, expected] : {std::pair<AnalysisHost*, const std::vector<double>*>{&window, &onlySmall},
+                                         {&host, &everyLine},
+                                         {&window, &onlySmall}}) {
+        ClearError();
+        computation.Compute(*host);
+        EXPECT_FALSE(IsErrorPending());
+        EXPECT_EQ(Column(0), *expected);
     }
     ClearError();
 }

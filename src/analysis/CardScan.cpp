@@ -1,0 +1,200 @@
+#include "analysis/CardScan.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "model/base/Base.h"
+#include "platform/WorkerThreads.h"
+
+namespace vek {
+
+namespace {
+
+// Enough lines that a run outweighs handing it out, few enough that the runs share out evenly and
+// what the slots hold stays small.
+constexpr int32_t kCardsPerRun = 2048;
+constexpr int32_t kRunsPerThread = 4;
+
+std::atomic<int32_t> cardsPerRunHook{0};
+
+// The hand-over between the workers that scan runs and the calling thread that takes them: a run may
+// be scanned once the run `slots` before it was taken, so that it finds its slot free.
+class RunHandOver {
+public:
+    explicit RunHandOver(size_t slotCount) : slots(slotCount), scannedRun(slotCount, kNoRun) {}
+
+    // False when the walk has ended: the run is not to be scanned.
+    bool WaitForSlot(size_t run)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        freed.wait(lock, [&] { return stopped || run < taken + slots; });
+        return !stopped;
+    }
+    void MarkScanned(size_t run)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            scannedRun[run % slots] = run;
+        }
+        scanned.notify_all();
+    }
+    // False when the run will not come: a scan failed, or the workers stopped without it.
+    bool WaitForRun(size_t run)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        scanned.wait(lock, [&] { return scannedRun[run % slots] == run || failure || workersDone; });
+        return scannedRun[run % slots] == run && !failure;
+    }
+    // A scan failed: the walk ends, the workers waiting for a slot give up, and the failure is thrown
+    // again on the calling thread.
+    void Fail(std::exception_ptr thrown)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!failure)
+                failure = thrown;
+            stopped = true;
+        }
+        freed.notify_all();
+        scanned.notify_all();
+    }
+    void MarkTaken(size_t run, bool goOn)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            taken = run + 1;
+            stopped = stopped || !goOn;
+        }
+        freed.notify_all();
+    }
+    void Stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopped = true;
+        }
+        freed.notify_all();
+    }
+    void MarkWorkersDone()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            workersDone = true;
+        }
+        scanned.notify_all();
+    }
+    std::exception_ptr Failure()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return failure;
+    }
+
+private:
+    static constexpr size_t kNoRun = ~size_t(0);
+
+    const size_t slots;
+    std::mutex mutex;
+    std::condition_variable freed;
+    std::condition_variable scanned;
+    std::vector<size_t> scannedRun;  // per slot: the run it holds
+    size_t taken = 0;                // runs taken so far
+    bool stopped = false;
+    bool workersDone = false;
+    std::exception_ptr failure;
+};
+
+}  // namespace
+
+int32_t ScanRunSlots() { return std::max(WorkerThreadCount(), 1) * kRunsPerThread; }
+
+int32_t ScanCardsPerRun()
+{
+    int32_t hook = cardsPerRunHook.load(std::memory_order_relaxed);
+    return hook > 0 ? hook : kCardsPerRun;
+}
+
+void SetScanCardsPerRun(int32_t cards) { cardsPerRunHook.store(std::max(cards, 0), std::memory_order_relaxed); }
+
+void ScanCardRuns(const Base& base, Card* first, Card* stop, int32_t slotCount,
+                  const std::function<void(int32_t slot, Card* first, size_t count)>& scan,
+                  const std::function<bool(int32_t slot)>& take)
+{
+    const size_t perRun = size_t(ScanCardsPerRun());
+    // The caller's count: the thread count may have changed since it made its slots.
+    const size_t slots = size_t(std::max(slotCount, 1));
+    // The first card of every run and the count of the last: one walk along the chain.
+    std::vector<Card*> starts;
+    size_t lastCount = 0;
+    for (Card* card = first; card != stop && card != base.ChainEnd(); card = base.NextCard(card)) {
+        if (lastCount == perRun || starts.empty()) {
+            starts.push_back(card);
+            lastCount = 0;
+        }
+        ++lastCount;
+    }
+    const size_t runs = starts.size();
+    auto countOf = [&](size_t run) { return run + 1 < runs ? perRun : lastCount; };
+    auto inTurn = [&] {
+        for (size_t run = 0; run < runs; ++run) {
+            scan(int32_t(run % slots), starts[run], countOf(run));
+            if (!take(int32_t(run % slots)))
+                return;
+        }
+    };
+    if (WorkerThreadCount() <= 1 || runs <= 1) {
+        inTurn();
+        return;
+    }
+
+    // The workers scan on a thread of their own, so that this thread takes each run as it is done.
+    RunHandOver handOver(slots);
+    std::thread workers;
+    try {
+        workers = std::thread([&] {
+            // A task never throws: a failure stops the others, which may be waiting for a slot.
+            RunTasks(int32_t(runs), [&](int32_t task) {
+                size_t run = size_t(task);
+                if (!handOver.WaitForSlot(run))
+                    return;
+                try {
+                    scan(int32_t(run % slots), starts[run], countOf(run));
+                } catch (...) {
+                    handOver.Fail(std::current_exception());
+                    return;
+                }
+                handOver.MarkScanned(run);
+            });
+            handOver.MarkWorkersDone();
+        });
+    } catch (const std::system_error&) {
+        inTurn();  // no thread to be had: the same walk on this one
+        return;
+    }
+    bool taking = true;
+    for (size_t run = 0; run < runs && taking; ++run) {
+        if (!handOver.WaitForRun(run))
+            break;
+        bool goOn = false;
+        try {
+            goOn = take(int32_t(run % slots));
+        } catch (...) {
+            handOver.Stop();
+            workers.join();
+            throw;
+        }
+        handOver.MarkTaken(run, goOn);
+        taking = goOn;
+    }
+    handOver.Stop();
+    workers.join();
+    if (std::exception_ptr thrown = handOver.Failure())
+        std::rethrow_exception(thrown);
+}
+
+}  // namespace vek
