@@ -158,7 +158,7 @@ void TableWindow::DrawHeader(const Rect& area)
         if (column->TitleControl() == nullptr) {
             constexpr uint16_t kTitleBits = kFaceBold | kAlignMask;
             const uint16_t previous = SetTextStyleBits(column->TitleStyle().flags, kTitleBits);
-            DrawTextInRect(frame, column->ShownTitle());
+            DrawTextInRect(frame, column->DisplayTitle(HtmlLinks()));
             (void)SetTextStyleBits(previous, kTitleBits);
         }
         if (column->sortState == kHtmlSortedDown || column->sortState == kHtmlSortedUp)

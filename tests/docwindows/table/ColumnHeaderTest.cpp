@@ -18,6 +18,7 @@
 #include "gui/lists/PopupButton.h"
 #include "model/base/Base.h"
 #include "platform/FilePath.h"
+#include "support/HeadlessInput.h"
 
 namespace vek {
 namespace {
@@ -29,8 +30,8 @@ const char* const kViewTexts[kViewItems] = {"Accounts", "Projects", "Accounts / 
 // the choices made in it.
 class TitledWindow final : public TableWindow {
 public:
-    explicit TitledWindow(Base* base)
-        : TableWindow(DocumentKind::CardsAnalysis, OriginSize{40, 40, 300, 400}, nullptr, base, 0x10)
+    explicit TitledWindow(Base* base, int32_t flags = 0x10)
+        : TableWindow(DocumentKind::CardsAnalysis, OriginSize{40, 40, 120, 240}, nullptr, base, flags)
     {
         new ColumnHeader(*this, 0, 80);
         new ColumnHeader(*this, 0, 60);
@@ -197,6 +198,21 @@ TEST_F(ColumnHeaderTest, AColumnThatGoesTakesItsPopupWithIt)
     delete &Column(0);
     EXPECT_EQ(window->HeaderView()->FirstChild(), nullptr);
     EXPECT_EQ(window->ColumnCount(), 1);
+}
+
+// The plain title at the left; the bold one right-aligned in its header; the popup's current item
+// in the third header.
+TEST_F(ColumnHeaderTest, TheHeaderDrawsEachTitleInItsStyle)
+{
+    TitledWindow shown(base.get(), 0);
+    shown.FindColumn(0)->SetTitle("Plain");
+    shown.FindColumn(1)->SetTitle("Bold");
+    shown.FindColumn(1)->SetBold(true);
+    shown.FindColumn(1)->SetTitleAlignment(ColumnAlignment::Right);
+    auto* third = new ColumnHeader(shown, 0, 90);
+    third->SetTitleControl(new PopupButton(*shown.HeaderView(), OriginSize{1, 0, 14, 40}, 76, kViewItems, 1, true));
+    shown.Update();
+    test::ExpectGoldenPicture(shown, "ColumnHeaderStyles");
 }
 
 }  // namespace
