@@ -110,8 +110,9 @@ public:
     int32_t Click(InputEvent& event, Pane* pane) override;
     // The calculate button recalculates (RecalculateIfNeeded(1)); the rest as every pane.
     CommandTarget* ControlCommand(Control& control) override;
-    // A tool chosen in the tool strip becomes the window's tool (SetTool).
-    CommandTarget* ControlAction() override;
+    // A tool chosen in the tool strip becomes the window's tool (SetTool); other controls' actions
+    // go as in every window.
+    CommandTarget* ControlAction(Control& control) override;
     // Home, End, Page Up and Page Down that nothing else took step through the rows (steps -9, 9, -1
     // and 1 with the modifier bits, MoveToAdjacentRow from the event loop); Home and End without
     // modifiers stay with a focused text field.

@@ -197,11 +197,14 @@ CommandTarget* DocumentWindow::ControlCommand(Control& control)
     return Window::ControlCommand(control);
 }
 
-CommandTarget* DocumentWindow::ControlAction()
+CommandTarget* DocumentWindow::ControlAction(Control& control)
 {
-    if (toolStrip)
+    // The second strip is not kept: a window that makes one takes its actions itself.
+    if (toolStrip != nullptr && &control == toolStrip) {
         SetTool(toolStrip->SelectedIcon());
-    return this;
+        return this;
+    }
+    return Window::ControlAction(control);
 }
 
 void DocumentWindow::Resized(int32_t dw, int32_t dh)

@@ -170,7 +170,7 @@ void CardWindow::BuildColumns()
         column.header = std::make_unique<ColumnHeader>(*this, 0, width);
         column.header->SetTitle(title);
         if (right)
-            column.header->alignment = ColumnAlignment::Right;
+            column.header->SetAlignment(ColumnAlignment::Right);
         column.dataIndex = dataIndex;
         columns.push_back(std::move(column));
     };

@@ -79,8 +79,8 @@ void CardWindow::WriteHtmlTable(TextWriter& writer, int32_t first, int32_t last,
     for (const CardColumn& column : columns) {
         if (FollowsGap(column, previous))
             writer.PutText("<th width=\"2\"/>");
-        writer.PutText(column.header->alignment == ColumnAlignment::Right ? "<th align=\"right\">" : "<th align=\"left\">");
-        writer.PutEscapedText(column.header->Title());
+        writer.PutText(column.header->IsRightAligned() ? "<th align=\"right\">" : "<th align=\"left\">");
+        writer.PutEscapedText(column.header->ShownTitle().c_str());
         writer.PutText("</th>");
         previous = &column;
     }
@@ -101,7 +101,7 @@ void CardWindow::WriteHtmlTable(TextWriter& writer, int32_t first, int32_t last,
                 writer.PutText("<td/>");
                 continue;
             }
-            writer.PutText(column.header->alignment == ColumnAlignment::Right ? "<td align=\"right\">" : "<td>");
+            writer.PutText(column.header->IsRightAligned() ? "<td align=\"right\">" : "<td>");
             const bool value = rows[size_t(row)].kind == CardRowKind::Line && column.dataIndex >= kCardDataFirstValue;
             const bool font = value && WriteHtmlFontStart(writer, cell.colour);
             writer.PutEscapedText(cell.text.c_str());

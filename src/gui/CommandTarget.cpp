@@ -148,7 +148,7 @@ CommandTarget* CommandTarget::ControlCommand(Control&) { return this; }
 CommandTarget* CommandTarget::ControlChanged(Control&) { return this; }
 CommandTarget* CommandTarget::RadioChanged(Control*, Control*) { return this; }
 CommandTarget* CommandTarget::PopupNotify(PopupItemRecord&) { return this; }
-CommandTarget* CommandTarget::ControlAction() { return this; }
+CommandTarget* CommandTarget::ControlAction(Control&) { return this; }
 CommandTarget* CommandTarget::ScrollChanged(ScrollNotice&) { return this; }
 CommandTarget* CommandTarget::RowCount(RowRequest&) { return this; }
 CommandTarget* CommandTarget::OutlineNotify(OutlineRequest&) { return this; }

@@ -80,7 +80,8 @@ public:
     virtual CommandTarget* ControlChanged(Control& control);
     virtual CommandTarget* RadioChanged(Control* previous, Control* current);
     virtual CommandTarget* PopupNotify(PopupItemRecord& record);
-    virtual CommandTarget* ControlAction();
+    // A control acted (a tool strip chose another tool); the control that did.
+    virtual CommandTarget* ControlAction(Control& control);
     virtual CommandTarget* ScrollChanged(ScrollNotice& record);
     virtual CommandTarget* RowCount(RowRequest& record);
     virtual CommandTarget* OutlineNotify(OutlineRequest& record);

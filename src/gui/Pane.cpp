@@ -187,7 +187,7 @@ CommandTarget* Pane::ControlCommand(Control& control) { VEK_FORWARD_UP(ControlCo
 CommandTarget* Pane::ControlChanged(Control& control) { VEK_FORWARD_UP(ControlChanged(control)) }
 CommandTarget* Pane::RadioChanged(Control* previous, Control* current) { VEK_FORWARD_UP(RadioChanged(previous, current)) }
 CommandTarget* Pane::PopupNotify(PopupItemRecord& record) { VEK_FORWARD_UP(PopupNotify(record)) }
-CommandTarget* Pane::ControlAction() { VEK_FORWARD_UP(ControlAction()) }
+CommandTarget* Pane::ControlAction(Control& control) { VEK_FORWARD_UP(ControlAction(control)) }
 CommandTarget* Pane::ScrollChanged(ScrollNotice& record) { VEK_FORWARD_UP(ScrollChanged(record)) }
 CommandTarget* Pane::RowCount(RowRequest& record) { VEK_FORWARD_UP(RowCount(record)) }
 CommandTarget* Pane::OutlineNotify(OutlineRequest& record) { VEK_FORWARD_UP(OutlineNotify(record)) }

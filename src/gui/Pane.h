@@ -55,7 +55,7 @@ public:
     CommandTarget* ControlChanged(Control& control) override;
     CommandTarget* RadioChanged(Control* previous, Control* current) override;
     CommandTarget* PopupNotify(PopupItemRecord& record) override;
-    CommandTarget* ControlAction() override;
+    CommandTarget* ControlAction(Control& control) override;
     CommandTarget* ScrollChanged(ScrollNotice& record) override;
     CommandTarget* RowCount(RowRequest& record) override;
     CommandTarget* OutlineNotify(OutlineRequest& record) override;

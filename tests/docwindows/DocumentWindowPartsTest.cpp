@@ -131,8 +131,13 @@ TEST_F(DocumentWindowParts, ToolsAndTheCalculateButtonReachTheWindow)
     window.SelectTool(4102);
     EXPECT_EQ(strip->SelectedIcon(), 4102);
     EXPECT_EQ(window.tools, std::vector<int32_t>{4102});
-    (void)window.ControlAction();
+    (void)window.ControlAction(*strip);
     EXPECT_EQ(window.tools, (std::vector<int32_t>{4102, 4102})) << "a tool chosen in the strip";
+    // The second strip is not the window's: its action sets no tool.
+    IconButtonStrip* second = window.CreateSecondToolStrip(icons, 4101);
+    ASSERT_NE(second, nullptr);
+    (void)window.ControlAction(*second);
+    EXPECT_EQ(window.tools.size(), 2u);
 
     PushButton* calculate = window.CreateCalculateButton();
     ASSERT_NE(calculate, nullptr);

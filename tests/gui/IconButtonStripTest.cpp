@@ -16,8 +16,9 @@ class StripOwner final : public Window {
 public:
     StripOwner() : Window(1, OriginSize{100, 100, 200, 300}, 0, nullptr, false) { FinishConstruction(); }
     ~StripOwner() override { PrepareDestruction(); }
-    CommandTarget* ControlAction() override
+    CommandTarget* ControlAction(Control& control) override
     {
+        EXPECT_EQ(control.ControlId(), 1);
         ++actions;
         return this;
     }

@@ -184,8 +184,8 @@ void CardsAnalysisWindow::WriteHtmlLine(HtmlRun& run)
             return false;
         const ColumnHeader* column = columnOfKind[size_t(columnKinds[i])];
         const ColumnHeader* next = columnOfKind[size_t(columnKinds[i + 1])];
-        return IsCardsLineColumn(columnKinds[i + 1]) && column->alignment == ColumnAlignment::Right &&
-               next->alignment == ColumnAlignment::Left;
+        return IsCardsLineColumn(columnKinds[i + 1]) && column->IsRightAligned() &&
+               !next->IsRightAligned();
     };
     if (run.titlesArmed && (run.web || GetExportOptions().columnTitles)) {
         writer.WriteLine("<tr class=\"columntitles\">");
@@ -196,13 +196,13 @@ void CardsAnalysisWindow::WriteHtmlLine(HtmlRun& run)
             writer.PutText("<th");
             if (widths)
                 writer.PutIntAttribute("width", column->Width());
-            writer.PutAttribute("align", column->alignment == ColumnAlignment::Right ? "right" : "left");
+            writer.PutAttribute("align", column->IsRightAligned() ? "right" : "left");
             writer.PutText(">");
             // On the web a title is a link that sorts the rows by its column.
             const std::string sortValue = run.web ? SortLinkOfKind(columnKinds[i]) : std::string();
             if (!sortValue.empty())
                 WriteSortLinkStart(writer, run.pageAddress, sortValue);
-            writer.PutMarkupEscaped(column->Title());
+            writer.PutMarkupEscaped(column->ShownTitle().c_str());
             if (run.web && column->sortState == kHtmlSortedDown)
                 writer.PutText("&nbsp;&nabla;");
             else if (run.web && column->sortState == kHtmlSortedUp)
@@ -231,7 +231,7 @@ void CardsAnalysisWindow::WriteHtmlLine(HtmlRun& run)
         if (text.empty()) {
             writer.PutText("/>");
         } else {
-            if (column->alignment == ColumnAlignment::Right)
+            if (column->IsRightAligned())
                 writer.PutAttribute("align", "right");
             writer.PutText(">");
             const bool font = WriteHtmlFontStart(writer, column->cell.colour);

@@ -120,7 +120,7 @@ void CardsAnalysisWindow::BuildColumns()
         auto* column = new ColumnHeader(*this, 0, width);
         TitleColumn(*column, kind);
         if (ValueFieldOfCardsColumn(kind) >= 0)
-            column->alignment = ColumnAlignment::Right;
+            column->SetAlignment(ColumnAlignment::Right);
         columnKinds.push_back(kind);
         columnOfKind[size_t(kind)] = column;
     }
@@ -129,9 +129,8 @@ void CardsAnalysisWindow::BuildColumns()
 
 void CardsAnalysisWindow::TitleColumn(ColumnHeader& column, int32_t kind)
 {
-    String caption;
-    shownTemplate->GetBase().GetFieldCaption(CardsColumnCaptionCode(kind), caption);
-    column.SetTitle(std::string(caption.View()));
+    // By number: a field renamed later is shown under its new caption.
+    column.SetTitleNumber(CardsColumnCaptionCode(kind));
 }
 
 void CardsAnalysisWindow::RelayoutColumn(int32_t kind)

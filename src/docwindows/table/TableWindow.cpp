@@ -11,6 +11,7 @@
 #include "gui/DrawingRoutines.h"
 #include "gui/MenuItem.h"
 #include "gui/MenuRefresh.h"
+#include "gui/containers/IconButtonStrip.h"
 #include "gui/lists/ScrollBar.h"
 #include "gui/lists/ScrollNotice.h"
 #include "model/selections/SubsetList.h"
@@ -238,6 +239,7 @@ void TableWindow::UpdateGrid(bool force)
         ShowHorizontalBar(false);
         verticalBar->SetRowCount(viewMode == 3 || viewMode == 4 ? rowCount : 0, 0);
     }
+    PlaceTitleControls();
 }
 
 void TableWindow::Resized(int32_t dw, int32_t dh)
@@ -304,6 +306,7 @@ CommandTarget* TableWindow::ScrollChanged(ScrollNotice& record)
         case ScrollNoticeKind::FirstRowChanged:
             InvalidateGrid();
             PlaceEditField();
+            PlaceTitleControls();
             break;
         default: break;
         }
@@ -384,7 +387,7 @@ int32_t TableWindow::GetPanelHeight() { return 0; }
 
 void TableWindow::ColumnResized(ColumnHeader&, int32_t) {}
 
-int32_t TableWindow::GetClickTool(const InputEvent&) { return keyMode == GridKeyMode::Cells ? kSelectCellsTool : 0; }
+int32_t TableWindow::GetClickTool(const InputEvent&) { return ToolStrip() != nullptr ? ToolStrip()->SelectedIcon() : 0; }
 
 int32_t TableWindow::GridWheel(InputEvent&, int32_t) { return 0; }
 

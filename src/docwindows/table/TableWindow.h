@@ -90,8 +90,13 @@ constexpr int32_t kCopyVisibleRows = 5;
 // The bytes after which a copy with the limit stops (0: no limit in bytes).
 int64_t CopyLimitBytes(int32_t limit);
 
-// The click tool that selects cells by dragging.
+// The tools of a table's tool strip (DocumentWindow::SetTool): 4103 selects cells by dragging (and
+// drags them out); 4102 acts on what it is clicked on (the cards window opens the card, the level
+// trees drill into the value).
 constexpr int32_t kSelectCellsTool = 4103;
+constexpr int32_t kDrillTool = 4102;
+// The cursor over what the drill tool would act on.
+constexpr int32_t kDrillCursor = 62;
 // Item ids of the two grid views.
 constexpr int32_t kHeaderViewItem = 370;
 constexpr int32_t kBodyViewItem = 371;
@@ -339,7 +344,8 @@ public:
     virtual void DrawGridOverlay(const Rect& area);
     virtual void ColumnResized(ColumnHeader& column, int32_t width);
     virtual void ViewModeChanged(int32_t oldMode);
-    // The tool a click uses: kSelectCellsTool in key mode 2, else 0.
+    // The tool a click uses: the tool strip's selected tool, 0 without a tool strip. A window with
+    // cell selection (key mode 2) selects kSelectCellsTool in its strip for dragging and cell drags.
     virtual int32_t GetClickTool(const InputEvent& event);
     virtual int32_t GridClick(InputEvent& event);
     virtual int32_t GridKeyDown(InputEvent& event);
@@ -647,6 +653,8 @@ private:
     void AppendColumn(ColumnHeader& column);
     void RemoveColumn(ColumnHeader& column);
     void ShiftColumnsAfter(ColumnHeader& column, int32_t delta);
+    // The columns' title controls follow the columns and the horizontal scroll (ColumnHeader.cpp).
+    void PlaceTitleControls();
     bool FitColumnList(ColumnHeader* only);
     void InvalidateSelectionDifference(GridCell oldAnchor, GridCell oldCursor);
     Rect SelectionBounds(GridCell from, GridCell to);

@@ -6,6 +6,7 @@
 #include "docwindows/table/GridBodyView.h"
 #include "docwindows/table/GridHeaderView.h"
 #include "docwindows/table/TablePanelControls.h"
+#include "drawing/Fonts.h"
 #include "drawing/Shapes.h"
 #include "drawing/TextLayout.h"
 #include "foundation/strings/String.h"
@@ -161,7 +162,13 @@ void TableWindow::DrawHeader(const Rect& area)
             continue;
         const int32_t textRight = right - std::max(column->sortAreaWidth, kGridCellInset);
         const Rect frame{1, ClampCoordinate(left + kGridCellInset), ClampCoordinate(height - 1), ClampCoordinate(textRight)};
-        DrawTextInRect(frame, column->Title());
+        // A popup in the header draws itself.
+        if (column->TitleControl() == nullptr) {
+            constexpr uint16_t kTitleBits = kFaceBold | kAlignMask;
+            const uint16_t previous = SetTextStyleBits(column->TitleStyle().flags, kTitleBits);
+            DrawTextInRect(frame, column->DisplayTitle(HtmlLinks()));
+            (void)SetTextStyleBits(previous, kTitleBits);
+        }
         if (column->sortState == kHtmlSortedDown || column->sortState == kHtmlSortedUp)
             DrawSortMark(right - column->sortAreaWidth, column->sortAreaWidth, height,
                          column->sortState == kHtmlSortedDown);

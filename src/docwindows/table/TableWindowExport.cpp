@@ -222,7 +222,7 @@ void TableWindow::WriteTextExport(TextWriter& stream)
         WriteTextTable(writer, -1);
         for (ColumnHeader* column = FindColumn(1); column != nullptr; column = column->next) {
             stream.PutSeparator();
-            writer.PutField(column->Title());
+            writer.PutField(column->ShownTitle());
         }
         stream.EndRow();
     }
@@ -266,7 +266,10 @@ void TableWindow::WriteTextTable(TableTextWriter& writer, int32_t row)
 {
     if (firstColumn == nullptr)
         return;
-    writer.PutField(row < 0 ? std::string_view(firstColumn->Title()) : std::string_view(firstColumn->cell.text));
+    if (row < 0)
+        writer.PutField(firstColumn->ShownTitle());
+    else
+        writer.PutField(firstColumn->cell.text);
 }
 
 void TableWindow::WriteHtmlExport(TextWriter& stream)
@@ -351,7 +354,7 @@ void TableWindow::CopyTableAsText(ChunkedTextWriter& stream)
         WriteTextTable(writer, -1);
         for (ColumnHeader* column = FindColumn(1); column != nullptr; column = column->next) {
             stream.PutSeparator();
-            writer.PutField(column->Title());
+            writer.PutField(column->ShownTitle());
         }
         stream.EndRow();
     }
@@ -448,8 +451,9 @@ HtmlColumn TableWindow::HtmlColumnAt(int32_t index) const
     const ColumnHeader* column = FindColumn(index);
     if (column == nullptr)
         return out;
-    out.title = column->Title();
-    out.rightAligned = column->alignment == ColumnAlignment::Right;
+    out.title = column->ShownTitle();
+    out.rightAligned = column->IsRightAligned();
+    out.bold = column->IsBold();
     out.width = column->Width();
     out.sortState = column->sortState;
     return out;

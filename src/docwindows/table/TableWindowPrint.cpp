@@ -137,7 +137,7 @@ void TableWindow::PrintPhase(PrintJob& job)
         if (layout.titlesHeight > 0) {
             for (int32_t c = columns.firstColumn; c < columns.endColumn; ++c) {
                 if (const ColumnHeader* column = FindColumn(c))
-                    DrawTextInRect(cellFrame(*column, top, top + layout.titlesHeight - 1, 0), column->Title());
+                    DrawTextInRect(cellFrame(*column, top, top + layout.titlesHeight - 1, 0), column->ShownTitle());
             }
             DrawPrintRule(page.left, top + layout.titlesHeight - 1, tableRight);
             top += layout.titlesHeight;

@@ -101,7 +101,7 @@ int32_t IconButtonStrip::Click(InputEvent& event, Pane* pane)
     InvalidateRect(CellRect(pressedIcon), 0);
     selectedIcon = pressedIcon;
     pressedIcon = 0;
-    ControlAction();
+    ControlAction(*this);
     return 1;
 }
 

@@ -16,6 +16,7 @@
 
 #include "analysis/cards/CardsTemplate.h"
 #include "docwindows/DocumentWindow.h"
+#include "drawing/DrawingState.h"
 #include "docwindows/table/GridHeaderView.h"
 #include "docwindows/table/TableWindow.h"
 #include "docwindows/DefinitionBlocks.h"
@@ -31,6 +32,7 @@
 #include "gui/Application.h"
 #include "gui/MenuRequest.h"
 #include "gui/PushButton.h"
+#include "gui/containers/IconButtonStrip.h"
 #include "gui/controls/CheckBox.h"
 #include "gui/dialogs/CodedChoicePopup.h"
 #include "gui/dialogs/TripleChoicePopup.h"
@@ -44,6 +46,7 @@
 #include "model/dates/DateExpression.h"
 #include "model/templates/TemplateTree.h"
 #include "platform/FilePath.h"
+#include "platform/events/InputEvent.h"
 #include "support/HeadlessInput.h"
 #include "support/Watchdog.h"
 
@@ -843,6 +846,66 @@ TEST_F(CardsAnalysisPanelTest, CardRowsAreTheRowsOfTheCards)
     EXPECT_EQ(cardRows, 2) << "240105-001 and 240106-001";
     EXPECT_FALSE(window.IsCardRow(window.RowCount()));
     EXPECT_FALSE(window.IsCardRow(-1));
+}
+
+// The select tool turns into the drill tool (which opens the clicked card) while command or option
+// is held, never with shift (which extends) or without a strip; the drill tool shows its cursor over
+// the rows only.
+TEST_F(CardsAnalysisPanelTest, ClickToolsAndTheDrillCursor)
+{
+    CardsAnalysisWindow& window = Open();
+    const auto event = [](uint32_t modifiers) {
+        InputEvent made;
+        made.SetModifiers(modifiers);
+        return made;
+    };
+    EXPECT_EQ(window.ToolStrip(), nullptr) << "the window makes no strip of its own";
+    EXPECT_EQ(window.GetClickTool(event(0)), 0);
+    EXPECT_EQ(window.GetClickTool(event(kModifierCommand)), 0) << "no tool to turn without a strip";
+
+    window.CreatePanel();
+    const int32_t icons[] = {kSelectCellsTool, kDrillTool};
+    ASSERT_NE(window.CreateToolStrip(200, icons, kSelectCellsTool), nullptr);
+    struct Case {
+        int32_t selected;
+        uint32_t modifiers;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {kSelectCellsTool, 0, kSelectCellsTool},
+        {kSelectCellsTool, kModifierCommand, kDrillTool},
+        {kSelectCellsTool, kModifierOption, kDrillTool},
+        {kSelectCellsTool, kModifierShift, kSelectCellsTool},
+        {kSelectCellsTool, kModifierControl, kSelectCellsTool},
+        {kDrillTool, 0, kDrillTool},
+        {kDrillTool, kModifierCommand, kDrillTool},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.selected << " with modifiers " << c.modifiers);
+        window.SelectTool(c.selected);
+        EXPECT_EQ(window.GetClickTool(event(c.modifiers)), c.expected);
+    }
+
+    ASSERT_GT(window.RowCount(), 0);
+    const Rect first = window.GetCellRect(0, -1);
+    const Rect last = window.GetCellRect(window.RowCount() - 1, -1);
+    const Point onRow{int16_t(first.top + 2), int16_t(first.left + 5)};
+    const Point belowRows{int16_t(last.bottom + 3), int16_t(first.left + 5)};
+    ASSERT_EQ(window.RowAtPoint(belowRows), -1);
+    window.SelectTool(kSelectCellsTool);
+    SetCursorById(0);
+    InputEvent over = event(kModifierCommand);
+    over.point = onRow;
+    EXPECT_EQ(window.GridAdjustCursor(over), 1);
+    EXPECT_EQ(GetCursorId(), kDrillCursor);
+    SetCursorById(0);
+    over.point = belowRows;
+    (void)window.GridAdjustCursor(over);
+    EXPECT_NE(GetCursorId(), kDrillCursor) << "no row, no drill";
+    InputEvent plain = event(0);
+    plain.point = onRow;
+    (void)window.GridAdjustCursor(plain);
+    EXPECT_NE(GetCursorId(), kDrillCursor) << "the select tool keeps the table's cursor";
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ public:
         new ColumnHeader(*this, 0, 60);
         new ColumnHeader(*this, 0, 120);
         auto* amount = new ColumnHeader(*this, 0, 50);
-        amount->alignment = ColumnAlignment::Right;
+        amount->SetAlignment(ColumnAlignment::Right);
         FindColumn(0)->SetTitle("Account");
         FindColumn(1)->SetTitle("Text \"of line\"");
         FindColumn(2)->SetTitle("Amount");

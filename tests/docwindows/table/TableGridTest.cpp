@@ -17,6 +17,7 @@
 #include "gui/lists/ScrollBar.h"
 #include "model/base/Base.h"
 #include "platform/FilePath.h"
+#include "platform/events/InputEvent.h"
 #include "support/HeadlessInput.h"
 #include "support/Watchdog.h"
 
@@ -40,6 +41,8 @@ public:
         FinishConstruction();
     }
     ~GridWindow() override { PrepareDestruction(); }
+    // No tool strip: every click uses the tool that selects cells.
+    int32_t GetClickTool(const InputEvent&) override { return kSelectCellsTool; }
 
     void FormatRow(int32_t row, RowRecord&) override
     {

@@ -19,6 +19,7 @@
 #include "platform/FilePath.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/events/EventLoop.h"
+#include "platform/events/InputEvent.h"
 #include "text/LinkRegistry.h"
 #include "support/HeadlessInput.h"
 #include "support/Watchdog.h"
@@ -43,6 +44,8 @@ public:
         FinishConstruction();
     }
     ~PanelWindow() override { PrepareDestruction(); }
+    // No tool strip: every click uses the tool that selects cells.
+    int32_t GetClickTool(const InputEvent&) override { return kSelectCellsTool; }
     int32_t GetPanelHeight() override { return kFullPanel; }
     void FormatRow(int32_t row, RowRecord&) override
     {
@@ -322,6 +325,8 @@ public:
         FinishConstruction();
     }
     ~LinkGridWindow() override { PrepareDestruction(); }
+    // No tool strip: every click uses the tool that selects cells.
+    int32_t GetClickTool(const InputEvent&) override { return kSelectCellsTool; }
     void FormatRow(int32_t row, RowRecord&) override
     {
         for (ColumnHeader* column = FirstColumn(); column != nullptr; column = column->Next())
