@@ -125,6 +125,9 @@ private:
     OwnedText drillFormula;
     // What the older key set leaves for FinishRead (set while a bullet-marked definition is read).
     struct LegacyState {
+        // Declared, so that the optional below does not need the member initializers before this
+        // class is complete (some compilers refuse that).
+        LegacyState() noexcept {}
         static constexpr int32_t kColumnWidthCount = 12;
         std::array<int32_t, kColumnWidthCount> widths{};
         bool widthsRead = false;
