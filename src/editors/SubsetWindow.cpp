@@ -498,19 +498,21 @@ void SubsetWindow::TakeFormulaAfterRead()
     // A formula line left the formula empty (an empty line, or one whose names were all unknown): the
     // first selection stands for the subset. Only once the subset is read whole (change 60 comes at the
     // end of the read, when every selection is there), and never while the window puts the subset back
-    // as it was: that must give the kept definition exactly.
-    if (restoring || !subset.ReadFormulaLine() || subset.Formula().HasCode() || subset.SelectionCount() == 0)
+    // as it was: that must give the kept definition exactly. A read that failed is its caller's to
+    // report, and adds nothing.
+    if (restoring || IsErrorPending() || !subset.ReadFormulaLine() || subset.Formula().HasCode() ||
+        subset.SelectionCount() == 0)
         return;
     String formula;
     subset.Formula().FormatText(formula, FormulaSpacing::Kept);
     const SubsetSelection* first = subset.SelectionAt(0);
     if (!formula.IsEmpty() || first->GetName() == nullptr || first->GetName()[0] == '\0')
         return;
-    CatchOutOfMemory(false, [&] {
+    const bool taken = CatchOutOfMemory(false, [&] {
         subset.SetFormulaText(first->GetName());
         return true;
     });
-    if (IsErrorPending())
+    if (!taken)
         ReportPendingError();
 }
 

@@ -45,8 +45,8 @@ enum class FileCheckResult : int32_t {
 };
 
 // Shows the base's file name as its title (with the file as its proxy), its file size, card and line
-// counts and first and last card keys, and the kind of its file; watches the file while idle (every 15 s) for changes made by
-// another program. Closing it closes the base (after the base's own question). Without a display it
+// counts and first and last card keys, and the kind of its file; watches the file while idle (every
+// 15 s) for changes made by another program. Closing it closes the base (after the base's own question). Without a display it
 // exists hidden and never draws, so that a headless run serving the web reads a changed file again.
 //
 // The base owns the window through the link that CreateStatusWindow gives it: destroying the link
