@@ -48,8 +48,10 @@ constexpr int32_t kSubsetEditorMemoryTest = 16384;
 constexpr int32_t kCommandNewSelection = 28;
 // Changes after which the count no longer holds, whatever subset they name.
 constexpr int32_t kSubsetCountStaleChanges[] = {11, 27, 28, 32, 58, 61, 62};
-// Changes after which the selection page is laid out again (dimensions and their names).
-constexpr int32_t kSubsetRelayoutChanges[] = {31, 33, 34, 37};
+// Changes after which the selection page is made again (the dimensions in use, a value field's name),
+// and after which it is laid out again (the caption widths).
+constexpr int32_t kSubsetRebuildChanges[] = {31, 37};
+constexpr int32_t kSubsetRelayoutChanges[] = {33, 34};
 
 // Program key codes the window takes in its outline.
 constexpr int32_t kSubsetKeyBackspace = 8;
@@ -70,6 +72,12 @@ std::string SubsetTextWithArguments(int32_t textId, int32_t first, int32_t secon
     argument.AssignInt64(second);
     text.SubstituteArg(1, argument);
     return text.CStr();
+}
+
+template <size_t N>
+bool IsOneOf(const int32_t (&codes)[N], int32_t code)
+{
+    return std::find(std::begin(codes), std::end(codes), code) != std::end(codes);
 }
 
 SubsetCount SubsetCountOfLines(const Base& base, const BitSet& lines)
@@ -189,8 +197,7 @@ CommandTarget* SubsetWindow::Query(void* request)
         closing = true;
         return DocumentWindow::Query(request);
     }
-    bool stale = std::find(std::begin(kSubsetCountStaleChanges), std::end(kSubsetCountStaleChanges), code) !=
-                 std::end(kSubsetCountStaleChanges);
+    bool stale = IsOneOf(kSubsetCountStaleChanges, code);
     // A subset's content changed: this one's count, if it is made from that subset, no longer holds.
     if (code == kChangeSubsetOther && ConcernsSubset(changed))
         stale = true;
@@ -200,15 +207,24 @@ CommandTarget* SubsetWindow::Query(void* request)
     if (code == kChangeSubsetModified && changed == &subset) {
         // The subset was read again (closing without saving, or a command): every page follows.
         count = SubsetCount{};
+        TakeFormulaAfterRead();
         if (nameField != nullptr)
             nameField->SetText(subset.GetName() != nullptr ? subset.GetName() : "");
         if (formulaRow != nullptr)
             formulaRow->SetFormula(&subset.Formula());
         UpdateCalculateButton();
         ShowPage(page, currentSelection);
-    } else if (std::find(std::begin(kSubsetRelayoutChanges), std::end(kSubsetRelayoutChanges), code) !=
-                   std::end(kSubsetRelayoutChanges) &&
-               page == SubsetPage::Selection) {
+    } else if (IsOneOf(kSubsetRebuildChanges, code) && page == SubsetPage::Selection) {
+        ShowPage(page, currentSelection);
+    } else if (IsOneOf(kSubsetRelayoutChanges, code) && page == SubsetPage::Selection) {
+        // The captions' widths changed, not the rows: the label column is measured again.
+        MeasureLabelWidth();
+        LayoutControls();
+        if (ContentView() != nullptr)
+            ContentView()->Invalidate();
+    } else if ((code == kChangeSubsetCreated || code == kChangeSubsetDeleted) && page == SubsetPage::Selection &&
+               IsItemEnabled(kStripSubsetItem) != (PageControl(text::kSubsetCondition) != nullptr)) {
+        // A subset to name came or went: the subset condition's row comes or goes with it.
         ShowPage(page, currentSelection);
     } else if (code == kChangeLinkRename && page == SubsetPage::Notes) {
         // The model renamed the link in the notes; the field shows them as they are now.
@@ -477,8 +493,32 @@ bool SubsetWindow::RenameSelection(int32_t index, std::string_view typed)
 
 // --- closing ------------------------------------------------------------------------------------------------
 
+void SubsetWindow::TakeFormulaAfterRead()
+{
+    // A formula line left the formula empty (an empty line, or one whose names were all unknown): the
+    // first selection stands for the subset. Only once the subset is read whole (change 60 comes at the
+    // end of the read, when every selection is there), and never while the window puts the subset back
+    // as it was: that must give the kept definition exactly. A read that failed is its caller's to
+    // report, and adds nothing.
+    if (restoring || IsErrorPending() || !subset.ReadFormulaLine() || subset.Formula().HasCode() ||
+        subset.SelectionCount() == 0)
+        return;
+    String formula;
+    subset.Formula().FormatText(formula, FormulaSpacing::Kept);
+    const SubsetSelection* first = subset.SelectionAt(0);
+    if (!formula.IsEmpty() || first->GetName() == nullptr || first->GetName()[0] == '\0')
+        return;
+    const bool taken = CatchOutOfMemory(false, [&] {
+        subset.SetFormulaText(first->GetName());
+        return true;
+    });
+    if (!taken)
+        ReportPendingError();
+}
+
 void SubsetWindow::RestoreOpenedDefinition()
 {
+    restoring = true;
     CatchOutOfMemory(false, [&] {
         TextReader reader(openedDefinition.data(), int64_t(openedDefinition.size()));
         // The kept text begins with the block's own line ("## Subset" and the name): a name changed
@@ -489,11 +529,14 @@ void SubsetWindow::RestoreOpenedDefinition()
         String name;
         if (reader.NextFieldToString(key) && reader.NextFieldToString(name))
             subset.Rename(name.CStr());
+        // The read keeps notes that its text does not name: notes typed since opening go first.
+        subset.SetNotes(nullptr);
         SubsetLineError error = SubsetLineError::None;
         subset.ReadSection(reader, error);
         subset.ApplySelections();
         return true;
     });
+    restoring = false;
     if (IsErrorPending())
         ReportPendingError();
     const char* name = subset.GetName() != nullptr ? subset.GetName() : "";

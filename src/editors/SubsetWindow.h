@@ -38,6 +38,10 @@ constexpr int32_t kKeepPlacement = 72;
 constexpr int32_t kNotes = 73;
 constexpr int32_t kFormulaRow = 400;
 constexpr int32_t kNameField = 401;
+// Row items of the selection page that are not the strip's (GetItemRect): the column labels of the
+// stamp conditions, and the five stamp rows in kStampConditionKeys order.
+constexpr int32_t kStampColumnLabels = -31;
+constexpr int32_t kFirstStampRow = -30;
 }  // namespace subset_item
 
 // Outline node ids: the options and notes pages carry their icons' numbers; the selections follow.
@@ -64,6 +68,10 @@ constexpr int32_t kNewWindow = 8;
 // The new window counts first and goes again when the subset admits no card.
 constexpr int32_t kDropEmpty = 16;
 }  // namespace subset_open
+
+// Where a control of a selection page stands in its row: the label column, the row's field, or the
+// date or user field of a stamp row (and the column labels above them).
+enum class SubsetColumn : int32_t { Label, Field, StampDate, StampUser };
 
 // Why SubsetWindow::Open made no window.
 enum class SubsetOpenRefusal : int32_t { None, NoMemory, Empty };
@@ -130,7 +138,16 @@ public:
     CommandTarget* ControlCommand(Control& control) override;
     // The two option boxes: open with the base, and keep the window's size.
     CommandTarget* ControlChanged(Control& control) override;
+    // The bottom rows keep their distance from the bottom edge, and the notes page fills the window.
     void Resized(int32_t dw, int32_t dh) override;
+    // The status text keeps its distance from the header bar's right edge: it is drawn again there.
+    void PanelResized(int32_t dw, int32_t dh) override;
+    // Item 3133 (the subset condition of a selection) only when the subset and the base allow it: a
+    // subset of a template's or window's list may name the base's subsets and the other subsets of its
+    // list, one of the base's own list the base's other subsets; a selection whose condition is set
+    // keeps its row. The value rows 67 onwards while the base has that value field; the rest as every
+    // document window.
+    bool IsItemEnabled(int32_t item) override;
     // Close mode 3 closes at once. Unchanged, a stored subset closes and a new one that is not in use
     // goes with the window. Otherwise the question: 3203 for a stored subset, 4705 for a new one in
     // use, 3205 for another new one; close mode 2 saves without asking. Closing without saving
@@ -171,6 +188,20 @@ public:
 
     // --- the pages ------------------------------------------------------------------------------------
     SubsetPage Page() const { return page; }
+    // Where a row item of the selection page stands (its field; content view coordinates), from the
+    // base and the label width, whatever page is shown: the selection's name field (-18) at 55, 6;
+    // then rows of 17 pixels from 15: the date rows 3105 and 3106 and the text rows 65, 66 and 3506;
+    // 21 pixels after the last text row, item 3133 while enabled and the value rows 67 onwards; the
+    // stamp column labels and the stamp rows (subset_item::kStampColumnLabels, kFirstStampRow + n);
+    // then the dimension rows 1-32 of the dimensions with components, 17 pixels apart by dimension.
+    // Empty for an item the page does not show.
+    Rect GetItemRect(int32_t item) const;
+    // Places the bottom rows by the window's height, and the current page's controls: a selection
+    // page's labels in the label column and its fields where GetItemRect puts them, the notes field
+    // over the content view less 8 pixels each side.
+    void LayoutControls();
+    // The width of the selection page's label column (the widest of its captions, plus 5).
+    int32_t LabelWidth() const { return labelWidth; }
     // Shows a page; for SubsetPage::Selection the selection's (an index out of range: the subset page).
     void ShowPage(SubsetPage shown, int32_t selection = -1);
     // The control of the current page (or of the bottom) with the id; null when none.
@@ -210,8 +241,11 @@ public:
 
 private:
     std::string DefinitionText() const;
-    // Puts the subset back to the definition kept at opening: its name, then its lines.
+    // Puts the subset back to the definition kept at opening: its name, then its lines (the notes
+    // too when the kept text has none).
     void RestoreOpenedDefinition();
+    // After a read whose formula line left the formula empty, the formula names the first selection.
+    void TakeFormulaAfterRead();
     // The count no longer holds; the status follows now or at the next tick.
     void NoteChange(SubsetRefresh how);
     // A result of the subset that is up to date, evaluated by whoever needed it, as the count.
@@ -226,7 +260,12 @@ private:
     void BuildSelectionPage(SubsetSelection& selection);
     void BuildOptionsPage();
     void BuildNotesPage();
-    StaticText* AddLabel(int32_t top, int32_t left, int32_t width, const char* text);
+    // A label or a field of the selection page, in the row of the item; LayoutControls places it.
+    StaticText* AddRowLabel(int32_t item, const char* text);
+    void PlaceInRow(Control& control, int32_t item, SubsetColumn column);
+    void PlaceControl(Control& control, int32_t item, SubsetColumn column) const;
+    bool ShowsSubsetCondition() const;
+    void MeasureLabelWidth();
     void WriteBackSelection();
     void UpdateCalculateButton();
     bool HasOptions() const;
@@ -257,6 +296,17 @@ private:
     // The selection page's working copy of the shown selection's compiled form.
     std::unique_ptr<Selection> pageSelection;
     std::vector<TextField*> stampFields;
+    // The selection page's controls with the row item each stands in and its column there (a label,
+    // the field, or the stamp rows' date and user fields).
+    struct RowControl {
+        Control* control;
+        int32_t item;
+        SubsetColumn column;
+    };
+    std::vector<RowControl> rowControls;
+    int32_t labelWidth = 0;
+    // Set while the window puts its subset back: the subset's read must not be answered by a change.
+    bool restoring = false;
     // The value conditions, one per value field of the base.
     std::vector<TextField*> valueFields;
     // The control whose command is being served: it is not deleted under itself.

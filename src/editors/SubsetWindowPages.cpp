@@ -2,9 +2,13 @@
 // conditions, subset condition and dimension strip), the options page and the notes page, with the
 // formula row and the name field below them.
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "docwindows/HeaderBar.h"
+#include "docwindows/controls/ComponentSelectorRow.h"
+#include "docwindows/controls/DateExpressionField.h"
+#include "docwindows/controls/SelectorRow.h"
 #include "docwindows/controls/SubsetSelectorRow.h"
 #include "docwindows/strip/DimensionStripRows.h"
 #include "drawing/Geometry.h"
@@ -37,25 +41,36 @@ constexpr int32_t kSubsetBottomLeft = 130;
 constexpr int32_t kSubsetFormulaFromBottom = 69;
 constexpr int32_t kSubsetNameFromBottom = 21;
 constexpr int32_t kSubsetBottomReserve = 75;
-// The selection page, in the content view: rows 17 pixels apart, fields 12 high.
+// The selection page, in the content view: rows 17 pixels apart from 15, fields 12 high, a wider
+// step after the last text row and small gaps around the stamp rows.
 constexpr int32_t kSubsetRowStep = 17;
+constexpr int32_t kSubsetRowsTop = 15;
+constexpr int32_t kSubsetAfterTextsStep = 21;
+constexpr int32_t kSubsetGroupGap = 4;
+constexpr int32_t kSubsetColumnLabelsHeight = 14;
 constexpr int32_t kSubsetFieldHeight = 12;
-constexpr int32_t kSubsetDatesTop = 25;
-constexpr int32_t kSubsetTextsTop = 63;
-constexpr int32_t kSubsetStampHeaderTop = 118;
-constexpr int32_t kSubsetStampsTop = 132;
+constexpr int32_t kSubsetLabelHeight = 14;
+constexpr int32_t kSubsetLabelLeft = 4;
+constexpr int32_t kSubsetDateWidth = 70;
 constexpr int32_t kSubsetStampDateWidth = 100;
 constexpr int32_t kSubsetStampUserWidth = 60;
+constexpr int32_t kSubsetStampColumnGap = 5;
 constexpr int32_t kSubsetFieldWidth = 165;
 constexpr int32_t kSubsetLabelMinimum = 50;
+// The selection's name row, above the others.
+constexpr Rect kSubsetSelectionNameRect{6, 55, 6 + kSubsetFieldHeight, 55 + 130};
+constexpr int32_t kSubsetSelectionNameLabelWidth = 50;
 constexpr int32_t kSubsetSmallestKeptWidth = 300;
-// Field code of the first value field's caption (Base::GetFieldCaption), also its row's id.
-constexpr int32_t kSubsetFirstValueCaption = 67;
+// Field code of the first value field's caption (Base::GetFieldCaption), also its row's item.
+constexpr int32_t kSubsetFirstValueCaption = kStripFirstCompactItem;
 constexpr int32_t kSubsetSmallestKeptHeight = 200;
 // The labels of the stamp rows, in kStampConditionKeys order (created, changed, E, P, notes).
 constexpr int32_t kSubsetStampLabels[kStampConditionCount] = {text::kStampCreated, text::kStampChanged,
                                                                text::kStampSignedE, text::kStampSignedP,
                                                                text::kNotesCaption};
+// The rows from the first: the two date rows, then the card-title, line-text and notes rows.
+constexpr int32_t kSubsetTopRows[] = {kStripFromDateItem, kStripToDateItem, kStripCardTitleItem, kStripLineTextItem,
+                                      kStripNotesItem};
 // The captions the label column must hold (field codes of Base::GetFieldCaption).
 constexpr int32_t kSubsetLabelCodes[] = {text::kCardIdColumn, 65, 66, text::kNotesCaption, text::kSubsetCondition,
                                          text::kStampCreated, text::kStampChanged, text::kStampSignedE,
@@ -66,11 +81,35 @@ OriginSize SubsetFrame(int32_t top, int32_t left, int32_t height, int32_t width)
     return OriginSize{ClampCoordinate(top), ClampCoordinate(left), ClampCoordinate(height), ClampCoordinate(width)};
 }
 
-Rect SubsetStripFrame(int32_t top, int32_t left, int32_t width)
+OriginSize SubsetFrameOfRect(const Rect& rect)
 {
-    Rect frame;
-    InitRect(frame, left, top, left + width, top + kSubsetFieldHeight);
-    return frame;
+    return SubsetFrame(rect.top, rect.left, rect.bottom - rect.top, rect.right - rect.left);
+}
+
+// The top of the n-th row (n >= 1) of the selection page; the name row stands above the first.
+int32_t SubsetRowTop(int32_t n)
+{
+    return kSubsetRowsTop + kSubsetRowStep * n;
+}
+
+// The bottom rows, kept at their distance from the bottom edge.
+enum class SubsetBottom : size_t { FormulaLabel, NameLabel, Formula, Name };
+
+OriginSize SubsetBottomFrame(SubsetBottom which, int32_t height)
+{
+    switch (which) {
+    case SubsetBottom::FormulaLabel: return SubsetFrame(height - kSubsetFormulaFromBottom, 8, kSubsetLabelHeight, 118);
+    case SubsetBottom::NameLabel: return SubsetFrame(height - kSubsetNameFromBottom, 8, kSubsetLabelHeight, 118);
+    case SubsetBottom::Formula: return SubsetFrame(height - kSubsetFormulaFromBottom, kSubsetBottomLeft, 36, 310);
+    case SubsetBottom::Name: break;
+    }
+    return SubsetFrame(height - kSubsetNameFromBottom, kSubsetBottomLeft, kSubsetFieldHeight, 120);
+}
+
+// The notes field fills the content view less 8 pixels on each side.
+OriginSize SubsetNotesFrame(const Rect& area)
+{
+    return SubsetFrame(8, 8, area.Height() - 16, area.Width() - 16);
 }
 
 int32_t SubsetLabelWidth(const Base& base)
@@ -82,6 +121,9 @@ int32_t SubsetLabelWidth(const Base& base)
         if (base.DimensionHasComponents(d))
             width = std::max(width, base.GetFieldCaptionWidth(d + 1, kSubsetLabelMinimum));
     }
+    // The value rows are labelled by the value fields' names.
+    for (int32_t i = 0; i < base.ValueCount(); ++i)
+        width = std::max(width, base.GetFieldCaptionWidth(kSubsetFirstValueCaption + i, kSubsetLabelMinimum));
     return width + 5;
 }
 
@@ -117,16 +159,15 @@ void SubsetWindow::BuildBottom()
     calculateButton = CreateCalculateButton();
     CreateOutlineView(kSubsetOutlineWidth, Bounds().Height() - HeaderBar::kHeight - kSubsetBottomReserve);
     const int32_t height = Bounds().Height();
-    auto* formulaLabel = new StaticText(*this, SubsetFrame(height - kSubsetFormulaFromBottom, 8, 14, 118), true);
+    auto* formulaLabel = new StaticText(*this, SubsetBottomFrame(SubsetBottom::FormulaLabel, height), true);
     formulaLabel->SetTextById(text::kSubsetFormulaLabel);
-    auto* nameLabel = new StaticText(*this, SubsetFrame(height - kSubsetNameFromBottom, 8, 14, 118), true);
+    auto* nameLabel = new StaticText(*this, SubsetBottomFrame(SubsetBottom::NameLabel, height), true);
     nameLabel->SetTextById(text::kSubsetNameLabel);
-    formulaRow = new SubsetSelectorRow(*this, SubsetFrame(height - kSubsetFormulaFromBottom, kSubsetBottomLeft, 36, 310),
-                                       subset_item::kFormulaRow);
+    formulaRow = new SubsetSelectorRow(*this, SubsetBottomFrame(SubsetBottom::Formula, height), subset_item::kFormulaRow);
     formulaRow->SetFormula(&subset.Formula());
-    nameField = new TextField(*this, SubsetFrame(height - kSubsetNameFromBottom, kSubsetBottomLeft, kSubsetFieldHeight, 120),
-                              subset_item::kNameField, true, true);
+    nameField = new TextField(*this, SubsetBottomFrame(SubsetBottom::Name, height), subset_item::kNameField, true, true);
     nameField->SetText(subset.GetName() != nullptr ? subset.GetName() : "");
+    // In the order of SubsetBottom.
     bottomControls = {formulaLabel, nameLabel, formulaRow, nameField};
     UpdateCalculateButton();
     RebuildOutline();
@@ -135,11 +176,122 @@ void SubsetWindow::BuildBottom()
 void SubsetWindow::Resized(int32_t dw, int32_t dh)
 {
     DocumentWindow::Resized(dw, dh);
-    if (dh == 0)
-        return;
-    // The bottom rows keep their distance from the bottom edge.
-    for (Control* control : bottomControls)
-        control->MoveBy(0, dh);
+    if (dw != 0 || dh != 0)
+        LayoutControls();
+}
+
+void SubsetWindow::PanelResized(int32_t dw, int32_t dh)
+{
+    DocumentWindow::PanelResized(dw, dh);
+    // The status text stands at a fixed distance from the right edge: it moved with it.
+    if (dw != 0 && Panel() != nullptr)
+        Panel()->Invalidate();
+}
+
+void SubsetWindow::MeasureLabelWidth()
+{
+    labelWidth = SubsetLabelWidth(subset.GetBase());
+}
+
+bool SubsetWindow::ShowsSubsetCondition() const
+{
+    const Base& base = subset.GetBase();
+    const int32_t others = subset.List().Kind() == SubsetListKind::Local
+                               ? base.Subsets().Count() + subset.List().Count() - 1
+                               : base.Subsets().Count() - 1;
+    if (others > 0)
+        return true;
+    // A condition already set keeps its row, so that it can be seen and cleared.
+    return page == SubsetPage::Selection && pageSelection != nullptr && pageSelection->Formula().HasCode();
+}
+
+bool SubsetWindow::IsItemEnabled(int32_t item)
+{
+    if (item == kStripSubsetItem)
+        return ShowsSubsetCondition();
+    // The value rows are the page's own, one per value field of the base (no compact strip here).
+    if (item >= kStripFirstCompactItem && item <= kStripLastCompactItem)
+        return item - kStripFirstCompactItem < subset.GetBase().ValueCount();
+    return DocumentWindow::IsItemEnabled(item);
+}
+
+Rect SubsetWindow::GetItemRect(int32_t item) const
+{
+    const Base& base = subset.GetBase();
+    const int32_t fieldLeft = labelWidth + kSubsetLabelLeft;
+    auto row = [fieldLeft](int32_t top, int32_t width) {
+        return MakeRect(fieldLeft, top, fieldLeft + width, top + kSubsetFieldHeight);
+    };
+    if (item == subset_item::kSelectionName)
+        return kSubsetSelectionNameRect;
+    // The date rows and the text rows, one row each from the first.
+    for (int32_t n = 0; n < int32_t(std::size(kSubsetTopRows)); ++n) {
+        if (kSubsetTopRows[n] == item)
+            return row(SubsetRowTop(n + 1), n < 2 ? kSubsetDateWidth : kSubsetFieldWidth);
+    }
+    int32_t top = SubsetRowTop(int32_t(std::size(kSubsetTopRows))) + kSubsetAfterTextsStep;
+    const bool subsetRow = ShowsSubsetCondition();
+    if (item == kStripSubsetItem)
+        return subsetRow ? row(top, kSubsetFieldWidth) : Rect{};
+    if (subsetRow)
+        top += kSubsetRowStep;
+    const int32_t values = base.ValueCount();
+    if (item >= kStripFirstCompactItem && item <= kStripLastCompactItem) {
+        const int32_t field = item - kStripFirstCompactItem;
+        return field < values ? row(top + kSubsetRowStep * field, kSubsetFieldWidth) : Rect{};
+    }
+    top += kSubsetRowStep * values + kSubsetGroupGap;
+    const int32_t stampWidth = kSubsetStampDateWidth + kSubsetStampColumnGap + kSubsetStampUserWidth;
+    if (item == subset_item::kStampColumnLabels)
+        return MakeRect(fieldLeft, top, fieldLeft + stampWidth, top + kSubsetLabelHeight);
+    top += kSubsetColumnLabelsHeight;
+    if (item >= subset_item::kFirstStampRow && item < subset_item::kFirstStampRow + kStampConditionCount)
+        return row(top + kSubsetRowStep * (item - subset_item::kFirstStampRow), stampWidth);
+    top += kSubsetRowStep * kStampConditionCount + kSubsetGroupGap;
+    // The full strip keeps a row's place for every dimension, with or without components.
+    if (item >= 1 && item <= int32_t(kDimensionCount))
+        return base.DimensionHasComponents(item - 1) ? row(top + kSubsetRowStep * (item - 1), kSubsetFieldWidth) : Rect{};
+    return Rect{};
+}
+
+void SubsetWindow::PlaceControl(Control& control, int32_t item, SubsetColumn column) const
+{
+    const Rect rect = GetItemRect(item);
+    switch (column) {
+    case SubsetColumn::Label: {
+        const int32_t width = item == subset_item::kSelectionName ? kSubsetSelectionNameLabelWidth : labelWidth;
+        control.SetFrame(SubsetFrame(rect.top, kSubsetLabelLeft, kSubsetLabelHeight, width));
+        break;
+    }
+    case SubsetColumn::Field: control.SetFrame(SubsetFrameOfRect(rect)); break;
+    case SubsetColumn::StampDate:
+        control.SetFrame(SubsetFrame(rect.top, rect.left, rect.bottom - rect.top, kSubsetStampDateWidth));
+        break;
+    case SubsetColumn::StampUser:
+        control.SetFrame(SubsetFrame(rect.top, rect.left + kSubsetStampDateWidth + kSubsetStampColumnGap,
+                                     rect.bottom - rect.top, kSubsetStampUserWidth));
+        break;
+    }
+}
+
+void SubsetWindow::PlaceInRow(Control& control, int32_t item, SubsetColumn column)
+{
+    PlaceControl(control, item, column);
+    rowControls.push_back(RowControl{&control, item, column});
+}
+
+void SubsetWindow::LayoutControls()
+{
+    const int32_t height = Bounds().Height();
+    for (size_t i = 0; i < bottomControls.size(); ++i)
+        bottomControls[i]->SetFrame(SubsetBottomFrame(SubsetBottom(i), height));
+    if (page == SubsetPage::Selection) {
+        for (const RowControl& placed : rowControls)
+            PlaceControl(*placed.control, placed.item, placed.column);
+    } else if (page == SubsetPage::Notes && ContentView() != nullptr) {
+        if (Control* notes = PageControl(subset_item::kNotes))
+            notes->SetFrame(SubsetNotesFrame(ContentView()->Bounds()));
+    }
 }
 
 void SubsetWindow::UpdateCalculateButton()
@@ -246,14 +398,16 @@ void SubsetWindow::ClearPage()
         }
     }
     pageControls.clear();
+    rowControls.clear();
     pageSelection.reset();
 }
 
-StaticText* SubsetWindow::AddLabel(int32_t top, int32_t left, int32_t width, const char* text)
+StaticText* SubsetWindow::AddRowLabel(int32_t item, const char* text)
 {
-    auto* label = new StaticText(*ContentView(), SubsetFrame(top, left, 14, width), true);
+    auto* label = new StaticText(*ContentView(), OriginSize{}, true);
     label->SetTextString(text);
     pageControls.push_back(label);
+    PlaceInRow(*label, item, SubsetColumn::Label);
     return label;
 }
 
@@ -278,77 +432,96 @@ void SubsetWindow::BuildSelectionPage(SubsetSelection& selection)
 {
     Base& base = subset.GetBase();
     Pane& content = *ContentView();
-    const int32_t labelWidth = SubsetLabelWidth(base);
-    const int32_t fieldLeft = labelWidth + 4;
-    AddLabel(6, 4, 50, LoadText(text::kSelectionNameLabel));
-    auto* name = new TextField(content, SubsetFrame(6, 55, kSubsetFieldHeight, 130), subset_item::kSelectionName, true, true);
+    MeasureLabelWidth();
+    AddRowLabel(subset_item::kSelectionName, LoadText(text::kSelectionNameLabel));
+    auto* name = new TextField(content, OriginSize{}, subset_item::kSelectionName, true, true);
     name->SetText(selection.GetName() != nullptr ? selection.GetName() : "");
     pageControls.push_back(name);
+    PlaceInRow(*name, subset_item::kSelectionName, SubsetColumn::Field);
 
     // The strip edits a working copy compiled from the selection's texts; each committed row is
-    // written back (WriteBackSelection), so that the texts the subset writes stay the master.
+    // written back (WriteBackSelection), so that the texts the subset writes stay the master. It is
+    // made before the rows are placed: whether the subset condition shows depends on it.
     pageSelection = std::make_unique<Selection>(
         base, subset.List().Kind() == SubsetListKind::Local ? static_cast<SubsetOperandList*>(&subset.List()) : nullptr);
     pageSelection->ApplyTexts(selection.Texts());
     strip = std::make_unique<DimensionStripRows>(content, base);
-    AddLabel(kSubsetDatesTop, 4, labelWidth, LoadText(text::kCardIdColumn));
-    strip->CreateDateRows(SubsetStripFrame(kSubsetDatesTop, fieldLeft, 70), text::kFromDate);
-    const int32_t textLabels[3] = {65, 66, text::kNotesCaption};
+    AddRowLabel(kStripFromDateItem, LoadText(text::kCardIdColumn));
+    strip->CreateDateRows(GetItemRect(kStripFromDateItem), text::kFromDate);
+    for (int32_t item : {kStripCardTitleItem, kStripLineTextItem, kStripNotesItem})
+        AddRowLabel(item, SubsetFieldCaption(base, item).c_str());
+    strip->CreateTextRows(GetItemRect(kStripCardTitleItem));
+    // The strip lays its rows out itself, from the frames given; LayoutControls moves them as well.
+    for (int32_t i = 0; i < 2; ++i)
+        rowControls.push_back(RowControl{strip->DateRow(i), kSubsetTopRows[i], SubsetColumn::Field});
     for (int32_t i = 0; i < 3; ++i)
-        AddLabel(kSubsetTextsTop + kSubsetRowStep * i, 4, labelWidth, SubsetFieldCaption(base, textLabels[i]).c_str());
-    strip->CreateTextRows(SubsetStripFrame(kSubsetTextsTop, fieldLeft, kSubsetFieldWidth));
+        rowControls.push_back(RowControl{strip->TextRow(StripTextRow(i)), kSubsetTopRows[i + 2], SubsetColumn::Field});
 
-    AddLabel(kSubsetStampHeaderTop, fieldLeft, kSubsetStampDateWidth, LoadText(text::kStampDatesColumn));
-    AddLabel(kSubsetStampHeaderTop, fieldLeft + kSubsetStampDateWidth + 5, kSubsetStampUserWidth,
-             LoadText(text::kStampUsersColumn));
+    // The subset condition, when there is a subset it could name.
+    if (IsItemEnabled(kStripSubsetItem)) {
+        AddRowLabel(kStripSubsetItem, LoadText(text::kSubsetCondition));
+        auto* condition = new SubsetSelectorRow(content, OriginSize{}, text::kSubsetCondition);
+        condition->SetFormula(&pageSelection->Formula());
+        pageControls.push_back(condition);
+        PlaceInRow(*condition, kStripSubsetItem, SubsetColumn::Field);
+    }
+    // A value condition per value field, labelled by the field's name.
+    for (int32_t i = 0; i < base.ValueCount(); ++i) {
+        const int32_t item = kSubsetFirstValueCaption + i;
+        AddRowLabel(item, SubsetFieldCaption(base, item).c_str());
+        auto* condition = new TextField(content, OriginSize{}, item, true, true);
+        ConstHeapText kept = selection.Texts().ValueText(i);
+        condition->SetText(kept != nullptr ? kept : "");
+        pageControls.push_back(condition);
+        valueFields.push_back(condition);
+        PlaceInRow(*condition, item, SubsetColumn::Field);
+    }
+
+    auto* datesLabel = new StaticText(content, OriginSize{}, true);
+    datesLabel->SetTextById(text::kStampDatesColumn);
+    auto* usersLabel = new StaticText(content, OriginSize{}, true);
+    usersLabel->SetTextById(text::kStampUsersColumn);
+    for (auto* label : {datesLabel, usersLabel})
+        pageControls.push_back(label);
+    PlaceInRow(*datesLabel, subset_item::kStampColumnLabels, SubsetColumn::StampDate);
+    PlaceInRow(*usersLabel, subset_item::kStampColumnLabels, SubsetColumn::StampUser);
     for (int32_t i = 0; i < kStampConditionCount; ++i) {
-        const int32_t top = kSubsetStampsTop + kSubsetRowStep * i;
-        AddLabel(top, 4, labelWidth, LoadText(kSubsetStampLabels[i]));
+        const int32_t item = subset_item::kFirstStampRow + i;
+        AddRowLabel(item, LoadText(kSubsetStampLabels[i]));
         const StampCondition& condition = selection.Stamp(i);
-        auto* date = new TextField(content, SubsetFrame(top, fieldLeft, kSubsetFieldHeight, kSubsetStampDateWidth),
-                                   subset_item::kFirstStampField + 2 * i, true, true);
+        auto* date = new TextField(content, OriginSize{}, subset_item::kFirstStampField + 2 * i, true, true);
         date->SetText(condition.DateText() != nullptr ? condition.DateText() : "");
-        auto* user = new TextField(content,
-                                   SubsetFrame(top, fieldLeft + kSubsetStampDateWidth + 5, kSubsetFieldHeight, kSubsetStampUserWidth),
-                                   subset_item::kFirstStampField + 2 * i + 1, true, true);
+        auto* user = new TextField(content, OriginSize{}, subset_item::kFirstStampField + 2 * i + 1, true, true);
         user->SetText(condition.UserText() != nullptr ? condition.UserText() : "");
         pageControls.push_back(date);
         pageControls.push_back(user);
         stampFields.push_back(date);
         stampFields.push_back(user);
+        PlaceInRow(*date, item, SubsetColumn::StampDate);
+        PlaceInRow(*user, item, SubsetColumn::StampUser);
     }
 
-    // The subset condition, when there is a subset it could name.
-    int32_t top = kSubsetStampsTop + kSubsetRowStep * kStampConditionCount + 4;
-    if (base.Subsets().Count() > 1 || subset.List().Kind() == SubsetListKind::Local) {
-        AddLabel(top, 4, labelWidth, LoadText(text::kSubsetCondition));
-        auto* condition = new SubsetSelectorRow(content, SubsetFrame(top, fieldLeft, kSubsetFieldHeight, kSubsetFieldWidth),
-                                                text::kSubsetCondition);
-        condition->SetFormula(&pageSelection->Formula());
-        pageControls.push_back(condition);
-        top += kSubsetRowStep;
-    }
-    // A value condition per value field, labelled by the field's name.
-    for (int32_t i = 0; i < base.ValueCount(); ++i) {
-        AddLabel(top, 4, labelWidth, SubsetFieldCaption(base, kSubsetFirstValueCaption + i).c_str());
-        auto* condition = new TextField(content, SubsetFrame(top, fieldLeft, kSubsetFieldHeight, kSubsetFieldWidth),
-                                        kSubsetFirstValueCaption + i, true, true);
-        ConstHeapText kept = selection.Texts().ValueText(i);
-        condition->SetText(kept != nullptr ? kept : "");
-        pageControls.push_back(condition);
-        valueFields.push_back(condition);
-        top += kSubsetRowStep;
-    }
-    top += 4;
-    // The full strip: a row for every dimension with components, at 17 × the dimension's index.
-    int32_t shown = 0;
+    // The full strip: a row for every dimension with components, 17 pixels apart by dimension.
+    int32_t firstShown = -1;
     for (int32_t d = 0; d < int32_t(kDimensionCount); ++d) {
-        if (base.DimensionHasComponents(d))
-            AddLabel(top + kSubsetRowStep * d, 4, labelWidth, SubsetFieldCaption(base, d + 1).c_str());
-        shown += base.DimensionHasComponents(d) ? 1 : 0;
+        if (!base.DimensionHasComponents(d))
+            continue;
+        AddRowLabel(d + 1, SubsetFieldCaption(base, d + 1).c_str());
+        if (firstShown < 0)
+            firstShown = d;
     }
-    if (shown > 0)
-        strip->ResetFullStrip(SubsetStripFrame(top, fieldLeft, kSubsetFieldWidth));
+    if (firstShown >= 0) {
+        // The strip's frame is where dimension 0's row would stand.
+        Rect frame = GetItemRect(firstShown + 1);
+        const int32_t shift = kSubsetRowStep * firstShown;
+        frame.top = ClampCoordinate(frame.top - shift);
+        frame.bottom = ClampCoordinate(frame.bottom - shift);
+        strip->ResetFullStrip(frame);
+        for (int32_t d = firstShown; d < int32_t(kDimensionCount); ++d) {
+            if (ComponentSelectorRow* row = strip->FullRow(d))
+                rowControls.push_back(RowControl{row, d + 1, SubsetColumn::Field});
+        }
+    }
     strip->Load(pageSelection.get());
 }
 
@@ -366,9 +539,7 @@ void SubsetWindow::BuildOptionsPage()
 
 void SubsetWindow::BuildNotesPage()
 {
-    const Rect area = ContentView()->Bounds();
-    auto* notes = new TextField(*ContentView(), SubsetFrame(8, 8, area.Height() - 16, area.Width() - 16), subset_item::kNotes,
-                                true, true);
+    auto* notes = new TextField(*ContentView(), SubsetNotesFrame(ContentView()->Bounds()), subset_item::kNotes, true, true);
     notes->SetReturnMode(ReturnMode::Type);
     notes->SetText(subset.Notes() != nullptr ? subset.Notes() : "");
     pageControls.push_back(notes);

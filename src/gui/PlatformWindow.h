@@ -1,6 +1,7 @@
 // PlatformWindow: the part of a window that stands for its window on the screen.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,10 @@ public:
     bool shown = false;
     bool highlighted = false;
     bool modified = false;  // the document has changes not saved
+    // The file the window stands for (its proxy, shown with the title; empty: none) and the kind of
+    // file it is shown as (kFileKind... flags of FileKindSniffer; 0: none).
+    std::string proxyPath;
+    uint32_t proxyKind = 0;
     int32_t options = 0;
     // Window coordinates; drawn at the next update.
     Region updateRegion;

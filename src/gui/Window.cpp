@@ -502,6 +502,15 @@ void Window::SetModifiedMark(bool modified)
     Service<WindowSystem>::Get().WindowChanged(*this, WindowChange::Title);
 }
 
+void Window::SetProxyFile(std::string_view path, uint32_t kind)
+{
+    if (platformWindow->proxyPath == path && platformWindow->proxyKind == kind)
+        return;
+    platformWindow->proxyPath.assign(path);
+    platformWindow->proxyKind = kind;
+    Service<WindowSystem>::Get().WindowChanged(*this, WindowChange::Title);
+}
+
 void Window::RedrawNow(const Region& region)
 {
     DrawingPort* port = platformWindow->Port();

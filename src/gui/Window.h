@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "gui/Pane.h"
 #include "gui/PlatformWindow.h"
@@ -74,6 +75,12 @@ public:
     // title).
     void SetModifiedMark(bool modified);
     bool ModifiedMark() const { return platformWindow->modified; }
+    // The file the window stands for and the kind of file it is shown as (kFileKind... flags of
+    // FileKindSniffer): the window system shows them with the title. An empty path and kind 0 take
+    // the proxy away.
+    void SetProxyFile(std::string_view path, uint32_t kind);
+    const std::string& ProxyPath() const { return platformWindow->proxyPath; }
+    uint32_t ProxyKind() const { return platformWindow->proxyKind; }
 
     // Update region (window coordinates) and drawing.
     const Region& UpdateRegion() const { return platformWindow->updateRegion; }

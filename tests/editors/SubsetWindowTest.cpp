@@ -15,7 +15,9 @@
 #include "app/MainApplication.h"
 #include "analysis/AnalysisComputation.h"
 #include "analysis/batch/BatchLineSource.h"
+#include "docwindows/HeaderBar.h"
 #include "docwindows/controls/ComponentSelectorRow.h"
+#include "docwindows/controls/DateExpressionField.h"
 #include "docwindows/controls/SubsetSelectorRow.h"
 #include "docwindows/strip/DimensionStripRows.h"
 #include "docwindows/status/BaseCardDialogs.h"
@@ -1178,6 +1180,192 @@ TEST_F(SubsetWindowTest, KeysInTheOutlineDeleteOrStepAndTextFieldsKeepTheirs)
     application.RunIdleTasks();
     EXPECT_EQ(window->CurrentSelection(), 1);
     delete window;
+}
+
+// The selection page's rows stand where GetItemRect says: rows of 17 pixels from 15 (the dates, then
+// the card-title, line-text and notes rows), 21 after the last text row the subset condition (item
+// 3133) and the value rows, then the stamp rows, then the dimension rows.
+TEST_F(SubsetWindowTest, TheSelectionPagePlacesEachRowWhereGetItemRectSays)
+{
+    Subset& sales = *base->Subsets().FindByName("Sales");
+    SubsetWindow window(sales, 0x10);
+    window.ShowSelection(0);
+    ASSERT_NE(window.Strip(), nullptr);
+    ASSERT_GE(base->ValueCount(), 1);
+    const int32_t labelWidth = window.LabelWidth();
+    EXPECT_GE(labelWidth, 55);
+    struct Case {
+        const char* what;
+        int32_t item;
+        Control* control;
+        int32_t top;  // 0: not fixed here, only in order
+    };
+    const Case cases[] = {
+        {"the selection's name", subset_item::kSelectionName, window.PageControl(subset_item::kSelectionName), 6},
+        {"from", kStripFromDateItem, window.Strip()->DateRow(0), 32},
+        {"to", kStripToDateItem, window.Strip()->DateRow(1), 49},
+        {"card title", kStripCardTitleItem, window.Strip()->TextRow(StripTextRow::CardTitle), 66},
+        {"line text", kStripLineTextItem, window.Strip()->TextRow(StripTextRow::LineText), 83},
+        {"notes", kStripNotesItem, window.Strip()->TextRow(StripTextRow::Notes), 100},
+        {"the subset condition", kStripSubsetItem, window.PageControl(text::kSubsetCondition), 121},
+        {"the first value", kStripFirstCompactItem, window.ValueField(0), 138},
+        {"the first stamp", subset_item::kFirstStampRow, window.StampField(0, 0), 0},
+        {"the last stamp's user", subset_item::kFirstStampRow + 4, window.StampField(4, 1), 0},
+        {"accounts", 2, window.Strip()->FullRow(1), 0},
+    };
+    int32_t previousTop = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.control, nullptr);
+        const Rect rect = window.GetItemRect(c.item);
+        ASSERT_FALSE(rect.IsEmpty());
+        if (c.top != 0) {
+            EXPECT_EQ(rect.top, c.top);
+        }
+        EXPECT_GT(rect.top, previousTop) << "each row below the one before";
+        previousTop = rect.top;
+        const OriginSize frame = c.control->Frame();
+        EXPECT_EQ(frame.top, rect.top);
+        // Fields stand right of the label column (the user field further right in its row).
+        EXPECT_GE(frame.left, c.item == subset_item::kSelectionName ? 55 : labelWidth + 4);
+    }
+    // Items the page does not show have no place.
+    for (int32_t item : {kStripFirstCompactItem + base->ValueCount(), 1, 32, 9999})
+        EXPECT_TRUE(window.GetItemRect(item).IsEmpty()) << item;
+
+    // A window of the base's only subset has no other subset to name: no item 3133, and the value
+    // rows take its place right after the text rows.
+    Base alone(FilePath(), 1);
+    Subset* only = alone.Subsets().CreateSubset("Only");
+    ASSERT_NE(only, nullptr);
+    ASSERT_NE(only->CreateSelection(nullptr), nullptr);
+    SubsetWindow onlyWindow(*only, 0x10);
+    onlyWindow.ShowSelection(0);
+    struct Enabled {
+        SubsetWindow* window;
+        int32_t item;
+        bool enabled;
+    };
+    const Enabled enabled[] = {
+        {&window, kStripSubsetItem, true},
+        {&window, kStripFirstCompactItem, true},
+        {&window, kStripFirstCompactItem + base->ValueCount(), false},
+        {&window, 1, true},
+        {&onlyWindow, kStripSubsetItem, false},
+    };
+    for (const Enabled& e : enabled)
+        EXPECT_EQ(e.window->IsItemEnabled(e.item), e.enabled) << e.item;
+    EXPECT_EQ(onlyWindow.PageControl(text::kSubsetCondition), nullptr);
+    EXPECT_TRUE(onlyWindow.GetItemRect(kStripSubsetItem).IsEmpty());
+    ASSERT_GE(alone.ValueCount(), 1);
+    EXPECT_EQ(onlyWindow.GetItemRect(kStripFirstCompactItem).top, 121);
+    // A second subset of the base gives it one to name.
+    ASSERT_NE(alone.Subsets().CreateSubset("Other"), nullptr);
+    EXPECT_TRUE(onlyWindow.IsItemEnabled(kStripSubsetItem));
+    ASSERT_NE(onlyWindow.PageControl(text::kSubsetCondition), nullptr) << "the page follows change 61";
+    EXPECT_EQ(onlyWindow.PageControl(text::kSubsetCondition)->Frame().top, 121);
+}
+
+// Resizing keeps the formula row and the name field at their distance from the bottom, and the notes
+// field over the content view less 8 pixels each side.
+TEST_F(SubsetWindowTest, LayoutControlsFollowsTheWindowsSize)
+{
+    Subset& sales = *base->Subsets().FindByName("Sales");
+    SubsetWindow window(sales, 0x10);
+    window.ShowPage(SubsetPage::Notes);
+    struct Case {
+        int32_t dw;
+        int32_t dh;
+    };
+    for (const Case c : {Case{40, 60}, Case{-20, -30}, Case{0, 17}}) {
+        SCOPED_TRACE(std::to_string(c.dw) + " " + std::to_string(c.dh));
+        window.ResizeBy(c.dw, c.dh);
+        const int32_t height = window.Bounds().Height();
+        EXPECT_EQ(window.FormulaRow()->Frame().top, height - 69);
+        EXPECT_EQ(window.NameField()->Frame().top, height - 21);
+        const Rect area = window.ContentView()->Bounds();
+        const OriginSize notes = window.PageControl(subset_item::kNotes)->Frame();
+        EXPECT_EQ(notes.top, 8);
+        EXPECT_EQ(notes.height, area.Height() - 16);
+        EXPECT_EQ(notes.width, area.Width() - 16);
+    }
+}
+
+// After a formula line that leaves the formula empty, a subset shown in a window takes the first
+// selection's name as its formula, once the whole subset is read (a selection named after the line
+// counts too). Without a formula line, or without a window, the formula stays as it was read.
+TEST_F(SubsetWindowTest, AnEmptyFormulaLineTakesTheFirstSelectionOnceTheSubsetIsRead)
+{
+    struct Case {
+        const char* what;
+        const char* lines;
+        bool window;
+        const char* formula;
+    };
+    const Case cases[] = {
+        {"an empty formula line", "VN\tFirst\nVN\tSecond\nF\t\n", true, "First"},
+        {"the formula line before the selections", "F\t\nVN\tFirst\nVN\tSecond\n", true, "First"},
+        {"a formula of unknown names", "VN\tFirst\nF\tNobody\n", true, "First"},
+        {"a formula that names a selection", "VN\tFirst\nVN\tSecond\nF\tSecond\n", true, "Second"},
+        {"no formula line", "VN\tFirst\n", true, ""},
+        {"no selection to take", "F\t\n", true, ""},
+        {"no window", "VN\tFirst\nF\t\n", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShownMessageCodes shown;
+        Subset* probe = base->Subsets().CreateSubset("Probe");
+        ASSERT_NE(probe, nullptr);
+        std::unique_ptr<SubsetWindow> window;
+        if (c.window)
+            window = std::make_unique<SubsetWindow>(*probe, 0x10);
+        const std::string text = std::string("## Subset\tProbe\n") + c.lines + "##End\n";
+        TextReader reader(text.data(), int64_t(text.size()));
+        SubsetLineError error = SubsetLineError::None;
+        base->Subsets().ReadBlocks(reader, error);
+        ClearError();
+        EXPECT_EQ(error, SubsetLineError::None);
+        ASSERT_EQ(base->Subsets().FindByName("Probe"), probe) << "read into the subset shown";
+        EXPECT_EQ(FormulaOf(*probe), c.formula);
+        if (window != nullptr) {
+            EXPECT_EQ(window->FormulaRow()->Text(), c.formula) << "the formula row shows it";
+        }
+        window.reset();
+        base->Subsets().Delete(probe);
+    }
+}
+
+// Closing without saving puts back the notes as they were at opening, also when there were none
+// then: the subset's read keeps notes its text does not name. Before, the typed notes stayed.
+TEST_F(SubsetWindowTest, ClosingWithoutSavingTakesBackNotesTypedSinceOpening)
+{
+    struct Case {
+        const char* what;
+        const char* before;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"none at opening", nullptr, "Typed"},
+        {"other notes at opening", "Kept", "Typed"},
+        {"notes cleared since opening", "Kept", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Subset& sales = *base->Subsets().FindByName("Sales");
+        sales.SetNotes(c.before);
+        auto* window = new SubsetWindow(sales, 0x10);
+        window->ShowPage(SubsetPage::Notes);
+        dynamic_cast<TextField*>(window->PageControl(subset_item::kNotes))->SetTextAfterLink(c.typed);
+        EXPECT_TRUE(window->IsChanged());
+        FixedAnswer answers(2);
+        EXPECT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::Normal));
+        (void)CommandTarget::DeleteDeferredTargets();
+        if (c.before == nullptr) {
+            EXPECT_EQ(sales.Notes(), nullptr);
+        } else {
+            EXPECT_STREQ(sales.Notes(), c.before);
+        }
+    }
 }
 
 }  // namespace

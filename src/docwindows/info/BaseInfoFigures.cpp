@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "files/format/BaseFileRecord.h"
 #include "foundation/numbers/CardKey.h"
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
@@ -45,6 +46,20 @@ BaseInfoFigures BaseInfoFigures::Compute(Base& base)
             continue;
         ++figures.windowCount;
         figures.windowMemory += window->GetMemoryUse();
+    }
+    if (const BaseFileRecord* record = BaseFileRecord::Find(base)) {
+        const BaseFileInfo& saved = record->Info();
+        auto text = [&saved](BaseFileInfo::Item item) {
+            return saved.Text(item) != nullptr ? std::string(saved.Text(item)) : std::string();
+        };
+        figures.saveTime = saved.saveTime;
+        figures.savedWith = text(BaseFileInfo::programVersion);
+        // The system's name and release; the platform (its name and the machine) when that is all.
+        figures.savedOnSystem = text(BaseFileInfo::system);
+        if (figures.savedOnSystem.empty())
+            figures.savedOnSystem = text(BaseFileInfo::platform);
+        figures.savedOnComputer = text(BaseFileInfo::computer);
+        figures.savedByUser = text(BaseFileInfo::user);
     }
     figures.cards = base.CardCount();
     figures.groups = base.GroupCount();
@@ -104,6 +119,16 @@ BaseInfoFigures BaseInfoFigures::Compute(Base& base)
         total.usedWithHosts += counts.usedWithHosts;
     }
     return figures;
+}
+
+int32_t BaseInfoDimensionRowCount(const Base& base)
+{
+    for (int32_t d = int32_t(kDimensionCount) - 1; d >= kBaseInfoLeastDimensionRows; --d) {
+        // In use: with components, or with names or settings of its own.
+        if (base.IsDimensionInUse(d))
+            return d + 1;
+    }
+    return kBaseInfoLeastDimensionRows;
 }
 
 }  // namespace vek

@@ -39,9 +39,22 @@ struct BaseInfoFigures {
     // The base's open document windows and the memory they hold (DocumentWindow::GetMemoryUse).
     int32_t windowCount = 0;
     int64_t windowMemory = 0;
+    // Who saved the base's file, as its "##Characters" section says (empty when it does not): when
+    // (seconds of the date-time epoch; 0 none), with which program, on which system, on which
+    // computer and by which user.
+    double saveTime = 0;
+    std::string savedWith;
+    std::string savedOnSystem;
+    std::string savedOnComputer;
+    std::string savedByUser;
 
     // Walks the base's cards in date order once; standard containers let std::bad_alloc rise.
     static BaseInfoFigures Compute(Base& base);
 };
+
+// The window lists the dimensions up to the highest from 12 to 31 that is in use or named, and at
+// least 12 of them; the text and the web page only those up to the highest with components.
+constexpr int32_t kBaseInfoLeastDimensionRows = 12;
+int32_t BaseInfoDimensionRowCount(const Base& base);
 
 }  // namespace vek

@@ -107,13 +107,27 @@ void WriteBaseInfoText(TextWriter& writer, const Base& base, const BaseInfoFigur
 
     writer.PutText(LoadText(text::kBaseInfoSavingHeading));
     writer.EndRow();
-    PutBaseInfoTextLine(writer, LoadText(text::kBaseInfoLastSaved), BaseInfoSavedText(figures));
+    for (const BaseInfoSavingRow& row : BaseInfoSavingRows(figures))
+        PutBaseInfoTextLine(writer, LoadText(row.label), row.value);
 }
 
 std::string BaseInfoSavedText(const BaseInfoFigures& figures)
 {
-    const std::string saved = BaseInfoTextDate(figures.fileTime);
+    std::string saved = BaseInfoTextDate(figures.saveTime);
+    if (saved.empty())
+        saved = BaseInfoTextDate(figures.fileTime);
     return saved.empty() ? std::string(LoadText(text::kBaseInfoNeverSaved)) : saved;
+}
+
+std::array<BaseInfoSavingRow, kBaseInfoSavingRows> BaseInfoSavingRows(const BaseInfoFigures& figures)
+{
+    std::string computerAndUser;
+    if (!figures.savedOnComputer.empty() || !figures.savedByUser.empty())
+        computerAndUser = figures.savedOnComputer + " / " + figures.savedByUser;
+    return {BaseInfoSavingRow{text::kBaseInfoLastSaved, BaseInfoSavedText(figures)},
+            BaseInfoSavingRow{text::kBaseInfoSavedWith, figures.savedWith},
+            BaseInfoSavingRow{text::kBaseInfoSavedOnSystem, figures.savedOnSystem},
+            BaseInfoSavingRow{text::kBaseInfoSavedOnComputerByUser, computerAndUser}};
 }
 
 }  // namespace vek

@@ -1,6 +1,8 @@
 // BaseInfoText: the figures of the base info window as the plain text its Copy command puts on the clipboard.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 namespace vek {
@@ -14,12 +16,23 @@ struct BaseInfoFigures;
 // date; the card counts (cards, groups, lines, cards with a text, lines with a text, cards with
 // notes) and the first and last card keys; a title line and one line per dimension up to the highest
 // with components, then the totals, each with the used count, the count with hosts and the component
-// count; the number of the base's open document windows; the date the file was saved (text 4123 when
-// it has none). Sections are separated by an empty line and start with their heading.
+// count; the number of the base's open document windows; the saving rows (BaseInfoSavingRows).
+// Sections are separated by an empty line and start with their heading.
 void WriteBaseInfoText(TextWriter& writer, const Base& base, const BaseInfoFigures& figures);
 
-// The date the base was last saved as the window shows it: the file's date, or text 4123 when the
-// base has no file yet.
+// The date the base was last saved as the window shows it: the save time its file records, else the
+// file's date, else text 4123 (a base never saved).
 std::string BaseInfoSavedText(const BaseInfoFigures& figures);
+
+// The rows of the saving pane, as the window draws them and the text writes them: the date it was last
+// saved (4122), the program that saved it (4124), the system (4125), and the computer and the user
+// joined by " / " (4126). Who saved it is what the file's "##Characters" section records; a row whose
+// file records nothing is empty.
+struct BaseInfoSavingRow {
+    int32_t label;
+    std::string value;
+};
+constexpr size_t kBaseInfoSavingRows = 4;
+std::array<BaseInfoSavingRow, kBaseInfoSavingRows> BaseInfoSavingRows(const BaseInfoFigures& figures);
 
 }  // namespace vek

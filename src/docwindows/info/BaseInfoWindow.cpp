@@ -1,10 +1,12 @@
 // BaseInfoWindow: the stale marks, the recomputation and the drawing of the figures.
 #include "docwindows/info/BaseInfoWindow.h"
 
+#include <algorithm>
 #include <string>
 
 #include "docwindows/html/ExportSeparators.h"
 #include "docwindows/info/BaseInfoText.h"
+#include "drawing/Geometry.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/messages/TextSettings.h"
@@ -20,7 +22,17 @@ namespace vek {
 
 namespace {
 
-constexpr OriginSize kBaseInfoFrame{0, 0, 380, 520};
+// The left panes, 208 wide from 15, and the dimension pane beside them from 245.
+constexpr int32_t kBaseInfoLeftPaneLeft = 15;
+constexpr int32_t kBaseInfoDimensionLeft = 245;
+constexpr int32_t kBaseInfoPanesTop = 24;
+constexpr int32_t kBaseInfoRowStep = 15;
+constexpr int32_t kBaseInfoSavingTop = 293;
+constexpr int32_t kBaseInfoMargin = 15;
+// The dimension pane: the names' column, then the three counts, each this wide.
+constexpr int32_t kBaseInfoCountsWidth = 226;
+constexpr int32_t kBaseInfoCountWidth = 72;
+constexpr int32_t kBaseInfoNameLeast = 45;
 // Which changes make which figures stale.
 constexpr int32_t kStaleCards = 1;
 constexpr int32_t kStaleNamedObjects = 2;
@@ -45,10 +57,37 @@ std::string BaseInfoNumber(int64_t count)
     return count == 0 ? std::string("-") : std::to_string(count);
 }
 
+OriginSize BaseInfoFrame(const Base& base)
+{
+    const OriginSize size = BaseInfoWindowSize(base);
+    return OriginSize{0, 0, size.height, size.width};
+}
+
 }  // namespace
 
+int32_t BaseInfoDimensionPaneWidth(const Base& base)
+{
+    int32_t names = base.GetFieldCaptionWidth(text::kBaseInfoTotal, kBaseInfoNameLeast);
+    const int32_t rows = BaseInfoDimensionRowCount(base);
+    // Field codes 33-64 are the plural names.
+    for (int32_t d = 0; d < rows; ++d)
+        names = std::max(names, base.GetFieldCaptionWidth(33 + d, kBaseInfoNameLeast));
+    return names + kBaseInfoCountsWidth;
+}
+
+OriginSize BaseInfoWindowSize(const Base& base)
+{
+    // The dimension pane: its title row, a row per dimension and the total row.
+    const int32_t dimensionsBottom = kBaseInfoPanesTop + kBaseInfoRowStep * (BaseInfoDimensionRowCount(base) + 1);
+    const int32_t savingBottom = kBaseInfoSavingTop + kBaseInfoRowStep * int32_t(kBaseInfoSavingRows);
+    OriginSize size;
+    size.width = ClampCoordinate(kBaseInfoDimensionLeft + BaseInfoDimensionPaneWidth(base) + kBaseInfoMargin);
+    size.height = ClampCoordinate(std::max(dimensionsBottom, savingBottom) + kBaseInfoMargin);
+    return size;
+}
+
 BaseInfoWindow::BaseInfoWindow(Base& base, int32_t flags)
-    : DocumentWindow(DocumentKind::BaseInfo, kBaseInfoFrame, &base, flags)
+    : DocumentWindow(DocumentKind::BaseInfo, BaseInfoFrame(base), &base, flags)
 {
     SetTitle(LoadText(text::kBaseInfoTitle));
     FinishConstruction();
@@ -103,7 +142,10 @@ CommandTarget* BaseInfoWindow::Query(void* request)
     case kChangeWindowClosing: dirty |= kStaleWindows; break;
     case kChangeBaseInfoRebuild:
     case kChangePluralName:
-    case kChangeDimensionsInUse: dirty = kStaleAll; break;
+    case kChangeDimensionsInUse:
+        dirty = kStaleAll;
+        FitToPanes();
+        break;
     case kChangeBaseClosing:
         // The base is going: it forgets the window now, and the window goes with it.
         if (!baseClosing && GetBase() != nullptr)
@@ -114,6 +156,19 @@ CommandTarget* BaseInfoWindow::Query(void* request)
     default: break;
     }
     return answer;
+}
+
+void BaseInfoWindow::FitToPanes()
+{
+    // The dimension pane gains or loses rows, and follows the widest name.
+    if (baseClosing || GetBase() == nullptr)
+        return;
+    const OriginSize size = BaseInfoWindowSize(*GetBase());
+    const int32_t dw = size.width - Bounds().Width();
+    const int32_t dh = size.height - Bounds().Height();
+    if (dw != 0 || dh != 0)
+        ResizeBy(dw, dh);
+    Invalidate();
 }
 
 void BaseInfoWindow::UpdateMenus()
@@ -179,21 +234,34 @@ void BaseInfoWindow::Draw()
     DrawBaseInfoRow(15, 247, text::kBaseInfoWindowMemory, size.CStr());
     // The saving pane.
     DrawTextById(BaseInfoRect(15, 278, 208), text::kBaseInfoSavingHeading);
-    DrawBaseInfoRow(15, 293, text::kBaseInfoLastSaved, BaseInfoSavedText(shown));
-    // The dimension pane: a row per dimension up to the highest with components, then the totals.
-    DrawTextById(BaseInfoRect(245, 9, 120), text::kBaseInfoDimensionsHeading);
-    DrawTextById(BaseInfoRect(375, 9, 60), text::kBaseInfoUsedColumn);
-    DrawTextById(BaseInfoRect(437, 9, 60), text::kBaseInfoComponentsColumn);
-    top = 24;
+    top = kBaseInfoSavingTop;
+    for (const BaseInfoSavingRow& row : BaseInfoSavingRows(shown)) {
+        DrawBaseInfoRow(kBaseInfoLeftPaneLeft, top, row.label, row.value);
+        top += kBaseInfoRowStep;
+    }
+    // The dimension pane: a row per dimension, named or not, then the totals.
+    Base* base = GetBase();
+    if (base == nullptr)
+        return;
+    const int32_t countsLeft = kBaseInfoDimensionLeft + BaseInfoDimensionPaneWidth(*base) - kBaseInfoCountsWidth;
+    constexpr int32_t columns[] = {text::kBaseInfoUsedColumn, text::kBaseInfoUsedWithHostsColumn,
+                                   text::kBaseInfoComponentsColumn};
+    DrawTextById(BaseInfoRect(kBaseInfoDimensionLeft, 9, countsLeft - kBaseInfoDimensionLeft), text::kBaseInfoDimensionsHeading);
+    for (int32_t c = 0; c < 3; ++c)
+        DrawTextById(BaseInfoRect(countsLeft + kBaseInfoCountWidth * c, 9, kBaseInfoCountWidth), columns[c]);
+    top = kBaseInfoPanesTop;
     String name;
     auto dimensionRow = [&](const char* label, const BaseInfoDimensionFigures& counts) {
-        DrawTextInBox(BaseInfoRect(245, top, 128), label);
-        DrawTextInBox(BaseInfoRect(375, top, 60), BaseInfoNumber(counts.used).c_str());
-        DrawTextInBox(BaseInfoRect(437, top, 60), BaseInfoNumber(counts.components).c_str());
-        top += 15;
+        DrawTextInBox(BaseInfoRect(kBaseInfoDimensionLeft, top, countsLeft - kBaseInfoDimensionLeft - 2), label);
+        const int32_t values[] = {counts.used, counts.usedWithHosts, counts.components};
+        for (int32_t c = 0; c < 3; ++c)
+            DrawTextInBox(BaseInfoRect(countsLeft + kBaseInfoCountWidth * c, top, kBaseInfoCountWidth - 2),
+                          BaseInfoNumber(values[c]).c_str());
+        top += kBaseInfoRowStep;
     };
-    for (int32_t d = 0; d <= shown.highestWithComponents && GetBase() != nullptr; ++d) {
-        GetBase()->DimensionPluralName(d, name);
+    const int32_t rows = BaseInfoDimensionRowCount(*base);
+    for (int32_t d = 0; d < rows; ++d) {
+        base->DimensionPluralName(d, name);
         dimensionRow(name.CStr(), shown.dimensions[size_t(d)]);
     }
     dimensionRow(LoadText(text::kBaseInfoTotal), shown.dimensions[kBaseInfoTotal]);

@@ -21,6 +21,7 @@
 #include "gui/DrawingRoutines.h"
 #include "model/base/Base.h"
 #include "model/cards/Card.h"
+#include "platform/FileKindSniffer.h"
 #include "platform/FilePath.h"
 #include "platform/events/WindowSystem.h"
 
@@ -132,6 +133,12 @@ void DrawStatusValue(const Rect& rect, const std::string& text)
     DrawTextInRect(placed, text);
 }
 
+uint32_t StatusProxyKind(int32_t saveKind)
+{
+    // A plain text base is shown as a text file; every other base is saved as a block container.
+    return saveKind == kStatusTextFile ? kFileKindBaseText : kFileKindContainer;
+}
+
 }  // namespace
 
 BaseStatusWindow::BaseStatusWindow(Base& base, int32_t flags)
@@ -140,6 +147,7 @@ BaseStatusWindow::BaseStatusWindow(Base& base, int32_t flags)
     SetShownObject(&base, nullptr);
     Retitle();
     statusState = base.SaveKind();
+    UpdateProxy();
     lastCheckMs = CurrentTimeMs();
     StoreFileState();
     FinishConstruction();
@@ -178,6 +186,15 @@ void BaseStatusWindow::Retitle()
     if (Base* base = GetBase(); base != nullptr)
         base->GetFileName(name);
     SetTitle(name.CStr());
+}
+
+void BaseStatusWindow::UpdateProxy()
+{
+    const Base* base = GetBase();
+    if (base == nullptr)
+        return;
+    // An untitled base has no file to stand for yet; its kind is shown all the same.
+    SetProxyFile(base->Path().Text(), StatusProxyKind(base->SaveKind()));
 }
 
 void BaseStatusWindow::StoreFileState()
@@ -269,17 +286,29 @@ CommandTarget* BaseStatusWindow::Query(void* request)
     case kChangeBaseRenamed:
         Retitle();
         StoreFileState();
+        // Saved under another name without a change of the modified mark: no change 6 follows.
+        UpdateProxy();
         break;
     case kChangeModifiedFlag:
         // A save of our own rewrote the file: that is no change by another program.
         if (notification->record.Get<FlagPayload>() != nullptr && !notification->record.Flag())
             StoreFileState();
         Retitle();
+        // A save under another name or in another format: the proxy follows the file.
+        UpdateProxy();
         break;
     case kChangeSaveKind:
         statusState = GetBase()->SaveKind();
+        UpdateProxy();
         if (IsVisible())
             Invalidate();
+        break;
+    case kChangeSubsetCreated:
+    case kChangeSubsetDeleted:
+        // The base's memory use counts its own subsets; those of a template's or a window's list are
+        // not the base's.
+        if (!notification->record.IsTemplateSubset())
+            figuresValid = false;
         break;
     case kChangeComponents:
     case kChangeComponentsDeleted:

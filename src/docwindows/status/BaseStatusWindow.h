@@ -44,9 +44,9 @@ enum class FileCheckResult : int32_t {
     Asked = 3,      // the question was asked; its answer queued a close or a reopen, or kept the base
 };
 
-// Shows the base's file name as its title, its file size, card and line counts and first and last
-// card keys, and the kind of its file; watches the file while idle (every 15 s) for changes made by
-// another program. Closing it closes the base (after the base's own question). Without a display it
+// Shows the base's file name as its title (with the file as its proxy), its file size, card and line
+// counts and first and last card keys, and the kind of its file; watches the file while idle (every
+// 15 s) for changes made by another program. Closing it closes the base (after the base's own question). Without a display it
 // exists hidden and never draws, so that a headless run serving the web reads a changed file again.
 //
 // The base owns the window through the link that CreateStatusWindow gives it: destroying the link
@@ -59,6 +59,10 @@ public:
 
     // Idle ticks (17): the figures when stale, the file check when 15 s have passed.
     CommandTarget* Notify(int32_t code) override;
+    // Changes 3 (a new name) and 6 (the modified mark) retitle the window and move its proxy to the
+    // file, 8 (the file's kind) redraws the status icon and shows the proxy as that kind; the changes
+    // of cards, components, dimensions, value fields and named objects, and 61 and 62 about the
+    // base's own subsets (its memory use counts them), make the figures stale.
     CommandTarget* Query(void* request) override;
     // The document window's answer, then the base's own question in the same mode: a modified base
     // asks whether to save it.
@@ -90,6 +94,7 @@ public:
     bool IsAnswered() const { return answered; }
     int64_t LastCheckMs() const { return lastCheckMs; }
     int32_t StatusState() const { return statusState; }
+    int64_t MemoryUse() const { return memoryUse; }
     int32_t CardCount() const { return cards; }
     int32_t LineCount() const { return lines; }
     const std::string& FirstCardKey() const { return firstCardKey; }
@@ -107,6 +112,9 @@ private:
     // Asks the card windows of the base to close; false (cancel pending) when one stays open.
     [[nodiscard]] bool PrepareCardOperation();
     void Retitle();
+    // The proxy: the base's file, shown as a block container, or as a text file for a plain text base
+    // (save kind 5).
+    void UpdateProxy();
 
     bool figuresValid = false;
     int64_t memoryUse = 0;

@@ -20,6 +20,7 @@
 #include "model/cards/RecordPool.h"
 #include "model/dates/TimeScale.h"
 #include "model/named/Macro.h"
+#include "model/selections/SubsetList.h"
 #include "model/templates/TemplateTree.h"
 
 namespace vek {
@@ -296,6 +297,7 @@ BaseMemoryUse Base::GetMemoryUse()
     used += timeScales->GetMemoryUse();
     used += macros->GetMemoryUse();  // with the name index
     used += templates->EstimateMemory();
+    used += subsets->StoredSize();
     BaseMemoryUse use;
     use.used = RoundUpToKilobyte(used);
     use.free = RoundUpToKilobyte(cards.FreeRecordBytes());

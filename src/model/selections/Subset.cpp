@@ -409,6 +409,7 @@ void Subset::ReadSection(TextReader& reader, SubsetLineError& error)
 {
     error = SubsetLineError::None;
     DeleteSelections();
+    readFormulaLine = false;
     autoOpen = false;
     viewFirst = 0;
     viewSecond = 0;
@@ -428,6 +429,7 @@ void Subset::ReadSection(TextReader& reader, SubsetLineError& error)
             String text;
             reader.NextFieldToString(text);
             formula.SetText(text);
+            readFormulaLine = true;
         } else if (key == "V-") {
             if (current != nullptr)
                 DeleteSelection(current);

@@ -175,6 +175,8 @@ public:
     // not): up to a line that begins with "##" or "•••" (left current). `error` gets the first line
     // that could not be taken (the read stops there, the line left current). Change 60 at the end.
     void ReadSection(TextReader& reader, SubsetLineError& error);
+    // Whether the last ReadSection read a formula line ("F"), whatever it held.
+    bool ReadFormulaLine() const { return readFormulaLine; }
     // The lines of a "## Selection" block: the selection is made current and the "V" lines after it
     // are read, up to the first other line (left current).
     void ReadSelectionBlock(TextReader& reader, std::string_view selectionName, SubsetLineError& error);
@@ -217,6 +219,7 @@ private:
     SubsetFormula formula;
     std::vector<std::unique_ptr<SubsetSelection>> selections;
     SubsetSelection* current = nullptr;  // where "V" lines go while reading
+    bool readFormulaLine = false;
     bool autoOpen = false;
     int32_t viewFirst = 0;
     int32_t viewSecond = 0;

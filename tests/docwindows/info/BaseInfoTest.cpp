@@ -14,13 +14,17 @@
 #include "docwindows/info/BaseInfoWindow.h"
 #include "files/BaseFileTestSupport.h"
 #include "files/basefiles/BaseFiles.h"
+#include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/messages/TextIds.h"
 #include "foundation/messages/TextSettings.h"
 #include "foundation/services/Clipboard.h"
 #include "foundation/numbers/NumberFormat.h"
 #include "foundation/streams/TextWriter.h"
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
+#include "model/base/ChangeRecord.h"
+#include "model/dimensions/Dimension.h"
 #include "platform/FilePath.h"
 
 namespace vek {
@@ -253,6 +257,137 @@ TEST_F(BaseInfoTest, CopyFollowsTheCopySettings)
         EXPECT_EQ(GetSeparators().thousandsSeparator, program.thousandsSeparator);
     }
     ProcessCopyTableSettings() = saved;
+}
+
+// The window lists at least 12 dimension rows, and every dimension up to the highest from 12 to 31
+// that has components or names of its own; the text and the web page list only those with
+// components. Before, the window stopped at the highest dimension with components.
+TEST_F(BaseInfoTest, TheWindowListsTwelveDimensionsAtLeastAndEveryNamedOne)
+{
+    MainApplication application;
+    struct Case {
+        const char* what;
+        int32_t componentsIn;  // -1: none added
+        int32_t namedIn;       // -1: none named
+        int32_t rows;
+    };
+    const Case cases[] = {
+        {"two dimensions in use", 1, -1, 12},
+        {"dimension 11 in use, still 12", 11, -1, 12},
+        {"dimension 12 in use", 12, -1, 13},
+        {"dimension 20 only named", 1, 20, 21},
+        {"the last dimension named", 1, 31, 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Base base(FilePath(), 1);
+        if (c.componentsIn >= 0) {
+            ASSERT_NE(base.AddComponent(c.componentsIn, "A", "Alpha", nullptr), nullptr);
+        }
+        if (c.namedIn >= 0)
+            base.GetDimension(c.namedIn).SetPluralName("Projects");
+        EXPECT_EQ(BaseInfoDimensionRowCount(base), c.rows);
+        // The window is as high as its rows need (the saving pane decides below 16 rows).
+        const OriginSize size = BaseInfoWindowSize(base);
+        EXPECT_GE(size.height, 24 + 15 * (c.rows + 1));
+        EXPECT_GE(BaseInfoDimensionPaneWidth(base), 45 + 226);
+        BaseInfoWindow window(base, 0x01);
+        EXPECT_EQ(window.Bounds().Height(), size.height);
+        EXPECT_EQ(window.Bounds().Width(), size.width);
+        // The text keeps to the dimensions with components.
+        TextWriter writer;
+        writer.SetLineEndChar('\n');
+        WriteBaseInfoText(writer, base, BaseInfoFigures::Compute(base));
+        EXPECT_EQ(std::string(writer.BufferedBytes()).find("Projects"), std::string::npos);
+    }
+    // A long plural name widens the pane; naming a far dimension fits the open window to its rows.
+    Base base(FilePath(), 1);
+    const int32_t narrow = BaseInfoDimensionPaneWidth(base);
+    BaseInfoWindow window(base, 0x01);
+    base.GetDimension(25).SetPluralName("Cost centres of the northern region and beyond");
+    EXPECT_GT(BaseInfoDimensionPaneWidth(base), narrow);
+    base.Notify(kChangePluralName);
+    EXPECT_EQ(window.Bounds().Height(), BaseInfoWindowSize(base).height);
+    EXPECT_EQ(window.Bounds().Width(), BaseInfoWindowSize(base).width);
+}
+
+// The saving pane: when the base was saved (its file's record, else the file's date, else 4123),
+// with which program, on which system, and on which computer by which user, joined by " / ".
+TEST_F(BaseInfoTest, TheSavingRowsSayWhenAndByWhomTheBaseWasSaved)
+{
+    struct Case {
+        const char* what;
+        double saveTime;
+        double fileTime;
+        const char* computer;
+        const char* user;
+        bool dated;
+        std::string computerAndUser;
+    };
+    const Case cases[] = {
+        {"never saved", 0, 0, "", "", false, ""},
+        {"a file without a record", 0, 13500000000.0, "", "", true, ""},
+        {"saved here", 13500000000.0, 13500003600.0, "ledger", "anna", true, "ledger / anna"},
+        {"no user recorded", 13500000000.0, 0, "ledger", "", true, "ledger / "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BaseInfoFigures figures;
+        figures.saveTime = c.saveTime;
+        figures.fileTime = c.fileTime;
+        figures.savedOnComputer = c.computer;
+        figures.savedByUser = c.user;
+        figures.savedWith = "VEK";
+        const auto rows = BaseInfoSavingRows(figures);
+        EXPECT_EQ(rows[0].label, text::kBaseInfoLastSaved);
+        EXPECT_EQ(rows[0].value != LoadText(text::kBaseInfoNeverSaved), c.dated) << rows[0].value;
+        EXPECT_EQ(rows[1].value, "VEK");
+        EXPECT_EQ(rows[3].label, text::kBaseInfoSavedOnComputerByUser);
+        EXPECT_EQ(rows[3].value, c.computerAndUser);
+    }
+    // The record's save time wins over the file's date.
+    BaseInfoFigures figures;
+    figures.saveTime = 13500000000.0;
+    figures.fileTime = 13600000000.0;
+    const std::string recorded = BaseInfoSavingRows(figures)[0].value;
+    figures.saveTime = 0;
+    EXPECT_NE(BaseInfoSavingRows(figures)[0].value, recorded);
+}
+
+// A base saved by this program: its figures and its Copy text name the program, the system, the
+// computer and the user, after the save date.
+TEST_F(BaseInfoTest, ASavedBaseNamesWhoSavedItInTheCopyText)
+{
+    Base* base = OpenFixture();
+    ASSERT_NE(base, nullptr);
+    // The fixture records no "##Characters" section: only the version its header names.
+    const BaseInfoFigures opened = BaseInfoFigures::Compute(*base);
+    EXPECT_EQ(opened.saveTime, 0);
+    EXPECT_TRUE(opened.savedByUser.empty());
+    EXPECT_EQ(BaseInfoSavingRows(opened)[0].value.empty(), false) << "the file's date stands in";
+    ASSERT_TRUE(SaveBaseToPath(*base, FilePath(folder.Path("saved.vkx")), nullptr));
+    const BaseInfoFigures figures = BaseInfoFigures::Compute(*base);
+    EXPECT_FALSE(figures.savedWith.empty());
+    EXPECT_FALSE(figures.savedOnSystem.empty());
+    EXPECT_GT(figures.saveTime, 0);
+    TextWriter writer;
+    writer.SetLineEndChar('\n');
+    WriteBaseInfoText(writer, *base, figures);
+    const std::string text(writer.BufferedBytes());
+    const size_t saving = text.find(std::string("\n") + LoadText(text::kBaseInfoSavingHeading) + "\n");
+    ASSERT_NE(saving, std::string::npos) << text;
+    const std::string tail = text.substr(saving);
+    const auto rows = BaseInfoSavingRows(figures);
+    size_t at = 0;
+    for (const BaseInfoSavingRow& row : rows) {
+        const std::string line = std::string("\n") + LoadText(row.label) + "\t" + row.value + "\n";
+        const size_t found = tail.find(line);
+        ASSERT_NE(found, std::string::npos) << line << tail;
+        EXPECT_GT(found, at) << "in the pane's order";
+        at = found;
+    }
+    EXPECT_NE(tail.find(figures.savedWith), std::string::npos) << tail;
+    EXPECT_NE(tail.find(" / "), std::string::npos) << tail;
 }
 
 }  // namespace

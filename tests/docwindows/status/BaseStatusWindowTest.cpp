@@ -28,6 +28,9 @@
 #include "model/base/Base.h"
 #include "model/base/ModelServices.h"
 #include "model/cards/Card.h"
+#include "model/selections/Subset.h"
+#include "model/selections/SubsetList.h"
+#include "platform/FileKindSniffer.h"
 #include "platform/FilePath.h"
 #include "support/PdfPages.h"
 #include "support/AnsweringUser.h"
@@ -137,6 +140,70 @@ TEST_F(BaseStatusWindowTest, EveryBaseHasItsHiddenWindowWithItsFigures)
     window->Notify(kNotifyTick);
     EXPECT_TRUE(window->FiguresValid());
     EXPECT_EQ(window->StatusState(), base->SaveKind());
+}
+
+// The window's proxy is the base's file, shown as a text file for a plain text base and as a block
+// container otherwise; a save under another name or in the other format moves it (changes 3, 6, 8).
+TEST_F(BaseStatusWindowTest, TheProxyIsTheBasesFileShownByItsKind)
+{
+    Base* base = Open();
+    ASSERT_NE(base, nullptr);
+    BaseStatusWindow* window = BaseStatusWindow::Find(*base);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->ProxyPath(), base->Path().Text());
+    EXPECT_EQ(window->ProxyKind(), kFileKindBaseText);
+    struct Case {
+        const char* file;
+        uint32_t kind;
+    };
+    const Case cases[] = {
+        {"saved.vek", kFileKindContainer},
+        {"saved-again.vkx", kFileKindBaseText},
+        // The same kind, and the base was not modified: only change 3 tells of the new name.
+        {"third.vkx", kFileKindBaseText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string saved = folder.Path(c.file);
+        ASSERT_TRUE(SaveBaseToPath(*base, FilePath(saved), nullptr));
+        EXPECT_EQ(window->ProxyPath(), base->Path().Text());
+        EXPECT_NE(window->ProxyPath().find(c.file), std::string::npos);
+        EXPECT_EQ(window->ProxyKind(), c.kind);
+    }
+}
+
+// Subsets made or deleted in the base's own list change its memory use: the figures are computed
+// again. Those of a template's or a window's list are not the base's and leave them.
+TEST_F(BaseStatusWindowTest, TheBasesOwnSubsetsMakeTheFiguresStale)
+{
+    Base* base = Open();
+    ASSERT_NE(base, nullptr);
+    BaseStatusWindow* window = BaseStatusWindow::Find(*base);
+    ASSERT_NE(window, nullptr);
+    window->Notify(kNotifyTick);
+    ASSERT_TRUE(window->FiguresValid());
+    const int64_t before = window->MemoryUse();
+
+    SubsetList local(*base, SubsetListKind::Local, SubsetListPosting::Posts);
+    Subset* own = local.CreateSubset("Own");
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(window->FiguresValid()) << "a template's subset";
+    local.Delete(own);
+    EXPECT_TRUE(window->FiguresValid());
+
+    Subset* made = base->Subsets().CreateSubset("Made");
+    ASSERT_NE(made, nullptr);
+    EXPECT_FALSE(window->FiguresValid()) << "change 61";
+    // Each selection is documented as 1000 bytes: two of them weigh at least one kilobyte more.
+    ASSERT_NE(made->CreateSelection(nullptr), nullptr);
+    ASSERT_NE(made->CreateSelection(nullptr), nullptr);
+    window->Notify(kNotifyTick);
+    ASSERT_TRUE(window->FiguresValid());
+    EXPECT_GE(window->MemoryUse(), before + 1024);
+    base->Subsets().Delete(made);
+    EXPECT_FALSE(window->FiguresValid()) << "change 62";
+    window->Notify(kNotifyTick);
+    EXPECT_EQ(window->MemoryUse(), before);
 }
 
 TEST_F(BaseStatusWindowTest, ClosingTheBaseClosesTheWindowAndClosingTheWindowClosesTheBase)
