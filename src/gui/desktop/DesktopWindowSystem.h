@@ -25,6 +25,7 @@ public:
     Rect AvailableScreenArea(Point global) override;
     uint32_t CurrentModifiers() override;
     bool TakeTrackingEvent(int32_t mode, PlatformEvent& event) override;
+    bool TakeEventIf(const EventFilter& wanted, PlatformEvent& event, Window*& window) override;
     void WindowChanged(Window& window, WindowChange change) override;
     void WindowDestroyed(Window& window) override;
     void MenusRebuilt() override;
