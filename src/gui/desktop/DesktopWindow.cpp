@@ -380,7 +380,15 @@ bool DesktopWindow::CloseRequested()
 void DesktopWindow::Focus(bool in)
 {
     if (in) {
-        HandleWindowActivation(window, true);
+        if (InsideWindowSystemPoll()) {
+            // Activation rebuilds menus from the base a long operation is changing: it waits for the
+            // operation's end, as the rest of the input does.
+            Window* target = &window;
+            DesktopWindowSystem* desktop = &system;
+            PostToMainThread([desktop, target] { desktop->ActivateIfShown(target); });
+        } else {
+            HandleWindowActivation(window, true);
+        }
     }
     system.FocusChanged();
 }

@@ -196,6 +196,12 @@ void DesktopWindowSystem::FocusChanged()
     });
 }
 
+void DesktopWindowSystem::ActivateIfShown(Window* window)
+{
+    if (window && windows.find(window) != windows.end())
+        HandleWindowActivation(*window, true);
+}
+
 void DesktopWindowSystem::CloseFromCloseBox(Window* window)
 {
     // The window may have gone while the request waited.

@@ -45,6 +45,9 @@ public:
     // One of the windows gained or lost the keyboard focus; the application follows once the focus
     // settled.
     void FocusChanged();
+    // A window that gained the focus during a poll (PollWindowSystem) is activated afterwards, when it
+    // is still shown.
+    void ActivateIfShown(Window* window);
     // The close box of a window was clicked: the window closes when it allows it (a dialog never does).
     void CloseFromCloseBox(Window* window);
 
