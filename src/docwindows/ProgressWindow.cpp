@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "foundation/messages/LocalizedText.h"
-#include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/services/Clock.h"
 #include "foundation/services/DisplayServices.h"
@@ -338,14 +337,10 @@ void ProgressWindow::TrackButton(const PlatformEvent& event)
 
 void ProgressWindow::CancelByKey()
 {
-    if (auto* cancel = dynamic_cast<PushButton*>(FindById(kCancelButton))) {
+    // The kinds without buttons (writing, releasing) run to their end: a half-written file or half
+    // released texts are no state to stop in. The key was meant for the operation and goes with it.
+    if (auto* cancel = dynamic_cast<PushButton*>(FindById(kCancelButton)))
         cancel->Fire();
-        return;
-    }
-    if (base)
-        base->StopOperation();
-    else
-        SetCancelledError();
 }
 
 CommandTarget* ProgressWindow::ControlCommand(Control& control)

@@ -35,7 +35,7 @@ enum class ProgressKind : int32_t {
 // No long operation returns to the event loop before it ends, so each report gives the user a short
 // turn instead (ServeInput), at most every 100 ms: the window system gathers its input without running
 // any of the program's own work, and the progress windows take out of the queue what is theirs: a
-// press of their buttons, Escape and Command-period. Everything else waits, in order, for the event
+// press of their buttons, Escape and Command-period (which press Cancel). Everything else waits, in order, for the event
 // loop after the operation; no other window draws meanwhile, so nothing can reach into the data the
 // operation is changing. Headless the same code serves injected input.
 class ProgressWindow final : public Window, public ProgressDisplay {
@@ -96,7 +96,7 @@ private:
     // One event taken for a progress window: a press of a button is tracked until the release, which
     // fires the button when it is still over it.
     void TrackButton(const PlatformEvent& event);
-    // Escape and Command-period: the Cancel button where there is one, else the base's stop.
+    // Escape and Command-period: the Cancel button where there is one; nothing for the kinds without.
     void CancelByKey();
 
     ProgressKind kind;

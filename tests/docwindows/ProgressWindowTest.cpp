@@ -218,9 +218,9 @@ TEST_F(ProgressInputTest, ReportsServeTheButtonsAndTheCancelKeysAtMostEvery100Ms
     }
 }
 
-// A press held across reports shows the button pressed until it is released; kinds without buttons
-// take the cancel keys as a stop.
-TEST_F(ProgressInputTest, APressLastsAcrossReportsAndKindsWithoutButtonsStopOnEscape)
+// A press held across reports shows the button pressed until it is released; the kinds without
+// buttons (a write, the release of a base's texts) run to their end whatever key is pressed.
+TEST_F(ProgressInputTest, APressLastsAcrossReportsAndKindsWithoutButtonsAreNotStoppedByKeys)
 {
     Base base(FilePath(), 1);
     ScopedService<Clock> clockScope{&clock};
@@ -249,10 +249,9 @@ TEST_F(ProgressInputTest, APressLastsAcrossReportsAndKindsWithoutButtonsStopOnEs
     system.Inject(Key(27, 0), nullptr);
     clock.AdvanceMs(ProgressWindow::kInputSpacingMs);
     writing.Report(1);
-    EXPECT_TRUE(base.StopRequested());
-    EXPECT_TRUE(IsErrorPending());
-    ClearError();
-    base.ClearStopRequested();
+    EXPECT_FALSE(base.StopRequested());
+    EXPECT_FALSE(IsErrorPending());
+    EXPECT_EQ(system.QueuedEvents(), 0) << "the key was meant for the operation";
 }
 
 }  // namespace
