@@ -93,12 +93,16 @@ bool IsCancelKey(const PlatformEvent& event)
     return key == 27 || (key == '.' && (event.modifiers & kModifierCommand) != 0);
 }
 
-// The open progress window that is the window, else the visible one whose frame holds the point.
+// The progress window an event came for: the window it names, when that is one; for an event that
+// names none (injected input), the visible one whose frame holds the point.
 ProgressWindow* ProgressWindowOf(const Window* window, Point global)
 {
-    for (ProgressWindow* p = firstProgressWindow; p; p = p->NextWindow())
-        if (p == window)
-            return p;
+    if (window != nullptr) {
+        for (ProgressWindow* p = firstProgressWindow; p; p = p->NextWindow())
+            if (p == window)
+                return p;
+        return nullptr;
+    }
     for (ProgressWindow* p = firstProgressWindow; p; p = p->NextWindow()) {
         const Point local{int16_t(global.v - p->Position().v), int16_t(global.h - p->Position().h)};
         if (p->IsVisible() && IsPointInRect(local, p->Bounds()))
