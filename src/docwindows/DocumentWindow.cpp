@@ -6,6 +6,7 @@
 #include <string>
 
 #include "docwindows/strip/DimensionStripRows.h"
+#include "files/basefiles/BaseFiles.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/TextIds.h"
@@ -13,6 +14,7 @@
 #include "foundation/messages/PendingError.h"
 #include "gui/Application.h"
 #include "gui/MenuItem.h"
+#include "gui/TransferData.h"
 #include "model/base/Base.h"
 #include "model/base/ModelServices.h"
 #include "model/cards/Card.h"
@@ -238,6 +240,29 @@ bool DocumentWindow::ConfirmCardCommand(int32_t command, int64_t count)
     message.owner = this;
     message.answer = 1;  // unattended: nothing is signed
     return ReportMessage(message) == 0;
+}
+
+int32_t DocumentWindow::AcceptDrop(TransferData& package)
+{
+    if (int32_t taken = Window::AcceptDrop(package))
+        return taken;
+    TransferItem* file = package.FindItem(kTransferFile);
+    if (base == nullptr || file == nullptr || !file->file)
+        return 0;
+    BringToFront();
+    Activate();
+    // What cannot be read stays pending and is reported after the drop, with the base as it was.
+    (void)ReadIntoBase(file->file.get());
+    return 1;
+}
+
+bool DocumentWindow::ReadIntoBase(const FilePath* file)
+{
+    if (base == nullptr)
+        return false;
+    if (file == nullptr)
+        return ImportWithDialog(*base);
+    return ImportBaseFile(*base, *file, nullptr, 0);
 }
 
 int32_t DocumentWindow::DoCommand(MenuItem& item)

@@ -105,6 +105,10 @@ public:
     // The analysis windows (kinds 1-5) enable 2552 and 2553, and 2554 while their template is in the
     // base's tree; the card window enables 2552.
     void UpdateMenus() override;
+    // A file dropped on the window that its panes and the window's own handling did not take is read
+    // into the window's base (ReadIntoBase), the window activated first; 1 when taken. Without a base
+    // or without a file 0, so that the application opens the file as a document.
+    int32_t AcceptDrop(TransferData& package) override;
     // Over the divider beside the outline the cursor is the resize cursor, and a click drags it.
     int32_t AdjustCursor(InputEvent& event, Pane* pane) override;
     int32_t Click(InputEvent& event, Pane* pane) override;
@@ -204,6 +208,11 @@ public:
     virtual void DrawPanel();
     virtual void PanelResized(int32_t dw, int32_t dh);
     virtual int32_t ClickPanel(InputEvent& event);
+    // Reads a file into the window's base, merging it as the Import command does (ImportBaseFile);
+    // without a file the open dialog asks for one first (ImportWithDialog). A file that cannot be read
+    // leaves the base as it was, with its numbered message pending. False then, when the dialog was
+    // cancelled, and without a base.
+    virtual bool ReadIntoBase(const FilePath* file);
     // Recalculates the window's content when it is out of date (always with force); 0 by default.
     virtual int32_t RecalculateIfNeeded(int32_t force);
     // Exports the window's content: with no file through the export command (which asks where),

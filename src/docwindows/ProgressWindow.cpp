@@ -16,6 +16,10 @@
 #include "gui/PushButton.h"
 #include "gui/StaticText.h"
 #include "model/base/Base.h"
+#include "platform/events/CooperativeThreads.h"
+#include "platform/events/EventLoop.h"
+#include "platform/events/InputEvent.h"
+#include "platform/events/WindowSystem.h"
 
 namespace vek {
 
@@ -73,6 +77,46 @@ Rect MakeProgressRect(int32_t left, int32_t top, int32_t right, int32_t bottom)
 OriginSize RectFrame(const Rect& r)
 {
     return OriginSize{r.top, r.left, static_cast<int16_t>(r.Height()), static_cast<int16_t>(r.Width())};
+}
+
+bool IsMouseEvent(const PlatformEvent& event)
+{
+    return event.kind == PlatformEventKind::MouseDown || event.kind == PlatformEventKind::MouseUp ||
+           event.kind == PlatformEventKind::MouseMoved || event.kind == PlatformEventKind::MouseDragged;
+}
+
+bool IsCancelKey(const PlatformEvent& event)
+{
+    if (event.kind != PlatformEventKind::KeyDown)
+        return false;
+    const int32_t key = MapKeyCode(event.virtualKey, event.character);
+    return key == 27 || (key == '.' && (event.modifiers & kModifierCommand) != 0);
+}
+
+// The progress window an event came for: the window it names, when that is one; for an event that
+// names none (injected input), the visible one whose frame holds the point.
+ProgressWindow* ProgressWindowOf(const Window* window, Point global)
+{
+    if (window != nullptr) {
+        for (ProgressWindow* p = firstProgressWindow; p; p = p->NextWindow())
+            if (p == window)
+                return p;
+        return nullptr;
+    }
+    for (ProgressWindow* p = firstProgressWindow; p; p = p->NextWindow()) {
+        const Point local{int16_t(global.v - p->Position().v), int16_t(global.h - p->Position().h)};
+        if (p->IsVisible() && IsPointInRect(local, p->Bounds()))
+            return p;
+    }
+    return nullptr;
+}
+
+ProgressWindow* ProgressWindowPressing()
+{
+    for (ProgressWindow* p = firstProgressWindow; p; p = p->NextWindow())
+        if (p->IsTrackingButton())
+            return p;
+    return nullptr;
 }
 
 }  // namespace
@@ -138,6 +182,7 @@ void ProgressWindow::Start(int64_t total, bool moreSamples)
 {
     estimate.Start(total, CurrentTimeMs(), moreSamples);
     lastReport = estimate.StartTime();
+    lastInputTurn = lastReport;
 }
 
 void ProgressWindow::SetTotal(int64_t total) { estimate.SetTotal(total); }
@@ -158,6 +203,10 @@ void ProgressWindow::SetStep(int32_t textNumber)
 void ProgressWindow::Report(int64_t done)
 {
     int64_t now = CurrentTimeMs();
+    if (now - lastInputTurn >= kInputSpacingMs) {
+        lastInputTurn = now;
+        ServeInput();
+    }
     if (now - lastReport < kReportSpacingMs && done < estimate.Total())
         return;
     lastReport = now;
@@ -219,6 +268,83 @@ void ProgressWindow::ShowTimeLeft(int32_t seconds)
     }
     if (timeText)
         timeText->SetTextString(timeLeftText.c_str());
+}
+
+void ProgressWindow::ServeInput()
+{
+    // The window system belongs to the main thread; a report from elsewhere gives no turn.
+    if (!OnMainPosixThread())
+        return;
+    // The windows' surfaces first: the window system paints only from them during the poll.
+    for (ProgressWindow* p = firstProgressWindow; p; p = p->next)
+        if (p->IsVisible())
+            p->Update();
+    (void)PollWindowSystem(kInputBudgetMs);
+    WindowSystem& system = Service<WindowSystem>::Get();
+    const EventFilter ours = [](const PlatformEvent& event, Window* window) {
+        if (IsCancelKey(event))
+            return true;
+        if (!IsMouseEvent(event))
+            return false;
+        // A pressed button holds the pointer until it is released, wherever it goes; a press that
+        // came before it belongs to another window.
+        if (ProgressWindowPressing() != nullptr)
+            return event.kind != PlatformEventKind::MouseDown;
+        return (event.kind == PlatformEventKind::MouseDown || event.kind == PlatformEventKind::MouseUp) &&
+               ProgressWindowOf(window, event.location) != nullptr;
+    };
+    PlatformEvent event;
+    Window* window = nullptr;
+    // Each event served may close nothing: the windows live until their operations end.
+    while (system.TakeEventIf(ours, event, window)) {
+        if (IsCancelKey(event)) {
+            CancelByKey();
+            continue;
+        }
+        ProgressWindow* target = ProgressWindowPressing();
+        if (target == nullptr)
+            target = ProgressWindowOf(window, event.location);
+        if (target != nullptr)
+            target->TrackButton(event);
+    }
+}
+
+void ProgressWindow::TrackButton(const PlatformEvent& event)
+{
+    Point local{int16_t(event.location.v - Position().v), int16_t(event.location.h - Position().h)};
+    if (event.kind == PlatformEventKind::MouseDown) {
+        if (event.button != 1)
+            return;
+        auto* button = dynamic_cast<PushButton*>(HitTest(local));
+        if (button == nullptr || !button->IsEnabled())
+            return;
+        pressedButton = button;
+        pressedInside = true;
+        button->SetPressed(true);
+        return;
+    }
+    if (pressedButton == nullptr)
+        return;
+    const Point offset = pressedButton->WindowOffset();
+    const Point inButton{int16_t(local.v - offset.v), int16_t(local.h - offset.h)};
+    pressedInside = IsPointInRect(inButton, pressedButton->Bounds());
+    if (event.kind != PlatformEventKind::MouseUp) {
+        pressedButton->SetPressed(pressedInside);
+        return;
+    }
+    PushButton* released = pressedButton;
+    pressedButton = nullptr;
+    released->SetPressed(false);
+    if (pressedInside)
+        released->Fire();
+}
+
+void ProgressWindow::CancelByKey()
+{
+    // The kinds without buttons (writing, releasing) run to their end: a half-written file or half
+    // released texts are no state to stop in. The key was meant for the operation and goes with it.
+    if (auto* cancel = dynamic_cast<PushButton*>(FindById(kCancelButton)))
+        cancel->Fire();
 }
 
 CommandTarget* ProgressWindow::ControlCommand(Control& control)

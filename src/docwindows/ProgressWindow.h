@@ -13,7 +13,9 @@
 namespace vek {
 
 class Base;
+class PushButton;
 class StaticText;
+struct PlatformEvent;
 
 // Kinds of progress window: the two reading kinds show the time left and the Stop and Cancel buttons.
 enum class ProgressKind : int32_t {
@@ -29,6 +31,13 @@ enum class ProgressKind : int32_t {
 // list, newest first; a new one is placed 16 right of and 12 below the newest.
 //
 // It is also the model's progress display (ProgressDisplay): steps by text number, totals and counts.
+//
+// No long operation returns to the event loop before it ends, so each report gives the user a short
+// turn instead (ServeInput), at most every 100 ms: the window system gathers its input without running
+// any of the program's own work, and the progress windows take out of the queue what is theirs: a
+// press of their buttons, Escape and Command-period (which press Cancel). Everything else waits, in order, for the event
+// loop after the operation; no other window draws meanwhile, so nothing can reach into the data the
+// operation is changing. Headless the same code serves injected input.
 class ProgressWindow final : public Window, public ProgressDisplay {
 public:
     ProgressWindow(ProgressKind kind, Base* base, const FilePath& file);
@@ -46,6 +55,9 @@ public:
     // The pacing, the time left and the bar for `done` at `now` (milliseconds).
     void Advance(int64_t done, int64_t now);
     void SetBar(int32_t pixels, int64_t now);
+    // The user's turn (see above); Report calls it, at most once per 100 ms of the program clock.
+    // Stop and Cancel pressed now take effect at the operation's next check of the cancel flag.
+    void ServeInput();
 
     // ProgressDisplay.
     void SetStep(int32_t textNumber) override;
@@ -59,6 +71,8 @@ public:
     const std::string& TimeLeftText() const { return timeLeftText; }
     // Cancel (701) was pressed: the operation is to drop what it read.
     bool DiscardRequested() const { return discardRequested; }
+    // A button of the window is held down (pressed during a turn and not yet released).
+    bool IsTrackingButton() const { return pressedButton != nullptr; }
 
     // The open progress windows, newest first.
     static ProgressWindow* First();
@@ -72,10 +86,18 @@ public:
     // Button ids.
     static constexpr int32_t kStopButton = 704;
     static constexpr int32_t kCancelButton = 701;
+    // The least time between two turns of ServeInput, and the most one turn may take.
+    static constexpr int64_t kInputSpacingMs = 100;
+    static constexpr int64_t kInputBudgetMs = 10;
 
 private:
     bool HasTimeLeft() const { return kind == ProgressKind::Reading || kind == ProgressKind::Importing; }
     void ShowTimeLeft(int32_t seconds);
+    // One event taken for a progress window: a press of a button is tracked until the release, which
+    // fires the button when it is still over it.
+    void TrackButton(const PlatformEvent& event);
+    // Escape and Command-period: the Cancel button where there is one; nothing for the kinds without.
+    void CancelByKey();
 
     ProgressKind kind;
     Base* base;
@@ -83,6 +105,9 @@ private:
     ProgressWindow* next = nullptr;
     ProgressEstimate estimate;
     int64_t lastReport = 0;
+    int64_t lastInputTurn = 0;
+    PushButton* pressedButton = nullptr;  // a button held down, between the press and the release
+    bool pressedInside = false;
     int32_t step = -1;
     std::string caption;
     std::string timeLeftText;

@@ -247,7 +247,14 @@ void Application::RunIdleTasks()
             continue;  // nobody to deliver to: deleted unread
         package->target = currentDropWindow;
         ++dropsDelivered;
-        if (!currentDropWindow->AcceptDrop(*package)) {
+        // The pane under the drop first; each pane passes what it declines to its enclosure, so the
+        // window has it last. Without a point the window alone is asked.
+        CommandTarget* receiver = currentDropWindow;
+        if (package->dropPoint) {
+            Point point = *package->dropPoint;
+            receiver = currentDropWindow->HitTest(point);
+        }
+        if (!receiver->AcceptDrop(*package)) {
             if (TransferItem* file = package->FindItem(kTransferFile); file && file->file)
                 OpenDocument(0, *file->file);
         }

@@ -83,7 +83,8 @@ public:
     void DispatchKey(InputEvent& event);
     // The first visible window whose bounds hold the point (global); the point ends in its coordinates.
     Window* FindChildAt(Point& point);
-    // The window that receives the pending drops (the window under the last drag).
+    // The window that receives the pending drops (the window under the last drag); a drop with a
+    // point goes to the pane under it there.
     static void SetCurrentDropWindow(Window* window);
     static Window* CurrentDropWindow();
 

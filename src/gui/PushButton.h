@@ -54,9 +54,12 @@ public:
     bool IsPressed() const { return pressed; }
     bool IsHot() const { return hot; }
 
+    // The pressed look, drawn at once; for whoever tracks the press (a progress window's turn tracks
+    // its buttons across reports).
+    void SetPressed(bool flag);
+
 private:
     void LayoutLabel();
-    void SetPressed(bool flag);
 
     std::string label;
     int32_t labelId = 0;

@@ -3,10 +3,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/FilePath.h"
+#include "platform/events/Coordinates.h"
 
 namespace vek {
 
@@ -48,6 +50,9 @@ public:
 
     TransferData* next = nullptr;  // the application's list of pending drops
     Window* target = nullptr;      // the window that receives it
+    // Where it was dropped, in the receiving window's coordinates, when the window system said: the
+    // pane there is offered it first (its enclosures after it, the window last).
+    std::optional<Point> dropPoint;
 
 private:
     void Push(std::unique_ptr<TransferItem> item);

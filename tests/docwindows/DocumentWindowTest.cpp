@@ -1,22 +1,31 @@
 // DocumentWindowTest: the list of open document windows, title numbering, the owner rule, log lines,
-// closing the windows of a base, and the formatting helpers.
+// closing the windows of a base, the formatting helpers, and files dropped on a window.
 #include "docwindows/DocumentWindow.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/MainApplication.h"
 #include "docwindows/status/BaseStatusWindow.h"
+#include "files/basefiles/BaseFiles.h"
 #include "foundation/messages/LocalizedText.h"
+#include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/messages/TextIds.h"
 #include "foundation/strings/String.h"
+#include "gui/TransferData.h"
 #include "model/base/Base.h"
 #include "model/base/ModelServices.h"
+#include "model/dimensions/Component.h"
 #include "platform/FilePath.h"
 
 namespace vek {
@@ -224,6 +233,109 @@ TEST(DocumentWindow, AskTruncateTextUnattendedCutsNothing)
     std::string fits = "ABC";
     EXPECT_TRUE(AskTruncateText(fits, 3, nullptr));
     ClearError();
+}
+
+// A text base as the program writes it, CR line ends.
+std::string TextBaseFile(std::initializer_list<std::string_view> lines)
+{
+    std::string text;
+    for (std::string_view line : lines) {
+        text += line;
+        text += '\r';
+    }
+    return text;
+}
+
+// The second dimension's components in pre-order, "code text" each, with the card count.
+std::string BasePicture(const Base& base)
+{
+    const RecordPool& pool = base.ComponentPool();
+    Component* root = base.Root(1);
+    std::string picture = std::to_string(base.CardCount()) + " cards:";
+    int32_t depth = 0;
+    for (Component* c = root->NextInSubtreeWithDepth(pool, root, depth); c != root;
+         c = c->NextInSubtreeWithDepth(pool, root, depth))
+        picture += std::string(" ") + (c->code ? c->code : "") + "/" + (c->text ? c->text : "");
+    return picture;
+}
+
+class MessageCodes final : public MessageHandler {
+public:
+    int32_t ShowMessage(const Message& message) override
+    {
+        codes.push_back(message.code);
+        return message.answer;
+    }
+    int32_t IsUnattended() override { return 1; }
+    std::vector<int32_t> codes;
+};
+
+// A file dropped anywhere on a document window is merged into the window's base as the Import command
+// reads it; one that cannot be read is reported, and the base stays as it was.
+TEST(DocumentWindow, AFileDroppedOnTheWindowIsMergedIntoItsBase)
+{
+    MainApplication application;
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / ("dropped-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string good = (folder / "dropped.vkx").string();
+    const std::string damaged = (folder / "damaged.vkx").string();
+    std::ofstream(good, std::ios::binary) << TextBaseFile({"##VEK-Text\t121122", "", "##Dimension\t2", "B\tBeta", "",
+                                                           "##Cards", "C240102-001\tDropped", "G", "L5\t\tB", "",
+                                                           "##End"});
+    // A line without its amount, after a component and a card that the failed read must take back.
+    std::ofstream(damaged, std::ios::binary) << TextBaseFile({"##VEK-Text\t121122", "", "##Dimension\t2", "N\tNew",
+                                                              "", "##Cards", "C240101-001\tNew", "G", "L5\t\tN",
+                                                              "C240102-001", "L"});
+    auto fill = [](Base& base) { ASSERT_NE(base.AddComponent(1, "A", "Alpha", nullptr), nullptr); };
+    struct Case {
+        const char* what;
+        std::string path;
+        bool merged;
+    };
+    const Case cases[] = {
+        {"a base file", good, true},
+        {"a damaged base file", damaged, false},
+        {"a file that is not there", (folder / "missing.vkx").string(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Base base(FilePath(), 1);
+        fill(base);
+        const std::string before = BasePicture(base);
+        // What reading the file into a base alike gives, for comparison.
+        Base twin(FilePath(), 1);
+        fill(twin);
+        const bool twinRead = ImportBaseFile(twin, FilePath(c.path), nullptr, 0);
+        const int32_t twinCode = GetPendingError().message.code;
+        ClearError();
+        EXPECT_EQ(twinRead, c.merged);
+
+        TestWindow window(DocumentKind::CardsAnalysis, &base);
+        Application::SetCurrentDropWindow(&window);
+        auto package = std::make_unique<TransferData>();
+        package->AddFile(kTransferFile, FilePath(c.path));
+        package->dropPoint = Point{100, 150};
+        application.PostDrop(std::move(package));
+        MessageCodes messages;
+        application.RunIdleTasks();
+        EXPECT_EQ(application.DropsDelivered(), 1 + int32_t(&c - cases));
+        EXPECT_FALSE(IsErrorPending());
+        if (c.merged) {
+            EXPECT_TRUE(messages.codes.empty());
+            EXPECT_EQ(BasePicture(base), BasePicture(twin));
+            EXPECT_EQ(BasePicture(base), "1 cards: A/Alpha B/Beta");
+        } else {
+            EXPECT_EQ(messages.codes, std::vector<int32_t>{twinCode}) << "reported as the reading reports it";
+            EXPECT_EQ(BasePicture(base), before);
+        }
+        if (c.path == damaged)
+            EXPECT_EQ(twinCode, message::kBaseFileDamaged);
+        EXPECT_EQ(Base::FirstBase() != nullptr && Base::FirstBase()->Path().Text() == c.path, false)
+            << "the file was not opened as a base of its own";
+        Application::SetCurrentDropWindow(nullptr);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -1142,5 +1142,98 @@ TEST_F(DimensionEditorWindowTest, ASetupImportShowsItsProgressAndCanBeStoppedOrC
     std::remove(path.c_str());
 }
 
+// At the import's first alert the user presses a button of its progress window or a cancel key; the
+// press waits in the input queue, as it would while the import runs on, until a report serves it.
+class PressDuringImport final : public MessageHandler {
+public:
+    PressDuringImport(HeadlessWindowSystem& system, DuringImport what) : system(system), what(what) {}
+    int32_t ShowMessage(const Message&) override
+    {
+        ProgressWindow* window = ProgressWindow::First();
+        if (pressed || window == nullptr)
+            return 0;
+        pressed = true;
+        if (what == DuringImport::PressCancel) {
+            PlatformEvent escape;
+            escape.kind = PlatformEventKind::KeyDown;
+            escape.character = 27;
+            system.Inject(escape, nullptr);
+            return 0;
+        }
+        Control* stop = window->FindById(ProgressWindow::kStopButton);
+        EXPECT_NE(stop, nullptr);
+        if (stop == nullptr)
+            return 0;
+        const Point at{int16_t(window->Position().v + stop->WindowOffset().v + 5),
+                       int16_t(window->Position().h + stop->WindowOffset().h + 5)};
+        for (PlatformEventKind kind : {PlatformEventKind::MouseDown, PlatformEventKind::MouseUp}) {
+            PlatformEvent event;
+            event.kind = kind;
+            event.location = at;
+            event.button = 1;
+            system.Inject(event, window);
+        }
+        return 0;
+    }
+    int32_t IsUnattended() override { return 1; }
+
+    HeadlessWindowSystem& system;
+    DuringImport what;
+    bool pressed = false;
+};
+
+// Regression: the progress window's Stop and Cancel could not be pressed while an import ran (nothing
+// let the event loop see them), so a long import could only be given up at an alert.
+TEST_F(DimensionEditorWindowTest, StopPressedWhileASetupImportRunsKeepsWhatCameAndCancelGivesTheTreeBack)
+{
+    // Every reading of the clock is a millisecond: reports give the user a turn every 100 records or so.
+    ManualClock clock(1);
+    ScopedService<Clock> clockScope{&clock};
+    constexpr int32_t kLines = 3000;
+    const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "-long-components.txt";
+    {
+        // The second line's host code is the first's: its alert is where the user presses.
+        std::ofstream file(path, std::ios::binary);
+        file << "A0000\tFirst\tH1\nA0001\tSecond\tH1\n";
+        for (int32_t i = 2; i < kLines; ++i)
+            file << "A" << std::string(4 - std::to_string(i).size(), '0') << i << "\tLine\t\n";
+    }
+    for (DuringImport what : {DuringImport::PressStop, DuringImport::PressCancel}) {
+        SCOPED_TRACE(what == DuringImport::PressStop ? "Stop" : "Cancel");
+        AddComponents({{"1", "Assets"}});
+        DimensionEditorWindow& editor = Open();
+        int32_t added = 0;
+        {
+            PressDuringImport user(system, what);
+            added = editor.ImportComponentsWithSetup(path.c_str(), DimImportSettings());
+            EXPECT_TRUE(user.pressed);
+        }
+        EXPECT_TRUE(IsErrorPending()) << "the press ended the import";
+        ClearError();
+        EXPECT_FALSE(base.StopRequested());
+        EXPECT_EQ(system.QueuedEvents(), 0) << "the report took the press out of the queue";
+        if (what == DuringImport::PressStop) {
+            EXPECT_GT(added, 2) << "the import ran on after the alert until a report served the press";
+            EXPECT_LT(added, kLines) << "and stopped there";
+            // What came so far is the file's beginning, in order.
+            for (int32_t i = 0; i < kLines; ++i) {
+                const std::string digits = std::to_string(i);
+                const std::string code = "A" + std::string(4 - digits.size(), '0') + digits;
+                EXPECT_EQ(editor.FindNodeByCode(code.c_str()) != kNoNode, i < added) << code;
+            }
+        } else {
+            EXPECT_EQ(added, 0);
+            EXPECT_EQ(editor.FindNodeByCode("A0000"), kNoNode) << "Cancel gives back the tree as it was";
+            EXPECT_NE(editor.FindNodeByCode("1"), kNoNode);
+        }
+        RunEventLoopPending();
+        delete &editor;
+        while (Component* first = base.Root(kAccounts)->FirstChild(base.ComponentPool()))
+            base.DeleteComponent(first);
+        base.RebuildComponentIndexes(kAccounts);
+    }
+    std::remove(path.c_str());
+}
+
 }  // namespace
 }  // namespace vek

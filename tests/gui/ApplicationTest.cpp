@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/services/Clock.h"
+#include "gui/PushButton.h"
 #include "gui/TransferData.h"
 #include "gui/Window.h"
 #include "platform/events/ActionThreads.h"
@@ -45,6 +47,22 @@ public:
         TransferItem* text = package.FindItem(kTransferText);
         log.push_back("drop " + (text ? text->bytes : std::string("file")));
         return accepts ? 1 : 0;
+    }
+    Log& log;
+    bool accepts;
+};
+
+// A pane that notes the drops it is offered and takes them or passes them on to its window.
+class DropPane final : public PushButton {
+public:
+    DropPane(Window& window, const OriginSize& frame, int32_t id, Log& log, bool accepts)
+        : PushButton(window, frame, id), log(log), accepts(accepts)
+    {
+    }
+    int32_t AcceptDrop(TransferData& package) override
+    {
+        log.push_back("pane " + std::to_string(ControlId()));
+        return accepts ? 1 : PushButton::AcceptDrop(package);
     }
     Log& log;
     bool accepts;
@@ -105,6 +123,39 @@ TEST_F(ApplicationFixture, DropsAreDeliveredNewestFirstAndUnacceptedFilesOpen)
     log.clear();
     application.RunIdleTasks();
     EXPECT_TRUE(log.empty());
+}
+
+// Regression: every drop went to the window, whatever lay under the pointer, so no pane could take one.
+TEST_F(ApplicationFixture, ADropGoesToThePaneUnderItsPointAndWhatThePaneDeclinesToTheWindow)
+{
+    auto* window = new DropWindow(log, true);
+    new DropPane(*window, OriginSize{10, 10, 20, 30}, 1, log, true);
+    new DropPane(*window, OriginSize{50, 10, 20, 30}, 2, log, false);
+    Application::SetCurrentDropWindow(window);
+    struct Case {
+        const char* what;
+        std::optional<Point> point;  // window coordinates
+        Log offered;
+    };
+    const Case cases[] = {
+        {"on a pane that takes it", Point{15, 20}, {"pane 1"}},
+        {"on a pane that declines it", Point{55, 20}, {"pane 2", "drop x"}},
+        {"beside the panes", Point{80, 80}, {"drop x"}},
+        {"outside the window", Point{300, 300}, {"drop x"}},
+        {"without a point", std::nullopt, {"drop x"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto package = std::make_unique<TransferData>();
+        package->AddText(kTransferText, "x");
+        package->dropPoint = c.point;
+        application.PostDrop(std::move(package));
+        log.clear();
+        application.RunIdleTasks();
+        std::erase(log, std::string("tick"));
+        EXPECT_EQ(log, c.offered);
+    }
+    Application::SetCurrentDropWindow(nullptr);
 }
 
 TEST_F(ApplicationFixture, TicksAtMostEvery180Ms)

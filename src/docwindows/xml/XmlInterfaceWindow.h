@@ -53,8 +53,8 @@ public:
     CommandTarget* Query(void* request) override;
     CommandTarget* ControlCommand(Control& control) override;
     CommandTarget* ControlChanged(Control& control) override;
-    // A dropped file goes to the input pane (the window learns no drop point); the panes take the
-    // drops made on them themselves.
+    // The file panes take the files dropped on them; a file dropped elsewhere on the window (or
+    // without a drop point) goes to the input pane.
     int32_t AcceptDrop(TransferData& package) override;
     void Draw() override;
 

@@ -3,6 +3,9 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "gui/Application.h"
 #include "gui/TransferData.h"
 #include "gui/Window.h"
@@ -20,7 +23,9 @@ const GtkTargetEntry kDropTargets[] = {
     {const_cast<gchar*>("UTF8_STRING"), 0, guint(DropKind::Text)},
 };
 
-void OnDragDataReceived(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint info,
+int16_t ClampDropCoordinate(gint value) { return int16_t(std::clamp<gint>(value, INT16_MIN, INT16_MAX)); }
+
+void OnDragDataReceived(GtkWidget*, GdkDragContext* context, gint x, gint y, GtkSelectionData* data, guint info,
                         guint time, gpointer user)
 {
     auto& window = *static_cast<Window*>(user);
@@ -41,7 +46,8 @@ void OnDragDataReceived(GtkWidget*, GdkDragContext* context, gint, gint, GtkSele
                 packages.push_back(std::move(package));
     }
     const bool taken = !packages.empty();
-    PostDroppedPackages(window, std::move(packages));
+    // The drawing area shows the window's content at its own origin: its coordinates are the window's.
+    PostDroppedPackages(window, Point{ClampDropCoordinate(y), ClampDropCoordinate(x)}, std::move(packages));
     gtk_drag_finish(context, taken ? TRUE : FALSE, FALSE, time);
 }
 
@@ -82,14 +88,16 @@ void AcceptDropsOn(GtkWidget* area, Window& window)
     g_signal_connect(area, "drag-data-received", G_CALLBACK(OnDragDataReceived), &window);
 }
 
-void PostDroppedPackages(Window& window, std::vector<std::unique_ptr<TransferData>> packages)
+void PostDroppedPackages(Window& window, Point point, std::vector<std::unique_ptr<TransferData>> packages)
 {
     if (packages.empty())
         return;
     HandlerUiLock lock;
     Application::SetCurrentDropWindow(&window);
-    for (auto& package : packages)
+    for (auto& package : packages) {
+        package->dropPoint = point;
         TransferData::PostDropOrDiscard(std::move(package));
+    }
 }
 
 }  // namespace vek

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/events/Coordinates.h"
+
 struct _GtkWidget;
 
 namespace vek {
@@ -28,7 +30,8 @@ std::unique_ptr<TransferData> PackageForText(DropKind kind, std::string_view byt
 // the application's pending drops with the window as their receiver; the application delivers them
 // at its next idle pass (a file no pane takes is opened as a document).
 void AcceptDropsOn(_GtkWidget* area, Window& window);
-// Hands the packages of a drop on the window to the application (under the UI lock).
-void PostDroppedPackages(Window& window, std::vector<std::unique_ptr<TransferData>> packages);
+// Hands the packages of a drop at the point (window coordinates) on the window to the application
+// (under the UI lock).
+void PostDroppedPackages(Window& window, Point point, std::vector<std::unique_ptr<TransferData>> packages);
 
 }  // namespace vek

@@ -190,9 +190,13 @@ bool DesktopWindow::HasFocus() const { return gtk_window_has_toplevel_focus(GTK_
 bool DesktopWindow::Draw(cairo_t* cr)
 {
     HandlerUiLock lock;
-    drawing = true;
-    window.Update();
-    drawing = false;
+    // During a long operation's poll only the surface is painted: drawing a window could read what
+    // the operation is changing. The progress windows bring their own surfaces up to date first.
+    if (!InsideWindowSystemPoll()) {
+        drawing = true;
+        window.Update();
+        drawing = false;
+    }
     PlatformWindow& platform = window.Platform();
     // A surface that could not be made (or failed since) is never painted: the area stays as the
     // desktop left it rather than showing garbage.
@@ -376,7 +380,15 @@ bool DesktopWindow::CloseRequested()
 void DesktopWindow::Focus(bool in)
 {
     if (in) {
-        HandleWindowActivation(window, true);
+        if (InsideWindowSystemPoll()) {
+            // Activation rebuilds menus from the base a long operation is changing: it waits for the
+            // operation's end, as the rest of the input does.
+            Window* target = &window;
+            DesktopWindowSystem* desktop = &system;
+            PostToMainThread([desktop, target] { desktop->ActivateIfShown(target); });
+        } else {
+            HandleWindowActivation(window, true);
+        }
     }
     system.FocusChanged();
 }

@@ -61,6 +61,11 @@ bool DesktopWindowSystem::TakeTrackingEvent(int32_t mode, PlatformEvent& event)
     return queue.TakeTrackingEvent(mode, event);
 }
 
+bool DesktopWindowSystem::TakeEventIf(const EventFilter& wanted, PlatformEvent& event, Window*& window)
+{
+    return queue.TakeEventIf(wanted, event, window);
+}
+
 void DesktopWindowSystem::Queue(const PlatformEvent& event, Window* window) { queue.Push(event, window, CurrentModifiers()); }
 
 DesktopWindow* DesktopWindowSystem::Find(const Window& window)
@@ -189,6 +194,12 @@ void DesktopWindowSystem::FocusChanged()
             HandleApplicationActivation(any);
         }
     });
+}
+
+void DesktopWindowSystem::ActivateIfShown(Window* window)
+{
+    if (window && windows.find(window) != windows.end())
+        HandleWindowActivation(*window, true);
 }
 
 void DesktopWindowSystem::CloseFromCloseBox(Window* window)

@@ -25,6 +25,7 @@ public:
     Rect AvailableScreenArea(Point global) override;
     uint32_t CurrentModifiers() override;
     bool TakeTrackingEvent(int32_t mode, PlatformEvent& event) override;
+    bool TakeEventIf(const EventFilter& wanted, PlatformEvent& event, Window*& window) override;
     void WindowChanged(Window& window, WindowChange change) override;
     void WindowDestroyed(Window& window) override;
     void MenusRebuilt() override;
@@ -44,6 +45,9 @@ public:
     // One of the windows gained or lost the keyboard focus; the application follows once the focus
     // settled.
     void FocusChanged();
+    // A window that gained the focus during a poll (PollWindowSystem) is activated afterwards, when it
+    // is still shown.
+    void ActivateIfShown(Window* window);
     // The close box of a window was clicked: the window closes when it allows it (a dialog never does).
     void CloseFromCloseBox(Window* window);
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "foundation/services/Clock.h"
 #include "platform/events/CooperativeThreads.h"
@@ -33,8 +34,22 @@ struct TimerRecord {
 std::unordered_map<EventTimerId, std::unique_ptr<TimerRecord>> timers;
 EventTimerId nextTimerId = 1;
 
+// What came due during a window-system poll and waits for its end.
+struct HeldWork {
+    int32_t pollDepth = 0;
+    bool readyPass = false;
+    std::vector<EventTimerId> timers;
+    std::vector<std::function<void()>*> posted;
+};
+HeldWork held;
+
 gboolean RunReadyPass(gpointer)
 {
+    if (held.pollDepth > 0) {
+        held.readyPass = true;
+        readyPassScheduled = false;
+        return G_SOURCE_REMOVE;
+    }
     RunReadyThreads(LockUiFromHandler, UnlockUiFromHandler);
     if (ReadyThreadCount() > 0)
         return G_SOURCE_CONTINUE;
@@ -57,6 +72,11 @@ gboolean FireTimer(gpointer raw)
     if (it == timers.end())
         return G_SOURCE_REMOVE;
     TimerRecord& record = *it->second;
+    if (held.pollDepth > 0) {
+        record.source = 0;
+        held.timers.push_back(id);
+        return G_SOURCE_REMOVE;
+    }
     void (*callback)(void*) = record.callback;
     void* argument = record.argument;
     const bool periodic = record.periodMs > 0;
@@ -72,6 +92,10 @@ gboolean FireTimer(gpointer raw)
 
 gboolean RunPosted(gpointer raw)
 {
+    if (held.pollDepth > 0) {
+        held.posted.push_back(static_cast<std::function<void()>*>(raw));
+        return G_SOURCE_REMOVE;
+    }
     std::unique_ptr<std::function<void()>> work(static_cast<std::function<void()>*>(raw));
     (*work)();
     return G_SOURCE_REMOVE;
@@ -81,6 +105,25 @@ gboolean WakeUp(gpointer raw)
 {
     *static_cast<bool*>(raw) = true;
     return G_SOURCE_REMOVE;
+}
+
+// Schedules again, in the order they came due, what waited for a poll to end.
+void ReleaseHeldWork()
+{
+    for (std::function<void()>* work : held.posted)
+        g_idle_add_full(G_PRIORITY_DEFAULT, RunPosted, work, nullptr);
+    held.posted.clear();
+    for (EventTimerId id : held.timers) {
+        auto it = timers.find(id);
+        if (it != timers.end() && it->second->source == 0)
+            it->second->source = g_timeout_add_full(G_PRIORITY_DEFAULT, 0, FireTimer,
+                                                    reinterpret_cast<gpointer>(uintptr_t(id)), nullptr);
+    }
+    held.timers.clear();
+    if (held.readyPass) {
+        held.readyPass = false;
+        ScheduleReadyPass();
+    }
 }
 
 }  // namespace
@@ -141,6 +184,26 @@ void RunEventLoopFor(int64_t ms)
     RunEventLoopUntil([] { return false; }, ms);
 }
 
+int32_t PollWindowSystem(int64_t budgetMs)
+{
+    if (!OnMainPosixThread())
+        return 0;
+    const int64_t start = CurrentTimeMs();
+    int32_t n = 0;
+    ++held.pollDepth;
+    // Held work is taken off GLib's lists as it comes due, so the iterations end once nothing else is.
+    while (g_main_context_iteration(nullptr, FALSE)) {
+        ++n;
+        if (CurrentTimeMs() - start >= budgetMs)
+            break;
+    }
+    if (--held.pollDepth == 0)
+        ReleaseHeldWork();
+    return n;
+}
+
+bool InsideWindowSystemPoll() { return held.pollDepth > 0; }
+
 EventTimerId AddEventTimer(int64_t firstMs, int64_t periodMs, void (*callback)(void*), void* argument)
 {
     EventTimerId id = nextTimerId++;
@@ -159,7 +222,9 @@ void RemoveEventTimer(EventTimerId id)
     auto it = timers.find(id);
     if (it == timers.end())
         return;
-    g_source_remove(it->second->source);
+    // A timer that came due during a poll has no source until the poll ends.
+    if (it->second->source != 0)
+        g_source_remove(it->second->source);
     timers.erase(it);
 }
 

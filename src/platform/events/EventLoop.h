@@ -24,6 +24,17 @@ bool RunEventLoopUntil(const std::function<bool()>& done, int64_t timeoutMs);
 // Serves events for ms milliseconds.
 void RunEventLoopFor(int64_t ms);
 
+// The short turn a long operation gives the window system (a progress window's update): GLib runs
+// what is due, without waiting, for at most budgetMs, while the program's own work waits (work posted
+// to the main thread, the program's timers and ready cooperative threads), so that nothing the user
+// does can start an action inside the running one. The window system gathers its input into its queue
+// meanwhile and repaints windows from what they have drawn; the caller then takes out of the queue
+// what it serves (WindowSystem::TakeEventIf) and the rest waits for the loop. What waited is scheduled
+// again when the poll ends. Answers the iterations run; off the main POSIX thread it does nothing.
+int32_t PollWindowSystem(int64_t budgetMs);
+// True inside PollWindowSystem.
+bool InsideWindowSystemPoll();
+
 // A timer that calls back on the main thread after firstMs and then every periodMs (0: once).
 using EventTimerId = uint32_t;
 EventTimerId AddEventTimer(int64_t firstMs, int64_t periodMs, void (*callback)(void*), void* argument);

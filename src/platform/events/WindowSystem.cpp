@@ -26,6 +26,8 @@ bool HeadlessWindowSystem::TakeTrackingEvent(int32_t mode, PlatformEvent& event)
     return queue.TakeTrackingEvent(mode, event);
 }
 
+bool WindowSystem::TakeEventIf(const EventFilter&, PlatformEvent&, Window*&) { return false; }
+
 void WindowSystem::WindowChanged(Window&, WindowChange) {}
 
 void WindowSystem::WindowDestroyed(Window&) {}
@@ -63,6 +65,19 @@ bool PlatformEventQueue::TakeTrackingEvent(int32_t mode, PlatformEvent& event)
     event = queue.front().event;
     queue.pop_front();
     return true;
+}
+
+bool PlatformEventQueue::TakeEventIf(const EventFilter& wanted, PlatformEvent& event, Window*& window)
+{
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+        if (!wanted(it->event, it->window))
+            continue;
+        event = it->event;
+        window = it->window;
+        queue.erase(it);
+        return true;
+    }
+    return false;
 }
 
 void PlatformEventQueue::Push(PlatformEvent event, Window* window, uint32_t modifiers)

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 
 #include "foundation/services/Service.h"
 #include "platform/events/Coordinates.h"
@@ -28,6 +29,9 @@ struct WindowFrameMetrics {
     int32_t frameWidth = 1;       // left, right and below
 };
 
+// Which waiting events a poll serves: the event and the window it came for (null: the application).
+using EventFilter = std::function<bool(const PlatformEvent& event, Window* window)>;
+
 // Input events that wait to be served, in order: the event loop delivers them one per turn (each
 // through DeliverPlatformEvent) unless a tracking loop takes them first.
 class PlatformEventQueue {
@@ -36,6 +40,8 @@ public:
     // time is the program clock's now when it has none; without modifiers it gets `modifiers`.
     void Push(PlatformEvent event, Window* window, uint32_t modifiers);
     bool TakeTrackingEvent(int32_t mode, PlatformEvent& event);
+    // Takes the first waiting event that `wanted` accepts, out of turn; the others keep their order.
+    bool TakeEventIf(const EventFilter& wanted, PlatformEvent& event, Window*& window);
     int32_t Size() const { return int32_t(queue.size()); }
     // Drops the events queued for a window that is going away.
     void ForgetWindow(const Window& window);
@@ -66,6 +72,10 @@ public:
     // Takes the next waiting event for a tracking loop when it is one of the kinds asked for
     // (kWaitMouse, kWaitKey); false when none waits.
     virtual bool TakeTrackingEvent(int32_t mode, PlatformEvent& event) = 0;
+    // Takes the first waiting event that `wanted` accepts, out of turn, for a poll during a long
+    // operation (PollWindowSystem); the others wait in their order. False when none does (and always
+    // for a window system without a queue).
+    virtual bool TakeEventIf(const EventFilter& wanted, PlatformEvent& event, Window*& window);
 
     // The program changed something of a window that is shown on the screen; headless: nothing.
     virtual void WindowChanged(Window& window, WindowChange change);
@@ -98,6 +108,10 @@ public:
     Rect AvailableScreenArea(Point global) override;
     uint32_t CurrentModifiers() override { return modifiers; }
     bool TakeTrackingEvent(int32_t mode, PlatformEvent& event) override;
+    bool TakeEventIf(const EventFilter& wanted, PlatformEvent& event, Window*& window) override
+    {
+        return queue.TakeEventIf(wanted, event, window);
+    }
 
     void WindowDestroyed(Window& window) override { queue.ForgetWindow(window); }
 

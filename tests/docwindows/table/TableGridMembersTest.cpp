@@ -14,6 +14,7 @@
 #include "docwindows/table/PanelResizeHandle.h"
 #include "drawing/DrawingState.h"
 #include "drawing/Region.h"
+#include "foundation/messages/PendingError.h"
 #include "gui/Application.h"
 #include "gui/PushButton.h"
 #include "gui/containers/GroupBox.h"
@@ -401,7 +402,11 @@ TEST_F(TableGridMembers, DragsOverTheGridFrameTheirTargetAndDropsGoToTheGridFirs
     EXPECT_EQ(window.dropped, "dropped text");
     TransferData file;
     file.AddFile(kTransferFile, FilePath("/nonexistent/file.vkx"));
-    EXPECT_EQ(window.BodyView()->AcceptDrop(file), 0) << "what the grid declines goes on to the window";
+    const int32_t cards = base.CardCount();
+    EXPECT_EQ(window.BodyView()->AcceptDrop(file), 1) << "what the grid declines goes on to the window, which reads a file into its base";
+    EXPECT_TRUE(IsErrorPending()) << "a file that cannot be read is reported after the drop";
+    EXPECT_EQ(base.CardCount(), cards);
+    ClearError();
 
     MembersWindow plain(base, nullptr);
     EXPECT_EQ(plain.BodyView()->AcceptDrop(text), 0) << "a grid takes no drops by default";

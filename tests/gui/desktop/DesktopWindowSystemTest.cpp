@@ -738,7 +738,7 @@ TEST_F(DesktopFileDialogsTest, ABaseDroppedOnAWindowIsOpened)
         Log log;
         auto* window = new ProbeWindow(OriginSize{100, 100, 120, 200}, log);
         window->SetVisible(true);
-        PostDroppedPackages(*window, PackagesForUris(std::vector<std::string>{FileUri(basePath)}));
+        PostDroppedPackages(*window, Point{10, 10}, PackagesForUris(std::vector<std::string>{FileUri(basePath)}));
         application.RunIdleTasks();
         Base* opened = Base::FirstBase();
         ASSERT_NE(opened, nullptr);
