@@ -410,7 +410,7 @@ TEST_F(CardsAnalysisOperationsTest, BatchOperationsTakeTheLinesOfWhatIsListed)
     public:
         bool Line(Card*, CardGroup*, CardLine* line) override
         {
-            texts.emplace_back(line->Text() ? line->Text() : "");
+            texts.emplace_back(base.LineText(line) ? base.LineText(line) : "");
             return true;
         }
         std::vector<std::string> texts;
