@@ -15,8 +15,9 @@ namespace vek {
 
 class Base;
 
-// Record sizes that memory reports count (the stored records may be larger: text fields are 64-bit
-// pointers here, and line records are padded to a multiple of 4 bytes so that their words align).
+// Record sizes that memory reports count (the stored records differ: text fields are 64-bit pointers
+// here, a line's text is kept beside its record, and line records are padded to a multiple of 4 bytes
+// so that their words align).
 constexpr int32_t kCardRecordSize = 72;
 constexpr int32_t kGroupRecordSize = 20;
 constexpr int32_t kDateBucketRecordSize = 24;

@@ -189,7 +189,7 @@ TEST_F(BaseFileRoundTripTest, SaveAndLoadKeepEveryValue)
                     double got = loaded->GetLineValue(lineB, i);
                     EXPECT_TRUE(got == expected) << "value " << expected << " read back as " << got;
                 }
-                EXPECT_EQ(TextOf(base.LineText(lineB)), WithCrBreaks(TextOf(base.LineText(lineA))));
+                EXPECT_EQ(TextOf(loaded->LineText(lineB)), WithCrBreaks(TextOf(original->LineText(lineA))));
                 for (int32_t slot = 0; slot < 2; ++slot) {
                     const Component* ca = original->ComponentAt(original->GetLineComponent(lineA, slot));
                     const Component* cb = loaded->ComponentAt(loaded->GetLineComponent(lineB, slot));

@@ -269,7 +269,7 @@ TEST_F(TextImportTest, BankAndLedgerFilesImportWholeOrAreRefused)
              EXPECT_STREQ(base.LineText(line), "Rent");
              const CardLine* second = base.NextLine(line);
              ASSERT_NE(second, nullptr);
-             EXPECT_STREQ(second->Text(), "Rent, hall \"B\"");
+             EXPECT_STREQ(base.LineText(second), "Rent, hall \"B\"");
          }},
         {"a line end inside quotes", bank, "07/01/2024,\"Rent\r\nhall\",1910,5\n", 0,
          "cards\t1\nlines\t1\naccount\t1910\t5.00\n", {},

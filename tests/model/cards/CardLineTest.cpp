@@ -264,7 +264,7 @@ TEST(CardLineTexts, KeptByPoolIndexBesideTheRecords)
         ASSERT_NE(line, nullptr);
         indices.push_back(line->index);
     }
-    EXPECT_EQ(base.CardRecords().linePool.ElementSize(), 8 + 8 + 2) << "no text pointer in the record";
+    EXPECT_EQ(base.CardRecords().linePool.ElementSize(), 20) << "head, one value, one number, padding: no text pointer";
     for (int32_t p = 0; p < table.PageSlots(); ++p)
         EXPECT_FALSE(table.HasPage(p)) << p;
 
