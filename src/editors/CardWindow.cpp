@@ -309,7 +309,7 @@ void CardWindow::LoadCard()
                 for (int32_t slot = 0; slot < base.DimsInUse() && slot < kLineSlotCount; ++slot)
                     lineRow.components[size_t(slot)] = numbers[slot];
                 base.GetLineValues(line, lineRow.values.data());
-                HeapText text = line->Text();
+                HeapText text = base.LineText(line);
                 if (text != nullptr)
                     lineRow.text = text;
                 lineRow.source = line->index;

@@ -127,7 +127,7 @@ bool CardWindow::RowsDiffer() const
                 if (values[i] != lineRow->values[size_t(i)])
                     return true;
             }
-            if (CardText(line->Text()) != lineRow->text)
+            if (CardText(base.LineText(line)) != lineRow->text)
                 return true;
         }
     }
@@ -193,8 +193,8 @@ bool CardWindow::FillCard(Card* target)
         base.SetLineComponents(line, numbers);
         base.SetLineValues(line, row.values.data());
         if (!row.text.empty()) {
-            line->SetText(row.text.c_str());
-            if (line->Text() == nullptr)
+            base.SetLineText(line, row.text.c_str());
+            if (base.LineText(line) == nullptr)
                 return false;
         }
     }

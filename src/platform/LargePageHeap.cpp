@@ -21,6 +21,10 @@ constexpr int kHeapTopPad = 16 << 20;
 constexpr int kHeapMapThreshold = 4 << 20;
 // Zeroed blocks are cut from regions of this size (a block larger than that gets a region of its own).
 constexpr std::size_t kZeroedRegionBytes = std::size_t(64) << 20;
+// Zeroed blocks from a system page on come from the regions: the C heap's calloc clears again what the
+// kernel has cleared (all but a block that makes the heap grow), and record pages of small records
+// (groups, lines, the line-text table) are 8 to 32 KB.
+constexpr std::size_t kZeroedRegionBlockBytes = 4096;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitizedHeap = true;
@@ -76,7 +80,7 @@ void* LargePageHeap::Allocate(std::size_t bytes)
 
 void* LargePageHeap::AllocateZeroed(std::size_t bytes)
 {
-    if (kSanitizedHeap || bytes < kLargeBlockBytes)
+    if (kSanitizedHeap || bytes < kZeroedRegionBlockBytes)
         return std::calloc(1, bytes);
     // Blocks are cut at 64-byte boundaries, so records never share a cache line across blocks.
     bytes = (bytes + 63) & ~std::size_t(63);
@@ -108,7 +112,7 @@ void LargePageHeap::ReleaseZeroed(void* block, std::size_t bytes)
 {
     if (block == nullptr)
         return;
-    if (kSanitizedHeap || bytes < kLargeBlockBytes) {
+    if (kSanitizedHeap || bytes < kZeroedRegionBlockBytes) {
         std::free(block);
         return;
     }

@@ -19,7 +19,7 @@ namespace vek {
 // changes nothing but the speed, and no allocation depends on it. The heap settings are the
 // process's: up to the top pad stays with the process after it is freed. Registered at start-up.
 //
-// Zeroed blocks (record pages) of 32 KB and more are cut from regions of their own anonymous mapping,
+// Zeroed blocks (record pages) of 4 KB and more are cut from regions of their own anonymous mapping,
 // advised as large pages: that memory is zero when first touched, so nobody clears it again. A
 // released block is given back to the system (its memory is zero again when next touched) and its
 // address range is kept for the next zeroed block of its size. Sanitizer builds take std::calloc, so

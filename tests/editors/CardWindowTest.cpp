@@ -120,7 +120,7 @@ public:
         base.SetLineComponent(line, 0, account->number);
         base.SetLineValue(line, 0, value);
         if (text != nullptr)
-            line->SetText(text);
+            base.SetLineText(line, text);
     }
 
     struct LineSeen {
@@ -134,7 +134,7 @@ public:
         std::vector<LineSeen> seen;
         for (CardGroup* group = base.FirstGroup(card); group; group = base.NextGroup(group)) {
             for (CardLine* line = base.FirstLine(group); line; line = base.NextLine(line)) {
-                HeapText text = line->Text();
+                HeapText text = base.LineText(line);
                 seen.push_back({base.GetLineComponent(line, 0), text ? text : "", base.GetLineValue(line, 0)});
             }
         }

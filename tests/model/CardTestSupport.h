@@ -97,7 +97,7 @@ inline std::vector<std::string> CardPicture(const Base& base)
             text += " G" + std::to_string(group->key) + ":";
             for (const CardLine* line = base.FirstLine(group); line; line = base.NextLine(line)) {
                 text += " [";
-                text += line->Text() ? line->Text() : "";
+                text += base.LineText(line) ? base.LineText(line) : "";
                 base.GetLineValues(line, values.data());
                 for (int32_t v = 0; v < base.ValueCount(); ++v)
                     text += " " + std::to_string(values[size_t(v)]);

@@ -96,7 +96,7 @@ void PutRawTexts(Base& base, const char* input, size_t size)
         card->title = NewHeapTextFromBytes(bytes, n);
         CardGroup* group = base.FirstGroup(card);
         if (CardLine* line = group != nullptr ? base.FirstLine(group) : nullptr)
-            line->SetTextField(NewHeapTextFromBytes(bytes + size - size_t(n), n));
+            base.SetLineTextField(line, NewHeapTextFromBytes(bytes + size - size_t(n), n));
     }
     std::string code(bytes, size_t(n < 12 ? n : 12));
     code.resize(std::strlen(code.c_str()));

@@ -82,7 +82,7 @@ bool BuildSyntheticBase(Base& base, const SyntheticBaseOptions& options)
             base.SetLineValues(line, values.data());
             if (options.lineTexts) {
                 std::snprintf(text, sizeof text, "Line %d of card %d", l + 1, i + 1);
-                line->SetText(text);
+                base.SetLineText(line, text);
             }
         }
     }

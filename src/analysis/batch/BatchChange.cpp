@@ -85,7 +85,7 @@ bool BatchChange::LinksPossible()
             }
             for (CardGroup* group = open->FirstGroup(card); group && linksKnown == 0; group = open->NextGroup(group)) {
                 for (CardLine* line = open->FirstLine(group); line; line = open->NextLine(line)) {
-                    if (BatchTextHasCardLink(line->Text())) {
+                    if (BatchTextHasCardLink(open->LineText(line))) {
                         linksKnown = 1;
                         break;
                     }
@@ -177,10 +177,10 @@ bool BatchChange::KeepLine(const Card* card, const CardLine* line)
 
 bool BatchChange::SetLineText(const Card* card, CardLine* line, const char* text)
 {
-    HeapText field = line->Text();
+    HeapText field = base.LineText(line);
     if (!ReplaceText(line->index, TextSlot::Line, field, text, !IsNewCard(card)))
         return false;
-    line->SetTextField(field);
+    base.SetLineTextField(line, field);
     return true;
 }
 
@@ -294,8 +294,8 @@ void BatchChange::RollBack()
         }
         case TextSlot::Line: {
             CardLine* line = base.LineAt(it->record);
-            line->FreeText();
-            line->SetTextField(old);
+            base.FreeLineText(line);
+            base.SetLineTextField(line, old);
             break;
         }
         }

@@ -402,8 +402,8 @@ int32_t CardAggregation::CompareLines(int32_t a, int32_t b) const
     }
     if (skipLineTexts)
         return 0;
-    ConstHeapText ta = base.LineAt(collected[size_t(a)].line)->Text();
-    ConstHeapText tb = base.LineAt(collected[size_t(b)].line)->Text();
+    ConstHeapText ta = base.LineText(base.LineAt(collected[size_t(a)].line));
+    ConstHeapText tb = base.LineText(base.LineAt(collected[size_t(b)].line));
     return CompareTextsNullFirst(ta && *ta ? ta : nullptr, tb && *tb ? tb : nullptr);
 }
 
@@ -528,7 +528,7 @@ bool CardAggregation::MergeLines(Card* target)
             const CardLine* source = base.LineAt(collected[size_t(head)].line);
             HeapText text = nullptr;
             if (!skipLineTexts) {
-                ConstHeapText sourceText = source->Text();
+                ConstHeapText sourceText = base.LineText(source);
                 text = CopyHeapBlock(sourceText);
                 if (sourceText && !text) {
                     SetOutOfMemoryError();
@@ -539,7 +539,7 @@ bool CardAggregation::MergeLines(Card* target)
                 components[size_t(s)] = key[1 + s];
             base.SetLineComponents(line, components.data());
             base.SetLineValues(line, sums.data());
-            line->SetTextField(text);
+            base.SetLineTextField(line, text);
         }
         for (int32_t r = first; r < end; ++r)
             host->StepProgress();

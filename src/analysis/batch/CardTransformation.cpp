@@ -469,7 +469,7 @@ bool CardTransformation::ChangeLine(Card* card, CardLine* line, bool& changed)
     }
     if (LineTextChanges()) {
         CardLine* current = base.LineAt(index);
-        ConstHeapText old = current->Text();
+        ConstHeapText old = base.LineText(current);
         std::string text = old ? old : "";
         FindReplace(text, lineFind, lineReplacement);
         TransformTrimBlanks(text);
@@ -499,13 +499,13 @@ bool CardTransformation::CopyLineInto(Card* into, CardGroup* targetGroup, const 
     double copied[kMaxValueCount];
     base.GetLineValues(from, copied);
     base.SetLineValues(line, copied);
-    ConstHeapText text = from->Text();
+    ConstHeapText text = base.LineText(from);
     HeapText copy = CopyHeapBlock(text);
     if (text && !copy) {
         SetOutOfMemoryError();
         return false;
     }
-    line->SetTextField(copy);
+    base.SetLineTextField(line, copy);
     bool changed = false;
     // A new line of an old card is undone as an added line; its own changes need no undo of their own.
     return ChangeLine(into, base.LineAt(lineIndex), changed);

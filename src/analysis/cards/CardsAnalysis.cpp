@@ -99,7 +99,7 @@ void CardsAnalysis::ReadRows(ResultRowReader& reader) const
         case CardsRowKind::Line:
             line = base.LineAt(row.object);
             lineNumber = LinePlaceInCard(base, card, line);
-            text.AssignCStr(line->Text());
+            text.AssignCStr(base.LineText(line));
             break;
         case CardsRowKind::Notes:
             CleanNotesForCell(card->notes, text);

@@ -462,7 +462,7 @@ int32_t CardsComputation::CompareLines(uint32_t a, uint32_t b, const SortContext
         int32_t d = DimensionOfCardsColumn(key.column);
         int32_t field = ValueFieldOfCardsColumn(key.column);
         if (key.column == cards_column::kLineText) {
-            result = context.host->CompareDisplayTexts(first->Text(), second->Text(), SortDirectionOfIndex(key.textDirection));
+            result = context.host->CompareDisplayTexts(base.LineText(first), base.LineText(second), SortDirectionOfIndex(key.textDirection));
         } else if (d >= 1) {
             result = CompareComponents(base.GetLineComponent(first, d - 1), base.GetLineComponent(second, d - 1),
                                        key.itemDisplay, context);

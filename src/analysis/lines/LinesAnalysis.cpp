@@ -117,7 +117,7 @@ void LinesAnalysis::ReadRows(ResultRowReader& reader) const
         cells.push_back(ResultCell::OfText(groupText.CStr()));
         String text;
         if (line)
-            text.AssignCStr(line->Text());
+            text.AssignCStr(base.LineText(line));
         cells.push_back(ResultCell::OfText(text.CStr()));
         if (line && main < fieldCount)
             cells.push_back(ResultCell::OfNumber(base.GetLineValue(line, main)));

@@ -209,7 +209,7 @@ void CardsAnalysisWindow::FormatLineCells(const CardLine* line)
         }
         PutCell(kind, std::move(text));
     }
-    const char* lineText = line->Text();
+    const char* lineText = base.LineText(line);
     PutCell(cards_column::kLineText, lineText != nullptr ? std::string(lineText) : std::string());
     for (int32_t field = 0; field < base.ValueCount() && field < cards_column::kValueFields; ++field) {
         const int32_t kind = cards_column::kFirstValue + field;

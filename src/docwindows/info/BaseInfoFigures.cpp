@@ -84,7 +84,7 @@ BaseInfoFigures BaseInfoFigures::Compute(Base& base)
         for (CardGroup* group = base.FirstGroup(card); group; group = base.NextGroup(group)) {
             mark(uint32_t(group->key));
             for (CardLine* line = base.FirstLine(group); line; line = base.NextLine(line)) {
-                if (HasBaseInfoText(line->Text()))
+                if (HasBaseInfoText(base.LineText(line)))
                     ++figures.linesWithText;
                 for (int32_t slot = 0; slot < slots; ++slot)
                     mark(base.GetLineComponent(line, slot));

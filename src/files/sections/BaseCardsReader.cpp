@@ -384,7 +384,7 @@ bool BaseSectionReader::AddCardLine(const double* values, const uint32_t* number
     base.SetLineValues(line, values);
     base.SetLineComponents(line, numbers);
     line = base.LineAt(index);  // a wider component width moves the records
-    line->SetTextField(text);
+    base.SetLineTextField(line, text);
     return !IsErrorPending();
 }
 

@@ -412,7 +412,7 @@ void SectionWriter::WriteCards()
 // component of each further position of the dimension order.
 void SectionWriter::WriteLine(const CardLine* line, int32_t columns, const int32_t* formats)
 {
-    HeapText text = line->Text();
+    HeapText text = base.LineText(line);
     int32_t textLength = HeapTextLength(text);
     bool plainText = textLength == 0 || WrittenAsItStands(text, textLength);
     // Room for the amounts, the text and the separators; references are added as they come.

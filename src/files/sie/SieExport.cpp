@@ -606,7 +606,7 @@ void SieExport::WriteVoucher(const Card& card)
             }
             writer.PutText("} ");
             WriteAmount(base.GetLineValue(line, 0), card);
-            std::string_view lineText = SieTrimmed(ViewOf(line->Text()));
+            std::string_view lineText = SieTrimmed(ViewOf(base.LineText(line)));
             if (!lineText.empty()) {
                 writer.PutText(kSieFieldGap);
                 writer.PutText("\"\"");

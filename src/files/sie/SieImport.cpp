@@ -1048,7 +1048,7 @@ void SieImporter::ReadTransaction()
     base.SetLineValue(line, 0, amount);
     if (!text.empty()) {
         text = WithoutNul(text, textBuffer);
-        line->SetTextFromBytes(text.data(), int32_t(text.size()));
+        base.SetLineTextFromBytes(line, text.data(), int32_t(text.size()));
     }
 }
 

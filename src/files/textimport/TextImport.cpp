@@ -439,7 +439,7 @@ bool TextImporter::ImportLine(Card* card)
         if (!record.lineText.IsEmpty()) {
             reader.GetJoinedText(text, record.lineText, record.lineTextCase);
             if (!text.empty())
-                line->SetText(text.c_str());
+                base.SetLineText(line, text.c_str());
         }
         ++lines;
     }

@@ -398,6 +398,15 @@ public:
     void SetLineValue(CardLine* line, int32_t i, double value);
     void GetLineValues(const CardLine* line, double* out) const;  // ValueCount() values
     void SetLineValues(CardLine* line, const double* values);
+    // The line's text (owned by the base; null for none). SetLineText and SetLineTextFromBytes replace
+    // it as SetHeapText does (null or empty: none). SetLineTextField makes a block the line's text
+    // without freeing the one it had, for callers that keep that one (undo). When memory runs short
+    // the line keeps no text and error 600 is pending.
+    HeapText LineText(const CardLine* line) const { return cards.LineText(line->index); }
+    void SetLineText(CardLine* line, const char* text);
+    void SetLineTextFromBytes(CardLine* line, const char* bytes, int32_t n);
+    void SetLineTextField(CardLine* line, HeapText text) { (void)cards.StoreLineText(line->index, text); }
+    void FreeLineText(CardLine* line) { cards.FreeLineText(line->index); }
 
     // Shapes of the line records. Grows the component numbers of every line to `width` bytes (3 or
     // 4); smaller does nothing. Each shape change leaves the layout as it was when the cancel flag is

@@ -60,7 +60,7 @@ CardLine* Base::AllocLine()
 
 void Base::FreeLine(CardLine* line)
 {
-    line->FreeText();
+    FreeLineText(line);
     if (BitSet* map = LineIndexMap()) {
         int32_t index = int32_t(line->index);
         if (index >= map->Count())

@@ -267,6 +267,20 @@ void Base::SetValueCount(int32_t n)
     HandleChange(ChangeRecord(kChangeValueCount, this, DifferencePayload{n - old}));
 }
 
+void Base::SetLineText(CardLine* line, const char* text)
+{
+    HeapText field = cards.LineText(line->index);
+    SetHeapText(field, text);
+    (void)cards.StoreLineText(line->index, field);
+}
+
+void Base::SetLineTextFromBytes(CardLine* line, const char* bytes, int32_t n)
+{
+    HeapText field = cards.LineText(line->index);
+    SetHeapTextFromBytes(field, bytes, n);
+    (void)cards.StoreLineText(line->index, field);
+}
+
 int32_t Base::FindValueFieldByName(const char* text) const
 {
     String wanted;
@@ -339,7 +353,7 @@ int64_t Base::CardTextMemory()
         total += MemBlockFootprint(card->title) + MemBlockFootprint(card->notes);
         for (CardGroup* group = FirstGroup(card); group; group = NextGroup(group)) {
             for (CardLine* line = FirstLine(group); line; line = NextLine(line))
-                total += MemBlockFootprint(line->Text());
+                total += MemBlockFootprint(LineText(line));
         }
     }
     cards.cardTextMemory = total;
@@ -359,7 +373,7 @@ void Base::ReleaseCardTexts()
         card->notes = nullptr;
         for (CardGroup* group = FirstGroup(card); group; group = NextGroup(group)) {
             for (CardLine* line = FirstLine(group); line; line = NextLine(line)) {
-                line->FreeText();
+                FreeLineText(line);
                 if (++released % kReleaseProgressInterval == 0)
                     progress->SetCount(released);
             }

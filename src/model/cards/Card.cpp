@@ -1,6 +1,9 @@
 #include "model/cards/Card.h"
 
+#include <algorithm>
+
 #include "foundation/memory/BlockAllocator.h"
+#include "foundation/messages/PendingError.h"
 #include "model/cards/CardFilter.h"
 
 namespace vek {
@@ -30,31 +33,12 @@ void Card::SetSignatureStamp(const StampedText& stamp, int32_t command)
         stamps[kStampSignatureP] = stamp;
 }
 
-void CardLine::SetText(const char* text)
-{
-    HeapText field = Text();
-    SetHeapText(field, text);
-    SetTextField(field);
-}
-
-void CardLine::SetTextFromBytes(const char* bytes, int32_t n)
-{
-    HeapText field = Text();
-    SetHeapTextFromBytes(field, bytes, n);
-    SetTextField(field);
-}
-
-void CardLine::FreeText()
-{
-    MemFree(Text());
-    SetTextField(nullptr);
-}
-
 CardModel::CardModel()
     : cardPool(int32_t(sizeof(Card)), kCardRecordSize),
       groupPool(int32_t(sizeof(CardGroup)), kGroupRecordSize),
       linePool(StoredLineSize(1, 1, 2), DocumentedLineSize(1, 1, 2)),
-      bucketPool(int32_t(sizeof(DateBucket)), kDateBucketRecordSize)
+      bucketPool(int32_t(sizeof(DateBucket)), kDateBucketRecordSize),
+      lineTexts(int32_t(sizeof(HeapText)), 0, PageFill::Zero)
 {
     for (int32_t i = 0; i < kLineSlotCount; ++i)
         defaultComponents[i] = uint32_t(i + 1);
@@ -99,6 +83,35 @@ int32_t CardModel::StoredLineSize(int32_t values, int32_t slots, int32_t width)
     return (kLineValueAreaOffset + 8 * values + slots * width + 3) & ~3;
 }
 
+bool CardModel::StoreLineText(uint32_t line, HeapText text)
+{
+    void* slot = text != nullptr ? lineTexts.AtGrow(int32_t(line)) : lineTexts.At(int32_t(line));
+    if (slot == nullptr) {
+        if (text == nullptr)
+            return true;
+        // No page for the slot means the line had no text either: it keeps none.
+        MemFree(text);
+        SetOutOfMemoryError();
+        return false;
+    }
+    std::memcpy(slot, &text, sizeof text);
+    return true;
+}
+
+void CardModel::FreeLineText(uint32_t line)
+{
+    void* slot = lineTexts.At(int32_t(line));
+    if (slot == nullptr)
+        return;
+    HeapText text;
+    std::memcpy(&text, slot, sizeof text);
+    if (text != nullptr) {
+        MemFree(text);
+        text = nullptr;
+        std::memcpy(slot, &text, sizeof text);
+    }
+}
+
 int64_t CardModel::RecordBytes() const
 {
     return int64_t(bucketCount) * kDateBucketRecordSize + cardPool.DocumentedBytes() + groupPool.DocumentedBytes() +
@@ -125,10 +138,14 @@ void CardModel::ReleaseTexts()
         card->title = nullptr;
         card->notes = nullptr;
     }
-    ForEachLineRecord([](CardLine* line) {
-        if (line->Text())
-            line->FreeText();
-    });
+    int32_t lines = lineTexts.Count();
+    for (int32_t first = 0; first < lines; first += PagedArray::kPageElements) {
+        if (!lineTexts.HasPage(first >> PagedArray::kPageShift))
+            continue;
+        int32_t end = std::min(lines, first + PagedArray::kPageElements);
+        for (int32_t i = first; i < end; ++i)
+            FreeLineText(uint32_t(i));
+    }
     cardTextMemory = 0;
 }
 

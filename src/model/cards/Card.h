@@ -15,8 +15,9 @@ namespace vek {
 
 class Base;
 
-// Record sizes that memory reports count (the stored records may be larger: text fields are 64-bit
-// pointers here, and line records are padded to a multiple of 4 bytes so that their words align).
+// Record sizes that memory reports count (the stored records differ: text fields are 64-bit pointers
+// here, a line's text is kept beside its record, and line records are padded to a multiple of 4 bytes
+// so that their words align).
 constexpr int32_t kCardRecordSize = 72;
 constexpr int32_t kGroupRecordSize = 20;
 constexpr int32_t kDateBucketRecordSize = 24;
@@ -92,34 +93,21 @@ struct CardGroup {
 //   |--------------------------|---------------------------------------------------------------|
 //   | 0                        | pool index, 32-bit                                            |
 //   | 4                        | next line of the group (free list link when free), 32-bit     |
-//   | 8                        | line text, a HeapText pointer (owned, null when empty)        |
-//   | 16                       | valueCount doubles, native order, value field 0 first         |
-//   | 16 + 8 x valueCount      | dimsInUse component numbers (dimensions 1, 2, ...), each       |
+//   | 8                        | valueCount doubles, native order, value field 0 first         |
+//   | 8 + 8 x valueCount       | dimsInUse component numbers (dimensions 1, 2, ...), each       |
 //   |                          | unsigned big-endian in componentWidth bytes                    |
 //   | end                      | padding to a multiple of 4 bytes                              |
 //
-// Values and the text are not necessarily aligned to 8 bytes and are read and written by copying.
-// Everything past the head is reached only through the accessors of Base.
+// Values are not necessarily aligned to 8 bytes and are read and written by copying. Everything past
+// the head is reached only through the accessors of Base. The line's text is not in the record: few
+// lines have one, and a pointer in each record of a ten-million-line base would take a tenth of its
+// memory; CardModel keeps the texts by pool index (Base::LineText).
 struct CardLine {
     uint32_t index;
     uint32_t next;
-    uint32_t textWords[2];
-
-    HeapText Text() const
-    {
-        HeapText text;
-        std::memcpy(&text, textWords, sizeof text);
-        return text;
-    }
-    void SetTextField(HeapText text) { std::memcpy(textWords, &text, sizeof text); }
-    // Replaces the owned text (null or empty: no text).
-    void SetText(const char* text);
-    void SetTextFromBytes(const char* bytes, int32_t n);
-    // Frees the owned text.
-    void FreeText();
 };
-static_assert(sizeof(CardLine) == 16 && alignof(CardLine) == 4);
-constexpr int32_t kLineValueAreaOffset = 16;
+static_assert(sizeof(CardLine) == 8 && alignof(CardLine) == 4);
+constexpr int32_t kLineValueAreaOffset = 8;
 
 // The card model of a base: the record pools, the bucket ring with its cache, the layout of line
 // records, the default rows and the batch-deletion state. The base owns one; its operations are
@@ -134,6 +122,9 @@ struct CardModel {
     RecordPool groupPool;
     RecordPool linePool;
     RecordPool bucketPool;
+    // The line texts by line pool index (HeapText, owned, null for none). Pages of the table exist
+    // only where some line has a text, so a base without line texts keeps none.
+    PagedArray lineTexts;
     uint32_t chainEnd = 0;   // card pool index of the chain end
     uint32_t bucketEnd = 0;  // bucket pool index of the ring's end node
     int32_t bucketCount = 0;
@@ -165,7 +156,7 @@ struct CardModel {
     CardSourceTable sources;
 
     // Line record sizes: the documented one (12 + 8 x values + slots x width, even) and the stored
-    // one (16 + 8 x values + slots x width, rounded up to 4).
+    // one (8 + 8 x values + slots x width, rounded up to 4).
     static int32_t DocumentedLineSize(int32_t values, int32_t slots, int32_t width);
     static int32_t StoredLineSize(int32_t values, int32_t slots, int32_t width);
 
@@ -180,6 +171,22 @@ struct CardModel {
 
     // Frees the titles, notes and line texts of every live record (each left null).
     void ReleaseTexts();
+
+    // The text of the line with this pool index; null for none.
+    HeapText LineText(uint32_t line) const
+    {
+        const void* slot = lineTexts.At(int32_t(line));
+        HeapText text = nullptr;
+        if (slot != nullptr)
+            std::memcpy(&text, slot, sizeof text);
+        return text;
+    }
+    // Makes `text` (a block or null) the line's text, without freeing the one it had. When memory runs
+    // short for the table, the text is freed, the line keeps no text, error 600 is pending and the
+    // result is false.
+    bool StoreLineText(uint32_t line, HeapText text);
+    // Frees the line's text; the line then has none.
+    void FreeLineText(uint32_t line);
 
     Card* CardAt(uint32_t index) const { return cardPool.Get<Card>(index); }
     DateBucket* BucketAt(uint32_t index) const { return bucketPool.Get<DateBucket>(index); }

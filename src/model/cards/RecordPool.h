@@ -14,8 +14,8 @@ constexpr uint32_t kNoRecord = 0xFFFFFFFFu;
 // Every record starts with two 32-bit words: its own pool index and a link to the next record, which
 // on the free list is the next free record. Freed records are reused before the pool grows.
 //
-// `documentedSize` is the record size that memory reports count (the stored element may be larger
-// on a 64-bit machine because of its text pointers).
+// `documentedSize` is the record size that memory reports count (the stored element differs on a
+// 64-bit machine: text fields are 64-bit pointers, and line texts are kept beside the line records).
 class RecordPool {
 public:
     RecordPool(int32_t elementSize, int32_t documentedSize);

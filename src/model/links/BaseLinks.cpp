@@ -54,9 +54,9 @@ void Base::RewriteCardLinks(const LinkRename& rename)
         changed = rename.ApplyToText(card->notes) || changed;
         for (CardGroup* group = FirstGroup(card); group != nullptr; group = NextGroup(group)) {
             for (CardLine* line = FirstLine(group); line != nullptr; line = NextLine(line)) {
-                HeapText text = line->Text();
+                HeapText text = LineText(line);
                 if (rename.ApplyToText(text)) {
-                    line->SetTextField(text);
+                    SetLineTextField(line, text);
                     changed = true;
                 }
             }

@@ -161,7 +161,7 @@ bool Selection::MatchesLine(const CardLine* line) const
         if (!values[size_t(i)].Matches(base.GetLineValue(line, i)))
             return false;
     }
-    return lineText.IsEmpty() || lineText.MatchesHeapText(line->Text());
+    return lineText.IsEmpty() || lineText.MatchesHeapText(base.LineText(line));
 }
 
 bool Selection::MatchesEveryLine() const

@@ -128,8 +128,8 @@ inline std::vector<std::string> CardTexts(const Base& base)
                 char values[64];
                 std::snprintf(values, sizeof values, " %g %g", base.GetLineValue(line, 0), base.GetLineValue(line, 1));
                 text += " " + CodeOnly(account) + values;
-                if (line->Text())
-                    text += std::string(" ") + line->Text();
+                if (base.LineText(line))
+                    text += std::string(" ") + base.LineText(line);
                 text += ";";
             }
         }

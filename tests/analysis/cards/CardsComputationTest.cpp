@@ -57,7 +57,7 @@ std::vector<std::string> Picture(const Base& base, const CardsComputation& compu
             break;
         }
         case CardsRowKind::Line: {
-            const char* text = base.LineAt(row.object)->Text();
+            const char* text = base.LineText(base.LineAt(row.object));
             out.push_back(std::string("L ") + (text ? text : ""));
             break;
         }

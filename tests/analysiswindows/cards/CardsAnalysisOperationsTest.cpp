@@ -408,11 +408,13 @@ TEST_F(CardsAnalysisOperationsTest, BatchOperationsTakeTheLinesOfWhatIsListed)
     };
     class Texts final : public ShownLineReader {
     public:
+        explicit Texts(const Base& of) : of(of) {}
         bool Line(Card*, CardGroup*, CardLine* line) override
         {
-            texts.emplace_back(line->Text() ? line->Text() : "");
+            texts.emplace_back(of.LineText(line) ? of.LineText(line) : "");
             return true;
         }
+        const Base& of;
         std::vector<std::string> texts;
     };
     CardsTemplate& shown = CardsTemplateOf(*base, "Sales only");
@@ -424,7 +426,7 @@ TEST_F(CardsAnalysisOperationsTest, BatchOperationsTakeTheLinesOfWhatIsListed)
         AnalysisHost host;
         analysis.SetPeriod(AnalysisPeriod{});
         analysis.Compute(host);
-        Texts read;
+        Texts read(*base);
         EXPECT_TRUE(analysis.ReadShownLines(read));
         EXPECT_EQ(read.texts, c.texts);
     }

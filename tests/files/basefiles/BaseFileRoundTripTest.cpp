@@ -123,7 +123,7 @@ std::unique_ptr<Base> BuildAwkwardBase(const std::string& path)
                             kAwkwardValues[(i + 2) % std::size(kAwkwardValues)]};
         base->SetLineValues(line, values);
         base->SetLineComponents(line, numbers);
-        base->LineAt(line->index)->SetText(i == 0 ? "Line\ntext\tone" : nullptr);
+        base->SetLineText(base->LineAt(line->index), i == 0 ? "Line\ntext\tone" : nullptr);
     }
     CardKey empty{MakePackedDate(2024, 3, 2), 5};
     Card* lineless = base->CreateCard(empty);
@@ -189,7 +189,7 @@ TEST_F(BaseFileRoundTripTest, SaveAndLoadKeepEveryValue)
                     double got = loaded->GetLineValue(lineB, i);
                     EXPECT_TRUE(got == expected) << "value " << expected << " read back as " << got;
                 }
-                EXPECT_EQ(TextOf(lineB->Text()), WithCrBreaks(TextOf(lineA->Text())));
+                EXPECT_EQ(TextOf(loaded->LineText(lineB)), WithCrBreaks(TextOf(original->LineText(lineA))));
                 for (int32_t slot = 0; slot < 2; ++slot) {
                     const Component* ca = original->ComponentAt(original->GetLineComponent(lineA, slot));
                     const Component* cb = loaded->ComponentAt(loaded->GetLineComponent(lineB, slot));
@@ -246,8 +246,8 @@ TEST_F(BaseFileRoundTripTest, TextsComeBackAsTheyWereOrAreReported)
          },
          [](const Base& base) { return TextOf(FirstCardOf(base)->title); }, "a b", message::kBaseTextsReplaced},
         {"the long-text codes in a line text",
-         [](Base& base) { FirstLineOf(base)->SetTextField(NewHeapTextFromBytes("x\x03y\x04z\tw", 7)); },
-         [](const Base& base) { return TextOf(FirstLineOf(base)->Text()); }, "x y z\tw", message::kBaseTextsReplaced},
+         [](Base& base) { base.SetLineTextField(FirstLineOf(base), NewHeapTextFromBytes("x\x03y\x04z\tw", 7)); },
+         [](const Base& base) { return TextOf(base.LineText(FirstLineOf(base))); }, "x y z\tw", message::kBaseTextsReplaced},
         {"NUL in notes",
          [](Base& base) {
              Card* card = FirstCardOf(base);

@@ -67,7 +67,7 @@ protected:
         for (const Row& row : rows) {
             CardLine* line = base->CreateLine(group);
             ASSERT_NE(line, nullptr);
-            line->SetText(row.text);
+            base->SetLineText(line, row.text);
             base->SetLineComponent(line, 0, base->LookupComponent(1, row.component, int32_t(std::strlen(row.component))));
             base->SetLineValue(line, 0, row.value);
         }
@@ -164,7 +164,7 @@ TEST_F(SaveFilterTest, TemplateLinesNarrowTheLines)
         for (Card* card = of.FirstCard(); card != of.ChainEnd(); card = of.NextCard(card))
             for (CardGroup* group = of.FirstGroup(card); group != nullptr; group = of.NextGroup(group))
                 for (CardLine* line = of.FirstLine(group); line != nullptr; line = of.NextLine(line))
-                    if (std::strcmp(line->Text(), "b") == 0)
+                    if (std::strcmp(of.LineText(line), "b") == 0)
                         lines.SetBit(int32_t(line->index), true);
         return true;
     });

@@ -80,7 +80,7 @@ protected:
                 base->SetLineComponent(line, 1, wanted.object->number);
             base->SetLineValue(line, 0, wanted.amount);
             if (wanted.text != nullptr)
-                line->SetText(wanted.text);
+                base->SetLineText(line, wanted.text);
         }
         return card;
     }
@@ -375,7 +375,7 @@ TEST_F(SieExportTest, ExportedFileImportsToTheSameFigures)
             for (CardLine* line = second->FirstLine(group); line; line = second->NextLine(line)) {
                 if (second->GetLineComponent(line, 1) == project->number) {
                     found = true;
-                    EXPECT_STREQ(line->Text(), "Bröd \"gott\"");
+                    EXPECT_STREQ(second->LineText(line), "Bröd \"gott\"");
                 }
             }
         }

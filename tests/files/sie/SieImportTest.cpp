@@ -64,7 +64,7 @@ protected:
                 const Component* account = base.ComponentAt(base.GetLineComponent(line, 0));
                 view.account = account != nullptr ? TextOf(account->host) : "";
                 view.value = base.GetLineValue(line, 0);
-                view.text = TextOf(line->Text());
+                view.text = TextOf(base.LineText(line));
                 for (int32_t i = 0; i < 4; ++i)
                     view.slot[i] = base.GetLineComponent(line, i + 1);
                 lines.push_back(view);

@@ -266,15 +266,15 @@ TEST_F(TextImportTest, BankAndLedgerFilesImportWholeOrAreRefused)
              ASSERT_NE(group, nullptr);
              const CardLine* line = base.FirstLine(group);
              ASSERT_NE(line, nullptr);
-             EXPECT_STREQ(line->Text(), "Rent");
+             EXPECT_STREQ(base.LineText(line), "Rent");
              const CardLine* second = base.NextLine(line);
              ASSERT_NE(second, nullptr);
-             EXPECT_STREQ(second->Text(), "Rent, hall \"B\"");
+             EXPECT_STREQ(base.LineText(second), "Rent, hall \"B\"");
          }},
         {"a line end inside quotes", bank, "07/01/2024,\"Rent\r\nhall\",1910,5\n", 0,
          "cards\t1\nlines\t1\naccount\t1910\t5.00\n", {},
          [](Base& base, const std::vector<std::string>&) {
-             EXPECT_STREQ(base.FirstLine(base.FirstGroup(base.FirstCard()))->Text(), "Rent hall");
+             EXPECT_STREQ(base.LineText(base.FirstLine(base.FirstGroup(base.FirstCard()))), "Rent hall");
          }},
         // Signs that came out positive.
         {"minus sign and brackets", with(plain, {"T\t10", "D\t44"}), "1910;\xE2\x88\x92" "1 234,50\n3010;(12,00)\n", 0,

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "foundation/memory/BitSet.h"
@@ -57,7 +59,7 @@ TEST_F(CardLineTest, NewLinesTakeTheDefaultRows)
     Card* card = base.FirstCard();
     CardLine* line = base.CreateLine(base.FirstGroup(card));
     ASSERT_NE(line, nullptr);
-    EXPECT_EQ(line->Text(), nullptr);
+    EXPECT_EQ(base.LineText(line), nullptr);
     for (int32_t slot = 0; slot < base.DimsInUse(); ++slot)
         EXPECT_EQ(base.GetLineComponent(line, slot), uint32_t(slot + 1)) << "the root stands for no component";
     EXPECT_EQ(base.GetLineValue(line, 0), 0.0);
@@ -166,7 +168,7 @@ TEST_F(CardLineTest, ValueCountGrowsAndShrinksAtTheEndOfTheValues)
             std::vector<uint32_t> row(3);
             base.GetLineComponents(now[i], row.data());
             EXPECT_EQ(row, components[i]);
-            EXPECT_NE(now[i]->Text(), nullptr);
+            EXPECT_NE(base.LineText(now[i]), nullptr);
         }
     };
     check(5);
@@ -241,6 +243,115 @@ TEST_F(CardLineTest, ValueFieldsByName)
     String name;
     base.GetValueFieldName(4, name);
     EXPECT_EQ(base.FindValueFieldByName(name.CStr()), 4);
+}
+
+// Line texts live beside the line records, by pool index: a base without texts keeps no table pages,
+// a text far out in the pool takes only its own page, and a line that reuses a deleted line's index
+// starts without the old text.
+TEST(CardLineTexts, KeptByPoolIndexBesideTheRecords)
+{
+    ClearError();
+    Base base{FilePath(), 1};
+    CardKey key{kDay, 0};
+    Card* card = base.CreateCard(key);
+    ASSERT_NE(card, nullptr);
+    CardGroup* group = base.FindOrAddGroup(card, 0);
+    ASSERT_NE(group, nullptr);
+    const PagedArray& table = base.CardRecords().lineTexts;
+    std::vector<uint32_t> indices;
+    for (int32_t i = 0; i < 3 * PagedArray::kPageElements; ++i) {
+        CardLine* line = base.CreateLine(group);
+        ASSERT_NE(line, nullptr);
+        indices.push_back(line->index);
+    }
+    EXPECT_EQ(base.CardRecords().linePool.ElementSize(), 20) << "head, one value, one number, padding: no text pointer";
+    for (int32_t p = 0; p < table.PageSlots(); ++p)
+        EXPECT_FALSE(table.HasPage(p)) << p;
+
+    CardLine* far = base.LineAt(indices[size_t(2 * PagedArray::kPageElements + 5)]);
+    base.SetLineText(far, "far out");
+    EXPECT_STREQ(base.LineText(far), "far out");
+    EXPECT_FALSE(table.HasPage(0));
+    EXPECT_TRUE(table.HasPage(int32_t(far->index) >> PagedArray::kPageShift));
+    EXPECT_EQ(base.LineText(base.LineAt(indices[0])), nullptr);
+    base.SetLineText(far, "");
+    EXPECT_EQ(base.LineText(far), nullptr) << "an empty text is none";
+
+    // Every length the allocator serves differently, up to a large block of its own.
+    for (int32_t length : {1, 7, 8, 4095, 4096, 4097, 200000}) {
+        SCOPED_TRACE(length);
+        std::string text(size_t(length), 'x');
+        text.back() = 'y';
+        base.SetLineTextFromBytes(far, text.data(), length);
+        ASSERT_NE(base.LineText(far), nullptr);
+        EXPECT_EQ(std::string(base.LineText(far)), text);
+        EXPECT_EQ(HeapTextLength(base.LineText(far)), length);
+    }
+
+    uint32_t reused = far->index;
+    base.DeleteLine(card, group, far);
+    CardLine* fresh = base.CreateLine(group);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->index, reused);
+    EXPECT_EQ(base.LineText(fresh), nullptr) << "a deleted line's text goes with it";
+}
+
+TEST(CardLineTexts, ATextWithoutRoomInTheTableIsDroppedWithError600)
+{
+    ClearError();
+    Base base{FilePath(), 1};
+    CardKey key{kDay, 0};
+    Card* card = base.CreateCard(key);
+    ASSERT_NE(card, nullptr);
+    CardLine* line = base.CreateLine(base.FindOrAddGroup(card, 0));
+    ASSERT_NE(line, nullptr);
+    MemFailAllocationsAfter(1);  // the text's block is made, the table's page is not
+    base.SetLineText(line, "no room");
+    MemFailAllocationsAfter(-1);
+    EXPECT_EQ(base.LineText(line), nullptr);
+    EXPECT_EQ(GetPendingError().message.code, message::kOutOfMemory);
+    ClearError();
+    base.SetLineText(line, "room");
+    EXPECT_STREQ(base.LineText(line), "room");
+}
+
+// The widest line layout: 24 value fields, 31 dimensions in use, 4-byte component numbers up to the
+// largest a line holds; every field and the text keep their own bytes.
+TEST(CardLineTexts, TheWidestLayoutKeepsEveryField)
+{
+    ClearError();
+    Base base{FilePath(), 1};
+    CardKey key{kDay, 0};
+    Card* card = base.CreateCard(key);
+    ASSERT_NE(card, nullptr);
+    CardLine* line = base.CreateLine(base.FindOrAddGroup(card, 0));
+    ASSERT_NE(line, nullptr);
+    uint32_t index = line->index;
+    base.SetLineText(line, "widest");
+    base.SetValueCount(kMaxValueCount);
+    ASSERT_NE(base.AddComponent(kLineSlotCount, "LAST", nullptr, nullptr), nullptr);
+    EXPECT_EQ(base.DimsInUse(), kLineSlotCount);
+    line = base.LineAt(index);
+    std::vector<uint32_t> numbers(static_cast<size_t>(kLineSlotCount));
+    for (int32_t slot = 0; slot < kLineSlotCount; ++slot)
+        numbers[size_t(slot)] = slot == 0 ? 0x7FFFFFFFu : uint32_t(0x01000000 + slot * 0x10203);
+    base.SetLineComponents(line, numbers.data());
+    line = base.LineAt(index);
+    EXPECT_EQ(base.ComponentWidth(), 4);
+    std::vector<double> values(static_cast<size_t>(kMaxValueCount));
+    for (int32_t i = 0; i < kMaxValueCount; ++i)
+        values[size_t(i)] = i == 0 ? -0.0 : (i % 2 ? 1e300 : -1.0 / 3) * i;
+    base.SetLineValues(line, values.data());
+    EXPECT_EQ(base.CardRecords().linePool.ElementSize(), 8 + 8 * kMaxValueCount + 4 * kLineSlotCount);
+
+    std::vector<uint32_t> readNumbers(static_cast<size_t>(kLineSlotCount));
+    base.GetLineComponents(line, readNumbers.data());
+    EXPECT_EQ(readNumbers, numbers);
+    for (int32_t i = 0; i < kMaxValueCount; ++i) {
+        double value = base.GetLineValue(line, i);
+        EXPECT_EQ(std::memcmp(&value, &values[size_t(i)], sizeof value), 0) << i;
+    }
+    EXPECT_STREQ(base.LineText(line), "widest");
 }
 
 // The 65531st component of a base widens every line's numbers to 3 bytes before it is created.

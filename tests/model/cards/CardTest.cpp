@@ -448,9 +448,9 @@ TEST_F(CardTest, CardTextMemoryCountsTitlesNotesAndLineTexts)
     EXPECT_EQ(base.CardTextMemory(), 0);
     SetHeapText(card->title, "Invoice 1");
     SetHeapText(card->notes, "Paid");
-    base.FirstLine(base.FirstGroup(card))->SetText("Rent");
+    base.SetLineText(base.FirstLine(base.FirstGroup(card)), "Rent");
     int64_t expected = MemBlockFootprint(card->title) + MemBlockFootprint(card->notes) +
-                       MemBlockFootprint(base.FirstLine(base.FirstGroup(card))->Text());
+                       MemBlockFootprint(base.LineText(base.FirstLine(base.FirstGroup(card))));
     EXPECT_EQ(base.CardTextMemory(), expected);
     base.DeleteCard(card);
     base.FlushCardChanges();

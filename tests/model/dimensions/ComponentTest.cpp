@@ -406,8 +406,10 @@ public:
     bool PassesGroup(const Card&, const CardGroup& group) const override { return group.key != int32_t(rejectedGroup); }
     bool PassesLine(const Card&, const CardGroup&, const CardLine& line) const override
     {
-        return line.Text() == nullptr || std::string(line.Text()) != "no";
+        ConstHeapText text = base->LineText(&line);
+        return text == nullptr || std::string(text) != "no";
     }
+    const Base* base = nullptr;
     uint32_t rejectedGroup = 0;
 };
 
@@ -432,7 +434,7 @@ TEST_F(ComponentTest, UsedComponentsCountOnlyWhatTheCardFilterPasses)
         CardLine* created = base->CreateLine(base->FindOrAddGroup(card, int32_t(row.group->number)));
         ASSERT_NE(created, nullptr);
         base->SetLineComponent(created, 0, line[row.component]->number);
-        created->SetText(row.text);
+        base->SetLineText(created, row.text);
     }
     auto marked = [&](int32_t d) {
         BitSet used;
@@ -447,6 +449,7 @@ TEST_F(ComponentTest, UsedComponentsCountOnlyWhatTheCardFilterPasses)
     EXPECT_EQ(marked(1), "ABCD");
     EXPECT_EQ(marked(0), "G1G2");
     SaveLikeFilter filter;
+    filter.base = base.get();
     filter.rejectedGroup = g2->number;
     base->SetCardFilter(&filter);
     EXPECT_EQ(marked(1), "A");

@@ -173,7 +173,7 @@ protected:
     {
         CardLine* line = base.CreateLine(base.FindOrAddGroup(card, 0));
         EXPECT_NE(line, nullptr);
-        line->SetText(text);
+        base.SetLineText(line, text);
         return line;
     }
 
@@ -209,8 +209,8 @@ TEST_F(BaseLinkRenameTest, CardRenameReachesNotesLineTextsComponentsAndOtherBase
 
     EXPECT_STREQ(linking->title, "see card=\"240201-1\"");
     EXPECT_STREQ(linking->notes, "<a card=\"240201-1#2\">240201-1</a>");
-    EXPECT_STREQ(line->Text(), "paid by card=\"240201-1\"");
-    EXPECT_STREQ(plainLine->Text(), "card=\"240131-8\"");
+    EXPECT_STREQ(main.LineText(line), "paid by card=\"240201-1\"");
+    EXPECT_STREQ(main.LineText(plainLine), "card=\"240131-8\"");
     EXPECT_STREQ(component->text, "card=\"240201-1\"");
     EXPECT_STREQ(scale->PeriodLabel(0), "card=\"240201-1\"");
     EXPECT_STREQ(otherCard->notes, "card=\"[Main.vek] 240201-1\" and card=\"240131-7\"");

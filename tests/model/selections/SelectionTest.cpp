@@ -73,7 +73,7 @@ protected:
         for (const Row& row : rows) {
             CardLine* line = base->CreateLine(group);
             ASSERT_NE(line, nullptr);
-            line->SetText(row.text);
+            base->SetLineText(line, row.text);
             if (row.d1 != nullptr)
                 base->SetLineComponent(line, 0, Number(1, row.d1));
             if (row.d2 != nullptr)
@@ -95,7 +95,7 @@ protected:
             for (CardGroup* group = base->FirstGroup(card); group != nullptr; group = base->NextGroup(group))
                 for (CardLine* line = base->FirstLine(group); line != nullptr; line = base->NextLine(line))
                     if (lines.GetBit(int32_t(line->index)))
-                        out += line->Text();
+                        out += base->LineText(line);
         return out;
     }
 
@@ -142,7 +142,7 @@ TEST_F(SelectionTest, EachConditionKindPicksItsLines)
             for (Card* card = base->FirstCard(); card != base->ChainEnd(); card = base->NextCard(card))
                 for (CardGroup* group = base->FirstGroup(card); group != nullptr; group = base->NextGroup(group))
                     for (CardLine* line = base->FirstLine(group); line != nullptr; line = base->NextLine(line))
-                        EXPECT_TRUE(selection.MatchesLine(line)) << line->Text();
+                        EXPECT_TRUE(selection.MatchesLine(line)) << base->LineText(line);
         }
     }
 }
@@ -197,7 +197,7 @@ TEST_F(SelectionTest, SubsetConditionRestrictsLines)
     // Lines "b" and "e".
     for (Card* card = base->FirstCard(); card != base->ChainEnd(); card = base->NextCard(card))
         for (CardLine* line = base->FirstLine(base->FirstGroup(card)); line != nullptr; line = base->NextLine(line))
-            if (*line->Text() == 'b' || *line->Text() == 'e')
+            if (*base->LineText(line) == 'b' || *base->LineText(line) == 'e')
                 kept.lines.push_back(line->index);
     base->SetGlobalSubsetOperands(&list);
     SelectionTexts texts(*base);
