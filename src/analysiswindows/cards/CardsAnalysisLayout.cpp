@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "analysis/cards/CardsTemplate.h"
+#include "docwindows/HeaderBar.h"
 #include "drawing/Geometry.h"
 #include "drawing/TextLayout.h"
 #include "drawing/TextStyle.h"
@@ -20,7 +21,8 @@ namespace {
 
 // The inset of a cell's text on each side, as the grid draws it.
 constexpr int32_t kCardsCellInset = 2;
-// The panel's lists keep this much of the panel below them, and never shrink below one row.
+// The panel's lists keep this much of the pages (the panel below the header bar) below them, and never
+// shrink below one row.
 constexpr int32_t kCardsPanelListMargin = 10;
 constexpr int32_t kCardsPanelListMinimum = 20;
 // The background of a shaded card row: the colour table's light grey.
@@ -63,7 +65,7 @@ void CardsAnalysisWindow::AdjustLayout(int32_t panelGrowth, int32_t growthBelow)
     TableWindow::AdjustLayout(panelGrowth, growthBelow);
     if (panel == nullptr)
         return;
-    const int32_t height = std::max(PanelHeight() - kCardsPanelListMargin, kCardsPanelListMinimum);
+    const int32_t height = std::max(PanelHeight() - HeaderBar::kHeight - kCardsPanelListMargin, kCardsPanelListMinimum);
     for (GridView* list : {panel->columnList, panel->sortList}) {
         if (list == nullptr)
             continue;

@@ -69,9 +69,10 @@ constexpr int32_t kColumnListRowHeight = 14;
 constexpr int32_t kSortListRowHeight = 19;
 constexpr int32_t kColumnMarkWidth = 14;
 
+// A page's control, by its place from the top of the pages (below the header bar) and from their left.
 OriginSize CardsPanelFrame(int32_t top, int32_t left, int32_t height, int32_t width)
 {
-    return OriginSize{int16_t(top), int16_t(kCardsPageLeft + left), int16_t(height), int16_t(width)};
+    return OriginSize{int16_t(HeaderBar::kHeight + top), int16_t(kCardsPageLeft + left), int16_t(height), int16_t(width)};
 }
 
 bool IsCardsDimensionColumn(int32_t kind) { return DimensionOfCardsColumn(kind) >= 0; }
@@ -80,7 +81,8 @@ bool IsCardsDimensionColumn(int32_t kind) { return DimensionOfCardsColumn(kind) 
 
 void CardsAnalysisWindow::BuildPanel()
 {
-    CreateOutlineView(kCardsOutlineWidth, PanelHeight());
+    const int32_t pagesHeight = PanelHeight() - HeaderBar::kHeight;
+    CreateOutlineView(kCardsOutlineWidth, pagesHeight);
     // The pages' controls stand where the content view would: the window shows them itself.
     if (ContentView() != nullptr)
         ContentView()->SetVisible(false);
@@ -89,7 +91,7 @@ void CardsAnalysisWindow::BuildPanel()
 
     panel = std::make_unique<PanelControls>();
     PanelControls& controls = *panel;
-    controls.columnList = new GridView(*this, CardsPanelFrame(4, 0, PanelHeight() - 10, 170), cards_item::kColumnList, 16, true);
+    controls.columnList = new GridView(*this, CardsPanelFrame(4, 0, pagesHeight - 10, 170), cards_item::kColumnList, 16, true);
     controls.shownBox = new CheckBox(*this, CardsPanelFrame(6, 180, 14, 200), cards_item::kShown, true);
     controls.shownBox->SetLabel(text::kColumnShown);
     controls.display = new DisplayCodePopup(*this, CardsPanelFrame(26, 180, 15, 220), cards_item::kDisplay, -1);
@@ -107,7 +109,7 @@ void CardsAnalysisWindow::BuildPanel()
     controls.lines->SetTitle(text::kCardsLinesLabel);
     controls.dates = new CodedChoicePopup(*this, CardsPanelFrame(46, 0, 15, 200), cards_item::kDates, 0);
     controls.dates->SetTitle(text::kCardsDateLabel);
-    controls.sortList = new GridView(*this, CardsPanelFrame(4, 210, PanelHeight() - 10, 190), cards_item::kSortList, 16, true);
+    controls.sortList = new GridView(*this, CardsPanelFrame(4, 210, pagesHeight - 10, 190), cards_item::kSortList, 16, true);
     controls.sortList->SetTitle(LoadText(text::kSortByLabel));
     controls.shadedCards = new CheckBox(*this, CardsPanelFrame(68, 0, 14, 200), cards_item::kShadedCards, true);
     controls.shadedCards->SetLabel(text::kCardRowsShaded);
@@ -196,7 +198,7 @@ void CardsAnalysisWindow::ShowPanelPage(int32_t page)
                                                        controls.shadedCards, controls.addSortKey, controls.removeSortKey})
             pane->SetVisible(page == kOptionsPage);
         if (page == kExportPage)
-            BuildExportOptionsPanel(Point{2, int16_t(kCardsPageLeft)});
+            BuildExportOptionsPanel(Point{int16_t(HeaderBar::kHeight + 2), int16_t(kCardsPageLeft)});
         else
             RemoveExportOptionsPanel();
         LoadPanel();

@@ -8,6 +8,7 @@
 #include "analysis/batch/BatchLineSource.h"
 #include "analysis/batch/KeywordCardOperation.h"
 #include "analysis/cards/CardsTemplate.h"
+#include "docwindows/HeaderBar.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/numbers/CardKey.h"
@@ -30,7 +31,8 @@ namespace {
 // The window's frame when the template stores none.
 constexpr int16_t kCardsWindowWidth = 628;
 constexpr int16_t kCardsWindowHeight = 340;
-constexpr int32_t kCardsPanelHeight = 135;
+// The pages' part of the panel, below the header bar.
+constexpr int32_t kCardsPagesHeight = 135;
 constexpr int32_t kCardsHeaderHeight = 35;
 // Widths up to this are not widths a user set: the column takes its kind's default.
 constexpr int32_t kUnsetColumnWidth = 31;
@@ -88,13 +90,17 @@ CardsAnalysisWindow::CardsAnalysisWindow(CardsTemplate& shown, int32_t flags)
     GetExportOptions() = shown.Export();
     SetWindowTitle(nullptr);
     BuildColumns();
-    CreateGridViews(kCardsPanelHeight, kCardsHeaderHeight, 0);
+    // The header bar first: the outline and the pages lie below it, and the grid below them.
+    CreatePanel();
+    CreateGridViews(GetPanelHeight(), kCardsHeaderHeight, 0);
     BuildPanel();
-    // In the header bar, where the window has one; enabled while the result is out of date.
+    // Enabled while the result is out of date.
     (void)CreateCalculateButton();
     MarkOutOfDate();
     FinishConstruction();
 }
+
+int32_t CardsAnalysisWindow::GetPanelHeight() { return HeaderBar::kHeight + kCardsPagesHeight; }
 
 CardsAnalysisWindow::~CardsAnalysisWindow()
 {

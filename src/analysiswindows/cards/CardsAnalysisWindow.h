@@ -114,8 +114,9 @@ public:
     // flag, control 76) is on; 0 for every other row.
     int32_t GetRowStyle(int32_t row) const;
     static constexpr int32_t kShadedCardRow = 1;
-    // The panel's full height (what opening it gives) and the width its pages need.
-    int32_t GetPanelHeight() override { return 135; }
+    // The panel's full height (what opening it gives: the header bar and the pages below it) and the
+    // width its pages need.
+    int32_t GetPanelHeight() override;
     int32_t GetMinimumWidth() override { return 550; }
     // The table window's layout; the panel's lists then take the panel's new height.
     void AdjustLayout(int32_t panelGrowth, int32_t growthBelow) override;

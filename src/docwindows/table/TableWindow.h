@@ -197,12 +197,13 @@ public:
         resizableBorders = borders;
         PlacePanelButtons();
     }
-    // The panel grows by `panelGrowth` (the header and body views move down with it) and the area below
-    // the grid by `growthBelow`; the body view takes up the difference.
+    // The panel grows by `panelGrowth` (the header and body views move down with it, never above the
+    // header bar) and the area below the grid by `growthBelow`; the body view takes up the difference.
     virtual void AdjustLayout(int32_t panelGrowth, int32_t growthBelow);
     void SetTopAreaHeight(int32_t height) { AdjustLayout(height - panelHeight, 0); }
-    // Collapses a fully open panel to 1 pixel, opens a lower one to GetPanelHeight, and takes a
-    // collapsed one back to the height (and window width) it had; only with a positive GetPanelHeight.
+    // Collapses a fully open panel to 1 pixel (below the header bar, where the window has one), opens a
+    // lower one to GetPanelHeight, and takes a collapsed one back to the height (and window width) it
+    // had; only with a positive GetPanelHeight.
     void TogglePanel();
     // The header's height, not below the minimum; the body view and the titles move with it.
     void SetHeaderHeight(int32_t height);
@@ -217,14 +218,15 @@ public:
     // The panel button at the point (window coordinates), for a window whose panel may be resized.
     PanelButton PanelButtonAt(Point point);
     Rect PanelButtonRect();
-    // What the panel buttons do: Collapse takes the panel to 1 pixel (remembering its height), Open
-    // to GetPanelHeight.
+    // What the panel buttons do: Collapse takes the panel to 1 pixel below the header bar, if any
+    // (remembering its height), Open to GetPanelHeight.
     void PressPanelButton(PanelButton button);
     // The button control (PanelResizeHandle) that shows the button; null while the window has none
     // (no resizable panel). Only the one that applies to the panel's height is visible.
     PanelResizeHandle* PanelHandle(PanelButton button) const;
-    // Drags the border from the click: the panel between 1 and GetPanelHeight + 100, the header not
-    // below its minimum, the bottom margin not below its minimum (nor into the header).
+    // Drags the border from the click: the panel between 1 pixel below the header bar (if any) and
+    // GetPanelHeight + 100, the header not below its minimum, the bottom margin not below its minimum
+    // (nor into the header).
     void TrackBorder(InputEvent& event, GridBorder border);
     int32_t AdjustCursor(InputEvent& event, Pane* pane) override;
     // The borders and the panel buttons take their clicks before the views under them.
@@ -644,6 +646,9 @@ protected:
     // A text of one line in the window's style, measured without drawing.
     int32_t MeasureCellText(std::string_view text) const;
     void LayoutViews();
+    // The part of the top area the header bar (DocumentWindow::CreatePanel) takes; 0 without one. The
+    // panel lies below it, and a collapsed panel leaves it shown.
+    int32_t HeaderBarHeight() const;
 
     int64_t drawCount = 0;
 

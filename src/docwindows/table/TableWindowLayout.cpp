@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "docwindows/HeaderBar.h"
 #include "docwindows/table/GridBodyView.h"
 #include "docwindows/table/GridHeaderView.h"
 #include "docwindows/table/PanelResizeHandle.h"
@@ -32,11 +33,16 @@ bool InEdgeBand(int32_t y, int32_t edge) { return y >= edge - 3 && y <= edge + 2
 
 }  // namespace
 
+int32_t TableWindow::HeaderBarHeight() const { return Panel() != nullptr ? HeaderBar::kHeight : 0; }
+
 void TableWindow::AdjustLayout(int32_t panelGrowth, int32_t growthBelow)
 {
     if (panelGrowth == 0 && growthBelow == 0)
         return;
-    panelHeight = std::max(panelHeight + panelGrowth, 0);
+    // The grid never slides under the header bar: it stays where the tools are reached.
+    const int32_t panelBefore = panelHeight;
+    panelHeight = std::max(panelHeight + panelGrowth, HeaderBarHeight());
+    panelGrowth = panelHeight - panelBefore;
     bottomMargin = std::max(bottomMargin + growthBelow, 0);
     if (headerView != nullptr)
         headerView->SetFrame(OriginSize{ClampCoordinate(panelHeight), 0, ClampCoordinate(headerHeight), 3000});
@@ -54,19 +60,20 @@ void TableWindow::TogglePanel()
         return;
     const int32_t widthBefore = bounds.Width();
     int32_t width = widthBefore;
-    if (panelHeight < kCollapsedPanelLimit && rememberedPanelHeight > 0) {
+    const int32_t bar = HeaderBarHeight();
+    if (panelHeight - bar < kCollapsedPanelLimit && rememberedPanelHeight > 0) {
         SetTopAreaHeight(rememberedPanelHeight);
         width = std::max(rememberedWindowWidth, GetMinimumWidth());
         rememberedPanelHeight = 0;
     } else if (panelHeight < full - kPanelOpenSlack) {
-        if (panelHeight >= kCollapsedPanelLimit) {
+        if (panelHeight - bar >= kCollapsedPanelLimit) {
             rememberedPanelHeight = panelHeight;
             rememberedWindowWidth = widthBefore;
         }
         SetTopAreaHeight(full);
         width = std::max(width, GetMinimumWidth());
     } else {
-        SetTopAreaHeight(1);
+        SetTopAreaHeight(bar + 1);
         if (rememberedWindowWidth > 0)
             width = rememberedWindowWidth;
     }
@@ -122,8 +129,10 @@ Rect TableWindow::PanelButtonRect()
     if (!HasBorder(resizableBorders, GridBorder::Panel) || GetPanelHeight() <= 0)
         return Rect{};
     const int32_t right = bounds.Width();
-    // The open button of a collapsed panel sits at the window's top, where the panel would begin.
-    const int32_t top = panelHeight >= kPanelButtonMinimumPanel ? panelHeight - kPanelButtonMinimumPanel : 0;
+    // The open button of a collapsed panel sits where the panel would begin: the window's top, or
+    // below the header bar.
+    const int32_t bar = HeaderBarHeight();
+    const int32_t top = panelHeight - bar >= kPanelButtonMinimumPanel ? panelHeight - kPanelButtonMinimumPanel : bar;
     return Rect{ClampCoordinate(top), ClampCoordinate(right - kPanelButtonWidth), ClampCoordinate(top + kPanelButtonHeight),
                 ClampCoordinate(right)};
 }
@@ -133,20 +142,20 @@ PanelButton TableWindow::PanelButtonAt(Point point)
     const Rect button = PanelButtonRect();
     if (button.IsEmpty() || !IsPointInRect(point, button))
         return PanelButton::None;
-    return panelHeight >= kPanelButtonMinimumPanel ? PanelButton::Collapse : PanelButton::Open;
+    return panelHeight - HeaderBarHeight() >= kPanelButtonMinimumPanel ? PanelButton::Collapse : PanelButton::Open;
 }
 
 void TableWindow::PressPanelButton(PanelButton button)
 {
     switch (button) {
     case PanelButton::Collapse:
-        if (rememberedPanelHeight == 0 || panelHeight >= kCollapsedPanelLimit) {
+        if (rememberedPanelHeight == 0 || panelHeight - HeaderBarHeight() >= kCollapsedPanelLimit) {
             rememberedPanelHeight = panelHeight;
             rememberedWindowWidth = bounds.Width();
         }
-        SetTopAreaHeight(1);
+        SetTopAreaHeight(HeaderBarHeight() + 1);
         break;
-    case PanelButton::Open: SetTopAreaHeight(std::max(GetPanelHeight(), 1)); break;
+    case PanelButton::Open: SetTopAreaHeight(std::max(GetPanelHeight(), HeaderBarHeight() + 1)); break;
     case PanelButton::None: break;
     }
 }
@@ -177,7 +186,8 @@ void TableWindow::PlacePanelButtons()
     if (!wanted)
         return;
     const Rect place = PanelButtonRect();
-    const PanelButton shown = panelHeight >= kPanelButtonMinimumPanel ? PanelButton::Collapse : PanelButton::Open;
+    const PanelButton shown =
+        panelHeight - HeaderBarHeight() >= kPanelButtonMinimumPanel ? PanelButton::Collapse : PanelButton::Open;
     for (PanelResizeHandle* handle : panelHandles) {
         handle->SetFrame(OriginSize{place.top, place.left, ClampCoordinate(place.Height()), ClampCoordinate(place.Width())});
         handle->SetVisible(handle->Which() == shown);
@@ -195,7 +205,8 @@ void TableWindow::TrackBorder(InputEvent& event, GridBorder border)
         const int32_t dv = TrackedPointToLocal(*this, tracked.point).v - startV;
         switch (border) {
         case GridBorder::Panel:
-            SetTopAreaHeight(std::clamp(startPanel + dv, 1, std::max(GetPanelHeight(), 0) + kPanelDragAllowance));
+            SetTopAreaHeight(std::clamp(startPanel + dv, HeaderBarHeight() + 1,
+                                        std::max(GetPanelHeight(), HeaderBarHeight()) + kPanelDragAllowance));
             break;
         case GridBorder::Header: SetHeaderHeight(startHeader + dv); break;
         case GridBorder::Bottom: SetBottomMargin(startBottom - dv); break;

@@ -20,6 +20,7 @@
 #include "docwindows/table/GridHeaderView.h"
 #include "docwindows/table/TableWindow.h"
 #include "docwindows/DefinitionBlocks.h"
+#include "docwindows/HeaderBar.h"
 #include "drawing/ClipboardText.h"
 #include "files/BaseFileTestSupport.h"
 #include "files/basefiles/BaseFiles.h"
@@ -699,17 +700,19 @@ TEST_F(CardsAnalysisPanelTest, NotesRowsAreAsHighAsTheirText)
     }
 }
 
-// The panel's lists take the panel's height whenever it changes; opening the panel widens a window
-// narrower than the panel needs (550 pixels) and closing it gives the window its width back.
+// The panel's lists take the panel's height below the header bar whenever it changes; opening the
+// panel widens a window narrower than the panel needs (550 pixels) and closing it gives the window its
+// width back.
 TEST_F(CardsAnalysisPanelTest, ThePanelsListsAndWidthFollowThePanel)
 {
     CardsAnalysisWindow& window = Open();
     const auto& controls = window.Panel();
     EXPECT_EQ(window.GetMinimumWidth(), 550);
     window.SetTopAreaHeight(200);
-    EXPECT_EQ(controls.columnList->Bounds().Height(), 190);
-    EXPECT_EQ(controls.sortList->Bounds().Height(), 190);
+    EXPECT_EQ(controls.columnList->Bounds().Height(), 200 - HeaderBar::kHeight - 10);
+    EXPECT_EQ(controls.sortList->Bounds().Height(), 200 - HeaderBar::kHeight - 10);
     window.SetTopAreaHeight(2);
+    EXPECT_EQ(window.PanelHeight(), HeaderBar::kHeight) << "the grid stays below the header bar";
     EXPECT_EQ(controls.sortList->Bounds().Height(), 20) << "never below one row";
 
     window.ResizeBy(400 - window.Bounds().Width(), 0);
@@ -717,7 +720,70 @@ TEST_F(CardsAnalysisPanelTest, ThePanelsListsAndWidthFollowThePanel)
     window.TogglePanel();
     EXPECT_EQ(window.PanelHeight(), window.GetPanelHeight());
     EXPECT_EQ(window.Bounds().Width(), 550);
-    EXPECT_EQ(controls.sortList->Bounds().Height(), window.GetPanelHeight() - 10);
+    EXPECT_EQ(controls.sortList->Bounds().Height(), window.GetPanelHeight() - HeaderBar::kHeight - 10);
+}
+
+// The header bar spans the window's top and holds the calculate button; the outline and the pages lie
+// below it and the grid below them, also while the panel is closed. The button is enabled while a
+// change to the base leaves the result out of date, and a click on it computes.
+TEST_F(CardsAnalysisPanelTest, TheCalculateButtonSitsInTheHeaderBarAndComputes)
+{
+    CardsAnalysisWindow& window = Open();
+    const HeaderBar* bar = static_cast<DocumentWindow&>(window).Panel();
+    ASSERT_NE(bar, nullptr);
+    PushButton* button = window.CalculateButton();
+    ASSERT_NE(button, nullptr) << "the window has its calculate button";
+    EXPECT_EQ(button->ControlId(), kCalculateButtonId);
+    EXPECT_EQ(button->GetWindow(), &window);
+    const int32_t barBottom = bar->WindowOffset().v + bar->Bounds().Height();
+    EXPECT_EQ(bar->WindowOffset().v, 0);
+    EXPECT_EQ(barBottom, HeaderBar::kHeight);
+    EXPECT_EQ(bar->Bounds().Width(), window.Bounds().Width());
+    EXPECT_LE(button->WindowOffset().v + button->Bounds().Height(), barBottom);
+
+    // Nothing of the panel reaches into the header bar, and nothing reaches into the grid.
+    const auto& controls = window.Panel();
+    EXPECT_EQ(window.PanelHeight(), window.GetPanelHeight());
+    EXPECT_EQ(window.HeaderView()->WindowOffset().v, window.PanelHeight());
+    window.ShowPanelPage(CardsAnalysisWindow::kColumnsPage);
+    for (const Pane* pane : std::initializer_list<const Pane*>{window.Outline(), controls.columnList, controls.shownBox,
+                                                              controls.colours, controls.groups, controls.sortList,
+                                                              controls.addSortKey, controls.removeSortKey}) {
+        ASSERT_NE(pane, nullptr);
+        EXPECT_GE(pane->WindowOffset().v, barBottom);
+        EXPECT_LE(pane->WindowOffset().v + pane->Bounds().Height(), window.PanelHeight());
+    }
+
+    // Closed, the panel leaves the header bar shown and the grid just below it; opened, all as before.
+    window.TogglePanel();
+    EXPECT_EQ(window.PanelHeight(), HeaderBar::kHeight + 1);
+    EXPECT_EQ(window.HeaderView()->WindowOffset().v, HeaderBar::kHeight + 1);
+    EXPECT_TRUE(bar->IsVisible());
+    window.TogglePanel();
+    EXPECT_EQ(window.PanelHeight(), window.GetPanelHeight());
+
+    ASSERT_FALSE(window.IsOutOfDate());
+    EXPECT_FALSE(button->IsEnabled()) << "a computed result";
+    ASSERT_EQ(CardOrder(window), "240105-001 240106-001");
+    const int32_t rows = window.RowCount();
+    base->DeleteCard(base->FirstCard());
+    base->HandleChange(ChangeRecord(kChangeCardContents, base));
+    EXPECT_TRUE(window.IsOutOfDate());
+    EXPECT_TRUE(button->IsEnabled()) << "a change to the base";
+    EXPECT_EQ(window.RowCount(), rows) << "nothing computed before the press";
+
+    input.Click(*button, Point{10, 20});
+    input.RunUntilQuiet();
+    EXPECT_FALSE(window.IsOutOfDate());
+    EXPECT_FALSE(button->IsEnabled());
+    EXPECT_EQ(CardOrder(window), "240106-001") << "the press computed";
+
+    // The button's command computes as the click does.
+    base->HandleChange(ChangeRecord(kChangeValueCount, base));
+    ASSERT_TRUE(button->IsEnabled());
+    EXPECT_EQ(window.ControlCommand(*button), &window);
+    EXPECT_FALSE(window.IsOutOfDate());
+    EXPECT_FALSE(button->IsEnabled());
 }
 
 // The definition of prints is the selection's summary: its title and one line per part that

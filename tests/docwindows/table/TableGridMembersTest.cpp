@@ -255,6 +255,29 @@ TEST_F(TableGridMembers, ThePanelsOwnControlsAreContentTheGridsFrameIsNot)
     }
 }
 
+// A window with a header bar keeps it shown: the panel collapses to 1 pixel below it, the open button
+// sits just under it, and no drag or layout takes the grid above it.
+TEST_F(TableGridMembers, ACollapsedPanelLeavesTheHeaderBarShown)
+{
+    MembersWindow window(base, nullptr, 60, true);
+    ASSERT_NE(window.Panel(), nullptr);
+    window.SetTopAreaHeight(80);
+    window.PressPanelButton(PanelButton::Collapse);
+    EXPECT_EQ(window.PanelHeight(), HeaderBar::kHeight + 1);
+    EXPECT_EQ(window.HeaderView()->WindowOffset().v, HeaderBar::kHeight + 1);
+    EXPECT_FALSE(window.PanelHandle(PanelButton::Collapse)->IsVisible());
+    ASSERT_TRUE(window.PanelHandle(PanelButton::Open)->IsVisible());
+    EXPECT_EQ(window.PanelButtonRect().top, HeaderBar::kHeight);
+    window.TogglePanel();
+    EXPECT_EQ(window.PanelHeight(), 80) << "back to the height it had";
+    EXPECT_TRUE(window.PanelHandle(PanelButton::Collapse)->IsVisible());
+    window.TogglePanel();
+    EXPECT_EQ(window.PanelHeight(), HeaderBar::kHeight + 1);
+    window.SetTopAreaHeight(0);
+    EXPECT_EQ(window.PanelHeight(), HeaderBar::kHeight);
+    EXPECT_EQ(window.BodyView()->WindowOffset().v, HeaderBar::kHeight + window.HeaderHeight() + 1);
+}
+
 // A window whose panel is an outline of pages, the notes' among them.
 class OutlinedWindow final : public TableWindow {
 public:
