@@ -6,6 +6,7 @@
 
 #include "app/RecentFiles.h"
 #include "app/web/WebService.h"
+#include "docwindows/table/TableWindow.h"
 #include "drawing/DrawingState.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/TextSettings.h"
@@ -74,6 +75,7 @@ void LoadPreferences()
     if (!settings.languageFromSystem)
         SetUiLanguage(settings.language);
     (void)user.GetBool(kKeyAutoRecalc, settings.autoRecalc);
+    TableWindow::SetAutomaticRecalculation(settings.autoRecalc);
     (void)user.GetBool(kKeyCheckFiles, settings.checkFiles);
     // Printing is in colour until the user's file says otherwise; the setting shows what prints.
     DrawingState& drawing = GetDrawingState();
@@ -170,6 +172,7 @@ void ApplyPreferences(const PreferenceChoices& choices)
     SetDateFormat(choices.dateStyle);
     settings.dateFormat = DateStyleLetter(GetDateStyle());
     settings.autoRecalc = chosen.autoRecalc;
+    TableWindow::SetAutomaticRecalculation(settings.autoRecalc);
     RecentFileList& recent = RecentFiles();
     recent.count = choices.recentFiles ? kRecentFileSlots : 0;
     recent.fullPaths = choices.recentFullPaths;

@@ -11,6 +11,7 @@
 #include "app/MainApplication.h"
 #include "app/RecentFiles.h"
 #include "docwindows/DocumentWindow.h"
+#include "docwindows/table/TableWindow.h"
 #include "drawing/DrawingState.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextSettings.h"
@@ -56,6 +57,8 @@ TEST_F(PreferencesTest, UserFileOverridesSharedAndBadValuesAreIgnored)
     EXPECT_EQ(settings.language, 5) << "the user's language overrides the shared one";
     EXPECT_EQ(settings.dateFormat, 'A') << "read from the shared file when the user's has none";
     EXPECT_FALSE(settings.autoRecalc);
+    EXPECT_FALSE(TableWindow::AutomaticRecalculation()) << "the windows follow the setting";
+    TableWindow::SetAutomaticRecalculation(true);
     EXPECT_TRUE(settings.checkFiles) << "a value of the wrong form leaves the default";
     EXPECT_EQ(settings.webPort, 7412) << "a port of 80 or below is ignored";
     EXPECT_EQ(settings.pixFactor, 2) << "a pixel factor outside 1-3 is ignored";

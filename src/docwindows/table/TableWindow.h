@@ -233,9 +233,13 @@ public:
     int32_t FirstClick(InputEvent& event, Pane* pane) override;
 
     // --- recalculation (TableWindowCalculate.cpp) -------------------------------------------------------
-    // The result no longer matches the base: the next RecalculateIfNeeded computes, and the calculate
-    // button is enabled.
+    // The result no longer matches the base: the calculate button is enabled and, while windows
+    // recalculate automatically (the "AutoRecalc" preference, SetAutomaticRecalculation), the next
+    // RecalculateIfNeeded computes. Without it only the button (a forced run) computes, so that a
+    // user who turned it off decides when a long computation runs.
     void MarkOutOfDate();
+    static void SetAutomaticRecalculation(bool on);
+    static bool AutomaticRecalculation();
     bool IsOutOfDate() const { return outOfDate; }
     // Enables the calculate button (DocumentWindow::CreateCalculateButton; nothing without one): the
     // user may want a change computed that does not make the result out of date by itself.

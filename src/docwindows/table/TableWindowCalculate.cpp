@@ -5,9 +5,19 @@
 
 namespace vek {
 
+namespace {
+
+bool automaticRecalculation = true;
+
+}  // namespace
+
+void TableWindow::SetAutomaticRecalculation(bool on) { automaticRecalculation = on; }
+bool TableWindow::AutomaticRecalculation() { return automaticRecalculation; }
+
 void TableWindow::MarkOutOfDate()
 {
-    outOfDate = true;
+    if (automaticRecalculation)
+        outOfDate = true;
     EnableCalculateButton();
 }
 

@@ -96,6 +96,31 @@ TEST_F(TableWindowCalculate, TheButtonIsEnabledWhileTheResultIsOutOfDate)
     }
 }
 
+// With automatic recalculation turned off (the "AutoRecalc" preference), a change only enables the
+// button: the consumers that recalculate when needed (export, copy, the tick) keep the old result
+// until the user presses it.
+TEST_F(TableWindowCalculate, WithoutAutomaticRecalculationOnlyTheButtonComputes)
+{
+    struct Restore {
+        ~Restore() { TableWindow::SetAutomaticRecalculation(true); }
+    } restore;
+    TableWindow::SetAutomaticRecalculation(false);
+    CalculatingWindow window(base, kCalculateButtonId);
+    (void)window.RecalculateIfNeeded(true);
+    window.MarkOutOfDate();
+    EXPECT_TRUE(window.button->IsEnabled());
+    EXPECT_FALSE(window.RecalculateIfNeeded(false));
+    EXPECT_EQ(window.runs, 1);
+    window.button->Fire();
+    EXPECT_EQ(window.runs, 2);
+    EXPECT_FALSE(window.button->IsEnabled());
+
+    TableWindow::SetAutomaticRecalculation(true);
+    window.MarkOutOfDate();
+    EXPECT_TRUE(window.RecalculateIfNeeded(false)) << "turned on again, a change is computed when needed";
+    EXPECT_EQ(window.runs, 3);
+}
+
 // Guards against the fault of a table window whose calculate button did nothing: the document
 // window's recalculation answered 0 for every table window but the cards window, and a button given
 // another control id than 3119 was not taken for the calculate button at all.
