@@ -245,18 +245,29 @@ TEST_F(CardLineTest, ValueFieldsByName)
     EXPECT_EQ(base.FindValueFieldByName(name.CStr()), 4);
 }
 
+// A base with one card and its first group, for the tests of line texts.
+class CardLineTexts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ClearError();
+        CardKey key{kDay, 0};
+        card = base.CreateCard(key);
+        ASSERT_NE(card, nullptr);
+        group = base.FindOrAddGroup(card, 0);
+        ASSERT_NE(group, nullptr);
+    }
+
+    Base base{FilePath(), 1};
+    Card* card = nullptr;
+    CardGroup* group = nullptr;
+};
+
 // Line texts live beside the line records, by pool index: a base without texts keeps no table pages,
 // a text far out in the pool takes only its own page, and a line that reuses a deleted line's index
 // starts without the old text.
-TEST(CardLineTexts, KeptByPoolIndexBesideTheRecords)
+TEST_F(CardLineTexts, KeptByPoolIndexBesideTheRecords)
 {
-    ClearError();
-    Base base{FilePath(), 1};
-    CardKey key{kDay, 0};
-    Card* card = base.CreateCard(key);
-    ASSERT_NE(card, nullptr);
-    CardGroup* group = base.FindOrAddGroup(card, 0);
-    ASSERT_NE(group, nullptr);
     const PagedArray& table = base.CardRecords().lineTexts;
     std::vector<uint32_t> indices;
     for (int32_t i = 0; i < 3 * PagedArray::kPageElements; ++i) {
@@ -296,14 +307,9 @@ TEST(CardLineTexts, KeptByPoolIndexBesideTheRecords)
     EXPECT_EQ(base.LineText(fresh), nullptr) << "a deleted line's text goes with it";
 }
 
-TEST(CardLineTexts, ATextWithoutRoomInTheTableIsDroppedWithError600)
+TEST_F(CardLineTexts, ATextWithoutRoomInTheTableIsDroppedWithError600)
 {
-    ClearError();
-    Base base{FilePath(), 1};
-    CardKey key{kDay, 0};
-    Card* card = base.CreateCard(key);
-    ASSERT_NE(card, nullptr);
-    CardLine* line = base.CreateLine(base.FindOrAddGroup(card, 0));
+    CardLine* line = base.CreateLine(group);
     ASSERT_NE(line, nullptr);
     MemFailAllocationsAfter(1);  // the text's block is made, the table's page is not
     base.SetLineText(line, "no room");
@@ -317,14 +323,9 @@ TEST(CardLineTexts, ATextWithoutRoomInTheTableIsDroppedWithError600)
 
 // The widest line layout: 24 value fields, 31 dimensions in use, 4-byte component numbers up to the
 // largest a line holds; every field and the text keep their own bytes.
-TEST(CardLineTexts, TheWidestLayoutKeepsEveryField)
+TEST_F(CardLineTexts, TheWidestLayoutKeepsEveryField)
 {
-    ClearError();
-    Base base{FilePath(), 1};
-    CardKey key{kDay, 0};
-    Card* card = base.CreateCard(key);
-    ASSERT_NE(card, nullptr);
-    CardLine* line = base.CreateLine(base.FindOrAddGroup(card, 0));
+    CardLine* line = base.CreateLine(group);
     ASSERT_NE(line, nullptr);
     uint32_t index = line->index;
     base.SetLineText(line, "widest");
