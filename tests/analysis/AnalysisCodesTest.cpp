@@ -90,7 +90,7 @@ TEST(AnalysisCodesTest, ValueRangeConditions)
         {10, 20, "", "10\xE2\x80\xA6" "20"},
         {10, inf, "", ">10"},
         {-inf, 20, "", "<20"},
-        {nan, 2e308 * 10, "", ""},
+        {nan, inf, "", ""},
         {-5, nan, "a", "(a)&>-5"},
         {nan, nan, "a", "a"},
     };

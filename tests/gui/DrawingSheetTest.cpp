@@ -223,12 +223,6 @@ void DrawRoutines()
     DrawTextInRectEnabled(MakeRect(520, 486, 636, 500), "disabled", false);
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 TEST(DrawingSheetTest, EveryPrimitiveMatchesTheGoldenImage)
 {
     PinTestFonts();

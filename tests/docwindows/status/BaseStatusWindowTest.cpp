@@ -458,8 +458,9 @@ TEST_F(BaseStatusCardsTest, DeletingEveryCardAsksAndClosesTheCardWindowsFirst)
             window->DeleteCards(true);
             (void)testing::internal::GetCapturedStderr();
         }
-        if (c.answer >= 0)
+        if (c.answer >= 0) {
             EXPECT_EQ(codes, std::vector<int32_t>{message::kConfirmDelete});
+        }
         EXPECT_EQ(IsErrorPending(), c.cancelled);
         ClearError();
         EXPECT_EQ(base->CardCount(), c.cardsLeft);

@@ -380,7 +380,7 @@ public:
 
     PrintResult Print(Window& window)
     {
-        PrintRequest request{&window, 1};
+        PrintRequest request{&window, 1, false, {}};
         SwitchToThread(NewCooperativeThread(RunPrintRequest, &request));
         Settle([&] { return request.done; }, 20000);
         EXPECT_TRUE(request.done) << "the print request was never answered";
@@ -469,7 +469,7 @@ TEST_F(DesktopPrintingTest, AWindowWithoutPagesEndsTheJobWithoutPrinting)
 TEST_F(DesktopPrintingTest, AJobCancelledInTheDialogEndsAsCancelled)
 {
     ProbeWindow* window = Open(OriginSize{100, 100, 120, 200}, 2);
-    PrintRequest request{window, 0};
+    PrintRequest request{window, 0, false, {}};
     SwitchToThread(NewCooperativeThread(RunPrintRequest, &request));
     GtkWidget* dialog = nullptr;
     Settle([&] { return (dialog = ShownDialog()) != nullptr; }, 5000);

@@ -62,8 +62,9 @@ protected:
         TextReader reader(text.data(), int64_t(text.size()));
         while (reader.ReadLine()) {
             String key;
-            if (reader.NextFieldToString(key))
+            if (reader.NextFieldToString(key)) {
                 EXPECT_TRUE(Dim(d).ReadOption(reader, key.CStr()));
+            }
         }
     }
 
