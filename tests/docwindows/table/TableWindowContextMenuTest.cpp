@@ -248,7 +248,7 @@ TEST_F(TableWindowContextMenu, ASecondaryClickOpensTheMenuAtTheCell)
         EXPECT_EQ(shown.ContextCell(), GridCell{}) << "forgotten when the menu closed";
     }
     // Below the last row the menu offers what applies to the whole table.
-    MenuWindow& shown = Open(GridKeyMode::None);
+    (void)Open(GridKeyMode::None);
     PutClipboardText("before");
     ContextClick(Point{int16_t(kMenuRows * 30), 20}, {31, 13});
     EXPECT_NE(Clipboard().find("r5c2"), std::string::npos);
