@@ -19,6 +19,25 @@
 
 namespace {
 
+// The computation timed on the thread count of the benchmark's argument (1: the plain loop; 0: every
+// core), the count put back afterwards.
+void ComputeOnThreads(benchmark::State& state, vek::TimeFunctionsComputation& computation)
+{
+    vek::AnalysisHost host;
+    vek::SetWorkerThreadCount(int32_t(state.range(0)));
+    for (auto _ : state) {
+        computation.Compute(host);
+        benchmark::DoNotOptimize(computation.Cell(vek::kFirstPeriodRow, 0));
+    }
+    vek::SetWorkerThreadCount(0);
+}
+
+// One thread (the plain loop), then every core (0).
+void OneThreadThenEveryCore(benchmark::internal::Benchmark* registered)
+{
+    registered->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
 void BM_TimeFunctionsMonthlyTwoYears(benchmark::State& state)
 {
     vek::Base* base = vek::bench::MillionCardBase();
@@ -64,22 +83,10 @@ void BM_TimeFunctionsMonthlyTwoYears(benchmark::State& state)
     computation.AddFormulaRow("Spread", "Largest-Smallest");
     computation.AddFormulaRow("Growth", "Balance").SetCombination(vek::FormulaCombination::Difference);
     computation.AddFormulaRow("Daily", "Sales/perioddays");
-    vek::AnalysisHost host;
-    vek::SetWorkerThreadCount(int32_t(state.range(0)));
-    for (auto _ : state) {
-        computation.Compute(host);
-        benchmark::DoNotOptimize(computation.Cell(vek::kFirstPeriodRow, 0));
-    }
-    vek::SetWorkerThreadCount(0);
+    ComputeOnThreads(state, computation);
     state.counters["periods"] = double(computation.RowCount() - vek::kFirstPeriodRow);
 }
-// One thread (the plain loop), then every core (0).
-BENCHMARK(BM_TimeFunctionsMonthlyTwoYears)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(0)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+BENCHMARK(BM_TimeFunctionsMonthlyTwoYears)->Apply(OneThreadThenEveryCore);
 
 // As the template of the side-by-side comparison: ten per-period sum rows, each over a range of a
 // hundred accounts (components of dimension 1), so that a line is tested by every row and taken by
@@ -108,20 +115,9 @@ void BM_TimeFunctionsAccountRanges(benchmark::State& state)
     }
     computation.AddFormulaRow("Low", "R0+R1+R2+R3+R4");
     computation.AddFormulaRow("Result", "Low+R5+R6+R7+R8+R9");
-    vek::AnalysisHost host;
-    vek::SetWorkerThreadCount(int32_t(state.range(0)));
-    for (auto _ : state) {
-        computation.Compute(host);
-        benchmark::DoNotOptimize(computation.Cell(vek::kFirstPeriodRow, 0));
-    }
-    vek::SetWorkerThreadCount(0);
+    ComputeOnThreads(state, computation);
 }
-BENCHMARK(BM_TimeFunctionsAccountRanges)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(0)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+BENCHMARK(BM_TimeFunctionsAccountRanges)->Apply(OneThreadThenEveryCore);
 
 // Rows C0 = C1+1, C1 = C2+1, ... down to a selection row: naming the rows, compiling the formulas,
 // checking them for cycles and preparing them, then one run over one card.
