@@ -79,6 +79,12 @@ OriginSize RectFrame(const Rect& r)
     return OriginSize{r.top, r.left, static_cast<int16_t>(r.Height()), static_cast<int16_t>(r.Width())};
 }
 
+// A point of the screen in the window's own coordinates.
+Point InWindow(const Window& window, Point global)
+{
+    return Point{int16_t(global.v - window.Position().v), int16_t(global.h - window.Position().h)};
+}
+
 bool IsMouseEvent(const PlatformEvent& event)
 {
     return event.kind == PlatformEventKind::MouseDown || event.kind == PlatformEventKind::MouseUp ||
@@ -104,8 +110,7 @@ ProgressWindow* ProgressWindowOf(const Window* window, Point global)
         return nullptr;
     }
     for (ProgressWindow* p = firstProgressWindow; p; p = p->NextWindow()) {
-        const Point local{int16_t(global.v - p->Position().v), int16_t(global.h - p->Position().h)};
-        if (p->IsVisible() && IsPointInRect(local, p->Bounds()))
+        if (p->IsVisible() && IsPointInRect(InWindow(*p, global), p->Bounds()))
             return p;
     }
     return nullptr;
@@ -311,7 +316,7 @@ void ProgressWindow::ServeInput()
 
 void ProgressWindow::TrackButton(const PlatformEvent& event)
 {
-    Point local{int16_t(event.location.v - Position().v), int16_t(event.location.h - Position().h)};
+    Point local = InWindow(*this, event.location);
     if (event.kind == PlatformEventKind::MouseDown) {
         if (event.button != 1)
             return;
