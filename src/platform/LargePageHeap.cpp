@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <malloc.h>
 #include <sys/mman.h>
@@ -25,6 +26,11 @@ constexpr std::size_t kZeroedRegionBytes = std::size_t(64) << 20;
 // kernel has cleared (all but a block that makes the heap grow), and record pages of small records
 // (groups, lines, the line-text table) are 8 to 32 KB.
 constexpr std::size_t kZeroedRegionBlockBytes = 4096;
+// How far ahead of the writing the pages are made present: far enough that the prefaulting thread
+// keeps ahead of a reader filling records, and little beside a big base's hundreds of megabytes.
+constexpr std::uintptr_t kZeroedPrefaultBytes = std::uintptr_t(8) << 20;
+constexpr std::uintptr_t kHeapPrefaultBytes = std::uintptr_t(4) << 20;
+enum PrefaultLane : int32_t { kZeroedLane = 0, kHeapLane = 1 };
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitizedHeap = true;
@@ -73,9 +79,41 @@ void* LargePageHeap::Allocate(std::size_t bytes)
 {
     std::uintptr_t heapFloor = TuneHeapOnce();
     void* block = std::malloc(bytes);
-    if (block != nullptr && bytes >= kLargeBlockBytes)
+    if (block != nullptr && bytes >= kLargeBlockBytes) {
         AdviseLargePages(block, bytes, heapFloor);
+        // The heap's top lies just after its newest big blocks: the next chunks are cut from there.
+        auto end = reinterpret_cast<std::uintptr_t>(block) + bytes;
+        std::uintptr_t heapEnd = HeapBreak();
+        if (end >= heapFloor && end < heapEnd && end + kHeapPrefaultBytes / 2 > heapPrefaultedTo.load(std::memory_order_relaxed)) {
+            std::uintptr_t to = std::min(end + kHeapPrefaultBytes, heapEnd);
+            if (prefaulter.Request(kHeapLane, end, to))
+                heapPrefaultedTo.store(to, std::memory_order_relaxed);
+        }
+    }
     return block;
+}
+
+void LargePageHeap::PrefaultZeroedAhead()
+{
+    auto next = reinterpret_cast<std::uintptr_t>(regionNext);
+    std::uintptr_t end = next + regionLeft;
+    if (zeroedPrefaultedTo < next || zeroedPrefaultedTo > end)
+        zeroedPrefaultedTo = next;  // a new region
+    if (next + kZeroedPrefaultBytes / 2 <= zeroedPrefaultedTo)
+        return;
+    std::uintptr_t to = std::min(next + kZeroedPrefaultBytes, end);
+    if (to > zeroedPrefaultedTo && prefaulter.Request(kZeroedLane, zeroedPrefaultedTo, to))
+        zeroedPrefaultedTo = to;
+    // Near the region's end the next one is mapped now, and its first pages are asked for instead.
+    if (to == end && end - next < kZeroedPrefaultBytes && spareRegion == nullptr && zeroedPrefaultedTo == end) {
+        void* region = mmap(nullptr, kZeroedRegionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (region == MAP_FAILED)
+            return;
+        (void)madvise(region, kZeroedRegionBytes, MADV_HUGEPAGE);
+        spareRegion = static_cast<std::uint8_t*>(region);
+        auto first = reinterpret_cast<std::uintptr_t>(region);
+        (void)prefaulter.Request(kZeroedLane, first, first + kZeroedPrefaultBytes - (end - next));
+    }
 }
 
 void* LargePageHeap::AllocateZeroed(std::size_t bytes)
@@ -92,19 +130,25 @@ void* LargePageHeap::AllocateZeroed(std::size_t bytes)
         return block;
     }
     if (regionLeft < bytes) {
-        std::size_t regionBytes = std::max(bytes, kZeroedRegionBytes);
-        void* region = mmap(nullptr, regionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (region == MAP_FAILED)
-            return nullptr;
-        // Advice only: a refusal leaves small pages.
-        (void)madvise(region, regionBytes, MADV_HUGEPAGE);
-        // The rest of the older region stays unused address space; nothing of it was touched.
-        regionNext = static_cast<std::uint8_t*>(region);
-        regionLeft = regionBytes;
+        if (spareRegion != nullptr && bytes <= kZeroedRegionBytes) {
+            regionNext = std::exchange(spareRegion, nullptr);
+            regionLeft = kZeroedRegionBytes;
+        } else {
+            std::size_t regionBytes = std::max(bytes, kZeroedRegionBytes);
+            void* region = mmap(nullptr, regionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (region == MAP_FAILED)
+                return nullptr;
+            // Advice only: a refusal leaves small pages.
+            (void)madvise(region, regionBytes, MADV_HUGEPAGE);
+            // The rest of the older region stays unused address space; nothing of it was touched.
+            regionNext = static_cast<std::uint8_t*>(region);
+            regionLeft = regionBytes;
+        }
     }
     void* block = regionNext;
     regionNext += bytes;
     regionLeft -= bytes;
+    PrefaultZeroedAhead();
     return block;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/services/HeapMemory.h"
+#include "platform/MemoryPrefaulter.h"
 
 namespace vek {
 
@@ -24,6 +25,11 @@ namespace vek {
 // released block is given back to the system (its memory is zero again when next touched) and its
 // address range is kept for the next zeroed block of its size. Sanitizer builds take std::calloc, so
 // that the checkers watch record pages as any other heap block.
+//
+// With more than one worker thread, the pages just ahead of the newest region's cut and of the heap's
+// newest big block are made present by a thread of their own (MemoryPrefaulter), a few megabytes
+// ahead, and the next region is mapped before the current one runs out, so that its first pages are
+// ready too. At most that many megabytes more are resident than were written.
 class LargePageHeap final : public HeapMemory {
 public:
     ~LargePageHeap() override;
@@ -36,6 +42,8 @@ private:
     // its current end, so a block from that mark to the current end lies in the heap and nowhere else.
     std::uintptr_t TuneHeapOnce();
     void AdviseLargePages(const void* block, std::size_t bytes, std::uintptr_t heapFloor);
+    // The zeroed regions' part of prefaulting; called with zeroedMutex held.
+    void PrefaultZeroedAhead();
 
     std::atomic<std::uintptr_t> heapAdvisedEnd{0};
 
@@ -43,6 +51,11 @@ private:
     std::uint8_t* regionNext = nullptr;  // the untouched rest of the newest region
     std::size_t regionLeft = 0;
     std::unordered_map<std::size_t, std::vector<void*>> releasedBySize;  // given back, zero again
+    std::uint8_t* spareRegion = nullptr;  // mapped ahead of need, of kZeroedRegionBytes
+    std::uintptr_t zeroedPrefaultedTo = 0;  // the end of the last span asked for
+    std::atomic<std::uintptr_t> heapPrefaultedTo{0};
+
+    MemoryPrefaulter prefaulter;
 };
 
 }  // namespace vek
