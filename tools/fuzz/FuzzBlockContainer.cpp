@@ -2,7 +2,9 @@
 // (compressed or stored, with or without a password) into an in-memory file and must read back line
 // for line; then one byte of the container is changed or the container is cut short where the input
 // says, and reading it must end in an error or in text, never outside a buffer. The input itself is
-// also read as a container, for the header checks.
+// also read as a container, for the header checks. Blocks are compressed and expanded on worker
+// threads: every container is written and read on one thread and on several, and the two must give
+// the same lines and the same error.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -13,6 +15,7 @@
 #include "foundation/services/Service.h"
 #include "foundation/streams/ByteFile.h"
 #include "foundation/streams/MemoryByteFile.h"
+#include "platform/WorkerThreads.h"
 
 namespace {
 
@@ -20,7 +23,7 @@ using namespace vek;
 
 constexpr const char* kPath = "/fuzz.vek";
 
-std::vector<std::string> ReadLines(std::string_view password, int32_t& error)
+std::vector<std::string> ReadLinesOnce(std::string_view password, int32_t& error)
 {
     std::vector<std::string> lines;
     BlockContainerReader reader;
@@ -31,6 +34,39 @@ std::vector<std::string> ReadLines(std::string_view password, int32_t& error)
     error = reader.Error();
     ClearError();
     return lines;
+}
+
+// The threads set at start-up (several), with one thread at least four.
+int32_t SeveralThreads()
+{
+    static const int32_t threads = WorkerThreadCount() > 1 ? WorkerThreadCount() : 4;
+    return threads;
+}
+
+// Read on one thread and on several; the threads must change nothing.
+std::vector<std::string> ReadLines(std::string_view password, int32_t& error)
+{
+    const int32_t several = SeveralThreads();
+    SetWorkerThreadCount(1);
+    std::vector<std::string> lines = ReadLinesOnce(password, error);
+    SetWorkerThreadCount(several);
+    int32_t severalError = 0;
+    if (ReadLinesOnce(password, severalError) != lines || severalError != error)
+        std::abort();
+    return lines;
+}
+
+// The text written as a container on `threads` threads.
+void WriteContainer(const std::string& text, bool compress, std::string_view password, int32_t threads)
+{
+    SetWorkerThreadCount(threads);
+    BlockContainerWriter writer;
+    if (!writer.Open(kPath, 'N', compress, password, 0))
+        std::abort();
+    writer.PutTextBytes(text.data(), int32_t(text.size()));
+    if (!writer.Close())
+        std::abort();
+    SetWorkerThreadCount(SeveralThreads());
 }
 
 }  // namespace
@@ -52,17 +88,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t where = size_t(data[1]) << 8 | data[2];
     uint8_t flip = data[3];
     std::string text(input.substr(4));
-    {
-        BlockContainerWriter writer;
-        if (!writer.Open(kPath, 'N', compress, password, 0))
-            std::abort();
-        writer.PutTextBytes(text.data(), int32_t(text.size()));
-        if (!writer.Close())
-            std::abort();
-    }
-    // What was written reads back: after the check line (which Open reads), the text's lines.
-    std::vector<std::string> lines = ReadLines(password, error);
+    // Written on one thread and on several, it reads back the same: after the check line (which Open
+    // reads), the text's lines.
+    WriteContainer(text, compress, password, 1);
+    std::vector<std::string> firstLines = ReadLines(password, error);
     if (error != 0)
+        std::abort();
+    WriteContainer(text, compress, password, SeveralThreads());
+    std::vector<std::string> lines = ReadLines(password, error);
+    if (error != 0 || lines != firstLines)
         std::abort();
     bool plain = true;
     for (char c : text)
