@@ -43,6 +43,8 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <system_error>
+#include <utility>
 
 #include "files/format/BaseFileType.h"
 #include "foundation/messages/PendingError.h"
@@ -316,14 +318,15 @@ bool BlockContainerReader::ReadBlock(int64_t& added)
 
 BlockContainerWriter::BlockContainerWriter() : file(NewByteFile())
 {
-    pending.reserve(size_t(kBlocksPerBatch) * kMaxBlockText);
+    pending.text.reserve(size_t(kBlocksPerBatch) * kMaxBlockText);
     block.reserve(kBlockHeaderSize + kMaxBlockPayload);
 }
 
 BlockContainerWriter::~BlockContainerWriter()
 {
+    JoinAhead();
     // Left by an exception (memory ran short midway), the text is incomplete: it is dropped.
-    if (std::uncaught_exceptions() > 0) {
+    if (std::uncaught_exceptions() > 0 || aheadFailure) {
         if (file != nullptr)
             file->Discard();
         return;
@@ -340,7 +343,9 @@ bool BlockContainerWriter::Open(const char* path, char variant, bool compressBlo
         return false;
     compress = compressBlocks;
     writeFailed = false;
-    pending.clear();
+    JoinAhead();
+    aheadFailure = nullptr;
+    pending.text.clear();
 
     uint8_t header[kContainerHeaderSize] = {};
     std::memcpy(header, kMagic, sizeof kMagic);
@@ -378,56 +383,108 @@ bool BlockContainerWriter::WriteOut(const char* bytes, int64_t n)
 {
     const int64_t batch = int64_t(kBlocksPerBatch) * kMaxBlockText;
     while (n > 0 && !writeFailed) {
-        int64_t take = batch - int64_t(pending.size());
+        int64_t take = batch - int64_t(pending.text.size());
         if (take > n)
             take = n;
-        pending.insert(pending.end(), reinterpret_cast<const uint8_t*>(bytes), reinterpret_cast<const uint8_t*>(bytes) + take);
+        pending.text.insert(pending.text.end(), reinterpret_cast<const uint8_t*>(bytes), reinterpret_cast<const uint8_t*>(bytes) + take);
         bytes += take;
         n -= take;
-        if (int64_t(pending.size()) == batch && !EmitBlocks())
+        if (int64_t(pending.text.size()) == batch && !(compress && WorkerThreadCount() > 1 ? EmitBlocksAhead() : EmitBlocks()))
             writeFailed = true;
     }
     return !writeFailed;
 }
 
-bool BlockContainerWriter::EmitBlocks()
+void BlockContainerWriter::CompressBatch(Batch& batch)
 {
-    if (pending.empty())
-        return true;
     // Blocks are cut at every kMaxBlockText bytes of text whatever the batch, and each is compressed
-    // on its own, so the blocks are the same on any number of threads; only the scrambling, which runs
-    // through the file, goes block by block in order.
-    const int32_t blocks = int32_t((int64_t(pending.size()) + kMaxBlockText - 1) / kMaxBlockText);
+    // on its own, so the blocks are the same on any number of threads and whichever thread asks for
+    // them; only the scrambling, which runs through the file, goes block by block in order.
+    const int32_t blocks = int32_t((int64_t(batch.text.size()) + kMaxBlockText - 1) / kMaxBlockText);
     const size_t room = size_t(CompressBlockBound(kMaxBlockText));
-    compressedLengths.assign(size_t(blocks), 0);
-    if (compress) {
-        compressed.resize(room * size_t(blocks));
-        RunTasks(blocks, [&](int32_t b) {
-            std::span<const uint8_t> text = BlockText(b);
-            compressedLengths[size_t(b)] =
-                CompressBlock(std::span<uint8_t>(compressed.data() + room * size_t(b), room), text);
-        });
-    }
+    batch.compressedLengths.assign(size_t(blocks), 0);
+    batch.compressed.resize(room * size_t(blocks));
+    RunTasks(blocks, [&](int32_t b) {
+        batch.compressedLengths[size_t(b)] =
+            CompressBlock(std::span<uint8_t>(batch.compressed.data() + room * size_t(b), room), BlockText(batch, b));
+    });
+}
+
+bool BlockContainerWriter::WriteBatch(const Batch& batch)
+{
+    const int32_t blocks = int32_t((int64_t(batch.text.size()) + kMaxBlockText - 1) / kMaxBlockText);
+    const size_t room = size_t(CompressBlockBound(kMaxBlockText));
     bool written = true;
     for (int32_t b = 0; b < blocks && written; ++b) {
         char method = kMethodStored;
-        std::span<const uint8_t> data = BlockText(b);
-        int32_t length = compressedLengths[size_t(b)];
+        std::span<const uint8_t> data = BlockText(batch, b);
+        int32_t length = compress ? batch.compressedLengths[size_t(b)] : 0;
         // Stored when compression fails or gains nothing.
         if (length > 0 && length < int32_t(data.size())) {
             method = kMethodFormatT;
-            data = std::span<const uint8_t>(compressed.data() + room * size_t(b), size_t(length));
+            data = std::span<const uint8_t>(batch.compressed.data() + room * size_t(b), size_t(length));
         }
         written = EmitBlock(method, data);
     }
-    pending.clear();
     return written;
 }
 
-std::span<const uint8_t> BlockContainerWriter::BlockText(int32_t b) const
+bool BlockContainerWriter::EmitBlocks()
+{
+    if (pending.text.empty())
+        return true;
+    if (compress)
+        CompressBatch(pending);
+    bool written = WriteBatch(pending);
+    pending.text.clear();
+    return written;
+}
+
+void BlockContainerWriter::JoinAhead()
+{
+    if (compressing.joinable())
+        compressing.join();
+}
+
+bool BlockContainerWriter::FinishAhead()
+{
+    if (!compressing.joinable())
+        return true;
+    JoinAhead();
+    if (aheadFailure)
+        std::rethrow_exception(std::exchange(aheadFailure, nullptr));
+    bool written = WriteBatch(ahead);
+    ahead.text.clear();
+    return written;
+}
+
+bool BlockContainerWriter::EmitBlocksAhead()
+{
+    if (!FinishAhead())
+        return false;
+    std::swap(pending, ahead);
+    pending.text.clear();
+    pending.text.reserve(ahead.text.size());
+    try {
+        compressing = std::thread([this] {
+            try {
+                CompressBatch(ahead);
+            } catch (...) {
+                aheadFailure = std::current_exception();
+            }
+        });
+    } catch (const std::system_error&) {
+        // No thread to spare: this batch is compressed and written now.
+        std::swap(pending, ahead);
+        return EmitBlocks();
+    }
+    return true;
+}
+
+std::span<const uint8_t> BlockContainerWriter::BlockText(const Batch& batch, int32_t b)
 {
     size_t start = size_t(b) * size_t(kMaxBlockText);
-    return std::span<const uint8_t>(pending).subspan(start, std::min(pending.size() - start, size_t(kMaxBlockText)));
+    return std::span<const uint8_t>(batch.text).subspan(start, std::min(batch.text.size() - start, size_t(kMaxBlockText)));
 }
 
 bool BlockContainerWriter::EmitBlock(char method, std::span<const uint8_t> data)
@@ -447,7 +504,7 @@ bool BlockContainerWriter::Close()
 {
     if (!IsOpen())
         return !HasFailed() && !writeFailed;
-    bool written = FinishOutput() && !writeFailed && EmitBlocks();
+    bool written = FinishOutput() && !writeFailed && FinishAhead() && EmitBlocks();
     stream.Wipe();
     if (!written) {
         writeFailed = true;

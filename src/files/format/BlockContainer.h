@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <span>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "foundation/streams/BufferedTextWriter.h"
@@ -99,10 +101,27 @@ public:
     [[nodiscard]] bool Close();
 
 private:
+    // The text of up to kBlocksPerBatch blocks and, once compressed, their compressed forms.
+    struct Batch {
+        std::vector<uint8_t> text;
+        std::vector<uint8_t> compressed;  // room for CompressBlock, a block's worth per block
+        std::vector<int32_t> compressedLengths;
+    };
+
     [[nodiscard]] bool WriteOut(const char* bytes, int64_t n) override;
     // Compresses the pending text's blocks (on the worker threads) and writes them in order.
     [[nodiscard]] bool EmitBlocks();
-    std::span<const uint8_t> BlockText(int32_t block) const;
+    // A full batch with more than one worker thread: the batch before it, whose compression ran while
+    // this one was being filled, is written, and this one is compressed on a thread of its own while
+    // the next is filled. False when a write failed.
+    [[nodiscard]] bool EmitBlocksAhead();
+    // Waits for the batch being compressed ahead and writes it; rethrows what its compression threw.
+    [[nodiscard]] bool FinishAhead();
+    // Joins the thread compressing ahead, if any; what it threw is kept in aheadFailure.
+    void JoinAhead();
+    static void CompressBatch(Batch& batch);
+    [[nodiscard]] bool WriteBatch(const Batch& batch);
+    static std::span<const uint8_t> BlockText(const Batch& batch, int32_t block);
     [[nodiscard]] bool EmitBlock(char method, std::span<const uint8_t> data);
 
     // Blocks compressed in one go: enough to keep every worker busy, few enough to stay in the caches.
@@ -110,10 +129,11 @@ private:
 
     std::unique_ptr<ByteFile> file;
     ByteScrambler stream;
-    std::vector<uint8_t> pending;     // text of the next blocks
+    Batch pending;                    // the next blocks, being filled
+    Batch ahead;                      // the blocks before them, compressed by `compressing`
+    std::thread compressing;
+    std::exception_ptr aheadFailure;
     std::vector<uint8_t> block;       // header and payload of one block
-    std::vector<uint8_t> compressed;  // room for CompressBlock, a block's worth per block
-    std::vector<int32_t> compressedLengths;
     bool compress = true;
     bool writeFailed = false;
 };

@@ -3,6 +3,7 @@
 // The tests compare decoded text; only the damage cases look at bytes, to damage them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,7 @@
 #include "model/dimensions/Dimension.h"
 #include "model/base/ModelServices.h"
 #include "platform/FilePath.h"
+#include "platform/WorkerThreads.h"
 
 namespace vek {
 namespace {
@@ -139,6 +141,7 @@ protected:
         for (Base* base : test::OpenBases())
             delete base;
         ClearError();
+        SetWorkerThreadCount(0);
     }
 
     ScratchFolder folder;
@@ -417,6 +420,62 @@ TEST_F(BlockContainerTest, SaveFailingMidwayLeavesTheOldFile)
     ClearError();
     EXPECT_EQ(MemoryFiles().Get("/old.vek"), std::optional<std::string>("the old container"));
     MemoryFiles().Remove("/old.vek");
+}
+
+// Text of several batches of blocks: with more than one thread each batch is compressed while the
+// next is filled, and the blocks still go out in order, on any thread count and however the text comes.
+TEST_F(BlockContainerTest, BatchesCompressedAheadReadBackOnAnyThreadCount)
+{
+    const std::string text = BaseSections(60000);
+    ASSERT_GT(text.size(), size_t(3 * 64 * kMaxBlockText));
+    for (int32_t threads : {1, 2, 8}) {
+        for (std::string_view password : {std::string_view(), std::string_view("Sesam")}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads" + (password.empty() ? "" : ", password"));
+            SetWorkerThreadCount(threads);
+            std::string path = folder.Path("batches.vek");
+            {
+                BlockContainerWriter writer;
+                ASSERT_TRUE(writer.Open(path.c_str(), 'N', true, password, 0));
+                // In pieces of odd sizes, as rows come from a save.
+                for (size_t at = 0; at < text.size(); at += 9973)
+                    writer.PutTextBytes(text.data() + at, int32_t(std::min<size_t>(9973, text.size() - at)));
+                ASSERT_TRUE(writer.Close());
+            }
+            int32_t error = -1;
+            EXPECT_EQ(ReadContainerLines(path, password, error), SplitLines(text));
+            EXPECT_EQ(error, 0);
+        }
+    }
+}
+
+// A disk that fills while a batch is being compressed ahead: the save fails and the old file stays.
+TEST_F(BlockContainerTest, SaveFailingWhileCompressingAheadLeavesTheOldFile)
+{
+    ScopedService<ByteFileMaker> memory(MakeMemoryByteFile);
+    SetWorkerThreadCount(4);
+    for (int64_t capacity : {20000, 900000, 1500000}) {
+        SCOPED_TRACE(capacity);
+        MemoryFiles().Put("/old.vek", "the old container");
+        MemoryFiles().SetCapacity(capacity);
+        {
+            BlockContainerWriter writer;
+            ASSERT_TRUE(writer.Open("/old.vek", 'N', true, {}, 0));
+            // Random digits compress little, so the file outgrows the disk within a few batches.
+            std::string text;
+            uint32_t seed = 7;
+            for (int32_t i = 0; i < 4 * 64 * kMaxBlockText; ++i) {
+                seed = seed * 1103515245u + 12345u;
+                text += i % 61 == 60 ? '\r' : char('0' + (seed >> 16) % 10);
+            }
+            writer.PutTextBytes(text.data(), int32_t(text.size()));
+            EXPECT_FALSE(writer.Close());
+        }
+        MemoryFiles().SetCapacity(-1);
+        EXPECT_EQ(GetPendingError().message.code, message::kWriteFailed);
+        ClearError();
+        EXPECT_EQ(MemoryFiles().Get("/old.vek"), std::optional<std::string>("the old container"));
+        MemoryFiles().Remove("/old.vek");
+    }
 }
 
 // Answering "Continue" to a damaged block keeps what was read before it.
