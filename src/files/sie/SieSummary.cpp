@@ -1,6 +1,7 @@
 // SieSummary: the vouchers, lines and per-account sums of an imported base, to check an import.
 #include "files/sie/SieSummary.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -8,12 +9,75 @@
 
 #include "files/sie/SieImport.h"
 #include "model/base/Base.h"
+#include "platform/WorkerThreads.h"
 
 namespace vek {
 
 namespace {
 
 constexpr int32_t kAccountSlot = 0;  // base dimension 1
+// Cards read by one task, and tasks per round: each round's lines (about 16 bytes a line) stay a few
+// megabytes, far below the base.
+constexpr size_t kSummaryCardsPerTask = 4096;
+constexpr size_t kSummaryTasksPerRound = 16;
+
+// One account line of a run of cards, as the adding needs it.
+struct SummaryLine {
+    uint32_t component;
+    bool opening;
+    double value;
+};
+
+// What one task read of its run of cards in chain order: the account lines in that order, and counts.
+struct SummaryPart {
+    std::vector<SummaryLine> lines;
+    int32_t voucherCards = 0;
+    int32_t voucherLines = 0;
+    int32_t linesWithoutAccount = 0;
+};
+
+// Reads the cards order[first, last) into `part`. The chain lies in date order, scattered over the
+// pools, and each card's group and lines are a cache miss one after the other; with the order known,
+// the records a few cards ahead are fetched while the current ones are read.
+void ReadSummaryPart(const Base& base, const std::vector<uint32_t>& order, size_t first, size_t last, SummaryPart& part)
+{
+    part = SummaryPart();
+    constexpr size_t kCardsAhead = 12;
+    constexpr size_t kGroupsAhead = 6;
+    constexpr size_t kLinesAhead = 3;
+    for (size_t at = first; at < last; ++at) {
+        if (at + kCardsAhead < last)
+            __builtin_prefetch(base.CardAt(order[at + kCardsAhead]));
+        if (at + kGroupsAhead < last) {
+            if (const CardGroup* group = base.FirstGroup(base.CardAt(order[at + kGroupsAhead])))
+                __builtin_prefetch(group);
+        }
+        if (at + kLinesAhead < last) {
+            if (const CardGroup* group = base.FirstGroup(base.CardAt(order[at + kLinesAhead]))) {
+                if (const CardLine* line = base.FirstLine(group))
+                    __builtin_prefetch(line);
+            }
+        }
+        const Card* card = base.CardAt(order[at]);
+        const bool opening = IsSieOpeningBalanceCard(*card);
+        if (!opening)
+            ++part.voucherCards;
+        for (CardGroup* group = base.FirstGroup(card); group != nullptr; group = base.NextGroup(group)) {
+            for (CardLine* line = base.FirstLine(group); line != nullptr; line = base.NextLine(line)) {
+                if (!opening)
+                    ++part.voucherLines;
+                uint32_t index = base.GetLineComponent(line, kAccountSlot);
+                const Component* account = base.ComponentAt(index);
+                if (account == nullptr || account->IsRoot()) {
+                    if (!opening)
+                        ++part.linesWithoutAccount;
+                    continue;
+                }
+                part.lines.push_back({index, opening, base.GetLineValue(line, 0)});
+            }
+        }
+    }
+}
 
 }  // namespace
 
@@ -22,7 +86,8 @@ SieSummary SummarizeSieBase(const Base& base)
     SieSummary summary;
     // Sums build up in accumulators found once per account component, not by a text look-up per line;
     // each account's lines are still added one by one in chain order, so every sum is the same to the
-    // last bit. Two components with one host code share an accumulator, as they share a key.
+    // last bit. Two components with one host code share an accumulator, as they share a key. The
+    // worker threads read runs of cards; the adding is done here, run after run in chain order.
     struct Accumulator {
         const char* key;
         double sum = 0.0;
@@ -31,57 +96,37 @@ SieSummary SummarizeSieBase(const Base& base)
     std::vector<Accumulator> accumulators;
     std::map<std::pair<std::string, bool>, int32_t> byKey;
     std::vector<int32_t> ofComponent[2];  // [opening]: component index -> accumulator, -1 not yet known
-    // The chain lies in date order, scattered over the pools, and each card's group and lines are a
-    // cache miss one after the other. With the order known, the records a few cards ahead are
-    // fetched while the current ones are summed, in the same order.
     std::vector<uint32_t> order;
     base.ListCardsInChainOrder(order);
-    constexpr size_t kCardsAhead = 12;
-    constexpr size_t kGroupsAhead = 6;
-    constexpr size_t kLinesAhead = 3;
-    for (size_t at = 0; at < order.size(); ++at) {
-        if (at + kCardsAhead < order.size())
-            __builtin_prefetch(base.CardAt(order[at + kCardsAhead]));
-        if (at + kGroupsAhead < order.size()) {
-            if (const CardGroup* group = base.FirstGroup(base.CardAt(order[at + kGroupsAhead])))
-                __builtin_prefetch(group);
-        }
-        if (at + kLinesAhead < order.size()) {
-            if (const CardGroup* group = base.FirstGroup(base.CardAt(order[at + kLinesAhead]))) {
-                if (const CardLine* line = base.FirstLine(group))
-                    __builtin_prefetch(line);
-            }
-        }
-        Card* card = base.CardAt(order[at]);
-        const bool opening = IsSieOpeningBalanceCard(*card);
-        std::vector<int32_t>& slots = ofComponent[opening ? 1 : 0];
-        if (!opening)
-            ++summary.voucherCards;
-        for (CardGroup* group = base.FirstGroup(card); group != nullptr; group = base.NextGroup(group)) {
-            for (CardLine* line = base.FirstLine(group); line != nullptr; line = base.NextLine(line)) {
-                if (!opening)
-                    ++summary.voucherLines;
-                double value = base.GetLineValue(line, 0);
-                uint32_t index = base.GetLineComponent(line, kAccountSlot);
-                const Component* account = base.ComponentAt(index);
-                if (account == nullptr || account->IsRoot()) {
-                    if (!opening)
-                        ++summary.linesWithoutAccount;
-                    continue;
-                }
-                if (index >= slots.size())
-                    slots.resize(size_t(index) + 1, -1);
-                int32_t& slot = slots[index];
+    std::vector<SummaryPart> parts(kSummaryTasksPerRound);
+    for (size_t round = 0; round < order.size(); round += kSummaryCardsPerTask * kSummaryTasksPerRound) {
+        const size_t roundEnd = std::min(order.size(), round + kSummaryCardsPerTask * kSummaryTasksPerRound);
+        const auto tasks = int32_t((roundEnd - round + kSummaryCardsPerTask - 1) / kSummaryCardsPerTask);
+        RunTasks(tasks, [&](int32_t task) {
+            const size_t first = round + size_t(task) * kSummaryCardsPerTask;
+            ReadSummaryPart(base, order, first, std::min(roundEnd, first + kSummaryCardsPerTask), parts[size_t(task)]);
+        });
+        for (int32_t task = 0; task < tasks; ++task) {
+            const SummaryPart& part = parts[size_t(task)];
+            summary.voucherCards += part.voucherCards;
+            summary.voucherLines += part.voucherLines;
+            summary.linesWithoutAccount += part.linesWithoutAccount;
+            for (const SummaryLine& line : part.lines) {
+                std::vector<int32_t>& slots = ofComponent[line.opening ? 1 : 0];
+                if (line.component >= slots.size())
+                    slots.resize(size_t(line.component) + 1, -1);
+                int32_t& slot = slots[line.component];
                 if (slot < 0) {
+                    const Component* account = base.ComponentAt(line.component);
                     const char* key = account->host != nullptr ? account->host : account->code;
-                    auto [found, added] = byKey.try_emplace({std::string(key), opening}, int32_t(accumulators.size()));
+                    auto [found, added] = byKey.try_emplace({std::string(key), line.opening}, int32_t(accumulators.size()));
                     if (added)
-                        accumulators.push_back({key, 0.0, opening});
+                        accumulators.push_back({key, 0.0, line.opening});
                     slot = found->second;
                 }
-                accumulators[size_t(slot)].sum += value;
-                if (opening)
-                    summary.openingTotal += value;
+                accumulators[size_t(slot)].sum += line.value;
+                if (line.opening)
+                    summary.openingTotal += line.value;
             }
         }
     }
