@@ -39,6 +39,7 @@
 #include "model/base/Base.h"
 #include "synthetic/SyntheticBase.h"
 #include "platform/FilePath.h"
+#include "platform/WorkerThreads.h"
 
 namespace {
 
@@ -187,9 +188,11 @@ BENCHMARK_CAPTURE(BM_Load, text, LargeFile)->Iterations(3)->Unit(benchmark::kMil
 BENCHMARK_CAPTURE(BM_Load, container, LargeContainer)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Saving as text (format 5) and as a compressed container (format 1): the container is to save at
-// least as fast, into a smaller file.
+// least as fast, into a smaller file. The container's blocks are compressed on the worker threads,
+// each batch while the next is written: on one thread and on every core.
 void BM_Save(benchmark::State& state, int32_t format)
 {
+    vek::SetWorkerThreadCount(int32_t(state.range(0)));
     if (!EnsureLargeFile()) {
         state.SkipWithError("the large base could not be written");
         return;
@@ -212,11 +215,15 @@ void BM_Save(benchmark::State& state, int32_t format)
         }
         lines += base->LineCount();
     }
+    vek::SetWorkerThreadCount(0);
     state.counters["lines_per_s"] = benchmark::Counter(double(lines), benchmark::Counter::kIsRate);
     state.counters["file_MB"] = double(std::filesystem::file_size(out)) / 1e6;
 }
-BENCHMARK_CAPTURE(BM_Save, text, vek::kSaveFormatText)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Save, text, vek::kSaveFormatText)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Save, container, vek::kSaveFormatContainerN)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(0)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
