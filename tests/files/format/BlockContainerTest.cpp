@@ -402,24 +402,54 @@ TEST_F(BlockContainerTest, DamagedContainersAreRefusedAndLeaveNothing)
     EXPECT_EQ(good->CardCount(), 900);
 }
 
-// A save that fails midway (the disk is full after a few blocks) leaves the old file as it was.
+// Random digits compress little, so a container of them outgrows a small disk within a few batches.
+std::string DigitLines(int32_t bytes)
+{
+    std::string text;
+    uint32_t seed = 7;
+    for (int32_t i = 0; i < bytes; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        text += i % 61 == 60 ? '\r' : char('0' + (seed >> 16) % 10);
+    }
+    return text;
+}
+
+// A save that fails midway (the disk is full after a few blocks) leaves the old file as it was: also
+// when the disk fills while a batch is being compressed ahead on other threads.
 TEST_F(BlockContainerTest, SaveFailingMidwayLeavesTheOldFile)
 {
     ScopedService<ByteFileMaker> memory(MakeMemoryByteFile);
-    MemoryFiles().Put("/old.vek", "the old container");
-    MemoryFiles().SetCapacity(30000);
-    {
-        BlockContainerWriter writer;
-        ASSERT_TRUE(writer.Open("/old.vek", 'N', false, {}, 0));
-        std::string text = BaseSections(900);
-        writer.PutTextBytes(text.data(), int32_t(text.size()));
-        EXPECT_FALSE(writer.Close());
+    struct Case {
+        const char* name;
+        std::string text;
+        bool compress;
+        int32_t threads;
+        int64_t capacity;
+    };
+    const std::string digits = DigitLines(4 * 64 * kMaxBlockText);
+    const Case cases[] = {
+        {"stored, within the first batch", BaseSections(900), false, 0, 30000},
+        {"compressed ahead, the first batch", digits, true, 4, 20000},
+        {"compressed ahead, the second batch", digits, true, 4, 900000},
+        {"compressed ahead, a later batch", digits, true, 4, 1500000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetWorkerThreadCount(c.threads);
+        MemoryFiles().Put("/old.vek", "the old container");
+        MemoryFiles().SetCapacity(c.capacity);
+        {
+            BlockContainerWriter writer;
+            ASSERT_TRUE(writer.Open("/old.vek", 'N', c.compress, {}, 0));
+            writer.PutTextBytes(c.text.data(), int32_t(c.text.size()));
+            EXPECT_FALSE(writer.Close());
+        }
+        MemoryFiles().SetCapacity(-1);
+        EXPECT_EQ(GetPendingError().message.code, message::kWriteFailed);
+        ClearError();
+        EXPECT_EQ(MemoryFiles().Get("/old.vek"), std::optional<std::string>("the old container"));
+        MemoryFiles().Remove("/old.vek");
     }
-    MemoryFiles().SetCapacity(-1);
-    EXPECT_EQ(GetPendingError().message.code, message::kWriteFailed);
-    ClearError();
-    EXPECT_EQ(MemoryFiles().Get("/old.vek"), std::optional<std::string>("the old container"));
-    MemoryFiles().Remove("/old.vek");
 }
 
 // Text of several batches of blocks: with more than one thread each batch is compressed while the
@@ -445,36 +475,6 @@ TEST_F(BlockContainerTest, BatchesCompressedAheadReadBackOnAnyThreadCount)
             EXPECT_EQ(ReadContainerLines(path, password, error), SplitLines(text));
             EXPECT_EQ(error, 0);
         }
-    }
-}
-
-// A disk that fills while a batch is being compressed ahead: the save fails and the old file stays.
-TEST_F(BlockContainerTest, SaveFailingWhileCompressingAheadLeavesTheOldFile)
-{
-    ScopedService<ByteFileMaker> memory(MakeMemoryByteFile);
-    SetWorkerThreadCount(4);
-    for (int64_t capacity : {20000, 900000, 1500000}) {
-        SCOPED_TRACE(capacity);
-        MemoryFiles().Put("/old.vek", "the old container");
-        MemoryFiles().SetCapacity(capacity);
-        {
-            BlockContainerWriter writer;
-            ASSERT_TRUE(writer.Open("/old.vek", 'N', true, {}, 0));
-            // Random digits compress little, so the file outgrows the disk within a few batches.
-            std::string text;
-            uint32_t seed = 7;
-            for (int32_t i = 0; i < 4 * 64 * kMaxBlockText; ++i) {
-                seed = seed * 1103515245u + 12345u;
-                text += i % 61 == 60 ? '\r' : char('0' + (seed >> 16) % 10);
-            }
-            writer.PutTextBytes(text.data(), int32_t(text.size()));
-            EXPECT_FALSE(writer.Close());
-        }
-        MemoryFiles().SetCapacity(-1);
-        EXPECT_EQ(GetPendingError().message.code, message::kWriteFailed);
-        ClearError();
-        EXPECT_EQ(MemoryFiles().Get("/old.vek"), std::optional<std::string>("the old container"));
-        MemoryFiles().Remove("/old.vek");
     }
 }
 
