@@ -239,7 +239,9 @@ void RunTasks(int32_t count, const std::function<void(int32_t task)>& task)
     TheWorkerPool().Run(count, task, threads);
 }
 
-// What the caller and the workers of a pipeline share; every field under `mutex`.
+// What the caller and the workers of a pipeline share; every field under `mutex`. A wake-up costs a
+// system call, so each side is woken only when it waits: a worker for the window to move, the
+// caller for the task it waits for.
 struct TaskPipeline::Shared {
     enum class State : uint8_t { waiting, running, done };
 
@@ -247,11 +249,14 @@ struct TaskPipeline::Shared {
     int32_t count = 0;
     int32_t window = 1;
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable windowMoved;
+    std::condition_variable taskDone;
     std::vector<State> states;
     std::vector<std::exception_ptr> failures;  // by task, for WaitFor to throw again
     int32_t nextTicket = 0;  // the next task a worker looks at
     int32_t limit = 0;       // tasks below it may start
+    int32_t windowWaiters = 0;  // workers waiting for the window to move
+    int32_t awaited = -1;       // the task the caller waits for
     bool stopping = false;
 
     // Runs task i, whose state the caller set to running (with the lock held, released meanwhile).
@@ -267,14 +272,19 @@ struct TaskPipeline::Shared {
         lock.lock();
         failures[size_t(i)] = thrown;
         states[size_t(i)] = State::done;
-        changed.notify_all();
+        if (awaited == i)
+            taskDone.notify_one();
     }
 
     void WorkerLoop()
     {
         std::unique_lock<std::mutex> lock(mutex);
         while (true) {
-            changed.wait(lock, [this] { return stopping || nextTicket >= count || nextTicket < limit; });
+            while (!stopping && nextTicket < count && nextTicket >= limit) {
+                ++windowWaiters;
+                windowMoved.wait(lock);
+                --windowWaiters;
+            }
             if (stopping || nextTicket >= count)
                 return;
             int32_t i = nextTicket++;
@@ -311,7 +321,7 @@ TaskPipeline::~TaskPipeline()
         std::lock_guard<std::mutex> lock(shared->mutex);
         shared->stopping = true;
     }
-    shared->changed.notify_all();
+    shared->windowMoved.notify_all();
     if (helped) {
         try {
             TheWorkerPool().Finish();
@@ -328,15 +338,23 @@ void TaskPipeline::WaitFor(int32_t task)
     if (task < 0 || task >= shared->count)
         return;
     if (shared->limit < task + shared->window) {
+        int32_t opened = task + shared->window - shared->limit;
         shared->limit = task + shared->window;
-        shared->changed.notify_all();
+        if (shared->windowWaiters > 0) {
+            if (opened == 1)
+                shared->windowMoved.notify_one();
+            else
+                shared->windowMoved.notify_all();
+        }
     }
     auto& state = shared->states[size_t(task)];
     if (state == Shared::State::waiting) {
         state = Shared::State::running;
         shared->Run(lock, task);
     } else {
-        shared->changed.wait(lock, [&] { return state == Shared::State::done; });
+        shared->awaited = task;
+        shared->taskDone.wait(lock, [&] { return state == Shared::State::done; });
+        shared->awaited = -1;
     }
     if (std::exception_ptr thrown = std::exchange(shared->failures[size_t(task)], nullptr))
         std::rethrow_exception(thrown);
