@@ -447,7 +447,7 @@ bool BaseSectionReader::ReadCardsInPieces()
     const int32_t pieceCount = int32_t(rest / source.pieceBytes + 1);
     const int32_t window = std::max(WorkerThreadCount(), 1) * kPiecesAheadPerThread;
     // Piece i is parsed into slot i % window, once piece i - window has been applied.
-    std::vector<ParsedCardsPiece> pieces{size_t(window)};
+    std::vector<ParsedCardsPiece> pieces(static_cast<size_t>(window));
     TaskPipeline pipeline(pieceCount, window,
                           [&](int32_t i) { pieces[size_t(i % window)].Parse(source, i); });
     int64_t at = source.start;  // where the next piece starts
