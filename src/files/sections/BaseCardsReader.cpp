@@ -583,9 +583,12 @@ bool BaseSectionReader::ApplyCardLine(const ParsedCardsPiece& piece, const Parse
         ReportAmountNotFinite({piece.TextAt(text.at), size_t(text.length)}, line);
         return false;
     }
+    // The amounts a line record holds: the piece's columns, then zeros.
     double values[kValueFieldCount];
-    std::fill_n(values, std::clamp(std::max(columns, base.ValueCount()), 1, int32_t(kValueFieldCount)), 0.0);
+    const int32_t held = std::clamp(std::max(columns, base.ValueCount()), 1, int32_t(kValueFieldCount));
     std::copy_n(piece.AmountsAt(op.first), columns, values);
+    for (int32_t i = columns; i < held; ++i)
+        values[i] = 0.0;
     // As in ReadLineLine: the cache slots are fetched ahead, then each reference is resolved.
     ReferenceEntry* entries[kLineSlotCount];
     const int32_t fieldCount = op.referenceCount;

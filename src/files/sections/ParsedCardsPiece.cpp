@@ -152,6 +152,9 @@ void ParsedCardsPiece::LeaveToReader(Op& op, size_t textsBefore)
 {
     op.kind = Kind::record;
     op.first = lineOffset;
+    op.text = 0;
+    op.textLength = 0;
+    op.referenceCount = 0;
     texts.resize(textsBefore);
 }
 
