@@ -60,20 +60,20 @@ constexpr int32_t kPiecesAheadPerThread = 2;
 // Piece numbers stay far below the 32-bit task numbers.
 constexpr int64_t kMostPieces = int64_t(1) << 24;
 
-int64_t piecePreference = 0;  // SetCardsPieceBytes
+int64_t cardsPiecePreference = 0;  // SetCardsPieceBytes
 
-std::atomic<int64_t> piecesApplied{0};
+std::atomic<int64_t> cardsPiecesApplied{0};
 
 }  // namespace
 
 void SetCardsPieceBytes(int64_t bytes)
 {
-    piecePreference = bytes > 0 ? bytes : 0;
+    cardsPiecePreference = bytes > 0 ? bytes : 0;
 }
 
 int64_t CardsPiecesApplied()
 {
-    return piecesApplied.load(std::memory_order_relaxed);
+    return cardsPiecesApplied.load(std::memory_order_relaxed);
 }
 
 BaseSectionReader::ReferenceEntry* BaseSectionReader::ReferenceSlot(int32_t d, const char* text, int32_t n)
@@ -432,7 +432,7 @@ bool BaseSectionReader::CardsInPiecesPossible() const
         return false;
     int64_t size = reader.SourceSize();
     int64_t rest = size - reader.LinePosition();
-    return size >= 0 && rest > 0 && (piecePreference > 0 || rest >= kLeastPiecedBytes);
+    return size >= 0 && rest > 0 && (cardsPiecePreference > 0 || rest >= kLeastPiecedBytes);
 }
 
 bool BaseSectionReader::ReadCardsInPieces()
@@ -442,7 +442,7 @@ bool BaseSectionReader::ReadCardsInPieces()
     source.start = reader.LinePosition();
     source.columns = record.state.amountColumns;
     int64_t rest = reader.SourceSize() - source.start;
-    source.pieceBytes = std::max(piecePreference > 0 ? piecePreference : kCardsPieceBytes, rest / kMostPieces + 1);
+    source.pieceBytes = std::max(cardsPiecePreference > 0 ? cardsPiecePreference : kCardsPieceBytes, rest / kMostPieces + 1);
     int64_t linesBefore = reader.LineCount() - 1;
     const int32_t pieceCount = int32_t(rest / source.pieceBytes + 1);
     const int32_t window = std::max(WorkerThreadCount(), 1) * kPiecesAheadPerThread;
@@ -460,7 +460,7 @@ bool BaseSectionReader::ReadCardsInPieces()
             return false;
         }
         PieceResult result = ApplyCardsPiece(piece, linesBefore, source.columns);
-        piecesApplied.fetch_add(1, std::memory_order_relaxed);
+        cardsPiecesApplied.fetch_add(1, std::memory_order_relaxed);
         if (result != PieceResult::next)
             return result == PieceResult::sectionRead;
         linesBefore += piece.LineCount();

@@ -19,7 +19,7 @@ namespace {
 constexpr int64_t kMostReadAhead = 65536;
 constexpr int64_t kLeastReadAhead = 256;
 
-bool IsLineBreak(char byte)
+bool IsCardsLineBreak(char byte)
 {
     return byte == '\r' || byte == '\n';
 }
@@ -54,15 +54,15 @@ int64_t ParsedCardsPiece::FindCut(int64_t position)
 {
     int64_t p = position;
     // The first byte after a line break that is none itself starts a line, whatever came before.
-    while (Have(p) && !IsLineBreak(At(p)))
+    while (Have(p) && !IsCardsLineBreak(At(p)))
         ++p;
-    while (Have(p) && IsLineBreak(At(p)))
+    while (Have(p) && IsCardsLineBreak(At(p)))
         ++p;
     int64_t lineStart = p;
     while (Have(lineStart)) {
         bool marker = false;
         int64_t q = lineStart;
-        for (; Have(q) && !IsLineBreak(At(q)); ++q) {
+        for (; Have(q) && !IsCardsLineBreak(At(q)); ++q) {
             if (At(q) == '=' && q - lineStart >= 2 && At(q - 1) == '=' && At(q - 2) == '/')
                 marker = true;
         }
@@ -70,7 +70,7 @@ int64_t ParsedCardsPiece::FindCut(int64_t position)
             break;
         // CR LF and LF CR are one break.
         int64_t next = q + 1;
-        if (Have(next) && IsLineBreak(At(next)) && At(next) != At(q))
+        if (Have(next) && IsCardsLineBreak(At(next)) && At(next) != At(q))
             ++next;
         if (!Have(next))
             break;
