@@ -23,6 +23,7 @@ public:
     bool IsOpen() const override { return file.IsOpen(); }
     bool HasFailed() const override { return file.HasFailed(); }
     int64_t Read(void* buffer, int64_t n) override { return file.Read(buffer, n); }
+    int64_t ReadAt(int64_t offset, void* buffer, int64_t n) const override { return file.ReadAt(offset, buffer, n); }
     int64_t Write(const void* bytes, int64_t n) override { return file.Write(bytes, n); }
     int64_t GetSize() const override { return file.GetSize(); }
     int64_t GetPosition() const override { return file.GetPosition(); }

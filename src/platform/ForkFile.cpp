@@ -332,6 +332,16 @@ int64_t ForkFile::Read(void* buffer, int64_t n)
     return got;
 }
 
+int64_t ForkFile::ReadAt(int64_t offset, void* buffer, int64_t n) const
+{
+    if (mode != Mode::reading || buffer == nullptr || offset < 0)
+        return -1;
+    int64_t got = 0;
+    if (n > 0 && !PReadAll(fd.Get(), static_cast<char*>(buffer), n, offset, got))
+        return -1;
+    return got;
+}
+
 int64_t ForkFile::Write(const void* bytes, int64_t n)
 {
     if (n <= 0)

@@ -49,6 +49,10 @@ public:
     // Up to n bytes from the current position: the count read (short only at the end of the file);
     // 0 and message 606 on an error.
     int64_t Read(void* buffer, int64_t n);
+    // Up to n bytes at `offset` of a file open for reading, without moving the position or reporting
+    // anything (so several threads may read at once): the count read, short only at the end of the
+    // file; -1 on an error or when the file is not open for reading.
+    int64_t ReadAt(int64_t offset, void* buffer, int64_t n) const;
     // The n bytes at the current position: n, or 0 and message 607 on an error.
     int64_t Write(const void* bytes, int64_t n);
     int64_t GetSize() const;

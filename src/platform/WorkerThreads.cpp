@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "foundation/strings/String.h"
 #include "platform/PreferenceStore.h"
@@ -38,11 +39,44 @@ public:
             RunInOrder(count, task);
             return;
         }
-        int32_t helpers = StartWorkers(std::min(threads, count) - 1);
-        if (helpers == 0) {
+        if (!Begin(count, task, std::min(threads, count) - 1)) {
             RunInOrder(count, task);
             return;
         }
+        Drain(task, count);
+        End();
+    }
+
+    // A pipeline's part: `helpers` workers each run one of the tasks (the caller runs none); false,
+    // and nothing started, when another call has the workers or none can be had. End follows a start.
+    bool Start(int32_t helpers, const WorkerTask& task)
+    {
+        std::unique_lock<std::mutex> only(runMutex, std::try_to_lock);
+        if (!only.owns_lock() || !Begin(helpers, task, helpers))
+            return false;
+        held = std::move(only);
+        return true;
+    }
+
+    void Finish()
+    {
+        std::unique_lock<std::mutex> only = std::move(held);
+        End();
+    }
+
+    static void RunInOrder(int32_t count, const WorkerTask& task)
+    {
+        for (int32_t i = 0; i < count; ++i)
+            task(i);
+    }
+
+private:
+    // With runMutex held: hands the tasks to up to `helpers` workers; false when none can be had.
+    bool Begin(int32_t count, const WorkerTask& task, int32_t helpers)
+    {
+        helpers = StartWorkers(helpers);
+        if (helpers == 0)
+            return false;
         {
             std::lock_guard<std::mutex> lock(mutex);
             job = &task;
@@ -55,7 +89,12 @@ public:
             ++generation;
         }
         wake.notify_all();
-        Drain(task, count);
+        return true;
+    }
+
+    // Waits for the workers of the call and throws again what a task threw.
+    void End()
+    {
         std::exception_ptr thrown;
         {
             std::unique_lock<std::mutex> lock(mutex);
@@ -67,13 +106,6 @@ public:
             std::rethrow_exception(thrown);
     }
 
-    static void RunInOrder(int32_t count, const WorkerTask& task)
-    {
-        for (int32_t i = 0; i < count; ++i)
-            task(i);
-    }
-
-private:
     // Starts workers until there are `needed` of them; the number there is when that fails.
     int32_t StartWorkers(int32_t needed)
     {
@@ -127,6 +159,7 @@ private:
     }
 
     std::mutex runMutex;  // one call at a time uses the workers
+    std::unique_lock<std::mutex> held;  // runMutex, while a pipeline has the workers
     std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable finished;
@@ -204,6 +237,127 @@ void RunTasks(int32_t count, const std::function<void(int32_t task)>& task)
         return;
     }
     TheWorkerPool().Run(count, task, threads);
+}
+
+// What the caller and the workers of a pipeline share; every field under `mutex`. A wake-up costs a
+// system call, so each side is woken only when it waits: a worker for the window to move, the
+// caller for the task it waits for.
+struct TaskPipeline::Shared {
+    enum class State : uint8_t { waiting, running, done };
+
+    std::function<void(int32_t)> task;
+    int32_t count = 0;
+    int32_t window = 1;
+    std::mutex mutex;
+    std::condition_variable windowMoved;
+    std::condition_variable taskDone;
+    std::vector<State> states;
+    std::vector<std::exception_ptr> failures;  // by task, for WaitFor to throw again
+    int32_t nextTicket = 0;  // the next task a worker looks at
+    int32_t limit = 0;       // tasks below it may start
+    int32_t windowWaiters = 0;  // workers waiting for the window to move
+    int32_t awaited = -1;       // the task the caller waits for
+    bool stopping = false;
+
+    // Runs task i, whose state the caller set to running (with the lock held, released meanwhile).
+    void Run(std::unique_lock<std::mutex>& lock, int32_t i)
+    {
+        lock.unlock();
+        std::exception_ptr thrown;
+        try {
+            task(i);
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+        lock.lock();
+        failures[size_t(i)] = thrown;
+        states[size_t(i)] = State::done;
+        if (awaited == i)
+            taskDone.notify_one();
+    }
+
+    void WorkerLoop()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (true) {
+            while (!stopping && nextTicket < count && nextTicket >= limit) {
+                ++windowWaiters;
+                windowMoved.wait(lock);
+                --windowWaiters;
+            }
+            if (stopping || nextTicket >= count)
+                return;
+            int32_t i = nextTicket++;
+            if (states[size_t(i)] != State::waiting)
+                continue;  // the caller took it
+            states[size_t(i)] = State::running;
+            Run(lock, i);
+        }
+    }
+};
+
+TaskPipeline::TaskPipeline(int32_t count, int32_t window, std::function<void(int32_t task)> task)
+    : shared(std::make_unique<Shared>())
+{
+    shared->task = std::move(task);
+    shared->count = std::max(count, 0);
+    shared->window = std::max(window, 1);
+    shared->limit = shared->window;
+    shared->states.assign(size_t(shared->count), Shared::State::waiting);
+    shared->failures.resize(size_t(shared->count));
+    // While the pipeline runs, a call from this thread runs its tasks in order (the workers are ours).
+    wasRunningTasks = std::exchange(runningTasks, true);
+    int32_t threads = WorkerThreadCount();
+    if (threads <= 1 || shared->count <= 1 || wasRunningTasks)
+        return;
+    Shared* state = shared.get();
+    helperTask = [state](int32_t) { state->WorkerLoop(); };
+    helped = TheWorkerPool().Start(std::min(threads - 1, shared->count), helperTask);
+}
+
+TaskPipeline::~TaskPipeline()
+{
+    {
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        shared->stopping = true;
+    }
+    shared->windowMoved.notify_all();
+    if (helped) {
+        try {
+            TheWorkerPool().Finish();
+        } catch (...) {
+            // The worker loops catch what their tasks throw; nothing else is expected here.
+        }
+    }
+    runningTasks = wasRunningTasks;
+}
+
+void TaskPipeline::WaitFor(int32_t task)
+{
+    std::unique_lock<std::mutex> lock(shared->mutex);
+    if (task < 0 || task >= shared->count)
+        return;
+    if (shared->limit < task + shared->window) {
+        int32_t opened = task + shared->window - shared->limit;
+        shared->limit = task + shared->window;
+        if (shared->windowWaiters > 0) {
+            if (opened == 1)
+                shared->windowMoved.notify_one();
+            else
+                shared->windowMoved.notify_all();
+        }
+    }
+    auto& state = shared->states[size_t(task)];
+    if (state == Shared::State::waiting) {
+        state = Shared::State::running;
+        shared->Run(lock, task);
+    } else {
+        shared->awaited = task;
+        shared->taskDone.wait(lock, [&] { return state == Shared::State::done; });
+        shared->awaited = -1;
+    }
+    if (std::exception_ptr thrown = std::exchange(shared->failures[size_t(task)], nullptr))
+        std::rethrow_exception(thrown);
 }
 
 }  // namespace vek

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace vek {
 
@@ -31,5 +32,31 @@ void SetWorkerThreadsAtStartup(int& argc, char** argv);
 // short) is thrown again here once every started task has ended; the tasks not yet started then
 // do not run.
 void RunTasks(int32_t count, const std::function<void(int32_t task)>& task);
+
+// A pipeline: task(0) ... task(count - 1) run at most once each on the worker threads while the
+// calling thread takes their results in task order. The workers start the tasks in order, at most
+// `window` tasks beyond the last one waited for, so that task i may reuse what task i - window left
+// once the caller has taken it. WaitFor(i), called for i = 0, 1, 2 ... in order, returns once task i
+// has run; a task that no worker has started yet runs on the calling thread then, so with one thread
+// (or while another thread's call has the workers, or from inside a task) every task runs there, in
+// order, when waited for. An exception thrown by a task (memory ran short) is thrown again by
+// WaitFor of that task. The caller may stop waiting at any task: the destructor starts no further
+// task and returns once the started ones have ended (what they threw is dropped).
+class TaskPipeline {
+public:
+    TaskPipeline(int32_t count, int32_t window, std::function<void(int32_t task)> task);
+    ~TaskPipeline();
+    TaskPipeline(const TaskPipeline&) = delete;
+    TaskPipeline& operator=(const TaskPipeline&) = delete;
+
+    void WaitFor(int32_t task);
+
+private:
+    struct Shared;
+    std::unique_ptr<Shared> shared;
+    std::function<void(int32_t)> helperTask;  // what each worker runs: the loop over the tasks
+    bool helped = false;       // workers take part
+    bool wasRunningTasks = false;
+};
 
 }  // namespace vek

@@ -69,6 +69,68 @@ TEST_F(WorkerThreadsTest, AFailingTaskIsThrownAgainToTheCaller)
     }
 }
 
+// A pipeline runs each task once, hands the results over in task order, never starts a task more
+// than its window ahead of the one waited for, and gives a task's failure to the wait for that task.
+TEST_F(WorkerThreadsTest, APipelineRunsTasksAheadWithinItsWindow)
+{
+    struct Case {
+        int32_t threads;
+        int32_t count;
+        int32_t window;
+    };
+    static constexpr Case kCases[] = {{1, 20, 3}, {2, 1, 1}, {4, 200, 1}, {4, 200, 5}, {8, 1000, 16}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.threads << " threads, " << c.count << " tasks, window " << c.window);
+        SetWorkerThreadCount(c.threads);
+        std::vector<std::atomic<int32_t>> runs(size_t(c.count));
+        std::vector<int32_t> slots(size_t(c.window), -1);  // the task whose result a slot holds
+        std::atomic<int32_t> waitedFor{-1};
+        std::atomic<bool> tooEarly{false};
+        {
+            TaskPipeline pipeline(c.count, c.window, [&](int32_t task) {
+                if (task >= waitedFor.load() + c.window + 1)
+                    tooEarly.store(true);
+                runs[size_t(task)].fetch_add(1);
+                slots[size_t(task % c.window)] = task;
+            });
+            for (int32_t task = 0; task < c.count; ++task) {
+                waitedFor.store(task);
+                pipeline.WaitFor(task);
+                ASSERT_EQ(slots[size_t(task % c.window)], task);
+            }
+        }
+        EXPECT_FALSE(tooEarly.load());
+        for (int32_t task = 0; task < c.count; ++task)
+            ASSERT_EQ(runs[size_t(task)].load(), 1) << "task " << task;
+    }
+}
+
+TEST_F(WorkerThreadsTest, APipelineStoppedEarlyOrFailingStartsNoFurtherTask)
+{
+    for (int32_t threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        SetWorkerThreadCount(threads);
+        std::atomic<int32_t> ran{0};
+        {
+            TaskPipeline pipeline(1000, 4, [&](int32_t task) {
+                ran.fetch_add(1);
+                if (task == 2)
+                    throw std::bad_alloc();
+            });
+            pipeline.WaitFor(0);
+            pipeline.WaitFor(1);
+            EXPECT_THROW(pipeline.WaitFor(2), std::bad_alloc);
+        }
+        // Tasks up to the window beyond the last one waited for may have run, no more.
+        EXPECT_GE(ran.load(), 3);
+        EXPECT_LE(ran.load(), 2 + 4 + 1);
+        // The workers are free again for the next call.
+        std::atomic<int32_t> later{0};
+        RunTasks(50, [&](int32_t) { later.fetch_add(1); });
+        EXPECT_EQ(later.load(), 50);
+    }
+}
+
 TEST_F(WorkerThreadsTest, ThreadCountTexts)
 {
     struct Case {

@@ -16,50 +16,84 @@
 // A line starting with "#" ends the section. Missing amounts are 0, missing components the
 // dimension's root. A card line without its key, and a group or line before the first card, are
 // damage; a card that cannot be made (no free number on its date) skips its lines.
+//
+// On several threads, a large section of a text file is read in pieces from its first card on: the
+// worker threads read and parse the pieces (ParsedCardsPiece.h) ahead while this thread makes the
+// cards, groups and lines of each piece in file order, resolves its references and reports what
+// the line loop would report, at the same lines. What a piece cannot stand for on its own (an
+// option line, a long text over several lines) is read here from the file by the line loop's code;
+// when that changes how the following lines read (the column count), or a piece cannot be read,
+// the line loop reads the rest. One thread, other encodings and the bullet form use the line loop.
 #include "files/sections/BaseSectionReader.h"
 
 #include <algorithm>
-#include <cmath>
+#include <atomic>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "files/format/BaseFileFormat.h"
 #include "files/format/BaseFileLog.h"
 #include "files/format/BaseFileRecord.h"
+#include "files/sections/ParsedCardsPiece.h"
 #include "files/setups/SaveSettings.h"
 #include "foundation/numbers/CardKey.h"
 #include "foundation/services/Clock.h"
-#include "foundation/numbers/NumberFormat.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/streams/TextReader.h"
 #include "model/base/Base.h"
 #include "model/dimensions/Dimension.h"
 #include "model/named/NamedObjects.h"
+#include "platform/WorkerThreads.h"
 
 namespace vek {
 
 namespace {
 
+// The program's own size of the pieces of a section read on several threads, and the least size of
+// a section (from its first card on, as far as the file goes) that is read so.
+constexpr int64_t kCardsPieceBytes = 1 << 17;
+constexpr int64_t kLeastPiecedBytes = 4 << 20;
+// Pieces parsed ahead of the one being applied, per thread.
+constexpr int32_t kPiecesAheadPerThread = 2;
+// Piece numbers stay far below the 32-bit task numbers.
+constexpr int64_t kMostPieces = int64_t(1) << 24;
 
-// An amount field: empty is 0; false for a text that gives no finite number ("1e309", "inf", "NaN"),
-// which no base holds and which must not turn into 0 or an infinity on the way in.
-bool AmountOf(const char* text, int32_t n, double& value)
-{
-    if (n <= 0) {
-        value = 0.0;
-        return true;
-    }
-    value = BytesToDouble(text, n);
-    return std::isfinite(value);
-}
+int64_t cardsPiecePreference = 0;  // SetCardsPieceBytes
+
+std::atomic<int64_t> cardsPiecesApplied{0};
 
 }  // namespace
 
+void SetCardsPieceBytes(int64_t bytes)
+{
+    cardsPiecePreference = bytes > 0 ? bytes : 0;
+}
+
+int64_t CardsPiecesApplied()
+{
+    return cardsPiecesApplied.load(std::memory_order_relaxed);
+}
+
 BaseSectionReader::ReferenceEntry* BaseSectionReader::ReferenceSlot(int32_t d, const char* text, int32_t n)
 {
-    if (n <= 0 || n > int32_t(sizeof(ReferenceEntry::text)) || d < 0 || d >= int32_t(kDimensionCount))
+    if (!ReferenceCached(d, n))
         return nullptr;
+    return &referenceCache[CardsReferenceHash(d, text, n) >> (64 - referenceCacheBits)];
+}
+
+BaseSectionReader::ReferenceEntry* BaseSectionReader::CachedSlot(int32_t d, const ParsedCardsPiece::Reference& code)
+{
+    if (!ReferenceCached(d, code.length))
+        return nullptr;
+    return &referenceCache[code.hash >> (32 - referenceCacheBits)];
+}
+
+bool BaseSectionReader::ReferenceCached(int32_t d, int32_t n)
+{
+    if (n <= 0 || n > int32_t(sizeof(ReferenceEntry::text)) || d < 0 || d >= int32_t(kDimensionCount))
+        return false;
     if (!referenceModesKnown) {
         // Asked once a section and after each "-D" line, not once a reference.
         codeReferenceDims = 0;
@@ -70,7 +104,7 @@ BaseSectionReader::ReferenceEntry* BaseSectionReader::ReferenceSlot(int32_t d, c
         referenceModesKnown = true;
     }
     if ((codeReferenceDims >> d & 1) == 0)
-        return nullptr;
+        return false;
     if (!referenceCache) {
         // A quarter full at most for the components the base has now.
         int32_t components = base.ComponentPool().ElementCount();
@@ -80,24 +114,18 @@ BaseSectionReader::ReferenceEntry* BaseSectionReader::ReferenceSlot(int32_t d, c
         size_t entries = size_t(1) << referenceCacheBits;
         referenceCache.reset(new (std::nothrow) ReferenceEntry[entries]);
         if (!referenceCache)
-            return nullptr;
+            return false;
         std::memset(referenceCache.get(), 0, sizeof(ReferenceEntry) * entries);
     }
-    // FNV-1a over the text and the dimension, its bits spread by a multiplication whose top bits
-    // pick the slot (the low bits of FNV alone collide for codes like "A0000048").
-    uint64_t hash = 14695981039346656037u;
-    for (int32_t i = 0; i < n; ++i)
-        hash = (hash ^ static_cast<unsigned char>(text[i])) * 1099511628211u;
-    hash = (hash ^ uint64_t(d)) * 0x9E3779B97F4A7C15u;
-    return &referenceCache[hash >> (64 - referenceCacheBits)];
+    return true;
 }
 
 uint32_t BaseSectionReader::ResolveReference(int32_t d, const char* text, int32_t n)
 {
-    return ResolveReference(d, text, n, ReferenceSlot(d, text, n));
+    return ResolveReference(d, text, n, ReferenceSlot(d, text, n), reader.LineCount());
 }
 
-uint32_t BaseSectionReader::ResolveReference(int32_t d, const char* text, int32_t n, ReferenceEntry* entry)
+uint32_t BaseSectionReader::ResolveReference(int32_t d, const char* text, int32_t n, ReferenceEntry* entry, int64_t line)
 {
     if (n <= 0 || d < 0 || d >= int32_t(kDimensionCount))
         return uint32_t(d < 0 ? 0 : d);
@@ -120,7 +148,7 @@ uint32_t BaseSectionReader::ResolveReference(int32_t d, const char* text, int32_
     uint32_t number = base.ResolveImportComponent(
         d, text, n, unknown.count == 0 ? Base::UnknownReferenceReport::show : Base::UnknownReferenceReport::quiet, &added);
     if (added && unknown.count++ == 0) {
-        unknown.line = reader.LineCount();
+        unknown.line = line;
         unknown.first.AssignBytes(text, n);
     }
     if (entry != nullptr && number != uint32_t(d)) {
@@ -163,6 +191,8 @@ void BaseSectionReader::ReadCardsSection(CardsForm form)
     referenceModesKnown = false;
     card = nullptr;
     group = nullptr;
+    // The options come before the first card; from there on the section may go in pieces.
+    bool inPieces = form == CardsForm::Current && WorkerThreadCount() > 1;
     while (reader.ReadLine()) {
         if (IsErrorPending())
             break;
@@ -174,6 +204,14 @@ void BaseSectionReader::ReadCardsSection(CardsForm form)
         if (atEnd || IsSectionMarker(p, n)) {
             reader.RestartLine();
             break;
+        }
+        if (inPieces && p[0] == 'C') {
+            inPieces = false;
+            if (CardsInPiecesPossible()) {
+                if (ReadCardsInPieces())
+                    break;
+                continue;  // line by line after the reader's current line
+            }
         }
         if (!(form == CardsForm::Bullet ? ReadBulletCardsLine(p, n) : ReadCardsLine()))
             break;
@@ -321,8 +359,8 @@ bool BaseSectionReader::ReadLineLine(std::string_view key)
     // Only the amounts a line record holds are cleared: clearing all of them cost more than reading them.
     double values[kValueFieldCount];
     std::fill_n(values, std::clamp(std::max(columns, base.ValueCount()), 1, int32_t(kValueFieldCount)), 0.0);
-    if (!AmountOf(key.data() + 1, int32_t(key.size() - 1), values[0])) {
-        ReportAmountNotFinite(key.substr(1));
+    if (!CardsAmountOf(key.data() + 1, int32_t(key.size() - 1), values[0])) {
+        ReportAmountNotFinite(key.substr(1), reader.LineCount());
         return false;
     }
     bool atEnd = false;
@@ -331,8 +369,8 @@ bool BaseSectionReader::ReadLineLine(std::string_view key)
             atEnd = true;
             break;
         }
-        if (!AmountOf(reader.Token(), reader.TokenLength(), values[i])) {
-            ReportAmountNotFinite({reader.Token(), size_t(reader.TokenLength())});
+        if (!CardsAmountOf(reader.Token(), reader.TokenLength(), values[i])) {
+            ReportAmountNotFinite({reader.Token(), size_t(reader.TokenLength())}, reader.LineCount());
             return false;
         }
     }
@@ -360,7 +398,7 @@ bool BaseSectionReader::ReadLineLine(std::string_view key)
     uint32_t numbers[kLineSlotCount];
     for (int32_t slot = 0; slot < fieldCount; ++slot) {
         const Field& field = fields[slot];
-        numbers[slot] = field.length > 0 ? ResolveReference(slot + 1, field.text, field.length, field.entry)
+        numbers[slot] = field.length > 0 ? ResolveReference(slot + 1, field.text, field.length, field.entry, reader.LineCount())
                                          : uint32_t(slot + 1);
     }
     // The dimensions the line leaves out hold their roots.
@@ -386,6 +424,191 @@ bool BaseSectionReader::AddCardLine(const double* values, const uint32_t* number
     line = base.LineAt(index);  // a wider component width moves the records
     base.SetLineTextField(line, text);
     return !IsErrorPending();
+}
+
+bool BaseSectionReader::CardsInPiecesPossible() const
+{
+    if (!reader.ReadsLinesAlone())
+        return false;
+    int64_t size = reader.SourceSize();
+    int64_t rest = size - reader.LinePosition();
+    return size >= 0 && rest > 0 && (cardsPiecePreference > 0 || rest >= kLeastPiecedBytes);
+}
+
+bool BaseSectionReader::ReadCardsInPieces()
+{
+    CardsPieceSource source;
+    source.reader = &reader;
+    source.start = reader.LinePosition();
+    source.columns = record.state.amountColumns;
+    int64_t rest = reader.SourceSize() - source.start;
+    source.pieceBytes = std::max(cardsPiecePreference > 0 ? cardsPiecePreference : kCardsPieceBytes, rest / kMostPieces + 1);
+    int64_t linesBefore = reader.LineCount() - 1;
+    const int32_t pieceCount = int32_t(rest / source.pieceBytes + 1);
+    const int32_t window = std::max(WorkerThreadCount(), 1) * kPiecesAheadPerThread;
+    // Piece i is parsed into slot i % window, once piece i - window has been applied.
+    std::vector<ParsedCardsPiece> pieces(static_cast<size_t>(window));
+    TaskPipeline pipeline(pieceCount, window,
+                          [&](int32_t i) { pieces[size_t(i % window)].Parse(source, i); });
+    int64_t at = source.start;  // where the next piece starts
+    for (int32_t i = 0; i < pieceCount; ++i) {
+        pipeline.WaitFor(i);
+        const ParsedCardsPiece& piece = pieces[size_t(i % window)];
+        if (piece.Failed() || piece.Start() != at) {
+            // The bytes could not be had: the line loop reads them (and reports what fails).
+            reader.SeekLine(at, linesBefore);
+            return false;
+        }
+        PieceResult result = ApplyCardsPiece(piece, linesBefore, source.columns);
+        cardsPiecesApplied.fetch_add(1, std::memory_order_relaxed);
+        if (result != PieceResult::next)
+            return result == PieceResult::sectionRead;
+        linesBefore += piece.LineCount();
+        at = piece.End();
+        if (piece.ReachesSourceEnd()) {
+            // The input ends inside the section: the reader is left at its end, as the line loop leaves it.
+            reader.SeekLine(at, linesBefore);
+            (void)reader.ReadLine();
+            return true;
+        }
+    }
+    reader.SeekLine(at, linesBefore);
+    return false;
+}
+
+BaseSectionReader::PieceResult BaseSectionReader::ApplyCardsPiece(const ParsedCardsPiece& piece, int64_t linesBefore,
+                                                                  int32_t columns)
+{
+    using Op = ParsedCardsPiece::Op;
+    using Kind = ParsedCardsPiece::Kind;
+    using Status = ParsedCardsPiece::Status;
+    for (const Op& op : piece.Ops()) {
+        if (IsErrorPending())
+            return PieceResult::sectionRead;
+        const int64_t line = linesBefore + op.line;
+        const int64_t lastLine = linesBefore + op.lastLine;
+        switch (op.kind) {
+        case Kind::card: {
+            FinishCard();
+            if (op.status != Status::ok) {
+                ReportDamage(message::kBaseFileDamaged, line);
+                return PieceResult::sectionRead;
+            }
+            CardKey cardKey = piece.KeyAt(op.first);
+            Card* made = base.CreateCard(cardKey);
+            if (made == nullptr) {
+                skippingCard = true;
+                break;
+            }
+            card = made;
+            ++cardCount;
+            HeapText title = nullptr;
+            SetHeapTextFromBytes(title, piece.TextAt(op.text), op.textLength);
+            made->title = title;
+            if (Importing() && record.lineHistory)
+                base.CardSources().Record(made->index, int32_t(lastLine));
+            break;
+        }
+        case Kind::notes:
+            if (card != nullptr) {
+                card->stamps[kStampNotes] = piece.StampAt(op.first);
+                SetHeapTextFromBytes(card->notes, piece.TextAt(op.text), op.textLength);
+            }
+            break;
+        case Kind::stamps:
+            if (card != nullptr) {
+                static constexpr int32_t kSlots[] = {kStampCreated, kStampModified, kStampSignatureE, kStampSignatureP};
+                for (int32_t i = 0; i < 4; ++i)
+                    card->stamps[kSlots[i]] = piece.StampAt(op.first + uint32_t(i));
+            }
+            break;
+        case Kind::group: {
+            if (skippingCard)
+                break;
+            if (card == nullptr) {
+                ReportDamage(message::kBaseFileDamaged, line);
+                return PieceResult::sectionRead;
+            }
+            const ParsedCardsPiece::Reference& code = piece.ReferenceAt(op.reference);
+            const char* text = piece.TextAt(code.at);
+            ReferenceEntry* entry = CachedSlot(0, code);
+            uint32_t number = ResolveReference(0, text, code.length, entry, line);
+            group = base.FindOrAddGroup(card, int32_t(number));
+            if (group == nullptr) {
+                if (!IsErrorPending())
+                    SetOutOfMemoryError();
+                return PieceResult::sectionRead;
+            }
+            break;
+        }
+        case Kind::line:
+            if (!ApplyCardLine(piece, op, line, lastLine, columns))
+                return PieceResult::sectionRead;
+            break;
+        case Kind::source:
+            if (card != nullptr && record.lineHistory) {
+                const ParsedCardsPiece::Reference& text = piece.ReferenceAt(op.reference);
+                base.CardSources().Assign(card->index, piece.TextAt(text.at), text.length, int32_t(op.first));
+            }
+            break;
+        case Kind::record:
+            // Read from the file by the line loop's own code.
+            reader.SeekLine(piece.Start() + op.first, line - 1);
+            if (!reader.ReadLine() || !ReadCardsLine())
+                return PieceResult::sectionRead;
+            if (reader.LineCount() != lastLine || record.state.amountColumns != columns)
+                return PieceResult::lineByLine;
+            break;
+        case Kind::end:
+            reader.SeekLine(piece.Start() + op.first, line - 1);
+            if (reader.ReadLine())
+                reader.RestartLine();
+            return PieceResult::sectionRead;
+        }
+    }
+    return PieceResult::next;
+}
+
+bool BaseSectionReader::ApplyCardLine(const ParsedCardsPiece& piece, const ParsedCardsPiece::Op& op, int64_t line,
+                                      int64_t lastLine, int32_t columns)
+{
+    if (skippingCard)
+        return true;
+    if (card == nullptr || op.status == ParsedCardsPiece::Status::damaged) {
+        ReportDamage(message::kBaseFileDamaged, line);
+        return false;
+    }
+    if (op.status == ParsedCardsPiece::Status::amountNotFinite) {
+        const ParsedCardsPiece::Reference& text = piece.ReferenceAt(op.reference);
+        ReportAmountNotFinite({piece.TextAt(text.at), size_t(text.length)}, line);
+        return false;
+    }
+    // The amounts a line record holds: the piece's columns, then zeros.
+    double values[kValueFieldCount];
+    const int32_t held = std::clamp(std::max(columns, base.ValueCount()), 1, int32_t(kValueFieldCount));
+    std::copy_n(piece.AmountsAt(op.first), columns, values);
+    for (int32_t i = columns; i < held; ++i)
+        values[i] = 0.0;
+    // As in ReadLineLine: the cache slots are fetched ahead, then each reference is resolved.
+    ReferenceEntry* entries[kLineSlotCount];
+    const int32_t fieldCount = op.referenceCount;
+    for (int32_t slot = 0; slot < fieldCount; ++slot) {
+        const ParsedCardsPiece::Reference& code = piece.ReferenceAt(op.reference + uint32_t(slot));
+        entries[slot] = CachedSlot(slot + 1, code);
+        if (entries[slot] != nullptr)
+            __builtin_prefetch(entries[slot]);
+    }
+    uint32_t numbers[kLineSlotCount];
+    for (int32_t slot = 0; slot < fieldCount; ++slot) {
+        const ParsedCardsPiece::Reference& code = piece.ReferenceAt(op.reference + uint32_t(slot));
+        numbers[slot] = code.length > 0 ? ResolveReference(slot + 1, piece.TextAt(code.at), code.length, entries[slot], lastLine)
+                                        : uint32_t(slot + 1);
+    }
+    for (int32_t slot = fieldCount; slot < kLineSlotCount; ++slot)
+        numbers[slot] = uint32_t(slot + 1);
+    HeapText text = nullptr;
+    SetHeapTextFromBytes(text, piece.TextAt(op.text), op.textLength);
+    return AddCardLine(values, numbers, text);
 }
 
 }  // namespace vek

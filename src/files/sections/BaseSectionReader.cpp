@@ -156,21 +156,26 @@ bool BaseSectionReader::Stopped() const
 
 void BaseSectionReader::ReportDamage(int32_t code)
 {
+    ReportDamage(code, reader.LineCount());
+}
+
+void BaseSectionReader::ReportDamage(int32_t code, int64_t line)
+{
     if (IsErrorPending())
         return;
     SetErrorCode(code);
     Message& message = GetPendingError().message;
     message.AddFileName(file.CStr());
-    String line;
-    line.AssignInt64(reader.LineCount());
-    message.AddText(line.CStr());
+    String number;
+    number.AssignInt64(line);
+    message.AddText(number.CStr());
 }
 
-void BaseSectionReader::ReportAmountNotFinite(std::string_view text)
+void BaseSectionReader::ReportAmountNotFinite(std::string_view text, int64_t line)
 {
     if (IsErrorPending())
         return;
-    ReportDamage(message::kBaseAmountNotFinite);
+    ReportDamage(message::kBaseAmountNotFinite, line);
     constexpr int32_t kShownBytes = 64;  // of a field that may be of any length
     int32_t n = int32_t(text.size() < size_t(kShownBytes) ? text.size() : size_t(kShownBytes));
     GetPendingError().message.AddTextBytes(text.data(), Utf8SafeCut(text.data(), int32_t(text.size()), n));

@@ -9,6 +9,7 @@
 #include "files/format/BaseFileFormat.h"
 #include "files/setups/ImportSetup.h"
 #include "files/sections/KeptSections.h"
+#include "files/sections/ParsedCardsPiece.h"
 #include "foundation/strings/HeapText.h"
 #include "foundation/strings/String.h"
 #include "model/dimensions/Component.h"
@@ -50,6 +51,15 @@ private:
     bool afterCr = false;
     int64_t line = 1;
 };
+
+// The "##Cards" section of a text base file is read in pieces of about this many bytes, parsed on
+// the worker threads (WorkerThreads.h) and applied in file order on the reading thread, so that the
+// base and every message are the same on any number of threads; a section of fewer than 4 MB is
+// read line by line. Tests set the size of the pieces (0: the program's own), down to one byte, which
+// also reads a section of any size in pieces, to cut a file at every card.
+void SetCardsPieceBytes(int64_t bytes);
+// The pieces applied so far in this process, for tests that must know that pieces were read.
+int64_t CardsPiecesApplied();
 
 // How a run of the section reader ended.
 enum class SectionReadResult {
@@ -101,10 +111,12 @@ public:
 private:
     bool Importing() const;
     bool Stopped() const;
-    // Sets the pending error (unless one is pending) with the file name and the current line.
+    // Sets the pending error (unless one is pending) with the file name and the current line (or
+    // the line given).
     void ReportDamage(int32_t code);
+    void ReportDamage(int32_t code, int64_t line);
     // An amount that is no finite number refuses the file, naming it, the line and the text.
-    void ReportAmountNotFinite(std::string_view text);
+    void ReportAmountNotFinite(std::string_view text, int64_t line);
     // Shows a section that is skipped (`name` as @0, the file and the line) through the base's
     // error alert, whose answer may stop the read.
     void ReportSkippedSection(int32_t code, std::string_view name);
@@ -178,6 +190,19 @@ private:
     // card's first when there is none yet); false, the text freed, when it cannot be made.
     bool AddCardLine(const double* values, const uint32_t* numbers, HeapText text);
     void FinishCard();
+    // The section from the reader's current line (its first card line) on, in pieces parsed on the
+    // worker threads (ParsedCardsPiece) and applied here in file order, with the same effects and
+    // messages as the line loop. True when the section was read to its end (the reader left as the
+    // line loop leaves it) or the read stopped; false when the line loop is to go on after the
+    // reader's current line (a piece that could not be read, an option that changed the columns).
+    bool ReadCardsInPieces();
+    enum class PieceResult { next, sectionRead, lineByLine };
+    PieceResult ApplyCardsPiece(const ParsedCardsPiece& piece, int64_t linesBefore, int32_t columns);
+    // An "L" line of a piece (ReadLineLine's effects); false stops the section.
+    bool ApplyCardLine(const ParsedCardsPiece& piece, const ParsedCardsPiece::Op& op, int64_t line, int64_t lastLine,
+                       int32_t columns);
+    // Whether the rest of the section may be read in pieces (at its first card line).
+    bool CardsInPiecesPossible() const;
 
     Base& base;
     TextReader& reader;
@@ -215,9 +240,14 @@ private:
     // The component a "##Cards" reference names in dimension d (read by the dimension's mode; an
     // unknown one is reported and made); the root d for an empty reference. `entry` is the cache slot
     // of a reference by code (ReferenceSlot), null for none.
+    // An unknown reference is counted at `line`.
     uint32_t ResolveReference(int32_t d, const char* text, int32_t n);
-    uint32_t ResolveReference(int32_t d, const char* text, int32_t n, ReferenceEntry* entry);
+    uint32_t ResolveReference(int32_t d, const char* text, int32_t n, ReferenceEntry* entry, int64_t line);
     ReferenceEntry* ReferenceSlot(int32_t d, const char* text, int32_t n);
+    // Whether references of dimension d with n bytes go through the cache (made on first use).
+    bool ReferenceCached(int32_t d, int32_t n);
+    // The cache slot of a reference a piece parsed (null when it is not cached).
+    ReferenceEntry* CachedSlot(int32_t d, const ParsedCardsPiece::Reference& code);
 
     // References to components that did not exist, per kind (code, host code, text): the first is
     // shown as it comes (naming its dimension), the others are counted and told once at the end of

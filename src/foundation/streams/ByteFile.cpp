@@ -7,6 +7,11 @@ namespace vek {
 
 ByteFile::~ByteFile() = default;
 
+int64_t ByteFile::ReadAt(int64_t, void*, int64_t) const
+{
+    return -1;
+}
+
 template <>
 ByteFileMaker& Service<ByteFileMaker>::Headless()
 {

@@ -50,6 +50,11 @@ public:
 
     // Up to n bytes from the current position: the count read (short only at the end of the file).
     virtual int64_t Read(void* buffer, int64_t n) = 0;
+    // Up to n bytes at `offset` of a file open for reading, the position left as it is and nothing
+    // reported: the count read (short only at the end of the file), or -1 when the bytes cannot be had
+    // (a failed read, a file not open for reading, or a file that cannot be read this way). Several
+    // threads may call it at once while no other call runs on the file.
+    virtual int64_t ReadAt(int64_t offset, void* buffer, int64_t n) const;
     // The n bytes at the current position: n, or 0 on an error.
     virtual int64_t Write(const void* bytes, int64_t n) = 0;
     // Reading: the file's size; writing: the size the new file has so far; appending: the whole size.

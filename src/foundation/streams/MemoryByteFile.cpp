@@ -198,6 +198,17 @@ void MemoryByteFile::Discard()
     mode = Mode::closed;
 }
 
+int64_t MemoryByteFile::ReadAt(int64_t offset, void* buffer, int64_t n) const
+{
+    if (mode != Mode::reading || buffer == nullptr || offset < 0)
+        return -1;
+    int64_t size = int64_t(node->size());
+    int64_t count = n <= 0 || offset >= size ? 0 : (n < size - offset ? n : size - offset);
+    if (count > 0)
+        std::memcpy(buffer, node->data() + offset, size_t(count));
+    return count;
+}
+
 int64_t MemoryByteFile::Read(void* buffer, int64_t n)
 {
     if (n <= 0 || buffer == nullptr)

@@ -68,6 +68,7 @@ public:
     bool IsOpen() const override { return mode != Mode::closed; }
     bool HasFailed() const override { return failed; }
     int64_t Read(void* buffer, int64_t n) override;
+    int64_t ReadAt(int64_t offset, void* buffer, int64_t n) const override;
     int64_t Write(const void* bytes, int64_t n) override;
     int64_t GetSize() const override;
     int64_t GetPosition() const override { return position; }

@@ -115,6 +115,28 @@ void TextReader::Seek(int64_t)
 {
 }
 
+void TextReader::SeekLine(int64_t position, int64_t linesBefore)
+{
+    Seek(position);
+    lineCount = linesBefore;
+}
+
+int64_t TextReader::ReadSourceAt(int64_t, char*, int64_t) const
+{
+    return -1;
+}
+
+int64_t TextReader::SourceSize() const
+{
+    return -1;
+}
+
+bool TextReader::ReadsLinesAlone() const
+{
+    // Marks are composed as a new reader composes them.
+    return encoding == kEncodingUtf8 && charMap == nullptr && (inputIsUtf8 || !checkUtf8) && composeMarks;
+}
+
 void TextReader::ForgetLine()
 {
     rawLineStart = lineStart = lineEnd = fieldCursor = tokenCursor = nullptr;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "foundation/strings/HeapText.h"
 
@@ -79,6 +80,21 @@ public:
     virtual int64_t Refill();
     // Continues reading at a position of the source; the base reader has no source.
     virtual void Seek(int64_t position);
+    // Continues reading at a position of the source where a line starts, as after `linesBefore`
+    // lines (the next line read is line linesBefore + 1).
+    void SeekLine(int64_t position, int64_t linesBefore);
+
+    // Other threads may read the source's bytes themselves, while this reader is not read: up to n
+    // bytes at a position (as LinePosition counts), the count read (short only at the end), or -1
+    // when they cannot be had; nothing is reported. The base reader has no source (-1).
+    virtual int64_t ReadSourceAt(int64_t position, char* buffer, int64_t n) const;
+    // The bytes of the source (-1 when unknown).
+    virtual int64_t SourceSize() const;
+    // True when every later line reads the same whatever lines came before it, so that a reader of
+    // its own over the source's bytes (UTF-8, SetCheckUtf8 off) reads them as this one would: UTF-8
+    // input without a character map that has shown itself UTF-8 (or is not checked), which no bad
+    // line can turn into another code page.
+    bool ReadsLinesAlone() const;
 
     const char* LineStart() const { return lineStart; }
     const char* LineEnd() const { return lineEnd; }
@@ -124,6 +140,9 @@ public:
     // joined with the first field of the next line; then byte 3 becomes CR and byte 4 a tab. At the
     // line end the field is cleared as by NextFieldToHeapText. False also when memory runs short.
     bool NextLongTextField(HeapText& field);
+    // The same appended to `text` (for readers that keep texts aside); false, nothing appended, at
+    // the line end. Memory that runs short throws (std::bad_alloc).
+    bool NextLongTextField(std::string& text);
     // A field of bytes (TextWriter::PutCompressedHex, or the zero-run form) into an allocator block of
     // exactly those bytes. At the line end, for a damaged field and when memory runs short the block
     // is released and null and the result false.

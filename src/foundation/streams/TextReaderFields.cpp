@@ -220,6 +220,34 @@ bool TextReader::NextLongTextField(HeapText& field)
     return text.used == 0 || field != nullptr;
 }
 
+bool TextReader::NextLongTextField(std::string& text)
+{
+    if (!NextFieldRaw())
+        return false;
+    const size_t from = text.size();
+    text.append(token, size_t(tokenLength));
+    int32_t piece = tokenLength;
+    // As above: only a piece of the length the writer cuts goes on.
+    while (piece >= kLongPieceMin && piece <= kLongPieceMax &&
+           std::memcmp(text.data() + text.size() - 3, kLongMarker, 3) == 0) {
+        text.resize(text.size() - 3);
+        if (!ReadLine())
+            break;
+        piece = 0;
+        if (NextFieldRaw()) {
+            text.append(token, size_t(tokenLength));
+            piece = tokenLength;
+        }
+    }
+    for (size_t i = from; i < text.size(); ++i) {
+        if (text[i] == 3)
+            text[i] = '\r';
+        else if (text[i] == 4)
+            text[i] = '\t';
+    }
+    return true;
+}
+
 bool TextReader::NextBinaryField(void*& block)
 {
     if (!NextField()) {

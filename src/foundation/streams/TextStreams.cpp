@@ -165,6 +165,16 @@ void FileTextReader::Seek(int64_t position)
     sourcePosition = position;
 }
 
+int64_t FileTextReader::ReadSourceAt(int64_t position, char* bytes, int64_t n) const
+{
+    return open ? file->ReadAt(position, bytes, n) : -1;
+}
+
+int64_t FileTextReader::SourceSize() const
+{
+    return open ? file->GetSize() : -1;
+}
+
 // ---- ChunkedTextWriter
 
 ChunkedTextWriter::ChunkedTextWriter()

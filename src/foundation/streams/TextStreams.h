@@ -61,6 +61,8 @@ public:
 
     int64_t Refill() override;
     void Seek(int64_t position) override;
+    int64_t ReadSourceAt(int64_t position, char* bytes, int64_t n) const override;
+    int64_t SourceSize() const override;
 
 private:
     std::unique_ptr<ByteFile> file;

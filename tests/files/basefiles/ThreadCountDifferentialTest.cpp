@@ -1,18 +1,24 @@
 // Work shared out over threads must not change any result: every fixture base, the example base and
 // every file of the shared SIE corpus is opened on one thread and on several, and the saved bases
 // (text form byte for byte, the container's text) and the messages (line for line) must be
-// the same. So must bases cut off after every line, and cut inside lines (damaged files).
+// the same. So must bases cut off after every line, and cut inside lines (damaged files). The cards
+// section of a text base is read in pieces on several threads: the tests force pieces down to one
+// byte, so that a file is cut at every card, and read damaged and unusual sections so.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "files/BaseFileTestSupport.h"
 #include "files/basefiles/BaseFiles.h"
 #include "files/format/BaseFileType.h"
+#include "files/sections/BaseSectionReader.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/strings/String.h"
 #include "model/base/Base.h"
 #include "platform/FilePath.h"
 #include "platform/WorkerThreads.h"
@@ -23,6 +29,20 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int32_t kSeveralThreads = 4;
+
+// Sizes of the pieces of a cards section that the several threads read (0: the program's own, which
+// reads a small section line by line; 1: a piece for every card).
+constexpr int64_t kProgramPieces[] = {0};
+constexpr int64_t kForcedPieces[] = {0, 1, 61, 4096};
+
+// Sets the size of the cards pieces while it lives.
+class CardsPieces {
+public:
+    explicit CardsPieces(int64_t bytes) { SetCardsPieceBytes(bytes); }
+    ~CardsPieces() { SetCardsPieceBytes(0); }
+    CardsPieces(const CardsPieces&) = delete;
+    CardsPieces& operator=(const CardsPieces&) = delete;
+};
 
 // What one open of a file gives: the messages, and the base saved in both forms (the container
 // opened again and saved as text: its bytes are scrambled with a new key and it starts with a line of
@@ -42,6 +62,12 @@ Outcome OpenAndSave(const std::string& file, int32_t threads, const test::Scratc
     test::MessageLog log;
     Base* base = OpenBaseFile(FilePath(file), nullptr, kReadSkipOpenDirect);
     outcome.opened = base != nullptr;
+    if (IsErrorPending()) {
+        // What stopped the read, as the caller would report it.
+        String text;
+        GetPendingError().message.Format(text);
+        outcome.messages.push_back("pending " + std::to_string(GetPendingError().message.code) + ": " + text.CStr());
+    }
     if (base != nullptr) {
         const std::string text = scratch.Path("saved.vkx");
         const std::string container = scratch.Path("saved.vek");
@@ -56,22 +82,26 @@ Outcome OpenAndSave(const std::string& file, int32_t threads, const test::Scratc
             outcome.containerText = scratch.Read("again.vkx");
         }
     }
-    outcome.messages = log.texts;
+    outcome.messages.insert(outcome.messages.end(), log.texts.begin(), log.texts.end());
     ClearError();
     return outcome;
 }
 
-void ExpectSameOnAnyThreadCount(const std::string& file)
+void ExpectSameOnAnyThreadCount(const std::string& file, std::span<const int64_t> pieceSizes = kProgramPieces)
 {
     SCOPED_TRACE(file);
     test::ScratchFolder scratch;
     Outcome one = OpenAndSave(file, 1, scratch);
-    Outcome several = OpenAndSave(file, kSeveralThreads, scratch);
-    SetWorkerThreadCount(0);
-    EXPECT_EQ(one.opened, several.opened);
-    EXPECT_EQ(one.messages, several.messages);
-    EXPECT_TRUE(one.text == several.text) << "the text saves differ";
-    EXPECT_TRUE(one.containerText == several.containerText) << "the container saves differ";
+    for (int64_t pieceBytes : pieceSizes) {
+        SCOPED_TRACE(testing::Message() << "pieces of " << pieceBytes << " bytes");
+        CardsPieces pieces(pieceBytes);
+        Outcome several = OpenAndSave(file, kSeveralThreads, scratch);
+        SetWorkerThreadCount(0);
+        EXPECT_EQ(one.opened, several.opened);
+        EXPECT_EQ(one.messages, several.messages);
+        EXPECT_TRUE(one.text == several.text) << "the text saves differ";
+        EXPECT_TRUE(one.containerText == several.containerText) << "the container saves differ";
+    }
 }
 
 std::vector<std::string> FilesUnder(const fs::path& folder, bool (*wanted)(const fs::path&))
@@ -94,7 +124,7 @@ TEST(ThreadCountDifferentialTest, FixturesAndTheExampleBase)
     files.push_back(std::string(VEK_SOURCE_DIR) + "/tools/examples/example.vkx");
     ASSERT_GT(files.size(), 10u);
     for (const std::string& file : files)
-        ExpectSameOnAnyThreadCount(file);
+        ExpectSameOnAnyThreadCount(file, kForcedPieces);
 }
 
 TEST(ThreadCountDifferentialTest, EveryFileOfTheSieCorpus)
@@ -134,10 +164,91 @@ TEST(ThreadCountDifferentialTest, BasesCutAtEveryRecordBoundaryAndInsideLines)
         for (size_t cut : cuts) {
             SCOPED_TRACE(testing::Message() << "cut at byte " << cut);
             std::string file = folder.Write("cut.vkx", std::string_view(whole).substr(0, cut));
-            ExpectSameOnAnyThreadCount(file);
+            ExpectSameOnAnyThreadCount(file, kForcedPieces);
         }
     }
     EXPECT_GT(line, 20);
+}
+
+// A base whose cards section holds `cards` cards of three lines (every fifth with notes and stamps),
+// with `damage` put in place of the lines of card `at` (from 0). Line ends are CR unless `lineEnd`
+// says otherwise.
+std::string CardsBase(int32_t cards, int32_t at, std::string_view damage, const std::string& lineEnd = "\r")
+{
+    std::string text = test::SavedTextBase({"##BaseOptions", "LN\t2", "LH", "", "##Dimension\t2", "-EC\t10",
+                                            "1910\tCash", "1930\tBank", "3010\tSales", "", "##Cards", "-LN\t2", ""});
+    for (int32_t i = 0; i < cards; ++i) {
+        if (i == at) {
+            text += damage;
+            continue;
+        }
+        char key[32];
+        std::snprintf(key, sizeof key, "C2401%02d-%03d", 1 + i % 28, i + 1);
+        text += std::string(key) + "\tCard " + std::to_string(i) + lineEnd;
+        if (i % 5 == 0) {
+            text += "N2401011200ab\tNotes of card " + std::to_string(i) + lineEnd;
+            text += "S2401011200ab\t2401021300cd\t\t2401031400ef " + lineEnd;
+            text += "H\tsource.txt\t" + std::to_string(i) + lineEnd;
+        }
+        text += "GNB" + lineEnd;
+        text += "L" + std::to_string(100 + i) + ".25\t2\tSold \xC3\xA4\t3010" + lineEnd;
+        text += "L-" + std::to_string(100 + i) + ".25\t\t\t1930\t" + lineEnd;
+        text += lineEnd;
+    }
+    text += "##End" + lineEnd;
+    return text;
+}
+
+// A long text as the writer cuts it: pieces of 4198 bytes and "/==", the next piece on the next line
+// (which here starts like a card line or a section marker).
+std::string LongTitle(std::string_view nextLineStart)
+{
+    return std::string(4198, 'x') + "/==\r" + std::string(nextLineStart) + " rest of the title";
+}
+
+// Every case is read in pieces of every size on several threads and on one thread line by line, with
+// the same base and the same messages at the same lines.
+TEST(ThreadCountDifferentialTest, DamagedAndUnusualCardsSectionsReadInPieces)
+{
+    const std::string longTitleCard = "C240105-900\t" + LongTitle("C240105-901") + "\rGNB\rL5\t\t\t1910\r\r";
+    const std::string longNotesCard = "C240105-902\tNotes\rN2401011200ab\t" + LongTitle("##End") + "\rGNB\rL6\t\t\t1910\r\r";
+    const std::string longLineText = "C240105-903\tText\rGNB\rL7\t1\t" + LongTitle("#") + "\t1930\r\r";
+    struct Case {
+        const char* name;
+        std::string file;
+    };
+    const Case kCases[] = {
+        {"whole", CardsBase(60, -1, "")},
+        {"CR LF line ends", CardsBase(60, -1, "", "\r\n")},
+        {"LF line ends", CardsBase(60, -1, "", "\n")},
+        {"LF CR line ends", CardsBase(60, -1, "", "\n\r")},
+        {"truncated inside a line", CardsBase(60, -1, "").substr(0, CardsBase(60, -1, "").size() * 2 / 3)},
+        {"truncated after a line", CardsBase(60, 30, "C240130-001\tLast\rGNB\rL1\t\t\t1910\r")},
+        {"an amount that is no number", CardsBase(60, 33, "C240105-001\tBad\rGNB\rL1e309\t\t\t1910\r\r")},
+        {"a second amount that is no number", CardsBase(60, 33, "C240105-001\tBad\rGNB\rL1\tinf\t\t1910\r\r")},
+        {"a line key without amount", CardsBase(60, 41, "C240105-001\tBad\rGNB\rL\t1\t\t1910\r\r")},
+        {"a card key without date", CardsBase(60, 41, "Cxyz\tBad\rGNB\rL1\t\t\t1910\r\r")},
+        {"unknown component codes", CardsBase(60, 12, "C240105-001\tNew\rGNB\rL1\t\t\t4711\rL2\t\t\t4712\r\r")},
+        {"an unknown group", CardsBase(60, 12, "C240105-001\tNew\rGXY\rL1\t\t\t1910\r\r")},
+        {"more amounts from a card on", CardsBase(60, 20, "-LN\t3\rC240105-001\tThree\rGNB\rL1\t2\t3\t\t1910\r\r")},
+        {"the same amounts again", CardsBase(60, 20, "-LN\t2\rC240105-001\tTwo\rGNB\rL1\t2\t\t1910\r\r")},
+        {"references by text from a card on", CardsBase(60, 20, "-DT\t2\rC240105-001\tText\rGNB\rL1\t2\t\tBank\r\r")},
+        {"an option out of range", CardsBase(60, 20, "-LN\t99\r")},
+        {"a title going on over lines", CardsBase(60, 25, longTitleCard)},
+        {"notes going on over lines", CardsBase(60, 25, longNotesCard)},
+        {"a line text going on over lines", CardsBase(60, 25, longLineText)},
+        {"bad bytes, marks and blank lines", CardsBase(60, 25, "C240105-001\tBad \xFF\xFE e\xCC\x81\r   \rGNB\rL1\t\t\xC3\t1910\r\r")},
+        {"a section that ends early", CardsBase(60, 50, "##Subset\tS\r")},
+        {"keys of a later version", CardsBase(60, 10, "C240105-001\tLater\rQ\tx\rGNB\rZ1\rL1\t\t\t1910\r\r")},
+    };
+    test::ScratchFolder folder;
+    int64_t piecesBefore = CardsPiecesApplied();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ExpectSameOnAnyThreadCount(folder.Write("case.vkx", c.file), kForcedPieces);
+    }
+    // The pieces were read indeed (the program's own size reads these small sections line by line).
+    EXPECT_GT(CardsPiecesApplied() - piecesBefore, int64_t(std::size(kCases)) * 60);
 }
 
 }  // namespace

@@ -1,0 +1,290 @@
+// ParsedCardsPiece: finding a piece's lines in the source and parsing them as the section reader does
+// (BaseCardsReader.cpp holds the format's table).
+#include "files/sections/ParsedCardsPiece.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "foundation/strings/CodePages.h"
+#include "foundation/streams/TextReader.h"
+#include "model/base/BaseOptions.h"
+#include "model/cards/Card.h"
+#include "model/named/NamedObjects.h"
+
+namespace vek {
+
+namespace {
+
+// Bytes read beyond a piece's nominal end at first, to find the cut that ends it.
+constexpr int64_t kMostReadAhead = 65536;
+constexpr int64_t kLeastReadAhead = 256;
+
+bool IsCardsLineBreak(char byte)
+{
+    return byte == '\r' || byte == '\n';
+}
+
+}  // namespace
+
+bool ParsedCardsPiece::Fill(int64_t position)
+{
+    while (!failed && !atSourceEnd && position >= bufferStart + filled) {
+        int64_t want = std::max(position + 1 - (bufferStart + filled), readAhead);
+        readAhead = std::min(readAhead * 2, kMostReadAhead * 16);
+        if (filled + want > capacity) {
+            int64_t larger = std::max(capacity * 2, filled + want);
+            std::unique_ptr<char[]> fresh(new char[size_t(larger)]);
+            if (filled > 0)
+                std::memcpy(fresh.get(), buffer.get(), size_t(filled));
+            buffer = std::move(fresh);
+            capacity = larger;
+        }
+        int64_t got = source->reader->ReadSourceAt(bufferStart + filled, buffer.get() + filled, want);
+        if (got < 0)
+            failed = true;
+        else if (got < want)
+            atSourceEnd = true;
+        if (got > 0)
+            filled += got;
+    }
+    return !failed && position < bufferStart + filled;
+}
+
+int64_t ParsedCardsPiece::FindCut(int64_t position)
+{
+    int64_t p = position;
+    // The first byte after a line break that is none itself starts a line, whatever came before.
+    while (Have(p) && !IsCardsLineBreak(At(p)))
+        ++p;
+    while (Have(p) && IsCardsLineBreak(At(p)))
+        ++p;
+    int64_t lineStart = p;
+    while (Have(lineStart)) {
+        bool marker = false;
+        int64_t q = lineStart;
+        for (; Have(q) && !IsCardsLineBreak(At(q)); ++q) {
+            if (At(q) == '=' && q - lineStart >= 2 && At(q - 1) == '=' && At(q - 2) == '/')
+                marker = true;
+        }
+        if (!Have(q))
+            break;
+        // CR LF and LF CR are one break.
+        int64_t next = q + 1;
+        if (Have(next) && IsCardsLineBreak(At(next)) && At(next) != At(q))
+            ++next;
+        if (!Have(next))
+            break;
+        if (!marker && (At(next) == 'C' || At(next) == '#'))
+            return next;
+        lineStart = next;
+    }
+    return bufferStart + filled;
+}
+
+void ParsedCardsPiece::Parse(const CardsPieceSource& from, int32_t index)
+{
+    source = &from;
+    ops.clear();
+    keys.clear();
+    stamps.clear();
+    amounts.clear();
+    references.clear();
+    texts.clear();
+    failed = atSourceEnd = reachesEnd = false;
+    lines = 0;
+    filled = 0;
+    bufferStart = from.start + int64_t(index) * from.pieceBytes;
+    readAhead = std::clamp(from.pieceBytes / 8, kLeastReadAhead, kMostReadAhead);
+    (void)Have(bufferStart + from.pieceBytes + readAhead - 1);
+    start = index == 0 ? from.start : FindCut(bufferStart);
+    end = FindCut(bufferStart + from.pieceBytes);
+    if (failed)
+        return;
+    end = std::max(end, start);
+    if (end - start > int64_t(UINT32_MAX)) {
+        failed = true;  // positions in a piece take 32 bits
+        return;
+    }
+    reachesEnd = atSourceEnd && end == bufferStart + filled;
+    const char* bytes = buffer.get() + (start - bufferStart);
+    TextReader reader(bytes, end - start);
+    reader.SetEncoding(kEncodingUtf8);
+    // The section reader's input has shown itself UTF-8, so a bad line is never taken for another
+    // code page there either (TextReader::ReadsLinesAlone).
+    reader.SetCheckUtf8(false);
+    // Room for the records of lines of a typical length, so that they seldom grow.
+    size_t expected = size_t(end - start) / 32;
+    ops.reserve(expected);
+    amounts.reserve(expected * size_t(from.columns));
+    references.reserve(expected * 4);
+    texts.reserve(size_t(end - start) / 2);
+    while (reader.ReadLine()) {
+        const char* p = reader.LineStart();
+        int32_t n = reader.LineLength();
+        if (n == 0)
+            continue;
+        if (p[0] == '#' || IsSectionMarker(p, n)) {
+            Op op;
+            op.kind = Kind::end;
+            op.line = op.lastLine = int32_t(reader.LineCount());
+            op.first = uint32_t(reader.LinePosition());
+            ops.push_back(op);
+            break;
+        }
+        ParseLine(reader);
+    }
+    lines = reader.LineCount();
+}
+
+void ParsedCardsPiece::AddReference(Op& op, const char* text, int32_t n, int32_t d)
+{
+    if (op.referenceCount++ == 0)
+        op.reference = uint32_t(references.size());
+    Reference reference;
+    reference.at = uint32_t(texts.size());
+    reference.length = n;
+    reference.hash = uint32_t(CardsReferenceHash(d, text, n) >> 32);
+    texts.append(text, size_t(n));
+    references.push_back(reference);
+}
+
+void ParsedCardsPiece::LeaveToReader(Op& op, size_t textsBefore)
+{
+    op.kind = Kind::record;
+    op.first = lineOffset;
+    op.text = 0;
+    op.textLength = 0;
+    op.referenceCount = 0;
+    texts.resize(textsBefore);
+}
+
+void ParsedCardsPiece::ParseLine(TextReader& reader)
+{
+    Op op;
+    op.line = op.lastLine = int32_t(reader.LineCount());
+    lineOffset = uint32_t(reader.LinePosition());
+    op.first = lineOffset;
+    if (!reader.NextField())
+        return;
+    std::string_view key(reader.Token(), size_t(reader.TokenLength()));
+    if (key.empty())
+        return;
+    size_t textsBefore = texts.size();
+    switch (key[0]) {
+    case '-':
+        // Options change how later lines read: the section reader reads them itself.
+        op.kind = Kind::record;
+        break;
+    case 'C': {
+        op.kind = Kind::card;
+        CardKey cardKey;
+        ParseCardKey(cardKey, key.data() + 1, int32_t(key.size() - 1), 0);
+        if (cardKey.date == 0) {
+            op.status = Status::damaged;
+            break;
+        }
+        op.first = uint32_t(keys.size());
+        keys.push_back(cardKey);
+        op.text = uint32_t(texts.size());
+        reader.NextLongTextField(texts);
+        op.textLength = int32_t(texts.size() - op.text);
+        op.lastLine = int32_t(reader.LineCount());
+        if (op.lastLine != op.line)
+            LeaveToReader(op, textsBefore);
+        break;
+    }
+    case 'N':
+    case 'S': {
+        // Stamps end in a user code, which may end in a blank: their fields are taken raw.
+        reader.RestartLine();
+        (void)reader.NextFieldRaw();
+        key = std::string_view(reader.Token(), size_t(reader.TokenLength()));
+        op.first = uint32_t(stamps.size());
+        StampedText stamp;
+        stamp.Parse(key.data() + 1, int32_t(key.size() - 1));
+        stamps.push_back(stamp);
+        if (key[0] == 'N') {
+            op.kind = Kind::notes;
+            op.text = uint32_t(texts.size());
+            reader.NextLongTextField(texts);
+            op.textLength = int32_t(texts.size() - op.text);
+            op.lastLine = int32_t(reader.LineCount());
+            if (op.lastLine != op.line)
+                LeaveToReader(op, textsBefore);
+            break;
+        }
+        op.kind = Kind::stamps;
+        for (int32_t i = 1; i < 4; ++i) {
+            stamp.Clear();
+            if (reader.NextFieldRaw())
+                stamp.Parse(reader.Token(), reader.TokenLength());
+            stamps.push_back(stamp);
+        }
+        break;
+    }
+    case 'G':
+        op.kind = Kind::group;
+        AddReference(op, key.data() + 1, int32_t(key.size() - 1), 0);
+        break;
+    case 'L':
+        ParseAmountLine(reader, op, key);
+        if (op.lastLine != op.line)
+            LeaveToReader(op, textsBefore);
+        break;
+    case 'H': {
+        op.kind = Kind::source;
+        (void)reader.NextField();
+        AddReference(op, reader.Token(), reader.TokenLength(), 0);
+        texts.push_back('\0');  // the source table takes the text as a C string too
+        int32_t number = 0;
+        (void)reader.NextFieldInt(number);
+        op.first = uint32_t(number);
+        break;
+    }
+    default:
+        return;  // a key of a later version
+    }
+    ops.push_back(op);
+}
+
+void ParsedCardsPiece::ParseAmountLine(TextReader& reader, Op& op, std::string_view key)
+{
+    op.kind = Kind::line;
+    if (key.size() < 2) {
+        op.status = Status::damaged;
+        return;
+    }
+    const int32_t columns = source->columns;
+    op.first = uint32_t(amounts.size());
+    amounts.resize(amounts.size() + size_t(columns), 0.0);
+    double* values = amounts.data() + op.first;
+    if (!CardsAmountOf(key.data() + 1, int32_t(key.size() - 1), values[0])) {
+        op.status = Status::amountNotFinite;
+        AddReference(op, key.data() + 1, int32_t(key.size() - 1), 0);
+        return;
+    }
+    bool atEnd = false;
+    for (int32_t i = 1; i < columns; ++i) {
+        if (!reader.NextField()) {
+            atEnd = true;
+            break;
+        }
+        if (!CardsAmountOf(reader.Token(), reader.TokenLength(), values[i])) {
+            op.status = Status::amountNotFinite;
+            AddReference(op, reader.Token(), reader.TokenLength(), 0);
+            return;
+        }
+    }
+    op.text = uint32_t(texts.size());
+    if (!atEnd)
+        reader.NextLongTextField(texts);
+    op.textLength = int32_t(texts.size() - op.text);
+    op.lastLine = int32_t(reader.LineCount());
+    int32_t fields = 0;
+    while (fields < kLineSlotCount && reader.NextField()) {
+        AddReference(op, reader.Token(), reader.TokenLength(), fields + 1);
+        ++fields;
+    }
+}
+
+}  // namespace vek

@@ -1,0 +1,150 @@
+// ParsedCardsPiece: a run of whole lines of a "##Cards" section, parsed on its own (on a worker
+// thread) into what the section reader does with each line, which the reader then does in file order.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/numbers/CardKey.h"
+#include "foundation/numbers/NumberFormat.h"
+#include "foundation/numbers/PackedTimestamp.h"
+
+namespace vek {
+
+class TextReader;
+
+// The hash of a reference by code (`n` bytes of dimension d) that picks its slot in the section
+// reader's reference cache: FNV-1a over the text and the dimension, its bits spread by a
+// multiplication whose top bits pick the slot (the low bits of FNV alone collide for codes like
+// "A0000048").
+inline uint64_t CardsReferenceHash(int32_t d, const char* text, int32_t n)
+{
+    uint64_t hash = 14695981039346656037u;
+    for (int32_t i = 0; i < n; ++i)
+        hash = (hash ^ static_cast<unsigned char>(text[i])) * 1099511628211u;
+    return (hash ^ uint64_t(d)) * 0x9E3779B97F4A7C15u;
+}
+
+// An amount field: empty is 0; false for a text that gives no finite number ("1e309", "inf", "NaN"),
+// which no base holds and which must not turn into 0 or an infinity on the way in.
+inline bool CardsAmountOf(const char* text, int32_t n, double& value)
+{
+    if (n <= 0) {
+        value = 0.0;
+        return true;
+    }
+    value = BytesToDouble(text, n);
+    return std::isfinite(value);
+}
+
+// What every piece of one section shares.
+struct CardsPieceSource {
+    const TextReader* reader = nullptr;  // its ReadSourceAt gives the bytes
+    int64_t start = 0;       // the position of the line that piece 0 starts with (a card line)
+    int64_t pieceBytes = 0;  // the nominal size of a piece
+    int32_t columns = 1;     // amounts per "L" line, as the section's options set them
+};
+
+// Piece i covers the lines from the first cut after start + i * pieceBytes up to the first cut
+// after start + (i + 1) * pieceBytes (piece 0 from start). A cut is the start of a line that begins
+// with "C" (a card) or "#" (the section's end) and that the line before cannot have taken as the
+// rest of a long text: that line holds no "/==". So the pieces, however small, cover the section
+// without gap or overlap, each begins where a line of the section begins, and nothing in a piece
+// depends on the lines before it except the column count, which only an option line changes (such
+// a line is left to the section reader).
+//
+// Each line becomes an operation (Op) in file order, its numbers read, its reference fields and
+// texts copied aside. A record that the piece cannot stand for on its own - an option line ("-"),
+// and a card, notes or line whose long text goes on over lines (which a reader skipping the record
+// would read as lines of their own) - is left for the section reader to read from the file
+// (Op::Kind::record). Line numbers count from 1 in the piece.
+class ParsedCardsPiece {
+public:
+    enum class Kind : uint8_t { card, notes, stamps, group, line, source, record, end };
+    enum class Status : uint8_t {
+        ok,
+        damaged,          // a card key without a date, a line key without its amount
+        amountNotFinite,  // an amount that is no finite number: its text is the reference
+    };
+    struct Reference {
+        uint32_t at = 0;  // in texts
+        int32_t length = 0;
+        uint32_t hash = 0;  // the top half of CardsReferenceHash (what picks a cache slot)
+    };
+    // 28 bytes: a piece holds one for nearly every line.
+    struct Op {
+        Kind kind = Kind::card;
+        Status status = Status::ok;
+        uint8_t referenceCount = 0;  // line: its component fields; group, source, bad amount: 1
+        int32_t line = 0;            // of the record's first line
+        int32_t lastLine = 0;        // of its last (a long text may go on over lines)
+        // card: its key; notes, stamps: the first stamp; line: the first amount; source: the number;
+        // record, end: the position of the line in the piece (a piece is smaller than 4 GB)
+        uint32_t first = 0;
+        uint32_t reference = 0;  // the first reference
+        uint32_t text = 0;       // title, notes, line text, in texts
+        int32_t textLength = 0;
+    };
+
+    // Reads and parses piece `index` of the source; what the piece held before is dropped.
+    void Parse(const CardsPieceSource& source, int32_t index);
+
+    bool Failed() const { return failed; }
+    // Where the piece starts and ends in the source; the end is the next piece's start.
+    int64_t Start() const { return start; }
+    int64_t End() const { return end; }
+    // The piece ends where the source ends.
+    bool ReachesSourceEnd() const { return reachesEnd; }
+    // The lines of the piece (up to its end: an "end" operation stops the section earlier).
+    int64_t LineCount() const { return lines; }
+    const std::vector<Op>& Ops() const { return ops; }
+    const CardKey& KeyAt(uint32_t i) const { return keys[i]; }
+    const StampedText& StampAt(uint32_t i) const { return stamps[i]; }
+    const double* AmountsAt(uint32_t i) const { return amounts.data() + i; }
+    const Reference& ReferenceAt(uint32_t i) const { return references[i]; }
+    const char* TextAt(uint32_t at) const { return texts.data() + at; }
+
+private:
+    // Makes the byte at `position` readable; false at the end of the source or when it cannot be
+    // read (then `failed`).
+    bool Have(int64_t position)
+    {
+        return position < bufferStart + filled || Fill(position);
+    }
+    bool Fill(int64_t position);
+    char At(int64_t position) const { return buffer[size_t(position - bufferStart)]; }
+    // The first cut after `position` (the source's end when there is none).
+    int64_t FindCut(int64_t position);
+    void ParseLine(TextReader& reader);
+    void ParseAmountLine(TextReader& reader, Op& op, std::string_view key);
+    // The op stands for a record whose long text went on over lines: the reader reads it instead.
+    void LeaveToReader(Op& op, size_t textsBefore);
+    void AddReference(Op& op, const char* text, int32_t n, int32_t d);
+
+    const CardsPieceSource* source = nullptr;
+    std::unique_ptr<char[]> buffer;  // the bytes from bufferStart on
+    int64_t capacity = 0;
+    int64_t bufferStart = 0;
+    int64_t filled = 0;
+    int64_t readAhead = 0;
+    bool atSourceEnd = false;
+    bool failed = false;
+
+    int64_t start = 0;
+    int64_t end = 0;
+    bool reachesEnd = false;
+    int64_t lines = 0;
+    uint32_t lineOffset = 0;  // of the line being parsed
+    std::vector<Op> ops;
+    std::vector<CardKey> keys;
+    std::vector<StampedText> stamps;
+    std::vector<double> amounts;
+    std::vector<Reference> references;
+    std::string texts;
+};
+
+}  // namespace vek
