@@ -1,7 +1,10 @@
 // Reading a base file: detection, the checks before reading, the reader of the kind, and what the
 // base takes from a file it was opened from.
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "files/format/BaseFileFormat.h"
 #include "files/format/BlockContainer.h"
@@ -27,6 +30,7 @@
 #include "model/base/ModelServices.h"
 #include "platform/FilePath.h"
 #include "platform/Keychain.h"
+#include "platform/WorkerThreads.h"
 
 namespace vek {
 
@@ -110,11 +114,47 @@ bool ObtainPassword(Base& base, const FilePath& path, BaseProtection& work)
     return stored;
 }
 
+// The offset of the first NUL byte in [from, size) of the file, read by positional reads on the worker
+// threads: -1 when there is none, -2 when the file cannot be read so (the caller reads it in order).
+// Chunks are scanned a round at a time, and a round's first find is the file's first, since the rounds
+// before found none; so the answer is the same on any number of threads.
+int64_t FindNulByteOnThreads(const ByteFile& file, int64_t from, int64_t size)
+{
+    constexpr int64_t kScanChunk = int64_t(1) << 20;
+    const int32_t tasksPerRound = 2 * WorkerThreadCount();
+    std::vector<std::unique_ptr<char[]>> scanBuffers(static_cast<size_t>(tasksPerRound));
+    std::vector<int64_t> firstNul(static_cast<size_t>(tasksPerRound), -1);
+    for (int64_t round = from; round < size; round += kScanChunk * tasksPerRound) {
+        const auto tasks = int32_t(std::min<int64_t>(tasksPerRound, (size - round + kScanChunk - 1) / kScanChunk));
+        RunTasks(tasks, [&](int32_t task) {
+            const int64_t start = round + kScanChunk * task;
+            const int64_t want = std::min(kScanChunk, size - start);
+            std::unique_ptr<char[]>& buffer = scanBuffers[size_t(task)];
+            if (!buffer)
+                buffer.reset(new char[size_t(kScanChunk)]);
+            firstNul[size_t(task)] = -1;
+            if (file.ReadAt(start, buffer.get(), want) != want) {
+                firstNul[size_t(task)] = -2;
+                return;
+            }
+            if (const void* nul = std::memchr(buffer.get(), 0, size_t(want)))
+                firstNul[size_t(task)] = start + (static_cast<const char*>(nul) - buffer.get());
+        });
+        for (int32_t task = 0; task < tasks; ++task) {
+            if (firstNul[size_t(task)] != -1)
+                return firstNul[size_t(task)];
+        }
+    }
+    return -1;
+}
+
 // No text of a base holds a NUL byte, so a text base with one is damaged: refused here with the line
 // of the byte (8-bit and UTF-8 texts; a UTF-16 text has NUL bytes in its characters).
 bool HasNoNulBytes(const FilePath& path)
 {
     constexpr int64_t kChunk = 65536;
+    // Below this a file is scanned in order: the threads would cost more than they save.
+    constexpr int64_t kLeastThreadedScan = int64_t(8) << 20;
     std::unique_ptr<char[]> chunk(new (std::nothrow) char[kChunk]);
     std::unique_ptr<ByteFile> file = NewByteFile();
     if (!chunk || !file) {
@@ -124,6 +164,7 @@ bool HasNoNulBytes(const FilePath& path)
     if (!file->OpenForRead(path.CStr()))
         return false;
     NulByteScan scan;
+    int64_t foundOnThreads = -1;
     bool first = true;
     for (int64_t got; (got = file->Read(chunk.get(), kChunk)) > 0 && !scan.Found();) {
         if (first) {
@@ -132,18 +173,31 @@ bool HasNoNulBytes(const FilePath& path)
             if (encoding == kEncodingUtf16Le || encoding == kEncodingUtf16Be)
                 break;
             first = false;
+            const int64_t size = file->GetSize();
+            if (WorkerThreadCount() > 1 && size >= kLeastThreadedScan) {
+                scan.Feed(chunk.get(), got);
+                if (scan.Found())
+                    break;
+                foundOnThreads = FindNulByteOnThreads(*file, got, size);
+                if (foundOnThreads >= -1)
+                    break;
+                // The file cannot be read by position: on in order.
+                foundOnThreads = -1;
+                continue;
+            }
         }
         scan.Feed(chunk.get(), got);
     }
-    if (!scan.Found()) {
+    const int64_t nul = scan.Found() ? scan.Offset() : foundOnThreads;
+    if (nul < 0) {
         file->Close();
         return !IsErrorPending();
     }
     // The line of the byte, counted again from the start.
     file->SetPosition(0);
     LineCounter lines;
-    for (int64_t done = 0; done < scan.Offset();) {
-        int64_t want = scan.Offset() - done < kChunk ? scan.Offset() - done : kChunk;
+    for (int64_t done = 0; done < nul;) {
+        int64_t want = nul - done < kChunk ? nul - done : kChunk;
         int64_t got = file->Read(chunk.get(), want);
         if (got <= 0)
             break;

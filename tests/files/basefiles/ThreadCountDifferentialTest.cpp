@@ -208,6 +208,32 @@ std::string LongTitle(std::string_view nextLineStart)
 
 // Every case is read in pieces of every size on several threads and on one thread line by line, with
 // the same base and the same messages at the same lines.
+// A large text base is searched for NUL bytes in chunks on the worker threads: a NUL byte anywhere is
+// reported at the same line as on one thread, at a chunk's first or last byte, in a later round of
+// chunks and at the file's end, and a file without one opens as before.
+TEST(ThreadCountDifferentialTest, ANulByteInALargeFileIsReportedAtTheSameLine)
+{
+    std::string whole = test::ScratchFolder::ReadFileBytes(std::string(VEK_SOURCE_DIR) + "/tools/examples/example.vkx");
+    ASSERT_FALSE(whole.empty());
+    // Lines after the end marker, which the read never reaches, make the file large.
+    const std::string padding = "padding line\r";
+    while (whole.size() < size_t(10) << 20)
+        whole += padding;
+    const size_t mb = size_t(1) << 20;
+    test::ScratchFolder folder;
+    for (size_t nul : {std::string::npos, size_t(100), 3 * mb - 1, 3 * mb, 8 * mb + 5, whole.size() - 1}) {
+        SCOPED_TRACE(testing::Message() << "NUL at " << nul);
+        std::string bytes = whole;
+        if (nul != std::string::npos)
+            bytes[nul] = '\0';
+        std::string file = folder.Write("large.vkx", bytes);
+        ExpectSameOnAnyThreadCount(file);
+        test::ScratchFolder scratch;
+        EXPECT_EQ(OpenAndSave(file, kSeveralThreads, scratch).opened, nul == std::string::npos);
+        SetWorkerThreadCount(0);
+    }
+}
+
 TEST(ThreadCountDifferentialTest, DamagedAndUnusualCardsSectionsReadInPieces)
 {
     const std::string longTitleCard = "C240105-900\t" + LongTitle("C240105-901") + "\rGNB\rL5\t\t\t1910\r\r";
