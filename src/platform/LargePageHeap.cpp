@@ -28,8 +28,8 @@ constexpr std::size_t kZeroedRegionBytes = std::size_t(64) << 20;
 constexpr std::size_t kZeroedRegionBlockBytes = 4096;
 // How far ahead of the writing the pages are made present: far enough that the prefaulting thread
 // keeps ahead of a reader filling records, and little beside a big base's hundreds of megabytes.
-constexpr std::uintptr_t kZeroedPrefaultBytes = std::uintptr_t(8) << 20;
-constexpr std::uintptr_t kHeapPrefaultBytes = std::uintptr_t(4) << 20;
+constexpr std::uintptr_t kZeroedPrefaultBytes = std::uintptr_t(4) << 20;
+constexpr std::uintptr_t kHeapPrefaultBytes = std::uintptr_t(2) << 20;
 enum PrefaultLane : int32_t { kZeroedLane = 0, kHeapLane = 1 };
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -120,7 +120,7 @@ bool ObtainPassword(Base& base, const FilePath& path, BaseProtection& work)
 // before found none; so the answer is the same on any number of threads.
 int64_t FindNulByteOnThreads(const ByteFile& file, int64_t from, int64_t size)
 {
-    constexpr int64_t kScanChunk = int64_t(1) << 20;
+    constexpr int64_t kScanChunk = int64_t(256) << 10;
     const int32_t tasksPerRound = 2 * WorkerThreadCount();
     std::vector<std::unique_ptr<char[]>> scanBuffers(static_cast<size_t>(tasksPerRound));
     std::vector<int64_t> firstNul(static_cast<size_t>(tasksPerRound), -1);

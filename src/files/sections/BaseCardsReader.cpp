@@ -55,8 +55,9 @@ namespace {
 // a section (from its first card on, as far as the file goes) that is read so.
 constexpr int64_t kCardsPieceBytes = 1 << 17;
 constexpr int64_t kLeastPiecedBytes = 4 << 20;
-// Pieces parsed ahead of the one being applied, per thread.
-constexpr int32_t kPiecesAheadPerThread = 2;
+// Pieces parsed ahead of the one being applied, per thread: more held no thread busier at 8 threads
+// and only added to the peak memory.
+constexpr int32_t kPiecesAheadPerThread = 1;
 // Piece numbers stay far below the 32-bit task numbers.
 constexpr int64_t kMostPieces = int64_t(1) << 24;
 
