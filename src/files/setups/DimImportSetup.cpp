@@ -20,6 +20,7 @@
 #include "files/setups/DimImportSetup.h"
 
 #include <cstring>
+#include <utility>
 #include <memory>
 #include <string_view>
 
@@ -181,9 +182,17 @@ void DimImportSetup::Write(TextWriter& writer) const
     modeKey[0] = 'N';
     modeKey[1] = kLookupLetters[settings.lookupMode];
     WriteSetupKey(writer, modeKey);
-    settings.codeField.Write(writer, "LC");
-    settings.textField.Write(writer, "LT");
-    settings.hostField.Write(writer, "LH");
+    // The code, text and host fields have defaults (fields 1, 2 and 3) that a missing key gives: an
+    // empty one is written as its key alone, which reads back empty.
+    for (auto [definition, key] : {std::pair{&settings.codeField, "LC"}, std::pair{&settings.textField, "LT"},
+                                   std::pair{&settings.hostField, "LH"}}) {
+        if (definition->IsEmpty()) {
+            writer.PutText(key);
+            writer.EndRow();
+        } else {
+            definition->Write(writer, key);
+        }
+    }
     settings.structureField.Write(writer, "LP");
     writer.EndRow();
 }

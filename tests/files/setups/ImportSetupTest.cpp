@@ -142,6 +142,40 @@ TEST_F(ImportSetupTest, DimensionImportSetupsKeepWhatTheirModesUse)
     EXPECT_NE(writer.BufferedBytes().find("\nRP\tP\n"), std::string_view::npos);
 }
 
+// A code, text or host field left empty stays empty through a save and a read: it is not taken for the
+// missing key, which means the field's default (fields 1, 2 and 3).
+TEST_F(ImportSetupTest, DimensionImportFieldsLeftEmptyReadBackEmpty)
+{
+    Base base(FilePath("/d.vkx"), 0);
+    DimImportSetup setup(base, 0);
+    // "N2" is no item of a field definition, so the text field reads empty.
+    const std::string text = "LC\tF1\rLT\tN2\rLH\r";
+    TextReader reader(text.data(), int64_t(text.size()));
+    setup.Read(reader);
+    EXPECT_EQ(setup.Settings().codeField.parts.at(0).field, 1);
+    EXPECT_TRUE(setup.Settings().textField.IsEmpty());
+    EXPECT_TRUE(setup.Settings().hostField.IsEmpty());
+    TextWriter writer;
+    setup.Write(writer);
+    const std::string written(writer.BufferedBytes());
+    // The section's marker line comes first; the setup's lines follow it.
+    TextReader again(written.data(), int64_t(written.size()));
+    ASSERT_TRUE(again.ReadLine());
+    DimImportSetup copy(base, 0);
+    copy.Read(again);
+    EXPECT_TRUE(copy.Settings() == setup.Settings());
+    // An untouched setup keeps its defaults.
+    DimImportSetup fresh(base, 1);
+    TextWriter defaults;
+    fresh.Write(defaults);
+    const std::string defaultText(defaults.BufferedBytes());
+    TextReader third(defaultText.data(), int64_t(defaultText.size()));
+    ASSERT_TRUE(third.ReadLine());
+    DimImportSetup read(base, 1);
+    read.Read(third);
+    EXPECT_TRUE(read.Settings() == fresh.Settings());
+}
+
 // A base with setups of every kind saves back byte for byte; a line of a setup that is not
 // understood is reported with the file and the line.
 TEST_F(ImportSetupTest, BasesWithSetupsSaveBackByteForByte)
