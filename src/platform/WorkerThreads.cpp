@@ -360,4 +360,47 @@ void TaskPipeline::WaitFor(int32_t task)
         std::rethrow_exception(thrown);
 }
 
+BackgroundTasks::~BackgroundTasks()
+{
+    if (runner.joinable())
+        runner.join();
+}
+
+void BackgroundTasks::Start(int32_t count, std::function<void(int32_t task)> task)
+{
+    if (runner.joinable())
+        runner.join();
+    work = std::move(task);
+    workCount = count;
+    failure = nullptr;
+    pending = true;
+    if (WorkerThreadCount() <= 1)
+        return;
+    try {
+        runner = std::thread([this] {
+            try {
+                RunTasks(workCount, work);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            workCount = 0;
+        });
+    } catch (const std::system_error&) {
+        // No thread to spare: the tasks run when they are waited for.
+    }
+}
+
+void BackgroundTasks::Wait()
+{
+    if (!pending)
+        return;
+    pending = false;
+    if (runner.joinable())
+        runner.join();
+    else
+        RunTasks(std::exchange(workCount, 0), work);
+    if (failure)
+        std::rethrow_exception(std::exchange(failure, nullptr));
+}
+
 }  // namespace vek

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace vek {
 
@@ -32,6 +34,34 @@ void SetWorkerThreadsAtStartup(int& argc, char** argv);
 // short) is thrown again here once every started task has ended; the tasks not yet started then
 // do not run.
 void RunTasks(int32_t count, const std::function<void(int32_t task)>& task);
+
+// Tasks run as RunTasks runs them, but started from a thread of their own, so that the caller goes on
+// with other work meanwhile (the next batch of a file while this one is parsed). Wait returns once
+// every task has run and throws again what a task threw (memory ran short). With one worker thread
+// nothing starts before Wait, which then runs the tasks in order on the calling thread: the plain
+// sequential path. The caller must not touch what the tasks write until Wait has returned.
+class BackgroundTasks {
+public:
+    BackgroundTasks() = default;
+    // Waits for tasks still running; what they threw is dropped.
+    ~BackgroundTasks();
+    BackgroundTasks(const BackgroundTasks&) = delete;
+    BackgroundTasks& operator=(const BackgroundTasks&) = delete;
+
+    // Starts task(0) ... task(count - 1); the tasks of an earlier Start must have been waited for.
+    // When no thread can be started, the tasks wait for Wait, as on one thread.
+    void Start(int32_t count, std::function<void(int32_t task)> task);
+    // Whether tasks were started and not yet waited for.
+    [[nodiscard]] bool Pending() const { return pending; }
+    void Wait();
+
+private:
+    std::thread runner;
+    std::function<void(int32_t)> work;
+    int32_t workCount = 0;
+    std::exception_ptr failure;
+    bool pending = false;
+};
 
 // A pipeline: task(0) ... task(count - 1) run at most once each on the worker threads while the
 // calling thread takes their results in task order. The workers start the tasks in order, at most

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -148,6 +149,48 @@ TEST_F(WorkerThreadsTest, ThreadCountTexts)
     EXPECT_EQ(ParseWorkerThreadCount(nullptr), 0);
     SetWorkerThreadCount(0);
     EXPECT_GE(WorkerThreadCount(), 1);  // one per processor
+}
+
+// Background tasks: every task runs once by Wait, while the caller goes on; one thread runs them in
+// order at Wait; a failure comes back from Wait; a set left without Wait is waited for at the end.
+TEST_F(WorkerThreadsTest, BackgroundTasksRunOnceByWaitAndOnOneThreadInOrderThere)
+{
+    for (int32_t threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        SetWorkerThreadCount(threads);
+        BackgroundTasks background;
+        std::vector<int32_t> order;
+        std::vector<std::atomic<int32_t>> runs(50);
+        std::mutex orderMutex;
+        background.Start(50, [&](int32_t task) {
+            runs[size_t(task)].fetch_add(1);
+            std::lock_guard<std::mutex> lock(orderMutex);
+            order.push_back(task);
+        });
+        EXPECT_TRUE(background.Pending());
+        if (threads == 1)
+            EXPECT_TRUE(order.empty()) << "one thread runs nothing before Wait";
+        background.Wait();
+        EXPECT_FALSE(background.Pending());
+        for (int32_t task = 0; task < 50; ++task)
+            ASSERT_EQ(runs[size_t(task)].load(), 1) << "task " << task;
+        if (threads == 1) {
+            for (int32_t task = 0; task < 50; ++task)
+                ASSERT_EQ(order[size_t(task)], task);
+        }
+        background.Start(3, [](int32_t task) {
+            if (task == 1)
+                throw std::bad_alloc();
+        });
+        EXPECT_THROW(background.Wait(), std::bad_alloc);
+        background.Wait();  // nothing pending any more
+        std::atomic<int32_t> late{0};
+        {
+            BackgroundTasks left;
+            left.Start(8, [&](int32_t) { late.fetch_add(1); });
+        }
+        EXPECT_EQ(late.load(), threads == 1 ? 0 : 8) << "left without Wait: run to their end, or never started";
+    }
 }
 
 TEST_F(WorkerThreadsTest, TheOptionIsTakenOutOfTheArguments)

@@ -43,7 +43,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
-#include <system_error>
+#include <new>
 #include <utility>
 
 #include "files/format/BaseFileType.h"
@@ -324,14 +324,17 @@ BlockContainerWriter::BlockContainerWriter() : file(NewByteFile())
 
 BlockContainerWriter::~BlockContainerWriter()
 {
-    JoinAhead();
-    // Left by an exception (memory ran short midway), the text is incomplete: it is dropped.
-    if (std::uncaught_exceptions() > 0 || aheadFailure) {
-        if (file != nullptr)
-            file->Discard();
-        return;
+    // Left by an exception (memory ran short midway), the text is incomplete: it is dropped. So is
+    // a file whose last batch could not be compressed for want of memory.
+    if (std::uncaught_exceptions() == 0) {
+        try {
+            (void)Close();
+            return;
+        } catch (const std::bad_alloc&) {
+        }
     }
-    (void)Close();
+    if (file != nullptr)
+        file->Discard();
 }
 
 bool BlockContainerWriter::Open(const char* path, char variant, bool compressBlocks, std::string_view password,
@@ -343,8 +346,7 @@ bool BlockContainerWriter::Open(const char* path, char variant, bool compressBlo
         return false;
     compress = compressBlocks;
     writeFailed = false;
-    JoinAhead();
-    aheadFailure = nullptr;
+    aheadUnwritten = false;
     pending.text.clear();
 
     uint8_t header[kContainerHeaderSize] = {};
@@ -395,19 +397,22 @@ bool BlockContainerWriter::WriteOut(const char* bytes, int64_t n)
     return !writeFailed;
 }
 
-void BlockContainerWriter::CompressBatch(Batch& batch)
+int32_t BlockContainerWriter::PrepareBatch(Batch& batch)
+{
+    const int32_t blocks = int32_t((int64_t(batch.text.size()) + kMaxBlockText - 1) / kMaxBlockText);
+    batch.compressedLengths.assign(size_t(blocks), 0);
+    batch.compressed.resize(size_t(CompressBlockBound(kMaxBlockText)) * size_t(blocks));
+    return blocks;
+}
+
+void BlockContainerWriter::CompressBatchBlock(Batch& batch, int32_t b)
 {
     // Blocks are cut at every kMaxBlockText bytes of text whatever the batch, and each is compressed
     // on its own, so the blocks are the same on any number of threads and whichever thread asks for
     // them; only the scrambling, which runs through the file, goes block by block in order.
-    const int32_t blocks = int32_t((int64_t(batch.text.size()) + kMaxBlockText - 1) / kMaxBlockText);
     const size_t room = size_t(CompressBlockBound(kMaxBlockText));
-    batch.compressedLengths.assign(size_t(blocks), 0);
-    batch.compressed.resize(room * size_t(blocks));
-    RunTasks(blocks, [&](int32_t b) {
-        batch.compressedLengths[size_t(b)] =
-            CompressBlock(std::span<uint8_t>(batch.compressed.data() + room * size_t(b), room), BlockText(batch, b));
-    });
+    batch.compressedLengths[size_t(b)] =
+        CompressBlock(std::span<uint8_t>(batch.compressed.data() + room * size_t(b), room), BlockText(batch, b));
 }
 
 bool BlockContainerWriter::WriteBatch(const Batch& batch)
@@ -434,25 +439,18 @@ bool BlockContainerWriter::EmitBlocks()
     if (pending.text.empty())
         return true;
     if (compress)
-        CompressBatch(pending);
+        RunTasks(PrepareBatch(pending), [this](int32_t b) { CompressBatchBlock(pending, b); });
     bool written = WriteBatch(pending);
     pending.text.clear();
     return written;
 }
 
-void BlockContainerWriter::JoinAhead()
-{
-    if (compressing.joinable())
-        compressing.join();
-}
-
 bool BlockContainerWriter::FinishAhead()
 {
-    if (!compressing.joinable())
+    if (!aheadUnwritten)
         return true;
-    JoinAhead();
-    if (aheadFailure)
-        std::rethrow_exception(std::exchange(aheadFailure, nullptr));
+    aheadUnwritten = false;
+    compressing.Wait();
     bool written = WriteBatch(ahead);
     ahead.text.clear();
     return written;
@@ -465,19 +463,8 @@ bool BlockContainerWriter::EmitBlocksAhead()
     std::swap(pending, ahead);
     pending.text.clear();
     pending.text.reserve(ahead.text.size());
-    try {
-        compressing = std::thread([this] {
-            try {
-                CompressBatch(ahead);
-            } catch (...) {
-                aheadFailure = std::current_exception();
-            }
-        });
-    } catch (const std::system_error&) {
-        // No thread to spare: this batch is compressed and written now.
-        std::swap(pending, ahead);
-        return EmitBlocks();
-    }
+    compressing.Start(PrepareBatch(ahead), [this](int32_t b) { CompressBatchBlock(ahead, b); });
+    aheadUnwritten = true;
     return true;
 }
 

@@ -2,17 +2,16 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <span>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "foundation/streams/BufferedTextWriter.h"
 #include "foundation/streams/ByteScrambler.h"
 #include "foundation/streams/TextReader.h"
+#include "platform/WorkerThreads.h"
 
 namespace vek {
 
@@ -112,14 +111,14 @@ private:
     // Compresses the pending text's blocks (on the worker threads) and writes them in order.
     [[nodiscard]] bool EmitBlocks();
     // A full batch with more than one worker thread: the batch before it, whose compression ran while
-    // this one was being filled, is written, and this one is compressed on a thread of its own while
-    // the next is filled. False when a write failed.
+    // this one was being filled, is written, and this one is compressed in the background while the
+    // next is filled. False when a write failed.
     [[nodiscard]] bool EmitBlocksAhead();
     // Waits for the batch being compressed ahead and writes it; rethrows what its compression threw.
     [[nodiscard]] bool FinishAhead();
-    // Joins the thread compressing ahead, if any; what it threw is kept in aheadFailure.
-    void JoinAhead();
-    static void CompressBatch(Batch& batch);
+    // Sizes the batch's room for its compressed blocks; the number of blocks.
+    static int32_t PrepareBatch(Batch& batch);
+    static void CompressBatchBlock(Batch& batch, int32_t block);
     [[nodiscard]] bool WriteBatch(const Batch& batch);
     static std::span<const uint8_t> BlockText(const Batch& batch, int32_t block);
     [[nodiscard]] bool EmitBlock(char method, std::span<const uint8_t> data);
@@ -131,8 +130,8 @@ private:
     ByteScrambler stream;
     Batch pending;                    // the next blocks, being filled
     Batch ahead;                      // the blocks before them, compressed by `compressing`
-    std::thread compressing;
-    std::exception_ptr aheadFailure;
+    BackgroundTasks compressing;      // of `ahead`
+    bool aheadUnwritten = false;      // `ahead` is being compressed and is still to be written
     std::vector<uint8_t> block;       // header and payload of one block
     bool compress = true;
     bool writeFailed = false;
