@@ -284,8 +284,12 @@ private:
     // Takes the next line's record; false at the end of the file.
     bool ReadRecord();
     // Parses the next batch of the file, its pieces on the worker threads; false at the end of the
-    // file.
+    // file. With more than one thread the batch after it is parsed meanwhile, in the background of
+    // the joining (a parsed piece holds copies of all it needs, so the source may move on).
     bool ParseBatch();
+    // Cuts the source's next batch into the pieces `into`, and says whether checksums are to be
+    // summed in them; false at the end of the source.
+    bool CutBatch(std::vector<ParsedPiece>& into, bool& checksums);
     void Dispatch();
     void Checksum();
 
@@ -341,6 +345,9 @@ private:
     bool sourceEnded = false;
     int32_t encoding = kEncodingPc8;
     std::vector<ParsedPiece> pieces;  // of the batch being read
+    std::vector<ParsedPiece> piecesAhead;  // of the batch after it, parsed meanwhile
+    BackgroundTasks parsingAhead;  // of piecesAhead; declared after it, so ended before it goes
+    bool checksumLabelSeen = false;  // a batch cut so far held "#KSUMMA"
     size_t pieceAt = 0;
     size_t recordAt = 0;  // in the piece
     size_t partAt = 0;    // the piece's checksum part that the record is in
@@ -430,7 +437,7 @@ bool SieImporter::Run(SieBatchSource& input, const SieFileSurvey& survey)
     return !IsErrorPending();
 }
 
-bool SieImporter::ParseBatch()
+bool SieImporter::CutBatch(std::vector<ParsedPiece>& into, bool& checksums)
 {
     if (sourceEnded)
         return false;
@@ -451,18 +458,46 @@ bool SieImporter::ParseBatch()
     size_t count = 0;
     for (size_t start = 0; start < batch.bytes.size(); ++count) {
         size_t end = whole ? batch.bytes.size() : SieLineStartFrom(batch.bytes, start + size_t(pieceBytes));
-        if (count == pieces.size())
-            pieces.emplace_back();
-        pieces[count].Reset(batch.bytes.substr(start, end - start), count == 0 && batch.firstLineCut);
+        if (count == into.size())
+            into.emplace_back();
+        into[count].Reset(batch.bytes.substr(start, end - start), count == 0 && batch.firstLineCut);
         start = end;
     }
-    pieces.resize(count);
-    // The checksum parts are summed only where a checksum may be running.
+    into.resize(count);
+    // The checksum parts are summed only where a checksum may be running. A batch parsed ahead is cut
+    // before the one before it is read, so it cannot know whether a checksum runs into it: it sums
+    // its parts once any "#KSUMMA" has been seen (parts that are not needed are passed over).
     constexpr std::string_view kChecksumLabel = "#KSUMMA";
-    const bool checksums = inChecksum || whole ||
-                           memmem(batch.bytes.data(), batch.bytes.size(), kChecksumLabel.data(), kChecksumLabel.size()) != nullptr;
-    RunTasks(int32_t(pieces.size()), [&](int32_t i) { pieces[size_t(i)].Parse(encoding, checksums); });
+    const bool labelHere =
+        memmem(batch.bytes.data(), batch.bytes.size(), kChecksumLabel.data(), kChecksumLabel.size()) != nullptr;
+    checksums = inChecksum || whole || labelHere || checksumLabelSeen;
+    checksumLabelSeen = checksumLabelSeen || labelHere;
+    return true;
+}
+
+bool SieImporter::ParseBatch()
+{
+    bool checksums = false;
+    if (WorkerThreadCount() <= 1 || IsUtf16Encoding(encoding)) {
+        if (!CutBatch(pieces, checksums))
+            return false;
+        RunTasks(int32_t(pieces.size()), [&](int32_t i) { pieces[size_t(i)].Parse(encoding, checksums); });
+        pieceAt = recordAt = partAt = 0;
+        return true;
+    }
+    if (!parsingAhead.Pending()) {
+        if (!CutBatch(piecesAhead, checksums))
+            return false;
+        parsingAhead.Start(int32_t(piecesAhead.size()),
+                           [this, checksums](int32_t i) { piecesAhead[size_t(i)].Parse(encoding, checksums); });
+    }
+    parsingAhead.Wait();
+    std::swap(pieces, piecesAhead);
     pieceAt = recordAt = partAt = 0;
+    if (CutBatch(piecesAhead, checksums)) {
+        parsingAhead.Start(int32_t(piecesAhead.size()),
+                           [this, checksums](int32_t i) { piecesAhead[size_t(i)].Parse(encoding, checksums); });
+    }
     return true;
 }
 
