@@ -148,6 +148,16 @@ void ParsedCardsPiece::AddReference(Op& op, const char* text, int32_t n, int32_t
     references.push_back(reference);
 }
 
+void ParsedCardsPiece::TakeLongText(TextReader& reader, Op& op, size_t textsBefore)
+{
+    op.text = uint32_t(texts.size());
+    reader.NextLongTextField(texts);
+    op.textLength = int32_t(texts.size() - op.text);
+    op.lastLine = int32_t(reader.LineCount());
+    if (op.lastLine != op.line)
+        LeaveToReader(op, textsBefore);
+}
+
 void ParsedCardsPiece::LeaveToReader(Op& op, size_t textsBefore)
 {
     op.kind = Kind::record;
@@ -185,12 +195,7 @@ void ParsedCardsPiece::ParseLine(TextReader& reader)
         }
         op.first = uint32_t(keys.size());
         keys.push_back(cardKey);
-        op.text = uint32_t(texts.size());
-        reader.NextLongTextField(texts);
-        op.textLength = int32_t(texts.size() - op.text);
-        op.lastLine = int32_t(reader.LineCount());
-        if (op.lastLine != op.line)
-            LeaveToReader(op, textsBefore);
+        TakeLongText(reader, op, textsBefore);
         break;
     }
     case 'N':
@@ -205,12 +210,7 @@ void ParsedCardsPiece::ParseLine(TextReader& reader)
         stamps.push_back(stamp);
         if (key[0] == 'N') {
             op.kind = Kind::notes;
-            op.text = uint32_t(texts.size());
-            reader.NextLongTextField(texts);
-            op.textLength = int32_t(texts.size() - op.text);
-            op.lastLine = int32_t(reader.LineCount());
-            if (op.lastLine != op.line)
-                LeaveToReader(op, textsBefore);
+            TakeLongText(reader, op, textsBefore);
             break;
         }
         op.kind = Kind::stamps;

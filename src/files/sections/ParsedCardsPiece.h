@@ -121,6 +121,9 @@ private:
     int64_t FindCut(int64_t position);
     void ParseLine(TextReader& reader);
     void ParseAmountLine(TextReader& reader, Op& op, std::string_view key);
+    // The line's long-text field into `texts`; a text that goes on over lines leaves the op to the
+    // reader.
+    void TakeLongText(TextReader& reader, Op& op, size_t textsBefore);
     // The op stands for a record whose long text went on over lines: the reader reads it instead.
     void LeaveToReader(Op& op, size_t textsBefore);
     void AddReference(Op& op, const char* text, int32_t n, int32_t d);
