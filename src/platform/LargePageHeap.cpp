@@ -40,6 +40,17 @@ constexpr bool kSanitizedHeap = false;
 
 std::uintptr_t HeapBreak() { return reinterpret_cast<std::uintptr_t>(sbrk(0)); }
 
+// A region of zeroed blocks: fresh anonymous memory, advised as large pages (advice only: a refusal
+// leaves small pages); null when the system has none.
+std::uint8_t* MapZeroedRegion(std::size_t bytes)
+{
+    void* region = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (region == MAP_FAILED)
+        return nullptr;
+    (void)madvise(region, bytes, MADV_HUGEPAGE);
+    return static_cast<std::uint8_t*>(region);
+}
+
 }  // namespace
 
 LargePageHeap::~LargePageHeap() = default;
@@ -106,12 +117,10 @@ void LargePageHeap::PrefaultZeroedAhead()
         zeroedPrefaultedTo = to;
     // Near the region's end the next one is mapped now, and its first pages are asked for instead.
     if (to == end && end - next < kZeroedPrefaultBytes && spareRegion == nullptr && zeroedPrefaultedTo == end) {
-        void* region = mmap(nullptr, kZeroedRegionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (region == MAP_FAILED)
+        spareRegion = MapZeroedRegion(kZeroedRegionBytes);
+        if (spareRegion == nullptr)
             return;
-        (void)madvise(region, kZeroedRegionBytes, MADV_HUGEPAGE);
-        spareRegion = static_cast<std::uint8_t*>(region);
-        auto first = reinterpret_cast<std::uintptr_t>(region);
+        auto first = reinterpret_cast<std::uintptr_t>(spareRegion);
         (void)prefaulter.Request(kZeroedLane, first, first + kZeroedPrefaultBytes - (end - next));
     }
 }
@@ -135,13 +144,11 @@ void* LargePageHeap::AllocateZeroed(std::size_t bytes)
             regionLeft = kZeroedRegionBytes;
         } else {
             std::size_t regionBytes = std::max(bytes, kZeroedRegionBytes);
-            void* region = mmap(nullptr, regionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (region == MAP_FAILED)
+            std::uint8_t* region = MapZeroedRegion(regionBytes);
+            if (region == nullptr)
                 return nullptr;
-            // Advice only: a refusal leaves small pages.
-            (void)madvise(region, regionBytes, MADV_HUGEPAGE);
             // The rest of the older region stays unused address space; nothing of it was touched.
-            regionNext = static_cast<std::uint8_t*>(region);
+            regionNext = region;
             regionLeft = regionBytes;
         }
     }

@@ -397,9 +397,14 @@ bool BlockContainerWriter::WriteOut(const char* bytes, int64_t n)
     return !writeFailed;
 }
 
+int32_t BlockContainerWriter::BlockCount(const Batch& batch)
+{
+    return int32_t((int64_t(batch.text.size()) + kMaxBlockText - 1) / kMaxBlockText);
+}
+
 int32_t BlockContainerWriter::PrepareBatch(Batch& batch)
 {
-    const int32_t blocks = int32_t((int64_t(batch.text.size()) + kMaxBlockText - 1) / kMaxBlockText);
+    const int32_t blocks = BlockCount(batch);
     batch.compressedLengths.assign(size_t(blocks), 0);
     batch.compressed.resize(size_t(CompressBlockBound(kMaxBlockText)) * size_t(blocks));
     return blocks;
@@ -417,7 +422,7 @@ void BlockContainerWriter::CompressBatchBlock(Batch& batch, int32_t b)
 
 bool BlockContainerWriter::WriteBatch(const Batch& batch)
 {
-    const int32_t blocks = int32_t((int64_t(batch.text.size()) + kMaxBlockText - 1) / kMaxBlockText);
+    const int32_t blocks = BlockCount(batch);
     const size_t room = size_t(CompressBlockBound(kMaxBlockText));
     bool written = true;
     for (int32_t b = 0; b < blocks && written; ++b) {

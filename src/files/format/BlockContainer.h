@@ -116,6 +116,7 @@ private:
     [[nodiscard]] bool EmitBlocksAhead();
     // Waits for the batch being compressed ahead and writes it; rethrows what its compression threw.
     [[nodiscard]] bool FinishAhead();
+    static int32_t BlockCount(const Batch& batch);
     // Sizes the batch's room for its compressed blocks; the number of blocks.
     static int32_t PrepareBatch(Batch& batch);
     static void CompressBatchBlock(Batch& batch, int32_t block);

@@ -290,6 +290,9 @@ private:
     // Cuts the source's next batch into the pieces `into`, and says whether checksums are to be
     // summed in them; false at the end of the source.
     bool CutBatch(std::vector<ParsedPiece>& into, bool& checksums);
+    // Cuts the next batch into piecesAhead and starts parsing it in the background; false at the end
+    // of the source.
+    bool StartBatchAhead();
     void Dispatch();
     void Checksum();
 
@@ -475,29 +478,32 @@ bool SieImporter::CutBatch(std::vector<ParsedPiece>& into, bool& checksums)
     return true;
 }
 
-bool SieImporter::ParseBatch()
+bool SieImporter::StartBatchAhead()
 {
     bool checksums = false;
+    if (!CutBatch(piecesAhead, checksums))
+        return false;
+    parsingAhead.Start(int32_t(piecesAhead.size()),
+                       [this, checksums](int32_t i) { piecesAhead[size_t(i)].Parse(encoding, checksums); });
+    return true;
+}
+
+bool SieImporter::ParseBatch()
+{
     if (WorkerThreadCount() <= 1 || IsUtf16Encoding(encoding)) {
+        bool checksums = false;
         if (!CutBatch(pieces, checksums))
             return false;
         RunTasks(int32_t(pieces.size()), [&](int32_t i) { pieces[size_t(i)].Parse(encoding, checksums); });
         pieceAt = recordAt = partAt = 0;
         return true;
     }
-    if (!parsingAhead.Pending()) {
-        if (!CutBatch(piecesAhead, checksums))
-            return false;
-        parsingAhead.Start(int32_t(piecesAhead.size()),
-                           [this, checksums](int32_t i) { piecesAhead[size_t(i)].Parse(encoding, checksums); });
-    }
+    if (!parsingAhead.Pending() && !StartBatchAhead())
+        return false;
     parsingAhead.Wait();
     std::swap(pieces, piecesAhead);
     pieceAt = recordAt = partAt = 0;
-    if (CutBatch(piecesAhead, checksums)) {
-        parsingAhead.Start(int32_t(piecesAhead.size()),
-                           [this, checksums](int32_t i) { piecesAhead[size_t(i)].Parse(encoding, checksums); });
-    }
+    (void)StartBatchAhead();
     return true;
 }
 
