@@ -136,8 +136,30 @@ int32_t AmountIndexAfter(const SieRecord& record, int32_t accountIndex)
     return i + 1;
 }
 
+// The labels the import acts on. A record's label is told on the parsing thread, so that the thread
+// joining the records in order compares no label text.
+enum class SieLabel : uint8_t { other, trans, rtrans, btrans, ver, konto, ib, objekt, dim, underdim, rar, fnamn, ksumma };
+
+SieLabel LabelOf(const SieRecord& record)
+{
+    static constexpr std::pair<std::string_view, SieLabel> kLabels[] = {
+        {"#TRANS", SieLabel::trans},   {"#RTRANS", SieLabel::rtrans}, {"#BTRANS", SieLabel::btrans},
+        {"#VER", SieLabel::ver},       {"#KONTO", SieLabel::konto},   {"#IB", SieLabel::ib},
+        {"#OBJEKT", SieLabel::objekt}, {"#DIM", SieLabel::dim},       {"#UNDERDIM", SieLabel::underdim},
+        {"#RAR", SieLabel::rar},       {"#FNAMN", SieLabel::fnamn},   {"#KSUMMA", SieLabel::ksumma},
+    };
+    if (record.IsEmpty() || !record.At(0).IsWord())
+        return SieLabel::other;
+    for (const auto& [text, label] : kLabels) {
+        if (record.At(0).Is(text))
+            return label;
+    }
+    return SieLabel::other;
+}
+
 // What the import reads of a record as numbers: the amount of "#TRANS" and "#IB", the dates of "#VER".
 struct RecordValues {
+    SieLabel label = SieLabel::other;
     int32_t amountIndex = 0;
     double amount = 0.0;  // NaN when the field holds no finite number
     PackedDate date = 0;
@@ -147,12 +169,13 @@ struct RecordValues {
 RecordValues ValuesOf(const SieRecord& record)
 {
     RecordValues values;
-    if (record.LabelIs("#TRANS") || record.LabelIs("#IB")) {
+    values.label = LabelOf(record);
+    if (values.label == SieLabel::trans || values.label == SieLabel::ib) {
         // A "#TRANS" without an account field has its object list right after the label.
-        int32_t accountIndex = record.LabelIs("#IB") ? 2 : record.At(1).kind != SieTokenKind::word ? 0 : 1;
+        int32_t accountIndex = values.label == SieLabel::ib ? 2 : record.At(1).kind != SieTokenKind::word ? 0 : 1;
         values.amountIndex = AmountIndexAfter(record, accountIndex);
         values.amount = ReadAmount(record.At(values.amountIndex));
-    } else if (record.LabelIs("#VER")) {
+    } else if (values.label == SieLabel::ver) {
         values.date = PackSieDate(record.At(3).View());
         values.registered = record.At(5).kind == SieTokenKind::word ? PackSieDate(record.At(5).View()) : 0;
     }
@@ -180,6 +203,8 @@ struct ParsedPiece {
     // When checksums are summed: the part of the records before each "#KSUMMA" record, and then
     // the part of those after the last.
     std::vector<SieChecksum> checksumParts;
+    bool checksumsSummed = false;
+    bool holdsChecksumLabel = false;  // a record of the piece is "#KSUMMA"
     int64_t lines = 0;
 
     // Takes the bytes of the next batch; the storage of the last stays for them.
@@ -190,6 +215,7 @@ struct ParsedPiece {
         tokens.clear();
         records.clear();
         checksumParts.clear();
+        checksumsSummed = holdsChecksumLabel = false;
         lines = 0;
     }
     void Parse(int32_t encoding, bool checksums);
@@ -226,6 +252,7 @@ void ParsedPiece::Parse(int32_t encoding, bool checksums)
     tokens.reserve(bytes.size() / 4);
     SieRecord record;
     SieChecksum part = SieChecksum::Part();
+    checksumsSummed = checksums;
     while (reader.ReadLine()) {
         Stored stored;
         stored.line = int32_t(reader.LineCount());
@@ -247,8 +274,9 @@ void ParsedPiece::Parse(int32_t encoding, bool checksums)
         }
         stored.tokenCount = record.Count();
         stored.values = ValuesOf(record);
+        holdsChecksumLabel = holdsChecksumLabel || stored.values.label == SieLabel::ksumma;
         if (checksums) {
-            if (record.LabelIs("#KSUMMA")) {
+            if (stored.values.label == SieLabel::ksumma) {
                 checksumParts.push_back(part);
                 part = SieChecksum::Part();
             } else {
@@ -290,10 +318,15 @@ private:
     // Cuts the source's next batch into the pieces `into`, and says whether checksums are to be
     // summed in them; false at the end of the source.
     bool CutBatch(std::vector<ParsedPiece>& into, bool& checksums);
+    // After a batch is parsed, before the next is cut: once a batch holds a "#KSUMMA" record, every
+    // batch from it on has its checksum parts.
+    void SumChecksumsIfLabelled(std::vector<ParsedPiece>& batch);
     // Cuts the next batch into piecesAhead and starts parsing it in the background; false at the end
     // of the source.
     bool StartBatchAhead();
     void Dispatch();
+    // "#KSUMMA": starts a checksum, or ends the running one and compares.
+    void ReadChecksum();
     void Checksum();
 
     void ReadAccount();
@@ -350,7 +383,7 @@ private:
     std::vector<ParsedPiece> pieces;  // of the batch being read
     std::vector<ParsedPiece> piecesAhead;  // of the batch after it, parsed meanwhile
     BackgroundTasks parsingAhead;  // of piecesAhead; declared after it, so ended before it goes
-    bool checksumLabelSeen = false;  // a batch cut so far held "#KSUMMA"
+    bool checksumLabelSeen = false;  // a batch parsed so far held a "#KSUMMA" record
     size_t pieceAt = 0;
     size_t recordAt = 0;  // in the piece
     size_t partAt = 0;    // the piece's checksum part that the record is in
@@ -469,13 +502,25 @@ bool SieImporter::CutBatch(std::vector<ParsedPiece>& into, bool& checksums)
     into.resize(count);
     // The checksum parts are summed only where a checksum may be running. A batch parsed ahead is cut
     // before the one before it is read, so it cannot know whether a checksum runs into it: it sums
-    // its parts once any "#KSUMMA" has been seen (parts that are not needed are passed over).
-    constexpr std::string_view kChecksumLabel = "#KSUMMA";
-    const bool labelHere =
-        memmem(batch.bytes.data(), batch.bytes.size(), kChecksumLabel.data(), kChecksumLabel.size()) != nullptr;
-    checksums = inChecksum || whole || labelHere || checksumLabelSeen;
-    checksumLabelSeen = checksumLabelSeen || labelHere;
+    // its parts once any batch held a "#KSUMMA" record (parts that are not needed are passed over).
+    checksums = inChecksum || whole || checksumLabelSeen;
     return true;
+}
+
+void SieImporter::SumChecksumsIfLabelled(std::vector<ParsedPiece>& batch)
+{
+    if (std::none_of(batch.begin(), batch.end(), [](const ParsedPiece& piece) { return piece.holdsChecksumLabel; }))
+        return;
+    checksumLabelSeen = true;
+    if (batch.front().checksumsSummed)
+        return;
+    // The first "#KSUMMA" of the file, in a batch parsed without the parts: the batch is parsed again
+    // with them (once a file), while its bytes are still those the source handed out.
+    RunTasks(int32_t(batch.size()), [&](int32_t i) {
+        ParsedPiece& piece = batch[size_t(i)];
+        piece.Reset(piece.bytes, piece.firstLineCut);
+        piece.Parse(encoding, true);
+    });
 }
 
 bool SieImporter::StartBatchAhead()
@@ -495,6 +540,7 @@ bool SieImporter::ParseBatch()
         if (!CutBatch(pieces, checksums))
             return false;
         RunTasks(int32_t(pieces.size()), [&](int32_t i) { pieces[size_t(i)].Parse(encoding, checksums); });
+        SumChecksumsIfLabelled(pieces);
         pieceAt = recordAt = partAt = 0;
         return true;
     }
@@ -502,6 +548,7 @@ bool SieImporter::ParseBatch()
         return false;
     parsingAhead.Wait();
     std::swap(pieces, piecesAhead);
+    SumChecksumsIfLabelled(pieces);
     pieceAt = recordAt = partAt = 0;
     (void)StartBatchAhead();
     return true;
@@ -527,7 +574,7 @@ bool SieImporter::ReadRecord()
                 Note(SieNotice::longLine, limit.CStr());
                 return true;
             }
-            if (record.LabelIs("#KSUMMA"))
+            if (values.label == SieLabel::ksumma)
                 Checksum();
             return true;
         }
@@ -565,45 +612,68 @@ void SieImporter::Dispatch()
         FinishVoucher();
         return;
     }
-    if (label.Is("#TRANS")) {
+    switch (values.label) {
+    case SieLabel::trans:
         ReadTransaction();
         return;
+    // The other records of a voucher (corrections, whose effect the file also gives as "#TRANS")
+    // carry nothing imported, and do not end the voucher.
+    case SieLabel::rtrans:
+    case SieLabel::btrans:
+        return;
+    default:
+        break;
     }
-    // The other records of a voucher ("#RTRANS", "#BTRANS": corrections, whose effect the file also
-    // gives as "#TRANS") carry nothing imported, and do not end the voucher.
-    if (label.Is("#RTRANS") || label.Is("#BTRANS") || (inVoucherBlock && !label.Is("#VER")))
+    if (inVoucherBlock && values.label != SieLabel::ver)
         return;
     if (inVoucherBlock)
         Note(SieNotice::unclosedVoucher, {}, voucherLine);
     FinishVoucher();
-    if (label.Is("#VER"))
+    switch (values.label) {
+    case SieLabel::ver:
         StartVoucher();
-    else if (label.Is("#KONTO"))
+        break;
+    case SieLabel::konto:
         ReadAccount();
-    else if (label.Is("#IB"))
+        break;
+    case SieLabel::ib:
         ReadOpeningBalance();
-    else if (label.Is("#OBJEKT"))
+        break;
+    case SieLabel::objekt:
         ReadObject();
-    else if (label.Is("#DIM"))
+        break;
+    case SieLabel::dim:
         ReadDimension();
-    else if (label.Is("#UNDERDIM"))
+        break;
+    case SieLabel::underdim:
         ReadSubDimension();
-    else if (label.Is("#RAR"))
+        break;
+    case SieLabel::rar:
         ReadYear();
-    else if (label.Is("#FNAMN"))
+        break;
+    case SieLabel::fnamn:
         ReadCompany();
-    else if (label.Is("#KSUMMA")) {
-        if (!inChecksum && record.Count() == 1) {
-            inChecksum = true;
-            checksumLine = lineNumber;
-            checksum = SieChecksum();
-        } else if (inChecksum) {
-            inChecksum = false;
-            String value;
-            value.AssignInt64(checksum.Value());
-            if (record.At(1).View() != std::string_view(value.CStr()))
-                Note(SieNotice::checksum, value.CStr());
-        }
+        break;
+    case SieLabel::ksumma:
+        ReadChecksum();
+        break;
+    default:
+        break;
+    }
+}
+
+void SieImporter::ReadChecksum()
+{
+    if (!inChecksum && record.Count() == 1) {
+        inChecksum = true;
+        checksumLine = lineNumber;
+        checksum = SieChecksum();
+    } else if (inChecksum) {
+        inChecksum = false;
+        String value;
+        value.AssignInt64(checksum.Value());
+        if (record.At(1).View() != std::string_view(value.CStr()))
+            Note(SieNotice::checksum, value.CStr());
     }
 }
 

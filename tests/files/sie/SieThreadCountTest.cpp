@@ -289,5 +289,41 @@ TEST_F(SieThreadCountTest, LinesTooLongWhereverThePiecesAreCut)
     EXPECT_NE(outcome.messages[0].find("(3 in the file)"), std::string::npos) << outcome.messages[0];
 }
 
+// A batch is parsed without checksum parts until a batch holds a "#KSUMMA" record; the batch that
+// holds the first is parsed again with them. A right checksum then passes and a wrong one is caught
+// wherever the label falls among the batches.
+TEST_F(SieThreadCountTest, ChecksumsWhereverTheirFirstLabelFalls)
+{
+    for (int32_t before : {0, 5, 40}) {
+        SCOPED_TRACE(testing::Message() << before << " records before the checksum");
+        std::string text = "#FLAGGA 0\n";
+        for (int32_t i = 0; i < before; ++i)
+            text += "#KONTO " + std::to_string(1000 + i) + " \"Konto " + std::to_string(i) + "\"\n";
+        text += "#KSUMMA\n";
+        SieChecksum checksum;
+        for (int32_t i = 0; i < 40; ++i) {
+            const std::string number = std::to_string(2000 + i);
+            const std::string name = "Konto " + std::to_string(i);
+            text += "#KONTO " + number + " \"" + name + "\"\n";
+            for (const std::string& token : {std::string("#KONTO"), number, name})
+                checksum.AddToken(token, 0);
+        }
+        const std::string right = std::to_string(checksum.Value());
+        const std::string wrong = std::to_string(checksum.Value() ^ 1u);
+        for (const std::string& value : {right, wrong}) {
+            const std::string file = folder.Write("Bolag.se", text + "#KSUMMA " + value + "\n");
+            ExpectSameOnAnyThreadCount(file);
+            Outcome outcome = Import(file, From::file, kSeveralThreads, 1);
+            if (value == right) {
+                EXPECT_TRUE(outcome.messages.empty()) << outcome.messages.front();
+            } else {
+                ASSERT_EQ(outcome.messages.size(), 1u);
+                EXPECT_NE(outcome.messages[0].find("which give " + right + "."), std::string::npos)
+                    << outcome.messages[0];
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vek
