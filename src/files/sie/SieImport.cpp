@@ -157,6 +157,26 @@ SieLabel LabelOf(const SieRecord& record)
     return SieLabel::other;
 }
 
+// A hash of a code for the importer's table of codes found: FNV-1a, folded to 16 bits, never 0.
+uint16_t CodeHash(std::string_view code)
+{
+    uint32_t hash = 2166136261u;
+    for (char c : code)
+        hash = (hash ^ uint8_t(c)) * 16777619u;
+    return uint16_t((hash ^ (hash >> 16)) % 65535u + 1u);
+}
+
+// Whether the first code.size() bytes at `held` are the code's. A plain loop: codes are a few bytes,
+// for which a library comparison costs more than the bytes.
+bool SameShortCode(const char* held, std::string_view code)
+{
+    for (size_t i = 0; i < code.size(); ++i) {
+        if (held[i] != code[i])
+            return false;
+    }
+    return true;
+}
+
 // What the import reads of a record as numbers: the amount of "#TRANS" and "#IB", the dates of "#VER".
 struct RecordValues {
     SieLabel label = SieLabel::other;
@@ -263,8 +283,14 @@ void ParsedPiece::Parse(int32_t encoding, bool checksums)
             continue;
         }
         record.Parse(reader.LineStart(), reader.LineEnd());
+        stored.values = ValuesOf(record);
+        // The account and the objects of a "#TRANS" are looked up on the joining thread, which
+        // takes their hashes from here.
+        const int32_t codesEnd = stored.values.label == SieLabel::trans ? stored.values.amountIndex : 0;
         for (int32_t i = 0; i < record.Count(); ++i) {
             SieToken token = record.At(i);
+            if (i > 0 && i < codesEnd && token.IsWord())
+                token.codeHash = CodeHash(SieTrimmed(token.View()));
             if (token.IsWord()) {
                 std::memcpy(out, token.text, size_t(token.length));
                 token.text = out;
@@ -273,7 +299,6 @@ void ParsedPiece::Parse(int32_t encoding, bool checksums)
             tokens.push_back(token);
         }
         stored.tokenCount = record.Count();
-        stored.values = ValuesOf(record);
         holdsChecksumLabel = holdsChecksumLabel || stored.values.label == SieLabel::ksumma;
         if (checksums) {
             if (stored.values.label == SieLabel::ksumma) {
@@ -349,7 +374,8 @@ private:
     // The number of the component of dimension d whose host code is `code`, 0 when none. Every line
     // names its account and objects again, so what the dimension's host index answered is kept for
     // short codes until the importer adds a component (which may change any answer).
-    uint32_t FindHostNumber(int32_t d, std::string_view code);
+    // `hash` is the code's CodeHash when the caller has it, or 0.
+    uint32_t FindHostNumber(int32_t d, std::string_view code, uint16_t hash = 0);
     // A code as a base can hold it: control characters become blanks and a leading "##" (the start
     // of a section in base files) "#_". A code that had to change is reported.
     std::string_view HoldableCode(std::string_view code)
@@ -368,8 +394,9 @@ private:
     // the file is merged.
     Component* AddComponentForCode(int32_t d, std::string_view code, std::string_view text, std::string_view host);
     uint32_t FindOrAddAccount(std::string_view number, std::string_view name, char classLetter);
-    uint32_t FindAccount(std::string_view number);
-    uint32_t FindOrAddObject(int32_t d, std::string_view code);
+    // `hash` is the token's codeHash: the CodeHash of the trimmed text, or 0.
+    uint32_t FindAccount(std::string_view number, uint16_t hash = 0);
+    uint32_t FindOrAddObject(int32_t d, std::string_view code, uint16_t hash = 0);
     // The company's component number; made from the file's name when the file has given none.
     uint32_t Company();
     void SetCompany(std::string_view name);
@@ -683,16 +710,15 @@ const char* SieImporter::Terminated(String& buffer, std::string_view text)
     return buffer.CStr();
 }
 
-uint32_t SieImporter::FindHostNumber(int32_t d, std::string_view code)
+uint32_t SieImporter::FindHostNumber(int32_t d, std::string_view code, uint16_t hash)
 {
     FoundHost* entry = nullptr;
     if (code.size() <= sizeof entry->code) {
-        uint32_t hash = 2166136261u ^ uint32_t(d);  // FNV-1a
-        for (char c : code)
-            hash = (hash ^ uint8_t(c)) * 16777619u;
-        entry = &foundHosts[hash % kFoundHostSlots];
+        if (hash == 0)
+            hash = CodeHash(code);
+        entry = &foundHosts[(hash + uint32_t(d) * 40503u) % kFoundHostSlots];
         if (entry->generation == hostGeneration && entry->dimension == d && entry->length == code.size() &&
-            std::memcmp(entry->code, code.data(), code.size()) == 0)
+            SameShortCode(entry->code, code))
             return entry->number;
     }
     Component* existing = base.GetDimension(d).FindByHost(Terminated(scratch, code));
@@ -839,13 +865,13 @@ uint32_t SieImporter::FindOrAddAccount(std::string_view number, std::string_view
     return component != nullptr ? component->number : 0;
 }
 
-uint32_t SieImporter::FindAccount(std::string_view number)
+uint32_t SieImporter::FindAccount(std::string_view number, uint16_t hash)
 {
-    number = SieTrimmed(number);
-    if (number.empty())
+    const std::string_view trimmed = SieTrimmed(number);
+    if (trimmed.empty())
         return 0;
-    number = HoldableCode(number);
-    if (uint32_t existing = FindHostNumber(kAccountDimension, number))
+    number = HoldableCode(trimmed);
+    if (uint32_t existing = FindHostNumber(kAccountDimension, number, number.data() == trimmed.data() ? hash : 0))
         return existing;
     // An account the file uses without "#KONTO": made, so that its amounts keep their account.
     std::string copy(number);
@@ -898,13 +924,13 @@ void SieImporter::ReadSubDimension()
     dimensionMap[size_t(number)] = dimensionMap[size_t(parent)];
 }
 
-uint32_t SieImporter::FindOrAddObject(int32_t d, std::string_view code)
+uint32_t SieImporter::FindOrAddObject(int32_t d, std::string_view code, uint16_t hash)
 {
-    code = SieTrimmed(code);
-    if (code.empty())
+    const std::string_view trimmed = SieTrimmed(code);
+    if (trimmed.empty())
         return 0;
-    code = HoldableCode(code);
-    if (uint32_t existing = FindHostNumber(d, code))
+    code = HoldableCode(trimmed);
+    if (uint32_t existing = FindHostNumber(d, code, code.data() == trimmed.data() ? hash : 0))
         return existing;
     std::string copy(code);
     Component* component = AddComponentForCode(d, copy, {}, copy);
@@ -1112,7 +1138,7 @@ void SieImporter::ReadTransaction()
         Note(SieNotice::amount, record.At(amountIndex).View());
         return;
     }
-    uint32_t account = i == 2 ? FindAccount(record.At(1).View()) : 0;
+    uint32_t account = i == 2 ? FindAccount(record.At(1).View(), record.At(1).codeHash) : 0;
     if (account == 0)
         Note(SieNotice::noAccount, "#TRANS");
     lineComponents.fill(0);
@@ -1130,7 +1156,7 @@ void SieImporter::ReadTransaction()
                 continue;
             }
             int32_t d = dimensionMap[size_t(number)];
-            if (uint32_t object = FindOrAddObject(d, code.View()))
+            if (uint32_t object = FindOrAddObject(d, code.View(), code.codeHash))
                 lineComponents[size_t(d - 1)] = object;
         }
     }
