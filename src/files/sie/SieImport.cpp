@@ -2,6 +2,7 @@
 #include "files/sie/SieImport.h"
 
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -157,6 +158,16 @@ SieLabel LabelOf(const SieRecord& record)
     return SieLabel::other;
 }
 
+// Whether a base can hold the code as it stands: no control characters, and no leading "##" (the
+// start of a section in base files).
+bool IsHoldableCode(std::string_view code)
+{
+    bool holdable = code.size() < 2 || code[0] != '#' || code[1] != '#';
+    for (size_t i = 0; holdable && i < code.size(); ++i)
+        holdable = uint8_t(code[i]) >= ' ';
+    return holdable;
+}
+
 // A hash of a code for the importer's table of codes found: FNV-1a, folded to 16 bits, never 0.
 uint16_t CodeHash(std::string_view code)
 {
@@ -285,11 +296,11 @@ void ParsedPiece::Parse(int32_t encoding, bool checksums)
         record.Parse(reader.LineStart(), reader.LineEnd());
         stored.values = ValuesOf(record);
         // The account and the objects of a "#TRANS" are looked up on the joining thread, which
-        // takes their hashes from here.
+        // takes their hashes from here: a code that has to be mapped gets none.
         const int32_t codesEnd = stored.values.label == SieLabel::trans ? stored.values.amountIndex : 0;
         for (int32_t i = 0; i < record.Count(); ++i) {
             SieToken token = record.At(i);
-            if (i > 0 && i < codesEnd && token.IsWord())
+            if (i > 0 && i < codesEnd && token.IsWord() && IsHoldableCode(SieTrimmed(token.View())))
                 token.codeHash = CodeHash(SieTrimmed(token.View()));
             if (token.IsWord()) {
                 std::memcpy(out, token.text, size_t(token.length));
@@ -378,13 +389,7 @@ private:
     uint32_t FindHostNumber(int32_t d, std::string_view code, uint16_t hash = 0);
     // A code as a base can hold it: control characters become blanks and a leading "##" (the start
     // of a section in base files) "#_". A code that had to change is reported.
-    std::string_view HoldableCode(std::string_view code)
-    {
-        bool holdable = code.size() < 2 || code[0] != '#' || code[1] != '#';
-        for (size_t i = 0; holdable && i < code.size(); ++i)
-            holdable = uint8_t(code[i]) >= ' ';
-        return holdable ? code : MappedCode(code);
-    }
+    std::string_view HoldableCode(std::string_view code) { return IsHoldableCode(code) ? code : MappedCode(code); }
     std::string_view MappedCode(std::string_view code);
     // A name (of a component or a dimension) as a base can hold it: one line, so control characters
     // become blanks; a name that had to change is reported with the codes.
@@ -394,7 +399,8 @@ private:
     // the file is merged.
     Component* AddComponentForCode(int32_t d, std::string_view code, std::string_view text, std::string_view host);
     uint32_t FindOrAddAccount(std::string_view number, std::string_view name, char classLetter);
-    // `hash` is the token's codeHash: the CodeHash of the trimmed text, or 0.
+    // `hash` is the token's codeHash: the CodeHash of the trimmed text when it is a holdable code,
+    // or 0.
     uint32_t FindAccount(std::string_view number, uint16_t hash = 0);
     uint32_t FindOrAddObject(int32_t d, std::string_view code, uint16_t hash = 0);
     // The company's component number; made from the file's name when the file has given none.
@@ -461,6 +467,7 @@ private:
     std::string codeBuffer;
     std::string textBuffer;
     std::array<uint32_t, kLineSlotCount> lineComponents{};
+    uint32_t lineComponentSlots = 0;  // bit i: lineComponents[i] holds an object of this line
 };
 
 bool SieImporter::Run(SieBatchSource& input, const SieFileSurvey& survey)
@@ -870,8 +877,8 @@ uint32_t SieImporter::FindAccount(std::string_view number, uint16_t hash)
     const std::string_view trimmed = SieTrimmed(number);
     if (trimmed.empty())
         return 0;
-    number = HoldableCode(trimmed);
-    if (uint32_t existing = FindHostNumber(kAccountDimension, number, number.data() == trimmed.data() ? hash : 0))
+    number = hash != 0 ? trimmed : HoldableCode(trimmed);
+    if (uint32_t existing = FindHostNumber(kAccountDimension, number, hash))
         return existing;
     // An account the file uses without "#KONTO": made, so that its amounts keep their account.
     std::string copy(number);
@@ -929,8 +936,8 @@ uint32_t SieImporter::FindOrAddObject(int32_t d, std::string_view code, uint16_t
     const std::string_view trimmed = SieTrimmed(code);
     if (trimmed.empty())
         return 0;
-    code = HoldableCode(trimmed);
-    if (uint32_t existing = FindHostNumber(d, code, code.data() == trimmed.data() ? hash : 0))
+    code = hash != 0 ? trimmed : HoldableCode(trimmed);
+    if (uint32_t existing = FindHostNumber(d, code, hash))
         return existing;
     std::string copy(code);
     Component* component = AddComponentForCode(d, copy, {}, copy);
@@ -1141,7 +1148,7 @@ void SieImporter::ReadTransaction()
     uint32_t account = i == 2 ? FindAccount(record.At(1).View(), record.At(1).codeHash) : 0;
     if (account == 0)
         Note(SieNotice::noAccount, "#TRANS");
-    lineComponents.fill(0);
+    lineComponentSlots = 0;
     if (record.At(i).kind == SieTokenKind::listOpen) {
         ++i;
         while (i < record.Count() && record.At(i).kind != SieTokenKind::listClose) {
@@ -1156,8 +1163,10 @@ void SieImporter::ReadTransaction()
                 continue;
             }
             int32_t d = dimensionMap[size_t(number)];
-            if (uint32_t object = FindOrAddObject(d, code.View(), code.codeHash))
+            if (uint32_t object = FindOrAddObject(d, code.View(), code.codeHash)) {
                 lineComponents[size_t(d - 1)] = object;
+                lineComponentSlots |= uint32_t(1) << (d - 1);
+            }
         }
     }
     std::string_view text = record.At(amountIndex + 2).kind == SieTokenKind::word
@@ -1176,9 +1185,11 @@ void SieImporter::ReadTransaction()
         return;
     if (account != 0)
         base.SetLineComponent(line, kAccountDimension - 1, account);
-    for (int32_t d = kFirstSieDimension; d <= kLastBaseDimension; ++d) {
-        if (lineComponents[size_t(d - 1)] != 0)
-            base.SetLineComponent(line, d - 1, lineComponents[size_t(d - 1)]);
+    // The objects in the order of their dimensions, whatever the order of the file's list; a line
+    // names a few of the 30 dimensions, so only those named are visited.
+    for (uint32_t slots = lineComponentSlots; slots != 0; slots &= slots - 1) {
+        const int32_t slot = std::countr_zero(slots);
+        base.SetLineComponent(line, slot, lineComponents[size_t(slot)]);
     }
     if (seriesDimension != 0 && voucherSeries != 0)
         base.SetLineComponent(line, seriesDimension - 1, voucherSeries);

@@ -39,8 +39,8 @@ struct SieToken {
     int32_t length = 0;
     SieTokenKind kind = SieTokenKind::word;
     bool quoted = false;
-    // A hash of the trimmed text, where the import's parsing thread gave a code it will look up one;
-    // 0 where none was given.
+    // A hash of the trimmed text, where the import's parsing thread gave one to a code it will look
+    // up that a base can hold as it stands; 0 where none was given.
     uint16_t codeHash = 0;
 
     std::string_view View() const { return {text, size_t(length)}; }
