@@ -232,7 +232,9 @@ TEST(ByteScramblerTest, XorStreamIsNextByteInOnePass)
     other.MixText("key");
     one.FillPool();
     other.FillPool();
-    for (size_t n : {size_t(0), size_t(1), size_t(63), size_t(64), size_t(1000)}) {
+    // Lengths that leave every remainder of eight and start at every pool index over the runs.
+    for (size_t n : {size_t(0), size_t(1), size_t(63), size_t(64), size_t(1000), size_t(7), size_t(8), size_t(9),
+                     size_t(15), size_t(17), size_t(5000), size_t(3)}) {
         SCOPED_TRACE(n);
         std::vector<uint8_t> bytes(n, 0x5A);
         one.XorStream(bytes);

@@ -42,6 +42,7 @@
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/streams/TextReader.h"
+#include "foundation/strings/CString.h"
 #include "model/base/Base.h"
 #include "model/dimensions/Dimension.h"
 #include "model/named/NamedObjects.h"
@@ -131,7 +132,7 @@ uint32_t BaseSectionReader::ResolveReference(int32_t d, const char* text, int32_
     if (n <= 0 || d < 0 || d >= int32_t(kDimensionCount))
         return uint32_t(d < 0 ? 0 : d);
     if (entry != nullptr) {
-        if (entry->length == n && entry->dimension == d && std::memcmp(entry->text, text, size_t(n)) == 0)
+        if (entry->length == n && entry->dimension == d && SameShortBytes(entry->text, text, size_t(n)))
             return entry->number;
         char code[sizeof entry->text + 1];
         std::memcpy(code, text, size_t(n));

@@ -2,8 +2,8 @@
 #include "files/sie/SieImport.h"
 
 #include <algorithm>
-#include <bit>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -13,6 +13,7 @@
 
 #include "files/sie/SieRecord.h"
 #include "foundation/numbers/CardKey.h"
+#include "foundation/strings/CString.h"
 #include "foundation/strings/CodePages.h"
 #include "foundation/strings/HeapText.h"
 #include "foundation/messages/Message.h"
@@ -175,17 +176,6 @@ uint16_t CodeHash(std::string_view code)
     for (char c : code)
         hash = (hash ^ uint8_t(c)) * 16777619u;
     return uint16_t((hash ^ (hash >> 16)) % 65535u + 1u);
-}
-
-// Whether the first code.size() bytes at `held` are the code's. A plain loop: codes are a few bytes,
-// for which a library comparison costs more than the bytes.
-bool SameShortCode(const char* held, std::string_view code)
-{
-    for (size_t i = 0; i < code.size(); ++i) {
-        if (held[i] != code[i])
-            return false;
-    }
-    return true;
 }
 
 // What the import reads of a record as numbers: the amount of "#TRANS" and "#IB", the dates of "#VER".
@@ -725,7 +715,7 @@ uint32_t SieImporter::FindHostNumber(int32_t d, std::string_view code, uint16_t 
             hash = CodeHash(code);
         entry = &foundHosts[(hash + uint32_t(d) * 40503u) % kFoundHostSlots];
         if (entry->generation == hostGeneration && entry->dimension == d && entry->length == code.size() &&
-            SameShortCode(entry->code, code))
+            SameShortBytes(entry->code, code.data(), code.size()))
             return entry->number;
     }
     Component* existing = base.GetDimension(d).FindByHost(Terminated(scratch, code));

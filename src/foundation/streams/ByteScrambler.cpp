@@ -1,6 +1,8 @@
 // ByteScrambler: the keyed byte stream, its seeding and mixing, and random printable texts.
 #include "foundation/streams/ByteScrambler.h"
 
+#include <array>
+#include <bit>
 #include <cstring>
 
 #include "foundation/strings/CString.h"
@@ -61,20 +63,93 @@ uint8_t ByteScrambler::NextByte()
     return result;
 }
 
+namespace {
+
+// The registers after eight bytes, as a table. The shift is linear over bits (only XORs and shifts),
+// so the eight feedback bytes it makes are each the XOR of the contributions of the twelve register
+// bytes: kEightSteps[j][v] is what register byte j (A's low byte first, then B's, then C's) holding v
+// contributes, as B << 32 | A after the eight steps (C is then the A before them).
+using EightStepTable = std::array<std::array<uint64_t, 256>, 12>;
+
+EightStepTable MakeEightStepTable()
+{
+    EightStepTable table{};
+    for (int32_t j = 0; j < 12; ++j) {
+        std::array<uint64_t, 8> ofBit{};
+        for (int32_t bit = 0; bit < 8; ++bit) {
+            uint32_t regs[3] = {0, 0, 0};  // A, B, C
+            regs[j / 4] = uint32_t(1) << (8 * (j % 4) + bit);
+            uint32_t ra = regs[0];
+            uint32_t rb = regs[1];
+            uint32_t rc = regs[2];
+            for (int32_t step = 0; step < 8; ++step) {
+                uint32_t feedback = ((rc >> 24) ^ ((rb >> 10) & 255) ^ ((ra >> 3) & 255)) & 255;
+                rc = (rc << 8) | (rb >> 24);
+                rb = (rb << 8) | (ra >> 24);
+                ra = (ra << 8) | feedback;
+            }
+            ofBit[size_t(bit)] = uint64_t(rb) << 32 | ra;
+        }
+        for (uint32_t v = 0; v < 256; ++v) {
+            uint64_t sum = 0;
+            for (int32_t bit = 0; bit < 8; ++bit) {
+                if (v >> bit & 1)
+                    sum ^= ofBit[size_t(bit)];
+            }
+            table[size_t(j)][v] = sum;
+        }
+    }
+    return table;
+}
+
+}  // namespace
+
 void ByteScrambler::XorStream(std::span<uint8_t> bytes)
 {
+    static const EightStepTable kEightSteps = MakeEightStepTable();
     uint32_t ra = a;
     uint32_t rb = b;
     uint32_t rc = c;
     int32_t index = poolIndex;
-    for (uint8_t& byte : bytes) {
+    // The pool with its first bytes again after it, so that eight bytes from any index read in one go.
+    std::array<uint8_t, kPoolSize + 8> wrapped;
+    std::memcpy(wrapped.data(), pool.data(), kPoolSize);
+    std::memcpy(wrapped.data() + kPoolSize, pool.data(), 8);
+    uint8_t* p = bytes.data();
+    size_t left = bytes.size();
+    for (; left >= 8; left -= 8, p += 8) {
+        // The eight stream bytes are register bytes already there: C's low byte, then B's and A's
+        // from the top.
+        const uint64_t stream = (rc & 255) | uint64_t(__builtin_bswap32(rb)) << 8 | uint64_t(__builtin_bswap32(ra)) << 40;
+        uint64_t poolBytes;
+        uint64_t word;
+        std::memcpy(&poolBytes, wrapped.data() + index, 8);
+        std::memcpy(&word, p, 8);
+        if constexpr (std::endian::native == std::endian::big)
+            word ^= __builtin_bswap64(stream);
+        else
+            word ^= stream;
+        word ^= poolBytes;
+        std::memcpy(p, &word, 8);
+        uint64_t next = 0;
+        for (int32_t j = 0; j < 4; ++j) {
+            next ^= kEightSteps[size_t(j)][ra >> (8 * j) & 255];
+            next ^= kEightSteps[size_t(4 + j)][rb >> (8 * j) & 255];
+            next ^= kEightSteps[size_t(8 + j)][rc >> (8 * j) & 255];
+        }
+        rc = ra;
+        rb = uint32_t(next >> 32);
+        ra = uint32_t(next);
+        index = (index + 8) % kPoolSize;
+    }
+    for (; left > 0; --left, ++p) {
         uint8_t out = static_cast<uint8_t>(rc & 255) ^ pool[size_t(index)];
         uint32_t feedback = ((rc >> 24) ^ ((rb >> 10) & 255) ^ ((ra >> 3) & 255)) & 255;
         rc = (rc << 8) | (rb >> 24);
         rb = (rb << 8) | (ra >> 24);
         ra = (ra << 8) | feedback;
         index = (index + 1) % kPoolSize;
-        byte ^= out;
+        *p ^= out;
     }
     a = ra;
     b = rb;

@@ -1,6 +1,7 @@
 // CString: free functions on NUL-terminated UTF-8 strings and on length-byte strings.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -20,6 +21,17 @@ struct NumberFormat;
 
 // The key kind that selects exact comparison; every other key kind compares without case.
 constexpr int32_t kKeyKindExact = 4;
+
+// Whether the n bytes at a and at b are the same: a plain loop, for the codes of a few bytes that
+// look-up caches compare, where a library call costs more than the bytes.
+inline bool SameShortBytes(const char* a, const char* b, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
 
 // Length, copy, append.
 int32_t CStrLength(const char* text);
