@@ -1,6 +1,7 @@
 // WorkerThreads: the program's pool of worker threads and the thread count setting.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -17,6 +18,10 @@ namespace vek {
 // the default) means one per processor. With one thread, every task runs on the calling thread in
 // task order, which is the plain sequential path that the tests compare against.
 int32_t WorkerThreadCount();
+
+// The span of memory in which one thread's writes take the bytes from the other threads' caches: data
+// written on one thread while others read what lies beside it is aligned to it.
+inline constexpr std::size_t kCacheLineBytes = 64;
 void SetWorkerThreadCount(int32_t count);
 // The count that a preference or option text asks for: a decimal number 1-1024, else 0 (the number
 // of processors).

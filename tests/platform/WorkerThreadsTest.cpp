@@ -168,8 +168,9 @@ TEST_F(WorkerThreadsTest, BackgroundTasksRunOnceByWaitAndOnOneThreadInOrderThere
             order.push_back(task);
         });
         EXPECT_TRUE(background.Pending());
-        if (threads == 1)
+        if (threads == 1) {
             EXPECT_TRUE(order.empty()) << "one thread runs nothing before Wait";
+        }
         background.Wait();
         EXPECT_FALSE(background.Pending());
         for (int32_t task = 0; task < 50; ++task)

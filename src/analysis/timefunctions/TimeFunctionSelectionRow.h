@@ -10,6 +10,7 @@
 #include "foundation/numbers/CardKey.h"
 #include "model/dates/PeriodShift.h"
 #include "model/selections/Selection.h"
+#include "platform/WorkerThreads.h"
 
 namespace vek {
 
@@ -104,9 +105,12 @@ private:
     int32_t mode = 3;
     PeriodBasis basis = PeriodBasis::Accumulated;
     PeriodShift shift;
-    TimeFunctionAggregator aggregator;
+    // The aggregator takes the amounts on the calling thread while workers test cards and lines
+    // against the fields around it (the selection, the range): it has cache lines of its own, so
+    // that its writes do not take those fields from the workers' caches line by line.
+    alignas(kCacheLineBytes) TimeFunctionAggregator aggregator;
     static constexpr uint32_t kNoTestedLine = 0xffffffff;
-    TimeFunctionSelectionRow* lineTester = this;
+    alignas(kCacheLineBytes) TimeFunctionSelectionRow* lineTester = this;
     uint32_t testedLine = kNoTestedLine;
     bool lineAccepted = false;
     bool limited = false;

@@ -13,6 +13,7 @@
 #include "analysis/timefunctions/TimeFunctionSelectionRow.h"
 #include "analysis/timefunctions/TimeFunctionsComputation.h"
 #include "model/base/Base.h"
+#include "platform/WorkerThreads.h"
 
 namespace vek {
 
@@ -32,8 +33,9 @@ struct TimeFunctionsComputation::ScanPlan {
 };
 
 // One task's findings: the cards up to the axis end with a line some row takes, and those lines, in
-// key order.
-struct TimeFunctionsComputation::ScanPart {
+// key order. Each has cache lines of its own: a worker grows one part's lists while the calling
+// thread reads the part before it.
+struct alignas(kCacheLineBytes) TimeFunctionsComputation::ScanPart {
     struct ScannedCard {
         const Card* card;
         CardKey key;

@@ -12,6 +12,7 @@
 #include "foundation/numbers/CardKey.h"
 #include "foundation/numbers/NumberFormat.h"
 #include "foundation/numbers/PackedTimestamp.h"
+#include "platform/WorkerThreads.h"
 
 namespace vek {
 
@@ -61,8 +62,9 @@ struct CardsPieceSource {
 // texts copied aside. A record that the piece cannot stand for on its own - an option line ("-"),
 // and a card, notes or line whose long text goes on over lines (which a reader skipping the record
 // would read as lines of their own) - is left for the section reader to read from the file
-// (Op::Kind::record). Line numbers count from 1 in the piece.
-class ParsedCardsPiece {
+// (Op::Kind::record). Line numbers count from 1 in the piece. Pieces lie side by side and are filled
+// on different threads at once: each has cache lines of its own.
+class alignas(kCacheLineBytes) ParsedCardsPiece {
 public:
     enum class Kind : uint8_t { card, notes, stamps, group, line, source, record, end };
     enum class Status : uint8_t {

@@ -205,8 +205,9 @@ RecordValues ValuesOf(const SieRecord& record)
 
 // A piece of the file: a run of whole lines, parsed on its own (on a worker thread) into what the
 // import reads of each line, which the import then takes in file order. Nothing in it depends on
-// the lines before the piece, so a file parses the same however it is cut.
-struct ParsedPiece {
+// the lines before the piece, so a file parses the same however it is cut. Pieces lie side by side
+// and are filled on different threads at once: each has cache lines of its own.
+struct alignas(kCacheLineBytes) ParsedPiece {
     struct Stored {
         uint32_t firstToken = 0;
         int32_t tokenCount = 0;

@@ -29,7 +29,8 @@ struct SummaryLine {
 };
 
 // What one task read of its run of cards in chain order: the account lines in that order, and counts.
-struct SummaryPart {
+// Parts lie side by side and are filled on different threads at once: each has cache lines of its own.
+struct alignas(kCacheLineBytes) SummaryPart {
     std::vector<SummaryLine> lines;
     int32_t voucherCards = 0;
     int32_t voucherLines = 0;
