@@ -22,6 +22,7 @@
 // return, except after a line of 251 characters (the most one line held), which the next continues.
 #include "files/sections/BaseSectionReader.h"
 
+#include <array>
 #include <cstring>
 
 #include "files/format/BaseFileFormat.h"
@@ -255,9 +256,7 @@ bool BaseSectionReader::ReadBulletLine(std::string_view key)
         ReportDamage(message::kBaseFileDamaged);
         return false;
     }
-    uint32_t numbers[kLineSlotCount];
-    for (int32_t slot = 0; slot < kLineSlotCount; ++slot)
-        numbers[slot] = uint32_t(slot + 1);
+    std::array<uint32_t, kLineSlotCount> numbers = kLineSlotRoots;
     numbers[0] = ResolveReference(1, key.data() + 1, int32_t(key.size() - 1));
     HeapText text = nullptr;
     reader.NextLongTextField(text);
@@ -266,13 +265,13 @@ bool BaseSectionReader::ReadBulletLine(std::string_view key)
         values[0] = BulletAmount(reader.Token(), reader.TokenLength());
     for (int32_t slot = 1; slot < kLineSlotCount && reader.NextField(); ++slot) {
         if (reader.TokenLength() > 0)
-            numbers[slot] = ResolveReference(slot + 1, reader.Token(), reader.TokenLength());
+            numbers[size_t(slot)] = ResolveReference(slot + 1, reader.Token(), reader.TokenLength());
     }
     if (IsErrorPending()) {
         SetHeapText(text, nullptr);
         return false;
     }
-    return AddCardLine(values, numbers, text);
+    return AddCardLine(values, numbers.data(), text);
 }
 
 }  // namespace vek

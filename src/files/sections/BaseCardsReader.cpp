@@ -27,6 +27,7 @@
 #include "files/sections/BaseSectionReader.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -85,14 +86,7 @@ BaseSectionReader::ReferenceEntry* BaseSectionReader::ReferenceSlot(int32_t d, c
     return &referenceCache[CardsReferenceHash(d, text, n) >> (64 - referenceCacheBits)];
 }
 
-BaseSectionReader::ReferenceEntry* BaseSectionReader::CachedSlot(int32_t d, const ParsedCardsPiece::Reference& code)
-{
-    if (!ReferenceCached(d, code.length))
-        return nullptr;
-    return &referenceCache[code.hash >> (32 - referenceCacheBits)];
-}
-
-bool BaseSectionReader::ReferenceCached(int32_t d, int32_t n)
+bool BaseSectionReader::PrepareReferenceCache(int32_t d, int32_t n)
 {
     if (n <= 0 || n > int32_t(sizeof(ReferenceEntry::text)) || d < 0 || d >= int32_t(kDimensionCount))
         return false;
@@ -397,16 +391,14 @@ bool BaseSectionReader::ReadLineLine(std::string_view key)
             __builtin_prefetch(field.entry);
         ++fieldCount;
     }
-    uint32_t numbers[kLineSlotCount];
+    // The dimensions the line leaves out hold their roots.
+    std::array<uint32_t, kLineSlotCount> numbers = kLineSlotRoots;
     for (int32_t slot = 0; slot < fieldCount; ++slot) {
         const Field& field = fields[slot];
-        numbers[slot] = field.length > 0 ? ResolveReference(slot + 1, field.text, field.length, field.entry, reader.LineCount())
-                                         : uint32_t(slot + 1);
+        if (field.length > 0)
+            numbers[size_t(slot)] = ResolveReference(slot + 1, field.text, field.length, field.entry, reader.LineCount());
     }
-    // The dimensions the line leaves out hold their roots.
-    for (int32_t slot = fieldCount; slot < kLineSlotCount; ++slot)
-        numbers[slot] = uint32_t(slot + 1);
-    return AddCardLine(values, numbers, text);
+    return AddCardLine(values, numbers.data(), text);
 }
 
 bool BaseSectionReader::AddCardLine(const double* values, const uint32_t* numbers, HeapText text)
@@ -600,17 +592,16 @@ bool BaseSectionReader::ApplyCardLine(const ParsedCardsPiece& piece, const Parse
         if (entries[slot] != nullptr)
             __builtin_prefetch(entries[slot]);
     }
-    uint32_t numbers[kLineSlotCount];
+    // The dimensions the line leaves out hold their roots.
+    std::array<uint32_t, kLineSlotCount> numbers = kLineSlotRoots;
     for (int32_t slot = 0; slot < fieldCount; ++slot) {
         const ParsedCardsPiece::Reference& code = piece.ReferenceAt(op.reference + uint32_t(slot));
-        numbers[slot] = code.length > 0 ? ResolveReference(slot + 1, piece.TextAt(code.at), code.length, entries[slot], lastLine)
-                                        : uint32_t(slot + 1);
+        if (code.length > 0)
+            numbers[size_t(slot)] = ResolveReference(slot + 1, piece.TextAt(code.at), code.length, entries[slot], lastLine);
     }
-    for (int32_t slot = fieldCount; slot < kLineSlotCount; ++slot)
-        numbers[slot] = uint32_t(slot + 1);
     HeapText text = nullptr;
     SetHeapTextFromBytes(text, piece.TextAt(op.text), op.textLength);
-    return AddCardLine(values, numbers, text);
+    return AddCardLine(values, numbers.data(), text);
 }
 
 }  // namespace vek

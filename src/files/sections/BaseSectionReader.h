@@ -244,10 +244,23 @@ private:
     uint32_t ResolveReference(int32_t d, const char* text, int32_t n);
     uint32_t ResolveReference(int32_t d, const char* text, int32_t n, ReferenceEntry* entry, int64_t line);
     ReferenceEntry* ReferenceSlot(int32_t d, const char* text, int32_t n);
-    // Whether references of dimension d with n bytes go through the cache (made on first use).
-    bool ReferenceCached(int32_t d, int32_t n);
+    // Whether references of dimension d with n bytes go through the cache (made on first use). Asked
+    // for every reference of every line: once the modes are known and the cache made, it is a test of
+    // bits here.
+    bool ReferenceCached(int32_t d, int32_t n)
+    {
+        if (!referenceModesKnown || !referenceCache)
+            return PrepareReferenceCache(d, n);
+        return n > 0 && n <= int32_t(sizeof(ReferenceEntry::text)) && d >= 0 && d < int32_t(kDimensionCount) &&
+               (codeReferenceDims >> d & 1) != 0;
+    }
+    // ReferenceCached that learns the modes and makes the cache first where needed.
+    bool PrepareReferenceCache(int32_t d, int32_t n);
     // The cache slot of a reference a piece parsed (null when it is not cached).
-    ReferenceEntry* CachedSlot(int32_t d, const ParsedCardsPiece::Reference& code);
+    ReferenceEntry* CachedSlot(int32_t d, const ParsedCardsPiece::Reference& code)
+    {
+        return ReferenceCached(d, code.length) ? &referenceCache[code.hash >> (32 - referenceCacheBits)] : nullptr;
+    }
 
     // References to components that did not exist, per kind (code, host code, text): the first is
     // shown as it comes (naming its dimension), the others are counted and told once at the end of

@@ -25,6 +25,15 @@ constexpr int32_t kLineHeaderSize = 12;
 
 constexpr int32_t kMaxValueCount = 24;
 constexpr int32_t kLineSlotCount = 31;  // dimensions 1..31; dimension 0 is never stored in lines
+
+// Each slot holding the root of its dimension (component number d for dimension d): a line that
+// names no component there.
+inline constexpr std::array<uint32_t, kLineSlotCount> kLineSlotRoots = [] {
+    std::array<uint32_t, kLineSlotCount> roots{};
+    for (int32_t slot = 0; slot < kLineSlotCount; ++slot)
+        roots[size_t(slot)] = uint32_t(slot + 1);
+    return roots;
+}();
 constexpr int32_t kBucketCacheSize = 13;
 constexpr int32_t kCardStampCount = 5;
 // The date of the bucket ring's end node and the number of the chain end card: after every key.
