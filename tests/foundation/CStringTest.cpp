@@ -393,24 +393,5 @@ TEST(CStringTest, LengthByteStrings)
     MemFree(heap);
 }
 
-// Every length a code can have, with one byte changed at each place in turn: the word comparisons
-// see every byte, and read none outside (the texts end at the end of their own allocations).
-TEST(CStringTest, SameShortBytesSeesEveryByte)
-{
-    for (size_t n = 0; n <= 30; ++n) {
-        SCOPED_TRACE(n);
-        std::unique_ptr<char[]> a(new char[n]);
-        std::unique_ptr<char[]> b(new char[n]);
-        for (size_t i = 0; i < n; ++i)
-            a[i] = b[i] = char('A' + i);
-        EXPECT_TRUE(SameShortBytes(a.get(), b.get(), n));
-        for (size_t i = 0; i < n; ++i) {
-            b[i] ^= 0x20;
-            EXPECT_FALSE(SameShortBytes(a.get(), b.get(), n)) << "changed at " << i;
-            b[i] ^= 0x20;
-        }
-    }
-}
-
 }  // namespace
 }  // namespace vek

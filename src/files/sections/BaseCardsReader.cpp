@@ -43,7 +43,6 @@
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/streams/TextReader.h"
-#include "foundation/strings/CString.h"
 #include "model/base/Base.h"
 #include "model/dimensions/Dimension.h"
 #include "model/named/NamedObjects.h"
@@ -126,7 +125,7 @@ uint32_t BaseSectionReader::ResolveReference(int32_t d, const char* text, int32_
     if (n <= 0 || d < 0 || d >= int32_t(kDimensionCount))
         return uint32_t(d < 0 ? 0 : d);
     if (entry != nullptr) {
-        if (entry->length == n && entry->dimension == d && SameShortBytes(entry->text, text, size_t(n)))
+        if (entry->length == n && entry->dimension == d && std::memcmp(entry->text, text, size_t(n)) == 0)
             return entry->number;
         char code[sizeof entry->text + 1];
         std::memcpy(code, text, size_t(n));

@@ -13,7 +13,6 @@
 
 #include "files/sie/SieRecord.h"
 #include "foundation/numbers/CardKey.h"
-#include "foundation/strings/CString.h"
 #include "foundation/strings/CodePages.h"
 #include "foundation/strings/HeapText.h"
 #include "foundation/messages/Message.h"
@@ -716,7 +715,7 @@ uint32_t SieImporter::FindHostNumber(int32_t d, std::string_view code, uint16_t 
             hash = CodeHash(code);
         entry = &foundHosts[(hash + uint32_t(d) * 40503u) % kFoundHostSlots];
         if (entry->generation == hostGeneration && entry->dimension == d && entry->length == code.size() &&
-            SameShortBytes(entry->code, code.data(), code.size()))
+            std::memcmp(entry->code, code.data(), code.size()) == 0)
             return entry->number;
     }
     Component* existing = base.GetDimension(d).FindByHost(Terminated(scratch, code));

@@ -1,9 +1,7 @@
 // CString: free functions on NUL-terminated UTF-8 strings and on length-byte strings.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "foundation/strings/HeapText.h"
@@ -22,31 +20,6 @@ struct NumberFormat;
 
 // The key kind that selects exact comparison; every other key kind compares without case.
 constexpr int32_t kKeyKindExact = 4;
-
-// Whether the n bytes at a and at b are the same, for the codes of a few bytes that look-up caches
-// compare, where a library call costs more than the bytes: words at a time, the last word
-// overlapping the one before, so that nothing outside the n bytes is read.
-inline bool SameShortBytes(const char* a, const char* b, size_t n)
-{
-    auto word = [](const char* p, auto value) {
-        std::memcpy(&value, p, sizeof value);
-        return value;
-    };
-    if (n >= 8) {
-        for (size_t i = 0; i + 8 < n; i += 8) {
-            if (word(a + i, uint64_t()) != word(b + i, uint64_t()))
-                return false;
-        }
-        return word(a + n - 8, uint64_t()) == word(b + n - 8, uint64_t());
-    }
-    if (n >= 4)
-        return ((word(a, uint32_t()) ^ word(b, uint32_t())) | (word(a + n - 4, uint32_t()) ^ word(b + n - 4, uint32_t()))) == 0;
-    for (size_t i = 0; i < n; ++i) {
-        if (a[i] != b[i])
-            return false;
-    }
-    return true;
-}
 
 // Length, copy, append.
 int32_t CStrLength(const char* text);
