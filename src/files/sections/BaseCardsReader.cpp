@@ -354,20 +354,11 @@ bool BaseSectionReader::ReadLineLine(std::string_view key)
     // Only the amounts a line record holds are cleared: clearing all of them cost more than reading them.
     double values[kValueFieldCount];
     std::fill_n(values, std::clamp(std::max(columns, base.ValueCount()), 1, int32_t(kValueFieldCount)), 0.0);
-    if (!CardsAmountOf(key.data() + 1, int32_t(key.size() - 1), values[0])) {
-        ReportAmountNotFinite(key.substr(1), reader.LineCount());
-        return false;
-    }
     bool atEnd = false;
-    for (int32_t i = 1; i < columns; ++i) {
-        if (!reader.NextField()) {
-            atEnd = true;
-            break;
-        }
-        if (!CardsAmountOf(reader.Token(), reader.TokenLength(), values[i])) {
-            ReportAmountNotFinite({reader.Token(), size_t(reader.TokenLength())}, reader.LineCount());
-            return false;
-        }
+    std::string_view bad;
+    if (!ReadCardsAmounts(reader, key, columns, values, atEnd, bad)) {
+        ReportAmountNotFinite(bad, reader.LineCount());
+        return false;
     }
     HeapText text = nullptr;
     if (!atEnd)

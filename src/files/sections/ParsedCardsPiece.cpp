@@ -257,23 +257,12 @@ void ParsedCardsPiece::ParseAmountLine(TextReader& reader, Op& op, std::string_v
     const int32_t columns = source->columns;
     op.first = uint32_t(amounts.size());
     amounts.resize(amounts.size() + size_t(columns), 0.0);
-    double* values = amounts.data() + op.first;
-    if (!CardsAmountOf(key.data() + 1, int32_t(key.size() - 1), values[0])) {
-        op.status = Status::amountNotFinite;
-        AddReference(op, key.data() + 1, int32_t(key.size() - 1), 0);
-        return;
-    }
     bool atEnd = false;
-    for (int32_t i = 1; i < columns; ++i) {
-        if (!reader.NextField()) {
-            atEnd = true;
-            break;
-        }
-        if (!CardsAmountOf(reader.Token(), reader.TokenLength(), values[i])) {
-            op.status = Status::amountNotFinite;
-            AddReference(op, reader.Token(), reader.TokenLength(), 0);
-            return;
-        }
+    std::string_view bad;
+    if (!ReadCardsAmounts(reader, key, columns, amounts.data() + op.first, atEnd, bad)) {
+        op.status = Status::amountNotFinite;
+        AddReference(op, bad.data(), int32_t(bad.size()), 0);
+        return;
     }
     op.text = uint32_t(texts.size());
     if (!atEnd)

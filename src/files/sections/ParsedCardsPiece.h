@@ -12,11 +12,10 @@
 #include "foundation/numbers/CardKey.h"
 #include "foundation/numbers/NumberFormat.h"
 #include "foundation/numbers/PackedTimestamp.h"
+#include "foundation/streams/TextReader.h"
 #include "platform/WorkerThreads.h"
 
 namespace vek {
-
-class TextReader;
 
 // The hash of a reference by code (`n` bytes of dimension d) that picks its slot in the section
 // reader's reference cache: FNV-1a over the text and the dimension, its bits spread by a
@@ -40,6 +39,30 @@ inline bool CardsAmountOf(const char* text, int32_t n, double& value)
     }
     value = BytesToDouble(text, n);
     return std::isfinite(value);
+}
+
+// The amounts of a line record into values[0, columns): the first from the key after its letter, the
+// others from the fields that follow, up to the line end (then `atEnd`). False at the first that gives
+// no finite number, whose text is then `bad` (valid until the reader moves on).
+inline bool ReadCardsAmounts(TextReader& reader, std::string_view key, int32_t columns, double* values, bool& atEnd,
+                      std::string_view& bad)
+{
+    atEnd = false;
+    if (!CardsAmountOf(key.data() + 1, int32_t(key.size() - 1), values[0])) {
+        bad = key.substr(1);
+        return false;
+    }
+    for (int32_t i = 1; i < columns; ++i) {
+        if (!reader.NextField()) {
+            atEnd = true;
+            return true;
+        }
+        if (!CardsAmountOf(reader.Token(), reader.TokenLength(), values[i])) {
+            bad = std::string_view(reader.Token(), size_t(reader.TokenLength()));
+            return false;
+        }
+    }
+    return true;
 }
 
 // What every piece of one section shares.

@@ -290,8 +290,11 @@ void ParsedPiece::Parse(int32_t encoding, bool checksums)
         const int32_t codesEnd = stored.values.label == SieLabel::trans ? stored.values.amountIndex : 0;
         for (int32_t i = 0; i < record.Count(); ++i) {
             SieToken token = record.At(i);
-            if (i > 0 && i < codesEnd && token.IsWord() && IsHoldableCode(SieTrimmed(token.View())))
-                token.codeHash = CodeHash(SieTrimmed(token.View()));
+            if (i > 0 && i < codesEnd && token.IsWord()) {
+                const std::string_view code = SieTrimmed(token.View());
+                if (IsHoldableCode(code))
+                    token.codeHash = CodeHash(code);
+            }
             if (token.IsWord()) {
                 std::memcpy(out, token.text, size_t(token.length));
                 token.text = out;
