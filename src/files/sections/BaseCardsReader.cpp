@@ -85,10 +85,8 @@ BaseSectionReader::ReferenceEntry* BaseSectionReader::ReferenceSlot(int32_t d, c
     return &referenceCache[CardsReferenceHash(d, text, n) >> (64 - referenceCacheBits)];
 }
 
-bool BaseSectionReader::PrepareReferenceCache(int32_t d, int32_t n)
+uint64_t BaseSectionReader::CodeReferenceDims()
 {
-    if (n <= 0 || n > int32_t(sizeof(ReferenceEntry::text)) || d < 0 || d >= int32_t(kDimensionCount))
-        return false;
     if (!referenceModesKnown) {
         // Asked once a section and after each "-D" line, not once a reference.
         codeReferenceDims = 0;
@@ -98,7 +96,14 @@ bool BaseSectionReader::PrepareReferenceCache(int32_t d, int32_t n)
         }
         referenceModesKnown = true;
     }
-    if ((codeReferenceDims >> d & 1) == 0)
+    return codeReferenceDims;
+}
+
+bool BaseSectionReader::PrepareReferenceCache(int32_t d, int32_t n)
+{
+    if (n <= 0 || n > int32_t(sizeof(ReferenceEntry::text)) || d < 0 || d >= int32_t(kDimensionCount))
+        return false;
+    if ((CodeReferenceDims() >> d & 1) == 0)
         return false;
     if (!referenceCache) {
         // A quarter full at most for the components the base has now.
@@ -125,16 +130,13 @@ uint32_t BaseSectionReader::ResolveReference(int32_t d, const char* text, int32_
     if (n <= 0 || d < 0 || d >= int32_t(kDimensionCount))
         return uint32_t(d < 0 ? 0 : d);
     if (entry != nullptr) {
-        if (entry->length == n && entry->dimension == d && std::memcmp(entry->text, text, size_t(n)) == 0)
+        if (entry->Holds(d, text, n))
             return entry->number;
         char code[sizeof entry->text + 1];
         std::memcpy(code, text, size_t(n));
         code[n] = '\0';
         if (const Component* found = base.GetDimension(d).FindByCode(code)) {
-            entry->number = found->number;
-            entry->dimension = uint8_t(d);
-            entry->length = uint8_t(n);
-            std::memcpy(entry->text, text, size_t(n));
+            entry->Keep(d, text, n, found->number);
             return found->number;
         }
     }
@@ -146,12 +148,8 @@ uint32_t BaseSectionReader::ResolveReference(int32_t d, const char* text, int32_
         unknown.line = line;
         unknown.first.AssignBytes(text, n);
     }
-    if (entry != nullptr && number != uint32_t(d)) {
-        entry->number = number;
-        entry->dimension = uint8_t(d);
-        entry->length = uint8_t(n);
-        std::memcpy(entry->text, text, size_t(n));
-    }
+    if (entry != nullptr && number != uint32_t(d))
+        entry->Keep(d, text, n, number);
     return number;
 }
 
@@ -425,6 +423,11 @@ bool BaseSectionReader::ReadCardsInPieces()
     source.reader = &reader;
     source.start = reader.LinePosition();
     source.columns = record.state.amountColumns;
+    // The workers resolve references by code against the components there are now; what the section
+    // adds on the way is left to ResolveReference here.
+    CardsKnownCodes known;
+    known.Take(base, CodeReferenceDims());
+    source.known = &known;
     int64_t rest = reader.SourceSize() - source.start;
     source.pieceBytes = std::max(cardsPiecePreference > 0 ? cardsPiecePreference : kCardsPieceBytes, rest / kMostPieces + 1);
     int64_t linesBefore = reader.LineCount() - 1;
@@ -514,9 +517,7 @@ BaseSectionReader::PieceResult BaseSectionReader::ApplyCardsPiece(const ParsedCa
                 return PieceResult::sectionRead;
             }
             const ParsedCardsPiece::Reference& code = piece.ReferenceAt(op.reference);
-            const char* text = piece.TextAt(code.at);
-            ReferenceEntry* entry = CachedSlot(0, code);
-            uint32_t number = ResolveReference(0, text, code.length, entry, line);
+            uint32_t number = ResolvePieceReference(0, piece, code, CachedSlot(0, code), line);
             group = base.FindOrAddGroup(card, int32_t(number));
             if (group == nullptr) {
                 if (!IsErrorPending())
@@ -573,21 +574,13 @@ bool BaseSectionReader::ApplyCardLine(const ParsedCardsPiece& piece, const Parse
     std::copy_n(piece.AmountsAt(op.first), columns, values);
     for (int32_t i = columns; i < held; ++i)
         values[i] = 0.0;
-    // As in ReadLineLine: the cache slots are fetched ahead, then each reference is resolved.
-    ReferenceEntry* entries[kLineSlotCount];
+    // The dimensions the line leaves out hold their roots.
+    std::array<uint32_t, kLineSlotCount> numbers = kLineSlotRoots;
     const int32_t fieldCount = op.referenceCount;
     for (int32_t slot = 0; slot < fieldCount; ++slot) {
         const ParsedCardsPiece::Reference& code = piece.ReferenceAt(op.reference + uint32_t(slot));
-        entries[slot] = CachedSlot(slot + 1, code);
-        if (entries[slot] != nullptr)
-            __builtin_prefetch(entries[slot]);
-    }
-    // The dimensions the line leaves out hold their roots.
-    std::array<uint32_t, kLineSlotCount> numbers = kLineSlotRoots;
-    for (int32_t slot = 0; slot < fieldCount; ++slot) {
-        const ParsedCardsPiece::Reference& code = piece.ReferenceAt(op.reference + uint32_t(slot));
         if (code.length > 0)
-            numbers[size_t(slot)] = ResolveReference(slot + 1, piece.TextAt(code.at), code.length, entries[slot], lastLine);
+            numbers[size_t(slot)] = ResolvePieceReference(slot + 1, piece, code, CachedSlot(slot + 1, code), lastLine);
     }
     HeapText text = nullptr;
     SetHeapTextFromBytes(text, piece.TextAt(op.text), op.textLength);

@@ -219,15 +219,9 @@ private:
     CardGroup* group = nullptr;
     bool skippingCard = false;  // the last "C" line could not make its card: its lines are skipped
     int64_t cardCount = 0;
-    // References resolved by code, by their text: a file names the same components over and over,
-    // and a lookup here spares the dimension's index. Direct-mapped, sized by the components of the
+    // References resolved by code, by their text. Direct-mapped, sized by the components of the
     // base when it is made (on first use).
-    struct ReferenceEntry {
-        uint32_t number;
-        uint8_t dimension;
-        uint8_t length;  // 0: empty
-        char text[26];
-    };
+    using ReferenceEntry = CardsReferenceEntry;
     static constexpr int32_t kMinReferenceCacheBits = 12;
     static constexpr int32_t kMaxReferenceCacheBits = 18;
     std::unique_ptr<ReferenceEntry[]> referenceCache;
@@ -256,6 +250,17 @@ private:
     }
     // ReferenceCached that learns the modes and makes the cache first where needed.
     bool PrepareReferenceCache(int32_t d, int32_t n);
+    // The dimensions whose references are read by code (ReferenceCached's modes, learnt first).
+    uint64_t CodeReferenceDims();
+    // The component a reference field of a piece names in dimension d: the piece's own finding when
+    // it has one and d is still read by code, else ResolveReference's.
+    uint32_t ResolvePieceReference(int32_t d, const ParsedCardsPiece& piece, const ParsedCardsPiece::Reference& code,
+                                   ReferenceEntry* entry, int64_t line)
+    {
+        if (code.number != CardsKnownCodes::kUnknown && entry != nullptr)
+            return code.number;
+        return ResolveReference(d, piece.TextAt(code.at), code.length, entry, line);
+    }
     // The cache slot of a reference a piece parsed (null when it is not cached).
     ReferenceEntry* CachedSlot(int32_t d, const ParsedCardsPiece::Reference& code)
     {

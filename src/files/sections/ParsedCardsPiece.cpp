@@ -136,7 +136,7 @@ void ParsedCardsPiece::Parse(const CardsPieceSource& from, int32_t index)
     lines = reader.LineCount();
 }
 
-void ParsedCardsPiece::AddReference(Op& op, const char* text, int32_t n, int32_t d)
+void ParsedCardsPiece::AddReference(Op& op, const char* text, int32_t n, int32_t d, bool resolve)
 {
     if (op.referenceCount++ == 0)
         op.reference = uint32_t(references.size());
@@ -144,8 +144,32 @@ void ParsedCardsPiece::AddReference(Op& op, const char* text, int32_t n, int32_t
     reference.at = uint32_t(texts.size());
     reference.length = n;
     reference.hash = uint32_t(CardsReferenceHash(d, text, n) >> 32);
+    if (resolve && source->known != nullptr && source->known->Holds(d) && n > 0 &&
+        n <= int32_t(sizeof(CardsReferenceEntry::text)))
+        reference.number = ResolveKnown(d, text, n, reference.hash);
     texts.append(text, size_t(n));
     references.push_back(reference);
+}
+
+uint32_t ParsedCardsPiece::ResolveKnown(int32_t d, const char* text, int32_t n, uint32_t hash)
+{
+    if (!knownCache) {
+        knownCache.reset(new (std::nothrow) CardsReferenceEntry[size_t(1) << kKnownCacheBits]);
+        if (!knownCache)
+            return CardsKnownCodes::kUnknown;
+        std::memset(knownCache.get(), 0, sizeof(CardsReferenceEntry) << kKnownCacheBits);
+    }
+    CardsReferenceEntry& entry = knownCache[hash >> (32 - kKnownCacheBits)];
+    if (entry.Holds(d, text, n))
+        return entry.number;
+    // As the section reader looks a code up: up to a NUL it may hold.
+    char code[sizeof entry.text + 1];
+    std::memcpy(code, text, size_t(n));
+    code[n] = '\0';
+    uint32_t number = source->known->Find(d, code);
+    if (number != CardsKnownCodes::kUnknown)
+        entry.Keep(d, text, n, number);
+    return number;
 }
 
 void ParsedCardsPiece::TakeLongText(TextReader& reader, Op& op, size_t textsBefore)
@@ -224,7 +248,7 @@ void ParsedCardsPiece::ParseLine(TextReader& reader)
     }
     case 'G':
         op.kind = Kind::group;
-        AddReference(op, key.data() + 1, int32_t(key.size() - 1), 0);
+        AddReference(op, key.data() + 1, int32_t(key.size() - 1), 0, true);
         break;
     case 'L':
         ParseAmountLine(reader, op, key);
@@ -234,7 +258,7 @@ void ParsedCardsPiece::ParseLine(TextReader& reader)
     case 'H': {
         op.kind = Kind::source;
         (void)reader.NextField();
-        AddReference(op, reader.Token(), reader.TokenLength(), 0);
+        AddReference(op, reader.Token(), reader.TokenLength(), 0, false);
         texts.push_back('\0');  // the source table takes the text as a C string too
         int32_t number = 0;
         (void)reader.NextFieldInt(number);
@@ -261,7 +285,7 @@ void ParsedCardsPiece::ParseAmountLine(TextReader& reader, Op& op, std::string_v
     std::string_view bad;
     if (!ReadCardsAmounts(reader, key, columns, amounts.data() + op.first, atEnd, bad)) {
         op.status = Status::amountNotFinite;
-        AddReference(op, bad.data(), int32_t(bad.size()), 0);
+        AddReference(op, bad.data(), int32_t(bad.size()), 0, false);
         return;
     }
     op.text = uint32_t(texts.size());
@@ -271,7 +295,7 @@ void ParsedCardsPiece::ParseAmountLine(TextReader& reader, Op& op, std::string_v
     op.lastLine = int32_t(reader.LineCount());
     int32_t fields = 0;
     while (fields < kLineSlotCount && reader.NextField()) {
-        AddReference(op, reader.Token(), reader.TokenLength(), fields + 1);
+        AddReference(op, reader.Token(), reader.TokenLength(), fields + 1, true);
         ++fields;
     }
 }

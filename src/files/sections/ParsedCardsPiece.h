@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "foundation/numbers/CardKey.h"
 #include "foundation/numbers/NumberFormat.h"
 #include "foundation/numbers/PackedTimestamp.h"
+#include "files/sections/CardsKnownCodes.h"
 #include "foundation/streams/TextReader.h"
 #include "platform/WorkerThreads.h"
 
@@ -28,6 +30,28 @@ inline uint64_t CardsReferenceHash(int32_t d, const char* text, int32_t n)
         hash = (hash ^ static_cast<unsigned char>(text[i])) * 1099511628211u;
     return (hash ^ uint64_t(d)) * 0x9E3779B97F4A7C15u;
 }
+
+// A reference by code as a direct-mapped cache of references keeps it: a file names the same
+// components over and over, and a lookup there spares a code index.
+struct CardsReferenceEntry {
+    uint32_t number;
+    uint8_t dimension;
+    uint8_t length;  // 0: empty
+    char text[26];
+
+    bool Holds(int32_t d, const char* code, int32_t n) const
+    {
+        return length == n && dimension == d && std::memcmp(text, code, size_t(n)) == 0;
+    }
+    void Keep(int32_t d, const char* code, int32_t n, uint32_t component)
+    {
+        number = component;
+        dimension = uint8_t(d);
+        length = uint8_t(n);
+        std::memcpy(text, code, size_t(n));
+    }
+};
+static_assert(sizeof(CardsReferenceEntry) == 32);
 
 // An amount field: empty is 0; false for a text that gives no finite number ("1e309", "inf", "NaN"),
 // which no base holds and which must not turn into 0 or an infinity on the way in.
@@ -71,6 +95,9 @@ struct CardsPieceSource {
     int64_t start = 0;       // the position of the line that piece 0 starts with (a card line)
     int64_t pieceBytes = 0;  // the nominal size of a piece
     int32_t columns = 1;     // amounts per "L" line, as the section's options set them
+    // The components that references by code in its dimensions name, as far as they are known when
+    // the section's pieces begin (null: none resolved in pieces).
+    const CardsKnownCodes* known = nullptr;
 };
 
 // Piece i covers the lines from the first cut after start + i * pieceBytes up to the first cut
@@ -99,6 +126,9 @@ public:
         uint32_t at = 0;  // in texts
         int32_t length = 0;
         uint32_t hash = 0;  // the top half of CardsReferenceHash (what picks a cache slot)
+        // The component a component field names by code, as the source's known codes give it
+        // (CardsKnownCodes::kUnknown when they do not, or for another field).
+        uint32_t number = CardsKnownCodes::kUnknown;
     };
     // 28 bytes: a piece holds one for nearly every line.
     struct Op {
@@ -151,7 +181,9 @@ private:
     void TakeLongText(TextReader& reader, Op& op, size_t textsBefore);
     // The op stands for a record whose long text went on over lines: the reader reads it instead.
     void LeaveToReader(Op& op, size_t textsBefore);
-    void AddReference(Op& op, const char* text, int32_t n, int32_t d);
+    // A reference field of dimension d; `resolve`: a component field, resolved here when it can be.
+    void AddReference(Op& op, const char* text, int32_t n, int32_t d, bool resolve);
+    uint32_t ResolveKnown(int32_t d, const char* text, int32_t n, uint32_t hash);
 
     const CardsPieceSource* source = nullptr;
     std::unique_ptr<char[]> buffer;  // the bytes from bufferStart on
@@ -173,6 +205,9 @@ private:
     std::vector<double> amounts;
     std::vector<Reference> references;
     std::string texts;
+    // References resolved through the known codes, kept for the next (pieces repeat themselves).
+    static constexpr int32_t kKnownCacheBits = 12;
+    std::unique_ptr<CardsReferenceEntry[]> knownCache;
 };
 
 }  // namespace vek

@@ -432,6 +432,11 @@ Component* Dimension::FindByCode(const char* text) const
     return codeIndex ? static_cast<Component*>(codeIndex->Find(text)) : nullptr;
 }
 
+int32_t Dimension::CodeIndexKeyKind() const
+{
+    return codeIndex ? codeIndex->KeyKind() : -1;
+}
+
 Component* Dimension::FindByHost(const char* text) const
 {
     return hostIndex ? static_cast<Component*>(hostIndex->Find(text)) : nullptr;

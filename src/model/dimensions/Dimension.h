@@ -121,6 +121,8 @@ public:
     int32_t CodeIndexSize() const { return options.codeIndexSize; }
     int32_t HostIndexSize() const { return options.hostIndexSize; }
     bool HasCodeIndex() const { return codeIndex != nullptr; }
+    // How FindByCode compares codes (a key kind of HashTable); -1 without an index.
+    int32_t CodeIndexKeyKind() const;
     bool HasHostIndex() const { return hostIndex != nullptr; }
 
     // Setters: each returns at once when the value does not change.

@@ -256,6 +256,12 @@ TEST(ThreadCountDifferentialTest, DamagedAndUnusualCardsSectionsReadInPieces)
         {"a card key without date", CardsBase(60, 41, "Cxyz\tBad\rGNB\rL1\t\t\t1910\r\r")},
         {"unknown component codes", CardsBase(60, 12, "C240105-001\tNew\rGNB\rL1\t\t\t4711\rL2\t\t\t4712\r\r")},
         {"an unknown group", CardsBase(60, 12, "C240105-001\tNew\rGXY\rL1\t\t\t1910\r\r")},
+        {"a new code named again by later cards",
+         CardsBase(60, 12, "C240105-001\tNew\rGNB\rL1\t\t\t4711\r\rC240105-002\tAgain\rGXY\rL2\t\t\t4711\r\r"
+                           "C240105-003\tOld\rGXY\rL3\t\t\t1910\r\r")},
+        {"codes in another case", CardsBase(60, 12, "C240105-001\tCase\rGnb\rL1\t\t\t3010\rL2\t\t\tbank\r\r")},
+        {"references by host, then by code again",
+         CardsBase(60, 20, "-DH\t2\rC240105-001\tHost\rGNB\rL1\t\t\t1910\r\r-DC\t2\rC240105-002\tCode\rGNB\rL1\t\t\t1930\r\r")},
         {"more amounts from a card on", CardsBase(60, 20, "-LN\t3\rC240105-001\tThree\rGNB\rL1\t2\t3\t\t1910\r\r")},
         {"the same amounts again", CardsBase(60, 20, "-LN\t2\rC240105-001\tTwo\rGNB\rL1\t2\t\t1910\r\r")},
         {"references by text from a card on", CardsBase(60, 20, "-DT\t2\rC240105-001\tText\rGNB\rL1\t2\t\tBank\r\r")},

@@ -1,0 +1,61 @@
+// CardsKnownCodes: a copy of the dimensions' code indexes that nothing changes while it is read.
+#include "files/sections/CardsKnownCodes.h"
+
+#include "model/base/Base.h"
+#include "model/dimensions/Dimension.h"
+
+namespace vek {
+
+void CardsKnownCodes::Take(const Base& base, uint64_t dims)
+{
+    codes.clear();
+    entries.clear();
+    for (auto& table : tables)
+        table.reset();
+    const RecordPool& pool = base.ComponentPool();
+    // The codes first, so that the entries' pointers into them stay put.
+    std::vector<std::pair<size_t, uint32_t>> taken;  // where each code starts, its component
+    std::array<size_t, kDimensionCount + 1> firstOf{};
+    for (int32_t d = 0; d < int32_t(kDimensionCount); ++d) {
+        firstOf[size_t(d)] = taken.size();
+        const Dimension& dimension = base.GetDimension(d);
+        if ((dims >> d & 1) == 0 || dimension.CodeIndexKeyKind() < 0)
+            continue;
+        const Component* root = base.Root(d);
+        for (const Component* c = root->NextInSubtree(pool, root); c != root; c = c->NextInSubtree(pool, root)) {
+            // Only what the index itself gives: of components sharing a code, the one it finds.
+            if (c->code == nullptr || dimension.FindByCode(c->code) != c)
+                continue;
+            taken.emplace_back(codes.size(), c->number);
+            codes.append(c->code);
+            codes.push_back('\0');
+        }
+    }
+    firstOf[kDimensionCount] = taken.size();
+    entries.reserve(taken.size());
+    for (const auto& [at, number] : taken)
+        entries.push_back(Entry{codes.data() + at, number});
+    for (int32_t d = 0; d < int32_t(kDimensionCount); ++d) {
+        const size_t first = firstOf[size_t(d)], last = firstOf[size_t(d) + 1];
+        if ((dims >> d & 1) == 0 || base.GetDimension(d).CodeIndexKeyKind() < 0)
+            continue;
+        auto table = std::make_unique<HashTable>(int32_t(last - first), 0, KeyOf, base.GetDimension(d).CodeIndexKeyKind());
+        if (table->Size() == 0)
+            continue;
+        bool complete = true;
+        for (size_t i = first; i < last && complete; ++i)
+            complete = table->Add(&entries[i]);
+        if (complete)
+            tables[size_t(d)] = std::move(table);
+    }
+}
+
+uint32_t CardsKnownCodes::Find(int32_t d, const char* code) const
+{
+    if (!Holds(d))
+        return kUnknown;
+    const auto* entry = static_cast<const Entry*>(tables[size_t(d)]->Find(code));
+    return entry != nullptr ? entry->number : kUnknown;
+}
+
+}  // namespace vek

@@ -1,0 +1,45 @@
+// CardsKnownCodes: the codes of a base's components as they stood when a "##Cards" section began to
+// be read in pieces, for the worker threads that parse the pieces to resolve references by code
+// while the section reader, on its own thread, may add components to the base.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/memory/HashTable.h"
+#include "model/dimensions/Component.h"
+
+namespace vek {
+
+class Base;
+
+class CardsKnownCodes {
+public:
+    static constexpr uint32_t kUnknown = UINT32_MAX;
+
+    // Takes the codes of the dimensions in `dims` (bit d). Each is found as the dimension's own code
+    // index finds it then: with the index's key kind, and a code that several components share gives
+    // the component the index gives. Without memory for a table a dimension is left out.
+    void Take(const Base& base, uint64_t dims);
+    // Whether the codes of dimension d were taken.
+    bool Holds(int32_t d) const { return d >= 0 && d < int32_t(kDimensionCount) && tables[size_t(d)] != nullptr; }
+    // The number of the component of dimension d whose code is the C string `code` when the codes were
+    // taken; kUnknown when none was (or d was not taken). Safe on several threads at once.
+    uint32_t Find(int32_t d, const char* code) const;
+
+private:
+    struct Entry {
+        const char* code;
+        uint32_t number;
+    };
+    static const char* KeyOf(const void* entry) { return static_cast<const Entry*>(entry)->code; }
+
+    std::string codes;           // the codes, each ended by a NUL
+    std::vector<Entry> entries;  // point into `codes`, which no longer grows once they are made
+    std::array<std::unique_ptr<HashTable>, kDimensionCount> tables;
+};
+
+}  // namespace vek
