@@ -90,6 +90,9 @@ public:
     // The row whose line test this one shares (itself when none).
     const TimeFunctionSelectionRow& LineTester() const { return *lineTester; }
 
+    // The row's place in the computation's admission masks (ComponentAdmissionMasks), -1 when its
+    // selection is not told by them.
+    int32_t admissionBit = -1;
     // The row's own cursor in the shifted loop: the next card it has not read.
     Card* cursor = nullptr;
     bool cardPasses = false;

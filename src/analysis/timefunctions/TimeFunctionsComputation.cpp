@@ -420,6 +420,14 @@ void TimeFunctionsComputation::BuildColumns()
         }
         accumulators[i]->SetLineTester(*accumulators[tester]);
     }
+    // Rows that select lines by their components alone learn them from one look-up per component.
+    std::vector<const Selection*> selections;
+    for (TimeFunctionSelectionRow* row : accumulators)
+        selections.push_back(&row->RunSelection());
+    admissionMasks.Make(base, selections);
+    lineAdmission.assign(admissionMasks.Words(), 0);
+    for (size_t i = 0; i < accumulators.size(); ++i)
+        accumulators[i]->admissionBit = admissionMasks.Covers(i) ? int32_t(i) : -1;
     totalsWanted = false;
     for (TimeFunctionRow* row : columns)
         totalsWanted = totalsWanted || row->SumFlag();

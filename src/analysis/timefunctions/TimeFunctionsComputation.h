@@ -13,6 +13,8 @@
 #include "analysis/timefunctions/TimeFunctionVariableTable.h"
 #include "foundation/memory/PagedArray.h"
 #include "foundation/numbers/CardKey.h"
+#include "model/selections/ComponentAdmissionMasks.h"
+#include "platform/WorkerThreads.h"
 
 namespace vek {
 
@@ -191,6 +193,10 @@ private:
     std::vector<TimeFunctionSelectionRow*> groupTakers;  // rows that take the group being read
     std::vector<TimeFunctionSelectionRow*> singleTaker;  // the row reading with its own cursor
     std::vector<double> lineValues;                      // the amounts of the line being read
+    // For the rows' selections, in row order. Workers read it while the calling thread writes what
+    // lies around it: it has cache lines of its own.
+    alignas(kCacheLineBytes) ComponentAdmissionMasks admissionMasks;
+    alignas(kCacheLineBytes) std::vector<uint64_t> lineAdmission;  // the masks' answer for the line being read
     TimeFunctionRow* failedRow = nullptr;
     bool totalsWanted = false;
     PagedArray table;

@@ -64,9 +64,18 @@ bool TimeFunctionsComputation::FeedCard(RunState& state, const Card* card, const
         for (const CardLine* line = base.FirstLine(group); line; line = base.NextLine(line)) {
             bool lineOpened = boundaries == Boundaries::None || periodKind != TimeFunctionPeriodKind::Lines;
             bool valuesRead = false;
+            bool admissionRead = false;
             for (TimeFunctionSelectionRow* row : groupTakers) {
-                if (!row->AcceptsLine(line))
+                if (const int32_t bit = row->admissionBit; bit >= 0) {
+                    if (!admissionRead) {
+                        admissionMasks.Admitting(line, lineAdmission.data());
+                        admissionRead = true;
+                    }
+                    if ((lineAdmission[size_t(bit) / 64] >> (bit % 64) & 1) == 0)
+                        continue;
+                } else if (!row->AcceptsLine(line)) {
                     continue;
+                }
                 // Period boundaries come before the first accepted line of the card, group or line.
                 if (!cardOpened) {
                     cardOpened = true;

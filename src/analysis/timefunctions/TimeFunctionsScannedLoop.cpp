@@ -71,6 +71,13 @@ void TimeFunctionsComputation::ScanCards(const ScanPlan& plan, Card* first, size
     // The answer of each tester for the line being tested, valid when its stamp is the line's.
     std::vector<uint32_t> stamp(rows, 0);
     std::vector<uint8_t> answer(rows, 0);
+    // The rows the admission masks tell about, and the masks' answer for the line being tested.
+    std::vector<uint64_t> masked(words, 0);
+    for (size_t r = 0; r < rows; ++r) {
+        if (admissionMasks.Covers(r))
+            masked[r / kMaskBits] |= uint64_t(1) << (r % kMaskBits);
+    }
+    std::vector<uint64_t> admission(admissionMasks.Words(), 0);
     uint32_t lineStamp = 0;
     const Card* card = first;
     for (size_t c = 0; c < count; ++c, card = base.NextCard(card)) {
@@ -108,9 +115,17 @@ void TimeFunctionsComputation::ScanCards(const ScanPlan& plan, Card* first, size
                     lineStamp = 1;
                 }
                 bool anyTaken = false;
+                bool admissionRead = false;
                 for (size_t w = 0; w < words; ++w) {
                     uint64_t taken = 0;
-                    for (uint64_t bits = groupTakers[w]; bits != 0; bits &= bits - 1) {
+                    if (uint64_t told = groupTakers[w] & masked[w]; told != 0) {
+                        if (!admissionRead) {
+                            admissionMasks.Admitting(line, admission.data());
+                            admissionRead = true;
+                        }
+                        taken = told & admission[w];
+                    }
+                    for (uint64_t bits = groupTakers[w] & ~masked[w]; bits != 0; bits &= bits - 1) {
                         size_t r = w * kMaskBits + size_t(std::countr_zero(bits));
                         size_t t = plan.tester[r];
                         if (stamp[t] != lineStamp) {

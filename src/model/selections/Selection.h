@@ -71,6 +71,12 @@ public:
     // True only when MatchesLine accepts every line the base can hold: no subset condition, value
     // condition or line text, and every component of the pool admitted.
     bool MatchesEveryLine() const;
+    // True when MatchesLine tells a line by its components alone (Components().AdmitsLine): no
+    // subset condition, value condition or line text.
+    bool MatchesLinesByComponents() const
+    {
+        return formula.Result() == nullptr && setValueCount == 0 && lineText.IsEmpty();
+    }
     // Sets the bit (line pool index) of every line of the range that passes; `lines` must be sized to
     // the line pool. False when the cancel flag stopped it.
     bool MarkMatchingLines(BitSet& lines) const;

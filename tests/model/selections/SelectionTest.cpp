@@ -18,6 +18,7 @@
 #include "foundation/streams/TextWriter.h"
 #include "foundation/strings/String.h"
 #include "model/dimensions/Dimension.h"
+#include "model/selections/ComponentAdmissionMasks.h"
 #include "model/selections/SelectionTexts.h"
 
 namespace vek {
@@ -443,6 +444,55 @@ TEST_F(SelectionTest, RefusedConditionIsReported)
     Selection selection(*base, nullptr);
     selection.ApplyTexts(texts);
     EXPECT_EQ(catcher.Code(), message::kConditionTooDeep);
+}
+
+// The admission masks answer for every selection they cover what its line test answers, over more
+// than one word of selections, and for a line whose component came after the masks were made; a
+// selection that needs more than the components is left to its own test.
+TEST_F(SelectionTest, AdmissionMasksAgreeWithTheLineTest)
+{
+    struct Case {
+        const char* name;
+        const char* value;
+        bool covered;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, true}, {"dim2", "A", true},        {"dim3", "Y", true},
+        {"dim2", "\\", true},      {"cardtitle", "rent", true}, {"linetext", "\\c", false},
+        {"value", ">0", false},
+    };
+    std::vector<std::unique_ptr<Selection>> owned;
+    std::vector<const Selection*> selections;
+    for (size_t i = 0; i < 70; ++i) {
+        const Case& c = cases[i % std::size(cases)];
+        SelectionTexts texts(*base);
+        if (c.name != nullptr)
+            texts.SetOption(c.name, c.value);
+        owned.push_back(std::make_unique<Selection>(*base, nullptr));
+        owned.back()->ApplyTexts(texts);
+        ASSERT_TRUE(owned.back()->Prepare(SelectionCheck::None));
+        selections.push_back(i == 69 ? nullptr : owned.back().get());
+    }
+    ComponentAdmissionMasks masks;
+    masks.Make(*base, selections);
+    ASSERT_EQ(masks.Words(), 2u);
+    for (size_t i = 0; i < selections.size(); ++i)
+        EXPECT_EQ(masks.Covers(i), selections[i] != nullptr && cases[i % std::size(cases)].covered) << i;
+    // A component the masks have not seen, on a line of its own.
+    ASSERT_NE(base->AddComponent(1, "C", nullptr, nullptr), nullptr);
+    base->UpdateDimensionsInUse();
+    AddCard(MakePackedDate(2024, 4, 1), "New", nullptr, {{"f", "C", "X", 1, 1}});
+    std::vector<uint64_t> mask(masks.Words());
+    for (Card* card = base->FirstCard(); card != base->ChainEnd(); card = base->NextCard(card))
+        for (CardGroup* group = base->FirstGroup(card); group != nullptr; group = base->NextGroup(group))
+            for (CardLine* line = base->FirstLine(group); line != nullptr; line = base->NextLine(line)) {
+                masks.Admitting(line, mask.data());
+                for (size_t i = 0; i < selections.size(); ++i) {
+                    if (masks.Covers(i))
+                        EXPECT_EQ((mask[i / 64] >> (i % 64) & 1) != 0, selections[i]->MatchesLine(line))
+                            << base->LineText(line) << " " << i;
+                }
+            }
 }
 
 }  // namespace
