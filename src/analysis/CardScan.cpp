@@ -48,7 +48,12 @@ public:
     bool WaitForRun(size_t run)
     {
         std::unique_lock<std::mutex> lock(mutex);
-        scanned.wait(lock, [&] { return scannedRun[run % slots] == run || failure || workersDone; });
+        auto ready = [&] { return scannedRun[run % slots] == run || failure || workersDone; };
+        if (!ready()) {
+            // The workers may be waiting for slots taken since the last wake-up.
+            WakeForSlots(lock);
+            scanned.wait(lock, ready);
+        }
         return scannedRun[run % slots] == run && !failure;
     }
     // A scan failed: the walk ends, the workers waiting for a slot give up, and the failure is thrown
@@ -66,12 +71,13 @@ public:
     }
     void MarkTaken(size_t run, bool goOn)
     {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            taken = run + 1;
-            stopped = stopped || !goOn;
-        }
-        freed.notify_all();
+        std::unique_lock<std::mutex> lock(mutex);
+        taken = run + 1;
+        stopped = stopped || !goOn;
+        // Waking the workers costs this thread a system call per worker: they are woken for a batch
+        // of freed slots at a time, or when this thread is about to wait for them.
+        if (stopped || taken >= wokenAt + std::max<size_t>(slots / 4, 1))
+            WakeForSlots(lock);
     }
     void Stop()
     {
@@ -98,12 +104,23 @@ public:
 private:
     static constexpr size_t kNoRun = ~size_t(0);
 
+    void WakeForSlots(std::unique_lock<std::mutex>& lock)
+    {
+        if (wokenAt == taken && !stopped)
+            return;
+        wokenAt = taken;
+        lock.unlock();
+        freed.notify_all();
+        lock.lock();
+    }
+
     const size_t slots;
     std::mutex mutex;
     std::condition_variable freed;
     std::condition_variable scanned;
     std::vector<size_t> scannedRun;  // per slot: the run it holds
     size_t taken = 0;                // runs taken so far
+    size_t wokenAt = 0;              // `taken` when the workers waiting for slots were last woken
     bool stopped = false;
     bool workersDone = false;
     std::exception_ptr failure;
