@@ -19,8 +19,9 @@ constexpr int32_t kLargest16 = 65535;
 // each. A power of two, so that the ring of links is indexed by masking.
 constexpr int32_t kWindow = 131072;
 // Candidates looked at for one position, newest first. Deeper chains find slightly longer matches on
-// highly repetitive text and cost the same again per step on every other text.
-constexpr int32_t kMaxChain = 24;
+// highly repetitive text and cost the same again per step on every other text: 24 instead of 12 made
+// a base's blocks 0.4 % smaller and their compression 15 % slower.
+constexpr int32_t kMaxChain = 12;
 // A match this long ends the search: a longer one would hardly shorten the output.
 constexpr int32_t kGoodEnough = 128;
 
