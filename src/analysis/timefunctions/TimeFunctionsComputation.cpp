@@ -426,6 +426,7 @@ void TimeFunctionsComputation::BuildColumns()
         selections.push_back(&row->RunSelection());
     admissionMasks.Make(base, selections);
     lineAdmission.assign(admissionMasks.Words(), 0);
+    groupAdmission.assign(admissionMasks.Words(), 0);
     for (size_t i = 0; i < accumulators.size(); ++i)
         accumulators[i]->admissionBit = admissionMasks.Covers(i) ? int32_t(i) : -1;
     totalsWanted = false;

@@ -197,6 +197,7 @@ private:
     // lies around it: it has cache lines of its own.
     alignas(kCacheLineBytes) ComponentAdmissionMasks admissionMasks;
     alignas(kCacheLineBytes) std::vector<uint64_t> lineAdmission;  // the masks' answer for the line being read
+    std::vector<uint64_t> groupAdmission;                // the masked rows that take the group being read
     TimeFunctionRow* failedRow = nullptr;
     bool totalsWanted = false;
     PagedArray table;

@@ -2,6 +2,9 @@
 // the shifted loop in which every selection row reads with a cursor of its own.
 #include "analysis/timefunctions/TimeFunctionsComputation.h"
 
+#include <algorithm>
+#include <bit>
+
 #include "analysis/timefunctions/TimeFunctionFormulaRow.h"
 #include "analysis/timefunctions/TimeFunctionRunState.h"
 #include "analysis/timefunctions/TimeFunctionSelectionRow.h"
@@ -52,11 +55,21 @@ bool TimeFunctionsComputation::FeedCard(RunState& state, const Card* card, const
     if (!anyPasses)
         return true;
     bool cardOpened = boundaries == Boundaries::None;
+    // Rows in row order whose selections the admission masks all tell: which of them take a line is
+    // one look-up per component, and only those are visited.
+    const bool inRowOrder = &takers == &accumulators;
     for (const CardGroup* group = base.FirstGroup(card); group; group = base.NextGroup(group)) {
         groupTakers.clear();
+        bool allMasked = inRowOrder;
+        std::fill(groupAdmission.begin(), groupAdmission.end(), 0);
         for (TimeFunctionSelectionRow* row : takers) {
-            if (row->cardPasses && row->RunSelection().AdmitsGroup(group))
+            if (row->cardPasses && row->RunSelection().AdmitsGroup(group)) {
                 groupTakers.push_back(row);
+                if (row->admissionBit < 0)
+                    allMasked = false;
+                else
+                    groupAdmission[size_t(row->admissionBit) / 64] |= uint64_t(1) << (row->admissionBit % 64);
+            }
         }
         if (groupTakers.empty())
             continue;
@@ -64,19 +77,9 @@ bool TimeFunctionsComputation::FeedCard(RunState& state, const Card* card, const
         for (const CardLine* line = base.FirstLine(group); line; line = base.NextLine(line)) {
             bool lineOpened = boundaries == Boundaries::None || periodKind != TimeFunctionPeriodKind::Lines;
             bool valuesRead = false;
-            bool admissionRead = false;
-            for (TimeFunctionSelectionRow* row : groupTakers) {
-                if (const int32_t bit = row->admissionBit; bit >= 0) {
-                    if (!admissionRead) {
-                        admissionMasks.Admitting(line, lineAdmission.data());
-                        admissionRead = true;
-                    }
-                    if ((lineAdmission[size_t(bit) / 64] >> (bit % 64) & 1) == 0)
-                        continue;
-                } else if (!row->AcceptsLine(line)) {
-                    continue;
-                }
-                // Period boundaries come before the first accepted line of the card, group or line.
+            // The row takes the line: period boundaries come before the first accepted line of the
+            // card, group or line; the line's amounts are read once for every row that takes it.
+            auto take = [&](TimeFunctionSelectionRow* row) {
                 if (!cardOpened) {
                     cardOpened = true;
                     if (!OpenCardPeriods(state, key, boundaries))
@@ -92,7 +95,6 @@ bool TimeFunctionsComputation::FeedCard(RunState& state, const Card* card, const
                     if (!OpenItemPeriod(state, key, boundaries))
                         return false;
                 }
-                // The line's amounts are read once for every row that takes it.
                 if (!valuesRead) {
                     base.GetLineValues(line, lineValues.data());
                     valuesRead = true;
@@ -103,6 +105,32 @@ bool TimeFunctionsComputation::FeedCard(RunState& state, const Card* card, const
                     return false;
                 }
                 state.fedSinceOpen = true;
+                return true;
+            };
+            if (allMasked) {
+                admissionMasks.Admitting(line, lineAdmission.data());
+                for (size_t w = 0; w < lineAdmission.size(); ++w) {
+                    for (uint64_t bits = lineAdmission[w] & groupAdmission[w]; bits != 0; bits &= bits - 1) {
+                        if (!take(accumulators[w * 64 + size_t(std::countr_zero(bits))]))
+                            return false;
+                    }
+                }
+                continue;
+            }
+            bool admissionRead = false;
+            for (TimeFunctionSelectionRow* row : groupTakers) {
+                if (const int32_t bit = row->admissionBit; bit >= 0) {
+                    if (!admissionRead) {
+                        admissionMasks.Admitting(line, lineAdmission.data());
+                        admissionRead = true;
+                    }
+                    if ((lineAdmission[size_t(bit) / 64] >> (bit % 64) & 1) == 0)
+                        continue;
+                } else if (!row->AcceptsLine(line)) {
+                    continue;
+                }
+                if (!take(row))
+                    return false;
             }
         }
     }

@@ -29,6 +29,8 @@
 #include "model/dates/TimeScale.h"
 #include "analysis/timefunctions/TimeFunctionsTemplate.h"
 #include "platform/FilePath.h"
+#include "platform/WorkerThreads.h"
+#include "analysis/CardScan.h"
 #include "support/AnalysisResults.h"
 
 namespace vek {
@@ -522,6 +524,69 @@ TEST(TimeFunctionsInvariantTest, TotalsAndAccumulatedRowsOverRandomBases)
     }
 }
 
+
+// Rows whose selections ask only for components are told by the admission masks, the others by their
+// own line test; more rows than one word of masks, in the plain loop and shared out over threads:
+// each row ends with the sum of the lines its selection matches.
+TEST(TimeFunctionsInvariantTest, ManyRowsOfMaskedAndTestedSelections)
+{
+    ClearError();
+    Base base(FilePath(), 1);
+    SyntheticBaseOptions options;
+    options.cards = 300;
+    options.linesPerCard = 4;
+    options.componentsPerDimension = 10;
+    options.dimensionsUsed = 2;
+    options.seed = 7;
+    options.firstDate = MakePackedDate(2023, 1, 1);
+    options.days = 365;
+    ASSERT_TRUE(BuildSyntheticBase(base, options));
+    const CardKey axisEnd{MakePackedDate(2024, 12, 31), kOpenEndNumber};
+    SetScanCardsPerRun(16);
+    for (const auto& [threads, tested] : {std::pair{1, false}, {1, true}, {4, false}, {4, true}}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads, " << (tested ? "some" : "no") << " rows testing lines");
+        SetWorkerThreadCount(threads);
+        TimeFunctionsComputation computation(base);
+        computation.SetAxis(CardKey{MakePackedDate(2022, 12, 1), 0}, axisEnd);
+        computation.SetPeriodKind(TimeFunctionPeriodKind::Months);
+        std::vector<TimeFunctionSelectionRow*> rows;
+        for (int32_t i = 0; i < 70; ++i) {
+            TimeFunctionSelectionRow& row = computation.AddSelectionRow(("R" + std::to_string(i)).c_str());
+            SelectionTexts texts(base);
+            texts.SetOption("dim2", ("A000000" + std::to_string(i % 9 + 1)).c_str());
+            if (i % 5 == 0)
+                texts.SetOption("dim3", ("B000000" + std::to_string(i % 7 + 1)).c_str());
+            if (tested && i % 7 == 0)
+                texts.SetOption("value", ">0");
+            if (tested && i % 11 == 0)
+                texts.SetOption("linetext", "Line 1");
+            row.ApplySelectionTexts(texts);
+            rows.push_back(&row);
+        }
+        RecordingHost host;
+        computation.Compute(host);
+        ASSERT_EQ(host.end, AnalysisRunEnd::Completed) << GetPendingError().message.code;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const Selection& selection = rows[i]->RunSelection();
+            double expected = 0.0;
+            for (Card* card = base.FirstCard(); card != base.ChainEnd(); card = base.NextCard(card)) {
+                if (!selection.MatchesCard(card))
+                    continue;
+                for (CardGroup* group = base.FirstGroup(card); group; group = base.NextGroup(group)) {
+                    if (!selection.AdmitsGroup(group))
+                        continue;
+                    for (CardLine* line = base.FirstLine(group); line; line = base.NextLine(line))
+                        if (selection.MatchesLine(line))
+                            expected += base.GetLineValue(line, 0);
+                }
+            }
+            // Accumulated by period and rounded as the row's mode says: near, not equal.
+            EXPECT_NEAR(computation.Cell(computation.RowCount() - 1, int32_t(i)), expected, 0.01) << "row " << i;
+        }
+    }
+    SetWorkerThreadCount(0);
+    SetScanCardsPerRun(0);
+}
 
 // A template read from its keyed lines ("\n" ends them) and run over the base; the table comes back
 // as in HandComputedPeriodTables: the opening row, the periods, the totals row (date 0) when summed.
