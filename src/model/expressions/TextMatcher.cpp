@@ -155,13 +155,6 @@ void TextMatcher::Clear()
     emptyTextResult = true;
 }
 
-bool TextMatcher::MatchesCStr(const char* text) const
-{
-    if (text == nullptr || *text == 0 || block == nullptr)
-        return emptyTextResult;
-    return Run(text, nullptr);
-}
-
 bool TextMatcher::Run(const char* text, const char* display) const
 {
     PatternBlockHeader header;

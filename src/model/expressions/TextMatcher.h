@@ -67,7 +67,13 @@ public:
 
     // Whether a text passes. An empty or null text gives EmptyTextResult().
     bool MatchesString(const String& text) const { return MatchesCStr(text.CStr()); }
-    bool MatchesCStr(const char* text) const;
+    // Inline: the analyses ask every card's title and notes, mostly of matchers without a condition.
+    bool MatchesCStr(const char* text) const
+    {
+        if (text == nullptr || *text == 0 || block == nullptr)
+            return emptyTextResult;
+        return Run(text, nullptr);
+    }
     bool MatchesHeapText(ConstHeapText text) const { return MatchesCStr(text); }
     // As MatchesHeapText, but a word or pattern that fails on the stored text is tried again on its
     // display form (links shown as their link texts), which `registry.FormatText(String&, const char*)`
