@@ -18,10 +18,6 @@ namespace vek {
 // the default) means one per processor. With one thread, every task runs on the calling thread in
 // task order, which is the plain sequential path that the tests compare against.
 int32_t WorkerThreadCount();
-
-// The span of memory in which one thread's writes take the bytes from the other threads' caches: data
-// written on one thread while others read what lies beside it is aligned to it.
-inline constexpr std::size_t kCacheLineBytes = 64;
 void SetWorkerThreadCount(int32_t count);
 // The count that a preference or option text asks for: a decimal number 1-1024, else 0 (the number
 // of processors).
@@ -31,6 +27,10 @@ void SetWorkerThreadCount(int32_t count);
 // taken out of them, so the program reads the rest as before), else the "Threads" entry of the user's
 // preferences ("VEK Preferences"), else the default.
 void SetWorkerThreadsAtStartup(int& argc, char** argv);
+
+// The span of memory in which one thread's writes take the bytes from the other threads' caches: data
+// written on one thread while others read what lies beside it is aligned to it.
+inline constexpr std::size_t kCacheLineBytes = 64;
 
 // Runs task(0) ... task(count - 1), each exactly once, on up to WorkerThreadCount() threads (the
 // calling thread among them), and returns when all have run. The order in which tasks run is not

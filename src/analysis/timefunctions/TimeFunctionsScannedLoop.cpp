@@ -30,6 +30,7 @@ struct TimeFunctionsComputation::ScanPlan {
     std::vector<size_t> tester;       // per row: the row whose line test it shares
     std::vector<int32_t> fields;      // the value fields read, each once
     std::vector<int32_t> fieldSlot;   // per row: its field's place in `fields`, -1 for no field (0.0)
+    std::vector<uint64_t> masked;     // maskWords words: the rows the admission masks tell about
 };
 
 // One task's findings: the cards up to the axis end with a line some row takes, and those lines, in
@@ -71,13 +72,8 @@ void TimeFunctionsComputation::ScanCards(const ScanPlan& plan, Card* first, size
     // The answer of each tester for the line being tested, valid when its stamp is the line's.
     std::vector<uint32_t> stamp(rows, 0);
     std::vector<uint8_t> answer(rows, 0);
-    // The rows the admission masks tell about, and the masks' answer for the line being tested.
-    std::vector<uint64_t> masked(words, 0);
-    for (size_t r = 0; r < rows; ++r) {
-        if (admissionMasks.Covers(r))
-            masked[r / kMaskBits] |= uint64_t(1) << (r % kMaskBits);
-    }
-    std::vector<uint64_t> admission(admissionMasks.Words(), 0);
+    const std::vector<uint64_t>& masked = plan.masked;
+    std::vector<uint64_t> admission(admissionMasks.Words(), 0);  // the masks' answer for the line tested
     uint32_t lineStamp = 0;
     const Card* card = first;
     for (size_t c = 0; c < count; ++c, card = base.NextCard(card)) {
@@ -201,7 +197,10 @@ AnalysisRunEnd TimeFunctionsComputation::ScannedLoop(AnalysisHost& host, RunStat
     plan.maskWords = (rows + kMaskBits - 1) / kMaskBits;
     plan.tester.resize(rows);
     plan.fieldSlot.assign(rows, -1);
+    plan.masked.assign(plan.maskWords, 0);
     for (size_t r = 0; r < rows; ++r) {
+        if (admissionMasks.Covers(r))
+            plan.masked[r / kMaskBits] |= uint64_t(1) << (r % kMaskBits);
         const TimeFunctionSelectionRow* tester = &accumulators[r]->LineTester();
         plan.tester[r] = size_t(std::find(accumulators.begin(), accumulators.end(), tester) - accumulators.begin());
         int32_t field = accumulators[r]->ValueField();

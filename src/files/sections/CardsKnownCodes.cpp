@@ -1,6 +1,8 @@
 // CardsKnownCodes: a copy of the dimensions' code indexes that nothing changes while it is read.
 #include "files/sections/CardsKnownCodes.h"
 
+#include <cstring>
+
 #include "model/base/Base.h"
 #include "model/dimensions/Dimension.h"
 
@@ -16,10 +18,12 @@ void CardsKnownCodes::Take(const Base& base, uint64_t dims)
     // The codes first, so that the entries' pointers into them stay put.
     std::vector<std::pair<size_t, uint32_t>> taken;  // where each code starts, its component
     std::array<size_t, kDimensionCount + 1> firstOf{};
+    std::array<int32_t, kDimensionCount> keyKinds;  // of the dimensions taken, else -1
     for (int32_t d = 0; d < int32_t(kDimensionCount); ++d) {
         firstOf[size_t(d)] = taken.size();
         const Dimension& dimension = base.GetDimension(d);
-        if ((dims >> d & 1) == 0 || dimension.CodeIndexKeyKind() < 0)
+        keyKinds[size_t(d)] = (dims >> d & 1) != 0 ? dimension.CodeIndexKeyKind() : -1;
+        if (keyKinds[size_t(d)] < 0)
             continue;
         const Component* root = base.Root(d);
         for (const Component* c = root->NextInSubtree(pool, root); c != root; c = c->NextInSubtree(pool, root)) {
@@ -37,9 +41,9 @@ void CardsKnownCodes::Take(const Base& base, uint64_t dims)
         entries.push_back(Entry{codes.data() + at, number});
     for (int32_t d = 0; d < int32_t(kDimensionCount); ++d) {
         const size_t first = firstOf[size_t(d)], last = firstOf[size_t(d) + 1];
-        if ((dims >> d & 1) == 0 || base.GetDimension(d).CodeIndexKeyKind() < 0)
+        if (keyKinds[size_t(d)] < 0)
             continue;
-        auto table = std::make_unique<HashTable>(int32_t(last - first), 0, KeyOf, base.GetDimension(d).CodeIndexKeyKind());
+        auto table = std::make_unique<HashTable>(int32_t(last - first), 0, KeyOf, keyKinds[size_t(d)]);
         if (table->Size() == 0)
             continue;
         bool complete = true;
@@ -50,10 +54,13 @@ void CardsKnownCodes::Take(const Base& base, uint64_t dims)
     }
 }
 
-uint32_t CardsKnownCodes::Find(int32_t d, const char* code) const
+uint32_t CardsKnownCodes::Find(int32_t d, const char* text, int32_t n) const
 {
-    if (!Holds(d))
+    if (!Holds(d) || n <= 0 || n > kLongestCode)
         return kUnknown;
+    char code[kLongestCode + 1];
+    std::memcpy(code, text, size_t(n));
+    code[n] = '\0';
     const auto* entry = static_cast<const Entry*>(tables[size_t(d)]->Find(code));
     return entry != nullptr ? entry->number : kUnknown;
 }

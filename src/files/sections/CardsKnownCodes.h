@@ -26,9 +26,13 @@ public:
     void Take(const Base& base, uint64_t dims);
     // Whether the codes of dimension d were taken.
     bool Holds(int32_t d) const { return d >= 0 && d < int32_t(kDimensionCount) && tables[size_t(d)] != nullptr; }
-    // The number of the component of dimension d whose code is the C string `code` when the codes were
-    // taken; kUnknown when none was (or d was not taken). Safe on several threads at once.
-    uint32_t Find(int32_t d, const char* code) const;
+    // The number of the component of dimension d whose code is text[0, n) when the codes were taken,
+    // looked up as the section reader looks a code up (up to a NUL the text may hold); kUnknown when
+    // none was, or d was not taken, or the text is longer than a cached reference. Safe on several
+    // threads at once.
+    uint32_t Find(int32_t d, const char* text, int32_t n) const;
+    // The longest text Find looks up.
+    static constexpr int32_t kLongestCode = 26;
 
 private:
     struct Entry {

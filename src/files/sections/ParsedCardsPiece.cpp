@@ -145,7 +145,7 @@ void ParsedCardsPiece::AddReference(Op& op, const char* text, int32_t n, int32_t
     reference.length = n;
     reference.hash = uint32_t(CardsReferenceHash(d, text, n) >> 32);
     if (resolve && source->known != nullptr && source->known->Holds(d) && n > 0 &&
-        n <= int32_t(sizeof(CardsReferenceEntry::text)))
+        n <= CardsKnownCodes::kLongestCode)
         reference.number = ResolveKnown(d, text, n, reference.hash);
     texts.append(text, size_t(n));
     references.push_back(reference);
@@ -162,11 +162,7 @@ uint32_t ParsedCardsPiece::ResolveKnown(int32_t d, const char* text, int32_t n, 
     CardsReferenceEntry& entry = knownCache[hash >> (32 - kKnownCacheBits)];
     if (entry.Holds(d, text, n))
         return entry.number;
-    // As the section reader looks a code up: up to a NUL it may hold.
-    char code[sizeof entry.text + 1];
-    std::memcpy(code, text, size_t(n));
-    code[n] = '\0';
-    uint32_t number = source->known->Find(d, code);
+    uint32_t number = source->known->Find(d, text, n);
     if (number != CardsKnownCodes::kUnknown)
         entry.Keep(d, text, n, number);
     return number;

@@ -37,7 +37,7 @@ struct CardsReferenceEntry {
     uint32_t number;
     uint8_t dimension;
     uint8_t length;  // 0: empty
-    char text[26];
+    char text[CardsKnownCodes::kLongestCode];
 
     bool Holds(int32_t d, const char* code, int32_t n) const
     {

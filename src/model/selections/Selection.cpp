@@ -166,7 +166,7 @@ bool Selection::MatchesLine(const CardLine* line) const
 
 bool Selection::MatchesEveryLine() const
 {
-    if (formula.Result() != nullptr || setValueCount != 0 || !lineText.IsEmpty() || components.HasAnyExpression())
+    if (!MatchesLinesByComponents() || components.HasAnyExpression())
         return false;
     const BitSet& admitted = components.Admitted();
     return admitted.Count() >= base.ComponentPool().ElementCount() && admitted.BitCount() == admitted.Count();
