@@ -83,6 +83,48 @@ void PutRounded(char*& cursor, double x, int32_t d)
         return;  // every digit zero: "0"
 }
 
+// --- The common case, at once ------------------------------------------------------------------
+
+// Writes the magnitude x > 0 as a whole number of units of 10^-d (trailing zeros and point dropped)
+// when that text reads back as x, and says whether it did. Below kFastLimit units the multiples of
+// 10^-d are more than four of x's last bits apart, so at most one of them reads back as x: when this
+// one does, the rounded form and the exact form both come to this very text, and neither need be made
+// nor read again.
+bool PutWholeUnits(char*& cursor, double x, int32_t d)
+{
+    static constexpr double kScales[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    // Below 2^50 units, and within the digits the reader converts with one exact division.
+    constexpr double kFastLimit = 999999999999999.0;
+    const double scale = kScales[d];
+    const double scaled = x * scale + 0.5;
+    if (!(scaled >= 1.0 && scaled <= kFastLimit))
+        return false;
+    // The nearest whole number of units, or one next to it: the division tells which reads back.
+    auto whole = static_cast<uint64_t>(scaled);
+    if (double(whole) / scale != x)
+        return false;
+    char digits[24];
+    int32_t n = 0;
+    int32_t decimals = d;
+    // Trailing zeros of the decimals go first.
+    while (decimals > 0 && whole % 10 == 0) {
+        whole /= 10;
+        --decimals;
+    }
+    do {
+        digits[n++] = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    while (n <= decimals)
+        digits[n++] = '0';  // "0.05": the integer zero and the decimals' leading zeros
+    for (int32_t i = n - 1; i >= 0; --i) {
+        *cursor++ = digits[i];
+        if (i == decimals && decimals > 0)
+            *cursor++ = '.';
+    }
+    return true;
+}
+
 // --- The exact form -------------------------------------------------------------------------------
 
 // A decimal value mantissa x 10^exponent, mantissa below 10^19.
@@ -310,6 +352,8 @@ void CursorPutAmount(char*& cursor, double value, int32_t decimalsCode)
         *cursor++ = '-';
         magnitude = -value;
     }
+    if (d < kFullPrecisionCode && PutWholeUnits(cursor, magnitude, d))
+        return;
     if (d == kFullPrecisionCode) {
         NumberFormat format;
         format.decimalSeparator = u'.';

@@ -41,6 +41,7 @@
 #include "files/format/BlockContainer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -107,9 +108,34 @@ void KeyStream(ByteScrambler& stream, const ByteScrambler::State& key, int32_t v
 
 uint16_t BlockChecksum(std::span<const uint8_t> bytes)
 {
+    // Byte i ends up rotated right n - 1 - i times, and rotations of 16 bits repeat every 16: the
+    // bytes 16 apart are XORed together first, a word at a time, and each of the 16 sums is rotated
+    // once. The same sum as the rule's byte-by-byte loop, without its chain of dependent steps.
+    const size_t n = bytes.size();
+    uint64_t lanes[2] = {0, 0};
+    size_t i = 0;
+    for (; n - i >= 16; i += 16) {
+        uint64_t words[2];
+        std::memcpy(words, bytes.data() + i, sizeof words);
+        lanes[0] ^= words[0];
+        lanes[1] ^= words[1];
+    }
+    uint8_t sums[16];
+    std::memcpy(sums, lanes, sizeof sums);  // sums[j]: the bytes at i % 16 == j, if little-endian
+    if constexpr (std::endian::native == std::endian::big) {
+        for (size_t j = 0; j < 8; ++j) {
+            sums[j] = uint8_t(lanes[0] >> (8 * j));
+            sums[8 + j] = uint8_t(lanes[1] >> (8 * j));
+        }
+    }
+    for (; i < n; ++i)
+        sums[i % 16] ^= bytes[i];
     uint32_t c = 0;
-    for (uint8_t b : bytes)
-        c = (((c >> 1) | ((c & 1) << 15)) ^ b) & 0xFFFF;
+    for (size_t j = 0; j < 16; ++j) {
+        const uint32_t turns = uint32_t(n + 15 - j) % 16;  // (n - 1 - j) mod 16
+        const uint32_t b = sums[j];
+        c ^= ((b >> turns) | (b << (16 - turns))) & 0xFFFF;
+    }
     return uint16_t(c);
 }
 

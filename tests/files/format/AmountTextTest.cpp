@@ -47,6 +47,38 @@ TEST(AmountTextTest, CustomaryFormWhereItIsExact)
     }
 }
 
+// Values that are a whole number of the column's units are written from that number; the text is
+// the one the rounded form gives, at the edges of where that holds too.
+TEST(AmountTextTest, WholeUnitsOfTheColumn)
+{
+    const struct {
+        const char* text;  // read to make the value
+        int32_t decimals;
+        const char* written;
+    } cases[] = {
+        {"0.05", 2, "0.05"},
+        {"-0.000001", 6, "-0.000001"},
+        {"0.0000015", 6, "0.0000015"},  // half a unit: not whole, the exact form
+        {"42375.10", 2, "42375.1"},
+        {"100", 2, "100"},
+        {"9999999999999.99", 2, "9999999999999.99"},   // the most digits read with one division
+        {"123456789.123456", 6, "123456789.123456"},
+        {"0.004", 2, "0.004"},  // below one unit
+        {"2.5", 0, "2.5"},
+        {"7", 0, "7"},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.text);
+        const double value = ReadBack(entry.text);
+        EXPECT_EQ(Amount(value, entry.decimals), entry.written);
+        EXPECT_TRUE(ReadBack(Amount(value, entry.decimals)) == value);
+    }
+    // Next to a whole number of units, a value is no longer written as one.
+    const double near = std::nextafter(ReadBack("12.35"), 13.0);
+    EXPECT_NE(Amount(near, 2), "12.35");
+    EXPECT_TRUE(ReadBack(Amount(near, 2)) == near);
+}
+
 // Regression: amounts were rounded to the column's decimals on every save (2.5 with 0 decimals
 // became 3, a third with 2 decimals 0.33), losing what the base held.
 TEST(AmountTextTest, RoundingThatWouldChangeTheValueIsNotWritten)

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -152,6 +154,21 @@ TEST_F(BlockContainerTest, ChecksumRotatesRightAndAddsEachByte)
     const uint8_t abc[] = {'a', 'b', 'c'};
     EXPECT_EQ(BlockChecksum(abc), 0x404A);
     EXPECT_EQ(BlockChecksum({}), 0);
+    // The rule byte by byte, against the sum taken 16 bytes at a time, over every tail length and
+    // at every alignment.
+    std::mt19937 random(7);
+    std::vector<uint8_t> bytes(12040);
+    for (uint8_t& b : bytes)
+        b = uint8_t(random());
+    for (size_t length : {size_t(1), size_t(15), size_t(16), size_t(17), size_t(31), size_t(33), size_t(255), size_t(12000)}) {
+        for (size_t start = 0; start < 40; start += 13) {
+            std::span<const uint8_t> span(bytes.data() + start, length);
+            uint32_t c = 0;
+            for (uint8_t b : span)
+                c = (((c >> 1) | ((c & 1) << 15)) ^ b) & 0xFFFF;
+            EXPECT_EQ(BlockChecksum(span), c) << length << " bytes from " << start;
+        }
+    }
 }
 
 // Text of every size reads back line for line, stored or compressed, with or without a password;
