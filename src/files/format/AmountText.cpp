@@ -103,25 +103,28 @@ bool PutWholeUnits(char*& cursor, double x, int32_t d)
     auto whole = static_cast<uint64_t>(scaled);
     if (double(whole) / scale != x)
         return false;
-    char digits[24];
-    int32_t n = 0;
     int32_t decimals = d;
-    // Trailing zeros of the decimals go first.
+    // Trailing zeros of the decimals are dropped, and a point with nothing after it.
     while (decimals > 0 && whole % 10 == 0) {
         whole /= 10;
         --decimals;
     }
+    // Written from the last digit back.
+    char text[24];
+    char* end = text + sizeof text;
+    char* p = end;
+    for (; decimals > 0; --decimals) {
+        *--p = char('0' + whole % 10);
+        whole /= 10;
+        if (decimals == 1)
+            *--p = '.';
+    }
     do {
-        digits[n++] = char('0' + whole % 10);
+        *--p = char('0' + whole % 10);  // "0.05": a zero before the point
         whole /= 10;
     } while (whole != 0);
-    while (n <= decimals)
-        digits[n++] = '0';  // "0.05": the integer zero and the decimals' leading zeros
-    for (int32_t i = n - 1; i >= 0; --i) {
-        *cursor++ = digits[i];
-        if (i == decimals && decimals > 0)
-            *cursor++ = '.';
-    }
+    std::memcpy(cursor, p, size_t(end - p));
+    cursor += end - p;
     return true;
 }
 
