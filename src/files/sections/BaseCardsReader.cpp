@@ -393,17 +393,13 @@ bool BaseSectionReader::AddCardLine(const double* values, const uint32_t* number
 {
     if (group == nullptr)
         group = base.FindOrAddGroup(card, 0);
-    CardLine* line = group != nullptr ? base.CreateLine(group) : nullptr;
+    CardLine* line = group != nullptr ? base.CreateLine(group, values, numbers) : nullptr;
     if (line == nullptr) {
         SetHeapText(text, nullptr);
         if (!IsErrorPending())
             SetOutOfMemoryError();
         return false;
     }
-    uint32_t index = line->index;
-    base.SetLineValues(line, values);
-    base.SetLineComponents(line, numbers);
-    line = base.LineAt(index);  // a wider component width moves the records
     base.SetLineTextField(line, text);
     return !IsErrorPending();
 }

@@ -380,6 +380,9 @@ public:
 
     // Lines.
     [[nodiscard]] CardLine* CreateLine(CardGroup* group);
+    // A line made with its values (ValueCount() of them) and its components (DimsInUse() numbers,
+    // slot by slot) at once, each written once: a reader that has them all spares the defaults.
+    [[nodiscard]] CardLine* CreateLine(CardGroup* group, const double* values, const uint32_t* numbers);
     void DeleteLine(Card* card, CardGroup* group, CardLine* line);
     int32_t DeleteMarkedLines(Card* card, const BitSet& set);
     void BeginLineDeletion(const StampedText& stamp);

@@ -369,17 +369,7 @@ Card* Base::DropEmptyGroups(Card* card)
 
 CardLine* Base::CreateLine(CardGroup* group)
 {
-    CardLine* line = AllocLine();
-    if (!line)
-        return nullptr;
-    SetLineValues(line, cards.defaultValues.data());
-    SetLineComponents(line, cards.defaultComponents.data());
-    if (group->lastLine != kNoRecord)
-        LineAt(group->lastLine)->next = line->index;
-    else
-        group->firstLine = line->index;
-    group->lastLine = line->index;
-    return line;
+    return CreateLine(group, cards.defaultValues.data(), cards.defaultComponents.data());
 }
 
 namespace {

@@ -117,6 +117,32 @@ void Base::SetLineComponents(CardLine* line, const uint32_t* numbers)
         WriteComponentNumber(p, cards.componentWidth, numbers[slot]);
 }
 
+CardLine* Base::CreateLine(CardGroup* group, const double* values, const uint32_t* numbers)
+{
+    CardLine* line = AllocLine();
+    if (!line)
+        return nullptr;
+    const uint32_t index = line->index;
+    SetLineValues(line, values);
+    uint32_t largest = 0;
+    for (int32_t slot = 0; slot < cards.dimsInUse; ++slot)
+        largest = std::max(largest, numbers[slot]);
+    if (largest > WidthMaximum(cards.componentWidth)) {
+        // The records are widened (and move); should that fail, the line keeps the defaults.
+        SetLineComponents(line, cards.defaultComponents.data());
+        SetLineComponents(line, numbers);
+        line = LineAt(index);
+    } else {
+        SetLineComponents(line, numbers);
+    }
+    if (group->lastLine != kNoRecord)
+        LineAt(group->lastLine)->next = index;
+    else
+        group->firstLine = index;
+    group->lastLine = index;
+    return line;
+}
+
 void Base::CopyLineComponents(CardLine* target, const CardLine* source)
 {
     std::memcpy(RecordBytes(target) + cards.componentAreaOffset, RecordBytes(source) + cards.componentAreaOffset,

@@ -72,6 +72,51 @@ TEST_F(CardLineTest, NewLinesTakeTheDefaultRows)
     EXPECT_EQ(base.GetLineValue(line, 5), 0.0);
 }
 
+// A line made with its values and components at once ends its group with exactly those; a number
+// too wide for the records widens them, and when that cannot be had the line keeps the defaults.
+TEST_F(CardLineTest, LinesMadeWithTheirValuesAndComponents)
+{
+    const struct {
+        uint32_t wide;   // the number of the third slot
+        bool failWiden;  // the widening's allocation fails
+        int32_t width;   // the component width afterwards
+        uint32_t third;  // what the third slot holds
+    } cases[] = {
+        {7, false, 2, 7},
+        {70000, false, 3, 70000},
+        {70000, true, 2, 3},  // the root
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wide);
+        Base made{FilePath(), 1};
+        SyntheticBaseOptions options;
+        options.cards = 2;
+        options.componentsPerDimension = 30;
+        options.dimensionsUsed = 3;
+        options.valuesPerLine = 2;
+        ASSERT_TRUE(BuildSyntheticBase(made, options));
+        Card* card = made.FirstCard();
+        CardGroup* group = made.FirstGroup(card);
+        const uint32_t before = group->lastLine;
+        const double values[] = {1.5, -2.25};
+        const uint32_t numbers[] = {5, 6, c.wide};
+        if (c.failWiden)
+            MemFailAllocationsAfter(0);
+        CardLine* line = made.CreateLine(group, values, numbers);
+        MemFailAllocationsAfter(-1);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(made.ComponentWidth(), c.width);
+        EXPECT_EQ(made.LineAt(before)->next, line->index) << "linked after the group's last line";
+        EXPECT_EQ(group->lastLine, line->index);
+        EXPECT_EQ(made.GetLineValue(line, 0), 1.5);
+        EXPECT_EQ(made.GetLineValue(line, 1), -2.25);
+        EXPECT_EQ(made.GetLineComponent(line, 0), c.failWiden ? 1u : 5u);
+        EXPECT_EQ(made.GetLineComponent(line, 1), c.failWiden ? 2u : 6u);
+        EXPECT_EQ(made.GetLineComponent(line, 2), c.third);
+        ClearError();
+    }
+}
+
 // Counts the changes that bracket a resize of the line records.
 class LineLinkWatcher : public ChangeReceiver {
 public:
