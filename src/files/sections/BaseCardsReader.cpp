@@ -579,7 +579,8 @@ bool BaseSectionReader::ApplyCardLine(const ParsedCardsPiece& piece, const Parse
             numbers[size_t(slot)] = ResolvePieceReference(slot + 1, piece, code, CachedSlot(slot + 1, code), lastLine);
     }
     HeapText text = nullptr;
-    SetHeapTextFromBytes(text, piece.TextAt(op.text), op.textLength);
+    if (op.textLength > 0)  // most lines have none
+        SetHeapTextFromBytes(text, piece.TextAt(op.text), op.textLength);
     return AddCardLine(values, numbers.data(), text);
 }
 
