@@ -92,10 +92,9 @@ void PutRounded(char*& cursor, double x, int32_t d)
 // nor read again.
 bool PutWholeUnits(char*& cursor, double x, int32_t d)
 {
-    static constexpr double kScales[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
     // Below 2^50 units, and within the digits the reader converts with one exact division.
     constexpr double kFastLimit = 999999999999999.0;
-    const double scale = kScales[d];
+    const double scale = PowerOfTen(d);  // exact for the decimals 0-6
     const double scaled = x * scale + 0.5;
     if (!(scaled >= 1.0 && scaled <= kFastLimit))
         return false;

@@ -120,9 +120,10 @@ uint16_t BlockChecksum(std::span<const uint8_t> bytes)
         lanes[0] ^= words[0];
         lanes[1] ^= words[1];
     }
-    uint8_t sums[16];
-    std::memcpy(sums, lanes, sizeof sums);  // sums[j]: the bytes at i % 16 == j, if little-endian
-    if constexpr (std::endian::native == std::endian::big) {
+    uint8_t sums[16];  // sums[j]: the bytes at i % 16 == j
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(sums, lanes, sizeof sums);
+    } else {
         for (size_t j = 0; j < 8; ++j) {
             sums[j] = uint8_t(lanes[0] >> (8 * j));
             sums[8 + j] = uint8_t(lanes[1] >> (8 * j));

@@ -2,6 +2,7 @@
 // numbers, change the dimensions in use or the number of value fields, and the memory totals.
 #include "model/base/Base.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -45,6 +46,15 @@ inline void WriteComponentNumber(uint8_t* p, int32_t width, uint32_t number)
 inline uint32_t WidthMaximum(int32_t width)
 {
     return width >= 4 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1;
+}
+
+// The largest of the first `count` numbers of a line's row (0 for none).
+inline uint32_t LargestNumber(const uint32_t* numbers, int32_t count)
+{
+    uint32_t largest = 0;
+    for (int32_t slot = 0; slot < count; ++slot)
+        largest = std::max(largest, numbers[slot]);
+    return largest;
 }
 
 inline uint8_t* RecordBytes(CardLine* line)
@@ -94,9 +104,7 @@ void Base::GetLineComponents(const CardLine* line, uint32_t* out) const
 
 void Base::SetLineComponents(CardLine* line, const uint32_t* numbers)
 {
-    uint32_t largest = 0;
-    for (int32_t slot = 0; slot < cards.dimsInUse; ++slot)
-        largest = numbers[slot] > largest ? numbers[slot] : largest;
+    const uint32_t largest = LargestNumber(numbers, cards.dimsInUse);
     if (largest > WidthMaximum(cards.componentWidth)) {
         uint32_t index = line->index;
         WidenComponentWidth(largest > WidthMaximum(3) ? 4 : 3);
@@ -124,10 +132,7 @@ CardLine* Base::CreateLine(CardGroup* group, const double* values, const uint32_
         return nullptr;
     const uint32_t index = line->index;
     SetLineValues(line, values);
-    uint32_t largest = 0;
-    for (int32_t slot = 0; slot < cards.dimsInUse; ++slot)
-        largest = std::max(largest, numbers[slot]);
-    if (largest > WidthMaximum(cards.componentWidth)) {
+    if (LargestNumber(numbers, cards.dimsInUse) > WidthMaximum(cards.componentWidth)) {
         // The records are widened (and move); should that fail, the line keeps the defaults.
         SetLineComponents(line, cards.defaultComponents.data());
         SetLineComponents(line, numbers);
