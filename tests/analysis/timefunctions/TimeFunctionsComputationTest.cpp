@@ -524,7 +524,6 @@ TEST(TimeFunctionsInvariantTest, TotalsAndAccumulatedRowsOverRandomBases)
     }
 }
 
-
 // Rows whose selections ask only for components are told by the admission masks, the others by their
 // own line test; more rows than one word of masks, in the plain loop and shared out over threads:
 // each row ends with the sum of the lines its selection matches.
