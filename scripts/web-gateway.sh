@@ -79,10 +79,15 @@ EOF
 }
 
 web_gateway_stop() {
-    [ -n "${webServerPid:-}" ] && kill "$webServerPid" 2>/dev/null
-    [ -n "${webVekPid:-}" ] && kill "$webVekPid" 2>/dev/null
-    [ -n "${webServerPid:-}" ] && wait "$webServerPid" 2>/dev/null
-    [ -n "${webVekPid:-}" ] && wait "$webVekPid" 2>/dev/null
+    # Safe under `set -e`: either process may have ended already (Ctrl+C reaches the whole process
+    # group), and a failed kill or the status of a killed process must not cut the caller's clean-up.
+    local pid
+    for pid in "${webServerPid:-}" "${webVekPid:-}"; do
+        if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
+    done
+    for pid in "${webServerPid:-}" "${webVekPid:-}"; do
+        if [ -n "$pid" ]; then wait "$pid" 2>/dev/null || true; fi
+    done
     webServerPid="" webVekPid=""
     return 0
 }
