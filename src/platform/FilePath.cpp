@@ -258,6 +258,33 @@ bool FilePath::IsSameFile(const FilePath& other) const
     return mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
 }
 
+bool FilePath::LiesWithinFolderOf(const FilePath& base) const
+{
+    if (path.empty() || base.IsEmpty())
+        return false;
+    char resolved[PATH_MAX];
+    if (realpath(BaseFolderOf(base).c_str(), resolved) == nullptr)
+        return false;
+    std::string folder = resolved;
+    if (folder.back() != '/')
+        folder += '/';
+    std::string target;
+    if (realpath(path.c_str(), resolved) != nullptr) {
+        target = resolved;
+    } else {
+        // A file still to be made: where its folder really is, and its name there. A link that
+        // leads nowhere yet would be written through, wherever it points.
+        struct stat info;
+        if (lstat(path.c_str(), &info) == 0 || realpath(FolderPart().c_str(), resolved) == nullptr)
+            return false;
+        target = resolved;
+        if (target.back() != '/')
+            target += '/';
+        target += path.substr(size_t(FileNameOffset()));
+    }
+    return target.size() > folder.size() && target.compare(0, folder.size(), folder) == 0;
+}
+
 void FilePath::ReportError(int32_t code) const
 {
     if (IsErrorPending())

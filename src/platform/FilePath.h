@@ -77,6 +77,9 @@ public:
     uint64_t GetNodeId() const;
     // Both paths name the same existing file (device and node compared); false when either is missing.
     bool IsSameFile(const FilePath& other) const;
+    // The file, with every symbolic link on its way followed (its own too when it exists), lies in
+    // the folder of `base` or below it; false when either folder does not exist.
+    bool LiesWithinFolderOf(const FilePath& base) const;
 
     // Makes the pending error the message `code` with the file's name (603: the folder part) and the
     // button text 701, unless an error is pending already.

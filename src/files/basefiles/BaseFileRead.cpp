@@ -28,6 +28,7 @@
 #include "model/base/Base.h"
 #include "model/base/BaseProtection.h"
 #include "model/base/ModelServices.h"
+#include "model/named/CommandSource.h"
 #include "platform/FilePath.h"
 #include "platform/Keychain.h"
 #include "platform/WorkerThreads.h"
@@ -481,7 +482,10 @@ bool ReadBaseFile(Base& base, const FilePath& path, const char* password, int32_
     // what they change marks the base modified.
     if (!commands.empty()) {
         base.LogOperation("commands section", nullptr, kLogExecuting);
-        base.RunCommandSource(commands, "commands section");
+        {
+            const FileCommandsScope cameWithFile;
+            base.RunCommandSource(commands, "commands section");
+        }
         // An error that stopped the commands is told; the base that was read stays open.
         if (IsErrorPending())
             ReportPendingError();

@@ -661,7 +661,7 @@ void CommandInterpreter::ErrorFile(CommandWords& words)
     if (pathWord.empty())
         return;
     FilePath path;
-    if (!ResolvePath(pathWord, path))
+    if (!ResolveWritePath(pathWord, path))
         return;
     // Opening an error file empties it: never a folder, the base's own file or a file the program
     // did not write as a log (the base's file and every other base are no logs either).
@@ -770,7 +770,7 @@ void CommandInterpreter::Save(CommandWords& words)
         return;
     std::string pathWord = words.Take();
     FilePath path;
-    if (!ResolvePath(pathWord, path))
+    if (!ResolveWritePath(pathWord, path))
         return;
     std::unique_ptr<SaveSettings> settings = MakeSaveSettingsFromBase(base);
     settings->ApplyFileExtension(path);

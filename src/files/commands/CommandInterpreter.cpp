@@ -273,6 +273,27 @@ bool CommandInterpreter::ResolvePath(const std::string& text, FilePath& out)
     return !out.IsEmpty() && !IsErrorPending();
 }
 
+bool CommandInterpreter::ResolveWritePath(const std::string& text, FilePath& out)
+{
+    if (!CommandsCameWithFile())
+        return ResolvePath(text, out);
+    // Whoever wrote the base file wrote these commands: they may not reach past its folder, not
+    // by a path from the top or the home folder, nor by "..", nor by a link that leads out.
+    bool leadsOut = text.empty() || text.front() == '/' || text.front() == '~';
+    for (size_t start = 0; !leadsOut && start <= text.size();) {
+        size_t end = std::min(text.find('/', start), text.size());
+        leadsOut = text.compare(start, end - start, "..") == 0;
+        start = end + 1;
+    }
+    if (!leadsOut && !ResolvePath(text, out))
+        return false;
+    if (leadsOut || !out.LiesWithinFolderOf(base.Path())) {
+        ReportError(message::kCommandPathOutsideBase, text);
+        return false;
+    }
+    return true;
+}
+
 // --- Commands on the program ------------------------------------------------------------------------------
 
 void CommandInterpreter::NotAvailable(CommandWords&)

@@ -110,6 +110,9 @@ private:
     // The path a command names, relative to the folder of the base's file; false (reported) when it
     // cannot be one.
     bool ResolvePath(const std::string& text, FilePath& out);
+    // The path of a file a command writes (`export`, `save`, `errorFile`): as ResolvePath, and, for
+    // the commands that came with a base file, inside the base's folder (3885 otherwise).
+    bool ResolveWritePath(const std::string& text, FilePath& out);
 
     // Handlers, in the order of the command table (CommandInterpreter.cpp, CommandHandlers.cpp and
     // TemplateWindowCommands.cpp).

@@ -5,6 +5,7 @@
 // that a run without windows (the tools) opens none: such a template is reported as not available.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/commands/CommandInterpreter.h"
@@ -15,6 +16,7 @@
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
 #include "model/base/ModelServices.h"
+#include "model/named/CommandSource.h"
 #include "model/selections/SubsetList.h"
 #include "model/templates/Template.h"
 #include "model/templates/TemplateTree.h"
@@ -146,6 +148,12 @@ void CommandInterpreter::ExportNode(Template& node, ExportRequest& request)
         base.ShowErrorAlert(message);
         return;
     }
+    // A template's name makes a file name here: a "/" in it would lead into other folders.
+    if (CommandsCameWithFile() && std::string_view(node.NameCStr()).find('/') != std::string_view::npos &&
+        !(request.hasFile && !request.hasFolder)) {
+        ReportError(message::kCommandPathOutsideBase, node.NameCStr());
+        return;
+    }
     std::string target;
     if (request.hasFolder)
         target = request.folder + "/" + (request.hasFile ? request.file : std::string(node.NameCStr()));
@@ -154,7 +162,7 @@ void CommandInterpreter::ExportNode(Template& node, ExportRequest& request)
     else
         target = ExportNameOfTitle(title);
     FilePath path;
-    if (!ResolvePath(target, path))
+    if (!ResolveWritePath(target, path))
         return;
     if (!window->ExportToFile(path, request.append ? 1 : 0))
         return;

@@ -25,6 +25,8 @@ public:
 // design: the command source a message belongs to is the one that runs, whichever base it acts on.
 constinit const char* runningSource = nullptr;
 constinit int32_t commandNesting = 0;
+// How many FileCommandsScope live: the commands that run now came with a base file.
+constinit int32_t fileCommandsDepth = 0;
 
 // Log codes of a macro's run: "Executing", one level deeper, and "Completed", one level back.
 constexpr int32_t kLogMacroStarted = kLogIndentAfter | 0x05;
@@ -40,6 +42,12 @@ CommandTextRunner& Service<CommandTextRunner>::Headless()
     static HeadlessCommandTextRunner runner;
     return runner;
 }
+
+FileCommandsScope::FileCommandsScope() { ++fileCommandsDepth; }
+
+FileCommandsScope::~FileCommandsScope() { --fileCommandsDepth; }
+
+bool CommandsCameWithFile() { return fileCommandsDepth > 0; }
 
 const char* RunningCommandSource()
 {
@@ -82,6 +90,7 @@ void Base::RunStartupMacros()
         if (macro->FlagS() && macro->GetName() != nullptr)
             names.emplace_back(macro->GetName());
     }
+    const FileCommandsScope cameWithFile;
     for (const std::string& name : names) {
         if (IsErrorPending())
             break;

@@ -27,6 +27,18 @@ CommandTextRunner& Service<CommandTextRunner>::Headless();
 // one is refused with message 3883, so that no chain of macros can exhaust the stack.
 constexpr int32_t kMaxCommandNesting = 16;
 
+// While one lives, the command texts that run came with a base file (its "##Commands", the macros
+// it runs at start-up, and whatever those start): whoever wrote the file wrote them, so what they
+// write stays inside the base's folder (CommandsCameWithFile).
+class FileCommandsScope {
+public:
+    FileCommandsScope();
+    ~FileCommandsScope();
+    FileCommandsScope(const FileCommandsScope&) = delete;
+    FileCommandsScope& operator=(const FileCommandsScope&) = delete;
+};
+bool CommandsCameWithFile();
+
 // The name of the command source that runs now (a macro's name, "commands section"); null when none.
 const char* RunningCommandSource();
 // How many command texts run inside each other now.

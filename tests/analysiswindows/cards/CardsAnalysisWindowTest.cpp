@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -338,6 +339,57 @@ TEST_F(CardsAnalysisWindowTest, FileExportFollowsTheTableExport)
         }
     }
     EXPECT_EQ(shown.codes.size(), 1u);
+}
+
+// The commands that come with a base file write only inside its folder: a path from the top or the
+// home folder, "..", a link leading out and a template name holding "/" are refused with 3885 and
+// write nothing; the same export typed by the user still goes where it is told. Guards against a
+// base's "##Commands" overwriting files anywhere the program may write.
+TEST_F(CardsAnalysisWindowTest, CommandsThatComeWithTheFileWriteOnlyInItsFolder)
+{
+    ScratchFolder outside;
+    const std::string outsideName = outside.Path("").substr(outside.Path("").rfind('/', outside.Path("").size() - 2) + 1);
+    std::filesystem::create_directory(folder.Path("sub"));
+    std::filesystem::create_directory_symlink(outside.Path(""), folder.Path("out-link"));
+    struct Case {
+        const char* name;
+        std::string command;
+        bool refused;
+        std::string written;  // the file the command writes when it may
+    };
+    const Case cases[] = {
+        {"an absolute path", "export \"Cards template\" -file " + outside.Path("x.txt"), true, outside.Path("x.txt")},
+        {"up and out", "export \"Cards template\" -dir sub -file ../../" + outsideName + "x.txt", true,
+         outside.Path("x.txt")},
+        {"a link leading out", "export \"Cards template\" -file out-link/x.txt", true, outside.Path("x.txt")},
+        {"a template name with a slash", "export \"up/x.txt\" -dir sub", true, folder.Path("sub/up/x.txt")},
+        {"save outside", "save " + outside.Path("copy.vkx"), true, outside.Path("copy.vkx")},
+        {"an error file in the home folder", "errorFile ~/vek-never-written.txt", true, ""},
+        {"inside the folder", "export \"Cards template\" -dir sub -file in.txt", false, folder.Path("sub/in.txt")},
+    };
+    std::string text = ScratchFolder::ReadFileBytes(CardsWindowFixture("base.vkx"));
+    text.insert(text.rfind("##End"), "#C\tup/x.txt\r\r##Commands\r@\r\r");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string withCommand = text;
+        withCommand.replace(withCommand.find("##Commands\r@") + 11, 1, c.command);
+        folder.Write("base.vkx", withCommand);
+        std::filesystem::create_directory(folder.Path("sub/up"));
+        CardsShownMessages shown;
+        Base* base = OpenBaseFile(FilePath(folder.Path("base.vkx")), nullptr, 0);
+        ASSERT_NE(base, nullptr);
+        EXPECT_EQ(shown.codes, c.refused ? std::vector<int32_t>{message::kCommandPathOutsideBase} : std::vector<int32_t>{});
+        if (!c.written.empty())
+            EXPECT_EQ(std::filesystem::exists(c.written), !c.refused);
+        delete base;
+    }
+    // Typed by the user, the same export writes where it is told.
+    Base* base = OpenFixture();
+    ASSERT_NE(base, nullptr);
+    CardsShownMessages shown;
+    RunCommandText(*base, cases[0].command);
+    EXPECT_EQ(shown.codes, std::vector<int32_t>{});
+    EXPECT_TRUE(std::filesystem::exists(outside.Path("x.txt")));
 }
 
 }  // namespace
