@@ -82,8 +82,11 @@ std::string BaseInfoSize(int64_t bytes)
 void WriteBaseInfoHtml(TextWriter& writer, const Base& base, const BaseInfoFigures& figures)
 {
     WriteBaseInfoHeading(writer, text::kBaseInfoHeading);
+    // The file's name only: the page is for visitors, who have no business with the server's folders.
+    String fileName;
+    base.GetFileName(fileName);
     writer.PutText("<p class=\"pathname\">");
-    writer.PutEscapedText(std::string(base.Path().Text()).c_str());
+    writer.PutEscapedText(fileName.CStr());
     writer.WriteLine("</p>");
 
     writer.WriteLine(kBaseInfoTableLine);

@@ -7,7 +7,7 @@ class Base;
 class TextWriter;
 struct BaseInfoFigures;
 
-// Writes the figures of the base as an HTML fragment: a heading, the file's full path, the file table
+// Writes the figures of the base as an HTML fragment: a heading, the file's name (never its folder), the file table
 // (its date, its size, the memory in use), the card table (cards, lines, then cards with a text,
 // lines with a text and cards with notes, each count with the thousands separator and 0 as "-") and
 // the dimension table (per dimension up to the highest with components: its plural name, the used

@@ -123,9 +123,12 @@ TEST_F(BaseInfoTest, HtmlMatchesItsGoldenFileAndPassesTheHtmlChecker)
     writer.SetLineEndChar('\n');
     WriteBaseInfoHtml(writer, *base, figures);
     std::string html(writer.BufferedBytes());
+    // The page names the file, never the folder it is in on the server.
     const std::string path(base->Path().Text());
-    ASSERT_NE(html.find(path), std::string::npos);
-    html.replace(html.find(path), path.size(), "@PATH@");
+    EXPECT_EQ(html.find(path.substr(0, path.rfind('/'))), std::string::npos);
+    const std::string name = path.substr(path.rfind('/') + 1);
+    ASSERT_NE(html.find(name), std::string::npos);
+    html.replace(html.find(name), name.size(), "@NAME@");
     EXPECT_EQ(html, ScratchFolder::ReadFileBytes(BaseInfoFixture("base-info.html")));
     EXPECT_EQ(CheckHtml(folder, "<html><body>\n" + html + "</body></html>\n"), "");
 }
