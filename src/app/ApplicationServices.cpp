@@ -63,7 +63,11 @@ void ReopenBase(void* argument)
     base->Protection().PasswordText(password);
     Base* fresh = OpenBaseFile(base->Path(), password.Length() > 0 ? password.CStr() : nullptr, kOpenSecondCopy);
     password.WipeAndClear();
-    if (fresh != nullptr && !CloseBase(base, CloseMode::WindowsOnly))
+    if (fresh == nullptr)
+        return;
+    // The base read again keeps the place of the old one among the open bases.
+    fresh->TakeChainPlaceOf(*base);
+    if (!CloseBase(base, CloseMode::WindowsOnly))
         delete fresh;
 }
 

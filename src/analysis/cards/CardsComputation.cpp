@@ -325,9 +325,9 @@ void CardsComputation::Recalculate(AnalysisHost& host, AnalysisSelection& select
         Card* stop = nullptr;
         int32_t total = base.FindCardsInDateRange(from, to, first, stop);
         host.StartProgress(total);
-        bool groups = settings.groupsContent != CardsContent::None;
-        bool notes = IsColumnShown(cards_column::kNotes);
-        bool signatures = IsColumnShown(cards_column::kSignatures);
+        bool groups = !cardRowsOnly && settings.groupsContent != CardsContent::None;
+        bool notes = !cardRowsOnly && IsColumnShown(cards_column::kNotes);
+        bool signatures = !cardRowsOnly && IsColumnShown(cards_column::kSignatures);
         for (Card* card = first; card && card != stop && card != base.ChainEnd(); card = base.NextCard(card)) {
             if (host.CancelRequested()) {
                 end = AnalysisRunEnd::Cancelled;

@@ -65,6 +65,9 @@ public:
     // and a group or card without a line in it is not listed either: a web user tied to a subset sees
     // nothing beyond it. Null: no such limit. The set is not owned and must outlive the runs.
     void SetLineFilter(const BitSet* admitted) { lineFilter = admitted; }
+    // The runs list the card rows only, never a group, line, notes or signatures row, whatever the
+    // settings: what a web user who may not see cards is shown.
+    void SetCardRowsOnly(bool only) { cardRowsOnly = only; }
 
     // Builds the rows and sorts them. The selection is prepared first; a refused selection leaves the
     // result empty and ends the run as failed.
@@ -129,6 +132,7 @@ private:
     PackedDate fromDate = 0;
     PackedDate toDate = 0;
     const BitSet* lineFilter = nullptr;
+    bool cardRowsOnly = false;
 
     PagedArray rows;
     int32_t rowCount = 0;

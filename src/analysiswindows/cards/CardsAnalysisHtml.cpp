@@ -163,8 +163,11 @@ void CardsAnalysisWindow::WriteHtmlCardTitle(HtmlRun& run)
             writer.PutText(" &nbsp; ");
         first = false;
         const std::string& text = cellTexts[size_t(kind)];
-        if (run.web && kind != cards_column::kDate)
+        // A web user who may not see cards gets no link that would only fail.
+        if (run.web && kind != cards_column::kDate && !webCardContentsHidden)
             links.WriteText(writer, text.c_str());
+        else if (run.web)
+            writer.PutMarkupEscaped(text.c_str());
         else if (kind == cards_column::kTitle)
             links.WriteUrlAnchors(writer, text.c_str());
         else

@@ -179,7 +179,7 @@ void CardsAnalysisWindow::FormatCardCells(const Card* card)
     base.GetCardKey(card, key);
     String keyText;
     FormatCardKey(keyText, key, base.CardNumberDigits());
-    if (webCells) {
+    if (webCells && !webCardContentsHidden) {
         // A card link: the base's link registry writes it as a link to the card's page.
         std::string link = "<a card=\"";
         link.append(keyText.View());
@@ -286,18 +286,29 @@ void CardsAnalysisWindow::MarkWebUserLines()
 {
     Base& base = shownTemplate->GetBase();
     webUserLines = BitSet(base.CardRecords().linePool.ElementCount());
-    webUserLines.SetAll(0);
+    webUserLines.SetAll(webUserFilter.empty() ? 1 : 0);
     // A subset the base does not have, or one that cannot be evaluated, admits no line: the filter
     // never lets more through than it names.
-    Subset* subset = base.Subsets().FindByName(webUserFilter);
-    if (subset == nullptr || !subset->MarkOperandLines(webUserLines))
-        webUserLines.SetAll(0);
+    if (!webUserFilter.empty()) {
+        Subset* subset = base.Subsets().FindByName(webUserFilter);
+        if (subset == nullptr || !subset->MarkOperandLines(webUserLines))
+            webUserLines.SetAll(0);
+    }
+    // The query only narrows; when its set cannot be copied nothing is admitted.
+    if (webQueryNarrows) {
+        BitSet query;
+        if (query.BitSetCopy(webQueryLines) && query.ResizeFill(webUserLines.Count(), false))
+            webUserLines.And(query);
+        else
+            webUserLines.SetAll(0);
+    }
 }
 
 void CardsAnalysisWindow::Compute()
 {
     analysis.SetLineFilter(nullptr);
-    if (!webUserFilter.empty()) {
+    analysis.SetCardRowsOnly(webCardContentsHidden);
+    if (!webUserFilter.empty() || webQueryNarrows) {
         MarkWebUserLines();
         analysis.SetLineFilter(&webUserLines);
     }
@@ -411,6 +422,21 @@ void CardsAnalysisWindow::Recalculate(bool force)
 void CardsAnalysisWindow::SetWebUserFilter(const char* filter)
 {
     webUserFilter = filter != nullptr ? filter : "";
+    MarkOutOfDate();
+}
+
+void CardsAnalysisWindow::NarrowWebLines(const BitSet& admitted)
+{
+    // A copy that failed is empty, and an empty set admits no line.
+    if (!webQueryLines.BitSetCopy(admitted))
+        webQueryLines.Free();
+    webQueryNarrows = true;
+    MarkOutOfDate();
+}
+
+void CardsAnalysisWindow::HideWebCardContents()
+{
+    webCardContentsHidden = true;
     MarkOutOfDate();
 }
 

@@ -252,6 +252,8 @@ public:
     }
     void WriteXmlResult(TextWriter& writer) override { WriteXml(writer); }
     void SetWebUserFilter(const char* filter) override;
+    void NarrowWebLines(const BitSet& admitted) override;
+    void HideWebCardContents() override;
     int32_t WebPageCount() override;
     void WriteWebPage(TextWriter& writer, int32_t page, std::string_view pageAddress) override;
     [[nodiscard]] bool RunCardOperation(CardOperation operation, const std::vector<std::string>& words,
@@ -315,6 +317,11 @@ private:
     // holds, to which this window's runs are limited.
     std::string webUserFilter;
     BitSet webUserLines;
+    // The lines a web page's query narrows the result to (empty when it does not).
+    BitSet webQueryLines;
+    bool webQueryNarrows = false;
+    // A web user without the cards right: card rows only, and no card links.
+    bool webCardContentsHidden = false;
     // The contents used by the last computation (the "##Cards" header reads these).
     CardsContent computedGroups = CardsContent::None;
     CardsContent computedLines = CardsContent::None;

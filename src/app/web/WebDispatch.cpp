@@ -10,7 +10,9 @@
 #include "docwindows/info/BaseInfoHtml.h"
 #include "editors/CardWindow.h"
 #include "foundation/messages/LocalizedText.h"
+#include "foundation/messages/TextSettings.h"
 #include "foundation/messages/TextIds.h"
+#include "foundation/memory/BitSet.h"
 #include "foundation/numbers/CardKey.h"
 #include "foundation/streams/QueryString.h"
 #include "foundation/streams/SessionTable.h"
@@ -21,6 +23,7 @@
 #include "model/base/ModelServices.h"
 #include "model/templates/AnalysisTemplate.h"
 #include "model/named/WebUser.h"
+#include "model/selections/SelectionTexts.h"
 #include "model/templates/Template.h"
 #include "model/templates/TemplateTree.h"
 
@@ -36,6 +39,21 @@ constexpr int32_t kWebCardWindowFlags = 0x01 | 0x08;
 constexpr char kPageNotAvailable[] = "This page is not available yet.";
 
 WebRequest& ThisRequest() { return *CurrentWebRequest(); }
+
+// The page's language and number format, once its web user is known; the request's scope puts the
+// program's own back.
+void ApplyWebPageSettings()
+{
+    ApplyWebPageLanguage();
+    ApplyWebPageFormat();
+}
+
+// The cards right ("CL"): a visitor of a base without web users has every right.
+bool MayShowCards()
+{
+    const WebUser* user = ThisRequest().webUser;
+    return user == nullptr || user->cl != 0;
+}
 
 void WriteLines(TextWriter& writer, std::initializer_list<const char*> lines)
 {
@@ -86,7 +104,10 @@ void WriteFrameStart(TextWriter& writer, const char* title, Base* base, Template
     WriteMiddlePanel(writer);
 }
 
-void WriteLoginForm(TextWriter& writer, Base& base)
+// The session's entry remembers a failed login in its extra text until the form has said so.
+constexpr char kLoginFailedMark[] = "failed";
+
+void WriteLoginForm(TextWriter& writer, Base& base, bool loginFailed)
 {
     const WebRequest& request = ThisRequest();
     String title;
@@ -100,6 +121,12 @@ void WriteLoginForm(TextWriter& writer, Base& base)
     BeginRightPanel(writer, 1);
     writer.WriteHtmlComment("login title");
     WriteAnalysisTitleBlock(writer, &base, LoadText(text::kWebLoginTitle), true);
+    if (loginFailed) {
+        writer.WriteHtmlComment("login failed");
+        writer.PutText("<tr><td><p class=\"loginfailed\">");
+        writer.PutMarkupEscaped(LoadText(text::kWebLoginFailed));
+        WriteLines(writer, {"</p></td></tr>"});
+    }
     writer.WriteHtmlComment("login form");
     String code;
     GetBaseLinkCode(base, code);
@@ -144,7 +171,8 @@ void WebLogin(TextWriter& writer)
     String remembered;
     String extra;
     WebSessions().Get(key.CStr(), remembered, extra);
-    if (std::string_view(remembered.CStr()) == "ok")
+    const bool loggedIn = std::string_view(remembered.CStr()) == "ok";
+    if (loggedIn)
         remembered.AssignCStr("");
     String name;
     QueryParam("username", name);
@@ -153,11 +181,14 @@ void WebLogin(TextWriter& writer)
     const WebUserList& users = base->WebUsers();
     if (request.clientId.size() > 4 && users.CheckLogin(name.CStr(), password.CStr()))
         WebSessions().Set(key.CStr(), "ok", users.Find(name.CStr())->name);
+    else if (request.clientId.size() > 4 && !loggedIn)
+        WebSessions().Set(key.CStr(), remembered.CStr(), kLoginFailedMark);
     password.WipeAndClear();
     String url;
     url.Assign(request.context.gateway);
     url.AppendCStr("?");
     url.Append(remembered);
+    WriteWebDocumentStart(writer);
     WriteLines(writer, {"<head>"});
     writer.WriteHtmlContentTypeMeta();
     writer.EndRow();
@@ -174,24 +205,52 @@ void WebLogin(TextWriter& writer)
     image.Append(request.context.images);
     image.AppendCStr("ShowPanel.gif");
     writer.PutMarkupEscaped(image.CStr());
-    WriteLines(writer, {"\"/></a>", "</body>"});
+    WriteLines(writer, {"\"/></a>", "</body>", "</html>"});
 }
 
-void WebLogout(TextWriter& writer)
+// False, with the error written, when the base is not open.
+bool WebLogout(TextWriter& writer)
 {
     String baseCode;
     QueryParam("logout", baseCode);
     Base* base = FindOpenBaseByCode(baseCode.CStr());
     if (base == nullptr) {
         WriteWebError(writer, "Database not found");
-        return;
+        return false;
     }
     String key;
     MakeWebSessionKey(*base, ThisRequest().clientId, key);
     WebSessions().Remove(key.CStr());
+    return true;
 }
 
-void WriteMenuPage(TextWriter& writer, std::string_view path)
+// The right panel of a menu page: the base's name, whom the session is logged in as and where to go
+// on; with no base, the message when there is one.
+void WriteMenuRightPanel(TextWriter& writer, const Base* base, const char* message)
+{
+    if (base == nullptr && message != nullptr) {
+        WriteMessageRow(writer, message);
+        return;
+    }
+    BeginRightPanel(writer, 1);
+    if (base != nullptr) {
+        WriteAnalysisTitleBlock(writer, base, "", true);
+        WriteLines(writer, {"<tr><td>"});
+        if (const WebUser* user = ThisRequest().webUser) {
+            writer.PutText("<p>");
+            writer.PutMarkupEscaped(LoadText(text::kWebLoggedInAs));
+            writer.PutText(" <b>");
+            writer.PutMarkupEscaped(user->name);
+            WriteLines(writer, {"</b></p>"});
+        }
+        writer.PutText("<p>");
+        writer.PutMarkupEscaped(LoadText(text::kWebChooseTemplate));
+        WriteLines(writer, {"</p>", "</td></tr>"});
+    }
+    EndRightPanel(writer);
+}
+
+void WriteMenuPage(TextWriter& writer, std::string_view path, const char* message = nullptr)
 {
     if (!path.empty() && path.front() == '=')
         path.remove_prefix(1);
@@ -199,7 +258,7 @@ void WriteMenuPage(TextWriter& writer, std::string_view path)
     Template* node = FindBaseAndTemplateByCode(base, path);
     if (base && !WriteLoginPage(writer, *base))
         return;
-    ApplyWebPageLanguage();
+    ApplyWebPageSettings();
     String title;
     if (base && node && node->Parent()) {
         BaseFileName(*base, title);
@@ -211,8 +270,7 @@ void WriteMenuPage(TextWriter& writer, std::string_view path)
         title.AssignCStr(LoadText(text::kWebDatabases));
     }
     WriteFrameStart(writer, title.CStr(), base, node, false);
-    BeginRightPanel(writer, 1);
-    EndRightPanel(writer);
+    WriteMenuRightPanel(writer, base, message);
     WriteWebPageTail(writer);
 }
 
@@ -227,7 +285,7 @@ Base* LoggedInPageBase(TextWriter& writer, std::string_view code)
     }
     if (!WriteLoginPage(writer, *base))
         return nullptr;
-    ApplyWebPageLanguage();
+    ApplyWebPageSettings();
     return base;
 }
 
@@ -263,7 +321,7 @@ void WriteUnavailablePage(TextWriter& writer, Base& base, Template* node, bool m
 {
     if (!WriteLoginPage(writer, base))
         return;
-    ApplyWebPageLanguage();
+    ApplyWebPageSettings();
     String title;
     BaseFileName(base, title);
     WriteFrameStart(writer, title.CStr(), &base, node, markBaseInfo);
@@ -279,13 +337,17 @@ void WriteCardsAnalysisPage(TextWriter& writer, Base& base, Template& node)
     WebRequest& request = ThisRequest();
     if (!WriteLoginPage(writer, base))
         return;
-    ApplyWebPageLanguage();
+    ApplyWebPageSettings();
     TemplateNameFilter filter;
     if (request.webUser != nullptr)
         filter.SetPattern(request.webUser->templateFilter);
     const auto* analysis = dynamic_cast<const AnalysisTemplate*>(&node);
     const bool visible = analysis != nullptr && analysis->flagW && filter.Matches(node);
     std::unique_ptr<Template> work = base.Templates().Duplicate(node);
+    // The query's selection options only narrow what the template and the user's rights admit: they
+    // go to a selection of their own whose lines limit the window's, never into the template's.
+    SelectionTexts narrowing(base);
+    bool narrowed = false;
     // What the page shows: the copy, or the template a "drill" field derived from it (owned by the
     // request, so that a later field may drill from it again).
     Template* shown = work.get();
@@ -306,6 +368,8 @@ void WriteCardsAnalysisPage(TextWriter& writer, Base& base, Template& node)
                 drillTitle.AppendCStr(derived->NameCStr());
                 shown = derived;
             }
+        } else if (narrowing.SetOption(name.View(), value.View())) {
+            narrowed = true;
         } else {
             shown->SetOption(name.CStr(), value.CStr());
         }
@@ -325,6 +389,14 @@ void WriteCardsAnalysisPage(TextWriter& writer, Base& base, Template& node)
     if (window) {
         if (request.webUser != nullptr && request.webUser->subsetName != nullptr && *request.webUser->subsetName != 0)
             window->SetWebUserFilter(request.webUser->subsetName);
+        if (narrowed) {
+            BitSet lines(base.CardRecords().linePool.ElementCount());
+            lines.SetAll(0);
+            narrowing.MarkSelectedLines(lines);
+            window->NarrowWebLines(lines);
+        }
+        if (!MayShowCards())
+            window->HideWebCardContents();
         window->Recalculate(true);
         BeginRightPanel(writer, window->WebPageCount());
         writer.WriteHtmlComment("analysis title");
@@ -340,7 +412,7 @@ void WriteCardsAnalysisPage(TextWriter& writer, Base& base, Template& node)
         address.Assign(request.context.gateway);
         address.AppendCStr("?");
         address.AppendBytes(request.query.data(), int32_t(request.query.size()));
-        window->WriteWebPage(writer, ParsePageParameter(request.query), address.View());
+        window->WriteWebPage(writer, ShownPageParameter(request.query, window->WebPageCount()), address.View());
         EndRightPanel(writer);
     }
     window.reset();
@@ -382,11 +454,13 @@ void WriteCardPage(TextWriter& writer, std::string_view text)
     keyText = keyText.substr(0, keyText.find('&'));
     CardKey key{};
     ParseCardKey(key, keyText.data(), int32_t(keyText.size()), 0);
-    Card* card = key.date != 0 ? base->FindCardAtOrAfter(key) : nullptr;
+    // Only a card the user may see, at exactly the asked key, gives anything of itself, its title
+    // in the page's title too: neither a refused card nor the one after a missing key may be told.
+    Card* card = key.date != 0 && MayShowCards() ? base->FindCardAtOrAfter(key) : nullptr;
     CardKey found{};
     if (card != nullptr && card != base->ChainEnd())
         base->GetCardKey(card, found);
-    else
+    if (card == base->ChainEnd() || !CardKeyEquals(found, key))
         card = nullptr;
     String shownKey;
     FormatCardKey(shownKey, key, base->CardNumberDigits());
@@ -403,7 +477,7 @@ void WriteCardPage(TextWriter& writer, std::string_view text)
     WriteFrameStart(writer, title.CStr(), base, nullptr, false);
     const WebUser* user = ThisRequest().webUser;
     CardWindow* window = nullptr;
-    if (card != nullptr && CardKeyEquals(found, key) && (user == nullptr || user->cl != 0))
+    if (card != nullptr)
         window = OpenCardWindow(*base, card, 0, 0, kWebCardWindowFlags);
     if (window != nullptr && user != nullptr && user->subsetName != nullptr)
         window->SetWebUserFilter(user->subsetName);
@@ -412,7 +486,7 @@ void WriteCardPage(TextWriter& writer, std::string_view text)
         BeginRightPanel(writer, pages);
         writer.WriteHtmlComment("card title");
         WriteAnalysisTitleBlock(writer, base, cardTitle.CStr(), true);
-        window->WriteHtmlPage(writer, ParsePageParameter(ThisRequest().query));
+        window->WriteHtmlPage(writer, ShownPageParameter(ThisRequest().query, pages));
         EndRightPanel(writer);
     } else {
         WriteMessageRow(writer, "Unable to show the card");
@@ -428,11 +502,13 @@ public:
     explicit WebRequestScope(WebRequest& request) : previous(CurrentWebRequest())
     {
         request.savedLanguage = UiLanguage();
+        SaveFormatSettings(savedFormat);
         SetCurrentWebRequest(&request);
     }
     ~WebRequestScope()
     {
         SetUiLanguage(CurrentWebRequest()->savedLanguage);
+        RestoreFormatSettings(savedFormat);
         SetCurrentWebRequest(previous);
     }
     WebRequestScope(const WebRequestScope&) = delete;
@@ -440,6 +516,7 @@ public:
 
 private:
     WebRequest* previous;
+    FormatSettings savedFormat;
 };
 
 }  // namespace
@@ -447,9 +524,7 @@ private:
 Base* FindOpenBaseByCode(std::string_view text)
 {
     for (Base* base = Base::FirstBase(); base; base = base->NextBase()) {
-        String code;
-        GetBaseLinkCode(*base, code);
-        if (text.starts_with(std::string_view(code.CStr(), size_t(code.Length()))))
+        if (base->MatchesLinkCode(text))
             return base;
     }
     return nullptr;
@@ -510,10 +585,11 @@ bool WriteLoginPage(TextWriter& writer, Base& base)
         }
         WebSessions().Remove(key.CStr());
     }
+    const bool loginFailed = std::string_view(extra.CStr()) == kLoginFailedMark;
     String query;
     query.AssignBytes(request.query.data(), int32_t(request.query.size()));
     WebSessions().Set(key.CStr(), query.CStr(), nullptr);
-    WriteLoginForm(writer, base);
+    WriteLoginForm(writer, base, loginFailed);
     return false;
 }
 
@@ -548,8 +624,8 @@ void DispatchWebRequest(TextWriter& writer, std::string_view query, std::string_
         return;
     }
     if (QueryHasParam(query, "logout")) {
-        WebLogout(writer);
-        WriteMenuPage(writer, {});
+        if (WebLogout(writer))
+            WriteMenuPage(writer, {}, LoadText(text::kWebLoggedOut));
         return;
     }
     if (QueryHasParam(query, "templates")) {

@@ -17,7 +17,8 @@ class TextWriter;
 void DispatchWebRequest(TextWriter& writer, std::string_view query, std::string_view clientId,
                         std::string_view environment);
 
-// The first open base whose file name's link code begins the text, or null.
+// The first open base whose link code begins the text (Base::MatchesLinkCode), or null: of two open
+// bases whose file names share a link code, only a code that tells them apart finds either.
 Base* FindOpenBaseByCode(std::string_view text);
 // Follows a ":"-separated code path: the base by its first segment, then one child of the current
 // group per segment (the first whose name's link code begins the segment). The node reached (the

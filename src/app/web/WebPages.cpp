@@ -85,6 +85,19 @@ bool SessionLoggedIn(const Base& base)
     return std::string_view(value.CStr()) == "ok";
 }
 
+// Whether the visitor may know of the base at all: a base without web users, one the session is
+// logged in to, and one whose user the gateway's single sign-on names. A protected base stays
+// unlisted before its login; its own link still leads to its login form.
+bool VisitorMayKnowBase(const Base& base)
+{
+    const WebUserList& users = base.WebUsers();
+    if (!users.HasUsers() || SessionLoggedIn(base))
+        return true;
+    const String& name = Request().context.singleSignOnName;
+    const WebUser* user = name.Length() > 0 ? users.Find(name.CStr()) : nullptr;
+    return user != nullptr && user->sb;
+}
+
 void WriteMenuBoxHeader(TextWriter& writer, int32_t titleText, int32_t bit)
 {
     bool hidden = (Request().menusMask & bit) == 0;
@@ -192,6 +205,8 @@ void WriteDatabaseMenu(TextWriter& writer, const Base* current, const String& li
     WriteMenuBoxHeader(writer, text::kWebDatabases, kMenusDatabases);
     if (Request().menusMask & kMenusDatabases) {
         for (Base* base = Base::FirstBase(); base; base = base->NextBase()) {
+            if (base != current && !VisitorMayKnowBase(*base))
+                continue;
             String code;
             GetBaseLinkCode(*base, code);
             String name;
@@ -215,9 +230,9 @@ void WriteDatabaseMenu(TextWriter& writer, const Base* current, const String& li
                 writer.PutString(linkPrefix);
                 writer.PutText("logout=");
                 writer.PutString(code);
-                writer.PutText("\"><img src=\"");
-                PutImagePath(writer, "Logout.gif");
-                PutLine(writer, "\"/></a></td>");
+                writer.PutText("\">");
+                writer.PutMarkupEscaped(LoadText(text::kWebLogout));
+                PutLine(writer, "</a></td>");
             }
             PutLine(writer, "</tr>");
         }
@@ -335,11 +350,9 @@ void WriteEmptyPageButton(TextWriter& writer)
 
 void WritePageBar(TextWriter& writer, int32_t pageCount)
 {
-    int32_t page = ParsePageParameter(Request().query);
+    int32_t page = ShownPageParameter(Request().query, pageCount);
     if (page == kPageSingle || pageCount <= 1)
         return;
-    if (page == kPageLast)
-        page = pageCount;
     bool all = page == kPageAll;
     String query;
     CurrentQuery(query);
@@ -389,6 +402,7 @@ void WritePageBar(TextWriter& writer, int32_t pageCount)
 void WriteWebPageHead(TextWriter& writer, const char* title)
 {
     const WebRequestContext& context = Request().context;
+    WriteWebDocumentStart(writer);
     PutLine(writer, "<head>");
     writer.WriteHtmlContentTypeMeta();
     writer.EndRow();
@@ -419,6 +433,14 @@ void WriteWebPageTail(TextWriter& writer)
     PutLine(writer, "</tr>");
     PutLine(writer, "</table>");
     PutLine(writer, "</body>");
+    PutLine(writer, "</html>");
+}
+
+void WriteWebDocumentStart(TextWriter& writer)
+{
+    // Without a doctype browsers lay the page out in quirks mode.
+    PutLine(writer, "<!DOCTYPE html>");
+    PutLine(writer, "<html>");
 }
 
 void BeginWebLink(String& out, WebLinkClass linkClass)
@@ -488,6 +510,14 @@ int32_t ParsePageParameter(std::string_view query)
     if (!(number >= 1))
         return 1;
     return number > 1e9 ? 1000000000 : int32_t(std::lround(number));
+}
+
+int32_t ShownPageParameter(std::string_view query, int32_t pageCount)
+{
+    const int32_t page = ParsePageParameter(query);
+    if (page == kPageLast || page > pageCount)
+        return pageCount < 1 ? 1 : pageCount;
+    return page;
 }
 
 bool GroupHasVisibleTemplates(const TemplateNameFilter& filter, const Template& group)

@@ -18,10 +18,13 @@ class TextWriter;
 // values, so a query or a name can never close an attribute or open a tag. A "line" is the text and
 // the writer's line end (LF for replies).
 
-// "<head>" with the content type, icon and stylesheet links and the escaped title, then "<body>" and
+// The doctype and "<html>", "<head>" with the content type, icon and stylesheet links and the escaped title, then "<body>" and
 // the opening of the main table's row.
 void WriteWebPageHead(TextWriter& writer, const char* title);
+// "</tr>", "</table>", "</body>" and "</html>".
 void WriteWebPageTail(TextWriter& writer);
+// The doctype line and "<html>", with which every whole page starts (WriteWebPageHead writes them).
+void WriteWebDocumentStart(TextWriter& writer);
 
 enum class WebLinkClass { None, Menu, Data };
 // Starts a link to the gateway in `out`: "<a", the class, " href=\"", the gateway, "?", then the
@@ -39,6 +42,9 @@ constexpr int32_t kPageAll = -2;
 constexpr int32_t kPageLast = -3;
 constexpr int32_t kPageSingle = -4;
 int32_t ParsePageParameter(std::string_view query);
+// The page a result of `pageCount` pages shows: ParsePageParameter, with "last" and a number beyond
+// the last page taken as the last page.
+int32_t ShownPageParameter(std::string_view query, int32_t pageCount);
 
 // True when a template in the group's subtree (the group itself included) is an analysis template
 // that is visible on the web and passes the filter.

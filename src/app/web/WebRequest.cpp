@@ -6,7 +6,6 @@
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/numbers/NumberFormat.h"
 #include "foundation/numbers/PackedDate.h"
-#include "foundation/streams/LinkCode.h"
 #include "foundation/streams/SessionTable.h"
 #include "foundation/streams/TextReader.h"
 #include "foundation/strings/CString.h"
@@ -184,11 +183,7 @@ void FormatMenusMask(String& out, int32_t mask)
         out.AppendChar((mask & bits[i]) ? letters[i] : char(letters[i] + ('a' - 'A')));
 }
 
-void GetBaseLinkCode(const Base& base, String& code)
-{
-    base.GetFileName(code);
-    MakeLinkCode(code);
-}
+void GetBaseLinkCode(const Base& base, String& code) { base.GetLinkCode(code); }
 
 void MakeWebSessionKey(const Base& base, std::string_view clientId, String& key)
 {
@@ -197,12 +192,8 @@ void MakeWebSessionKey(const Base& base, std::string_view clientId, String& key)
     String code;
     GetBaseLinkCode(base, code);
     key.Append(code);
-    // An untitled base has no path; its file name (its untitled number) tells it apart then.
     String path;
-    path.AssignBytes(base.Path().Text().data(), int32_t(base.Path().Text().size()));
-    if (path.Length() == 0)
-        base.GetFileName(path);
-    MakeLongLinkCode(path);
+    base.GetLongLinkCode(path);
     key.Append(path);
 }
 

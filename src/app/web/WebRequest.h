@@ -92,7 +92,7 @@ int32_t ParseMenusParameter(std::string_view text, int32_t mask);
 // "none" when bit 1 is clear, else the letters S, D, T, P, each upper case when its bit is set.
 void FormatMenusMask(String& out, int32_t mask);
 
-// The link code of a base's file name: what links name it by.
+// The code links name the base by (Base::GetLinkCode).
 void GetBaseLinkCode(const Base& base, String& code);
 // The session key of a browser session and a base: the client id, a tab, the base's link code and the
 // long link code of its whole path. Two open bases whose file names share a link code never share a

@@ -421,6 +421,31 @@ Base::Base(const FilePath& filePath, int32_t untitled)
     BroadcastChange(ChangeRecord(kChangeBaseOpened, this));
 }
 
+void Base::TakeChainPlaceOf(Base& other)
+{
+    Base** mine = nullptr;
+    for (Base** link = &Chain().first; *link != nullptr; link = &(*link)->nextBase) {
+        if (*link == this)
+            mine = link;
+    }
+    if (mine == nullptr || &other == this)
+        return;
+    *mine = nextBase;
+    nextBase = nullptr;
+    for (Base** link = &Chain().first; *link != nullptr; link = &(*link)->nextBase) {
+        if (*link == &other) {
+            nextBase = &other;
+            *link = this;
+            return;
+        }
+    }
+    // The other is not open: this base goes back to the end.
+    Base** end = &Chain().first;
+    while (*end != nullptr)
+        end = &(*end)->nextBase;
+    *end = this;
+}
+
 Base::~Base()
 {
     if (logHandler) {

@@ -85,6 +85,10 @@ public:
     // --- Chain of open bases ----------------------------------------------------------------------
     static Base* FirstBase();
     Base* NextBase() const { return nextBase; }
+    // Moves this base into the chain just before `other`: a base read again takes the place of the
+    // one it replaces. When `other` is not open this base goes to the end; when this one is not,
+    // nothing happens.
+    void TakeChainPlaceOf(Base& other);
     static int32_t OpenBaseCount();
     // The base whose window is in front, or null.
     static Base* CurrentBase();
@@ -487,8 +491,15 @@ public:
     // The registry "data" with the base's card, macro and template link kinds.
     BaseLinkRegistry& GetLinkRegistry() { return *linkRegistry; }
     const BaseLinkRegistry& GetLinkRegistry() const { return *linkRegistry; }
-    // The link code (4 symbols) of the base's file name, by which web links name the base.
+    // The code by which web links name the base: the link code (4 symbols) of its file name, and,
+    // while another open base's file name has the same link code, "." and the long link code (7
+    // symbols) of its path, so that links tell the two apart.
     void GetLinkCode(String& out) const;
+    // The long link code of the base's path (of its file name when it has no path).
+    void GetLongLinkCode(String& out) const;
+    // The text begins with a code that names this base: its file name's link code followed by "."
+    // and its long link code, or, while no other open base shares the link code, by anything else.
+    bool MatchesLinkCode(std::string_view text) const;
     // Each starts a LinkRename of the base's links to the object (change 63 to every open base) when
     // the names differ: template paths and macro names without regard to case, card keys by their
     // text forms (YYMMDD-number), byte-wise.

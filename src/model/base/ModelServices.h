@@ -13,6 +13,7 @@
 namespace vek {
 
 class Base;
+class BitSet;
 struct Card;
 class DerivedTemplates;
 class DimensionImportSetupBase;
@@ -60,6 +61,12 @@ public:
     virtual void WriteXmlResult(TextWriter& writer) = 0;
     // The web user's filter ("SG") narrows the result; the result is out of date afterwards.
     virtual void SetWebUserFilter(const char* filter) = 0;
+    // Only the lines set in `admitted` (line pool indices) are listed, besides what the template and
+    // the web user's filter admit: the narrowing a page's query adds. Out of date afterwards.
+    virtual void NarrowWebLines(const BitSet& admitted) = 0;
+    // A web user without the cards right sees no card's contents (groups, lines, notes, signatures)
+    // and no links to the cards' pages. Out of date afterwards.
+    virtual void HideWebCardContents() = 0;
     // The pages of the result on the web, and page p of them (the page numbers of the "page" field)
     // with sort links made from the page's address.
     virtual int32_t WebPageCount() = 0;

@@ -12,10 +12,63 @@
 
 namespace vek {
 
+namespace {
+
+// Between a base's link code and its long link code when another open base shares the first.
+constexpr char kLongLinkCodeMark = '.';
+
+void ShortLinkCode(const Base& base, String& out)
+{
+    base.GetFileName(out);
+    MakeLinkCode(out);
+}
+
+// Another open base's file name has the link code (two files of one name in two folders).
+bool LinkCodeShared(const Base& base, std::string_view code)
+{
+    for (const Base* other = Base::FirstBase(); other != nullptr; other = other->NextBase()) {
+        String otherCode;
+        ShortLinkCode(*other, otherCode);
+        if (other != &base && otherCode.View() == code)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void Base::GetLinkCode(String& out) const
 {
-    GetFileName(out);
-    MakeLinkCode(out);
+    ShortLinkCode(*this, out);
+    if (!LinkCodeShared(*this, out.View()))
+        return;
+    String longCode;
+    GetLongLinkCode(longCode);
+    out.AppendChar(kLongLinkCodeMark);
+    out.Append(longCode);
+}
+
+void Base::GetLongLinkCode(String& out) const
+{
+    // An untitled base has no path; its file name (its untitled number) tells it apart then.
+    out.AssignBytes(path.Text().data(), int32_t(path.Text().size()));
+    if (out.Length() == 0)
+        GetFileName(out);
+    MakeLongLinkCode(out);
+}
+
+bool Base::MatchesLinkCode(std::string_view text) const
+{
+    String code;
+    ShortLinkCode(*this, code);
+    if (!text.starts_with(code.View()))
+        return false;
+    text.remove_prefix(size_t(code.Length()));
+    if (text.empty() || text.front() != kLongLinkCodeMark)
+        return !LinkCodeShared(*this, code.View());
+    String longCode;
+    GetLongLinkCode(longCode);
+    return text.substr(1).starts_with(longCode.View());
 }
 
 void Base::RenameTemplateLinks(const char* oldPath, const char* newPath)

@@ -165,8 +165,7 @@ void Template::GetLinkCode(String& out) const
 
 void Template::GetLinkPath(String& out) const
 {
-    base.GetFileName(out);
-    MakeLinkCode(out);
+    base.GetLinkCode(out);
     std::vector<const Template*> chain;
     for (const Template* node = this; node != nullptr && (node->parent != nullptr || node == this); node = node->parent)
         chain.push_back(node);

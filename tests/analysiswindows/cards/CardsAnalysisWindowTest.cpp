@@ -379,8 +379,9 @@ TEST_F(CardsAnalysisWindowTest, CommandsThatComeWithTheFileWriteOnlyInItsFolder)
         Base* base = OpenBaseFile(FilePath(folder.Path("base.vkx")), nullptr, 0);
         ASSERT_NE(base, nullptr);
         EXPECT_EQ(shown.codes, c.refused ? std::vector<int32_t>{message::kCommandPathOutsideBase} : std::vector<int32_t>{});
-        if (!c.written.empty())
+        if (!c.written.empty()) {
             EXPECT_EQ(std::filesystem::exists(c.written), !c.refused);
+        }
         delete base;
     }
     // Typed by the user, the same export writes where it is told.

@@ -5,8 +5,10 @@
 
 #include <string>
 
+#include "app/web/WebPages.h"
 #include "app/web/WebRequest.h"
 #include "docwindows/DocumentWindow.h"
+#include "files/BaseFileTestSupport.h"
 #include "files/basefiles/BaseFiles.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/TextIds.h"
@@ -310,6 +312,167 @@ TEST_F(WebDispatchTest, MenusAndLanguagesFollowTheQueryAndComeBackAfterIt)
     EXPECT_EQ(WebLanguageFromCode("se"), 12);
     EXPECT_EQ(WebLanguageFromCode("DE"), -1);
     EXPECT_FALSE(IsWebRequestActive());
+}
+
+// Regression: a user without the cards right got a page whose title named the card, a missing key
+// showed the next card's title, and the cards page listed every line, note and signature, with card
+// links that all failed.
+TEST_F(WebDispatchTest, UsersWithoutTheCardsRightLearnNothingOfTheCards)
+{
+    struct CardCase {
+        const char* what;
+        const char* user;
+        const char* password;
+        const char* key;
+        bool titled;
+    };
+    const CardCase cardCases[] = {
+        {"the card at its key", "anna", "Secret", ":240105-1", true},
+        {"a missing key before the card", "anna", "Secret", ":240104-1", false},
+        {"a user without the cards right", "bertil", "pass2", ":240105-1", false},
+    };
+    for (const CardCase& c : cardCases) {
+        SCOPED_TRACE(c.what);
+        WebSessions().Clear();
+        Login(c.user, c.password, "browser-rights");
+        const std::string page = Dispatch("card=" + code + c.key, "browser-rights");
+        EXPECT_EQ(Has(page, "Cash sale"), c.titled) << page;
+    }
+
+    String path;
+    base->Templates().Find("Reports: Sales by card")->GetLinkPath(path);
+    struct PageCase {
+        const char* user;
+        const char* password;
+        bool cards;
+    };
+    for (const PageCase& c : {PageCase{"anna", "Secret", true}, PageCase{"bertil", "pass2", false}}) {
+        SCOPED_TRACE(c.user);
+        WebSessions().Clear();
+        Login(c.user, c.password, "browser-rights");
+        const std::string page = Dispatch(std::string("cards=") + path.CStr(), "browser-rights");
+        EXPECT_TRUE(Has(page, "<!-- analysis data -->")) << page;
+        EXPECT_TRUE(Has(page, "240105-001")) << "the card's row shows";
+        EXPECT_EQ(Has(page, ">Sale</td>"), c.cards) << page;
+        EXPECT_EQ(Has(page, "Counted"), c.cards) << "the card's notes";
+        EXPECT_EQ(Has(page, "ABC</td>"), c.cards) << "the card's signatures";
+        EXPECT_EQ(Has(page, "card=" + code), c.cards) << "card links";
+    }
+}
+
+// Regression: a query's selection options replaced the template's selection, so a user limited to a
+// template saw every line of the base by asking for another dimension value.
+TEST_F(WebDispatchTest, QueryOptionsOnlyNarrowTheTemplatesSelection)
+{
+    String path;
+    base->Templates().Find("Reports: Sales by card")->GetLinkPath(path);  // its lines: account 3010
+    Login("anna", "Secret");
+    struct Case {
+        const char* options;
+        bool sale;  // the 3010 line
+        bool cash;  // the 1910 line
+    };
+    const Case cases[] = {
+        {"", true, false},
+        {"&dim2=1910", false, false},
+        {"&dim2=3010", true, false},
+        {"&dim2=1910&cardfrom=240101", false, false},
+        {"&cardtitle=Nothing", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        const std::string page = Dispatch(std::string("cards=") + path.CStr() + c.options);
+        EXPECT_EQ(Has(page, ">Sale</td>"), c.sale) << page;
+        EXPECT_EQ(Has(page, "1910 Cash"), c.cash);
+    }
+    EXPECT_EQ(base->Templates().Find("Reports: Sales by card")->GetBase().IsModified(), false)
+        << "the stored template is never changed";
+}
+
+TEST_F(WebDispatchTest, ThePageShownStaysWithinTheResult)
+{
+    struct Case {
+        const char* query;
+        int32_t pages;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"", 4, 1},           {"page=3", 4, 3},        {"page=4", 4, 4},
+        {"page=5", 4, 4},     {"page=last", 4, 4},     {"page=all", 4, kPageAll},
+        {"page=single", 4, kPageSingle}, {"page=0", 4, 1}, {"page=2", 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        EXPECT_EQ(ShownPageParameter(c.query, c.pages), c.expected);
+    }
+}
+
+// Regression: a wrong password showed the empty form again without a word, the page after the login
+// had an empty right panel, and the logout led to an empty page.
+TEST_F(WebDispatchTest, AVisitorIsToldWhatHappened)
+{
+    Menu();
+    Login("anna", "wrong");
+    std::string page = Menu();
+    EXPECT_TRUE(Has(page, "name=\"loginform\""));
+    EXPECT_TRUE(Has(page, LoadText(text::kWebLoginFailed))) << page;
+    EXPECT_FALSE(Has(Menu(), LoadText(text::kWebLoginFailed))) << "said once";
+
+    Login("anna", "Secret");
+    page = Menu();
+    EXPECT_TRUE(Has(page, "Logged in as <b>anna</b>")) << page;
+    EXPECT_TRUE(Has(page, "logout=" + code + "\">Log out</a>"));
+    page = Dispatch("logout=" + code);
+    EXPECT_TRUE(Has(page, LoadText(text::kWebLoggedOut))) << page;
+    EXPECT_TRUE(Has(page, "</html>"));
+}
+
+TEST_F(WebDispatchTest, EveryPageIsAWholeDocument)
+{
+    Login("anna", "Secret");
+    for (std::string query : {std::string("version"), "templates=" + code, "card=" + code + ":240105-1",
+                              "baseinfo=" + code, "username=anna&password=Secret&base=" + code}) {
+        SCOPED_TRACE(query);
+        const std::string page = Dispatch(query);
+        EXPECT_EQ(page.rfind("<!DOCTYPE html>\n<html>\n<head>", 0), 0u) << page;
+        EXPECT_TRUE(page.ends_with("</body>\n</html>\n"));
+    }
+}
+
+// Regression: two open bases of one file name (one protected, one not) shared their link code, and
+// once the protected one was read again every link of it served the other with no login; the
+// databases menu listed protected bases before their login.
+TEST_F(WebDispatchTest, BasesOfOneFileNameAreToldApartAndProtectedOnesStayUnlisted)
+{
+    test::ScratchFolder folder;
+    std::string text = test::ScratchFolder::ReadFileBytes(VEK_SOURCE_DIR "/tests/fixtures/web/web-shop.vkx");
+    text.erase(text.find("##WebUsers"), text.find("##Dimension") - text.find("##WebUsers"));
+    Base* open = OpenBaseFile(FilePath(folder.Write("web-shop.vkx", text)), nullptr, 0);
+    ASSERT_NE(open, nullptr);
+    String protectedCode;
+    String openCode;
+    GetBaseLinkCode(*base, protectedCode);
+    GetBaseLinkCode(*open, openCode);
+    ASSERT_NE(std::string(protectedCode.CStr()), std::string(openCode.CStr()));
+    EXPECT_EQ(FindOpenBaseByCode(protectedCode.CStr()), base);
+    EXPECT_EQ(FindOpenBaseByCode(openCode.CStr()), open);
+    EXPECT_EQ(FindOpenBaseByCode(code.substr(0, 4)), nullptr) << "a code that names either names none";
+
+    std::string page = Dispatch("");
+    EXPECT_TRUE(Has(page, std::string("templates=") + openCode.CStr() + "\"")) << page;
+    EXPECT_FALSE(Has(page, std::string("templates=") + protectedCode.CStr() + "\""));
+    Dispatch(std::string("username=anna&password=Secret&base=") + protectedCode.CStr());
+    EXPECT_TRUE(Has(Dispatch(""), std::string("templates=") + protectedCode.CStr() + "\""));
+
+    // Read again, the protected base takes its old place, and its links still ask for its login.
+    Base* again = OpenBaseFile(base->Path(), nullptr, kOpenSecondCopy);
+    ASSERT_NE(again, nullptr);
+    again->TakeChainPlaceOf(*base);
+    delete base;
+    base = again;
+    EXPECT_EQ(Base::FirstBase(), again);
+    EXPECT_EQ(FindOpenBaseByCode(protectedCode.CStr()), again);
+    EXPECT_TRUE(Has(Dispatch(std::string("templates=") + protectedCode.CStr(), "browser-9"), "name=\"loginform\""));
 }
 
 }  // namespace

@@ -6,50 +6,13 @@
 # The serving is set up by scripts/web-gateway.sh, which scripts/run uses too.
 # Arguments: the vek program, the vek-cgi program, the gateway's assets folder, the fixture base.
 set -u
-vek=$1 gateway=$2 assets=$3 fixture=$4
-
-. "$(dirname "$0")/../../../scripts/web-gateway.sh"
-if ! web_gateway_have_lighttpd || ! command -v curl >/dev/null 2>&1; then
-    echo "lighttpd or curl is not installed: skipped"
-    exit 77
-fi
-
-work=$(mktemp -d)
-cleanup() {
-    web_gateway_stop
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-if ! web_gateway_start "$vek" "$gateway" "$assets" "$fixture" "$work"; then
-    echo "0 passed, 1 failed"
-    exit 1
-fi
-site=$webSite
-jar="$work/jar"
-passed=0
-failed=0
-check() {  # name, then the command that must succeed
-    name=$1
-    shift
-    if "$@"; then
-        passed=$((passed + 1))
-        echo "ok: $name"
-    else
-        failed=$((failed + 1))
-        echo "FAILED: $name"
-    fi
-}
-has() { grep -Fq -- "$2" "$1"; }  # fixed text: link codes hold "*" and "+"
-lacks() { ! grep -Fq -- "$2" "$1"; }
-get() { curl -s -S -D "$work/headers" -c "$jar" -b "$jar" "$site?$1" -o "$work/page"; }
-post() { curl -s -S -D "$work/headers" -c "$jar" -b "$jar" --data "$1" "$site" -o "$work/page"; }
+. "$(dirname "$0")/web-test-support.sh"
 
 get ""
-check "the menu page lists the open base" has "$work/page" "shop.vkx"
+check "before its login the menu page does not list the protected base" lacks "$work/page" "shop.vkx"
 check "the gateway sets an HttpOnly SameSite=Lax cookie of 128 bits" \
     grep -Eqi '^Set-Cookie: vekid=[0-9a-f]{32}; Path=/; HttpOnly; SameSite=Lax' "$work/headers"
-code=$(grep -o 'templates=[^"&]*' "$work/page" | head -n 1 | cut -d= -f2)
+code=$(link_code web-shop.vkx)
 check "the base has a link code" test -n "$code"
 
 get "templates=$code"
@@ -79,7 +42,7 @@ check "a malformed cookie is replaced by a new id" grep -Eqi '^Set-Cookie: vekid
 check "a malformed cookie gets the login form" has "$work/forged" 'name="loginform"'
 
 # The cards analysis page of "Top cards": its table and its card links.
-cardsPath=$(grep -o 'cards=[^"]*"[^<]*<img[^>]*>Top cards' "$work/page" | head -n 1 | sed 's/".*//' | cut -d= -f2)
+cardsPath=$(menu_path cards "Top cards")
 check "the menu links the cards template" test -n "$cardsPath"
 get "cards=$cardsPath"
 # The page as the browser got it, its stylesheet and images taken from the web server.
