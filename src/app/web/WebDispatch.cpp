@@ -14,6 +14,7 @@
 #include "foundation/messages/TextIds.h"
 #include "foundation/memory/BitSet.h"
 #include "foundation/numbers/CardKey.h"
+#include "foundation/numbers/NumberFormat.h"
 #include "foundation/streams/QueryString.h"
 #include "foundation/streams/SessionTable.h"
 #include "foundation/streams/TextWriter.h"
@@ -382,6 +383,13 @@ void WriteCardsAnalysisPage(TextWriter& writer, Base& base, Template& node)
         title.Append(pathName);
     }
     title.Append(drillTitle);
+    // The amounts follow the page's number format (the visitor's choice, else the program's own
+    // separators), not the export options of the template, which are for its files.
+    if (auto* shownAnalysis = dynamic_cast<AnalysisTemplate*>(shown)) {
+        const SeparatorPair separators = GetSeparators();
+        shownAnalysis->Export().decimalSeparator = separators.decimalSeparator;
+        shownAnalysis->Export().thousandsSeparator = separators.thousandsSeparator != 0 ? separators.thousandsSeparator : 1;
+    }
     WriteFrameStart(writer, title.CStr(), &base, &node, false);
     std::unique_ptr<TemplateWindowLink> window;
     if (visible && shown)

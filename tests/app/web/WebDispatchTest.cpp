@@ -475,5 +475,41 @@ TEST_F(WebDispatchTest, BasesOfOneFileNameAreToldApartAndProtectedOnesStayUnlist
     EXPECT_TRUE(Has(Dispatch(std::string("templates=") + protectedCode.CStr(), "browser-9"), "name=\"loginform\""));
 }
 
+// Regression: the Number format choice changed nothing on a cards page, whose amounts were written
+// with the template's export separators (none for thousands); sorting by the amount column kept
+// the rows as they were.
+TEST_F(WebDispatchTest, TheCardsPageFollowsTheNumberFormatAndSortsByItsAmounts)
+{
+    String path;
+    base->Templates().Find("Top cards")->GetLinkPath(path);
+    const std::string cards = std::string("cards=") + path.CStr();
+    Login("anna", "Secret");
+    const SeparatorPair program = GetSeparators();
+    struct Case {
+        const char* format;
+        const char* amount;
+    };
+    for (const Case& c : {Case{"&format=US", ">12,900.00<"}, Case{"&format=FI", ">12 900,00<"},
+                          Case{"&format=SE", ">-12 900,00<"}}) {
+        SCOPED_TRACE(c.format);
+        EXPECT_TRUE(Has(Dispatch(cards + c.format), c.amount));
+        EXPECT_EQ(GetSeparators().decimalSeparator, program.decimalSeparator) << "the program's own comes back";
+        EXPECT_EQ(GetSeparators().thousandsSeparator, program.thousandsSeparator);
+    }
+
+    // The amount column's title links the order it gives; followed twice, the order turns over.
+    std::string page = Dispatch(cards);
+    const auto cashFirst = [](const std::string& text) { return text.find("1910 Cash") < text.find(">Sale<"); };
+    const bool before = cashFirst(page);
+    for (int32_t click = 0; click < 2; ++click) {
+        const size_t title = page.find("<th align=\"right\"><a class=\"columntitle\"");
+        const size_t link = page.find("sort=VA:", title);
+        ASSERT_NE(title, std::string::npos) << page;
+        ASSERT_NE(link, std::string::npos) << page;
+        page = Dispatch(cards + "&sort=VA:" + page[link + 8]);
+    }
+    EXPECT_NE(cashFirst(page), before) << page;
+}
+
 }  // namespace
 }  // namespace vek
