@@ -178,6 +178,8 @@ TEST_F(WebDispatchTest, ThePageIsChosenByTheNamesOfTheFields)
     EXPECT_EQ(Dispatch("term=zzz"), "");
 }
 
+// Regression rows: the page's title named a card the user may not see, or the card after a
+// missing key.
 TEST_F(WebDispatchTest, TheCardPageShowsTheCardToUsersWhoMaySeeCards)
 {
     struct Case {
@@ -191,6 +193,7 @@ TEST_F(WebDispatchTest, TheCardPageShowsTheCardToUsersWhoMaySeeCards)
         {"a user with the cards right", "anna", "Secret", ":240105-1", true},
         {"the key's number written with its digits", "anna", "Secret", ":240105-001&page=1", true},
         {"a key whose card is not there exactly", "anna", "Secret", ":240105-2", false},
+        {"a missing key before a card", "anna", "Secret", ":240104-1", false},
         {"a user without the cards right", "bertil", "pass2", ":240105-1", false},
     };
     for (const Case& c : cases) {
@@ -202,6 +205,7 @@ TEST_F(WebDispatchTest, TheCardPageShowsTheCardToUsersWhoMaySeeCards)
         EXPECT_EQ(Has(page, ">Sale</td>"), c.shown);
         EXPECT_EQ(Has(page, "<!-- card signatures -->"), c.shown);
         EXPECT_EQ(Has(page, "Unable to show the card"), !c.shown);
+        EXPECT_EQ(Has(page, "Cash sale"), c.shown) << "the title names no card that is not shown";
         EXPECT_EQ(DocumentWindow::First(), nullptr) << "the page's window is closed again";
     }
     // Without a key after the base nothing but the login check is done.
@@ -314,31 +318,10 @@ TEST_F(WebDispatchTest, MenusAndLanguagesFollowTheQueryAndComeBackAfterIt)
     EXPECT_FALSE(IsWebRequestActive());
 }
 
-// Regression: a user without the cards right got a page whose title named the card, a missing key
-// showed the next card's title, and the cards page listed every line, note and signature, with card
-// links that all failed.
-TEST_F(WebDispatchTest, UsersWithoutTheCardsRightLearnNothingOfTheCards)
+// Regression: for a user without the cards right the cards page listed every line, note and signature
+// of the cards, with card links that all failed.
+TEST_F(WebDispatchTest, UsersWithoutTheCardsRightSeeOnlyTheCardsTitles)
 {
-    struct CardCase {
-        const char* what;
-        const char* user;
-        const char* password;
-        const char* key;
-        bool titled;
-    };
-    const CardCase cardCases[] = {
-        {"the card at its key", "anna", "Secret", ":240105-1", true},
-        {"a missing key before the card", "anna", "Secret", ":240104-1", false},
-        {"a user without the cards right", "bertil", "pass2", ":240105-1", false},
-    };
-    for (const CardCase& c : cardCases) {
-        SCOPED_TRACE(c.what);
-        WebSessions().Clear();
-        Login(c.user, c.password, "browser-rights");
-        const std::string page = Dispatch("card=" + code + c.key, "browser-rights");
-        EXPECT_EQ(Has(page, "Cash sale"), c.titled) << page;
-    }
-
     String path;
     base->Templates().Find("Reports: Sales by card")->GetLinkPath(path);
     struct PageCase {
