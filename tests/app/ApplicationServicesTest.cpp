@@ -124,6 +124,27 @@ TEST(ApplicationServices, ReopeningABaseReadsItsFileAgainWithItsPassword)
     delete reopened;
 }
 
+// Regression: a base read again went to the end of the open bases, so that of two open bases whose
+// file names share a web link code the other one became the first.
+TEST(ApplicationServices, ABaseReadAgainKeepsItsPlaceAmongTheOpenBases)
+{
+    MainApplication application;
+    const FilePath file = FilePath::FromCommandLine(VEK_SOURCE_DIR "/tests/fixtures/web/web-shop.vkx");
+    Base* base = OpenBaseFile(file, nullptr, 0);
+    ASSERT_NE(base, nullptr);
+    Base* other = OpenBaseFile(FilePath::FromCommandLine(VEK_SOURCE_DIR "/tests/fixtures/templates/templates.vkx"),
+                               "Open sesame", 0);
+    ASSERT_NE(other, nullptr);
+    PostDeferredTask(kTaskReopenBase, base);
+    application.RunIdleTasks();
+    ASSERT_EQ(Base::OpenBaseCount(), 2);
+    Base* reopened = Base::FirstBase();
+    EXPECT_EQ(reopened->Path().Text(), file.Text());
+    EXPECT_EQ(reopened->NextBase(), other);
+    delete other;
+    delete reopened;
+}
+
 // Regression: the reopen closed the base before reading its file, so a file that could no longer be
 // read (taken away, half written by the other program) lost the open base with it.
 TEST(ApplicationServices, AReopenThatCannotReadTheFileKeepsTheOpenBase)
