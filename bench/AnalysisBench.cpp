@@ -74,7 +74,8 @@ void BM_CardsRowsOfOneLargeCard(benchmark::State& state)
     vek::ClearError();
     Base base(vek::FilePath(), 1);
     base.SetValueCount(1);
-    vek::Card* card = base.CreateCard(vek::CardKey{vek::MakePackedDate(2024, 1, 1), 1});
+    vek::CardKey key{vek::MakePackedDate(2024, 1, 1), 1};
+    vek::Card* card = base.CreateCard(key);
     vek::CardGroup* group = card ? base.FindOrAddGroup(card, 0) : nullptr;
     for (int64_t i = 0; group && i < state.range(0); ++i) {
         vek::CardLine* line = base.CreateLine(group);
