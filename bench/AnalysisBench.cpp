@@ -91,6 +91,7 @@ void BM_CardsRowsOfOneLargeCard(benchmark::State& state)
     definition.Settings().groupsContent = vek::CardsContent::Selected;
     definition.Settings().linesContent = vek::CardsContent::Selected;
     vek::CardsAnalysis analysis(definition);
+    analysis.SetPeriod(vek::AnalysisPeriod{});
     struct CountedRows final : vek::ResultRowReader {
         void Row(std::span<const vek::ResultCell> cells) override { count += int64_t(cells.size()); }
         int64_t count = 0;
@@ -101,6 +102,7 @@ void BM_CardsRowsOfOneLargeCard(benchmark::State& state)
         analysis.ReadRows(rows);
         benchmark::DoNotOptimize(rows.count);
     }
+    state.counters["cells"] = double(rows.count) / double(state.iterations());
     state.counters["lines_per_s"] =
         benchmark::Counter(double(state.range(0)) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
