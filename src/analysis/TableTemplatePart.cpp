@@ -36,14 +36,15 @@ void TableTemplatePart::WriteShownColumns(String& out, const Base& base, std::sp
             continue;
         int32_t position = layout.dimensionOfColumn(column);
         if (position >= 0) {
-            // Dimension columns go by position in the dimension order: "D" and k when the
-            // dimension standing at position k is shown.
+            // Dimension columns are listed in the dimension order, each as "D" and the number of
+            // the dimension, which is what the reader takes (a position read back as a number
+            // would show another dimension in a base of another order).
             int32_t d = DimensionAtOrderPosition(base, position);
             if (d < 0 || !columns[size_t(layout.columnOfDimension(d))].shown)
                 continue;
             if (!out.IsEmpty())
                 out.AppendChar(',');
-            layout.appendColumnCode(out, column, position + 1);
+            layout.appendColumnCode(out, column, d + 1);
             continue;
         }
         if (!columns[size_t(column)].shown)
@@ -51,6 +52,19 @@ void TableTemplatePart::WriteShownColumns(String& out, const Base& base, std::sp
         if (!out.IsEmpty())
             out.AppendChar(',');
         layout.appendColumnCode(out, column, 0);
+    }
+}
+
+void TableTemplatePart::WriteShownColumnsLine(TextWriter& writer, const Base& base,
+                                              std::span<const TableColumn> columns) const
+{
+    String shown;
+    WriteShownColumns(shown, base, columns);
+    if (shown.IsEmpty()) {
+        writer.PutChar('P');
+        writer.EndRow();
+    } else {
+        writer.WriteKeyTextLine("P", shown.CStr());
     }
 }
 
@@ -171,10 +185,10 @@ void TableTemplatePart::ReadDateStyle(std::string_view key, TextReader& reader, 
     ParseLetterOf(kTableDateStyleLetters, dateStyle, letter);
 }
 
-void TableTemplatePart::AppendColumnCode(String& out, const Base& base, int32_t column) const
+void TableTemplatePart::AppendColumnCode(String& out, int32_t column) const
 {
     int32_t d = layout.dimensionOfColumn(column);
-    layout.appendColumnCode(out, column, d >= 0 ? base.DimensionOrderIndex(d) + 1 : 0);
+    layout.appendColumnCode(out, column, d >= 0 ? d + 1 : 0);
 }
 
 void TableTemplatePart::WriteSortKeys(TextWriter& writer, char letter, const Base& base,
@@ -184,7 +198,7 @@ void TableTemplatePart::WriteSortKeys(TextWriter& writer, char letter, const Bas
     for (int32_t k = 0; k < count; ++k) {
         const TableSortKey& key = keys[size_t(k)];
         String code;
-        AppendColumnCode(code, base, key.column);
+        AppendColumnCode(code, key.column);
         WriteSortKeyLine(writer, letter, k + 1, key, code);
     }
 }

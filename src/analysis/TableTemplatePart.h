@@ -71,11 +71,14 @@ class TableTemplatePart {
 public:
     explicit constexpr TableTemplatePart(const TableColumnLayout& columnLayout) : layout(columnLayout) {}
 
-    // The "P" value: shown column codes joined by ","; dimension columns by their position in the
-    // base's dimension order.
+    // The "P" value: shown column codes joined by ","; dimension columns in the base's dimension
+    // order, each by its dimension's number.
     void WriteShownColumns(String& out, const Base& base, std::span<const TableColumn> columns) const;
     // Marks the columns a "P" value names, by the file's version date (letters up to 20001218).
     void ReadShownColumns(std::string_view value, int32_t version, std::span<TableColumn> columns) const;
+    // The "P" line, always written: without a shown column it stands alone, since a template without
+    // the line takes the default columns.
+    void WriteShownColumnsLine(TextWriter& writer, const Base& base, std::span<const TableColumn> columns) const;
     // The "P" line after its key: every column hidden, then those it names shown.
     void ReadShownColumnsLine(TextReader& reader, int32_t version, std::span<TableColumn> columns) const;
 
@@ -93,8 +96,8 @@ public:
     // The letter is the key's second one or, without it, the next field.
     static void ReadDateStyle(std::string_view key, TextReader& reader, int32_t& dateStyle);
 
-    // The code of a column, a dimension by its position in the base's dimension order.
-    void AppendColumnCode(String& out, const Base& base, int32_t column) const;
+    // The code of a column, a dimension by its number (as every reader of the codes takes it).
+    void AppendColumnCode(String& out, int32_t column) const;
     // The sort-key lines under `letter` ("Q" or "S"), at least one.
     void WriteSortKeys(TextWriter& writer, char letter, const Base& base, std::span<const TableSortKey> keys,
                        int32_t keyCount) const;

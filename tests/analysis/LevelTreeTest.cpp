@@ -143,8 +143,9 @@ protected:
     Base base{FilePath(), 1};
 };
 
-// Four levels of 70-deep trees put the deepest row at depth 279 (the first level's top is the head of
-// its chain, row 0): the older one-byte depth wrapped.
+// Four levels of 70-deep trees put the deepest row at depth 280 (the first level's top is its
+// dimension's root, row 0, which a selection of every component admits too): the older one-byte
+// depth wrapped.
 TEST_F(LevelTreeTest, DepthsBeyondOneByte)
 {
     std::vector<std::string> deepest(5);
@@ -161,9 +162,9 @@ TEST_F(LevelTreeTest, DepthsBeyondOneByte)
     Prepare(computation, 4);
     ASSERT_EQ(Run(computation), AnalysisRunEnd::Completed);
     const LevelTree& tree = computation.Tree();
-    ASSERT_EQ(tree.RowCount(), 4 * 70);
+    ASSERT_EQ(tree.RowCount(), 4 * 70 + 1);
     int32_t deepestRow = tree.RowCount() - 1;
-    EXPECT_EQ(tree.Row(deepestRow).depth, 279);
+    EXPECT_EQ(tree.Row(deepestRow).depth, 280);
     EXPECT_EQ(tree.Row(deepestRow).level, 3);
     EXPECT_EQ(computation.Values(deepestRow).own.lineCount, 1);
     EXPECT_EQ(computation.Values(0).rolledUp.lineCount, 1);

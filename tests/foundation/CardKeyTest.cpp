@@ -76,6 +76,12 @@ TEST(CardKeyTest, ParseReadsTheDateThenTheNumber)
         {"21000229-3", 1, "2100-02-28 #3"},
         {"19000101-1", -1, "1900-01-01 #1"},
         {"99991231-77", -1, "9999-12-31 #77"},
+        // Regression: six digits with a month of 13..99 were read as a four-digit year and a month
+        // (2413-01-01); card keys are never written so, and the month is clamped.
+        {"241301", -1, "2024-12-01 #1"},
+        {"249901-3", 1, "2024-12-01 #3"},
+        {"241301", 1, "2024-12-01 #end"},
+        {"18991231-2", -1, "1900-01-01 #2"},
         {"", 1, "empty"},
         {"-5", 1, "empty"},
         {"abc", -1, "empty"},

@@ -128,12 +128,44 @@ TEST(PackedDateTest, EightDigitDatesReachBeyond2027)
         // Not a date YYYYMMDD: the six-digit reading holds.
         {"06030112", "2006-03-01"},
         {"99123114", "1999-12-31"},
-        {"18991231", "2018-12-12"},
+        // Regression: a year before 1900 was read as a two-digit year and a month clamped
+        // (2018-12-12); it is the first packed day, and the reader says it moved it.
+        {"18991231", "1900-01-01"},
+        {"00001231", "1900-01-01"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(DateText(Parse(c.text, -1)), c.date);
         EXPECT_EQ(DateText(Parse(c.text, 1)), c.date);
+    }
+}
+
+// A reader that takes a date the text did not give (a day or month beyond the calendar, a year before
+// 1900) says so, so that a caller can tell the user what it took; completed digits are not such.
+TEST(PackedDateTest, TextsOutsideTheCalendarAreTakenAsTheNearestDateAndSaySo)
+{
+    struct Case {
+        const char* text;
+        int32_t direction;
+        const char* date;
+        DateTextFit fit;
+    } cases[] = {
+        {"240229", -1, "2024-02-29", DateTextFit::AsWritten},
+        {"2402", 1, "2024-02-29", DateTextFit::AsWritten},
+        {"2404", 1, "2024-04-30", DateTextFit::AsWritten},
+        {"20280301", -1, "2028-03-01", DateTextFit::AsWritten},
+        {"240231", -1, "2024-02-29", DateTextFit::Adjusted},
+        {"241340", -1, "2024-12-31", DateTextFit::Adjusted},
+        {"240200", -1, "2024-02-01", DateTextFit::Adjusted},
+        {"20280431", -1, "2028-04-30", DateTextFit::Adjusted},
+        {"18991231", 1, "1900-01-01", DateTextFit::Adjusted},
+        {"00010101", -1, "2000-01-01", DateTextFit::Adjusted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        DateTextFit fit = DateTextFit::AsWritten;
+        EXPECT_EQ(DateText(ParsePackedDate(c.text, int32_t(std::strlen(c.text)), c.direction, fit)), c.date);
+        EXPECT_EQ(fit, c.fit);
     }
 }
 

@@ -9,8 +9,11 @@
 
 #include "analysis/AnalysisComputation.h"
 #include "analysis/AnalysisHost.h"
+#include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/messages/TextIds.h"
 #include "foundation/numbers/PackedDate.h"
+#include "foundation/strings/String.h"
 #include "model/templates/Template.h"
 
 namespace vektool {
@@ -52,6 +55,20 @@ public:
     }
 };
 
+// A period end that is not a calendar date is taken as the nearest one, and the user told which.
+void ReportAdjustedDate(const char* text, vek::PackedDate date)
+{
+    char taken[vek::kPackedDateTextCapacity];
+    vek::FormatPackedDateDigits(taken, date);
+    vek::Message message;
+    message.code = vek::message::kDateTextAdjusted;
+    message.AddText(text);
+    message.AddText(taken);
+    vek::String line;
+    message.Format(line);
+    std::fprintf(stderr, "vek-tool: %s\n", line.CStr());
+}
+
 }  // namespace
 
 int Analyze(Arguments arguments)
@@ -69,9 +86,12 @@ int Analyze(Arguments arguments)
             if (i + 1 >= arguments.size())
                 return ReportUsage();
             const char* text = arguments[++i];
-            PackedDate date = ParsePackedDate(text, int32_t(std::strlen(text)), isFrom ? -1 : 1);
+            DateTextFit fit = DateTextFit::AsWritten;
+            PackedDate date = ParsePackedDate(text, int32_t(std::strlen(text)), isFrom ? -1 : 1, fit);
             if (date == 0)
                 return ReportUsage();
+            if (fit == DateTextFit::Adjusted)
+                ReportAdjustedDate(text, date);
             (isFrom ? from : to) = date;
             (isFrom ? fromGiven : toGiven) = true;
             continue;

@@ -67,7 +67,10 @@
 // the work (default: the "Threads" preference, else one per processor); the results are the same on
 // any number.
 //
-// Exit status: 0 done, 1 the file could not be read or written (the message on stderr), 2 usage.
+// "vek-tool --help" prints the usage on stdout.
+//
+// Exit status: 0 done, 1 the file could not be read or written (the message on stderr), 2 usage (the
+// usage on stderr).
 #include "VekToolCommands.h"
 
 #include "foundation/messages/AlertMessageHandler.h"
@@ -111,13 +114,13 @@ constexpr Command kCommands[] = {
      "expr KIND TEXT [--base FILE] [--dimension N] [--var NAME=VALUE]... [--test VALUE]..."},
 };
 
-void PrintUsage()
+void PrintUsage(std::FILE* out)
 {
     const char* lead = "usage:";
     for (const Command& command : kCommands) {
         if (command.usage == nullptr)
             continue;
-        std::fprintf(stderr, "%s vek-tool %s\n", lead, command.usage);
+        std::fprintf(out, "%s vek-tool %s\n", lead, command.usage);
         lead = "      ";
     }
 }
@@ -130,6 +133,11 @@ int main(int argc, char** argv)
     vek::SetWorkerThreadsAtStartup(argc, argv);
     // Messages go to stderr, and no question waits for an answer.
     vek::AlertMessageHandler messages;
+    // Asked for, the usage is the answer: on stdout, and the run succeeds.
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        PrintUsage(stdout);
+        return 0;
+    }
     if (argc >= 2) {
         int count = argc - 2;
         for (const Command& command : kCommands) {
@@ -138,6 +146,6 @@ int main(int argc, char** argv)
                 return command.run(vektool::Arguments(argv + 2, size_t(count)));
         }
     }
-    PrintUsage();
+    PrintUsage(stderr);
     return 2;
 }

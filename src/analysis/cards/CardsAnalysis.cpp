@@ -2,6 +2,7 @@
 #include "analysis/cards/CardsAnalysis.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "analysis/CompiledSelection.h"
@@ -26,18 +27,16 @@ const char* CardsRowKindName(CardsRowKind kind)
     return "";
 }
 
-// The line's place in its card, counting the lines of every group; 0 when it is not there.
-int32_t LinePlaceInCard(const Base& base, const Card* card, const CardLine* line)
+// The places of a card's lines, counting the lines of every group from 1, found in one walk of the
+// card: a walk per line made a card of n lines cost n * n.
+void PlaceLinesOfCard(const Base& base, const Card* card, std::unordered_map<const CardLine*, int32_t>& places)
 {
+    places.clear();
     int32_t place = 0;
     for (const CardGroup* g = base.FirstGroup(card); g; g = base.NextGroup(g)) {
-        for (const CardLine* l = base.FirstLine(g); l; l = base.NextLine(l)) {
-            ++place;
-            if (l == line)
-                return place;
-        }
+        for (const CardLine* l = base.FirstLine(g); l; l = base.NextLine(l))
+            places.emplace(l, ++place);
     }
-    return place;
 }
 
 }  // namespace
@@ -81,6 +80,9 @@ void CardsAnalysis::ReadRows(ResultRowReader& reader) const
 
     const Card* card = nullptr;
     const CardGroup* group = nullptr;
+    // The places of the lines of `placedCard`, found when its first line row comes.
+    std::unordered_map<const CardLine*, int32_t> places;
+    const Card* placedCard = nullptr;
     String text;
     for (int32_t i = 0; i < computation.RowCount(); ++i) {
         CardsResultRow row = computation.RowAt(i);
@@ -98,7 +100,12 @@ void CardsAnalysis::ReadRows(ResultRowReader& reader) const
             break;
         case CardsRowKind::Line:
             line = base.LineAt(row.object);
-            lineNumber = LinePlaceInCard(base, card, line);
+            if (placedCard != card) {
+                PlaceLinesOfCard(base, card, places);
+                placedCard = card;
+            }
+            if (auto found = places.find(line); found != places.end())
+                lineNumber = found->second;
             text.AssignCStr(base.LineText(line));
             break;
         case CardsRowKind::Notes:

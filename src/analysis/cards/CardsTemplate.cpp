@@ -219,10 +219,7 @@ void CardsTemplate::WriteDefinition(TextWriter& writer) const
     AnalysisTemplate::WriteDefinition(writer);
     selection.Write(writer, 'B');
 
-    String shown;
-    WriteShownColumns(shown);
-    if (!shown.IsEmpty())
-        writer.WriteKeyTextLine("P", shown.CStr());
+    kCardsTablePart.WriteShownColumnsLine(writer, base, settings.columns);
 
     kCardsTablePart.WriteDecimals(writer, base, settings.columns);
     kCardsTablePart.WriteSignColourings(writer, base, settings.columns);
@@ -263,20 +260,25 @@ void CardsTemplate::WriteDefinition(TextWriter& writer) const
             PutCardsWidthField(writer, settings.columns[size_t(cards_column::kFirstValue + i)].width);
         writer.EndRow();
     }
-    int32_t positions = base.DimensionOrderCount() > 0 ? base.DimensionOrderCount() : int32_t(kDimensionCount);
-    auto dimensionWidth = [&](int32_t position) {
-        int32_t d = DimensionAtOrderPosition(base, position);
-        if (d < 0 || !base.DimensionHasComponents(d))
+    // The widths by dimension number, as the reader takes them: as many as the dimension order has
+    // places, or up to the last dimension with a width.
+    auto dimensionWidth = [&](int32_t d) {
+        if (!base.DimensionHasComponents(d))
             return 0;
         return settings.columns[size_t(CardsColumnOfDimension(d))].width;
     };
+    int32_t widths = base.DimensionOrderCount() > 0 ? base.DimensionOrderCount() : int32_t(kDimensionCount);
     bool dimensionWidths = false;
-    for (int32_t k = 0; k < positions; ++k)
-        dimensionWidths = dimensionWidths || dimensionWidth(k) != 0;
+    for (int32_t d = 0; d < int32_t(kDimensionCount); ++d) {
+        if (dimensionWidth(d) != 0) {
+            dimensionWidths = true;
+            widths = std::max(widths, d + 1);
+        }
+    }
     if (dimensionWidths) {
         writer.PutText("wD");
-        for (int32_t k = 0; k < positions; ++k)
-            PutCardsWidthField(writer, dimensionWidth(k));
+        for (int32_t d = 0; d < widths; ++d)
+            PutCardsWidthField(writer, dimensionWidth(d));
         writer.EndRow();
     }
 

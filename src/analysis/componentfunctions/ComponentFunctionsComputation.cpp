@@ -80,7 +80,7 @@ void ComponentFunctionsComputation::CopyFrom(const ComponentFunctionsTemplate& d
             run.display = source.Display();
             run.texts = std::make_unique<SelectionTexts>(base);
             run.texts->Assign(source.Selection());
-            run.selection = std::make_unique<CompiledSelection>(base, source.Selection());
+            // Compiled by the run, which knows the further subsets the texts may name.
             run.valueField = source.ValueField();
             run.valueMode = source.ValueMode();
             run.accumulation = source.Accumulation();
@@ -249,7 +249,7 @@ void ComponentFunctionsComputation::Recalculate(AnalysisHost& runHost)
     // may have changed them since.
     SubsetOperandList* further = runHost.SelectionSubsets();
     for (ComponentFunctionSelectionRun& column : selections) {
-        if (further != nullptr || column.withFurtherSubsets) {
+        if (column.selection == nullptr || further != nullptr || column.withFurtherSubsets) {
             column.selection = std::make_unique<CompiledSelection>(base, *column.texts, SelectionCheck::None, further);
             column.withFurtherSubsets = further != nullptr;
         }
@@ -438,9 +438,14 @@ void ComponentFunctionsComputation::SetRowVariables(int32_t row)
 void ComponentFunctionsComputation::AccumulateTreeFunction(ComponentFunctionFormulaRun& column, int32_t row, double v)
 {
     size_t i = size_t(row);
+    if (column.function == TreeFunction::Count) {
+        // The count keeps no values: its value array is empty.
+        ++column.treeCount[i];
+        return;
+    }
     double& value = column.treeValue[i];
     switch (column.function) {
-    case TreeFunction::Count: ++column.treeCount[i]; break;
+    case TreeFunction::Count: break;
     case TreeFunction::Sum: value += v; break;
     case TreeFunction::Product: value *= v; break;
     case TreeFunction::Average:
@@ -649,15 +654,18 @@ void ComponentFunctionsComputation::EvaluateRows()
 
 // --- Level tree client --------------------------------------------------------------------------------
 
+// A row is in use when a line reached it: a value alone does not count, as a product column gives 1
+// without lines, a running column carries its value past its last line and a formula such as
+// "#A+1" is never empty.
 void ComponentFunctionsComputation::MarkRows(std::span<uint8_t> marks) const
 {
     for (int32_t row = 1; row < tree.RowCount(); ++row)
-        marks[size_t(row)] = hasLines[size_t(row)] != 0 || RowHasData(row, RowValues::Own) ? 1 : 0;
+        marks[size_t(row)] = RowPassesFilter(row) ? 1 : 0;
 }
 
 bool ComponentFunctionsComputation::RowPassesFilter(int32_t row) const
 {
-    return hasLines[size_t(row)] != 0 || RowHasData(row, RowValues::Own);
+    return hasLines[size_t(row)] != 0;
 }
 
 bool ComponentFunctionsComputation::RowHasData(int32_t row, RowValues which) const

@@ -335,15 +335,17 @@ bool ComponentsComputation::CollectCombinations(LevelTree& levelTree)
     return true;
 }
 
+// "In use" means lines of the row's own in the period: lines before or after it, or values that are
+// not zero, keep no row (that is the non-zero filter's test).
 void ComponentsComputation::MarkRows(std::span<uint8_t> marks) const
 {
     for (int32_t row = 1; row < tree.RowCount(); ++row)
-        marks[size_t(row)] = values[size_t(row)].own.lineCount > 0 || RowHasData(row, RowValues::Own) ? 1 : 0;
+        marks[size_t(row)] = RowPassesFilter(row) ? 1 : 0;
 }
 
 bool ComponentsComputation::RowPassesFilter(int32_t row) const
 {
-    return values[size_t(row)].own.lineCount > 0 || RowHasData(row, RowValues::Own);
+    return values[size_t(row)].own.lineCount > 0;
 }
 
 bool ComponentsComputation::RowHasData(int32_t row, RowValues which) const

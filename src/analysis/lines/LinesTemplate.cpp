@@ -491,10 +491,7 @@ void LinesTemplate::WriteDefinition(TextWriter& writer) const
     }
     kLinesTablePart.WriteDateStyle(writer, settings.dateStyle, settings.columns);
     kLinesTablePart.WriteItemDisplays(writer, base, settings.columns);
-    String shown;
-    WriteShownColumns(shown);
-    if (!shown.IsEmpty())
-        writer.WriteKeyTextLine("P", shown.CStr());
+    kLinesTablePart.WriteShownColumnsLine(writer, base, settings.columns);
 
     String statistics;
     for (const LinesStatisticEntry& entry : FlaggedLinesStatistics()) {
@@ -522,17 +519,14 @@ void LinesTemplate::WriteDefinition(TextWriter& writer) const
         PutKeptWidth(writer, width(lines_column::kTitle));
         writer.EndRow();
     }
-    auto dimensionColumn = [&base](int32_t position) {
-        int32_t d = DimensionAtOrderPosition(base, position);
-        return lines_column::kDimension1 + (d >= 0 ? d : 0);
-    };
+    // The widths by dimension number, as the reader takes them.
     bool wideDimension = false;
     for (int32_t d = 0; d < int32_t(kDimensionCount); ++d)
         wideDimension = wideDimension || width(lines_column::kDimension1 + d) >= kSmallestKeptWidth;
     if (wideDimension) {
         writer.PutText("wD");
-        for (int32_t k = 0; k < int32_t(kDimensionCount); ++k)
-            PutKeptWidth(writer, width(dimensionColumn(k)));
+        for (int32_t d = 0; d < int32_t(kDimensionCount); ++d)
+            PutKeptWidth(writer, width(lines_column::kDimension1 + d));
         writer.EndRow();
     }
     std::vector<int32_t> lineColumns = {lines_column::kLineText, lines_column::kFirstValue, lines_column::kAccumulated};

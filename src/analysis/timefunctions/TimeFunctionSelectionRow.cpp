@@ -57,7 +57,10 @@ void TimeFunctionSelectionRow::UseFurtherSubsets(SubsetOperandList* further)
 {
     furtherSelection.reset();
     runSelection = &selection;
-    if (further == nullptr)
+    // Without further subsets the row's own selection serves, unless its texts name subsets: their
+    // compile on reading was quiet, as they may have named a window's own, so a run compiles them
+    // again to report the names that nothing here knows.
+    if (further == nullptr && (givenTexts == nullptr || givenTexts->SubsetText() == nullptr))
         return;
     SelectionTexts texts(owner.GetBase());
     texts.Capture(selection);
@@ -71,7 +74,8 @@ void TimeFunctionSelectionRow::ApplySelectionTexts(const SelectionTexts& texts)
     Base& base = owner.GetBase();
     givenTexts = std::make_unique<SelectionTexts>(base);
     givenTexts->Assign(texts);
-    selection.ApplyTexts(texts);
+    // A name that only a run's further subsets know is no fault yet: UseFurtherSubsets reports.
+    selection.ApplyTexts(texts, OperandReport::Quiet);
     givenCapture = std::make_unique<SelectionTexts>(base);
     givenCapture->Capture(selection);
     UpdateRange();

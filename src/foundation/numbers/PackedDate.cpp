@@ -411,7 +411,14 @@ void FormatMonthRange(char* buffer, PackedDate from, PackedDate to)
 
 PackedDate ParsePackedDate(const char* bytes, int32_t n, int32_t direction)
 {
+    DateTextFit fit = DateTextFit::AsWritten;
+    return ParsePackedDate(bytes, n, direction, fit);
+}
+
+PackedDate ParsePackedDate(const char* bytes, int32_t n, int32_t direction, DateTextFit& fit)
+{
     detail::DateTextValue value = detail::ReadDateText(bytes, n, direction, detail::DateTextField::Date);
+    fit = value.fit;
     if (!value.found)
         return 0;
     return MakePackedDate(value.year, value.month, value.day);
@@ -440,13 +447,29 @@ bool IsMonthOrAbsent(const char* digits, int32_t count, int32_t at)
     return month >= 1 && month <= 12;
 }
 
-// Eight digits that can only be a date YYYYMMDD of the packed range.
-bool IsFourDigitYearDate(const char* digits)
+int32_t FourDigitYear(const char* digits)
 {
-    int32_t year = DateTextDigitPair(digits, 0) * 100 + DateTextDigitPair(digits, 2);
+    return DateTextDigitPair(digits, 0) * 100 + DateTextDigitPair(digits, 2);
+}
+
+// Whether eight digits have a month and a day after a four-digit year.
+bool HasMonthAndDayAfterFourDigits(const char* digits)
+{
     int32_t month = DateTextDigitPair(digits, 4);
     int32_t day = DateTextDigitPair(digits, 6);
-    return IsPackedYear(year) && month >= 1 && month <= 12 && day >= 1 && day <= 31;
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+// Eight digits that can only be a date YYYYMMDD: of the packed range, or of a year before it where
+// the two-digit reading has no month ("18991231") and the field has no other eight-digit form
+// (timestamps have YYMMDDhh).
+bool IsFourDigitYearDate(const char* digits, int32_t count, DateTextField field)
+{
+    if (!HasMonthAndDayAfterFourDigits(digits))
+        return false;
+    if (IsPackedYear(FourDigitYear(digits)))
+        return true;
+    return field != DateTextField::Timestamp && !IsMonthOrAbsent(digits, count, 2);
 }
 
 // Whether the digits start with a four-digit year. The two-digit-year forms are what existing texts
@@ -459,13 +482,18 @@ bool IsFourDigitYearDate(const char* digits)
 //   stays 2020-06-03, as they were always written;
 // - a first run of eight, nine or at least twelve digits that make a date YYYYMMDD ("20280301",
 //   "202803011" with the start of an hour or a card number). Runs of ten and eleven digits are the
-//   YYMMDDhhmm form.
-bool StartsWithFourDigitYear(const char* digits, int32_t count, int32_t firstRun)
+//   YYMMDDhhmm form. A date or card key of eight digits with a year before 1900 is that year where
+//   the two-digit reading has no month ("18991231"), and the reader clamps it.
+// Card keys are written YYMMDD or YYYYMMDD and never as a month: a first run of six digits is always
+// YYMMDD there, a month of 13..99 included ("241301" is 2024 with its month clamped).
+bool StartsWithFourDigitYear(const char* digits, int32_t count, int32_t firstRun, DateTextField field)
 {
     if (count < 4)
         return false;
     if (firstRun >= 8)
-        return firstRun != 10 && firstRun != 11 && count >= 8 && IsFourDigitYearDate(digits);
+        return firstRun != 10 && firstRun != 11 && count >= 8 && IsFourDigitYearDate(digits, count, field);
+    if (firstRun == 6 && field == DateTextField::CardKey)
+        return false;
     int32_t year = DateTextDigitPair(digits, 0) * 100 + DateTextDigitPair(digits, 2);
     if (!IsPackedYear(year) || !IsMonthOrAbsent(digits, count, 4))
         return false;
@@ -521,7 +549,12 @@ DateTextValue ReadDateText(const char* bytes, int32_t n, int32_t direction, Date
         return value;
     }
 
-    bool wide = StartsWithFourDigitYear(digits, count, firstRun);
+    bool wide = StartsWithFourDigitYear(digits, count, firstRun, field);
+    // Eight digits of a year before 1900 read as a two-digit year ("00010101" is 2000-01-01 and a
+    // stray pair): the text is not what it is taken as, whichever it meant.
+    const bool yearBeforeRange = !wide && field != DateTextField::Timestamp && count >= 8 &&
+                                 (firstRun == 8 || firstRun == 9 || firstRun >= 12) &&
+                                 HasMonthAndDayAfterFourDigits(digits) && FourDigitYear(digits) < kFirstPackedYear;
     int32_t limit = wide ? wideLimit : narrowLimit;
     int32_t used = std::min(count, limit);
     if (used == limit) {
@@ -538,8 +571,16 @@ DateTextValue ReadDateText(const char* bytes, int32_t n, int32_t direction, Date
     const int32_t yearDigits = wide ? 4 : 2;
     int32_t dateDigits = std::min(used, yearDigits + 4);
     int32_t year = 0;
+    bool fits = !yearBeforeRange;  // no year, month or day given had to be moved into the calendar
     if (wide) {
         year = DateTextDigitPair(digits, 0) * 100 + DateTextDigitPair(digits, 2);
+        if (year < kFirstPackedYear) {
+            // Before the first packed day: that day, whatever the month and day were.
+            year = kFirstPackedYear;
+            fits = false;
+            for (int32_t k = 4; k < 8; ++k)
+                digits[k] = k == 5 || k == 7 ? '1' : '0';
+        }
     } else {
         int32_t yy = 0;
         if (dateDigits == 1) {
@@ -570,7 +611,11 @@ DateTextValue ReadDateText(const char* bytes, int32_t n, int32_t direction, Date
     } else {
         day = DateTextDigitPair(digits, dayAt);
     }
+    if (dateDigits >= monthAt + 2 && (month < 1 || month > 12))
+        fits = false;
     month = std::clamp(month, int32_t(1), int32_t(12));
+    if (dateDigits >= dayAt + 2 && (day < 1 || day > DaysInMonth(year, month)))
+        fits = false;
     day = std::clamp(day, int32_t(1), DaysInMonth(year, month));
 
     int32_t hour = latest ? 23 : 0;
@@ -595,6 +640,7 @@ DateTextValue ReadDateText(const char* bytes, int32_t n, int32_t direction, Date
     }
 
     value.found = true;
+    value.fit = fits ? DateTextFit::AsWritten : DateTextFit::Adjusted;
     value.year = year;
     value.month = month;
     value.day = day;

@@ -109,6 +109,9 @@ void CursorPutDayRange(char*& cursor, PackedDate from, PackedDate to);
 void FormatMonth(char* buffer, PackedDate date);
 void FormatMonthRange(char* buffer, PackedDate from, PackedDate to);
 
+// Whether a date text was taken as written or had to be moved into the calendar.
+enum class DateTextFit { AsWritten, Adjusted };
+
 // Reads a date that may be shortened, completing it to the earliest (direction < 0) or the latest
 // (direction >= 0) date it can mean:
 //
@@ -127,10 +130,14 @@ void FormatMonthRange(char* buffer, PackedDate from, PackedDate to);
 //   - a first run of 4 to 7 digits that has no month 01..12 after two digits but has one after four
 //     ("2028" is the year 2028, "202803" March 2028, while "2006" stays June 2020 and "200603"
 //     2020-06-03);
-//   - a first run of 8, 9 or at least 12 digits that make a date YYYYMMDD ("20280301").
+//   - a first run of 8, 9 or at least 12 digits that make a date YYYYMMDD ("20280301"); a year
+//     before 1900 gives 1900-01-01 ("18991231").
 // Runs of 10 and 11 digits (YYMMDDhhmm) keep the two-digit year. No digit gives 0. Never reads
 // beyond n bytes. Every date and month written here in styles 0-2 reads back as itself.
 PackedDate ParsePackedDate(const char* bytes, int32_t n, int32_t direction);
+// The same, telling whether a year, month or day the text gave lay outside the calendar and was
+// clamped ("240231" is 2024-02-29, "18991231" 1900-01-01); completed digits are never such.
+PackedDate ParsePackedDate(const char* bytes, int32_t n, int32_t direction, DateTextFit& fit);
 
 namespace detail {
 
@@ -145,6 +152,7 @@ struct DateTextValue {
     int32_t hour = 0;    // timestamps only
     int32_t minute = 0;
     int32_t end = 0;     // bytes consumed (card keys: the number starts here)
+    DateTextFit fit = DateTextFit::AsWritten;
 };
 
 // Card keys stop at the first "-" (consumed) and also consume one "-" right after the date's last

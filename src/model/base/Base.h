@@ -240,6 +240,8 @@ public:
     // only the cards, groups and lines that pass it count. The root's own bit is clear.
     void MarkUsedComponents(BitSet& set, int32_t d);
     void MarkAncestors(BitSet& set, int32_t d) const;
+    // The deepest component of d that is an ancestor of or equal to every marked one: the root when
+    // the root itself is marked (lines without a component of d) or nothing is.
     Component* CommonAncestorOfMarked(const BitSet& set, int32_t d) const;
     Component* NearestUnmarkedAncestor(const Component* component, const BitSet& set) const;
 

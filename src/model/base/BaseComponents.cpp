@@ -563,6 +563,9 @@ Component* Base::CommonAncestorOfMarked(const BitSet& set, int32_t d) const
     if (d < 0 || d >= int32_t(kDimensionCount))
         return nullptr;
     Component* root = Root(d);
+    // The root's bit admits the lines without a component of d: they need the root as the top.
+    if (set.GetBit(int32_t(root->number)))
+        return root;
     Component* common = nullptr;
     for (Component* c = root->NextInSubtree(componentPool, root); c != root;
          c = c->NextInSubtree(componentPool, root)) {

@@ -160,11 +160,24 @@ void Component::Unlink(const RecordPool& pool)
 
 int32_t Component::GetLevel(const RecordPool& pool) const
 {
-    int32_t level = -1;
-    for (const Component* c = this; !c->IsRoot(); c = c->Parent(pool))
+    int32_t level = 0;
+    for (const Component* c = Parent(pool); c != nullptr && !c->IsRoot(); c = c->Parent(pool))
         ++level;
     return level;
 }
+
+namespace {
+
+// The steps up to the root: unlike the level, it tells a root from its top-level children.
+int32_t StepsToRoot(const RecordPool& pool, const Component* component)
+{
+    int32_t steps = 0;
+    for (const Component* c = component; !c->IsRoot(); c = c->Parent(pool))
+        ++steps;
+    return steps;
+}
+
+}  // namespace
 
 bool Component::IsAncestorOrSelf(const RecordPool& pool, const Component* a, const Component* b)
 {
@@ -177,8 +190,8 @@ bool Component::IsAncestorOrSelf(const RecordPool& pool, const Component* a, con
 
 Component* Component::CommonAncestor(const RecordPool& pool, const Component* a, const Component* b)
 {
-    int32_t levelA = a->GetLevel(pool);
-    int32_t levelB = b->GetLevel(pool);
+    int32_t levelA = StepsToRoot(pool, a);
+    int32_t levelB = StepsToRoot(pool, b);
     while (levelA > levelB) {
         a = a->Parent(pool);
         --levelA;

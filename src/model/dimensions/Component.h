@@ -63,7 +63,7 @@ struct Component {
     // The root of this component's tree; its number is the dimension.
     uint32_t Dimension(const RecordPool& pool) const;
 
-    // Ancestors that are not roots: 0 for top level; -1 for a root.
+    // Ancestors that are not roots: 0 for a root and for a top-level component.
     int32_t GetLevel(const RecordPool& pool) const;
     // True when `a` is `b` or an ancestor of `b`.
     static bool IsAncestorOrSelf(const RecordPool& pool, const Component* a, const Component* b);

@@ -80,7 +80,7 @@ void Selection::Clear()
     setValueCount = 0;
 }
 
-void Selection::ApplyTexts(const SelectionTexts& texts)
+void Selection::ApplyTexts(const SelectionTexts& texts, OperandReport report)
 {
     std::array<const char*, kDimensionCount> dimensionTexts{};
     for (int32_t d = 0; d < int32_t(kDimensionCount); ++d)
@@ -104,7 +104,7 @@ void Selection::ApplyTexts(const SelectionTexts& texts)
     if (text.IsEmpty())
         formula.Free();
     else
-        formula.SetText(text);
+        formula.SetText(text, report);
     subsetText.Set(text.IsEmpty() ? nullptr : text.CStr());
     UpdateSetValues();
 }

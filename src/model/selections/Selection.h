@@ -57,8 +57,9 @@ public:
 
     Base& GetBase() const { return base; }
     void Clear();
-    // Compiles everything from the text form; each compiled text is kept in canonical form.
-    void ApplyTexts(const SelectionTexts& texts);
+    // Compiles everything from the text form; each compiled text is kept in canonical form. The
+    // subset formula reports the operands it leaves out unless `report` is quiet.
+    void ApplyTexts(const SelectionTexts& texts, OperandReport report = OperandReport::Shown);
     // Evaluates the subset formula and checks what `check` asks. False when the cancel flag is set or
     // a check fails.
     [[nodiscard]] bool Prepare(SelectionCheck check);

@@ -360,9 +360,12 @@ void Subset::Rename(const char* newName)
     list->UniqueName(text, this);
     if (CStrEqual(text.View(), name.View()) || IsReservedName(text.View()))
         return;
+    // Out of its place by the old name, back in by the new one.
+    std::unique_ptr<Subset> held = list->Unlink(this);
     OwnedText oldName(std::move(name));
     name.Set(text.CStr());
-    list->Place(this);
+    if (held != nullptr)
+        list->Place(held.release());
     Post(kChangeSubset, oldName.CStr());
 }
 

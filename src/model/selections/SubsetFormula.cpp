@@ -100,7 +100,10 @@ size_t KeywordPrefixLength(std::string_view token)
 // folding each with the one before it.
 class SubsetFormulaCompiler {
 public:
-    SubsetFormulaCompiler(SubsetFormula& formula, std::string_view text) : formula(formula), text(text) {}
+    SubsetFormulaCompiler(SubsetFormula& formula, std::string_view text, OperandReport report)
+        : formula(formula), text(text), report(report)
+    {
+    }
 
     // Parses the whole text; false when it nests too deep (the ops are then unusable).
     bool Run()
@@ -166,7 +169,7 @@ private:
 
     void Report(int32_t code, std::string_view token)
     {
-        if (Service<ModelServices>::Get().IsWebRequestActive())
+        if (report == OperandReport::Quiet || Service<ModelServices>::Get().IsWebRequestActive())
             return;
         Message message;
         message.code = code;
@@ -404,6 +407,7 @@ private:
 
     SubsetFormula& formula;
     std::string_view text;
+    OperandReport report;
     size_t position = 0;
     size_t reportedAt = std::string_view::npos;
     bool tooDeep = false;
@@ -447,12 +451,12 @@ int32_t SubsetFormula::OpCount() const
     return n;
 }
 
-void SubsetFormula::SetText(String& text)
+void SubsetFormula::SetText(String& text, OperandReport report)
 {
     evaluated = false;
     NormalizeConditionText(text);
     std::string normalized(text.View());
-    SubsetFormulaCompiler compiler(*this, normalized);
+    SubsetFormulaCompiler compiler(*this, normalized, report);
     if (!compiler.Run()) {
         Message message;
         MakeConditionMessage(message, message::kConditionTooDeep, normalized);

@@ -64,6 +64,10 @@ struct SubsetFormulaOp {
     SubsetOperand* operand = nullptr;  // codes 10 and 11; not owned
 };
 
+// Whether compiling reports the operands it leaves out. A compile is quiet where its names may be
+// those of a further list that only a later compile is given (a window's own subsets).
+enum class OperandReport : int32_t { Shown, Quiet };
+
 // How FormatText spaces its operators: 0 for written lines, 32 for the text kept after compiling.
 enum class FormulaSpacing : int32_t { Written = 0, Kept = 32 };
 
@@ -100,8 +104,8 @@ public:
 
     // Compiles the text (replacing the code), writes the normalized text back into it and marks the
     // formula not evaluated. Unknown operands: message 4707 (none while a web request is answered);
-    // cycles: message 3860.
-    void SetText(String& text);
+    // cycles: message 3860. A quiet compile reports neither.
+    void SetText(String& text, OperandReport report = OperandReport::Shown);
     void FormatText(String& out, FormulaSpacing spacing) const;
     // key, separator and the normalized text as one line; nothing when the formula is empty.
     void WriteLine(TextWriter& writer, const char* key) const;

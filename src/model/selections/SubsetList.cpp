@@ -25,6 +25,16 @@ std::string_view SubsetListFieldView(const TextReader& reader)
     return {reader.Token() != nullptr ? reader.Token() : "", size_t(reader.TokenLength())};
 }
 
+// The list is kept in name order (SubsetList::Place): the first subset whose name is not before
+// `name`, found by halving, so that a list of many subsets is built and searched in n log n.
+template <typename Subsets>
+auto FirstSubsetNotBefore(Subsets& subsets, const char* name)
+{
+    return std::lower_bound(subsets.begin(), subsets.end(), name, [](const std::unique_ptr<Subset>& held, const char* key) {
+        return CompareTextsNoCaseNullLast(held->GetName(), key) < 0;
+    });
+}
+
 }  // namespace
 
 SubsetList::SubsetList(Base& base, SubsetListKind kind, SubsetListPosting posting)
@@ -57,11 +67,8 @@ Subset* SubsetList::FindByName(std::string_view name) const
     String key;
     if (!NameLookupKey(name.data(), int32_t(name.size()), key))
         return nullptr;
-    for (const auto& subset : subsets) {
-        if (CStrEqualNoCase(subset->OperandName(), key.View()))
-            return subset.get();
-    }
-    return nullptr;
+    auto at = FirstSubsetNotBefore(subsets, key.CStr());
+    return at != subsets.end() && CStrEqualNoCase((*at)->OperandName(), key.View()) ? at->get() : nullptr;
 }
 
 void SubsetList::UniqueName(String& text, const Subset* except) const
@@ -78,20 +85,15 @@ void SubsetList::UniqueName(String& text, const Subset* except) const
 
 void SubsetList::Place(Subset* subset)
 {
-    std::unique_ptr<Subset> held = Unlink(subset);
-    if (!held)
-        held.reset(subset);
+    std::unique_ptr<Subset> held(subset);
     // Before the first subset whose name is not smaller (a missing name sorts last).
-    auto at = std::find_if(subsets.begin(), subsets.end(), [subset](const auto& other) {
-        return CompareTextsNoCaseNullLast(other->GetName(), subset->GetName()) >= 0;
-    });
-    subsets.insert(at, std::move(held));
+    subsets.insert(FirstSubsetNotBefore(subsets, subset->GetName()), std::move(held));
 }
 
 std::unique_ptr<Subset> SubsetList::Unlink(Subset* subset)
 {
-    auto at = std::find_if(subsets.begin(), subsets.end(), [subset](const auto& held) { return held.get() == subset; });
-    if (at == subsets.end())
+    auto at = FirstSubsetNotBefore(subsets, subset->GetName());
+    if (at == subsets.end() || at->get() != subset)
         return nullptr;
     std::unique_ptr<Subset> held = std::move(*at);
     subsets.erase(at);
@@ -182,9 +184,10 @@ void SubsetList::TakeFrom(SubsetList& other)
 {
     std::vector<Subset*> moved;
     std::vector<SubsetSelection*> naming;  // compiled again below, with every selection of the list
-    while (!other.subsets.empty()) {
-        std::unique_ptr<Subset> subset = std::move(other.subsets.front());
-        other.subsets.erase(other.subsets.begin());
+    // Taken all at once: erasing each from the front moved the rest every time.
+    std::vector<std::unique_ptr<Subset>> taken = std::move(other.subsets);
+    other.subsets.clear();
+    for (std::unique_ptr<Subset>& subset : taken) {
         if (Subset* same = FindByName(subset->OperandName()))
             Detach(same, naming);
         subset->list = this;

@@ -94,8 +94,9 @@ private:
 
     // The name made unique in this list (`except` may keep its own name).
     void UniqueName(String& text, const Subset* except) const;
-    // Puts the subset (already in the list or not) in its place by name.
+    // Takes a subset that is not in the list (owned from here on) into its place by name.
     void Place(Subset* subset);
+    // Takes the subset out where its name puts it; null when it is not there.
     std::unique_ptr<Subset> Unlink(Subset* subset);
     // Deletes the subset (change 62); the selections whose formulas named it lose their code and
     // are added to `naming`, to be compiled again by the caller.

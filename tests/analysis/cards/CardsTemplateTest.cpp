@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/messages/PendingError.h"
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
+#include "model/base/BaseFileHooks.h"
 #include "analysis/lines/LinesTemplate.h"
 #include "platform/FilePath.h"
 
@@ -247,6 +250,69 @@ TEST_F(CardsTemplateTest, LinesKeysOfTheirOwn)
     EXPECT_EQ(lines.Settings().mainValueField, 1);
     EXPECT_FALSE(lines.Settings().columns[lines_column::kFirstValue].shown);
     EXPECT_TRUE(lines.Settings().columns[lines_column::kFirstValue + 1].shown);
+}
+
+// Regression: a template without a shown column wrote no "P" line and came back with the default
+// columns, so a second save differed from the first. Column lists that name nothing read as none.
+TEST_F(CardsTemplateTest, NoShownColumnStaysNoneAfterASave)
+{
+    for (TemplateKind kind : {TemplateKind::Cards, TemplateKind::Lines}) {
+        for (const char* line : {"P\r", "P\t\r", "P\t2\r", "P\tZ\r", "P\t,\r"}) {
+            SCOPED_TRACE(testing::Message() << int32_t(kind) << " " << line);
+            std::unique_ptr<Template> node = base.NewTemplate(kind);
+            ReadKeys(*node, line);
+            std::string written = OwnKeys(*node);
+            EXPECT_NE(("\n" + written).find("\nP\n"), std::string::npos) << written;
+            std::unique_ptr<Template> again = base.NewTemplate(kind);
+            std::string stored;
+            for (char ch : written)
+                stored += ch == '\n' ? '\r' : ch;
+            ReadKeys(*again, stored);
+            EXPECT_EQ(OwnKeys(*again), written);
+        }
+    }
+}
+
+// A dimension order that swaps the second and third dimensions.
+class SwappedDimensionOrder final : public BaseSaveSettings {
+public:
+    int32_t DimensionOrderEntry(int32_t i) const override { return i == 1 ? 2 : i == 2 ? 1 : 0; }
+    int32_t CardsReferenceMode(int32_t) const override { return 0; }
+};
+
+// Regression: the "P", "wD" and sort-key writers wrote a dimension by its position in the base's
+// dimension order where the readers take its number, so in a base whose order is not the natural one
+// a saved template showed, sized and sorted another dimension when read back.
+TEST_F(CardsTemplateTest, DimensionColumnsAreWrittenByTheirNumberInAnyOrder)
+{
+    base.AddComponent(2, "N", "North", nullptr);
+    base.SetSaveSettings(std::make_unique<SwappedDimensionOrder>());
+    base.SetupDimensionOrder();
+    ASSERT_EQ(base.DimensionOrderIndex(1), 2);
+    struct Case {
+        TemplateKind kind;
+        const char* keys;                 // dimension 2 shown, sized and sorted by
+        std::vector<const char*> written;  // lines the definition writes for them
+    } cases[] = {
+        {TemplateKind::Cards, "P\tI,D2\rwD\t\t50\rQ1D2\tCA\tDN\tTA\tVD\r",
+         {"\nP\tI,D2\n", "\nwD\t\t50\n", "\nQ1D2\t"}},
+        {TemplateKind::Lines, "P\tI,D2\rwD\t\t50\rS1D2\tCA\tDN\tTA\tVD\r",
+         {"\nP\tI,D2\n", "\nwD\t\t50\n", "\nS1D2\t"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int32_t(c.kind));
+        std::unique_ptr<Template> node = base.NewTemplate(c.kind);
+        ReadKeys(*node, c.keys);
+        std::string written = OwnKeys(*node);
+        for (const char* line : c.written)
+            EXPECT_NE(("\n" + written).find(line), std::string::npos) << line << " in\n" << written;
+        std::unique_ptr<Template> again = base.NewTemplate(c.kind);
+        std::string stored;
+        for (char ch : written)
+            stored += ch == '\n' ? '\r' : ch;
+        ReadKeys(*again, stored);
+        EXPECT_EQ(OwnKeys(*again), written);
+    }
 }
 
 TEST_F(CardsTemplateTest, OlderBulletFormsOfWidthsAndColumns)

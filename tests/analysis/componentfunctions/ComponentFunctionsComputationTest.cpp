@@ -18,6 +18,7 @@
 #include "analysis/componentfunctions/ComponentFunctionsComputation.h"
 #include "analysis/componentfunctions/ComponentFunctionsTemplate.h"
 #include "files/basefiles/BaseFiles.h"
+#include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/numbers/CardKey.h"
@@ -206,11 +207,12 @@ protected:
         base.SetLineComponent(line, 0, component);
     }
 
-    // A template of one level over dimension 1 (its two components), every row kept.
-    void Read(ComponentFunctionsTemplate& definition, std::vector<std::string> lines)
+    // A template of one level over dimension 1 (its components), every row kept unless the level's
+    // options say otherwise.
+    void Read(ComponentFunctionsTemplate& definition, std::vector<std::string> lines, const char* options = "HAA--")
     {
         lines.push_back("PD\t2");
-        lines.push_back("K\tHAA--");
+        lines.push_back(std::string("K\t") + options);
         lines.push_back("ZX\t\\");
         std::string text;
         for (const std::string& line : lines)
@@ -239,6 +241,12 @@ TEST_F(ComponentFunctionsComputationTest, EdgeCasesOfTheColumns)
         {"a value field the base does not have reads field 0", {"VN\tS", "VF\tC"}, {30.0, 10.0, 20.0}},
         {"a maximum on a row without lines is empty and the parent takes its children's",
          {"VN\tM", "VM\tMC"}, {20.0, 10.0, 20.0}},
+        // Regression: the root's level was -1; it has no ancestor that is not a root.
+        {"dimlevel is 0 on the root and on top-level rows", {"VN\tS", "VZ\tV-", "FN\tD", "FF\tdimlevel+S*0"},
+         {0.0, 0.0, 0.0}},
+        // Regression: the count bound a value of the empty array it does not keep.
+        {"a counting tree function counts the rows with lines", {"VN\tS", "VZ\tV-", "FN\tC", "FF\tS", "FS\tC"},
+         {2.0, 10.0, 20.0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -258,9 +266,44 @@ TEST_F(ComponentFunctionsComputationTest, EdgeCasesOfTheColumns)
     }
 }
 
+// Regression: the "in use" filter kept every row whose value was not empty, where only a row that a
+// line reached is in use. C has no line, yet a product gives 1 for no lines, a running column
+// carries B's value on to C, and a formula adds 1 to nothing.
+TEST_F(ComponentFunctionsComputationTest, InUseKeepsOnlyRowsThatALineReached)
+{
+    ASSERT_NE(base.AddComponent(1, "C", "Gamma", nullptr), nullptr);
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a sum", {"VN\tS"}},
+        {"a product", {"VN\tP", "VM\tPC"}},
+        {"a running sum", {"VN\tS", "VM\tSS"}},
+        {"a formula over a sum", {"VN\tS", "VZ\tV-", "FN\tF", "FF\tS+1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearError();
+        for (const char* options : {"HAA--", "HUA--"}) {
+            SCOPED_TRACE(options);
+            ComponentFunctionsTemplate definition(base);
+            Read(definition, c.lines, options);
+            ComponentFunctionsAnalysis analysis(definition);
+            RecordingHost host;
+            analysis.Compute(host);
+            ASSERT_EQ(host.end, AnalysisRunEnd::Completed);
+            std::string codes;
+            for (int32_t row = 1; row < analysis.Engine().RowCount(); ++row)
+                codes += base.ComponentAt(analysis.Engine().Tree().Row(row).component)->code;
+            EXPECT_EQ(codes, options[1] == 'U' ? "AB" : "ABC");
+        }
+    }
+}
+
 // A selection column's subset formula may name the subsets a run is given besides the base's (a table
 // window's own, AnalysisHost::SelectionSubsets): "S1" is the window's S1, the lines on A. A run without
-// them knows the base's subsets only, where the name is unknown and the column takes every line.
+// them knows the base's subsets only, where the name is unknown (4707) and the column takes every
+// line. Regression: taking the template reported the name as unknown before any run.
 TEST_F(ComponentFunctionsComputationTest, ASelectionColumnNamesTheRunsOwnSubsets)
 {
     SubsetList own(base, SubsetListKind::Local);
@@ -271,9 +314,11 @@ TEST_F(ComponentFunctionsComputationTest, ASelectionColumnNamesTheRunsOwnSubsets
     alpha->Texts().SetDimensionText(1, "A");
     alpha->Apply();
     onA->SetFormulaText("A");
+    MessageCatcher taking;
     ComponentFunctionsTemplate definition(base);
     Read(definition, {"VN\tS", "VS\tS1"});
     ComponentFunctionsAnalysis analysis(definition);
+    EXPECT_EQ(taking.Code(), 0);
 
     struct OwnSubsetsHost final : RecordingHost {
         SubsetOperandList* SelectionSubsets() const override { return list; }
@@ -288,8 +333,10 @@ TEST_F(ComponentFunctionsComputationTest, ASelectionColumnNamesTheRunsOwnSubsets
     } cases[] = {{&window, 10.0}, {&plain, 30.0}, {&window, 10.0}};
     for (const Case& c : cases) {
         ClearError();
+        MessageCatcher run;
         analysis.Compute(*c.host);
         EXPECT_FALSE(IsErrorPending());
+        EXPECT_EQ(run.Code(), c.host == &window ? 0 : message::kUnknownSubsetOperand);
         ASSERT_GT(analysis.Engine().RowCount(), 0);
         EXPECT_EQ(analysis.Engine().RolledUpValue(0, 0), c.root);
     }

@@ -314,6 +314,89 @@ TEST_F(ComponentsComputationTest, SelectionChoosesTheTop)
     EXPECT_EQ(computation.Values(0).rolledUp.positive, 11.0);
 }
 
+// Regression: the "in use" filter kept a row with lines before or after the period, or with any
+// value that was not zero; only a row with lines of its own in the period is in use, whatever they
+// sum to.
+TEST_F(ComponentsComputationTest, InUseMeansLinesOfTheirOwnInThePeriod)
+{
+    const PackedDate before = MakePackedDate(2024, 1, 1);
+    const PackedDate period = MakePackedDate(2024, 2, 1);
+    const PackedDate after = MakePackedDate(2024, 3, 1);
+    AddLine(before, 1, "1010", "N", 5.0);    // before the period only
+    AddLine(after, 1, "1020", "N", 7.0);     // after it only
+    AddLine(before, 1, "2010", "N", 3.0);    // lines summing to zero in the period
+    AddLine(period, 1, "2010", "N", 4.0);
+    AddLine(period, 1, "2010", "N", -4.0);
+    struct Case {
+        const char* name;
+        LevelFilter filter;
+        const char* codes;  // the rows below the top, in order
+    } cases[] = {
+        {"every row", LevelFilter::All, "1,10,1010,1020,2,2010,"},
+        {"in use", LevelFilter::InUse, "2,2010,"},
+        {"non-zero", LevelFilter::NonZero, "1,10,1010,1020,2,2010,"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComponentsComputation computation(base);
+        for (ComponentsColumn& column : computation.Settings().columns)
+            column.shown = true;
+        computation.Settings().needsBefore = true;
+        computation.Settings().needsAfter = true;
+        computation.Settings().levels.filter[0] = c.filter;
+        Run(computation, period, period);
+        std::string codes;
+        for (int32_t row = 1; row < computation.RowCount(); ++row)
+            codes += std::string(base.ComponentAt(computation.Tree().Row(row).component)->code) + ",";
+        EXPECT_EQ(codes, c.codes);
+    }
+}
+
+// Regression: a selection that admits the root of a dimension (no component) besides some of its
+// components made the top the common ancestor of the components alone, and the lines without a
+// component of the dimension counted on that component's row. With the cost centres "¬S", the top is
+// the root, holding the line without a centre, and N holds its own line only; under accounts, the
+// account of the line without a centre is not listed under N.
+TEST_F(ComponentsComputationTest, ASelectionAdmittingTheRootMakesTheRootTheTop)
+{
+    const PackedDate day = MakePackedDate(2024, 1, 1);
+    AddLine(day, 1, "1010", "N", 5.0);
+    AddLine(day, 1, "2010", nullptr, 7.0);
+    AddLine(day, 1, "1020", "S", 11.0);
+    struct Case {
+        const char* name;
+        int32_t levels;
+        const char* rows;  // each row: its depth, its component's code ("-" for a root), its own period
+    } cases[] = {
+        {"cost centres", 1, "0 - 7|1 N 5|"},
+        {"cost centres, then accounts", 2, "0 - 0|1 2 0|2 2010 7|1 N 0|2 1 0|3 10 0|4 1010 5|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComponentsComputation computation(base);
+        computation.Settings().levels.levelCount = c.levels;
+        computation.Settings().levels.dimension = {2, 1, 3, 4};
+        computation.Settings().levels.filter = {LevelFilter::All, LevelFilter::InUse, LevelFilter::All,
+                                                LevelFilter::All};
+        SelectionTexts texts(base);
+        texts.SetDimensionText(2, "¬S");
+        CompiledSelection selection(base, texts);
+        computation.SetPeriod(day, day);
+        RecordingHost host;
+        computation.Recalculate(host, selection);
+        ASSERT_EQ(host.end, AnalysisRunEnd::Completed);
+        std::string rows;
+        for (int32_t row = 0; row < computation.RowCount(); ++row) {
+            const Component* component = base.ComponentAt(computation.Tree().Row(row).component);
+            const ComponentValues& own = computation.Values(row).own;
+            rows += std::to_string(computation.Tree().Row(row).depth) + " " +
+                    (component->IsRoot() ? "-" : component->code) + " " +
+                    std::to_string(int32_t(own.positive + own.negative)) + "|";
+        }
+        EXPECT_EQ(rows, c.rows);
+    }
+}
+
 // --- Random bases ----------------------------------------------------------------------------------
 
 // Over random bases of one and two levels: before + period is the before of the day after the period

@@ -15,6 +15,7 @@
 #include "analysis/timefunctions/TimeFunctionFormulaRow.h"
 #include "analysis/timefunctions/TimeFunctionSelectionRow.h"
 #include "analysis/timefunctions/TimeFunctionsComputation.h"
+#include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/streams/TextReader.h"
@@ -717,8 +718,9 @@ TEST(TimeFunctionsFaultTest, TemplatesOverATinyBase)
 
 // A selection row's subset formula may name the subsets a run is given besides the base's (a table
 // window's own, AnalysisHost::SelectionSubsets): "S1" is the window's S1, the lines below 10. A run
-// without them knows the base's subsets only, where the name is unknown and the row takes every line;
-// the row keeps the name for the next run that has them.
+// without them knows the base's subsets only, where the name is unknown (4707) and the row takes every
+// line; the row keeps the name for the next run that has them. Regression: taking the texts reported
+// the name as unknown before any run, with or without the window's subsets.
 TEST_F(TimeFunctionsComputationTest, ASelectionRowNamesTheRunsOwnSubsets)
 {
     SubsetList own(base, SubsetListKind::Local);
@@ -732,7 +734,11 @@ TEST_F(TimeFunctionsComputationTest, ASelectionRowNamesTheRunsOwnSubsets)
     TimeFunctionSelectionRow& row = SumRow("Small", PeriodBasis::PerPeriod);
     SelectionTexts texts(base);
     texts.SetSubsetText("S1");
-    row.ApplySelectionTexts(texts);
+    {
+        MessageCatcher taking;
+        row.ApplySelectionTexts(texts);
+        EXPECT_EQ(taking.Code(), 0);
+    }
 
     struct OwnSubsetsHost final : RecordingHost {
         SubsetOperandList* SelectionSubsets() const override { return list; }
@@ -746,9 +752,11 @@ TEST_F(TimeFunctionsComputationTest, ASelectionRowNamesTheRunsOwnSubsets)
                                          {&host, &everyLine},
                                          {&window, &onlySmall}}) {
         ClearError();
+        MessageCatcher run;
         computation.Compute(*host);
         EXPECT_FALSE(IsErrorPending());
         EXPECT_EQ(Column(0), *expected);
+        EXPECT_EQ(run.Code(), host == &window ? 0 : message::kUnknownSubsetOperand);
     }
     ClearError();
 }

@@ -86,7 +86,7 @@ TEST_F(ComponentTest, RootsStandForNoComponent)
         EXPECT_EQ(root->number, uint32_t(d));
         EXPECT_TRUE(root->IsRoot());
         EXPECT_EQ(root->prevSibling, uint32_t(d));
-        EXPECT_EQ(root->GetLevel(Pool()), -1);
+        EXPECT_EQ(root->GetLevel(Pool()), 0);  // no ancestor that is not a root
     }
     EXPECT_EQ(base->CountComponentsInUse(), 0);
     String text;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "foundation/messages/TextIds.h"
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
+#include "foundation/strings/HeapText.h"
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
 #include "model/base/ChangeRecord.h"
@@ -152,6 +155,30 @@ TEST_F(SubsetTest, NewSubsetsAndSelectionsAreNamedUniquelyAndKeptInNameOrder)
     EXPECT_EQ(changes.codes.back(), 62);
     EXPECT_EQ(global.DeleteMatching("G"), 3);
     EXPECT_EQ(global.Count(), 1);
+}
+
+// The list is searched by halving its name order: after subsets come in any order and are renamed
+// across it, each is still found by its name, without regard to case, and deleted from its place.
+TEST_F(SubsetTest, ManySubsetsAreFoundByNameAfterRenames)
+{
+    SubsetList& global = base->Subsets();
+    std::vector<Subset*> made;
+    for (int32_t i = 0; i < 200; ++i)
+        made.push_back(global.CreateSubset(("N" + std::to_string((i * 37) % 200 + 1000)).c_str()));
+    for (int32_t i = 0; i < 200; i += 3)
+        made[size_t(i)]->Rename(("a" + std::to_string(5000 - i)).c_str());
+    for (int32_t i = 1; i < global.Count(); ++i)
+        EXPECT_LT(CompareTextsNoCaseNullLast(global.GetAt(i - 1)->GetName(), global.GetAt(i)->GetName()), 0) << i;
+    for (Subset* subset : made) {
+        std::string upper = subset->GetName();
+        for (char& c : upper)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(global.FindByName(upper), subset) << upper;
+    }
+    global.Delete(made[3]);
+    EXPECT_EQ(global.Count(), 199);
+    EXPECT_EQ(global.FindByName("a4997"), nullptr);
+    EXPECT_EQ(global.FindByName(made[4]->GetName()), made[4]);
 }
 
 // Every line kind of a section is read and written back as it was; "xp" keeps the order written.
