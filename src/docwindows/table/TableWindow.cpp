@@ -341,6 +341,13 @@ CommandTarget* TableWindow::Notify(int32_t code)
     CommandTarget* answer = DocumentWindow::Notify(code);
     if (code == kNotifyOpened) {
         UpdateGrid(true);
+        // A window opened on screen shows its result at once when its template asks for that, or
+        // when it opened out of date under automatic recalculation; a hidden one (the web, a command
+        // text) computes when it is asked to.
+        const auto* analysis = dynamic_cast<const AnalysisTemplate*>(GetShownTemplate());
+        const bool onOpening = analysis != nullptr && analysis->flagC;
+        if (IsVisible() && CalculateButton() != nullptr && (outOfDate || onOpening))
+            (void)RecalculateIfNeeded(onOpening);
     } else if (code == kNotifyTick && bodyView != nullptr && bodyView->IsVisible()) {
         UpdateGrid(false);
     }
@@ -358,6 +365,11 @@ void TableWindow::UpdateMenus()
     // Select All takes every cell in cell navigation.
     if (keyMode == GridKeyMode::Cells && columnCount > 0 && rowCount > 0)
         EnableMenuItem(FindMenuItemByCommand(kCommandSelectAll));
+    // The menus reach what the panel's export button and a double click on a column edge do.
+    if (columnCount > 0)
+        EnableMenuItem(FindMenuItemByCommand(kCommandExport));
+    if (columnCount > 0 && rowCount > 0 && viewMode == 0)
+        EnableMenuItem(FindMenuItemByCommand(kCommandFitColumns));
     UpdateWindowSubsetMenus();
 }
 
@@ -372,6 +384,12 @@ int32_t TableWindow::DoCommand(MenuItem& item)
     }
     if (item.Command() == kCommandSelectAll && keyMode == GridKeyMode::Cells && editField == nullptr)
         return SelectAllCells() ? 1 : 0;
+    if (item.Command() == kCommandExport && columnCount > 0) {
+        (void)Export(nullptr, 0);
+        return 1;
+    }
+    if (item.Command() == kCommandFitColumns && columnCount > 0 && viewMode == 0)
+        return FitColumns() ? 1 : 0;
     return DocumentWindow::DoCommand(item);
 }
 

@@ -62,14 +62,16 @@ struct SelectionRange {
 };
 constexpr int32_t kNothingSelectable = -2;
 
-// The tree marker of a row: state 0 draws none, 1 a closed branch, 2 an open one. The marker sits at
-// the indent in the first column, and the text follows it.
+// The tree marker of a row: state 0 (no tree) draws none and takes no room; 1 (a leaf) draws none but
+// keeps the marker's room, so codes of one level line up; 2 an open branch, 3 a closed one. The marker
+// sits at the indent in the first column, and the text follows it.
 struct RowTreeInfo {
     int32_t state = 0;
     int32_t indent = 0;
 };
-constexpr int32_t kTreeClosed = 1;
+constexpr int32_t kTreeLeaf = 1;
 constexpr int32_t kTreeOpen = 2;
+constexpr int32_t kTreeClosed = 3;
 constexpr int32_t kTreeMarkerWidth = 10;
 
 // Flags of ExportToFile and WriteExport: add to the end of the file, and continue a document already
@@ -265,6 +267,9 @@ public:
     // widths were set.
     bool FitColumn(ColumnHeader& column);
     bool FitColumns();
+    // The same for one column that only grows: a width the window chose (not the user) widened to
+    // its cells' text. The column is not reported as resized (ColumnResized), as no user resized it.
+    bool WidenColumnToContent(ColumnHeader& column);
 
     // --- geometry (body-view coordinates) --------------------------------------------------------------
     // -1 outside the body view and past the last row.
@@ -664,7 +669,8 @@ private:
     void ShiftColumnsAfter(ColumnHeader& column, int32_t delta);
     // The columns' title controls follow the columns and the horizontal scroll (ColumnHeader.cpp).
     void PlaceTitleControls();
-    bool FitColumnList(ColumnHeader* only);
+    enum class ColumnFit : int32_t { Exact, Widen };
+    bool FitColumnList(ColumnHeader* only, ColumnFit fit);
     void InvalidateSelectionDifference(GridCell oldAnchor, GridCell oldCursor);
     Rect SelectionBounds(GridCell from, GridCell to);
     void TrackCellSelection(InputEvent& event);

@@ -75,11 +75,13 @@ bool TableWindow::CopySelectedCells()
     return true;
 }
 
-bool TableWindow::FitColumn(ColumnHeader& column) { return FitColumnList(&column); }
+bool TableWindow::FitColumn(ColumnHeader& column) { return FitColumnList(&column, ColumnFit::Exact); }
 
-bool TableWindow::FitColumns() { return FitColumnList(nullptr); }
+bool TableWindow::FitColumns() { return FitColumnList(nullptr, ColumnFit::Exact); }
 
-bool TableWindow::FitColumnList(ColumnHeader* only)
+bool TableWindow::WidenColumnToContent(ColumnHeader& column) { return FitColumnList(&column, ColumnFit::Widen); }
+
+bool TableWindow::FitColumnList(ColumnHeader* only, ColumnFit fit)
 {
     std::vector<int32_t> widths(static_cast<size_t>(columnCount), kFitStartWidth);
     const int32_t chunk = only != nullptr ? kFitOneChunkRows : kFitAllChunkRows;
@@ -95,7 +97,7 @@ bool TableWindow::FitColumnList(ColumnHeader* only)
                     continue;
                 int32_t needed = MeasureCellText(column->cell.text) + std::max(column->cell.indent, 0);
                 if (column == firstColumn)
-                    needed += tree.indent + column->indent;
+                    needed += tree.indent + column->indent + (tree.state != 0 ? kTreeMarkerWidth : 0);
                 int32_t& widest = widths[static_cast<size_t>(column->index)];
                 widest = std::max(widest, needed);
             }
@@ -109,11 +111,14 @@ bool TableWindow::FitColumnList(ColumnHeader* only)
     for (ColumnHeader* column = firstColumn; column != nullptr; column = column->next) {
         if (only != nullptr ? column != only : column->ownWidth)
             continue;
-        column->SetWidth(widths[static_cast<size_t>(column->index)] + kFitMargin);
+        const int32_t fitted = widths[static_cast<size_t>(column->index)] + kFitMargin;
+        column->SetWidth(fit == ColumnFit::Widen ? std::max(fitted, column->Width()) : fitted);
     }
     UpdateGrid(true);
     PlaceEditField();
     InvalidateGrid();
+    if (fit == ColumnFit::Widen)
+        return true;
     for (ColumnHeader* column = firstColumn; column != nullptr; column = column->next) {
         if (only == nullptr || column == only)
             ColumnResized(*column, column->Width());

@@ -143,7 +143,7 @@ TEST_F(BaseInfoTest, CopyTextListsEveryFigure)
     EXPECT_EQ(text.rfind(std::string(base->Path().Text()) + "\n\n", 0), 0u) << text;
     for (const char* line : {"\nCards\t2\n", "\nGroups\t2\n", "\nLines\t4\n", "\nCards with notes\t1\n",
                              "\nFirst card\t240105-001\n", "\nLast card\t240106-001\n",
-                             "\n\tUsed\tUsed with hosts\tComponents\n", "\nAccounts\t3\t7\t8\n",
+                             "\n\tUsed\tUsed with parents\tComponents\n", "\nAccounts\t3\t7\t8\n",
                              "\nCost centres\t2\t2\t2\n", "\nTotal\t5\t9\t10\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 }
