@@ -341,16 +341,22 @@ CommandTarget* TableWindow::Notify(int32_t code)
     CommandTarget* answer = DocumentWindow::Notify(code);
     if (code == kNotifyOpened) {
         UpdateGrid(true);
-        // A window opened on screen shows its result at once when its template asks for that, or
-        // when it opened out of date under automatic recalculation; a hidden one (the web, a command
-        // text) computes when it is asked to.
+        // A window shows its result as soon as it is on screen when its template asks for that, or
+        // when it opened out of date under automatic recalculation; one that stays hidden (the web, a
+        // command text) computes when it is asked to.
         const auto* analysis = dynamic_cast<const AnalysisTemplate*>(GetShownTemplate());
         const bool onOpening = analysis != nullptr && analysis->flagC;
-        if (IsVisible() && CalculateButton() != nullptr && (outOfDate || onOpening))
-            (void)RecalculateIfNeeded(onOpening);
-    } else if (code == kNotifyTick && bodyView != nullptr && bodyView->IsVisible()) {
-        UpdateGrid(false);
+        if (CalculateButton() != nullptr && (outOfDate || onOpening))
+            calculateWhenShown = onOpening ? ShownCalculation::Forced : ShownCalculation::IfOutOfDate;
     }
+    if ((code == kNotifyOpened || code == kNotifyVisibility) && calculateWhenShown != ShownCalculation::None &&
+        IsVisible()) {
+        const bool force = calculateWhenShown == ShownCalculation::Forced;
+        calculateWhenShown = ShownCalculation::None;
+        (void)RecalculateIfNeeded(force);
+    }
+    if (code == kNotifyTick && bodyView != nullptr && bodyView->IsVisible())
+        UpdateGrid(false);
     if (code == kNotifyTick)
         WindowSubsetsTick();
     return answer;

@@ -705,6 +705,9 @@ private:
     std::unique_ptr<TablePanelControls> panelControls;
     std::unique_ptr<SubsetList> windowSubsets;
     bool subsetsChanged = false;
+    // The computation the window owes once it is on screen (Notify, opened and visibility).
+    enum class ShownCalculation : int32_t { None, IfOutOfDate, Forced };
+    ShownCalculation calculateWhenShown = ShownCalculation::None;
     std::array<int32_t, 2> gridSettings{};
     std::string notes;
     int32_t firstDataRow = 0;
