@@ -272,10 +272,13 @@ void CardWindow::ApplyLayout(const CardLayout& layout)
 void CardWindow::WidenUnstoredColumns()
 {
     // A column the user never sized shows its texts whole: the default width is the least it has.
-    for (CardColumn& column : columns) {
-        if (!column.widthStored)
-            (void)WidenColumnToContent(*column.header);
-    }
+    FitColumnsByWindow(
+        [this](const ColumnHeader& header) {
+            const auto column = std::find_if(columns.begin(), columns.end(),
+                                             [&header](const CardColumn& c) { return c.header.get() == &header; });
+            return column != columns.end() && !column->widthStored;
+        },
+        ColumnFit::Widen);
 }
 
 ColumnHeader* CardWindow::ColumnForData(int32_t dataIndex) const

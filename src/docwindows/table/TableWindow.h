@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -267,9 +268,11 @@ public:
     // widths were set.
     bool FitColumn(ColumnHeader& column);
     bool FitColumns();
-    // The same for one column that only grows: a width the window chose (not the user) widened to
-    // its cells' text. The column is not reported as resized (ColumnResized), as no user resized it.
-    bool WidenColumnToContent(ColumnHeader& column);
+    // Widths the window chooses itself, for the columns no user sized: Widen only grows a column to
+    // its cells' texts; Content makes it as wide as its title and its cells need, measured over the
+    // first rows only. Neither reports a resize (ColumnResized), as no user resized anything.
+    enum class ColumnFit : int32_t { Exact, Widen, Content };
+    void FitColumnsByWindow(const std::function<bool(const ColumnHeader&)>& which, ColumnFit fit);
 
     // --- geometry (body-view coordinates) --------------------------------------------------------------
     // -1 outside the body view and past the last row.
@@ -553,6 +556,9 @@ public:
     virtual int32_t GetLevelCount();
     // Whether a printed or web page may end after the row.
     virtual bool IsPageBreakRow(int32_t row);
+    // Whether a fit of the window's own (ColumnFit::Content) measures the row: not a row whose text
+    // runs across the columns, as notes do. Every row by default.
+    virtual bool IsMeasuredForFit(int32_t row);
 
     // --- the header view ------------------------------------------------------------------------------
     void DrawHeader(const Rect& area);
@@ -669,8 +675,7 @@ private:
     void ShiftColumnsAfter(ColumnHeader& column, int32_t delta);
     // The columns' title controls follow the columns and the horizontal scroll (ColumnHeader.cpp).
     void PlaceTitleControls();
-    enum class ColumnFit : int32_t { Exact, Widen };
-    bool FitColumnList(ColumnHeader* only, ColumnFit fit);
+    bool FitColumnList(const std::function<bool(const ColumnHeader&)>& which, ColumnFit fit);
     void InvalidateSelectionDifference(GridCell oldAnchor, GridCell oldCursor);
     Rect SelectionBounds(GridCell from, GridCell to);
     void TrackCellSelection(InputEvent& event);

@@ -287,6 +287,32 @@ TEST_F(CardsAnalysisWindowTest, AWindowOnScreenShowsItsResultAtOnce)
     TableWindow::SetAutomaticRecalculation(automatic);
 }
 
+// Columns nobody sized take the width their title and texts need after each computation (the wide
+// default text columns once pushed a printed table onto two pages); a width the template holds stays.
+TEST_F(CardsAnalysisWindowTest, ColumnsNobodySizedFitTheirTextsAndSizedOnesKeepTheirWidth)
+{
+    Base* base = OpenFixture();
+    ASSERT_NE(base, nullptr);
+    CardsTemplate& shown = CardsTemplateOf(*base, "Cards template");
+    for (auto& column : shown.Settings().columns)
+        column.width = 0;
+    {
+        CardsAnalysisWindow window(shown, 0x01);
+        window.Recalculate(true);
+        ASSERT_GT(window.ColumnCount(), 1);
+        // The fixture's texts are short: no column keeps the 140 and 146 pixels of the dimension
+        // columns' defaults.
+        for (ColumnHeader* column = window.FirstColumn(); column != nullptr; column = column->Next())
+            EXPECT_LT(column->Width(), 140) << column->Index();
+    }
+    for (auto& column : shown.Settings().columns)
+        column.width = 200;
+    CardsAnalysisWindow window(shown, 0x01);
+    window.Recalculate(true);
+    for (ColumnHeader* column = window.FirstColumn(); column != nullptr; column = column->Next())
+        EXPECT_EQ(column->Width(), 200) << column->Index();
+}
+
 // File > Export and Edit > Fit Columns were never enabled for a table: only the panel's button exported.
 TEST_F(CardsAnalysisWindowTest, TheMenusExportAndFitTheColumnsOfAComputedWindow)
 {
