@@ -3,25 +3,26 @@
 
 #include <cstdint>
 
+#include "docwindows/DocumentWindow.h"
+
 namespace vek {
 
 class Base;
 class MenuItem;
 
 // Command codes of the program's items (the rest are known by their text number, which the base's
-// command handler and the application dispatch on).
+// command handler and the application dispatch on; Export and Fit Columns, which the table windows
+// take, are the document windows' own).
 enum ProgramCommand : int32_t {
     kCommandSaveTemplates = 12,
     kCommandAuthorizations = 13,
     kCommandWebUsers = 14,
     kCommandImport = 16,
-    kCommandExport = 17,
     kCommandViewMode = 18,
     kCommandCopyOptions = 19,
     kCommandNewObject = 20,
     kCommandExpandAll = 22,
     kCommandLevels = 23,
-    kCommandFitColumns = 24,
     kCommandFirstDimension = 25,  // 25..56: the dimension editor of dimension 0..31
 };
 

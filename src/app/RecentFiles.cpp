@@ -173,9 +173,8 @@ void RebuildRecentFilesMenu()
     MenuItem* fileMenu = openItem->Parent();
     MenuItem* holder = fileMenu;
     if (recentFiles.submenu) {
-        // After the item that closes (the third of the File menu), as the open items stand together.
-        MenuItem* anchor = FindMenuItemByCommand(kCommandOpenOther);
-        auto* submenu = anchor ? new MenuItem(anchor, kMenuAfter, 0) : new MenuItem(fileMenu, kMenuAppend, 0);
+        // Right after Open, as the open items stand together.
+        auto* submenu = new MenuItem(openItem, kMenuAfter, 0);
         submenu->SetText(2500);
         recentMenuItems.push_back(submenu);
         holder = submenu;

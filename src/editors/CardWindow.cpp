@@ -148,6 +148,7 @@ CardWindow::CardWindow(Base& forBase, Card* shown, int32_t flags)
     SetKeyMode(GridKeyMode::Rows);
     CreateGridViews(kPanelClosedHeight, kCardHeaderHeight, 0);
     LoadCard();
+    WidenUnstoredColumns();
     LayoutNotes();
     FinishConstruction();
     if (!rows.empty())
@@ -201,6 +202,7 @@ void CardWindow::RebuildColumns()
     if (const CardTemplate* layoutTemplate = LayoutTemplateOf(base))
         ApplyLayout(layoutTemplate->Layout());
     SetRowCountFromRows();
+    WidenUnstoredColumns();
 }
 
 void CardWindow::ApplyLinkRename(const LinkRename& rename)
@@ -263,7 +265,20 @@ void CardWindow::ApplyLayout(const CardLayout& layout)
         else if (IsValueData(column.dataIndex))
             stored = layout.valueWidths[size_t(column.dataIndex - kCardDataFirstValue)];
         column.header->SetWidth(LayoutWidth(stored, column.header->Width()));
+        column.widthStored = stored >= ColumnHeader::kMinimumColumnWidth;
     }
+}
+
+void CardWindow::WidenUnstoredColumns()
+{
+    // A column the user never sized shows its texts whole: the default width is the least it has.
+    FitColumnsByWindow(
+        [this](const ColumnHeader& header) {
+            const auto column = std::find_if(columns.begin(), columns.end(),
+                                             [&header](const CardColumn& c) { return c.header.get() == &header; });
+            return column != columns.end() && !column->widthStored;
+        },
+        ColumnFit::Widen);
 }
 
 ColumnHeader* CardWindow::ColumnForData(int32_t dataIndex) const

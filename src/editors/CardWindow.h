@@ -50,6 +50,7 @@ constexpr int32_t kCardDataFirstValue = 67;
 struct CardColumn {
     std::unique_ptr<ColumnHeader> header;
     int32_t dataIndex = 0;  // 1 group; 2-32 dimension (index - 1); 66 text; 67-90 value field (index - 67)
+    bool widthStored = false;  // the layout template holds the user's width for it
 };
 
 // What a save did: nothing to save, saved, failed with the base unchanged (no user stamp, or no
@@ -235,6 +236,7 @@ private:
     void ApplyLinkRename(const LinkRename& rename);
     void LoadCard();
     void ApplyLayout(const CardLayout& layout);
+    void WidenUnstoredColumns();
     void SetRowCountFromRows();
     int32_t GroupStart(int32_t row) const;
     double GroupSum(int32_t row, int32_t field) const;

@@ -311,7 +311,7 @@ void DimensionEditorWindow::GetRowTreeInfo(RowTreeInfo& out, int32_t row)
     const uint32_t node = RowNode(row);
     if (node == kNoNode)
         return;
-    out.state = nodes[node].firstChild == kNoNode ? 1 : nodes[node].open ? 2 : 3;
+    out.state = nodes[node].firstChild == kNoNode ? kTreeLeaf : nodes[node].open ? kTreeOpen : kTreeClosed;
     // The grid indents the first column by this many pixels.
     out.indent = Depth(node) * (displayMode == 1 ? 6 : displayMode == 2 ? 10 : 0);
 }
@@ -478,7 +478,7 @@ void DimensionEditorWindow::UpdateMenus()
 {
     TableWindow::UpdateMenus();
     if (MenuItem* item = FindMenuItemByCommand(kCommandNewComponent)) {
-        // "New @0" with the dimension's plural name.
+        // The new-component entry names the dimension by its plural name.
         String name;
         base.DimensionPluralName(dimension, name);
         std::string label = LoadText(text::kNewComponentItem);

@@ -83,8 +83,10 @@ ComponentDrop DimensionEditorWindow::DropAt(uint32_t dragged, Point point)
     const uint32_t target = RowNode(row);
     const ComponentNode& node = nodes[dragged];
     if (IsInSubtree(target, dragged)) {
-        // Over its own rows: left of the code outdents, on it opens or closes, right of it indents.
-        if (point.h < CodeTextLeft(row))
+        // Over its own rows: left of the code outdents, on it or on its tree marker opens or closes,
+        // right of it indents. A click on the marker is a drag released where it began: it must open
+        // the row, not move it out of its parent.
+        if (point.h < CodeTextLeft(row) - kTreeMarkerWidth)
             return node.parent != RootNode() ? ComponentDrop{ComponentDropKind::Outdent, kNoNode} : none;
         if (point.h <= CodeTextRight(row))
             return ComponentDrop{ComponentDropKind::OpenClose, kNoNode};

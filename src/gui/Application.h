@@ -21,7 +21,6 @@ enum StandardCommand : int32_t {
     kCommandZoomOther = -26,
     kCommandNew = -20,
     kCommandOpen = -19,
-    kCommandOpenOther = -18,
     kCommandSave = -17,
     kCommandSaveAs = -16,
     kCommandPrint = -15,

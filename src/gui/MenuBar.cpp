@@ -137,8 +137,8 @@ void BuildStandardMenus(MenuItem& root)
     auto* file = new MenuItem(&root, 0, 0);
     file->SetText(201);
     Add(*file, 0, kCommandNew, 202, 'N', 0);
+    // The recent files follow Open as their own submenu (RebuildRecentFilesMenu): no second item here.
     Add(*file, kMenuEllipsis, kCommandOpen, 203, 'O', 0);
-    Add(*file, 0, kCommandOpenOther, 204, 0, 0);
     AddSeparator(*file);
     Add(*file, 0, kCommandSave, 205, 'S', 0);
     Add(*file, kMenuEllipsis, kCommandSaveAs, 206, 'S', kMenuShift);
@@ -306,7 +306,7 @@ void ResetStandardMenuItems()
     for (MenuItem* menu = root->FirstChild(); menu; menu = menu->Next())
         if (menu->TextId() == 201)
             menu->SetEnabled(!ModalWindowFlag());
-    for (int32_t command : {kCommandNew, kCommandOpen, kCommandOpenOther, kCommandSave, kCommandSaveAs,
+    for (int32_t command : {kCommandNew, kCommandOpen, kCommandSave, kCommandSaveAs,
                             kCommandPreferences, kCommandPrint, kCommandSelectAll})
         for (MenuItem* item = NextMenuItemInTree(root); item != root; item = NextMenuItemInTree(item))
             if (item->Command() == command)

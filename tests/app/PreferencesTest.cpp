@@ -231,6 +231,12 @@ TEST_F(PreferencesTest, RecentFilesMenu)
             submenu = item;
     }
     ASSERT_NE(submenu, nullptr);
+    // The File menu once held a second, always disabled entry of the same name.
+    EXPECT_EQ(submenu->Previous(), open) << "the recent files follow Open";
+    int32_t named = 0;
+    for (MenuItem* item = open->Parent()->FirstChild(); item; item = item->Next())
+        named += item->Text() == submenu->Text() ? 1 : 0;
+    EXPECT_EQ(named, 1);
     MenuItem* entry = submenu->FirstChild();
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->Text(), "first.vkx") << "file names in recency order";

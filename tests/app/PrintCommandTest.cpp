@@ -89,7 +89,8 @@ TEST_F(PrintCommandTest, ATemplatePrintsIntoAPdfBesideTheBase)
         std::vector<int32_t> codes;
     };
     const Case cases[] = {
-        {"print \"Sales by card\"", "Sales by card.pdf", true, {}},
+        // Its columns, as wide as their texts, fit the page: they once spilled onto a second page.
+        {"print \"Sales by card\"", "Sales by card.pdf", false, {}},
         {"print \"All cards\"", "All cards.pdf", true, {}},
         {"print \"No such template\"", nullptr, false, {message::kNoSuchObject}},
         {"print", nullptr, false, {}},

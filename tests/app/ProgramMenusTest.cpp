@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/MainApplication.h"
@@ -99,6 +100,23 @@ TEST_F(ProgramMenusTest, TheItemsStandWhereTheMenuTablePutsThem)
         EXPECT_EQ(item->Key(), d < 9 ? '1' + d : 0);
     }
     EXPECT_EQ(d, 32);
+}
+
+TEST_F(ProgramMenusTest, AnEllipsisIsAddedOnceToTextsThatHaveNone)
+{
+    // A text that brought its own ellipsis to an item that adds one showed two ("Your initials……").
+    MenuItem* root = RootMenuItem();
+    int32_t withEllipsis = 0;
+    for (MenuItem* item = NextMenuItemInTree(root); item != root; item = NextMenuItemInTree(item)) {
+        if (!item->HasEllipsis())
+            continue;
+        ++withEllipsis;
+        const std::string text = item->Text();
+        SCOPED_TRACE(text);
+        for (const std::string_view end : {"\xE2\x80\xA6", "..."})
+            EXPECT_FALSE(text.ends_with(end));
+    }
+    EXPECT_GT(withEllipsis, 10);
 }
 
 TEST_F(ProgramMenusTest, WithoutABaseTheBaseMenusAreDisabledAndShowTheDefaultNames)

@@ -421,6 +421,24 @@ TEST_F(CardWindowTest, ColumnWidthsGoBackIntoTheLayoutTemplate)
     EXPECT_EQ(window->ColumnForData(67)->Width(), 140) << "the next window opens with the stored width";
 }
 
+// A column nobody sized once cut its texts short ("Paid by ca"); a width the user chose stays.
+TEST_F(CardWindowTest, ColumnsNobodySizedShowTheirTextsWhole)
+{
+    Card* card = MakeCard();
+    AddLine(base.FirstGroup(card), bank, "paid by card at the till", 70);
+    CardWindow* window = OpenCardWindow(base, card, 0, 0, 0);
+    ASSERT_NE(window, nullptr);
+    ColumnHeader* text = window->ColumnForData(66);
+    const int32_t unsized = text->Width();
+    EXPECT_GT(unsized, 55) << "wider than its default";
+    window->SetColumnWidth(*text, 40);
+    ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly));
+    window = OpenCardWindow(base, card, 0, 0, 0);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->ColumnForData(66)->Width(), 40) << "the user's width is kept";
+    EXPECT_EQ(window->ColumnForData(67)->Width(), 83) << "a column whose texts fit keeps its default";
+}
+
 // A row that kept naming a component the base removed would reach a freed record when drawn.
 TEST_F(CardWindowTest, RowsNamingRemovedComponentsNameNoneInstead)
 {

@@ -681,16 +681,21 @@ TEST_F(DimensionEditorWindowTest, ASetupImportFindsParentsByItsStructureMode)
 namespace vek {
 namespace {
 
-// Where a drag presses or releases in a row: on the tree handle left of the code text, on the code
-// text, or right of it in the code column.
-enum class RowSpot { Handle, Code, RightOfCode };
+// Where a drag presses or releases in a row: on the tree handle left of the code text, on the row's
+// tree marker, on the code text, or right of it in the code column.
+enum class RowSpot { Handle, Marker, Code, RightOfCode };
 
 Point WindowPointAt(DimensionEditorWindow& editor, int32_t row, RowSpot spot)
 {
     const Rect cell = editor.GetCellRect(row, 0);
     const bool marker = editor.Node(editor.RowNode(row)).firstChild != kNoNode;
     int32_t h = cell.left + 1;
-    if (spot == RowSpot::Code)
+    if (spot == RowSpot::Marker) {
+        RowTreeInfo tree;
+        editor.GetRowTreeInfo(tree, row);
+        h = cell.left + 2 + tree.indent + kTreeMarkerWidth / 2;
+    }
+    else if (spot == RowSpot::Code)
         h = cell.left + 2 + (marker ? kTreeMarkerWidth : 0) + 2;
     else if (spot == RowSpot::RightOfCode)
         h = cell.right - 3;
@@ -707,6 +712,7 @@ TEST_F(DimensionEditorWindowTest, ADraggedRowGoesWhereItIsReleased)
         const char* releasedOn;  // the row's code
         RowSpot spot;
         std::string after;
+        RowSpot pressed = RowSpot::Handle;
     };
     const std::vector<Case> cases = {
         {"on another row's code: after that row", {{"A", nullptr}, {"B", nullptr}, {"C", nullptr}}, "C", "A", RowSpot::Code,
@@ -721,6 +727,10 @@ TEST_F(DimensionEditorWindowTest, ADraggedRowGoesWhereItIsReleased)
          "1|5|2"},
         {"on its own code: its children close", {{"1", nullptr}, {"15", nullptr}, {"2", nullptr}}, "1", "1", RowSpot::Code,
          "1|>15|2"},
+        // A click on a row's tree marker once took the row out of its parent.
+        {"a click on its own tree marker: its children close and it stays",
+         {{"1", nullptr}, {"15", nullptr}, {"1510", nullptr}, {"2", nullptr}}, "15", "15", RowSpot::Marker, "1|>15|>>1510|2",
+         RowSpot::Marker},
         {"into its own subtree: no move", {{"1", nullptr}, {"15", nullptr}, {"2", nullptr}}, "1", "15", RowSpot::RightOfCode,
          "1|>15|2"},
         {"a subtree moves whole", {{"1", nullptr}, {"15", nullptr}, {"2", nullptr}, {"3", nullptr}}, "1", "2", RowSpot::Code,
@@ -735,7 +745,7 @@ TEST_F(DimensionEditorWindowTest, ADraggedRowGoesWhereItIsReleased)
         ASSERT_GE(from, 0);
         ASSERT_GE(to, 0);
         const int32_t rowsBefore = editor.VisibleRowCount();
-        input.Drag(editor, WindowPointAt(editor, from, RowSpot::Handle), WindowPointAt(editor, to, c.spot), 4);
+        input.Drag(editor, WindowPointAt(editor, from, c.pressed), WindowPointAt(editor, to, c.spot), 4);
         EXPECT_EQ(editor.CurrentDrop().kind, ComponentDropKind::None) << "the drag ended";
         if (std::string(c.what).find("close") != std::string::npos) {
             EXPECT_LT(editor.VisibleRowCount(), rowsBefore);
@@ -781,6 +791,23 @@ TEST_F(DimensionEditorWindowTest, TheDropKindFollowsThePointer)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(editor.DropAt(c.dragged, c.at), c.expected);
     }
+}
+
+TEST_F(DimensionEditorWindowTest, OnlyRowsWithChildrenShowATreeMarker)
+{
+    AddComponents({{"1", nullptr}, {"15", nullptr}, {"2", nullptr}});
+    DimensionEditorWindow& editor = Open();
+    auto state = [&](const char* code) {
+        RowTreeInfo tree;
+        editor.GetRowTreeInfo(tree, editor.RowOfNode(editor.FindNodeByCode(code)));
+        return tree.state;
+    };
+    EXPECT_EQ(state("1"), kTreeOpen);
+    EXPECT_EQ(state("15"), kTreeLeaf) << "a leaf once showed the closed marker";
+    EXPECT_EQ(state("2"), kTreeLeaf);
+    Select(editor, "1");
+    editor.ToggleOpen(false);
+    EXPECT_EQ(state("1"), kTreeClosed);
 }
 
 TEST_F(DimensionEditorWindowTest, TheTextColumnsAreIndentedByLevelInTheIndentedViews)

@@ -337,7 +337,7 @@ TEST_F(ScriptedWindow, MenusFollowTheFrontWindowAndChoicesReachIt)
     EXPECT_TRUE(menus[3].enabled);
     EXPECT_EQ(menus[3].items[0].text, "Close Window");
     EXPECT_EQ(menus[3].items[0].key, 'W');
-    EXPECT_EQ(menus[1].items.size(), 9u);  // the Preferences item and its separator stay hidden
+    EXPECT_EQ(menus[1].items.size(), 8u);  // the Preferences item and its separator stay hidden
     // Choosing Close runs in a command thread and reaches the window.
     log.clear();
     EXPECT_EQ(HandleMenuSelection(4, 1), 1);

@@ -70,6 +70,8 @@ constexpr int32_t kSortListRowHeight = 19;
 constexpr int32_t kColumnMarkWidth = 14;
 
 // A page's control, by its place from the top of the pages (below the header bar) and from their left.
+constexpr int32_t kCardsSortListTop = 20;
+
 OriginSize CardsPanelFrame(int32_t top, int32_t left, int32_t height, int32_t width)
 {
     return OriginSize{int16_t(HeaderBar::kHeight + top), int16_t(kCardsPageLeft + left), int16_t(height), int16_t(width)};
@@ -109,7 +111,9 @@ void CardsAnalysisWindow::BuildPanel()
     controls.lines->SetTitle(text::kCardsLinesLabel);
     controls.dates = new CodedChoicePopup(*this, CardsPanelFrame(46, 0, 15, 200), cards_item::kDates, 0);
     controls.dates->SetTitle(text::kCardsDateLabel);
-    controls.sortList = new GridView(*this, CardsPanelFrame(4, 210, pagesHeight - 10, 190), cards_item::kSortList, 16, true);
+    // The sort list's title stands above it, inside the page.
+    controls.sortList = new GridView(*this, CardsPanelFrame(kCardsSortListTop, 210, pagesHeight - kCardsSortListTop - 6, 190),
+                                     cards_item::kSortList, 16, true);
     controls.sortList->SetTitle(LoadText(text::kSortByLabel));
     controls.shadedCards = new CheckBox(*this, CardsPanelFrame(68, 0, 14, 200), cards_item::kShadedCards, true);
     controls.shadedCards->SetLabel(text::kCardRowsShaded);

@@ -133,6 +133,20 @@ void CardsAnalysisWindow::BuildColumns()
     ShowSortMarks();
 }
 
+void CardsAnalysisWindow::FitUnsizedColumns()
+{
+    // A column without a width of its own is as wide as its title and texts need: no text cut short,
+    // no room wasted on screen or on a printed page.
+    const CardsSettings& settings = analysis.Engine().Settings();
+    FitColumnsByWindow(
+        [this, &settings](const ColumnHeader& column) {
+            const int32_t index = column.Index();
+            return index >= 0 && index < int32_t(columnKinds.size()) &&
+                   settings.columns[size_t(columnKinds[size_t(index)])].width <= kUnsetColumnWidth;
+        },
+        ColumnFit::Content);
+}
+
 void CardsAnalysisWindow::TitleColumn(ColumnHeader& column, int32_t kind)
 {
     // By number: a field renamed later is shown under its new caption.
@@ -320,6 +334,7 @@ void CardsAnalysisWindow::Compute()
     BuildColumns();
     pagesBuilt = false;
     SetRowCount(analysis.Engine().RowCount());
+    FitUnsizedColumns();
     LogCalculated();
     PostChange(kChangeWindowCalculated);
 }

@@ -95,6 +95,11 @@ public:
     bool IsCardRow(int32_t row) override { return row >= 0 && row < RowCount() && RowKind(row) == CardsRowKind::Card; }
     // Printed pages, as web pages, end before card rows only.
     bool IsPageBreakRow(int32_t row) override { return IsHtmlPageBreakRow(row); }
+    // Notes and signatures run across the columns: they do not size them.
+    bool IsMeasuredForFit(int32_t row) override
+    {
+        return row >= 0 && row < RowCount() && RowKind(row) != CardsRowKind::Notes && RowKind(row) != CardsRowKind::Signatures;
+    }
     // The row kind whose cells a column kind shows.
     static CardsRowKind RowKindOfColumn(int32_t kind);
     // The card row of the card a row belongs to, and the last row of that card.
@@ -274,6 +279,7 @@ private:
     struct HtmlRun;
 
     void BuildColumns();
+    void FitUnsizedColumns();
     // The column's title: the base's caption of what it shows.
     void TitleColumn(ColumnHeader& column, int32_t kind);
     // A shown column of the kind takes its title anew and is drawn again; its width stays.

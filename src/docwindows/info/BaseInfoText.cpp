@@ -24,13 +24,6 @@ void PutBaseInfoTextLine(TextWriter& writer, const char* label, const std::strin
     writer.EndRow();
 }
 
-std::string BaseInfoTextSize(int64_t bytes)
-{
-    String text;
-    FormatByteSize(text, bytes);
-    return text.CStr();
-}
-
 std::string BaseInfoTextDate(double seconds)
 {
     if (seconds == 0)
@@ -60,8 +53,8 @@ void WriteBaseInfoText(TextWriter& writer, const Base& base, const BaseInfoFigur
     writer.EndRow();
     writer.EndRow();
 
-    PutBaseInfoTextLine(writer, LoadText(text::kBaseInfoMemoryUse), BaseInfoTextSize(figures.memoryUse));
-    PutBaseInfoTextLine(writer, LoadText(text::kBaseInfoFileSizeShort), BaseInfoTextSize(figures.fileSize));
+    for (const BaseInfoRow& row : BaseInfoFileRows(figures))
+        PutBaseInfoTextLine(writer, LoadText(row.label), row.value);
     PutBaseInfoTextLine(writer, LoadText(text::kBaseInfoFileDate), BaseInfoTextDate(figures.fileTime));
     writer.EndRow();
 
@@ -100,15 +93,26 @@ void WriteBaseInfoText(TextWriter& writer, const Base& base, const BaseInfoFigur
     writer.PutText(LoadText(text::kBaseInfoWindowsHeading));
     writer.EndRow();
     PutBaseInfoTextLine(writer, LoadText(text::kBaseInfoOpenWindows), std::to_string(figures.windowCount));
-    String windowMemory;
-    FormatByteSize(windowMemory, figures.windowMemory);
-    PutBaseInfoTextLine(writer, LoadText(text::kBaseInfoWindowMemory), windowMemory.CStr());
+    PutBaseInfoTextLine(writer, LoadText(text::kBaseInfoWindowMemory), BaseInfoByteSize(figures.windowMemory));
     writer.EndRow();
 
     writer.PutText(LoadText(text::kBaseInfoSavingHeading));
     writer.EndRow();
-    for (const BaseInfoSavingRow& row : BaseInfoSavingRows(figures))
+    for (const BaseInfoRow& row : BaseInfoSavingRows(figures))
         PutBaseInfoTextLine(writer, LoadText(row.label), row.value);
+}
+
+std::string BaseInfoByteSize(int64_t bytes)
+{
+    String text;
+    FormatByteSize(text, bytes);
+    return text.CStr();
+}
+
+std::array<BaseInfoRow, kBaseInfoFileRows> BaseInfoFileRows(const BaseInfoFigures& figures)
+{
+    return {BaseInfoRow{text::kBaseInfoMemoryUse, BaseInfoByteSize(figures.memoryUse)},
+            BaseInfoRow{text::kBaseInfoFileSizeShort, BaseInfoByteSize(figures.fileSize)}};
 }
 
 std::string BaseInfoSavedText(const BaseInfoFigures& figures)
@@ -119,15 +123,15 @@ std::string BaseInfoSavedText(const BaseInfoFigures& figures)
     return saved.empty() ? std::string(LoadText(text::kBaseInfoNeverSaved)) : saved;
 }
 
-std::array<BaseInfoSavingRow, kBaseInfoSavingRows> BaseInfoSavingRows(const BaseInfoFigures& figures)
+std::array<BaseInfoRow, kBaseInfoSavingRows> BaseInfoSavingRows(const BaseInfoFigures& figures)
 {
     std::string computerAndUser;
     if (!figures.savedOnComputer.empty() || !figures.savedByUser.empty())
         computerAndUser = figures.savedOnComputer + " / " + figures.savedByUser;
-    return {BaseInfoSavingRow{text::kBaseInfoLastSaved, BaseInfoSavedText(figures)},
-            BaseInfoSavingRow{text::kBaseInfoSavedWith, figures.savedWith},
-            BaseInfoSavingRow{text::kBaseInfoSavedOnSystem, figures.savedOnSystem},
-            BaseInfoSavingRow{text::kBaseInfoSavedOnComputerByUser, computerAndUser}};
+    return {BaseInfoRow{text::kBaseInfoLastSaved, BaseInfoSavedText(figures)},
+            BaseInfoRow{text::kBaseInfoSavedWith, figures.savedWith},
+            BaseInfoRow{text::kBaseInfoSavedOnSystem, figures.savedOnSystem},
+            BaseInfoRow{text::kBaseInfoSavedOnComputerByUser, computerAndUser}};
 }
 
 }  // namespace vek

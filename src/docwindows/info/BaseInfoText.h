@@ -24,15 +24,23 @@ void WriteBaseInfoText(TextWriter& writer, const Base& base, const BaseInfoFigur
 // file's date, else text 4123 (a base never saved).
 std::string BaseInfoSavedText(const BaseInfoFigures& figures);
 
-// The rows of the saving pane, as the window draws them and the text writes them: the date it was last
-// saved (4122), the program that saved it (4124), the system (4125), and the computer and the user
-// joined by " / " (4126). Who saved it is what the file's "##Characters" section records; a row whose
-// file records nothing is empty.
-struct BaseInfoSavingRow {
+// A row of a pane as the window draws it and the text writes it: the label's text number and the value.
+struct BaseInfoRow {
     int32_t label;
     std::string value;
 };
+
+// A byte count with its unit, made afresh for each figure.
+std::string BaseInfoByteSize(int64_t bytes);
+
+// The rows of the file pane: the memory the base uses (4101) and the size of its file (4102).
+constexpr size_t kBaseInfoFileRows = 2;
+std::array<BaseInfoRow, kBaseInfoFileRows> BaseInfoFileRows(const BaseInfoFigures& figures);
+
+// The rows of the saving pane: the date it was last saved (4122), the program that saved it (4124), the
+// system (4125), and the computer and the user joined by " / " (4126). Who saved it is what the file's
+// "##Characters" section records; a row whose file records nothing is empty.
 constexpr size_t kBaseInfoSavingRows = 4;
-std::array<BaseInfoSavingRow, kBaseInfoSavingRows> BaseInfoSavingRows(const BaseInfoFigures& figures);
+std::array<BaseInfoRow, kBaseInfoSavingRows> BaseInfoSavingRows(const BaseInfoFigures& figures);
 
 }  // namespace vek

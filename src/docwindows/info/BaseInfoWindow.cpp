@@ -11,6 +11,7 @@
 #include "foundation/messages/TextIds.h"
 #include "foundation/messages/TextSettings.h"
 #include "foundation/services/Clipboard.h"
+#include "foundation/services/TextMeasure.h"
 #include "foundation/strings/String.h"
 #include "gui/Application.h"
 #include "gui/DrawingRoutines.h"
@@ -22,9 +23,13 @@ namespace vek {
 
 namespace {
 
-// The left panes, 208 wide from 15, and the dimension pane beside them from 245.
+// The left panes from 15: a label column and a value column wide enough for a save date with its
+// time; the dimension pane beside them.
 constexpr int32_t kBaseInfoLeftPaneLeft = 15;
-constexpr int32_t kBaseInfoDimensionLeft = 245;
+constexpr int32_t kBaseInfoLabelWidth = 130;
+constexpr int32_t kBaseInfoValueWidth = 112;
+constexpr int32_t kBaseInfoLeftPaneWidth = kBaseInfoLabelWidth + 2 + kBaseInfoValueWidth;
+constexpr int32_t kBaseInfoDimensionLeft = kBaseInfoLeftPaneLeft + kBaseInfoLeftPaneWidth + 18;
 constexpr int32_t kBaseInfoPanesTop = 24;
 constexpr int32_t kBaseInfoRowStep = 15;
 constexpr int32_t kBaseInfoSavingTop = 293;
@@ -33,6 +38,8 @@ constexpr int32_t kBaseInfoMargin = 15;
 constexpr int32_t kBaseInfoCountsWidth = 226;
 constexpr int32_t kBaseInfoCountWidth = 72;
 constexpr int32_t kBaseInfoNameLeast = 45;
+// Room between the widest name and the first count, so that no name is clipped.
+constexpr int32_t kBaseInfoNameGap = 8;
 // Which changes make which figures stale.
 constexpr int32_t kStaleCards = 1;
 constexpr int32_t kStaleNamedObjects = 2;
@@ -48,8 +55,8 @@ Rect BaseInfoRect(int32_t left, int32_t top, int32_t width)
 // A label at the left of a pane row and its value right of it.
 void DrawBaseInfoRow(int32_t left, int32_t top, int32_t label, const std::string& value)
 {
-    DrawTextById(BaseInfoRect(left, top, 130), label);
-    DrawTextInBox(BaseInfoRect(left + 132, top, 76), value.c_str());
+    DrawTextById(BaseInfoRect(left, top, kBaseInfoLabelWidth), label);
+    DrawTextInBox(BaseInfoRect(left + kBaseInfoLabelWidth + 2, top, kBaseInfoValueWidth), value.c_str());
 }
 
 std::string BaseInfoNumber(int64_t count)
@@ -67,12 +74,15 @@ OriginSize BaseInfoFrame(const Base& base)
 
 int32_t BaseInfoDimensionPaneWidth(const Base& base)
 {
-    int32_t names = base.GetFieldCaptionWidth(text::kBaseInfoTotal, kBaseInfoNameLeast);
+    int32_t names = std::max(MeasureTextWidth(LoadText(text::kBaseInfoTotal)), kBaseInfoNameLeast);
     const int32_t rows = BaseInfoDimensionRowCount(base);
-    // Field codes 33-64 are the plural names.
-    for (int32_t d = 0; d < rows; ++d)
-        names = std::max(names, base.GetFieldCaptionWidth(33 + d, kBaseInfoNameLeast));
-    return names + kBaseInfoCountsWidth;
+    // The names the pane draws: a dimension without a name of its own shows its default one.
+    String name;
+    for (int32_t d = 0; d < rows; ++d) {
+        base.DimensionPluralName(d, name);
+        names = std::max(names, MeasureTextWidth(name.View()));
+    }
+    return names + kBaseInfoNameGap + kBaseInfoCountsWidth;
 }
 
 OriginSize BaseInfoWindowSize(const Base& base)
@@ -205,14 +215,14 @@ void BaseInfoWindow::Draw()
     if (baseClosing)
         return;
     const BaseInfoFigures& shown = Figures();
-    String size;
     // The file pane.
-    FormatByteSize(size, shown.memoryUse);
-    DrawBaseInfoRow(15, 24, text::kBaseInfoMemoryUse, size.CStr());
-    FormatByteSize(size, shown.fileSize);
-    DrawBaseInfoRow(15, 39, text::kBaseInfoFileSizeShort, size.CStr());
+    int32_t top = kBaseInfoPanesTop;
+    for (const BaseInfoRow& row : BaseInfoFileRows(shown)) {
+        DrawBaseInfoRow(kBaseInfoLeftPaneLeft, top, row.label, row.value);
+        top += kBaseInfoRowStep;
+    }
     // The card pane.
-    DrawTextById(BaseInfoRect(15, 70, 208), text::kBaseInfoCardsHeading);
+    DrawTextById(BaseInfoRect(15, 70, kBaseInfoLeftPaneWidth), text::kBaseInfoCardsHeading);
     const struct {
         int32_t label;
         int32_t count;
@@ -220,7 +230,7 @@ void BaseInfoWindow::Draw()
                     {text::kBaseInfoLines, shown.lines},
                     {text::kBaseInfoCardsWithText, shown.cardsWithText},
                     {text::kBaseInfoCardsWithNotes, shown.cardsWithNotes}};
-    int32_t top = 85;
+    top = 85;
     for (const auto& row : cardRows) {
         DrawBaseInfoRow(15, top, row.label, BaseInfoNumber(row.count));
         top += 15;
@@ -228,14 +238,13 @@ void BaseInfoWindow::Draw()
     DrawBaseInfoRow(15, top, text::kBaseInfoFirstCard, shown.firstCardKey);
     DrawBaseInfoRow(15, top + 15, text::kBaseInfoLastCard, shown.lastCardKey);
     // The windows pane: the base's document windows and the memory they hold.
-    DrawTextById(BaseInfoRect(15, 217, 208), text::kBaseInfoWindowsHeading);
+    DrawTextById(BaseInfoRect(15, 217, kBaseInfoLeftPaneWidth), text::kBaseInfoWindowsHeading);
     DrawBaseInfoRow(15, 232, text::kBaseInfoOpenWindows, BaseInfoNumber(shown.windowCount));
-    FormatByteSize(size, shown.windowMemory);
-    DrawBaseInfoRow(15, 247, text::kBaseInfoWindowMemory, size.CStr());
+    DrawBaseInfoRow(15, 247, text::kBaseInfoWindowMemory, BaseInfoByteSize(shown.windowMemory));
     // The saving pane.
-    DrawTextById(BaseInfoRect(15, 278, 208), text::kBaseInfoSavingHeading);
+    DrawTextById(BaseInfoRect(15, 278, kBaseInfoLeftPaneWidth), text::kBaseInfoSavingHeading);
     top = kBaseInfoSavingTop;
-    for (const BaseInfoSavingRow& row : BaseInfoSavingRows(shown)) {
+    for (const BaseInfoRow& row : BaseInfoSavingRows(shown)) {
         DrawBaseInfoRow(kBaseInfoLeftPaneLeft, top, row.label, row.value);
         top += kBaseInfoRowStep;
     }

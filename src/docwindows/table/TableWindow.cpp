@@ -341,9 +341,22 @@ CommandTarget* TableWindow::Notify(int32_t code)
     CommandTarget* answer = DocumentWindow::Notify(code);
     if (code == kNotifyOpened) {
         UpdateGrid(true);
-    } else if (code == kNotifyTick && bodyView != nullptr && bodyView->IsVisible()) {
-        UpdateGrid(false);
+        // A window shows its result as soon as it is on screen when its template asks for that, or
+        // when it opened out of date under automatic recalculation; one that stays hidden (the web, a
+        // command text) computes when it is asked to.
+        const auto* analysis = dynamic_cast<const AnalysisTemplate*>(GetShownTemplate());
+        const bool onOpening = analysis != nullptr && analysis->flagC;
+        if (CalculateButton() != nullptr && (outOfDate || onOpening))
+            calculateWhenShown = onOpening ? ShownCalculation::Forced : ShownCalculation::IfOutOfDate;
     }
+    if ((code == kNotifyOpened || code == kNotifyVisibility) && calculateWhenShown != ShownCalculation::None &&
+        IsVisible()) {
+        const bool force = calculateWhenShown == ShownCalculation::Forced;
+        calculateWhenShown = ShownCalculation::None;
+        (void)RecalculateIfNeeded(force);
+    }
+    if (code == kNotifyTick && bodyView != nullptr && bodyView->IsVisible())
+        UpdateGrid(false);
     if (code == kNotifyTick)
         WindowSubsetsTick();
     return answer;
@@ -358,6 +371,11 @@ void TableWindow::UpdateMenus()
     // Select All takes every cell in cell navigation.
     if (keyMode == GridKeyMode::Cells && columnCount > 0 && rowCount > 0)
         EnableMenuItem(FindMenuItemByCommand(kCommandSelectAll));
+    // The menus reach what the panel's export button and a double click on a column edge do.
+    if (columnCount > 0)
+        EnableMenuItem(FindMenuItemByCommand(kCommandExport));
+    if (columnCount > 0 && rowCount > 0 && viewMode == 0)
+        EnableMenuItem(FindMenuItemByCommand(kCommandFitColumns));
     UpdateWindowSubsetMenus();
 }
 
@@ -372,6 +390,12 @@ int32_t TableWindow::DoCommand(MenuItem& item)
     }
     if (item.Command() == kCommandSelectAll && keyMode == GridKeyMode::Cells && editField == nullptr)
         return SelectAllCells() ? 1 : 0;
+    if (item.Command() == kCommandExport && columnCount > 0) {
+        (void)Export(nullptr, 0);
+        return 1;
+    }
+    if (item.Command() == kCommandFitColumns && columnCount > 0 && viewMode == 0)
+        return FitColumns() ? 1 : 0;
     return DocumentWindow::DoCommand(item);
 }
 

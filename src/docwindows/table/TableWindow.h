@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,14 +63,16 @@ struct SelectionRange {
 };
 constexpr int32_t kNothingSelectable = -2;
 
-// The tree marker of a row: state 0 draws none, 1 a closed branch, 2 an open one. The marker sits at
-// the indent in the first column, and the text follows it.
+// The tree marker of a row: state 0 (no tree) draws none and takes no room; 1 (a leaf) draws none but
+// keeps the marker's room, so codes of one level line up; 2 an open branch, 3 a closed one. The marker
+// sits at the indent in the first column, and the text follows it.
 struct RowTreeInfo {
     int32_t state = 0;
     int32_t indent = 0;
 };
-constexpr int32_t kTreeClosed = 1;
+constexpr int32_t kTreeLeaf = 1;
 constexpr int32_t kTreeOpen = 2;
+constexpr int32_t kTreeClosed = 3;
 constexpr int32_t kTreeMarkerWidth = 10;
 
 // Flags of ExportToFile and WriteExport: add to the end of the file, and continue a document already
@@ -265,6 +268,11 @@ public:
     // widths were set.
     bool FitColumn(ColumnHeader& column);
     bool FitColumns();
+    // Widths the window chooses itself, for the columns no user sized: Widen only grows a column to
+    // its cells' texts; Content makes it as wide as its title and its cells need, measured over the
+    // first rows only. Neither reports a resize (ColumnResized), as no user resized anything.
+    enum class ColumnFit : int32_t { Exact, Widen, Content };
+    void FitColumnsByWindow(const std::function<bool(const ColumnHeader&)>& which, ColumnFit fit);
 
     // --- geometry (body-view coordinates) --------------------------------------------------------------
     // -1 outside the body view and past the last row.
@@ -548,6 +556,9 @@ public:
     virtual int32_t GetLevelCount();
     // Whether a printed or web page may end after the row.
     virtual bool IsPageBreakRow(int32_t row);
+    // Whether a fit of the window's own (ColumnFit::Content) measures the row: not a row whose text
+    // runs across the columns, as notes do. Every row by default.
+    virtual bool IsMeasuredForFit(int32_t row);
 
     // --- the header view ------------------------------------------------------------------------------
     void DrawHeader(const Rect& area);
@@ -664,7 +675,7 @@ private:
     void ShiftColumnsAfter(ColumnHeader& column, int32_t delta);
     // The columns' title controls follow the columns and the horizontal scroll (ColumnHeader.cpp).
     void PlaceTitleControls();
-    bool FitColumnList(ColumnHeader* only);
+    bool FitColumnList(const std::function<bool(const ColumnHeader&)>& which, ColumnFit fit);
     void InvalidateSelectionDifference(GridCell oldAnchor, GridCell oldCursor);
     Rect SelectionBounds(GridCell from, GridCell to);
     void TrackCellSelection(InputEvent& event);
@@ -699,6 +710,9 @@ private:
     std::unique_ptr<TablePanelControls> panelControls;
     std::unique_ptr<SubsetList> windowSubsets;
     bool subsetsChanged = false;
+    // The computation the window owes once it is on screen (Notify, opened and visibility).
+    enum class ShownCalculation : int32_t { None, IfOutOfDate, Forced };
+    ShownCalculation calculateWhenShown = ShownCalculation::None;
     std::array<int32_t, 2> gridSettings{};
     std::string notes;
     int32_t firstDataRow = 0;

@@ -35,7 +35,7 @@ void DrawTreeMarker(int32_t left, int32_t top, int32_t bottom, int32_t state)
     const int32_t middle = (top + bottom) / 2;
     if (state == kTreeOpen)
         DrawArrow(left + 4, middle + 2, 4, kArrowDown);
-    else
+    else if (state == kTreeClosed)
         DrawArrow(left + 6, middle, 4, kArrowRight);
 }
 
@@ -98,6 +98,8 @@ void TableWindow::DrawGrid(const Rect& area)
             const std::string& text = IsEditCell(row, column->index) ? pendingEditText : column->cell.text;
             const bool links = registry != nullptr && column->linkFormat != 0 && !IsEditCell(row, column->index) &&
                                registry->HasLinks(text.c_str());
+            // Numbers stand right-aligned in their columns, so that their places line up.
+            const uint16_t alignment = SetTextAlignment(column->IsRightAligned() ? kAlignRight : 0);
             if (links && column->linkFormat == 3) {
                 String display;
                 DrawTextInRect(frame, registry->DisplayText(text.c_str(), display));
@@ -107,6 +109,7 @@ void TableWindow::DrawGrid(const Rect& area)
             } else if (!text.empty()) {
                 DrawTextInRect(frame, text);
             }
+            (void)SetTextAlignment(alignment);
             if (column->marksOverflow && MeasureCellText(text) > frame.Width()) {
                 DrawGridLine(left, top + 5, right);
                 DrawGridLine(left, top + 7, right);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "drawing/Fonts.h"
 #include "drawing/Shapes.h"
 #include "drawing/TextLayout.h"
 #include "foundation/memory/BlockAllocator.h"
@@ -171,7 +172,9 @@ void TableWindow::PrintPhase(PrintJob& job)
                     continue;
                 const int32_t indent = column == firstColumn ? tree.indent + column->indent : 0;
                 UseColourIndices(column->cell.colour, rowRecord.background >= 0 ? rowRecord.background : kPrintPaperColour);
+                const uint16_t alignment = SetTextAlignment(column->IsRightAligned() ? kAlignRight : 0);
                 DrawTextInRect(cellFrame(*column, top, top + height, indent), column->cell.text);
+                (void)SetTextAlignment(alignment);
             }
             UseColourIndices(kPrintTextColour, kPrintPaperColour);
             top += height;

@@ -17,6 +17,8 @@ namespace {
 
 constexpr int32_t kFitStartWidth = 32;
 constexpr int32_t kFitMargin = 4;
+// The window's own fits leave a little air besides, so that no text touches the next column.
+constexpr int32_t kWindowFitAir = 6;
 constexpr int64_t kFitTimeLimitMs = 8000;
 constexpr int32_t kFitAllChunkRows = 1000;
 constexpr int32_t kFitOneChunkRows = 5000;
@@ -75,27 +77,56 @@ bool TableWindow::CopySelectedCells()
     return true;
 }
 
-bool TableWindow::FitColumn(ColumnHeader& column) { return FitColumnList(&column); }
+bool TableWindow::IsMeasuredForFit(int32_t) { return true; }
 
-bool TableWindow::FitColumns() { return FitColumnList(nullptr); }
+bool TableWindow::FitColumn(ColumnHeader& column)
+{
+    return FitColumnList([&column](const ColumnHeader& c) { return &c == &column; }, ColumnFit::Exact);
+}
 
-bool TableWindow::FitColumnList(ColumnHeader* only)
+bool TableWindow::FitColumns()
+{
+    return FitColumnList([](const ColumnHeader& c) { return !c.ownWidth; }, ColumnFit::Exact);
+}
+
+void TableWindow::FitColumnsByWindow(const std::function<bool(const ColumnHeader&)>& which, ColumnFit fit)
+{
+    (void)FitColumnList(which, fit);
+}
+
+bool TableWindow::FitColumnList(const std::function<bool(const ColumnHeader&)>& which, ColumnFit fit)
 {
     std::vector<int32_t> widths(static_cast<size_t>(columnCount), kFitStartWidth);
-    const int32_t chunk = only != nullptr ? kFitOneChunkRows : kFitAllChunkRows;
+    int32_t fitted = 0;
+    for (ColumnHeader* column = firstColumn; column != nullptr; column = column->next) {
+        if (!which(*column))
+            continue;
+        ++fitted;
+        // A fit of the window's own counts the title too, with its sort mark and popup arrow.
+        if (fit == ColumnFit::Content)
+            widths[static_cast<size_t>(column->index)] =
+                std::max(kFitStartWidth, MeasureCellText(column->ShownTitle()) + column->sortAreaWidth + column->TitleExtraWidth());
+    }
+    if (fitted == 0)
+        return false;
+    const int32_t chunk = fitted == 1 ? kFitOneChunkRows : kFitAllChunkRows;
+    // The window's own fit is part of a computation: the first rows tell enough, and it stays quick.
+    const int32_t rowsMeasured = fit == ColumnFit::Content ? std::min(rowCount, kFitAllChunkRows) : rowCount;
     const int64_t started = CurrentTimeMs();
-    for (int32_t from = 0; from < rowCount; from += chunk) {
-        const int32_t to = std::min(rowCount, from + chunk);
+    for (int32_t from = 0; from < rowsMeasured; from += chunk) {
+        const int32_t to = std::min(rowsMeasured, from + chunk);
         for (int32_t row = from; row < to; ++row) {
+            if (fit == ColumnFit::Content && !IsMeasuredForFit(row))
+                continue;
             FormatRowCells(row);
             RowTreeInfo tree;
             GetRowTreeInfo(tree, row);
             for (ColumnHeader* column = firstColumn; column != nullptr; column = column->next) {
-                if (only != nullptr ? column != only : column->ownWidth)
+                if (!which(*column))
                     continue;
                 int32_t needed = MeasureCellText(column->cell.text) + std::max(column->cell.indent, 0);
                 if (column == firstColumn)
-                    needed += tree.indent + column->indent;
+                    needed += tree.indent + column->indent + (tree.state != 0 ? kTreeMarkerWidth : 0);
                 int32_t& widest = widths[static_cast<size_t>(column->index)];
                 widest = std::max(widest, needed);
             }
@@ -107,15 +138,18 @@ bool TableWindow::FitColumnList(ColumnHeader* only)
             break;
     }
     for (ColumnHeader* column = firstColumn; column != nullptr; column = column->next) {
-        if (only != nullptr ? column != only : column->ownWidth)
+        if (!which(*column))
             continue;
-        column->SetWidth(widths[static_cast<size_t>(column->index)] + kFitMargin);
+        const int32_t width = widths[static_cast<size_t>(column->index)] + kFitMargin + (fit == ColumnFit::Exact ? 0 : kWindowFitAir);
+        column->SetWidth(fit == ColumnFit::Widen ? std::max(width, column->Width()) : width);
     }
     UpdateGrid(true);
     PlaceEditField();
     InvalidateGrid();
+    if (fit != ColumnFit::Exact)
+        return true;
     for (ColumnHeader* column = firstColumn; column != nullptr; column = column->next) {
-        if (only == nullptr || column == only)
+        if (which(*column))
             ColumnResized(*column, column->Width());
     }
     return true;

@@ -25,6 +25,8 @@
 #include "foundation/messages/TextIds.h"
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
+#include "gui/Application.h"
+#include "gui/MenuItem.h"
 #include "model/base/Base.h"
 #include "platform/FilePath.h"
 
@@ -253,6 +255,87 @@ TEST_F(CardsAnalysisWindowTest, OpenTemplateOpensAHiddenComputedWindow)
     EXPECT_EQ(window->DrawCount(), 0);
     RunCommandText(*base, "openTemplate \"Cards template\"");
     EXPECT_EQ(DocumentWindow::OpenCount(), 1);
+}
+
+// A window opened on screen once stayed empty until Calculate although windows recalculate
+// automatically; a hidden one (the web, a command text) still computes only when asked.
+TEST_F(CardsAnalysisWindowTest, AWindowOnScreenShowsItsResultAtOnce)
+{
+    Base* base = OpenFixture();
+    ASSERT_NE(base, nullptr);
+    CardsTemplate& shown = CardsTemplateOf(*base, "Cards template");
+    const bool automatic = TableWindow::AutomaticRecalculation();
+    struct Case {
+        const char* what;
+        bool automatic;
+        bool calculateOnOpening;
+        int32_t flags;
+        bool computed;
+    };
+    const Case cases[] = {
+        {"on screen, automatic", true, false, 0, true},
+        {"on screen, the template asks", false, true, 0, true},
+        {"on screen, neither", false, false, 0, false},
+        {"hidden, automatic", true, true, 0x01, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TableWindow::SetAutomaticRecalculation(c.automatic);
+        shown.flagC = c.calculateOnOpening;
+        CardsAnalysisWindow window(shown, c.flags);
+        EXPECT_EQ(window.RowCount() > 0, c.computed);
+    }
+    TableWindow::SetAutomaticRecalculation(automatic);
+}
+
+// Columns nobody sized take the width their title and texts need after each computation (the wide
+// default text columns once pushed a printed table onto two pages); a width the template holds stays.
+TEST_F(CardsAnalysisWindowTest, ColumnsNobodySizedFitTheirTextsAndSizedOnesKeepTheirWidth)
+{
+    Base* base = OpenFixture();
+    ASSERT_NE(base, nullptr);
+    CardsTemplate& shown = CardsTemplateOf(*base, "Cards template");
+    for (auto& column : shown.Settings().columns)
+        column.width = 0;
+    {
+        CardsAnalysisWindow window(shown, 0x01);
+        window.Recalculate(true);
+        ASSERT_GT(window.ColumnCount(), 1);
+        // The fixture's texts are short: no column keeps the 140 and 146 pixels of the dimension
+        // columns' defaults.
+        for (ColumnHeader* column = window.FirstColumn(); column != nullptr; column = column->Next())
+            EXPECT_LT(column->Width(), 140) << column->Index();
+    }
+    for (auto& column : shown.Settings().columns)
+        column.width = 200;
+    CardsAnalysisWindow window(shown, 0x01);
+    window.Recalculate(true);
+    for (ColumnHeader* column = window.FirstColumn(); column != nullptr; column = column->Next())
+        EXPECT_EQ(column->Width(), 200) << column->Index();
+}
+
+// File > Export and Edit > Fit Columns were never enabled for a table: only the panel's button exported.
+TEST_F(CardsAnalysisWindowTest, TheMenusExportAndFitTheColumnsOfAComputedWindow)
+{
+    Application application(true);
+    Base* base = OpenFixture();
+    ASSERT_NE(base, nullptr);
+    ASSERT_NE(RootMenuItem(), nullptr);
+    std::unique_ptr<MenuItem> menu = std::make_unique<MenuItem>(RootMenuItem(), 0, 0);
+    auto* exportItem = new MenuItem(menu.get(), kMenuDisabled, kCommandExport);
+    auto* fitItem = new MenuItem(menu.get(), kMenuDisabled, kCommandFitColumns);
+    CardsAnalysisWindow window(CardsTemplateOf(*base, "Cards template"), 0x01);
+    window.UpdateMenus();
+    EXPECT_TRUE(exportItem->IsEnabled());
+    EXPECT_FALSE(fitItem->IsEnabled()) << "no rows to fit to yet";
+    window.Recalculate(true);
+    window.UpdateMenus();
+    EXPECT_TRUE(fitItem->IsEnabled());
+    ColumnHeader* first = window.FirstColumn();
+    ASSERT_NE(first, nullptr);
+    first->SetWidth(300);
+    EXPECT_EQ(window.DoCommand(*fitItem), 1);
+    EXPECT_LT(first->Width(), 300);
 }
 
 // Regression: a template deleted while its window was open left the window reading the freed template.

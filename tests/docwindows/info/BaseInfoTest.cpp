@@ -146,7 +146,7 @@ TEST_F(BaseInfoTest, CopyTextListsEveryFigure)
     EXPECT_EQ(text.rfind(std::string(base->Path().Text()) + "\n\n", 0), 0u) << text;
     for (const char* line : {"\nCards\t2\n", "\nGroups\t2\n", "\nLines\t4\n", "\nCards with notes\t1\n",
                              "\nFirst card\t240105-001\n", "\nLast card\t240106-001\n",
-                             "\n\tUsed\tUsed with hosts\tComponents\n", "\nAccounts\t3\t7\t8\n",
+                             "\n\tUsed\tUsed with parents\tComponents\n", "\nAccounts\t3\t7\t8\n",
                              "\nCost centres\t2\t2\t2\n", "\nTotal\t5\t9\t10\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 }
@@ -357,6 +357,21 @@ TEST_F(BaseInfoTest, TheSavingRowsSayWhenAndByWhomTheBaseWasSaved)
     EXPECT_NE(BaseInfoSavingRows(figures)[0].value, recorded);
 }
 
+TEST_F(BaseInfoTest, EachSizeRowHoldsItsOwnFigureAlone)
+{
+    // The window once formatted every size into one text, so a row showed the sizes before it too
+    // ("166 KB4.2 KB").
+    BaseInfoFigures figures;
+    figures.memoryUse = 170000;
+    figures.fileSize = 4300;
+    const auto rows = BaseInfoFileRows(figures);
+    EXPECT_EQ(rows[0].label, text::kBaseInfoMemoryUse);
+    EXPECT_EQ(rows[0].value, BaseInfoByteSize(170000));
+    EXPECT_EQ(rows[1].label, text::kBaseInfoFileSizeShort);
+    EXPECT_EQ(rows[1].value, BaseInfoByteSize(4300));
+    EXPECT_EQ(rows[1].value, "4.2 " + std::string(LoadText(3148)));
+}
+
 // A base saved by this program: its figures and its Copy text name the program, the system, the
 // computer and the user, after the save date.
 TEST_F(BaseInfoTest, ASavedBaseNamesWhoSavedItInTheCopyText)
@@ -382,7 +397,7 @@ TEST_F(BaseInfoTest, ASavedBaseNamesWhoSavedItInTheCopyText)
     const std::string tail = text.substr(saving);
     const auto rows = BaseInfoSavingRows(figures);
     size_t at = 0;
-    for (const BaseInfoSavingRow& row : rows) {
+    for (const BaseInfoRow& row : rows) {
         const std::string line = std::string("\n") + LoadText(row.label) + "\t" + row.value + "\n";
         const size_t found = tail.find(line);
         ASSERT_NE(found, std::string::npos) << line << tail;
