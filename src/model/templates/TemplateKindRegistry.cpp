@@ -41,6 +41,19 @@ TemplateFactory* TemplateKindRegistry::Factory(TemplateKind kind) const
     return slot >= 0 ? factories[size_t(slot)] : nullptr;
 }
 
+void TemplateKindRegistry::RegisterXmlResult(TemplateKind kind, TemplateXmlResultWriter* writer)
+{
+    int32_t slot = RegistrySlot(kind);
+    if (slot >= 0)
+        xmlResults[size_t(slot)] = writer;
+}
+
+TemplateXmlResultWriter* TemplateKindRegistry::XmlResult(TemplateKind kind) const
+{
+    int32_t slot = RegistrySlot(kind);
+    return slot >= 0 ? xmlResults[size_t(slot)] : nullptr;
+}
+
 std::unique_ptr<Template> TemplateKindRegistry::Make(TemplateKind kind, Base& base) const
 {
     if (RegistrySlot(kind) < 0)
