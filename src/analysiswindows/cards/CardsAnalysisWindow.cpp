@@ -11,10 +11,6 @@
 #include "docwindows/HeaderBar.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
-#include "foundation/numbers/CardKey.h"
-#include "foundation/numbers/NumberFormat.h"
-#include "foundation/numbers/PackedDate.h"
-#include "foundation/strings/String.h"
 #include "gui/dialogs/ValueColour.h"
 #include "model/base/Base.h"
 #include "model/cards/Card.h"
@@ -56,14 +52,6 @@ constexpr int32_t kCardsChangeCardsEdited = 28;
 constexpr int32_t kCardsChangeComponents = 12;
 constexpr int32_t kCardsChangeEmptied = 40;
 constexpr int32_t kCardsChangeSubsets = 59;
-
-// The stamps the signatures column shows, with their XML element names.
-struct CardsSignatureStamp {
-    int32_t slot;
-    const char* element;
-};
-constexpr CardsSignatureStamp kCardsSignatureStamps[] = {
-    {kStampCreated, "created"}, {kStampModified, "modified"}, {kStampSignatureE, "examined"}, {kStampSignatureP, "approved"}};
 
 // Whether a change can move one of the selection's two period dates: the reference date moves a date
 // stated from it, a time scale read or deleted a period's. The next run resolves them anew.

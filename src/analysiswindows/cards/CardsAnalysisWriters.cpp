@@ -7,13 +7,10 @@
 #include "analysis/CompiledSelection.h"
 #include "analysis/cards/CardsTemplate.h"
 #include "analysis/cards/CardsXmlResult.h"
-#include "docwindows/html/HtmlTableWriter.h"
 #include "foundation/messages/LocalizedText.h"
-#include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/streams/TextWriter.h"
 #include "model/base/Base.h"
-#include "model/cards/Card.h"
 
 namespace vek {
 
