@@ -8,6 +8,7 @@
 #include "analysis/cardlayout/CardTemplate.h"
 #include "analysis/cards/CardsAnalysis.h"
 #include "analysis/cards/CardsTemplate.h"
+#include "analysis/cards/CardsXmlResult.h"
 #include "analysis/componentfunctions/ComponentFunctionsAnalysis.h"
 #include "analysis/componentfunctions/ComponentFunctionsTemplate.h"
 #include "analysis/components/ComponentsAnalysis.h"
@@ -45,19 +46,21 @@ struct AnalysisKindEntry {
     TemplateKind kind;
     TemplateFactory* makeTemplate;
     ComputationFactory* makeComputation;  // null while the kind has no engine
+    TemplateXmlResultWriter* writeXmlResult;  // null while the kind has no XML result
 };
 
 constexpr AnalysisKindEntry kAnalysisKinds[] = {
-    {TemplateKind::Cards, &MakeKindTemplate<CardsTemplate>, &MakeKindAnalysis<CardsTemplate, CardsAnalysis>},
-    {TemplateKind::Lines, &MakeKindTemplate<LinesTemplate>, &MakeKindAnalysis<LinesTemplate, LinesAnalysis>},
+    {TemplateKind::Cards, &MakeKindTemplate<CardsTemplate>, &MakeKindAnalysis<CardsTemplate, CardsAnalysis>,
+     &WriteCardsTemplateXmlResult},
+    {TemplateKind::Lines, &MakeKindTemplate<LinesTemplate>, &MakeKindAnalysis<LinesTemplate, LinesAnalysis>, nullptr},
     {TemplateKind::Components, &MakeKindTemplate<ComponentsTemplate>,
-     &MakeKindAnalysis<ComponentsTemplate, ComponentsAnalysis>},
+     &MakeKindAnalysis<ComponentsTemplate, ComponentsAnalysis>, nullptr},
     {TemplateKind::TimeFunctions, &MakeKindTemplate<TimeFunctionsTemplate>,
-     &MakeKindAnalysis<TimeFunctionsTemplate, TimeFunctionsAnalysis>},
+     &MakeKindAnalysis<TimeFunctionsTemplate, TimeFunctionsAnalysis>, nullptr},
     {TemplateKind::ComponentFunctions, &MakeKindTemplate<ComponentFunctionsTemplate>,
-     &MakeKindAnalysis<ComponentFunctionsTemplate, ComponentFunctionsAnalysis>},
+     &MakeKindAnalysis<ComponentFunctionsTemplate, ComponentFunctionsAnalysis>, nullptr},
     // The card window's layout: a template of its own, computed by nobody.
-    {TemplateKind::Card, &MakeKindTemplate<CardTemplate>, nullptr},
+    {TemplateKind::Card, &MakeKindTemplate<CardTemplate>, nullptr, nullptr},
 };
 
 }  // namespace
@@ -85,8 +88,10 @@ std::unique_ptr<AnalysisComputation> MakeAnalysisComputation(const Template& nod
 void RegisterAnalysisLayerServices()
 {
     static TemplateKindRegistry registry;
-    for (const AnalysisKindEntry& entry : kAnalysisKinds)
+    for (const AnalysisKindEntry& entry : kAnalysisKinds) {
         registry.Register(entry.kind, entry.makeTemplate);
+        registry.RegisterXmlResult(entry.kind, entry.writeXmlResult);
+    }
     Service<TemplateKindRegistry>::Register(&registry);
 }
 

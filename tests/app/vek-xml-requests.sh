@@ -2,10 +2,12 @@
 # vek --headless --xml-request IN --xml-answer OUT BASE: the XML request fixtures answered by the program
 # itself give their expected answers, each a well-formed XML file; a request file that cannot be read and
 # an answer file that cannot be written end the run with status 1 and say why on stderr.
-# Usage: vek-xml-requests.sh VEK FIXTURES PLATFORM
+# vek-tool xml BASE IN OUT, which links no window, gives the same answers byte for byte.
+# Usage: vek-xml-requests.sh VEK FIXTURES PLATFORM VEK-TOOL
 vek=$1
 fixtures=$2
 platform=$3
+tool=$4
 failures=0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -14,23 +16,33 @@ run() {
   HOME=$work XDG_CONFIG_HOME= DISPLAY= "$vek" --headless "$@" >"$work/out" 2>"$work/err"
 }
 
+run_tool() {
+  HOME=$work XDG_CONFIG_HOME= DISPLAY= "$tool" xml "$@" >"$work/out" 2>"$work/err"
+}
+
 for pair in base.vkx:version base.vkx:dimensions base.vkx:components input.xml:templates input.xml:template; do
   base=${pair%%:*} request=${pair#*:}
-  rm -f "$work/answer.xml"
-  run --xml-request "$fixtures/$request.request.xml" --xml-answer "$work/answer.xml" "$fixtures/$base"
-  status=$?
   sed "s/@PLATFORM@/$platform/" "$fixtures/$request.expected.xml" >"$work/expected.xml"
-  if [ "$status" -ne 0 ]; then
-    echo "FAIL $request: exit status $status"; cat "$work/err"; failures=$((failures + 1))
-  elif ! cmp -s "$work/answer.xml" "$work/expected.xml"; then
-    echo "FAIL $request: the answer differs"; diff "$work/expected.xml" "$work/answer.xml"; failures=$((failures + 1))
-  elif ! xmllint --noout "$work/answer.xml"; then
-    echo "FAIL $request: the answer is not well-formed XML"; failures=$((failures + 1))
-  elif grep -q "Sanitizer" "$work/err"; then
-    echo "FAIL $request: sanitizer report"; cat "$work/err"; failures=$((failures + 1))
-  else
-    echo "ok   $request"
-  fi
+  for program in vek vek-tool; do
+    rm -f "$work/answer.xml"
+    if [ "$program" = vek ]; then
+      run --xml-request "$fixtures/$request.request.xml" --xml-answer "$work/answer.xml" "$fixtures/$base"
+    else
+      run_tool "$fixtures/$base" "$fixtures/$request.request.xml" "$work/answer.xml"
+    fi
+    status=$?
+    if [ "$status" -ne 0 ]; then
+      echo "FAIL $program $request: exit status $status"; cat "$work/err"; failures=$((failures + 1))
+    elif ! cmp -s "$work/answer.xml" "$work/expected.xml"; then
+      echo "FAIL $program $request: the answer differs"; diff "$work/expected.xml" "$work/answer.xml"; failures=$((failures + 1))
+    elif ! xmllint --noout "$work/answer.xml"; then
+      echo "FAIL $program $request: the answer is not well-formed XML"; failures=$((failures + 1))
+    elif grep -q "Sanitizer" "$work/err"; then
+      echo "FAIL $program $request: sanitizer report"; cat "$work/err"; failures=$((failures + 1))
+    else
+      echo "ok   $program $request"
+    fi
+  done
 done
 
 # A request file that cannot be read: status 1, the file named on stderr, no answer written.

@@ -11,10 +11,6 @@
 #include "docwindows/HeaderBar.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
-#include "foundation/numbers/CardKey.h"
-#include "foundation/numbers/NumberFormat.h"
-#include "foundation/numbers/PackedDate.h"
-#include "foundation/strings/String.h"
 #include "gui/dialogs/ValueColour.h"
 #include "model/base/Base.h"
 #include "model/cards/Card.h"
@@ -57,14 +53,6 @@ constexpr int32_t kCardsChangeComponents = 12;
 constexpr int32_t kCardsChangeEmptied = 40;
 constexpr int32_t kCardsChangeSubsets = 59;
 
-// The stamps the signatures column shows, with their XML element names.
-struct CardsSignatureStamp {
-    int32_t slot;
-    const char* element;
-};
-constexpr CardsSignatureStamp kCardsSignatureStamps[] = {
-    {kStampCreated, "created"}, {kStampModified, "modified"}, {kStampSignatureE, "examined"}, {kStampSignatureP, "approved"}};
-
 // Whether a change can move one of the selection's two period dates: the reference date moves a date
 // stated from it, a time scale read or deleted a period's. The next run resolves them anew.
 bool MovesPeriodDate(const SelectionTexts& texts, int32_t code)
@@ -85,7 +73,7 @@ bool MovesPeriodDate(const SelectionTexts& texts, int32_t code)
 CardsAnalysisWindow::CardsAnalysisWindow(CardsTemplate& shown, int32_t flags)
     : TableWindow(DocumentKind::CardsAnalysis, OriginSize{0, 0, kCardsWindowHeight, kCardsWindowWidth}, &shown,
                   &shown.GetBase(), flags),
-      shownTemplate(&shown), analysis(shown)
+      shownTemplate(&shown), analysis(shown), rowCells(shown.GetBase(), analysis.Engine())
 {
     GetExportOptions() = shown.Export();
     SetWindowTitle(nullptr);
@@ -186,114 +174,29 @@ void CardsAnalysisWindow::PutCell(int32_t kind, std::string text, int32_t colour
     }
 }
 
-void CardsAnalysisWindow::FormatCardCells(const Card* card)
-{
-    Base& base = shownTemplate->GetBase();
-    CardKey key;
-    base.GetCardKey(card, key);
-    String keyText;
-    FormatCardKey(keyText, key, base.CardNumberDigits());
-    if (webCells && !webCardContentsHidden) {
-        // A card link: the base's link registry writes it as a link to the card's page.
-        std::string link = "<a card=\"";
-        link.append(keyText.View());
-        link.append("\">");
-        link.append(keyText.View());
-        link.append("</a>");
-        PutCell(cards_column::kCardId, std::move(link));
-    } else {
-        PutCell(cards_column::kCardId, std::string(keyText.View()));
-    }
-    char date[32] = {};
-    FormatPackedDateStyled(date, base.CardDate(card), analysis.Engine().Settings().dateStyle);
-    PutCell(cards_column::kDate, date);
-    PutCell(cards_column::kTitle, card->title != nullptr ? std::string(card->title) : std::string());
-}
-
-void CardsAnalysisWindow::FormatLineCells(const CardLine* line)
-{
-    Base& base = shownTemplate->GetBase();
-    const CardsSettings& settings = analysis.Engine().Settings();
-    // A line keeps dimensions 2-32; its slot of dimension d (0-based) is d - 1.
-    for (int32_t d = 1; d <= base.DimsInUse() && d < int32_t(kDimensionCount); ++d) {
-        const int32_t kind = CardsColumnOfDimension(d);
-        if (kind < 0 || columnOfKind[size_t(kind)] == nullptr)
-            continue;
-        const Component* component = base.ComponentAt(base.GetLineComponent(line, d - 1));
-        std::string text;
-        if (component != nullptr && !component->IsRoot()) {
-            text.resize(size_t(Base::FormatComponentExactBound(component)) + 1);
-            char* cursor = text.data();
-            base.FormatComponentExact(cursor, component, d, settings.columns[size_t(kind)].itemDisplay);
-            text.resize(size_t(cursor - text.data()));
-        }
-        PutCell(kind, std::move(text));
-    }
-    const char* lineText = base.LineText(line);
-    PutCell(cards_column::kLineText, lineText != nullptr ? std::string(lineText) : std::string());
-    for (int32_t field = 0; field < base.ValueCount() && field < cards_column::kValueFields; ++field) {
-        const int32_t kind = cards_column::kFirstValue + field;
-        if (columnOfKind[size_t(kind)] == nullptr)
-            continue;
-        const double value = base.GetLineValue(line, field);
-        String text;
-        FormatScaledNumber(text, value, settings.ValueDecimals(base, field));
-        const int32_t colouring = settings.columns[size_t(kind)].signColouring;
-        PutCell(kind, std::string(text.View()), ValueColour(value, SignColouring(colouring)));
-    }
-    if (columnOfKind[size_t(cards_column::kOrigin)] != nullptr && formattedCard != nullptr) {
-        String origin;
-        base.CardSources().Format(origin, formattedCard->index);
-        PutCell(cards_column::kOrigin, std::string(origin.View()));
-    }
-}
-
 void CardsAnalysisWindow::FormatRow(int32_t row, RowRecord& record)
 {
-    for (std::string& text : cellTexts)
-        text.clear();
-    if (row < 0 || row >= analysis.Engine().RowCount())
-        return;
-    Base& base = shownTemplate->GetBase();
-    const CardsResultRow result = analysis.Engine().RowAt(row);
-    switch (result.kind) {
-    case CardsRowKind::Card:
-        formattedCard = base.CardAt(result.object);
-        FormatCardCells(formattedCard);
-        record.background = CardRowBackground(row);
-        break;
-    case CardsRowKind::Group: {
-        const CardGroup* group = base.GroupAt(result.object);
-        const Component* component = base.ComponentAt(uint32_t(group->key));
-        std::string text;
-        if (component != nullptr && !component->IsRoot()) {
-            text.resize(size_t(Base::FormatComponentExactBound(component)) + 1);
-            char* cursor = text.data();
-            base.FormatComponentExact(cursor, component, 0,
-                                      analysis.Engine().Settings().columns[size_t(cards_column::kDimension1)].itemDisplay);
-            text.resize(size_t(cursor - text.data()));
+    CardsRowCells::Kinds kinds;
+    for (int32_t kind : columnKinds)
+        kinds.set(size_t(kind));
+    rowCells.Format(row, kinds, webCells && !webCardContentsHidden);
+    formattedCard = rowCells.RowCard();
+    std::array<int32_t, cards_column::kCount> colours;
+    colours.fill(10);
+    if (const CardLine* line = rowCells.RowLine()) {
+        const Base& base = shownTemplate->GetBase();
+        const CardsSettings& settings = analysis.Engine().Settings();
+        for (int32_t field = 0; field < base.ValueCount() && field < cards_column::kValueFields; ++field) {
+            const int32_t kind = cards_column::kFirstValue + field;
+            if (kinds.test(size_t(kind)))
+                colours[size_t(kind)] = ValueColour(base.GetLineValue(line, field),
+                                                    SignColouring(settings.columns[size_t(kind)].signColouring));
         }
-        PutCell(cards_column::kDimension1, std::move(text));
-        break;
     }
-    case CardsRowKind::Line:
-        FormatLineCells(base.LineAt(result.object));
-        break;
-    case CardsRowKind::Notes: {
-        formattedCard = base.CardAt(result.object);
-        String notes;
-        CleanNotesForCell(formattedCard->notes, notes);
-        PutCell(cards_column::kNotes, std::string(notes.View()));
-        break;
-    }
-    case CardsRowKind::Signatures: {
-        formattedCard = base.CardAt(result.object);
-        String text;
-        analysis.Engine().SignaturesText(formattedCard, text);
-        PutCell(cards_column::kSignatures, std::string(text.View()));
-        break;
-    }
-    }
+    for (int32_t kind = 0; kind < cards_column::kCount; ++kind)
+        PutCell(kind, rowCells.Text(kind), colours[size_t(kind)]);
+    if (row >= 0 && row < analysis.Engine().RowCount() && RowKind(row) == CardsRowKind::Card)
+        record.background = CardRowBackground(row);
 }
 
 void CardsAnalysisWindow::MarkWebUserLines()

@@ -12,6 +12,7 @@
 
 #include "analysis/AnalysisHost.h"
 #include "analysis/cards/CardsAnalysis.h"
+#include "analysis/cards/CardsRowCells.h"
 #include "docwindows/html/HtmlPageTable.h"
 #include "docwindows/html/HtmlTableSource.h"
 #include "docwindows/table/TableWindow.h"
@@ -291,10 +292,7 @@ private:
     void WriteHtmlLine(HtmlRun& run);
     void WriteHtmlNotesRow(HtmlRun& run);
     void CloseHtmlInnerTable(HtmlRun& run);
-    void FormatCardCells(const Card* card);
-    void FormatLineCells(const CardLine* line);
     void PutCell(int32_t kind, std::string text, int32_t colour = 10);
-    void WriteXmlRowElements(TextWriter& writer, CardsRowKind kind, const Card* card) const;
     void WriteHtmlSignaturesRow(HtmlRun& run);
     // Asks the card windows of the listed cards to close; then, when that changed the base, computes
     // again. False when a window refused or the computation failed.
@@ -319,6 +317,8 @@ private:
 
     CardsTemplate* shownTemplate;
     CardsAnalysis analysis;
+    // The texts of the row last formatted, which the grid's cells and cellTexts copy.
+    CardsRowCells rowCells;
     // The web user's filter (the name of the subset the user is tied to), and the lines that subset
     // holds, to which this window's runs are limited.
     std::string webUserFilter;

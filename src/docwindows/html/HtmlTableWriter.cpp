@@ -9,6 +9,7 @@
 #include "model/base/Base.h"
 #include "model/base/ModelServices.h"
 #include "model/links/BaseLinkRegistry.h"
+#include "model/templates/AnalysisTemplate.h"
 #include "text/HtmlColours.h"
 #include "text/LinkRegistry.h"
 
@@ -426,16 +427,8 @@ void HtmlTableWriter::WriteWebTable(int32_t first, int32_t last, std::string_vie
 
 void HtmlTableWriter::WriteXmlNotes()
 {
-    const std::string notes = source.HtmlNotes();
-    if (!flags.notes || notes.empty())
-        return;
-    writer.PutText("<notes>");
-    writer.EndRow();
-    writer.PutEscapedText(notes.c_str());
-    writer.EndRow();
-    writer.PutText("</notes>");
-    writer.EndRow();
-    writer.EndRow();
+    if (flags.notes)
+        WriteXmlNotesElement(writer, source.HtmlNotes().c_str());
 }
 
 }  // namespace vek

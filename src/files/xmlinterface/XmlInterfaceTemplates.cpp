@@ -14,16 +14,13 @@
 #include "foundation/strings/String.h"
 #include "model/templates/AnalysisTemplate.h"
 #include "model/base/Base.h"
-#include "model/base/ModelServices.h"
+#include "model/templates/TemplateKindRegistry.h"
 #include "model/templates/TemplateTree.h"
 #include "model/templates/Template.h"
 
 namespace vek {
 
 namespace {
-
-// The window of a requested template opens hidden and never finds another window of it.
-constexpr int32_t kOpenTemplateForRequest = 9;
 
 // The kinds that "template" elements define and compute: cards, lines and components.
 TemplateKind DefinableKind(const char* word)
@@ -188,19 +185,16 @@ void AnswerTemplate(Base& base, TextWriter& writer, TextReader& reader)
     ReadTemplateContent(*work, reader, path.CStr());
     if (IsErrorPending())
         return;
-    // The window computes the copy hidden and writes its result; it closes before the copy goes.
-    std::unique_ptr<TemplateWindowLink> window(base.Templates().Open(work.get(), nullptr, kOpenTemplateForRequest));
-    if (window == nullptr) {
-        // A kind whose window is not in this version, or a run without windows.
+    // The kind's own writer computes the copy and writes its result, the same with windows and
+    // without, so every program answers alike.
+    TemplateXmlResultWriter* writeResult = Service<TemplateKindRegistry>::Get().XmlResult(work->Kind());
+    if (writeResult == nullptr || !writeResult(*work, writer)) {
+        // A kind without a result in this version, or a program without the analysis layer.
         Message message;
         message.code = message::kXmlTemplateResultUnavailable;
         message.AddText(path.CStr());
         ReportMessage(message);
-        writer.EndRow();
-        return;
     }
-    window->Recalculate(true);
-    window->WriteXmlResult(writer);
     writer.EndRow();
 }
 

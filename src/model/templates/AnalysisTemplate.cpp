@@ -643,4 +643,17 @@ int64_t AnalysisTemplate::StoredSize() const
     return Template::StoredSize() + 180;
 }
 
+void WriteXmlNotesElement(TextWriter& writer, const char* notes)
+{
+    if (notes == nullptr || *notes == '\0')
+        return;
+    writer.PutText("<notes>");
+    writer.EndRow();
+    writer.PutEscapedText(notes);
+    writer.EndRow();
+    writer.PutText("</notes>");
+    writer.EndRow();
+    writer.EndRow();
+}
+
 }  // namespace vek

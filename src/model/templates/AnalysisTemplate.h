@@ -59,6 +59,10 @@ struct ExportOptions {
     bool operator==(const ExportOptions&) const = default;
 };
 
+// The notes of an analysis in its XML result: "<notes>", the escaped text, "</notes>" and an empty
+// line; nothing for empty notes.
+void WriteXmlNotesElement(TextWriter& writer, const char* notes);
+
 // A layout block of the page options: bytes owned by the options (null for none).
 using PageLayoutBlock = BlockPtr<uint8_t>;
 

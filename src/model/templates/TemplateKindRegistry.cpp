@@ -18,6 +18,20 @@ int32_t RegistrySlot(TemplateKind kind)
     return IsAnalysisKind(kind) ? int32_t(kind) - int32_t(TemplateKind::Cards) : -1;
 }
 
+template <typename Entry, size_t n>
+void SetKindEntry(std::array<Entry*, n>& entries, TemplateKind kind, Entry* entry)
+{
+    if (int32_t slot = RegistrySlot(kind); slot >= 0)
+        entries[size_t(slot)] = entry;
+}
+
+template <typename Entry, size_t n>
+Entry* KindEntry(const std::array<Entry*, n>& entries, TemplateKind kind)
+{
+    int32_t slot = RegistrySlot(kind);
+    return slot >= 0 ? entries[size_t(slot)] : nullptr;
+}
+
 }  // namespace
 
 template <>
@@ -30,15 +44,22 @@ TemplateKindRegistry& Service<TemplateKindRegistry>::Headless()
 
 void TemplateKindRegistry::Register(TemplateKind kind, TemplateFactory* factory)
 {
-    int32_t slot = RegistrySlot(kind);
-    if (slot >= 0)
-        factories[size_t(slot)] = factory;
+    SetKindEntry(factories, kind, factory);
 }
 
 TemplateFactory* TemplateKindRegistry::Factory(TemplateKind kind) const
 {
-    int32_t slot = RegistrySlot(kind);
-    return slot >= 0 ? factories[size_t(slot)] : nullptr;
+    return KindEntry(factories, kind);
+}
+
+void TemplateKindRegistry::RegisterXmlResult(TemplateKind kind, TemplateXmlResultWriter* writer)
+{
+    SetKindEntry(xmlResults, kind, writer);
+}
+
+TemplateXmlResultWriter* TemplateKindRegistry::XmlResult(TemplateKind kind) const
+{
+    return KindEntry(xmlResults, kind);
 }
 
 std::unique_ptr<Template> TemplateKindRegistry::Make(TemplateKind kind, Base& base) const

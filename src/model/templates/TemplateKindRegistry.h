@@ -9,8 +9,13 @@
 
 namespace vek {
 
+class TextWriter;
+
 // A maker of a new template of one kind for a base, outside the tree; null when memory runs short.
 using TemplateFactory = std::unique_ptr<Template>(Base& base);
+// A writer of a template's computed result as the XML interface answers a template request: computes
+// the template and writes its result element; false for a template not of the kind's class.
+using TemplateXmlResultWriter = bool(Template& node, TextWriter& writer);
 
 // Which template class stands for each analysis kind (1-5) and for the card layout (10). The model
 // knows the kinds only by number; the analysis layer, which defines their template classes, registers
@@ -24,12 +29,17 @@ public:
     void Register(TemplateKind kind, TemplateFactory* factory);
     // The factory registered for the kind, or null.
     [[nodiscard]] TemplateFactory* Factory(TemplateKind kind) const;
+    // Gives the kind its XML result writer (null takes it back), and the one registered, or null: a
+    // kind without one has no result to answer with.
+    void RegisterXmlResult(TemplateKind kind, TemplateXmlResultWriter* writer);
+    [[nodiscard]] TemplateXmlResultWriter* XmlResult(TemplateKind kind) const;
     // A new template of the kind for the base: the registered factory's, else the kept-lines
     // placeholder. Null for kinds other than 1-5 and 10 or when memory runs short.
     [[nodiscard]] std::unique_ptr<Template> Make(TemplateKind kind, Base& base) const;
 
 private:
     std::array<TemplateFactory*, 6> factories{};
+    std::array<TemplateXmlResultWriter*, 6> xmlResults{};
 };
 
 template <>

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "analysis/cards/CardsTemplate.h"
+#include "analysis/cards/CardsXmlResult.h"
 #include "docwindows/DocumentWindow.h"
 #include "files/BaseFileTestSupport.h"
 #include "files/basefiles/BaseFiles.h"
@@ -362,6 +363,48 @@ TEST_F(CardsAnalysisWindowTest, XmlRequestForACardsTemplateAnswersTheResult)
     EXPECT_EQ(answer.find("<error"), std::string::npos) << answer;
     // The request's window is gone with the request.
     EXPECT_EQ(DocumentWindow::First(), nullptr);
+}
+
+// The XML interface writes a cards result without a window (so vek-tool answers too); what it writes
+// is the hidden window's result byte for byte, under every export option the result reads.
+TEST_F(CardsAnalysisWindowTest, ResultWithoutAWindowIsTheWindowsResult)
+{
+    Base* base = OpenFixture();
+    ASSERT_NE(base, nullptr);
+    struct Case {
+        const char* templatePath;
+        bool windowTitle;
+        bool notes;
+        bool definition;
+        bool dataRows;
+    };
+    const Case cases[] = {
+        {"Cards template", true, true, true, true},
+        {"Cards template", false, false, false, true},
+        {"Cards template", true, true, true, false},
+        {"Sales only", true, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.templatePath) + (c.dataRows ? "" : " without rows"));
+        CardsTemplate& shown = CardsTemplateOf(*base, c.templatePath);
+        shown.SetNotesText("A note & <more>");
+        ExportOptions& options = shown.Export();
+        options.windowTitle = c.windowTitle;
+        options.notes = c.notes;
+        options.definition = c.definition;
+        options.dataRows = c.dataRows;
+        std::string byWindow;
+        {
+            CardsAnalysisWindow window(shown, 0x01);
+            window.Recalculate(true);
+            byWindow = Written([&](TextWriter& w) { window.WriteXml(w); });
+        }
+        bool written = false;
+        const std::string alone = Written([&](TextWriter& w) { written = WriteCardsTemplateXmlResult(shown, w); });
+        EXPECT_TRUE(written);
+        EXPECT_EQ(alone, byWindow);
+        EXPECT_NE(byWindow.find("</VEK-Cards>"), std::string::npos);
+    }
 }
 
 // The window's file export is the table export's: a text export holds the "##Cards" header and every

@@ -94,13 +94,13 @@ TEST_F(XmlInterfaceTest, RequestFixturesGiveTheirExpectedAnswers)
         const char* request;
         const char* expected;
     };
-    // input.xml is an XML base input file: base.vkx imported and four templates defined. Without the
-    // program there are no analysis windows, so no template's result can be computed here.
+    // input.xml is an XML base input file: base.vkx imported and four templates defined. The cards
+    // results are computed without windows, as the program answers them.
     const Case cases[] = {{"base.vkx", "version", "version"},
                           {"base.vkx", "dimensions", "dimensions"},
                           {"base.vkx", "components", "components"},
                           {"input.xml", "templates", "templates"},
-                          {"input.xml", "template", "template.nowindows"}};
+                          {"input.xml", "template", "template"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request);
         test::MessageLog messages;
@@ -227,7 +227,8 @@ TEST_F(XmlInterfaceTest, ATemplateRequestLeavesTheBaseTemplateAsItWas)
     std::string answer = AnswerText(base, "<VEK-xml-input><template name=\"sales\"><export-options format=\"text\"/>"
                                           "</template></VEK-xml-input>");
     EXPECT_TRUE(IsWellFormedAnswer(answer));
-    EXPECT_NE(answer.find(MessageLead(message::kXmlTemplateResultUnavailable)), std::string::npos) << answer;
+    EXPECT_NE(answer.find("<VEK-Cards>"), std::string::npos) << answer;
+    EXPECT_EQ(answer.find(MessageLead(message::kXmlTemplateResultUnavailable)), std::string::npos) << answer;
     EXPECT_EQ(base->FindTemplate("Sales"), node);
     EXPECT_EQ(sales.Export().format, 1);
     EXPECT_EQ(base->Templates().Count(), 1);
