@@ -210,14 +210,19 @@ void WriteDatabaseMenu(TextWriter& writer, const Base* current, const String& li
                 writer.PutText("</span>");
             writer.PutText("</td>");
             if (SessionLoggedIn(*base)) {
+                // A form with a token, posted: a link could be followed from any other site's page.
                 writer.EndRow();
-                writer.PutText("<td>");
-                writer.PutString(linkPrefix);
-                writer.PutText("logout=");
+                writer.PutText("<td><form class=\"logout\" action=\"");
+                writer.PutMarkupEscaped(Request().context.gateway.CStr());
+                writer.PutText("\" method=\"post\"><input type=\"hidden\" name=\"logout\" value=\"");
                 writer.PutString(code);
-                writer.PutText("\"><img src=\"");
+                writer.PutText("\"/><input type=\"hidden\" name=\"token\" value=\"");
+                String token;
+                MakeWebFormToken("logout", Request().clientId, token);
+                writer.PutString(token);
+                writer.PutText("\"/><input type=\"image\" alt=\"Log out\" src=\"");
                 PutImagePath(writer, "Logout.gif");
-                PutLine(writer, "\"/></a></td>");
+                PutLine(writer, "\"/></form></td>");
             }
             PutLine(writer, "</tr>");
         }
