@@ -42,7 +42,7 @@ TEST_F(WebDispatchTest, ABaseWithWebUsersAsksForALoginThatLastsUntilLogout)
     page = Menu();
     EXPECT_FALSE(Has(page, "loginform"));
     EXPECT_TRUE(Has(page, ">Top cards</a>")) << page;
-    EXPECT_TRUE(Has(page, "logout=" + code)) << "the databases menu offers to log out";
+    EXPECT_TRUE(Has(page, "name=\"logout\" value=\"" + code + "\"")) << "the databases menu offers to log out";
     EXPECT_TRUE(Has(Menu("browser-2"), "loginform")) << "another browser is not logged in";
 
     Logout();
