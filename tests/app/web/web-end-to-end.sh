@@ -9,40 +9,11 @@ set -u
 vek=$1 gateway=$2 assets=$3 fixture=$4
 
 . "$(dirname "$0")/../../../scripts/web-gateway.sh"
-. "$(dirname "$0")/web-login.sh"
-if ! web_gateway_have_lighttpd || ! command -v curl >/dev/null 2>&1; then
-    echo "lighttpd or curl is not installed: skipped"
-    exit 77
-fi
-
-work=$(mktemp -d)
-cleanup() {
-    web_gateway_stop
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-if ! web_gateway_start "$vek" "$gateway" "$assets" "$fixture" "$work"; then
-    echo "0 passed, 1 failed"
-    exit 1
-fi
+. "$(dirname "$0")/web-test.sh"
+web_test_setup
+web_test_serve "$vek" "$gateway" "$assets" "$fixture"
 site=$webSite
 jar="$work/jar"
-passed=0
-failed=0
-check() {  # name, then the command that must succeed
-    name=$1
-    shift
-    if "$@"; then
-        passed=$((passed + 1))
-        echo "ok: $name"
-    else
-        failed=$((failed + 1))
-        echo "FAILED: $name"
-    fi
-}
-has() { grep -Fq -- "$2" "$1"; }  # fixed text: link codes hold "*" and "+"
-lacks() { ! grep -Fq -- "$2" "$1"; }
 get() { curl -s -S -D "$work/headers" -c "$jar" -b "$jar" "$site?$1" -o "$work/page"; }
 post() { curl -s -S -D "$work/headers" -c "$jar" -b "$jar" --data "$1" "$site" -o "$work/page"; }
 
@@ -129,5 +100,4 @@ check "after logout the cards page shows no table" lacks "$work/page" '<!-- anal
 status=$(curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:$webPort/vek.css")
 check "the stylesheet is served beside the gateway" test "$status" = 200
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+web_test_end

@@ -11,42 +11,14 @@ vek=$1 gateway=$2 assets=$3 fixture=$4
 
 here=$(dirname "$0")
 . "$here/../../../scripts/web-gateway.sh"
-. "$here/web-login.sh"
-if ! web_gateway_have_lighttpd || ! command -v curl >/dev/null 2>&1; then
-    echo "lighttpd or curl is not installed: skipped"
-    exit 77
-fi
-
-work=$(mktemp -d)
-cleanup() {
-    web_gateway_stop
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$here/web-test.sh"
+web_test_setup
 
 # The shop with one more web user, dora, who has no password.
 mkdir -p "$work/base"
 perl -pe 's/^(U\tbertil\t)/U\tdora\t\n$1/' "$fixture" > "$work/base/web-shop.vkx"
-if ! web_gateway_start "$vek" "$gateway" "$assets" "$work/base/web-shop.vkx" "$work"; then
-    echo "0 passed, 1 failed"
-    exit 1
-fi
+web_test_serve "$vek" "$gateway" "$assets" "$work/base/web-shop.vkx"
 site=$webSite
-passed=0
-failed=0
-check() {  # name, then the command that must succeed
-    name=$1
-    shift
-    if "$@"; then
-        passed=$((passed + 1))
-        echo "ok: $name"
-    else
-        failed=$((failed + 1))
-        echo "FAILED: $name"
-    fi
-}
-has() { grep -Fq -- "$2" "$1"; }
-lacks() { ! grep -Fq -- "$2" "$1"; }
 cookie() { grep -Eio '^Set-Cookie: vekid=[0-9a-f]{32}' "$1" | tail -n 1 | cut -d= -f2; }
 
 curl -s -D "$work/menu.headers" "$site" -o "$work/menu"
@@ -132,5 +104,4 @@ else
     echo "chromium is not installed: the browser's view of the login form is skipped"
 fi
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+web_test_end
