@@ -6,16 +6,8 @@
 # The serving is set up by scripts/web-gateway.sh, which scripts/run uses too.
 # Arguments: the vek program, the vek-cgi program, the gateway's assets folder, the fixture base.
 set -u
-vek=$1 gateway=$2 assets=$3 fixture=$4
-
-. "$(dirname "$0")/../../../scripts/web-gateway.sh"
-. "$(dirname "$0")/web-test.sh"
-web_test_setup
-web_test_serve "$vek" "$gateway" "$assets" "$fixture"
-site=$webSite
-jar="$work/jar"
-get() { curl -s -S -D "$work/headers" -c "$jar" -b "$jar" "$site?$1" -o "$work/page"; }
-post() { curl -s -S -D "$work/headers" -c "$jar" -b "$jar" --data "$1" "$site" -o "$work/page"; }
+. "$(dirname "$0")/web-test-support.sh"
+. "$(dirname "$0")/web-login.sh"
 
 get ""
 check "the menu page lists the open base" has "$work/page" "shop.vkx"
@@ -27,10 +19,10 @@ check "the base has a link code" test -n "$code"
 get "templates=$code"
 check "the base's menu shows the login form" has "$work/page" 'name="loginform"'
 
-web_login "$site" "$jar" "templates=$code" anna secret "$work/page"
+web_login "$jar" "templates=$code" anna secret "$work/page"
 check "after a wrong password the login form shows again" has "$work/page" 'name="loginform"'
 
-web_login "$site" "$jar" "templates=$code" anna Secret "$work/page"
+web_login "$jar" "templates=$code" anna Secret "$work/page"
 check "the right password redirects" has "$work/page" "http-equiv=refresh content=\"0; url=/vek.cgi?templates=$code\""
 get "templates=$code"
 check "logged in, the menu shows the templates" has "$work/page" ">Top cards</a>"
@@ -64,7 +56,7 @@ check "the cards page writes the card's signatures" has "$work/page" 'ABC</td></
 
 # A user tied to a subset sees the lines of that subset only.
 subsetJar="$work/subset-jar"
-web_login "$site" "$subsetJar" "templates=$code" cecilia lines3 "$work/subset"
+web_login "$subsetJar" "templates=$code" cecilia lines3 "$work/subset"
 curl -s -c "$subsetJar" -b "$subsetJar" "$site?cards=$cardsPath" -o "$work/subset"
 check "a user tied to a subset gets the cards table" has "$work/subset" '<!-- analysis data -->'
 check "a user tied to a subset sees the subset's line" has "$work/subset" '>Sale</td>'
@@ -72,7 +64,7 @@ check "a user tied to a subset sees no line outside it" lacks "$work/subset" '19
 
 # A user whose template pattern leaves the cards template out gets no cards page.
 otherJar="$work/other-jar"
-web_login "$site" "$otherJar" "templates=$code" bertil pass2 "$work/other"
+web_login "$otherJar" "templates=$code" bertil pass2 "$work/other"
 curl -s -c "$otherJar" -b "$otherJar" "$site?cards=$cardsPath" -o "$work/other"
 check "a user without the right to the template is logged in" lacks "$work/other" 'loginform'
 check "a user without the right to the template gets no cards table" lacks "$work/other" '<!-- analysis data -->'
@@ -100,4 +92,5 @@ check "after logout the cards page shows no table" lacks "$work/page" '<!-- anal
 status=$(curl -s -o /dev/null -w '%{http_code}' "http://127.0.0.1:$webPort/vek.css")
 check "the stylesheet is served beside the gateway" test "$status" = 200
 
-web_test_end
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -7,32 +7,28 @@
 # Prints "N passed, N failed"; exits 77 (skipped) when lighttpd or curl is missing.
 # Arguments: the vek program, the vek-cgi program, the gateway's assets folder, the fixture base.
 set -u
-vek=$1 gateway=$2 assets=$3 fixture=$4
+# The shop with one more web user, dora, who has no password: served from a copy, which the service
+# has read by the time it listens.
+shop=$(mktemp -d)
+trap 'rm -rf "$shop"' EXIT
+perl -pe 's/^(U\tbertil\t)/U\tdora\t\n$1/' "$4" > "$shop/web-shop.vkx"
+set -- "$1" "$2" "$3" "$shop/web-shop.vkx"
+. "$(dirname "$0")/web-test-support.sh"
+. "$(dirname "$0")/web-login.sh"
+rm -rf "$shop"
 
-here=$(dirname "$0")
-. "$here/../../../scripts/web-gateway.sh"
-. "$here/web-test.sh"
-web_test_setup
-
-# The shop with one more web user, dora, who has no password.
-mkdir -p "$work/base"
-perl -pe 's/^(U\tbertil\t)/U\tdora\t\n$1/' "$fixture" > "$work/base/web-shop.vkx"
-web_test_serve "$vek" "$gateway" "$assets" "$work/base/web-shop.vkx"
-site=$webSite
 cookie() { grep -Eio '^Set-Cookie: vekid=[0-9a-f]{32}' "$1" | tail -n 1 | cut -d= -f2; }
 
 curl -s -D "$work/menu.headers" "$site" -o "$work/menu"
-code=$(grep -o 'templates=[^"&]*' "$work/menu" | head -n 1 | cut -d= -f2)
-check "the base has a link code" test -n "$code"
+code=$(link_code web-shop.vkx)
 check "no other site may show the pages in a frame" \
     grep -qi "^Content-Security-Policy: frame-ancestors 'none'" "$work/menu.headers"
 check "the cookie is not Secure over plain HTTP" lacks "$work/menu.headers" "Secure"
 
 # Session fixation: the id an attacker planted in the browser is not the one that logs in.
 planted=0123456789abcdef0123456789abcdef
-jar="$work/jar"
 printf '127.0.0.1\tFALSE\t/\tFALSE\t0\tvekid\t%s\n' "$planted" > "$jar"
-web_login "$site" "$jar" "templates=$code" anna Secret "$work/login"
+web_login "$jar" "templates=$code" anna Secret "$work/login"
 check "a login redirects to the asked page" has "$work/login" "url=/vek.cgi?templates=$code"
 renewed=$(cookie "$work/login.headers")
 check "a login gives the browser a new session id" test -n "$renewed" -a "$renewed" != "$planted"
@@ -59,7 +55,7 @@ check "a login without the token logs nothing in" has "$work/page" 'name="loginf
 # wait yet.
 for attempt in "anna Secret%00" "anna%00 Secret" "dora "; do
     set -- $attempt
-    web_login "$site" "$work/cut-$1" "templates=$code" "$1" "${2:-}" "$work/cut-page"
+    web_login "$work/cut-$1" "templates=$code" "$1" "${2:-}" "$work/cut-page"
     check "the login of \"$attempt\" is refused as wrong" has "$work/cut-page" "The user name or the password is wrong."
 done
 
@@ -68,7 +64,7 @@ done
 guessJar="$work/guess"
 : > "$work/guesses"
 for guess in 1 2 3 4 5 6 7 8 9 10 11 12; do
-    web_login "$site" "$guessJar" "templates=$code" bertil "guess$guess" "$work/guess-page"
+    web_login "$guessJar" "templates=$code" bertil "guess$guess" "$work/guess-page"
     cat "$work/guess-page" >> "$work/guesses"
     has "$work/guess-page" "Too many failed logins." && break
 done
@@ -104,4 +100,5 @@ else
     echo "chromium is not installed: the browser's view of the login form is skipped"
 fi
 
-web_test_end
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
