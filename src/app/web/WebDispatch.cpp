@@ -80,6 +80,17 @@ void WriteWebError(TextWriter& writer, const char* text)
     writer.EndRow();
 }
 
+// The open base the query's field names; null, with the error written, when none is open.
+Base* FieldBase(TextWriter& writer, const char* field)
+{
+    String baseCode;
+    QueryParam(field, baseCode);
+    Base* base = FindOpenBaseByCode(baseCode.CStr());
+    if (base == nullptr)
+        WriteWebError(writer, "Database not found");
+    return base;
+}
+
 // The first glossary word that the asked word begins with, without regard to case.
 void WriteGlossaryTerm(TextWriter& writer, std::string_view word)
 {
@@ -241,13 +252,9 @@ bool LogIn(Base& base, bool tokenHolds, bool renewed, String& refusal)
 void WebLogin(TextWriter& writer)
 {
     WebRequest& request = ThisRequest();
-    String baseCode;
-    QueryParam("base", baseCode);
-    Base* base = FindOpenBaseByCode(baseCode.CStr());
-    if (base == nullptr) {
-        WriteWebError(writer, "Database not found");
+    Base* base = FieldBase(writer, "base");
+    if (base == nullptr)
         return;
-    }
     String asked;
     QueryParam("return", asked);
     const bool tokenHolds = WebFormTokenHolds("login", request.clientId, request.query);
@@ -340,13 +347,9 @@ void WriteMenuPage(TextWriter& writer, std::string_view path, const char* messag
 // carries no token: without it the visitor stays logged in and gets the menu page as it was.
 void WebLogout(TextWriter& writer)
 {
-    String baseCode;
-    QueryParam("logout", baseCode);
-    Base* base = FindOpenBaseByCode(baseCode.CStr());
-    if (base == nullptr) {
-        WriteWebError(writer, "Database not found");
+    Base* base = FieldBase(writer, "logout");
+    if (base == nullptr)
         return;
-    }
     if (!WebFormTokenHolds("logout", ThisRequest().clientId, ThisRequest().query)) {
         WriteMenuPage(writer, {});
         return;
