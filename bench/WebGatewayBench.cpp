@@ -4,7 +4,9 @@
 // from the request to the last byte through the gateway: under 500 ms.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <spawn.h>
 #include <string>
@@ -22,19 +24,42 @@
 #include "model/templates/Template.h"
 #include "model/templates/TemplateTree.h"
 #include "platform/FilePath.h"
-#include "platform/web/Sockets.h"
 #include "platform/web/GatewayFrame.h"
+#include "platform/web/GatewayProof.h"
+#include "platform/web/Sockets.h"
 
 extern char** environ;
 
 namespace {
+
+// The secret the service shares with the gateway, in a file of this run's own that both find through
+// the gateway's variable; removed when the run ends.
+struct BenchSecretFile {
+    std::string path = (std::filesystem::temp_directory_path() / ("vek-bench-secret-" + std::to_string(getpid()))).string();
+    std::string secret;
+
+    BenchSecretFile()
+    {
+        (void)unlink(path.c_str());
+        if (vek::CreateGatewaySecret(path) && vek::ReadGatewaySecret(path, secret) == vek::SecretRead::Read)
+            setenv(vek::kGatewaySecretVariable, path.c_str(), 1);
+    }
+    ~BenchSecretFile() { (void)unlink(path.c_str()); }
+};
+
+const BenchSecretFile& BenchSecret()
+{
+    static const BenchSecretFile file;
+    return file;
+}
 
 // Runs the gateway as a CGI request for the query and answers its whole output.
 std::string RunGateway(const std::string& query, int32_t port)
 {
     std::vector<std::string> variables = {"REQUEST_METHOD=GET", "SCRIPT_NAME=/vek.cgi", "QUERY_STRING=" + query,
                                           "VEK_PORT=" + std::to_string(port),
-                                          "HTTP_COOKIE=vekid=0123456789abcdef0123456789abcdef"};
+                                          "HTTP_COOKIE=vekid=0123456789abcdef0123456789abcdef",
+                                          std::string(vek::kGatewaySecretVariable) + "=" + BenchSecret().path};
     std::vector<char*> environment;
     for (std::string& variable : variables)
         environment.push_back(variable.data());
@@ -68,6 +93,7 @@ class ServedShop {
 public:
     ServedShop()
     {
+        (void)BenchSecret();
         base.reset(vek::OpenBaseFile(
             vek::FilePath::FromCommandLine(VEK_SOURCE_DIR "/tests/fixtures/web/web-shop.vkx"), nullptr, 0));
         vek::Settings().webPort = 0;
@@ -119,8 +145,8 @@ void ServicePageRequests(benchmark::State& state)
         state.SkipWithError("the base or the service could not be had");
         return;
     }
-    const std::string frame =
-        vek::EncodeRequestFrame("0123456789abcdef0123456789abcdef", shop.query, "gateway=\"/vek.cgi\"");
+    const std::string frame = vek::EncodeProvenRequestFrame(BenchSecret().secret, "0123456789abcdef0123456789abcdef",
+                                                            shop.query, "gateway=\"/vek.cgi\"");
     const int32_t port = vek::WebServicePort();
     for (auto _ : state) {
         vek::SocketHandle socket(vek::CreateSocket());
@@ -155,6 +181,7 @@ void GatewayCardsPageOfMillionCards(benchmark::State& state)
         state.SkipWithError("the cards template could not be made");
         return;
     }
+    (void)BenchSecret();
     vek::Settings().webPort = 0;
     vek::Settings().serveWeb = true;
     if (!vek::RestartWebService()) {

@@ -1,11 +1,12 @@
 # Sourced, not run: serves a base on the web on loopback, the way the web end-to-end test and
 # scripts/run both do it. A copy of the base (named as the base) whose "##Commands" section starts the
 # web service is opened by `vek --headless`; lighttpd runs the gateway vek-cgi under CGI beside our own
-# stylesheet and images.
+# stylesheet and images. The program makes the secret it shares with the gateway in WORK/secret (only
+# its owner may read it); both processes run as this user, so the gateway reads the same file.
 #
 #   web_gateway_start VEK VEK_CGI ASSETS BASE WORK
 #       WORK is an empty folder that the run may fill. Sets webServicePort, webPort, webVekPid,
-#       webServerPid and webSite (the gateway's address). Returns 1, having printed the logs, when
+#       webServerPid, webSite (the gateway's address) and webSecretFile. Returns 1, having printed the logs, when
 #       lighttpd is missing or either side does not listen within 30 s.
 #   web_gateway_stop
 #       Ends both processes (only those the start made).
@@ -46,7 +47,9 @@ web_gateway_start() {
         's/(\r\n|\r|\n)##End(\r\n|\r|\n)?\z/$1##Commands$1webvekserver -start -port $ENV{WEB_GATEWAY_PORT}$1$1##End$1/' \
         "$base" > "$work/$name"
     mkdir -p "$work/home" "$work/www"
-    HOME="$work/home" XDG_CONFIG_HOME="" "$vek" --headless "$work/$name" > "$work/vek.log" 2>&1 &
+    webSecretFile="$work/secret/web-gateway-secret"
+    HOME="$work/home" XDG_CONFIG_HOME="" VEK_SECRET_FILE="$webSecretFile" "$vek" --headless "$work/$name" \
+        > "$work/vek.log" 2>&1 &
     webVekPid=$!
 
     cp "$assets/vek.css" "$work/www/"
@@ -59,7 +62,7 @@ server.port = $webPort
 server.errorlog = "$work/lighttpd.log"
 server.modules = ("mod_cgi", "mod_setenv")
 cgi.assign = (".cgi" => "")
-setenv.add-environment = ("VEK_PORT" => "$webServicePort")
+setenv.add-environment = ("VEK_PORT" => "$webServicePort", "VEK_SECRET_FILE" => "$webSecretFile")
 mimetype.assign = (".css" => "text/css", ".gif" => "image/gif", ".ico" => "image/x-icon")
 EOF
     lighttpd -D -f "$work/lighttpd.conf" > "$work/lighttpd.out" 2>&1 &

@@ -283,6 +283,7 @@ class ApplicationStatusWindowServices final : public StatusWindowServices {
 public:
     bool CheckFilesEnabled() override { return Settings().checkFiles; }
     bool IsWebServiceRunning() override { return vek::IsWebServiceRunning(); }
+    bool IsWebServiceOpenToNetwork() override { return vek::IsWebServiceOpenToNetwork(); }
 };
 
 // The windows of a template close before the template goes.

@@ -1,11 +1,13 @@
 // Request frames from outside, as the web service reads them from a connection: a header that passes
-// must describe a body its texts lie inside, and every text must end before the body's end.
+// must describe a body its texts lie inside, and every text must end before the body's end; a forged
+// proof never holds, and checking it never reads outside the environment.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 #include <string_view>
 
 #include "platform/web/GatewayFrame.h"
+#include "platform/web/GatewayProof.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -28,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
     }
     if (texts.clientId.size() != header.clientIdLength || texts.query.size() != header.queryLength)
+        std::abort();
+    if (TakeGatewayProof(texts, "fuzzing-secret-that-no-input-knows-0123"))
         std::abort();
     return 0;
 }

@@ -1,9 +1,12 @@
 // WebDispatch: the page a query asks for, the login form and sessions, and the page handlers.
 #include "app/web/WebDispatch.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
+#include <string>
 
+#include "app/web/LoginThrottle.h"
 #include "app/web/WebPages.h"
 #include "app/web/WebRequest.h"
 #include "docwindows/info/BaseInfoFigures.h"
@@ -77,6 +80,17 @@ void WriteWebError(TextWriter& writer, const char* text)
     writer.EndRow();
 }
 
+// The open base the query's field names; null, with the error written, when none is open.
+Base* FieldBase(TextWriter& writer, const char* field)
+{
+    String baseCode;
+    QueryParam(field, baseCode);
+    Base* base = FindOpenBaseByCode(baseCode.CStr());
+    if (base == nullptr)
+        WriteWebError(writer, "Database not found");
+    return base;
+}
+
 // The first glossary word that the asked word begins with, without regard to case.
 void WriteGlossaryTerm(TextWriter& writer, std::string_view word)
 {
@@ -105,10 +119,10 @@ void WriteFrameStart(TextWriter& writer, const char* title, Base* base, Template
     WriteMiddlePanel(writer);
 }
 
-// The session's entry remembers a failed login in its extra text until the form has said so.
-constexpr char kLoginFailedMark[] = "failed";
-
-void WriteLoginForm(TextWriter& writer, Base& base, bool loginFailed)
+// The login form. Nothing is stored for a visitor before the login: the page asked for travels in the
+// form's "return" field, and the form's token in its "token" field (against posts from other sites).
+// A message, when given, says why the last attempt failed.
+void WriteLoginForm(TextWriter& writer, Base& base, std::string_view asked, const char* message)
 {
     const WebRequest& request = ThisRequest();
     String title;
@@ -122,10 +136,10 @@ void WriteLoginForm(TextWriter& writer, Base& base, bool loginFailed)
     BeginRightPanel(writer, 1);
     writer.WriteHtmlComment("login title");
     WriteAnalysisTitleBlock(writer, &base, LoadText(text::kWebLoginTitle), true);
-    if (loginFailed) {
+    if (message != nullptr) {
         writer.WriteHtmlComment("login failed");
         writer.PutText("<tr><td><p class=\"loginfailed\">");
-        writer.PutMarkupEscaped(LoadText(text::kWebLoginFailed));
+        writer.PutMarkupEscaped(message);
         WriteLines(writer, {"</p></td></tr>"});
     }
     writer.WriteHtmlComment("login form");
@@ -144,6 +158,14 @@ void WriteLoginForm(TextWriter& writer, Base& base, bool loginFailed)
     writer.PutText("<tr><td/><td>");
     writer.PutText("<input type=\"hidden\" name=\"base\" value=\"");
     writer.PutString(code);
+    writer.PutText("\"/><input type=\"hidden\" name=\"return\" value=\"");
+    String askedText;
+    askedText.AssignBytes(asked.data(), int32_t(asked.size()));
+    writer.PutMarkupEscaped(askedText.CStr());
+    writer.PutText("\"/><input type=\"hidden\" name=\"token\" value=\"");
+    String token;
+    MakeWebFormToken("login", request.clientId, token);
+    writer.PutString(token);
     WriteLines(writer, {"\"/>", "<input type=\"submit\" name=\"action\" value=\"Login\"/>", "</td></tr>", "</table>",
                         "</form>", "</td></tr>", "<script language=\"JavaScript\">\n<!--",
                         "window.document.loginform.username.focus();", "// -->\n</script>"});
@@ -155,40 +177,102 @@ void WriteLoginForm(TextWriter& writer, Base& base, bool loginFailed)
     WriteWebPageTail(writer);
 }
 
-// The login form's post: a right name and password log the session in to the base; either way the
-// browser goes on to the page it asked for, which shows the form again when the login failed.
-void WebLogin(TextWriter& writer)
+// Moves the logged-in sessions of one client id to another, for every open base.
+void MoveWebSessions(std::string_view from, std::string_view to)
+{
+    for (Base* base = Base::FirstBase(); base; base = base->NextBase()) {
+        String oldKey;
+        MakeWebSessionKey(*base, from, oldKey);
+        String value;
+        String user;
+        WebSessions().Get(oldKey.CStr(), value, user);
+        if (std::string_view(value.CStr()) != "ok")
+            continue;
+        String newKey;
+        MakeWebSessionKey(*base, to, newKey);
+        WebSessions().Set(newKey.CStr(), "ok", user.CStr());
+        WebSessions().Remove(oldKey.CStr());
+    }
+}
+
+// Logs the session of the request's client id in to the base; false with the reason when the post
+// does not log in. Checked in this order: the form's token, a new client id from the gateway, the
+// failures of the user and of the client, the name and the password.
+bool LogIn(Base& base, bool tokenHolds, bool renewed, String& refusal)
 {
     WebRequest& request = ThisRequest();
-    String baseCode;
-    QueryParam("base", baseCode);
-    Base* base = FindOpenBaseByCode(baseCode.CStr());
-    if (base == nullptr) {
-        WriteWebError(writer, "Database not found");
-        return;
+    if (!tokenHolds || !renewed) {
+        refusal.AssignCStr("The login form has expired. Please log in again.");
+        return false;
     }
-    String key;
-    MakeWebSessionKey(*base, request.clientId, key);
-    String remembered;
-    String extra;
-    WebSessions().Get(key.CStr(), remembered, extra);
-    const bool loggedIn = std::string_view(remembered.CStr()) == "ok";
-    if (loggedIn)
-        remembered.AssignCStr("");
     String name;
     QueryParam("username", name);
     String password;
     QueryParam("password", password);
-    const WebUserList& users = base->WebUsers();
-    if (request.clientId.size() > 4 && users.CheckLogin(name.CStr(), password.CStr()))
-        WebSessions().Set(key.CStr(), "ok", users.Find(name.CStr())->name);
-    else if (request.clientId.size() > 4 && !loggedIn)
-        WebSessions().Set(key.CStr(), remembered.CStr(), kLoginFailedMark);
+    const WebUserList& users = base.WebUsers();
+    // A NUL inside the name or the password would end it early, so that a longer text than the one
+    // checked got in.
+    const bool whole = name.View().find('\0') == std::string_view::npos &&
+                       password.View().find('\0') == std::string_view::npos;
+    const WebUser* user = whole ? users.Find(name.CStr()) : nullptr;
+    String sessionKey;
+    MakeWebSessionKey(base, "", sessionKey);
+    const std::string userKey = "user\t" + std::string(sessionKey.View()) + "\t" + (user ? user->name : name.CStr());
+    const std::string clientKey =
+        "client\t" + std::string(request.context.remoteAddress.Length() > 0 ? request.context.remoteAddress.View()
+                                                                             : request.clientId);
+    LoginThrottle& throttle = WebLoginThrottle();
+    const int64_t waitMs = std::max(throttle.WaitMs(userKey), throttle.WaitMs(clientKey));
+    if (waitMs > 0) {
+        password.WipeAndClear();
+        const std::string text =
+            "Too many failed logins. Please try again in " + std::to_string((waitMs + 999) / 1000) + " s.";
+        refusal.AssignBytes(text.data(), int32_t(text.size()));
+        return false;
+    }
+    const bool accepted = whole && users.CheckLogin(name.CStr(), password.CStr());
     password.WipeAndClear();
+    if (!accepted) {
+        throttle.Failed(userKey);
+        throttle.Failed(clientKey);
+        refusal.AssignCStr(LoadText(text::kWebLoginFailed));
+        return false;
+    }
+    throttle.Succeeded(userKey);
+    String key;
+    MakeWebSessionKey(base, request.clientId, key);
+    WebSessions().Set(key.CStr(), "ok", user->name);
+    return true;
+}
+
+// The login form's post. The gateway gives the browser a new client id with every login post
+// ("login-client"): the sessions of the old id move to it, and a login is made only for it, so that an
+// id someone else planted in the browser never becomes a logged-in session. A login sends the browser
+// on to the page it asked for; a refusal shows the form again with the reason.
+void WebLogin(TextWriter& writer)
+{
+    WebRequest& request = ThisRequest();
+    Base* base = FieldBase(writer, "base");
+    if (base == nullptr)
+        return;
+    String asked;
+    QueryParam("return", asked);
+    const bool tokenHolds = WebFormTokenHolds("login", request.clientId, request.query);
+    const std::string_view newId = request.context.loginClientId.View();
+    const bool renewed = request.clientId.size() > 4 && newId.size() > 4 && newId != request.clientId;
+    if (renewed) {
+        MoveWebSessions(request.clientId, newId);
+        request.clientId = newId;
+    }
+    String refusal;
+    if (!LogIn(*base, tokenHolds, renewed, refusal)) {
+        WriteLoginForm(writer, *base, asked.View(), refusal.CStr());
+        return;
+    }
     String url;
     url.Assign(request.context.gateway);
     url.AppendCStr("?");
-    url.Append(remembered);
+    url.Append(asked);
     WriteWebDocumentStart(writer);
     WriteLines(writer, {"<head>"});
     writer.WriteHtmlContentTypeMeta();
@@ -207,22 +291,6 @@ void WebLogin(TextWriter& writer)
     image.AppendCStr("ShowPanel.gif");
     writer.PutMarkupEscaped(image.CStr());
     WriteLines(writer, {"\"/></a>", "</body>", "</html>"});
-}
-
-// False, with the error written, when the base is not open.
-bool WebLogout(TextWriter& writer)
-{
-    String baseCode;
-    QueryParam("logout", baseCode);
-    Base* base = FindOpenBaseByCode(baseCode.CStr());
-    if (base == nullptr) {
-        WriteWebError(writer, "Database not found");
-        return false;
-    }
-    String key;
-    MakeWebSessionKey(*base, ThisRequest().clientId, key);
-    WebSessions().Remove(key.CStr());
-    return true;
 }
 
 // The right panel of a menu page: the base's name, whom the session is logged in as and where to go
@@ -273,6 +341,23 @@ void WriteMenuPage(TextWriter& writer, std::string_view path, const char* messag
     WriteFrameStart(writer, title.CStr(), base, node, false);
     WriteMenuRightPanel(writer, base, message);
     WriteWebPageTail(writer);
+}
+
+// The logout form's post. Only the form of a page of ours logs out, since a link or a form elsewhere
+// carries no token: without it the visitor stays logged in and gets the menu page as it was.
+void WebLogout(TextWriter& writer)
+{
+    Base* base = FieldBase(writer, "logout");
+    if (base == nullptr)
+        return;
+    if (!WebFormTokenHolds("logout", ThisRequest().clientId, ThisRequest().query)) {
+        WriteMenuPage(writer, {});
+        return;
+    }
+    String key;
+    MakeWebSessionKey(*base, ThisRequest().clientId, key);
+    WebSessions().Remove(key.CStr());
+    WriteMenuPage(writer, {}, LoadText(text::kWebLoggedOut));
 }
 
 // The open base a page's code names, once its visitor is logged in; nullptr when the page is answered
@@ -593,11 +678,7 @@ bool WriteLoginPage(TextWriter& writer, Base& base)
         }
         WebSessions().Remove(key.CStr());
     }
-    const bool loginFailed = std::string_view(extra.CStr()) == kLoginFailedMark;
-    String query;
-    query.AssignBytes(request.query.data(), int32_t(request.query.size()));
-    WebSessions().Set(key.CStr(), query.CStr(), nullptr);
-    WriteLoginForm(writer, base, loginFailed);
+    WriteLoginForm(writer, base, request.query, nullptr);
     return false;
 }
 
@@ -632,8 +713,7 @@ void DispatchWebRequest(TextWriter& writer, std::string_view query, std::string_
         return;
     }
     if (QueryHasParam(query, "logout")) {
-        if (WebLogout(writer))
-            WriteMenuPage(writer, {}, LoadText(text::kWebLoggedOut));
+        WebLogout(writer);
         return;
     }
     if (QueryHasParam(query, "templates")) {

@@ -12,7 +12,8 @@ class TextWriter;
 // Answers one request of the gateway into the writer (UTF-8, LF line ends). Runs on the listener
 // thread with the UI lock held; the UI language is changed for the page and restored before it
 // returns. The page is chosen by the names of the query's fields, in this order: "term" (a glossary
-// word), "username" (the login form's post), "logout", "templates", "cards" / "lines" / "comps" /
+// word), "username" (the login form's post), "logout" (the logout form's post, which logs out only
+// with its token), "templates", "cards" / "lines" / "comps" /
 // "tfunc" / "cfunc", "card", "baseinfo", "version"; otherwise the menu page.
 void DispatchWebRequest(TextWriter& writer, std::string_view query, std::string_view clientId,
                         std::string_view environment);
@@ -28,9 +29,9 @@ Template* FindBaseAndTemplateByCode(Base*& base, std::string_view path);
 
 // Whether the request may see pages of the base. True for a base without web users, for the
 // single-sign-on name of a user allowed to enter by it, and for a session logged in to this base as a
-// user the base still has (that user becomes the request's web user). Otherwise the session
-// remembers the query, the login form is written (nothing for a client id of 4 characters or fewer)
-// and the answer is false.
+// user the base still has (that user becomes the request's web user). Otherwise the login form is
+// written, carrying the query as the page to go on to (nothing for a client id of 4 characters or
+// fewer), and the answer is false; nothing is stored for the visitor.
 bool WriteLoginPage(TextWriter& writer, Base& base);
 
 }  // namespace vek

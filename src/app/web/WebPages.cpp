@@ -225,14 +225,20 @@ void WriteDatabaseMenu(TextWriter& writer, const Base* current, const String& li
                 writer.PutText("</span>");
             writer.PutText("</td>");
             if (SessionLoggedIn(*base)) {
+                // A form with a token, posted: a link could be followed from any other site's page. Its
+                // button looks like the menu's text links.
                 writer.EndRow();
-                writer.PutText("<td>");
-                writer.PutString(linkPrefix);
-                writer.PutText("logout=");
+                writer.PutText("<td><form class=\"logout\" action=\"");
+                writer.PutMarkupEscaped(Request().context.gateway.CStr());
+                writer.PutText("\" method=\"post\"><input type=\"hidden\" name=\"logout\" value=\"");
                 writer.PutString(code);
-                writer.PutText("\">");
+                writer.PutText("\"/><input type=\"hidden\" name=\"token\" value=\"");
+                String token;
+                MakeWebFormToken("logout", Request().clientId, token);
+                writer.PutString(token);
+                writer.PutText("\"/><button type=\"submit\">");
                 writer.PutMarkupEscaped(LoadText(text::kWebLogout));
-                PutLine(writer, "</a></td>");
+                PutLine(writer, "</button></form></td>");
             }
             PutLine(writer, "</tr>");
         }

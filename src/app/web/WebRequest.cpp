@@ -1,16 +1,21 @@
 // WebRequest: the gateway's environment line, the web languages, the menus mask and the session table.
 #include "app/web/WebRequest.h"
 
+#include <array>
 #include <memory>
 
+#include "app/web/LoginThrottle.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/numbers/NumberFormat.h"
 #include "foundation/numbers/PackedDate.h"
+#include "foundation/streams/QueryString.h"
 #include "foundation/streams/SessionTable.h"
 #include "foundation/streams/TextReader.h"
 #include "foundation/strings/CString.h"
 #include "model/base/Base.h"
 #include "model/named/WebUser.h"
+#include "platform/web/SecureRandom.h"
+#include "platform/web/Sha256.h"
 
 namespace vek {
 
@@ -58,7 +63,9 @@ void ReadGatewayEnvironment(WebRequestContext& context, std::string_view environ
                         {"document-root", context.documentRoot},
                         {"stylesheet", context.stylesheet},
                         {"images", context.images},
-                        {"shib-name", context.singleSignOnName}};
+                        {"shib-name", context.singleSignOnName},
+                        {"login-client", context.loginClientId},
+                        {"remote-address", context.remoteAddress}};
     String name;
     String value;
     while (reader.NextLineAttribute(name, value)) {
@@ -80,6 +87,37 @@ SessionTable& WebSessions()
     // Never freed: the listener thread may still answer a request while the program ends.
     static SessionTable* sessions = new SessionTable();
     return *sessions;
+}
+
+LoginThrottle& WebLoginThrottle()
+{
+    static LoginThrottle* throttle = new LoginThrottle();
+    return *throttle;
+}
+
+void MakeWebFormToken(std::string_view purpose, std::string_view clientId, String& token)
+{
+    // Made once; without random bytes no token is ever made, so that no form can be posted rather
+    // than one whose token could be guessed.
+    static const std::string key = [] {
+        std::array<uint8_t, 32> bytes;
+        return FillSecureRandom(bytes) ? HexText(bytes) : std::string();
+    }();
+    if (key.empty()) {
+        token.AssignCStr("");
+        return;
+    }
+    const std::string text = HexText(HmacSha256(key, {purpose, std::string_view("\0", 1), clientId}));
+    token.AssignBytes(text.data(), int32_t(text.size()));
+}
+
+bool WebFormTokenHolds(std::string_view purpose, std::string_view clientId, std::string_view query)
+{
+    String expected;
+    MakeWebFormToken(purpose, clientId, expected);
+    String given;
+    QueryGetParam(query, "token", given);
+    return expected.Length() > 0 && EqualInConstantTime(given.View(), expected.View());
 }
 
 const char* GetWebLanguageCode(int32_t language) { return WebLanguageOf(language).code; }

@@ -11,6 +11,7 @@
 namespace vek {
 
 class Base;
+class LoginThrottle;
 class SessionTable;
 struct WebUser;
 
@@ -22,12 +23,16 @@ struct WebRequestContext {
     String stylesheet;        // "stylesheet"
     String images;            // "images": the folder of the page images, after the document root
     String singleSignOnName;  // "shib-name"
+    // "login-client": with a login form's post, the new client id the gateway gives the browser in
+    // place of its old one, so that a session id someone planted never becomes a logged-in one.
+    String loginClientId;
+    String remoteAddress;  // "remote-address": the browser's address as the web server saw it
 
     WebRequestContext();
 };
 
 // Reads the environment line (attributes name="value", entities decoded) into the context; names
-// other than the five above are passed over.
+// other than the seven above are passed over.
 void ReadGatewayEnvironment(WebRequestContext& context, std::string_view environment);
 
 // Bits of the menus mask: which parts of the page frame show.
@@ -63,6 +68,16 @@ void SetCurrentWebRequest(WebRequest* request);
 bool IsWebRequestActive();
 // The web service's sessions (created by the first request, never freed).
 SessionTable& WebSessions();
+// The failed logins of the web service (created by the first request, never freed).
+LoginThrottle& WebLoginThrottle();
+
+// The token a form of a page carries so that only a page the service gave this client can post it
+// (a login or a logout): an HMAC of the purpose and the client id under a key made at random when the
+// program starts. The client id is a secret of the browser's (its cookie cannot be read by scripts),
+// and the token tells nothing of it.
+void MakeWebFormToken(std::string_view purpose, std::string_view clientId, String& token);
+// Whether the query's "token" field is the token of the purpose for the client.
+[[nodiscard]] bool WebFormTokenHolds(std::string_view purpose, std::string_view clientId, std::string_view query);
 
 // Web languages: index 0 "US" "English", 12 "SE" "Svenska", 5 "FI" "Suomi"; any other index gives
 // those of 0.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -16,9 +17,11 @@
 #include "foundation/messages/Message.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/streams/TextWriter.h"
+#include "platform/FilePath.h"
 #include "platform/Threads.h"
 #include "platform/events/UiLock.h"
 #include "platform/web/GatewayFrame.h"
+#include "platform/web/GatewayProof.h"
 #include "platform/web/Sockets.h"
 
 namespace vek {
@@ -43,6 +46,8 @@ struct WebListener {
     int32_t port = 0;
     std::string address;
     int32_t boundPort = 0;
+    // What the gateway proves each request with (GatewayProof.h).
+    std::string secret;
 
     void Stop()
     {
@@ -57,12 +62,20 @@ struct WebListener {
 std::mutex serviceMutex;
 std::shared_ptr<WebListener> runningListener;
 
+constexpr char kUnprovenRequestPage[] = "<br/>Web-VEK error: the request did not come from the gateway\n";
+
 void AnswerConnection(WebListener& listener, int32_t connection)
 {
     (void)SetSocketReceiveTimeout(connection, kGatewayReceiveTimeoutMs);
     (void)SetSocketSendTimeout(connection, kGatewaySendTimeoutMs);
     auto request = std::make_unique<ReceivedRequest>();
     while (listener.run.load() && ReceiveRequest(connection, *request) == RequestRead::Request) {
+        // A process that does not know the secret is not the gateway, whatever client id or
+        // single-sign-on name it names: it gets no page, and the connection ends.
+        if (!TakeGatewayProof(request->texts, listener.secret)) {
+            (void)SendReply(connection, kUnprovenRequestPage);
+            return;
+        }
         TextWriter writer;
         writer.SetLineEndChar('\n');
         {
@@ -120,6 +133,27 @@ void RunWebListener(void* argument)
     listener.ended.store(true);
 }
 
+// The file of the secret shared with the gateway: the one the environment names (as the gateway's
+// does), else the one in the user's preferences folder, made on first use.
+bool LoadGatewaySecret(std::string& secret)
+{
+    const char* named = std::getenv(kGatewaySecretVariable);
+    std::string path = named != nullptr && *named != 0 ? std::string(named)
+                                                       : UserPreferencesFolder() + "/" + kDefaultGatewaySecretName;
+    SecretRead read = ReadGatewaySecret(path, secret);
+    if (read == SecretRead::Missing && CreateGatewaySecret(path))
+        read = ReadGatewaySecret(path, secret);
+    if (read == SecretRead::Read)
+        return true;
+    Message message;
+    message.code = message::kWebSecretUnusable;
+    message.AddText(path.c_str());
+    (void)ReportMessage(message);
+    return false;
+}
+
+bool IsLoopbackAddress(const std::string& address) { return address.starts_with("127."); }
+
 void ReportNotListening(const std::string& address, int32_t port, int error)
 {
     Message message;
@@ -164,12 +198,16 @@ bool RestartWebService()
     // that, but never long: the old one may be waiting for the UI lock that our caller holds.
     for (int32_t waited = 0; stopped && waited < 500 && !stopped->ended.load(); waited += 5)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::string secret;
+    if (!LoadGatewaySecret(secret))
+        return false;
     int32_t socket = OpenListenSocketOn(address.c_str(), port, kWebListenBacklog);
     if (socket < 0) {
         ReportNotListening(address, port, errno);
         return false;
     }
     auto listener = std::make_shared<WebListener>();
+    listener->secret = std::move(secret);
     listener->listenSocket = socket;
     listener->port = port;
     listener->address = address;
@@ -180,6 +218,13 @@ bool RestartWebService()
         CloseSocket(socket);
         ReportNotListening(address, port, EAGAIN);
         return false;
+    }
+    if (!IsLoopbackAddress(address)) {
+        Message message;
+        message.code = message::kWebServiceOpen;
+        message.AddText(address.c_str());
+        message.AddText(std::to_string(listener->boundPort).c_str());
+        (void)ReportMessage(message);
     }
     std::lock_guard lock(serviceMutex);
     runningListener = std::move(listener);
@@ -211,6 +256,12 @@ bool IsWebServiceRunning()
 {
     std::lock_guard lock(serviceMutex);
     return runningListener && !runningListener->ended.load();
+}
+
+bool IsWebServiceOpenToNetwork()
+{
+    std::lock_guard lock(serviceMutex);
+    return runningListener && !runningListener->ended.load() && !IsLoopbackAddress(runningListener->address);
 }
 
 int32_t WebServicePort()

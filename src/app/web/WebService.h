@@ -11,9 +11,10 @@ namespace vek {
 // side of the UI lock (DispatchWebRequest).
 //
 // The switch and the port are the preferences "ServeDuvODE" and "DuvodePort"; the address the
-// preference "DuvodeAddress", 127.0.0.1 unless one is configured, so that only programs on this
-// computer (the gateway) can send requests, whose client ids and single-sign-on names the service
-// takes on trust.
+// preference "DuvodeAddress", 127.0.0.1 unless one is configured (another address is reported when
+// the service starts, and shown in the base status windows). Whatever the address, the service
+// answers only requests the gateway proves with the secret they share (GatewayProof.h); the secret's
+// file is read when the service starts, and made when it is missing.
 
 // Ports the service may use. Below 81 are the ports of well-known services.
 constexpr int32_t kLowestWebPort = 81;
@@ -26,7 +27,9 @@ constexpr int32_t kGatewaySendTimeoutMs = 10000;
 // Makes the running state match the switch: a running listener whose switch went off, or whose port
 // or address changed, is stopped (its accept is woken and it ends); when the switch is on and none
 // runs, a new listening socket is opened and a listener thread started. A socket that cannot be had
-// is reported (message 7560) and the service stays stopped; false then.
+// is reported (message 7560), and so is a secret file that cannot be used (7563); the service stays
+// stopped then, and the answer is false. A listener on an address other than loopback is reported
+// (7564).
 [[nodiscard]] bool RestartWebService();
 // The command "webvekserver": a port in 81-65535 becomes the port (another nonzero port is refused
 // with message 7561 and the old one kept); mode 1 switches the service on, 2 off, others leave the
@@ -36,6 +39,8 @@ void ControlWebService(int32_t mode, int32_t port);
 bool IsWebServiceEnabled();
 // True while a listener thread is accepting connections.
 bool IsWebServiceRunning();
+// True while a listener runs on an address other computers can reach (not 127.x.x.x).
+bool IsWebServiceOpenToNetwork();
 // The port the running listener listens on (0 when stopped); with port 0 asked for in tests, the
 // port the system chose.
 int32_t WebServicePort();

@@ -30,6 +30,7 @@ namespace vek {
 StatusWindowServices::~StatusWindowServices() = default;
 bool StatusWindowServices::CheckFilesEnabled() { return true; }
 bool StatusWindowServices::IsWebServiceRunning() { return false; }
+bool StatusWindowServices::IsWebServiceOpenToNetwork() { return false; }
 bool StatusWindowServices::IsApplicationBusy() { return false; }
 
 template <>
@@ -357,6 +358,9 @@ void BaseStatusWindow::Draw()
         top += kStatusRowStep;
     }
     FillRectColor(Rect{kStatusLineTop, 0, kStatusLineTop + 1, kStatusWindowWidth}, 6);
+    // Whoever looks at a base that the web publishes to other computers sees it here.
+    if (Service<StatusWindowServices>::Get().IsWebServiceOpenToNetwork())
+        DrawTextById(Rect{2, kStatusValueRight + 10, 16, kStatusWindowWidth - 2}, text::kStatusWebOpen);
     if (statusState == kStatusContainer || statusState == kStatusTextFile) {
         FrameRectWidth(kStatusIconRect, 1);
         const int32_t caption = statusState == kStatusContainer ? text::kStatusContainerFile : text::kStatusTextFile;

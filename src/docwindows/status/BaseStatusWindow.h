@@ -24,6 +24,8 @@ public:
     virtual ~StatusWindowServices();
     virtual bool CheckFilesEnabled();
     virtual bool IsWebServiceRunning();
+    // True while the web service listens where other computers can reach it.
+    virtual bool IsWebServiceOpenToNetwork();
     virtual bool IsApplicationBusy();
 };
 

@@ -2,6 +2,7 @@
 #include "foundation/streams/SessionTable.h"
 
 #include <cstring>
+#include <new>
 
 #include "foundation/services/Clock.h"
 #include "foundation/strings/String.h"
@@ -38,15 +39,17 @@ const SessionTable::Entry* SessionTable::EntryAt(int32_t index) const
 
 int32_t SessionTable::IndexOf(const char* key) const
 {
-    const char* wanted = TextOrEmpty(key);
-    for (int32_t i = 0; i < count; ++i) {
-        if (CompareHeapText(EntryAt(i)->key, wanted) == 0)
-            return i;
-    }
-    return -1;
+    auto found = keyIndex.find(std::string_view(TextOrEmpty(key)));
+    return found != keyIndex.end() ? found->second : -1;
 }
 
 int64_t SessionTable::Now() const { return CurrentTimeMs(); }
+
+bool SessionTable::IsExpired(int64_t stampMs, int64_t now) const
+{
+    int64_t elapsed = now - stampMs;
+    return elapsed > 0 && uint64_t(elapsed) > limitMs;
+}
 
 void SessionTable::Tell(int32_t event, const Entry& entry) const
 {
@@ -68,6 +71,8 @@ void SessionTable::Set(const char* key, const char* value, const char* extra)
         SetHeapText(entry->value, value);
         SetHeapText(entry->extra, extra);
         entry->stampMs = now;
+        if (now < oldestStampMs)
+            oldestStampMs = now;
         if (!hadExtra && entry->extra)
             Tell(SessionChange::kGainedExtra, *entry);
         return;
@@ -86,6 +91,13 @@ void SessionTable::Set(const char* key, const char* value, const char* extra)
     void* slot = nullptr;
     if (!lost(fresh.key, key) && !lost(fresh.value, value) && !lost(fresh.extra, extra))
         slot = entries.AtGrow(count);
+    if (slot) {
+        try {
+            keyIndex.emplace(std::string_view(TextOrEmpty(fresh.key)), count);
+        } catch (const std::bad_alloc&) {
+            slot = nullptr;
+        }
+    }
     if (!slot) {
         FreeEntryText(fresh.key);
         FreeEntryText(fresh.value);
@@ -94,13 +106,19 @@ void SessionTable::Set(const char* key, const char* value, const char* extra)
     }
     std::memcpy(slot, &fresh, sizeof(Entry));
     ++count;
+    if (now < oldestStampMs)
+        oldestStampMs = now;
     if (fresh.extra)
         Tell(SessionChange::kGainedExtra, fresh);
 }
 
 void SessionTable::Get(const char* key, String& value, String& extra)
 {
-    Expire();
+    int64_t now = Now();
+    // A sweep only when some entry may have expired (the oldest stamp is a lower bound of every
+    // entry's), so that a lookup does not walk every entry.
+    if (count > 0 && IsExpired(oldestStampMs, now))
+        Expire();
     const Entry* entry = EntryAt(IndexOf(key));
     value.AssignHeapText(entry ? entry->value : nullptr);
     extra.AssignHeapText(entry ? entry->extra : nullptr);
@@ -122,8 +140,11 @@ void SessionTable::RemoveAt(int32_t index)
     // The entry leaves the table before the callback hears of it, so that a callback that uses the
     // table finds it consistent.
     Entry removed = *slot;
-    if (index < count - 1)
+    keyIndex.erase(std::string_view(TextOrEmpty(removed.key)));
+    if (index < count - 1) {
         entries.CopyElement(index, count - 1);
+        keyIndex.find(std::string_view(TextOrEmpty(EntryAt(index)->key)))->second = index;
+    }
     --count;
     if (removed.extra)
         Tell(SessionChange::kRemovedWithExtra, removed);
@@ -151,14 +172,19 @@ int32_t SessionTable::LeastRecentIndex() const
 void SessionTable::Expire()
 {
     int64_t now = Now();
+    int64_t oldest = INT64_MAX;
     int32_t i = 0;
     while (i < count) {
-        int64_t elapsed = now - EntryAt(i)->stampMs;
-        if (elapsed > 0 && uint64_t(elapsed) > limitMs)
+        const Entry& entry = *EntryAt(i);
+        if (IsExpired(entry.stampMs, now)) {
             RemoveAt(i);  // the former last entry now stands at i
-        else
+        } else {
+            if (entry.stampMs < oldest)
+                oldest = entry.stampMs;
             ++i;
+        }
     }
+    oldestStampMs = oldest;
 }
 
 void SessionTable::GetExtraAt(int32_t index, String& extra) const

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
 
 #include "foundation/strings/HeapText.h"
 #include "foundation/memory/PagedArray.h"
@@ -26,13 +28,14 @@ using SessionChangeCallback = void (*)(const SessionChange& change);
 
 // A small table of texts keyed by text, each with the time of its last use, from which idle entries
 // expire. The web service keeps its login sessions in one: the key names a browser session and a
-// base, the value is "ok" once logged in (or the page asked for before the login form), the extra is
-// the web user's name. Times are those of the registered clock (CurrentTimeMs, Clock.h).
+// base, the value is "ok", the extra is the web user's name (nothing is stored before a login). Times are those of the registered clock (CurrentTimeMs, Clock.h).
 //
 // Keys are unique and compared byte for byte. Entries stay in the order they were added, except that
-// removing one moves the last entry into its place. Lookups are linear scans. Get expires, and so does
-// a Set that adds a key; a table at its most entries drops the entry idle longest to take a new key.
-// Touch and Remove do not expire.
+// removing one moves the last entry into its place. A key is found through a hash index, so a lookup
+// takes the same time in a full table as in an empty one. Get never gives an expired entry: it removes
+// one it finds, and it sweeps the whole table only once the oldest time stamp there may have passed
+// the limit. A Set that adds a key expires; a table at its most entries drops the entry idle longest
+// to take a new key. Touch and Remove do not expire.
 class SessionTable {
 public:
     static constexpr uint64_t kDefaultLimitMs = 1200000;  // 20 minutes
@@ -90,10 +93,16 @@ private:
     int32_t IndexOf(const char* key) const;
     int32_t LeastRecentIndex() const;
     int64_t Now() const;
+    bool IsExpired(int64_t stampMs, int64_t now) const;
     void Tell(int32_t event, const Entry& entry) const;
 
     PagedArray entries;
     int32_t count = 0;
+    // Each entry's key (viewing its own text, which lives as long as the entry) to its index.
+    std::unordered_map<std::string_view, int32_t> keyIndex;
+    // At most the oldest time stamp of the entries: until it is older than the limit no entry can
+    // have expired, so Get need not sweep.
+    int64_t oldestStampMs = INT64_MAX;
     SessionChangeCallback callback = nullptr;
     uint64_t limitMs = kDefaultLimitMs;
     int32_t maxEntries = kDefaultMaxEntries;

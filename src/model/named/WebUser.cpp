@@ -150,7 +150,7 @@ const WebUser* WebUserList::Find(const char* name) const
 bool WebUserList::CheckLogin(const char* name, const char* password) const
 {
     const WebUser* user = Find(name);
-    if (user == nullptr)
+    if (user == nullptr || password == nullptr || *password == 0)
         return false;
     // Exactly: a password compared without case would accept far more guesses than its owner chose.
     return CStrEqual(user->password != nullptr ? user->password : "", password != nullptr ? password : "");

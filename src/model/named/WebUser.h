@@ -55,7 +55,8 @@ public:
     WebUser* Find(const char* name);
     const WebUser* Find(const char* name) const;
     // True when the user exists (its name compared without regard to case) and its password equals
-    // the given one exactly.
+    // the given one exactly. An empty password never logs in: a user without one cannot log in by a
+    // password at all (only by the single-sign-on name, where its "SB" right allows it).
     bool CheckLogin(const char* name, const char* password) const;
 
     // Appends a new user with the name (cleaned as SetUserText does); null for an empty name, a name

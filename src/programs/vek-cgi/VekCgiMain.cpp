@@ -7,10 +7,15 @@
 //   VEK_STYLESHEET, VEK_IMAGES  their names inside it ("vek.css", "images/")
 //   VEK_SSO_VARIABLE          the name of a variable holding a user name the web server has
 //                             authenticated (single sign-on); none unless it is set
+//   VEK_SECRET_FILE           the file holding the secret the gateway shares with the program
+//                             (GatewayProof.h): readable by the web server's user only; required
 //
 // The browser session is a random client id of 128 bits in the cookie "vekid" (HttpOnly,
-// SameSite=Lax); a cookie of any other form is replaced by a new id, so a made-up cookie never names
-// a session the program issued to someone else.
+// SameSite=Lax, and Secure when the web server runs the gateway under HTTPS); a cookie of any other
+// form is replaced by a new id, so a made-up cookie never names a session the program issued to
+// someone else. A login form's post gets a new id besides, which the program logs in in place of the
+// old one, so that an id planted in a browser never becomes a logged-in session. No page may be shown
+// inside another site's frame.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,9 +23,12 @@
 #include <string_view>
 #include <unistd.h>
 
-#include "platform/web/SecureRandom.h"
-#include "platform/web/Sockets.h"
+#include "foundation/streams/QueryString.h"
 #include "platform/web/GatewayFrame.h"
+#include "platform/web/GatewayProof.h"
+#include "platform/web/SecureRandom.h"
+#include "platform/web/Sha256.h"
+#include "platform/web/Sockets.h"
 
 namespace {
 
@@ -29,6 +37,9 @@ constexpr size_t kClientIdBytes = 16;  // 128 bits
 // A login form's post is a few hundred bytes; the frame's body holds 5999 with the rest.
 constexpr long kMaxPostBytes = 4096;
 constexpr int32_t kReplyTimeoutMs = 60000;
+// Every answer's headers: no cache keeps a page, and no other site may show one in a frame.
+constexpr char kPageHeaders[] = "Content-Type: text/html; charset=UTF-8\r\nCache-Control: no-store\r\n"
+                                "Content-Security-Policy: frame-ancestors 'none'\r\nX-Frame-Options: DENY\r\n";
 
 std::string Environment(const char* name, const char* fallback = "")
 {
@@ -73,13 +84,14 @@ bool NewClientId(std::string& id)
     uint8_t bytes[kClientIdBytes];
     if (!vek::FillSecureRandom(bytes))
         return false;
-    static constexpr char kHex[] = "0123456789abcdef";
-    id.clear();
-    for (uint8_t byte : bytes) {
-        id.push_back(kHex[byte >> 4]);
-        id.push_back(kHex[byte & 15]);
-    }
+    id = vek::HexText(bytes);
     return true;
+}
+
+bool UnderHttps()
+{
+    std::string https = Environment("HTTPS");
+    return https == "on" || https == "ON" || https == "1" || Environment("REQUEST_SCHEME") == "https";
 }
 
 // A value of the environment line: in double quotes, with the characters that would end or change it
@@ -125,8 +137,8 @@ void WriteAll(const std::string& text)
 
 int Fail(const char* status, const char* text)
 {
-    std::string page = std::string("Status: ") + status + "\r\nContent-Type: text/html; charset=UTF-8\r\n" +
-                       "Cache-Control: no-store\r\n\r\n<html><body><p>" + text + "</p></body></html>\n";
+    std::string page = std::string("Status: ") + status + "\r\n" + kPageHeaders + "\r\n<html><body><p>" + text +
+                       "</p></body></html>\n";
     WriteAll(page);
     return 0;
 }
@@ -155,6 +167,13 @@ bool ReadPostBody(std::string& body)
 
 int main()
 {
+    std::string secretFile = Environment(vek::kGatewaySecretVariable);
+    std::string secret;
+    if (secretFile.empty() || vek::ReadGatewaySecret(secretFile, secret) != vek::SecretRead::Read)
+        return Fail("500 Internal Server Error",
+                    "The gateway has no secret to prove itself with: VEK_SECRET_FILE must name a file that only "
+                    "the web server's user can read.");
+
     std::string clientId = CookieClientId(Environment("HTTP_COOKIE"));
     bool newCookie = clientId.empty();
     if (newCookie && !NewClientId(clientId))
@@ -169,6 +188,10 @@ int main()
             query = query.empty() ? body : query + "&" + body;
     }
 
+    std::string loginClientId;
+    if (vek::QueryHasParam(query, "username") && !NewClientId(loginClientId))
+        return Fail("500 Internal Server Error", "No session id could be made.");
+
     std::string gateway = Environment("SCRIPT_NAME", "vek.cgi");
     std::string environment;
     AppendAttribute(environment, "gateway", gateway);
@@ -178,8 +201,10 @@ int main()
     std::string ssoVariable = Environment("VEK_SSO_VARIABLE");
     if (!ssoVariable.empty())
         AppendAttribute(environment, "shib-name", Environment(ssoVariable.c_str()));
-
-    std::string frame = vek::EncodeRequestFrame(clientId, query, environment);
+    if (!loginClientId.empty())
+        AppendAttribute(environment, "login-client", loginClientId);
+    AppendAttribute(environment, "remote-address", Environment("REMOTE_ADDR"));
+    std::string frame = vek::EncodeProvenRequestFrame(secret, clientId, query, environment);
     if (frame.empty())
         return Fail("414 URI Too Long", "The request is too large.");
 
@@ -196,9 +221,14 @@ int main()
         !vek::ReceiveReply(socket.Get(), page))
         return Fail("503 Service Unavailable", "VEK does not answer. Its web service may be switched off.");
 
-    std::string headers = "Content-Type: text/html; charset=UTF-8\r\nCache-Control: no-store\r\n";
+    std::string headers = kPageHeaders;
+    if (!loginClientId.empty()) {
+        clientId = loginClientId;
+        newCookie = true;
+    }
     if (newCookie)
-        headers += std::string("Set-Cookie: ") + kCookieName + "=" + clientId + "; Path=/; HttpOnly; SameSite=Lax\r\n";
+        headers += std::string("Set-Cookie: ") + kCookieName + "=" + clientId + "; Path=/; HttpOnly; SameSite=Lax" +
+                   (UnderHttps() ? "; Secure" : "") + "\r\n";
     WriteAll(headers + "\r\n" + page);
     return 0;
 }

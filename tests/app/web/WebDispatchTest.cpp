@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/web/WebPages.h"
 #include "app/web/WebRequest.h"
+#include "app/web/WebShopFixture.h"
 #include "docwindows/DocumentWindow.h"
 #include "files/BaseFileTestSupport.h"
 #include "files/basefiles/BaseFiles.h"
@@ -15,57 +18,14 @@
 #include "foundation/messages/TextSettings.h"
 #include "foundation/numbers/NumberFormat.h"
 #include "foundation/numbers/PackedDate.h"
-#include "foundation/streams/SessionTable.h"
-#include "foundation/streams/TextWriter.h"
-#include "foundation/strings/String.h"
-#include "model/base/Base.h"
 #include "model/named/WebUser.h"
 #include "model/templates/Template.h"
 #include "model/templates/TemplateTree.h"
-#include "platform/FilePath.h"
 
 namespace vek {
 namespace {
 
-constexpr char kEnvironment[] = "gateway=\"/cgi/vek.cgi\" document-root=\"/assets/\" images=\"img/\"";
-
-bool Has(const std::string& page, std::string_view text) { return page.find(text) != std::string::npos; }
-
-class WebDispatchTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        base = OpenBaseFile(FilePath::FromCommandLine(VEK_SOURCE_DIR "/tests/fixtures/web/web-shop.vkx"), nullptr, 0);
-        ASSERT_NE(base, nullptr);
-        String text;
-        GetBaseLinkCode(*base, text);
-        code = text.CStr();
-        WebSessions().Clear();
-    }
-    void TearDown() override
-    {
-        while (Base* open = Base::FirstBase())
-            delete open;
-        WebSessions().Clear();
-    }
-
-    static std::string Dispatch(std::string_view query, std::string_view client = "browser-1")
-    {
-        TextWriter writer;
-        writer.SetLineEndChar('\n');
-        DispatchWebRequest(writer, query, client, kEnvironment);
-        return std::string(writer.BufferedBytes());
-    }
-    std::string Menu(std::string_view client = "browser-1") { return Dispatch("templates=" + code, client); }
-    std::string Login(const char* name, const char* password, std::string_view client = "browser-1")
-    {
-        return Dispatch(std::string("username=") + name + "&password=" + password + "&base=" + code + "&action=Login",
-                        client);
-    }
-
-    Base* base = nullptr;
-    std::string code;
-};
+class WebDispatchTest : public WebShopFixture {};
 
 TEST_F(WebDispatchTest, ABaseWithWebUsersAsksForALoginThatLastsUntilLogout)
 {
@@ -74,21 +34,23 @@ TEST_F(WebDispatchTest, ABaseWithWebUsersAsksForALoginThatLastsUntilLogout)
     EXPECT_TRUE(Has(page, "<form action=\"/cgi/vek.cgi\" method=\"post\""));
     EXPECT_TRUE(Has(page, "name=\"base\" value=\"" + code + "\""));
 
-    // A wrong password (the right one in other letter case) goes back to the asked page: the form.
-    page = Login("anna", "SECRET");
-    EXPECT_TRUE(Has(page, "<meta http-equiv=refresh content=\"0; url=/cgi/vek.cgi?templates=" + code + "\">")) << page;
+    // A wrong password (the right one in other letter case) shows the form again, with the reason.
+    page = Login("anna", "SECRET", "browser-1", "templates=" + code);
+    EXPECT_TRUE(Has(page, "name=\"loginform\"")) << page;
+    EXPECT_TRUE(Has(page, LoadText(text::kWebLoginFailed)));
+    EXPECT_TRUE(Has(page, "name=\"return\" value=\"templates=" + code + "\"")) << "the asked page goes on";
     EXPECT_TRUE(Has(Menu(), "name=\"loginform\""));
 
-    // The right one, with the name in other letter case, logs in.
-    page = Login("ANNA", "Secret");
-    EXPECT_TRUE(Has(page, "url=/cgi/vek.cgi?templates=" + code)) << page;
+    // The right one, with the name in other letter case, logs in and goes on to the asked page.
+    page = Login("ANNA", "Secret", "browser-1", "templates=" + code);
+    EXPECT_TRUE(Has(page, "<meta http-equiv=refresh content=\"0; url=/cgi/vek.cgi?templates=" + code + "\">")) << page;
     page = Menu();
     EXPECT_FALSE(Has(page, "loginform"));
     EXPECT_TRUE(Has(page, ">Top cards</a>")) << page;
-    EXPECT_TRUE(Has(page, "logout=" + code)) << "the databases menu offers to log out";
+    EXPECT_TRUE(Has(page, "name=\"logout\" value=\"" + code + "\"")) << "the databases menu offers to log out";
     EXPECT_TRUE(Has(Menu("browser-2"), "loginform")) << "another browser is not logged in";
 
-    Dispatch("logout=" + code);
+    Logout();
     EXPECT_TRUE(Has(Menu(), "name=\"loginform\""));
 }
 
@@ -111,7 +73,8 @@ TEST_F(WebDispatchTest, SessionsThatCannotBeTrustedShowNothingOfTheBase)
     // Regression: the login was keyed by the "base" field as sent, so a code with anything after it
     // made a session that no page of the base would ever find, and two bases whose file names share
     // a code shared their sessions. Sessions now name the base found.
-    Dispatch("username=anna&password=Secret&base=" + code + "xyz", "browser-4");
+    Dispatch(LoginQuery("anna", "Secret", "old-browser-4", code + "xyz"), "old-browser-4",
+             std::string(kEnvironment) + " login-client=\"browser-4\"");
     EXPECT_TRUE(Has(Menu("browser-4"), ">Top cards</a>"));
     String first;
     String second;
@@ -277,9 +240,11 @@ TEST_F(WebDispatchTest, TheQueryIsEscapedWhereverAPageRepeatsIt)
     EXPECT_FALSE(Has(page, "<script>alert")) << page;
     EXPECT_TRUE(Has(page, "&quot;&gt;&lt;script&gt;"));
 
-    // The login remembers the page asked for and sends the browser back to it, escaped.
-    Dispatch("templates=" + code + "&" + hostile, "browser-7");
-    page = Login("anna", "Secret", "browser-7");
+    // The login form carries the page asked for and sends the browser back to it, escaped.
+    page = Dispatch("templates=" + code + "&" + hostile, "browser-7");
+    EXPECT_FALSE(Has(page, "<script>alert")) << page;
+    EXPECT_TRUE(Has(page, "name=\"return\" value=\"templates=" + code + "&amp;x=&quot;&gt;&lt;script&gt;"));
+    page = Login("anna", "Secret", "browser-7", "templates=" + code + "&" + hostile);
     EXPECT_FALSE(Has(page, "<script>alert")) << page;
     EXPECT_TRUE(Has(page, "url=/cgi/vek.cgi?templates=" + code + "&amp;x=&quot;&gt;&lt;script&gt;"));
 }
@@ -394,29 +359,31 @@ TEST_F(WebDispatchTest, ThePageShownStaysWithinTheResult)
 // had an empty right panel, and the logout led to an empty page.
 TEST_F(WebDispatchTest, AVisitorIsToldWhatHappened)
 {
-    Menu();
-    Login("anna", "wrong");
-    std::string page = Menu();
+    std::string page = Login("anna", "wrong", "browser-1", "templates=" + code);
     EXPECT_TRUE(Has(page, "name=\"loginform\""));
-    EXPECT_TRUE(Has(page, LoadText(text::kWebLoginFailed))) << page;
-    EXPECT_FALSE(Has(Menu(), LoadText(text::kWebLoginFailed))) << "said once";
+    EXPECT_TRUE(Has(page, LoadText(text::kWebLoginFailed))) << "the post's answer says so: " << page;
+    EXPECT_FALSE(Has(Menu(), LoadText(text::kWebLoginFailed))) << "said once, and nothing stored to say it again";
 
     Login("anna", "Secret");
     page = Menu();
     EXPECT_TRUE(Has(page, "Logged in as <b>anna</b>")) << page;
-    EXPECT_TRUE(Has(page, "logout=" + code + "\">Log out</a>"));
-    page = Dispatch("logout=" + code);
+    EXPECT_TRUE(Has(page, "<button type=\"submit\">Log out</button></form>")) << "the logout says so in words";
+    page = Logout();
     EXPECT_TRUE(Has(page, LoadText(text::kWebLoggedOut))) << page;
     EXPECT_TRUE(Has(page, "</html>"));
 }
 
 TEST_F(WebDispatchTest, EveryPageIsAWholeDocument)
 {
-    Login("anna", "Secret");
-    for (std::string query : {std::string("version"), "templates=" + code, "card=" + code + ":240105-1",
-                              "baseinfo=" + code, "username=anna&password=Secret&base=" + code}) {
-        SCOPED_TRACE(query);
-        const std::string page = Dispatch(query);
+    const std::string refused = Login("anna", "wrong", "browser-2");
+    const std::string redirect = Login("anna", "Secret");
+    std::vector<std::pair<std::string, std::string>> pages = {{"a refused login", refused},
+                                                              {"a login", redirect}};
+    for (std::string query :
+         {std::string("version"), "templates=" + code, "card=" + code + ":240105-1", "baseinfo=" + code})
+        pages.emplace_back(query, Dispatch(query));
+    for (const auto& [what, page] : pages) {
+        SCOPED_TRACE(what);
         EXPECT_EQ(page.rfind("<!DOCTYPE html>\n<html>\n<head>", 0), 0u) << page;
         EXPECT_TRUE(page.ends_with("</body>\n</html>\n"));
     }
@@ -444,7 +411,7 @@ TEST_F(WebDispatchTest, BasesOfOneFileNameAreToldApartAndProtectedOnesStayUnlist
     std::string page = Dispatch("");
     EXPECT_TRUE(Has(page, std::string("templates=") + openCode.CStr() + "\"")) << page;
     EXPECT_FALSE(Has(page, std::string("templates=") + protectedCode.CStr() + "\""));
-    Dispatch(std::string("username=anna&password=Secret&base=") + protectedCode.CStr());
+    Login("anna", "Secret", "browser-1", {}, protectedCode.CStr());
     EXPECT_TRUE(Has(Dispatch(""), std::string("templates=") + protectedCode.CStr() + "\""));
 
     // Read again, the protected base takes its old place, and its links still ask for its login.

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -15,11 +17,39 @@
 #include "foundation/streams/ByteSpanReader.h"
 #include "model/base/Base.h"
 #include "platform/FilePath.h"
-#include "platform/web/Sockets.h"
 #include "platform/web/GatewayFrame.h"
+#include "platform/web/GatewayProof.h"
+#include "platform/web/Sockets.h"
 
 namespace vek {
 namespace {
+
+// The secret the service shares with these tests, in a file of this process's own that the service
+// finds through the gateway's variable (so that no test touches a preferences folder).
+struct TestSecretFile {
+    std::string path = testing::TempDir() + "vek-web-secret-" + std::to_string(getpid());
+    std::string secret;
+
+    TestSecretFile()
+    {
+        (void)unlink(path.c_str());
+        EXPECT_TRUE(CreateGatewaySecret(path));
+        EXPECT_EQ(ReadGatewaySecret(path, secret), SecretRead::Read);
+        setenv(kGatewaySecretVariable, path.c_str(), 1);
+    }
+    ~TestSecretFile() { (void)unlink(path.c_str()); }
+};
+
+const TestSecretFile& TestSecret()
+{
+    static const TestSecretFile file;
+    return file;
+}
+
+std::string ProvenFrame(std::string_view client, std::string_view query, std::string environment = {})
+{
+    return EncodeProvenRequestFrame(TestSecret().secret, client, query, std::move(environment));
+}
 
 SocketHandle Connect(int32_t port)
 {
@@ -33,7 +63,7 @@ SocketHandle Connect(int32_t port)
 std::string Ask(int32_t port, std::string_view query, std::string_view client = "client-42")
 {
     SocketHandle socket = Connect(port);
-    std::string frame = EncodeRequestFrame(client, query, "gateway=\"/vek.cgi\"");
+    std::string frame = ProvenFrame(client, query, "gateway=\"/vek.cgi\"");
     if (SocketSend(socket.Get(), frame.data(), int64_t(frame.size())) != int64_t(frame.size()))
         return "(no answer)";
     std::string page;
@@ -54,6 +84,7 @@ class WebServiceTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        (void)TestSecret();
         Settings() = ProgramSettings();
         // Port 0: the system chooses a free one, which the running listener tells.
         Settings().webPort = 0;
@@ -76,7 +107,7 @@ TEST_F(WebServiceTest, AnswersRequestsOneAfterAnotherOnOneConnection)
     EXPECT_TRUE(IsWebServiceRunning());
     SocketHandle socket = Connect(port);
     for (const char* query : {"version", "", "version"}) {
-        std::string frame = EncodeRequestFrame("client-42", query, "");
+        std::string frame = ProvenFrame("client-42", query);
         ASSERT_EQ(SocketSend(socket.Get(), frame.data(), int64_t(frame.size())), int64_t(frame.size()));
         std::string page;
         ASSERT_TRUE(ReceiveReply(socket.Get(), page));
@@ -107,6 +138,57 @@ TEST_F(WebServiceTest, HostileFramesEndTheirConnectionAndTheServiceGoesOn)
     }
 }
 
+// Regression: any local process that reached the port was taken for the gateway, so a frame naming
+// a single-sign-on name logged in without a password.
+TEST_F(WebServiceTest, OnlyRequestsProvenWithTheSecretAreAnswered)
+{
+    const std::string proven = ProvenFrame("client-42", "version", "gateway=\"/vek.cgi\"");
+    std::string extended;
+    AppendGatewayProof(extended, TestSecret().secret, "client-42", "version");
+    extended += " shib-name=\"anna\"";
+    struct Case {
+        const char* what;
+        std::string frame;
+    } cases[] = {
+        {"no proof", EncodeRequestFrame("client-42", "version", "shib-name=\"anna\"")},
+        {"another secret", EncodeProvenRequestFrame(std::string(64, 'f'), "client-42", "version", "")},
+        {"a name added after the proof", EncodeRequestFrame("client-42", "version", extended)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SocketHandle socket = Connect(port);
+        ASSERT_EQ(SocketSend(socket.Get(), c.frame.data(), int64_t(c.frame.size())), int64_t(c.frame.size()));
+        std::string page;
+        ASSERT_TRUE(ReceiveReply(socket.Get(), page));
+        EXPECT_NE(page.find("did not come from the gateway"), std::string::npos) << page;
+        EXPECT_EQ(page.find("VEK program info"), std::string::npos);
+        // Nothing more is read from such a connection.
+        (void)SocketSend(socket.Get(), proven.data(), int64_t(proven.size()));
+        EXPECT_FALSE(ReceiveReply(socket.Get(), page));
+    }
+    EXPECT_NE(Ask(port, "version").find("VEK program info"), std::string::npos);
+}
+
+TEST_F(WebServiceTest, AnAddressOpenToTheNetworkAndAnExposedSecretAreReported)
+{
+    MessageCatcher catcher;
+    Settings().webAddress = "0.0.0.0";
+    ASSERT_TRUE(RestartWebService());
+    EXPECT_EQ(catcher.Code(), message::kWebServiceOpen);
+    EXPECT_TRUE(IsWebServiceOpenToNetwork());
+    Settings().webAddress = "127.0.0.1";
+    ASSERT_TRUE(RestartWebService());
+    EXPECT_FALSE(IsWebServiceOpenToNetwork());
+
+    // A secret others may read is no secret: the service does not start on it.
+    StopWebService();
+    ASSERT_EQ(chmod(TestSecret().path.c_str(), 0644), 0);
+    EXPECT_FALSE(RestartWebService());
+    EXPECT_EQ(catcher.Code(), message::kWebSecretUnusable);
+    EXPECT_FALSE(IsWebServiceRunning());
+    ASSERT_EQ(chmod(TestSecret().path.c_str(), 0600), 0);
+}
+
 // Regression: without a receive timeout one connection that never sent anything kept every other
 // request waiting for ever.
 TEST_F(WebServiceTest, IdleConnectionsTimeOut)
@@ -134,6 +216,7 @@ TEST_F(WebServiceTest, ThousandsOfRapidConnectionsLeaveItAnswering)
 // Regression: a failed bind was reported as a running service, and ports above 65535 were taken.
 TEST(WebServiceControl, TheCommandStartsAndStopsItAndRefusesWhatItCannotUse)
 {
+    (void)TestSecret();
     Settings() = ProgramSettings();
     Base base(FilePath(), 1);
     // A port that another socket holds cannot be listened on.

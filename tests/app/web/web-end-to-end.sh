@@ -7,6 +7,7 @@
 # Arguments: the vek program, the vek-cgi program, the gateway's assets folder, the fixture base.
 set -u
 . "$(dirname "$0")/web-test-support.sh"
+. "$(dirname "$0")/web-login.sh"
 
 get ""
 check "before its login the menu page does not list the protected base" lacks "$work/page" "shop.vkx"
@@ -18,12 +19,10 @@ check "the base has a link code" test -n "$code"
 get "templates=$code"
 check "the base's menu shows the login form" has "$work/page" 'name="loginform"'
 
-post "username=anna&password=secret&base=$code&action=Login"
-check "a wrong password redirects to the asked page" has "$work/page" "url=/vek.cgi?templates=$code"
-get "templates=$code"
+web_login "$jar" "templates=$code" anna secret "$work/page"
 check "after a wrong password the login form shows again" has "$work/page" 'name="loginform"'
 
-post "username=anna&password=Secret&base=$code&action=Login"
+web_login "$jar" "templates=$code" anna Secret "$work/page"
 check "the right password redirects" has "$work/page" "http-equiv=refresh content=\"0; url=/vek.cgi?templates=$code\""
 get "templates=$code"
 check "logged in, the menu shows the templates" has "$work/page" ">Top cards</a>"
@@ -57,8 +56,7 @@ check "the cards page writes the card's signatures" has "$work/page" 'ABC</td></
 
 # A user tied to a subset sees the lines of that subset only.
 subsetJar="$work/subset-jar"
-curl -s -c "$subsetJar" -b "$subsetJar" "$site?templates=$code" -o /dev/null
-curl -s -c "$subsetJar" -b "$subsetJar" --data "username=cecilia&password=lines3&base=$code&action=Login" "$site" -o /dev/null
+web_login "$subsetJar" "templates=$code" cecilia lines3 "$work/subset"
 curl -s -c "$subsetJar" -b "$subsetJar" "$site?cards=$cardsPath" -o "$work/subset"
 check "a user tied to a subset gets the cards table" has "$work/subset" '<!-- analysis data -->'
 check "a user tied to a subset sees the subset's line" has "$work/subset" '>Sale</td>'
@@ -66,8 +64,7 @@ check "a user tied to a subset sees no line outside it" lacks "$work/subset" '19
 
 # A user whose template pattern leaves the cards template out gets no cards page.
 otherJar="$work/other-jar"
-curl -s -c "$otherJar" -b "$otherJar" "$site?templates=$code" -o /dev/null
-curl -s -c "$otherJar" -b "$otherJar" --data "username=bertil&password=pass2&base=$code&action=Login" "$site" -o /dev/null
+web_login "$otherJar" "templates=$code" bertil pass2 "$work/other"
 curl -s -c "$otherJar" -b "$otherJar" "$site?cards=$cardsPath" -o "$work/other"
 check "a user without the right to the template is logged in" lacks "$work/other" 'loginform'
 check "a user without the right to the template gets no cards table" lacks "$work/other" '<!-- analysis data -->'
@@ -83,7 +80,7 @@ else
     echo "chromium is not installed: the screenshot of the cards page is skipped"
 fi
 
-get "logout=$code"
+web_logout "$jar" "$code" "$work/page"
 get "templates=$code"
 check "after logout the pages ask for the login again" has "$work/page" 'name="loginform"'
 get "cards=$cardsPath"

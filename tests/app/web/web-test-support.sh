@@ -39,7 +39,6 @@ check() {  # name, then the command that must succeed
 has() { grep -Fq -- "$2" "$1"; }  # fixed text: link codes hold "*" and "+"
 lacks() { ! grep -Fq -- "$2" "$1"; }
 get() { curl -s -S -D "$work/headers" -c "$jar" -b "$jar" "$site?$1" -o "$work/page"; }
-post() { curl -s -S -D "$work/headers" -c "$jar" -b "$jar" --data "$1" "$site" -o "$work/page"; }
 # The link code of a file name of ASCII characters, as links name a base: the name's hash over its
 # upper-cased characters modulo 16777213, in 4 symbols of 6 bits, the lowest first.
 link_code() {

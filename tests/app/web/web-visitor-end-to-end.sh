@@ -6,22 +6,22 @@
 # Arguments: the vek program, the vek-cgi program, the gateway's assets folder, the fixture base.
 set -u
 . "$(dirname "$0")/web-test-support.sh"
+. "$(dirname "$0")/web-login.sh"
 code=$(link_code web-shop.vkx)
 
 get ""
 check "a page starts with its doctype" test "$(head -n 1 "$work/page")" = "<!DOCTYPE html>"
 check "before its login a protected base is not listed" lacks "$work/page" "templates=$code"
 
-post "username=anna&password=wrong&base=$code&action=Login"
-get "templates=$code"
+web_login "$jar" "templates=$code" anna wrong "$work/page"
 check "a wrong password is said so above the form" has "$work/page" "The user name or the password is not right."
 get "templates=$code"
 check "and only once" lacks "$work/page" "is not right"
 
-post "username=anna&password=Secret&base=$code&action=Login"
+web_login "$jar" "templates=$code" anna Secret "$work/page"
 get "templates=$code"
 check "after the login the right panel names the user" has "$work/page" "Logged in as <b>anna</b>"
-check "the logout is a link that says so" has "$work/page" "logout=$code\">Log out</a>"
+check "the logout is a button that says so" has "$work/page" '<button type="submit">Log out</button>'
 check "logged in, the protected base is listed" has "$work/page" "templates=$code\""
 get "baseinfo=$code"
 check "the base information names the file" has "$work/page" "shop.vkx"
@@ -39,11 +39,11 @@ get "cards=$salesPath"
 check "a template limited to account 3010 shows its line" has "$work/page" "3010 Sales"
 get "cards=$salesPath&dim2=1910"
 check "a query option cannot widen the template's lines" lacks "$work/page" "1910 Cash"
-get "logout=$code"
+web_logout "$jar" "$code" "$work/page"
 check "the logout says where the visitor is" has "$work/page" "You have logged out."
 
 # bertil may see the reports, not the cards.
-post "username=bertil&password=pass2&base=$code&action=Login"
+web_login "$jar" "templates=$code" bertil pass2 "$work/page"
 get "card=$code:240105-001"
 check "a card refused names nothing of the card" lacks "$work/page" "Cash sale"
 get "cards=$salesPath"

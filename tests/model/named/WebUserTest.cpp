@@ -118,9 +118,18 @@ TEST(WebUserTest, LoginComparesNamesWithoutCaseAndPasswordsExactly)
     EXPECT_FALSE(list.CheckLogin("ann", "SECRET"));
     EXPECT_FALSE(list.CheckLogin("ann", "secret!"));
     EXPECT_FALSE(list.CheckLogin("bob", "Secret"));
-    EXPECT_TRUE(list.CheckLogin("NOPASS", ""));
-    EXPECT_TRUE(list.CheckLogin("nopass", nullptr));
     EXPECT_FALSE(list.CheckLogin(nullptr, ""));
+}
+
+// Regression: a user without a password was let in with an empty one, by anyone who knew the name.
+TEST(WebUserTest, AnEmptyPasswordNeverLogsIn)
+{
+    WebUserList list(nullptr);
+    ReadUsers(list, "U\tAnn\tSecret\rU\tnopass\r");
+    EXPECT_FALSE(list.CheckLogin("NOPASS", ""));
+    EXPECT_FALSE(list.CheckLogin("nopass", nullptr));
+    EXPECT_FALSE(list.CheckLogin("ann", ""));
+    EXPECT_TRUE(list.CheckLogin("ann", "Secret"));
 }
 
 TEST(WebUserTest, SectionRoundTrip)

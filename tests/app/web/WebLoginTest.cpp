@@ -1,0 +1,155 @@
+// WebLoginTest: logins that cannot be planted, forged from another site, guessed quickly or cut short,
+// and a session table that visitors cannot fill.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/web/LoginThrottle.h"
+#include "app/web/WebShopFixture.h"
+#include "foundation/services/Clock.h"
+#include "model/named/WebUser.h"
+
+namespace vek {
+namespace {
+
+constexpr char kLoggedIn[] = ">Top cards</a>";
+constexpr char kWrong[] = "The user name or the password is not right.";
+constexpr char kExpired[] = "The login form has expired.";
+constexpr char kTooMany[] = "Too many failed logins.";
+
+class WebLoginTest : public WebShopFixture {
+protected:
+    // A login post with its fields as given, from one client id, with the gateway's new id.
+    std::string Post(const std::string& query, std::string_view client = "old-browser-1",
+                     std::string_view newClient = "browser-1", std::string_view remote = {})
+    {
+        std::string environment = kEnvironment;
+        if (!newClient.empty())
+            environment += " login-client=\"" + std::string(newClient) + "\"";
+        if (!remote.empty())
+            environment += " remote-address=\"" + std::string(remote) + "\"";
+        return Dispatch(query, client, environment);
+    }
+};
+
+// Regression: a login kept the client id the browser came with, so whoever planted that id in the
+// victim's browser (any well-formed cookie was taken) was logged in with the victim.
+TEST_F(WebLoginTest, ALoginHoldsOnlyForTheNewClientIdTheGatewayGives)
+{
+    ASSERT_TRUE(Has(Login("anna", "Secret", "browser-1"), "http-equiv=refresh"));
+    EXPECT_TRUE(Has(Menu("browser-1"), kLoggedIn));
+    EXPECT_TRUE(Has(Menu("old-browser-1"), "name=\"loginform\"")) << "the planted id is not logged in";
+
+    // Without a new id from the gateway nothing logs in.
+    std::string page = Post(LoginQuery("anna", "Secret", "planted-1", code), "planted-1", "");
+    EXPECT_TRUE(Has(page, kExpired)) << page;
+    EXPECT_TRUE(Has(Menu("planted-1"), "name=\"loginform\""));
+    page = Post(LoginQuery("anna", "Secret", "planted-1", code), "planted-1", "planted-1");
+    EXPECT_TRUE(Has(page, kExpired)) << "the new id must differ from the old one";
+
+    // The sessions of the old id go with the browser to its new one, even when that login fails.
+    page = Post(LoginQuery("anna", "wrong", "browser-1", code), "browser-1", "browser-2");
+    EXPECT_TRUE(Has(page, kWrong)) << page;
+    EXPECT_TRUE(Has(Menu("browser-2"), kLoggedIn));
+    EXPECT_TRUE(Has(Menu("browser-1"), "name=\"loginform\""));
+}
+
+// Regression: the login form and the logout link had no token, so any other site's page could log a
+// visitor in as someone else, or out.
+TEST_F(WebLoginTest, LoginAndLogoutNeedTheTokenOfTheirClient)
+{
+    const std::string form = Menu("old-browser-1");
+    EXPECT_TRUE(Has(form, "name=\"token\" value=\"" + Token("login", "old-browser-1") + "\"")) << form;
+    struct Case {
+        const char* what;
+        std::string query;
+    } cases[] = {
+        {"no token", "username=anna&password=Secret&base=" + code},
+        {"the token of another client", "username=anna&password=Secret&base=" + code + "&token=" +
+                                            Token("login", "old-browser-9")},
+        {"the logout token", "username=anna&password=Secret&base=" + code + "&token=" + Token("logout", "old-browser-1")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(Has(Post(c.query), kExpired));
+        EXPECT_TRUE(Has(Menu("browser-1"), "name=\"loginform\""));
+    }
+
+    Login("anna", "Secret", "browser-1");
+    const std::string menu = Menu("browser-1");
+    EXPECT_TRUE(Has(menu, "<form class=\"logout\" action=\"/cgi/vek.cgi\" method=\"post\">")) << menu;
+    EXPECT_FALSE(Has(menu, "?logout=")) << "no link logs out";
+    Dispatch("logout=" + code, "browser-1");
+    Dispatch("logout=" + code + "&token=" + Token("logout", "browser-2"), "browser-1");
+    EXPECT_TRUE(Has(Menu("browser-1"), kLoggedIn)) << "a logout without the client's token does nothing";
+    Logout("browser-1");
+    EXPECT_TRUE(Has(Menu("browser-1"), "name=\"loginform\""));
+}
+
+// Regression: 17,781 guesses a second were checked, and the right password was taken straight after
+// a thousand wrong ones.
+TEST_F(WebLoginTest, GuessingIsSlowedPerUserAndPerClient)
+{
+    ManualClock clock;
+    ScopedService<Clock> registeredClock{&clock};
+    clock.SetMs(10000000);
+    for (int32_t i = 0; i < LoginThrottle::kFreeFailures + 1; ++i)
+        EXPECT_TRUE(Has(Login("anna", "guess" + std::to_string(i)), kWrong));
+    // Inside the wait not even the right password is checked, from any client.
+    std::string page = Login("anna", "Secret", "browser-2");
+    EXPECT_TRUE(Has(page, kTooMany)) << page;
+    EXPECT_TRUE(Has(page, "again in 1 s"));
+    EXPECT_TRUE(Has(Menu("browser-2"), "name=\"loginform\""));
+    EXPECT_TRUE(Has(Login("bertil", "pass2", "browser-3"), "http-equiv=refresh")) << "other users are not slowed";
+    clock.AdvanceMs(LoginThrottle::kFirstWaitMs);
+    EXPECT_TRUE(Has(Login("anna", "Secret", "browser-2"), "http-equiv=refresh"));
+
+    // One client guessing at many users is slowed as well.
+    for (int32_t i = 0; i < LoginThrottle::kFreeFailures + 1; ++i) {
+        const std::string name = "user" + std::to_string(i);
+        EXPECT_TRUE(Has(Post(LoginQuery(name, "x", "old-c", code), "old-c", "new-c", "192.0.2.7"), kWrong));
+    }
+    page = Post(LoginQuery("cecilia", "lines3", "old-d", code), "old-d", "new-d", "192.0.2.7");
+    EXPECT_TRUE(Has(page, kTooMany)) << page;
+    page = Post(LoginQuery("cecilia", "lines3", "old-e", code), "old-e", "new-e", "192.0.2.8");
+    EXPECT_TRUE(Has(page, "http-equiv=refresh")) << "another address is not slowed";
+}
+
+// Regression: a NUL in the name or the password ended it there, so "Secret%00anything" logged in, and
+// a user without a password was let in with an empty one.
+TEST_F(WebLoginTest, CutOrEmptyPasswordsAndNamesNeverLogIn)
+{
+    ASSERT_NE(base->WebUsers().AddUser("dora"), nullptr);
+    struct Case {
+        const char* name;
+        const char* password;
+    } cases[] = {
+        {"anna", "Secret%00"}, {"anna", "Secret%00xyz"}, {"anna%00", "Secret"}, {"anna%00bertil", "Secret"},
+        {"dora", ""},          {"dora", "%00"},          {"anna", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " / " + c.password);
+        WebLoginThrottle().Clear();
+        EXPECT_TRUE(Has(Login(c.name, c.password), kWrong));
+        EXPECT_TRUE(Has(Menu(), "name=\"loginform\""));
+    }
+}
+
+// Regression: every visit of a protected page stored an entry for the visitor, so that 10,100 of them
+// pushed every logged-in user out of the full table.
+TEST_F(WebLoginTest, VisitorsStoreNothingAndCannotPushALoginOut)
+{
+    WebSessions().SetMaxEntries(20);
+    Login("anna", "Secret", "browser-1");
+    ASSERT_EQ(WebSessions().Count(), 1);
+    for (int32_t i = 0; i < 30; ++i) {
+        const std::string page = Dispatch("cards=" + code, "visitor-" + std::to_string(i));
+        ASSERT_TRUE(Has(page, "name=\"return\" value=\"cards=" + code + "\"")) << "the form carries the page";
+    }
+    EXPECT_EQ(WebSessions().Count(), 1);
+    EXPECT_TRUE(Has(Menu("browser-1"), kLoggedIn));
+    WebSessions().SetMaxEntries(SessionTable::kDefaultMaxEntries);
+}
+
+}  // namespace
+}  // namespace vek
