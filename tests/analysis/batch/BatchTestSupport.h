@@ -33,8 +33,9 @@ inline std::string FileBytes(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The bytes the base saves as (a pending error, which a save would stop for, is kept aside).
-inline std::string SavedBytes(Base& base)
+// The bytes of a save into a scratch folder (a pending error, which a save would stop for, is kept
+// aside): in the base's own format, or, with `asText`, as a text base (the base then takes that path).
+inline std::string SavedBytes(Base& base, bool asText = false)
 {
     PreservedErrorState keep;
     ClearError();
@@ -43,7 +44,9 @@ inline std::string SavedBytes(Base& base)
         return std::string();
     std::string path = folder + "/saved.vkx";
     std::string bytes;
-    if (SaveBaseFile(base, FilePath(path.c_str()), nullptr))
+    bool saved = asText ? SaveBaseToPath(base, FilePath(path.c_str()), nullptr)
+                        : SaveBaseFile(base, FilePath(path.c_str()), nullptr);
+    if (saved)
         bytes = FileBytes(path);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);

@@ -4,12 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "BatchTestSupport.h"
+#include "foundation/memory/CallbackSort.h"
 #include "foundation/messages/TextIds.h"
+#include "foundation/numbers/NumberFormat.h"
 #include "foundation/numbers/PackedDate.h"
+#include "foundation/strings/HeapText.h"
+#include "model/cards/Card.h"
+#include "platform/WorkerThreads.h"
+#include "synthetic/SyntheticBase.h"
 
 namespace vek {
 namespace {
@@ -256,6 +263,218 @@ TEST_F(CardAggregationTest, AFailureAnywhereLeavesTheBaseAsItWas)
         ClearError();
         EXPECT_EQ(local.base.IsModified(), wasModified);
         EXPECT_EQ(SavedBytes(local.base), before);
+    }
+}
+
+// A window that shows every line of the base, in card order.
+class EveryLine final : public BatchLineSource {
+public:
+    explicit EveryLine(Base& base) : base(base) {}
+    bool ReadLines(ShownLineReader& reader) override
+    {
+        for (Card* card = base.FirstCard(); card != base.ChainEnd(); card = base.NextCard(card)) {
+            for (CardGroup* group = base.FirstGroup(card); group; group = base.NextGroup(group)) {
+                for (CardLine* line = base.FirstLine(group); line; line = base.NextLine(line)) {
+                    if (!reader.Line(card, group, line))
+                        return false;
+                }
+            }
+        }
+        return true;
+    }
+    const char* Name() const override { return "every line"; }
+
+private:
+    Base& base;
+};
+
+struct RandomRun {
+    AggregatePeriod period;
+    bool noneForSecondDimension;
+    bool skipLineTexts;
+    bool skipZeroLines;
+};
+
+// One summary line as text: group, components, text and the sums' exact bits.
+std::string SummaryLineText(uint32_t group, const std::vector<uint32_t>& components, const char* text,
+                            const std::vector<double>& sums)
+{
+    std::string out = "g" + std::to_string(group);
+    for (uint32_t c : components)
+        out += " " + std::to_string(c);
+    out += std::string(" '") + (text ? text : "") + "'";
+    for (double sum : sums) {
+        char bits[40];
+        std::snprintf(bits, sizeof bits, " %a", sum);
+        out += bits;
+    }
+    return out;
+}
+
+// Every line of the base in card, group and line order.
+std::vector<std::string> AllLineTexts(const Base& base)
+{
+    std::vector<std::string> out;
+    std::vector<uint32_t> components(size_t(base.DimsInUse()));
+    std::vector<double> values(size_t(base.ValueCount()));
+    for (const Card* card = base.FirstCard(); card != base.ChainEnd(); card = base.NextCard(card)) {
+        for (const CardGroup* group = base.FirstGroup(card); group; group = base.NextGroup(group)) {
+            for (const CardLine* line = base.FirstLine(group); line; line = base.NextLine(line)) {
+                base.GetLineComponents(line, components.data());
+                base.GetLineValues(line, values.data());
+                ConstHeapText text = base.LineText(line);
+                out.push_back(SummaryLineText(uint32_t(group->key), components, text && *text ? text : nullptr, values));
+            }
+        }
+    }
+    return out;
+}
+
+// The summaries worked out the plain way, as aggregation has always made them: each period's lines
+// sorted whole by the list sort (group, components, text), and each run of equal lines summed in the
+// order the sort left it.
+std::vector<std::string> PlainSummaries(Base& base, const RandomRun& run)
+{
+    struct Fed {
+        std::vector<uint32_t> key;
+        const char* text;
+        const CardLine* line;
+    };
+    std::vector<std::string> out;
+    std::vector<Fed> fed;
+    auto finish = [&]() {
+        std::vector<int32_t> order(fed.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = int32_t(i);
+        auto compare = [&](int32_t a, int32_t b) {
+            const Fed& x = fed[size_t(order[size_t(a)])];
+            const Fed& y = fed[size_t(order[size_t(b)])];
+            if (x.key != y.key)
+                return x.key < y.key ? -1 : 1;
+            return run.skipLineTexts ? 0 : CompareTextsNullFirst(x.text, y.text);
+        };
+        SortIndexRange(compare, [&](int32_t a, int32_t b) { std::swap(order[size_t(a)], order[size_t(b)]); }, 0,
+                       int32_t(order.size()) - 1);
+        std::vector<double> values(size_t(base.ValueCount()));
+        for (size_t first = 0; first < order.size();) {
+            size_t end = first + 1;
+            while (end < order.size() && compare(int32_t(first), int32_t(end)) == 0)
+                ++end;
+            std::vector<double> sums(values.size(), 0.0);
+            for (size_t r = first; r < end; ++r) {
+                base.GetLineValues(fed[size_t(order[r])].line, values.data());
+                for (size_t k = 0; k < sums.size(); ++k)
+                    sums[k] += values[k];
+            }
+            bool allZero = true;
+            for (size_t k = 0; k < sums.size(); ++k) {
+                sums[k] = RoundHalfAwayToDecimals(sums[k], base.ValueFormat(int32_t(k)));
+                allZero = allZero && sums[k] == 0.0;
+            }
+            const Fed& head = fed[size_t(order[first])];
+            if (!(run.skipZeroLines && allZero)) {
+                out.push_back(SummaryLineText(head.key[0], std::vector<uint32_t>(head.key.begin() + 1, head.key.end()),
+                                              run.skipLineTexts ? nullptr : head.text, sums));
+            }
+            first = end;
+        }
+        fed.clear();
+    };
+    PackedDate periodEnd = 0;
+    std::vector<uint32_t> components(size_t(base.DimsInUse()));
+    for (const Card* card = base.FirstCard(); card != base.ChainEnd(); card = base.NextCard(card)) {
+        if (run.period == AggregatePeriod::EachCard || (run.period != AggregatePeriod::OneCard && base.CardDate(card) > periodEnd)) {
+            finish();
+            PackedDate start = 0;
+            CardAggregation::PeriodOfDate(run.period, base.CardDate(card), start, periodEnd);
+        }
+        for (const CardGroup* group = base.FirstGroup(card); group; group = base.NextGroup(group)) {
+            for (const CardLine* line = base.FirstLine(group); line; line = base.NextLine(line)) {
+                base.GetLineComponents(line, components.data());
+                Fed one{{uint32_t(group->key)}, nullptr, line};
+                for (size_t s = 0; s < components.size(); ++s)
+                    one.key.push_back(run.noneForSecondDimension && s == 1 ? 2u : components[s]);
+                ConstHeapText text = base.LineText(line);
+                one.text = text && *text ? text : nullptr;
+                fed.push_back(one);
+            }
+        }
+    }
+    finish();
+    return out;
+}
+
+// Random bases whose amounts carry more decimals than a sum's rounding removes, so that a sum added
+// in another order shows in its last bits: aggregated on 1, 2 and 8 threads they save as text byte
+// for byte alike, and their summaries are the plain sort-and-merge ones bit for bit. Guards against a faster
+// grouping that reorders lines of one key, and against threads that change what is saved.
+TEST(CardAggregationRandomTest, SummariesAreThePlainOnesOnEveryThreadCount)
+{
+    const RandomRun runs[] = {
+        {AggregatePeriod::Months, true, true, true},
+        {AggregatePeriod::Days, false, false, true},
+        {AggregatePeriod::EachCard, false, true, false},
+        {AggregatePeriod::OneCard, true, false, false},
+        {AggregatePeriod::Weeks, false, true, true},
+    };
+    for (uint64_t seed = 1; seed <= 2; ++seed) {
+        for (const RandomRun& run : runs) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", period " << int32_t(run.period));
+            std::vector<std::string> expected;
+            std::string firstSaved;
+            for (int32_t threads : {1, 2, 8}) {
+                SCOPED_TRACE(threads);
+                ClearError();
+                Base base(FilePath(), 1);
+                base.SetUnattended(true);
+                SyntheticBaseOptions options;
+                options.cards = 400;
+                options.linesPerCard = 6;
+                options.componentsPerDimension = 3;
+                options.dimensionsUsed = 3;
+                options.valuesPerLine = 2;
+                options.seed = seed;
+                options.firstDate = MakePackedDate(2023, 12, 20);
+                options.days = 70;
+                options.lineTexts = true;
+                ASSERT_TRUE(BuildSyntheticBase(base, options));
+                base.SetValueFormat(0, 7);
+                SyntheticRandom random(seed * 104729);
+                for (Card* card = base.FirstCard(); card != base.ChainEnd(); card = base.NextCard(card)) {
+                    for (CardGroup* group = base.FirstGroup(card); group; group = base.NextGroup(group)) {
+                        for (CardLine* line = base.FirstLine(group); line; line = base.NextLine(line)) {
+                            bool zero = random.Below(8) == 0;
+                            base.SetLineValue(line, 0, zero ? 0.0 : (random.Below(2000001) - 1000000) / 7.0);
+                            if (zero)
+                                base.SetLineValue(line, 1, 0.0);
+                        }
+                    }
+                }
+                if (threads == 1)
+                    expected = PlainSummaries(base, run);
+                SetWorkerThreadCount(threads);
+                CardAggregation aggregation(base);
+                aggregation.SetPeriod(run.period);
+                aggregation.SetOneCardDate(MakePackedDate(2024, 1, 1));
+                if (run.noneForSecondDimension)
+                    aggregation.SetLevel(2, kAggregateLevelNone);
+                aggregation.SetSkipLineTexts(run.skipLineTexts);
+                aggregation.SetSkipZeroLines(run.skipZeroLines);
+                aggregation.SetChangeStamp(FixtureStamp());
+                EveryLine source(base);
+                AnalysisHost host;
+                bool done = aggregation.Run(source, host);
+                SetWorkerThreadCount(0);
+                ASSERT_TRUE(done);
+                EXPECT_EQ(AllLineTexts(base), expected);
+                std::string saved = SavedBytes(base, true);
+                EXPECT_FALSE(saved.empty());
+                if (threads == 1)
+                    firstSaved = saved;
+                else
+                    EXPECT_TRUE(saved == firstSaved);
+            }
+        }
     }
 }
 
