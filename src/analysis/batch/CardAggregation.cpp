@@ -42,6 +42,10 @@ constexpr int32_t kAggregateGrowth = 4000;
 constexpr size_t kFirstKeySlots = 16;
 constexpr size_t kLargeFirstKeySlots = size_t(1) << 17;
 constexpr uint32_t kNoKey = UINT32_MAX;
+// The format code of a value field that keeps every decimal.
+constexpr int32_t kKeepAllDecimals = 7;
+// 2^49: where sums of values on their decimals stop being the same in every order (SumsIgnoreOrder).
+constexpr double kOrderFreeBound = 562949953421312.0;
 // Line texts are hashed modulo the largest prime below 2^23, where the byte hash keeps every byte.
 constexpr int32_t kTextHashModulus = 8388593;
 
@@ -419,7 +423,10 @@ uint32_t CardAggregation::GroupLines()
     keyWords.clear();
     keyHashes.clear();
     keyFirst.clear();
-    placed.resize(n);
+    keyCounts.clear();
+    lineKeys.resize(n);
+    valuesOnGrid = true;
+    largestValues.fill(0.0);
     // At most half full: a period's lines, or a first guess for a large period that grows.
     size_t slots = kFirstKeySlots;
     while (slots < 2 * n && slots < kLargeFirstKeySlots)
@@ -448,6 +455,7 @@ uint32_t CardAggregation::GroupLines()
             keySlots[slot] = key;
             keyHashes.push_back(hash);
             keyFirst.push_back(uint32_t(i));
+            keyCounts.push_back(0);
             keyWords.insert(keyWords.end(), words.data(), words.data() + width);
             if (keyHashes.size() * 2 > keySlots.size()) {
                 keySlots.assign(keySlots.size() * 2, kNoKey);
@@ -460,9 +468,45 @@ uint32_t CardAggregation::GroupLines()
                 }
             }
         }
-        placed[i] = Placed{key, uint32_t(i)};
+        lineKeys[i] = key;
+        ++keyCounts[key];
+        if (valuesOnGrid)
+            NoteValues(base.LineAt(collected[i].line));
     }
     return uint32_t(keyHashes.size());
+}
+
+void CardAggregation::NoteValues(const CardLine* line)
+{
+    std::array<double, kMaxValueCount> values{};
+    base.GetLineValues(line, values.data());
+    for (int32_t k = 0; k < base.ValueCount(); ++k) {
+        double value = values[size_t(k)];
+        int32_t format = base.ValueFormat(k);
+        if (format == kKeepAllDecimals || RoundHalfAwayToDecimals(value, format) != value) {
+            valuesOnGrid = false;
+            return;
+        }
+        largestValues[size_t(k)] = std::max(largestValues[size_t(k)], std::fabs(value));
+    }
+}
+
+bool CardAggregation::SumsIgnoreOrder() const
+{
+    if (!valuesOnGrid)
+        return false;
+    // Every value is the double nearest to a number of its field's decimals, so each exact sum is
+    // such a number, and any order of adding n values of at most v strays from it by less than
+    // 2 n^2 v 2^-53. While that stays below a quarter of the last decimal (and the sum far from where
+    // rounding gives up), every order rounds to the same double.
+    double count = double(*std::max_element(keyCounts.begin(), keyCounts.end()));
+    for (int32_t k = 0; k < base.ValueCount(); ++k) {
+        int32_t format = base.ValueFormat(k);
+        double scale = std::pow(10.0, format >= 0 && format <= 6 ? format : 0);
+        if (!(count * count * largestValues[size_t(k)] * scale <= kOrderFreeBound))
+            return false;
+    }
+    return true;
 }
 
 int32_t CardAggregation::CompareKeys(uint32_t a, uint32_t b) const
@@ -486,9 +530,23 @@ void CardAggregation::PlaceLines(uint32_t keyCount)
     keyRanks.resize(keyCount);
     for (uint32_t r = 0; r < keyCount; ++r)
         keyRanks[keyOrder[r]] = r;
-    for (Placed& line : placed)
-        line.rank = keyRanks[line.rank];
-    int32_t n = int32_t(placed.size());
+    int32_t n = int32_t(lineKeys.size());
+    placed.resize(size_t(n));
+    if (SumsIgnoreOrder()) {
+        // The lines of each key in the order they came, one pass; each key's count becomes the place
+        // of its next line.
+        uint32_t start = 0;
+        for (uint32_t r = 0; r < keyCount; ++r) {
+            uint32_t count = keyCounts[keyOrder[r]];
+            keyCounts[keyOrder[r]] = start;
+            start += count;
+        }
+        for (uint32_t i = 0; i < uint32_t(n); ++i)
+            placed[keyCounts[lineKeys[i]]++] = Placed{keyRanks[lineKeys[i]], i};
+        return;
+    }
+    for (uint32_t i = 0; i < uint32_t(n); ++i)
+        placed[i] = Placed{keyRanks[lineKeys[i]], i};
     if (keyCount == uint32_t(n)) {
         // No two lines alike: each line's rank is its place.
         for (uint32_t i = 0; i < keyCount; ++i) {
@@ -693,6 +751,8 @@ bool CardAggregation::Run(BatchLineSource& source, AnalysisHost& runHost)
     keySlots = std::vector<uint32_t>();
     keyOrder = std::vector<uint32_t>();
     keyRanks = std::vector<uint32_t>();
+    keyCounts = std::vector<uint32_t>();
+    lineKeys = std::vector<uint32_t>();
     placed = std::vector<Placed>();
     map = std::vector<uint32_t>();
     host = nullptr;

@@ -10,6 +10,7 @@
 #include "analysis/AnalysisComputation.h"
 #include "foundation/numbers/CardKey.h"
 #include "foundation/numbers/PackedTimestamp.h"
+#include "model/cards/Card.h"
 #include "model/cards/RecordPool.h"
 #include "model/dimensions/Component.h"
 
@@ -133,10 +134,15 @@ private:
     void PeriodTitle(std::string& out) const;
     // The line text that takes part in the key (null for an empty text and when texts are skipped).
     const char* KeyText(uint32_t entry) const;
-    // Gives every collected line the number of its distinct key in placed[].rank; the count of keys.
+    // Gives every collected line the number of its distinct key (lineKeys); the count of keys.
     uint32_t GroupLines();
+    // Notes whether a line's values lie on their fields' decimals, and the largest of each field.
+    void NoteValues(const CardLine* line);
+    // True when every order of adding the lines of a key gives the same rounded sums.
+    bool SumsIgnoreOrder() const;
     int32_t CompareKeys(uint32_t a, uint32_t b) const;
-    // Puts the lines in the order of their keys, lines of one key as the list sort leaves them.
+    // Puts the lines in the order of their keys; lines of one key as the list sort leaves them, or,
+    // when the sums cannot tell, in the order they came.
     void PlaceLines(uint32_t keyCount);
     [[nodiscard]] bool MergeLines(Card* target);
 
@@ -170,7 +176,11 @@ private:
     std::vector<uint32_t> keySlots;
     std::vector<uint32_t> keyOrder;  // the key numbers in the order of their keys
     std::vector<uint32_t> keyRanks;  // per key number: its place in that order
-    std::vector<Placed> placed;  // the collected lines, in the end in merge order
+    std::vector<uint32_t> keyCounts;  // per key number: its lines
+    std::vector<uint32_t> lineKeys;   // per collected line: its key number
+    std::vector<Placed> placed;  // the collected lines in merge order
+    bool valuesOnGrid = true;
+    std::array<double, kMaxValueCount> largestValues{};
     std::vector<Summary> summaries;  // new cards to file under their summary key after the commit
     bool periodOpen = false;
     PackedDate periodStart = 0;

@@ -288,11 +288,16 @@ private:
     Base& base;
 };
 
+// The amounts of the first field: with more decimals than its format keeps (which it keeps all of),
+// with two decimals as its format has, or with two decimals at a size where sums lose cents.
+enum class Amounts { ManyDecimals, Cents, LargeCents };
+
 struct RandomRun {
     AggregatePeriod period;
     bool noneForSecondDimension;
     bool skipLineTexts;
     bool skipZeroLines;
+    Amounts amounts;
 };
 
 // One summary line as text: group, components, text and the sums' exact bits.
@@ -404,18 +409,23 @@ std::vector<std::string> PlainSummaries(Base& base, const RandomRun& run)
     return out;
 }
 
-// Random bases whose amounts carry more decimals than a sum's rounding removes, so that a sum added
-// in another order shows in its last bits: aggregated on 1, 2 and 8 threads they save as text byte
+// Random bases whose amounts carry more decimals than a sum's rounding removes, or are so large that
+// cents get lost, so that a sum added in another order shows in its last bits, and bases of plain
+// cents, which may be added in any order: aggregated on 1, 2 and 8 threads they save as text byte
 // for byte alike, and their summaries are the plain sort-and-merge ones bit for bit. Guards against a faster
 // grouping that reorders lines of one key, and against threads that change what is saved.
 TEST(CardAggregationRandomTest, SummariesAreThePlainOnesOnEveryThreadCount)
 {
     const RandomRun runs[] = {
-        {AggregatePeriod::Months, true, true, true},
-        {AggregatePeriod::Days, false, false, true},
-        {AggregatePeriod::EachCard, false, true, false},
-        {AggregatePeriod::OneCard, true, false, false},
-        {AggregatePeriod::Weeks, false, true, true},
+        {AggregatePeriod::Months, true, true, true, Amounts::ManyDecimals},
+        {AggregatePeriod::Days, false, false, true, Amounts::ManyDecimals},
+        {AggregatePeriod::EachCard, false, true, false, Amounts::ManyDecimals},
+        {AggregatePeriod::OneCard, true, false, false, Amounts::ManyDecimals},
+        {AggregatePeriod::Weeks, false, true, true, Amounts::ManyDecimals},
+        {AggregatePeriod::Months, true, true, true, Amounts::Cents},
+        {AggregatePeriod::OneCard, true, false, false, Amounts::Cents},
+        {AggregatePeriod::Months, true, true, false, Amounts::LargeCents},
+        {AggregatePeriod::OneCard, true, true, true, Amounts::LargeCents},
     };
     for (uint64_t seed = 1; seed <= 2; ++seed) {
         for (const RandomRun& run : runs) {
@@ -438,13 +448,21 @@ TEST(CardAggregationRandomTest, SummariesAreThePlainOnesOnEveryThreadCount)
                 options.days = 70;
                 options.lineTexts = true;
                 ASSERT_TRUE(BuildSyntheticBase(base, options));
-                base.SetValueFormat(0, 7);
+                base.SetValueFormat(0, run.amounts == Amounts::ManyDecimals ? 7 : 2);
+                base.SetValueFormat(1, 2);
                 SyntheticRandom random(seed * 104729);
                 for (Card* card = base.FirstCard(); card != base.ChainEnd(); card = base.NextCard(card)) {
                     for (CardGroup* group = base.FirstGroup(card); group; group = base.NextGroup(group)) {
                         for (CardLine* line = base.FirstLine(group); line; line = base.NextLine(line)) {
                             bool zero = random.Below(8) == 0;
-                            base.SetLineValue(line, 0, zero ? 0.0 : (random.Below(2000001) - 1000000) / 7.0);
+                            double amount = random.Below(2000001) - 1000000;
+                            if (run.amounts == Amounts::ManyDecimals)
+                                amount /= 7.0;
+                            else if (run.amounts == Amounts::Cents)
+                                amount /= 100.0;
+                            else
+                                amount = (amount * 1e8 + random.Below(100)) / 100.0;
+                            base.SetLineValue(line, 0, zero ? 0.0 : amount);
                             if (zero)
                                 base.SetLineValue(line, 1, 0.0);
                         }
