@@ -16,6 +16,7 @@
 #include "foundation/strings/HeapText.h"
 #include "model/cards/Card.h"
 #include "platform/WorkerThreads.h"
+#include "synthetic/EveryLineSource.h"
 #include "synthetic/SyntheticBase.h"
 
 namespace vek {
@@ -266,28 +267,6 @@ TEST_F(CardAggregationTest, AFailureAnywhereLeavesTheBaseAsItWas)
     }
 }
 
-// A window that shows every line of the base, in card order.
-class EveryLine final : public BatchLineSource {
-public:
-    explicit EveryLine(Base& base) : base(base) {}
-    bool ReadLines(ShownLineReader& reader) override
-    {
-        for (Card* card = base.FirstCard(); card != base.ChainEnd(); card = base.NextCard(card)) {
-            for (CardGroup* group = base.FirstGroup(card); group; group = base.NextGroup(group)) {
-                for (CardLine* line = base.FirstLine(group); line; line = base.NextLine(line)) {
-                    if (!reader.Line(card, group, line))
-                        return false;
-                }
-            }
-        }
-        return true;
-    }
-    const char* Name() const override { return "every line"; }
-
-private:
-    Base& base;
-};
-
 // The amounts of the first field: with more decimals than its format keeps (which it keeps all of),
 // with two decimals as its format has, or with two decimals at a size where sums lose cents.
 enum class Amounts { ManyDecimals, Cents, LargeCents };
@@ -437,17 +416,10 @@ TEST(CardAggregationRandomTest, SummariesAreThePlainOnesOnEveryThreadCount)
                 ClearError();
                 Base base(FilePath(), 1);
                 base.SetUnattended(true);
-                SyntheticBaseOptions options;
-                options.cards = 400;
-                options.linesPerCard = 6;
-                options.componentsPerDimension = 3;
-                options.dimensionsUsed = 3;
-                options.valuesPerLine = 2;
-                options.seed = seed;
-                options.firstDate = MakePackedDate(2023, 12, 20);
-                options.days = 70;
-                options.lineTexts = true;
-                ASSERT_TRUE(BuildSyntheticBase(base, options));
+                ASSERT_TRUE(BuildSyntheticBase(base, {.cards = 400, .linesPerCard = 6, .componentsPerDimension = 3,
+                                                      .dimensionsUsed = 3, .valuesPerLine = 2, .seed = seed,
+                                                      .firstDate = MakePackedDate(2023, 12, 20), .days = 70,
+                                                      .lineTexts = true}));
                 base.SetValueFormat(0, run.amounts == Amounts::ManyDecimals ? 7 : 2);
                 base.SetValueFormat(1, 2);
                 SyntheticRandom random(seed * 104729);
@@ -479,7 +451,7 @@ TEST(CardAggregationRandomTest, SummariesAreThePlainOnesOnEveryThreadCount)
                 aggregation.SetSkipLineTexts(run.skipLineTexts);
                 aggregation.SetSkipZeroLines(run.skipZeroLines);
                 aggregation.SetChangeStamp(FixtureStamp());
-                EveryLine source(base);
+                EveryLineSource source(base);
                 AnalysisHost host;
                 bool done = aggregation.Run(source, host);
                 SetWorkerThreadCount(0);
