@@ -454,10 +454,10 @@ TEST(CardAggregationRandomTest, SummariesAreThePlainOnesOnEveryThreadCount)
                 EveryLineSource source(base);
                 AnalysisHost host;
                 bool done = aggregation.Run(source, host);
+                std::string saved = SavedBytes(base, true);
                 SetWorkerThreadCount(0);
                 ASSERT_TRUE(done);
                 EXPECT_EQ(AllLineTexts(base), expected);
-                std::string saved = SavedBytes(base, true);
                 EXPECT_FALSE(saved.empty());
                 if (threads == 1)
                     firstSaved = saved;

@@ -13,6 +13,9 @@
 #include "foundation/messages/TextIds.h"
 #include "foundation/numbers/PackedDate.h"
 #include "foundation/strings/String.h"
+#include "platform/WorkerThreads.h"
+#include "synthetic/EveryLineSource.h"
+#include "synthetic/SyntheticBase.h"
 
 namespace vek {
 namespace {
@@ -230,6 +233,48 @@ TEST(CardTransformationFixtureTest, AFailureOrACancelMidwayLeavesTheBaseAsItWas)
                                &host));
         ClearError();
         EXPECT_EQ(SavedBytes(fixture.base), before);
+    }
+}
+
+// Random bases transformed on 1, 2 and 8 threads save as the same text: work shared out over
+// threads while saving must not change what the moved and recomputed cards become.
+TEST(CardTransformationRandomTest, SavedTextIsTheSameOnEveryThreadCount)
+{
+    const std::vector<std::vector<const char*>> runs = {
+        {"CF=231221", "VA=A*3+B"},
+        {"A", "CF=240105", "TT=Copy "},
+    };
+    for (uint64_t seed = 1; seed <= 2; ++seed) {
+        for (const std::vector<const char*>& words : runs) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << words.front());
+            std::string firstSaved;
+            for (int32_t threads : {1, 2, 8}) {
+                SCOPED_TRACE(threads);
+                ClearError();
+                Base base(FilePath(), 1);
+                base.SetUnattended(true);
+                ASSERT_TRUE(BuildSyntheticBase(base, {.cards = 300, .linesPerCard = 4, .componentsPerDimension = 5,
+                                                      .dimensionsUsed = 2, .valuesPerLine = 2, .seed = seed,
+                                                      .firstDate = MakePackedDate(2023, 12, 20), .days = 40,
+                                                      .lineTexts = true}));
+                SetWorkerThreadCount(threads);
+                CardTransformation transformation(base);
+                for (const char* word : words)
+                    ASSERT_TRUE(transformation.ParseOption(word)) << word;
+                transformation.SetChangeStamp(FixtureStamp());
+                EveryLineSource source(base);
+                AnalysisHost host;
+                bool done = transformation.Run(source, host);
+                std::string saved = SavedBytes(base, true);
+                SetWorkerThreadCount(0);
+                ASSERT_TRUE(done);
+                EXPECT_FALSE(saved.empty());
+                if (threads == 1)
+                    firstSaved = saved;
+                else
+                    EXPECT_TRUE(saved == firstSaved);
+            }
+        }
     }
 }
 
