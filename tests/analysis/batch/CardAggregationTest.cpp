@@ -15,19 +15,21 @@
 #include "foundation/numbers/PackedDate.h"
 #include "foundation/strings/HeapText.h"
 #include "model/cards/Card.h"
-#include "platform/WorkerThreads.h"
 #include "synthetic/EveryLineSource.h"
-#include "synthetic/SyntheticBase.h"
 
 namespace vek {
 namespace {
 
 using batchtest::BatchFixture;
 using batchtest::BatchFixtureBase;
+using batchtest::BuildRandomBase;
+using batchtest::ExpectSavedAsOnOneThread;
+using batchtest::kThreadCounts;
 using batchtest::CardTexts;
 using batchtest::FileBytes;
 using batchtest::FixtureStamp;
 using batchtest::SavedBytes;
+using batchtest::WorkerThreadSetting;
 
 class CardAggregationTest : public ::testing::Test {
 protected:
@@ -411,15 +413,11 @@ TEST(CardAggregationRandomTest, SummariesAreThePlainOnesOnEveryThreadCount)
             SCOPED_TRACE(testing::Message() << "seed " << seed << ", period " << int32_t(run.period));
             std::vector<std::string> expected;
             std::string firstSaved;
-            for (int32_t threads : {1, 2, 8}) {
+            for (int32_t threads : kThreadCounts) {
                 SCOPED_TRACE(threads);
-                ClearError();
                 Base base(FilePath(), 1);
-                base.SetUnattended(true);
-                ASSERT_TRUE(BuildSyntheticBase(base, {.cards = 400, .linesPerCard = 6, .componentsPerDimension = 3,
-                                                      .dimensionsUsed = 3, .valuesPerLine = 2, .seed = seed,
-                                                      .firstDate = MakePackedDate(2023, 12, 20), .days = 70,
-                                                      .lineTexts = true}));
+                ASSERT_TRUE(BuildRandomBase(base, {.cards = 400, .linesPerCard = 6, .componentsPerDimension = 3,
+                                                   .dimensionsUsed = 3, .seed = seed, .days = 70}));
                 base.SetValueFormat(0, run.amounts == Amounts::ManyDecimals ? 7 : 2);
                 base.SetValueFormat(1, 2);
                 SyntheticRandom random(seed * 104729);
@@ -440,9 +438,9 @@ TEST(CardAggregationRandomTest, SummariesAreThePlainOnesOnEveryThreadCount)
                         }
                     }
                 }
-                if (threads == 1)
+                if (threads == kThreadCounts[0])
                     expected = PlainSummaries(base, run);
-                SetWorkerThreadCount(threads);
+                WorkerThreadSetting setting(threads);
                 CardAggregation aggregation(base);
                 aggregation.SetPeriod(run.period);
                 aggregation.SetOneCardDate(MakePackedDate(2024, 1, 1));
@@ -453,16 +451,9 @@ TEST(CardAggregationRandomTest, SummariesAreThePlainOnesOnEveryThreadCount)
                 aggregation.SetChangeStamp(FixtureStamp());
                 EveryLineSource source(base);
                 AnalysisHost host;
-                bool done = aggregation.Run(source, host);
-                std::string saved = SavedBytes(base, true);
-                SetWorkerThreadCount(0);
-                ASSERT_TRUE(done);
+                ASSERT_TRUE(aggregation.Run(source, host));
                 EXPECT_EQ(AllLineTexts(base), expected);
-                EXPECT_FALSE(saved.empty());
-                if (threads == 1)
-                    firstSaved = saved;
-                else
-                    EXPECT_TRUE(saved == firstSaved);
+                ExpectSavedAsOnOneThread(base, threads, firstSaved);
             }
         }
     }

@@ -13,19 +13,21 @@
 #include "foundation/messages/TextIds.h"
 #include "foundation/numbers/PackedDate.h"
 #include "foundation/strings/String.h"
-#include "platform/WorkerThreads.h"
 #include "synthetic/EveryLineSource.h"
-#include "synthetic/SyntheticBase.h"
 
 namespace vek {
 namespace {
 
 using batchtest::BatchFixture;
 using batchtest::BatchFixtureBase;
+using batchtest::BuildRandomBase;
+using batchtest::ExpectSavedAsOnOneThread;
+using batchtest::kThreadCounts;
 using batchtest::CardTexts;
 using batchtest::FileBytes;
 using batchtest::FixtureStamp;
 using batchtest::SavedBytes;
+using batchtest::WorkerThreadSetting;
 
 // A host whose cancel flag comes on after a number of cards.
 class CancellingHost final : public AnalysisHost {
@@ -248,31 +250,20 @@ TEST(CardTransformationRandomTest, SavedTextIsTheSameOnEveryThreadCount)
         for (const std::vector<const char*>& words : runs) {
             SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << words.front());
             std::string firstSaved;
-            for (int32_t threads : {1, 2, 8}) {
+            for (int32_t threads : kThreadCounts) {
                 SCOPED_TRACE(threads);
-                ClearError();
                 Base base(FilePath(), 1);
-                base.SetUnattended(true);
-                ASSERT_TRUE(BuildSyntheticBase(base, {.cards = 300, .linesPerCard = 4, .componentsPerDimension = 5,
-                                                      .dimensionsUsed = 2, .valuesPerLine = 2, .seed = seed,
-                                                      .firstDate = MakePackedDate(2023, 12, 20), .days = 40,
-                                                      .lineTexts = true}));
-                SetWorkerThreadCount(threads);
+                ASSERT_TRUE(BuildRandomBase(base, {.cards = 300, .linesPerCard = 4, .componentsPerDimension = 5,
+                                                   .dimensionsUsed = 2, .seed = seed, .days = 40}));
+                WorkerThreadSetting setting(threads);
                 CardTransformation transformation(base);
                 for (const char* word : words)
                     ASSERT_TRUE(transformation.ParseOption(word)) << word;
                 transformation.SetChangeStamp(FixtureStamp());
                 EveryLineSource source(base);
                 AnalysisHost host;
-                bool done = transformation.Run(source, host);
-                std::string saved = SavedBytes(base, true);
-                SetWorkerThreadCount(0);
-                ASSERT_TRUE(done);
-                EXPECT_FALSE(saved.empty());
-                if (threads == 1)
-                    firstSaved = saved;
-                else
-                    EXPECT_TRUE(saved == firstSaved);
+                ASSERT_TRUE(transformation.Run(source, host));
+                ExpectSavedAsOnOneThread(base, threads, firstSaved);
             }
         }
     }
