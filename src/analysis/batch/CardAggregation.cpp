@@ -44,8 +44,8 @@ constexpr size_t kLargeFirstKeySlots = size_t(1) << 17;
 constexpr uint32_t kNoKey = UINT32_MAX;
 // The format code of a value field that keeps every decimal.
 constexpr int32_t kKeepAllDecimals = 7;
-// 2^49: where sums of values on their decimals stop being the same in every order (SumsIgnoreOrder).
-constexpr double kOrderFreeBound = 562949953421312.0;
+// 2^46: up to where sums of values on their decimals are the same in every order (SumsIgnoreOrder).
+constexpr double kOrderFreeBound = 70368744177664.0;
 // Line texts are hashed modulo the largest prime below 2^23, where the byte hash keeps every byte.
 constexpr int32_t kTextHashModulus = 8388593;
 
@@ -497,8 +497,9 @@ bool CardAggregation::SumsIgnoreOrder() const
         return false;
     // Every value is the double nearest to a number of its field's decimals, so each exact sum is
     // such a number, and any order of adding n values of at most v strays from it by less than
-    // 2 n^2 v 2^-53. While that stays below a quarter of the last decimal (and the sum far from where
-    // rounding gives up), every order rounds to the same double.
+    // 2 n^2 v 2^-53. With n^2 v (in units of the last decimal) at most 2^46, that is below 2^-6 of
+    // the last decimal, and the sum is small enough that the rounding's tolerance at halves stays
+    // below 2^-3 of it: every order rounds to the same double.
     double count = double(*std::max_element(keyCounts.begin(), keyCounts.end()));
     for (int32_t k = 0; k < base.ValueCount(); ++k) {
         int32_t format = base.ValueFormat(k);
