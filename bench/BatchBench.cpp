@@ -22,6 +22,7 @@
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
 #include "platform/FilePath.h"
+#include "synthetic/EveryLineSource.h"
 #include "synthetic/SyntheticBase.h"
 
 namespace {
@@ -40,28 +41,6 @@ std::unique_ptr<Base> FreshBase()
         made.reset();
     return made;
 }
-
-// A window that shows every line of the base.
-class EveryLine final : public vek::BatchLineSource {
-public:
-    explicit EveryLine(Base& base) : base(base) {}
-    bool ReadLines(vek::ShownLineReader& reader) override
-    {
-        for (vek::Card* card = base.FirstCard(); card != base.ChainEnd(); card = base.NextCard(card)) {
-            for (vek::CardGroup* group = base.FirstGroup(card); group; group = base.NextGroup(group)) {
-                for (vek::CardLine* line = base.FirstLine(group); line; line = base.NextLine(line)) {
-                    if (!reader.Line(card, group, line))
-                        return false;
-                }
-            }
-        }
-        return true;
-    }
-    const char* Name() const override { return "every line"; }
-
-private:
-    Base& base;
-};
 
 vek::StampedText BenchStamp()
 {
@@ -85,7 +64,7 @@ void BM_AggregateByMonthAndAccount(benchmark::State& state)
         for (int32_t d = 2; d < base->DimsInUse() + 1; ++d)
             aggregation.SetLevel(d, vek::kAggregateLevelNone);
         aggregation.SetChangeStamp(BenchStamp());
-        EveryLine source(*base);
+        vek::EveryLineSource source(*base);
         vek::AnalysisHost host;
         state.ResumeTiming();
         bool done = aggregation.Run(source, host);
@@ -116,7 +95,7 @@ void BM_TransformDateRangeOfEveryCard(benchmark::State& state)
         if (!transformation.ParseOption(word.CStr()))
             state.SkipWithError("the word was refused");
         transformation.SetChangeStamp(BenchStamp());
-        EveryLine source(*base);
+        vek::EveryLineSource source(*base);
         vek::AnalysisHost host;
         state.ResumeTiming();
         bool done = transformation.Run(source, host);

@@ -3,7 +3,7 @@
 // largest, smallest, negated sum) with their roll-up per account and in all, and the four formula
 // columns: on the cost-centre rows from their own values, on the account and total rows the
 // template's tree functions over the rows below (sum of twice the sum, largest spread, average of
-// average less sum); one thread; prints one row per group, tab-separated.
+// average less sum); on THREADS threads (default 1); prints one row per group, tab-separated.
 // usage: node duck_functions.mjs LINES.duckdb   (DUCK_DIR: the folder where @duckdb/node-api is installed)
 import { createRequire } from 'node:module';
 import { homedir } from 'node:os';
@@ -16,7 +16,7 @@ if (!database) {
   console.error('usage: node duck_functions.mjs LINES.duckdb');
   process.exit(2);
 }
-const instance = await DuckDBInstance.create(database, { threads: '1', access_mode: 'READ_ONLY' });
+const instance = await DuckDBInstance.create(database, { threads: String(process.env.THREADS || 1), access_mode: 'READ_ONLY' });
 const connection = await instance.connect();
 const result = await connection.runAndReadAll(`WITH
   leaf AS (SELECT account, costcentre, sum(amount) AS s, count(*) AS c, avg(amount) AS a,

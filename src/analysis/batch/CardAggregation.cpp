@@ -6,14 +6,17 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <span>
 #include <string_view>
 
 #include "analysis/AnalysisHost.h"
+#include "analysis/LevelTree.h"
 #include "analysis/batch/BatchChange.h"
 #include "analysis/batch/BatchLineSource.h"
 #include "analysis/batch/DimensionWindowServices.h"
 #include "foundation/memory/BlockAllocator.h"
 #include "foundation/memory/CallbackSort.h"
+#include "foundation/memory/Hash.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/numbers/NumberFormat.h"
@@ -34,6 +37,17 @@ namespace {
 constexpr int32_t kLogAggregated = 12;
 // The collection grows by this many lines at least.
 constexpr int32_t kAggregateGrowth = 4000;
+// The key table of a period starts with room for twice its lines, between these sizes, and doubles
+// when half full.
+constexpr size_t kFirstKeySlots = 16;
+constexpr size_t kLargeFirstKeySlots = size_t(1) << 17;
+constexpr uint32_t kNoKey = UINT32_MAX;
+// The format code of a value field that keeps every decimal.
+constexpr int32_t kKeepAllDecimals = 7;
+// 2^46: up to where sums of values on their decimals are the same in every order (SumsIgnoreOrder).
+constexpr double kOrderFreeBound = 70368744177664.0;
+// Line texts are hashed modulo the largest prime below 2^23, where the byte hash keeps every byte.
+constexpr int32_t kTextHashModulus = 8388593;
 
 struct AggregateKeyword {
     const char* word;
@@ -392,19 +406,164 @@ void CardAggregation::PeriodTitle(std::string& out) const
         out += " " + periodLabel;
 }
 
-int32_t CardAggregation::CompareLines(int32_t a, int32_t b) const
+const char* CardAggregation::KeyText(uint32_t entry) const
 {
-    const uint32_t* ka = sortKeys.data() + size_t(a) * size_t(keyWidth);
-    const uint32_t* kb = sortKeys.data() + size_t(b) * size_t(keyWidth);
-    for (int32_t i : varyingKeyWords) {
+    if (skipLineTexts)
+        return nullptr;
+    ConstHeapText text = base.LineText(base.LineAt(collected[entry].line));
+    return text && *text ? text : nullptr;
+}
+
+uint32_t CardAggregation::GroupLines()
+{
+    size_t n = collected.size();
+    int32_t dims = base.DimsInUse();
+    keyWidth = 1 + dims;
+    size_t width = size_t(keyWidth);
+    keyWords.clear();
+    keyHashes.clear();
+    keyFirst.clear();
+    keyCounts.clear();
+    lineKeys.resize(n);
+    valuesOnGrid = true;
+    largestValues.fill(0.0);
+    // At most half full: a period's lines, or a first guess for a large period that grows.
+    size_t slots = kFirstKeySlots;
+    while (slots < 2 * n && slots < kLargeFirstKeySlots)
+        slots *= 2;
+    keySlots.assign(slots, kNoKey);
+    size_t mask = slots - 1;
+    std::array<uint32_t, kLineSlotCount + 2> words{};
+    std::array<uint32_t, kLineSlotCount> components{};
+    for (size_t i = 0; i < n; ++i) {
+        words[0] = Mapped(uint32_t(base.GroupAt(collected[i].group)->key));
+        base.GetLineComponents(base.LineAt(collected[i].line), components.data());
+        for (int32_t s = 0; s < dims; ++s)
+            words[size_t(1 + s)] = Mapped(components[size_t(s)]);
+        const char* text = KeyText(uint32_t(i));
+        words[width] = text ? uint32_t(HashBytes(text, kTextHashModulus)) : 0;
+        uint32_t hash = LevelTree::HashCombination(std::span<const uint32_t>(words.data(), width + 1), UINT32_MAX);
+        size_t slot = hash & mask;
+        uint32_t key = keySlots[slot];
+        for (; key != kNoKey; slot = (slot + 1) & mask, key = keySlots[slot]) {
+            if (keyHashes[key] == hash && std::equal(words.data(), words.data() + width, keyWords.data() + key * width) &&
+                CompareTextsNullFirst(text, KeyText(keyFirst[key])) == 0)
+                break;
+        }
+        if (key == kNoKey) {
+            key = uint32_t(keyHashes.size());
+            keySlots[slot] = key;
+            keyHashes.push_back(hash);
+            keyFirst.push_back(uint32_t(i));
+            keyCounts.push_back(0);
+            keyWords.insert(keyWords.end(), words.data(), words.data() + width);
+            if (keyHashes.size() * 2 > keySlots.size()) {
+                keySlots.assign(keySlots.size() * 2, kNoKey);
+                mask = keySlots.size() - 1;
+                for (uint32_t k = 0; k < uint32_t(keyHashes.size()); ++k) {
+                    size_t s = keyHashes[k] & mask;
+                    while (keySlots[s] != kNoKey)
+                        s = (s + 1) & mask;
+                    keySlots[s] = k;
+                }
+            }
+        }
+        lineKeys[i] = key;
+        ++keyCounts[key];
+        if (valuesOnGrid)
+            NoteValues(base.LineAt(collected[i].line));
+    }
+    return uint32_t(keyHashes.size());
+}
+
+void CardAggregation::NoteValues(const CardLine* line)
+{
+    std::array<double, kMaxValueCount> values{};
+    base.GetLineValues(line, values.data());
+    for (int32_t k = 0; k < base.ValueCount(); ++k) {
+        double value = values[size_t(k)];
+        int32_t format = base.ValueFormat(k);
+        if (format == kKeepAllDecimals || RoundHalfAwayToDecimals(value, format) != value) {
+            valuesOnGrid = false;
+            return;
+        }
+        largestValues[size_t(k)] = std::max(largestValues[size_t(k)], std::fabs(value));
+    }
+}
+
+bool CardAggregation::SumsIgnoreOrder() const
+{
+    if (!valuesOnGrid)
+        return false;
+    // Every value is the double nearest to a number of its field's decimals, so each exact sum is
+    // such a number, and any order of adding n values of at most v strays from it by less than
+    // 2 n^2 v 2^-53. With n^2 v (in units of the last decimal) at most 2^46, that is below 2^-6 of
+    // the last decimal, and the sum is small enough that the rounding's tolerance at halves stays
+    // below 2^-3 of it: every order rounds to the same double.
+    double count = double(*std::max_element(keyCounts.begin(), keyCounts.end()));
+    for (int32_t k = 0; k < base.ValueCount(); ++k) {
+        int32_t format = base.ValueFormat(k);
+        double scale = std::pow(10.0, format >= 0 && format <= 6 ? format : 0);
+        if (!(count * count * largestValues[size_t(k)] * scale <= kOrderFreeBound))
+            return false;
+    }
+    return true;
+}
+
+int32_t CardAggregation::CompareKeys(uint32_t a, uint32_t b) const
+{
+    const uint32_t* ka = keyWords.data() + size_t(a) * size_t(keyWidth);
+    const uint32_t* kb = keyWords.data() + size_t(b) * size_t(keyWidth);
+    for (int32_t i = 0; i < keyWidth; ++i) {
         if (ka[i] != kb[i])
             return ka[i] < kb[i] ? -1 : 1;
     }
-    if (skipLineTexts)
-        return 0;
-    ConstHeapText ta = base.LineText(base.LineAt(collected[size_t(a)].line));
-    ConstHeapText tb = base.LineText(base.LineAt(collected[size_t(b)].line));
-    return CompareTextsNullFirst(ta && *ta ? ta : nullptr, tb && *tb ? tb : nullptr);
+    return CompareTextsNullFirst(KeyText(keyFirst[a]), KeyText(keyFirst[b]));
+}
+
+void CardAggregation::PlaceLines(uint32_t keyCount)
+{
+    // The keys are distinct, so any sort of them gives the one order.
+    keyOrder.resize(keyCount);
+    for (uint32_t k = 0; k < keyCount; ++k)
+        keyOrder[k] = k;
+    std::sort(keyOrder.begin(), keyOrder.end(), [this](uint32_t a, uint32_t b) { return CompareKeys(a, b) < 0; });
+    keyRanks.resize(keyCount);
+    for (uint32_t r = 0; r < keyCount; ++r)
+        keyRanks[keyOrder[r]] = r;
+    int32_t n = int32_t(lineKeys.size());
+    placed.resize(size_t(n));
+    if (SumsIgnoreOrder()) {
+        // The lines of each key in the order they came, one pass; each key's count becomes the place
+        // of its next line.
+        uint32_t start = 0;
+        for (uint32_t r = 0; r < keyCount; ++r) {
+            uint32_t count = keyCounts[keyOrder[r]];
+            keyCounts[keyOrder[r]] = start;
+            start += count;
+        }
+        for (uint32_t i = 0; i < uint32_t(n); ++i)
+            placed[keyCounts[lineKeys[i]]++] = Placed{keyRanks[lineKeys[i]], i};
+        return;
+    }
+    for (uint32_t i = 0; i < uint32_t(n); ++i)
+        placed[i] = Placed{keyRanks[lineKeys[i]], i};
+    if (keyCount == uint32_t(n)) {
+        // No two lines alike: each line's rank is its place.
+        for (uint32_t i = 0; i < keyCount; ++i) {
+            while (placed[i].rank != i)
+                std::swap(placed[i], placed[placed[i].rank]);
+        }
+        return;
+    }
+    // The list sort with the ranks in place of the keys: the ranks compare as the keys do, so the
+    // sort makes the same calls and leaves the lines of one key in the same order as sorting the
+    // keys themselves, and each sum is added in that order.
+    SortIndexRange([this](int32_t i, int32_t j) {
+        uint32_t a = placed[size_t(i)].rank;
+        uint32_t b = placed[size_t(j)].rank;
+        return a == b ? 0 : (a < b ? -1 : 1);
+    }, [this](int32_t i, int32_t j) { std::swap(placed[size_t(i)], placed[size_t(j)]); }, 0, n - 1);
 }
 
 bool CardAggregation::FinishSummary()
@@ -470,46 +629,20 @@ bool CardAggregation::FinishSummary()
 bool CardAggregation::MergeLines(Card* target)
 {
     int32_t n = int32_t(collected.size());
-    int32_t dims = base.DimsInUse();
-    keyWidth = 1 + dims;
-    sortKeys.resize(size_t(n) * size_t(keyWidth));
+    PlaceLines(GroupLines());
     std::array<uint32_t, kLineSlotCount> components{};
-    for (int32_t i = 0; i < n; ++i) {
-        uint32_t* key = sortKeys.data() + size_t(i) * size_t(keyWidth);
-        key[0] = Mapped(uint32_t(base.GroupAt(collected[size_t(i)].group)->key));
-        base.GetLineComponents(base.LineAt(collected[size_t(i)].line), components.data());
-        for (int32_t s = 0; s < dims; ++s)
-            key[1 + s] = Mapped(components[size_t(s)]);
-    }
-    // A word that every line of the period has alike decides no comparison: leaving it out gives
-    // every comparison its old answer. Most levels are lifted to none, and most of a key is alike.
-    varyingKeyWords.clear();
-    for (int32_t w = 0; w < keyWidth; ++w) {
-        for (int32_t i = 1; i < n; ++i) {
-            if (sortKeys[size_t(i) * size_t(keyWidth) + size_t(w)] != sortKeys[size_t(w)]) {
-                varyingKeyWords.push_back(w);
-                break;
-            }
-        }
-    }
-    order.resize(size_t(n));
-    for (int32_t i = 0; i < n; ++i)
-        order[size_t(i)] = i;
-    // The list sort over inlined calls: the same order of equal lines, so the same sums.
-    SortIndexRange([this](int32_t i, int32_t j) { return CompareLines(order[size_t(i)], order[size_t(j)]); },
-                   [this](int32_t i, int32_t j) { std::swap(order[size_t(i)], order[size_t(j)]); }, 0, n - 1);
-
     int32_t valueCount = base.ValueCount();
     std::array<double, kMaxValueCount> sums{};
     std::array<double, kMaxValueCount> values{};
     for (int32_t first = 0; first < n;) {
+        uint32_t rank = placed[size_t(first)].rank;
         int32_t end = first + 1;
-        while (end < n && CompareLines(order[size_t(first)], order[size_t(end)]) == 0)
+        while (end < n && placed[size_t(end)].rank == rank)
             ++end;
         // Each field is summed in the sorted order of the run.
         std::fill(sums.begin(), sums.end(), 0.0);
         for (int32_t r = first; r < end; ++r) {
-            base.GetLineValues(base.LineAt(collected[size_t(order[size_t(r)])].line), values.data());
+            base.GetLineValues(base.LineAt(collected[placed[size_t(r)].entry].line), values.data());
             for (int32_t k = 0; k < valueCount; ++k)
                 sums[size_t(k)] += values[size_t(k)];
         }
@@ -519,13 +652,12 @@ bool CardAggregation::MergeLines(Card* target)
             allZero = allZero && sums[size_t(k)] == 0.0;
         }
         if (!(skipZeroLines && allZero)) {
-            int32_t head = order[size_t(first)];
-            const uint32_t* key = sortKeys.data() + size_t(head) * size_t(keyWidth);
+            const uint32_t* key = keyWords.data() + size_t(keyOrder[rank]) * size_t(keyWidth);
             CardGroup* group = change->FindOrAddGroup(target, int32_t(key[0]));
             CardLine* line = group ? change->CreateLine(target, group) : nullptr;
             if (!line)
                 return false;
-            const CardLine* source = base.LineAt(collected[size_t(head)].line);
+            const CardLine* source = base.LineAt(collected[placed[size_t(first)].entry].line);
             HeapText text = nullptr;
             if (!skipLineTexts) {
                 ConstHeapText sourceText = base.LineText(source);
@@ -614,8 +746,15 @@ bool CardAggregation::Run(BatchLineSource& source, AnalysisHost& runHost)
     }
     runHost.EndProgress();
     collected = std::vector<Collected>();
-    sortKeys = std::vector<uint32_t>();
-    order = std::vector<int32_t>();
+    keyWords = std::vector<uint32_t>();
+    keyHashes = std::vector<uint32_t>();
+    keyFirst = std::vector<uint32_t>();
+    keySlots = std::vector<uint32_t>();
+    keyOrder = std::vector<uint32_t>();
+    keyRanks = std::vector<uint32_t>();
+    keyCounts = std::vector<uint32_t>();
+    lineKeys = std::vector<uint32_t>();
+    placed = std::vector<Placed>();
     map = std::vector<uint32_t>();
     host = nullptr;
     if (!done)

@@ -10,6 +10,7 @@
 #include "analysis/AnalysisComputation.h"
 #include "foundation/numbers/CardKey.h"
 #include "foundation/numbers/PackedTimestamp.h"
+#include "model/cards/Card.h"
 #include "model/cards/RecordPool.h"
 #include "model/dimensions/Component.h"
 
@@ -115,6 +116,11 @@ private:
         uint32_t card;
         CardKey key;
     };
+    // A collected line and the rank of its key among the keys of the period.
+    struct Placed {
+        uint32_t rank;
+        uint32_t entry;
+    };
 
     [[nodiscard]] bool RunFeed(BatchLineSource& source, BatchChange& change);
     void BuildComponentMap();
@@ -126,7 +132,18 @@ private:
     void TakePeriodOf(const Card* card);
     [[nodiscard]] bool FinishSummary();
     void PeriodTitle(std::string& out) const;
-    int32_t CompareLines(int32_t a, int32_t b) const;
+    // The line text that takes part in the key (null for an empty text and when texts are skipped).
+    const char* KeyText(uint32_t entry) const;
+    // Gives every collected line the number of its distinct key (lineKeys); the count of keys.
+    uint32_t GroupLines();
+    // Notes whether a line's values lie on their fields' decimals, and the largest of each field.
+    void NoteValues(const CardLine* line);
+    // True when every order of adding the lines of a key gives the same rounded sums.
+    bool SumsIgnoreOrder() const;
+    int32_t CompareKeys(uint32_t a, uint32_t b) const;
+    // Puts the lines in the order of their keys; lines of one key as the list sort leaves them, or,
+    // when the sums cannot tell, in the order they came.
+    void PlaceLines(uint32_t keyCount);
     [[nodiscard]] bool MergeLines(Card* target);
 
     Base& base;
@@ -150,10 +167,20 @@ private:
     AnalysisHost* host = nullptr;
     std::vector<Collected> collected;
     std::vector<uint32_t> map;      // component number -> mapped number; empty: identity
-    std::vector<uint32_t> sortKeys;  // per collected line: group key and components, mapped
-    std::vector<int32_t> order;      // the collected lines in sorted order
+    // The distinct keys of a period: group key and components, mapped (keyWidth words each), their
+    // hash and the first collected line that has them; an open-addressed table of key numbers.
     int32_t keyWidth = 0;
-    std::vector<int32_t> varyingKeyWords;  // the words of the keys that differ between lines, in order
+    std::vector<uint32_t> keyWords;
+    std::vector<uint32_t> keyHashes;
+    std::vector<uint32_t> keyFirst;
+    std::vector<uint32_t> keySlots;
+    std::vector<uint32_t> keyOrder;  // the key numbers in the order of their keys
+    std::vector<uint32_t> keyRanks;  // per key number: its place in that order
+    std::vector<uint32_t> keyCounts;  // per key number: its lines
+    std::vector<uint32_t> lineKeys;   // per collected line: its key number
+    std::vector<Placed> placed;  // the collected lines in merge order
+    bool valuesOnGrid = true;
+    std::array<double, kMaxValueCount> largestValues{};
     std::vector<Summary> summaries;  // new cards to file under their summary key after the commit
     bool periodOpen = false;
     PackedDate periodStart = 0;

@@ -18,6 +18,8 @@
 #include "model/base/Base.h"
 #include "model/templates/Template.h"
 #include "platform/FilePath.h"
+#include "platform/WorkerThreads.h"
+#include "synthetic/SyntheticBase.h"
 
 namespace vek::batchtest {
 
@@ -33,8 +35,9 @@ inline std::string FileBytes(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The bytes the base saves as (a pending error, which a save would stop for, is kept aside).
-inline std::string SavedBytes(Base& base)
+// The bytes of a save into a scratch folder (a pending error, which a save would stop for, is kept
+// aside): in the base's own format, or, with `asText`, as a text base (the base then takes that path).
+inline std::string SavedBytes(Base& base, bool asText = false)
 {
     PreservedErrorState keep;
     ClearError();
@@ -43,11 +46,48 @@ inline std::string SavedBytes(Base& base)
         return std::string();
     std::string path = folder + "/saved.vkx";
     std::string bytes;
-    if (SaveBaseFile(base, FilePath(path.c_str()), nullptr))
+    bool saved = asText ? SaveBaseToPath(base, FilePath(path.c_str()), nullptr)
+                        : SaveBaseFile(base, FilePath(path.c_str()), nullptr);
+    if (saved)
         bytes = FileBytes(path);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     return bytes;
+}
+
+// A generated base with line texts and two value fields, from 20 December 2023, unattended; false
+// when it could not be made.
+inline bool BuildRandomBase(Base& base, SyntheticBaseOptions options)
+{
+    ClearError();
+    base.SetUnattended(true);
+    options.valuesPerLine = 2;
+    options.firstDate = MakePackedDate(2023, 12, 20);
+    options.lineTexts = true;
+    return BuildSyntheticBase(base, options);
+}
+
+// The worker thread count while it lives; one per processor again after.
+class WorkerThreadSetting {
+public:
+    explicit WorkerThreadSetting(int32_t count) { SetWorkerThreadCount(count); }
+    ~WorkerThreadSetting() { SetWorkerThreadCount(0); }
+    WorkerThreadSetting(const WorkerThreadSetting&) = delete;
+    WorkerThreadSetting& operator=(const WorkerThreadSetting&) = delete;
+};
+
+// The thread counts of the random-base tests; the first is the plain path the others must match.
+constexpr int32_t kThreadCounts[] = {1, 2, 8};
+
+// Saves the base as text: on the first thread count the text is kept, on the others it must match.
+inline void ExpectSavedAsOnOneThread(Base& base, int32_t threads, std::string& firstSaved)
+{
+    std::string saved = SavedBytes(base, true);
+    EXPECT_FALSE(saved.empty());
+    if (threads == kThreadCounts[0])
+        firstSaved = saved;
+    else
+        EXPECT_TRUE(saved == firstSaved) << "the saved text differs from the one of one thread";
 }
 
 // The stamp every fixture run uses: 2 January 2025, "TST".

@@ -4,22 +4,32 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "BatchTestSupport.h"
+#include "foundation/memory/CallbackSort.h"
 #include "foundation/messages/TextIds.h"
+#include "foundation/numbers/NumberFormat.h"
 #include "foundation/numbers/PackedDate.h"
+#include "foundation/strings/HeapText.h"
+#include "model/cards/Card.h"
+#include "synthetic/EveryLineSource.h"
 
 namespace vek {
 namespace {
 
 using batchtest::BatchFixture;
 using batchtest::BatchFixtureBase;
+using batchtest::BuildRandomBase;
+using batchtest::ExpectSavedAsOnOneThread;
+using batchtest::kThreadCounts;
 using batchtest::CardTexts;
 using batchtest::FileBytes;
 using batchtest::FixtureStamp;
 using batchtest::SavedBytes;
+using batchtest::WorkerThreadSetting;
 
 class CardAggregationTest : public ::testing::Test {
 protected:
@@ -256,6 +266,196 @@ TEST_F(CardAggregationTest, AFailureAnywhereLeavesTheBaseAsItWas)
         ClearError();
         EXPECT_EQ(local.base.IsModified(), wasModified);
         EXPECT_EQ(SavedBytes(local.base), before);
+    }
+}
+
+// The amounts of the first field: with more decimals than its format keeps (which it keeps all of),
+// with two decimals as its format has, or with two decimals at a size where sums lose cents.
+enum class Amounts { ManyDecimals, Cents, LargeCents };
+
+struct RandomRun {
+    AggregatePeriod period;
+    bool noneForSecondDimension;
+    bool skipLineTexts;
+    bool skipZeroLines;
+    Amounts amounts;
+};
+
+// One summary line as text: group, components, text and the sums' exact bits.
+std::string SummaryLineText(uint32_t group, const std::vector<uint32_t>& components, const char* text,
+                            const std::vector<double>& sums)
+{
+    std::string out = "g" + std::to_string(group);
+    for (uint32_t c : components)
+        out += " " + std::to_string(c);
+    out += std::string(" '") + (text ? text : "") + "'";
+    for (double sum : sums) {
+        char bits[40];
+        std::snprintf(bits, sizeof bits, " %a", sum);
+        out += bits;
+    }
+    return out;
+}
+
+// Every line of the base in card, group and line order.
+std::vector<std::string> AllLineTexts(const Base& base)
+{
+    std::vector<std::string> out;
+    std::vector<uint32_t> components(size_t(base.DimsInUse()));
+    std::vector<double> values(size_t(base.ValueCount()));
+    for (const Card* card = base.FirstCard(); card != base.ChainEnd(); card = base.NextCard(card)) {
+        for (const CardGroup* group = base.FirstGroup(card); group; group = base.NextGroup(group)) {
+            for (const CardLine* line = base.FirstLine(group); line; line = base.NextLine(line)) {
+                base.GetLineComponents(line, components.data());
+                base.GetLineValues(line, values.data());
+                ConstHeapText text = base.LineText(line);
+                out.push_back(SummaryLineText(uint32_t(group->key), components, text && *text ? text : nullptr, values));
+            }
+        }
+    }
+    return out;
+}
+
+// The summaries worked out the plain way, as aggregation has always made them: each period's lines
+// sorted whole by the list sort (group, components, text), and each run of equal lines summed in the
+// order the sort left it.
+std::vector<std::string> PlainSummaries(Base& base, const RandomRun& run)
+{
+    struct Fed {
+        std::vector<uint32_t> key;
+        const char* text;
+        const CardLine* line;
+    };
+    std::vector<std::string> out;
+    std::vector<Fed> fed;
+    auto finish = [&]() {
+        std::vector<int32_t> order(fed.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = int32_t(i);
+        auto compare = [&](int32_t a, int32_t b) {
+            const Fed& x = fed[size_t(order[size_t(a)])];
+            const Fed& y = fed[size_t(order[size_t(b)])];
+            if (x.key != y.key)
+                return x.key < y.key ? -1 : 1;
+            return run.skipLineTexts ? 0 : CompareTextsNullFirst(x.text, y.text);
+        };
+        SortIndexRange(compare, [&](int32_t a, int32_t b) { std::swap(order[size_t(a)], order[size_t(b)]); }, 0,
+                       int32_t(order.size()) - 1);
+        std::vector<double> values(size_t(base.ValueCount()));
+        for (size_t first = 0; first < order.size();) {
+            size_t end = first + 1;
+            while (end < order.size() && compare(int32_t(first), int32_t(end)) == 0)
+                ++end;
+            std::vector<double> sums(values.size(), 0.0);
+            for (size_t r = first; r < end; ++r) {
+                base.GetLineValues(fed[size_t(order[r])].line, values.data());
+                for (size_t k = 0; k < sums.size(); ++k)
+                    sums[k] += values[k];
+            }
+            bool allZero = true;
+            for (size_t k = 0; k < sums.size(); ++k) {
+                sums[k] = RoundHalfAwayToDecimals(sums[k], base.ValueFormat(int32_t(k)));
+                allZero = allZero && sums[k] == 0.0;
+            }
+            const Fed& head = fed[size_t(order[first])];
+            if (!(run.skipZeroLines && allZero)) {
+                out.push_back(SummaryLineText(head.key[0], std::vector<uint32_t>(head.key.begin() + 1, head.key.end()),
+                                              run.skipLineTexts ? nullptr : head.text, sums));
+            }
+            first = end;
+        }
+        fed.clear();
+    };
+    PackedDate periodEnd = 0;
+    std::vector<uint32_t> components(size_t(base.DimsInUse()));
+    for (const Card* card = base.FirstCard(); card != base.ChainEnd(); card = base.NextCard(card)) {
+        if (run.period == AggregatePeriod::EachCard || (run.period != AggregatePeriod::OneCard && base.CardDate(card) > periodEnd)) {
+            finish();
+            PackedDate start = 0;
+            CardAggregation::PeriodOfDate(run.period, base.CardDate(card), start, periodEnd);
+        }
+        for (const CardGroup* group = base.FirstGroup(card); group; group = base.NextGroup(group)) {
+            for (const CardLine* line = base.FirstLine(group); line; line = base.NextLine(line)) {
+                base.GetLineComponents(line, components.data());
+                Fed one{{uint32_t(group->key)}, nullptr, line};
+                for (size_t s = 0; s < components.size(); ++s)
+                    one.key.push_back(run.noneForSecondDimension && s == 1 ? 2u : components[s]);
+                ConstHeapText text = base.LineText(line);
+                one.text = text && *text ? text : nullptr;
+                fed.push_back(one);
+            }
+        }
+    }
+    finish();
+    return out;
+}
+
+// Random bases whose amounts carry more decimals than a sum's rounding removes, or are so large that
+// cents get lost, so that a sum added in another order shows in its last bits, and bases of plain
+// cents, which may be added in any order: aggregated on 1, 2 and 8 threads they save as text byte
+// for byte alike, and their summaries are the plain sort-and-merge ones bit for bit. Guards against a faster
+// grouping that reorders lines of one key, and against threads that change what is saved.
+TEST(CardAggregationRandomTest, SummariesAreThePlainOnesOnEveryThreadCount)
+{
+    const RandomRun runs[] = {
+        {AggregatePeriod::Months, true, true, true, Amounts::ManyDecimals},
+        {AggregatePeriod::Days, false, false, true, Amounts::ManyDecimals},
+        {AggregatePeriod::EachCard, false, true, false, Amounts::ManyDecimals},
+        {AggregatePeriod::OneCard, true, false, false, Amounts::ManyDecimals},
+        {AggregatePeriod::Weeks, false, true, true, Amounts::ManyDecimals},
+        {AggregatePeriod::Months, true, true, true, Amounts::Cents},
+        {AggregatePeriod::OneCard, true, false, false, Amounts::Cents},
+        {AggregatePeriod::Months, true, true, false, Amounts::LargeCents},
+        {AggregatePeriod::OneCard, true, true, true, Amounts::LargeCents},
+    };
+    for (uint64_t seed = 1; seed <= 2; ++seed) {
+        for (const RandomRun& run : runs) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", period " << int32_t(run.period));
+            std::vector<std::string> expected;
+            std::string firstSaved;
+            for (int32_t threads : kThreadCounts) {
+                SCOPED_TRACE(threads);
+                Base base(FilePath(), 1);
+                ASSERT_TRUE(BuildRandomBase(base, {.cards = 400, .linesPerCard = 6, .componentsPerDimension = 3,
+                                                   .dimensionsUsed = 3, .seed = seed, .days = 70}));
+                base.SetValueFormat(0, run.amounts == Amounts::ManyDecimals ? 7 : 2);
+                base.SetValueFormat(1, 2);
+                SyntheticRandom random(seed * 104729);
+                for (Card* card = base.FirstCard(); card != base.ChainEnd(); card = base.NextCard(card)) {
+                    for (CardGroup* group = base.FirstGroup(card); group; group = base.NextGroup(group)) {
+                        for (CardLine* line = base.FirstLine(group); line; line = base.NextLine(line)) {
+                            bool zero = random.Below(8) == 0;
+                            double amount = random.Below(2000001) - 1000000;
+                            if (run.amounts == Amounts::ManyDecimals)
+                                amount /= 7.0;
+                            else if (run.amounts == Amounts::Cents)
+                                amount /= 100.0;
+                            else
+                                amount = (amount * 1e8 + random.Below(100)) / 100.0;
+                            base.SetLineValue(line, 0, zero ? 0.0 : amount);
+                            if (zero)
+                                base.SetLineValue(line, 1, 0.0);
+                        }
+                    }
+                }
+                if (threads == kThreadCounts[0])
+                    expected = PlainSummaries(base, run);
+                WorkerThreadSetting setting(threads);
+                CardAggregation aggregation(base);
+                aggregation.SetPeriod(run.period);
+                aggregation.SetOneCardDate(MakePackedDate(2024, 1, 1));
+                if (run.noneForSecondDimension)
+                    aggregation.SetLevel(2, kAggregateLevelNone);
+                aggregation.SetSkipLineTexts(run.skipLineTexts);
+                aggregation.SetSkipZeroLines(run.skipZeroLines);
+                aggregation.SetChangeStamp(FixtureStamp());
+                EveryLineSource source(base);
+                AnalysisHost host;
+                ASSERT_TRUE(aggregation.Run(source, host));
+                EXPECT_EQ(AllLineTexts(base), expected);
+                ExpectSavedAsOnOneThread(base, threads, firstSaved);
+            }
+        }
     }
 }
 

@@ -13,16 +13,21 @@
 #include "foundation/messages/TextIds.h"
 #include "foundation/numbers/PackedDate.h"
 #include "foundation/strings/String.h"
+#include "synthetic/EveryLineSource.h"
 
 namespace vek {
 namespace {
 
 using batchtest::BatchFixture;
 using batchtest::BatchFixtureBase;
+using batchtest::BuildRandomBase;
+using batchtest::ExpectSavedAsOnOneThread;
+using batchtest::kThreadCounts;
 using batchtest::CardTexts;
 using batchtest::FileBytes;
 using batchtest::FixtureStamp;
 using batchtest::SavedBytes;
+using batchtest::WorkerThreadSetting;
 
 // A host whose cancel flag comes on after a number of cards.
 class CancellingHost final : public AnalysisHost {
@@ -230,6 +235,37 @@ TEST(CardTransformationFixtureTest, AFailureOrACancelMidwayLeavesTheBaseAsItWas)
                                &host));
         ClearError();
         EXPECT_EQ(SavedBytes(fixture.base), before);
+    }
+}
+
+// Random bases transformed on 1, 2 and 8 threads save as the same text: work shared out over
+// threads while saving must not change what the moved and recomputed cards become.
+TEST(CardTransformationRandomTest, SavedTextIsTheSameOnEveryThreadCount)
+{
+    const std::vector<std::vector<const char*>> runs = {
+        {"CF=231221", "VA=A*3+B"},
+        {"A", "CF=240105", "TT=Copy "},
+    };
+    for (uint64_t seed = 1; seed <= 2; ++seed) {
+        for (const std::vector<const char*>& words : runs) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << words.front());
+            std::string firstSaved;
+            for (int32_t threads : kThreadCounts) {
+                SCOPED_TRACE(threads);
+                Base base(FilePath(), 1);
+                ASSERT_TRUE(BuildRandomBase(base, {.cards = 300, .linesPerCard = 4, .componentsPerDimension = 5,
+                                                   .dimensionsUsed = 2, .seed = seed, .days = 40}));
+                WorkerThreadSetting setting(threads);
+                CardTransformation transformation(base);
+                for (const char* word : words)
+                    ASSERT_TRUE(transformation.ParseOption(word)) << word;
+                transformation.SetChangeStamp(FixtureStamp());
+                EveryLineSource source(base);
+                AnalysisHost host;
+                ASSERT_TRUE(transformation.Run(source, host));
+                ExpectSavedAsOnOneThread(base, threads, firstSaved);
+            }
+        }
     }
 }
 
