@@ -238,18 +238,19 @@ TEST(TextWriterTest, EscapedTextDecodesBackToTheText)
 // and HTML in a page browsers cannot decode (PC-8, Mac Roman CE) showed other letters.
 TEST(TextWriterTest, EscapesInOtherEncodings)
 {
-    const char* const text = "\xC3\xA9\xE2\x82\xAC<\x01\xF0\x9F\x98\x80";  // é € < U+0001 U+1F600
+    // é € < U+0001 U+1F600 (beyond U+FFFF, which text in memory never holds: U+FFFD)
+    const char* const text = "\xC3\xA9\xE2\x82\xAC<\x01\xF0\x9F\x98\x80";
     const struct {
         const char* what;
         int32_t encoding;
         MarkupDialect dialect;
         std::string expected;
     } cases[] = {
-        {"Latin 1, HTML", kEncodingLatin1, MarkupDialect::html, "\xE9&#8364;&lt;&#01;&#128512;"},
-        {"PC-8, XML", kEncodingPc8, MarkupDialect::xml, "\x82&#8364;&lt;&#128512;"},
-        {"PC-8, HTML", kEncodingPc8, MarkupDialect::html, "&#233;&#8364;&lt;&#01;&#128512;"},
-        {"Mac Roman CE, HTML", kEncodingMacRomanCe, MarkupDialect::html, "&#233;&#8364;&lt;&#01;&#128512;"},
-        {"Mac Roman, HTML", kEncodingMacRoman, MarkupDialect::html, "\x8E\xDB&lt;&#01;&#128512;"},
+        {"Latin 1, HTML", kEncodingLatin1, MarkupDialect::html, "\xE9&#8364;&lt;&#01;&#65533;"},
+        {"PC-8, XML", kEncodingPc8, MarkupDialect::xml, "\x82&#8364;&lt;&#65533;"},
+        {"PC-8, HTML", kEncodingPc8, MarkupDialect::html, "&#233;&#8364;&lt;&#01;&#65533;"},
+        {"Mac Roman CE, HTML", kEncodingMacRomanCe, MarkupDialect::html, "&#233;&#8364;&lt;&#01;&#65533;"},
+        {"Mac Roman, HTML", kEncodingMacRoman, MarkupDialect::html, "\x8E\xDB&lt;&#01;&#65533;"},
         {"UTF-8, HTML", kEncodingUtf8, MarkupDialect::html, "\xC3\xA9\xE2\x82\xAC&lt;&#01;\xEF\xBF\xBD"},
     };
     for (const auto& c : cases) {

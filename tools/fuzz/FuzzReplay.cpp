@@ -161,15 +161,18 @@ int main(int argc, char** argv)
         seeds.push_back(std::move(made));
     }
     size_t runs = 0;
-    for (const Input& seed : seeds) {
-        LLVMFuzzerTestOneInput(seed.data(), seed.size());
+    // As libFuzzer does, an empty input too comes at an address, never null.
+    static const uint8_t kNothing = 0;
+    auto run = [&runs](const Input& input) {
+        LLVMFuzzerTestOneInput(input.empty() ? &kNothing : input.data(), input.size());
         ++runs;
-    }
+    };
+    for (const Input& seed : seeds)
+        run(seed);
     for (size_t i = 0; i < mutations; ++i) {
         Input input = seeds[random() % seeds.size()];
         Mutate(input, seeds, maxLength, random);
-        LLVMFuzzerTestOneInput(input.data(), input.size());
-        ++runs;
+        run(input);
     }
     std::printf("%zu inputs run\n", runs);
     return 0;
