@@ -91,7 +91,12 @@ TEST(ProgramEvents, DialogRequestsAreServedOnTheMainThreadAndCarryTheirErrorBack
         request.save = c.save;
         std::thread worker;
         if (c.fromWorker) {
-            worker = std::thread([&request] { Ask(request); });
+            // The worker's answer wakes the loop that waits for it: without, the loop slept until its
+            // time limit, and the test waited on the clock.
+            worker = std::thread([&request] {
+                Ask(request);
+                PostToMainThread([] {});
+            });
         } else {
             const CooperativeThreadId thread = NewCooperativeThread([](void* raw) { Ask(*static_cast<Request*>(raw)); }, &request);
             SwitchToThread(thread);
