@@ -190,9 +190,10 @@ bool SubsetRefList::ReadKeyLine(TextReader& reader)
         return false;
     std::string_view key(reader.Token(), size_t(reader.TokenLength()));
     String text;
+    // A name is taken up to a NUL byte, both to find and to make, so that what is made is found again.
     if (key == "sn") {
         reader.NextFieldToString(text);
-        current = Find(text.View());
+        current = Find(text.CStr());
         if (current == nullptr)
             current = Add(text.CStr());
         return true;
@@ -205,7 +206,7 @@ bool SubsetRefList::ReadKeyLine(TextReader& reader)
             current->DeleteSelection(current->current);
     } else if (rest == "N") {
         reader.NextFieldToString(text);
-        current->current = current->FindSelection(text.View());
+        current->current = current->FindSelection(text.CStr());
         if (current->current == nullptr)
             current->current = current->AddSelection(text.CStr());
     } else if (rest == "f") {

@@ -99,6 +99,16 @@ TEST_F(SubsetRefListTest, LinesWithoutTheirReferenceAreIgnored)
     EXPECT_FALSE(refs.ReadKeyLine(other));
 }
 
+// Found by fuzzing: a name holding a NUL byte was looked for whole but made up to the NUL, so each
+// such line made one more subset, and the definition read back held fewer.
+TEST_F(SubsetRefListTest, ANameIsTakenUpToANulByte)
+{
+    SubsetRefList refs(*base);
+    ReadRefs(refs, std::string("sn\tA\0x\nsn\tA\0y\nsN\tB\0z\nsN\tB\0w\n", 28));
+    ASSERT_EQ(refs.Count(), 1);
+    EXPECT_EQ(WriteRefs(refs), "sn\tA\nsN\tB\n");
+}
+
 // Only the subsets that a selection's subset condition names are stored for it.
 TEST_F(SubsetRefListTest, BuildUsedByTakesTheSubsetsASelectionNames)
 {
