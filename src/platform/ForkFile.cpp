@@ -48,20 +48,16 @@ static int32_t WriteOpenMessage(int error)
 
 int32_t WriteFailureMessage(int error)
 {
-    switch (error) {
-    case ENOSPC:
-        return message::kDiskFull;
-    case EDQUOT:
-        return message::kDiskQuotaExceeded;
-    case EFBIG:
-        return message::kFileTooLarge;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return message::kFileLocked;
-    default:
-        return message::kWriteFailed;
+    // Causes the user can act on; permissions are told as when the file is opened.
+    static constexpr struct {
+        int error;
+        int32_t code;
+    } kCauses[] = {{ENOSPC, message::kDiskFull}, {EDQUOT, message::kDiskQuotaExceeded}, {EFBIG, message::kFileTooLarge}};
+    for (const auto& cause : kCauses) {
+        if (cause.error == error)
+            return cause.code;
     }
+    return WriteOpenMessage(error) == message::kFileLocked ? message::kFileLocked : message::kWriteFailed;
 }
 
 static bool PReadAll(int32_t fd, char* buffer, int64_t n, int64_t offset, int64_t& done)

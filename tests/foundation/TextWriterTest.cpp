@@ -297,29 +297,22 @@ TEST(TextWriterTest, ElementsAndAttributes)
 
 TEST(TextWriterTest, DocumentHeads)
 {
+    auto metaIn = [](int32_t encoding) -> Write {
+        return [encoding](TextWriter& w) {
+            ASSERT_TRUE(w.SetEncoding(encoding));
+            w.WriteHtmlContentTypeMeta();
+        };
+    };
     RunCases({
         {"doctype", [](TextWriter& w) { w.WriteHtmlDoctype(); },
          "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\r"},
         {"meta", [](TextWriter& w) { w.WriteHtmlContentTypeMeta(); },
          "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\"/>\r"},
-        {"meta, system page",
-         [](TextWriter& w) {
-             ASSERT_TRUE(w.SetEncoding(kEncodingSystem));
-             w.WriteHtmlContentTypeMeta();
-         },
+        {"meta, system page", metaIn(kEncodingSystem),
          "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=macintosh\"/>\r"},
         // Browsers know no name for these pages: their HTML is written in ASCII.
-        {"meta, PC-8",
-         [](TextWriter& w) {
-             ASSERT_TRUE(w.SetEncoding(kEncodingPc8));
-             w.WriteHtmlContentTypeMeta();
-         },
-         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=US-ASCII\"/>\r"},
-        {"meta, Mac Roman CE",
-         [](TextWriter& w) {
-             ASSERT_TRUE(w.SetEncoding(kEncodingMacRomanCe));
-             w.WriteHtmlContentTypeMeta();
-         },
+        {"meta, PC-8", metaIn(kEncodingPc8), "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=US-ASCII\"/>\r"},
+        {"meta, Mac Roman CE", metaIn(kEncodingMacRomanCe),
          "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=US-ASCII\"/>\r"},
         {"xml", [](TextWriter& w) { w.WriteXmlDeclaration(); }, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r"},
         {"xml, Latin 2",
