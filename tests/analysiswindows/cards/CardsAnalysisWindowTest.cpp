@@ -24,7 +24,9 @@
 #include "foundation/messages/TextIds.h"
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
+#include "foundation/strings/HeapText.h"
 #include "model/base/Base.h"
+#include "model/cards/Card.h"
 #include "platform/FilePath.h"
 
 namespace vek {
@@ -283,6 +285,25 @@ TEST_F(CardsAnalysisWindowTest, XmlRequestForACardsTemplateAnswersTheResult)
 // The window's file export is the table export's: a text export holds the "##Cards" header and every
 // row, a second text export is added after the first, and an XML result is never appended to (the
 // file is left as it was and the user told).
+// Guards against the HTML export's card-title row ending at 32600 bytes (the most a String holds),
+// where the text and XML exports kept the whole card text.
+TEST_F(CardsAnalysisWindowTest, EveryExportKeepsALongCardTextWhole)
+{
+    Base* base = OpenFixture();
+    ASSERT_NE(base, nullptr);
+    const std::string title = std::string(40000, 'x') + "END";
+    for (Card* card = base->FirstCard(); card != base->ChainEnd(); card = base->NextCard(card))
+        SetHeapText(card->title, title.c_str());
+    CardsTemplate& shown = CardsTemplateOf(*base, "Cards template");
+    for (int32_t format : {kExportFormatText, kExportFormatHtml, kExportFormatXml}) {
+        SCOPED_TRACE(format);
+        shown.Export().format = format;
+        RunCommandText(*base, "export \"Cards template\" -file out.any");
+        EXPECT_FALSE(IsErrorPending());
+        EXPECT_NE(folder.Read("out.any").find(title), std::string::npos);
+    }
+}
+
 TEST_F(CardsAnalysisWindowTest, FileExportFollowsTheTableExport)
 {
     Base* base = OpenFixture();
