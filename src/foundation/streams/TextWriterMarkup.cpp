@@ -66,32 +66,28 @@ constexpr auto kPlainAscii = [] {
 constexpr int32_t kMaxReferenceBytes = kMaxIntTextBytes + 3;  // "&#", the number, ";"
 
 // Which characters above ASCII markup writes as numeric references, so that none is lost to the
-// output's 8-bit code page: none for UTF-8 and UTF-16; in a code page those it lacks; and every one
-// in HTML whose code page browsers do not know (EncodingHtmlName), which is then written in ASCII.
-struct MarkupReferences {
-    int32_t codePage = -1;  // -1: the encoding holds every character
-    bool everyCharacter = false;
+// output's 8-bit code page: those the encoder has no byte for, and every one in HTML whose code page
+// browsers do not know (EncodingHtmlName), which is then written in ASCII.
+class MarkupReferences {
+public:
+    MarkupReferences(const CharEncoder& encoder, int32_t encoding, MarkupDialect dialect)
+        : encoder(encoder),
+          everyCharacter(IsCodePageEncoding(encoding) && dialect == MarkupDialect::html && EncodingHtmlName(encoding) == nullptr)
+    {
+    }
+    bool Needed(uint32_t codePoint) const { return everyCharacter || !encoder.Holds(codePoint); }
 
-    MarkupReferences(int32_t encoding, MarkupDialect dialect)
-    {
-        if (!IsCodePageEncoding(encoding))
-            return;
-        codePage = encoding;
-        everyCharacter = dialect == MarkupDialect::html && EncodingHtmlName(encoding) == nullptr;
-    }
-    bool Needed(uint32_t codePoint) const
-    {
-        return codePage >= 0 && (everyCharacter || codePoint > 0xFFFF || CodePageByteFromChar(codePoint, codePage) == 0);
-    }
+private:
+    const CharEncoder& encoder;
+    bool everyCharacter;
 };
 
 // The one walk behind PutMarkupEscaped and MarkupEscapedLength, so that the room reserved is always
 // the room used. The sink receives runs of text to encode as they are (plain ASCII and well-formed
 // characters), raw ASCII pieces (references, entities), and single characters (U+FFFD for a bad byte).
 template <typename Sink>
-void WalkEscaped(const char* text, bool entities, MarkupDialect dialect, int32_t encoding, Sink& sink)
+void WalkEscaped(const char* text, bool entities, MarkupDialect dialect, const MarkupReferences& references, Sink& sink)
 {
-    const MarkupReferences references(encoding, dialect);
     const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
     const uint8_t* run = p;
     auto endRun = [&] {
@@ -251,7 +247,7 @@ int64_t TextWriter::MarkupEscapedLength(const char* text) const
     if (text == nullptr)
         return 0;
     LengthSink sink;
-    WalkEscaped(text, useHtmlEntities, dialect, encoding, sink);
+    WalkEscaped(text, useHtmlEntities, dialect, MarkupReferences(*encoder, encoding, dialect), sink);
     return sink.length;
 }
 
@@ -260,7 +256,7 @@ void TextWriter::PutMarkupEscaped(const char* text)
     if (text == nullptr || !EnsureRoom(MarkupEscapedLength(text)))
         return;
     EncoderSink sink{*encoder};
-    WalkEscaped(text, useHtmlEntities, dialect, encoding, sink);
+    WalkEscaped(text, useHtmlEntities, dialect, MarkupReferences(*encoder, encoding, dialect), sink);
 }
 
 void TextWriter::PutEscapedText(const String& text) { PutMarkupEscaped(text.CStr()); }
@@ -276,7 +272,7 @@ void TextWriter::PutElement(const char* name, const char* text)
     encoder->PutRawChar('>');
     if (text != nullptr) {
         EncoderSink sink{*encoder};
-        WalkEscaped(text, useHtmlEntities, dialect, encoding, sink);
+        WalkEscaped(text, useHtmlEntities, dialect, MarkupReferences(*encoder, encoding, dialect), sink);
     }
     encoder->PutRawText("</");
     encoder->PutTextBytes(name, k);
@@ -310,7 +306,7 @@ void TextWriter::PutAttributeValue(const char* name, int64_t nameLength, const c
     encoder->PutRawText("=\"");
     if (value != nullptr) {
         EncoderSink sink{*encoder};
-        WalkEscaped(value, useHtmlEntities, dialect, encoding, sink);
+        WalkEscaped(value, useHtmlEntities, dialect, MarkupReferences(*encoder, encoding, dialect), sink);
     }
     encoder->PutRawChar('"');
 }
