@@ -24,7 +24,6 @@
 #include "foundation/messages/TextIds.h"
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
-#include "foundation/strings/HeapText.h"
 #include "model/base/Base.h"
 #include "model/cards/Card.h"
 #include "platform/FilePath.h"
