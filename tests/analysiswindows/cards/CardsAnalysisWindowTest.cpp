@@ -281,9 +281,6 @@ TEST_F(CardsAnalysisWindowTest, XmlRequestForACardsTemplateAnswersTheResult)
     EXPECT_EQ(DocumentWindow::First(), nullptr);
 }
 
-// The window's file export is the table export's: a text export holds the "##Cards" header and every
-// row, a second text export is added after the first, and an XML result is never appended to (the
-// file is left as it was and the user told).
 // Guards against the HTML export's card-title row ending at 32600 bytes (the most a String holds),
 // where the text and XML exports kept the whole card text.
 TEST_F(CardsAnalysisWindowTest, EveryExportKeepsALongCardTextWhole)
@@ -303,6 +300,9 @@ TEST_F(CardsAnalysisWindowTest, EveryExportKeepsALongCardTextWhole)
     }
 }
 
+// The window's file export is the table export's: a text export holds the "##Cards" header and every
+// row, a second text export is added after the first, and an XML result is never appended to (the
+// file is left as it was and the user told).
 TEST_F(CardsAnalysisWindowTest, FileExportFollowsTheTableExport)
 {
     Base* base = OpenFixture();
