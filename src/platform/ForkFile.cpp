@@ -46,6 +46,20 @@ static int32_t WriteOpenMessage(int error)
     }
 }
 
+int32_t WriteFailureMessage(int error)
+{
+    // Causes the user can act on; permissions are told as when the file is opened.
+    static constexpr struct {
+        int error;
+        int32_t code;
+    } kCauses[] = {{ENOSPC, message::kDiskFull}, {EDQUOT, message::kDiskQuotaExceeded}, {EFBIG, message::kFileTooLarge}};
+    for (const auto& cause : kCauses) {
+        if (cause.error == error)
+            return cause.code;
+    }
+    return WriteOpenMessage(error) == message::kFileLocked ? message::kFileLocked : message::kWriteFailed;
+}
+
 static bool PReadAll(int32_t fd, char* buffer, int64_t n, int64_t offset, int64_t& done)
 {
     done = 0;
@@ -354,12 +368,12 @@ int64_t ForkFile::Write(const void* bytes, int64_t n)
         !SwitchToAppending())
         return 0;
     if (mode == Mode::replacing && position > covered && !CopyOldBytes(position)) {
-        Fail(message::kWriteFailed);
+        Fail(WriteFailureMessage(errno));
         return 0;
     }
     if (streaming ? !WriteAllAtEnd(fd.Get(), static_cast<const char*>(bytes), n)
                   : !PWriteAll(fd.Get(), static_cast<const char*>(bytes), n, position)) {
-        Fail(message::kWriteFailed);
+        Fail(WriteFailureMessage(errno));
         return 0;
     }
     position += n;
@@ -384,14 +398,14 @@ void ForkFile::SetSize()
         return;
     if (mode == Mode::appending) {
         if (ftruncate(fd.Get(), position) != 0)
-            Fail(message::kWriteFailed);
+            Fail(WriteFailureMessage(errno));
         return;
     }
     if (mode != Mode::replacing)
         return;
     if (position < covered) {
         if (ftruncate(fd.Get(), position) != 0) {
-            Fail(message::kWriteFailed);
+            Fail(WriteFailureMessage(errno));
             return;
         }
         covered = position;
@@ -403,11 +417,11 @@ void ForkFile::SetSize()
 void ForkFile::Commit()
 {
     if (!CopyOldBytes(size) || ftruncate(fd.Get(), size) != 0 || fsync(fd.Get()) != 0) {
-        Fail(message::kWriteFailed);
+        Fail(WriteFailureMessage(errno));
         return;
     }
     if (rename(temporary.c_str(), target.c_str()) != 0) {
-        Fail(errno == EACCES || errno == EPERM || errno == EROFS ? message::kFileLocked : message::kWriteFailed);
+        Fail(WriteFailureMessage(errno));
         return;
     }
     ForgetTemporary();

@@ -9,6 +9,11 @@
 
 namespace vek {
 
+// The message number for a write, flush or rename that failed with the system error `error`: 611
+// (ENOSPC), 612 (EDQUOT), 613 (EFBIG: the file-size limit, whose signal start-up ignores), 608
+// (EACCES, EPERM, EROFS), otherwise 607.
+int32_t WriteFailureMessage(int error);
+
 // All byte-level file input and output: one open file, read or written at a current 64-bit position.
 //
 // Writing never touches the old file until the end: the bytes go into a temporary file in the same
@@ -21,8 +26,10 @@ namespace vek {
 // named pipe) is written as it is: replacing it would put a plain file in its place.
 //
 // Failures are reported through FilePath::ReportError: 603 folder missing, 605 cannot open or create,
-// 606 read failed, 607 write failed, 608 locked or no permission, 609 already open for writing. The
-// failing call returns false or 0; reads and writes on a file that is not open return 0.
+// 606 read failed, 607 write failed, 608 locked or no permission, 609 already open for writing, and a
+// write that fails for a known cause names it (WriteFailureMessage): 611 disk full, 612 disk quota used
+// up, 613 beyond the process's file-size limit. The failing call returns false or 0; reads and writes
+// on a file that is not open return 0.
 class ForkFile {
 public:
     ForkFile();

@@ -114,6 +114,9 @@ void UnregisterSaveTemporary(int32_t slot)
 
 void InstallSaveTemporaryCleanup()
 {
+    // Beyond the file-size limit (ulimit -f) a write would end the program with its temporary file
+    // left behind; ignored, the write fails with EFBIG, the save says so and removes the file.
+    (void)signal(SIGXFSZ, SIG_IGN);
     struct sigaction action = {};
     action.sa_handler = RemoveRegisteredTemporaries;
     sigemptyset(&action.sa_mask);

@@ -24,7 +24,8 @@ int32_t RegisterSaveTemporary(const std::string& path);
 void UnregisterSaveTemporary(int32_t slot);
 
 // Installs the handlers of SIGTERM and SIGINT (not where the signal is ignored): each removes the
-// registered files, then the signal takes its course as before. Called once at start-up.
+// registered files, then the signal takes its course as before. Ignores SIGXFSZ, so that a write beyond
+// the file-size limit fails (EFBIG) instead of ending the program. Called once at start-up.
 void InstallSaveTemporaryCleanup();
 
 }  // namespace vek

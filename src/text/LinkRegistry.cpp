@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 
 #include "foundation/streams/TextWriter.h"
 #include "platform/ProcessLauncher.h"
@@ -449,11 +450,17 @@ void LinkRegistry::WriteHtmlLinks(TextWriter& writer, const char* text, bool anc
         return;
     LinkScanner scanner;
     String plain;
+    // The text between links is taken from the source by offset: the scanner's copy of it is a String,
+    // which keeps 32600 bytes of a longer text, and a card text may be longer.
+    std::string piece;
     int32_t at = 0;
     int32_t length = int32_t(std::strlen(text));
     while (at < length) {
+        int32_t from = at;
         NextLink(text, at, scanner, plain);
-        writer.PutEscapedText(plain);
+        int32_t plainEnd = scanner.type == LinkType::None ? length : scanner.markupStart;
+        piece.assign(text + from, size_t(plainEnd - from));
+        writer.PutMarkupEscaped(piece.c_str());
         if (scanner.type == LinkType::None)
             break;
         WriteLinkHtml(writer, scanner, anchorsOnly);

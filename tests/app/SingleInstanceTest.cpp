@@ -13,6 +13,7 @@
 
 #include "platform/web/Sockets.h"
 #include "platform/events/EventLoop.h"
+#include "support/Patience.h"
 
 namespace vek {
 namespace {
@@ -106,7 +107,7 @@ TEST_F(SingleInstanceSocket, ASecondStartHandsItsFilesToTheRunningOne)
 
     EXPECT_TRUE(HandFilesToRunningInstance(path, std::vector<std::string>{"/b/one.vkx"}));
     EXPECT_TRUE(HandFilesToRunningInstance(path, std::vector<std::string>{"/b/two.vkx", "/b/three.vek"}));
-    ASSERT_TRUE(RunEventLoopUntil([&] { return delivered.size() == 2; }, 5000));
+    ASSERT_TRUE(RunEventLoopUntil([&] { return delivered.size() == 2; }, test::kPatienceMs));
     EXPECT_EQ(delivered[0], std::vector<std::string>{"/b/one.vkx"});
     EXPECT_EQ(delivered[1], (std::vector<std::string>{"/b/two.vkx", "/b/three.vek"}));
 
@@ -121,7 +122,7 @@ TEST_F(SingleInstanceSocket, ASecondStartHandsItsFilesToTheRunningOne)
         EXPECT_LE(SocketReceive(socket.Get(), &answer, 1), 0);
     }
     EXPECT_TRUE(HandFilesToRunningInstance(path, std::vector<std::string>{"/b/four.vkx"}));
-    ASSERT_TRUE(RunEventLoopUntil([&] { return delivered.size() == 3; }, 5000));
+    ASSERT_TRUE(RunEventLoopUntil([&] { return delivered.size() == 3; }, test::kPatienceMs));
 
     listener.reset();
     EXPECT_FALSE(HandFilesToRunningInstance(path, std::vector<std::string>{"/b/five.vkx"}))
@@ -141,7 +142,7 @@ TEST_F(SingleInstanceSocket, ASocketLeftBehindIsReplaced)
     auto listener = InstanceListener::Start(path, [&](std::vector<std::string>) { ++delivered; });
     ASSERT_NE(listener, nullptr);
     EXPECT_TRUE(HandFilesToRunningInstance(path, std::vector<std::string>{"/b/one.vkx"}));
-    EXPECT_TRUE(RunEventLoopUntil([&] { return delivered == 1; }, 5000));
+    EXPECT_TRUE(RunEventLoopUntil([&] { return delivered == 1; }, test::kPatienceMs));
 }
 
 TEST(SingleInstance, TheSocketIsPerUserAndDisplay)

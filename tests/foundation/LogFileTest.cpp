@@ -266,6 +266,10 @@ TEST_F(LogFileTest, ElapsedTimeWording)
 {
     String text;
     text.AssignCStr("Loaded 12 cards");
+    // A clock that stands still: on a loaded machine the real one moved on between the two readings.
+    ManualClock still;
+    still.AdvanceMs(10'000);
+    ScopedService<Clock> registered(&still);
     AppendElapsedSeconds(text, CurrentTimeMs() - 1500);
     ExpectShape(text.CStr(), "Loaded 12 cards in 1?5## seconds");
 }

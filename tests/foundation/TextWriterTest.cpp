@@ -234,10 +234,33 @@ TEST(TextWriterTest, EscapedTextDecodesBackToTheText)
     }
 }
 
+// Markup keeps every character whatever the code page: one the page lacks was written as "." before,
+// and HTML in a page browsers cannot decode (PC-8, Mac Roman CE) showed other letters.
 TEST(TextWriterTest, EscapesInOtherEncodings)
 {
-    EXPECT_EQ(Written([](TextWriter& w) { w.PutMarkupEscaped("\xC3\xA9\xE2\x82\xAC<\x01"); }, kEncodingLatin1),
-              "\xE9.&lt;&#01;");
+    // é € < U+0001 U+1F600 (beyond U+FFFF, which text in memory never holds: U+FFFD)
+    const char* const text = "\xC3\xA9\xE2\x82\xAC<\x01\xF0\x9F\x98\x80";
+    const struct {
+        const char* what;
+        int32_t encoding;
+        MarkupDialect dialect;
+        std::string expected;
+    } cases[] = {
+        {"Latin 1, HTML", kEncodingLatin1, MarkupDialect::html, "\xE9&#8364;&lt;&#01;&#65533;"},
+        {"PC-8, XML", kEncodingPc8, MarkupDialect::xml, "\x82&#8364;&lt;&#65533;"},
+        {"PC-8, HTML", kEncodingPc8, MarkupDialect::html, "&#233;&#8364;&lt;&#01;&#65533;"},
+        {"Mac Roman CE, HTML", kEncodingMacRomanCe, MarkupDialect::html, "&#233;&#8364;&lt;&#01;&#65533;"},
+        {"Mac Roman, HTML", kEncodingMacRoman, MarkupDialect::html, "\x8E\xDB&lt;&#01;&#65533;"},
+        {"UTF-8, HTML", kEncodingUtf8, MarkupDialect::html, "\xC3\xA9\xE2\x82\xAC&lt;&#01;\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextWriter writer;
+        ASSERT_TRUE(writer.SetEncoding(c.encoding));
+        writer.SetDialect(c.dialect);
+        writer.PutMarkupEscaped(text);
+        EXPECT_EQ(std::string(writer.BufferedBytes()), c.expected);
+    }
     EXPECT_EQ(Written([](TextWriter& w) { w.PutMarkupEscaped("\xC3\xA9&"); }, kEncodingUtf16Be),
               std::string("\0\xE9\0&\0a\0m\0p\0;", 12));
 }
@@ -274,17 +297,23 @@ TEST(TextWriterTest, ElementsAndAttributes)
 
 TEST(TextWriterTest, DocumentHeads)
 {
+    auto metaIn = [](int32_t encoding) -> Write {
+        return [encoding](TextWriter& w) {
+            ASSERT_TRUE(w.SetEncoding(encoding));
+            w.WriteHtmlContentTypeMeta();
+        };
+    };
     RunCases({
         {"doctype", [](TextWriter& w) { w.WriteHtmlDoctype(); },
          "<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\r"},
         {"meta", [](TextWriter& w) { w.WriteHtmlContentTypeMeta(); },
          "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\"/>\r"},
-        {"meta, system page",
-         [](TextWriter& w) {
-             ASSERT_TRUE(w.SetEncoding(kEncodingSystem));
-             w.WriteHtmlContentTypeMeta();
-         },
+        {"meta, system page", metaIn(kEncodingSystem),
          "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=macintosh\"/>\r"},
+        // Browsers know no name for these pages: their HTML is written in ASCII.
+        {"meta, PC-8", metaIn(kEncodingPc8), "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=US-ASCII\"/>\r"},
+        {"meta, Mac Roman CE", metaIn(kEncodingMacRomanCe),
+         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=US-ASCII\"/>\r"},
         {"xml", [](TextWriter& w) { w.WriteXmlDeclaration(); }, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r"},
         {"xml, Latin 2",
          [](TextWriter& w) {

@@ -19,6 +19,7 @@
 #include "platform/events/EventLoop.h"
 #include "platform/events/WindowSystem.h"
 #include "support/Watchdog.h"
+#include "support/Patience.h"
 
 namespace vek {
 namespace {
@@ -161,7 +162,7 @@ TEST_F(AlertWindowTest, AttendedAlertIsAnsweredByTheInitialOfAButton)
         key.virtualKey = c.character == 27 ? 53 : c.character == 13 ? 36 : 0;
         system.Inject(key, nullptr);
         EXPECT_EQ(ReportMessage(Question({text::kSave, text::kCancel, text::kDontSave}, 1)), c.answer);
-        RunEventLoopUntil([] { return ReadyThreadCount() == 0 && LiveThreadCount() == 0; }, 5000);
+        RunEventLoopUntil([] { return ReadyThreadCount() == 0 && LiveThreadCount() == 0; }, test::kPatienceMs);
     }
 }
 
@@ -220,7 +221,7 @@ TEST_F(AlertWindowTest, QuitPressesTheDefaultOrCancelButtonOfARunningAlertAndMod
                 application->RunIdleTasks();
                 return LiveThreadCount() == 0;
             },
-            5000));
+            test::kPatienceMs));
         if (c.answer >= 0) {
             EXPECT_EQ(run.answer, c.answer);
         }

@@ -29,6 +29,7 @@
 #include "platform/events/WindowSystem.h"
 #include "support/GoldenPicture.h"
 #include "support/PinnedFonts.h"
+#include "support/Patience.h"
 
 namespace vek {
 namespace {
@@ -99,7 +100,7 @@ public:
 
     void RunUntilQuiet()
     {
-        ASSERT_TRUE(RunEventLoopUntil([&] { return system.QueuedEvents() == 0 && ReadyThreadCount() == 0; }, 5000));
+        ASSERT_TRUE(RunEventLoopUntil([&] { return system.QueuedEvents() == 0 && ReadyThreadCount() == 0; }, test::kPatienceMs));
         RunEventLoopPending();
     }
 

@@ -23,6 +23,7 @@
 #include "platform/events/WindowSystem.h"
 #include "support/PdfPages.h"
 #include "support/Watchdog.h"
+#include "support/Patience.h"
 
 namespace vek {
 namespace {
@@ -69,7 +70,7 @@ int32_t PrintFromActionThread(Window& window, const std::string& path)
             r->done = true;
         },
         &request));
-    EXPECT_TRUE(RunEventLoopUntil([&] { return request.done && LiveThreadCount() == 0; }, 10000))
+    EXPECT_TRUE(RunEventLoopUntil([&] { return request.done && LiveThreadCount() == 0; }, test::kPatienceMs))
         << "the print request was never answered";
     return request.printed;
 }

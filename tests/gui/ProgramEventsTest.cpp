@@ -19,6 +19,7 @@
 #include "platform/events/CooperativeThreads.h"
 #include "platform/events/EventLoop.h"
 #include "support/Watchdog.h"
+#include "support/Patience.h"
 
 namespace vek {
 namespace {
@@ -90,13 +91,18 @@ TEST(ProgramEvents, DialogRequestsAreServedOnTheMainThreadAndCarryTheirErrorBack
         request.save = c.save;
         std::thread worker;
         if (c.fromWorker) {
-            worker = std::thread([&request] { Ask(request); });
+            // The worker's answer wakes the loop that waits for it: without, the loop slept until its
+            // time limit, and the test waited on the clock.
+            worker = std::thread([&request] {
+                Ask(request);
+                PostToMainThread([] {});
+            });
         } else {
             const CooperativeThreadId thread = NewCooperativeThread([](void* raw) { Ask(*static_cast<Request*>(raw)); }, &request);
             SwitchToThread(thread);
             EXPECT_FALSE(request.done) << "the action thread waits until the main thread served it";
         }
-        ASSERT_TRUE(RunEventLoopUntil([&] { return request.done.load() && LiveThreadCount() == 0; }, 10000));
+        ASSERT_TRUE(RunEventLoopUntil([&] { return request.done.load() && LiveThreadCount() == 0; }, test::kPatienceMs));
         if (worker.joinable())
             worker.join();
         EXPECT_EQ(dialogs.runs.load(), 1);
@@ -133,7 +139,7 @@ TEST(ProgramEvents, MainThreadRunsTheDialogItselfAndPrintRequestsCompleteWithout
         },
         &outcome);
     SwitchToThread(thread);
-    ASSERT_TRUE(RunEventLoopUntil([&] { return outcome.done && LiveThreadCount() == 0; }, 10000));
+    ASSERT_TRUE(RunEventLoopUntil([&] { return outcome.done && LiveThreadCount() == 0; }, test::kPatienceMs));
     for (int32_t result : outcome.results)
         EXPECT_EQ(result, 0);
     EXPECT_EQ(dialogs.runs.load(), 1) << "a dialog request without a subject runs no dialog";

@@ -13,6 +13,7 @@
 #include "platform/events/UiLock.h"
 #include "platform/events/WindowSystem.h"
 #include "support/Watchdog.h"
+#include "support/Patience.h"
 
 namespace vek {
 namespace {
@@ -115,7 +116,7 @@ TEST(ActionThreads, WorkerHoldingLockWhileTwoActionsYieldNeitherDeadlocksNorRace
         SwitchToThread(NewCooperativeThread(YieldingAction, &b));
     }
     EXPECT_TRUE(RunEventLoopUntil([&] { return shared.actionDone[0] && shared.actionDone[1] && workerDone.load(); },
-                                  20000));
+                                  test::kPatienceMs));
     worker.join();
     EXPECT_EQ(shared.total, 80 + 20 * 1000);
     EXPECT_EQ(shared.actionSteps[0], 40);
@@ -190,7 +191,7 @@ TEST(ActionThreads, IdleTimerStartsIdleActionsButNotWhileTrackingMenusOrInsideHa
     SetIdleTimer(kIdleTimerInstall);
     EXPECT_GT(CurrentIdleInterval(), 0);
     // First tick after 80 ms, then every 250 ms while active and quiet.
-    EXPECT_TRUE(RunEventLoopUntil([&] { return host.idlePasses >= 2; }, 5000));
+    EXPECT_TRUE(RunEventLoopUntil([&] { return host.idlePasses >= 2; }, test::kPatienceMs));
     SetMenuTracking(true);
     const int passes = host.idlePasses;
     RunEventLoopFor(600);

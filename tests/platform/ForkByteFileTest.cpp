@@ -162,7 +162,7 @@ TEST_F(ForkByteFileTest, AFailedSaveLeavesTheOldFile)
     setrlimit(RLIMIT_FSIZE, &saved);
     sigaction(SIGXFSZ, &previous, nullptr);
     EXPECT_FALSE(closed);
-    EXPECT_EQ(GetPendingError().message.code, 607);
+    EXPECT_EQ(GetPendingError().message.code, 613);  // the cause named: the file-size limit
     EXPECT_EQ(folder.Read("keep.txt"), "old contents");
     EXPECT_EQ(folder.CountEntries(), 2);  // home and keep.txt
 }

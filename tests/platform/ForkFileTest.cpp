@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <string>
 #include <thread>
@@ -134,17 +135,15 @@ TEST_F(ForkFileTest, OpeningWithoutChangesLeavesTheFile)
     EXPECT_EQ(folder.Read("same.txt"), std::string(8, '\0'));
 }
 
-// A write that fails midway (here: the file-size limit of the process) leaves the old file as it was.
+// A write that fails midway (here: the file-size limit of the process) leaves the old file as it was,
+// removes its temporary file and names the cause. The signal of that limit is ignored by start-up:
+// before, it ended the program and left the temporary file behind.
 TEST_F(ForkFileTest, FailedWriteKeepsTheOldFile)
 {
     std::string old(5000, 'o');
     folder.Write("base.vkx", old);
     std::string fresh(100000, 'n');
 
-    struct sigaction ignore {};
-    struct sigaction previous {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &previous);
     rlimit saved{};
     getrlimit(RLIMIT_FSIZE, &saved);
     rlimit limit = saved;
@@ -160,12 +159,27 @@ TEST_F(ForkFileTest, FailedWriteKeepsTheOldFile)
         file.Close();
     }
     setrlimit(RLIMIT_FSIZE, &saved);
-    sigaction(SIGXFSZ, &previous, nullptr);
 
-    EXPECT_EQ(GetPendingError().message.code, message::kWriteFailed);
+    EXPECT_EQ(GetPendingError().message.code, message::kFileTooLarge);
     EXPECT_STREQ(GetPendingError().message.texts[0], "base.vkx");
     EXPECT_EQ(folder.Read("base.vkx"), old);
     EXPECT_EQ(folder.CountEntries(), 2);
+}
+
+// A failed write names its cause where the system gives one the user can act on.
+TEST(ForkFileMessages, WriteFailureNamesTheCause)
+{
+    const struct {
+        int error;
+        int32_t code;
+    } cases[] = {
+        {ENOSPC, message::kDiskFull},   {EDQUOT, message::kDiskQuotaExceeded}, {EFBIG, message::kFileTooLarge},
+        {EACCES, message::kFileLocked}, {EROFS, message::kFileLocked},         {EIO, message::kWriteFailed},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.error);
+        EXPECT_EQ(WriteFailureMessage(each.error), each.code);
+    }
 }
 
 TEST_F(ForkFileTest, CancelledOrDiscardedWriteKeepsTheOldFile)

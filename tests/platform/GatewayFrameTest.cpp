@@ -120,6 +120,9 @@ TEST_F(FramePair, RequestsArriveWholeWhateverPiecesTheyComeIn)
 {
     std::string first = EncodeRequestFrame("abcdef", "version", "");
     std::string second = EncodeRequestFrame("abcdef", "templates=X", "images=\"i/\"");
+    // Every byte arrives, however late the sending thread runs on a loaded machine: the short time-out
+    // is for the tests of frames that never complete.
+    ASSERT_EQ(SetSocketReceiveTimeout(service.Get(), 600000), 1);
     // Sent byte by byte from another thread: every receive must loop until the frame is complete.
     std::thread sender([&] {
         for (char c : first + second)

@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
@@ -17,10 +18,13 @@ namespace vek {
 namespace {
 
 // A server on a loopback port that answers one connection: it reads the request up to its empty line,
-// sends the reply (unless told to stay silent for a while) and closes.
+// sends the reply (or, when silent, nothing until Release) and closes.
 class LoopbackServer {
 public:
-    explicit LoopbackServer(std::string replyBytes, int silentMs = 0) : reply(std::move(replyBytes)), silence(silentMs)
+    enum class Mode { answering, silent };
+
+    explicit LoopbackServer(std::string replyBytes, Mode mode = Mode::answering)
+        : reply(std::move(replyBytes)), silent(mode == Mode::silent)
     {
         listener = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
@@ -35,9 +39,18 @@ public:
     }
     ~LoopbackServer()
     {
+        Release();
         if (worker.joinable())
             worker.join();
         close(listener);
+    }
+
+    // A silent server closes the connection now.
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        wake.notify_all();
     }
 
     int port = 0;
@@ -56,15 +69,20 @@ private:
                 break;
             request.append(chunk, size_t(got));
         }
-        if (silence > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(silence));
-        else
+        if (silent) {
+            std::unique_lock<std::mutex> lock(mutex);
+            wake.wait(lock, [this] { return released; });
+        } else {
             (void)send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
+        }
         close(connection);
     }
 
     std::string reply;
-    int silence;
+    bool silent;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool released = false;
     int listener = -1;
     std::thread worker;
 };
@@ -122,16 +140,17 @@ TEST(HttpGetTest, FailuresGiveAnEmptyResult)
     EXPECT_STREQ(result.CStr(), "");
 }
 
+// The server keeps the connection open and silent until the request has returned, so the request
+// can only return by its own time-out; no clock is read, which a loaded machine would make late.
 TEST(HttpGetTest, ASilentServerTimesOut)
 {
-    LoopbackServer server("", 3000);
+    LoopbackServer server("", LoopbackServer::Mode::silent);
     SocketHttpTransport transport(200);
     String result;
-    auto start = std::chrono::steady_clock::now();
+    result.AssignCStr("stale");
     HttpGet(result, ("127.0.0.1:" + std::to_string(server.port) + "/").c_str(), transport);
-    auto waited = std::chrono::steady_clock::now() - start;
+    server.Release();
     EXPECT_STREQ(result.CStr(), "");
-    EXPECT_LT(waited, std::chrono::milliseconds(2500));
 }
 
 TEST(HttpGetTest, RequestsFromUrls)

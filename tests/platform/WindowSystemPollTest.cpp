@@ -11,6 +11,7 @@
 
 #include "platform/events/WindowSystem.h"
 #include "support/Watchdog.h"
+#include "support/Patience.h"
 
 namespace vek {
 namespace {
@@ -33,7 +34,7 @@ TEST(WindowSystemPoll, TheProgramsOwnWorkWaitsUntilThePollIsOver)
     EXPECT_TRUE(ran.empty()) << "nothing of the program's own ran inside the poll";
     EXPECT_FALSE(InsideWindowSystemPoll());
     RemoveEventTimer(removed);
-    ASSERT_TRUE(RunEventLoopUntil([&ran] { return ran.size() == 3; }, 5000));
+    ASSERT_TRUE(RunEventLoopUntil([&ran] { return ran.size() == 3; }, test::kPatienceMs));
     const std::vector<std::string> posted(ran.begin(), std::remove(ran.begin(), ran.end(), "timer"));
     EXPECT_EQ(posted, (std::vector<std::string>{"first", "second"})) << "posted work keeps its order";
     RunEventLoopFor(30);

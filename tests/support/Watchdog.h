@@ -10,15 +10,20 @@
 
 namespace vek::test {
 
-// Arms for its lifetime: when the scope has not ended after `seconds`, the program writes what hung
-// and exits with status 1.
+// Arms for its lifetime: when the scope has not ended after `seconds` times kSlowMachineFactor, the
+// program writes what hung and exits with status 1. `seconds` is what the scope may take on an idle
+// machine; a sanitizer build on a loaded two-core machine runs many times slower, and only a hang
+// may end the program.
+inline constexpr int kSlowMachineFactor = 10;
+
 class Watchdog {
 public:
     Watchdog(const char* what, int seconds)
         : thread([this, what, seconds] {
               std::unique_lock<std::mutex> lock(mutex);
-              if (!cv.wait_for(lock, std::chrono::seconds(seconds), [this] { return done; })) {
-                  std::fprintf(stderr, "Watchdog: %s did not finish within %d s (deadlock?)\n", what, seconds);
+              const int limit = seconds * kSlowMachineFactor;
+              if (!cv.wait_for(lock, std::chrono::seconds(limit), [this] { return done; })) {
+                  std::fprintf(stderr, "Watchdog: %s did not finish within %d s (deadlock?)\n", what, limit);
                   std::fflush(stderr);
                   std::_Exit(1);
               }

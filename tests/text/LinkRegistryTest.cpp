@@ -166,6 +166,21 @@ TEST_F(LinkRegistryTest, HtmlWritesAnchorsForWebLinksOnly)
     }
 }
 
+// Guards against the HTML of a long card text ending at 32600 bytes, the most a String holds.
+TEST_F(LinkRegistryTest, HtmlKeepsTheWholeOfALongText)
+{
+    const std::string before(40000, 'a');
+    const std::string after(40000, 'b');
+    const std::string withLink = before + " http://x.org " + after;
+    for (bool anchorsOnly : {false, true}) {
+        SCOPED_TRACE(anchorsOnly);
+        EXPECT_EQ(Html(before.c_str(), anchorsOnly), before);
+        const std::string html = Html(withLink.c_str(), anchorsOnly);
+        EXPECT_TRUE(html.starts_with(before + " <a")) << html.size();
+        EXPECT_TRUE(html.ends_with("</a> " + after)) << html.size();
+    }
+}
+
 TEST_F(LinkRegistryTest, ToMarkupChoosesTheShortestFormThatKeepsTheLink)
 {
     struct Case {

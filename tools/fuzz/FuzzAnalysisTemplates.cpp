@@ -1,9 +1,11 @@
-// Cards, lines and time-functions template definitions read from any bytes, in today's form and the older bullet
-// form: reading must stay inside its input and keep every setting inside its table, and the
-// definition written afterwards must read back without trouble.
+// Cards, lines, time-functions, components and component-functions template definitions read from any
+// bytes, in today's form and the older bullet form: reading must stay inside its input and keep every
+// setting inside its table, and the definition written afterwards must read back without trouble;
+// what the program wrote itself must read back to the same definition.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -100,13 +102,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return made;
     }();
     std::vector<char> bytes(data, data + size);
-    // The first byte picks the kind, the form and the version date.
+    // The first byte picks the form (bit 0), the version date (bits 1-2) and the kind (the rest).
+    static constexpr TemplateKind kKinds[] = {TemplateKind::Cards, TemplateKind::Lines, TemplateKind::TimeFunctions,
+                                              TemplateKind::Components, TemplateKind::ComponentFunctions};
     int32_t choice = size > 0 ? data[0] : 0;
     int32_t fileKind = (choice & 1) != 0 ? 6 : 5;
     int32_t version = (choice & 2) != 0 ? 19981028 : (choice & 4) != 0 ? 20001218 : 20121122;
-    TemplateKind kind = (choice & 16) != 0 ? TemplateKind::TimeFunctions
-                        : (choice & 8) != 0 ? TemplateKind::Lines
-                                            : TemplateKind::Cards;
+    TemplateKind kind = kKinds[size_t(choice >> 3) % std::size(kKinds)];
     std::unique_ptr<Template> node = base->NewTemplate(kind);
     Check(node != nullptr);
     ReadInto(*node, bytes.data(), bytes.size(), fileKind, version);
@@ -117,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(int32_t(settings.linesContent) >= 0 && int32_t(settings.linesContent) <= 2);
     } else if (node->Kind() == TemplateKind::TimeFunctions) {
         CheckTimeFunctions(static_cast<TimeFunctionsTemplate&>(*node));
-    } else {
+    } else if (node->Kind() == TemplateKind::Lines) {
         const LinesSettings& settings = static_cast<LinesTemplate&>(*node).Settings();
         CheckSortKeys(settings.sortKeyCount);
         Check(settings.mainValueField >= 0 && settings.mainValueField < kMaxValueCount);
@@ -130,6 +132,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (node->Kind() == TemplateKind::TimeFunctions && OwnLines(writtenAgain) != OwnLines(written)) {
         std::fprintf(stderr, "written:\n%s\nread back and written:\n%s\n", written.c_str(), writtenAgain.c_str());
         std::abort();
+    }
+    // What the program wrote reads back to what it writes again.
+    if (node->Kind() == TemplateKind::Components || node->Kind() == TemplateKind::ComponentFunctions) {
+        std::unique_ptr<Template> third = base->NewTemplate(node->Kind());
+        ReadInto(*third, writtenAgain.data(), writtenAgain.size(), 5, 20121122, true);
+        std::string writtenThird = Written(*third);
+        if (OwnLines(writtenThird) != OwnLines(writtenAgain)) {
+            std::fprintf(stderr, "written:\n%s\nread back and written:\n%s\n", writtenAgain.c_str(),
+                         writtenThird.c_str());
+            std::abort();
+        }
     }
     ClearError();
     return 0;

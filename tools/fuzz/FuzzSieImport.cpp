@@ -1,9 +1,10 @@
 // SIE files from outside: the encoding survey, the record tokenizer and the import into a base, then
 // what the import made saved as a text base and read back, and exported as SIE and imported again.
 // Nothing may be read or written outside its buffer; the import on several threads, in pieces of
-// every line, must give what it gives on one (result, messages, saved bytes); the base file must
+// many sizes, must give what it gives on one (result, messages, saved bytes); the base file must
 // give back the same figures (cards, lines, sums per account); the export must import again with
 // every line and amount, and its import must export to the same bytes.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -33,6 +34,8 @@
 namespace {
 
 using namespace vek;
+
+constexpr int64_t kMaxPieces = 64;
 
 // The base as a text base in memory, as a save writes it.
 std::string SaveText(Base& base)
@@ -161,8 +164,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int32_t threads = WorkerThreadCount();
     Outcome sequential;
     Import(bytes, name, 1, 0, sequential);
+    // Pieces of a size the last byte chooses, from one to kMaxPieces of them: every join between
+    // lines is met over the inputs, while a piece per line made each input of any length cost
+    // seconds, and SIE input was all but unfuzzed.
+    const int64_t pieces = 1 + (size > 0 ? data[size - 1] % kMaxPieces : 0);
     Outcome parallel;
-    Import(bytes, name, threads > 1 ? threads : 4, 1, parallel);
+    Import(bytes, name, threads > 1 ? threads : 4, std::max<int64_t>(1, int64_t(size) / pieces), parallel);
     Outcome outcome;
     auto base = Import(bytes, name, threads, 0, outcome);
     SetWorkerThreadCount(threads);

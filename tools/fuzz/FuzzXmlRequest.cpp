@@ -38,11 +38,12 @@ std::unique_ptr<Base> MakeBase()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     ClearError();
-    static std::unique_ptr<Base> base = MakeBase();
+    // Never destroyed: at exit the services its templates' windows use may be gone before it.
+    static Base* base = MakeBase().release();
     TextReader requests(reinterpret_cast<const char*>(data), int64_t(size));
     TextWriter writer;
     writer.SetLineEnd("\n");
-    WriteXmlInterfaceOutput(base.get(), writer, requests, "fuzz.xml");
+    WriteXmlInterfaceOutput(base, writer, requests, "fuzz.xml");
     constexpr std::string_view kEnd = "</VEK-xml-output>\n\n";
     std::string_view answer = writer.BufferedBytes();
     if (answer.size() < kEnd.size() || answer.substr(answer.size() - kEnd.size()) != kEnd)

@@ -39,18 +39,22 @@ void TableTextWriter::PutField(std::string_view text)
     std::string field(text);
     if (stripQuotes)
         std::erase_if(field, [](char c) { return c == '"' || c == '\''; });
+    // No field holds a line break: the text import would make it a blank inside quotes anyway, and a
+    // reader that takes the file line by line would split the record there.
+    const std::string blank = " ";
+    TableTextReplaceAll(field, std::string(stream.LineEnd()), blank);
+    for (char& c : field) {
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    }
+    // The text import reads a separator inside a field quoted with '"' as text; with any other quote
+    // character, or none, it would split the field there.
+    if (quote != '"')
+        TableTextReplaceAll(field, std::string(stream.SeparatorUtf8()), blank);
     if (quote != 0) {
         const std::string mark = TableTextUtf8(quote);
         TableTextReplaceAll(field, mark, mark + mark);
         field = mark + field + mark;
-    } else {
-        const std::string blank = " ";
-        TableTextReplaceAll(field, std::string(stream.SeparatorUtf8()), blank);
-        TableTextReplaceAll(field, std::string(stream.LineEnd()), blank);
-        for (char& c : field) {
-            if (c == '\r' || c == '\n')
-                c = ' ';
-        }
     }
     stream.PutTextBytes(field.data(), int32_t(field.size()));
 }

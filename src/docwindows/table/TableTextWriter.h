@@ -10,11 +10,14 @@ namespace vek {
 class TextWriter;
 
 // Writes one text field of an exported table through a TextWriter whose field separator and line end
-// are already set. A field must never shift the columns or rows after it:
-// - with a quote character, every quote character inside the text is doubled, so a reader that
-//   splits at unquoted separators gets the text back whole (embedded separators and line ends stay);
-// - without one, an embedded separator, CR or LF (and the stream's own line-end character) becomes a
-//   blank, since nothing else could tell it from the structure.
+// are already set. A field must never shift the columns or rows after it, for the program's own text
+// import nor for a reader that takes the file line by line:
+// - CR, LF and the stream's line end become blanks in every field (as the text import makes them
+//   inside quotes);
+// - with the quote character '"', which the text import reads, every quote inside the text is doubled
+//   and the field quoted, so an embedded separator stays;
+// - with another quote character the same, but an embedded separator becomes a blank, since the text
+//   import would split there; without a quote character too, and the field is not quoted.
 // Strip quotes removes every double and single quotation mark first.
 class TableTextWriter {
 public:

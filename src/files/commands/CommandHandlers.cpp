@@ -167,10 +167,9 @@ void CommandInterpreter::NewComponent(CommandWords& words)
         return;
     Dimension& dimension = base.GetDimension(d);
     String code;
-    String text;
+    std::string text = plain[2];
     String host;
     code.AssignBytes(plain[1].data(), int32_t(plain[1].size()));
-    text.AssignBytes(plain[2].data(), int32_t(plain[2].size()));
     host.AssignBytes(plain[3].data(), int32_t(plain[3].size()));
     dimension.NormalizeTexts(code, text, host);
     if (code.IsEmpty())
@@ -185,7 +184,7 @@ void CommandInterpreter::NewComponent(CommandWords& words)
             ShowComponentMessage(base, message::kDuplicateHost, host.CStr(), d);
         host.Truncate(0);
     }
-    if (base.AddComponent(d, code.CStr(), text.CStr(), host.CStr()) == nullptr) {
+    if (base.AddComponent(d, code.CStr(), text.c_str(), host.CStr()) == nullptr) {
         if (!IsErrorPending())
             SetOutOfMemoryError();
         return;

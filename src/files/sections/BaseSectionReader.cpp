@@ -653,7 +653,8 @@ void BaseSectionReader::ReadDimensionLines(int32_t d)
     Dimension& dimension = base.GetDimension(d);
     bool options = true;
     String code;
-    String text;
+    // A component's text has no length limit (a String would keep 32600 bytes of it).
+    std::string text;
     String host;
     while (!Stopped() && reader.ReadLine()) {
         if (!reader.NextField())
@@ -681,11 +682,12 @@ void BaseSectionReader::ReadDimensionLines(int32_t d)
         }
         options = false;
         code.AssignBytes(field, n);
-        reader.NextFieldToString(text);
+        reader.NextField();
+        text.assign(reader.Token(), size_t(reader.TokenLength()));
         reader.NextFieldToString(host);
         if (code.IsEmpty())
             continue;
-        if (base.AddComponent(d, code.CStr(), text.CStr(), host.CStr()) != nullptr)
+        if (base.AddComponent(d, code.CStr(), text.c_str(), host.CStr()) != nullptr)
             ++count;
     }
     base.NotifyChangedDimensions();

@@ -158,8 +158,10 @@ public:
     // Markup. Names are written as they are; values are escaped (PutMarkupEscaped).
     // The text escaped: characters below 32 as "&#NN;" (two decimal digits; in XML only tab, LF and
     // CR, the others dropped), the five markup characters as "&quot;", "&amp;", "&apos;", "&lt;",
-    // "&gt;", characters of the entity table as their entities while UseHtmlEntities is set, every
-    // other character through the encoder. A bad byte is written as U+FFFD and the text goes on.
+    // "&gt;", characters of the entity table as their entities while UseHtmlEntities is set, in an
+    // 8-bit code page every character the page lacks as "&#N;" (N decimal; in HTML in a page browsers
+    // do not know, EncodingHtmlName, every character above ASCII), every other character through the
+    // encoder. A bad byte is written as U+FFFD and the text goes on.
     void PutMarkupEscaped(const char* text);
     void PutEscapedText(const char* text) { PutMarkupEscaped(text); }
     void PutEscapedText(const String& text);
@@ -188,7 +190,8 @@ public:
     void PutBareText(const char* text);
 
     void WriteHtmlDoctype();
-    // <meta http-equiv="Content-Type" content="text/html; charset=NAME"/>, NAME as EncodingIanaName.
+    // <meta http-equiv="Content-Type" content="text/html; charset=NAME"/>, NAME as EncodingHtmlName;
+    // "US-ASCII" for a code page browsers do not know, whose markup is escaped into ASCII.
     void WriteHtmlContentTypeMeta();
     // <?xml version="1.0" encoding="NAME"?>, NAME as EncodingIanaName (a name other parsers know);
     // from here on the writer escapes as XML.

@@ -63,11 +63,30 @@ constexpr auto kPlainAscii = [] {
     return plain;
 }();
 
+constexpr int32_t kMaxReferenceBytes = kMaxIntTextBytes + 3;  // "&#", the number, ";"
+
+// Which characters above ASCII markup writes as numeric references, so that none is lost to the
+// output's 8-bit code page: those the encoder has no byte for, and every one in HTML whose code page
+// browsers do not know (EncodingHtmlName), which is then written in ASCII.
+class MarkupReferences {
+public:
+    MarkupReferences(const CharEncoder& encoder, int32_t encoding, MarkupDialect dialect)
+        : encoder(encoder),
+          everyCharacter(IsCodePageEncoding(encoding) && dialect == MarkupDialect::html && EncodingHtmlName(encoding) == nullptr)
+    {
+    }
+    bool Needed(uint32_t codePoint) const { return everyCharacter || !encoder.Holds(codePoint); }
+
+private:
+    const CharEncoder& encoder;
+    bool everyCharacter;
+};
+
 // The one walk behind PutMarkupEscaped and MarkupEscapedLength, so that the room reserved is always
 // the room used. The sink receives runs of text to encode as they are (plain ASCII and well-formed
 // characters), raw ASCII pieces (references, entities), and single characters (U+FFFD for a bad byte).
 template <typename Sink>
-void WalkEscaped(const char* text, bool entities, MarkupDialect dialect, Sink& sink)
+void WalkEscaped(const char* text, bool entities, MarkupDialect dialect, const MarkupReferences& references, Sink& sink)
 {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
     const uint8_t* run = p;
@@ -81,15 +100,25 @@ void WalkEscaped(const char* text, bool entities, MarkupDialect dialect, Sink& s
             utf8::Sequence s = utf8::Decode(p, nullptr);
             const HtmlEntity* entity = entities && !s.bad ? FindEntityEntry(s.codePoint) : nullptr;
             bool xmlForbidden = dialect == MarkupDialect::xml && (s.codePoint == 0xFFFE || s.codePoint == 0xFFFF);
-            if (!s.bad && s.length <= 3 && entity == nullptr && !xmlForbidden) {
+            bool reference = !s.bad && entity == nullptr && !xmlForbidden && references.Needed(s.codePoint);
+            if (!s.bad && s.length <= 3 && entity == nullptr && !xmlForbidden && !reference) {
                 p += s.length;
                 continue;
             }
             endRun();
-            if (entity != nullptr)
+            if (entity != nullptr) {
                 sink.Raw(entity->name, static_cast<int64_t>(std::strlen(entity->name)));
-            else if (!xmlForbidden)
+            } else if (reference) {
+                char reference[kMaxReferenceBytes];
+                char* end = reference;
+                *end++ = '&';
+                *end++ = '#';
+                CursorPutInt(end, static_cast<int32_t>(s.codePoint));
+                *end++ = ';';
+                sink.Raw(reference, end - reference);
+            } else if (!xmlForbidden) {
                 sink.Char(kReplacementChar);  // a bad byte, or a character beyond U+FFFF
+            }
             p += s.length;
             run = p;
             continue;
@@ -218,7 +247,7 @@ int64_t TextWriter::MarkupEscapedLength(const char* text) const
     if (text == nullptr)
         return 0;
     LengthSink sink;
-    WalkEscaped(text, useHtmlEntities, dialect, sink);
+    WalkEscaped(text, useHtmlEntities, dialect, MarkupReferences(*encoder, encoding, dialect), sink);
     return sink.length;
 }
 
@@ -227,7 +256,7 @@ void TextWriter::PutMarkupEscaped(const char* text)
     if (text == nullptr || !EnsureRoom(MarkupEscapedLength(text)))
         return;
     EncoderSink sink{*encoder};
-    WalkEscaped(text, useHtmlEntities, dialect, sink);
+    WalkEscaped(text, useHtmlEntities, dialect, MarkupReferences(*encoder, encoding, dialect), sink);
 }
 
 void TextWriter::PutEscapedText(const String& text) { PutMarkupEscaped(text.CStr()); }
@@ -243,7 +272,7 @@ void TextWriter::PutElement(const char* name, const char* text)
     encoder->PutRawChar('>');
     if (text != nullptr) {
         EncoderSink sink{*encoder};
-        WalkEscaped(text, useHtmlEntities, dialect, sink);
+        WalkEscaped(text, useHtmlEntities, dialect, MarkupReferences(*encoder, encoding, dialect), sink);
     }
     encoder->PutRawText("</");
     encoder->PutTextBytes(name, k);
@@ -277,7 +306,7 @@ void TextWriter::PutAttributeValue(const char* name, int64_t nameLength, const c
     encoder->PutRawText("=\"");
     if (value != nullptr) {
         EncoderSink sink{*encoder};
-        WalkEscaped(value, useHtmlEntities, dialect, sink);
+        WalkEscaped(value, useHtmlEntities, dialect, MarkupReferences(*encoder, encoding, dialect), sink);
     }
     encoder->PutRawChar('"');
 }
@@ -359,7 +388,11 @@ void TextWriter::WriteHtmlContentTypeMeta()
 {
     String content;
     content.AssignCStr("text/html");
-    if (const char* charset = EncodingIanaName(encoding)) {
+    // A code page browsers do not know is written in ASCII (every other character a reference), which
+    // they read under this name whatever page the user chose.
+    const char* charset = IsCodePageEncoding(encoding) && EncodingHtmlName(encoding) == nullptr ? "US-ASCII"
+                                                                                                : EncodingHtmlName(encoding);
+    if (charset != nullptr) {
         content.AppendCStr("; charset=");
         content.AppendCStr(charset);
     }

@@ -35,6 +35,8 @@ uint32_t NextUnitAsChar(const char16_t* units, int32_t n, int32_t& i)
 
 CharEncoder::~CharEncoder() = default;
 
+bool CharEncoder::Holds(uint32_t) const { return true; }
+
 char*& CharEncoder::Cursor() { return owner.cursor; }
 const char* CharEncoder::BufferStart() const { return owner.start; }
 uint32_t CharEncoder::Separator() const { return owner.separator; }
@@ -236,6 +238,11 @@ CodePageEncoder::CodePageEncoder(TextWriter& owner, int32_t encoding) : CharEnco
 }
 
 CodePageEncoder::~CodePageEncoder() { MemFree(table); }
+
+bool CodePageEncoder::Holds(uint32_t codePoint) const
+{
+    return table != nullptr && (ByteOf(codePoint) != kUnmappedByte || codePoint == kUnmappedByte);
+}
 
 void CodePageEncoder::PutChar(uint32_t codePoint)
 {

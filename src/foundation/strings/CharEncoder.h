@@ -43,6 +43,9 @@ public:
     // Removes the writer's separator from the end of what is buffered, as often as it stands there,
     // never before the buffer start.
     virtual void TrimTrailingSeparators();
+    // Whether the output encoding has a form of the character (markup writes a reference otherwise).
+    // UTF-8 and UTF-16 have one for every character text in memory holds.
+    virtual bool Holds(uint32_t codePoint) const;
 
 protected:
     char*& Cursor();
@@ -113,6 +116,7 @@ public:
     // The separators of a number format may be any character, so numbers go through the table too.
     void PutDouble(double value, const NumberFormat& format) override;
     void TrimTrailingSeparators() override;
+    bool Holds(uint32_t codePoint) const override;
 
 private:
     uint8_t ByteOf(uint32_t codePoint) const { return codePoint <= 0xFFFF ? table[codePoint] : '.'; }

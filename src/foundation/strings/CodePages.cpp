@@ -248,6 +248,15 @@ const char* EncodingIanaName(int32_t encoding)
     }
 }
 
+const char* EncodingHtmlName(int32_t encoding)
+{
+    if (encoding == kEncodingSystem)
+        encoding = SystemCodePage();
+    if (encoding == kEncodingMacRomanCe || encoding == kEncodingPc8)
+        return nullptr;
+    return EncodingIanaName(encoding);
+}
+
 int32_t EncodingFromName(std::string_view name)
 {
     char buffer[kNameCopyLimit + 1];

@@ -58,6 +58,10 @@ const char* EncodingShortName(int32_t encoding);
 // (8); id 3 gives the name of the page it stands for. Null outside 0-8. EncodingFromName reads each
 // back as its id.
 const char* EncodingIanaName(int32_t encoding);
+// The name browsers decode an HTML page by: EncodingIanaName, except for the pages browsers do not
+// know, Mac Roman CE (5, and 3 while it stands for 5) and PC DOS OEM (8), which give null; HTML in
+// them is written in ASCII with numeric character references (TextWriter::WriteHtmlContentTypeMeta).
+const char* EncodingHtmlName(int32_t encoding);
 
 // The id a name stands for, or -1. The first 31 bytes of the name are taken, blanks and "-" removed,
 // and the result compared without regard to case: first with the display names (each gives its own

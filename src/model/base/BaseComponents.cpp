@@ -2,6 +2,7 @@
 #include "model/base/Base.h"
 
 #include <cstring>
+#include <string>
 
 #include "foundation/memory/BitSet.h"
 #include "foundation/strings/CString.h"
@@ -149,10 +150,9 @@ Component* Base::AddComponentLinked(int32_t d, const char* code, const char* tex
         return nullptr;
     Dimension& dimension = GetDimension(d);
     String codeText;
-    String textText;
+    std::string textText(text != nullptr ? text : "");
     String hostText;
     codeText.AssignCStr(code);
-    textText.AssignCStr(text);
     hostText.AssignCStr(host);
     dimension.NormalizeTexts(codeText, textText, hostText);
     if (codeText.IsEmpty())
@@ -178,9 +178,9 @@ Component* Base::AddComponentLinked(int32_t d, const char* code, const char* tex
     if (component == nullptr)
         return nullptr;
     SetHeapTextFromString(component->code, codeText);
-    SetHeapTextFromString(component->text, textText);
+    SetHeapTextFromBytes(component->text, textText.data(), int32_t(textText.size()));
     SetHeapTextFromString(component->host, hostText);
-    if (component->code == nullptr || (component->text == nullptr && !textText.IsEmpty()) ||
+    if (component->code == nullptr || (component->text == nullptr && !textText.empty()) ||
         (component->host == nullptr && !hostText.IsEmpty())) {
         FreeComponent(component);
         if (!IsErrorPending())

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "foundation/strings/CString.h"
 #include "foundation/memory/HashTable.h"
@@ -357,22 +358,27 @@ int32_t Dimension::GetHostWidth() const
     return WidthOrDefault(options.hostWidth, kDefaultHostWidth);
 }
 
-void Dimension::NormalizeTexts(String& code, String& text, String& host) const
+void Dimension::NormalizeTexts(String& code, std::string& text, String& host) const
 {
     // A component's texts are fields of one line of a base file: a tab or a line break in them
     // becomes a blank (and so leaves a code).
-    for (String* field : {&code, &text, &host}) {
+    auto blankStructure = [](char& c) {
+        if (c == '\t' || c == '\r' || c == '\n')
+            c = ' ';
+    };
+    for (String* field : {&code, &host}) {
         char* bytes = field->Data();
-        for (int32_t i = 0; i < field->Length(); ++i) {
-            if (bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n')
-                bytes[i] = ' ';
-        }
+        for (int32_t i = 0; i < field->Length(); ++i)
+            blankStructure(bytes[i]);
     }
+    for (char& c : text)
+        blankStructure(c);
     code.RemoveAll(' ');
-    text.Trim(' ');
+    text.erase(text.find_last_not_of(' ') + 1);
+    text.erase(0, text.find_first_not_of(' '));
     host.Trim(' ');
     CStrChangeCase(code.Data(), options.codeMode);
-    CStrChangeCase(text.Data(), options.textMode);
+    CStrChangeCase(text.data(), options.textMode);
     CStrChangeCase(host.Data(), options.hostMode);
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "foundation/strings/HeapText.h"
 #include "foundation/strings/OwnedText.h"
@@ -150,7 +151,8 @@ public:
     int32_t StoredHostWidth() const { return options.hostWidth; }
 
     // Removes every blank from the code, trims text and host, then converts the three by the modes.
-    void NormalizeTexts(String& code, String& text, String& host) const;
+    // The text is a std::string: it has no length limit, where a String keeps 32600 bytes.
+    void NormalizeTexts(String& code, std::string& text, String& host) const;
     // Enters the component into the indexes (creating them on first use, growing them when full).
     void IndexComponent(Component* component);
     // Takes the component out of both indexes; false when another component with an equal key stands

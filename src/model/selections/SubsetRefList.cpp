@@ -2,6 +2,7 @@
 #include "model/selections/SubsetRefList.h"
 
 #include <algorithm>
+#include <string>
 
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
@@ -183,6 +184,15 @@ void SubsetRefList::CopyFrom(const SubsetRefList& other)
         Add(nullptr)->Assign(*ref);
 }
 
+// The name an "sn" or "sN" field gives: up to a NUL byte and without trailing blanks, as the field
+// of the line it is written into reads back, so that the name made is the one found again.
+static std::string RefName(const String& field)
+{
+    std::string name(field.CStr());
+    name.erase(name.find_last_not_of(' ') + 1);
+    return name;
+}
+
 bool SubsetRefList::ReadKeyLine(TextReader& reader)
 {
     reader.RestartLine();
@@ -192,9 +202,10 @@ bool SubsetRefList::ReadKeyLine(TextReader& reader)
     String text;
     if (key == "sn") {
         reader.NextFieldToString(text);
-        current = Find(text.View());
+        const std::string name = RefName(text);
+        current = Find(name);
         if (current == nullptr)
-            current = Add(text.CStr());
+            current = Add(name.c_str());
         return true;
     }
     if (current == nullptr || key.size() < 2)
@@ -205,9 +216,10 @@ bool SubsetRefList::ReadKeyLine(TextReader& reader)
             current->DeleteSelection(current->current);
     } else if (rest == "N") {
         reader.NextFieldToString(text);
-        current->current = current->FindSelection(text.View());
+        const std::string name = RefName(text);
+        current->current = current->FindSelection(name);
         if (current->current == nullptr)
-            current->current = current->AddSelection(text.CStr());
+            current->current = current->AddSelection(name.c_str());
     } else if (rest == "f") {
         reader.NextFieldToString(text);
         current->formula.Set(text.IsEmpty() ? nullptr : text.CStr());

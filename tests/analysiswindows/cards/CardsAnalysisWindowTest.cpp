@@ -29,6 +29,7 @@
 #include "gui/Application.h"
 #include "gui/MenuItem.h"
 #include "model/base/Base.h"
+#include "model/cards/Card.h"
 #include "platform/FilePath.h"
 
 namespace vek {
@@ -155,6 +156,25 @@ TEST_F(CardsAnalysisWindowTest, HtmlExportGivesTheGoldenPage)
     EXPECT_FALSE(IsErrorPending());
     EXPECT_EQ(folder.Read("out.html"), ScratchFolder::ReadFileBytes(CardsWindowFixture("cards.html")));
     EXPECT_EQ(HtmlLint(folder.Path("out.html")), "");
+}
+
+// Guards against the HTML export's card-title row ending at 32600 bytes (the most a String holds),
+// where the text and XML exports kept the whole card text.
+TEST_F(CardsAnalysisWindowTest, EveryExportKeepsALongCardTextWhole)
+{
+    Base* base = OpenFixture();
+    ASSERT_NE(base, nullptr);
+    const std::string title = std::string(40000, 'x') + "END";
+    for (Card* card = base->FirstCard(); card != base->ChainEnd(); card = base->NextCard(card))
+        SetHeapText(card->title, title.c_str());
+    CardsTemplate& shown = CardsTemplateOf(*base, "Cards template");
+    for (int32_t format : {kExportFormatText, kExportFormatHtml, kExportFormatXml}) {
+        SCOPED_TRACE(format);
+        shown.Export().format = format;
+        RunCommandText(*base, "export \"Cards template\" -file out.any");
+        EXPECT_FALSE(IsErrorPending());
+        EXPECT_NE(folder.Read("out.any").find(title), std::string::npos);
+    }
 }
 
 // The "##Cards" header needs groups and lines computed, tab without quotes, "wintitle" and

@@ -202,8 +202,8 @@ TEST_F(TableExportTest, EveryEncodingMatchesItsGoldenFileAndEveryMarkupFilePasse
     }
 }
 
-// Fields as a reader of the export splits them: quoted fields with doubled quotes, else at each
-// separator.
+// Fields as a reader of the export splits them: a record per line (CR or LF, as a line reader takes
+// them), quoted fields with doubled quotes, else at each separator.
 std::vector<std::vector<std::string>> SplitExport(const std::string& text, char separator, char quote)
 {
     std::vector<std::vector<std::string>> rows(1);
@@ -221,7 +221,7 @@ std::vector<std::vector<std::string>> SplitExport(const std::string& text, char 
         } else if (!quoted && c == separator) {
             rows.back().push_back(field);
             field.clear();
-        } else if (!quoted && c == '\n') {
+        } else if (c == '\n' || c == '\r') {
             rows.back().push_back(field);
             field.clear();
             rows.emplace_back();
@@ -237,7 +237,8 @@ std::vector<std::vector<std::string>> SplitExport(const std::string& text, char 
 }
 
 // Guards against the fault of text exports that wrote fields as they were: an embedded separator,
-// line end or quote shifted the columns and rows after it.
+// line end or quote shifted the columns and rows after it; and against quoted fields that kept their
+// line breaks, which split the record for every reader that takes a file line by line.
 TEST_F(TableExportTest, TextFieldsReadBackIntoTheCellsTheyCameFrom)
 {
     ExportOptions& options = window->GetExportOptions();
@@ -262,13 +263,12 @@ TEST_F(TableExportTest, TextFieldsReadBackIntoTheCellsTheyCameFrom)
             std::vector<std::string> expected = kExportCells[r];
             while (!expected.empty() && expected.back().empty())
                 expected.pop_back();
-            if (c.quote == 0) {
-                // Without a quote character, structure bytes inside a field become blanks.
-                for (std::string& cell : expected) {
-                    for (char& ch : cell) {
-                        if (ch == c.separator || ch == '\r' || ch == '\n')
-                            ch = ' ';
-                    }
+            // Line breaks inside a field become blanks, as the text import makes them; so does the
+            // separator unless the field is quoted with the one quote the text import reads.
+            for (std::string& cell : expected) {
+                for (char& ch : cell) {
+                    if ((ch == c.separator && c.quote != '"') || ch == '\r' || ch == '\n')
+                        ch = ' ';
                 }
             }
             EXPECT_EQ(rows[r], expected);

@@ -23,6 +23,7 @@
 #include "text/LinkRegistry.h"
 #include "support/HeadlessInput.h"
 #include "support/Watchdog.h"
+#include "support/Patience.h"
 
 namespace vek {
 namespace {
@@ -223,7 +224,7 @@ TEST_F(TableWindowParts, DraggingASelectionBelowTheGridScrollsIt)
         system.Inject(test::HeadlessInput::Mouse(PlatformEventKind::MouseDragged, *window, below), window.get());
     PlatformEvent up = test::HeadlessInput::Mouse(PlatformEventKind::MouseUp, *window, below);
     up.timeMs = 0;
-    ASSERT_TRUE(RunEventLoopUntil([&] { return window->FirstVisibleRow() >= 2; }, 5000));
+    ASSERT_TRUE(RunEventLoopUntil([&] { return window->FirstVisibleRow() >= 2; }, test::kPatienceMs));
     system.Inject(up, window.get());
     input.RunUntilQuiet();
     EXPECT_GE(window->FirstVisibleRow(), 2);

@@ -295,6 +295,14 @@ TEST_F(BaseFileRoundTripTest, TextsComeBackAsTheyWereOrAreReported)
          },
          [](const Base& base) { return TextOf(base.GetDimension(2).FindByCode("P1")->text); }, "Proj",
          message::kBaseTextsReplaced},
+        // A component text longer than a String holds (32600 bytes) was cut when added and when read.
+        {"long component text",
+         [](Base& base) { base.AddComponent(2, "P9", (std::string(40000, 't') + "end").c_str(), nullptr); },
+         [](const Base& base) {
+             const std::string text = TextOf(base.GetDimension(2).FindByCode("P9")->text);
+             return std::to_string(text.size()) + text.substr(text.size() - 3);
+         },
+         "40003end", 0},
         {"line break in a caption", [](Base& base) { base.SetCardTextCaption("Card\ntitle"); },
          [](const Base& base) { return TextOf(base.CardTextCaptionField()); }, "Card title", message::kBaseTextsReplaced},
         {"tab in a column title", [](Base& base) { base.SetValueFieldName(1, "Net\tsum"); },

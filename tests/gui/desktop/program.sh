@@ -15,9 +15,12 @@ chmod 700 "$out/runtime"
 export XDG_CONFIG_HOME="$out/config" HOME="$out/home" XDG_RUNTIME_DIR="$out/runtime"
 
 fail() { echo "program: $*" >&2; kill "$pid" 2>/dev/null || true; exit 1; }
-# Waits up to 10 s for a window with the exact name; prints its id.
+# Waits are polled every 0.1 s up to two minutes: only a failure reaches that, while a sanitizer build
+# on a loaded machine may take many seconds to show a window.
+polls=1200
+# Waits for a window with the exact name; prints its id.
 window_named() {
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 $polls); do
     id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
@@ -25,7 +28,7 @@ window_named() {
   return 1
 }
 window_gone() {
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 $polls); do
     xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
     sleep 0.1
   done
@@ -55,14 +58,14 @@ window_gone "About VEK" || fail "OK did not end the about box"
 second="$out/second.vkx"
 cp "$base" "$second"
 status=0
-timeout 30 "$vek" "$second" >"$out/second.log" 2>&1 || status=$?
+timeout 120 "$vek" "$second" >"$out/second.log" 2>&1 || status=$?
 [ "$status" = 0 ] || fail "the second start ended with status $status (see $out/second.log)"
 secondWindow=$(window_named "second.vkx") || fail "the running vek did not open the handed file"
 [ "$(xdotool getwindowpid "$secondWindow")" = "$pid" ] || fail "the handed file was opened by another process"
 
 xdotool windowfocus --sync "$wid"
 xdotool key ctrl+q
-for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 1 $polls); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "Ctrl+Q did not end vek"
 wait "$pid" || fail "vek ended with status $? (see $out/vek.log)"
 if compgen -G "$out/runtime/*.socket" >/dev/null; then fail "vek left its instance socket behind"; fi

@@ -111,7 +111,14 @@ TEST_F(OperationLogTest, LinesAreVerbWhatAndQuotedName)
     base->LogFileOperation(nullptr, 4);
     ASSERT_NE(base->AddComponent(1, "4010", nullptr, nullptr), nullptr);
     ASSERT_NE(base->AddComponent(1, "40 10", nullptr, nullptr), nullptr);
-    base->LogLoadTime("cards", 12, CurrentTimeMs() - 1500);
+    {
+        // A clock that stands still: on a loaded machine the real one moved on between the two
+        // readings, and the line said 1.6 seconds.
+        ManualClock still;
+        still.AdvanceMs(10'000);
+        ScopedService<Clock> registered(&still);
+        base->LogLoadTime("cards", 12, CurrentTimeMs() - 1500);
+    }
     base.reset();  // logs its closing, then the log closes with the base
 
     std::string text = ReadFile(LogPath());

@@ -99,6 +99,17 @@ TEST_F(SubsetRefListTest, LinesWithoutTheirReferenceAreIgnored)
     EXPECT_FALSE(refs.ReadKeyLine(other));
 }
 
+// Found by fuzzing: a name holding a NUL byte was looked for whole but made up to the NUL (each such
+// line made one more subset), and one made with a blank before the NUL lost the blank when read back;
+// either way the definition read back held other subsets.
+TEST_F(SubsetRefListTest, ANameIsTakenAsItsWrittenLineReadsBack)
+{
+    SubsetRefList refs(*base);
+    ReadRefs(refs, std::string("sn\tA\0x\nsn\tA \0y\nsN\tB\0z\nsN\tB \0w\n", 30));
+    ASSERT_EQ(refs.Count(), 1);
+    EXPECT_EQ(WriteRefs(refs), "sn\tA\nsN\tB\n");
+}
+
 // Only the subsets that a selection's subset condition names are stored for it.
 TEST_F(SubsetRefListTest, BuildUsedByTakesTheSubsetsASelectionNames)
 {
