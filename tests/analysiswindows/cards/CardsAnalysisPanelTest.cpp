@@ -772,7 +772,10 @@ TEST_F(CardsAnalysisPanelTest, TheCalculateButtonSitsInTheHeaderBarAndComputes)
     base->HandleChange(ChangeRecord(kChangeCardContents, base));
     EXPECT_TRUE(window.IsOutOfDate());
     EXPECT_TRUE(button->IsEnabled()) << "a change to the base";
-    EXPECT_EQ(window.RowCount(), rows) << "nothing computed before the press";
+    // Nothing is computed before the press, and the rows that named the deleted card are not kept:
+    // drawn, they read its freed record.
+    EXPECT_EQ(window.RowCount(), 0) << "nothing computed before the press";
+    EXPECT_GT(rows, 0);
 
     input.Click(*button, Point{10, 20});
     input.RunUntilQuiet();
