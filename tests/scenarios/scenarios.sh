@@ -40,17 +40,20 @@ fail() { [ -z "$problem" ] && problem="$*"; return 1; }
 alive() { [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; }
 # The id of a visible window of vek whose whole name matches the extended regular expression.
 find_window() { xdotool search --all --onlyvisible --pid "$pid" --name "^($1)\$" 2>/dev/null | head -1; }
-# Waits up to 20 s for such a window; prints its id.
-wait_window() {
+# Runs the command every 0.1 s for up to 20 s until it prints something, which it passes on; false
+# when vek died or the time ran out.
+poll_id() {
   local id
   for _ in $(seq 1 200); do
-    id=$(find_window "$1")
+    id=$("$@")
     [ -n "$id" ] && { echo "$id"; return 0; }
     alive || return 1
     sleep 0.1
   done
   return 1
 }
+# Waits for a window so named; prints its id.
+wait_window() { poll_id find_window "$1"; }
 wait_gone() {
   for _ in $(seq 1 200); do
     [ -z "$(find_window "$1")" ] && return 0
@@ -84,17 +87,9 @@ menu() {
 }
 # The ids of vek's visible windows, one a line.
 windows() { xdotool search --all --onlyvisible --pid "$pid" --name "." 2>/dev/null | sort; }
-# Waits up to 20 s for a window that was not among the ids given; prints its id.
-wait_new_window() {
-  local before=$1 id
-  for _ in $(seq 1 200); do
-    id=$(comm -13 <(echo "$before") <(windows) | head -1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    alive || return 1
-    sleep 0.1
-  done
-  return 1
-}
+# Waits for a window that was not among the ids given; prints its id.
+new_window() { comm -13 <(echo "$1") <(windows) | head -1; }
+wait_new_window() { poll_id new_window "$1"; }
 # Answers the save question of a closing window by a button's initial ("s", "d", "c") or Return.
 answer() {
   local question
@@ -302,18 +297,25 @@ open_sales_by_card() {
 readonly cardRow="40 232" lineText="505 256"
 double_click() { xdotool mousemove --window "$1" $2 click --repeat 2 --delay 40 1; }
 
-# A card opened by a double-click, a line's text edited, the window closed and the question answered
-# Save (with the user's initials asked when vek has no user) or Don't Save; the saved base holds it.
-card_edit() {
-  local how=$1 marker=Zebra$RANDOM sales card
-  shift
-  start "$@" || return 1
+# The first card opened by a double-click on its first line's text in "Sales by card", and the text
+# replaced by the one given.
+type_into_card() {
+  local sales card
   sales=$(open_sales_by_card) || return 1
   double_click "$sales" "$lineText"
   card=$(wait_window "240115-001") || { fail "the double-click opened no card"; return 1; }
   activate "$card"
   keys Tab
-  xdotool type --delay 40 "$marker"
+  xdotool type --delay 40 "$1"
+}
+
+# A card opened by a double-click, a line's text edited, the window closed and the question answered
+# Save (with the user's initials asked when vek has no user) or Don't Save; the saved base holds it.
+card_edit() {
+  local how=$1 marker=Zebra$RANDOM
+  shift
+  start "$@" || return 1
+  type_into_card "$marker" || return 1
   menu 5 Down Return  # Window > Close Window
   answer 240115-001 "$how" || return 1
   if [ "$how" = Return ] && [ $# -eq 0 ]; then
@@ -333,14 +335,9 @@ scenario_card_dont_save() { card_edit d --user ABC; }
 
 # File > Save (Ctrl+S) in a card window with a typed line text stores the card and saves the base.
 scenario_card_file_save() {
-  local marker=Zebra$RANDOM sales card
+  local marker=Zebra$RANDOM
   start --user ABC || return 1
-  sales=$(open_sales_by_card) || return 1
-  double_click "$sales" "$lineText"
-  card=$(wait_window "240115-001") || { fail "the double-click opened no card"; return 1; }
-  activate "$card"
-  keys Tab
-  xdotool type --delay 40 "$marker"
+  type_into_card "$marker" || return 1
   keys ctrl+s
   wait_file_holds "$dir/base.vkx" "$marker" || fail "Ctrl+S in the card window did not save the card"
   "$tool" summary "$dir/base.vkx" >"$dir/summary.txt" 2>&1 || fail "the saved base does not read back"
@@ -438,7 +435,7 @@ scenario_quit_asks_for_an_edited_base() {
 
 # --- the soak ----------------------------------------------------------------------------------------
 soak() {
-  local seconds=$1 seed=$2 end steps=0 starts=0 id kind
+  local seconds=$1 seed=$2 end steps=0 starts=0 reopened=0 id kind
   RANDOM=$seed
   dir="$out/soak"
   mkdir -p "$dir"
@@ -454,7 +451,14 @@ soak() {
       start || { echo "soak: $problem"; return 1; }
     fi
     id=$(windows | shuf -n 1 --random-source=<(yes "$RANDOM"))
-    [ -n "$id" ] && xdotool windowactivate "$id" >/dev/null 2>&1
+    if [ -z "$id" ]; then
+      # Every window closed: a second start hands the base to the running vek, which opens it.
+      "$vek" "$dir/base.vkx" >>"$dir/second.log" 2>&1
+      reopened=$((reopened + 1))
+      base_window >/dev/null || { finish; echo "soak: step $steps (seed $seed): the base did not open again"; return 1; }
+      continue
+    fi
+    xdotool windowactivate "$id" >/dev/null 2>&1
     eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null || echo WIDTH=100 HEIGHT=100)"
     kind=$((RANDOM % 10))
     case $kind in
@@ -472,7 +476,7 @@ soak() {
     sleep 0.05
   done
   finish || { echo "soak: at the end (seed $seed): $problem"; return 1; }
-  echo "soak: $steps random steps in $seconds s over $starts starts of vek (seed $seed), no crash"
+  echo "soak: $steps random steps in $seconds s over $starts starts of vek and $reopened reopenings of the base (seed $seed), no crash"
 }
 
 if [ "$mode" = soak ]; then
