@@ -58,7 +58,9 @@ std::optional<std::string> GetClipboardPicture()
 bool ProbeClipboard()
 {
     bool hadText = contents == ClipboardContents::Text;
-    bool hasText = !Service<ClipboardService>::Get().GetText().empty();
+    // Asked while menus are enabled: what the clipboard is known to offer, never its content, which may
+    // mean waiting for another program.
+    bool hasText = Service<ClipboardService>::Get().OffersText();
     if (hasText)
         contents = ClipboardContents::Text;
     else if (contents == ClipboardContents::Text)

@@ -207,6 +207,9 @@ public:
     // there; only when it is complete does the old card go (and the new one take its key), so a
     // failure leaves the base as it was. `asNew` keeps the shown card and saves a new one beside it.
     [[nodiscard]] CardSaveResult Save(bool asNew);
+    // File ▸ Save: the edit in progress ends and the card is stored as the close question's Save
+    // stores it; false when it could not be (a component refused, no user stamp, no memory).
+    [[nodiscard]] bool StoreForSave();
 
     // The card as HTML rows (the "card data" table; the notes and signatures after the last row when
     // `withSignatures`), rows first to last.

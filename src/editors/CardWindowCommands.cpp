@@ -108,6 +108,14 @@ void CardWindow::UpdateMenus()
     SetMenuItemEnabled(FindMenuItemByText(kCardCommandDeleteCard), GetShownCard() != nullptr && !filtered);
     SetMenuItemEnabled(FindMenuItemByText(kCommandChangeCards), LineRowCount() > 0 && !filtered);
     SetMenuItemEnabled(FindMenuItemByText(kCommandDeleteCards), LineRowCount() > 0 && !filtered);
+    // The base may have nothing to save while this window has: Save stores the card, then the base.
+    // A cell's text typed but not yet taken counts.
+    const GridCell editing = EditPosition();
+    std::string cellShown;
+    if (editing.row >= 0)
+        GetCellText(cellShown, editing.row, editing.column);
+    if (!filtered && (HasChanges() || (editing.row >= 0 && EditText() != cellShown)))
+        EnableMenuItem(FindMenuItemByCommand(kCommandSave));
 }
 
 int32_t CardWindow::DoCommand(MenuItem& item)
@@ -115,6 +123,10 @@ int32_t CardWindow::DoCommand(MenuItem& item)
     switch (item.CommandOrTextId()) {
     case kCardCommandNewLine: AddLineAfterCurrent(); return 1;
     case kCommandClear: DeleteCurrentRow(); return 1;
+    case kCommandSave:
+        // The card goes into the base first, so that the base's save writes it; nothing is written
+        // when the card cannot be stored.
+        return StoreForSave() ? TableWindow::DoCommand(item) : 1;
     case kCommandPaste: {
         std::optional<std::string> text = GetClipboardText();
         return text && PasteLines(*text) > 0 ? 1 : 0;
@@ -143,6 +155,19 @@ int32_t CardWindow::DoCommand(MenuItem& item)
     }
     default: return TableWindow::DoCommand(item);
     }
+}
+
+bool CardWindow::StoreForSave()
+{
+    if (filtered)
+        return true;
+    BeginCellEdit(-1, -1);
+    ParseKeyField();
+    bool closeWithoutSaving = false;
+    if (!CheckComponents(closeWithoutSaving) || closeWithoutSaving)
+        return false;
+    const CardSaveResult result = Save(false);
+    return result != CardSaveResult::NoStamp && result != CardSaveResult::Failed;
 }
 
 // --- the grid's context menu -------------------------------------------------------------------------

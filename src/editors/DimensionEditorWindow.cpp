@@ -488,8 +488,7 @@ void DimensionEditorWindow::UpdateMenus()
         item->SetTextFromString(label);
         EnableMenuItem(item);
     }
-    const std::optional<std::string> clipboard = GetClipboardText();
-    if (clipboard && !clipboard->empty())
+    if (ClipboardHasText())
         EnableMenuItem(FindMenuItemByCommand(kCommandPaste));
     if (CurrentRow() >= 0)
         EnableMenuItem(FindMenuItemByCommand(kCommandClear));

@@ -169,5 +169,41 @@ TEST(PictureClipboardTest, ClipboardTextAndLineEnds)
     EXPECT_FALSE(UpdateScrollArrowStyle());
 }
 
+// A clipboard whose content only comes by waiting for its owner, as the desktop's does.
+class WaitingClipboard final : public ClipboardService {
+public:
+    void PutText(std::string_view text) override { held.assign(text); }
+    std::string GetText() override
+    {
+        ++waits;
+        return held;
+    }
+    bool OffersText() override { return !held.empty(); }
+    std::string held;
+    int32_t waits = 0;
+};
+
+// Menu enabling asks whether the clipboard holds text and never waits for its content: the wait runs a
+// nested loop, and one run from a menu refresh dispatched another refresh that waited again inside it.
+TEST(PictureClipboardTest, WhetherTheClipboardHoldsTextIsKnownWithoutWaiting)
+{
+    WaitingClipboard clipboard;
+    ScopedService<ClipboardService> scope(&clipboard);
+    const struct {
+        const char* held;
+        bool text;
+    } cases[] = {{"", false}, {"a line", true}, {"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.held);
+        clipboard.held = c.held;
+        EXPECT_EQ(ClipboardHasText(), c.text);
+        (void)ProbeClipboard();
+        EXPECT_EQ(clipboard.waits, 0);
+    }
+    clipboard.held = "pasted";
+    ASSERT_TRUE(GetClipboardText().has_value()) << "pasting reads the content";
+    EXPECT_EQ(clipboard.waits, 1);
+}
+
 }  // namespace
 }  // namespace vek

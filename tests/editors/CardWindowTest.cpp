@@ -721,6 +721,34 @@ TEST_F(CardWindowEditingTest, TheMenusFollowTheRowTheClipboardAndTheCard)
     ForgetProgramMenus();
 }
 
+// File ▸ Save is offered while the window has changes the base has not, and stores the card before
+// the base is saved. It followed only the base's own changes, so a card edit could not be saved.
+TEST_F(CardWindowEditingTest, FileSaveIsOfferedForTheWindowsChangesAndStoresTheCard)
+{
+    BuildProgramMenus();
+    MenuItem* save = FindMenuItemByCommand(kCommandSave);
+    ASSERT_NE(save, nullptr);
+    CardWindow* window = OpenCardWindow(base, MakeCard(), 0, 0, 0);
+    ASSERT_NE(window, nullptr);
+    base.SetModified(false);
+    window->BeginCellEdit(-1, -1);
+    window->UpdateMenus();
+    EXPECT_FALSE(save->IsEnabled()) << "nothing to save";
+
+    window->BeginCellEdit(2, 1);
+    input.Key(13);  // Return: a new line after the current one
+    input.Type("1930\tto the bank\t5");
+    window->UpdateMenus();
+    EXPECT_TRUE(save->IsEnabled()) << "the typed line is to be saved";
+    (void)window->DoCommand(*save);
+    Card* saved = CardAt(kCardKey);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(LinesOf(saved).size(), 3u) << "the typed line is in the base";
+    EXPECT_FALSE(window->HasChanges());
+    ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::Normal)) << "nothing left to ask";
+    ForgetProgramMenus();
+}
+
 TEST_F(CardWindowEditingTest, TheGridsContextMenuInsertsDeletesAndOpensTheComponent)
 {
     struct Case {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -261,6 +262,58 @@ TEST(ActionThreads, DelayYieldingLetsOtherThreadsRun)
     DelayYielding(20);
     EXPECT_GE(CurrentTimeMs() - start, 20);
     EXPECT_EQ(steps, 3);
+}
+
+// What a nested loop on an action's stack (the clipboard's wait for its owner) must leave alone.
+struct NestedLoopRun {
+    CooperativeThreadId waiting = 0;
+    bool nested = false;
+    std::vector<std::string> ranInside;
+    int32_t ran = 0;
+    void Note(const char* what)
+    {
+        ++ran;
+        if (nested)
+            ranInside.push_back(what);
+    }
+};
+
+void WaitThenNote(void* raw)
+{
+    SuspendCurrentThread();
+    static_cast<NestedLoopRun*>(raw)->Note("the ready thread");
+}
+
+void RunNestedLoop(void* raw)
+{
+    auto* run = static_cast<NestedLoopRun*>(raw);
+    PostToMainThread([run] { run->Note("the posted work"); });
+    AddEventTimer(0, 0, [](void* r) { static_cast<NestedLoopRun*>(r)->Note("the timer"); }, run);
+    MakeThreadReady(run->waiting);
+    run->nested = true;
+    for (int i = 0; i < 5; ++i)
+        (void)RunEventLoopPending();
+    run->nested = false;
+}
+
+// Posted work, timers and ready threads wait for the main stack while a nested loop runs on an
+// action's stack. A ready pass run there switched away as if from the main stack, and the stack it
+// ran on was freed under it later.
+TEST(ActionThreads, ANestedLoopOnAnActionsStackLeavesTheProgramsWorkForTheMainStack)
+{
+    test::Watchdog watchdog{"nested loop", 60};
+    InstallEventLoop();
+    NestedLoopRun run;
+    run.waiting = NewCooperativeThread(WaitThenNote, &run);
+    ASSERT_NE(run.waiting, 0u);
+    SwitchToThread(run.waiting);
+    const CooperativeThreadId nested = NewCooperativeThread(RunNestedLoop, &run);
+    ASSERT_NE(nested, 0u);
+    SwitchToThread(nested);
+    EXPECT_EQ(CurrentCooperativeThread(), kMainThreadId);
+    EXPECT_TRUE(run.ranInside.empty()) << run.ranInside.front();
+    EXPECT_TRUE(RunEventLoopUntil([&] { return run.ran == 3; }, 10000)) << "all of it runs from the main stack";
+    EXPECT_EQ(LiveThreadCount(), 0);
 }
 
 }  // namespace

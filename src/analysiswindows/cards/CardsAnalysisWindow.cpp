@@ -268,12 +268,14 @@ CommandTarget* CardsAnalysisWindow::Query(void* request)
                 MarkOutOfDate();
             break;
         case kCardsChangeComponents:
-        case kCardsChangeCardsChanged:
-        case kCardsChangeCardsEdited:
         case kCardsChangeSubsets:
             MarkOutOfDate();
             break;
+        case kCardsChangeCardsChanged:
+        case kCardsChangeCardsEdited:
         case kCardsChangeEmptied:
+            // The rows name cards and lines by their records, which a saved or deleted card gave up:
+            // drawn or clicked, a row read a freed card. They go until the next calculation.
             SetRowCount(0);
             MarkOutOfDate();
             break;

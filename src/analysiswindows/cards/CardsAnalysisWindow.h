@@ -126,8 +126,9 @@ public:
     int32_t GetMinimumWidth() override { return 550; }
     // The table window's layout; the panel's lists then take the panel's new height.
     void AdjustLayout(int32_t panelGrowth, int32_t growthBelow) override;
-    // The tool strip's tool, but the select tool (4103) becomes the drill tool (4102, which opens the
-    // clicked card) while the command or option key is held (CardsAnalysisTools.cpp).
+    // The tool strip's tool (the select tool 4103 without a strip), but the select tool becomes the
+    // drill tool (4102, which opens the clicked card) while the command or option key is held
+    // (CardsAnalysisTools.cpp). With the select tool a click selects and a double-click opens.
     int32_t GetClickTool(const InputEvent& event) override;
     // Over a row the drill tool shows its cursor (62); elsewhere as the table window.
     int32_t GridAdjustCursor(InputEvent& event) override;

@@ -9,6 +9,8 @@ void ClipboardService::PutPicture(std::string_view) { PutText(std::string_view()
 
 std::string ClipboardService::GetPicture() { return std::string(); }
 
+bool ClipboardService::OffersText() { return !GetText().empty(); }
+
 HeadlessClipboard::~HeadlessClipboard() = default;
 
 template <>

@@ -18,8 +18,11 @@ public:
 
     // Replaces the clipboard's contents with the text.
     virtual void PutText(std::string_view text) = 0;
-    // The clipboard's plain text; empty when it holds none.
+    // The clipboard's plain text; empty when it holds none. The desktop's may wait for the owner.
     virtual std::string GetText() = 0;
+    // Whether the clipboard holds text, as far as is known without waiting for anyone: menu enabling
+    // asks it, and must never wait. By default, whether GetText is not empty.
+    virtual bool OffersText();
     // Replaces the clipboard's contents with a picture (PNG bytes); the clipboard then holds no text.
     // By default only the text is cleared and no picture is kept.
     virtual void PutPicture(std::string_view png);

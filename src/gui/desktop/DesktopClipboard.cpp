@@ -5,11 +5,57 @@
 
 namespace vek {
 
-DesktopClipboard::~DesktopClipboard() = default;
+namespace {
+
+GtkClipboard* DesktopSelection() { return gtk_clipboard_get(GDK_SELECTION_CLIPBOARD); }
+
+void OnOwnerChange(GtkClipboard*, GdkEvent*, gpointer data) { static_cast<DesktopClipboard*>(data)->OwnerChanged(); }
+
+// The question's number travels with it: the clipboard object outlives every request (it lives as
+// long as the program), but an answer to an older question must not overwrite a newer one.
+struct TargetsQuestion {
+    DesktopClipboard* clipboard;
+    uint64_t number;
+};
+
+void OnTargets(GtkClipboard*, GdkAtom* atoms, gint count, gpointer data)
+{
+    auto* question = static_cast<TargetsQuestion*>(data);
+    question->clipboard->TargetsArrived(question->number, atoms && gtk_targets_include_text(atoms, count));
+    delete question;
+}
+
+}  // namespace
+
+DesktopClipboard::DesktopClipboard()
+{
+    ownerChangeHandler = g_signal_connect(DesktopSelection(), "owner-change", G_CALLBACK(OnOwnerChange), this);
+    OwnerChanged();
+}
+
+DesktopClipboard::~DesktopClipboard()
+{
+    if (ownerChangeHandler != 0)
+        g_signal_handler_disconnect(DesktopSelection(), ownerChangeHandler);
+}
+
+void DesktopClipboard::OwnerChanged()
+{
+    gtk_clipboard_request_targets(DesktopSelection(), OnTargets, new TargetsQuestion{this, ++questions});
+}
+
+void DesktopClipboard::TargetsArrived(uint64_t question, bool text)
+{
+    if (question == questions)
+        offersText = text;
+}
 
 void DesktopClipboard::PutText(std::string_view text)
 {
-    GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    GtkClipboard* clipboard = DesktopSelection();
+    // Known at once: the owner-change that follows confirms it.
+    ++questions;
+    offersText = !text.empty();
     if (text.empty()) {
         gtk_clipboard_clear(clipboard);
         return;
@@ -21,7 +67,9 @@ void DesktopClipboard::PutText(std::string_view text)
 
 void DesktopClipboard::PutPicture(std::string_view png)
 {
-    GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    GtkClipboard* clipboard = DesktopSelection();
+    ++questions;
+    offersText = false;
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
     GdkPixbuf* image = nullptr;
     if (loader) {
@@ -45,7 +93,7 @@ void DesktopClipboard::PutPicture(std::string_view png)
 
 std::string DesktopClipboard::GetPicture()
 {
-    GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    GtkClipboard* clipboard = DesktopSelection();
     if (!gtk_clipboard_wait_is_image_available(clipboard))
         return std::string();
     GdkPixbuf* image = gtk_clipboard_wait_for_image(clipboard);
@@ -63,7 +111,7 @@ std::string DesktopClipboard::GetPicture()
 
 std::string DesktopClipboard::GetText()
 {
-    gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    gchar* text = gtk_clipboard_wait_for_text(DesktopSelection());
     std::string result = text ? text : "";
     g_free(text);
     return result;

@@ -58,6 +58,7 @@ struct FiberTable {
     FiberRecord* switchingFrom = nullptr;
     CooperativeThreadId nextId = kMainThreadId + 1;
     void (*notifier)() = nullptr;
+    void (*mainResumed)() = nullptr;
 };
 
 FiberTable& Fibers()
@@ -93,6 +94,8 @@ void AfterSwitch()
     }
 #endif
     t.switchingFrom = nullptr;
+    if (t.current == &t.main && t.mainResumed)
+        t.mainResumed();
 }
 
 void SwitchFiber(FiberRecord& from, FiberRecord& to)
@@ -304,5 +307,7 @@ int32_t ReadyThreadCount() { return int32_t(Fibers().ready.size()); }
 int32_t LiveThreadCount() { return int32_t(Fibers().threads.size()); }
 
 void SetReadyThreadNotifier(void (*notifier)()) { Fibers().notifier = notifier; }
+
+void SetMainResumedNotifier(void (*notifier)()) { Fibers().mainResumed = notifier; }
 
 }  // namespace vek

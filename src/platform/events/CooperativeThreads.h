@@ -49,6 +49,11 @@ int32_t ReadyThreadCount();
 // Threads that exist (started and not ended), the main thread not counted.
 int32_t LiveThreadCount();
 
+// Called on the main stack whenever control comes back to it from a cooperative thread (a yield, a
+// wait or an end), so that the event loop can schedule what waited for the main stack; null for none.
+// The event loop registers it.
+void SetMainResumedNotifier(void (*notifier)());
+
 // Called (on the main thread) whenever a thread becomes ready, so that the event loop can schedule a
 // pass of RunReadyThreads; null for none. The event loop registers it.
 void SetReadyThreadNotifier(void (*notifier)());

@@ -34,7 +34,8 @@ struct TimerRecord {
 std::unordered_map<EventTimerId, std::unique_ptr<TimerRecord>> timers;
 EventTimerId nextTimerId = 1;
 
-// What came due during a window-system poll and waits for its end.
+// What came due during a window-system poll, or while a nested loop ran on a cooperative thread's
+// stack, and waits for the poll's end or for control to be back on the main stack.
 struct HeldWork {
     int32_t pollDepth = 0;
     bool readyPass = false;
@@ -43,9 +44,17 @@ struct HeldWork {
 };
 HeldWork held;
 
+// The program's own work (posted work, timers, ready threads) runs only on the main stack and outside
+// a poll. A nested loop on a cooperative thread's stack (the clipboard's wait for its owner, a file
+// dialog) dispatches GTK's events only: a thread resumed from there would switch away from a stack
+// that is in the middle of GLib's dispatch, and one that ended would hand control to the main stack's
+// saved place, so that the next ready pass switched "from the main thread" while running on the
+// nested one and its stack was freed under it.
+bool HoldingProgramWork() { return held.pollDepth > 0 || CurrentCooperativeThread() != kMainThreadId; }
+
 gboolean RunReadyPass(gpointer)
 {
-    if (held.pollDepth > 0) {
+    if (HoldingProgramWork()) {
         held.readyPass = true;
         readyPassScheduled = false;
         return G_SOURCE_REMOVE;
@@ -72,7 +81,7 @@ gboolean FireTimer(gpointer raw)
     if (it == timers.end())
         return G_SOURCE_REMOVE;
     TimerRecord& record = *it->second;
-    if (held.pollDepth > 0) {
+    if (HoldingProgramWork()) {
         record.source = 0;
         held.timers.push_back(id);
         return G_SOURCE_REMOVE;
@@ -92,7 +101,7 @@ gboolean FireTimer(gpointer raw)
 
 gboolean RunPosted(gpointer raw)
 {
-    if (held.pollDepth > 0) {
+    if (HoldingProgramWork()) {
         held.posted.push_back(static_cast<std::function<void()>*>(raw));
         return G_SOURCE_REMOVE;
     }
@@ -126,12 +135,20 @@ void ReleaseHeldWork()
     }
 }
 
+// Control is back on the main stack: what a nested loop on a thread's stack held is due again.
+void MainStackResumed()
+{
+    if (held.pollDepth == 0)
+        ReleaseHeldWork();
+}
+
 }  // namespace
 
 void InstallEventLoop()
 {
     RecordMainPosixThread();
     SetReadyThreadNotifier(ScheduleReadyPass);
+    SetMainResumedNotifier(MainStackResumed);
 }
 
 void RunEventLoop()

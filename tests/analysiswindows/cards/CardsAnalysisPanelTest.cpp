@@ -17,6 +17,7 @@
 #include "analysis/cards/CardsTemplate.h"
 #include "docwindows/DocumentWindow.h"
 #include "drawing/DrawingState.h"
+#include "docwindows/table/GridBodyView.h"
 #include "docwindows/table/GridHeaderView.h"
 #include "docwindows/table/TableWindow.h"
 #include "docwindows/DefinitionBlocks.h"
@@ -45,6 +46,7 @@
 #include "model/base/ChangeRecord.h"
 #include "model/cards/Card.h"
 #include "model/dates/DateExpression.h"
+#include "model/links/BaseLinkRegistry.h"
 #include "model/templates/TemplateTree.h"
 #include "platform/FilePath.h"
 #include "platform/events/InputEvent.h"
@@ -770,7 +772,10 @@ TEST_F(CardsAnalysisPanelTest, TheCalculateButtonSitsInTheHeaderBarAndComputes)
     base->HandleChange(ChangeRecord(kChangeCardContents, base));
     EXPECT_TRUE(window.IsOutOfDate());
     EXPECT_TRUE(button->IsEnabled()) << "a change to the base";
-    EXPECT_EQ(window.RowCount(), rows) << "nothing computed before the press";
+    // Nothing is computed before the press, and the rows that named the deleted card are not kept:
+    // drawn, they read its freed record.
+    EXPECT_EQ(window.RowCount(), 0) << "nothing computed before the press";
+    EXPECT_GT(rows, 0);
 
     input.Click(*button, Point{10, 20});
     input.RunUntilQuiet();
@@ -915,8 +920,9 @@ TEST_F(CardsAnalysisPanelTest, CardRowsAreTheRowsOfTheCards)
 }
 
 // The select tool turns into the drill tool (which opens the clicked card) while command or option
-// is held, never with shift (which extends) or without a strip; the drill tool shows its cursor over
-// the rows only.
+// is held, never with shift (which extends); a window without a strip clicks with the select tool (a
+// plain click on a row opened its card when it had no tool); the drill tool shows its cursor over the
+// rows only.
 TEST_F(CardsAnalysisPanelTest, ClickToolsAndTheDrillCursor)
 {
     CardsAnalysisWindow& window = Open();
@@ -926,8 +932,8 @@ TEST_F(CardsAnalysisPanelTest, ClickToolsAndTheDrillCursor)
         return made;
     };
     EXPECT_EQ(window.ToolStrip(), nullptr) << "the window makes no strip of its own";
-    EXPECT_EQ(window.GetClickTool(event(0)), 0);
-    EXPECT_EQ(window.GetClickTool(event(kModifierCommand)), 0) << "no tool to turn without a strip";
+    EXPECT_EQ(window.GetClickTool(event(0)), kSelectCellsTool) << "a plain click selects without a strip";
+    EXPECT_EQ(window.GetClickTool(event(kModifierCommand)), kDrillTool);
 
     window.CreatePanel();
     const int32_t icons[] = {kSelectCellsTool, kDrillTool};
@@ -972,6 +978,54 @@ TEST_F(CardsAnalysisPanelTest, ClickToolsAndTheDrillCursor)
     plain.point = onRow;
     (void)window.GridAdjustCursor(plain);
     EXPECT_NE(GetCursorId(), kDrillCursor) << "the select tool keeps the table's cursor";
+}
+
+// Counts the cards the window opens.
+class CountedCardOpens final : public NoteLinkServices {
+public:
+    void OpenCardWindow(Base&, Card&, int32_t) override { ++opened; }
+    int32_t opened = 0;
+};
+
+// On a row of a window without a tool strip a plain click only selects; a double-click, or a click
+// with the command key, opens the row's card. A plain click opened the card on its release.
+TEST_F(CardsAnalysisPanelTest, APlainClickOnARowSelectsAndADoubleClickOpensTheCard)
+{
+    CardsAnalysisWindow& window = Open();
+    ASSERT_GT(window.RowCount(), 0);
+    ASSERT_EQ(window.ToolStrip(), nullptr);
+    const Rect first = window.GetCellRect(0, -1);
+    const Point onRow{int16_t(first.top + 2), int16_t(first.left + 5)};
+    const Point at{int16_t(window.BodyView()->WindowOffset().v + onRow.v),
+                   int16_t(window.BodyView()->WindowOffset().h + onRow.h)};
+    struct Case {
+        const char* name;
+        int32_t clicks;
+        uint32_t modifiers;
+        int32_t opened;
+    };
+    const Case cases[] = {
+        {"plain click", 1, 0, 0},
+        {"double-click", 2, 0, 1},
+        {"click with the command key", 1, kModifierCommand, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountedCardOpens opens;
+        ScopedService<NoteLinkServices> scoped(&opens);
+        for (int32_t click = 1; click <= c.clicks; ++click) {
+            PlatformEvent down = test::HeadlessInput::Mouse(PlatformEventKind::MouseDown, window, at, c.modifiers);
+            down.clickCount = click;
+            PlatformEvent up = down;
+            up.kind = PlatformEventKind::MouseUp;
+            system.Inject(down, &window);
+            system.Inject(up, &window);
+        }
+        input.RunUntilQuiet();
+        EXPECT_EQ(opens.opened, c.opened);
+        if (c.opened == 0)
+            EXPECT_TRUE(window.IsInSelectionRange(0, 0)) << "the click selects the cell";
+    }
 }
 
 }  // namespace
