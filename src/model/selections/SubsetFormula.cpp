@@ -1,6 +1,7 @@
 #include "model/selections/SubsetFormula.h"
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/messages/Message.h"
@@ -218,16 +219,40 @@ private:
         ops.push_back({op, operand});
     }
 
-    // Right operand of a binary operator: tried again after each bad token until the text ends.
+    // Tries `parse` here and again after each bad token until it succeeds or the text ends. `parse`
+    // succeeds exactly where a primary at `depth` does (a term and a factor start with one), and the
+    // tokens skipped depend only on the text, so a search that failed fails again from any point it
+    // passed: those points are remembered. Without that, operands nested in failing operands ("cards
+    // (" inside "cards (") would search the rest of the text again at each level, exponentially often.
+    // The unknown operands of a search are reported when it is first made, not again.
     template <typename Parse>
-    bool ParseRight(Parse parse)
+    bool ParseFirstFrom(int32_t depth, Parse parse)
     {
+        size_t passedBefore = passed.size();
+        bool found = false;
         for (;;) {
-            if (parse())
-                return true;
+            if (failedSearches.contains(SearchKey(position, depth))) {
+                position = text.size();
+                break;
+            }
+            passed.push_back(position);
+            if (parse()) {
+                found = true;
+                break;
+            }
             if (tooDeep || AtEnd() || !Recover())
-                return false;
+                break;
         }
+        if (!found && !tooDeep)
+            for (size_t i = passedBefore; i < passed.size(); ++i)
+                failedSearches.insert(SearchKey(passed[i], depth));
+        passed.resize(passedBefore);
+        return found;
+    }
+    static uint64_t SearchKey(size_t start, int32_t depth)
+    {
+        static_assert(kMaxConditionNesting < 255, "a search's depth fits in the key's low byte");
+        return uint64_t(start) << 8 | uint64_t(depth);
     }
 
     bool ParseExpression(int32_t depth)
@@ -236,17 +261,15 @@ private:
             tooDeep = true;
             return false;
         }
-        while (!ParseTerm(depth)) {
-            if (tooDeep || AtEnd() || !Recover())
-                return false;
-        }
+        if (!ParseFirstFrom(depth, [&] { return ParseTerm(depth); }))
+            return false;
         for (;;) {
             SkipBlanks();
             if (position >= text.size() || text[position] != '|')
                 return true;
             ++position;
             SkipAfterOperator();
-            if (!ParseRight([&] { return ParseTerm(depth); }))
+            if (!ParseFirstFrom(depth, [&] { return ParseTerm(depth); }))
                 return true;
             Append(SubsetOp::Or);
         }
@@ -262,7 +285,7 @@ private:
                 return true;
             position += 2;
             SkipAfterOperator();
-            if (!ParseRight([&] { return ParseFactor(depth); }))
+            if (!ParseFirstFrom(depth, [&] { return ParseFactor(depth); }))
                 return true;
             Append(SubsetOp::Xor);
         }
@@ -285,7 +308,7 @@ private:
                 return true;
             }
             SkipAfterOperator();
-            if (!ParseRight([&] { return ParsePrimary(depth); }))
+            if (!ParseFirstFrom(depth, [&] { return ParsePrimary(depth); }))
                 return true;
             Append(op);
         }
@@ -412,6 +435,8 @@ private:
     size_t reportedAt = std::string_view::npos;
     bool tooDeep = false;
     std::vector<SubsetFormulaOp> ops;
+    std::vector<size_t> passed;                    // the points of the searches under way
+    std::unordered_set<uint64_t> failedSearches;  // SearchKey of each point a failed search passed
 };
 
 SubsetFormula::SubsetFormula(Base& base, SubsetOperandList* global, SubsetOperandList* further,

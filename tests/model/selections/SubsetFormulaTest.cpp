@@ -217,6 +217,39 @@ TEST_F(SubsetFormulaTest, UnknownOperandsAreReportedAndLeftOut)
     }
 }
 
+// Operands nested in operands that fail ("cards (" inside "cards (" with nothing valid after them)
+// once made the compiler search the rest of the text again at every level, in time exponential in the
+// nesting; these compile at once and keep what is valid in them.
+TEST_F(SubsetFormulaTest, NestedFailingOperandsCompileAtOnce)
+{
+    auto repeated = [](const char* part, int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i)
+            out += part;
+        return out;
+    };
+    struct Case {
+        std::string typed;
+        int32_t code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {repeated("cards (", 45) + "Foo", message::kUnknownSubsetOperand, ""},
+        {repeated("groups (cards (", 22) + "Foo) | S2", message::kUnknownSubsetOperand, "cards S2"},
+        {repeated("cA(", 45) + "S1", 0, "cards S1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SubsetFormula formula(*base, &global, nullptr, nullptr);
+        String text;
+        text.AssignCStr(c.typed.c_str());
+        MessageCatcher catcher;
+        formula.SetText(text);
+        EXPECT_EQ(catcher.Code(), c.code);
+        EXPECT_STREQ(text.CStr(), c.text);
+    }
+}
+
 TEST_F(SubsetFormulaTest, EvaluatesOperatorsAndKeywords)
 {
     struct Case {
