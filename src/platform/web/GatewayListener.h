@@ -1,0 +1,66 @@
+// GatewayListener: the web service's thread that accepts gateway connections and moves their frames.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace vek {
+
+// A request frame received whole, with the connection it came on.
+struct GatewayRequest {
+    uint64_t connection = 0;
+    std::string clientId;
+    std::string query;
+    std::string environment;
+};
+
+// What one connection may hold of the listener. Time is counted per frame as a whole, never per
+// receive: a frame sent a byte at a time ends with its deadline like a silent one.
+struct GatewayLimits {
+    // For a whole request frame, from when the connection was accepted or its last reply went out.
+    int32_t frameDeadlineMs = 2000;
+    // For a whole reply frame, from when it was handed over.
+    int32_t sendDeadlineMs = 10000;
+    // Connections served at once. A connection beyond them takes the place of the one that has waited
+    // longest for its frame; when every one has a request in hand, the newcomer is closed.
+    int32_t maxConnections = 64;
+};
+
+// Serves every gateway connection at once on one thread of its own (poll over the listening socket,
+// the connections and a wake-up line), and touches no program data: a complete request goes to the
+// sink, which must only hand it on; its page comes back through Reply, from any thread. Each
+// connection has at most one request in hand at a time and is read no further until its reply went
+// out, so it holds one frame of bytes at most. A broken frame, a missed deadline or a connection
+// error closes that connection alone.
+class GatewayListener {
+public:
+    using RequestSink = std::function<void(GatewayRequest&&)>;
+
+    // Takes the listening socket; it is closed when the listener goes.
+    GatewayListener(int32_t listenSocket, GatewayLimits limits, RequestSink sink);
+    ~GatewayListener();
+    GatewayListener(const GatewayListener&) = delete;
+    GatewayListener& operator=(const GatewayListener&) = delete;
+
+    // Starts the thread; false when no thread or wake-up line could be had (nothing runs then).
+    [[nodiscard]] bool Start();
+    // Ends the thread and waits for it: every connection is closed, answered or not. The sink is not
+    // called once Stop returned.
+    void Stop();
+    // The page of a request; dropped when its connection has gone meanwhile.
+    void Reply(uint64_t connection, std::string page);
+    // True once the thread ended (stopped, or its listening socket failed).
+    bool Ended() const;
+    // The port of the listening socket.
+    int32_t Port() const;
+    // Connections open now (for tests).
+    int32_t OpenConnections() const;
+
+private:
+    struct Shared;
+    std::unique_ptr<Shared> shared;
+};
+
+}  // namespace vek
