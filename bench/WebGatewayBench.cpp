@@ -1,27 +1,38 @@
 // WebGatewayBench: page requests through the gateway as a web server makes them: one vek-cgi process
 // per request, forwarding to the web service of this process, which serves a small base. The goal is
 // 100 sequential requests a second. The first page of a cards template over the million-card base,
-// from the request to the last byte through the gateway: under 500 ms.
+// from the request to the last byte through the gateway: under 500 ms. On the service's port alone,
+// at least 20,000 menu pages a second, also with 10,000 sessions stored.
+//
+// The requests come from a client thread while this thread answers them from its event loop, as the
+// program's main thread does.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "app/Preferences.h"
 #include "app/web/WebRequest.h"
+#include "app/web/WebDispatch.h"
 #include "app/web/WebService.h"
 #include "BenchBases.h"
 #include "files/basefiles/BaseFiles.h"
+#include "foundation/streams/TextWriter.h"
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
 #include "model/templates/Template.h"
 #include "model/templates/TemplateTree.h"
 #include "platform/FilePath.h"
+#include "platform/events/EventLoop.h"
 #include "platform/web/Sockets.h"
 #include "platform/web/GatewayFrame.h"
 
@@ -63,6 +74,22 @@ std::string RunGateway(const std::string& query, int32_t port)
     return output;
 }
 
+// Runs the client on a thread of its own while this thread answers its requests from the event loop;
+// the client's answer.
+bool AskWhileServing(const std::function<bool()>& client)
+{
+    std::atomic<bool> done{false};
+    bool answered = false;
+    std::thread thread([&] {
+        answered = client();
+        done.store(true);
+        vek::PostToMainThread([] {});  // wakes the loop to see it
+    });
+    (void)vek::RunEventLoopUntil([&] { return done.load(); }, 600000);
+    thread.join();
+    return answered;
+}
+
 // The fixture shop served on a free loopback port for one benchmark run, and stopped after it.
 class ServedShop {
 public:
@@ -99,19 +126,38 @@ void GatewayPageRequests(benchmark::State& state)
     }
     const int32_t port = vek::WebServicePort();
     for (auto _ : state) {
-        std::string page = RunGateway(shop.query, port);
-        if (page.find("loginform") == std::string::npos) {
+        const bool answered =
+            AskWhileServing([&] { return RunGateway(shop.query, port).find("loginform") != std::string::npos; });
+        if (!answered) {
             state.SkipWithError("the gateway answered no page");
             break;
         }
-        benchmark::DoNotOptimize(page);
     }
     state.counters["requests_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(GatewayPageRequests)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Requests asked for in one run of the client thread: enough that starting it costs nothing.
+constexpr int32_t kRequestsPerRound = 500;
+
+// Logs `count` browsers in to the shop, each with a client id of its own, so that the service holds
+// as many sessions.
+void StoreSessions(const ServedShop& shop, int32_t count)
+{
+    vek::String code;
+    vek::GetBaseLinkCode(*shop.base, code);
+    const std::string login = std::string("username=anna&password=Secret&base=") + code.CStr() + "&action=Login";
+    for (int32_t i = 0; i < count; ++i) {
+        char clientId[33];
+        std::snprintf(clientId, sizeof clientId, "%032x", unsigned(i));
+        vek::TextWriter writer;
+        vek::DispatchWebRequest(writer, login, clientId, "gateway=\"/vek.cgi\"");
+    }
+}
+
 // The same requests without the gateway's process: a connection and a frame each, so that the
-// service's own share of a request shows apart from the start of a process.
+// service's own share of a request shows apart from the start of a process. The argument is the
+// number of logged-in sessions stored before.
 void ServicePageRequests(benchmark::State& state)
 {
     ServedShop shop;
@@ -119,23 +165,31 @@ void ServicePageRequests(benchmark::State& state)
         state.SkipWithError("the base or the service could not be had");
         return;
     }
+    StoreSessions(shop, int32_t(state.range(0)));
     const std::string frame =
         vek::EncodeRequestFrame("0123456789abcdef0123456789abcdef", shop.query, "gateway=\"/vek.cgi\"");
     const int32_t port = vek::WebServicePort();
+    auto askRound = [&] {
+        for (int32_t i = 0; i < kRequestsPerRound; ++i) {
+            vek::SocketHandle socket(vek::CreateSocket());
+            std::string page;
+            if (vek::ConnectToHost(socket.Get(), "127.0.0.1", port) != 1 ||
+                vek::SocketSend(socket.Get(), frame.data(), int64_t(frame.size())) != int64_t(frame.size()) ||
+                !vek::ReceiveReply(socket.Get(), page) || page.find("loginform") == std::string::npos)
+                return false;
+        }
+        return true;
+    };
     for (auto _ : state) {
-        vek::SocketHandle socket(vek::CreateSocket());
-        std::string page;
-        if (vek::ConnectToHost(socket.Get(), "127.0.0.1", port) != 1 ||
-            vek::SocketSend(socket.Get(), frame.data(), int64_t(frame.size())) != int64_t(frame.size()) ||
-            !vek::ReceiveReply(socket.Get(), page)) {
+        if (!AskWhileServing(askRound)) {
             state.SkipWithError("the service answered no page");
             break;
         }
-        benchmark::DoNotOptimize(page);
     }
-    state.counters["requests_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["requests_per_second"] =
+        benchmark::Counter(double(state.iterations()) * kRequestsPerRound, benchmark::Counter::kIsRate);
 }
-BENCHMARK(ServicePageRequests)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ServicePageRequests)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The first page of a cards template over the million-card base (a million cards, five lines each),
 // through the gateway: the service opens the template's window hidden, computes every row and writes
@@ -166,12 +220,10 @@ void GatewayCardsPageOfMillionCards(benchmark::State& state)
     const std::string query = std::string("cards=") + path.CStr();
     const int32_t port = vek::WebServicePort();
     for (auto _ : state) {
-        std::string page = RunGateway(query, port);
-        if (page.find("analysis data") == std::string::npos) {
+        if (!AskWhileServing([&] { return RunGateway(query, port).find("analysis data") != std::string::npos; })) {
             state.SkipWithError("the gateway answered no cards page");
             break;
         }
-        benchmark::DoNotOptimize(page);
     }
     vek::StopWebService();
 }

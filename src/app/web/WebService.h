@@ -23,8 +23,8 @@ constexpr int32_t kHighestWebPort = 65535;
 
 // Makes the running state match the switch: a running listener whose switch went off, or whose port
 // or address changed, is stopped (its thread ends, its connections close unanswered); when the switch
-// is on and none runs, a new listening socket is opened and a listener thread started. A socket that cannot be had
-// is reported (message 7560) and the service stays stopped; false then.
+// is on and none runs, a new listening socket is opened and a listener thread started. A socket that
+// cannot be had is reported (message 7560) and the service stays stopped; false then.
 [[nodiscard]] bool RestartWebService();
 // The command "webvekserver": a port in 81-65535 becomes the port (another nonzero port is refused
 // with message 7561 and the old one kept); mode 1 switches the service on, 2 off, others leave the
