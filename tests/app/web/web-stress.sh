@@ -27,7 +27,7 @@ failed=0
 # run NAME LAUNCHER...: one run of the program, started by the launcher words with the base's copy
 # after them. The program writes its own process id first (the launcher may be a process of its own).
 run() {
-    local name=$1 port copy tries
+    local name=$1 port copy tries before=$failed
     shift
     mkdir -p "$work/$name/home" "$work/$name/open"
     # Without its web users every page of the base is served to anyone.
@@ -44,6 +44,8 @@ run() {
             echo "FAILED: $name: the service did not start"
             cat "$work/$name/vek.log"
             failed=$((failed + 1))
+            vekPid=$(cat "$work/$name/pid" 2>/dev/null)
+            stop_program
             return
         fi
         sleep 0.1
@@ -62,9 +64,7 @@ run() {
         echo "FAILED: $name: a sanitizer report"
         failed=$((failed + 1))
     fi
-    if grep -Eq 'Sanitizer|runtime error|FAILED' "$work/$name/vek.log" || [ $failed -gt 0 ]; then
-        cat "$work/$name/vek.log"
-    fi
+    [ $failed -eq $before ] || cat "$work/$name/vek.log"
     echo "ran: $name"
 }
 
