@@ -29,7 +29,12 @@ protected:
         port = SocketLocalPort(socket);
         listener = std::make_unique<GatewayListener>(socket, limits, [this](GatewayRequest&& request) {
             ++requests;
-            listener->Reply(request.connection, "page:" + request.query);
+            if (request.query == "held")
+                held.store(request.connection);
+            else if (request.query == "large")
+                listener->Reply(request.connection, LargePage());
+            else
+                listener->Reply(request.connection, "page:" + request.query);
         });
         ASSERT_TRUE(listener->Start());
     }
@@ -64,8 +69,12 @@ protected:
         return received == 0 || (received < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
     }
 
+    // Far more than a socket takes at once.
+    static std::string LargePage() { return std::string(8 << 20, 'x') + "<end>"; }
+
     std::unique_ptr<GatewayListener> listener;
     std::atomic<int32_t> requests{0};
+    std::atomic<uint64_t> held{0};  // the connection of a request answered later
     int32_t port = 0;
 };
 
@@ -137,6 +146,29 @@ TEST_F(Listening, BeyondItsConnectionsTheLongestWaitingGivesWay)
     EXPECT_EQ(Page(third), "page:cards=B");
     ASSERT_TRUE(Send(second, EncodeRequestFrame("c", "card=B", "")));
     EXPECT_EQ(Page(second), "page:card=B");
+}
+
+TEST_F(Listening, RepliesGoOutWholeAndAClientGoneBeforeItsAnswerIsForgotten)
+{
+    Start(GatewayLimits{});
+    SocketHandle large = Connect();
+    ASSERT_TRUE(Send(large, EncodeRequestFrame("c", "large", "")));
+    EXPECT_EQ(Page(large), LargePage()) << "what the socket did not take at once followed";
+
+    SocketHandle leaving = Connect();
+    ASSERT_TRUE(Send(leaving, EncodeRequestFrame("c", "held", "")));
+    for (int32_t waited = 0; held.load() == 0 && waited < 30000; waited += 5)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_NE(held.load(), 0u);
+    leaving.Reset();
+    SocketHandle other = Connect();
+    ASSERT_TRUE(Send(other, EncodeRequestFrame("c", "version", "")));
+    EXPECT_EQ(Page(other), "page:version");
+    listener->Reply(held.load(), "late");
+    // The late answer closes the gone connection; the other one stays.
+    for (int32_t waited = 0; listener->OpenConnections() != 2 && waited < 30000; waited += 5)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(listener->OpenConnections(), 2);
 }
 
 TEST_F(Listening, BrokenFramesCloseTheirConnectionAlone)

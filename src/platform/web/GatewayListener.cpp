@@ -11,6 +11,7 @@
 #include <new>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -55,6 +56,15 @@ struct Connection {
     size_t sent = 0;
     Clock::time_point deadline;
     bool closed = false;
+    // The peer hung up while its request was being answered: closed once the answer is handed back.
+    bool peerGone = false;
+};
+
+// A reply as Reply handed it over: what it could not send at once, or that the connection must close.
+struct HandedReply {
+    uint64_t connection = 0;
+    std::string rest;
+    bool close = false;
 };
 
 }  // namespace
@@ -71,9 +81,13 @@ struct GatewayListener::Shared {
     std::atomic<bool> stop{false};
     std::atomic<bool> ended{false};
     std::atomic<int32_t> openConnections{0};
+    // Under mutex. The sockets of the connections whose request is being answered: Reply sends on
+    // them itself, so that the page does not wait for this thread to wake. The thread closes none of
+    // them until their reply is handed back or it ends, and then only under the mutex with `stop` set.
     std::mutex mutex;
-    std::vector<std::pair<uint64_t, std::string>> replies;  // under mutex
-    bool wakePending = false;                               // under mutex
+    std::unordered_map<uint64_t, int32_t> answering;
+    std::vector<HandedReply> replies;
+    bool wakePending = false;
 
     // The thread's own.
     std::vector<std::unique_ptr<Connection>> connections;
@@ -108,25 +122,27 @@ void GatewayListener::Shared::TakeReplies(Clock::time_point now)
     char drain[64];
     while (SocketReceiveNow(wakeReceive.Get(), drain, sizeof drain) > 0) {
     }
-    std::vector<std::pair<uint64_t, std::string>> taken;
+    std::vector<HandedReply> taken;
     {
         std::lock_guard lock(mutex);
         taken.swap(replies);
         wakePending = false;
     }
-    for (auto& [id, page] : taken) {
+    for (HandedReply& handed : taken) {
+        const uint64_t id = handed.connection;
         auto found = std::find_if(connections.begin(), connections.end(), [id](const auto& c) { return c->id == id; });
-        if (found == connections.end() || (*found)->phase != Connection::Phase::Answering)
-            continue;  // the connection has gone meanwhile
+        if (found == connections.end())
+            continue;
         Connection& connection = **found;
-        connection.reply = EncodeReplyFrame(page);
+        if (handed.close || connection.peerGone) {
+            connection.closed = true;
+            continue;
+        }
+        connection.reply = std::move(handed.rest);
         connection.sent = 0;
         connection.phase = Connection::Phase::Sending;
         connection.deadline = now + std::chrono::milliseconds(limits.sendDeadlineMs);
-        if (connection.reply.empty())
-            connection.closed = true;
-        else
-            SendTo(connection, now);
+        SendTo(connection, now);
     }
 }
 
@@ -167,6 +183,8 @@ void GatewayListener::Shared::AcceptConnections(Clock::time_point now)
             continue;  // every connection has a request in hand: the newcomer is closed
         connections.push_back(std::make_unique<Connection>(nextConnectionId++, socket.Release(),
                                                            now + std::chrono::milliseconds(limits.frameDeadlineMs)));
+        // A gateway sends its frame as soon as it is connected: it is usually there already.
+        ReadFrom(*connections.back());
     }
 }
 
@@ -190,6 +208,10 @@ void GatewayListener::Shared::ReadFrom(Connection& connection)
                                    std::string(texts.environment)};
             connection.phase = Connection::Phase::Answering;
             connection.frame.Reset();
+            {
+                std::lock_guard lock(mutex);
+                answering.emplace(connection.id, connection.socket.Get());
+            }
             sink(std::move(request));
             return;
         }
@@ -248,7 +270,8 @@ void GatewayListener::Shared::Run()
                 events = POLLIN;
             else if (connection->phase == Connection::Phase::Sending)
                 events = POLLOUT;
-            entries.push_back({connection->socket.Get(), events, 0});
+            // A peer gone while its answer is made would report its hang-up at every turn.
+            entries.push_back({connection->peerGone ? -1 : connection->socket.Get(), events, 0});
         }
         const int ready = poll(entries.data(), entries.size(), PollTimeout(now));
         if (ready < 0 && errno != EINTR)
@@ -264,14 +287,14 @@ void GatewayListener::Shared::Run()
             const short revents = entries[i + 2].revents;
             if (revents == 0 || connection.closed)
                 continue;
-            if (revents & (POLLERR | POLLNVAL))
+            if (connection.phase == Connection::Phase::Answering)
+                connection.peerGone = true;  // its socket stays open for Reply until the answer is back
+            else if (revents & (POLLERR | POLLNVAL))
                 connection.closed = true;
             else if (connection.phase == Connection::Phase::Reading)
                 ReadFrom(connection);
-            else if (connection.phase == Connection::Phase::Sending)
+            else
                 SendTo(connection, now);
-            else if (revents & POLLHUP)
-                connection.closed = true;  // gone before its answer: the reply will be dropped
         }
         if (entries[0].revents != 0)
             TakeReplies(now);
@@ -284,7 +307,12 @@ void GatewayListener::Shared::Run()
         std::erase_if(connections, [](const auto& c) { return c->closed; });
         openConnections.store(int32_t(connections.size()));
     }
-    connections.clear();
+    {
+        std::lock_guard lock(mutex);
+        stop.store(true);
+        answering.clear();
+        connections.clear();
+    }
     openConnections.store(0);
     listenSocket.Reset();
     ended.store(true);
@@ -326,13 +354,29 @@ void GatewayListener::Stop()
     s.thread.join();
 }
 
-void GatewayListener::Reply(uint64_t connection, std::string page)
+void GatewayListener::Reply(uint64_t connection, std::string_view page)
 {
+    Shared& s = *shared;
+    HandedReply handed{connection, page.empty() ? std::string() : EncodeReplyFrame(page), false};
+    handed.close = handed.rest.empty();
     {
-        std::lock_guard lock(shared->mutex);
-        shared->replies.emplace_back(connection, std::move(page));
+        std::lock_guard lock(s.mutex);
+        auto found = s.answering.find(connection);
+        if (s.stop.load() || found == s.answering.end())
+            return;  // the listener has ended
+        const int32_t socket = found->second;
+        s.answering.erase(found);
+        // As much as the socket takes now; the listener's thread sends the rest.
+        if (!handed.close) {
+            const int64_t sent = SocketSendNow(socket, handed.rest.data(), int64_t(handed.rest.size()));
+            if (sent < 0)
+                handed.close = true;
+            else if (sent != kSocketWouldWait)
+                handed.rest.erase(0, size_t(sent));
+        }
+        s.replies.push_back(std::move(handed));
     }
-    shared->Wake();
+    s.Wake();
 }
 
 bool GatewayListener::Ended() const { return shared->ended.load() || !shared->thread.joinable(); }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace vek {
 
@@ -30,7 +31,7 @@ struct GatewayLimits {
 
 // Serves every gateway connection at once on one thread of its own (poll over the listening socket,
 // the connections and a wake-up line), and touches no program data: a complete request goes to the
-// sink, which must only hand it on; its page comes back through Reply, from any thread. Each
+// sink, which must only hand it on; its page comes back through Reply. Each
 // connection has at most one request in hand at a time and is read no further until its reply went
 // out, so it holds one frame of bytes at most. A broken frame, a missed deadline or a connection
 // error closes that connection alone.
@@ -49,8 +50,10 @@ public:
     // Ends the thread and waits for it: every connection is closed, answered or not. The sink is not
     // called once Stop returned.
     void Stop();
-    // The page of a request; dropped when its connection has gone meanwhile.
-    void Reply(uint64_t connection, std::string page);
+    // The page of a request, from any thread: sent at once as far as the socket takes it, the rest by
+    // the listener's thread. An empty page closes the connection unanswered. Dropped when the
+    // listener has ended meanwhile.
+    void Reply(uint64_t connection, std::string_view page);
     // True once the thread ended (stopped, or its listening socket failed).
     bool Ended() const;
     // The port of the listening socket.
