@@ -22,7 +22,7 @@ namespace vek {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 // After an accept error that passes (no descriptors or memory for a moment, in a flood of
 // connections) the listening socket rests this long, so that poll does not spin on it.
@@ -41,7 +41,7 @@ bool AcceptErrorPasses(int error)
 struct Connection {
     enum class Phase { Reading, Answering, Sending };
 
-    Connection(uint64_t id, int32_t socket, Clock::time_point deadline)
+    Connection(uint64_t id, int32_t socket, SteadyClock::time_point deadline)
         : id(id), socket(socket), request(std::make_unique<ReceivedRequest>()), frame(*request), deadline(deadline)
     {
     }
@@ -54,7 +54,7 @@ struct Connection {
     Phase phase = Phase::Reading;
     std::string reply;
     size_t sent = 0;
-    Clock::time_point deadline;
+    SteadyClock::time_point deadline;
     bool closed = false;
     // The peer hung up while its request was being answered: closed once the answer is handed back.
     bool peerGone = false;
@@ -92,16 +92,16 @@ struct GatewayListener::Shared {
     // The thread's own.
     std::vector<std::unique_ptr<Connection>> connections;
     uint64_t nextConnectionId = 1;
-    Clock::time_point acceptRestUntil;
+    SteadyClock::time_point acceptRestUntil;
 
     void Wake();
     void Run();
-    void TakeReplies(Clock::time_point now);
-    void AcceptConnections(Clock::time_point now);
+    void TakeReplies(SteadyClock::time_point now);
+    void AcceptConnections(SteadyClock::time_point now);
     bool MakeRoom();
     void ReadFrom(Connection& connection);
-    void SendTo(Connection& connection, Clock::time_point now);
-    int PollTimeout(Clock::time_point now) const;
+    void SendTo(Connection& connection, SteadyClock::time_point now);
+    int PollTimeout(SteadyClock::time_point now) const;
 };
 
 void GatewayListener::Shared::Wake()
@@ -116,7 +116,7 @@ void GatewayListener::Shared::Wake()
     (void)SocketSendNow(wakeSend.Get(), &byte, 1);
 }
 
-void GatewayListener::Shared::TakeReplies(Clock::time_point now)
+void GatewayListener::Shared::TakeReplies(SteadyClock::time_point now)
 {
     // Drained before the replies are taken: a reply handed over after the taking sends a new byte.
     char drain[64];
@@ -164,7 +164,7 @@ bool GatewayListener::Shared::MakeRoom()
     return true;
 }
 
-void GatewayListener::Shared::AcceptConnections(Clock::time_point now)
+void GatewayListener::Shared::AcceptConnections(SteadyClock::time_point now)
 {
     for (int32_t i = 0; i < kAcceptsPerTurn; ++i) {
         const int32_t accepted = AcceptConnection(listenSocket.Get(), nullptr);
@@ -219,7 +219,7 @@ void GatewayListener::Shared::ReadFrom(Connection& connection)
     }
 }
 
-void GatewayListener::Shared::SendTo(Connection& connection, Clock::time_point now)
+void GatewayListener::Shared::SendTo(Connection& connection, SteadyClock::time_point now)
 {
     while (connection.sent < connection.reply.size()) {
         const int64_t sent = SocketSendNow(connection.socket.Get(), connection.reply.data() + connection.sent,
@@ -238,16 +238,16 @@ void GatewayListener::Shared::SendTo(Connection& connection, Clock::time_point n
     connection.deadline = now + std::chrono::milliseconds(limits.frameDeadlineMs);
 }
 
-int GatewayListener::Shared::PollTimeout(Clock::time_point now) const
+int GatewayListener::Shared::PollTimeout(SteadyClock::time_point now) const
 {
-    Clock::time_point wake = Clock::time_point::max();
+    SteadyClock::time_point wake = SteadyClock::time_point::max();
     for (const auto& connection : connections) {
         if (connection->phase != Connection::Phase::Answering)
             wake = std::min(wake, connection->deadline);
     }
     if (acceptRestUntil > now)
         wake = std::min(wake, acceptRestUntil);
-    if (wake == Clock::time_point::max())
+    if (wake == SteadyClock::time_point::max())
         return -1;
     if (wake <= now)
         return 0;
@@ -259,7 +259,7 @@ void GatewayListener::Shared::Run()
 {
     std::vector<pollfd> entries;
     while (!stop.load()) {
-        Clock::time_point now = Clock::now();
+        SteadyClock::time_point now = SteadyClock::now();
         const bool listening = acceptRestUntil <= now;
         entries.clear();
         entries.push_back({wakeReceive.Get(), POLLIN, 0});
@@ -278,7 +278,7 @@ void GatewayListener::Shared::Run()
             break;
         if (stop.load())
             break;
-        now = Clock::now();
+        now = SteadyClock::now();
         // The connections polled are the first entries.size() - 2 of the list; accepting below only
         // appends, and nothing is removed before the sweep at the end.
         const size_t polled = entries.size() - 2;
