@@ -74,20 +74,25 @@ std::string RunGateway(const std::string& query, int32_t port)
     return output;
 }
 
-// Runs the client on a thread of its own while this thread answers its requests from the event loop;
-// the client's answer.
-bool AskWhileServing(const std::function<bool()>& client)
+// Runs the client on `clients` threads at once while this thread answers their requests from the
+// event loop; true when every client answered true.
+bool AskWhileServing(const std::function<bool()>& client, int32_t clients = 1)
 {
-    std::atomic<bool> done{false};
-    bool answered = false;
-    std::thread thread([&] {
-        answered = client();
-        done.store(true);
-        vek::PostToMainThread([] {});  // wakes the loop to see it
-    });
-    (void)vek::RunEventLoopUntil([&] { return done.load(); }, 600000);
-    thread.join();
-    return answered;
+    std::atomic<int32_t> running{clients};
+    std::atomic<bool> answered{true};
+    std::vector<std::thread> threads;
+    for (int32_t i = 0; i < clients; ++i) {
+        threads.emplace_back([&] {
+            if (!client())
+                answered.store(false);
+            if (--running == 0)
+                vek::PostToMainThread([] {});  // wakes the loop to see it
+        });
+    }
+    (void)vek::RunEventLoopUntil([&] { return running.load() == 0; }, 600000);
+    for (std::thread& thread : threads)
+        thread.join();
+    return answered.load();
 }
 
 // The fixture shop served on a free loopback port for one benchmark run, and stopped after it.
@@ -156,8 +161,8 @@ void StoreSessions(const ServedShop& shop, int32_t count)
 }
 
 // The same requests without the gateway's process: a connection and a frame each, so that the
-// service's own share of a request shows apart from the start of a process. The argument is the
-// number of logged-in sessions stored before.
+// service's own share of a request shows apart from the start of a process. The arguments: the
+// number of logged-in sessions stored before, and how many clients ask at once (as gateways do).
 void ServicePageRequests(benchmark::State& state)
 {
     ServedShop shop;
@@ -169,8 +174,10 @@ void ServicePageRequests(benchmark::State& state)
     const std::string frame =
         vek::EncodeRequestFrame("0123456789abcdef0123456789abcdef", shop.query, "gateway=\"/vek.cgi\"");
     const int32_t port = vek::WebServicePort();
+    const int32_t clients = int32_t(state.range(1));
+    const int32_t perClient = kRequestsPerRound / clients;
     auto askRound = [&] {
-        for (int32_t i = 0; i < kRequestsPerRound; ++i) {
+        for (int32_t i = 0; i < perClient; ++i) {
             vek::SocketHandle socket(vek::CreateSocket());
             std::string page;
             if (vek::ConnectToHost(socket.Get(), "127.0.0.1", port) != 1 ||
@@ -181,15 +188,22 @@ void ServicePageRequests(benchmark::State& state)
         return true;
     };
     for (auto _ : state) {
-        if (!AskWhileServing(askRound)) {
+        if (!AskWhileServing(askRound, clients)) {
             state.SkipWithError("the service answered no page");
             break;
         }
     }
     state.counters["requests_per_second"] =
-        benchmark::Counter(double(state.iterations()) * kRequestsPerRound, benchmark::Counter::kIsRate);
+        benchmark::Counter(double(state.iterations()) * perClient * clients, benchmark::Counter::kIsRate);
 }
-BENCHMARK(ServicePageRequests)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ServicePageRequests)
+    ->ArgNames({"sessions", "clients"})
+    ->Args({0, 1})
+    ->Args({0, 4})
+    ->Args({10000, 1})
+    ->Args({10000, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The first page of a cards template over the million-card base (a million cards, five lines each),
 // through the gateway: the service opens the template's window hidden, computes every row and writes

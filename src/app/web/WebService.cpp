@@ -197,9 +197,9 @@ bool RestartWebService()
     listener->port = port;
     listener->address = address;
     listener->boundPort = SocketLocalPort(socket);
+    std::weak_ptr<WebListener> weak = listener;
     listener->gateway = std::make_unique<GatewayListener>(
-        socket, GatewayLimits{},
-        [weak = std::weak_ptr<WebListener>(listener)](GatewayRequest&& request) { QueueRequest(weak, std::move(request)); });
+        socket, GatewayLimits{}, [weak](GatewayRequest&& request) { QueueRequest(weak, std::move(request)); });
     if (!listener->gateway->Start()) {
         ReportNotListening(address, port, EAGAIN);
         return false;
