@@ -130,15 +130,23 @@ void GatewayPageRequests(benchmark::State& state)
         return;
     }
     const int32_t port = vek::WebServicePort();
+    // Sequential requests, a few to a client thread, so that starting the thread costs nothing.
+    constexpr int32_t kGatewayRequestsPerRound = 10;
+    auto askRound = [&] {
+        for (int32_t i = 0; i < kGatewayRequestsPerRound; ++i) {
+            if (RunGateway(shop.query, port).find("loginform") == std::string::npos)
+                return false;
+        }
+        return true;
+    };
     for (auto _ : state) {
-        const bool answered =
-            AskWhileServing([&] { return RunGateway(shop.query, port).find("loginform") != std::string::npos; });
-        if (!answered) {
+        if (!AskWhileServing(askRound)) {
             state.SkipWithError("the gateway answered no page");
             break;
         }
     }
-    state.counters["requests_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["requests_per_second"] =
+        benchmark::Counter(double(state.iterations()) * kGatewayRequestsPerRound, benchmark::Counter::kIsRate);
 }
 BENCHMARK(GatewayPageRequests)->Unit(benchmark::kMillisecond)->UseRealTime();
 
