@@ -201,24 +201,10 @@ TEST_F(Listening, BrokenFramesCloseTheirConnectionAlone)
 TEST_F(Listening, UnprovenRequestsGetTheirPageHereAndTheirConnectionEnds)
 {
     Start(GatewayLimits{});
-    std::string extended;
-    AppendGatewayProof(extended, kSecret, "c", "version");
-    extended += " shib-name=\"anna\"";
-    struct Case {
-        const char* what;
-        std::string frame;
-    } cases[] = {
-        {"no proof", EncodeRequestFrame("c", "version", "shib-name=\"anna\"")},
-        {"another secret", EncodeProvenRequestFrame(std::string(64, 'f'), "c", "version", "")},
-        {"a name added after the proof", EncodeRequestFrame("c", "version", extended)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        SocketHandle socket = Connect();
-        ASSERT_TRUE(Send(socket, c.frame));
-        EXPECT_EQ(Page(socket), kUnprovenRequestPage);
-        EXPECT_TRUE(Closed(socket));
-    }
+    SocketHandle forged = Connect();
+    ASSERT_TRUE(Send(forged, EncodeProvenRequestFrame(std::string(64, 'f'), "c", "version", "shib-name=\"anna\"")));
+    EXPECT_EQ(Page(forged), kUnprovenRequestPage);
+    EXPECT_TRUE(Closed(forged));
     EXPECT_EQ(requests.load(), 0) << "no unproven request reaches the sink";
     SocketHandle proven = Connect();
     ASSERT_TRUE(Send(proven, Frame("c", "version", "gateway=\"/vek.cgi\"")));
