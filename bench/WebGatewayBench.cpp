@@ -1,29 +1,41 @@
 // WebGatewayBench: page requests through the gateway as a web server makes them: one vek-cgi process
 // per request, forwarding to the web service of this process, which serves a small base. The goal is
 // 100 sequential requests a second. The first page of a cards template over the million-card base,
-// from the request to the last byte through the gateway: under 500 ms.
+// from the request to the last byte through the gateway: under 500 ms. On the service's port alone,
+// at least 20,000 menu pages a second, also with 10,000 sessions stored.
+//
+// The requests come from a client thread while this thread answers them from its event loop, as the
+// program's main thread does.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <spawn.h>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "app/Preferences.h"
 #include "app/web/WebRequest.h"
+#include "app/web/WebDispatch.h"
 #include "app/web/WebService.h"
 #include "BenchBases.h"
 #include "files/basefiles/BaseFiles.h"
+#include "foundation/streams/TextWriter.h"
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
 #include "model/templates/Template.h"
 #include "model/templates/TemplateTree.h"
 #include "platform/FilePath.h"
+#include "platform/events/EventLoop.h"
 #include "platform/web/GatewayFrame.h"
 #include "platform/web/GatewayProof.h"
 #include "platform/web/Sockets.h"
@@ -88,6 +100,27 @@ std::string RunGateway(const std::string& query, int32_t port)
     return output;
 }
 
+// Runs the client on `clients` threads at once while this thread answers their requests from the
+// event loop; true when every client answered true.
+bool AskWhileServing(const std::function<bool()>& client, int32_t clients = 1)
+{
+    std::atomic<int32_t> running{clients};
+    std::atomic<bool> answered{true};
+    std::vector<std::thread> threads;
+    for (int32_t i = 0; i < clients; ++i) {
+        threads.emplace_back([&] {
+            if (!client())
+                answered.store(false);
+            if (--running == 0)
+                vek::PostToMainThread([] {});  // wakes the loop to see it
+        });
+    }
+    (void)vek::RunEventLoopUntil([&] { return running.load() == 0; }, 600000);
+    for (std::thread& thread : threads)
+        thread.join();
+    return answered.load();
+}
+
 // The fixture shop served on a free loopback port for one benchmark run, and stopped after it.
 class ServedShop {
 public:
@@ -124,20 +157,57 @@ void GatewayPageRequests(benchmark::State& state)
         return;
     }
     const int32_t port = vek::WebServicePort();
+    // Sequential requests, a few to a client thread, so that starting the thread costs nothing.
+    constexpr int32_t kGatewayRequestsPerRound = 10;
+    auto askRound = [&] {
+        for (int32_t i = 0; i < kGatewayRequestsPerRound; ++i) {
+            if (RunGateway(shop.query, port).find("loginform") == std::string::npos)
+                return false;
+        }
+        return true;
+    };
     for (auto _ : state) {
-        std::string page = RunGateway(shop.query, port);
-        if (page.find("loginform") == std::string::npos) {
+        if (!AskWhileServing(askRound)) {
             state.SkipWithError("the gateway answered no page");
             break;
         }
-        benchmark::DoNotOptimize(page);
     }
-    state.counters["requests_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["requests_per_second"] =
+        benchmark::Counter(double(state.iterations()) * kGatewayRequestsPerRound, benchmark::Counter::kIsRate);
 }
 BENCHMARK(GatewayPageRequests)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Requests asked for in one run of the client thread: enough that starting it costs nothing.
+constexpr int32_t kRequestsPerRound = 500;
+
+// Logs `count` browsers in to the shop, each with a client id of its own, so that the service holds
+// as many sessions: each posts the login form with the form's token made for its id before the login,
+// and the new id the gateway gives it. False when a login was refused.
+bool StoreSessions(const ServedShop& shop, int32_t count)
+{
+    vek::String code;
+    vek::GetBaseLinkCode(*shop.base, code);
+    for (int32_t i = 0; i < count; ++i) {
+        char clientId[33];
+        std::snprintf(clientId, sizeof clientId, "%032x", unsigned(i));
+        const std::string before = std::string("old-") + clientId;
+        vek::String token;
+        vek::MakeWebFormToken("login", before, token);
+        const std::string login = std::string("username=anna&password=Secret&base=") + code.CStr() +
+                                  "&token=" + token.CStr() + "&action=Login";
+        vek::TextWriter writer;
+        writer.SetLineEndChar('\n');
+        vek::DispatchWebRequest(writer, login, before,
+                                std::string("gateway=\"/vek.cgi\" login-client=\"") + clientId + "\"");
+        if (std::string_view(writer.BufferedBytes()).find("http-equiv=refresh") == std::string_view::npos)
+            return false;
+    }
+    return true;
+}
+
 // The same requests without the gateway's process: a connection and a frame each, so that the
-// service's own share of a request shows apart from the start of a process.
+// service's own share of a request shows apart from the start of a process. The arguments: the
+// number of logged-in sessions stored before, and how many clients ask at once (as gateways do).
 void ServicePageRequests(benchmark::State& state)
 {
     ServedShop shop;
@@ -145,23 +215,43 @@ void ServicePageRequests(benchmark::State& state)
         state.SkipWithError("the base or the service could not be had");
         return;
     }
+    if (!StoreSessions(shop, int32_t(state.range(0)))) {
+        state.SkipWithError("a login was refused");
+        return;
+    }
     const std::string frame = vek::EncodeProvenRequestFrame(BenchSecret().secret, "0123456789abcdef0123456789abcdef",
                                                             shop.query, "gateway=\"/vek.cgi\"");
     const int32_t port = vek::WebServicePort();
+    const int32_t clients = int32_t(state.range(1));
+    const int32_t perClient = kRequestsPerRound / clients;
+    auto askRound = [&] {
+        for (int32_t i = 0; i < perClient; ++i) {
+            vek::SocketHandle socket(vek::CreateSocket());
+            std::string page;
+            if (vek::ConnectToHost(socket.Get(), "127.0.0.1", port) != 1 ||
+                vek::SocketSend(socket.Get(), frame.data(), int64_t(frame.size())) != int64_t(frame.size()) ||
+                !vek::ReceiveReply(socket.Get(), page) || page.find("loginform") == std::string::npos)
+                return false;
+        }
+        return true;
+    };
     for (auto _ : state) {
-        vek::SocketHandle socket(vek::CreateSocket());
-        std::string page;
-        if (vek::ConnectToHost(socket.Get(), "127.0.0.1", port) != 1 ||
-            vek::SocketSend(socket.Get(), frame.data(), int64_t(frame.size())) != int64_t(frame.size()) ||
-            !vek::ReceiveReply(socket.Get(), page)) {
+        if (!AskWhileServing(askRound, clients)) {
             state.SkipWithError("the service answered no page");
             break;
         }
-        benchmark::DoNotOptimize(page);
     }
-    state.counters["requests_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["requests_per_second"] =
+        benchmark::Counter(double(state.iterations()) * perClient * clients, benchmark::Counter::kIsRate);
 }
-BENCHMARK(ServicePageRequests)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ServicePageRequests)
+    ->ArgNames({"sessions", "clients"})
+    ->Args({0, 1})
+    ->Args({0, 4})
+    ->Args({10000, 1})
+    ->Args({10000, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The first page of a cards template over the million-card base (a million cards, five lines each),
 // through the gateway: the service opens the template's window hidden, computes every row and writes
@@ -193,12 +283,10 @@ void GatewayCardsPageOfMillionCards(benchmark::State& state)
     const std::string query = std::string("cards=") + path.CStr();
     const int32_t port = vek::WebServicePort();
     for (auto _ : state) {
-        std::string page = RunGateway(query, port);
-        if (page.find("analysis data") == std::string::npos) {
+        if (!AskWhileServing([&] { return RunGateway(query, port).find("analysis data") != std::string::npos; })) {
             state.SkipWithError("the gateway answered no cards page");
             break;
         }
-        benchmark::DoNotOptimize(page);
     }
     vek::StopWebService();
 }

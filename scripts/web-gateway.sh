@@ -8,6 +8,8 @@
 #       WORK is an empty folder that the run may fill. Sets webServicePort, webPort, webVekPid,
 #       webServerPid, webSite (the gateway's address) and webSecretFile. Returns 1, having printed the logs, when
 #       lighttpd is missing or either side does not listen within 30 s.
+#   web_gateway_serving_copy BASE WORK PORT
+#       The copy of the base alone (see below), for a run of vek without the web server.
 #   web_gateway_stop
 #       Ends both processes (only those the start made).
 
@@ -31,6 +33,18 @@ web_gateway_free_port() {
     done
 }
 
+# web_gateway_serving_copy BASE WORK PORT: writes into WORK a copy of the base, named as the base, whose
+# "##Commands" start the web service on the port; prints the copy's name.
+web_gateway_serving_copy() {
+    local name
+    name=$(basename "$1")
+    # The commands go before "##End" in the base's own line ends (CR, LF or CR LF).
+    WEB_GATEWAY_PORT=$3 perl -0777 -pe \
+        's/(\r\n|\r|\n)##End(\r\n|\r|\n)?\z/$1##Commands$1webvekserver -start -port $ENV{WEB_GATEWAY_PORT}$1$1##End$1/' \
+        "$1" > "$2/$name"
+    echo "$name"
+}
+
 web_gateway_listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
 web_gateway_start() {
@@ -41,11 +55,7 @@ web_gateway_start() {
     webPort=$(web_gateway_free_port)
     while [ "$webPort" = "$webServicePort" ]; do webPort=$(web_gateway_free_port); done
 
-    # The commands go before "##End" in the base's own line ends (CR, LF or CR LF).
-    name=$(basename "$base")
-    WEB_GATEWAY_PORT=$webServicePort perl -0777 -pe \
-        's/(\r\n|\r|\n)##End(\r\n|\r|\n)?\z/$1##Commands$1webvekserver -start -port $ENV{WEB_GATEWAY_PORT}$1$1##End$1/' \
-        "$base" > "$work/$name"
+    name=$(web_gateway_serving_copy "$base" "$work" "$webServicePort")
     mkdir -p "$work/home" "$work/www"
     webSecretFile="$work/secret/web-gateway-secret"
     HOME="$work/home" XDG_CONFIG_HOME="" VEK_SECRET_FILE="$webSecretFile" "$vek" --headless "$work/$name" \

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <string>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -209,6 +210,80 @@ TEST(ActionThreads, IdleTimerStartsIdleActionsButNotWhileTrackingMenusOrInsideHa
     EXPECT_EQ(CurrentIdleInterval(), 0);
     RunEventLoopFor(300);
     EXPECT_EQ(host.idlePasses, passes + 1);
+}
+
+// What BetweenActions answers in work the loop runs at its next turn (as a web request is served).
+bool BetweenActionsInPostedWork()
+{
+    bool seen = false;
+    bool ran = false;
+    PostToMainThread([&] {
+        seen = BetweenActions();
+        ran = true;
+    });
+    EXPECT_TRUE(RunEventLoopUntil([&] { return ran; }, 5000));
+    return seen;
+}
+
+void SuspendingAction(void*) { SuspendCurrentThread(); }
+
+// Regression: web requests were answered while the idle pass ran, and inside actions and nested
+// loops; BetweenActions is where they may be answered.
+TEST(ActionThreads, BetweenActionsOnlyInTheOutermostLoopWithNoActionAlive)
+{
+    test::Watchdog watchdog("between actions", 30);
+    FakeHost host;
+    ScopedService<ActionHost> hostScope(&host);
+    struct Case {
+        const char* name;
+        std::function<bool()> observe;
+        bool expected;
+    } cases[] = {
+        {"the loop's own turn", [] { return BetweenActionsInPostedWork(); }, true},
+        {"a loop run inside the loop's work",
+         [] {
+             bool inner = true;
+             PostToMainThread([&] { inner = BetweenActionsInPostedWork(); });
+             RunEventLoopPending();
+             return inner;
+         },
+         false},
+        {"inside an action",
+         [] {
+             static bool inside = true;
+             SwitchToThread(NewCooperativeThread([](void*) { inside = BetweenActions(); }, nullptr));
+             return inside;
+         },
+         false},
+        {"an action waiting in a loop of its own",
+         [] {
+             CooperativeThreadId waiting = NewCooperativeThread(SuspendingAction, nullptr);
+             SwitchToThread(waiting);
+             const bool seen = BetweenActionsInPostedWork();
+             MakeThreadReady(waiting);
+             EXPECT_TRUE(RunEventLoopUntil([] { return LiveThreadCount() == 0; }, 5000));
+             return seen;
+         },
+         false},
+        {"inside a handler",
+         [] {
+             HandlerUiLock lock;
+             return BetweenActions();
+         },
+         false},
+        {"another thread",
+         [] {
+             bool seen = true;
+             std::thread([&] { seen = BetweenActions(); }).join();
+             return seen;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.observe(), c.expected);
+        EXPECT_EQ(LiveThreadCount(), 0);
+    }
 }
 
 struct ModalArgument {

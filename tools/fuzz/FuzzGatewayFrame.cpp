@@ -1,17 +1,52 @@
 // Request frames from outside, as the web service reads them from a connection: a header that passes
 // must describe a body its texts lie inside, and every text must end before the body's end; a forged
-// proof never holds, and checking it never reads outside the environment.
+// proof never holds, and checking it never reads outside the environment. The same bytes are also fed
+// to the frame assembler in pieces of the size the first byte says, frame after frame: it never offers
+// room past its buffer, and every whole request's texts lie inside it.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <span>
 #include <string_view>
 
 #include "platform/web/GatewayFrame.h"
 #include "platform/web/GatewayProof.h"
 
+static void FeedAssembler(const uint8_t* data, size_t size)
+{
+    using namespace vek;
+    if (size == 0)
+        return;
+    const size_t piece = size_t(data[0] % 16) + 1;
+    auto request = std::make_unique<ReceivedRequest>();
+    RequestFrameAssembler frame(*request);
+    const char* begin = request->buffer.data();
+    const char* end = begin + request->buffer.size();
+    for (size_t at = 1; at < size;) {
+        std::span<char> room = frame.Room();
+        const size_t count = std::min({piece, room.size(), size - at});
+        if (count == 0)
+            std::abort();  // a frame not yet decided always wants more
+        std::copy_n(data + at, count, room.data());
+        at += count;
+        const RequestFrameAssembler::Step step = frame.Received(count);
+        if (step == RequestFrameAssembler::Step::Broken)
+            return;
+        if (step == RequestFrameAssembler::Step::Whole) {
+            for (std::string_view text : {request->texts.clientId, request->texts.query, request->texts.environment}) {
+                if (text.data() < begin || text.data() + text.size() >= end)
+                    std::abort();
+            }
+            frame.Reset();
+        }
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace vek;
+    FeedAssembler(data, size);
     if (size < size_t(kRequestHeaderSize))
         return 0;
     RequestHeader header;

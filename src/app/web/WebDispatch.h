@@ -9,8 +9,8 @@ class Base;
 class Template;
 class TextWriter;
 
-// Answers one request of the gateway into the writer (UTF-8, LF line ends). Runs on the listener
-// thread with the UI lock held; the UI language is changed for the page and restored before it
+// Answers one request of the gateway into the writer (UTF-8, LF line ends). Runs on the main thread
+// between actions; the UI language is changed for the page and restored before it
 // returns. The page is chosen by the names of the query's fields, in this order: "term" (a glossary
 // word), "username" (the login form's post), "logout" (the logout form's post, which logs out only
 // with its token), "templates", "cards" / "lines" / "comps" /

@@ -37,8 +37,8 @@ const WebLanguage& WebLanguageOf(int32_t language)
     return kWebLanguages[0];
 }
 
-// Set by DispatchWebRequest for the time of one request; only the listener thread answers requests,
-// under the UI lock, and every reader runs inside a request.
+// Set by DispatchWebRequest for the time of one request; only the main thread answers requests, one
+// at a time, and every reader runs inside a request.
 WebRequest* currentWebRequest = nullptr;
 
 }  // namespace

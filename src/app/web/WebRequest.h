@@ -43,8 +43,8 @@ constexpr int32_t kMenusTemplates = 8;
 constexpr int32_t kMenusPreferences = 16;
 constexpr int32_t kMenusDefault = 15;
 
-// The request being answered. It exists only inside DispatchWebRequest, on the listener thread, under
-// the UI lock.
+// The request being answered. It exists only inside DispatchWebRequest, on the main thread between
+// actions.
 struct WebRequest {
     std::string_view query;
     std::string_view clientId;

@@ -1,26 +1,26 @@
-// WebService: starting and stopping the listener, accepting connections and answering their requests.
+// WebService: starting and stopping the listener, and answering its requests on the main thread.
 #include "app/web/WebService.h"
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <string>
-#include <thread>
 
 #include "app/Preferences.h"
 #include "app/web/WebDispatch.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/TextIds.h"
+#include "foundation/services/Clock.h"
 #include "foundation/streams/TextWriter.h"
 #include "platform/FilePath.h"
-#include "platform/Threads.h"
+#include "platform/events/ActionThreads.h"
+#include "platform/events/EventLoop.h"
 #include "platform/events/UiLock.h"
-#include "platform/web/GatewayFrame.h"
+#include "platform/web/GatewayListener.h"
 #include "platform/web/GatewayProof.h"
 #include "platform/web/Sockets.h"
 
@@ -32,105 +32,121 @@ namespace {
 // page whose parts a browser asks for at once) made the system drop new ones, and each dropped
 // gateway waited seconds for its retry while the service sat idle.
 constexpr int32_t kWebListenBacklog = 64;
+// Requests wait this long before they are looked at again while an action runs.
+constexpr int64_t kWebRetryMs = 10;
+// The main thread answers requests for this long at most before the loop has its turn again, so that
+// a stream of requests does not keep windows from drawing or input from being served.
+constexpr int64_t kWebServeBudgetMs = 25;
 
-// One listener thread and what it shares with the thread that starts and stops it. The thread owns
-// the sockets and closes them; others may only shut them down (which wakes a blocked accept or
-// receive), and only under the mutex, so a descriptor is never used after its close.
+// One running service: the listener thread, and the requests it received that wait for the main
+// thread. The listener thread only moves frames (and turns away those the gateway did not prove); the
+// main thread alone answers them.
 struct WebListener {
-    std::atomic<bool> run{true};
-    std::atomic<bool> ended{false};
-    std::mutex mutex;
-    int32_t listenSocket = -1;
-    int32_t connection = -1;  // the connection being served, or -1
+    std::unique_ptr<GatewayListener> gateway;
     // What it was started with, to tell whether a restart must replace it.
     int32_t port = 0;
     std::string address;
     int32_t boundPort = 0;
-    // What the gateway proves each request with (GatewayProof.h).
-    std::string secret;
+    bool stopped = false;  // main thread only: no request is answered once set
+
+    std::mutex mutex;
+    std::deque<GatewayRequest> waiting;  // under mutex, in the order they came
+    bool servePosted = false;            // under mutex: the main thread will look at `waiting`
 
     void Stop()
     {
-        run.store(false);
-        std::lock_guard lock(mutex);
-        ShutdownSocket(listenSocket);
-        ShutdownSocket(connection);
+        stopped = true;
+        gateway->Stop();
     }
 };
 
-// The running listener, if any; replaced only by the thread that runs the commands (the main thread).
+// The running listener, if any; replaced only by the main thread (which runs the commands).
 std::mutex serviceMutex;
 std::shared_ptr<WebListener> runningListener;
+// Main thread only: a retry is scheduled.
+bool retryScheduled = false;
 
-constexpr char kUnprovenRequestPage[] = "<br/>Web-VEK error: the request did not come from the gateway\n";
-
-void AnswerConnection(WebListener& listener, int32_t connection)
+std::shared_ptr<WebListener> RunningListener()
 {
-    (void)SetSocketReceiveTimeout(connection, kGatewayReceiveTimeoutMs);
-    (void)SetSocketSendTimeout(connection, kGatewaySendTimeoutMs);
-    auto request = std::make_unique<ReceivedRequest>();
-    while (listener.run.load() && ReceiveRequest(connection, *request) == RequestRead::Request) {
-        // A process that does not know the secret is not the gateway, whatever client id or
-        // single-sign-on name it names: it gets no page, and the connection ends.
-        if (!TakeGatewayProof(request->texts, listener.secret)) {
-            (void)SendReply(connection, kUnprovenRequestPage);
-            return;
-        }
+    std::lock_guard lock(serviceMutex);
+    return runningListener;
+}
+
+void ServeWaitingRequests(const std::shared_ptr<WebListener>& listener);
+
+void RetryWaitingRequests(void*)
+{
+    retryScheduled = false;
+    if (std::shared_ptr<WebListener> listener = RunningListener())
+        ServeWaitingRequests(listener);
+}
+
+// The page of one request; empty when the program ran out of memory for it (its connection then
+// ends unanswered).
+std::string AnswerRequest(const GatewayRequest& request)
+{
+    try {
         TextWriter writer;
         writer.SetLineEndChar('\n');
-        {
-            WorkerUiLock lock;
-            if (!listener.run.load())
-                return;
-            const RequestTexts& texts = request->texts;
-            DispatchWebRequest(writer, texts.query, texts.clientId, texts.environment);
-        }
-        if (!SendReply(connection, writer.BufferedBytes()))
+        HandlerUiLock lock;
+        DispatchWebRequest(writer, request.query, request.clientId, request.environment);
+        return std::string(writer.BufferedBytes());
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
+// On the main thread: answers the waiting requests one after another, between actions only; inside
+// one (or a modal loop, an alert) they wait for it to end.
+void ServeWaitingRequests(const std::shared_ptr<WebListener>& listener)
+{
+    const int64_t start = CurrentTimeMs();
+    while (!listener->stopped) {
+        if (!BetweenActions()) {
+            if (!retryScheduled) {
+                retryScheduled = true;
+                (void)AddEventTimer(kWebRetryMs, 0, RetryWaitingRequests, nullptr);
+            }
             return;
-    }
-}
-
-// Errors of accept that pass: the connection went away before it was taken, or the process ran out
-// of descriptors or memory for a moment (a flood of connections); the listener waits a little and
-// goes on.
-bool AcceptErrorPasses(int error)
-{
-    return error == ECONNABORTED || error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM ||
-           error == EPROTO || error == EPERM || error == EAGAIN;
-}
-
-void RunWebListener(void* argument)
-{
-    std::unique_ptr<std::shared_ptr<WebListener>> held(static_cast<std::shared_ptr<WebListener>*>(argument));
-    WebListener& listener = **held;
-    while (listener.run.load()) {
-        int32_t accepted = AcceptConnection(listener.listenSocket, nullptr);
-        if (accepted < 0) {
-            if (!listener.run.load() || !AcceptErrorPasses(errno))
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            continue;
         }
-        SocketHandle connection(accepted);
+        if (CurrentTimeMs() - start >= kWebServeBudgetMs) {
+            PostToMainThread([weak = std::weak_ptr<WebListener>(listener)] {
+                if (std::shared_ptr<WebListener> held = weak.lock())
+                    ServeWaitingRequests(held);
+            });
+            return;
+        }
+        GatewayRequest request;
         {
-            std::lock_guard lock(listener.mutex);
-            listener.connection = accepted;
+            std::lock_guard lock(listener->mutex);
+            if (listener->waiting.empty()) {
+                listener->servePosted = false;
+                return;
+            }
+            request = std::move(listener->waiting.front());
+            listener->waiting.pop_front();
         }
-        try {
-            AnswerConnection(listener, accepted);
-        } catch (const std::bad_alloc&) {
-            // The request is the operation that ran out of memory: its connection ends unanswered.
-        }
-        std::lock_guard lock(listener.mutex);
-        listener.connection = -1;
-        connection.Reset();
+        listener->gateway->Reply(request.connection, AnswerRequest(request));
     }
+}
+
+// On the listener thread: queues the request and wakes the main thread when it is not already due.
+void QueueRequest(const std::weak_ptr<WebListener>& weak, GatewayRequest&& request)
+{
+    std::shared_ptr<WebListener> listener = weak.lock();
+    if (!listener)
+        return;
     {
-        std::lock_guard lock(listener.mutex);
-        CloseSocket(listener.listenSocket);
-        listener.listenSocket = -1;
+        std::lock_guard lock(listener->mutex);
+        listener->waiting.push_back(std::move(request));
+        if (listener->servePosted)
+            return;
+        listener->servePosted = true;
     }
-    listener.ended.store(true);
+    PostToMainThread([weak] {
+        if (std::shared_ptr<WebListener> held = weak.lock())
+            ServeWaitingRequests(held);
+    });
 }
 
 // The file of the secret shared with the gateway: the one the environment names (as the gateway's
@@ -185,19 +201,18 @@ bool RestartWebService()
         std::lock_guard lock(serviceMutex);
         if (runningListener) {
             WebListener& old = *runningListener;
-            bool same = old.port == port && old.address == address && !old.ended.load();
+            bool same = old.port == port && old.address == address && !old.gateway->Ended();
             if (wanted && same)
                 return true;
-            old.Stop();
             stopped = std::move(runningListener);
         }
     }
+    // The old listener's thread ends at once (it waits for nothing but its sockets) and closes the
+    // port, which a new one on the same port needs.
+    if (stopped)
+        stopped->Stop();
     if (!wanted)
         return true;
-    // The old listener closes its socket as it ends; a new one on the same port waits a moment for
-    // that, but never long: the old one may be waiting for the UI lock that our caller holds.
-    for (int32_t waited = 0; stopped && waited < 500 && !stopped->ended.load(); waited += 5)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::string secret;
     if (!LoadGatewaySecret(secret))
         return false;
@@ -207,15 +222,14 @@ bool RestartWebService()
         return false;
     }
     auto listener = std::make_shared<WebListener>();
-    listener->secret = std::move(secret);
-    listener->listenSocket = socket;
     listener->port = port;
     listener->address = address;
     listener->boundPort = SocketLocalPort(socket);
-    auto* argument = new std::shared_ptr<WebListener>(listener);
-    if (StartDetachedThread(RunWebListener, argument) == pthread_t()) {
-        delete argument;
-        CloseSocket(socket);
+    std::weak_ptr<WebListener> weak = listener;
+    listener->gateway = std::make_unique<GatewayListener>(
+        socket, GatewayLimits{}, std::move(secret),
+        [weak](GatewayRequest&& request) { QueueRequest(weak, std::move(request)); });
+    if (!listener->gateway->Start()) {
         ReportNotListening(address, port, EAGAIN);
         return false;
     }
@@ -254,20 +268,20 @@ bool IsWebServiceEnabled() { return Settings().serveWeb; }
 
 bool IsWebServiceRunning()
 {
-    std::lock_guard lock(serviceMutex);
-    return runningListener && !runningListener->ended.load();
+    std::shared_ptr<WebListener> listener = RunningListener();
+    return listener && !listener->gateway->Ended();
 }
 
 bool IsWebServiceOpenToNetwork()
 {
-    std::lock_guard lock(serviceMutex);
-    return runningListener && !runningListener->ended.load() && !IsLoopbackAddress(runningListener->address);
+    std::shared_ptr<WebListener> listener = RunningListener();
+    return listener && !listener->gateway->Ended() && !IsLoopbackAddress(listener->address);
 }
 
 int32_t WebServicePort()
 {
-    std::lock_guard lock(serviceMutex);
-    return runningListener && !runningListener->ended.load() ? runningListener->boundPort : 0;
+    std::shared_ptr<WebListener> listener = RunningListener();
+    return listener && !listener->gateway->Ended() ? listener->boundPort : 0;
 }
 
 void StopWebService()
@@ -277,13 +291,8 @@ void StopWebService()
         std::lock_guard lock(serviceMutex);
         listener = std::move(runningListener);
     }
-    if (!listener)
-        return;
-    listener->Stop();
-    // The listener may be answering a request; the program's data must outlive that answer. It ends
-    // within a receive timeout at most, since its sockets were shut down.
-    for (int32_t waited = 0; waited < 4 * kGatewayReceiveTimeoutMs && !listener->ended.load(); waited += 10)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (listener)
+        listener->Stop();
 }
 
 }  // namespace vek

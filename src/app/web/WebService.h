@@ -7,8 +7,10 @@ namespace vek {
 
 // The program publishes its open bases to browsers through a gateway (vek-cgi) that a web server runs
 // under CGI; the gateway forwards each request over TCP (GatewayFrame.h). The listener runs on a
-// thread of its own and serves one connection at a time; each request is answered under the worker
-// side of the UI lock (DispatchWebRequest).
+// thread of its own that only moves frames, serving every connection at once (GatewayListener.h);
+// each request is answered on the main thread between actions (DispatchWebRequest), one after
+// another, so that no base or window is ever touched by two threads. A request that comes while an
+// action runs, or while a modal window, an alert or a delay runs a loop of its own, waits for its end.
 //
 // The switch and the port are the preferences "ServeDuvODE" and "DuvodePort"; the address the
 // preference "DuvodeAddress", 127.0.0.1 unless one is configured (another address is reported when
@@ -19,17 +21,13 @@ namespace vek {
 // Ports the service may use. Below 81 are the ports of well-known services.
 constexpr int32_t kLowestWebPort = 81;
 constexpr int32_t kHighestWebPort = 65535;
-// How long a connection may keep the service waiting for the rest of a request: it serves one
-// connection at a time, so an idle one must not hold the others off for long.
-constexpr int32_t kGatewayReceiveTimeoutMs = 2000;
-constexpr int32_t kGatewaySendTimeoutMs = 10000;
 
 // Makes the running state match the switch: a running listener whose switch went off, or whose port
-// or address changed, is stopped (its accept is woken and it ends); when the switch is on and none
-// runs, a new listening socket is opened and a listener thread started. A socket that cannot be had
-// is reported (message 7560), and so is a secret file that cannot be used (7563); the service stays
-// stopped then, and the answer is false. A listener on an address other than loopback is reported
-// (7564).
+// or address changed, is stopped (its thread ends, its connections close unanswered); when the switch
+// is on and none runs, a new listening socket is opened and a listener thread started. A socket that
+// cannot be had is reported (message 7560), and so is a secret file that cannot be used (7563); the
+// service stays stopped then, and the answer is false. A listener on an address other than loopback
+// is reported (7564).
 [[nodiscard]] bool RestartWebService();
 // The command "webvekserver": a port in 81-65535 becomes the port (another nonzero port is refused
 // with message 7561 and the old one kept); mode 1 switches the service on, 2 off, others leave the
@@ -44,7 +42,8 @@ bool IsWebServiceOpenToNetwork();
 // The port the running listener listens on (0 when stopped); with port 0 asked for in tests, the
 // port the system chose.
 int32_t WebServicePort();
-// Stops the listener at program end, whatever the switch says, and waits a moment for it to end.
+// Stops the listener at program end, whatever the switch says, and waits for its thread to end; no
+// request is answered afterwards.
 void StopWebService();
 
 }  // namespace vek

@@ -173,6 +173,12 @@ bool ModalWindowFlag() { return modalWindowFlag; }
 
 void UpdateModalFlag() { modalWindowFlag = CurrentActionHost().AnyModalWindow(); }
 
+bool BetweenActions()
+{
+    return OnMainPosixThread() && CurrentCooperativeThread() == kMainThreadId && LiveThreadCount() == 0 &&
+           EventLoopDepth() <= 1 && !idleState.idleBusy && !modalWindowFlag && ReadUiLockCounts().handlers == 0;
+}
+
 void DelayYielding(int64_t ms)
 {
     DelayYieldingUntil(ms, [] { return false; });
@@ -217,8 +223,11 @@ void SetIdleTimer(int32_t flags)
 
 void IdleTimerCallback()
 {
-    if (!idleState.menuTracking && ReadUiLockCounts().handlers == 0)
+    if (!idleState.menuTracking && ReadUiLockCounts().handlers == 0) {
+        // The idle pass is a handler like any other: it touches windows and bases.
+        HandlerUiLock lock;
         StartIdleThread();
+    }
     if (idleState.timer != 0 && ComputeIdleInterval() != idleState.interval)
         SetIdleTimer(kIdleTimerInstall | kIdleTimerRemove);
 }

@@ -97,6 +97,11 @@ void RefreshAfterAction();
 bool ModalWindowFlag();
 void UpdateModalFlag();
 
+// True where work that must never run inside an action (a web request) may run: on the main thread's
+// own stack in its outermost loop, with no action alive (running, or waiting in a loop, an alert or a
+// delay of its own), no idle pass or handler in progress and no modal window up.
+bool BetweenActions();
+
 // Returns after at least ms milliseconds, yielding to the other threads meanwhile.
 void DelayYielding(int64_t ms);
 // The same, but returns as soon as done() answers true: a wait for something that input served

@@ -34,6 +34,17 @@ struct TimerRecord {
 std::unordered_map<EventTimerId, std::unique_ptr<TimerRecord>> timers;
 EventTimerId nextTimerId = 1;
 
+int32_t loopDepth = 0;
+
+// Counts a loop running on the main thread for its lifetime.
+class LoopDepthScope {
+public:
+    LoopDepthScope() { ++loopDepth; }
+    ~LoopDepthScope() { --loopDepth; }
+    LoopDepthScope(const LoopDepthScope&) = delete;
+    LoopDepthScope& operator=(const LoopDepthScope&) = delete;
+};
+
 // What came due during a window-system poll, or while a nested loop ran on a cooperative thread's
 // stack, and waits for the poll's end or for control to be back on the main stack.
 struct HeldWork {
@@ -156,6 +167,7 @@ void RunEventLoop()
     if (quitRequested.exchange(false))
         return;
     MainLoopHandle loop(g_main_loop_new(nullptr, FALSE));
+    LoopDepthScope depth;
     GMainLoop* outer = runningLoop;
     runningLoop = loop.get();
     g_main_loop_run(loop.get());
@@ -176,6 +188,7 @@ bool EventLoopQuitRequested() { return quitRequested.load(); }
 
 int32_t RunEventLoopPending()
 {
+    LoopDepthScope depth;
     int32_t n = 0;
     while (g_main_context_iteration(nullptr, FALSE))
         ++n;
@@ -184,6 +197,7 @@ int32_t RunEventLoopPending()
 
 bool RunEventLoopUntil(const std::function<bool()>& done, int64_t timeoutMs)
 {
+    LoopDepthScope depth;
     bool timedOut = false;
     guint source = g_timeout_add_full(G_PRIORITY_HIGH, guint(timeoutMs), WakeUp, &timedOut, nullptr);
     bool result = done();
@@ -205,6 +219,7 @@ int32_t PollWindowSystem(int64_t budgetMs)
 {
     if (!OnMainPosixThread())
         return 0;
+    LoopDepthScope depth;
     const int64_t start = CurrentTimeMs();
     int32_t n = 0;
     ++held.pollDepth;
@@ -220,6 +235,8 @@ int32_t PollWindowSystem(int64_t budgetMs)
 }
 
 bool InsideWindowSystemPoll() { return held.pollDepth > 0; }
+
+int32_t EventLoopDepth() { return loopDepth; }
 
 EventTimerId AddEventTimer(int64_t firstMs, int64_t periodMs, void (*callback)(void*), void* argument)
 {

@@ -35,6 +35,10 @@ int32_t PollWindowSystem(int64_t budgetMs);
 // True inside PollWindowSystem.
 bool InsideWindowSystemPoll();
 
+// How many of the calls above (and PollWindowSystem) run on the main thread now, one inside another:
+// 1 in the program's own loop, more inside a loop that a modal window, an alert or a delay runs.
+int32_t EventLoopDepth();
+
 // A timer that calls back on the main thread after firstMs and then every periodMs (0: once).
 using EventTimerId = uint32_t;
 EventTimerId AddEventTimer(int64_t firstMs, int64_t periodMs, void (*callback)(void*), void* argument);

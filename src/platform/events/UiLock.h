@@ -6,12 +6,13 @@
 namespace vek {
 
 // One mutex and two condition variables. Event handlers (the main thread, with every cooperative
-// thread that runs inside them) take the handler side; background POSIX threads (the web listener,
-// target threads) take the worker side around every access to program data. Handlers never exclude
-// each other, nor do workers; a handler that arrives while a worker holds the lock waits until every
-// worker has let go, and a worker that arrives while a handler holds or wants the lock waits, so a
-// stream of handlers keeps workers out. A thread that holds the worker side may take the handler side
-// without waiting for itself. Releasing the last handler lets every waiting worker go.
+// thread that runs inside them) take the handler side; background POSIX threads take the worker side
+// around every access to program data (the few they make: web requests are answered on the main
+// thread). Handlers never exclude each other, nor do workers; a handler that arrives while a worker
+// holds the lock waits until every worker has let go, and a worker that arrives while a handler holds
+// or wants the lock waits, so a stream of handlers keeps workers out. A thread that holds the worker
+// side may take the handler side without waiting for itself. Releasing the last handler lets every
+// waiting worker go.
 
 // The handler side; main thread only. Calls nest.
 void LockUiFromHandler();

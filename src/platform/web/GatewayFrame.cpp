@@ -69,36 +69,79 @@ bool DecodeReplyHeader(std::span<const uint8_t, kReplyHeaderSize> bytes, uint32_
     return !reader.Failed() && uint64_t(bodyLength) + kReplyHeaderSize == total && bodyLength <= kMaxReplyBody;
 }
 
+std::span<char> RequestFrameAssembler::Room()
+{
+    if (done)
+        return {};
+    if (got < size_t(kRequestHeaderSize))
+        return {reinterpret_cast<char*>(headerBytes.data()) + got, size_t(kRequestHeaderSize) - got};
+    return {request.buffer.data() + (got - kRequestHeaderSize), size_t(header.total) - got};
+}
+
+RequestFrameAssembler::Step RequestFrameAssembler::Received(size_t count)
+{
+    got += count;
+    if (got == size_t(kRequestHeaderSize)) {
+        if (!DecodeRequestHeader(std::span<const uint8_t, kRequestHeaderSize>(headerBytes), header)) {
+            done = true;
+            return Step::Broken;
+        }
+    }
+    if (got < size_t(kRequestHeaderSize) || got < size_t(header.total))
+        return Step::NeedMore;
+    done = true;
+    const size_t bodyLength = header.BodyLength();
+    // The NUL after the body ends the environment even when the gateway left its own NUL out.
+    request.buffer[bodyLength] = '\0';
+    if (!SplitRequestBody(std::string_view(request.buffer.data(), bodyLength), header, request.texts))
+        return Step::Broken;
+    return Step::Whole;
+}
+
+void RequestFrameAssembler::Reset()
+{
+    got = 0;
+    done = false;
+    header = RequestHeader();
+}
+
 RequestRead ReceiveRequest(int32_t socket, ReceivedRequest& request)
 {
-    uint8_t headerBytes[kRequestHeaderSize];
-    int64_t received = SocketReceiveAll(socket, headerBytes, kRequestHeaderSize);
-    if (received == 0)
-        return RequestRead::End;
-    RequestHeader header;
-    if (received != kRequestHeaderSize || !DecodeRequestHeader(std::span<const uint8_t, kRequestHeaderSize>(headerBytes), header))
-        return RequestRead::Refused;
-    int64_t bodyLength = header.BodyLength();
-    if (SocketReceiveAll(socket, request.buffer.data(), bodyLength) != bodyLength)
-        return RequestRead::Refused;
-    // The NUL after the body ends the environment even when the gateway left its own NUL out.
-    request.buffer[size_t(bodyLength)] = '\0';
-    if (!SplitRequestBody(std::string_view(request.buffer.data(), size_t(bodyLength)), header, request.texts))
-        return RequestRead::Refused;
-    return RequestRead::Request;
+    RequestFrameAssembler frame(request);
+    while (true) {
+        std::span<char> room = frame.Room();
+        int64_t received = SocketReceive(socket, room.data(), int64_t(room.size()));
+        if (received == 0)
+            return frame.Started() ? RequestRead::Refused : RequestRead::End;
+        if (received < 0)
+            return RequestRead::Refused;
+        switch (frame.Received(size_t(received))) {
+        case RequestFrameAssembler::Step::NeedMore: break;
+        case RequestFrameAssembler::Step::Whole: return RequestRead::Request;
+        case RequestFrameAssembler::Step::Broken: return RequestRead::Refused;
+        }
+    }
+}
+
+std::string EncodeReplyFrame(std::string_view body)
+{
+    if (body.size() > size_t(kMaxReplyBody))
+        return {};
+    auto header = EncodeReplyHeader(uint32_t(body.size()));
+    std::string frame;
+    frame.reserve(kReplyHeaderSize + body.size());
+    frame.append(reinterpret_cast<const char*>(header.data()), kReplyHeaderSize);
+    frame.append(body);
+    return frame;
 }
 
 bool SendReply(int32_t socket, std::string_view body)
 {
-    if (body.size() > size_t(kMaxReplyBody))
-        return false;
     // One send of header and body: sent apart, the body waited for the peer's delayed
     // acknowledgement of the header (40 ms on Linux), which bounded the service to some 20 pages a
     // second.
-    auto header = EncodeReplyHeader(uint32_t(body.size()));
-    std::string frame(reinterpret_cast<const char*>(header.data()), kReplyHeaderSize);
-    frame.append(body);
-    return SocketSend(socket, frame.data(), int64_t(frame.size())) == int64_t(frame.size());
+    std::string frame = EncodeReplyFrame(body);
+    return !frame.empty() && SocketSend(socket, frame.data(), int64_t(frame.size())) == int64_t(frame.size());
 }
 
 bool ReceiveReply(int32_t socket, std::string& body)

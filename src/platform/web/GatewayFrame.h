@@ -78,6 +78,33 @@ struct ReceivedRequest {
     RequestTexts texts;
 };
 
+// Assembles one request frame from its bytes in whatever pieces they come: the header first, then the
+// body it announces, never a byte past the frame. The texts point into the request it fills.
+class RequestFrameAssembler {
+public:
+    enum class Step {
+        NeedMore,  // the frame is not complete yet
+        Whole,     // a whole, well-formed request (its texts are set)
+        Broken,    // a header or body that DecodeRequestHeader or SplitRequestBody refused
+    };
+    explicit RequestFrameAssembler(ReceivedRequest& into) : request(into) {}
+    // Where the next bytes go: at most what the frame still wants. Empty after Whole or Broken.
+    std::span<char> Room();
+    // After `count` bytes (at most Room's size) were written into Room.
+    [[nodiscard]] Step Received(size_t count);
+    // True once a byte of the frame arrived.
+    bool Started() const { return got > 0; }
+    // Ready for the next frame (into the same request).
+    void Reset();
+
+private:
+    ReceivedRequest& request;
+    std::array<uint8_t, kRequestHeaderSize> headerBytes{};
+    RequestHeader header;
+    size_t got = 0;
+    bool done = false;
+};
+
 enum class RequestRead {
     Request,  // a whole, well-formed request
     End,      // the peer closed the connection before a new frame
@@ -86,6 +113,9 @@ enum class RequestRead {
 // Receives one request frame, looping until it is complete; the socket's receive timeout bounds every
 // wait. After Refused the connection must be closed.
 [[nodiscard]] RequestRead ReceiveRequest(int32_t socket, ReceivedRequest& request);
+// A whole reply frame: header and page in one piece, so that one send takes both. Empty for a page
+// beyond kMaxReplyBody.
+std::string EncodeReplyFrame(std::string_view body);
 // Sends a reply frame (header, then body) in full; false when the connection broke.
 [[nodiscard]] bool SendReply(int32_t socket, std::string_view body);
 // The gateway's side: receives a reply frame into `body`; false for a broken or short frame.

@@ -46,5 +46,7 @@ std::string EncodeProvenRequestFrame(std::string_view secret, std::string_view c
 // The program's side: true when the environment line ends with a proof that holds for the secret;
 // the attribute is then taken off the environment. False, with the texts unchanged, otherwise.
 [[nodiscard]] bool TakeGatewayProof(RequestTexts& texts, std::string_view secret);
+// The page a request gets whose proof does not hold; its connection ends after it.
+constexpr char kUnprovenRequestPage[] = "<br/>Web-VEK error: the request did not come from the gateway\n";
 
 }  // namespace vek

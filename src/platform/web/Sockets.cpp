@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -289,6 +290,52 @@ int64_t SocketReceiveAll(int32_t socket, void* buffer, int64_t length)
         total += received;
     }
     return total;
+}
+
+int64_t SocketSendNow(int32_t socket, const void* bytes, int64_t length)
+{
+    if (length <= 0)
+        return 0;
+    while (true) {
+        ssize_t sent = send(socket, bytes, static_cast<size_t>(length), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent >= 0)
+            return sent == 0 ? kSocketWouldWait : sent;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return kSocketWouldWait;
+        if (errno != EINTR)
+            return -1;
+    }
+}
+
+int64_t SocketReceiveNow(int32_t socket, void* buffer, int64_t length)
+{
+    if (length <= 0)
+        return kSocketWouldWait;
+    while (true) {
+        ssize_t received = recv(socket, buffer, static_cast<size_t>(length), MSG_DONTWAIT);
+        if (received >= 0)
+            return received;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return kSocketWouldWait;
+        if (errno != EINTR)
+            return -1;
+    }
+}
+
+int32_t SetSocketNonBlocking(int32_t socket)
+{
+    const int flags = fcntl(socket, F_GETFL);
+    return flags >= 0 && fcntl(socket, F_SETFL, flags | O_NONBLOCK) == 0 ? 1 : 0;
+}
+
+bool OpenSocketPair(SocketHandle& one, SocketHandle& other)
+{
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        return false;
+    one.Reset(ends[0]);
+    other.Reset(ends[1]);
+    return true;
 }
 
 static int32_t SetSocketTimeout(int32_t socket, int option, int32_t milliseconds)

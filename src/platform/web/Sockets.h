@@ -66,6 +66,16 @@ int64_t SocketReceive(int32_t socket, void* buffer, int64_t length);
 // Receives until `length` bytes arrived or the connection ended: the count received (less than
 // `length` only at the end of the stream), −1 on an error or timeout.
 int64_t SocketReceiveAll(int32_t socket, void* buffer, int64_t length);
+// The same two without waiting, for a listener that serves many sockets by poll: what the socket takes
+// or holds now. kSocketWouldWait when it takes or holds nothing now; otherwise as above (a receive
+// answers 0 when the peer closed).
+constexpr int64_t kSocketWouldWait = -2;
+int64_t SocketSendNow(int32_t socket, const void* bytes, int64_t length);
+int64_t SocketReceiveNow(int32_t socket, void* buffer, int64_t length);
+// Makes accept on a listening socket answer at once when no connection waits. 1 on success.
+int32_t SetSocketNonBlocking(int32_t socket);
+// Two connected local stream sockets (a thread's wake-up line); false when none could be had.
+[[nodiscard]] bool OpenSocketPair(SocketHandle& one, SocketHandle& other);
 // Makes every receive on the socket give up after `milliseconds` (0: wait for ever). 1 on success.
 int32_t SetSocketReceiveTimeout(int32_t socket, int32_t milliseconds);
 // Makes every send, and a connect, on the socket give up after `milliseconds` (0: wait for ever). 1 on

@@ -1,12 +1,16 @@
 // WebServiceTest: the listener started and stopped by the command language, answering well-formed
-// requests, and going on answering whatever hostile frames and connections come to it.
+// requests on the main thread between actions, and going on answering whatever hostile frames and
+// connections come to it.
 #include "app/web/WebService.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -17,6 +21,8 @@
 #include "foundation/streams/ByteSpanReader.h"
 #include "model/base/Base.h"
 #include "platform/FilePath.h"
+#include "platform/events/CooperativeThreads.h"
+#include "platform/events/EventLoop.h"
 #include "platform/web/GatewayFrame.h"
 #include "platform/web/GatewayProof.h"
 #include "platform/web/Sockets.h"
@@ -70,6 +76,20 @@ std::string Ask(int32_t port, std::string_view query, std::string_view client = 
     return ReceiveReply(socket.Get(), page) ? page : "(no answer)";
 }
 
+// Runs the client on a thread of its own while this thread serves the requests from its loop, as the
+// program's main thread does; returns when the client is done.
+void WhileServing(const std::function<void()>& client)
+{
+    std::atomic<bool> done{false};
+    std::thread thread([&] {
+        client();
+        done.store(true);
+        PostToMainThread([] {});  // wakes the loop to see it
+    });
+    EXPECT_TRUE(RunEventLoopUntil([&] { return done.load(); }, 300000));
+    thread.join();
+}
+
 std::string Header(uint32_t total, uint32_t clientIdLength, uint32_t queryLength)
 {
     std::string bytes(kRequestHeaderSize, '\0');
@@ -105,14 +125,16 @@ protected:
 TEST_F(WebServiceTest, AnswersRequestsOneAfterAnotherOnOneConnection)
 {
     EXPECT_TRUE(IsWebServiceRunning());
-    SocketHandle socket = Connect(port);
-    for (const char* query : {"version", "", "version"}) {
-        std::string frame = ProvenFrame("client-42", query);
-        ASSERT_EQ(SocketSend(socket.Get(), frame.data(), int64_t(frame.size())), int64_t(frame.size()));
-        std::string page;
-        ASSERT_TRUE(ReceiveReply(socket.Get(), page));
-        EXPECT_NE(page.find(*query ? "VEK program info" : "<!-- side panel -->"), std::string::npos) << page;
-    }
+    WhileServing([this] {
+        SocketHandle socket = Connect(port);
+        for (const char* query : {"version", "", "version"}) {
+            std::string frame = ProvenFrame("client-42", query);
+            ASSERT_EQ(SocketSend(socket.Get(), frame.data(), int64_t(frame.size())), int64_t(frame.size()));
+            std::string page;
+            ASSERT_TRUE(ReceiveReply(socket.Get(), page));
+            EXPECT_NE(page.find(*query ? "VEK program info" : "<!-- side panel -->"), std::string::npos) << page;
+        }
+    });
 }
 
 TEST_F(WebServiceTest, HostileFramesEndTheirConnectionAndTheServiceGoesOn)
@@ -128,14 +150,16 @@ TEST_F(WebServiceTest, HostileFramesEndTheirConnectionAndTheServiceGoesOn)
         {"a body without its NULs", Header(20 + 8, 2, 2) + std::string(8, 'x')},
         {"a header cut short", Header(40, 1, 1).substr(0, 7)},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SocketHandle socket = Connect(port);
-        (void)SocketSend(socket.Get(), c.bytes.data(), int64_t(c.bytes.size()));
-        std::string page;
-        EXPECT_FALSE(ReceiveReply(socket.Get(), page)) << "no page for a broken frame: the connection ends";
-        EXPECT_NE(Ask(port, "version").find("VEK program info"), std::string::npos);
-    }
+    WhileServing([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SocketHandle socket = Connect(port);
+            (void)SocketSend(socket.Get(), c.bytes.data(), int64_t(c.bytes.size()));
+            std::string page;
+            EXPECT_FALSE(ReceiveReply(socket.Get(), page)) << "no page for a broken frame: the connection ends";
+            EXPECT_NE(Ask(port, "version").find("VEK program info"), std::string::npos);
+        }
+    });
 }
 
 // Regression: any local process that reached the port was taken for the gateway, so a frame naming
@@ -154,6 +178,8 @@ TEST_F(WebServiceTest, OnlyRequestsProvenWithTheSecretAreAnswered)
         {"another secret", EncodeProvenRequestFrame(std::string(64, 'f'), "client-42", "version", "")},
         {"a name added after the proof", EncodeRequestFrame("client-42", "version", extended)},
     };
+    // Turned away by the listener's thread itself: this thread runs no loop meanwhile, so none of these
+    // requests can reach the dispatcher.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SocketHandle socket = Connect(port);
@@ -166,7 +192,7 @@ TEST_F(WebServiceTest, OnlyRequestsProvenWithTheSecretAreAnswered)
         (void)SocketSend(socket.Get(), proven.data(), int64_t(proven.size()));
         EXPECT_FALSE(ReceiveReply(socket.Get(), page));
     }
-    EXPECT_NE(Ask(port, "version").find("VEK program info"), std::string::npos);
+    WhileServing([this] { EXPECT_NE(Ask(port, "version").find("VEK program info"), std::string::npos); });
 }
 
 TEST_F(WebServiceTest, AnAddressOpenToTheNetworkAndAnExposedSecretAreReported)
@@ -193,24 +219,60 @@ TEST_F(WebServiceTest, AnAddressOpenToTheNetworkAndAnExposedSecretAreReported)
 // request waiting for ever.
 TEST_F(WebServiceTest, IdleConnectionsTimeOut)
 {
-    std::vector<SocketHandle> idle;
-    for (int32_t i = 0; i < 2; ++i)
-        idle.push_back(Connect(port));
-    // Each idle connection holds the service for one receive timeout at most.
-    EXPECT_NE(Ask(port, "version").find("VEK program info"), std::string::npos);
-    char byte = 0;
-    EXPECT_EQ(SocketReceive(idle[0].Get(), &byte, 1), 0) << "the service closed the idle connection";
+    WhileServing([this] {
+        std::vector<SocketHandle> idle;
+        for (int32_t i = 0; i < 2; ++i)
+            idle.push_back(Connect(port));
+        EXPECT_NE(Ask(port, "version").find("VEK program info"), std::string::npos);
+        char byte = 0;
+        EXPECT_EQ(SocketReceive(idle[0].Get(), &byte, 1), 0) << "the service closed the idle connection";
+    });
 }
 
 TEST_F(WebServiceTest, ThousandsOfRapidConnectionsLeaveItAnswering)
 {
-    for (int32_t i = 0; i < 10000; ++i) {
-        SocketHandle socket(CreateSocket());
-        // A connect the system drops must not hold the flood up for its retries.
-        (void)SetSocketSendTimeout(socket.Get(), 100);
-        (void)ConnectToHost(socket.Get(), "127.0.0.1", port);
-    }
-    EXPECT_NE(Ask(port, "version").find("VEK program info"), std::string::npos);
+    WhileServing([this] {
+        for (int32_t i = 0; i < 10000; ++i) {
+            SocketHandle socket(CreateSocket());
+            // A connect the system drops must not hold the flood up for its retries.
+            (void)SetSocketSendTimeout(socket.Get(), 100);
+            (void)ConnectToHost(socket.Get(), "127.0.0.1", port);
+        }
+        EXPECT_NE(Ask(port, "version").find("VEK program info"), std::string::npos);
+    });
+}
+
+// Regression: requests were answered on the listener's thread while the main thread ran its idle work
+// and actions, and the two touched the same bases and windows. A request that comes while an action
+// is alive (here one waiting, as for an alert) is answered once the action has ended, on this thread.
+TEST_F(WebServiceTest, RequestsWaitForTheRunningActionToEnd)
+{
+    static std::atomic<bool> actionAlive{false};
+    static std::atomic<bool> answerSeenAlive{false};
+    actionAlive.store(true);
+    answerSeenAlive.store(false);
+    CooperativeThreadId action = NewCooperativeThread([](void*) {
+        SuspendCurrentThread();
+        actionAlive.store(false);
+    }, nullptr);
+    ASSERT_NE(action, 0u);
+    SwitchToThread(action);
+    std::atomic<bool> asked{false};
+    WhileServing([&] {
+        std::thread release([&] {
+            // Whatever the client waits meanwhile, its answer must not come while the action lives.
+            while (!asked.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            PostToMainThread([action] { MakeThreadReady(action); });
+        });
+        asked.store(true);
+        EXPECT_NE(Ask(port, "version").find("VEK program info"), std::string::npos);
+        answerSeenAlive.store(actionAlive.load());
+        release.join();
+    });
+    EXPECT_FALSE(actionAlive.load());
+    EXPECT_FALSE(answerSeenAlive.load()) << "answered inside the action";
 }
 
 // Regression: a failed bind was reported as a running service, and ports above 65535 were taken.
@@ -241,7 +303,7 @@ TEST(WebServiceControl, TheCommandStartsAndStopsItAndRefusesWhatItCannotUse)
     RunCommandText(base, "webvekserver -start");
     ASSERT_TRUE(IsWebServiceRunning());
     EXPECT_EQ(WebServicePort(), taken);
-    EXPECT_NE(Ask(taken, "version").find("VEK program info"), std::string::npos);
+    WhileServing([taken] { EXPECT_NE(Ask(taken, "version").find("VEK program info"), std::string::npos); });
 
     // Stopping wakes the listener in its accept and frees the port at once.
     RunCommandText(base, "webvekserver -stop");
