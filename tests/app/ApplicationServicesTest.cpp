@@ -146,18 +146,27 @@ TEST(ApplicationServices, ABaseReadAgainKeepsItsPlaceAmongTheOpenBases)
     delete reopened;
 }
 
+// A copy of a small base opened from the path, marked edited, and its file removed since; null when
+// it could not be opened.
+Base* OpenEditedBaseWhoseFileWentAway(const std::string& path)
+{
+    std::filesystem::copy_file(VEK_SOURCE_DIR "/tests/fixtures/web/web-shop.vkx", path,
+                               std::filesystem::copy_options::overwrite_existing);
+    Base* base = OpenBaseFile(FilePath::FromCommandLine(path.c_str()), nullptr, 0);
+    if (base != nullptr)
+        base->SetModified(true);
+    std::filesystem::remove(path);
+    return base;
+}
+
 // Regression: the reopen closed the base before reading its file, so a file that could no longer be
 // read (taken away, half written by the other program) lost the open base with it.
 TEST(ApplicationServices, AReopenThatCannotReadTheFileKeepsTheOpenBase)
 {
     MainApplication application;
     const std::string path = testing::TempDir() + std::to_string(getpid()) + "-reopen-taken-away.vkx";
-    std::filesystem::copy_file(VEK_SOURCE_DIR "/tests/fixtures/web/web-shop.vkx", path,
-                               std::filesystem::copy_options::overwrite_existing);
-    Base* base = OpenBaseFile(FilePath::FromCommandLine(path.c_str()), nullptr, 0);
+    Base* base = OpenEditedBaseWhoseFileWentAway(path);
     ASSERT_NE(base, nullptr);
-    base->SetModified(true);
-    std::filesystem::remove(path);
     testing::internal::CaptureStderr();
     PostDeferredTask(kTaskReopenBase, base);
     application.RunIdleTasks();
@@ -182,13 +191,9 @@ TEST(ApplicationServices, SaveCommandAndSaveAnswerWriteTheBasesFile)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = testing::TempDir() + std::to_string(getpid()) + "-saved.vkx";
-        std::filesystem::copy_file(VEK_SOURCE_DIR "/tests/fixtures/web/web-shop.vkx", path,
-                                   std::filesystem::copy_options::overwrite_existing);
-        Base* base = OpenBaseFile(FilePath::FromCommandLine(path.c_str()), nullptr, 0);
-        ASSERT_NE(base, nullptr);
-        base->SetModified(true);
         // Gone from the disk: only a save brings it back.
-        std::filesystem::remove(path);
+        Base* base = OpenEditedBaseWhoseFileWentAway(path);
+        ASSERT_NE(base, nullptr);
         if (c.byQuestion) {
             test::AnsweringUser user(0, true);
             EXPECT_TRUE(base->CanClose(CloseMode::Normal));
