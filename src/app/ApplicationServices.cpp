@@ -103,8 +103,8 @@ bool CanAskUser()
 
 // The model's services with an application: the progress windows, the base info, XML interface and
 // time scale windows, the status windows, the document windows' changes, the user code, the deferred
-// tasks, the web service and the questions of reading (the unknown component, the password); the
-// headless answers for the windows still to come.
+// tasks, the web service, the questions of reading (the unknown component, the password) and saving
+// the base; the headless answers for the windows still to come.
 class ApplicationModelServices final : public HeadlessModelServices {
 public:
     std::unique_ptr<BaseWindowLink> CreateStatusWindow(Base& base) override
@@ -122,6 +122,11 @@ public:
     }
 
     bool CanCloseBaseWindows(Base& base, CloseMode mode) override { return CloseWindowsOfBase(base, mode); }
+
+    // File > Save and the Save answer to the base's question write its file; the headless answer
+    // (nothing saved) made both do nothing, so an edited base could not be saved and, asked on quit,
+    // kept the program running.
+    bool SaveBase(Base& base) override { return vek::SaveBase(base); }
 
     void NotifyBaseWindows(const ChangeRecord& record, Base& base) override
     {

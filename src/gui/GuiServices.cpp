@@ -1,6 +1,8 @@
 // GuiServices: the application as the platform's action threads and event handlers see it.
 #include "gui/GuiServices.h"
 
+#include "foundation/messages/LocalizedText.h"
+#include "foundation/messages/TextIds.h"
 #include "gui/AlertWindow.h"
 #include "gui/Application.h"
 #include "gui/MenuItem.h"
@@ -71,7 +73,15 @@ public:
         if (App())
             App()->OpenDocument(mode, path);
     }
-    int32_t RequestQuit() override { return App() ? App()->Quit(CloseMode::Normal) : 1; }
+    int32_t RequestQuit() override
+    {
+        if (!App())
+            return 1;
+        // The questions asked on the way (an edited base's) are titled after the command, as a menu
+        // command's are; untitled they could not be told from any other window.
+        ScopedCommandText command(LoadText(text::kQuit));
+        return App()->Quit(CloseMode::Normal);
+    }
 
 private:
     static Application* App() { return Application::Get(); }

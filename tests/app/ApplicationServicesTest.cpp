@@ -15,6 +15,7 @@
 #include "docwindows/DocumentWindow.h"
 #include "files/BaseFileTestSupport.h"
 #include "files/basefiles/BaseFiles.h"
+#include "files/commands/BaseMenuCommands.h"
 #include "files/commands/CommandInterpreter.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/strings/String.h"
@@ -145,18 +146,27 @@ TEST(ApplicationServices, ABaseReadAgainKeepsItsPlaceAmongTheOpenBases)
     delete reopened;
 }
 
+// A copy of a small base opened from the path, marked edited, and its file removed since; null when
+// it could not be opened.
+Base* OpenEditedBaseWhoseFileWentAway(const std::string& path)
+{
+    std::filesystem::copy_file(VEK_SOURCE_DIR "/tests/fixtures/web/web-shop.vkx", path,
+                               std::filesystem::copy_options::overwrite_existing);
+    Base* base = OpenBaseFile(FilePath::FromCommandLine(path.c_str()), nullptr, 0);
+    if (base != nullptr)
+        base->SetModified(true);
+    std::filesystem::remove(path);
+    return base;
+}
+
 // Regression: the reopen closed the base before reading its file, so a file that could no longer be
 // read (taken away, half written by the other program) lost the open base with it.
 TEST(ApplicationServices, AReopenThatCannotReadTheFileKeepsTheOpenBase)
 {
     MainApplication application;
     const std::string path = testing::TempDir() + std::to_string(getpid()) + "-reopen-taken-away.vkx";
-    std::filesystem::copy_file(VEK_SOURCE_DIR "/tests/fixtures/web/web-shop.vkx", path,
-                               std::filesystem::copy_options::overwrite_existing);
-    Base* base = OpenBaseFile(FilePath::FromCommandLine(path.c_str()), nullptr, 0);
+    Base* base = OpenEditedBaseWhoseFileWentAway(path);
     ASSERT_NE(base, nullptr);
-    base->SetModified(true);
-    std::filesystem::remove(path);
     testing::internal::CaptureStderr();
     PostDeferredTask(kTaskReopenBase, base);
     application.RunIdleTasks();
@@ -165,6 +175,38 @@ TEST(ApplicationServices, AReopenThatCannotReadTheFileKeepsTheOpenBase)
     EXPECT_EQ(Base::FirstBase(), base);
     EXPECT_TRUE(base->IsModified()) << "the base is as it was";
     delete base;
+}
+
+// Regression: the application left saving a base to the headless answer, which saves nothing, so
+// File > Save of an edited base did nothing and Save answered to the base's question kept it open
+// unsaved. Both write the file and leave the base unmodified.
+TEST(ApplicationServices, SaveCommandAndSaveAnswerWriteTheBasesFile)
+{
+    struct Case {
+        const char* name;
+        bool byQuestion;  // else the menu's Save command
+    };
+    const Case cases[] = {{"File > Save", false}, {"Save answered to the close question", true}};
+    MainApplication application;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = testing::TempDir() + std::to_string(getpid()) + "-saved.vkx";
+        // Gone from the disk: only a save brings it back.
+        Base* base = OpenEditedBaseWhoseFileWentAway(path);
+        ASSERT_NE(base, nullptr);
+        if (c.byQuestion) {
+            test::AnsweringUser user(0, true);
+            EXPECT_TRUE(base->CanClose(CloseMode::Normal));
+            EXPECT_EQ(user.codes.size(), 1u);
+        } else {
+            EXPECT_EQ(DoBaseMenuCommand(*base, 0, 205), 1);
+        }
+        EXPECT_FALSE(IsErrorPending());
+        EXPECT_TRUE(std::filesystem::exists(path));
+        EXPECT_FALSE(base->IsModified());
+        delete base;
+        std::filesystem::remove(path);
+    }
 }
 
 // `deleteCards` asks the card windows of the cards in its range to close first: one that refuses

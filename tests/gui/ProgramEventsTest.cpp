@@ -12,6 +12,7 @@
 
 #include "foundation/messages/PendingError.h"
 #include "gui/Application.h"
+#include "gui/MenuItem.h"
 #include "gui/Window.h"
 #include "platform/FileDialogs.h"
 #include "platform/FilePath.h"
@@ -148,8 +149,13 @@ TEST(ProgramEvents, MainThreadRunsTheDialogItselfAndPrintRequestsCompleteWithout
 class RefusingWindow final : public Window {
 public:
     RefusingWindow() : Window(1, OriginSize{40, 40, 100, 100}, 0, nullptr, true) {}
-    int32_t CanClose(CloseMode) override { return refuse ? 0 : 1; }
+    int32_t CanClose(CloseMode) override
+    {
+        askedUnder = CurrentCommandText();
+        return refuse ? 0 : 1;
+    }
     bool refuse = true;
+    std::string askedUnder;  // the command a question asked now is titled after
 };
 
 class OpeningApplication final : public Application {
@@ -171,6 +177,8 @@ TEST(ProgramEvents, QuitRequestAsksTheApplicationAndRunsOneIdleAction)
     auto* window = new RefusingWindow();
     const int64_t idleBefore = IdleActionsStarted();
     EXPECT_FALSE(HandleQuitRequest()) << "a window that refuses keeps the program running";
+    // An untitled question on quitting could not be told from any other window.
+    EXPECT_EQ(window->askedUnder, "Quit");
     EXPECT_EQ(application.LoopState().quitFlag, 0);
     EXPECT_EQ(IdleActionsStarted(), idleBefore + 1);
     window->refuse = false;

@@ -487,10 +487,11 @@ fi
 passed=0
 failed=0
 # VEK_SCENARIOS (an extended regular expression) picks scenarios by name. By default the scenarios
-# that show a fault still open are left out: after a Save answered to an editor's or a card's
-# question, and after a card window was edited, vek takes no more key equivalents and Ctrl+Q does not
-# end it, so the saved base cannot be checked (VEK_SCENARIOS=".*" runs them too).
-open='dimension_editor_save|time_scale_.*|card_save_.*|card_dont_save|card_file_save|quit_asks_for_an_edited_base|windows_from_menus'
+# that show a fault still open are left out (VEK_SCENARIOS=".*" runs them too): the time scale
+# editor's Don't Save leaves it open, retitled "Quarters 1"; the card scenarios' double-click on a line
+# text misses when the analysis window opens narrower than the point it clicks; and not every window
+# the menus reach opens here.
+open='time_scale_dont_save.*|card_save_.*|card_dont_save|card_file_save|windows_from_menus'
 for scenario in $(declare -F | awk '{print $3}' | grep '^scenario_' | grep -E "^scenario_(${VEK_SCENARIOS:-.*})\$" |
                   { if [ -z "${VEK_SCENARIOS:-}" ]; then grep -v -E "^scenario_($open)\$"; else cat; fi; }); do
   name=${scenario#scenario_}
