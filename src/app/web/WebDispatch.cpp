@@ -202,7 +202,7 @@ bool LogIn(Base& base, bool tokenHolds, bool renewed, String& refusal)
 {
     WebRequest& request = ThisRequest();
     if (!tokenHolds || !renewed) {
-        refusal.AssignCStr("The login form has expired. Please log in again.");
+        refusal.AssignCStr(LoadText(text::kWebLoginExpired));
         return false;
     }
     String name;
@@ -225,9 +225,8 @@ bool LogIn(Base& base, bool tokenHolds, bool renewed, String& refusal)
     const int64_t waitMs = std::max(throttle.WaitMs(userKey), throttle.WaitMs(clientKey));
     if (waitMs > 0) {
         password.WipeAndClear();
-        const std::string text =
-            "Too many failed logins. Please try again in " + std::to_string((waitMs + 999) / 1000) + " s.";
-        refusal.AssignBytes(text.data(), int32_t(text.size()));
+        refusal.AssignCStr(LoadText(text::kWebLoginWait));
+        refusal.SubstituteArgBytes(0, std::to_string((waitMs + 999) / 1000));
         return false;
     }
     const bool accepted = whole && users.CheckLogin(name.CStr(), password.CStr());
