@@ -296,30 +296,14 @@ bool ComponentFunctionsTemplate::ReadSelectionKey(std::string_view key, TextRead
     ComponentFunctionSelectionDefinition* column = currentSelection;
     if (!column)
         return true;
-    char letter = 0;
     if (key == "V-") {
         RemoveColumn(*column);
-    } else if (key == "VF") {
-        if (reader.NextFieldChar(letter) && letter != 0)
-            column->SetValueField(IndexFromDigitOrLetter(letter));
-    } else if (key == "VM") {
-        if (reader.NextFieldRaw()) {
-            std::string_view letters = ColumnReaderToken(reader);
-            int32_t mode = column->ValueMode();
-            if (!letters.empty())
-                ParseValueModeLetter(mode, letters[0]);
-            column->SetValueMode(mode);
-            int32_t accumulation = int32_t(column->Accumulation());
-            if (letters.size() > 1)
-                ParseLetterOf(kColumnAccumulationLetters, accumulation, letters[1]);
-            column->SetAccumulation(ColumnAccumulation(accumulation));
-        }
     } else if (key == "VZ") {
         ReadComponentFunctionDisplayLine(reader, column->Display(),
                                          context.version <= kLegacyColumnDisplayUntil ? DisplayLineForm::Legacy
                                                                                       : DisplayLineForm::Items);
     } else {
-        (void)column->Selection().ReadKeyLine(key.substr(1), reader);
+        (void)column->ReadSelectionColumnKey(key, reader);
     }
     return true;
 }

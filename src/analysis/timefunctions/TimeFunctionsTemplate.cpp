@@ -352,24 +352,8 @@ bool TimeFunctionsTemplate::ReadSelectionKey(std::string_view key, TextReader& r
     TimeFunctionSelectionDefinition* row = currentSelection;
     if (!row)
         return true;
-    char letter = 0;
     if (key == "V-") {
         RemoveRow(*row);
-    } else if (key == "VF") {
-        if (reader.NextFieldChar(letter) && letter != 0)
-            row->SetValueField(IndexFromDigitOrLetter(letter));
-    } else if (key == "VM") {
-        if (reader.NextFieldRaw()) {
-            std::string_view letters = ReaderToken(reader);
-            int32_t mode = row->ValueMode();
-            if (!letters.empty())
-                ParseValueModeLetter(mode, letters[0]);
-            row->SetValueMode(mode);
-            int32_t basis = int32_t(row->Basis());
-            if (letters.size() > 1)
-                ParseLetterOf(kPeriodBasisLetters, basis, letters[1]);
-            row->SetBasis(PeriodBasis(basis));
-        }
     } else if (key == "VT") {
         if (reader.NextFieldRaw())
             row->SetShift(PeriodShift::Parse(ReaderToken(reader)));
@@ -378,7 +362,7 @@ bool TimeFunctionsTemplate::ReadSelectionKey(std::string_view key, TextReader& r
                                     context.version <= kLegacyDisplayLineUntil ? DisplayLineForm::Legacy
                                                                                : DisplayLineForm::Items);
     } else {
-        (void)row->Selection().ReadKeyLine(key.substr(1), reader);
+        (void)row->ReadSelectionColumnKey(key, reader);
     }
     return true;
 }
