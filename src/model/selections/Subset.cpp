@@ -296,9 +296,8 @@ SubsetSelection* Subset::FindSelection(std::string_view selectionName) const
 void Subset::UniqueSelectionName(String& text) const
 {
     MakeIdentifier(text, "A", kIdentifierBlanks);
-    // Each step changes the last character, so a name is found within the count of selections + 1.
-    for (int32_t guard = 0; FindSelection(text.View()) != nullptr && guard <= SelectionCount(); ++guard)
-        IncrementNameSuffix(text);
+    (void)MakeNameUnique(text, NameVariantStep::Suffix, SelectionCount() + 1,
+                         [this](const String& name) { return FindSelection(name.View()) != nullptr; });
 }
 
 SubsetSelection* Subset::CreateSelection(const char* selectionName)

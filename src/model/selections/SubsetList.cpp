@@ -75,12 +75,10 @@ void SubsetList::UniqueName(String& text, const Subset* except) const
 {
     // Link markup would be turned into plain text here once links exist; a name is plain already.
     MakeIdentifier(text, kind == SubsetListKind::Global ? "G1" : "S1", kIdentifierBlanks);
-    for (int32_t guard = 0; guard <= Count(); ++guard) {
-        Subset* same = FindByName(text.View());
-        if (same == nullptr || same == except)
-            return;
-        IncrementNameSuffix(text);
-    }
+    (void)MakeNameUnique(text, NameVariantStep::Suffix, Count() + 1, [&](const String& name) {
+        const Subset* same = FindByName(name.View());
+        return same != nullptr && same != except;
+    });
 }
 
 void SubsetList::Place(Subset* subset)
