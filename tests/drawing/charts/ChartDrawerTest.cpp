@@ -1,0 +1,141 @@
+// Tests of ChartDrawer through a small chart rendered to a PNG and a PDF: the colours at chosen points
+// of its bars, line, ring chart and legend.
+#include "drawing/charts/ChartDrawer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "drawing/ColorTable.h"
+#include "drawing/DrawingPort.h"
+#include "drawing/TextLayout.h"
+#include "drawing/charts/ChartContent.h"
+#include "support/PinnedFonts.h"
+
+namespace vek {
+namespace {
+
+constexpr int32_t kRed = 13;
+constexpr int32_t kGreen = 19;
+constexpr int32_t kBlue = 21;
+
+Point P(int32_t h, int32_t v) { return Point{int16_t(v), int16_t(h)}; }
+
+uint32_t Rgb(int32_t colour)
+{
+    RgbColor c = TableColor(colour);
+    return uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | uint32_t(c.blue >> 8);
+}
+
+// Within a small distance per channel: antialiasing and colour conversion may move a channel a little.
+bool IsNear(uint32_t actual, uint32_t expected)
+{
+    for (int32_t shift : {0, 8, 16}) {
+        if (std::abs(int32_t((actual >> shift) & 0xFF) - int32_t((expected >> shift) & 0xFF)) > 24)
+            return false;
+    }
+    return true;
+}
+
+// Two bars in slots, a thick line, a value axis, a ring chart of two halves and a legend entry, each
+// in its own part of a 200 × 120 picture.
+class SampleChart final : public ChartContent {
+public:
+    void LayOut(const Rect&) override
+    {
+        BarGroupSpec spec;
+        spec.values = barValues;
+        spec.scale = ValueScale(0.0, 10.0, 20, 120);
+        spec.crossStart = 10;
+        spec.crossWidth = 21;
+        bars = LayOutBarGroup(spec);
+        const Point linePoints[] = {P(20, 60), P(120, 60)};
+        line = LayOutLine(linePoints, LineShape::Direct);
+        ValueAxisSpec axisSpec;
+        axisSpec.scale = ValueScale(0.0, 100.0, 20, 120);
+        axisSpec.step = 25.0;
+        axisSpec.plot = MakeRect(20, 40, 120, 80);
+        axis = LayOutValueAxis(axisSpec, [](std::string_view text) {
+            return MeasureTextWidth(text.data(), int32_t(text.size()));
+        });
+        const RingNode nodes[] = {{0, 1.0}, {1, 1.0}};
+        ring = LayOutRingSectors(nodes, false);
+        placement.positive.centre = P(160, 50);
+        placement.positive.radius = 30;
+        placement.positive.disc = MakeRect(130, 20, 190, 80);
+        MarkDrawnSectors(ring, placement);
+        const int32_t widths[] = {30};
+        legend = LayOutLegend(widths, MakeRect(20, 95, 200, 120));
+    }
+    void Draw() const override
+    {
+        ChartDrawer drawer;
+        const int32_t barColours[] = {kRed, kGreen};
+        drawer.DrawBars(bars, barColours);
+        drawer.DrawLineSeries(line, kBlue, 3);
+        drawer.DrawValueAxis(axis, AxisGridLines::Zero);
+        const int32_t nodeColours[] = {kRed, kGreen};
+        drawer.DrawRingChart(ring, placement.positive, nodeColours);
+        const int32_t legendColours[] = {kBlue};
+        const std::string texts[] = {"Sales"};
+        drawer.DrawLegend(legend, legendColours, texts);
+    }
+    ChartHit HitTest(Point) const override { return {}; }
+
+private:
+    std::vector<double> barValues = {6.0, 3.0};
+    std::vector<PlacedBar> bars;
+    std::vector<LineSegment> line;
+    ValueAxisLayout axis;
+    RingChartLayout ring;
+    RingChartPlacement placement;
+    std::vector<LegendEntryPlace> legend;
+};
+
+TEST(ChartDrawerTest, PartsAreDrawnInTheirColoursWhereTheirLayoutsPutThem)
+{
+    PinTestFonts();
+    SampleChart chart;
+    std::string png = RenderChartPng(chart, 200, 120);
+    std::unique_ptr<DrawingPort> picture = DrawingPort::DecodePng(png);
+    ASSERT_NE(picture, nullptr);
+    struct Case {
+        const char* what;
+        Point point;
+        uint32_t rgb;
+    };
+    const Case cases[] = {
+        {"background", P(2, 2), 0xFFFFFF},
+        {"first bar, inside its frame", P(50, 14), Rgb(kRed)},
+        {"second bar, in the lower slot", P(40, 25), Rgb(kGreen)},
+        {"the bars' frame", P(20, 14), 0x000000},
+        {"past the shorter bar", P(60, 25), 0xFFFFFF},
+        {"the line, three pixels thick", P(70, 61), Rgb(kBlue)},
+        {"the axis's base line", P(70, 79), 0x000000},
+        {"the ring's first half, right of the zero line", P(180, 60), Rgb(kRed)},
+        {"the ring's second half", P(140, 60), Rgb(kGreen)},
+        {"outside the disc", P(131, 21), 0xFFFFFF},
+        {"the legend's swatch", P(30, 101), Rgb(kBlue)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        uint32_t actual = picture->PixelAt(c.point.h, c.point.v);
+        EXPECT_TRUE(IsNear(actual, c.rgb)) << std::hex << actual << " for " << c.rgb;
+    }
+}
+
+TEST(ChartDrawerTest, TheSameChartPrintsToAPdf)
+{
+    PinTestFonts();
+    SampleChart chart;
+    std::string pdf = RenderChartPdf(chart, 200, 120);
+    ASSERT_GT(pdf.size(), 100u);
+    EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+    EXPECT_TRUE(RenderChartPng(chart, 0, 10).empty());
+}
+
+}  // namespace
+}  // namespace vek
