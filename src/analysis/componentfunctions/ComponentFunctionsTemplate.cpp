@@ -6,6 +6,7 @@
 #include <string>
 
 #include "analysis/AnalysisCodeLetters.h"
+#include "analysis/EntryNameLine.h"
 #include "analysis/TableTemplatePart.h"
 #include "foundation/memory/BitSet.h"
 #include "foundation/streams/TextReader.h"
@@ -281,16 +282,8 @@ bool ComponentFunctionsTemplate::ReadSelectionKey(std::string_view key, TextRead
 {
     (void)reader.NextFieldRaw();
     if (key == "VN") {
-        String name;
-        (void)reader.NextFieldRawToString(name);
-        ComponentFunctionSelectionDefinition* column = FindSelectionColumn(name.CStr());
-        if (!column)
-            column = &AppendSelectionColumn(name.CStr());
-        currentSelection = column;
-        HeapText label = nullptr;
-        (void)reader.NextLongTextField(label);
-        column->SetLabel(label);
-        SetHeapText(label, nullptr);
+        currentSelection = &ReadEntryNameLine(reader, *this, &ComponentFunctionsTemplate::FindSelectionColumn,
+                                              &ComponentFunctionsTemplate::AppendSelectionColumn);
         return true;
     }
     ComponentFunctionSelectionDefinition* column = currentSelection;
@@ -313,16 +306,8 @@ bool ComponentFunctionsTemplate::ReadFormulaKey(std::string_view key, TextReader
 {
     (void)reader.NextFieldRaw();
     if (key == "FN") {
-        String name;
-        (void)reader.NextFieldRawToString(name);
-        ComponentFunctionFormulaDefinition* column = FindFormulaColumn(name.CStr());
-        if (!column)
-            column = &AppendFormulaColumn(name.CStr());
-        currentFormula = column;
-        HeapText label = nullptr;
-        (void)reader.NextLongTextField(label);
-        column->SetLabel(label);
-        SetHeapText(label, nullptr);
+        currentFormula = &ReadEntryNameLine(reader, *this, &ComponentFunctionsTemplate::FindFormulaColumn,
+                                            &ComponentFunctionsTemplate::AppendFormulaColumn);
         return true;
     }
     ComponentFunctionFormulaDefinition* column = currentFormula;

@@ -16,6 +16,7 @@
 #include "foundation/strings/String.h"
 #include "text/TableOptions.h"
 #include "analysis/AnalysisCodeLetters.h"
+#include "analysis/EntryNameLine.h"
 #include "analysis/TableTemplatePart.h"
 #include "analysis/lines/LinesTemplate.h"
 
@@ -334,19 +335,10 @@ bool TimeFunctionsTemplate::ReadSelectionKey(std::string_view key, TextReader& r
 {
     (void)reader.NextFieldRaw();
     if (key == "VN") {
-        String name;
-        (void)reader.NextFieldRawToString(name);
-        // The name as stored: a NUL byte read from the file ends it.
-        TimeFunctionSelectionDefinition* row = FindSelectionRow(name.CStr());
-        if (!row)
-            row = &AppendSelectionRow(name.CStr());
-        currentSelection = row;
-        HeapText label = nullptr;
-        (void)reader.NextLongTextField(label);
-        row->SetLabel(label);
-        SetHeapText(label, nullptr);
+        currentSelection = &ReadEntryNameLine(reader, *this, &TimeFunctionsTemplate::FindSelectionRow,
+                                              &TimeFunctionsTemplate::AppendSelectionRow);
         if (context.version > kLegacyDisplayLineUntil && context.version < kPerPeriodRowsBefore)
-            row->SetBasis(PeriodBasis::PerPeriod);
+            currentSelection->SetBasis(PeriodBasis::PerPeriod);
         return true;
     }
     TimeFunctionSelectionDefinition* row = currentSelection;
@@ -375,16 +367,8 @@ bool TimeFunctionsTemplate::ReadFormulaKey(std::string_view key, TextReader& rea
         return false;
     (void)reader.NextFieldRaw();
     if (second == 'N') {
-        String name;
-        (void)reader.NextFieldRawToString(name);
-        TimeFunctionFormulaDefinition* row = FindFormulaRow(name.CStr());
-        if (!row)
-            row = &AppendFormulaRow(name.CStr());
-        currentFormula = row;
-        HeapText label = nullptr;
-        (void)reader.NextLongTextField(label);
-        row->SetLabel(label);
-        SetHeapText(label, nullptr);
+        currentFormula = &ReadEntryNameLine(reader, *this, &TimeFunctionsTemplate::FindFormulaRow,
+                                            &TimeFunctionsTemplate::AppendFormulaRow);
         return true;
     }
     TimeFunctionFormulaDefinition* row = currentFormula;
