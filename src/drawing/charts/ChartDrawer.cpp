@@ -31,6 +31,13 @@ Point RimPoint(Point centre, int32_t radius, double angle)
 
 void SetPenColour(DrawingPort& port, int32_t colour) { port.SetForeColor(TableColor(colour)); }
 
+void DrawPlotBottomEdge(const Rect& plot)
+{
+    DrawLine(Point{int16_t(plot.bottom - 1), plot.left}, Point{int16_t(plot.bottom - 1), int16_t(plot.right - 1)});
+}
+
+void DrawPlotLeftEdge(const Rect& plot) { DrawLine(Point{plot.top, plot.left}, Point{int16_t(plot.bottom - 1), plot.left}); }
+
 }  // namespace
 
 ChartDrawer::ChartDrawer(const TextStyle& labelStyle)
@@ -58,9 +65,9 @@ void ChartDrawer::DrawValueAxis(const ValueAxisLayout& axis, AxisGridLines grid)
     const Rect& plot = axis.plot;
     const bool bottom = axis.side == AxisSide::Bottom;
     if (bottom)
-        DrawLine(Point{int16_t(plot.bottom - 1), plot.left}, Point{int16_t(plot.bottom - 1), int16_t(plot.right - 1)});
+        DrawPlotBottomEdge(plot);
     else
-        DrawLine(Point{plot.top, plot.left}, Point{int16_t(plot.bottom - 1), plot.left});
+        DrawPlotLeftEdge(plot);
     for (const AxisTickPlace& tick : axis.ticks) {
         const bool solid = tick.isZero && grid != AxisGridLines::None;
         if (solid || grid == AxisGridLines::Every) {
@@ -85,6 +92,36 @@ void ChartDrawer::DrawValueAxis(const ValueAxisLayout& axis, AxisGridLines grid)
         DrawTextInRect(tick.labelRect, tick.label);
         SetTextAlignment(previous);
     }
+}
+
+void ChartDrawer::DrawTimeAxis(const TimeAxisLayout& axis, const Rect& plot, AxisGridLines grid) const
+{
+    if (port == nullptr)
+        return;
+    DrawPlotBottomEdge(plot);
+    DrawPlotLeftEdge(plot);
+    for (int32_t x : axis.ticks) {
+        if (x < plot.left || x >= plot.right)
+            continue;
+        DrawLineRel(x, plot.bottom, 0, 1);
+        if (grid == AxisGridLines::Every)
+            DrawVLinePattern(x, plot.top, plot.Height() - 1);
+    }
+    uint16_t previous = SetTextAlignment(kAlignCenterH);
+    for (const TimeAxisLabel& label : axis.labels)
+        DrawTextInRect(label.rect, label.text);
+    SetTextAlignment(previous);
+}
+
+void ChartDrawer::DrawDayBand(const TimePlot& plot, PackedDate date, int32_t colour) const
+{
+    if (port == nullptr)
+        return;
+    int32_t left = plot.DateX(date, TimePlot::DayEdge::Start);
+    int32_t right = std::max(plot.DateX(date, TimePlot::DayEdge::End), left + 2);
+    const Rect& area = plot.Plot();
+    Rect band = IntersectRects(MakeRect(left, area.top, right, area.bottom - 1), area);
+    FillRectColor(band, colour);
 }
 
 void ChartDrawer::DrawBars(std::span<const PlacedBar> bars, std::span<const int32_t> seriesColours) const

@@ -11,6 +11,7 @@
 #include "drawing/charts/ChartLegend.h"
 #include "drawing/charts/LineLayout.h"
 #include "drawing/charts/RingLayout.h"
+#include "drawing/charts/TimeAxis.h"
 #include "drawing/charts/ValueAxis.h"
 
 namespace vek {
@@ -34,6 +35,11 @@ public:
     // The base line along the plot's edge, a 3-pixel tick at each labelled tick, the labels, and the
     // grid lines asked for across the plot.
     void DrawValueAxis(const ValueAxisLayout& axis, AxisGridLines grid) const;
+    // The time axis along the plot's bottom: a 2-pixel tick below it at each tick (and with grid lines
+    // a dotted line across the plot), and the labels.
+    void DrawTimeAxis(const TimeAxisLayout& axis, const Rect& plot, AxisGridLines grid) const;
+    // A day filled across the plot in the colour (today, the base's reference date), at least 2 pixels.
+    void DrawDayBand(const TimePlot& plot, PackedDate date, int32_t colour) const;
     // Each bar in its series' colour, framed; a bar one pixel thin is a line.
     void DrawBars(std::span<const PlacedBar> bars, std::span<const int32_t> seriesColours) const;
     // The segments with a pen `width` pixels wide (1-6).

@@ -7,12 +7,14 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "drawing/ColorTable.h"
 #include "drawing/DrawingPort.h"
 #include "drawing/TextLayout.h"
 #include "drawing/charts/ChartContent.h"
+#include "drawing/charts/TimePlot.h"
 #include "support/PinnedFonts.h"
 
 namespace vek {
@@ -29,6 +31,8 @@ uint32_t Rgb(int32_t colour)
     RgbColor c = TableColor(colour);
     return uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | uint32_t(c.blue >> 8);
 }
+
+int32_t DrawnWidth(std::string_view text) { return MeasureTextWidth(text.data(), int32_t(text.size())); }
 
 // Within a small distance per channel: antialiasing and colour conversion may move a channel a little.
 bool IsNear(uint32_t actual, uint32_t expected)
@@ -58,9 +62,7 @@ public:
         axisSpec.scale = ValueScale(0.0, 100.0, 20, 120);
         axisSpec.step = 25.0;
         axisSpec.plot = MakeRect(20, 40, 120, 80);
-        axis = LayOutValueAxis(axisSpec, [](std::string_view text) {
-            return MeasureTextWidth(text.data(), int32_t(text.size()));
-        });
+        axis = LayOutValueAxis(axisSpec, DrawnWidth);
         const RingNode nodes[] = {{0, 1.0}, {1, 1.0}};
         ring = LayOutRingSectors(nodes, false);
         placement.positive.centre = P(160, 50);
@@ -125,6 +127,53 @@ TEST(ChartDrawerTest, PartsAreDrawnInTheirColoursWhereTheirLayoutsPutThem)
         uint32_t actual = picture->PixelAt(c.point.h, c.point.v);
         EXPECT_TRUE(IsNear(actual, c.rgb)) << std::hex << actual << " for " << c.rgb;
     }
+}
+
+// A year over time: its axis by months, a marked day and a level line at 50.
+class YearChart final : public ChartContent {
+public:
+    void LayOut(const Rect& area) override
+    {
+        TimePlotSpec spec;
+        spec.frame = area;
+        spec.firstDate = MakePackedDate(2023, 1, 1);
+        spec.lastDate = MakePackedDate(2023, 12, 31);
+        spec.high = 100.0;
+        plot = std::make_unique<TimePlot>(spec);
+        axis = LayOutTimeAxis(*plot, TimeAxisStep::Months, 15, DrawnWidth);
+        const Point points[] = {P(plot->Plot().left, plot->ValueY(50.0)), P(plot->Plot().right, plot->ValueY(50.0))};
+        level = LayOutLine(points, LineShape::Direct);
+    }
+    void Draw() const override
+    {
+        ChartDrawer drawer;
+        drawer.DrawDayBand(*plot, MakePackedDate(2023, 7, 1), kMarkedDay);
+        drawer.DrawTimeAxis(axis, plot->Plot(), AxisGridLines::Every);
+        drawer.DrawLineSeries(level, kBlue, 1);
+    }
+    ChartHit HitTest(Point) const override { return {}; }
+
+    static constexpr int32_t kMarkedDay = 18;
+    std::unique_ptr<TimePlot> plot;
+
+private:
+    TimeAxisLayout axis;
+    std::vector<LineSegment> level;
+};
+
+TEST(ChartDrawerTest, ATimeChartMarksItsDayAndItsAxis)
+{
+    PinTestFonts();
+    YearChart chart;
+    std::unique_ptr<DrawingPort> picture = DrawingPort::DecodePng(RenderChartPng(chart, 392, 219));
+    ASSERT_NE(picture, nullptr);
+    const Rect plot = chart.plot->Plot();
+    const int32_t july = chart.plot->DateX(MakePackedDate(2023, 7, 1), TimePlot::DayEdge::Start);
+    // The band is two pixels wide; the grid line of June's end runs over its first.
+    EXPECT_TRUE(IsNear(picture->PixelAt(july + 1, 50), Rgb(YearChart::kMarkedDay)));
+    EXPECT_TRUE(IsNear(picture->PixelAt(july - 3, 50), 0xFFFFFF));
+    EXPECT_TRUE(IsNear(picture->PixelAt(100, plot.bottom - 1), 0x000000));
+    EXPECT_TRUE(IsNear(picture->PixelAt(100, chart.plot->ValueY(50.0)), Rgb(kBlue)));
 }
 
 TEST(ChartDrawerTest, TheSameChartPrintsToAPdf)

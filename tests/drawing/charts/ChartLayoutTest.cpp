@@ -11,6 +11,8 @@
 #include "drawing/charts/ChartLegend.h"
 #include "drawing/charts/LineLayout.h"
 #include "drawing/charts/RingLayout.h"
+#include "drawing/charts/TimeAxis.h"
+#include "drawing/charts/TimePlot.h"
 #include "drawing/charts/ValueAxis.h"
 #include "drawing/charts/ValueScale.h"
 
@@ -18,6 +20,20 @@ namespace vek {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+int32_t SixPixelsAChar(std::string_view text) { return int32_t(text.size()) * 6; }
+
+// A year of 2023 over a plot 365 pixels wide and 200 high (from 20, 4), 0 to 100 up it.
+TimePlotSpec YearPlot()
+{
+    TimePlotSpec spec;
+    spec.frame = MakeRect(0, 0, 392, 219);
+    spec.firstDate = MakePackedDate(2023, 1, 1);
+    spec.lastDate = MakePackedDate(2023, 12, 31);
+    spec.low = 0.0;
+    spec.high = 100.0;
+    return spec;
+}
 
 Point P(int32_t h, int32_t v) { return Point{int16_t(v), int16_t(h)}; }
 
@@ -87,7 +103,7 @@ TEST(ChartLayoutTest, AxisLabelsKeepClearOfEachOtherAndOfThePlotEnd)
     spec.step = 100.0;
     spec.decimals = 1;
     spec.plot = MakeRect(20, 0, 320, 100);
-    ValueAxisLayout axis = LayOutValueAxis(spec, [](std::string_view text) { return int32_t(text.size()) * 6; });
+    ValueAxisLayout axis = LayOutValueAxis(spec, SixPixelsAChar);
     ASSERT_EQ(axis.ticks.size(), 11u);
     EXPECT_TRUE(axis.ticks[0].isZero);
     EXPECT_EQ(axis.ticks[1].label, "100.0");
@@ -99,6 +115,92 @@ TEST(ChartLayoutTest, AxisLabelsKeepClearOfEachOtherAndOfThePlotEnd)
             EXPECT_EQ(tick.labelRect.top, 103);
         }
     }
+}
+
+TEST(ChartLayoutTest, TimePlotsPlaceDaysAcrossAndValuesUp)
+{
+    TimePlot plot(YearPlot());
+    EXPECT_EQ(plot.Plot(), MakeRect(20, 4, 385, 204));
+    EXPECT_EQ(plot.DayCount(), 365);
+    EXPECT_EQ(plot.DateX(MakePackedDate(2023, 1, 1), TimePlot::DayEdge::Start), 20);
+    EXPECT_EQ(plot.DateX(MakePackedDate(2023, 1, 31), TimePlot::DayEdge::End), 51);
+    EXPECT_EQ(plot.DateX(MakePackedDate(2023, 12, 31), TimePlot::DayEdge::End), 385);
+    // Far outside the range: fixed places outside the plot.
+    EXPECT_EQ(plot.DateX(MakePackedDate(1900, 1, 1), TimePlot::DayEdge::Start), 20 - 32);
+
+    struct Case {
+        const char* name;
+        bool reversed;
+        int32_t topMargin;
+        int32_t bottomMargin;
+        double value;
+        int32_t y;
+    };
+    const Case cases[] = {
+        {"the lowest value on the bottom", false, 0, 0, 0.0, 204},
+        {"the highest on the top", false, 0, 0, 100.0, 4},
+        {"reversed: the lowest on the top", true, 0, 0, 0.0, 4},
+        {"reversed: the highest on the bottom", true, 0, 0, 100.0, 204},
+        {"margins: the highest on the top margin's line", false, 10, 6, 100.0, 14},
+        {"margins: the lowest on the bottom margin's line", false, 10, 6, 0.0, 198},
+        {"not finite", false, 0, 0, kNaN, kUndrawablePixel},
+        {"far above: the top clip", false, 0, 0, 1e6, 4 - 256},
+        {"far below: the bottom clip", false, 0, 0, -1e6, 204 + 256},
+        {"reversed, far above: the bottom clip", true, 0, 0, 1e6, 204 + 256},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TimePlotSpec spec = YearPlot();
+        spec.reversed = c.reversed;
+        spec.topMargin = c.topMargin;
+        spec.bottomMargin = c.bottomMargin;
+        EXPECT_EQ(TimePlot(spec).ValueY(c.value), c.y);
+    }
+
+    TimePlot::Range zoom = plot.RangeOfRect(MakeRect(20, 104, 50, 204));
+    EXPECT_EQ(zoom.firstDate, MakePackedDate(2023, 1, 1));
+    EXPECT_EQ(zoom.lastDate, MakePackedDate(2023, 1, 31));
+    EXPECT_DOUBLE_EQ(zoom.high, 50.0);
+    EXPECT_DOUBLE_EQ(zoom.low, 0.0);
+    TimePlotSpec oneDay = YearPlot();
+    oneDay.lastDate = oneDay.firstDate;
+    EXPECT_EQ(TimePlot(oneDay).DayCount(), 1);
+}
+
+TEST(ChartLayoutTest, TimeAxesFollowTheDensity)
+{
+    TimePlotSpec decades = YearPlot();
+    decades.firstDate = MakePackedDate(1990, 1, 1);
+    decades.lastDate = MakePackedDate(2019, 12, 31);
+    TimePlot decadePlot(decades);
+    TimePlot yearPlot(YearPlot());
+    EXPECT_EQ(ChooseTimeAxisStep(decadePlot, 15), TimeAxisStep::Decades);
+    EXPECT_EQ(ChooseTimeAxisStep(yearPlot, 15), TimeAxisStep::Months);
+    EXPECT_EQ(ChooseTimeAxisStep(yearPlot, 0), TimeAxisStep::Years);
+
+    TimeAxisLayout byDecade = LayOutTimeAxis(decadePlot, TimeAxisStep::Decades, 15, SixPixelsAChar);
+    EXPECT_EQ(byDecade.ticks.size(), 3u);
+    ASSERT_EQ(byDecade.labels.size(), 3u);
+    EXPECT_EQ(byDecade.labels[0].text, "1990-99");
+    EXPECT_EQ(byDecade.labels[1].text, "2000-09");
+
+    TimeAxisLayout byMonth = LayOutTimeAxis(yearPlot, TimeAxisStep::Months, 15, SixPixelsAChar);
+    ASSERT_EQ(byMonth.ticks.size(), 12u);
+    EXPECT_EQ(byMonth.ticks[0], 51);
+    EXPECT_FALSE(byMonth.labels.empty());
+    for (const TimeAxisLabel& label : byMonth.labels) {
+        EXPECT_GE(label.rect.left, 20);
+        EXPECT_LE(label.rect.right, 385);
+        EXPECT_EQ(label.rect.top, 206);
+    }
+
+    const NamedSpan spans[] = {{20, 40, "A"}, {40, 100, "Q1"}, {100, 110, "Q2 long"}, {110, 300, "Q3"}};
+    TimeAxisLayout bySpan = LayOutSpanAxis(spans, yearPlot.Plot(), SixPixelsAChar);
+    EXPECT_EQ(bySpan.ticks.size(), 4u);
+    // "A" is too near the plot's left, "Q2 long" wider than its span.
+    ASSERT_EQ(bySpan.labels.size(), 2u);
+    EXPECT_EQ(bySpan.labels[0].text, "Q1");
+    EXPECT_EQ(bySpan.labels[1].text, "Q3");
 }
 
 TEST(ChartLayoutTest, BarGroupsListBackwardBarsFirstAndLongestFirst)
