@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,24 @@ bool IsNear(uint32_t actual, uint32_t expected)
             return false;
     }
     return true;
+}
+
+// The colour expected at a point of a rendered chart.
+struct ColourAt {
+    const char* what;
+    Point point;
+    uint32_t rgb;
+};
+
+void ExpectColoursAt(ChartContent& chart, int32_t width, int32_t height, std::span<const ColourAt> cases)
+{
+    std::unique_ptr<DrawingPort> picture = DrawingPort::DecodePng(RenderChartPng(chart, width, height));
+    ASSERT_NE(picture, nullptr);
+    for (const ColourAt& c : cases) {
+        SCOPED_TRACE(c.what);
+        uint32_t actual = picture->PixelAt(c.point.h, c.point.v);
+        EXPECT_TRUE(IsNear(actual, c.rgb)) << std::hex << actual << " for " << c.rgb;
+    }
 }
 
 // Two bars in slots, a thick line, a value axis, a ring chart of two halves and a legend entry, each
@@ -101,15 +120,7 @@ TEST(ChartDrawerTest, PartsAreDrawnInTheirColoursWhereTheirLayoutsPutThem)
 {
     PinTestFonts();
     SampleChart chart;
-    std::string png = RenderChartPng(chart, 200, 120);
-    std::unique_ptr<DrawingPort> picture = DrawingPort::DecodePng(png);
-    ASSERT_NE(picture, nullptr);
-    struct Case {
-        const char* what;
-        Point point;
-        uint32_t rgb;
-    };
-    const Case cases[] = {
+    const ColourAt cases[] = {
         {"background", P(2, 2), 0xFFFFFF},
         {"first bar, inside its frame", P(50, 14), Rgb(kRed)},
         {"second bar, in the lower slot", P(40, 25), Rgb(kGreen)},
@@ -122,11 +133,7 @@ TEST(ChartDrawerTest, PartsAreDrawnInTheirColoursWhereTheirLayoutsPutThem)
         {"outside the disc", P(131, 21), 0xFFFFFF},
         {"the legend's swatch", P(30, 101), Rgb(kBlue)},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        uint32_t actual = picture->PixelAt(c.point.h, c.point.v);
-        EXPECT_TRUE(IsNear(actual, c.rgb)) << std::hex << actual << " for " << c.rgb;
-    }
+    ExpectColoursAt(chart, 200, 120, cases);
 }
 
 // A year over time: its axis by months, a marked day and a level line at 50.
@@ -174,6 +181,45 @@ TEST(ChartDrawerTest, ATimeChartMarksItsDayAndItsAxis)
     EXPECT_TRUE(IsNear(picture->PixelAt(july - 3, 50), 0xFFFFFF));
     EXPECT_TRUE(IsNear(picture->PixelAt(100, plot.bottom - 1), 0x000000));
     EXPECT_TRUE(IsNear(picture->PixelAt(100, chart.plot->ValueY(50.0)), Rgb(kBlue)));
+}
+
+// A ring chart of totals: A a quarter of the turn, B a quarter and its child C a half. B's
+// band reaches from the centre to half the radius over its own and C's angles.
+class TotalsRing final : public ChartContent {
+public:
+    void LayOut(const Rect&) override
+    {
+        const RingNode nodes[] = {{0, 1.0}, {1, 1.0}, {2, 2.0}};
+        ring = LayOutRingSectors(nodes, true);
+        placement.positive.centre = P(60, 50);
+        placement.positive.radius = 30;
+        placement.positive.disc = MakeRect(30, 20, 90, 80);
+        MarkDrawnSectors(ring, placement);
+    }
+    void Draw() const override
+    {
+        ChartDrawer drawer;
+        const int32_t colours[] = {kRed, kGreen, kBlue};
+        drawer.DrawRingChart(ring, placement.positive, colours);
+    }
+    ChartHit HitTest(Point) const override { return {}; }
+
+private:
+    RingChartLayout ring;
+    RingChartPlacement placement;
+};
+
+TEST(ChartDrawerTest, ARingBandCoversItsDescendantsUpToItsRadius)
+{
+    PinTestFonts();
+    TotalsRing chart;
+    const ColourAt cases[] = {
+        {"A's own quarter", P(75, 40), Rgb(kRed)},
+        {"B's own quarter, near the rim", P(80, 70), Rgb(kGreen)},
+        {"C's half near the centre: B's band", P(49, 50), Rgb(kGreen)},
+        {"C's half near the rim", P(35, 50), Rgb(kBlue)},
+    };
+    ExpectColoursAt(chart, 120, 100, cases);
 }
 
 TEST(ChartDrawerTest, TheSameChartPrintsToAPdf)
