@@ -27,14 +27,14 @@ public:
     void LayOut(const Rect& area) override
     {
         ++layouts;
-        BarGroupSpec spec;
-        spec.values = values;
-        spec.scale = ValueScale(0.0, 10.0, area.left + 10, area.left + 110);
-        spec.arrangement = BarArrangement::Overlaid;
-        spec.crossStart = area.top + 20;
-        spec.crossWidth = 5;
-        bars = LayOutBarGroup(spec);
-        scale = spec.scale;
+        BarGroupInput group;
+        group.values = values;
+        group.scale = ValueScale(0.0, 10.0, area.left + 10, area.left + 110);
+        group.arrangement = BarArrangement::Overlaid;
+        group.crossStart = area.top + 20;
+        group.crossWidth = 5;
+        bars = LayOutBarGroup(group);
+        scale = group.scale;
     }
     void Draw() const override
     {

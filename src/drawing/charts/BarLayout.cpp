@@ -14,16 +14,16 @@ struct CrossExtent {
 };
 
 // The bar lengths in series order (0 for no bar).
-std::vector<int32_t> BarLengths(const BarGroupSpec& spec)
+std::vector<int32_t> BarLengths(const BarGroupInput& input)
 {
-    std::vector<int32_t> lengths(spec.values.size(), 0);
+    std::vector<int32_t> lengths(input.values.size(), 0);
     double positiveSum = 0.0;
     double negativeSum = 0.0;
-    for (size_t i = 0; i < spec.values.size(); ++i) {
-        double v = spec.values[i];
+    for (size_t i = 0; i < input.values.size(); ++i) {
+        double v = input.values[i];
         if (!std::isfinite(v))
             continue;
-        if (spec.arrangement == BarArrangement::Stacked) {
+        if (input.arrangement == BarArrangement::Stacked) {
             if (v > 0.0)
                 v = positiveSum += v;
             else if (v < 0.0)
@@ -31,18 +31,18 @@ std::vector<int32_t> BarLengths(const BarGroupSpec& spec)
             else
                 continue;
         }
-        lengths[i] = spec.scale.Length(v);
+        lengths[i] = input.scale.Length(v);
     }
     return lengths;
 }
 
 // Across the axis, for the bar at `position` among the series (`count` of them) that is the
 // `order`-th drawn of its list (`listSize` bars).
-CrossExtent RowExtent(const BarGroupSpec& spec, int32_t position, int32_t count, int32_t order, int32_t listSize)
+CrossExtent RowExtent(const BarGroupInput& input, int32_t position, int32_t count, int32_t order, int32_t listSize)
 {
-    const int32_t y = spec.crossStart;
-    const int32_t h = spec.crossWidth - 1;
-    switch (spec.arrangement) {
+    const int32_t y = input.crossStart;
+    const int32_t h = input.crossWidth - 1;
+    switch (input.arrangement) {
     case BarArrangement::Slots: {
         int32_t slot = h / count;
         return {y + position * slot, y + position * slot + slot};
@@ -61,16 +61,16 @@ CrossExtent RowExtent(const BarGroupSpec& spec, int32_t position, int32_t count,
     return {y, y + h};
 }
 
-CrossExtent PeriodExtent(const BarGroupSpec& spec, int32_t position, int32_t count, int32_t order)
+CrossExtent PeriodExtent(const BarGroupInput& input, int32_t position, int32_t count, int32_t order)
 {
-    const int32_t x = spec.crossStart;
-    const int32_t span = spec.crossWidth;
+    const int32_t x = input.crossStart;
+    const int32_t span = input.crossWidth;
     auto slotted = [&] {
         int32_t slot = (span - 1) / count;
         int32_t inset = slot > 2 ? 1 : 0;
         return CrossExtent{x + inset + position * slot, x + inset + position * slot + slot};
     };
-    switch (spec.arrangement) {
+    switch (input.arrangement) {
     case BarArrangement::Slots:
         return slotted();
     case BarArrangement::Staggered:
@@ -86,28 +86,28 @@ CrossExtent PeriodExtent(const BarGroupSpec& spec, int32_t position, int32_t cou
     return {x, x + span};
 }
 
-Rect BarRect(const BarGroupSpec& spec, int32_t length, CrossExtent cross)
+Rect BarRect(const BarGroupInput& input, int32_t length, CrossExtent cross)
 {
-    int32_t zero = spec.scale.ZeroPixel();
+    int32_t zero = input.scale.ZeroPixel();
     // A bar that runs back from zero keeps the zero pixel, as the one running forward starts on it.
     int32_t from = length > 0 ? zero : zero + length;
     int32_t to = length > 0 ? zero + length : zero + 1;
     from = std::clamp(from, -kLargestChartPixel, kLargestChartPixel);
     to = std::clamp(to, -kLargestChartPixel, kLargestChartPixel);
-    if (spec.direction == BarDirection::Horizontal)
+    if (input.direction == BarDirection::Horizontal)
         return MakeRect(from, cross.start, to, cross.end);
     return MakeRect(cross.start, from, cross.end, to);
 }
 
 }  // namespace
 
-std::vector<PlacedBar> LayOutBarGroup(const BarGroupSpec& spec)
+std::vector<PlacedBar> LayOutBarGroup(const BarGroupInput& input)
 {
     std::vector<PlacedBar> bars;
-    const int32_t count = int32_t(spec.values.size());
+    const int32_t count = int32_t(input.values.size());
     if (count == 0)
         return bars;
-    std::vector<int32_t> lengths = BarLengths(spec);
+    std::vector<int32_t> lengths = BarLengths(input);
     for (int32_t sign : {-1, 1}) {
         std::vector<int32_t> list;
         for (int32_t i = 0; i < count; ++i) {
@@ -123,11 +123,11 @@ std::vector<PlacedBar> LayOutBarGroup(const BarGroupSpec& spec)
         const int32_t listSize = int32_t(list.size());
         for (int32_t order = 0; order < listSize; ++order) {
             int32_t series = list[size_t(order)];
-            CrossExtent cross = spec.crossRule == BarCrossRule::Rows
-                                    ? RowExtent(spec, series, count, order, listSize)
-                                    : PeriodExtent(spec, series, count, order);
+            CrossExtent cross = input.crossRule == BarCrossRule::Rows
+                                    ? RowExtent(input, series, count, order, listSize)
+                                    : PeriodExtent(input, series, count, order);
             int32_t length = lengths[size_t(series)];
-            bars.push_back({series, length, BarRect(spec, length, cross)});
+            bars.push_back({series, length, BarRect(input, length, cross)});
         }
     }
     return bars;

@@ -29,7 +29,7 @@ enum class BarDirection : int32_t { Horizontal = 0, Vertical = 1 };
 
 // What a group of bars is laid out from. `values` holds one value per series in series order;
 // `crossStart` and `crossWidth` are the group's pixels across the value axis.
-struct BarGroupSpec {
+struct BarGroupInput {
     std::span<const double> values;
     ValueScale scale;
     BarArrangement arrangement = BarArrangement::Slots;
@@ -50,7 +50,7 @@ struct PlacedBar {
 // those that run forward, each list longest first (equal lengths: the later series first, so that
 // the earlier one is drawn over it). A value that is not finite, and in a stacked group zero, gives
 // no bar; neither does a length that rounds to 0.
-std::vector<PlacedBar> LayOutBarGroup(const BarGroupSpec& spec);
+std::vector<PlacedBar> LayOutBarGroup(const BarGroupInput& input);
 
 // The bar drawn last under the point (right and bottom edges outside), -1 for none. A point on the
 // zero pixel hits nothing: it belongs to neither direction.

@@ -111,11 +111,11 @@ RingChartLayout LayOutRingSectors(std::span<const RingNode> nodes, bool totalsOn
     return layout;
 }
 
-RingChartPlacement PlaceRingCharts(const RingChartLayout& layout, const RingAreaSpec& spec)
+RingChartPlacement PlaceRingCharts(const RingChartLayout& layout, const RingAreaInput& input)
 {
     RingChartPlacement placement;
-    const Rect& area = spec.area;
-    const int32_t labelMargin = spec.labelMode == 0 ? 0 : spec.labelMode == 1 ? 8 : 16;
+    const Rect& area = input.area;
+    const int32_t labelMargin = input.labelMode == 0 ? 0 : input.labelMode == 1 ? 8 : 16;
     int32_t mp = labelMargin;
     int32_t mn = labelMargin;
     int32_t wp = layout.positiveRingRange * kRingSwatchStep + kRingSwatchWidth;
@@ -125,11 +125,11 @@ RingChartPlacement PlaceRingCharts(const RingChartLayout& layout, const RingArea
     if (layout.negativeTotal == 0.0)
         wn = mn = 0;
     int32_t x = area.left + 3;
-    placement.titleColumn = MakeRect(x, area.top, x + spec.titleWidth, kListBottom);
+    placement.titleColumn = MakeRect(x, area.top, x + input.titleWidth, kListBottom);
     x = placement.titleColumn.right + 3;
     placement.negative.swatchColumn = MakeRect(x, area.top, x + wn, kListBottom);
     x = placement.negative.swatchColumn.right;
-    placement.valueColumn = MakeRect(x, area.top, x + spec.maxValueWidth + 3, kListBottom);
+    placement.valueColumn = MakeRect(x, area.top, x + input.maxValueWidth + 3, kListBottom);
     x = placement.valueColumn.right + 4;
     placement.positive.swatchColumn = MakeRect(x, area.top, x + wp, kListBottom);
     placement.positive.sign = 1;
@@ -149,7 +149,7 @@ RingChartPlacement PlaceRingCharts(const RingChartLayout& layout, const RingArea
         } else {
             rp = space;
         }
-        int32_t h = (area.Height() - (spec.totalsBars ? 50 : 13)) / 2 - (spec.labelMode != 0 ? 20 : 0);
+        int32_t h = (area.Height() - (input.totalsBars ? 50 : 13)) / 2 - (input.labelMode != 0 ? 20 : 0);
         if (h < 1) {
             rp = rn = 0;
         } else {
@@ -165,7 +165,7 @@ RingChartPlacement PlaceRingCharts(const RingChartLayout& layout, const RingArea
         rp -= rp >> 6;
         rn -= rn >> 6;
     }
-    const int32_t centreV = area.top + std::max(rp, rn) + (spec.labelMode != 0 ? 16 : 6);
+    const int32_t centreV = area.top + std::max(rp, rn) + (input.labelMode != 0 ? 16 : 6);
     const int32_t negativeH = listRight + mn + rn + 8;
     placement.negative.centre = Point{ClampCoordinate(centreV), ClampCoordinate(negativeH)};
     placement.negative.radius = rn;
@@ -177,7 +177,7 @@ RingChartPlacement PlaceRingCharts(const RingChartLayout& layout, const RingArea
     const int32_t d = centreV - area.top;
     const int32_t barsTop = centreV + d + d / 32;
     placement.totalsBars = MakeRect(placement.negative.disc.left, barsTop, placement.positive.disc.right,
-                                    barsTop + (spec.totalsBars ? 33 : 0));
+                                    barsTop + (input.totalsBars ? 33 : 0));
     return placement;
 }
 

@@ -58,7 +58,7 @@ struct RingPlacement {
 };
 
 // What the two discs and the row list beside them are placed from.
-struct RingAreaSpec {
+struct RingAreaInput {
     Rect area;
     int32_t titleWidth = 0;
     int32_t maxValueWidth = 0;
@@ -76,7 +76,7 @@ struct RingChartPlacement {
 
 // Where the row list, the discs and the totals bars stand: the discs' areas in proportion to their
 // totals, their diameters sharing the width right of the row list, both limited by the height.
-RingChartPlacement PlaceRingCharts(const RingChartLayout& layout, const RingAreaSpec& spec);
+RingChartPlacement PlaceRingCharts(const RingChartLayout& layout, const RingAreaInput& input);
 
 // Sets the drawn flags: a wedge (with totals only, beyond the focus: a subtree band) of less than
 // 5 / (R + 1) radians is too thin to draw or hit.

@@ -31,32 +31,32 @@ int32_t ValueLabelColumnWidth(int32_t highTextWidth, int32_t lowTextWidth)
     return std::max(std::max(highTextWidth, lowTextWidth) + kLabelColumnPadding, kLeastLabelColumn);
 }
 
-TimePlot::TimePlot(const TimePlotSpec& spec)
+TimePlot::TimePlot(const TimePlotInput& input)
 {
-    const Rect& frame = spec.frame;
-    plot = MakeRect(frame.left + spec.labelColumn, frame.top + kPlotTopInset, frame.right - kPlotRightInset,
+    const Rect& frame = input.frame;
+    plot = MakeRect(frame.left + input.labelColumn, frame.top + kPlotTopInset, frame.right - kPlotRightInset,
                     frame.bottom - kPlotBottomInset);
     const int32_t width = std::max(plot.Width(), 0);
     const int32_t height = std::max(plot.Height(), 0);
-    firstDay = PackedDateToDayNumber(spec.firstDate);
-    dayCount = std::max(PackedDateToDayNumber(spec.lastDate) - firstDay + 1, 1);
+    firstDay = PackedDateToDayNumber(input.firstDate);
+    dayCount = std::max(PackedDateToDayNumber(input.lastDate) - firstDay + 1, 1);
     pixelsPerDay = double(width) / dayCount;
     xOffset = plot.left - firstDay * pixelsPerDay;
     dayFraction = pixelsPerDay > 1.0 ? (pixelsPerDay - 1.0) / pixelsPerDay : 0.0;
 
-    const double range = spec.high - spec.low;
-    const int32_t usable = height - spec.topMargin - spec.bottomMargin;
+    const double range = input.high - input.low;
+    const int32_t usable = height - input.topMargin - input.bottomMargin;
     if (std::isfinite(range) && range > 0.0)
-        pixelsPerUnit = (spec.reversed ? usable : -usable) / range;
-    originY = int32_t(std::trunc(-spec.low * pixelsPerUnit)) + plot.bottom - spec.bottomMargin;
-    if (spec.reversed)
+        pixelsPerUnit = (input.reversed ? usable : -usable) / range;
+    originY = int32_t(std::trunc(-input.low * pixelsPerUnit)) + plot.bottom - input.bottomMargin;
+    if (input.reversed)
         originY -= usable;
     topClip = plot.top - kClipOutset;
     bottomClip = plot.bottom + kClipOutset;
-    if (spec.reversed)
+    if (input.reversed)
         std::swap(topClip, bottomClip);
-    lowestDrawable = spec.low - kDrawableRanges * range;
-    highestDrawable = spec.high + kDrawableRanges * range;
+    lowestDrawable = input.low - kDrawableRanges * range;
+    highestDrawable = input.high + kDrawableRanges * range;
     firstDrawableDay = std::max(firstDay - kDrawableRanges * dayCount, 0);
     lastDrawableDay = std::min(firstDay + kDrawableRanges * dayCount, LastDayNumber());
 }

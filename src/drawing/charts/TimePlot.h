@@ -9,7 +9,7 @@
 
 namespace vek {
 
-struct TimePlotSpec {
+struct TimePlotInput {
     Rect frame;
     // The width of the value labels left of the plot (see ValueLabelColumnWidth).
     int32_t labelColumn = 20;
@@ -35,7 +35,7 @@ int32_t ValueLabelColumnWidth(int32_t highTextWidth, int32_t lowTextWidth);
 // them keep their direction and nothing overflows.
 class TimePlot {
 public:
-    explicit TimePlot(const TimePlotSpec& spec);
+    explicit TimePlot(const TimePlotInput& input);
 
     const Rect& Plot() const { return plot; }
     int32_t FirstDay() const { return firstDay; }

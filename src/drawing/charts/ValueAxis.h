@@ -17,7 +17,7 @@ namespace vek {
 // reversed) or along its left edge (values grow upwards).
 enum class AxisSide : int32_t { Bottom = 0, Left = 1 };
 
-struct ValueAxisSpec {
+struct ValueAxisInput {
     ValueScale scale;
     double step = 1.0;
     int32_t decimals = 0;
@@ -49,7 +49,7 @@ using TextMeasure = std::function<int32_t(std::string_view)>;
 // clear of the one before and of the plot's end. Below the plot the labels stand in the 3-15 pixels
 // under its bottom, centred on their ticks; left of it they end 4 pixels left of its edge, 12 pixels
 // high around their ticks.
-ValueAxisLayout LayOutValueAxis(const ValueAxisSpec& spec, const TextMeasure& measure);
+ValueAxisLayout LayOutValueAxis(const ValueAxisInput& input, const TextMeasure& measure);
 
 // The tick label of a value with the given decimals (fixed point, no grouping).
 std::string AxisLabelText(double value, int32_t decimals);

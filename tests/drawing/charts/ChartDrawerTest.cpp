@@ -69,19 +69,19 @@ class SampleChart final : public ChartContent {
 public:
     void LayOut(const Rect&) override
     {
-        BarGroupSpec spec;
-        spec.values = barValues;
-        spec.scale = ValueScale(0.0, 10.0, 20, 120);
-        spec.crossStart = 10;
-        spec.crossWidth = 21;
-        bars = LayOutBarGroup(spec);
+        BarGroupInput input;
+        input.values = barValues;
+        input.scale = ValueScale(0.0, 10.0, 20, 120);
+        input.crossStart = 10;
+        input.crossWidth = 21;
+        bars = LayOutBarGroup(input);
         const Point linePoints[] = {P(20, 60), P(120, 60)};
         line = LayOutLine(linePoints, LineShape::Direct);
-        ValueAxisSpec axisSpec;
-        axisSpec.scale = ValueScale(0.0, 100.0, 20, 120);
-        axisSpec.step = 25.0;
-        axisSpec.plot = MakeRect(20, 40, 120, 80);
-        axis = LayOutValueAxis(axisSpec, DrawnWidth);
+        ValueAxisInput axisInput;
+        axisInput.scale = ValueScale(0.0, 100.0, 20, 120);
+        axisInput.step = 25.0;
+        axisInput.plot = MakeRect(20, 40, 120, 80);
+        axis = LayOutValueAxis(axisInput, DrawnWidth);
         const RingNode nodes[] = {{0, 1.0}, {1, 1.0}};
         ring = LayOutRingSectors(nodes, false);
         placement.positive.centre = P(160, 50);
@@ -141,12 +141,12 @@ class YearChart final : public ChartContent {
 public:
     void LayOut(const Rect& area) override
     {
-        TimePlotSpec spec;
-        spec.frame = area;
-        spec.firstDate = MakePackedDate(2023, 1, 1);
-        spec.lastDate = MakePackedDate(2023, 12, 31);
-        spec.high = 100.0;
-        plot = std::make_unique<TimePlot>(spec);
+        TimePlotInput input;
+        input.frame = area;
+        input.firstDate = MakePackedDate(2023, 1, 1);
+        input.lastDate = MakePackedDate(2023, 12, 31);
+        input.high = 100.0;
+        plot = std::make_unique<TimePlot>(input);
         axis = LayOutTimeAxis(*plot, TimeAxisStep::Months, 15, DrawnWidth);
         const Point points[] = {P(plot->Plot().left, plot->ValueY(50.0)), P(plot->Plot().right, plot->ValueY(50.0))};
         level = LayOutLine(points, LineShape::Direct);

@@ -24,15 +24,15 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 int32_t SixPixelsAChar(std::string_view text) { return int32_t(text.size()) * 6; }
 
 // A year of 2023 over a plot 365 pixels wide and 200 high (from 20, 4), 0 to 100 up it.
-TimePlotSpec YearPlot()
+TimePlotInput YearPlot()
 {
-    TimePlotSpec spec;
-    spec.frame = MakeRect(0, 0, 392, 219);
-    spec.firstDate = MakePackedDate(2023, 1, 1);
-    spec.lastDate = MakePackedDate(2023, 12, 31);
-    spec.low = 0.0;
-    spec.high = 100.0;
-    return spec;
+    TimePlotInput input;
+    input.frame = MakeRect(0, 0, 392, 219);
+    input.firstDate = MakePackedDate(2023, 1, 1);
+    input.lastDate = MakePackedDate(2023, 12, 31);
+    input.low = 0.0;
+    input.high = 100.0;
+    return input;
 }
 
 Point P(int32_t h, int32_t v) { return Point{int16_t(v), int16_t(h)}; }
@@ -98,12 +98,12 @@ TEST(ChartLayoutTest, AxisLabelsKeepClearOfEachOtherAndOfThePlotEnd)
     const int32_t reversed[] = {100, 70, 60, 0};
     EXPECT_EQ(FittingAxisLabels(reversed, widths, 200, -100, 8), (std::vector<int32_t>{0, 1, 3}));
 
-    ValueAxisSpec spec;
-    spec.scale = ValueScale(0.0, 1000.0, 20, 320);
-    spec.step = 100.0;
-    spec.decimals = 1;
-    spec.plot = MakeRect(20, 0, 320, 100);
-    ValueAxisLayout axis = LayOutValueAxis(spec, SixPixelsAChar);
+    ValueAxisInput input;
+    input.scale = ValueScale(0.0, 1000.0, 20, 320);
+    input.step = 100.0;
+    input.decimals = 1;
+    input.plot = MakeRect(20, 0, 320, 100);
+    ValueAxisLayout axis = LayOutValueAxis(input, SixPixelsAChar);
     ASSERT_EQ(axis.ticks.size(), 11u);
     EXPECT_TRUE(axis.ticks[0].isZero);
     EXPECT_EQ(axis.ticks[1].label, "100.0");
@@ -150,11 +150,11 @@ TEST(ChartLayoutTest, TimePlotsPlaceDaysAcrossAndValuesUp)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TimePlotSpec spec = YearPlot();
-        spec.reversed = c.reversed;
-        spec.topMargin = c.topMargin;
-        spec.bottomMargin = c.bottomMargin;
-        EXPECT_EQ(TimePlot(spec).ValueY(c.value), c.y);
+        TimePlotInput input = YearPlot();
+        input.reversed = c.reversed;
+        input.topMargin = c.topMargin;
+        input.bottomMargin = c.bottomMargin;
+        EXPECT_EQ(TimePlot(input).ValueY(c.value), c.y);
     }
 
     TimePlot::Range zoom = plot.RangeOfRect(MakeRect(20, 104, 50, 204));
@@ -162,14 +162,14 @@ TEST(ChartLayoutTest, TimePlotsPlaceDaysAcrossAndValuesUp)
     EXPECT_EQ(zoom.lastDate, MakePackedDate(2023, 1, 31));
     EXPECT_DOUBLE_EQ(zoom.high, 50.0);
     EXPECT_DOUBLE_EQ(zoom.low, 0.0);
-    TimePlotSpec oneDay = YearPlot();
+    TimePlotInput oneDay = YearPlot();
     oneDay.lastDate = oneDay.firstDate;
     EXPECT_EQ(TimePlot(oneDay).DayCount(), 1);
 }
 
 TEST(ChartLayoutTest, TimeAxesFollowTheDensity)
 {
-    TimePlotSpec decades = YearPlot();
+    TimePlotInput decades = YearPlot();
     decades.firstDate = MakePackedDate(1990, 1, 1);
     decades.lastDate = MakePackedDate(2019, 12, 31);
     TimePlot decadePlot(decades);
@@ -235,12 +235,12 @@ TEST(ChartLayoutTest, BarGroupsListBackwardBarsFirstAndLongestFirst)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        BarGroupSpec spec;
-        spec.values = c.values;
-        spec.scale = ValueScale(-10.0, 10.0, 0, 200);
-        spec.arrangement = c.arrangement;
-        spec.crossWidth = 13;
-        std::vector<PlacedBar> bars = LayOutBarGroup(spec);
+        BarGroupInput input;
+        input.values = c.values;
+        input.scale = ValueScale(-10.0, 10.0, 0, 200);
+        input.arrangement = c.arrangement;
+        input.crossWidth = 13;
+        std::vector<PlacedBar> bars = LayOutBarGroup(input);
         ASSERT_EQ(bars.size(), c.series.size());
         for (size_t i = 0; i < bars.size(); ++i) {
             EXPECT_EQ(bars[i].series, c.series[i]);
@@ -254,12 +254,12 @@ TEST(ChartLayoutTest, BarGroupsListBackwardBarsFirstAndLongestFirst)
 TEST(ChartLayoutTest, BarHitsAreTheTopmostBarAndNeverTheZeroPixel)
 {
     const std::vector<double> values = {3.0, -2.0, 5.0};
-    BarGroupSpec spec;
-    spec.values = values;
-    spec.scale = ValueScale(-10.0, 10.0, 0, 200);
-    spec.arrangement = BarArrangement::Stacked;
-    spec.crossWidth = 13;
-    std::vector<PlacedBar> bars = LayOutBarGroup(spec);
+    BarGroupInput input;
+    input.values = values;
+    input.scale = ValueScale(-10.0, 10.0, 0, 200);
+    input.arrangement = BarArrangement::Stacked;
+    input.crossWidth = 13;
+    std::vector<PlacedBar> bars = LayOutBarGroup(input);
     struct Case {
         Point point;
         int32_t series;
@@ -268,13 +268,13 @@ TEST(ChartLayoutTest, BarHitsAreTheTopmostBarAndNeverTheZeroPixel)
                           {P(185, 5), -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.point.h);
-        int32_t hit = HitTestBars(bars, c.point, spec.scale, BarDirection::Horizontal);
+        int32_t hit = HitTestBars(bars, c.point, input.scale, BarDirection::Horizontal);
         EXPECT_EQ(hit < 0 ? -1 : bars[size_t(hit)].series, c.series);
     }
 
     // A time chart's period: values grow upwards, two slots of (21 - 1) / 2 pixels one pixel in.
     const std::vector<double> period = {5.0, 2.0};
-    BarGroupSpec vertical;
+    BarGroupInput vertical;
     vertical.values = period;
     vertical.scale = ValueScale(0.0, 10.0, 100, 0);
     vertical.crossRule = BarCrossRule::Periods;
@@ -329,11 +329,11 @@ TEST(ChartLayoutTest, RingChartsPlacedAndHit)
     // A, B, C, D with 1, 1, 2 and 4: wedges of an eighth, an eighth, a quarter and a half.
     const RingNode nodes[] = {{0, 1.0}, {1, 1.0}, {2, 2.0}, {1, 4.0}};
     RingChartLayout layout = LayOutRingSectors(nodes, false);
-    RingAreaSpec spec;
-    spec.area = MakeRect(0, 0, 400, 200);
-    spec.titleWidth = 50;
-    spec.maxValueWidth = 30;
-    RingChartPlacement placement = PlaceRingCharts(layout, spec);
+    RingAreaInput input;
+    input.area = MakeRect(0, 0, 400, 200);
+    input.titleWidth = 50;
+    input.maxValueWidth = 30;
+    RingChartPlacement placement = PlaceRingCharts(layout, input);
     // No negative values: that chart has no radius, no swatches and no margin; the positive one is
     // limited by the height, (200 - 13) / 2, less a sixty-fourth.
     EXPECT_EQ(placement.negative.radius, 0);
