@@ -40,6 +40,8 @@ void OperandNameIndex::Add(const SubsetOperand* operand)
 void OperandNameIndex::Remove(const SubsetOperand* operand)
 {
     std::string_view name = operand->OperandName();
+    if (name.empty())
+        return;
     Entry probe{FoldOperandName(name, name.size()), operand};
     if (auto at = entries.find(probe); at != entries.end()) {
         entries.erase(at);

@@ -1,6 +1,7 @@
 #include "model/selections/SubsetFormula.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -472,12 +473,13 @@ void SubsetFormula::SetCode(std::unique_ptr<SubsetFormulaOp[]> made)
     if (!code)
         return;
     for (const SubsetFormulaOp* op = code.get(); op->code != SubsetOp::End; ++op) {
-        const Subset* subset = op->code == SubsetOp::Subset ? op->operand->OperandSubset() : nullptr;
-        if (subset != nullptr && std::find(namedSubsets.begin(), namedSubsets.end(), subset) == namedSubsets.end()) {
+        if (const Subset* subset = op->code == SubsetOp::Subset ? op->operand->OperandSubset() : nullptr)
             namedSubsets.push_back(subset);
-            referrers.Add(subset, this);
-        }
     }
+    std::sort(namedSubsets.begin(), namedSubsets.end(), std::less<const Subset*>());
+    namedSubsets.erase(std::unique(namedSubsets.begin(), namedSubsets.end()), namedSubsets.end());
+    for (const Subset* subset : namedSubsets)
+        referrers.Add(subset, this);
 }
 
 void SubsetFormula::SetLists(SubsetOperandList* global, SubsetOperandList* further, SubsetOperandList* owner)

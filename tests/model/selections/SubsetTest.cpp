@@ -7,7 +7,9 @@
 
 #include <cctype>
 
+#include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,15 @@ protected:
         SubsetLineError error = SubsetLineError::None;
         subset.ReadSection(reader, error);
         return error;
+    }
+
+    // A global subset of one selection "A" with the line (key, tab, value) and the formula "A".
+    Subset* MakeSubset(const std::string& name, const std::string& selectionLine)
+    {
+        Subset* subset = base->Subsets().CreateSubset(name.c_str());
+        EXPECT_EQ(ReadInto(*subset, "##Subset\t" + name + "\nVN\tA\n" + selectionLine + "\nF\tA\n"),
+                  SubsetLineError::None);
+        return subset;
     }
 
     std::unique_ptr<Base> base;
@@ -254,6 +265,25 @@ TEST_F(SubsetTest, FormulasFindSubsetsThroughTheIndexAsByTryingEveryName)
     EXPECT_EQ(CompileOver(*base, global, "Sales W").first, "Sales West");
     EXPECT_EQ(CompileOver(*base, global, "C10").first, "C10000");
     checkAll(false);
+
+    // Names and texts drawn from a few characters that fold, blanks and digits, in a window's list.
+    SubsetList window(*base, SubsetListKind::Local);
+    EveryNameList everyInWindow(window);
+    std::minstd_rand draw(69);
+    const char* pieces[] = {"a", "A", "b", " ", "1", "\xC3\xA4", "\xC3\x84", "ab", "|"};
+    auto drawText = [&](size_t most) {
+        std::string text;
+        for (size_t n = 1 + draw() % most; n > 0; --n)
+            text += pieces[draw() % std::size(pieces)];
+        return text;
+    };
+    for (int32_t i = 0; i < 300; ++i)
+        window.CreateSubset(drawText(6).c_str());
+    for (int32_t i = 0; i < 500; ++i) {
+        std::string typed = drawText(8);
+        SCOPED_TRACE(typed);
+        EXPECT_EQ(CompileOver(*base, window, typed.c_str()), CompileOver(*base, everyInWindow, typed.c_str()));
+    }
     ClearError();
 }
 
@@ -463,10 +493,8 @@ TEST_F(SubsetTest, ResultIsCachedAndMadeAgainAfterAChange)
 TEST_F(SubsetTest, SubsetsNamedBySelectionsStayAndFollowRenames)
 {
     SubsetList& global = base->Subsets();
-    Subset* march = global.CreateSubset("March");
-    ASSERT_EQ(ReadInto(*march, "##Subset\tMarch\nVN\tA\nVk\t2403\nF\tA\n"), SubsetLineError::None);
-    Subset* user = global.CreateSubset("User");
-    ASSERT_EQ(ReadInto(*user, "##Subset\tUser\nVN\tA\nVS\tMarch\nF\tA\n"), SubsetLineError::None);
+    Subset* march = MakeSubset("March", "Vk\t2403");
+    Subset* user = MakeSubset("User", "VS\tMarch");
     march->ApplySelections();
     user->ApplySelections();
     EXPECT_EQ(Admitted(*user).first, 3);
@@ -491,14 +519,10 @@ TEST_F(SubsetTest, SubsetsNamedBySelectionsStayAndFollowRenames)
 TEST_F(SubsetTest, AChangedSubsetMakesStaleOnlyTheFormulasNamingIt)
 {
     SubsetList& global = base->Subsets();
-    Subset* march = global.CreateSubset("March");
-    ASSERT_EQ(ReadInto(*march, "##Subset\tMarch\nVN\tA\nVk\t2403\nF\tA\n"), SubsetLineError::None);
-    Subset* user = global.CreateSubset("User");
-    ASSERT_EQ(ReadInto(*user, "##Subset\tUser\nVN\tA\nVS\tMarch\nF\tA\n"), SubsetLineError::None);
-    Subset* other = global.CreateSubset("Other");
-    ASSERT_EQ(ReadInto(*other, "##Subset\tOther\nVN\tA\nVk\t2401\nF\tA\n"), SubsetLineError::None);
-    Subset* gone = global.CreateSubset("Gone");
-    ASSERT_EQ(ReadInto(*gone, "##Subset\tGone\nVN\tA\nVS\tMarch\nF\tA\n"), SubsetLineError::None);
+    Subset* march = MakeSubset("March", "Vk\t2403");
+    Subset* user = MakeSubset("User", "VS\tMarch");
+    Subset* other = MakeSubset("Other", "Vk\t2401");
+    Subset* gone = MakeSubset("Gone", "VS\tMarch");
     SubsetList window(*base, SubsetListKind::Local);
     Subset* local = window.CreateSubset("S1");
     for (Subset* subset : {march, user, other, gone})
