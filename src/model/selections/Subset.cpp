@@ -149,10 +149,12 @@ bool SubsetSelection::MatchesCard(const Card* card) const
 
 bool SubsetSelection::MarkOperandLines(BitSet& lines)
 {
+    // Kept lines stand while the selection's own subset condition is as it was: asked before Prepare,
+    // which makes the condition up to date.
+    bool conditionStale = selection.Formula().NeedsEvaluation();
     if (!Prepare())
         return false;
-    // Kept lines stand while the selection's own subset condition is as it was.
-    if (keptLines && keptLines->Count() == lines.Count() && !selection.Formula().NeedsEvaluation()) {
+    if (keptLines && keptLines->Count() == lines.Count() && !conditionStale) {
         lines.Or(*keptLines);
         return true;
     }
