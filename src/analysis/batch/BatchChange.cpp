@@ -275,7 +275,8 @@ void BatchChange::Commit(const StampedText& stamp)
         CardGroup* group = base.GroupAt(gone.group);
         for (CardLine* line = base.FirstLine(group); line;) {
             CardLine* next = base.NextLine(line);
-            if (deletedLines[line->index])
+            // Lines the run added to the group lie beyond the marks.
+            if (line->index < deletedLines.size() && deletedLines[line->index])
                 base.DeleteLineInBatch(card, group, line);
             line = next;
         }

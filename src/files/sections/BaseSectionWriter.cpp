@@ -55,7 +55,11 @@ int32_t CardsPerSavePiece()
 // One piece of the "##Cards" section, written apart and then joined to the file in card order.
 class PieceWriter final : public TextWriter {
 public:
-    void Clear() { SetCursor(BufferStart()); }
+    void Clear()
+    {
+        SetCursor(BufferStart());
+        ForgetReplacedTexts();
+    }
 };
 
 void WriteMarkerLine(TextWriter& writer, const char* marker)

@@ -217,6 +217,12 @@ protected:
     int64_t BufferCapacity() const { return end - start; }
     // The bytes at the end of the buffer that EndRow would trim (separators in the output encoding).
     int64_t TrailingSeparatorBytes();
+    // Starts counting replaced texts afresh (a writer used again for another part of an output).
+    void ForgetReplacedTexts()
+    {
+        replacedTexts = 0;
+        firstReplacedLength = 0;
+    }
 
 private:
     friend class CharEncoder;

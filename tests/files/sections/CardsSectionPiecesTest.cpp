@@ -103,13 +103,8 @@ TEST(CardsSectionPiecesTest, PiecesJoinIntoTheBytesAndMessagesOfOneThread)
         SCOPED_TRACE(c.name);
         Base base{FilePath(), 1};
         base.SetUnattended(true);
-        SyntheticBaseOptions options;
-        options.cards = 300;
-        options.linesPerCard = 3;
-        options.dimensionsUsed = 3;
-        options.componentsPerDimension = 20;
-        options.lineTexts = true;
-        ASSERT_TRUE(BuildSyntheticBase(base, options));
+        ASSERT_TRUE(BuildSyntheticBase(
+            base, {.cards = 300, .linesPerCard = 3, .componentsPerDimension = 20, .dimensionsUsed = 3, .lineTexts = true}));
         c.change(base);
         SaveOutcome one = SaveAsText(base, 1, 1, scratch);
         ASSERT_FALSE(one.text.empty());
