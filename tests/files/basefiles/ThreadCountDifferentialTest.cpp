@@ -36,14 +36,14 @@ constexpr int32_t kSeveralThreads = 4;
 constexpr int64_t kProgramPieces[] = {0};
 constexpr int64_t kForcedPieces[] = {0, 1, 61, 4096};
 
-// Sets the size of the cards pieces while it lives, and, with forced pieces, has the several threads
-// write the cards section of a save one card a piece.
+// Sets the size of the cards pieces while it lives, and, with pieces of a byte, has the several
+// threads write the cards section of a save one card a piece.
 class CardsPieces {
 public:
     explicit CardsPieces(int64_t bytes)
     {
         SetCardsPieceBytes(bytes);
-        SetSaveCardsPerPiece(bytes > 0 ? 1 : 0);
+        SetSaveCardsPerPiece(bytes == 1 ? 1 : 0);
     }
     ~CardsPieces()
     {
