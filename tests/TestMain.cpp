@@ -3,8 +3,6 @@
 // that they link no GUI; those of the GUI and the application as vek does (StartProgramServices).
 #include <gtest/gtest.h>
 
-#include "platform/WorkerThreads.h"
-
 #ifdef VEK_TEST_PROGRAM_SERVICES
 #include "app/StartProgramServices.h"
 #else
@@ -26,8 +24,6 @@ extern "C" const char* __lsan_default_suppressions()
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    // The tests share work over exactly the threads they set, however busy the machine is.
-    vek::SetWorkerThreadsFollowLoad(false);
 #ifdef VEK_TEST_PROGRAM_SERVICES
     vek::StartProgramServices();
 #else

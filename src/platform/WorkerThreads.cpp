@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <cstdio>
 #include <exception>
 #include <mutex>
 #include <string_view>
@@ -24,31 +23,6 @@ namespace {
 constexpr int32_t kMostWorkerThreads = 1024;
 
 std::atomic<int32_t> configuredThreads{0};
-std::atomic<bool> followLoad{true};
-
-// The threads of the machine that run or wait for a processor now (the fourth field of the load
-// file, "runnable/total"); 0 when it cannot be read.
-int32_t RunnableThreads()
-{
-    std::FILE* file = std::fopen("/proc/loadavg", "re");
-    if (file == nullptr)
-        return 0;
-    double ignored[3];
-    int runnable = 0;
-    int total = 0;
-    int read = std::fscanf(file, "%lf %lf %lf %d/%d", &ignored[0], &ignored[1], &ignored[2], &runnable, &total);
-    std::fclose(file);
-    return read == 5 ? runnable : 0;
-}
-
-// The workers a call may take now (see SetWorkerThreadsFollowLoad).
-int32_t HelpersFreeNow(int32_t wanted)
-{
-    if (!followLoad.load(std::memory_order_relaxed) || wanted <= 0)
-        return wanted;
-    int32_t runnable = RunnableThreads();
-    return runnable > 0 ? HelpersForLoad(wanted, GetProcessorCount(), runnable) : wanted;
-}
 // Set while this thread runs tasks: a nested call then runs its own tasks in order.
 thread_local bool runningTasks = false;
 
@@ -100,7 +74,7 @@ private:
     // With runMutex held: hands the tasks to up to `helpers` workers; false when none can be had.
     bool Begin(int32_t count, const WorkerTask& task, int32_t helpers)
     {
-        helpers = StartWorkers(HelpersFreeNow(helpers));
+        helpers = StartWorkers(helpers);
         if (helpers == 0)
             return false;
         {
@@ -213,15 +187,6 @@ int32_t WorkerThreadCount()
 {
     int32_t count = configuredThreads.load(std::memory_order_relaxed);
     return count > 0 ? count : std::min(GetProcessorCount(), kMostWorkerThreads);
-}
-
-void SetWorkerThreadsFollowLoad(bool follow) { followLoad.store(follow, std::memory_order_relaxed); }
-
-int32_t HelpersForLoad(int32_t wanted, int32_t processors, int32_t runnable)
-{
-    // The others' threads keep processors busy; the calling thread has one of the rest.
-    int32_t free = processors - std::max(runnable, 1);
-    return std::clamp(free, 0, std::max(wanted, 0));
 }
 
 void SetWorkerThreadCount(int32_t count)

@@ -28,17 +28,6 @@ void SetWorkerThreadCount(int32_t count);
 // preferences ("VEK Preferences"), else the default.
 void SetWorkerThreadsAtStartup(int& argc, char** argv);
 
-// A call shares its tasks only with as many workers as the machine has processors free: another
-// program's runnable threads take processors too, and a worker that waits for one makes the whole
-// call wait for its task, so on a busy machine more threads would be slower than one. With none
-// free the call runs its tasks on the calling thread, as on one thread. The results are the same
-// either way. Tests turn this off (false), so that every call shares its tasks as configured
-// whatever else runs.
-void SetWorkerThreadsFollowLoad(bool follow);
-// The workers a call may take beside the calling thread: at most `wanted`, and no more than the
-// processors left by the `runnable` threads of the machine (the calling thread among them).
-[[nodiscard]] int32_t HelpersForLoad(int32_t wanted, int32_t processors, int32_t runnable);
-
 // The span of memory in which one thread's writes take the bytes from the other threads' caches: data
 // written on one thread while others read what lies beside it is aligned to it.
 inline constexpr std::size_t kCacheLineBytes = 64;

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <new>
@@ -206,39 +205,6 @@ TEST_F(WorkerThreadsTest, TheOptionIsTakenOutOfTheArguments)
     EXPECT_EQ(std::string(argv[1]), "summary");
     EXPECT_EQ(std::string(argv[2]), "a.vkx");
     EXPECT_EQ(argv[3], nullptr);
-}
-
-// A call takes no more workers than the processors the machine's runnable threads leave, so that a
-// busy machine runs the tasks on the calling thread rather than waiting for workers it cannot run;
-// and a call on a busy machine still runs every task once.
-TEST_F(WorkerThreadsTest, CallsTakeOnlyTheProcessorsOthersLeaveFree)
-{
-    struct Case {
-        int32_t wanted;
-        int32_t processors;
-        int32_t runnable;
-        int32_t helpers;
-    };
-    const Case kCases[] = {
-        {7, 8, 1, 7},   // only the calling thread runs: every worker
-        {7, 8, 0, 7},   // the caller counts itself
-        {7, 8, 4, 4},   // three others run
-        {3, 8, 2, 3},   // fewer wanted than free
-        {7, 8, 8, 0},   // every processor taken
-        {7, 8, 40, 0},  // oversubscribed
-        {0, 8, 1, 0},
-        {-1, 8, 1, 0},
-    };
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(testing::Message() << c.wanted << " wanted, " << c.runnable << " runnable");
-        EXPECT_EQ(HelpersForLoad(c.wanted, c.processors, c.runnable), c.helpers);
-    }
-    SetWorkerThreadsFollowLoad(true);
-    SetWorkerThreadCount(8);
-    std::vector<int32_t> runs(1000, 0);
-    RunTasks(int32_t(runs.size()), [&](int32_t task) { ++runs[size_t(task)]; });
-    SetWorkerThreadsFollowLoad(false);
-    EXPECT_EQ(std::count(runs.begin(), runs.end(), 1), int64_t(runs.size()));
 }
 
 }  // namespace
