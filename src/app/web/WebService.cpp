@@ -81,18 +81,20 @@ void RetryWaitingRequests(void*)
         ServeWaitingRequests(listener);
 }
 
-// The page of one request; empty when the program ran out of memory for it (its connection then
-// ends unanswered).
-std::string AnswerRequest(const GatewayRequest& request)
+// Answers one request with its page, handed over straight from the writer; an empty page, which
+// ends the connection unanswered, when the program ran out of memory for it.
+void AnswerRequest(GatewayListener& gateway, const GatewayRequest& request)
 {
     try {
         TextWriter writer;
         writer.SetLineEndChar('\n');
-        HandlerUiLock lock;
-        DispatchWebRequest(writer, request.query, request.clientId, request.environment);
-        return std::string(writer.BufferedBytes());
+        {
+            HandlerUiLock lock;
+            DispatchWebRequest(writer, request.query, request.clientId, request.environment);
+        }
+        gateway.Reply(request.connection, writer.BufferedBytes());
     } catch (const std::bad_alloc&) {
-        return {};
+        gateway.Reply(request.connection, {});
     }
 }
 
@@ -126,7 +128,7 @@ void ServeWaitingRequests(const std::shared_ptr<WebListener>& listener)
             request = std::move(listener->waiting.front());
             listener->waiting.pop_front();
         }
-        listener->gateway->Reply(request.connection, AnswerRequest(request));
+        AnswerRequest(*listener->gateway, request);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -298,6 +299,25 @@ int64_t SocketSendNow(int32_t socket, const void* bytes, int64_t length)
         return 0;
     while (true) {
         ssize_t sent = send(socket, bytes, static_cast<size_t>(length), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent >= 0)
+            return sent == 0 ? kSocketWouldWait : sent;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return kSocketWouldWait;
+        if (errno != EINTR)
+            return -1;
+    }
+}
+
+int64_t SocketSendPairNow(int32_t socket, std::string_view head, std::string_view body)
+{
+    if (head.empty() && body.empty())
+        return 0;
+    iovec parts[2] = {{const_cast<char*>(head.data()), head.size()}, {const_cast<char*>(body.data()), body.size()}};
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = 2;
+    while (true) {
+        ssize_t sent = sendmsg(socket, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent >= 0)
             return sent == 0 ? kSocketWouldWait : sent;
         if (errno == EAGAIN || errno == EWOULDBLOCK)
