@@ -293,21 +293,6 @@ int64_t SocketReceiveAll(int32_t socket, void* buffer, int64_t length)
     return total;
 }
 
-int64_t SocketSendNow(int32_t socket, const void* bytes, int64_t length)
-{
-    if (length <= 0)
-        return 0;
-    while (true) {
-        ssize_t sent = send(socket, bytes, static_cast<size_t>(length), MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (sent >= 0)
-            return sent == 0 ? kSocketWouldWait : sent;
-        if (errno == EAGAIN || errno == EWOULDBLOCK)
-            return kSocketWouldWait;
-        if (errno != EINTR)
-            return -1;
-    }
-}
-
 int64_t SocketSendPairNow(int32_t socket, std::string_view head, std::string_view body)
 {
     if (head.empty() && body.empty())
@@ -325,6 +310,13 @@ int64_t SocketSendPairNow(int32_t socket, std::string_view head, std::string_vie
         if (errno != EINTR)
             return -1;
     }
+}
+
+int64_t SocketSendNow(int32_t socket, const void* bytes, int64_t length)
+{
+    if (length <= 0)
+        return 0;
+    return SocketSendPairNow(socket, {}, std::string_view(static_cast<const char*>(bytes), size_t(length)));
 }
 
 int64_t SocketReceiveNow(int32_t socket, void* buffer, int64_t length)
