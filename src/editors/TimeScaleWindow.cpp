@@ -461,6 +461,8 @@ CommandTarget* TimeScaleWindow::Query(void* request)
 
 int32_t TimeScaleWindow::DoCommand(MenuItem& item)
 {
+    if (EditFieldTakes(item))
+        return TableWindow::DoCommand(item);
     switch (item.Command()) {
     case kCommandAddRow: AddRowAfterCurrent(); return 1;
     case kCommandClear: DeleteCurrentRow(); return 1;

@@ -244,6 +244,8 @@ scenario_windows_from_menus() {
 
 # An editor edited and closed (Ctrl+W), its save question answered. Arguments: the window's name,
 # the answer ("s", "d", "c" or "click" for a click on Don't Save), then the command that opens it.
+# With cut_and_paste set, the typed text is selected, cut and pasted twice through the Edit menu's
+# key equivalents and the desktop's clipboard, so the saved base holds it twice.
 edit_and_close() {
   local name=$1 how=$2 marker=Zebra$RANDOM id
   shift 2
@@ -253,6 +255,10 @@ edit_and_close() {
   activate "$id"
   keys Tab
   xdotool type --delay 40 "$marker"
+  if [ -n "${cut_and_paste:-}" ]; then
+    keys ctrl+a ctrl+x ctrl+v ctrl+v
+    marker=$marker$marker
+  fi
   keys ctrl+w
   if [ "$how" = click ]; then click_dont_save "$name"; else answer "$name" "$how"; fi || return 1
   alive || { fail "vek died answering the question"; return 1; }
@@ -280,6 +286,7 @@ scenario_dimension_editor_save() { edit_and_close Accounts s keys ctrl+2; }
 scenario_dimension_editor_dont_save() { edit_and_close Accounts d keys ctrl+2; }
 scenario_dimension_editor_dont_save_by_click() { edit_and_close Accounts click keys ctrl+2; }
 scenario_dimension_editor_cancel() { edit_and_close Accounts c keys ctrl+2; }
+scenario_cut_and_paste_in_an_editor() { cut_and_paste=1 edit_and_close Accounts s keys ctrl+2; }
 
 # The time scale editor opens from its menu only (Base > Time Scales > Quarters). Its question has
 # a fourth button, Duplicate, above the others.
