@@ -41,7 +41,6 @@ constexpr int32_t kImportedTextBytes = 64;
 // Bytes a time scale's name keeps (it must fit its marker line and the menus).
 constexpr int32_t kMaxTimeScaleNameBytes = 63;
 constexpr int32_t kCommandAddRow = 20;
-constexpr int32_t kChangeLinkName = 63;
 
 // Blanks off both ends, then cut at a character boundary to at most `limit` bytes (a cut never
 // leaves half a character behind).
@@ -325,12 +324,10 @@ std::string TimeScaleWindow::UniqueName(std::string name) const
     const TimeScaleList& list = base.TimeScales();
     String candidate;
     candidate.AssignCStr(name.c_str());
-    for (int32_t guard = 0; guard <= list.Count(); ++guard) {
-        const TimeScale* same = list.Find(candidate.CStr(), candidate.Length());
-        if (same == nullptr || same == timeScale)
-            break;
-        IncrementTrailingNumber(candidate);
-    }
+    (void)MakeNameUnique(candidate, NameVariantStep::TrailingNumber, list.Count() + 1, [&](const String& text) {
+        const TimeScale* same = list.Find(text.CStr(), text.Length());
+        return same != nullptr && same != timeScale;
+    });
     return std::string(candidate.View());
 }
 
@@ -430,14 +427,11 @@ int32_t TimeScaleWindow::CanClose(CloseMode mode)
     return TableWindow::CanClose(mode);
 }
 
-CommandTarget* TimeScaleWindow::Query(void* request)
+void TimeScaleWindow::BaseChanged(const ChangeNotification& notification)
 {
-    CommandTarget* answer = TableWindow::Query(request);
-    const auto* notification = static_cast<const ChangeNotification*>(request);
-    if (notification == nullptr)
-        return answer;
-    const LinkRenamePayload* payload = notification->record.Get<LinkRenamePayload>();
-    if (notification->record.code == kChangeLinkName && payload != nullptr && payload->linkRename != nullptr) {
+    TableWindow::BaseChanged(notification);
+    const LinkRenamePayload* payload = notification.record.Get<LinkRenamePayload>();
+    if (notification.record.code == kChangeLinkRename && payload != nullptr && payload->linkRename != nullptr) {
         bool changed = false;
         for (TimeScaleRow& row : rows) {
             if (payload->linkRename->RewriteText(row.text)) {
@@ -447,7 +441,7 @@ CommandTarget* TimeScaleWindow::Query(void* request)
         }
         if (changed)
             InvalidateGrid();
-    } else if (notification->record.code == kChangeCardNumberDigits || notification->record.code == kChangeDateStyle) {
+    } else if (notification.record.code == kChangeCardNumberDigits || notification.record.code == kChangeDateStyle) {
         // The start column shows card keys: their width follows the card-number digits and the date style.
         const int32_t wanted = MeasureStartColumn();
         const int32_t delta = wanted - startColumn->Width();
@@ -456,7 +450,6 @@ CommandTarget* TimeScaleWindow::Query(void* request)
             FitTextColumn();
         }
     }
-    return answer;
 }
 
 int32_t TimeScaleWindow::DoCommand(MenuItem& item)

@@ -26,6 +26,7 @@ enum ChangeCode : int32_t {
     kChangeBaseOpened = 4,
     kChangeBaseClosing = 5,
     kChangeModifiedFlag = 6,
+    kChangeBaseSaved = 7,  // the base was saved, or a save was tried
     kChangeSaveKind = 8,
     // Codes 9 and 10 are posted by editors still to come; they only mark the base modified.
     kChangeBaseSetting = 9,
@@ -86,6 +87,10 @@ enum ChangeCode : int32_t {
     kChangeLinkRename = 63,
     kChangeDefaultTemplate = 64,
     kChangeNamedObject = 65,
+    // Posted by the windows about themselves.
+    kChangeWindowOpened = 66,
+    kChangeWindowCalculated = 67,
+    kChangeWindowClosing = 68,
 };
 
 // The arguments of a change beyond its code, base and dimension: one payload kind per group of codes.
@@ -189,6 +194,7 @@ struct ChangeRecord {
 // Where a receiver registered with Base::AddReceiver learns of changes; HandleChange visits the
 // stages in this order (after the base's own work and the 32 dimensions).
 enum class ChangeStage : int32_t {
+    Selections,        // every change but a subset's (58-62): SubsetReferrers takes 59 to its formulas
     Dependents,        // every change
     SecondDependents,  // code 13, and code 58 unless the subset is a template's own
     Templates,         // code 63 only: the template tree, pre-order
@@ -196,7 +202,7 @@ enum class ChangeStage : int32_t {
     Subsets,
     WebUsers,
 };
-constexpr int32_t kChangeStageCount = 6;
+constexpr int32_t kChangeStageCount = 7;
 
 // Anything that learns of a base's changes: dependent objects, named-object lists, windows.
 class ChangeReceiver {
