@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "analysiswindows/AnalysisWindows.h"
 #include "editors/SubsetWindow.h"
 #include "editors/TimeScaleWindow.h"
 #include "model/base/Base.h"
@@ -118,6 +119,7 @@ void ProgramObjectMenu::AddTemplateItem(Template& node, std::string_view title, 
     auto* entry = new TemplateMenuItem(&item, base, node);
     entry->SetTextFromString(std::string(title));
     entry->SetCheckMark(checked);
+    entry->SetEnabled(HasAnalysisWindow(node.Kind()));
 }
 
 }  // namespace vek
