@@ -1,33 +1,36 @@
-// AnalysisWindows: one entry per analysis kind that has its window; the only place that maps a
-// template's kind to its window.
+// AnalysisWindows: one entry per analysis kind that has its window, registered as the kind's window
+// opener in the model's kind registry; the only place that names the analysis windows.
 #include "analysiswindows/AnalysisWindows.h"
+
+#include <optional>
 
 #include "analysis/cards/CardsTemplate.h"
 #include "analysiswindows/cards/CardsAnalysisWindow.h"
 #include "docwindows/DocumentWindow.h"
 #include "model/base/ModelServices.h"
+#include "model/templates/KindTable.h"
 #include "model/templates/Template.h"
+#include "model/templates/TemplateKindRegistry.h"
 
 namespace vek {
 
 namespace {
 
-using AnalysisWindowMaker = TemplateWindowLink* (*)(Template& node, int32_t flags);
-
 TemplateWindowLink* MakeCardsAnalysisWindow(Template& node, int32_t flags)
 {
     // A template of a kind nobody registered is kept as its key lines: it is no cards template.
     auto* cards = dynamic_cast<CardsTemplate*>(&node);
-    return cards != nullptr ? OpenCardsAnalysisWindow(*cards, flags) : nullptr;
+    return cards != nullptr ? OpenCardsAnalysisWindow(*cards, WindowOpenFromBits(flags)) : nullptr;
 }
 
+// A kind's window: its window kind (the kind table gives the template kind it shows) and its opener.
 struct AnalysisWindowEntry {
-    TemplateKind kind;
-    AnalysisWindowMaker make;
+    DocumentKind kind;
+    TemplateWindowOpener* open;
 };
 
 constexpr AnalysisWindowEntry kAnalysisWindowEntries[] = {
-    {TemplateKind::Cards, &MakeCardsAnalysisWindow},
+    {DocumentKind::CardsAnalysis, &MakeCardsAnalysisWindow},
 };
 
 constexpr int32_t kOpenBringForward = 2;
@@ -39,8 +42,9 @@ constexpr int32_t kOpenDropEmpty = 16;
 
 bool HasAnalysisWindow(TemplateKind kind)
 {
+    const std::optional<DocumentKind> windowKind = WindowKindOfTemplate(kind);
     for (const AnalysisWindowEntry& entry : kAnalysisWindowEntries)
-        if (entry.kind == kind)
+        if (windowKind && entry.kind == *windowKind)
             return true;
     return false;
 }
@@ -59,20 +63,27 @@ TemplateWindowLink* OpenAnalysisWindow(Template& node, int32_t flags)
             }
         }
     }
-    for (const AnalysisWindowEntry& entry : kAnalysisWindowEntries) {
-        if (entry.kind != node.Kind())
-            continue;
-        TemplateWindowLink* link = entry.make(node, flags);
-        if (link != nullptr && (flags & kOpenDropEmpty) != 0) {
-            link->Recalculate(true);
-            if (link->WebPageCount() == 0) {
-                delete link;
-                return nullptr;
-            }
+    TemplateWindowOpener* open = Service<TemplateKindRegistry>::Get().WindowOpener(node.Kind());
+    if (open == nullptr)
+        return nullptr;
+    TemplateWindowLink* link = open(node, flags);
+    if (link != nullptr && (flags & kOpenDropEmpty) != 0) {
+        link->Recalculate(true);
+        if (link->WebPageCount() == 0) {
+            delete link;
+            return nullptr;
         }
-        return link;
     }
-    return nullptr;
+    return link;
+}
+
+void RegisterAnalysisWindows()
+{
+    TemplateKindRegistry& registry = Service<TemplateKindRegistry>::Get();
+    for (const AnalysisWindowEntry& entry : kAnalysisWindowEntries) {
+        if (const std::optional<TemplateKind> shown = TemplateKindOfWindow(entry.kind))
+            registry.RegisterWindowOpener(*shown, entry.open);
+    }
 }
 
 }  // namespace vek

@@ -53,7 +53,7 @@ TimeScaleMenuItem::TimeScaleMenuItem(MenuItem* parent, Base& forBase, TimeScale&
     SetTextString(TextOf(timeScale.GetName()));
 }
 
-void TimeScaleMenuItem::Choose() { (void)OpenTimeScaleEditor(base, &timeScale, 0); }
+void TimeScaleMenuItem::Choose() { (void)OpenTimeScaleEditor(base, &timeScale, WindowOpen::Shown); }
 
 SubsetMenuItem::SubsetMenuItem(MenuItem* parent, Base& forBase, Subset& forSubset)
     : MenuItem(parent, kMenuAppend, 0), base(forBase), subset(forSubset)
@@ -65,7 +65,7 @@ SubsetMenuItem::SubsetMenuItem(MenuItem* parent, Base& forBase, Subset& forSubse
 void SubsetMenuItem::Choose()
 {
     (void)base;
-    (void)SubsetWindow::Open(subset, 0);
+    (void)SubsetWindow::Open(subset, WindowOpen::Shown);
 }
 
 ImportSetupMenuItem::ImportSetupMenuItem(MenuItem* parent, Base& forBase, ImportSetup& forSetup)

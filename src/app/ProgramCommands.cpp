@@ -53,7 +53,7 @@ void RunBaseOptionsDialog(Base& base, Window* parent)
 void MakeSubsetWithWindow(Base& base)
 {
     if (Subset* subset = base.Subsets().CreateSubset(nullptr))
-        (void)SubsetWindow::Open(*subset, 0);
+        (void)SubsetWindow::Open(*subset, WindowOpen::Shown);
 }
 
 // Asks 3208 and deletes the subset of the window once the window closed; a subset that formulas

@@ -2,6 +2,7 @@
 #include "app/ProgramMenus.h"
 
 #include <array>
+#include <iterator>
 #include <vector>
 
 #include "analysiswindows/AnalysisWindows.h"
@@ -20,6 +21,7 @@
 #include "model/named/Macro.h"
 #include "model/selections/Subset.h"
 #include "model/selections/SubsetList.h"
+#include "model/templates/KindTable.h"
 #include "model/templates/Template.h"
 #include "model/templates/TemplateTree.h"
 
@@ -44,8 +46,6 @@ constexpr int32_t kTextWindowMenu = 220;
 constexpr int32_t kMenuDimensionCount = 32;
 
 // The items of the five analysis kinds in the analyses menu: their texts and icons.
-constexpr int32_t kAnalysisKindItems = 5;
-constexpr int32_t kTextFirstAnalysisKind = 2547;
 constexpr int32_t kFirstKindIcon = 310;
 
 // The menus the updaters fill, each with its fixed items first.
@@ -305,9 +305,16 @@ void BuildTemplatesMenu(MenuItem& windowMenu)
 {
     MenuItem* menu = Item(&windowMenu, kMenuBefore, 0, 0, kTextTemplatesMenu);
     programMenus.templates = menu;
-    constexpr int32_t kKindKeys[kAnalysisKindItems] = {'F', 'L', 0, 0, 0};
-    for (int32_t kind = 0; kind < kAnalysisKindItems; ++kind)
-        Append(*menu, 0, 0, kTextFirstAnalysisKind + kind, kKindKeys[kind])->SetIcon(kFirstKindIcon + kind);
+    // One item per analysis kind, by its title; the first two have keys.
+    constexpr int32_t kKindKeys[] = {'F', 'L'};
+    int32_t shown = 0;
+    for (const KindRow& row : KindRows()) {
+        if (row.titleText == 0)
+            continue;
+        const int32_t key = shown < int32_t(std::size(kKindKeys)) ? kKindKeys[shown] : 0;
+        Append(*menu, 0, 0, row.titleText, key)->SetIcon(kFirstKindIcon + shown);
+        ++shown;
+    }
     AppendSeparator(*menu);
     Append(*menu, kMenuEllipsis | kMenuDisabled, 0, 2552);
     Append(*menu, kMenuEllipsis | kMenuDisabled, 0, 2553, 'R');
@@ -409,8 +416,9 @@ void EnableBaseMenuItems(Base&, bool saveEnabled)
     for (int32_t textId : {kTextSaveTemplates, 2505, 2511, 2526, 2534, 2537, 2540, 2542, 2543, 2545})
         EnableText(textId, true);
     // A new analysis of each kind that has its window.
-    for (int32_t kind = 1; kind <= kAnalysisKindItems; ++kind)
-        EnableText(kTextFirstAnalysisKind + kind - 1, HasAnalysisWindow(static_cast<TemplateKind>(kind)));
+    for (const KindRow& row : KindRows())
+        if (row.titleText != 0 && row.templateKind)
+            EnableText(row.titleText, HasAnalysisWindow(*row.templateKind));
     // The commands on the object of the front window: that window enables them.
     for (int32_t textId : {2506, 2512, 2527, 2528, 2529, 2530, 2531, 2532, 2535, 2538, 2541, 2552, 2553, 2554})
         EnableText(textId, false);

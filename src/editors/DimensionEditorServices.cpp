@@ -53,9 +53,9 @@ class EditorSelectorRowOpeners final : public SelectorRowOpeners {
 public:
     bool OpenComponent(Base& base, int32_t dimension, uint32_t component) override
     {
-        return OpenDimensionEditorAt(base, dimension, component, 0) != nullptr;
+        return OpenDimensionEditorAt(base, dimension, component, WindowOpen::Shown) != nullptr;
     }
-    bool OpenSubset(Subset& subset) override { return SubsetWindow::Open(subset, 0) != nullptr; }
+    bool OpenSubset(Subset& subset) override { return SubsetWindow::Open(subset, WindowOpen::Shown) != nullptr; }
 };
 
 }  // namespace

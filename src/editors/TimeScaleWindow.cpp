@@ -86,7 +86,7 @@ int32_t MeasureStartColumn()
 
 }  // namespace
 
-TimeScaleWindow::TimeScaleWindow(Base& forBase, TimeScale* shown, int32_t flags)
+TimeScaleWindow::TimeScaleWindow(Base& forBase, TimeScale* shown, WindowOpen flags)
     : TableWindow(DocumentKind::TimeScale, OriginSize{0, 0, kWindowHeight, int16_t(MeasureStartColumn() + 120)}, nullptr,
                   &forBase, flags),
       base(forBase), timeScale(shown)
@@ -466,7 +466,7 @@ int32_t TimeScaleWindow::DoCommand(MenuItem& item)
     }
 }
 
-TimeScaleWindow* OpenTimeScaleEditor(Base& base, TimeScale* timeScale, int32_t flags)
+TimeScaleWindow* OpenTimeScaleEditor(Base& base, TimeScale* timeScale, WindowOpen flags)
 {
     if (timeScale != nullptr) {
         for (DocumentWindow* w = DocumentWindow::First(); w != nullptr; w = w->NextOpenWindow()) {
