@@ -86,11 +86,10 @@ void AnalysisWindow::ColumnsChanged(const ChangeRecord&) {}
 
 void AnalysisWindow::LoadPanel() {}
 
-CommandTarget* AnalysisWindow::Query(void* request)
+void AnalysisWindow::BaseChanged(const ChangeNotification& notification)
 {
-    const auto* notification = static_cast<const ChangeNotification*>(request);
-    if (notification != nullptr && notification->object != this) {
-        const ChangeRecord& record = notification->record;
+    if (notification.object != this) {
+        const ChangeRecord& record = notification.record;
         switch (record.code) {
         case kChangeReferenceDate:
         case kChangeTimeScaleRead:
@@ -122,7 +121,7 @@ CommandTarget* AnalysisWindow::Query(void* request)
             break;
         }
     }
-    return TableWindow::Query(request);
+    TableWindow::BaseChanged(notification);
 }
 
 // --- Card operations ------------------------------------------------------------------------------------

@@ -74,7 +74,7 @@ public:
     // is stated from it; deleted components or changed subsets always; changed or deleted cards also
     // drop the rows, which name cards by records the change gave up. Caption widths lay the selection
     // page out again. The rest goes to ColumnsChanged.
-    CommandTarget* Query(void* request) override;
+    void BaseChanged(const ChangeNotification& notification) override;
 
     // --- Card operations on what the window lists ----------------------------------------------------
     // The Base menu's card commands are enabled while the window lists rows.
