@@ -153,22 +153,27 @@ bool AnalysisWindow::PrepareCardOperation()
     return !IsErrorPending();
 }
 
-void AnalysisWindow::ChangeCards()
+void AnalysisWindow::RunCardDialog(const std::function<void(Base& base, BatchLineSource& source)>& run)
 {
     if (RowCount() == 0 || !PrepareCardOperation())
         return;
     ComputationLineSource source(computation, Title().c_str());
-    (void)TransformCardsDialog::Run(shownNode->GetBase(), source, *this, this, TransformSource::AnalysisWindow);
+    run(shownNode->GetBase(), source);
     MarkOutOfDate();
+}
+
+void AnalysisWindow::ChangeCards()
+{
+    RunCardDialog([this](Base& base, BatchLineSource& source) {
+        (void)TransformCardsDialog::Run(base, source, *this, this, TransformSource::AnalysisWindow);
+    });
 }
 
 void AnalysisWindow::SummarizeCards()
 {
-    if (RowCount() == 0 || !PrepareCardOperation())
-        return;
-    ComputationLineSource source(computation, Title().c_str());
-    (void)AggregateCardsDialog::Run(shownNode->GetBase(), source, *this, this, AggregateSource::AnalysisWindow);
-    MarkOutOfDate();
+    RunCardDialog([this](Base& base, BatchLineSource& source) {
+        (void)AggregateCardsDialog::Run(base, source, *this, this, AggregateSource::AnalysisWindow);
+    });
 }
 
 void AnalysisWindow::ApplyCardCommand(int32_t command)

@@ -21,6 +21,7 @@ namespace vek {
 
 class AnalysisComputation;
 class AnalysisTemplate;
+class BatchLineSource;
 class GridView;
 class SelectionTexts;
 struct ChangeRecord;
@@ -213,6 +214,10 @@ protected:
     bool TrackRowDrag(RowRequest& record, const std::function<bool(int32_t from, int32_t to)>& move);
 
 private:
+    // A card dialog over the lines the result shows, once the card windows of the listed cards closed;
+    // the result is out of date afterwards.
+    void RunCardDialog(const std::function<void(Base& base, BatchLineSource& source)>& run);
+
     AnalysisTemplate* shownNode;
     AnalysisComputation& computation;
     AnalysisWebPages web;

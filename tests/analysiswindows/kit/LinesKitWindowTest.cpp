@@ -94,10 +94,9 @@ protected:
     {
         ClearError();
         application = std::make_unique<Application>(true);
-        const std::string copy = folder.Write(
-            "base.vkx",
-            ScratchFolder::ReadFileBytes(std::string(VEK_SOURCE_DIR) + "/tests/fixtures/cardswindow/base.vkx"));
-        base = OpenBaseFile(FilePath(copy), nullptr, 0);
+        // A copy of the cards window's fixture base: its cards have lines a lines window lists.
+        const std::string fixture = std::string(VEK_SOURCE_DIR) + "/tests/fixtures/cardswindow/base.vkx";
+        base = OpenBaseFile(FilePath(folder.Write("base.vkx", ScratchFolder::ReadFileBytes(fixture))), nullptr, 0);
         ASSERT_NE(base, nullptr);
         lines = std::make_unique<LinesTemplate>(*base);
         window = new LinesKitWindow(*lines);
@@ -105,8 +104,10 @@ protected:
     }
     void TearDown() override
     {
-        while (DocumentWindow* open = DocumentWindow::First())
+        // The windows first: they show templates of the bases.
+        for (DocumentWindow* open = DocumentWindow::First(); open != nullptr; open = DocumentWindow::First())
             delete open;
+        lines.reset();
         for (Base* open : test::OpenBases())
             delete open;
         application.reset();
