@@ -1,7 +1,8 @@
 // LinesKitWindowTest: a window of a further analysis kind made on AnalysisWindow with nothing but its
-// engine, its selection, its template and its rows, as a new kind's folder holds them; it gets the
-// web pages, the card operations' listed cards, the change notices, the definition and adopting a
-// template from the kit without writing any of them.
+// engine, its selection, its template and its rows, as a new kind's folder holds them, and opened
+// through the opener registered for its kind; it gets the web pages, the card operations' listed
+// cards, the change notices, the definition and adopting a template from the kit without writing
+// any of them.
 #include "analysiswindows/AnalysisWindow.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "analysis/cards/CardsTemplate.h"
 #include "analysis/lines/LinesAnalysis.h"
 #include "analysis/lines/LinesTemplate.h"
+#include "analysiswindows/AnalysisWindows.h"
 #include "docwindows/DocumentWindow.h"
 #include "files/BaseFileTestSupport.h"
 #include "files/basefiles/BaseFiles.h"
@@ -23,6 +25,7 @@
 #include "gui/Application.h"
 #include "model/base/Base.h"
 #include "model/base/ChangeRecord.h"
+#include "model/templates/TemplateKindRegistry.h"
 #include "platform/FilePath.h"
 #include "support/Watchdog.h"
 
@@ -34,8 +37,8 @@ using test::ScratchFolder;
 // The kind's window: the engine's result rows as they are read, one grid column a result column.
 class LinesKitWindow final : public AnalysisWindow {
 public:
-    explicit LinesKitWindow(LinesTemplate& shown)
-        : AnalysisWindow(DocumentKind::LinesAnalysis, OriginSize{0, 0, 300, 600}, shown, analysis, 0x01),
+    LinesKitWindow(LinesTemplate& shown, int32_t flags)
+        : AnalysisWindow(DocumentKind::LinesAnalysis, OriginSize{0, 0, 300, 600}, shown, analysis, flags),
           shown(&shown), analysis(shown)
     {
         MarkOutOfDate();
@@ -88,6 +91,15 @@ private:
     std::vector<std::vector<std::string>> rows;
 };
 
+constexpr int32_t kHidden = 0x01;
+
+// The kind's row: the opener the window layer registers for the kind.
+TemplateWindowLink* OpenLinesKitWindow(Template& node, int32_t flags)
+{
+    auto* lines = dynamic_cast<LinesTemplate*>(&node);
+    return lines != nullptr ? new LinesKitWindow(*lines, flags & kHidden) : nullptr;
+}
+
 class LinesKitWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -99,7 +111,7 @@ protected:
         base = OpenBaseFile(FilePath(folder.Write("base.vkx", ScratchFolder::ReadFileBytes(fixture))), nullptr, 0);
         ASSERT_NE(base, nullptr);
         lines = std::make_unique<LinesTemplate>(*base);
-        window = new LinesKitWindow(*lines);
+        window = new LinesKitWindow(*lines, kHidden);
         window->Recalculate(true);
     }
     void TearDown() override
@@ -163,6 +175,20 @@ TEST_F(LinesKitWindowTest, EveryKindAnswersTheBasesNoticesAlike)
         EXPECT_EQ(window->RowCount(), c.rowsKept ? rows : 0);
         EXPECT_EQ(window->IsOutOfDate(), c.outOfDate);
     }
+}
+
+TEST_F(LinesKitWindowTest, TheKindsWindowOpensThroughTheOpenerRegisteredForIt)
+{
+    TemplateKindRegistry& registry = Service<TemplateKindRegistry>::Get();
+    TemplateWindowOpener* before = registry.WindowOpener(TemplateKind::Lines);
+    registry.RegisterWindowOpener(TemplateKind::Lines, &OpenLinesKitWindow);
+    LinesTemplate other(*base);
+    // Hidden, and new: the search for an open window of the template is skipped.
+    std::unique_ptr<TemplateWindowLink> link(OpenAnalysisWindow(other, kHidden | 0x08));
+    registry.RegisterWindowOpener(TemplateKind::Lines, before);
+    ASSERT_NE(dynamic_cast<LinesKitWindow*>(link.get()), nullptr);
+    link->Recalculate(true);
+    EXPECT_GE(link->WebPageCount(), 1);
 }
 
 TEST_F(LinesKitWindowTest, OnlyATemplateOfTheKindAndTheBaseIsAdopted)
