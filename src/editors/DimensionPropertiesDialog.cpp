@@ -7,6 +7,7 @@
 #include "editors/DimensionEditorWindow.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/TextIds.h"
+#include "gui/FormLayout.h"
 #include "gui/StaticText.h"
 #include "gui/containers/GroupBox.h"
 #include "gui/controls/CheckBox.h"
@@ -24,6 +25,10 @@ constexpr int32_t kDimensionDisplayTexts[kDisplayCombinationCount] = {
     text::kDisplayCode, text::kDisplayHost, text::kDisplayText, text::kDisplayCodeText,
     text::kDisplayHostText, text::kDisplayCodeHost, text::kDisplayCodeHostText};
 
+// The names group's rows, and the least room their fields keep.
+constexpr int32_t kNamesRowWidth = 158;
+constexpr int32_t kNameFieldMinimum = 60;
+
 GroupBox* AddPropertiesGroup(Pane& enclosure, const OriginSize& frame, int32_t titleId)
 {
     auto* group = new GroupBox(enclosure, frame, 0, true);
@@ -31,11 +36,11 @@ GroupBox* AddPropertiesGroup(Pane& enclosure, const OriginSize& frame, int32_t t
     return group;
 }
 
-TextField* AddNameRow(Pane& group, int16_t top, int32_t labelId, ConstHeapText name)
+TextField* AddNameRow(Pane& group, FormLayout& layout, int32_t labelId, ConstHeapText name)
 {
-    auto* label = new StaticText(group, OriginSize{top, 4, 14, 58}, true);
+    auto* label = new StaticText(group, layout.Label(14), true);
     label->SetTextById(labelId);
-    auto* field = new TextField(group, OriginSize{top, 64, 14, 98}, 0, true, true);
+    auto* field = new TextField(group, layout.Field(14, 0), 0, true, true);
     if (name != nullptr)
         field->SetText(name);
     return field;
@@ -50,8 +55,13 @@ DimensionPropertiesDialog::DimensionPropertiesDialog(DimensionEditorWindow& owne
     SetTitle((owner.Title() + LoadText(text::kDimensionPropertiesSuffix)).c_str());
     AddDialogButtons(0);
     GroupBox* names = AddPropertiesGroup(*this, OriginSize{16, 12, 40, 169}, text::kDimensionNamesGroup);
-    singular = AddNameRow(*names, 2, text::kSingularNameLabel, dimension.SingularNameField());
-    plural = AddNameRow(*names, 20, text::kPluralNameLabel, dimension.PluralNameField());
+    // The labels take the width of the longer one, leaving the fields room for a name.
+    FormLayout layout(0, 4, 18);
+    layout.Column(0, kNamesRowWidth, 2);
+    layout.SetLabelWidth(std::min(LabelWidthOfTexts(GetTextStyle(), {text::kSingularNameLabel, text::kPluralNameLabel}),
+                                  kNamesRowWidth - kNameFieldMinimum - FormLayout::kLabelGap));
+    singular = AddNameRow(*names, layout, text::kSingularNameLabel, dimension.SingularNameField());
+    plural = AddNameRow(*names, layout, text::kPluralNameLabel, dimension.PluralNameField());
 
     GroupBox* shown = AddPropertiesGroup(*this, OriginSize{82, 12, 60, 169}, text::kDisplayGroup);
     display = new PopupButton(*shown, OriginSize{2, 4, 15, 160}, kDisplayPopup, kDisplayCombinationCount,

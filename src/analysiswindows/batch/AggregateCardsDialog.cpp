@@ -15,6 +15,7 @@
 #include "foundation/messages/TextIds.h"
 #include "foundation/numbers/PackedDate.h"
 #include "foundation/strings/String.h"
+#include "gui/FormLayout.h"
 #include "gui/PushButton.h"
 #include "gui/StaticText.h"
 #include "gui/containers/TabControl.h"
@@ -50,6 +51,8 @@ constexpr int16_t kAggregateWidth = 268;
 constexpr int16_t kAggregateHeight = 276;
 constexpr int32_t kAggregateTabsId = 1;
 constexpr int32_t kAggregateProgressId = 2;
+// The room for a page's controls inside the tabs.
+constexpr int32_t kAggregatePageWidth = 220;
 // The popup's fixed items: 0 one card, 2-8 years to half months, 10-13 four weeks to weeks, 15
 // days, 16 each card; 1, 9, 14 and 17 are dividers.
 constexpr int32_t kAggregateFixedItems = 17;
@@ -207,21 +210,27 @@ void AggregateCardsDialog::BuildPeriodPage()
     popup->FinishConstruction();
     pageControls.push_back(popup);
 
-    auto* titleLabel = new StaticText(*tabs, OriginSize{34, 10, 12, 73}, false);
+    // The captions take the width of the longer one; the fields stand beside them.
+    FormLayout layout(0, 10, 21);
+    layout.Column(0, kAggregatePageWidth, 34);
+    layout.SetLabelWidth(LabelWidthOfTexts(GetTextStyle(), {text::kAggregateTitleCaption, text::kAggregateDateCaption}));
+    auto* titleLabel = new StaticText(*tabs, layout.Label(12), false);
     titleLabel->SetTextById(text::kAggregateTitleCaption);
     titleLabel->FinishConstruction();
     pageControls.push_back(titleLabel);
-    auto* title = new TextField(*tabs, OriginSize{34, 86, 12, 121}, kTitleFieldId, true, true);
+    auto* title = new TextField(*tabs, layout.Field(12, 121), kTitleFieldId, true, true);
     pageControls.push_back(title);
 
-    auto* dateLabel = new StaticText(*tabs, OriginSize{55, 10, 12, 73}, false);
+    auto* dateLabel = new StaticText(*tabs, layout.Label(12), false);
     dateLabel->SetTextById(text::kAggregateDateCaption);
     dateLabel->FinishConstruction();
     pageControls.push_back(dateLabel);
-    auto* date = new TextField(*tabs, OriginSize{55, 86, 12, 121}, kDateFieldId, true, true);
+    const OriginSize dateFrame = layout.Field(12, 121);
+    auto* date = new TextField(*tabs, dateFrame, kDateFieldId, true, true);
     pageControls.push_back(date);
 
-    auto* names = new CheckBox(*tabs, OriginSize{54, 86, 14, 141}, kPeriodNamesId, true);
+    // In the date's place where the period has names: a check box is a little higher than a field.
+    auto* names = new CheckBox(*tabs, OriginSize{int16_t(dateFrame.top - 1), dateFrame.left, 14, 141}, kPeriodNamesId, true);
     names->SetLabel(text::kAggregatePeriodNames);
     names->SetValue(aggregation.PeriodNames());
     pageControls.push_back(names);

@@ -99,9 +99,9 @@ void CardsAnalysisWindow::CloseHtmlInnerTable(HtmlRun& run)
 void CardsAnalysisWindow::WriteHtmlRow(HtmlRun& run, int32_t row)
 {
     TextWriter& writer = run.writer;
-    webCells = run.web;
+    Web().SetWritingCells(run.web);
     FormatRowCells(row);
-    webCells = false;
+    Web().SetWritingCells(false);
     const CardsRowKind kind = RowKind(row);
     const bool inner = kind == CardsRowKind::Group || kind == CardsRowKind::Line;
     if (inner && !run.innerOpen) {
@@ -126,11 +126,11 @@ void CardsAnalysisWindow::WriteHtmlRow(HtmlRun& run, int32_t row)
     case CardsRowKind::Notes:
         // On a web page too: the template that shows the notes column asks for them, and the rows
         // are those the web user may see (SetWebUserFilter).
-        if (columnOfKind[size_t(cards_column::kNotes)] != nullptr)
+        if (ColumnOfKind(cards_column::kNotes) != nullptr)
             WriteHtmlNotesRow(run);
         break;
     case CardsRowKind::Signatures:
-        if (columnOfKind[size_t(cards_column::kSignatures)] != nullptr && formattedCard != nullptr)
+        if (ColumnOfKind(cards_column::kSignatures) != nullptr && formattedCard != nullptr)
             WriteHtmlSignaturesRow(run);
         break;
     }
@@ -157,14 +157,14 @@ void CardsAnalysisWindow::WriteHtmlCardTitle(HtmlRun& run)
     writer.PutText("<tr><td class=\"cardtitle\">");
     bool first = true;
     for (int32_t kind : {cards_column::kCardId, cards_column::kDate, cards_column::kTitle}) {
-        if (columnOfKind[size_t(kind)] == nullptr)
+        if (ColumnOfKind(kind) == nullptr)
             continue;
         if (!first)
             writer.PutText(" &nbsp; ");
         first = false;
         const std::string& text = cellTexts[size_t(kind)];
         // A web user who may not see cards gets no link that would only fail.
-        if (run.web && kind != cards_column::kDate && !webCardContentsHidden)
+        if (run.web && kind != cards_column::kDate && !Web().CardContentsHidden())
             links.WriteText(writer, text.c_str());
         else if (run.web)
             writer.PutMarkupEscaped(text.c_str());
@@ -183,26 +183,26 @@ void CardsAnalysisWindow::WriteHtmlLine(HtmlRun& run)
     const bool widths = GetExportOptions().flagL && !run.web;
     auto spacerAfter = [&](size_t i) {
         // On the web a narrow spacer keeps a number off the text that follows it.
-        if (!run.web || i + 1 >= columnKinds.size())
+        if (!run.web || i + 1 >= ColumnKinds().size())
             return false;
-        const ColumnHeader* column = columnOfKind[size_t(columnKinds[i])];
-        const ColumnHeader* next = columnOfKind[size_t(columnKinds[i + 1])];
-        return IsCardsLineColumn(columnKinds[i + 1]) && column->IsRightAligned() &&
+        const ColumnHeader* column = ColumnOfKind(ColumnKinds()[i]);
+        const ColumnHeader* next = ColumnOfKind(ColumnKinds()[i + 1]);
+        return IsCardsLineColumn(ColumnKinds()[i + 1]) && column->IsRightAligned() &&
                !next->IsRightAligned();
     };
     if (run.titlesArmed && (run.web || GetExportOptions().columnTitles)) {
         writer.WriteLine("<tr class=\"columntitles\">");
-        for (size_t i = 0; i < columnKinds.size(); ++i) {
-            if (!IsCardsLineColumn(columnKinds[i]))
+        for (size_t i = 0; i < ColumnKinds().size(); ++i) {
+            if (!IsCardsLineColumn(ColumnKinds()[i]))
                 continue;
-            const ColumnHeader* column = columnOfKind[size_t(columnKinds[i])];
+            const ColumnHeader* column = ColumnOfKind(ColumnKinds()[i]);
             writer.PutText("<th");
             if (widths)
                 writer.PutIntAttribute("width", column->Width());
             writer.PutAttribute("align", column->IsRightAligned() ? "right" : "left");
             writer.PutText(">");
             // On the web a title is a link that sorts the rows by its column.
-            const std::string sortValue = run.web ? SortLinkOfKind(columnKinds[i]) : std::string();
+            const std::string sortValue = run.web ? SortLinkOfKind(ColumnKinds()[i]) : std::string();
             if (!sortValue.empty())
                 WriteSortLinkStart(writer, run.pageAddress, sortValue);
             writer.PutMarkupEscaped(column->ShownTitle().c_str());
@@ -222,11 +222,11 @@ void CardsAnalysisWindow::WriteHtmlLine(HtmlRun& run)
     }
     run.titlesArmed = false;
     writer.PutText(run.stripe++ % 2 == 1 ? "<tr class=\"gridline\">" : "<tr>");
-    for (size_t i = 0; i < columnKinds.size(); ++i) {
-        const int32_t kind = columnKinds[i];
+    for (size_t i = 0; i < ColumnKinds().size(); ++i) {
+        const int32_t kind = ColumnKinds()[i];
         if (!IsCardsLineColumn(kind))
             continue;
-        const ColumnHeader* column = columnOfKind[size_t(kind)];
+        const ColumnHeader* column = ColumnOfKind(kind);
         const std::string& text = kind == cards_column::kDimension1 ? run.groupText : cellTexts[size_t(kind)];
         writer.PutText("<td");
         if (widths)

@@ -1,22 +1,18 @@
-// CardsAnalysisWindow's card operations on what it lists: the transform and aggregate dialogs, deleting
-// the listed cards, groups or lines, signing the listed cards, and opening a listed card.
+// CardsAnalysisWindow's card operations on what it lists: deleting the listed cards, groups or lines,
+// and opening a listed card.
 //
 // What is listed depends on the detail level of the last computation (CardsDetailOf): whole cards,
 // the listed groups with all their lines, or the listed lines.
+#include "analysiswindows/cards/CardsAnalysisWindow.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
-#include "analysis/batch/BatchLineSource.h"
 #include "analysis/cards/CardsTemplate.h"
-#include "analysiswindows/batch/AggregateCardsDialog.h"
-#include "analysiswindows/batch/TransformCardsDialog.h"
-#include "analysiswindows/cards/CardsAnalysisWindow.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/numbers/PackedTimestamp.h"
-#include "gui/MenuItem.h"
-#include "gui/MenuRefresh.h"
 #include "model/base/Base.h"
 #include "model/base/ChangeRecord.h"
 #include "model/base/ModelServices.h"
@@ -55,54 +51,6 @@ int32_t DeleteQuestionText(CardsDetail detail)
 }
 
 }  // namespace
-
-void CardsAnalysisWindow::UpdateMenus()
-{
-    TableWindow::UpdateMenus();
-    if (RowCount() == 0)
-        return;
-    for (int32_t command = kCommandChangeCards; command <= kCommandCountersignCards; ++command)
-        EnableMenuItem(FindMenuItemByText(command));
-}
-
-bool CardsAnalysisWindow::PrepareCardOperation()
-{
-    Base& base = shownTemplate->GetBase();
-    BitSet listed(base.CardRecords().cardPool.ElementCount());
-    listed.SetAll(0);
-    for (int32_t row = 0; row < RowCount(); ++row) {
-        const CardsResultRow result = Engine().RowAt(row);
-        if (result.kind == CardsRowKind::Card)
-            listed.SetBit(int32_t(result.object), true);
-    }
-    if (!CloseCardWindowsOfCards(base, [&](const Card* card) { return listed.GetBit(int32_t(card->index)); })) {
-        // The user kept a card window open: nothing is done, and a command text stops here.
-        SetCancelledError();
-        return false;
-    }
-    // A card window that saved as it closed replaced its card: list again what is there now.
-    if (IsOutOfDate())
-        (void)TableWindow::RecalculateIfNeeded(false);
-    return !IsErrorPending();
-}
-
-void CardsAnalysisWindow::ChangeCards()
-{
-    if (RowCount() == 0 || !PrepareCardOperation())
-        return;
-    ComputationLineSource source(analysis, Title().c_str());
-    (void)TransformCardsDialog::Run(shownTemplate->GetBase(), source, *this, this, TransformSource::AnalysisWindow);
-    MarkOutOfDate();
-}
-
-void CardsAnalysisWindow::SummarizeCards()
-{
-    if (RowCount() == 0 || !PrepareCardOperation())
-        return;
-    ComputationLineSource source(analysis, Title().c_str());
-    (void)AggregateCardsDialog::Run(shownTemplate->GetBase(), source, *this, this, AggregateSource::AnalysisWindow);
-    MarkOutOfDate();
-}
 
 void CardsAnalysisWindow::DeleteCards(bool ask)
 {
@@ -163,32 +111,6 @@ void CardsAnalysisWindow::DeleteCards(bool ask)
         for (const CardsListedLine& listed : lines)
             base.DeleteLineInBatch(base.CardAt(listed.card), base.GroupAt(listed.group), base.LineAt(listed.line));
         base.EndLineDeletion();
-    }
-    MarkOutOfDate();
-    base.HandleChange(ChangeRecord(kChangeCards, &base));
-}
-
-void CardsAnalysisWindow::ApplyCardCommand(int32_t command)
-{
-    if (command != kCommandSignCards && command != kCommandCountersignCards)
-        return;
-    int64_t count = 0;
-    for (int32_t row = 0; row < RowCount(); ++row)
-        count += RowKind(row) == CardsRowKind::Card;
-    if (count == 0 || !ConfirmCardCommand(command, count))
-        return;
-    StampedText stamp;
-    if (!GetUserStamp(stamp)) {
-        SetErrorCode(message::kBatchNoChangeStamp);
-        return;
-    }
-    if (!PrepareCardOperation())
-        return;
-    Base& base = shownTemplate->GetBase();
-    for (int32_t row = 0; row < RowCount(); ++row) {
-        const CardsResultRow result = Engine().RowAt(row);
-        if (result.kind == CardsRowKind::Card)
-            base.CardAt(result.object)->SetSignatureStamp(stamp, command);
     }
     MarkOutOfDate();
     base.HandleChange(ChangeRecord(kChangeCards, &base));

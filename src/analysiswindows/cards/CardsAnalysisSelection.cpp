@@ -36,9 +36,9 @@ int32_t CardsAnalysisWindow::CardLastRow(int32_t row) const
 
 bool CardsAnalysisWindow::IsCellSelectable(int32_t row, int32_t column)
 {
-    if (row < 0 || row >= analysis.Engine().RowCount() || column < 0 || column >= int32_t(columnKinds.size()))
+    if (row < 0 || row >= analysis.Engine().RowCount() || column < 0 || column >= int32_t(ColumnKinds().size()))
         return false;
-    return RowKind(row) == RowKindOfColumn(columnKinds[size_t(column)]);
+    return RowKind(row) == RowKindOfColumn(ColumnKinds()[size_t(column)]);
 }
 
 void CardsAnalysisWindow::MakeSelectionRange(SelectionRange& range)
@@ -46,7 +46,7 @@ void CardsAnalysisWindow::MakeSelectionRange(SelectionRange& range)
     const GridCell at = range.anchor;
     // Any cell of a card takes the card, so that a double click anywhere on it opens it.
     if (at.row < 0 || at.row >= analysis.Engine().RowCount() || at.column < 0 ||
-        at.column >= int32_t(columnKinds.size())) {
+        at.column >= int32_t(ColumnKinds().size())) {
         range.state = kNothingSelectable;
         return;
     }

@@ -18,10 +18,12 @@ constexpr int32_t kCardsSortAreaWidth = 12;
 
 }  // namespace
 
+int32_t CardsAnalysisWindow::SortKeyCount() const { return std::clamp(Settings().sortKeyCount, 1, kMaxCardsSortKeys); }
+
 int32_t CardsAnalysisWindow::SortKeyOfKind(int32_t kind) const
 {
     const CardsSettings& settings = Settings();
-    const int32_t count = std::clamp(settings.sortKeyCount, 1, kMaxCardsSortKeys);
+    const int32_t count = SortKeyCount();
     for (int32_t k = 0; k < count; ++k) {
         if (settings.sortKeys[size_t(k)].column == kind)
             return k;
@@ -32,7 +34,7 @@ int32_t CardsAnalysisWindow::SortKeyOfKind(int32_t kind) const
 void CardsAnalysisWindow::ShowSortMarks()
 {
     for (int32_t kind = 0; kind < cards_column::kCount; ++kind) {
-        ColumnHeader* column = columnOfKind[size_t(kind)];
+        ColumnHeader* column = ColumnOfKind(kind);
         if (column == nullptr)
             continue;
         column->sortAreaWidth = IsSortableCardsColumn(kind) ? kCardsSortAreaWidth : 0;
@@ -52,7 +54,7 @@ void CardsAnalysisWindow::CommitSettings(SettingsEffect effect)
         // Rows of a result that is out of date are sorted by the next run anyway.
         if (!IsOutOfDate() && RowCount() > 0) {
             analysis.SortRows(*this);
-            pagesBuilt = false;
+            Web().Forget();
         }
         ShowSortMarks();
         InvalidateGrid();
@@ -63,7 +65,7 @@ void CardsAnalysisWindow::CommitSettings(SettingsEffect effect)
     case SettingsEffect::Relayout:
         // What the rows show changed, not which rows: the cells are formatted anew as they draw.
         BuildColumns();
-        pagesBuilt = false;
+        Web().Forget();
         UpdateGrid(true);
         InvalidateGrid();
         break;
@@ -86,7 +88,7 @@ void CardsAnalysisWindow::SortByColumn(int32_t kind)
 void CardsAnalysisWindow::InvertSortKey(int32_t index)
 {
     CardsSettings& settings = analysis.Settings();
-    if (index < 0 || index >= std::clamp(settings.sortKeyCount, 1, kMaxCardsSortKeys))
+    if (index < 0 || index >= SortKeyCount())
         return;
     InvertCardsSortKey(settings.sortKeys[size_t(index)]);
     CommitSettings(SettingsEffect::Resort);
@@ -95,7 +97,7 @@ void CardsAnalysisWindow::InvertSortKey(int32_t index)
 bool CardsAnalysisWindow::MoveSortKey(int32_t from, int32_t to)
 {
     CardsSettings& settings = analysis.Settings();
-    const int32_t count = std::clamp(settings.sortKeyCount, 1, kMaxCardsSortKeys);
+    const int32_t count = SortKeyCount();
     if (from < 0 || from >= count || to < 0 || to >= count || from == to)
         return false;
     auto first = settings.sortKeys.begin();
@@ -110,7 +112,7 @@ bool CardsAnalysisWindow::MoveSortKey(int32_t from, int32_t to)
 bool CardsAnalysisWindow::AddSortKey()
 {
     CardsSettings& settings = analysis.Settings();
-    const int32_t count = std::clamp(settings.sortKeyCount, 1, kMaxCardsSortKeys);
+    const int32_t count = SortKeyCount();
     if (count >= kMaxCardsSortKeys)
         return false;
     // The columns in the order the columns page lists them: those the base can show.
@@ -129,7 +131,7 @@ bool CardsAnalysisWindow::AddSortKey()
 bool CardsAnalysisWindow::RemoveSortKey(int32_t index)
 {
     CardsSettings& settings = analysis.Settings();
-    const int32_t count = std::clamp(settings.sortKeyCount, 1, kMaxCardsSortKeys);
+    const int32_t count = SortKeyCount();
     if (count <= 1 || index < 0 || index >= count)
         return false;
     auto first = settings.sortKeys.begin();
@@ -143,11 +145,11 @@ bool CardsAnalysisWindow::RemoveSortKey(int32_t index)
 
 int32_t CardsAnalysisWindow::ClickColumnSortArea(InputEvent&, ColumnHeader& column)
 {
-    const int32_t index = column.Index();
-    if (index < 0 || index >= int32_t(columnKinds.size()) || !IsSortableCardsColumn(columnKinds[size_t(index)]))
+    const int32_t kind = KindOfColumn(column.Index());
+    if (kind < 0 || !IsSortableCardsColumn(kind))
         return 0;
     ShowPanelPage(kOptionsPage);
-    InvertSortKey(SortKeyOfKind(columnKinds[size_t(index)]));
+    InvertSortKey(SortKeyOfKind(kind));
     return 1;
 }
 
@@ -170,9 +172,8 @@ std::string CardsAnalysisWindow::SortLinkOfKind(int32_t kind) const
 
 std::string CardsAnalysisWindow::HtmlColumnSortLink(int32_t column) const
 {
-    if (column < 0 || column >= int32_t(columnKinds.size()))
-        return {};
-    return SortLinkOfKind(columnKinds[size_t(column)]);
+    const int32_t kind = KindOfColumn(column);
+    return kind >= 0 ? SortLinkOfKind(kind) : std::string();
 }
 
 }  // namespace vek

@@ -8,14 +8,14 @@ namespace vek {
 
 void CardsAnalysisWindow::StoreInTemplate(Template& target)
 {
-    TableWindow::StoreInTemplate(target);
+    AnalysisWindow::StoreInTemplate(target);
     auto* stored = dynamic_cast<CardsTemplate*>(&target);
     if (stored == nullptr)
         return;
     CardsSettings settings = Engine().Settings();
     // The widths as the user left them in the grid.
-    for (int32_t kind : columnKinds) {
-        if (const ColumnHeader* column = columnOfKind[size_t(kind)])
+    for (int32_t kind : ColumnKinds()) {
+        if (const ColumnHeader* column = ColumnOfKind(kind))
             settings.columns[size_t(kind)].width = column->Width();
     }
     stored->Settings() = settings;
@@ -23,15 +23,17 @@ void CardsAnalysisWindow::StoreInTemplate(Template& target)
         stored->Selection().Assign(shownTemplate->Selection());
 }
 
-bool CardsAnalysisWindow::AdoptTemplate(Template& saved)
+AnalysisTemplate* CardsAnalysisWindow::ShowTemplate(Template& saved)
 {
     auto* cards = dynamic_cast<CardsTemplate*>(&saved);
-    if (cards == nullptr || &cards->GetBase() != &shownTemplate->GetBase())
-        return false;
+    if (cards == nullptr)
+        return nullptr;
     shownTemplate = cards;
     analysis.ShowTemplate(*cards);
-    return DocumentWindow::AdoptTemplate(saved);
+    return cards;
 }
+
+const SelectionTexts& CardsAnalysisWindow::ShownSelection() const { return shownTemplate->Selection(); }
 
 bool CardsAnalysisWindow::OpenAnalysisOfKind(TemplateKind kind)
 {

@@ -1,0 +1,59 @@
+// AnalysisWebPages: the web user's lines and the pages of the result.
+#include "analysiswindows/AnalysisWebPages.h"
+
+#include "model/base/Base.h"
+#include "model/selections/Subset.h"
+#include "model/selections/SubsetList.h"
+
+namespace vek {
+
+void AnalysisWebPages::SetUserFilter(const char* filter) { userFilter = filter != nullptr ? filter : ""; }
+
+void AnalysisWebPages::NarrowLines(const BitSet& admitted)
+{
+    // A copy that failed is empty, and an empty set admits no line.
+    if (!queryLines.BitSetCopy(admitted))
+        queryLines.Free();
+    queryNarrows = true;
+}
+
+const BitSet* AnalysisWebPages::LineFilter(Base& base)
+{
+    if (userFilter.empty() && !queryNarrows)
+        return nullptr;
+    userLines = BitSet(base.CardRecords().linePool.ElementCount());
+    userLines.SetAll(userFilter.empty() ? 1 : 0);
+    if (!userFilter.empty()) {
+        Subset* subset = base.Subsets().FindByName(userFilter);
+        if (subset == nullptr || !subset->MarkOperandLines(userLines))
+            userLines.SetAll(0);
+    }
+    // The query only narrows; when its set cannot be copied nothing is admitted.
+    if (queryNarrows) {
+        BitSet query;
+        if (query.BitSetCopy(queryLines) && query.ResizeFill(userLines.Count(), false))
+            userLines.And(query);
+        else
+            userLines.SetAll(0);
+    }
+    return &userLines;
+}
+
+int32_t AnalysisWebPages::PageCount(const HtmlTableSource& source)
+{
+    if (!built) {
+        pages.Build(source);
+        built = true;
+    }
+    return pages.PageCount();
+}
+
+void AnalysisWebPages::WritePage(TextWriter& writer, HtmlTableSource& source, int32_t page, std::string_view pageAddress)
+{
+    (void)PageCount(source);
+    writingCells = true;
+    WriteHtmlPage(writer, source, pages, page, pageAddress);
+    writingCells = false;
+}
+
+}  // namespace vek

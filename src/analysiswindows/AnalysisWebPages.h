@@ -1,0 +1,53 @@
+// AnalysisWebPages: what the web asks of an analysis window: the web user's filter and a page query's
+// narrowing, which limit the lines a run takes, and the result cut into pages.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "docwindows/html/HtmlPageTable.h"
+#include "foundation/memory/BitSet.h"
+
+namespace vek {
+
+class Base;
+class HtmlTableSource;
+class TextWriter;
+
+// Each setting holds from then on; the window marks its result out of date after every change.
+class AnalysisWebPages {
+public:
+    // The name of the subset the web user is tied to ("SG"); empty or null: no filter.
+    void SetUserFilter(const char* filter);
+    // Only these lines (pool indices) besides what the filter admits; a copy that fails admits none.
+    void NarrowLines(const BitSet& admitted);
+    // A web user without the cards right sees card rows only, and no card links.
+    void HideCardContents() { cardContentsHidden = true; }
+    bool CardContentsHidden() const { return cardContentsHidden; }
+    // The lines the next run may take, or null when neither the filter nor a query narrows them. A
+    // subset the base does not have, or one that cannot be evaluated, admits no line: the filter
+    // never lets more through than it names.
+    [[nodiscard]] const BitSet* LineFilter(Base& base);
+
+    // A new result: the pages are cut again when next asked for.
+    void Forget() { built = false; }
+    int32_t PageCount(const HtmlTableSource& source);
+    // Page `page` (0-based) with its sort links made from the page's address; WritingCells is true
+    // meanwhile, so that the rows are formatted for the web (card ids as links).
+    void WritePage(TextWriter& writer, HtmlTableSource& source, int32_t page, std::string_view pageAddress);
+    bool WritingCells() const { return writingCells; }
+    void SetWritingCells(bool web) { writingCells = web; }
+
+private:
+    std::string userFilter;
+    BitSet userLines;
+    BitSet queryLines;
+    bool queryNarrows = false;
+    bool cardContentsHidden = false;
+    HtmlPageTable pages;
+    bool built = false;
+    bool writingCells = false;
+};
+
+}  // namespace vek

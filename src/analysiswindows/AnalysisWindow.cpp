@@ -1,0 +1,324 @@
+// AnalysisWindow: the engine's host, the change notices, the card operations on what the window lists,
+// the definition sections, and the window's link for commands and web pages.
+#include "analysiswindows/AnalysisWindow.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "analysis/AnalysisComputation.h"
+#include "analysis/CompiledSelection.h"
+#include "analysis/batch/BatchLineSource.h"
+#include "analysis/batch/KeywordCardOperation.h"
+#include "analysiswindows/TemplateFromWindow.h"
+#include "analysiswindows/batch/AggregateCardsDialog.h"
+#include "analysiswindows/batch/TransformCardsDialog.h"
+#include "foundation/memory/BitSet.h"
+#include "foundation/messages/LocalizedText.h"
+#include "foundation/messages/Message.h"
+#include "foundation/messages/PendingError.h"
+#include "foundation/messages/TextIds.h"
+#include "foundation/numbers/PackedTimestamp.h"
+#include "foundation/streams/TextWriter.h"
+#include "gui/MenuItem.h"
+#include "gui/MenuRefresh.h"
+#include "model/base/Base.h"
+#include "model/base/ChangeRecord.h"
+#include "model/cards/Card.h"
+#include "model/dates/DateExpression.h"
+#include "model/links/BaseLinkRegistry.h"
+#include "model/selections/SelectionTexts.h"
+#include "model/selections/SubsetList.h"
+#include "model/templates/AnalysisTemplate.h"
+
+namespace vek {
+
+namespace {
+
+// Whether a change can move one of the selection's two period dates: the reference date moves a date
+// stated from it, a time scale read or deleted a period's. The next run resolves them anew.
+bool MovesPeriodDate(const SelectionTexts& texts, int32_t code)
+{
+    auto moves = [code](const DateExpression& date) {
+        switch (date.Unit()) {
+        case DateUnit::Reference: return code == kChangeReferenceDate;
+        case DateUnit::Period:
+        case DateUnit::TimeScale: return code == kChangeTimeScaleRead || code == kChangeTimeScaleDeleted;
+        default: return false;
+        }
+    };
+    return moves(texts.From()) || moves(texts.To());
+}
+
+}  // namespace
+
+AnalysisWindow::AnalysisWindow(DocumentKind kind, const OriginSize& frame, AnalysisTemplate& shown,
+                               AnalysisComputation& computation, WindowOpen flags)
+    : TableWindow(kind, frame, &shown, &shown.GetBase(), flags), shownNode(&shown), computation(computation)
+{
+}
+
+AnalysisWindow::~AnalysisWindow()
+{
+    PrepareDestruction();
+    columnOfKind.clear();
+    while (FirstColumn() != nullptr)
+        delete FirstColumn();
+}
+
+std::vector<uint32_t> AnalysisWindow::ListedCards() const
+{
+    // The lines come card by card: a card is listed once, where its first line is.
+    struct CardCollector final : ShownLineReader {
+        std::vector<uint32_t> cards;
+        bool Line(Card* card, CardGroup*, CardLine*) override
+        {
+            if (cards.empty() || cards.back() != card->index)
+                cards.push_back(card->index);
+            return true;
+        }
+    } collector;
+    if (RowCount() > 0)
+        (void)computation.ReadShownLines(collector);
+    return std::move(collector.cards);
+}
+
+void AnalysisWindow::ColumnsChanged(const ChangeRecord&) {}
+
+void AnalysisWindow::LoadPanel() {}
+
+void AnalysisWindow::BaseChanged(const ChangeNotification& notification)
+{
+    if (notification.object != this) {
+        const ChangeRecord& record = notification.record;
+        switch (record.code) {
+        case kChangeReferenceDate:
+        case kChangeTimeScaleRead:
+        case kChangeTimeScaleDeleted:
+            // Only these read the template: other notices also come while it is going.
+            if (MovesPeriodDate(ShownSelection(), record.code))
+                MarkOutOfDate();
+            break;
+        case kChangeComponentsDeleted:
+        case kChangeSubsetOther:
+            MarkOutOfDate();
+            break;
+        case kChangeCardContents:
+        case kChangeCards:
+        case kChangeLineLinksToIndices:
+            // The rows name cards and lines by their records, which a saved or deleted card gave up:
+            // drawn or clicked, a row read a freed card. They go until the next calculation.
+            SetRowCount(0);
+            MarkOutOfDate();
+            break;
+        case kChangeDimensionCaptionWidth:
+        case kChangeFieldCaptionWidth:
+            // The selection page's captions take these widths.
+            if (panelPage == kSelectionPage)
+                ReshowPanelPage();
+            break;
+        default:
+            ColumnsChanged(record);
+            break;
+        }
+    }
+    TableWindow::BaseChanged(notification);
+}
+
+// --- Card operations ------------------------------------------------------------------------------------
+
+void AnalysisWindow::UpdateMenus()
+{
+    TableWindow::UpdateMenus();
+    if (RowCount() == 0)
+        return;
+    for (int32_t command = kCommandChangeCards; command <= kCommandCountersignCards; ++command)
+        EnableMenuItem(FindMenuItemByText(command));
+}
+
+bool AnalysisWindow::PrepareCardOperation()
+{
+    Base& base = shownNode->GetBase();
+    BitSet listed(base.CardRecords().cardPool.ElementCount());
+    listed.SetAll(0);
+    for (uint32_t card : ListedCards())
+        listed.SetBit(int32_t(card), true);
+    if (!CloseCardWindowsOfCards(base, [&](const Card* card) { return listed.GetBit(int32_t(card->index)); })) {
+        // The user kept a card window open: nothing is done, and a command text stops here.
+        SetCancelledError();
+        return false;
+    }
+    // A card window that saved as it closed replaced its card: list again what is there now.
+    if (IsOutOfDate())
+        (void)TableWindow::RecalculateIfNeeded(false);
+    return !IsErrorPending();
+}
+
+void AnalysisWindow::RunCardDialog(const std::function<void(Base& base, BatchLineSource& source)>& run)
+{
+    if (RowCount() == 0 || !PrepareCardOperation())
+        return;
+    ComputationLineSource source(computation, Title().c_str());
+    run(shownNode->GetBase(), source);
+    MarkOutOfDate();
+}
+
+void AnalysisWindow::ChangeCards()
+{
+    RunCardDialog([this](Base& base, BatchLineSource& source) {
+        (void)TransformCardsDialog::Run(base, source, *this, this, TransformSource::AnalysisWindow);
+    });
+}
+
+void AnalysisWindow::SummarizeCards()
+{
+    RunCardDialog([this](Base& base, BatchLineSource& source) {
+        (void)AggregateCardsDialog::Run(base, source, *this, this, AggregateSource::AnalysisWindow);
+    });
+}
+
+void AnalysisWindow::ApplyCardCommand(int32_t command)
+{
+    if (command != kCommandSignCards && command != kCommandCountersignCards)
+        return;
+    const int64_t count = int64_t(ListedCards().size());
+    if (count == 0 || !ConfirmCardCommand(command, count))
+        return;
+    StampedText stamp;
+    if (!GetUserStamp(stamp)) {
+        SetErrorCode(message::kBatchNoChangeStamp);
+        return;
+    }
+    if (!PrepareCardOperation())
+        return;
+    Base& base = shownNode->GetBase();
+    for (uint32_t card : ListedCards())
+        base.CardAt(card)->SetSignatureStamp(stamp, command);
+    MarkOutOfDate();
+    base.HandleChange(ChangeRecord(kChangeCards, &base));
+}
+
+bool AnalysisWindow::RunCardOperation(CardOperation operation, const std::vector<std::string>& words,
+                                      const std::function<void(const std::string&)>& refused)
+{
+    if (operation == CardOperation::Delete) {
+        DeleteCards(false);
+        return !IsErrorPending();
+    }
+    // The engines the dialogs feed, fed by the command's words instead; the lines are those of the
+    // last computation.
+    ComputationLineSource source(computation, Title().c_str());
+    const bool done = RunKeywordCardOperation(operation, shownNode->GetBase(), source, *this, words, refused);
+    MarkOutOfDate();
+    return done;
+}
+
+bool AnalysisWindow::AdoptTemplate(Template& saved)
+{
+    if (&saved.GetBase() != &shownNode->GetBase())
+        return false;
+    AnalysisTemplate* shown = ShowTemplate(saved);
+    if (shown == nullptr)
+        return false;
+    shownNode = shown;
+    return DocumentWindow::AdoptTemplate(saved);
+}
+
+// --- The definition sections ----------------------------------------------------------------------------
+
+void AnalysisWindow::WriteTextDefinition(TextWriter& writer) { ShownSelection().Write(writer, 'B'); }
+
+void AnalysisWindow::WriteXmlDefinition(TextWriter& writer) { ShownSelection().WriteXml(writer); }
+
+std::vector<std::string> AnalysisWindow::DefinitionQuery()
+{
+    CompiledSelection selection(shownNode->GetBase(), ShownSelection());
+    std::vector<SelectionSummaryItem> items;
+    selection.Compiled().CollectSummary(items);
+    std::vector<std::string> lines;
+    if (items.empty())
+        return lines;
+    lines.reserve(items.size() + 1);
+    lines.push_back(LoadText(text::kSelectionTitle));
+    for (const SelectionSummaryItem& item : items) {
+        std::string line = item.caption;
+        line += ": ";
+        line += item.value;
+        // A pattern or formula may span lines; the printed block has one line an item.
+        std::replace_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; }, ' ');
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+void AnalysisWindow::WriteHtmlDefinition(TextWriter& writer)
+{
+    CompiledSelection selection(shownNode->GetBase(), ShownSelection());
+    selection.Compiled().WriteHtml(writer);
+}
+
+std::string AnalysisWindow::HtmlNotes() const
+{
+    ConstHeapText notes = shownNode->NotesText();
+    return notes != nullptr ? std::string(notes) : std::string();
+}
+
+int32_t AnalysisWindow::FormatHtmlRow(int32_t row, std::vector<HtmlCell>& cells)
+{
+    FormatRowCells(row);
+    int32_t last = -1;
+    int32_t index = 0;
+    for (const ColumnHeader* column = FirstColumn(); column != nullptr; column = column->Next(), ++index) {
+        HtmlCell cell;
+        cell.text = column->cell.text;
+        cell.colour = column->cell.colour;
+        if (!cell.text.empty())
+            last = index;
+        cells.push_back(std::move(cell));
+    }
+    return last;
+}
+
+// --- AnalysisHost and the window's link -------------------------------------------------------------------
+
+void AnalysisWindow::EndRun(AnalysisRunEnd end)
+{
+    if (end != AnalysisRunEnd::Completed)
+        MarkOutOfDate();
+}
+
+SubsetOperandList* AnalysisWindow::SelectionSubsets() const { return WindowSubsets(); }
+
+void AnalysisWindow::Activate(int32_t)
+{
+    if (IsVisible())
+        DocumentWindow::Activate();
+}
+
+void AnalysisWindow::Recalculate(bool force) { (void)TableWindow::RecalculateIfNeeded(force); }
+
+void AnalysisWindow::SetWebUserFilter(const char* filter)
+{
+    web.SetUserFilter(filter);
+    MarkOutOfDate();
+}
+
+void AnalysisWindow::NarrowWebLines(const BitSet& admitted)
+{
+    web.NarrowLines(admitted);
+    MarkOutOfDate();
+}
+
+void AnalysisWindow::HideWebCardContents()
+{
+    web.HideCardContents();
+    MarkOutOfDate();
+}
+
+int32_t AnalysisWindow::WebPageCount() { return web.PageCount(*this); }
+
+void AnalysisWindow::WriteWebPage(TextWriter& writer, int32_t page, std::string_view pageAddress)
+{
+    web.WritePage(writer, *this, page, pageAddress);
+}
+
+}  // namespace vek
