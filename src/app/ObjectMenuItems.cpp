@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "editors/SubsetWindow.h"
-#include "editors/TimeScaleWindow.h"
+#include "editors/subset/SubsetWindow.h"
+#include "editors/timescale/TimeScaleWindow.h"
 #include "model/base/Base.h"
 #include "model/base/ModelServices.h"
 #include "model/dates/TimeScale.h"

@@ -2,7 +2,7 @@
 #include "app/StartProgramServices.h"
 
 #include "app/ApplicationServices.h"
-#include "editors/DimensionEditorServices.h"
+#include "editors/dimension/DimensionEditorServices.h"
 #include "gui/GuiServices.h"
 #include "startup/StartServices.h"
 
