@@ -192,23 +192,19 @@ CommandTarget* DocumentWindow::Notify(int32_t code)
     return answer;
 }
 
-CommandTarget* DocumentWindow::Query(void* request)
+void DocumentWindow::BaseChanged(const ChangeNotification& notification)
 {
-    CommandTarget* answer = Window::Query(request);
-    const auto* notification = static_cast<const ChangeNotification*>(request);
-    if (notification == nullptr)
-        return answer;
-    int32_t code = notification->record.code;
-    if (code == kChangeWindowCalculated && notification->object == this)
+    Window::BaseChanged(notification);
+    const int32_t code = notification.record.code;
+    if (code == kChangeWindowCalculated && notification.object == this)
         LogCalculated();
     UpdateStripOnChange(code);
     if ((code == kChangeBaseOpened || code == kChangeBaseClosing) && kind != DocumentKind::BaseStatus) {
         SetOwner(GetOwnerForKind(base, kind));
         RebuildPlatformTitle();
     }
-    if (code == kChangeBaseClosing && notification->record.base == base)
+    if (code == kChangeBaseClosing && notification.record.base == base)
         baseGone = true;
-    return answer;
 }
 
 bool DocumentWindow::ConfirmWithCount(int32_t textNumber, int64_t count)
@@ -304,11 +300,10 @@ bool CloseCardWindowsOfCards(Base& base, const std::function<bool(const Card* ca
 
 void NotifyWindowsOfBase(const ChangeNotification& notification, Base* base)
 {
-    void* request = const_cast<ChangeNotification*>(&notification);
     for (DocumentWindow* w = DocumentWindow::First(); w;) {
         DocumentWindow* next = w->NextOpenWindow();
         if (w->GetBase() == base)
-            w->Query(request);
+            w->BaseChanged(notification);
         w = next;
     }
     Application* application = Application::Get();
@@ -316,7 +311,7 @@ void NotifyWindowsOfBase(const ChangeNotification& notification, Base* base)
         return;
     for (Pane* p = application->FirstChild(); p; p = p->Next()) {
         if (p->Kind() == kKindDialogWindow)
-            p->Query(request);
+            p->BaseChanged(notification);
     }
 }
 
@@ -325,14 +320,13 @@ void NotifyAllDocumentWindows(const ChangeNotification& notification)
     // A broadcast has already reached the windows of every open base through their base; a second
     // delivery would have them recompute, or toggle, twice. A closing base has left the chain before
     // its broadcast: its windows hear it here.
-    void* request = const_cast<ChangeNotification*>(&notification);
     for (DocumentWindow* w = DocumentWindow::First(); w;) {
         DocumentWindow* next = w->NextOpenWindow();
         bool heardThroughBase = false;
         for (Base* open = Base::FirstBase(); open != nullptr && !heardThroughBase; open = open->NextBase())
             heardThroughBase = w->GetBase() == open;
         if (!heardThroughBase)
-            w->Query(request);
+            w->BaseChanged(notification);
         w = next;
     }
 }

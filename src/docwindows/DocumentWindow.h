@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gui/Window.h"
-#include "model/base/ChangeRecord.h"
+#include "docwindows/ChangeNotification.h"
 
 namespace vek {
 
@@ -70,18 +70,6 @@ constexpr int32_t kCalculateButtonId = 3119;
 constexpr int32_t kCommandNewCardsFromWindow = 3141;
 constexpr int32_t kCommandNewComponentFunctionsFromWindow = 3145;
 
-// Change codes the windows post about themselves.
-constexpr int32_t kChangeWindowOpened = 66;
-constexpr int32_t kChangeWindowCalculated = 67;
-constexpr int32_t kChangeWindowClosing = 68;
-
-// A change as the windows receive it (CommandTarget::Query): the base's change record, and the
-// window it is about when a window posted it (null otherwise).
-struct ChangeNotification {
-    ChangeRecord record;
-    const void* object = nullptr;
-};
-
 // The kind name of operation-log lines ("cards analysis" ...); null for kinds without one, which
 // write no log line.
 const char* GetWindowKindName(DocumentKind kind);
@@ -98,8 +86,8 @@ public:
     ~DocumentWindow() override;
 
     CommandTarget* Notify(int32_t code) override;
-    // A ChangeNotification (NotifyWindowsOfBase passes nothing else).
-    CommandTarget* Query(void* request) override;
+    // The strip, the owner and the title follow the base's changes; the window notes its base's closing.
+    void BaseChanged(const ChangeNotification& notification) override;
     // The card commands 2528-2532 (with a base): the window is recalculated first, and nothing more
     // happens when that set the cancel flag. The template commands (with a base): 2552 the save
     // template dialog, 2553 the template properties dialog, 2554 deletes the window's template after

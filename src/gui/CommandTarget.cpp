@@ -107,13 +107,11 @@ void CommandTarget::ChildChanged(int32_t code, Pane* child)
     }
 }
 
-CommandTarget* CommandTarget::Query(void* request)
+void CommandTarget::BaseChanged(const ChangeNotification& notification)
 {
-    CommandTarget* answer = this;
     for (Pane* child = firstChild; child; child = child->next)
         if (child->constructed)
-            answer = child->Query(request);
-    return answer;
+            child->BaseChanged(notification);
 }
 
 void CommandTarget::RunThread(TargetThread&, void*) {}

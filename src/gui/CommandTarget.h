@@ -59,7 +59,9 @@ public:
     virtual CommandTarget* Notify(int32_t code);
     virtual void ParentChanged(int32_t code);
     virtual void ChildChanged(int32_t code, Pane* child);
-    virtual CommandTarget* Query(void* request);
+    // A change of a base (the window layer defines the notification): every constructed child hears
+    // it, in list order, so that a window's controls follow the base.
+    virtual void BaseChanged(const ChangeNotification& notification);
     virtual void RunThread(TargetThread& record, void* argument);
     virtual void UpdateMenus();
     virtual int32_t DoCommand(MenuItem& item);

@@ -13,6 +13,7 @@ class Pane;
 class String;
 class TransferData;
 class Window;
+struct ChangeNotification;
 struct DragReference;
 struct InputEvent;
 struct MenuRequest;

@@ -150,11 +150,10 @@ public:
         FinishConstruction();
     }
     ~ChangeNotingWindow() override { PrepareDestruction(); }
-    CommandTarget* Query(void* request) override
+    void BaseChanged(const ChangeNotification& notification) override
     {
-        if (const auto* notification = static_cast<const ChangeNotification*>(request))
-            codes.push_back(notification->record.code);
-        return DocumentWindow::Query(request);
+        codes.push_back(notification.record.code);
+        DocumentWindow::BaseChanged(notification);
     }
     std::vector<int32_t> codes;
 };

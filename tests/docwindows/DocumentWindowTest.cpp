@@ -42,11 +42,11 @@ public:
     }
     ~TestWindow() override { PrepareDestruction(); }
     int32_t CanClose(CloseMode mode) override { return refuseToClose ? 0 : DocumentWindow::CanClose(mode); }
-    CommandTarget* Query(void* request) override
+    void BaseChanged(const ChangeNotification& notification) override
     {
-        if (static_cast<const ChangeNotification*>(request)->record.code == kBroadcastCode)
+        if (notification.record.code == kBroadcastCode)
             ++broadcastsHeard;
-        return DocumentWindow::Query(request);
+        DocumentWindow::BaseChanged(notification);
     }
 
     static constexpr int32_t kBroadcastCode = 2;  // the date style

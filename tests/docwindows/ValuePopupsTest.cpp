@@ -126,7 +126,7 @@ TEST_F(ValuePopupsTest, DecimalsPopupsOfferFullPrecisionOnlyWhereItIsUsed)
     EXPECT_EQ(all->ItemCount(), 10);
     base->SetValueFormat(1, DecimalsPopup::kFullPrecision);
     ChangeNotification notice = ValueChange(kChangeValueFormat, base.get(), 1);
-    all->Query(&notice);
+    all->BaseChanged(notice);
     EXPECT_EQ(all->ItemCount(), 12);
     EXPECT_TRUE(all->InvolvesType7());
     all->SetValue(DecimalsPopup::kFullPrecision);
@@ -140,11 +140,11 @@ TEST_F(ValuePopupsTest, TheValueFieldPopupFollowsTheBasesFields)
     EXPECT_EQ(popup->Field(), 1);
     base->SetValueFieldName(1, "Pieces");
     ChangeNotification renamed = ValueChange(kChangeValueFieldName, base.get(), 1);
-    popup->Query(&renamed);
+    popup->BaseChanged(renamed);
     EXPECT_EQ(ValuePopupTexts(*popup)[1], "Pieces");
     base->SetValueCount(3);
     ChangeNotification counted(ValueChange(kChangeValueCount, base.get()));
-    popup->Query(&counted);
+    popup->BaseChanged(counted);
     EXPECT_EQ(popup->ItemCount(), 3);
 }
 
@@ -196,7 +196,7 @@ TEST_F(ValuePopupsTest, BoundControlsRefreshOnTheChangesThatNameTheirItem)
         SCOPED_TRACE(c.name);
         caption->SetTextString("stale");
         ChangeNotification notice = c.notice;
-        window->Query(&notice);
+        window->BaseChanged(notice);
         EXPECT_EQ(caption->Text(), c.refreshed ? "Receipt" : "stale");
     }
     EXPECT_GE(DimensionCaptionWidth(*base, 1, 500), 500);
@@ -211,7 +211,7 @@ TEST_F(ValuePopupsTest, TheBoundPopupListsTheWindowsFieldsAndHandsTheChoiceToIts
     EXPECT_EQ(window->chosenField, 0);
     base->SetValueCount(3);
     ChangeNotification renamed = ValueChange(kChangeValueFieldName, base.get(), 2);
-    window->Query(&renamed);
+    window->BaseChanged(renamed);
     EXPECT_EQ(popup->ItemCount(), 3);
 }
 

@@ -46,13 +46,6 @@ int32_t DefaultCardsColumnWidth(int32_t kind)
     }
 }
 
-// The result of a run of the window as the log and the grid see it.
-constexpr int32_t kCardsChangeCardsChanged = 27;
-constexpr int32_t kCardsChangeCardsEdited = 28;
-constexpr int32_t kCardsChangeComponents = 12;
-constexpr int32_t kCardsChangeEmptied = 40;
-constexpr int32_t kCardsChangeSubsets = 59;
-
 // Whether a change can move one of the selection's two period dates: the reference date moves a date
 // stated from it, a time scale read or deleted a period's. The next run resolves them anew.
 bool MovesPeriodDate(const SelectionTexts& texts, int32_t code)
@@ -255,25 +248,24 @@ void CardsAnalysisWindow::EndRun(AnalysisRunEnd end)
 
 SubsetOperandList* CardsAnalysisWindow::SelectionSubsets() const { return WindowSubsets(); }
 
-CommandTarget* CardsAnalysisWindow::Query(void* request)
+void CardsAnalysisWindow::BaseChanged(const ChangeNotification& notification)
 {
-    const auto* notification = static_cast<const ChangeNotification*>(request);
-    if (notification != nullptr && notification->object != this) {
-        switch (notification->record.code) {
+    if (notification.object != this) {
+        switch (notification.record.code) {
         case kChangeReferenceDate:
         case kChangeTimeScaleRead:
         case kChangeTimeScaleDeleted:
             // Only these read the template: other notices also come while it is going.
-            if (MovesPeriodDate(shownTemplate->Selection(), notification->record.code))
+            if (MovesPeriodDate(shownTemplate->Selection(), notification.record.code))
                 MarkOutOfDate();
             break;
-        case kCardsChangeComponents:
-        case kCardsChangeSubsets:
+        case kChangeComponentsDeleted:
+        case kChangeSubsetOther:
             MarkOutOfDate();
             break;
-        case kCardsChangeCardsChanged:
-        case kCardsChangeCardsEdited:
-        case kCardsChangeEmptied:
+        case kChangeCardContents:
+        case kChangeCards:
+        case kChangeLineLinksToIndices:
             // The rows name cards and lines by their records, which a saved or deleted card gave up:
             // drawn or clicked, a row read a freed card. They go until the next calculation.
             SetRowCount(0);
@@ -284,7 +276,7 @@ CommandTarget* CardsAnalysisWindow::Query(void* request)
             // Only that dimension's columns: rebuilding them all would lose the widths the user
             // gave the others on screen. The rows stay.
             for (int32_t kind = 0; kind < cards_column::kCount; ++kind) {
-                if (DimensionOfCardsColumn(kind) == notification->record.dimension)
+                if (DimensionOfCardsColumn(kind) == notification.record.dimension)
                     RelayoutColumn(kind);
             }
             break;
@@ -318,7 +310,7 @@ CommandTarget* CardsAnalysisWindow::Query(void* request)
             break;
         }
     }
-    return TableWindow::Query(request);
+    TableWindow::BaseChanged(notification);
 }
 
 bool CardsAnalysisWindow::IsHtmlPageBreakRow(int32_t row) const

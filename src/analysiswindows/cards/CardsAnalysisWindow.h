@@ -51,7 +51,7 @@ public:
     CardsAnalysisWindow(CardsTemplate& shown, int32_t flags);
     ~CardsAnalysisWindow() override;
 
-    CommandTarget* Query(void* request) override;
+    void BaseChanged(const ChangeNotification& notification) override;
     // The Base menu's card commands are enabled while the window lists cards.
     void UpdateMenus() override;
 

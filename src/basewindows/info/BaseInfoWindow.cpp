@@ -45,7 +45,6 @@ constexpr int32_t kStaleCards = 1;
 constexpr int32_t kStaleNamedObjects = 2;
 constexpr int32_t kStaleWindows = 4;
 constexpr int32_t kStaleAll = 7;
-constexpr int32_t kChangeBaseInfoRebuild = 7;
 
 Rect BaseInfoRect(int32_t left, int32_t top, int32_t width)
 {
@@ -135,13 +134,10 @@ CommandTarget* BaseInfoWindow::Notify(int32_t code)
     return answer;
 }
 
-CommandTarget* BaseInfoWindow::Query(void* request)
+void BaseInfoWindow::BaseChanged(const ChangeNotification& notification)
 {
-    CommandTarget* answer = DocumentWindow::Query(request);
-    const auto* notification = static_cast<const ChangeNotification*>(request);
-    if (notification == nullptr)
-        return answer;
-    switch (notification->record.code) {
+    DocumentWindow::BaseChanged(notification);
+    switch (notification.record.code) {
     case kChangeComponents:
     case kChangeComponentsDeleted:
     case kChangeCardContents:
@@ -150,7 +146,7 @@ CommandTarget* BaseInfoWindow::Query(void* request)
     case kChangeWindowOpened:
     case kChangeWindowCalculated:
     case kChangeWindowClosing: dirty |= kStaleWindows; break;
-    case kChangeBaseInfoRebuild:
+    case kChangeBaseSaved:
     case kChangePluralName:
     case kChangeDimensionsInUse:
         dirty = kStaleAll;
@@ -165,7 +161,6 @@ CommandTarget* BaseInfoWindow::Query(void* request)
         break;
     default: break;
     }
-    return answer;
 }
 
 void BaseInfoWindow::FitToPanes()

@@ -29,7 +29,7 @@ public:
     ~BaseInfoWindow() override;
 
     CommandTarget* Notify(int32_t code) override;
-    CommandTarget* Query(void* request) override;
+    void BaseChanged(const ChangeNotification& notification) override;
     void UpdateMenus() override;
     // Copy runs CopyFigures.
     int32_t DoCommand(MenuItem& item) override;

@@ -277,13 +277,12 @@ CommandTarget* BaseStatusWindow::Notify(int32_t code)
     return answer;
 }
 
-CommandTarget* BaseStatusWindow::Query(void* request)
+void BaseStatusWindow::BaseChanged(const ChangeNotification& notification)
 {
-    CommandTarget* answer = DocumentWindow::Query(request);
-    const auto* notification = static_cast<const ChangeNotification*>(request);
-    if (notification == nullptr || link == nullptr || notification->record.base != GetBase())
-        return answer;
-    switch (notification->record.code) {
+    DocumentWindow::BaseChanged(notification);
+    if (link == nullptr || notification.record.base != GetBase())
+        return;
+    switch (notification.record.code) {
     case kChangeBaseRenamed:
         Retitle();
         StoreFileState();
@@ -292,7 +291,7 @@ CommandTarget* BaseStatusWindow::Query(void* request)
         break;
     case kChangeModifiedFlag:
         // A save of our own rewrote the file: that is no change by another program.
-        if (notification->record.Get<FlagPayload>() != nullptr && !notification->record.Flag())
+        if (notification.record.Get<FlagPayload>() != nullptr && !notification.record.Flag())
             StoreFileState();
         Retitle();
         // A save under another name or in another format: the proxy follows the file.
@@ -308,7 +307,7 @@ CommandTarget* BaseStatusWindow::Query(void* request)
     case kChangeSubsetDeleted:
         // The base's memory use counts its own subsets; those of a template's or a window's list are
         // not the base's.
-        if (!notification->record.IsTemplateSubset())
+        if (!notification.record.IsTemplateSubset())
             figuresValid = false;
         break;
     case kChangeComponents:
@@ -324,7 +323,6 @@ CommandTarget* BaseStatusWindow::Query(void* request)
         break;
     default: break;
     }
-    return answer;
 }
 
 int32_t BaseStatusWindow::CanClose(CloseMode mode)

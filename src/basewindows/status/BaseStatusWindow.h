@@ -65,7 +65,7 @@ public:
     // file, 8 (the file's kind) redraws the status icon and shows the proxy as that kind; the changes
     // of cards, components, dimensions, value fields and named objects, and 61 and 62 about the
     // base's own subsets (its memory use counts them), make the figures stale.
-    CommandTarget* Query(void* request) override;
+    void BaseChanged(const ChangeNotification& notification) override;
     // The document window's answer, then the base's own question in the same mode: a modified base
     // asks whether to save it.
     int32_t CanClose(CloseMode mode) override;

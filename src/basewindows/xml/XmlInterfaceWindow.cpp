@@ -112,14 +112,12 @@ CommandTarget* XmlInterfaceWindow::Notify(int32_t code)
     return answer;
 }
 
-CommandTarget* XmlInterfaceWindow::Query(void* request)
+void XmlInterfaceWindow::BaseChanged(const ChangeNotification& notification)
 {
-    CommandTarget* answer = DocumentWindow::Query(request);
-    const auto* notification = static_cast<const ChangeNotification*>(request);
+    DocumentWindow::BaseChanged(notification);
     // The base is going: the window goes with it, without questions.
-    if (notification != nullptr && notification->record.code == kChangeBaseClosing)
+    if (notification.record.code == kChangeBaseClosing)
         (void)DeferClose(*this, CloseMode::WindowsOnly);
-    return answer;
 }
 
 CommandTarget* XmlInterfaceWindow::ControlCommand(Control& control)

@@ -50,7 +50,7 @@ public:
     ~XmlInterfaceWindow() override;
 
     CommandTarget* Notify(int32_t code) override;
-    CommandTarget* Query(void* request) override;
+    void BaseChanged(const ChangeNotification& notification) override;
     CommandTarget* ControlCommand(Control& control) override;
     CommandTarget* ControlChanged(Control& control) override;
     // The file panes take the files dropped on them; a file dropped elsewhere on the window (or

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "docwindows/ChangeNotification.h"
 #include "docwindows/DocumentWindow.h"
 #include "foundation/strings/String.h"
 #include "gui/lists/PopupItemRecord.h"
@@ -17,11 +18,10 @@ namespace {
 constexpr int32_t kLastFieldItem = 99;
 constexpr int32_t kFirstValueFieldItem = 67;
 
-// Whether the request is a change of the base that concerns the item.
-bool ChangeConcerns(void* request, const Base& base, int32_t itemId)
+// Whether the change is one of the base that concerns the item.
+bool ChangeConcerns(const ChangeNotification& notification, const Base& base, int32_t itemId)
 {
-    const auto* notification = static_cast<const ChangeNotification*>(request);
-    return notification != nullptr && notification->record.base == &base && ItemOfChange(notification->record) == itemId;
+    return notification.record.base == &base && ItemOfChange(notification.record) == itemId;
 }
 
 }  // namespace
@@ -58,12 +58,11 @@ void BoundStaticText::Refresh()
     }
 }
 
-CommandTarget* BoundStaticText::Query(void* request)
+void BoundStaticText::BaseChanged(const ChangeNotification& notification)
 {
-    CommandTarget* answer = StaticText::Query(request);
-    if (ChangeConcerns(request, base, itemId))
+    StaticText::BaseChanged(notification);
+    if (ChangeConcerns(notification, base, itemId))
         Refresh();
-    return answer;
 }
 
 // --- BoundCheckBox --------------------------------------------------------------------------------
@@ -88,12 +87,11 @@ void BoundCheckBox::Refresh()
     }
 }
 
-CommandTarget* BoundCheckBox::Query(void* request)
+void BoundCheckBox::BaseChanged(const ChangeNotification& notification)
 {
-    CommandTarget* answer = CheckBox::Query(request);
-    if (ChangeConcerns(request, base, itemId))
+    CheckBox::BaseChanged(notification);
+    if (ChangeConcerns(notification, base, itemId))
         Refresh();
-    return answer;
 }
 
 // --- BoundPopup -----------------------------------------------------------------------------------
@@ -106,16 +104,13 @@ BoundPopup::BoundPopup(DocumentWindow& window, const OriginSize& frame, int32_t 
 
 BoundPopup::~BoundPopup() { PrepareDestruction(); }
 
-CommandTarget* BoundPopup::Query(void* request)
+void BoundPopup::BaseChanged(const ChangeNotification& notification)
 {
-    CommandTarget* answer = PopupButton::Query(request);
-    const auto* notification = static_cast<const ChangeNotification*>(request);
-    if (notification != nullptr && window.GetBase() != nullptr && notification->record.base == window.GetBase() &&
-        ItemOfChange(notification->record) != 0) {
+    PopupButton::BaseChanged(notification);
+    if (window.GetBase() != nullptr && notification.record.base == window.GetBase() && ItemOfChange(notification.record) != 0) {
         SetItemCount(window.ListedValueFieldCount());
         Invalidate();
     }
-    return answer;
 }
 
 CommandTarget* BoundPopup::PopupNotify(PopupItemRecord& record)

@@ -28,7 +28,7 @@ public:
     BoundStaticText(Pane& enclosure, const OriginSize& frame, Base& base, int32_t itemId);
     ~BoundStaticText() override;
 
-    CommandTarget* Query(void* request) override;
+    void BaseChanged(const ChangeNotification& notification) override;
     void Refresh();
 
 private:
@@ -41,7 +41,7 @@ public:
     BoundCheckBox(Pane& enclosure, const OriginSize& frame, int32_t id, Base& base, int32_t itemId);
     ~BoundCheckBox() override;
 
-    CommandTarget* Query(void* request) override;
+    void BaseChanged(const ChangeNotification& notification) override;
     void Refresh();
 
 private:
@@ -56,7 +56,7 @@ public:
     BoundPopup(DocumentWindow& window, const OriginSize& frame, int32_t id, int32_t itemCount, int32_t currentItem);
     ~BoundPopup() override;
 
-    CommandTarget* Query(void* request) override;
+    void BaseChanged(const ChangeNotification& notification) override;
     CommandTarget* PopupNotify(PopupItemRecord& record) override;
 
 private:

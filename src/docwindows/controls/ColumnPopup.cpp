@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "docwindows/ChangeNotification.h"
 #include "docwindows/DocumentWindow.h"
 #include "gui/lists/PopupItemRecord.h"
 #include "model/base/Base.h"
@@ -22,18 +23,14 @@ ColumnPopup::ColumnPopup(Pane& enclosure, const OriginSize& frame, int32_t id, B
 
 ColumnPopup::~ColumnPopup() { PrepareDestruction(); }
 
-CommandTarget* ColumnPopup::Query(void* request)
+void ColumnPopup::BaseChanged(const ChangeNotification& notification)
 {
-    CommandTarget* answer = PopupButton::Query(request);
-    const auto* notification = static_cast<const ChangeNotification*>(request);
-    if (notification == nullptr)
-        return answer;
-    const ChangeRecord& record = notification->record;
+    PopupButton::BaseChanged(notification);
+    const ChangeRecord& record = notification.record;
     if (record.code == kChangeValueCount || (record.code == kChangeValueFieldName && record.base == &base)) {
         SetItemCount(base.ValueCount());
         Invalidate();
     }
-    return answer;
 }
 
 CommandTarget* ColumnPopup::PopupNotify(PopupItemRecord& record)

@@ -16,7 +16,7 @@ public:
     ColumnPopup(Pane& enclosure, const OriginSize& frame, int32_t id, Base& base, int32_t field);
     ~ColumnPopup() override;
 
-    CommandTarget* Query(void* request) override;
+    void BaseChanged(const ChangeNotification& notification) override;
     CommandTarget* PopupNotify(PopupItemRecord& record) override;
 
     int32_t Field() const { return CurrentItem(); }

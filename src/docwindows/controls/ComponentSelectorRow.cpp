@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "docwindows/ChangeNotification.h"
 #include "docwindows/DocumentWindow.h"
 #include "docwindows/controls/ComponentPopup.h"
 #include "docwindows/controls/SelectorRowOpeners.h"
@@ -44,17 +45,13 @@ void ComponentSelectorRow::ShowSelection()
     SetTextBytes(text.CStr(), text.Length());
 }
 
-CommandTarget* ComponentSelectorRow::Query(void* request)
+void ComponentSelectorRow::BaseChanged(const ChangeNotification& notification)
 {
-    CommandTarget* answer = SelectorRow::Query(request);
-    const auto* notification = static_cast<const ChangeNotification*>(request);
-    if (notification != nullptr) {
-        const ChangeRecord& record = notification->record;
-        const bool shown = record.code == kChangeComponents || record.code == kChangeCodeMode || record.code == kChangeTextMode;
-        if (shown && record.base == &base && record.dimension == dimension)
-            ShowSelection();
-    }
-    return answer;
+    SelectorRow::BaseChanged(notification);
+    const ChangeRecord& record = notification.record;
+    const bool shown = record.code == kChangeComponents || record.code == kChangeCodeMode || record.code == kChangeTextMode;
+    if (shown && record.base == &base && record.dimension == dimension)
+        ShowSelection();
 }
 
 CommandTarget* ComponentSelectorRow::FormatControlText(String& text, Control& control)

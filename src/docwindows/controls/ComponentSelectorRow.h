@@ -18,7 +18,7 @@ public:
     ComponentSelectorRow(Pane& enclosure, const OriginSize& frame, int32_t id, Base& base, int32_t dimension);
     ~ComponentSelectorRow() override;
 
-    CommandTarget* Query(void* request) override;
+    void BaseChanged(const ChangeNotification& notification) override;
     CommandTarget* FormatControlText(String& text, Control& control) override;
     int32_t OpenSelectorMenu(InputEvent& event, int32_t start, int32_t end) override;
     // The context menu: the text field's entries, and 3302 that opens the component the token names

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "docwindows/ChangeNotification.h"
 #include "docwindows/DocumentWindow.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/TextIds.h"
@@ -101,14 +102,11 @@ void DecimalsPopup::UpdateItemCount()
     SetItemCount(involvesType7 ? full : full - kDecimalsType7Items);
 }
 
-CommandTarget* DecimalsPopup::Query(void* request)
+void DecimalsPopup::BaseChanged(const ChangeNotification& notification)
 {
-    CommandTarget* answer = PopupButton::Query(request);
-    const auto* notification = static_cast<const ChangeNotification*>(request);
-    if (notification != nullptr && base != nullptr && notification->record.base == base &&
-        notification->record.code == kChangeValueFormat)
+    PopupButton::BaseChanged(notification);
+    if (base != nullptr && notification.record.base == base && notification.record.code == kChangeValueFormat)
         SetColumn(base, field);
-    return answer;
 }
 
 const char* DecimalsPopup::ItemText(int32_t code, char* buffer, int32_t capacity)

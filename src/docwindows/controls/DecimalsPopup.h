@@ -25,7 +25,7 @@ public:
     ~DecimalsPopup() override;
 
     // Change 30 naming the bound base re-checks code 7.
-    CommandTarget* Query(void* request) override;
+    void BaseChanged(const ChangeNotification& notification) override;
     CommandTarget* PopupNotify(PopupItemRecord& record) override;
 
     // Binds the popup to a value field of the base (negative: all value fields), or unbinds it.

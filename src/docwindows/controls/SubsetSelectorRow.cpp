@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "docwindows/ChangeNotification.h"
 #include "docwindows/DocumentWindow.h"
 #include "docwindows/controls/SelectorRowOpeners.h"
 #include "foundation/messages/OutOfMemory.h"
@@ -110,16 +111,14 @@ std::vector<std::string> SubsetSelectorRow::OperandNames() const
     return names;
 }
 
-CommandTarget* SubsetSelectorRow::Query(void* request)
+void SubsetSelectorRow::BaseChanged(const ChangeNotification& notification)
 {
-    CommandTarget* answer = SelectorRow::Query(request);
-    const auto* notification = static_cast<const ChangeNotification*>(request);
-    if (notification != nullptr && formula != nullptr && notification->record.code == kChangeSubset) {
-        const SubsetPayload* payload = notification->record.Get<SubsetPayload>();
+    SelectorRow::BaseChanged(notification);
+    if (formula != nullptr && notification.record.code == kChangeSubset) {
+        const SubsetPayload* payload = notification.record.Get<SubsetPayload>();
         if (payload != nullptr && payload->subset != nullptr && formula->RefersToSubset(payload->subset))
             ShowFormula();
     }
-    return answer;
 }
 
 CommandTarget* SubsetSelectorRow::FormatControlText(String& text, Control& control)

@@ -21,7 +21,7 @@ public:
     SubsetSelectorRow(Pane& enclosure, const OriginSize& frame, int32_t id);
     ~SubsetSelectorRow() override;
 
-    CommandTarget* Query(void* request) override;
+    void BaseChanged(const ChangeNotification& notification) override;
     CommandTarget* FormatControlText(String& text, Control& control) override;
     int32_t OpenSelectorMenu(InputEvent& event, int32_t start, int32_t end) override;
     // The context menu: the text field's entries, 3135 that makes a subset in the formula's list of

@@ -160,7 +160,7 @@ public:
     // The subset item (3133) is enabled only while the base or the window has subsets.
     bool IsItemEnabled(int32_t item) override;
     // A link's new name (change 63) is written into the notes and the pending edit text.
-    CommandTarget* Query(void* request) override;
+    void BaseChanged(const ChangeNotification& notification) override;
     // Return or Enter with a modifier opens or closes the panel (TogglePanel); the rest as every
     // document window.
     int32_t KeyDown(InputEvent& event, Pane* pane) override;

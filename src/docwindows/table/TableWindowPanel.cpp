@@ -85,23 +85,20 @@ bool TableWindow::IsItemEnabled(int32_t item)
            (windowSubsets != nullptr && windowSubsets->Count() > 0);
 }
 
-CommandTarget* TableWindow::Query(void* request)
+void TableWindow::BaseChanged(const ChangeNotification& notification)
 {
-    CommandTarget* answer = DocumentWindow::Query(request);
-    const auto* notification = static_cast<const ChangeNotification*>(request);
-    if (notification != nullptr)
-        WindowSubsetsChanged(notification->record);
-    if (notification == nullptr || notification->record.code != kChangeLinkRename)
-        return answer;
-    const LinkRename* rename = notification->record.GetLinkRename();
+    DocumentWindow::BaseChanged(notification);
+    WindowSubsetsChanged(notification.record);
+    if (notification.record.code != kChangeLinkRename)
+        return;
+    const LinkRename* rename = notification.record.GetLinkRename();
     if (rename == nullptr)
-        return answer;
+        return;
     if (rename->RewriteText(notes) && panelControls != nullptr)
         panelControls->NotesField().SetText(notes.c_str());
     // An open edit field holds its own text; a hidden window's edit waits in the pending text.
     if (keyMode == GridKeyMode::Rows && editField == nullptr && rename->RewriteText(pendingEditText))
         InvalidateGrid();
-    return answer;
 }
 
 void TableWindow::StoreExportOptions(AnalysisTemplate& target) const { target.Export() = exportOptions; }

@@ -50,8 +50,6 @@ constexpr int32_t kCardKeyFieldPixelsPerCharacter = 7;
 constexpr int32_t kCardKeyFieldExtra = 60;
 // Bytes a line text keeps (the base file's line field); cut at a character boundary.
 constexpr int32_t kMaxLineTextBytes = 1023;
-constexpr int32_t kChangeCardDateFormat = 29;
-constexpr int32_t kChangeValueFieldCount = 32;
 constexpr int32_t kDefaultGroupWidth = 160;
 constexpr int32_t kDefaultFirstDimensionWidth = 119;
 constexpr int32_t kDefaultTextWidth = 55;
@@ -767,23 +765,22 @@ CommandTarget* CardWindow::Notify(int32_t code)
     return answer;
 }
 
-CommandTarget* CardWindow::Query(void* request)
+void CardWindow::BaseChanged(const ChangeNotification& notification)
 {
-    CommandTarget* answer = TableWindow::Query(request);
-    const auto* notification = static_cast<const ChangeNotification*>(request);
-    if (notification == nullptr || notification->record.base != &base)
-        return answer;
-    switch (notification->record.code) {
-    case kChangeCardDateFormat:
+    TableWindow::BaseChanged(notification);
+    if (notification.record.base != &base)
+        return;
+    switch (notification.record.code) {
+    case kChangeCardNumberDigits:
         keyField->SetText(KeyText().c_str());
         LayoutKeyField();
         break;
-    case kChangeValueFieldCount:
+    case kChangeValueCount:
     case kChangeDimensionHasComponents:
         RebuildColumns();
         break;
     case kChangeLinkRename:
-        if (const LinkRename* rename = notification->record.GetLinkRename(); rename != nullptr)
+        if (const LinkRename* rename = notification.record.GetLinkRename(); rename != nullptr)
             ApplyLinkRename(*rename);
         break;
     case kChangeCards:
@@ -794,8 +791,8 @@ CommandTarget* CardWindow::Query(void* request)
     case kChangeComponentsDeleted: {
         // Rows must never name a freed component: a removed one becomes "none" (the root), as the
         // base does with the lines it holds, and rows left empty are reset.
-        const DeletedComponentsPayload* payload = notification->record.Get<DeletedComponentsPayload>();
-        const int32_t d = notification->record.dimension;
+        const DeletedComponentsPayload* payload = notification.record.Get<DeletedComponentsPayload>();
+        const int32_t d = notification.record.dimension;
         if (payload == nullptr || payload->components == nullptr || d < 0 || d >= int32_t(kDimensionCount))
             break;
         BeginCellEdit(-1, -1);
@@ -812,7 +809,6 @@ CommandTarget* CardWindow::Query(void* request)
     }
     default: InvalidateGrid(); break;
     }
-    return answer;
 }
 
 int32_t CardWindow::CanClose(CloseMode mode)

@@ -72,7 +72,7 @@ public:
     // Opening and a global setting (a date style, a font) re-lay the header fields; the setting also
     // redraws.
     CommandTarget* Notify(int32_t code) override;
-    CommandTarget* Query(void* request) override;
+    void BaseChanged(const ChangeNotification& notification) override;
     void UpdateMenus() override;
     int32_t DoCommand(MenuItem& item) override;
     int32_t KeyDown(InputEvent& event, Pane* pane) override;

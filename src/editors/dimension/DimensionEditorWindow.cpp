@@ -536,13 +536,10 @@ CommandTarget* DimensionEditorWindow::Notify(int32_t code)
 
 // --- change notifications -----------------------------------------------------------------------------------
 
-CommandTarget* DimensionEditorWindow::Query(void* request)
+void DimensionEditorWindow::BaseChanged(const ChangeNotification& notification)
 {
-    CommandTarget* answer = TableWindow::Query(request);
-    const auto* notification = static_cast<const ChangeNotification*>(request);
-    if (notification == nullptr)
-        return answer;
-    const ChangeRecord& record = notification->record;
+    TableWindow::BaseChanged(notification);
+    const ChangeRecord& record = notification.record;
     if (record.code == kChangeLinkRename) {
         const LinkRenamePayload* payload = record.Get<LinkRenamePayload>();
         bool changed = false;
@@ -552,10 +549,10 @@ CommandTarget* DimensionEditorWindow::Query(void* request)
         }
         if (changed)
             InvalidateGrid();
-        return answer;
+        return;
     }
     if (record.base != &base || record.dimension != dimension)
-        return answer;
+        return;
     switch (record.code) {
     case kChangeComponentsDeleted:
         if (ownBroadcastDepth == 0 && record.DeletedComponents() != nullptr) {
@@ -579,7 +576,6 @@ CommandTarget* DimensionEditorWindow::Query(void* request)
     case kChangeHostMode: InvalidateGrid(); break;
     default: break;
     }
-    return answer;
 }
 
 // --- openers ------------------------------------------------------------------------------------------------

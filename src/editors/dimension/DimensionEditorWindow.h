@@ -56,7 +56,7 @@ public:
     ~DimensionEditorWindow() override;
 
     CommandTarget* Notify(int32_t code) override;
-    CommandTarget* Query(void* request) override;
+    void BaseChanged(const ChangeNotification& notification) override;
     void UpdateMenus() override;
     int32_t DoCommand(MenuItem& item) override;
     int32_t CanClose(CloseMode mode) override;

@@ -47,11 +47,12 @@ constexpr int32_t kSubsetEditorMemoryTest = 16384;
 // The menu's new-item command, which makes a selection here.
 constexpr int32_t kCommandNewSelection = 28;
 // Changes after which the count no longer holds, whatever subset they name.
-constexpr int32_t kSubsetCountStaleChanges[] = {11, 27, 28, 32, 58, 61, 62};
+constexpr int32_t kSubsetCountStaleChanges[] = {kChangeComponents, kChangeCardContents, kChangeCards, kChangeValueCount,
+                                              kChangeSubset, kChangeSubsetCreated, kChangeSubsetDeleted};
 // Changes after which the selection page is made again (the dimensions in use, a value field's name),
 // and after which it is laid out again (the caption widths).
-constexpr int32_t kSubsetRebuildChanges[] = {31, 37};
-constexpr int32_t kSubsetRelayoutChanges[] = {33, 34};
+constexpr int32_t kSubsetRebuildChanges[] = {kChangeDimensionsInUse, kChangeValueFieldName};
+constexpr int32_t kSubsetRelayoutChanges[] = {kChangeDimensionCaptionWidth, kChangeFieldCaptionWidth};
 
 // Program key codes the window takes in its outline.
 constexpr int32_t kSubsetKeyBackspace = 8;
@@ -182,20 +183,22 @@ bool SubsetWindow::ConcernsSubset(const Subset* changed) const
     return false;
 }
 
-CommandTarget* SubsetWindow::Query(void* request)
+void SubsetWindow::BaseChanged(const ChangeNotification& notification)
 {
-    const auto* notification = static_cast<const ChangeNotification*>(request);
-    if (notification == nullptr || closing)
-        return DocumentWindow::Query(request);
-    const int32_t code = notification->record.code;
-    const SubsetPayload* payload = notification->record.Get<SubsetPayload>();
+    if (closing) {
+        DocumentWindow::BaseChanged(notification);
+        return;
+    }
+    const int32_t code = notification.record.code;
+    const SubsetPayload* payload = notification.record.Get<SubsetPayload>();
     const Subset* changed = payload != nullptr ? payload->subset : nullptr;
     // The subset goes (with its base, or from its list) while the window may stay a little longer:
     // from now on nothing here, not even the idle tick, may reach it.
-    if ((code == kChangeBaseClosing && notification->record.base == &subset.GetBase()) ||
+    if ((code == kChangeBaseClosing && notification.record.base == &subset.GetBase()) ||
         (code == kChangeSubsetDeleted && changed == &subset)) {
         closing = true;
-        return DocumentWindow::Query(request);
+        DocumentWindow::BaseChanged(notification);
+        return;
     }
     bool stale = IsOneOf(kSubsetCountStaleChanges, code);
     // A subset's content changed: this one's count, if it is made from that subset, no longer holds.
@@ -231,7 +234,7 @@ CommandTarget* SubsetWindow::Query(void* request)
         if (auto* notes = dynamic_cast<TextField*>(PageControl(subset_item::kNotes)))
             notes->SetText(subset.Notes() != nullptr ? subset.Notes() : "");
     }
-    return DocumentWindow::Query(request);
+    DocumentWindow::BaseChanged(notification);
 }
 
 CommandTarget* SubsetWindow::Notify(int32_t code)

@@ -111,7 +111,7 @@ public:
     // formula or selections name (the model posts it when a result it announced went stale). Change
     // 60 of this subset reloads the pages; 31, 33, 34 and 37 lay the page out again; 63 renames a link
     // in the notes page.
-    CommandTarget* Query(void* request) override;
+    void BaseChanged(const ChangeNotification& notification) override;
     // The idle tick (17) serves a refresh that changes asked for, and takes up a count of the subset
     // that someone else evaluated meanwhile; it redraws only then. A global setting (18) redraws the
     // status in the new language and number format.

@@ -41,7 +41,6 @@ constexpr int32_t kImportedTextBytes = 64;
 // Bytes a time scale's name keeps (it must fit its marker line and the menus).
 constexpr int32_t kMaxTimeScaleNameBytes = 63;
 constexpr int32_t kCommandAddRow = 20;
-constexpr int32_t kChangeLinkName = 63;
 
 // Blanks off both ends, then cut at a character boundary to at most `limit` bytes (a cut never
 // leaves half a character behind).
@@ -430,14 +429,11 @@ int32_t TimeScaleWindow::CanClose(CloseMode mode)
     return TableWindow::CanClose(mode);
 }
 
-CommandTarget* TimeScaleWindow::Query(void* request)
+void TimeScaleWindow::BaseChanged(const ChangeNotification& notification)
 {
-    CommandTarget* answer = TableWindow::Query(request);
-    const auto* notification = static_cast<const ChangeNotification*>(request);
-    if (notification == nullptr)
-        return answer;
-    const LinkRenamePayload* payload = notification->record.Get<LinkRenamePayload>();
-    if (notification->record.code == kChangeLinkName && payload != nullptr && payload->linkRename != nullptr) {
+    TableWindow::BaseChanged(notification);
+    const LinkRenamePayload* payload = notification.record.Get<LinkRenamePayload>();
+    if (notification.record.code == kChangeLinkRename && payload != nullptr && payload->linkRename != nullptr) {
         bool changed = false;
         for (TimeScaleRow& row : rows) {
             if (payload->linkRename->RewriteText(row.text)) {
@@ -447,7 +443,7 @@ CommandTarget* TimeScaleWindow::Query(void* request)
         }
         if (changed)
             InvalidateGrid();
-    } else if (notification->record.code == kChangeCardNumberDigits || notification->record.code == kChangeDateStyle) {
+    } else if (notification.record.code == kChangeCardNumberDigits || notification.record.code == kChangeDateStyle) {
         // The start column shows card keys: their width follows the card-number digits and the date style.
         const int32_t wanted = MeasureStartColumn();
         const int32_t delta = wanted - startColumn->Width();
@@ -456,7 +452,6 @@ CommandTarget* TimeScaleWindow::Query(void* request)
             FitTextColumn();
         }
     }
-    return answer;
 }
 
 int32_t TimeScaleWindow::DoCommand(MenuItem& item)

@@ -35,7 +35,7 @@ public:
     TimeScaleWindow(Base& base, TimeScale* timeScale, int32_t flags);
     ~TimeScaleWindow() override;
 
-    CommandTarget* Query(void* request) override;
+    void BaseChanged(const ChangeNotification& notification) override;
     int32_t DoCommand(MenuItem& item) override;
     int32_t CanClose(CloseMode mode) override;
     void Resized(int32_t dw, int32_t dh) override;

@@ -23,9 +23,6 @@ namespace vek {
 
 namespace {
 
-// Posted when a base was saved (or a save was tried).
-constexpr int32_t kChangeSaved = 7;
-
 // A question whose buttons are `first` and Cancel; the preset answer, taken when nobody can be
 // asked, is Cancel (1), which changes nothing.
 int32_t AskWithCancel(int32_t code, const FilePath& path, int32_t first)
@@ -243,7 +240,7 @@ bool SaveBase(Base& base)
     bool saved = CatchOutOfMemory(false, [&] { return SaveBaseFile(base, target, settings.get()); });
     if (saved)
         TakeSavedFile(base, target, settings->Format());
-    base.Notify(kChangeSaved);
+    base.Notify(kChangeBaseSaved);
     base.EndBusy();
     return saved;
 }
@@ -282,7 +279,7 @@ bool SaveBaseToPath(Base& base, const FilePath& path, const SaveSettings* settin
     bool saved = CatchOutOfMemory(false, [&] { return SaveBaseFile(base, path, &used); });
     if (saved && settings == nullptr)
         TakeSavedFile(base, path, own->Format());
-    base.Notify(kChangeSaved);
+    base.Notify(kChangeBaseSaved);
     base.EndBusy();
     return saved;
 }

@@ -26,6 +26,7 @@ enum ChangeCode : int32_t {
     kChangeBaseOpened = 4,
     kChangeBaseClosing = 5,
     kChangeModifiedFlag = 6,
+    kChangeBaseSaved = 7,  // the base was saved, or a save was tried
     kChangeSaveKind = 8,
     // Codes 9 and 10 are posted by editors still to come; they only mark the base modified.
     kChangeBaseSetting = 9,
@@ -86,6 +87,10 @@ enum ChangeCode : int32_t {
     kChangeLinkRename = 63,
     kChangeDefaultTemplate = 64,
     kChangeNamedObject = 65,
+    // Posted by the windows about themselves.
+    kChangeWindowOpened = 66,
+    kChangeWindowCalculated = 67,
+    kChangeWindowClosing = 68,
 };
 
 // The arguments of a change beyond its code, base and dimension: one payload kind per group of codes.

@@ -140,7 +140,7 @@ TEST_F(TablePanelControlsTest, ARenamedLinkTargetIsRenamedInTheNotesAndTheirFiel
     Controls().NotesField().SetTextAfterLink("see template=\"Sales\" first");
     LinkRename rename(LinkRenameKind::Template, "Sales", "Turnover");
     ChangeNotification notification{ChangeRecord(kChangeLinkRename, &base, LinkRenamePayload{&rename})};
-    window->Query(&notification);
+    window->BaseChanged(notification);
     EXPECT_EQ(window->Notes(), "see template=\"Turnover\" first");
     EXPECT_EQ(Controls().NotesField().Text(), "see template=\"Turnover\" first");
 }
