@@ -24,11 +24,10 @@
 #include "basewindows/info/BaseInfoWindow.h"
 #include "basewindows/status/BaseStatusWindow.h"
 #include "docwindows/table/TableWindow.h"
-#include "basewindows/xml/XmlInterfaceWindow.h"
+#include "editors/EditorOpeners.h"
 #include "editors/card/CardWindow.h"
 #include "editors/dimension/DimensionEditorWindow.h"
 #include "editors/subset/SubsetWindow.h"
-#include "editors/timescale/TimeScaleWindow.h"
 #include "docwindows/dialogs/PasswordDialog.h"
 #include "docwindows/dialogs/UnknownComponentDialog.h"
 #include "foundation/messages/Message.h"
@@ -218,14 +217,8 @@ public:
 
     bool OpenBaseWindow(Base& base, BaseWindowKind windowKind, int32_t argument) override
     {
-        if (windowKind == BaseWindowKind::XmlInterface)
-            return XmlInterfaceWindow::Open(base, 0) != nullptr;
-        if (windowKind == BaseWindowKind::TimeScale)
-            return OpenTimeScaleEditor(base, nullptr, 0) != nullptr;
-        if (windowKind == BaseWindowKind::Card)
-            return OpenCardWindow(base, nullptr, 2, 0, 0) != nullptr;
-        if (windowKind == BaseWindowKind::DimensionEditor)
-            return OpenDimensionEditor(base, argument, 0) != nullptr;
+        if (FindEditorOpener(windowKind) != nullptr)
+            return OpenEditor(windowKind, base, nullptr, argument);
         return HeadlessModelServices::OpenBaseWindow(base, windowKind, argument);
     }
 

@@ -3,8 +3,9 @@
 
 #include "analysis/batch/DimensionWindowServices.h"
 #include "docwindows/controls/SelectorRowOpeners.h"
+#include "editors/EditorOpeners.h"
 #include "editors/dimension/DimensionEditorWindow.h"
-#include "editors/subset/SubsetWindow.h"
+#include "model/selections/Subset.h"
 #include "model/base/Base.h"
 
 namespace vek {
@@ -55,7 +56,7 @@ public:
     {
         return OpenDimensionEditorAt(base, dimension, component, 0) != nullptr;
     }
-    bool OpenSubset(Subset& subset) override { return SubsetWindow::Open(subset, 0) != nullptr; }
+    bool OpenSubset(Subset& subset) override { return OpenEditor(BaseWindowKind::Subset, subset.GetBase(), &subset); }
 };
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "drawing/ClipboardText.h"
-#include "foundation/memory/MemoryHandle.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
@@ -14,7 +13,6 @@
 #include "foundation/streams/TextStreams.h"
 #include "foundation/strings/Identifiers.h"
 #include "foundation/strings/String.h"
-#include "foundation/strings/Utf8.h"
 #include "gui/Application.h"
 #include "gui/DrawingRoutines.h"
 #include "gui/MenuItem.h"
@@ -31,7 +29,6 @@ namespace vek {
 
 namespace {
 
-constexpr int32_t kEditorMemoryTest = 16384;
 constexpr int32_t kWindowHeight = 255;
 constexpr int32_t kPanelHeight = 30;
 constexpr int32_t kHeaderHeight = 16;
@@ -41,20 +38,6 @@ constexpr int32_t kImportedTextBytes = 64;
 // Bytes a time scale's name keeps (it must fit its marker line and the menus).
 constexpr int32_t kMaxTimeScaleNameBytes = 63;
 constexpr int32_t kCommandAddRow = 20;
-
-// Blanks off both ends, then cut at a character boundary to at most `limit` bytes (a cut never
-// leaves half a character behind).
-std::string TrimAndCut(std::string_view text, int32_t limit)
-{
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    std::string kept(text.substr(0, static_cast<size_t>(Utf8SafeCut(text, limit))));
-    while (!kept.empty() && kept.back() == ' ')
-        kept.pop_back();
-    return kept;
-}
 
 // The start as the rows show it: the date in the date format the user chose, then "-" and the number.
 std::string FormatPeriodStart(const CardKey& key)
@@ -89,6 +72,7 @@ int32_t MeasureStartColumn()
 TimeScaleWindow::TimeScaleWindow(Base& forBase, TimeScale* shown, int32_t flags)
     : TableWindow(DocumentKind::TimeScale, OriginSize{0, 0, kWindowHeight, int16_t(MeasureStartColumn() + 120)}, nullptr,
                   &forBase, flags),
+      NamedObjectEditor(*this, Naming{text::kTimeScaleName, kMaxTimeScaleNameBytes}),
       base(forBase), timeScale(shown)
 {
     SetShownObject(shown, nullptr);
@@ -333,15 +317,16 @@ std::string TimeScaleWindow::UniqueName(std::string name) const
     return std::string(candidate.View());
 }
 
-std::string TimeScaleWindow::SaveName() const
+const char* TimeScaleWindow::StoredName() const
 {
-    std::string name = TrimAndCut(nameField->Text(), kMaxTimeScaleNameBytes);
-    if (name.empty() && timeScale == nullptr)
-        name = TrimAndCut(Title(), kMaxTimeScaleNameBytes);
-    return UniqueName(name);
+    if (timeScale == nullptr)
+        return nullptr;
+    return timeScale->GetName() != nullptr ? timeScale->GetName() : "";
 }
 
-bool TimeScaleWindow::PeriodsDiffer() const
+std::string TimeScaleWindow::TypedName() const { return std::string(nameField->Text()); }
+
+bool TimeScaleWindow::ContentDiffers() const
 {
     if (timeScale == nullptr)
         return rows.size() > 1 || !rows.front().IsEmpty();
@@ -357,18 +342,10 @@ bool TimeScaleWindow::PeriodsDiffer() const
     return false;
 }
 
-bool TimeScaleWindow::HasChanges() const
-{
-    if (timeScale == nullptr || PeriodsDiffer())
-        return PeriodsDiffer();
-    const char* stored = timeScale->GetName() != nullptr ? timeScale->GetName() : "";
-    return SaveName() != stored;
-}
-
-bool TimeScaleWindow::Save(const std::string& name)
+bool TimeScaleWindow::Store(const std::string& name)
 {
     TimeScale* target = timeScale;
-    const bool periodsChanged = PeriodsDiffer();
+    const bool periodsChanged = ContentDiffers();
     if (target == nullptr) {
         target = base.TimeScales().Create(name.c_str());
         if (target == nullptr)
@@ -399,33 +376,17 @@ bool TimeScaleWindow::Save(const std::string& name)
     return complete;
 }
 
+void TimeScaleWindow::ForgetStoredObject() { timeScale = nullptr; }
+
+void TimeScaleWindow::SettleEdit() { TidyRows(); }
+
 int32_t TimeScaleWindow::CanClose(CloseMode mode)
 {
     BeginCellEdit(-1, -1);
-    if (mode == CloseMode::WindowsOnly)
-        return TableWindow::CanClose(mode);
-    TidyRows();
-    if (!HasChanges())
-        return TableWindow::CanClose(mode);
-    std::string name = SaveName();
-    if (mode != CloseMode::PressDefault) {
-        const int32_t answer =
-            AskSaveChanges(this, timeScale != nullptr ? message::kSaveObjectChanges : message::kSaveNewObject,
-                           name.c_str(), timeScale != nullptr ? SaveChangesButtons::Stored : SaveChangesButtons::New);
-        if (answer == 1) {
-            BeginCellEdit(0, 0);
-            return 0;
-        }
-        if (answer == 2)
-            return TableWindow::CanClose(mode);
-        if (answer == 3 && timeScale != nullptr) {
-            // Save as new: the stored time scale stays as it was.
-            timeScale = nullptr;
-            name = SaveName();
-        }
+    if (AskBeforeClosing(mode) == EditorClosing::KeepOpen) {
+        BeginCellEdit(0, 0);
+        return 0;
     }
-    if (!Save(name))
-        SetOutOfMemoryError();
     return TableWindow::CanClose(mode);
 }
 
@@ -468,35 +429,19 @@ int32_t TimeScaleWindow::DoCommand(MenuItem& item)
 
 TimeScaleWindow* OpenTimeScaleEditor(Base& base, TimeScale* timeScale, int32_t flags)
 {
-    if (timeScale != nullptr) {
-        for (DocumentWindow* w = DocumentWindow::First(); w != nullptr; w = w->NextOpenWindow()) {
-            if (w->WindowKind() == DocumentKind::TimeScale && w->ShownObject() == timeScale) {
-                w->BringToFront();
-                return static_cast<TimeScaleWindow*>(w);
-            }
-        }
-    }
-    if (!TestHandleAlloc(kEditorMemoryTest))
+    if (DocumentWindow* open = BringEditorForward(DocumentKind::TimeScale, timeScale))
+        return static_cast<TimeScaleWindow*>(open);
+    if (!CanOpenEditor())
         return nullptr;
     return new TimeScaleWindow(base, timeScale, flags);
 }
 
 bool DeleteTimeScale(TimeScaleWindow& window)
 {
+    // The window and its members are gone once it agreed to close.
     TimeScale* timeScale = window.ShownTimeScale();
-    if (timeScale == nullptr)
-        return false;
-    Message message;
-    message.code = message::kConfirmDelete;
-    message.AddText(window.Title().c_str());
-    message.AddNumber(text::kDelete);
-    message.AddNumber(text::kCancel);
-    message.owner = &window;
-    message.answer = 1;  // unattended: nothing is deleted
-    if (ReportMessage(message) == 1)
-        return false;
     Base* base = window.GetBase();
-    if (!CommandTarget::CloseIfAllowed(&window, CloseMode::WindowsOnly))
+    if (!window.ConfirmDeleteAndClose())
         return false;
     if (base != nullptr)
         base->TimeScales().Delete(timeScale);

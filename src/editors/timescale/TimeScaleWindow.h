@@ -8,6 +8,7 @@
 
 #include "docwindows/table/GridBodyView.h"
 #include "docwindows/table/TableWindow.h"
+#include "editors/NamedObjectEditor.h"
 #include "foundation/numbers/CardKey.h"
 
 namespace vek {
@@ -27,9 +28,10 @@ struct TimeScaleRow {
 
 // The editor of a time scale (window kind 15): each period a row of two columns, start and text,
 // edited in place in row mode. It edits a working copy: the base changes only when the window closes
-// with saving (CanClose asks messages 3203 or 3205; close mode 2 saves without asking, close mode 3
-// closes without saving).
-class TimeScaleWindow final : public TableWindow {
+// with saving, as NamedObjectEditor asks. Its save name is the name field's text, made unique among
+// the base's time scales without regard to case: an empty name becomes text 7000, and while the name
+// is taken its trailing number is raised by one.
+class TimeScaleWindow final : public TableWindow, public NamedObjectEditor {
 public:
     // A time scale of the base, or null for a new one.
     TimeScaleWindow(Base& base, TimeScale* timeScale, int32_t flags);
@@ -71,19 +73,20 @@ public:
     // Empty rows go (one row always stays) and the rows are put in key order; true when anything
     // changed.
     bool TidyRows();
-    // The name the time scale is saved under: the name field's text trimmed and cut at a character
-    // boundary (the window title for a new time scale with an empty field), made unique among the
-    // base's time scales without regard to case (the edited one excepted): an empty name becomes text
-    // 7000, and while the name is taken its trailing number is raised by one.
-    std::string SaveName() const;
-    // Whether saving would change the base.
-    bool HasChanges() const;
-    // Stores the rows in the base under the name; false when memory ran short.
-    [[nodiscard]] bool Save(const std::string& name);
+
+protected:
+    const char* StoredName() const override;
+    std::string TypedName() const override;
+    bool ContentDiffers() const override;
+    std::string UniqueName(std::string name) const override;
+    // Renames a stored time scale when the name changed, and when the periods changed puts the rows
+    // in it and posts change 51; a new one is created with the name and the rows.
+    [[nodiscard]] bool Store(const std::string& name) override;
+    void ForgetStoredObject() override;
+    // The rows are tidied before they are compared.
+    void SettleEdit() override;
 
 private:
-    std::string UniqueName(std::string name) const;
-    bool PeriodsDiffer() const;
     void LoadRows();
     void FitTextColumn();
 

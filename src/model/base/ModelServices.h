@@ -91,6 +91,7 @@ public:
 // The windows of a base that ModelServices::OpenBaseWindow opens (the info window, kind 9, has its
 // own call).
 enum class BaseWindowKind : int32_t {
+    Subset = 6,            // the subset window, for a new global subset
     Card = 10,             // the card window, for a new card
     DimensionEditor = 11,  // the dimension editor of the dimension the argument names
     WebUsers = 13,
