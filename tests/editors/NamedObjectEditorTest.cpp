@@ -10,29 +10,14 @@
 #include <vector>
 
 #include "docwindows/DocumentWindow.h"
-#include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
 #include "gui/Application.h"
 #include "platform/events/WindowSystem.h"
+#include "support/AnsweringUser.h"
 
 namespace vek {
 namespace {
-
-// Answers every question with one button and records the questions.
-class Answers final : public MessageHandler {
-public:
-    explicit Answers(int32_t answer) : answer(answer) {}
-    int32_t ShowMessage(const Message& message) override
-    {
-        codes.push_back(message.code);
-        return answer;
-    }
-    int32_t IsUnattended() override { return 1; }
-
-    int32_t answer;
-    std::vector<int32_t> codes;
-};
 
 struct Note {
     std::string name;
@@ -135,7 +120,7 @@ TEST_F(NamedObjectEditorTest, TheCloseQuestionAndWhatEachAnswerStores)
         auto* editor = new NoteEditor(notes, c.stored ? &notes.front() : nullptr);
         editor->typedName = c.typedName;
         editor->text = c.text;
-        Answers answers(c.answer);
+        test::AnsweringUser answers(c.answer);
         const bool closed = CommandTarget::CloseIfAllowed(editor, c.mode) != 0;
         EXPECT_EQ(closed, c.closed);
         EXPECT_EQ(answers.codes, c.asked);
@@ -156,7 +141,7 @@ TEST_F(NamedObjectEditorTest, AStoreShortOfMemoryClosesWithTheErrorPending)
     auto* editor = new NoteEditor(notes, nullptr);
     editor->text = "hello";
     editor->storeFails = true;
-    Answers answers(0);
+    test::AnsweringUser answers(0);
     ClearError();
     EXPECT_TRUE(CommandTarget::CloseIfAllowed(editor, CloseMode::Normal));
     EXPECT_TRUE(IsErrorPending());
