@@ -1,18 +1,19 @@
-// AnalysisWindows: one entry per analysis kind that has its window; the only place that maps a
-// template's kind to its window.
+// AnalysisWindows: one entry per analysis kind that has its window, registered as the kind's window
+// opener in the model's kind registry; the only place that names the analysis windows.
 #include "analysiswindows/AnalysisWindows.h"
+
+#include <optional>
 
 #include "analysis/cards/CardsTemplate.h"
 #include "analysiswindows/cards/CardsAnalysisWindow.h"
 #include "docwindows/DocumentWindow.h"
 #include "model/base/ModelServices.h"
 #include "model/templates/Template.h"
+#include "model/templates/TemplateKindRegistry.h"
 
 namespace vek {
 
 namespace {
-
-using AnalysisWindowMaker = TemplateWindowLink* (*)(Template& node, int32_t flags);
 
 TemplateWindowLink* MakeCardsAnalysisWindow(Template& node, int32_t flags)
 {
@@ -21,13 +22,14 @@ TemplateWindowLink* MakeCardsAnalysisWindow(Template& node, int32_t flags)
     return cards != nullptr ? OpenCardsAnalysisWindow(*cards, flags) : nullptr;
 }
 
+// A kind's window: its window kind (the kind table gives the template kind it shows) and its opener.
 struct AnalysisWindowEntry {
-    TemplateKind kind;
-    AnalysisWindowMaker make;
+    DocumentKind kind;
+    TemplateWindowOpener* open;
 };
 
 constexpr AnalysisWindowEntry kAnalysisWindowEntries[] = {
-    {TemplateKind::Cards, &MakeCardsAnalysisWindow},
+    {DocumentKind::CardsAnalysis, &MakeCardsAnalysisWindow},
 };
 
 constexpr int32_t kOpenBringForward = 2;
@@ -51,20 +53,27 @@ TemplateWindowLink* OpenAnalysisWindow(Template& node, int32_t flags)
             }
         }
     }
-    for (const AnalysisWindowEntry& entry : kAnalysisWindowEntries) {
-        if (entry.kind != node.Kind())
-            continue;
-        TemplateWindowLink* link = entry.make(node, flags);
-        if (link != nullptr && (flags & kOpenDropEmpty) != 0) {
-            link->Recalculate(true);
-            if (link->WebPageCount() == 0) {
-                delete link;
-                return nullptr;
-            }
+    TemplateWindowOpener* open = Service<TemplateKindRegistry>::Get().WindowOpener(node.Kind());
+    if (open == nullptr)
+        return nullptr;
+    TemplateWindowLink* link = open(node, flags);
+    if (link != nullptr && (flags & kOpenDropEmpty) != 0) {
+        link->Recalculate(true);
+        if (link->WebPageCount() == 0) {
+            delete link;
+            return nullptr;
         }
-        return link;
     }
-    return nullptr;
+    return link;
+}
+
+void RegisterAnalysisWindows()
+{
+    TemplateKindRegistry& registry = Service<TemplateKindRegistry>::Get();
+    for (const AnalysisWindowEntry& entry : kAnalysisWindowEntries) {
+        if (const std::optional<TemplateKind> shown = TemplateKindOfWindow(entry.kind))
+            registry.RegisterWindowOpener(*shown, entry.open);
+    }
 }
 
 }  // namespace vek

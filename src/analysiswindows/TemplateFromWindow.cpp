@@ -6,12 +6,6 @@
 #include <utility>
 
 #include "analysis/cards/CardsTemplate.h"
-#include "analysis/componentfunctions/ComponentFunctionsTemplate.h"
-#include "analysis/components/ComponentsTemplate.h"
-#include "analysis/lines/LinesTemplate.h"
-#include "analysis/timefunctions/TimeFunctionsTemplate.h"
-#include "analysis/TimeFunctionSelectionDefinition.h"
-#include "analysis/componentfunctions/ComponentFunctionColumnDefinition.h"
 #include "analysiswindows/AnalysisWindows.h"
 #include "analysiswindows/cards/CardsAnalysisWindow.h"
 #include "docwindows/DocumentWindow.h"
@@ -113,37 +107,14 @@ std::unique_ptr<Template> MakeTemplateFromCardsWindow(const CardsAnalysisWindow&
         return nullptr;
     }
     const SelectionTexts& selection = shown.Selection();
-    CopyNamedSubsets(window.WindowSubsets(), shown, selection, static_cast<AnalysisTemplate&>(*made));
-    switch (kind) {
-    case TemplateKind::Cards: {
+    auto& analysis = static_cast<AnalysisTemplate&>(*made);
+    CopyNamedSubsets(window.WindowSubsets(), shown, selection, analysis);
+    analysis.TakeSelection(selection);
+    // A new window of the window's own kind also takes its settings and export options.
+    if (made->Kind() == shown.Kind()) {
         auto& cards = static_cast<CardsTemplate&>(*made);
-        cards.Selection().Assign(selection);
         cards.Settings() = window.Engine().Settings();
         cards.Export() = window.GetExportOptions();
-        break;
-    }
-    case TemplateKind::Lines:
-        static_cast<LinesTemplate&>(*made).Selection().Assign(selection);
-        break;
-    case TemplateKind::Components:
-        static_cast<ComponentsTemplate&>(*made).Selection().Assign(selection);
-        break;
-    case TemplateKind::TimeFunctions: {
-        auto& functions = static_cast<TimeFunctionsTemplate&>(*made);
-        functions.AxisFrom().Assign(selection.From());
-        functions.AxisTo().Assign(selection.To());
-        if (!functions.SelectionRows().empty())
-            functions.SelectionRows().front()->Selection().Assign(selection);
-        break;
-    }
-    case TemplateKind::ComponentFunctions: {
-        auto& functions = static_cast<ComponentFunctionsTemplate&>(*made);
-        if (!functions.SelectionColumns().empty())
-            functions.SelectionColumns().front()->Selection().Assign(selection);
-        break;
-    }
-    default:
-        break;
     }
     return made;
 }

@@ -2,6 +2,7 @@
 #include "app/ProgramMenus.h"
 
 #include <array>
+#include <iterator>
 #include <vector>
 
 #include "app/ObjectMenuItems.h"
@@ -19,6 +20,7 @@
 #include "model/named/Macro.h"
 #include "model/selections/Subset.h"
 #include "model/selections/SubsetList.h"
+#include "model/templates/KindTable.h"
 #include "model/templates/TemplateTree.h"
 
 namespace vek {
@@ -301,9 +303,16 @@ void BuildTemplatesMenu(MenuItem& windowMenu)
 {
     MenuItem* menu = Item(&windowMenu, kMenuBefore, 0, 0, kTextTemplatesMenu);
     programMenus.templates = menu;
-    constexpr int32_t kKindKeys[] = {'F', 'L', 0, 0, 0};
-    for (int32_t kind = 0; kind < 5; ++kind)
-        Append(*menu, 0, 0, 2547 + kind, kKindKeys[kind])->SetIcon(kFirstKindIcon + kind);
+    // One item per analysis kind, by its title; the first two have keys.
+    constexpr int32_t kKindKeys[] = {'F', 'L'};
+    int32_t shown = 0;
+    for (const KindRow& row : KindRows()) {
+        if (row.titleText == 0)
+            continue;
+        const int32_t key = shown < int32_t(std::size(kKindKeys)) ? kKindKeys[shown] : 0;
+        Append(*menu, 0, 0, row.titleText, key)->SetIcon(kFirstKindIcon + shown);
+        ++shown;
+    }
     AppendSeparator(*menu);
     Append(*menu, kMenuEllipsis | kMenuDisabled, 0, 2552);
     Append(*menu, kMenuEllipsis | kMenuDisabled, 0, 2553, 'R');

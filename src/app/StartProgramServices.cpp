@@ -1,6 +1,7 @@
 // StartProgramServices: the display-free services, then the GUI's and the application's.
 #include "app/StartProgramServices.h"
 
+#include "analysiswindows/AnalysisWindows.h"
 #include "app/ApplicationServices.h"
 #include "editors/dimension/DimensionEditorServices.h"
 #include "gui/GuiServices.h"
@@ -14,6 +15,7 @@ void StartProgramServices()
     RegisterGuiServices();
     RegisterApplicationServices();
     RegisterEditorServices();
+    RegisterAnalysisWindows();
 }
 
 }  // namespace vek

@@ -31,8 +31,6 @@ constexpr int32_t kLogOpening = 1;
 constexpr int32_t kLogCalculated = 9;
 constexpr int32_t kLogClosed = 15;
 
-constexpr int32_t kFirstAnalysisTitle = 2546;
-
 bool TitleTaken(const std::string& title, const DocumentWindow* except)
 {
     for (DocumentWindow* w = DocumentWindow::First(); w; w = w->NextOpenWindow()) {
@@ -46,30 +44,14 @@ bool TitleTaken(const std::string& title, const DocumentWindow* except)
 
 const char* GetWindowKindName(DocumentKind kind)
 {
-    switch (kind) {
-    case DocumentKind::CardsAnalysis: return "cards analysis";
-    case DocumentKind::LinesAnalysis: return "lines analysis";
-    case DocumentKind::ComponentsAnalysis: return "components analysis";
-    case DocumentKind::TimeFunctions: return "time functions";
-    case DocumentKind::ComponentFunctions: return "component functions";
-    case DocumentKind::Subset: return "subset";
-    case DocumentKind::BaseInfo: return "base info";
-    case DocumentKind::Card: return "card";
-    case DocumentKind::DimensionEditor: return "dimension editor";
-    case DocumentKind::DimensionImportSetup: return "dimension import setup";
-    case DocumentKind::WebUsers: return "web users";
-    case DocumentKind::SaveSetup: return "save setup";
-    case DocumentKind::ImportSetup: return "import setup";
-    default: return nullptr;
-    }
+    const KindRow* row = FindWindowKindRow(kind);
+    return row != nullptr ? row->logName : nullptr;
 }
 
 const char* GetAnalysisKindTitle(DocumentKind kind)
 {
-    int32_t number = static_cast<int32_t>(kind);
-    if (number < 1 || number > 5)
-        return nullptr;
-    return LoadText(kFirstAnalysisTitle + number);
+    const KindRow* row = FindWindowKindRow(kind);
+    return row != nullptr && row->titleText != 0 ? LoadText(row->titleText) : nullptr;
 }
 
 Window* GetOwnerForKind(Base* base, DocumentKind kind)

@@ -10,6 +10,7 @@
 
 #include "gui/Window.h"
 #include "docwindows/ChangeNotification.h"
+#include "model/templates/KindTable.h"
 
 namespace vek {
 
@@ -27,29 +28,6 @@ class String;
 class Template;
 class TextWriter;
 struct Card;
-enum class TemplateKind : int32_t;
-
-// Window kinds of document windows.
-enum class DocumentKind : int32_t {
-    CardsAnalysis = 1,
-    LinesAnalysis = 2,
-    ComponentsAnalysis = 3,
-    TimeFunctions = 4,
-    ComponentFunctions = 5,
-    Subset = 6,
-    BaseStatus = 8,
-    BaseInfo = 9,
-    Card = 10,
-    DimensionEditor = 11,
-    DimensionImportSetup = 12,
-    WebUsers = 13,
-    Authorizations = 14,
-    TimeScale = 15,
-    Macro = 16,
-    SaveSetup = 17,
-    ImportSetup = 18,
-    XmlInterface = 19,
-};
 
 // The menu commands on the cards a window lists (the Base menu's items, by their text numbers).
 constexpr int32_t kCommandChangeCards = 2528;
@@ -73,7 +51,7 @@ constexpr int32_t kCommandNewComponentFunctionsFromWindow = 3145;
 // The kind name of operation-log lines ("cards analysis" ...); null for kinds without one, which
 // write no log line.
 const char* GetWindowKindName(DocumentKind kind);
-// The localized title of the analysis kinds 1-5 (texts 2547-2551); null for other kinds.
+// The localized title of the analysis kinds (the kind table's title texts); null for other kinds.
 const char* GetAnalysisKindTitle(DocumentKind kind);
 
 // A window that shows one object of one base. Every constructed document window is in one list, in

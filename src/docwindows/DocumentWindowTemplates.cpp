@@ -3,6 +3,7 @@
 #include "docwindows/DocumentWindow.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "docwindows/dialogs/TemplateConfirmDialog.h"
@@ -16,6 +17,7 @@
 #include "gui/MenuRefresh.h"
 #include "model/base/Base.h"
 #include "model/templates/AnalysisTemplate.h"
+#include "model/templates/KindTable.h"
 #include "model/templates/TemplateTree.h"
 #include "platform/events/ActionThreads.h"
 
@@ -59,7 +61,20 @@ private:
 
 bool IsAnalysisWindowKind(DocumentKind kind)
 {
-    return kind >= DocumentKind::CardsAnalysis && kind <= DocumentKind::ComponentFunctions;
+    const std::optional<TemplateKind> shown = TemplateKindOfWindow(kind);
+    return shown.has_value() && IsAnalysisKind(*shown);
+}
+
+// The analysis kind that the n-th command from kCommandNewCardsFromWindow opens: the n-th analysis
+// kind of the kind table.
+std::optional<TemplateKind> AnalysisKindOfCommand(int32_t command)
+{
+    int32_t index = command - kCommandNewCardsFromWindow;
+    for (const KindRow& row : KindRows()) {
+        if (row.templateKind.has_value() && IsAnalysisKind(*row.templateKind) && index-- == 0)
+            return row.templateKind;
+    }
+    return std::nullopt;
 }
 
 // The edit in progress belongs to the settings the dialogs store.
@@ -137,7 +152,8 @@ bool DocumentWindow::DoTemplateCommand(int32_t command)
     default:
         if (command < kCommandNewCardsFromWindow || command > kCommandNewComponentFunctionsFromWindow)
             return false;
-        return OpenAnalysisOfKind(TemplateKind(command - kCommandNewCardsFromWindow + 1));
+        const std::optional<TemplateKind> opened = AnalysisKindOfCommand(command);
+        return opened.has_value() && OpenAnalysisOfKind(*opened);
     }
 }
 

@@ -343,4 +343,9 @@ int64_t CardsTemplate::StoredSize() const
     return AnalysisTemplate::StoredSize() + selection.StoredSize() + 1752;
 }
 
+void CardsTemplate::TakeSelection(const SelectionTexts& taken)
+{
+    selection.Assign(taken);
+}
+
 }  // namespace vek

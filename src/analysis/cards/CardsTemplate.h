@@ -42,6 +42,8 @@ public:
     void SetDefaults();
 
     void Reset() override;
+    // The selection as a whole.
+    void TakeSelection(const SelectionTexts& selection) override;
     // The AnalysisTemplate handling; the selection texts follow the codes a dimension editor's apply
     // gives (change 13).
     void OnBaseChange(const ChangeRecord& record) override;

@@ -495,4 +495,10 @@ int64_t ComponentFunctionsTemplate::StoredSize() const
     return size;
 }
 
+void ComponentFunctionsTemplate::TakeSelection(const SelectionTexts& taken)
+{
+    if (!selectionColumns.empty())
+        selectionColumns.front()->Selection().Assign(taken);
+}
+
 }  // namespace vek

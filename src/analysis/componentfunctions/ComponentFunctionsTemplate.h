@@ -83,6 +83,8 @@ public:
     // --- Virtual operations ----------------------------------------------------------------------------
     void OnBaseChange(const ChangeRecord& record) override;
     void Reset() override;
+    // The selection in the first selection column.
+    void TakeSelection(const SelectionTexts& selection) override;
     void ReadKeyLine(TextReader& reader, const TemplateReadContext& context) override;
     void FinishRead(const TemplateReadContext& context) override;
     void WriteDefinition(TextWriter& writer) const override;

@@ -657,4 +657,9 @@ int64_t ComponentsTemplate::StoredSize() const
     return LevelTreeTemplate::StoredSize() + selection.StoredSize() + 600;
 }
 
+void ComponentsTemplate::TakeSelection(const SelectionTexts& taken)
+{
+    selection.Assign(taken);
+}
+
 }  // namespace vek

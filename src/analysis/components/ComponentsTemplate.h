@@ -85,6 +85,8 @@ public:
     bool NeedsCardCount() const;
 
     void Reset() override;
+    // The selection as a whole.
+    void TakeSelection(const SelectionTexts& selection) override;
     // The AnalysisTemplate handling; the selection texts follow the codes a dimension editor's apply
     // gives (change 13).
     void OnBaseChange(const ChangeRecord& record) override;

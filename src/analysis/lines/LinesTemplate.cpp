@@ -637,4 +637,9 @@ int64_t LinesTemplate::StoredSize() const
     return AnalysisTemplate::StoredSize() + selection.StoredSize() + 1800;
 }
 
+void LinesTemplate::TakeSelection(const SelectionTexts& taken)
+{
+    selection.Assign(taken);
+}
+
 }  // namespace vek

@@ -96,6 +96,8 @@ public:
     void ShowSingleStatistic(int32_t valueMode);
 
     void Reset() override;
+    // The selection as a whole.
+    void TakeSelection(const SelectionTexts& selection) override;
     // The AnalysisTemplate handling; the selection texts follow the codes a dimension editor's apply
     // gives (change 13).
     void OnBaseChange(const ChangeRecord& record) override;

@@ -890,4 +890,12 @@ int64_t TimeFunctionsTemplate::StoredSize() const
     return size;
 }
 
+void TimeFunctionsTemplate::TakeSelection(const SelectionTexts& taken)
+{
+    axisFrom.Assign(taken.From());
+    axisTo.Assign(taken.To());
+    if (!selectionRows.empty())
+        selectionRows.front()->Selection().Assign(taken);
+}
+
 }  // namespace vek

@@ -124,6 +124,8 @@ public:
     // --- Virtual operations ----------------------------------------------------------------------------
     void OnBaseChange(const ChangeRecord& record) override;
     void Reset() override;
+    // The selection's two dates as the axis period, the selection in the first selection row.
+    void TakeSelection(const SelectionTexts& selection) override;
     void ReadKeyLine(TextReader& reader, const TemplateReadContext& context) override;
     void FinishRead(const TemplateReadContext& context) override;
     void WriteDefinition(TextWriter& writer) const override;

@@ -28,7 +28,9 @@
 #include "model/templates/AnalysisTemplate.h"
 #include "model/named/WebUser.h"
 #include "model/selections/SelectionTexts.h"
+#include "model/templates/KindTable.h"
 #include "model/templates/Template.h"
+#include "model/templates/TemplateKindRegistry.h"
 #include "model/templates/TemplateTree.h"
 
 namespace vek {
@@ -414,10 +416,10 @@ void WriteUnavailablePage(TextWriter& writer, Base& base, Template* node, bool m
     WriteWebPageTail(writer);
 }
 
-// The page of a cards template: the analysis computed by its window, hidden, page by page. A template
-// that is not web-visible, or whose path the user's template pattern does not admit, gets the frame
-// and title without a right panel. Options in the query change a copy, never the stored template.
-void WriteCardsAnalysisPage(TextWriter& writer, Base& base, Template& node)
+// The page of an analysis template whose kind has a window: the analysis computed by that window,
+// hidden, page by page. A template that is not web-visible, or whose path the user's template pattern
+// does not admit, gets the frame and title without a right panel. Options in the query change a copy, never the stored template.
+void WriteAnalysisWindowPage(TextWriter& writer, Base& base, Template& node)
 {
     WebRequest& request = ThisRequest();
     if (!WriteLoginPage(writer, base))
@@ -516,8 +518,8 @@ void WriteAnalysisPage(TextWriter& writer, std::string_view path)
     Base* base = nullptr;
     Template* node = FindBaseAndTemplateByCode(base, path);
     if (base && node && node->Parent() && !node->IsGroup()) {
-        if (node->Kind() == TemplateKind::Cards) {
-            WriteCardsAnalysisPage(writer, *base, *node);
+        if (Service<TemplateKindRegistry>::Get().WindowOpener(node->Kind()) != nullptr) {
+            WriteAnalysisWindowPage(writer, *base, *node);
             return;
         }
         WriteUnavailablePage(writer, *base, node, false);
@@ -720,9 +722,9 @@ void DispatchWebRequest(TextWriter& writer, std::string_view query, std::string_
         WriteMenuPage(writer, value.CStr());
         return;
     }
-    for (const char* kind : {"cards", "lines", "comps", "tfunc", "cfunc"}) {
-        if (QueryHasParam(query, kind)) {
-            QueryGetParam(query, kind, value);
+    for (const KindRow& row : KindRows()) {
+        if (row.templateKind.has_value() && IsAnalysisKind(*row.templateKind) && QueryHasParam(query, row.webCode)) {
+            QueryGetParam(query, row.webCode, value);
             WriteAnalysisPage(writer, value.CStr());
             return;
         }

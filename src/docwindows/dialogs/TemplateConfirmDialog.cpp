@@ -1,6 +1,7 @@
 // TemplateConfirmDialog: the question, its boxes, and storing the window in the defaults template.
 #include "docwindows/dialogs/TemplateConfirmDialog.h"
 
+#include <optional>
 #include <string>
 
 #include "docwindows/DocumentWindow.h"
@@ -15,6 +16,7 @@
 #include "model/base/Base.h"
 #include "model/base/ChangeRecord.h"
 #include "model/templates/AnalysisTemplate.h"
+#include "model/templates/KindTable.h"
 #include "model/templates/TemplateTree.h"
 
 namespace vek {
@@ -23,11 +25,6 @@ namespace {
 
 constexpr int16_t kConfirmDialogWidth = 370;
 constexpr int16_t kConfirmDialogHeight = 119;
-
-TemplateKind TemplateKindOfWindow(DocumentKind kind)
-{
-    return kind == DocumentKind::Card ? TemplateKind::Card : TemplateKind(int32_t(kind));
-}
 
 PushButton* AddConfirmButton(Pane& dialog, const OriginSize& frame, int32_t id, int32_t textId)
 {
@@ -66,7 +63,8 @@ TemplateConfirmDialog::TemplateConfirmDialog(DocumentWindow& window)
 {
     SetTitleById(text::kMenuSaveTemplate);
     const DocumentKind kind = window.WindowKind();
-    defaults = base.Templates().GetDefault(TemplateKindOfWindow(kind));
+    const std::optional<TemplateKind> shownKind = TemplateKindOfWindow(kind);
+    defaults = shownKind.has_value() ? base.Templates().GetDefault(*shownKind) : nullptr;
     const auto* analysis = dynamic_cast<const AnalysisTemplate*>(defaults);
 
     question = new StaticText(*this, OriginSize{7, 10, 32, 352}, true);
@@ -127,7 +125,8 @@ void TemplateConfirmDialog::Command(int32_t command, Control& control)
         Dialog::Command(command, control);
         return;
     }
-    base.Templates().ResetDefault(TemplateKindOfWindow(window.WindowKind()));
+    if (const std::optional<TemplateKind> shownKind = TemplateKindOfWindow(window.WindowKind()))
+        base.Templates().ResetDefault(*shownKind);
     defaults = nullptr;
     outcome = TemplateConfirmOutcome::Reset;
     EndModal();

@@ -2,6 +2,7 @@
 #include "docwindows/dialogs/TemplatePropertiesDialog.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "docwindows/DocumentWindow.h"
@@ -18,6 +19,7 @@
 #include "model/base/Base.h"
 #include "model/base/ChangeRecord.h"
 #include "model/templates/AnalysisTemplate.h"
+#include "model/templates/KindTable.h"
 #include "model/templates/TemplateTree.h"
 
 namespace vek {
@@ -182,7 +184,8 @@ bool TemplatePropertiesDialog::Save(SaveMode mode)
         saved = own;
         outcome = TemplateSaveOutcome::StoredInPlace;
     } else {
-        std::unique_ptr<Template> made = base.NewTemplate(TemplateKind(int32_t(window.WindowKind())));
+        const std::optional<TemplateKind> shownKind = TemplateKindOfWindow(window.WindowKind());
+        std::unique_ptr<Template> made = shownKind.has_value() ? base.NewTemplate(*shownKind) : nullptr;
         if (made == nullptr) {
             SetOutOfMemoryError();
             return false;

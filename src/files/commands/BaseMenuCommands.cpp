@@ -5,6 +5,7 @@
 #include "model/base/Base.h"
 #include "model/base/ModelServices.h"
 #include "model/selections/SubsetList.h"
+#include "model/templates/KindTable.h"
 #include "model/templates/Template.h"
 #include "model/templates/TemplateTree.h"
 
@@ -15,9 +16,6 @@ namespace {
 // Item codes of the dimension editor commands: dimensions 0..31.
 constexpr int32_t kFirstDimensionItem = 25;
 constexpr int32_t kLastDimensionItem = 56;
-
-// Commands 2547-2551 open a new analysis of kinds 1-5.
-constexpr int32_t kFirstDefaultsCommand = 2547;
 
 // Commands that open a new editor window of one kind of the base's objects, and the window kind.
 struct WindowCommand {
@@ -67,10 +65,12 @@ int32_t DoBaseMenuCommand(Base& base, int32_t itemCode, int32_t command)
     default:
         break;
     }
-    // A new analysis of kinds 1-5 from the base's defaults template of that kind.
-    if (command >= kFirstDefaultsCommand && command < kFirstDefaultsCommand + 5) {
-        auto kind = static_cast<TemplateKind>(command - kFirstDefaultsCommand + 1);
-        if (Template* defaults = base.Templates().GetDefault(kind))
+    // An analysis kind's item (its title text) opens a new analysis from the base's defaults template
+    // of that kind.
+    for (const KindRow& row : KindRows()) {
+        if (row.titleText == 0 || command != row.titleText || !row.templateKind.has_value())
+            continue;
+        if (Template* defaults = base.Templates().GetDefault(*row.templateKind))
             (void)base.Templates().Open(defaults, nullptr, 0);
         return 1;
     }

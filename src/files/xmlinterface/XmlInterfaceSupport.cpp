@@ -1,5 +1,5 @@
 // Shared steps of the XML file interface: the XML-error flag's scope, numbers, declared encodings, and
-// the kind words of templates.
+// the kind words of templates (the kind table's).
 #include "files/xmlinterface/XmlInterfaceSupport.h"
 
 #include <charconv>
@@ -10,17 +10,9 @@
 #include "foundation/strings/CodePages.h"
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
+#include "model/templates/KindTable.h"
 
 namespace vek {
-
-namespace {
-
-// Kind words by kind code 1-5.
-constexpr const char* kTemplateKindWords[] = {"cards", "lines", "components", "timefunctions",
-                                              "componentfunctions"};
-constexpr int32_t kTemplateKindWordCount = int32_t(std::size(kTemplateKindWords));
-
-}  // namespace
 
 ScopedXmlErrorReports::ScopedXmlErrorReports(Base* base) : base(base)
 {
@@ -73,16 +65,20 @@ void TakeDeclaredEncoding(TextReader& reader)
 
 int32_t TemplateKindFromXmlWord(const char* word)
 {
-    for (int32_t i = 0; i < kTemplateKindWordCount; ++i) {
-        if (CStrEqualNoCaseNullAsEmpty(kTemplateKindWords[i], word))
-            return i + 1;
+    for (const KindRow& row : KindRows()) {
+        if (row.templateKind.has_value() && row.xmlWord != nullptr && CStrEqualNoCaseNullAsEmpty(row.xmlWord, word))
+            return int32_t(*row.templateKind);
     }
     return 0;
 }
 
 const char* XmlWordOfTemplateKind(int32_t kind)
 {
-    return kind >= 1 && kind <= kTemplateKindWordCount ? kTemplateKindWords[kind - 1] : nullptr;
+    for (const KindRow& row : KindRows()) {
+        if (row.templateKind.has_value() && int32_t(*row.templateKind) == kind)
+            return row.xmlWord;
+    }
+    return nullptr;
 }
 
 }  // namespace vek

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/services/Service.h"
+#include "model/templates/KindTable.h"
 
 namespace vek {
 
@@ -88,19 +89,11 @@ public:
     virtual void SetCount(int64_t count);
 };
 
-// The windows of a base that ModelServices::OpenBaseWindow opens (the info window, kind 9, has its
-// own call).
-enum class BaseWindowKind : int32_t {
-    Subset = 6,            // the subset window, for a new global subset
-    Card = 10,             // the card window, for a new card
-    DimensionEditor = 11,  // the dimension editor of the dimension the argument names
-    WebUsers = 13,
-    TimeScale = 15,        // a new time scale
-    Macro = 16,            // a new macro
-    SaveSetup = 17,        // a new save setup
-    ImportSetup = 18,      // a new import setup
-    XmlInterface = 19,
-};
+// The windows of a base that ModelServices::OpenBaseWindow opens are document window kinds of the
+// kind table: Subset (for a new global subset), Card (for a new card), DimensionEditor (of the
+// dimension the argument names), WebUsers, TimeScale, Macro, SaveSetup and ImportSetup (each for a new
+// object) and XmlInterface. The info window has its own call.
+using BaseWindowKind = DocumentKind;
 
 // What ModelServices::ImportDimensionFile did.
 enum class DimensionImportResult : int32_t {

@@ -656,4 +656,6 @@ void WriteXmlNotesElement(TextWriter& writer, const char* notes)
     writer.EndRow();
 }
 
+void AnalysisTemplate::TakeSelection(const SelectionTexts&) {}
+
 }  // namespace vek

@@ -13,6 +13,8 @@
 
 namespace vek {
 
+class SelectionTexts;
+
 // How an analysis is exported: the block is copied as one unit between templates and into table
 // windows. Separator codes: 0 the system's separator, 1 none, 2 CR LF, 160 a no-break space, any
 // other value the character itself.
@@ -180,6 +182,9 @@ public:
     // "notestext" (exact) sets the notes text.
     void SetOption(const char* optionName, const char* value) override;
     int64_t StoredSize() const override;
+    // A new analysis made over another window's data takes that window's selection where its
+    // definition keeps one (AnalysisTemplate: nowhere).
+    virtual void TakeSelection(const SelectionTexts& selection);
 
 protected:
     // The shared keys without the header line (WriteDefinition writes both).

@@ -1,4 +1,4 @@
-// Template: the kind table, the tree walk, path names and the reading of a stored definition.
+// Template: the kind table's template readers, the tree walk, path names and the reading of a stored definition.
 #include "model/templates/Template.h"
 
 #include <vector>
@@ -20,34 +20,6 @@ namespace vek {
 
 namespace {
 
-// The kind table: type name, short code, header letter.
-struct TemplateKindRow {
-    TemplateKind kind;
-    const char* typeName;
-    const char* typeCode;
-    char letter;
-};
-
-constexpr TemplateKindRow kTemplateKindRows[] = {
-    {TemplateKind::Group, "", "templates", 0},
-    {TemplateKind::Cards, "Cards", "cards", 'C'},
-    {TemplateKind::Lines, "Lines", "lines", 'L'},
-    {TemplateKind::Components, "Components", "comps", 'P'},
-    {TemplateKind::TimeFunctions, "Time Functions", "tfunc", 'T'},
-    {TemplateKind::ComponentFunctions, "Component Functions", "cfunc", 'R'},
-    {TemplateKind::Subset, "", "templates", 'S'},
-    {TemplateKind::Card, "", "templates", 'K'},
-};
-
-const TemplateKindRow* FindKindRow(TemplateKind kind)
-{
-    for (const TemplateKindRow& row : kTemplateKindRows) {
-        if (row.kind == kind)
-            return &row;
-    }
-    return nullptr;
-}
-
 // The bullet that opens a section line of the older file forms (U+2022).
 constexpr std::string_view kTemplateBullet = "\xE2\x80\xA2";
 
@@ -55,19 +27,19 @@ constexpr std::string_view kTemplateBullet = "\xE2\x80\xA2";
 
 const char* TemplateKindName(TemplateKind kind)
 {
-    const TemplateKindRow* row = FindKindRow(kind);
+    const KindRow* row = FindTemplateKindRow(kind);
     return row != nullptr ? row->typeName : "";
 }
 
 const char* TemplateTypeCode(TemplateKind kind)
 {
-    const TemplateKindRow* row = FindKindRow(kind);
-    return row != nullptr ? row->typeCode : "templates";
+    const KindRow* row = FindTemplateKindRow(kind);
+    return row != nullptr ? row->webCode : "templates";
 }
 
 char TemplateHeaderLetter(TemplateKind kind)
 {
-    const TemplateKindRow* row = FindKindRow(kind);
+    const KindRow* row = FindTemplateKindRow(kind);
     return row != nullptr ? row->letter : 0;
 }
 
@@ -75,9 +47,9 @@ bool TemplateKindFromLetter(char letter, TemplateKind& kind)
 {
     if (letter == 0)
         return false;
-    for (const TemplateKindRow& row : kTemplateKindRows) {
-        if (row.letter == letter) {
-            kind = row.kind;
+    for (const KindRow& row : KindRows()) {
+        if (row.templateKind.has_value() && row.letter == letter) {
+            kind = *row.templateKind;
             return true;
         }
     }

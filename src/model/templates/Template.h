@@ -8,6 +8,7 @@
 
 #include "foundation/strings/HeapText.h"
 #include "foundation/strings/OwnedText.h"
+#include "model/templates/KindTable.h"
 
 namespace vek {
 
@@ -19,20 +20,9 @@ class TextWriter;
 class TemplateMenuItem;
 struct ChangeRecord;
 
-// The kind of a node. Group is a template group; Subset (6) names only the subset kind of the
-// base-file reader: no template of it is ever made.
-enum class TemplateKind : int32_t {
-    Group = 0,
-    Cards = 1,
-    Lines = 2,
-    Components = 3,
-    TimeFunctions = 4,
-    ComponentFunctions = 5,
-    Subset = 6,
-    Card = 10,
-};
-
-// The kind table.
+// The kind of a node is its TemplateKind (KindTable.h). Group is a template group; Subset (6) names
+// only the subset kind of the base-file reader: no template of it is ever made.
+// The kind table's template columns:
 // The type name used in template lists ("Cards", "Time Functions"); "" for groups and kind 10.
 const char* TemplateKindName(TemplateKind kind);
 // The short code of web paths and link texts ("cards", "comps"; "templates" for groups and kind 10).

@@ -62,6 +62,16 @@ TemplateXmlResultWriter* TemplateKindRegistry::XmlResult(TemplateKind kind) cons
     return KindEntry(xmlResults, kind);
 }
 
+void TemplateKindRegistry::RegisterWindowOpener(TemplateKind kind, TemplateWindowOpener* opener)
+{
+    SetKindEntry(windowOpeners, kind, opener);
+}
+
+TemplateWindowOpener* TemplateKindRegistry::WindowOpener(TemplateKind kind) const
+{
+    return KindEntry(windowOpeners, kind);
+}
+
 std::unique_ptr<Template> TemplateKindRegistry::Make(TemplateKind kind, Base& base) const
 {
     if (RegistrySlot(kind) < 0)
