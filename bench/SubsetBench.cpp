@@ -136,6 +136,6 @@ void BM_SubsetChainBuilt(benchmark::State& state)
     state.counters["compiled"] = double(compiled);
     state.SetComplexityN(length);
 }
-BENCHMARK(BM_SubsetChainBuilt)->Arg(1250)->Arg(5000)->Arg(20000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SubsetChainBuilt)->Arg(1000)->Arg(5000)->Arg(20000)->Complexity()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,36 +6,11 @@
 
 #include "drawing/DrawingState.h"
 #include "drawing/Offscreen.h"
+#include "drawing/PenKeeper.h"
 
 namespace vek {
 
 namespace {
-
-// Saves the pen and fore colour of the current port for the lifetime of the object.
-class PenKeeper {
-public:
-    explicit PenKeeper(DrawingPort& port)
-        : port(port), fore(port.ForeColor()), pattern(port.GetPenPattern()), size(port.PenSize()),
-          mode(port.GetPenMode())
-    {
-    }
-    ~PenKeeper()
-    {
-        port.SetForeColor(fore);
-        port.SetPenPattern(pattern);
-        port.SetPenSize(size.h, size.v);
-        port.SetPenMode(mode);
-    }
-    PenKeeper(const PenKeeper&) = delete;
-    PenKeeper& operator=(const PenKeeper&) = delete;
-
-private:
-    DrawingPort& port;
-    RgbColor fore;
-    PenPattern pattern;
-    Point size;
-    PenMode mode;
-};
 
 void PaintOn(DrawingPort& port, const Shape& s)
 {

@@ -36,6 +36,7 @@ class Selection;
 class Subset;
 class SubsetList;
 class SubsetOperandList;
+class SubsetReferrers;
 
 // dates/
 class DateExpression;

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "foundation/memory/BitSetStack.h"
 #include "foundation/strings/OptionLetters.h"
@@ -198,6 +200,40 @@ TEST(IdentifiersTest, NameVariants)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(Applied(c.text, IncrementTrailingNumber), c.trailingNumber);
         EXPECT_EQ(Applied(c.text, IncrementNameSuffix), c.nameSuffix);
+    }
+}
+
+TEST(IdentifiersTest, NamesMadeUnique)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> taken;
+        NameVariantStep step;
+        int64_t maxSteps;
+        const char* expected;
+        bool free;
+    };
+    const std::vector<std::string> reports = {"Report", "Report 1", "Report 2"};
+    const Case cases[] = {
+        {"Report", {}, NameVariantStep::TrailingNumber, 0, "Report", true},
+        {"Report", reports, NameVariantStep::TrailingNumber, 3, "Report 3", true},
+        {"Report", reports, NameVariantStep::TrailingNumber, 2, "Report 2", false},
+        {"Plan A", {"Plan A", "Plan B"}, NameVariantStep::Suffix, 2, "Plan C", true},
+        {"Plan A", {"Plan A", "Plan B"}, NameVariantStep::Suffix, 1, "Plan B", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        String name;
+        name.AssignCStr(c.name);
+        int64_t asked = 0;
+        bool free = MakeNameUnique(name, c.step, c.maxSteps, [&](const String& text) {
+            ++asked;
+            return std::find(c.taken.begin(), c.taken.end(), Text(text)) != c.taken.end();
+        });
+        EXPECT_EQ(Text(name), c.expected);
+        EXPECT_EQ(free, c.free);
+        // Never more steps than allowed: one question a step and one for the name it started with.
+        EXPECT_LE(asked, c.maxSteps + 1);
     }
 }
 

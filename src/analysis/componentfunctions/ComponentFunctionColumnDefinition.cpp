@@ -25,7 +25,6 @@ constexpr const char* kColumnRLetters = "-B+";
 constexpr int32_t kLargestColumnWidth = 998;
 // Widths up to this are the window's default and are not written.
 constexpr int32_t kLargestDefaultColumnWidth = 15;
-constexpr int32_t kDefaultColumnMode = 3;
 
 void ParseColumnSign(bool& flag, char sign)
 {
@@ -170,43 +169,28 @@ int64_t ComponentFunctionColumnDefinition::CommonStoredSize() const
     return kColumnRecordSize + name.Length() + label.Length();
 }
 
+const SelectionColumnRules kComponentFunctionSelectionRules{kColumnAccumulationLetters,
+                                                            int32_t(ColumnAccumulation::Tree), FoldModes13And14};
+
 ComponentFunctionSelectionDefinition::ComponentFunctionSelectionDefinition(Base& base)
-    : ComponentFunctionColumnDefinition(ComponentFunctionColumnKind::Selection), selection(base)
+    : ComponentFunctionColumnDefinition(ComponentFunctionColumnKind::Selection),
+      SelectionColumnDefinition(base, kComponentFunctionSelectionRules)
 {
 }
 
 ComponentFunctionSelectionDefinition::~ComponentFunctionSelectionDefinition() = default;
 
-void ComponentFunctionSelectionDefinition::SetValueField(int32_t field)
-{
-    if (field >= 0 && field < kMaxValueCount)
-        valueField = field;
-}
-
-void ComponentFunctionSelectionDefinition::SetValueMode(int32_t mode)
-{
-    if (mode >= 0 && mode < kValueModeCount)
-        valueMode = FoldModes13And14(mode);
-}
-
 void ComponentFunctionSelectionDefinition::Write(TextWriter& writer) const
 {
     WriteNameLine(writer, "VN");
-    selection.Write(writer, 'V');
-    writer.WriteKeyCharLine("VF", uint8_t(LetterFromIndex(valueField)));
-    if (valueMode != kDefaultColumnMode || accumulation != ColumnAccumulation::Tree) {
-        writer.PutText("VM");
-        writer.PutSeparator();
-        writer.PutChar(uint8_t(ValueModeLetter(valueMode)));
-        writer.PutChar(uint8_t(kColumnAccumulationLetters[accumulation == ColumnAccumulation::Running ? 1 : 0]));
-        writer.EndRow();
-    }
+    Selection().Write(writer, 'V');
+    WriteValueLines(writer, ValueModeLine::OnlyWhenSet);
     WriteComponentFunctionDisplayLine(writer, "VZ", Display());
 }
 
 int64_t ComponentFunctionSelectionDefinition::StoredSize() const
 {
-    return CommonStoredSize() + selection.StoredSize() + kSelectionColumnExtraSize;
+    return CommonStoredSize() + Selection().StoredSize() + kSelectionColumnExtraSize;
 }
 
 ComponentFunctionFormulaDefinition::ComponentFunctionFormulaDefinition()

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "analysis/TimeFunctionRowDisplay.h"
+#include "analysis/SelectionColumnDefinition.h"
 #include "foundation/strings/OwnedText.h"
-#include "model/selections/SelectionTexts.h"
 
 namespace vek {
 
@@ -109,34 +109,25 @@ private:
     ComponentFunctionColumnDisplay display;
 };
 
+// How the component functions store a column's accumulation: "C" up the tree (the default), "S"
+// running; modes 13 and 14 kept as S.
+extern const SelectionColumnRules kComponentFunctionSelectionRules;
+
 // A column that aggregates, per row, one amount of the card lines its selection admits.
 //
-// Key lines: "VN" name, label; the selection texts under "V"; "VF" value-field letter; "VM" mode letter
-// and accumulation letter (left out for mode 3 with "C"); "VZ" display line.
-class ComponentFunctionSelectionDefinition final : public ComponentFunctionColumnDefinition {
+// Key lines: "VN" name, label; the selection, "VF" and "VM" lines (SelectionColumnDefinition; "VM" is
+// left out for mode S with "C"); "VZ" display line.
+class ComponentFunctionSelectionDefinition final : public ComponentFunctionColumnDefinition,
+                                                   public SelectionColumnDefinition {
 public:
     explicit ComponentFunctionSelectionDefinition(Base& base);
     ~ComponentFunctionSelectionDefinition() override;
 
-    SelectionTexts& Selection() { return selection; }
-    const SelectionTexts& Selection() const { return selection; }
-    int32_t ValueField() const { return valueField; }
-    // A field outside 0-23 is ignored.
-    void SetValueField(int32_t field);
-    int32_t ValueMode() const { return valueMode; }
-    // A mode outside 0-14 is ignored; modes 13 and 14 become 3.
-    void SetValueMode(int32_t mode);
-    ColumnAccumulation Accumulation() const { return accumulation; }
-    void SetAccumulation(ColumnAccumulation value) { accumulation = value; }
+    ColumnAccumulation Accumulation() const { return ColumnAccumulation(SecondItem()); }
+    void SetAccumulation(ColumnAccumulation value) { SetSecondItem(int32_t(value)); }
 
     void Write(TextWriter& writer) const override;
     int64_t StoredSize() const override;
-
-private:
-    SelectionTexts selection;
-    int32_t valueField = 0;
-    int32_t valueMode = 3;
-    ColumnAccumulation accumulation = ColumnAccumulation::Tree;
 };
 
 // A column whose value per row is a formula over the other columns and the row variables.

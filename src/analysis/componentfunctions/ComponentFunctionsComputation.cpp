@@ -13,6 +13,7 @@
 #include "analysis/componentfunctions/ComponentFunctionsTemplate.h"
 #include "analysis/timefunctions/TimeFunctionPeriods.h"
 #include "foundation/memory/BitSet.h"
+#include "foundation/numbers/AxisSteps.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/numbers/CardKey.h"
@@ -32,7 +33,6 @@ constexpr double kEmptyColumnValue = std::numeric_limits<double>::quiet_NaN();
 constexpr double kNegligibleColumnValue = 5.2e-7;
 constexpr double kLargestColumnValue = 1e308;
 constexpr int32_t kUnroundedCode = 7;
-constexpr int32_t kAxisTickPixels = 32;
 
 constexpr const char* kBuiltinVariableNames[kComponentFunctionBuiltinCount] = {
     "year", "month", "day", "weekday", "quarterday", "yearday", "dim", "level", "dimlevel", "leaf",
@@ -730,24 +730,9 @@ void ComponentFunctionsComputation::ComputeChartRange(bool stacked, double& low,
 void ComponentFunctionsComputation::ComputeAxisStep(double low, double high, int32_t pixels, double& step,
                                                     int32_t& decimals)
 {
-    step = 1.0;
-    decimals = 0;
-    double range = high - low;
-    // Regression: an empty or non-finite range made a step of 0 (10 to the power of the smallest
-    // integer), and drawing the ticks never ended.
-    if (!std::isfinite(range) || range <= 0.0)
-        return;
-    int32_t ticks = std::max(pixels / kAxisTickPixels, 1);
-    double t10 = 10.0 * std::log10(range / ticks);
-    if (!std::isfinite(t10) || t10 < -900.0 || t10 > 900.0)
-        return;
-    int32_t t = int32_t(t10);
-    int32_t q = (t + 1000) / 10;
-    int32_t r = (t + 1000) - 10 * q;
-    double mantissa = r == 0 ? 1.0 : r <= 2 ? 2.0 : r == 3 ? 2.5 : r <= 6 ? 5.0 : 10.0;
-    int32_t e = mantissa == 2.5 ? 1 : mantissa == 10.0 ? -1 : 0;
-    step = mantissa * PowerOfTen(q - 100);
-    decimals = std::max(0, e - (q - 100));
+    AxisStep axis = AxisStepForLength(low, high, pixels);
+    step = axis.step;
+    decimals = axis.decimals;
 }
 
 }  // namespace vek

@@ -23,10 +23,7 @@ void CopyColumnInto(ComponentFunctionsTemplate& target, const ComponentFunctionC
     if (column.IsSelection()) {
         const auto& from = static_cast<const ComponentFunctionSelectionDefinition&>(column);
         ComponentFunctionSelectionDefinition& to = target.AppendSelectionColumn(from.NameCStr());
-        to.Selection().Assign(from.Selection());
-        to.SetValueField(from.ValueField());
-        to.SetValueMode(from.ValueMode());
-        to.SetAccumulation(from.Accumulation());
+        to.CopySelectionColumnFrom(from);
         copy = &to;
     } else {
         const auto& from = static_cast<const ComponentFunctionFormulaDefinition&>(column);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "analysis/AnalysisCodeLetters.h"
+#include "analysis/EntryNameLine.h"
 #include "analysis/TableTemplatePart.h"
 #include "foundation/memory/BitSet.h"
 #include "foundation/streams/TextReader.h"
@@ -281,45 +282,21 @@ bool ComponentFunctionsTemplate::ReadSelectionKey(std::string_view key, TextRead
 {
     (void)reader.NextFieldRaw();
     if (key == "VN") {
-        String name;
-        (void)reader.NextFieldRawToString(name);
-        ComponentFunctionSelectionDefinition* column = FindSelectionColumn(name.CStr());
-        if (!column)
-            column = &AppendSelectionColumn(name.CStr());
-        currentSelection = column;
-        HeapText label = nullptr;
-        (void)reader.NextLongTextField(label);
-        column->SetLabel(label);
-        SetHeapText(label, nullptr);
+        currentSelection = &ReadEntryNameLine(reader, *this, &ComponentFunctionsTemplate::FindSelectionColumn,
+                                              &ComponentFunctionsTemplate::AppendSelectionColumn);
         return true;
     }
     ComponentFunctionSelectionDefinition* column = currentSelection;
     if (!column)
         return true;
-    char letter = 0;
     if (key == "V-") {
         RemoveColumn(*column);
-    } else if (key == "VF") {
-        if (reader.NextFieldChar(letter) && letter != 0)
-            column->SetValueField(IndexFromDigitOrLetter(letter));
-    } else if (key == "VM") {
-        if (reader.NextFieldRaw()) {
-            std::string_view letters = ColumnReaderToken(reader);
-            int32_t mode = column->ValueMode();
-            if (!letters.empty())
-                ParseValueModeLetter(mode, letters[0]);
-            column->SetValueMode(mode);
-            int32_t accumulation = int32_t(column->Accumulation());
-            if (letters.size() > 1)
-                ParseLetterOf(kColumnAccumulationLetters, accumulation, letters[1]);
-            column->SetAccumulation(ColumnAccumulation(accumulation));
-        }
     } else if (key == "VZ") {
         ReadComponentFunctionDisplayLine(reader, column->Display(),
                                          context.version <= kLegacyColumnDisplayUntil ? DisplayLineForm::Legacy
                                                                                       : DisplayLineForm::Items);
     } else {
-        (void)column->Selection().ReadKeyLine(key.substr(1), reader);
+        (void)column->ReadSelectionColumnKey(key, reader);
     }
     return true;
 }
@@ -329,16 +306,8 @@ bool ComponentFunctionsTemplate::ReadFormulaKey(std::string_view key, TextReader
 {
     (void)reader.NextFieldRaw();
     if (key == "FN") {
-        String name;
-        (void)reader.NextFieldRawToString(name);
-        ComponentFunctionFormulaDefinition* column = FindFormulaColumn(name.CStr());
-        if (!column)
-            column = &AppendFormulaColumn(name.CStr());
-        currentFormula = column;
-        HeapText label = nullptr;
-        (void)reader.NextLongTextField(label);
-        column->SetLabel(label);
-        SetHeapText(label, nullptr);
+        currentFormula = &ReadEntryNameLine(reader, *this, &ComponentFunctionsTemplate::FindFormulaColumn,
+                                            &ComponentFunctionsTemplate::AppendFormulaColumn);
         return true;
     }
     ComponentFunctionFormulaDefinition* column = currentFormula;

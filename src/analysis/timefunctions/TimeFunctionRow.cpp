@@ -39,9 +39,8 @@ void TimeFunctionRow::NameFromText(std::string_view text)
     String candidate;
     owner.GetBase().GetLinkRegistry().FormatText(candidate, source.CStr());
     MakeIdentifier(candidate, kind == TimeFunctionRowKind::Selection ? "A" : "F1", kIdentifierStart);
-    // Each step changes the name, and there are fewer other rows than steps it may take.
-    for (size_t guard = 0; owner.NameTakenByOther(*this, candidate.View()) && guard <= owner.Rows().size() + 1; ++guard)
-        IncrementNameSuffix(candidate);
+    (void)MakeNameUnique(candidate, NameVariantStep::Suffix, int64_t(owner.Rows().size()) + 2,
+                         [this](const String& text) { return owner.NameTakenByOther(*this, text.View()); });
     owner.NoteRowName(*this, name.View(), candidate.View());
     name.Assign(candidate);
     owner.MarkVariablesInvalid();

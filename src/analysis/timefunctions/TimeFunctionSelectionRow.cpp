@@ -134,7 +134,7 @@ void TimeFunctionSelectionRow::WriteText(TextWriter& writer) const
     SelectionTexts texts(owner.GetBase());
     texts.Capture(selection);
     texts.Write(writer, 'V');
-    WriteTimeFunctionSelectionSettings(writer, valueField, mode, basis, shift, display, true);
+    WriteTimeFunctionSelectionSettings(writer, valueField, mode, basis, shift, display, ValueModeLine::Always);
 }
 
 bool TimeFunctionSelectionRow::ReadText(TextReader& reader)

@@ -16,6 +16,7 @@
 #include "foundation/strings/String.h"
 #include "text/TableOptions.h"
 #include "analysis/AnalysisCodeLetters.h"
+#include "analysis/EntryNameLine.h"
 #include "analysis/TableTemplatePart.h"
 #include "analysis/lines/LinesTemplate.h"
 
@@ -334,42 +335,17 @@ bool TimeFunctionsTemplate::ReadSelectionKey(std::string_view key, TextReader& r
 {
     (void)reader.NextFieldRaw();
     if (key == "VN") {
-        String name;
-        (void)reader.NextFieldRawToString(name);
-        // The name as stored: a NUL byte read from the file ends it.
-        TimeFunctionSelectionDefinition* row = FindSelectionRow(name.CStr());
-        if (!row)
-            row = &AppendSelectionRow(name.CStr());
-        currentSelection = row;
-        HeapText label = nullptr;
-        (void)reader.NextLongTextField(label);
-        row->SetLabel(label);
-        SetHeapText(label, nullptr);
+        currentSelection = &ReadEntryNameLine(reader, *this, &TimeFunctionsTemplate::FindSelectionRow,
+                                              &TimeFunctionsTemplate::AppendSelectionRow);
         if (context.version > kLegacyDisplayLineUntil && context.version < kPerPeriodRowsBefore)
-            row->SetBasis(PeriodBasis::PerPeriod);
+            currentSelection->SetBasis(PeriodBasis::PerPeriod);
         return true;
     }
     TimeFunctionSelectionDefinition* row = currentSelection;
     if (!row)
         return true;
-    char letter = 0;
     if (key == "V-") {
         RemoveRow(*row);
-    } else if (key == "VF") {
-        if (reader.NextFieldChar(letter) && letter != 0)
-            row->SetValueField(IndexFromDigitOrLetter(letter));
-    } else if (key == "VM") {
-        if (reader.NextFieldRaw()) {
-            std::string_view letters = ReaderToken(reader);
-            int32_t mode = row->ValueMode();
-            if (!letters.empty())
-                ParseValueModeLetter(mode, letters[0]);
-            row->SetValueMode(mode);
-            int32_t basis = int32_t(row->Basis());
-            if (letters.size() > 1)
-                ParseLetterOf(kPeriodBasisLetters, basis, letters[1]);
-            row->SetBasis(PeriodBasis(basis));
-        }
     } else if (key == "VT") {
         if (reader.NextFieldRaw())
             row->SetShift(PeriodShift::Parse(ReaderToken(reader)));
@@ -378,7 +354,7 @@ bool TimeFunctionsTemplate::ReadSelectionKey(std::string_view key, TextReader& r
                                     context.version <= kLegacyDisplayLineUntil ? DisplayLineForm::Legacy
                                                                                : DisplayLineForm::Items);
     } else {
-        (void)row->Selection().ReadKeyLine(key.substr(1), reader);
+        (void)row->ReadSelectionColumnKey(key, reader);
     }
     return true;
 }
@@ -391,16 +367,8 @@ bool TimeFunctionsTemplate::ReadFormulaKey(std::string_view key, TextReader& rea
         return false;
     (void)reader.NextFieldRaw();
     if (second == 'N') {
-        String name;
-        (void)reader.NextFieldRawToString(name);
-        TimeFunctionFormulaDefinition* row = FindFormulaRow(name.CStr());
-        if (!row)
-            row = &AppendFormulaRow(name.CStr());
-        currentFormula = row;
-        HeapText label = nullptr;
-        (void)reader.NextLongTextField(label);
-        row->SetLabel(label);
-        SetHeapText(label, nullptr);
+        currentFormula = &ReadEntryNameLine(reader, *this, &TimeFunctionsTemplate::FindFormulaRow,
+                                            &TimeFunctionsTemplate::AppendFormulaRow);
         return true;
     }
     TimeFunctionFormulaDefinition* row = currentFormula;

@@ -160,8 +160,8 @@ bool TemplatePropertiesDialog::Save(SaveMode mode)
         existing = nullptr;  // a group of that name keeps its members: the template goes beside it
     if (mode == SaveMode::Duplicate) {
         // A copy never replaces anything: a taken name gets the next free number.
-        for (int32_t guard = 0; guard < kMaxNameVariants && base.FindTemplate(path.CStr()) != nullptr; ++guard)
-            IncrementTrailingNumber(path);
+        (void)MakeNameUnique(path, NameVariantStep::TrailingNumber, kMaxNameVariants,
+                             [this](const String& name) { return base.FindTemplate(name.CStr()) != nullptr; });
         existing = nullptr;
     } else if (existing != nullptr && existing != own) {
         Message question;

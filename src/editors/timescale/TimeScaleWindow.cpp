@@ -308,12 +308,10 @@ std::string TimeScaleWindow::UniqueName(std::string name) const
     const TimeScaleList& list = base.TimeScales();
     String candidate;
     candidate.AssignCStr(name.c_str());
-    for (int32_t guard = 0; guard <= list.Count(); ++guard) {
-        const TimeScale* same = list.Find(candidate.CStr(), candidate.Length());
-        if (same == nullptr || same == timeScale)
-            break;
-        IncrementTrailingNumber(candidate);
-    }
+    (void)MakeNameUnique(candidate, NameVariantStep::TrailingNumber, list.Count() + 1, [&](const String& text) {
+        const TimeScale* same = list.Find(text.CStr(), text.Length());
+        return same != nullptr && same != timeScale;
+    });
     return std::string(candidate.View());
 }
 

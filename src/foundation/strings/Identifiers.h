@@ -50,6 +50,26 @@ void IncrementTrailingNumber(String& text);
 // gives "Plan10"); otherwise ".1" is appended ("Plan" gives "Plan.1").
 void IncrementNameSuffix(String& text);
 
+// How a name that another holds moves on: IncrementTrailingNumber or IncrementNameSuffix.
+enum class NameVariantStep { TrailingNumber, Suffix };
+
+// Steps the name to its next variant for as long as `taken(name)` says another holds it, at most
+// `maxSteps` times; true when the name it ends with is free. Every step gives a name not tried before,
+// so among n other names n + 1 steps always find a free one.
+template <typename Taken>
+[[nodiscard]] bool MakeNameUnique(String& name, NameVariantStep step, int64_t maxSteps, Taken&& taken)
+{
+    for (int64_t steps = 0; taken(static_cast<const String&>(name)); ++steps) {
+        if (steps >= maxSteps)
+            return false;
+        if (step == NameVariantStep::TrailingNumber)
+            IncrementTrailingNumber(name);
+        else
+            IncrementNameSuffix(name);
+    }
+    return true;
+}
+
 // Wraps the text in "(" and ")" when it holds "|" or "±" after its first character (operators that
 // bind less than "&").
 void ParenthesizeIfNeeded(String& text);

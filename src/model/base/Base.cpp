@@ -24,6 +24,7 @@
 #include "model/dates/TimeScale.h"
 #include "model/base/ModelServices.h"
 #include "model/selections/SubsetList.h"
+#include "model/selections/SubsetReferrers.h"
 #include "model/named/WebUser.h"
 #include "model/templates/TemplateTree.h"
 
@@ -176,10 +177,12 @@ void Base::RemoveReceiver(ChangeStage stage, ChangeReceiver* receiver)
     if (found == list.end())
         return;
     // While the list is being walked, the slot is only emptied; the walk compacts it afterwards.
-    if (receiversWalking > 0)
+    if (receiversWalking > 0) {
         *found = nullptr;
-    else
+        receiversEmptied = true;
+    } else {
         list.erase(found);
+    }
 }
 
 void Base::PassToReceivers(ChangeStage stage, const ChangeRecord& record)
@@ -191,7 +194,9 @@ void Base::PassToReceivers(ChangeStage stage, const ChangeRecord& record)
         if (ChangeReceiver* receiver = list[i])
             receiver->OnBaseChange(record);
     }
-    if (--receiversWalking == 0) {
+    // Compacted only when a slot was emptied: a walk over a few receivers leaves the many untouched.
+    if (--receiversWalking == 0 && receiversEmptied) {
+        receiversEmptied = false;
         for (auto& each : receivers)
             each.erase(std::remove(each.begin(), each.end(), nullptr), each.end());
     }
@@ -217,7 +222,16 @@ void Base::ApplyChange(const ChangeRecord& record)
     // 3. The dimensions.
     for (auto& dimension : dimensions)
         dimension->HandleChange(record);
-    // 4. Dependent objects.
+    // 4. Selections, then the other dependent objects. A subset's change concerns a selection only
+    // when the subset's lines changed and its subset condition names the subset: that reaches the
+    // formulas naming it, and no walk of every selection is made for a change of one subset among many.
+    if (code >= kChangeSubset && code <= kChangeSubsetDeleted) {
+        if (const SubsetPayload* payload = record.Get<SubsetPayload>();
+            code == kChangeSubsetOther && record.base == this && payload != nullptr)
+            subsetReferrers->InvalidateReferrers(payload->subset);
+    } else {
+        PassToReceivers(ChangeStage::Selections, record);
+    }
     PassToReceivers(ChangeStage::Dependents, record);
     bool templateSubset = record.IsTemplateSubset();
     if (code == kChangeSelectionRelevant || (code == kChangeSubset && !templateSubset))
@@ -386,6 +400,7 @@ void Base::SetMenuBuiltFor(BaseMenu menu, Base* base)
 Base::Base(const FilePath& filePath, int32_t untitled)
     : untitledNumber(untitled),
       componentPool(int32_t(sizeof(Component)), kComponentRecordSize),
+      subsetReferrers(std::make_unique<SubsetReferrers>()),
       timeScales(std::make_unique<TimeScaleList>(this)),
       macros(std::make_unique<MacroList>(this))
 {

@@ -108,6 +108,8 @@ public:
     // Registers a receiver at a stage (not owned; it must be removed before it dies).
     void AddReceiver(ChangeStage stage, ChangeReceiver* receiver);
     void RemoveReceiver(ChangeStage stage, ChangeReceiver* receiver);
+    // The formulas of the base filed under the subsets they name, which a subset's change reaches.
+    SubsetReferrers& SubsetFormulaReferrers() { return *subsetReferrers; }
 
     void SetModified(bool flag);
     bool IsModified() const { return modified; }
@@ -567,8 +569,11 @@ private:
     CardModel cards;
 
     // --- Receivers of changes ---------------------------------------------------------------------
+    // Before the receivers: whatever holds a formula leaves the receivers, and then this, as it goes.
+    std::unique_ptr<SubsetReferrers> subsetReferrers;
     std::array<std::vector<ChangeReceiver*>, kChangeStageCount> receivers;
     int32_t receiversWalking = 0;
+    bool receiversEmptied = false;  // a receiver left during a walk: its slot waits to be compacted
 
     // --- Operation log and alerts -----------------------------------------------------------------
     std::unique_ptr<LogFileHandler> logHandler;

@@ -194,6 +194,7 @@ struct ChangeRecord {
 // Where a receiver registered with Base::AddReceiver learns of changes; HandleChange visits the
 // stages in this order (after the base's own work and the 32 dimensions).
 enum class ChangeStage : int32_t {
+    Selections,        // every change but a subset's (58-62): SubsetReferrers takes 59 to its formulas
     Dependents,        // every change
     SecondDependents,  // code 13, and code 58 unless the subset is a template's own
     Templates,         // code 63 only: the template tree, pre-order
@@ -201,7 +202,7 @@ enum class ChangeStage : int32_t {
     Subsets,
     WebUsers,
 };
-constexpr int32_t kChangeStageCount = 6;
+constexpr int32_t kChangeStageCount = 7;
 
 // Anything that learns of a base's changes: dependent objects, named-object lists, windows.
 class ChangeReceiver {

@@ -327,13 +327,10 @@ void WebUserList::Read(TextReader& reader, WebUserReadMode mode)
                 ClearUser(*current);
                 SetHeapTextFromString(current->name, name);
             } else {
-                // Every step gives a name not tried before, so one of Count() + 1 steps is free
-                // (unless the name can no longer grow; then the user is left out).
-                for (int32_t attempt = 0; existing >= 0 && attempt <= Count(); ++attempt) {
-                    IncrementNameSuffix(name);
-                    existing = FindIndex(name.CStr());
-                }
-                current = existing >= 0 ? nullptr : AddUser(name.CStr());
+                // A name that can no longer grow leaves the user out.
+                bool free = MakeNameUnique(name, NameVariantStep::Suffix, Count() + 1,
+                                           [this](const String& text) { return FindIndex(text.CStr()) >= 0; });
+                current = free ? AddUser(name.CStr()) : nullptr;
             }
             if (current != nullptr && !password.IsEmpty())
                 SetHeapTextFromString(current->password, password);

@@ -52,12 +52,12 @@ Selection::Selection(Base& base, SubsetOperandList* subsets)
 {
     from.SetUnit(DateUnit::File);
     to.SetUnit(DateUnit::File);
-    base.AddReceiver(ChangeStage::Dependents, this);
+    base.AddReceiver(ChangeStage::Selections, this);
 }
 
 Selection::~Selection()
 {
-    base.RemoveReceiver(ChangeStage::Dependents, this);
+    base.RemoveReceiver(ChangeStage::Selections, this);
 }
 
 void Selection::Clear()

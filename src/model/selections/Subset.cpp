@@ -149,10 +149,12 @@ bool SubsetSelection::MatchesCard(const Card* card) const
 
 bool SubsetSelection::MarkOperandLines(BitSet& lines)
 {
+    // Kept lines stand while the selection's own subset condition is as it was: asked before Prepare,
+    // which makes the condition up to date.
+    bool conditionStale = selection.Formula().NeedsEvaluation();
     if (!Prepare())
         return false;
-    // Kept lines stand while the selection's own subset condition is as it was.
-    if (keptLines && keptLines->Count() == lines.Count() && !selection.Formula().NeedsEvaluation()) {
+    if (keptLines && keptLines->Count() == lines.Count() && !conditionStale) {
         lines.Or(*keptLines);
         return true;
     }
@@ -296,9 +298,8 @@ SubsetSelection* Subset::FindSelection(std::string_view selectionName) const
 void Subset::UniqueSelectionName(String& text) const
 {
     MakeIdentifier(text, "A", kIdentifierBlanks);
-    // Each step changes the last character, so a name is found within the count of selections + 1.
-    for (int32_t guard = 0; FindSelection(text.View()) != nullptr && guard <= SelectionCount(); ++guard)
-        IncrementNameSuffix(text);
+    (void)MakeNameUnique(text, NameVariantStep::Suffix, SelectionCount() + 1,
+                         [this](const String& name) { return FindSelection(name.View()) != nullptr; });
 }
 
 SubsetSelection* Subset::CreateSelection(const char* selectionName)

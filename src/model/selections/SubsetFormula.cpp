@@ -1,5 +1,7 @@
 #include "model/selections/SubsetFormula.h"
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -16,16 +18,21 @@
 #include "model/expressions/ConditionCompiler.h"
 #include "model/expressions/ExpressionTextBuilder.h"
 #include "model/base/ModelServices.h"
+#include "model/selections/SubsetReferrers.h"
 
 namespace vek {
 
 SubsetOperand::~SubsetOperand() = default;
 SubsetOperandList::~SubsetOperandList() = default;
 
+bool SubsetOperandList::FindBestCandidates(std::string_view, std::vector<SubsetOperand*>&) const
+{
+    return false;
+}
+
 namespace {
 
-// Formulas reached through operands nest at most this deep; a deeper chain is refused like a cycle,
-// which bounds the recursion of evaluation and of the cycle search.
+// Formulas reached through operands are evaluated and searched for cycles at most this deep.
 constexpr int32_t kMaxFormulaNesting = SubsetFormula::kMaxSubsetFormulaNesting;
 
 constexpr std::string_view kFormulaNotText = "\xC2\xAC";
@@ -175,8 +182,6 @@ private:
         Message message;
         message.code = code;
         message.AddTextBytes(token.data(), int32_t(token.size()));
-        if (code == message::kSubsetFormulaCycle)
-            message.AddText(std::to_string(kMaxFormulaNesting).c_str());
         formula.GetBase().ShowErrorAlert(message);
     }
 
@@ -355,15 +360,23 @@ private:
     {
         if (list == nullptr)
             return;
-        for (int32_t i = 0, n = list->OperandCount(); i < n; ++i) {
-            SubsetOperand* operand = list->OperandAt(i);
+        auto consider = [&](SubsetOperand* operand) {
             if (operand == nullptr || operand->OperandName().empty())
-                continue;
+                return;
             int32_t unmatched = 0;
             int32_t matched = MatchOperandName(text, position, operand->OperandName(), unmatched);
             if (matched > best.matched || (matched == best.matched && matched > 0 && unmatched < best.unmatched))
                 best = {operand, code, matched, unmatched};
+        };
+        // The others match less than these, so the best of these is the best of the list.
+        std::vector<SubsetOperand*> candidates;
+        if (list->FindBestCandidates(text.substr(position), candidates)) {
+            for (SubsetOperand* operand : candidates)
+                consider(operand);
+            return;
         }
+        for (int32_t i = 0, n = list->OperandCount(); i < n; ++i)
+            consider(list->OperandAt(i));
     }
 
     bool ParseOperand(int32_t depth)
@@ -445,7 +458,29 @@ SubsetFormula::SubsetFormula(Base& base, SubsetOperandList* global, SubsetOperan
 {
 }
 
-SubsetFormula::~SubsetFormula() = default;
+SubsetFormula::~SubsetFormula()
+{
+    SetCode(nullptr);
+}
+
+void SubsetFormula::SetCode(std::unique_ptr<SubsetFormulaOp[]> made)
+{
+    SubsetReferrers& referrers = base.SubsetFormulaReferrers();
+    for (const Subset* subset : namedSubsets)
+        referrers.Remove(subset, this);
+    namedSubsets.clear();
+    code = std::move(made);
+    if (!code)
+        return;
+    for (const SubsetFormulaOp* op = code.get(); op->code != SubsetOp::End; ++op) {
+        if (const Subset* subset = op->code == SubsetOp::Subset ? op->operand->OperandSubset() : nullptr)
+            namedSubsets.push_back(subset);
+    }
+    std::sort(namedSubsets.begin(), namedSubsets.end(), std::less<const Subset*>());
+    namedSubsets.erase(std::unique(namedSubsets.begin(), namedSubsets.end()), namedSubsets.end());
+    for (const Subset* subset : namedSubsets)
+        referrers.Add(subset, this);
+}
 
 void SubsetFormula::SetLists(SubsetOperandList* global, SubsetOperandList* further, SubsetOperandList* owner)
 {
@@ -456,7 +491,7 @@ void SubsetFormula::SetLists(SubsetOperandList* global, SubsetOperandList* furth
 
 void SubsetFormula::Free()
 {
-    code.reset();
+    SetCode(nullptr);
     result.reset();
     evaluated = false;
 }
@@ -486,17 +521,18 @@ void SubsetFormula::SetText(String& text, OperandReport report)
         Message message;
         MakeConditionMessage(message, message::kConditionTooDeep, normalized);
         base.ShowErrorAlert(message);
-        code.reset();
+        SetCode(nullptr);
         return;
     }
     std::vector<SubsetFormulaOp>& ops = compiler.Ops();
     if (ops.empty()) {
-        code.reset();
+        SetCode(nullptr);
     } else {
-        code = std::make_unique<SubsetFormulaOp[]>(ops.size() + 1);
+        auto made = std::make_unique<SubsetFormulaOp[]>(ops.size() + 1);
         for (size_t i = 0; i < ops.size(); ++i)
-            code[i] = ops[i];
-        code[ops.size()] = {};
+            made[i] = ops[i];
+        made[ops.size()] = {};
+        SetCode(std::move(made));
     }
     FormatText(text, FormulaSpacing::Kept);
 }
@@ -559,31 +595,27 @@ bool SubsetFormula::RefersToSubset(const Subset* subset) const
 
 bool SubsetFormula::Reaches(const SubsetFormula* other) const
 {
-    return ReachesGuarded(other, 0);
-}
-
-bool SubsetFormula::ReachesGuarded(const SubsetFormula* other, int32_t depth) const
-{
-    if (this == other)
-        return true;
-    // A formula met again on the path is a cycle that does not pass `other`; too deep a chain counts
-    // as reaching it, so that it is refused.
-    if (visiting)
-        return false;
-    if (depth > kMaxFormulaNesting)
-        return true;
-    if (!code)
-        return false;
-    visiting = true;
-    bool found = false;
-    for (const SubsetFormulaOp* op = code.get(); op->code != SubsetOp::End && !found; ++op) {
-        if (op->operand == nullptr)
-            continue;
-        const SubsetFormula* next = op->operand->OperandFormula();
-        found = next != nullptr && next->ReachesGuarded(other, depth + 1);
+    // Breadth first and each formula once, so that the search stays bounded however the formulas
+    // branch and meet again. A chain deeper than the nesting limit is no cycle: it is not searched
+    // beyond the limit, and its evaluation stops there (message 3861).
+    std::vector<const SubsetFormula*> level{this};
+    std::unordered_set<const SubsetFormula*> seen{this};
+    for (int32_t depth = 0; !level.empty() && depth <= kMaxFormulaNesting; ++depth) {
+        std::vector<const SubsetFormula*> next;
+        for (const SubsetFormula* formula : level) {
+            if (formula == other)
+                return true;
+            if (!formula->code)
+                continue;
+            for (const SubsetFormulaOp* op = formula->code.get(); op->code != SubsetOp::End; ++op) {
+                const SubsetFormula* inner = op->operand != nullptr ? op->operand->OperandFormula() : nullptr;
+                if (inner != nullptr && seen.insert(inner).second)
+                    next.push_back(inner);
+            }
+        }
+        level.swap(next);
     }
-    visiting = false;
-    return found;
+    return false;
 }
 
 bool SubsetFormula::NeedsEvaluation() const
@@ -614,20 +646,9 @@ bool SubsetFormula::NeedsEvaluationGuarded(int32_t depth) const
 
 void SubsetFormula::OnBaseChange(const ChangeRecord& record)
 {
-    switch (record.code) {
-    case kChangeComponents:
-    case kChangeCardContents:
-    case kChangeCards:
-    case kChangeValueCount:
+    if (record.code == kChangeComponents || record.code == kChangeCardContents || record.code == kChangeCards ||
+        record.code == kChangeValueCount)
         evaluated = false;
-        break;
-    case kChangeSubsetOther:
-        if (const SubsetPayload* payload = record.Get<SubsetPayload>(); payload && RefersToSubset(payload->subset))
-            evaluated = false;
-        break;
-    default:
-        break;
-    }
 }
 
 bool SubsetFormula::RenameInText(String& text, std::string_view oldName, std::string_view newName)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "foundation/memory/BitSet.h"
 
@@ -41,6 +42,10 @@ public:
     virtual ~SubsetOperandList();
     virtual int32_t OperandCount() const = 0;
     virtual SubsetOperand* OperandAt(int32_t i) const = 0;
+    // A list that keeps an index of its names (OperandNameIndex) adds to `out`, in list order, the
+    // operands whose names may match best at the start of the text, and answers true; one that keeps
+    // none answers false, and every operand is tried.
+    virtual bool FindBestCandidates(std::string_view text, std::vector<SubsetOperand*>& out) const;
 };
 
 // Operation codes of a compiled formula (postfix; operands before their operator).
@@ -77,13 +82,16 @@ enum class FormulaSpacing : int32_t { Written = 0, Kept = 32 };
 // result is a BitSet over line pool indices (Card.h: CardLine::index), cached until the formula, the
 // base's lines or an operand change.
 //
+// A change of a subset's lines (change 59) marks the formulas naming it not evaluated through the
+// base's SubsetReferrers, which each formula keeps in step with its code.
+//
 // Compiling never fails as a whole: an unknown operand is reported (message 4707) and skipped, and an
-// operand whose formula leads back to this one is refused (message 3860) and skipped the same way, so
-// that no evaluation can loop. Evaluation guards against cycles once more (a formula reached again
-// while it is being evaluated counts as no lines), and against chains deeper than the compiler lets
-// through (operands compiled before the operands they name): an operand reached through more than
+// operand whose formula leads back to this one within kMaxSubsetFormulaNesting formulas is refused
+// (message 3860) and skipped the same way. A chain of any depth compiles, in whatever order its links
+// are compiled. Evaluation guards against cycles once more (a formula reached again while it is being
+// evaluated counts as no lines), and against deep chains: an operand reached through more than
 // kMaxSubsetFormulaNesting formulas is reported (message 3861) and counts as no lines, so that the
-// evaluation's recursion stays bounded.
+// evaluation's recursion stays bounded and no longer cycle can loop.
 class SubsetFormula {
 public:
     // Formulas reached through operands nest at most this deep.
@@ -123,10 +131,11 @@ public:
     bool RefersToOperand(const SubsetOperand* operand) const;
     bool RefersToSelection(const SubsetOperand* selection) const { return RefersToOperand(selection); }
     bool RefersToSubset(const Subset* subset) const;
-    // True when this formula, or a formula reached from its operands, is `other`.
+    // True when this formula, or a formula reached from its operands within the nesting limit, is
+    // `other`.
     bool Reaches(const SubsetFormula* other) const;
 
-    // Codes 11, 27, 28, 32 mark the formula not evaluated; 59 only when it refers to the subset.
+    // Codes 11, 27, 28, 32 mark the formula not evaluated (59 reaches it through SubsetReferrers).
     void OnBaseChange(const ChangeRecord& record);
     void Invalidate() { evaluated = false; }
 
@@ -147,14 +156,17 @@ private:
     friend class SubsetFormulaCompiler;
     friend class SubsetFormulaRunner;
 
+    // Replaces the code; the formula is filed with the base's SubsetReferrers under the subsets the
+    // new code names, and no longer under those of the old.
+    void SetCode(std::unique_ptr<SubsetFormulaOp[]> made);
     bool NeedsEvaluationGuarded(int32_t depth) const;
-    bool ReachesGuarded(const SubsetFormula* other, int32_t depth) const;
 
     Base& base;
     SubsetOperandList* globalList;
     SubsetOperandList* furtherList;
     SubsetOperandList* ownerSelections;
     std::unique_ptr<SubsetFormulaOp[]> code;  // ends in code 0; null when empty
+    std::vector<const Subset*> namedSubsets;  // each subset the code names, once: as filed
     std::unique_ptr<BitSet> result;
     bool evaluated = false;
     mutable bool visiting = false;  // set while this formula is evaluated or searched

@@ -71,16 +71,36 @@ Subset* SubsetList::FindByName(std::string_view name) const
     return at != subsets.end() && CStrEqualNoCase((*at)->OperandName(), key.View()) ? at->get() : nullptr;
 }
 
+bool SubsetList::FindBestCandidates(std::string_view text, std::vector<SubsetOperand*>& out) const
+{
+    std::vector<const SubsetOperand*> found;
+    nameIndex.FindBestCandidates(text, found);
+    // The matcher takes the first of equal matches, so the candidates go in list order.
+    std::vector<std::pair<size_t, Subset*>> placed;
+    placed.reserve(found.size());
+    for (const SubsetOperand* operand : found) {
+        const Subset* subset = operand->OperandSubset();
+        auto at = FirstSubsetNotBefore(subsets, subset->GetName());
+        while (at != subsets.end() && at->get() != subset &&
+               CompareTextsNoCaseNullLast((*at)->GetName(), subset->GetName()) == 0)
+            ++at;
+        if (at != subsets.end() && at->get() == subset)
+            placed.emplace_back(size_t(at - subsets.begin()), at->get());
+    }
+    std::sort(placed.begin(), placed.end());
+    for (const auto& [place, subset] : placed)
+        out.push_back(subset);
+    return true;
+}
+
 void SubsetList::UniqueName(String& text, const Subset* except) const
 {
     // Link markup would be turned into plain text here once links exist; a name is plain already.
     MakeIdentifier(text, kind == SubsetListKind::Global ? "G1" : "S1", kIdentifierBlanks);
-    for (int32_t guard = 0; guard <= Count(); ++guard) {
-        Subset* same = FindByName(text.View());
-        if (same == nullptr || same == except)
-            return;
-        IncrementNameSuffix(text);
-    }
+    (void)MakeNameUnique(text, NameVariantStep::Suffix, Count() + 1, [&](const String& name) {
+        const Subset* same = FindByName(name.View());
+        return same != nullptr && same != except;
+    });
 }
 
 void SubsetList::Place(Subset* subset)
@@ -88,6 +108,7 @@ void SubsetList::Place(Subset* subset)
     std::unique_ptr<Subset> held(subset);
     // Before the first subset whose name is not smaller (a missing name sorts last).
     subsets.insert(FirstSubsetNotBefore(subsets, subset->GetName()), std::move(held));
+    nameIndex.Add(subset);
 }
 
 std::unique_ptr<Subset> SubsetList::Unlink(Subset* subset)
@@ -97,6 +118,7 @@ std::unique_ptr<Subset> SubsetList::Unlink(Subset* subset)
         return nullptr;
     std::unique_ptr<Subset> held = std::move(*at);
     subsets.erase(at);
+    nameIndex.Remove(held.get());
     return held;
 }
 
@@ -187,6 +209,7 @@ void SubsetList::TakeFrom(SubsetList& other)
     // Taken all at once: erasing each from the front moved the rest every time.
     std::vector<std::unique_ptr<Subset>> taken = std::move(other.subsets);
     other.subsets.clear();
+    other.nameIndex.Clear();
     for (std::unique_ptr<Subset>& subset : taken) {
         if (Subset* same = FindByName(subset->OperandName()))
             Detach(same, naming);
@@ -326,6 +349,10 @@ void SubsetList::OnBaseChange(const ChangeRecord& record)
             }
         }
     }
+    // A subset's own changes (58-62) ask nothing of the others: the formulas naming it learn of a
+    // change of its lines through the base's SubsetReferrers.
+    if (record.code >= kChangeSubset && record.code <= kChangeSubsetDeleted)
+        return;
     for (const auto& subset : subsets)
         subset->OnBaseChange(record);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/base/ChangeRecord.h"
+#include "model/selections/OperandNameIndex.h"
 #include "model/selections/Subset.h"
 #include "model/selections/SubsetFormula.h"
 
@@ -86,6 +87,8 @@ public:
     // SubsetOperandList.
     int32_t OperandCount() const override { return Count(); }
     SubsetOperand* OperandAt(int32_t i) const override { return GetAt(i); }
+    // Through the index of the subsets' names, so that compiling a formula does not try every subset.
+    bool FindBestCandidates(std::string_view text, std::vector<SubsetOperand*>& out) const override;
     // ChangeReceiver: passes the change to every subset.
     void OnBaseChange(const ChangeRecord& record) override;
 
@@ -107,6 +110,7 @@ private:
     SubsetListPosting posting;
     bool releasing = false;
     std::vector<std::unique_ptr<Subset>> subsets;
+    OperandNameIndex nameIndex;  // the subsets, kept in step by Place and Unlink
 };
 
 }  // namespace vek

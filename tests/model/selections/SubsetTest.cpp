@@ -7,7 +7,9 @@
 
 #include <cctype>
 
+#include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "model/base/Base.h"
 #include "model/base/ChangeRecord.h"
 #include "model/selections/SubsetList.h"
+#include "model/selections/SubsetFormula.h"
 
 namespace vek {
 namespace {
@@ -115,6 +118,15 @@ protected:
         return error;
     }
 
+    // A global subset of one selection "A" with the line (key, tab, value) and the formula "A".
+    Subset* MakeSubset(const std::string& name, const std::string& selectionLine)
+    {
+        Subset* subset = base->Subsets().CreateSubset(name.c_str());
+        EXPECT_EQ(ReadInto(*subset, "##Subset\t" + name + "\nVN\tA\n" + selectionLine + "\nF\tA\n"),
+                  SubsetLineError::None);
+        return subset;
+    }
+
     std::unique_ptr<Base> base;
     SubsetChanges changes;
 };
@@ -179,6 +191,100 @@ TEST_F(SubsetTest, ManySubsetsAreFoundByNameAfterRenames)
     EXPECT_EQ(global.Count(), 199);
     EXPECT_EQ(global.FindByName("a4997"), nullptr);
     EXPECT_EQ(global.FindByName(made[4]->GetName()), made[4]);
+}
+
+// The list's subsets in its order, offered without the list's index of names: every one is tried.
+class EveryNameList : public SubsetOperandList {
+public:
+    explicit EveryNameList(const SubsetList& list) : list(list) {}
+    int32_t OperandCount() const override { return list.OperandCount(); }
+    SubsetOperand* OperandAt(int32_t i) const override { return list.OperandAt(i); }
+
+private:
+    const SubsetList& list;
+};
+
+// The normalized text and the first message of a formula compiled over a list.
+std::pair<std::string, int32_t> CompileOver(Base& base, SubsetOperandList& list, const char* typed)
+{
+    SubsetFormula formula(base, &list, nullptr, nullptr);
+    String text;
+    text.AssignCStr(typed);
+    MessageCatcher catcher;
+    formula.SetText(text);
+    return {std::string(text.View()), catcher.Code()};
+}
+
+// Formulas find a list's subsets through its index of names; the operand taken is the one trying
+// every name takes (the longest agreement through the upper-case table, then the fewest characters
+// left over, then the first in the list), also after renames and deletes have changed the list.
+TEST_F(SubsetTest, FormulasFindSubsetsThroughTheIndexAsByTryingEveryName)
+{
+    SubsetList& global = base->Subsets();
+    for (const char* name : {"Sales", "Sales North", "AB2", "AB1", "\xC3\x84rger", "\xC3\xA4rgerlich", "Zeta", "C100",
+                             "C10000", "X Y"})
+        global.CreateSubset(name);
+    EveryNameList every(global);
+    struct Case {
+        const char* typed;
+        const char* text;  // as compiled through the index, before the list changes
+    };
+    const Case cases[] = {
+        {"sales", "Sales"},
+        {"SALES NORTH & ab1", "Sales North & AB1"},
+        {"Sales  North|Zet", "Sales"},               // the agreement ends in a blank; the rest is surplus
+        {"Sal", "Sales"},                            // fewest characters left over
+        {"AB", "AB1"},                               // a tie: the first in the list
+        {"\xC3\xA4RGER", "\xC3\x84rger"},                // folded beyond ASCII
+        {"\xC3\x84rgerl", "\xC3\xA4rgerlich"},
+        {"C10", "C100"},
+        {"C1000", "C10000"},
+        {"C100000", ""},                             // longer than every name: unknown
+        {"X Y \xC2\xAC Sales", "X Y \xC2\xAC Sales"},
+        {"X", "X Y"},
+        {"cards Sales", "cards Sales"},
+        {"Nothing | Zeta", "Zeta"},
+        {"", ""},
+    };
+    auto checkAll = [&](bool atFirst) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.typed);
+            auto [text, message] = CompileOver(*base, global, c.typed);
+            if (atFirst) {
+                EXPECT_EQ(text, c.text);
+            }
+            EXPECT_EQ(std::make_pair(text, message), CompileOver(*base, every, c.typed));
+        }
+    };
+    checkAll(true);
+    global.FindByName("Zeta")->Rename("Sales West");
+    global.FindByName("AB1")->Rename("ab3");
+    global.Delete(global.FindByName("C100"));
+    global.CreateSubset("Zet");
+    EXPECT_EQ(CompileOver(*base, global, "AB").first, "AB2");
+    EXPECT_EQ(CompileOver(*base, global, "Sales W").first, "Sales West");
+    EXPECT_EQ(CompileOver(*base, global, "C10").first, "C10000");
+    checkAll(false);
+
+    // Names and texts drawn from a few characters that fold, blanks and digits, in a window's list.
+    SubsetList window(*base, SubsetListKind::Local);
+    EveryNameList everyInWindow(window);
+    std::minstd_rand draw(69);
+    const char* pieces[] = {"a", "A", "b", " ", "1", "\xC3\xA4", "\xC3\x84", "ab", "|"};
+    auto drawText = [&](size_t most) {
+        std::string text;
+        for (size_t n = 1 + draw() % most; n > 0; --n)
+            text += pieces[draw() % std::size(pieces)];
+        return text;
+    };
+    for (int32_t i = 0; i < 300; ++i)
+        window.CreateSubset(drawText(6).c_str());
+    for (int32_t i = 0; i < 500; ++i) {
+        std::string typed = drawText(8);
+        SCOPED_TRACE(typed);
+        EXPECT_EQ(CompileOver(*base, window, typed.c_str()), CompileOver(*base, everyInWindow, typed.c_str()));
+    }
+    ClearError();
 }
 
 // Every line kind of a section is read and written back as it was; "xp" keeps the order written.
@@ -298,8 +404,11 @@ TEST_F(SubsetTest, KeyPatternValuesAreDatesAndComeBackAsWritten)
     }
 }
 
+enum class ChainOrder { TopDown, BottomUp };
+
 struct ChainCase {
     int32_t length;  // subsets in the chain, each through its selection naming the one before
+    ChainOrder order;  // the order its selections are compiled in
     int32_t message;
     int32_t lines;
 };
@@ -308,16 +417,22 @@ struct ChainCase {
 // yet) passed the compiler's depth check, and evaluating a chain 3,000 deep overflowed the stack. A
 // chain is evaluated to the nesting limit (each link is two formulas: the subset's and its
 // selection's); an operand beyond it is reported and stands for no lines.
+// Regression: compiled from the bottom up (as a base file whose names rise along the chain is read),
+// every link that made the chain deeper than the limit was refused as a cycle (3860) and lost its
+// operand, so that the file was saved without it. A chain compiles whole in either order.
 TEST_F(SubsetTest, ChainsOfSubsetsAreEvaluatedToTheNestingLimit)
 {
     constexpr int32_t kLimit = SubsetFormula::kMaxSubsetFormulaNesting;
     const ChainCase cases[] = {
-        {kLimit / 2, 0, 6},
-        {kLimit / 2 + 1, message::kSubsetFormulaTooDeep, 0},
-        {3000, message::kSubsetFormulaTooDeep, 0},
+        {kLimit / 2, ChainOrder::TopDown, 0, 6},
+        {kLimit / 2 + 1, ChainOrder::TopDown, message::kSubsetFormulaTooDeep, 0},
+        {3000, ChainOrder::TopDown, message::kSubsetFormulaTooDeep, 0},
+        {kLimit / 2, ChainOrder::BottomUp, 0, 6},
+        {kLimit / 2 + 1, ChainOrder::BottomUp, message::kSubsetFormulaTooDeep, 0},
+        {3000, ChainOrder::BottomUp, message::kSubsetFormulaTooDeep, 0},
     };
     for (const ChainCase& c : cases) {
-        SCOPED_TRACE(c.length);
+        SCOPED_TRACE(std::to_string(c.length) + (c.order == ChainOrder::TopDown ? " top down" : " bottom up"));
         SubsetList& global = base->Subsets();
         std::vector<Subset*> chain;
         auto name = [](int32_t i) { return "C" + std::to_string(100000 + i); };
@@ -328,9 +443,15 @@ TEST_F(SubsetTest, ChainsOfSubsetsAreEvaluatedToTheNestingLimit)
             ASSERT_EQ(ReadInto(*chain[size_t(i)], "##Subset\t" + name(i) + "\nVN\tA\n" + condition + "F\tA\n"),
                       SubsetLineError::None);
         }
-        for (int32_t i = c.length - 1; i >= 0; --i)
-            chain[size_t(i)]->ApplySelections();
-        ASSERT_TRUE(chain.back()->SelectionAt(0)->GetSelection().Formula().HasCode());
+        {
+            MessageCatcher compiling;
+            for (int32_t k = 0; k < c.length; ++k)
+                chain[size_t(c.order == ChainOrder::TopDown ? c.length - 1 - k : k)]->ApplySelections();
+            EXPECT_EQ(compiling.Code(), 0);
+        }
+        for (int32_t i = 1; i < c.length; ++i)
+            ASSERT_TRUE(chain[size_t(i)]->SelectionAt(0)->GetSelection().Formula().HasCode()) << i;
+        EXPECT_EQ(WriteSubset(*chain.back()), "##Subset\t" + name(c.length - 1) + "\nVN\tA\nVS\t" + name(c.length - 2) + "\nF\tA\n");
         MessageCatcher catcher;
         EXPECT_EQ(Admitted(*chain.back()).first, c.lines);
         EXPECT_EQ(catcher.Code(), c.message);
@@ -372,10 +493,8 @@ TEST_F(SubsetTest, ResultIsCachedAndMadeAgainAfterAChange)
 TEST_F(SubsetTest, SubsetsNamedBySelectionsStayAndFollowRenames)
 {
     SubsetList& global = base->Subsets();
-    Subset* march = global.CreateSubset("March");
-    ASSERT_EQ(ReadInto(*march, "##Subset\tMarch\nVN\tA\nVk\t2403\nF\tA\n"), SubsetLineError::None);
-    Subset* user = global.CreateSubset("User");
-    ASSERT_EQ(ReadInto(*user, "##Subset\tUser\nVN\tA\nVS\tMarch\nF\tA\n"), SubsetLineError::None);
+    Subset* march = MakeSubset("March", "Vk\t2403");
+    Subset* user = MakeSubset("User", "VS\tMarch");
     march->ApplySelections();
     user->ApplySelections();
     EXPECT_EQ(Admitted(*user).first, 3);
@@ -392,6 +511,40 @@ TEST_F(SubsetTest, SubsetsNamedBySelectionsStayAndFollowRenames)
     EXPECT_FALSE(user->SelectionAt(0)->GetSelection().Formula().HasCode());
     EXPECT_EQ(Admitted(*user).first, 6);
     ClearError();
+}
+
+// A subset whose lines changed (change 59) makes stale exactly the formulas that name it: a selection
+// of a global subset and the formula of a window's subset; others keep their results, and a formula
+// that named the subset and was dropped since is not reached.
+TEST_F(SubsetTest, AChangedSubsetMakesStaleOnlyTheFormulasNamingIt)
+{
+    SubsetList& global = base->Subsets();
+    Subset* march = MakeSubset("March", "Vk\t2403");
+    Subset* user = MakeSubset("User", "VS\tMarch");
+    Subset* other = MakeSubset("Other", "Vk\t2401");
+    Subset* gone = MakeSubset("Gone", "VS\tMarch");
+    SubsetList window(*base, SubsetListKind::Local);
+    Subset* local = window.CreateSubset("S1");
+    for (Subset* subset : {march, user, other, gone})
+        subset->ApplySelections();
+    local->SetFormulaText("March");
+    ASSERT_TRUE(local->Formula().HasCode());
+    EXPECT_EQ(Admitted(*user).first, 3);
+    EXPECT_EQ(Admitted(*local).first, 3);
+    EXPECT_EQ(Admitted(*other).first, 2);
+    global.Delete(gone);
+
+    // March takes February instead, unannounced until its evaluation finds its lines changed.
+    ASSERT_EQ(march->SelectionAt(0)->SetKeyPatternText("2402"), 0);
+    march->Formula().Invalidate();
+    ASSERT_TRUE(march->Evaluate());
+    const SubsetFormula& named = user->SelectionAt(0)->GetSelection().Formula();
+    EXPECT_TRUE(named.NeedsEvaluation());
+    EXPECT_TRUE(local->Formula().NeedsEvaluation());
+    EXPECT_FALSE(other->Formula().NeedsEvaluation());
+    EXPECT_FALSE(other->SelectionAt(0)->GetSelection().Formula().HasCode());
+    EXPECT_EQ(Admitted(*user).first, 1);
+    EXPECT_EQ(Admitted(*local).first, 1);
 }
 
 }  // namespace

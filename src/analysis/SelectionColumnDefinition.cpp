@@ -1,0 +1,90 @@
+// SelectionColumnDefinition: the selection entry shared by the function kinds and its value lines.
+#include "analysis/SelectionColumnDefinition.h"
+
+#include "analysis/AnalysisCodeLetters.h"
+#include "foundation/streams/TextReader.h"
+#include "foundation/streams/TextWriter.h"
+#include "foundation/strings/OptionLetters.h"
+#include "model/cards/Card.h"
+
+namespace vek {
+
+namespace {
+
+// Mode S: what a new entry aggregates, and the mode at which "VM" is left out.
+constexpr int32_t kDefaultSelectionColumnMode = 3;
+
+}  // namespace
+
+SelectionColumnDefinition::SelectionColumnDefinition(Base& base, const SelectionColumnRules& kindRules)
+    : rules(kindRules), selection(base), valueMode(kDefaultSelectionColumnMode), secondItem(kindRules.defaultSecond)
+{
+}
+
+SelectionColumnDefinition::~SelectionColumnDefinition() = default;
+
+void SelectionColumnDefinition::SetValueField(int32_t field)
+{
+    if (field >= 0 && field < kMaxValueCount)
+        valueField = field;
+}
+
+void SelectionColumnDefinition::SetValueMode(int32_t mode)
+{
+    if (mode >= 0 && mode < kValueModeCount)
+        valueMode = rules.foldMode(mode);
+}
+
+bool SelectionColumnDefinition::ReadSelectionColumnKey(std::string_view key, TextReader& reader)
+{
+    if (key.empty() || key[0] != 'V')
+        return false;
+    if (key == "VF") {
+        char letter = 0;
+        if (reader.NextFieldChar(letter) && letter != 0)
+            SetValueField(IndexFromDigitOrLetter(letter));
+        return true;
+    }
+    if (key == "VM") {
+        if (!reader.NextFieldRaw())
+            return true;
+        std::string_view letters(reader.Token(), size_t(reader.TokenLength()));
+        int32_t mode = valueMode;
+        if (!letters.empty())
+            ParseValueModeLetter(mode, letters[0]);
+        SetValueMode(mode);
+        if (letters.size() > 1)
+            ParseLetterOf(rules.secondLetters, secondItem, letters[1]);
+        return true;
+    }
+    (void)selection.ReadKeyLine(key.substr(1), reader);
+    return true;
+}
+
+void SelectionColumnDefinition::WriteValueLines(TextWriter& writer, ValueModeLine when) const
+{
+    WriteSelectionValueLines(writer, rules, valueField, valueMode, secondItem, when);
+}
+
+void SelectionColumnDefinition::CopySelectionColumnFrom(const SelectionColumnDefinition& other)
+{
+    selection.Assign(other.selection);
+    valueField = other.valueField;
+    valueMode = other.valueMode;
+    secondItem = other.secondItem;
+}
+
+void WriteSelectionValueLines(TextWriter& writer, const SelectionColumnRules& rules, int32_t valueField,
+                              int32_t mode, int32_t secondItem, ValueModeLine when)
+{
+    writer.WriteKeyCharLine("VF", uint8_t(LetterFromIndex(valueField)));
+    if (when == ValueModeLine::OnlyWhenSet && mode == kDefaultSelectionColumnMode && secondItem == rules.defaultSecond)
+        return;
+    writer.PutText("VM");
+    writer.PutSeparator();
+    writer.PutChar(uint8_t(ValueModeLetter(mode)));
+    writer.PutChar(uint8_t(LetterAt(rules.secondLetters, secondItem)));
+    writer.EndRow();
+}
+
+}  // namespace vek

@@ -1,0 +1,233 @@
+// RingLayout: sectors, placement and hit testing of the ring charts.
+#include "drawing/charts/RingLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/numbers/NumberFormat.h"
+
+namespace vek {
+
+namespace {
+
+constexpr double kQuarterTurn = kFullTurn / 4.0;
+constexpr double kHalfTurn = kFullTurn / 2.0;
+// The row list's swatch slots are 26 pixels wide plus 8 for each further ring.
+constexpr int32_t kRingSwatchWidth = 26;
+constexpr int32_t kRingSwatchStep = 8;
+constexpr int32_t kListBottom = 30000;
+
+int32_t SmallestRing(const std::vector<RingSector>& sectors, const std::vector<int32_t>& rings, int32_t& range)
+{
+    int32_t smallest = 255;
+    int32_t largest = 0;
+    for (size_t i = 0; i < sectors.size(); ++i) {
+        if (sectors[i].subtreeEnd > sectors[i].start) {
+            smallest = std::min(smallest, rings[i]);
+            largest = std::max(largest, rings[i]);
+        }
+    }
+    range = std::max(largest - smallest, 0);
+    return smallest;
+}
+
+void MarkChart(std::vector<RingSector>& sectors, const std::vector<int32_t>& rings, int32_t radius,
+               int32_t shallowest, bool totalsOnly)
+{
+    double threshold = 5.0 / (radius + 1);
+    for (size_t i = 0; i < sectors.size(); ++i) {
+        RingSector& sector = sectors[i];
+        bool asBand = totalsOnly && i > 0;
+        double span = asBand ? sector.subtreeEnd - sector.start : sector.ownEnd - sector.start;
+        sector.drawn = span > threshold;
+        sector.swatchColumn = asBand ? rings[i] - shallowest : 0;
+    }
+}
+
+bool SectorHolds(const RingSector& sector, int32_t ring, double angle, int32_t k, bool totalsOnly)
+{
+    if (!sector.drawn)
+        return false;
+    if (sector.start <= angle && angle <= sector.ownEnd)
+        return true;
+    return totalsOnly && k + 1 <= ring && sector.start <= angle && angle <= sector.subtreeEnd;
+}
+
+}  // namespace
+
+RingChartLayout LayOutRingSectors(std::span<const RingNode> nodes, bool totalsOnly)
+{
+    RingChartLayout layout;
+    layout.totalsOnly = totalsOnly;
+    const size_t n = nodes.size();
+    layout.positive.resize(n);
+    layout.negative.resize(n);
+    layout.rings.resize(n);
+    double positiveSum = 0.0;
+    double negativeSum = 0.0;
+    for (const RingNode& node : nodes) {
+        if (std::isfinite(node.value))
+            (node.value > 0.0 ? positiveSum : negativeSum) += node.value;
+    }
+    layout.positiveTotal = ZeroIfNegligible(positiveSum);
+    layout.negativeTotal = ZeroIfNegligible(negativeSum);
+    double positiveFactor = layout.positiveTotal > 0.0 ? kFullTurn / layout.positiveTotal : 0.0;
+    double negativeFactor = layout.negativeTotal < 0.0 ? kFullTurn / layout.negativeTotal : 0.0;
+    double positiveAngle = 0.0;
+    double negativeAngle = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        const RingNode& node = nodes[i];
+        layout.rings[i] = node.depth;
+        layout.positive[i].start = positiveAngle;
+        layout.negative[i].start = negativeAngle;
+        if (std::isfinite(node.value)) {
+            if (node.value > 0.0)
+                positiveAngle += node.value * positiveFactor;
+            else if (node.value < 0.0)
+                negativeAngle += node.value * negativeFactor;
+        }
+        layout.positive[i].ownEnd = layout.positive[i].subtreeEnd = positiveAngle;
+        layout.negative[i].ownEnd = layout.negative[i].subtreeEnd = negativeAngle;
+        // Climbing out of a subtree: every ancestor at or below the new depth ends where it ends.
+        int32_t nextDepth = i + 1 < n ? nodes[i + 1].depth : 0;
+        // The ancestors are the nodes met going back whose depth is each time below the last one's.
+        int32_t ancestorDepth = node.depth;
+        for (size_t j = i; nextDepth < node.depth && j-- > 0;) {
+            if (nodes[j].depth >= ancestorDepth)
+                continue;
+            ancestorDepth = nodes[j].depth;
+            if (ancestorDepth < nextDepth)
+                break;
+            layout.positive[j].subtreeEnd = positiveAngle;
+            layout.negative[j].subtreeEnd = negativeAngle;
+        }
+    }
+    int32_t positiveRange = 0;
+    int32_t negativeRange = 0;
+    layout.positiveShallowest = SmallestRing(layout.positive, layout.rings, positiveRange);
+    layout.negativeShallowest = SmallestRing(layout.negative, layout.rings, negativeRange);
+    layout.positiveRingRange = totalsOnly ? positiveRange : 0;
+    layout.negativeRingRange = totalsOnly ? negativeRange : 0;
+    return layout;
+}
+
+RingChartPlacement PlaceRingCharts(const RingChartLayout& layout, const RingAreaInput& input)
+{
+    RingChartPlacement placement;
+    const Rect& area = input.area;
+    const int32_t labelMargin = input.labelMode == 0 ? 0 : input.labelMode == 1 ? 8 : 16;
+    int32_t mp = labelMargin;
+    int32_t mn = labelMargin;
+    int32_t wp = layout.positiveRingRange * kRingSwatchStep + kRingSwatchWidth;
+    int32_t wn = layout.negativeRingRange * kRingSwatchStep + kRingSwatchWidth;
+    if (layout.positiveTotal == 0.0)
+        wp = mp = 0;
+    if (layout.negativeTotal == 0.0)
+        wn = mn = 0;
+    int32_t x = area.left + 3;
+    placement.titleColumn = MakeRect(x, area.top, x + input.titleWidth, kListBottom);
+    x = placement.titleColumn.right + 3;
+    placement.negative.swatchColumn = MakeRect(x, area.top, x + wn, kListBottom);
+    x = placement.negative.swatchColumn.right;
+    placement.valueColumn = MakeRect(x, area.top, x + input.maxValueWidth + 3, kListBottom);
+    x = placement.valueColumn.right + 4;
+    placement.positive.swatchColumn = MakeRect(x, area.top, x + wp, kListBottom);
+    placement.positive.sign = 1;
+    placement.negative.sign = -1;
+
+    const int32_t listRight = placement.positive.swatchColumn.right;
+    int32_t space = (area.right - listRight) / 2 - mp - mn - 15;
+    int32_t rp = 0;
+    int32_t rn = 0;
+    if (space > 1) {
+        if (layout.negativeTotal != 0.0 && layout.positiveTotal != 0.0) {
+            double q = std::sqrt(layout.positiveTotal / -layout.negativeTotal);
+            rp = int32_t(space * q / (q + 1.0));
+            rn = space - rp;
+        } else if (layout.negativeTotal != 0.0) {
+            rn = space;
+        } else {
+            rp = space;
+        }
+        int32_t h = (area.Height() - (input.totalsBars ? 50 : 13)) / 2 - (input.labelMode != 0 ? 20 : 0);
+        if (h < 1) {
+            rp = rn = 0;
+        } else {
+            if (rp > h) {
+                rn = rn * h / rp;
+                rp = h;
+            }
+            if (rn > h) {
+                rp = rp * h / rn;
+                rn = h;
+            }
+        }
+        rp -= rp >> 6;
+        rn -= rn >> 6;
+    }
+    const int32_t centreV = area.top + std::max(rp, rn) + (input.labelMode != 0 ? 16 : 6);
+    const int32_t negativeH = listRight + mn + rn + 8;
+    placement.negative.centre = Point{ClampCoordinate(centreV), ClampCoordinate(negativeH)};
+    placement.negative.radius = rn;
+    placement.negative.disc = MakeRect(negativeH - rn, centreV - rn, negativeH + rn, centreV + rn);
+    const int32_t positiveH = placement.negative.disc.right + mn + (rn / 64) + mp + rp + 12;
+    placement.positive.centre = Point{ClampCoordinate(centreV), ClampCoordinate(positiveH)};
+    placement.positive.radius = rp;
+    placement.positive.disc = MakeRect(positiveH - rp, centreV - rp, positiveH + rp, centreV + rp);
+    const int32_t d = centreV - area.top;
+    const int32_t barsTop = centreV + d + d / 32;
+    placement.totalsBars = MakeRect(placement.negative.disc.left, barsTop, placement.positive.disc.right,
+                                    barsTop + (input.totalsBars ? 33 : 0));
+    return placement;
+}
+
+void MarkDrawnSectors(RingChartLayout& layout, const RingChartPlacement& placement)
+{
+    MarkChart(layout.positive, layout.rings, placement.positive.radius, layout.positiveShallowest, layout.totalsOnly);
+    MarkChart(layout.negative, layout.rings, placement.negative.radius, layout.negativeShallowest, layout.totalsOnly);
+}
+
+double PointAngle(Point centre, Point point)
+{
+    double dh = double(point.h) - centre.h;
+    double dv = double(centre.v) - point.v;
+    double base = 0.0;
+    if (dh < 0.0) {
+        dh = -dh;
+        dv = -dv;
+        base = kHalfTurn;
+    }
+    if (dv <= 0.0) {
+        double turned = dh;
+        dh = -dv;
+        dv = turned;
+        base += kQuarterTurn;
+    }
+    return dv == 0.0 ? base + kQuarterTurn : base + std::atan(dh / dv);
+}
+
+int32_t PointDistance(Point centre, Point point)
+{
+    double dh = double(point.h) - centre.h;
+    double dv = double(point.v) - centre.v;
+    return int32_t(std::lround(std::sqrt(dh * dh + dv * dv)));
+}
+
+int32_t HitTestRing(const RingChartLayout& layout, const RingPlacement& ring, Point point)
+{
+    const int32_t radius = ring.radius;
+    const int32_t d = PointDistance(ring.centre, point);
+    if (radius <= 0 || d >= radius)
+        return -1;
+    const double angle = PointAngle(ring.centre, point);
+    // The band of ring r covers the distances below R (1 - 2^-r): k is how far in the point lies.
+    const int32_t k = int32_t(std::floor(std::log2(double(radius) / (radius - d))));
+    const std::vector<RingSector>& sectors = ring.sign > 0 ? layout.positive : layout.negative;
+    for (size_t i = 0; i < sectors.size(); ++i) {
+        if (layout.rings[i] >= 0 && SectorHolds(sectors[i], layout.rings[i], angle, k, layout.totalsOnly))
+            return int32_t(i);
+    }
+    return -1;
+}
+
+}  // namespace vek
