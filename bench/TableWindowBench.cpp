@@ -26,7 +26,8 @@ constexpr int32_t kColumns = 20;
 // Each cell shows a number made from its row and column, as an analysis result would.
 class BenchTable final : public TableWindow {
 public:
-    explicit BenchTable(Base& base) : TableWindow(DocumentKind::CardsAnalysis, OriginSize{30, 30, 700, 1000}, nullptr, &base, 0)
+    explicit BenchTable(Base& base)
+        : TableWindow(DocumentKind::CardsAnalysis, OriginSize{30, 30, 700, 1000}, nullptr, &base, WindowOpen::Shown)
     {
         for (int32_t c = 0; c < kColumns; ++c)
             new ColumnHeader(*this, 0, 70);

@@ -19,7 +19,7 @@ TemplateWindowLink* MakeCardsAnalysisWindow(Template& node, int32_t flags)
 {
     // A template of a kind nobody registered is kept as its key lines: it is no cards template.
     auto* cards = dynamic_cast<CardsTemplate*>(&node);
-    return cards != nullptr ? OpenCardsAnalysisWindow(*cards, flags) : nullptr;
+    return cards != nullptr ? OpenCardsAnalysisWindow(*cards, WindowOpenFromBits(flags)) : nullptr;
 }
 
 // A kind's window: its window kind (the kind table gives the template kind it shows) and its opener.

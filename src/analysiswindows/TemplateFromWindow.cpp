@@ -21,9 +21,6 @@ namespace vek {
 
 namespace {
 
-constexpr int32_t kOpenFromWindowHidden = 0x01;
-constexpr int32_t kOpenFromWindowSkipSearch = 8;
-
 bool IsSubsetNameByte(char c)
 {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || static_cast<unsigned char>(c) >= 0x80;
@@ -123,8 +120,8 @@ bool OpenAnalysisFromWindow(DocumentWindow& from, std::unique_ptr<Template> made
 {
     if (made == nullptr)
         return false;
-    const int32_t flags = kOpenFromWindowSkipSearch | (from.IsVisible() ? 0 : kOpenFromWindowHidden);
-    auto* opened = dynamic_cast<DocumentWindow*>(OpenAnalysisWindow(*made, flags));
+    const WindowOpen flags = WindowOpen::NewWindow | (from.IsVisible() ? WindowOpen::Shown : WindowOpen::Hidden);
+    auto* opened = dynamic_cast<DocumentWindow*>(OpenAnalysisWindow(*made, WindowOpenBits(flags)));
     if (opened == nullptr)
         return false;
     opened->KeepTemplate(std::move(made));

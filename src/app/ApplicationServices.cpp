@@ -112,7 +112,7 @@ public:
         // hidden, never draws, and still watches the base's file.
         if (Application::Get() == nullptr)
             return HeadlessModelServices::CreateStatusWindow(base);
-        return BaseStatusWindow::Create(base, Service<WindowSystem>::Get().HasDisplay() ? 0 : 0x01);
+        return BaseStatusWindow::Create(base, Service<WindowSystem>::Get().HasDisplay() ? WindowOpen::Shown : WindowOpen::Hidden);
     }
 
     std::unique_ptr<ProgressDisplay> OpenProgress(int32_t kind, Base* base) override
@@ -151,7 +151,8 @@ public:
 
     BaseWindowLink* OpenBaseInfoWindow(Base& base, int32_t flags) override
     {
-        auto* window = new BaseInfoWindow(base, flags & 0x01);
+        const bool hidden = Has(WindowOpenFromBits(flags), WindowOpen::Hidden);
+        auto* window = new BaseInfoWindow(base, hidden ? WindowOpen::Hidden : WindowOpen::Shown);
         window->Activate(flags);
         return window;
     }
@@ -160,7 +161,7 @@ public:
     {
         // Without a display every window is hidden: it computes and writes, and never draws.
         if (!Service<WindowSystem>::Get().HasDisplay())
-            flags |= 0x01;
+            flags |= WindowOpenBits(WindowOpen::Hidden);
         return OpenAnalysisWindow(node, flags);
     }
 
@@ -171,13 +172,13 @@ public:
         return table != nullptr ? table->PrintByCommand() : -1;
     }
 
-    // Opens (or finds) the subset's window for a command with the open flags (subset_open); null
-    // with the reason pending, or without one when kDropEmpty dropped an empty window.
-    static SubsetWindow* OpenSubsetWindowOfCommand(Subset& subset, int32_t flags)
+    // Opens (or finds) the subset's window for a command with the open flags; null with the reason
+    // pending, or without one when DropEmpty dropped an empty window.
+    static SubsetWindow* OpenSubsetWindowOfCommand(Subset& subset, WindowOpen flags)
     {
         // Without a display the window is hidden: it counts and never draws.
         if (!Service<WindowSystem>::Get().HasDisplay())
-            flags |= subset_open::kHidden;
+            flags |= WindowOpen::Hidden;
         SubsetOpenRefusal refusal = SubsetOpenRefusal::None;
         SubsetWindow* window = SubsetWindow::Open(subset, flags, &refusal);
         if (refusal == SubsetOpenRefusal::NoMemory && !IsErrorPending())
@@ -187,11 +188,12 @@ public:
 
     bool OpenSubsetWindow(Subset& subset, int32_t flags) override
     {
-        SubsetWindow* window = OpenSubsetWindowOfCommand(subset, flags);
+        const WindowOpen open = WindowOpenFromBits(flags);
+        SubsetWindow* window = OpenSubsetWindowOfCommand(subset, open);
         if (window == nullptr)
             return !IsErrorPending();
-        // A window that kDropEmpty kept has just counted.
-        if (!IsErrorPending() && (flags & subset_open::kDropEmpty) == 0)
+        // A window that DropEmpty kept has just counted.
+        if (!IsErrorPending() && !Has(open, WindowOpen::DropEmpty))
             (void)window->RecalculateIfNeeded(1);
         return true;
     }
@@ -201,7 +203,7 @@ public:
     {
         // A window the user has open stays open (with whatever is being edited in it).
         const bool wasOpen = FindWindowOfObject(&subset) != nullptr;
-        SubsetWindow* window = OpenSubsetWindowOfCommand(subset, 0);
+        SubsetWindow* window = OpenSubsetWindowOfCommand(subset, WindowOpen::Shown);
         if (window == nullptr)
             return false;
         const bool done = window->RunCardOperation(operation, words, refused);
@@ -304,7 +306,7 @@ class ApplicationNoteLinkServices final : public NoteLinkServices {
 public:
     void OpenCardWindow(Base& base, Card& card, int32_t line) override
     {
-        (void)vek::OpenCardWindow(base, &card, line > 0 ? 4 : 0, line, 0);
+        (void)vek::OpenCardWindow(base, &card, line > 0 ? CardFocus::Line : CardFocus::None, line, WindowOpen::Shown);
     }
 
     void BeginWebLink(TextWriter& writer, const char* cssClass) override

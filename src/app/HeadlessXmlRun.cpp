@@ -52,7 +52,7 @@ bool RunHeadlessXmlRequest(std::FILE* errors)
     if (base == nullptr)
         return false;
     // Hidden: nobody sees it, and it must not take the place of a window a user opened.
-    auto* window = new XmlInterfaceWindow(*base, 0x01);
+    auto* window = new XmlInterfaceWindow(*base, WindowOpen::Hidden);
     window->SetFile(XmlInterfaceWindow::kInputPane, FilePath::FromCommandLine(XmlRunFiles().request));
     window->SetFile(XmlInterfaceWindow::kOutputPane, FilePath::FromCommandLine(XmlRunFiles().answer));
     XmlRunResult result = window->Execute();

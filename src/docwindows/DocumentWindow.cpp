@@ -67,10 +67,10 @@ Window* GetOwnerForKind(Base* base, DocumentKind kind)
     return nullptr;
 }
 
-DocumentWindow::DocumentWindow(DocumentKind windowKind, const OriginSize& frame, Base* forBase, int32_t flags)
+DocumentWindow::DocumentWindow(DocumentKind windowKind, const OriginSize& frame, Base* forBase, WindowOpen flags)
     : Window(1, frame, 0, GetOwnerForKind(forBase, windowKind), false), kind(windowKind), base(forBase)
 {
-    if (flags & (0x01 | 0x10))
+    if (Has(flags, WindowOpen::Hidden | WindowOpen::DropEmpty))
         SetVisible(false);
     DocumentWindow** tail = &firstOpenWindow;
     while (*tail)

@@ -10,6 +10,7 @@
 
 #include "gui/Window.h"
 #include "docwindows/ChangeNotification.h"
+#include "docwindows/WindowOpen.h"
 #include "model/templates/KindTable.h"
 
 namespace vek {
@@ -59,8 +60,8 @@ const char* GetAnalysisKindTitle(DocumentKind kind);
 // into the base's operation log and posts changes 66 (opened) and 68 (closing) to the base.
 class DocumentWindow : public Window {
 public:
-    // flags: 0x01 or 0x10 make the window hidden. The owner follows the owner rule.
-    DocumentWindow(DocumentKind kind, const OriginSize& frame, Base* base, int32_t flags);
+    // Hidden or DropEmpty make the window hidden. The owner follows the owner rule.
+    DocumentWindow(DocumentKind kind, const OriginSize& frame, Base* base, WindowOpen flags);
     ~DocumentWindow() override;
 
     CommandTarget* Notify(int32_t code) override;

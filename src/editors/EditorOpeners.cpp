@@ -20,20 +20,20 @@ constexpr EditorOpener kEditorOpeners[] = {
      [](Base& base, void* subset, int32_t) {
          // A new global subset ("G1", "G2" ...) comes with its window, where its formula is written.
          auto* shown = subset != nullptr ? static_cast<Subset*>(subset) : base.Subsets().CreateSubset(nullptr);
-         return shown != nullptr && SubsetWindow::Open(*shown, 0) != nullptr;
+         return shown != nullptr && SubsetWindow::Open(*shown, WindowOpen::Shown) != nullptr;
      }},
     {BaseWindowKind::Card,
      [](Base& base, void* card, int32_t) {
-         return OpenCardWindow(base, static_cast<Card*>(card), 2, 0, 0) != nullptr;
+         return OpenCardWindow(base, static_cast<Card*>(card), CardFocus::Title, 0, WindowOpen::Shown) != nullptr;
      }},
     {BaseWindowKind::DimensionEditor,
-     [](Base& base, void*, int32_t dimension) { return OpenDimensionEditor(base, dimension, 0) != nullptr; }},
+     [](Base& base, void*, int32_t dimension) { return OpenDimensionEditor(base, dimension, WindowOpen::Shown) != nullptr; }},
     {BaseWindowKind::TimeScale,
      [](Base& base, void* timeScale, int32_t) {
-         return OpenTimeScaleEditor(base, static_cast<TimeScale*>(timeScale), 0) != nullptr;
+         return OpenTimeScaleEditor(base, static_cast<TimeScale*>(timeScale), WindowOpen::Shown) != nullptr;
      }},
     {BaseWindowKind::XmlInterface,
-     [](Base& base, void*, int32_t) { return XmlInterfaceWindow::Open(base, 0) != nullptr; }},
+     [](Base& base, void*, int32_t) { return XmlInterfaceWindow::Open(base, WindowOpen::Shown) != nullptr; }},
 };
 
 }  // namespace

@@ -24,7 +24,7 @@ namespace {
 
 using test::ScratchFolder;
 
-constexpr int32_t kHiddenNewWindow = 0x01 | 0x08;
+constexpr int32_t kHiddenNewWindow = WindowOpenBits(WindowOpen::Hidden | WindowOpen::NewWindow);
 
 TEST(AnalysisWindowsTest, EachKindOpensThroughTheOpenerItsWindowRegistered)
 {

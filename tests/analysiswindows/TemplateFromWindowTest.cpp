@@ -75,7 +75,7 @@ TEST_F(TemplateFromWindowTest, EveryKindTakesTheSelection)
     auto* lineDefaults = dynamic_cast<AnalysisTemplate*>(base->Templates().GetDefault(TemplateKind::Lines));
     ASSERT_NE(lineDefaults, nullptr);
     lineDefaults->Export().columnTitles = true;
-    CardsAnalysisWindow window(shown, 0x01);
+    CardsAnalysisWindow window(shown, WindowOpen::Hidden);
     window.Options().notes = true;
     struct Case {
         TemplateKind kind;
@@ -142,7 +142,7 @@ TEST_F(TemplateFromWindowTest, OnlyTheSubsetsTheSelectionNamesAreCopied)
         CardsTemplate& shown = SalesOnly(*base);
         shown.Selection().SetSubsetText(c.formula);
         {
-            CardsAnalysisWindow window(shown, 0x01);
+            CardsAnalysisWindow window(shown, WindowOpen::Hidden);
             std::unique_ptr<Template> made = MakeTemplateFromCardsWindow(window, TemplateKind::Components);
             ASSERT_NE(made, nullptr);
             const SubsetRefList& refs = static_cast<AnalysisTemplate&>(*made).SubsetRefs();
@@ -161,7 +161,7 @@ TEST_F(TemplateFromWindowTest, TheNewWindowKeepsItsTemplate)
 {
     Base* base = OpenFixture();
     ASSERT_NE(base, nullptr);
-    CardsAnalysisWindow window(SalesOnly(*base), 0x01);
+    CardsAnalysisWindow window(SalesOnly(*base), WindowOpen::Hidden);
     const int32_t before = DocumentWindow::OpenCount();
     MenuItem item(nullptr, 0, kCommandNewCardsFromWindow);
     EXPECT_EQ(window.DoCommand(item), 1);

@@ -90,7 +90,7 @@ TEST(ApplicationServices, ModelQuestionIsAnAlertWindowThatKeepsTheBaseWhenNobody
 // A window of the base that refuses to close while asked to.
 class RefusingWindow final : public DocumentWindow {
 public:
-    explicit RefusingWindow(Base* base) : DocumentWindow(DocumentKind::Card, OriginSize{40, 40, 100, 100}, base, 0)
+    explicit RefusingWindow(Base* base) : DocumentWindow(DocumentKind::Card, OriginSize{40, 40, 100, 100}, base, WindowOpen::Shown)
     {
         FinishConstruction();
     }

@@ -145,7 +145,7 @@ TEST_F(PreferencesTest, WhatTheFileHoldsIsInForceAfterLoading)
 class ChangeNotingWindow final : public DocumentWindow {
 public:
     explicit ChangeNotingWindow(Base* base)
-        : DocumentWindow(DocumentKind::Card, OriginSize{40, 40, 100, 100}, base, 0x01)
+        : DocumentWindow(DocumentKind::Card, OriginSize{40, 40, 100, 100}, base, WindowOpen::Hidden)
     {
         FinishConstruction();
     }

@@ -174,7 +174,7 @@ TEST_F(ProgramCommandsTest, TheDeleteCommandsDeleteTheObjectOfTheFrontWindow)
     EXPECT_EQ(Choose(2535), 1) << "handled even without one";
     EXPECT_EQ(base.Subsets().Count(), 1);
 
-    SubsetWindow* window = SubsetWindow::Open(*subset, 0);
+    SubsetWindow* window = SubsetWindow::Open(*subset, WindowOpen::Shown);
     ASSERT_NE(window, nullptr);
     window->Activate();
     ASSERT_EQ(FrontDocumentWindow(base), window);
@@ -195,7 +195,7 @@ TEST_F(ProgramCommandsTest, TheDeleteCommandsDeleteTheObjectOfTheFrontWindow)
     // A stored time scale in a front editor goes the same way.
     TimeScale* scale = base.TimeScales().Create("Quarters");
     ASSERT_NE(scale, nullptr);
-    TimeScaleWindow* editor = OpenTimeScaleEditor(base, scale, 0);
+    TimeScaleWindow* editor = OpenTimeScaleEditor(base, scale, WindowOpen::Shown);
     ASSERT_NE(editor, nullptr);
     editor->Activate();
     application->UpdateMenus();

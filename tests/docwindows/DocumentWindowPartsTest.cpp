@@ -23,7 +23,7 @@ const OriginSize kFrame{40, 40, 200, 300};
 
 class PartsWindow final : public DocumentWindow {
 public:
-    explicit PartsWindow(Base& base) : DocumentWindow(DocumentKind::CardsAnalysis, kFrame, &base, 0)
+    explicit PartsWindow(Base& base) : DocumentWindow(DocumentKind::CardsAnalysis, kFrame, &base, WindowOpen::Shown)
     {
         CreatePanel();
         CreateOutlineView(120, 160);
@@ -152,7 +152,7 @@ TEST_F(DocumentWindowParts, WithoutTheirPartsTheOperationsDoNothing)
 {
     class Bare final : public DocumentWindow {
     public:
-        explicit Bare(Base& base) : DocumentWindow(DocumentKind::CardsAnalysis, kFrame, &base, 0) { FinishConstruction(); }
+        explicit Bare(Base& base) : DocumentWindow(DocumentKind::CardsAnalysis, kFrame, &base, WindowOpen::Shown) { FinishConstruction(); }
         ~Bare() override { PrepareDestruction(); }
     } window(base);
     const int32_t icons[] = {4100};

@@ -32,7 +32,7 @@ constexpr Rect kCompactFrame{110, 220, 122, 420};
 
 class StripDocumentWindow final : public DocumentWindow {
 public:
-    explicit StripDocumentWindow(Base& base) : DocumentWindow(DocumentKind::CardsAnalysis, OriginSize{50, 50, 700, 500}, &base, 0x10)
+    explicit StripDocumentWindow(Base& base) : DocumentWindow(DocumentKind::CardsAnalysis, OriginSize{50, 50, 700, 500}, &base, WindowOpen::DropEmpty)
     {
         FinishConstruction();
     }

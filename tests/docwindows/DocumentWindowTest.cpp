@@ -36,7 +36,7 @@ const OriginSize kFrame{40, 40, 200, 300};
 class TestWindow final : public DocumentWindow {
 public:
     TestWindow(DocumentKind kind, Base* base, bool refuse = false)
-        : DocumentWindow(kind, kFrame, base, 0), refuseToClose(refuse)
+        : DocumentWindow(kind, kFrame, base, WindowOpen::Shown), refuseToClose(refuse)
     {
         FinishConstruction();
     }

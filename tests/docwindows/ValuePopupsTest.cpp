@@ -28,7 +28,7 @@ namespace {
 
 class ValuePopupWindow final : public DocumentWindow {
 public:
-    explicit ValuePopupWindow(Base* base) : DocumentWindow(DocumentKind::TimeFunctions, OriginSize{40, 40, 200, 400}, base, 0)
+    explicit ValuePopupWindow(Base* base) : DocumentWindow(DocumentKind::TimeFunctions, OriginSize{40, 40, 200, 400}, base, WindowOpen::Shown)
     {
         FinishConstruction();
     }

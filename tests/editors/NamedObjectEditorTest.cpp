@@ -28,7 +28,7 @@ struct Note {
 class NoteEditor final : public DocumentWindow, public NamedObjectEditor {
 public:
     NoteEditor(std::list<Note>& notes, Note* stored)
-        : DocumentWindow(DocumentKind::Macro, OriginSize{0, 0, 100, 100}, nullptr, 0x01),
+        : DocumentWindow(DocumentKind::Macro, OriginSize{0, 0, 100, 100}, nullptr, WindowOpen::Hidden),
           NamedObjectEditor(*this, Naming{text::kTimeScaleName, 63}), notes(notes), stored(stored)
     {
         if (stored != nullptr) {

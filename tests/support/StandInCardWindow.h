@@ -11,7 +11,7 @@ namespace vek::test {
 class StandInCardWindow final : public DocumentWindow {
 public:
     StandInCardWindow(Base& base, Card* card, bool agrees)
-        : DocumentWindow(DocumentKind::Card, OriginSize{0, 0, 100, 100}, &base, 0x01), agrees(agrees)
+        : DocumentWindow(DocumentKind::Card, OriginSize{0, 0, 100, 100}, &base, WindowOpen::Hidden), agrees(agrees)
     {
         SetShownObject(card, nullptr);
     }

@@ -63,7 +63,7 @@ bool MovesPeriodDate(const SelectionTexts& texts, int32_t code)
 
 }  // namespace
 
-CardsAnalysisWindow::CardsAnalysisWindow(CardsTemplate& shown, int32_t flags)
+CardsAnalysisWindow::CardsAnalysisWindow(CardsTemplate& shown, WindowOpen flags)
     : TableWindow(DocumentKind::CardsAnalysis, OriginSize{0, 0, kCardsWindowHeight, kCardsWindowWidth}, &shown,
                   &shown.GetBase(), flags),
       shownTemplate(&shown), analysis(shown), rowCells(shown.GetBase(), analysis.Engine())
@@ -384,10 +384,11 @@ bool CardsAnalysisWindow::RunCardOperation(CardOperation operation, const std::v
     return done;
 }
 
-CardsAnalysisWindow* OpenCardsAnalysisWindow(CardsTemplate& shown, int32_t flags)
+CardsAnalysisWindow* OpenCardsAnalysisWindow(CardsTemplate& shown, WindowOpen flags)
 {
-    auto* window = new CardsAnalysisWindow(shown, flags & 0x01);
-    window->Activate(flags);
+    const bool hidden = Has(flags, WindowOpen::Hidden);
+    auto* window = new CardsAnalysisWindow(shown, hidden ? WindowOpen::Hidden : WindowOpen::Shown);
+    window->Activate(WindowOpenBits(flags));
     return window;
 }
 

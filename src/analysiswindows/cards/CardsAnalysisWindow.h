@@ -40,15 +40,14 @@ class TextWriter;
 // AnalysisComputation) and is the engine's host; the grid, the exports and the web pages read the
 // engine's rows and format them here, so nothing is computed twice.
 //
-// A hidden window (flags 0x01: opened by a command, the XML interface or a web page) computes,
+// A hidden window (WindowOpen::Hidden: opened by a command, the XML interface or a web page) computes,
 // exports and writes pages without ever drawing. The window shows its template; it is the model's
 // link to it (TemplateWindowLink), through which those callers drive it and close it.
 class CardsAnalysisWindow final : public TableWindow,
                                   public AnalysisHost,
                                   public TemplateWindowLink {
 public:
-    // flags: 0x01 hidden.
-    CardsAnalysisWindow(CardsTemplate& shown, int32_t flags);
+    CardsAnalysisWindow(CardsTemplate& shown, WindowOpen flags);
     ~CardsAnalysisWindow() override;
 
     void BaseChanged(const ChangeNotification& notification) override;
@@ -366,7 +365,8 @@ struct CardsAnalysisWindow::PanelControls {
     PushButton* removeSortKey = nullptr;  // 10315
 };
 
-// Opens the window of a cards template (flags 0x01: hidden); the model's window factory for kind 1.
-CardsAnalysisWindow* OpenCardsAnalysisWindow(CardsTemplate& shown, int32_t flags);
+// Opens the window of a cards template, hidden with Hidden, and activates it with the flags; the
+// cards kind's window opener.
+CardsAnalysisWindow* OpenCardsAnalysisWindow(CardsTemplate& shown, WindowOpen flags);
 
 }  // namespace vek

@@ -38,7 +38,7 @@ namespace vek {
 namespace {
 
 // A card window of the web: hidden, and never one the user has open.
-constexpr int32_t kWebCardWindowFlags = 0x01 | 0x08;
+constexpr WindowOpen kWebCardWindowFlags = WindowOpen::Hidden | WindowOpen::NewWindow;
 
 // What the pages still to come answer: their windows (analyses, cards, base information) are not in
 // this version yet.
@@ -572,7 +572,7 @@ void WriteCardPage(TextWriter& writer, std::string_view text)
     const WebUser* user = ThisRequest().webUser;
     CardWindow* window = nullptr;
     if (card != nullptr)
-        window = OpenCardWindow(*base, card, 0, 0, kWebCardWindowFlags);
+        window = OpenCardWindow(*base, card, CardFocus::None, 0, kWebCardWindowFlags);
     if (window != nullptr && user != nullptr && user->subsetName != nullptr)
         window->SetWebUserFilter(user->subsetName);
     const int32_t pages = window != nullptr ? window->HtmlPageCount() : 0;

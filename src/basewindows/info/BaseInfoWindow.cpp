@@ -95,7 +95,7 @@ OriginSize BaseInfoWindowSize(const Base& base)
     return size;
 }
 
-BaseInfoWindow::BaseInfoWindow(Base& base, int32_t flags)
+BaseInfoWindow::BaseInfoWindow(Base& base, WindowOpen flags)
     : DocumentWindow(DocumentKind::BaseInfo, BaseInfoFrame(base), &base, flags)
 {
     SetTitle(LoadText(text::kBaseInfoTitle));

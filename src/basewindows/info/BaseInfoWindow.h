@@ -24,8 +24,8 @@ OriginSize BaseInfoWindowSize(const Base& base);
 // (change 5), the window closes without touching it again.
 class BaseInfoWindow final : public DocumentWindow, public BaseWindowLink {
 public:
-    // flags: bit 0x01 hidden (the web service's unregistered window).
-    BaseInfoWindow(Base& base, int32_t flags);
+    // Hidden: the web service's unregistered window.
+    BaseInfoWindow(Base& base, WindowOpen flags);
     ~BaseInfoWindow() override;
 
     CommandTarget* Notify(int32_t code) override;

@@ -142,7 +142,7 @@ uint32_t StatusProxyKind(int32_t saveKind)
 
 }  // namespace
 
-BaseStatusWindow::BaseStatusWindow(Base& base, int32_t flags)
+BaseStatusWindow::BaseStatusWindow(Base& base, WindowOpen flags)
     : DocumentWindow(DocumentKind::BaseStatus, StatusWindowPlace(), &base, flags)
 {
     SetShownObject(&base, nullptr);
@@ -166,7 +166,7 @@ BaseStatusWindow::~BaseStatusWindow()
     }
 }
 
-std::unique_ptr<BaseWindowLink> BaseStatusWindow::Create(Base& base, int32_t flags)
+std::unique_ptr<BaseWindowLink> BaseStatusWindow::Create(Base& base, WindowOpen flags)
 {
     return std::make_unique<StatusWindowLink>(*new BaseStatusWindow(base, flags));
 }

@@ -55,8 +55,7 @@ enum class FileCheckResult : int32_t {
 // (the base going) closes the window, and a window closed by the user asks the base to close.
 class BaseStatusWindow final : public DocumentWindow {
 public:
-    // flags: 0x01 hidden.
-    BaseStatusWindow(Base& base, int32_t flags);
+    BaseStatusWindow(Base& base, WindowOpen flags);
     ~BaseStatusWindow() override;
 
     // Idle ticks (17): the figures when stale, the file check when 15 s have passed.
@@ -104,8 +103,8 @@ public:
 
     // The window of the base; null when it has none.
     static BaseStatusWindow* Find(const Base& base);
-    // The model's link to a new status window of the base (hidden with flags 0x01).
-    static std::unique_ptr<BaseWindowLink> Create(Base& base, int32_t flags);
+    // The model's link to a new status window of the base.
+    static std::unique_ptr<BaseWindowLink> Create(Base& base, WindowOpen flags);
 
 private:
     friend class StatusWindowLink;

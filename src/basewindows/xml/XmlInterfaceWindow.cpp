@@ -48,7 +48,7 @@ void SetPathFromPreference(const PreferenceStore& store, const char* key, FilePa
 
 }  // namespace
 
-XmlInterfaceWindow::XmlInterfaceWindow(Base& base, int32_t flags)
+XmlInterfaceWindow::XmlInterfaceWindow(Base& base, WindowOpen flags)
     : DocumentWindow(DocumentKind::XmlInterface, kXmlWindowFrame, &base, flags)
 {
     SetTitle(LoadText(text::kXmlInterfaceTitle));
@@ -91,7 +91,7 @@ XmlInterfaceWindow* XmlInterfaceWindow::Find(const Base& base)
     return nullptr;
 }
 
-XmlInterfaceWindow* XmlInterfaceWindow::Open(Base& base, int32_t flags)
+XmlInterfaceWindow* XmlInterfaceWindow::Open(Base& base, WindowOpen flags)
 {
     if (XmlInterfaceWindow* open = Find(base)) {
         if (open->IsVisible())

@@ -44,8 +44,8 @@ public:
     static constexpr int32_t kColourRed = 13;
     static constexpr int32_t kColourGreen = 19;
 
-    // flags as DocumentWindow's (0x01 hidden). The paths start from the preferences.
-    XmlInterfaceWindow(Base& base, int32_t flags);
+    // The paths start from the preferences.
+    XmlInterfaceWindow(Base& base, WindowOpen flags);
     // Stores the paths that are set in the preferences.
     ~XmlInterfaceWindow() override;
 
@@ -75,7 +75,7 @@ public:
     bool RetryFlag() const { return retry; }
 
     // The window of kind 19 for the base: an open one is brought forward, else a new one is made.
-    static XmlInterfaceWindow* Open(Base& base, int32_t flags);
+    static XmlInterfaceWindow* Open(Base& base, WindowOpen flags);
     static XmlInterfaceWindow* Find(const Base& base);
 
 private:

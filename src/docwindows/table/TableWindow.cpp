@@ -29,7 +29,7 @@ constexpr int32_t kMinimumPreferredHeight = 52;
 
 }  // namespace
 
-TableWindow::TableWindow(DocumentKind kind, const OriginSize& frame, Template* shownTemplate, Base* base, int32_t flags)
+TableWindow::TableWindow(DocumentKind kind, const OriginSize& frame, Template* shownTemplate, Base* base, WindowOpen flags)
     : DocumentWindow(kind, frame, base, flags)
 {
     if (shownTemplate != nullptr)

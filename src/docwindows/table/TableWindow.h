@@ -150,7 +150,7 @@ constexpr int32_t kMinimumMeasuredTableWidth = 350;
 class TableWindow : public DocumentWindow, public HtmlTableSource {
 public:
     // The template becomes the shown object (null for windows that show none).
-    TableWindow(DocumentKind kind, const OriginSize& frame, Template* shownTemplate, Base* base, int32_t flags);
+    TableWindow(DocumentKind kind, const OriginSize& frame, Template* shownTemplate, Base* base, WindowOpen flags);
     ~TableWindow() override;
 
     CommandTarget* Notify(int32_t code) override;

@@ -100,7 +100,7 @@ OriginSize CardWindowFrame(const Base& base)
 
 }  // namespace
 
-CardWindow::CardWindow(Base& forBase, Card* shown, int32_t flags)
+CardWindow::CardWindow(Base& forBase, Card* shown, WindowOpen flags)
     : TableWindow(DocumentKind::Card, CardWindowFrame(forBase), nullptr, &forBase, flags), base(forBase)
 {
     SetShownObject(shown, nullptr);
@@ -850,9 +850,9 @@ int32_t CardWindow::CanClose(CloseMode mode)
     return TableWindow::CanClose(mode);
 }
 
-CardWindow* OpenCardWindow(Base& base, Card* card, int32_t focus, int32_t line, int32_t flags)
+CardWindow* OpenCardWindow(Base& base, Card* card, CardFocus focus, int32_t line, WindowOpen flags)
 {
-    if (card != nullptr && (flags & 0x08) == 0) {
+    if (card != nullptr && !Has(flags, WindowOpen::NewWindow)) {
         for (DocumentWindow* w = DocumentWindow::First(); w != nullptr; w = w->NextOpenWindow()) {
             if (w->GetShownCard() == card) {
                 w->BringToFront();
@@ -863,7 +863,7 @@ CardWindow* OpenCardWindow(Base& base, Card* card, int32_t focus, int32_t line, 
     if (!TestHandleAlloc(kCardEditorMemoryTest))
         return nullptr;
     auto* window = new CardWindow(base, card, flags);
-    if (focus == 4 && line > 0) {
+    if (focus == CardFocus::Line && line > 0) {
         // Lines are counted through the groups in order.
         int32_t counted = 0;
         for (int32_t r = 0; r < int32_t(window->Rows().size()); ++r) {
@@ -886,7 +886,7 @@ CardWindow* FindCardById(Base& base, std::string_view text, int32_t line)
         CardKey at;
         base.GetCardKey(found, at);
         if (CardKeyEquals(at, wanted))
-            return OpenCardWindow(base, found, line > 0 ? 4 : 0, line, 0);
+            return OpenCardWindow(base, found, line > 0 ? CardFocus::Line : CardFocus::None, line, WindowOpen::Shown);
     }
     SetErrorCode(message::kCardNotFound);
     String shown;

@@ -65,8 +65,8 @@ enum class CardSaveResult : int32_t { Unchanged = 0, Saved = 1, NoStamp = 2, Fai
 // the double quote (the value of the line above in the group) and the value fields' names.
 class CardWindow final : public TableWindow {
 public:
-    // `card` null: a new card. flags 0x01 or 0x10: hidden (the web's windows).
-    CardWindow(Base& base, Card* card, int32_t flags);
+    // `card` null: a new card. Hidden or DropEmpty: hidden (the web's windows).
+    CardWindow(Base& base, Card* card, WindowOpen flags);
     ~CardWindow() override;
 
     // Opening and a global setting (a date style, a font) re-lay the header fields; the setting also
@@ -282,10 +282,12 @@ private:
     bool filtered = false;  // rows left out by a web user's filter: never saved
 };
 
-// An open window on the card is brought forward and returned (unless flag 8 is given); otherwise a
+// Where a new card window puts the focus: the title, the notes, or the row of line `line` (counted
+// from 1 through the groups).
+enum class CardFocus : int32_t { None = 0, Title = 2, Notes = 3, Line = 4 };
+// An open window on the card is brought forward and returned (unless NewWindow is given); otherwise a
 // new one is made when 16384 bytes of memory can be had (null when not). Null opens a new card.
-// Focus codes: 2 the title, 3 the notes, 4 the row of line `line` (counted from 1 through the groups).
-CardWindow* OpenCardWindow(Base& base, Card* card, int32_t focus, int32_t line, int32_t flags);
+CardWindow* OpenCardWindow(Base& base, Card* card, CardFocus focus, int32_t line, WindowOpen flags);
 // The card at the key text (YYMMDD-number) opened at line `line` (0: none); null with message 3822
 // pending when the base has no card of exactly that key.
 CardWindow* FindCardById(Base& base, std::string_view text, int32_t line);

@@ -253,7 +253,7 @@ bool CardWindow::PerformContextCommand(int32_t command, GridCell at)
         const int32_t d = dataIndex - 1;
         const uint32_t component = row.components[size_t(d - 1)];
         if (component != uint32_t(d))
-            (void)OpenDimensionEditorAt(base, d, component, 0);
+            (void)OpenDimensionEditorAt(base, d, component, WindowOpen::Shown);
         return true;
     }
     default: return false;

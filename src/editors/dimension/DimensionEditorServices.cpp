@@ -54,7 +54,7 @@ class EditorSelectorRowOpeners final : public SelectorRowOpeners {
 public:
     bool OpenComponent(Base& base, int32_t dimension, uint32_t component) override
     {
-        return OpenDimensionEditorAt(base, dimension, component, 0) != nullptr;
+        return OpenDimensionEditorAt(base, dimension, component, WindowOpen::Shown) != nullptr;
     }
     bool OpenSubset(Subset& subset) override { return OpenEditor(BaseWindowKind::Subset, subset.GetBase(), &subset); }
 };

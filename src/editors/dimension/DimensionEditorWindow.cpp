@@ -112,7 +112,7 @@ int32_t EditorWidth(const Dimension& d)
 
 }  // namespace
 
-DimensionEditorWindow::DimensionEditorWindow(Base& forBase, int32_t d, int32_t flags)
+DimensionEditorWindow::DimensionEditorWindow(Base& forBase, int32_t d, WindowOpen flags)
     : TableWindow(DocumentKind::DimensionEditor,
                   OriginSize{0, 0, kDimensionEditorHeight, ClampCoordinate(EditorWidth(forBase.GetDimension(d)))}, nullptr,
                   &forBase, flags),
@@ -592,7 +592,7 @@ DimensionEditorWindow* FindDimensionEditor(const Base& base, int32_t dimension)
     return nullptr;
 }
 
-DimensionEditorWindow* OpenDimensionEditor(Base& base, int32_t dimension, int32_t flags)
+DimensionEditorWindow* OpenDimensionEditor(Base& base, int32_t dimension, WindowOpen flags)
 {
     if (dimension < 0 || dimension >= int32_t(kDimensionCount))
         return nullptr;
@@ -610,7 +610,7 @@ DimensionEditorWindow* OpenDimensionEditor(Base& base, int32_t dimension, int32_
     return editor;
 }
 
-DimensionEditorWindow* OpenDimensionEditorAt(Base& base, int32_t dimension, uint32_t component, int32_t flags)
+DimensionEditorWindow* OpenDimensionEditorAt(Base& base, int32_t dimension, uint32_t component, WindowOpen flags)
 {
     DimensionEditorWindow* editor = OpenDimensionEditor(base, dimension, flags);
     if (editor == nullptr || component <= uint32_t(dimension))

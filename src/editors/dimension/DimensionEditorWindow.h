@@ -51,8 +51,8 @@ enum class ComponentSortKey : int32_t { Code = 0, Text = 1, Host = 2 };
 // dimension as it was. At most one editor is open per base and dimension.
 class DimensionEditorWindow final : public TableWindow, public ComponentCodeRewriter {
 public:
-    // flags 0x01 make the window hidden. IsConstructed() is false when the tree could not be copied.
-    DimensionEditorWindow(Base& base, int32_t dimension, int32_t flags);
+    // IsConstructed() is false when the tree could not be copied.
+    DimensionEditorWindow(Base& base, int32_t dimension, WindowOpen flags);
     ~DimensionEditorWindow() override;
 
     CommandTarget* Notify(int32_t code) override;
@@ -246,9 +246,9 @@ private:
 DimensionEditorWindow* FindDimensionEditor(const Base& base, int32_t dimension);
 // Brings an open editor forward, or makes one when 32768 bytes of memory can be had; null when none
 // could be made or its tree could not be copied.
-DimensionEditorWindow* OpenDimensionEditor(Base& base, int32_t dimension, int32_t flags);
+DimensionEditorWindow* OpenDimensionEditor(Base& base, int32_t dimension, WindowOpen flags);
 // The same, then reveals the component (a number above the dimension index).
-DimensionEditorWindow* OpenDimensionEditorAt(Base& base, int32_t dimension, uint32_t component, int32_t flags);
+DimensionEditorWindow* OpenDimensionEditorAt(Base& base, int32_t dimension, uint32_t component, WindowOpen flags);
 // Opens the editor and imports the file into it, through the setup when one is given; null when no
 // editor could be made.
 DimensionEditorWindow* OpenDimensionEditorAndImport(Base& base, int32_t dimension, const char* path,

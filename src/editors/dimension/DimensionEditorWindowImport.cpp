@@ -160,7 +160,7 @@ int32_t DimensionEditorWindow::ImportComponentsFromChosenFile()
 DimensionEditorWindow* OpenDimensionEditorAndImport(Base& base, int32_t dimension, const char* path,
                                                     const DimImportSettings* settings)
 {
-    DimensionEditorWindow* editor = OpenDimensionEditor(base, dimension, 0);
+    DimensionEditorWindow* editor = OpenDimensionEditor(base, dimension, WindowOpen::Shown);
     if (editor == nullptr)
         return nullptr;
     if (settings != nullptr)
@@ -172,7 +172,7 @@ DimensionEditorWindow* OpenDimensionEditorAndImport(Base& base, int32_t dimensio
 
 bool ImportComponentsByCommand(Base& base, int32_t dimension, const char* path)
 {
-    DimensionEditorWindow* editor = OpenDimensionEditor(base, dimension, 0x01);
+    DimensionEditorWindow* editor = OpenDimensionEditor(base, dimension, WindowOpen::Hidden);
     if (editor == nullptr)
         return false;
     editor->SetQuiet(true);

@@ -105,7 +105,7 @@ std::string SubsetStatusText(const SubsetCount& count)
                                    count.lines);
 }
 
-SubsetWindow::SubsetWindow(Subset& shown, int32_t flags)
+SubsetWindow::SubsetWindow(Subset& shown, WindowOpen flags)
     : DocumentWindow(DocumentKind::Subset, SubsetWindowFrame(shown), &shown.GetBase(), flags), subset(shown)
 {
     SetShownObject(&subset, nullptr);
@@ -133,13 +133,13 @@ SubsetWindow::~SubsetWindow()
     PrepareDestruction();
 }
 
-SubsetWindow* SubsetWindow::Open(Subset& subset, int32_t flags, SubsetOpenRefusal* refusal)
+SubsetWindow* SubsetWindow::Open(Subset& subset, WindowOpen flags, SubsetOpenRefusal* refusal)
 {
     if (refusal != nullptr)
         *refusal = SubsetOpenRefusal::None;
-    if ((flags & subset_open::kNewWindow) == 0) {
+    if (!Has(flags, WindowOpen::NewWindow)) {
         if (auto* open = dynamic_cast<SubsetWindow*>(FindWindowOfObject(&subset))) {
-            if ((flags & subset_open::kRestore) != 0) {
+            if (Has(flags, WindowOpen::Reopen)) {
                 // What is being typed belongs to the edit that is given up.
                 if (open->FocusedControl() != nullptr)
                     open->ClearFocusedControl();
@@ -155,9 +155,9 @@ SubsetWindow* SubsetWindow::Open(Subset& subset, int32_t flags, SubsetOpenRefusa
         return nullptr;
     }
     auto* window = new SubsetWindow(subset, flags);
-    if ((flags & subset_open::kDropEmpty) == 0)
+    if (!Has(flags, WindowOpen::DropEmpty))
         return window;
-    // Made hidden (0x10 is the window layer's hidden flag too): a dropped window is never seen.
+    // Made hidden (DropEmpty hides a new window): a dropped window is never seen.
     (void)window->RecalculateIfNeeded(1);
     if (window->IsEmpty()) {
         delete window;
@@ -165,7 +165,7 @@ SubsetWindow* SubsetWindow::Open(Subset& subset, int32_t flags, SubsetOpenRefusa
             *refusal = SubsetOpenRefusal::Empty;
         return nullptr;
     }
-    if ((flags & subset_open::kHidden) == 0)
+    if (!Has(flags, WindowOpen::Hidden))
         window->SetVisible(true);
     return window;
 }

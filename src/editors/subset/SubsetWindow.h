@@ -56,19 +56,6 @@ struct SubsetCount {
     int32_t lines = 0;  // admitted lines
 };
 
-// How Subset::OpenWindow's flags open a subset's window. The low bits 0x01 and 0x10 also keep a new
-// window hidden while it is made (the window layer's own flags), so that a window that 16 drops is
-// never seen.
-namespace subset_open {
-constexpr int32_t kHidden = 0x01;
-// An open window's subset is put back to its definition as the window opened (closing without saving).
-constexpr int32_t kRestore = 4;
-// A new window, even when one is open.
-constexpr int32_t kNewWindow = 8;
-// The new window counts first and goes again when the subset admits no card.
-constexpr int32_t kDropEmpty = 16;
-}  // namespace subset_open
-
 // Where a control of a selection page stands in its row: the label column, the row's field, or the
 // date or user field of a stamp row (and the column labels above them).
 enum class SubsetColumn : int32_t { Label, Field, StampDate, StampUser };
@@ -98,14 +85,15 @@ std::string SubsetStatusText(const SubsetCount& count);
 // through the dimension strip and writes each committed row back into the selection.
 class SubsetWindow final : public DocumentWindow {
 public:
-    SubsetWindow(Subset& subset, int32_t flags);
+    SubsetWindow(Subset& subset, WindowOpen flags);
     ~SubsetWindow() override;
 
-    // Brings an open window of the subset to the front (after putting the subset back with
-    // subset_open::kRestore), or makes one (always with kNewWindow). With kDropEmpty a new window
-    // counts first and is deleted again when it is empty. Null when the memory test of 16384 bytes
-    // fails or the window was dropped; `refusal` tells which.
-    static SubsetWindow* Open(Subset& subset, int32_t flags, SubsetOpenRefusal* refusal = nullptr);
+    // Brings an open window of the subset to the front (after putting the subset back to its
+    // definition as the window opened with Reopen: closing without saving), or makes one (always with
+    // NewWindow). With DropEmpty a new window, hidden while it is made, counts first and is deleted
+    // again when it admits no card, so that a dropped window is never seen. Null when the memory test
+    // of 16384 bytes fails or the window was dropped; `refusal` tells which.
+    static SubsetWindow* Open(Subset& subset, WindowOpen flags, SubsetOpenRefusal* refusal = nullptr);
 
     // Changes 11, 27 and 28 and 32 make the count stale; so does change 59 for this subset or one its
     // formula or selections name (the model posts it when a result it announced went stale). Change

@@ -69,7 +69,7 @@ int32_t MeasureStartColumn()
 
 }  // namespace
 
-TimeScaleWindow::TimeScaleWindow(Base& forBase, TimeScale* shown, int32_t flags)
+TimeScaleWindow::TimeScaleWindow(Base& forBase, TimeScale* shown, WindowOpen flags)
     : TableWindow(DocumentKind::TimeScale, OriginSize{0, 0, kWindowHeight, int16_t(MeasureStartColumn() + 120)}, nullptr,
                   &forBase, flags),
       NamedObjectEditor(*this, Naming{text::kTimeScaleName, kMaxTimeScaleNameBytes}),
@@ -425,7 +425,7 @@ int32_t TimeScaleWindow::DoCommand(MenuItem& item)
     }
 }
 
-TimeScaleWindow* OpenTimeScaleEditor(Base& base, TimeScale* timeScale, int32_t flags)
+TimeScaleWindow* OpenTimeScaleEditor(Base& base, TimeScale* timeScale, WindowOpen flags)
 {
     if (DocumentWindow* open = BringEditorForward(DocumentKind::TimeScale, timeScale))
         return static_cast<TimeScaleWindow*>(open);

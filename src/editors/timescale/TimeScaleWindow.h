@@ -34,7 +34,7 @@ struct TimeScaleRow {
 class TimeScaleWindow final : public TableWindow, public NamedObjectEditor {
 public:
     // A time scale of the base, or null for a new one.
-    TimeScaleWindow(Base& base, TimeScale* timeScale, int32_t flags);
+    TimeScaleWindow(Base& base, TimeScale* timeScale, WindowOpen flags);
     ~TimeScaleWindow() override;
 
     void BaseChanged(const ChangeNotification& notification) override;
@@ -101,7 +101,7 @@ private:
 
 // An open editor of the time scale is brought forward and returned; otherwise a new one is made when
 // 16384 bytes of memory can be had (null when not). Null opens an editor of a new time scale.
-TimeScaleWindow* OpenTimeScaleEditor(Base& base, TimeScale* timeScale, int32_t flags);
+TimeScaleWindow* OpenTimeScaleEditor(Base& base, TimeScale* timeScale, WindowOpen flags);
 // Asks (message 3208) and deletes the editor's stored time scale once the window agreed to close
 // without saving; false when it was kept.
 bool DeleteTimeScale(TimeScaleWindow& window);

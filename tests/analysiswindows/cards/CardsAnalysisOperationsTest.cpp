@@ -149,7 +149,7 @@ TEST_F(CardsAnalysisOperationsTest, DeletingRemovesWhatTheDetailLevelLists)
         shown.Settings().groupsContent = c.groups;
         shown.Settings().linesContent = c.lines;
         {
-            CardsAnalysisWindow window(shown, 0x01);
+            CardsAnalysisWindow window(shown, WindowOpen::Hidden);
             window.Recalculate(true);
             EXPECT_EQ(window.DetailLevel(), c.detail);
             window.DeleteCards(false);
@@ -174,7 +174,7 @@ TEST_F(CardsAnalysisOperationsTest, DeletingAsksAndNeedsTheUserStampForLines)
     Base* base = OpenFixture();
     ASSERT_NE(base, nullptr);
     CardsTemplate& shown = CardsTemplateOf(*base, "Sales only");
-    CardsAnalysisWindow window(shown, 0x01);
+    CardsAnalysisWindow window(shown, WindowOpen::Hidden);
     window.Recalculate(true);
     {
         test::AnsweringUser cancel(1);
@@ -222,7 +222,7 @@ TEST_F(CardsAnalysisOperationsTest, CardWindowsOfListedCardsCloseFirst)
         ASSERT_NE(base, nullptr);
         auto* cardWindow = new test::StandInCardWindow(*base, CardOf(*base, c.windowCard), c.agrees);
         {
-            CardsAnalysisWindow window(CardsTemplateOf(*base, "Sales only"), 0x01);
+            CardsAnalysisWindow window(CardsTemplateOf(*base, "Sales only"), WindowOpen::Hidden);
             window.Recalculate(true);
             window.DeleteCards(false);
             EXPECT_EQ(IsErrorPending(), !c.agrees && c.linesLeft == 5);
@@ -279,7 +279,7 @@ TEST_F(CardsAnalysisOperationsTest, SigningStampsEveryListedCard)
 {
     Base* base = OpenFixture();
     ASSERT_NE(base, nullptr);
-    CardsAnalysisWindow window(CardsTemplateOf(*base, "Cards template"), 0x01);
+    CardsAnalysisWindow window(CardsTemplateOf(*base, "Cards template"), WindowOpen::Hidden);
     window.Recalculate(true);
     Card* second = CardOf(*base, "240106-001");
     ASSERT_NE(second, nullptr);
@@ -330,7 +330,7 @@ TEST_F(CardsAnalysisOperationsTest, TheCardCommandsComputeFirstAndReachTheOperat
         Base* base = OpenFixture();
         ASSERT_NE(base, nullptr);
         {
-            CardsAnalysisWindow window(CardsTemplateOf(*base, "Sales only"), 0x01);
+            CardsAnalysisWindow window(CardsTemplateOf(*base, "Sales only"), WindowOpen::Hidden);
             ASSERT_EQ(window.RowCount(), 0);
             MenuItem item(nullptr, 0, c.command);
             if (c.textId != 0)
@@ -369,7 +369,7 @@ TEST_F(CardsAnalysisOperationsTest, SummarizingRunsTheAggregateDialogOverTheList
         if (refused)
             new test::StandInCardWindow(*base, first, false);
         {
-            CardsAnalysisWindow window(CardsTemplateOf(*base, "Cards template"), 0x01);
+            CardsAnalysisWindow window(CardsTemplateOf(*base, "Cards template"), WindowOpen::Hidden);
             window.Recalculate(true);
             test::AnsweringUser shown(0);
             window.SummarizeCards();
@@ -455,7 +455,7 @@ TEST_F(CardsAnalysisOperationsTest, AWebUsersSubsetLimitsTheRows)
     CardsTemplate& shown = CardsTemplateOf(*base, "Cards template");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CardsAnalysisWindow window(shown, 0x01);
+        CardsAnalysisWindow window(shown, WindowOpen::Hidden);
         window.SetWebUserFilter(c.filter);
         window.Recalculate(true);
         EXPECT_FALSE(IsErrorPending());
@@ -486,7 +486,7 @@ TEST_F(CardsAnalysisOperationsTest, WebPagesWriteNotesAndSignatures)
 {
     Base* base = OpenFixture();
     ASSERT_NE(base, nullptr);
-    CardsAnalysisWindow window(CardsTemplateOf(*base, "Cards template"), 0x01);
+    CardsAnalysisWindow window(CardsTemplateOf(*base, "Cards template"), WindowOpen::Hidden);
     window.Recalculate(true);
     TextWriter writer;
     window.WriteWebPage(writer, 1, "vek.cgi?x");
@@ -508,7 +508,7 @@ TEST_F(CardsAnalysisOperationsTest, ChangesOfValuesAndLineNumbersMarkTheResultOu
         bool outOfDate;
     };
     const Case cases[] = {{kChangeValueCount, true}, {kChangeLineIndexMap, true}, {kChangeDimensionsInUse, false}};
-    CardsAnalysisWindow window(CardsTemplateOf(*base, "Cards template"), 0x01);
+    CardsAnalysisWindow window(CardsTemplateOf(*base, "Cards template"), WindowOpen::Hidden);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         window.Recalculate(true);
@@ -526,7 +526,7 @@ TEST_F(CardsAnalysisOperationsTest, DoubleClickOpensTheRowsCard)
     ASSERT_NE(base, nullptr);
     CardsOpenedCards opened;
     ScopedService<NoteLinkServices> scoped(&opened);
-    CardsAnalysisWindow window(CardsTemplateOf(*base, "Cards template"), 0x01);
+    CardsAnalysisWindow window(CardsTemplateOf(*base, "Cards template"), WindowOpen::Hidden);
     window.Recalculate(true);
     for (int32_t row = 0; row < window.RowCount(); ++row)
         window.DoubleClickCell(row, 0);

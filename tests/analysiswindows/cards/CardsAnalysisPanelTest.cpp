@@ -85,7 +85,7 @@ protected:
     // A shown window, computed.
     CardsAnalysisWindow& Open()
     {
-        CardsAnalysisWindow* window = OpenCardsAnalysisWindow(*shown, 0);
+        CardsAnalysisWindow* window = OpenCardsAnalysisWindow(*shown, WindowOpen::Shown);
         EXPECT_NE(window, nullptr);
         window->Recalculate(true);
         input.RunUntilQuiet();
@@ -202,7 +202,7 @@ TEST_F(CardsAnalysisPanelTest, SortAreaClicksTurnTheKeyOverAndTheTemplateFollows
     EXPECT_TRUE(base->IsModified());
     // A new window of the template shows the stored order.
     window.InvertSortKey(0);
-    CardsAnalysisWindow again(*shown, 0x01);
+    CardsAnalysisWindow again(*shown, WindowOpen::Hidden);
     again.Recalculate(true);
     EXPECT_EQ(CardOrder(again), "240106-001 240105-001");
 }
@@ -438,7 +438,7 @@ TEST_F(CardsAnalysisPanelTest, ThePanelEditsTheSettingsAndASaveKeepsThem)
 // a card row only.
 TEST_F(CardsAnalysisPanelTest, ClicksTakeWholeCardsAndCellsOfTheirColumnsRows)
 {
-    CardsAnalysisWindow window(*shown, 0x01);
+    CardsAnalysisWindow window(*shown, WindowOpen::Hidden);
     window.Recalculate(true);
     const int32_t rows = window.RowCount();
     ASSERT_GT(rows, 4);
@@ -796,7 +796,7 @@ TEST_F(CardsAnalysisPanelTest, TheCalculateButtonSitsInTheHeaderBarAndComputes)
 // "<selection>" element, written once and only with the option.
 TEST_F(CardsAnalysisPanelTest, TheDefinitionComesFromTheSelection)
 {
-    CardsAnalysisWindow window(*shown, 0x01);
+    CardsAnalysisWindow window(*shown, WindowOpen::Hidden);
     window.Recalculate(true);
     EXPECT_TRUE(window.DefinitionQuery().empty()) << "the fixture's selection takes every card";
 
@@ -860,7 +860,7 @@ TEST_F(CardsAnalysisPanelTest, AMovedReferenceDateLeavesAPeriodStatedFromItOutOf
     for (const Case& c : cases) {
         ASSERT_TRUE(shown->Selection().From().ParseCString(c.from)) << c.from;
         ASSERT_TRUE(shown->Selection().To().ParseCString(c.to)) << c.to;
-        CardsAnalysisWindow window(*shown, 0x01);
+        CardsAnalysisWindow window(*shown, WindowOpen::Hidden);
         window.Recalculate(true);
         ASSERT_FALSE(window.IsOutOfDate());
         DateExpression moved(base, 1);

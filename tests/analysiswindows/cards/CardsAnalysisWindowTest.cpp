@@ -202,7 +202,7 @@ TEST_F(CardsAnalysisWindowTest, TextHeaderOnlyWhenEveryConditionHolds)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CardsAnalysisWindow window(CardsTemplateOf(*base, c.templatePath), 0x01);
+        CardsAnalysisWindow window(CardsTemplateOf(*base, c.templatePath), WindowOpen::Hidden);
         window.Recalculate(true);
         window.Options().fieldSeparator = c.separator;
         window.Options().quote = c.quote;
@@ -213,7 +213,7 @@ TEST_F(CardsAnalysisWindowTest, TextHeaderOnlyWhenEveryConditionHolds)
     // Groups not shown: no header, whatever the options.
     CardsTemplate& shown = CardsTemplateOf(*base, "Cards template");
     shown.Settings().groupsContent = CardsContent::None;
-    CardsAnalysisWindow window(shown, 0x01);
+    CardsAnalysisWindow window(shown, WindowOpen::Hidden);
     window.Recalculate(true);
     window.Options().windowTitle = true;
     EXPECT_EQ(Written([&](TextWriter& w) { window.WriteTextHeader(w); }), "");
@@ -227,7 +227,7 @@ TEST_F(CardsAnalysisWindowTest, ResultEdgeCases)
     shown.SetNotesText("A note");
     {
         // Without data rows: the root, the notes and the definition only.
-        CardsAnalysisWindow window(shown, 0x01);
+        CardsAnalysisWindow window(shown, WindowOpen::Hidden);
         window.Recalculate(true);
         window.Options().dataRows = false;
         const std::string xml = Written([&](TextWriter& w) { window.WriteXml(w); });
@@ -239,7 +239,7 @@ TEST_F(CardsAnalysisWindowTest, ResultEdgeCases)
     {
         // Groups without lines: "<group>", its dimension-1 element indented by two, "</group>".
         shown.Settings().linesContent = CardsContent::None;
-        CardsAnalysisWindow window(shown, 0x01);
+        CardsAnalysisWindow window(shown, WindowOpen::Hidden);
         window.Recalculate(true);
         window.Options().notes = false;
         window.Options().definition = false;
@@ -251,7 +251,7 @@ TEST_F(CardsAnalysisWindowTest, ResultEdgeCases)
         // One value field: value elements without "num".
         CardsTemplate& sales = CardsTemplateOf(*base, "Sales only");
         base->SetValueCount(1);
-        CardsAnalysisWindow window(sales, 0x01);
+        CardsAnalysisWindow window(sales, WindowOpen::Hidden);
         window.Recalculate(true);
         const std::string xml = Written([&](TextWriter& w) { window.WriteXml(w); });
         EXPECT_NE(xml.find("    <value>-100.00</value>"), std::string::npos) << xml;
@@ -290,14 +290,14 @@ TEST_F(CardsAnalysisWindowTest, AWindowOnScreenShowsItsResultAtOnce)
         const char* what;
         bool automatic;
         bool calculateOnOpening;
-        int32_t flags;
+        WindowOpen flags;
         bool computed;
     };
     const Case cases[] = {
-        {"on screen, automatic", true, false, 0, true},
-        {"on screen, the template asks", false, true, 0, true},
-        {"on screen, neither", false, false, 0, false},
-        {"hidden, automatic", true, true, 0x01, false},
+        {"on screen, automatic", true, false, WindowOpen::Shown, true},
+        {"on screen, the template asks", false, true, WindowOpen::Shown, true},
+        {"on screen, neither", false, false, WindowOpen::Shown, false},
+        {"hidden, automatic", true, true, WindowOpen::Hidden, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -319,7 +319,7 @@ TEST_F(CardsAnalysisWindowTest, ColumnsNobodySizedFitTheirTextsAndSizedOnesKeepT
     for (auto& column : shown.Settings().columns)
         column.width = 0;
     {
-        CardsAnalysisWindow window(shown, 0x01);
+        CardsAnalysisWindow window(shown, WindowOpen::Hidden);
         window.Recalculate(true);
         ASSERT_GT(window.ColumnCount(), 1);
         // The fixture's texts are short: no column keeps the 140 and 146 pixels of the dimension
@@ -329,7 +329,7 @@ TEST_F(CardsAnalysisWindowTest, ColumnsNobodySizedFitTheirTextsAndSizedOnesKeepT
     }
     for (auto& column : shown.Settings().columns)
         column.width = 200;
-    CardsAnalysisWindow window(shown, 0x01);
+    CardsAnalysisWindow window(shown, WindowOpen::Hidden);
     window.Recalculate(true);
     for (ColumnHeader* column = window.FirstColumn(); column != nullptr; column = column->Next())
         EXPECT_EQ(column->Width(), 200) << column->Index();
@@ -345,7 +345,7 @@ TEST_F(CardsAnalysisWindowTest, TheMenusExportAndFitTheColumnsOfAComputedWindow)
     std::unique_ptr<MenuItem> menu = std::make_unique<MenuItem>(RootMenuItem(), 0, 0);
     auto* exportItem = new MenuItem(menu.get(), kMenuDisabled, kCommandExport);
     auto* fitItem = new MenuItem(menu.get(), kMenuDisabled, kCommandFitColumns);
-    CardsAnalysisWindow window(CardsTemplateOf(*base, "Cards template"), 0x01);
+    CardsAnalysisWindow window(CardsTemplateOf(*base, "Cards template"), WindowOpen::Hidden);
     window.UpdateMenus();
     EXPECT_TRUE(exportItem->IsEnabled());
     EXPECT_FALSE(fitItem->IsEnabled()) << "no rows to fit to yet";
@@ -415,7 +415,7 @@ TEST_F(CardsAnalysisWindowTest, ResultWithoutAWindowIsTheWindowsResult)
         options.dataRows = c.dataRows;
         std::string byWindow;
         {
-            CardsAnalysisWindow window(shown, 0x01);
+            CardsAnalysisWindow window(shown, WindowOpen::Hidden);
             window.Recalculate(true);
             byWindow = Written([&](TextWriter& w) { window.WriteXml(w); });
         }
@@ -435,7 +435,7 @@ TEST_F(CardsAnalysisWindowTest, FileExportFollowsTheTableExport)
     Base* base = OpenFixture();
     ASSERT_NE(base, nullptr);
     CardsShownMessages shown;
-    CardsAnalysisWindow window(CardsTemplateOf(*base, "Cards template"), 0x01);
+    CardsAnalysisWindow window(CardsTemplateOf(*base, "Cards template"), WindowOpen::Hidden);
     window.Recalculate(true);
     ExportOptions& options = window.Options();
     options.fieldSeparator = 9;

@@ -119,7 +119,7 @@ protected:
     }
     // A window over "Sales only" whose settings differ from its template's: the export writes notes
     // and the first column is wider.
-    static std::unique_ptr<CardsAnalysisWindow> ChangedWindow(Base& base, int32_t flags = 0x01)
+    static std::unique_ptr<CardsAnalysisWindow> ChangedWindow(Base& base, WindowOpen flags = WindowOpen::Hidden)
     {
         CardsTemplate* shown = CardsAt(base, "Sales only");
         EXPECT_NE(shown, nullptr);
@@ -145,7 +145,7 @@ TEST_F(CardsTemplateDialogsTest, SaveTemplateStoresTheWindowAsTheDefaults)
 {
     Base* base = OpenFixture();
     ASSERT_NE(base, nullptr);
-    auto window = ChangedWindow(*base, 0);  // shown, so that the dialog draws
+    auto window = ChangedWindow(*base, WindowOpen::Shown);  // shown, so that the dialog draws
     base->SetModified(false);
     std::string expected;
     {
@@ -288,7 +288,7 @@ TEST_F(CardsTemplateDialogsTest, TheOptionsAreSavedWithTheNewTemplate)
 {
     Base* base = OpenFixture();
     ASSERT_NE(base, nullptr);
-    auto window = ChangedWindow(*base, 0);  // shown, so that the dialog draws
+    auto window = ChangedWindow(*base, WindowOpen::Shown);  // shown, so that the dialog draws
     std::string expected;
     {
         TemplatePropertiesDialog dialog(*window);
@@ -351,7 +351,7 @@ TEST_F(CardsTemplateDialogsTest, TheTemplateCommandsRunTheDialogsAndDelete)
 {
     Base* base = OpenFixture();
     ASSERT_NE(base, nullptr);
-    CardsAnalysisWindow* window = ChangedWindow(*base, 0).release();
+    CardsAnalysisWindow* window = ChangedWindow(*base, WindowOpen::Shown).release();
     {
         test::AttendedUser attended;
         test::ModalRun run;
@@ -396,7 +396,7 @@ TEST_F(CardsTemplateDialogsTest, AClickBesideTheLastBoxReachesSave)
 {
     Base* base = OpenFixture();
     ASSERT_NE(base, nullptr);
-    auto window = ChangedWindow(*base, 0);
+    auto window = ChangedWindow(*base, WindowOpen::Shown);
     const bool webVisible = window->NamedTemplate() != nullptr && CardsAt(*base, "Sales only")->flagW;
     test::AttendedUser attended;
     test::ModalRun run;
@@ -438,7 +438,7 @@ TEST_F(CardsTemplateDialogsTest, TheMenuOffersTheTemplateCommands)
         item->SetEnabled(false);
     std::unique_ptr<Template> outside = base->NewTemplate(TemplateKind::Cards);
     ASSERT_NE(outside, nullptr);
-    CardsAnalysisWindow unnamed(static_cast<CardsTemplate&>(*outside), 0x01);
+    CardsAnalysisWindow unnamed(static_cast<CardsTemplate&>(*outside), WindowOpen::Hidden);
     unnamed.UpdateMenus();
     EXPECT_TRUE(items[0]->IsEnabled());
     EXPECT_TRUE(items[1]->IsEnabled());

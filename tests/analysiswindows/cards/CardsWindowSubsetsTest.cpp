@@ -113,7 +113,7 @@ TEST_F(CardsWindowSubsetsTest, TheSelectionFormulaNamesTheWindowsSubsetsAndTheBa
         SCOPED_TRACE(c.formula != nullptr ? c.formula : "no formula");
         shown->Selection().SetSubsetText(c.formula);
         SubsetRunMessages messages;
-        CardsAnalysisWindow window(*shown, 0x01);
+        CardsAnalysisWindow window(*shown, WindowOpen::Hidden);
         ASSERT_NE(window.WindowSubsets(), nullptr);
         ASSERT_EQ(window.WindowSubsets()->Count(), 1);
         window.Recalculate(true);
@@ -126,7 +126,7 @@ TEST_F(CardsWindowSubsetsTest, TheSelectionFormulaNamesTheWindowsSubsetsAndTheBa
 TEST_F(CardsWindowSubsetsTest, TheWindowsSubsetsAreItsOwnToChange)
 {
     shown->Selection().SetSubsetText("S1");
-    CardsAnalysisWindow window(*shown, 0x01);
+    CardsAnalysisWindow window(*shown, WindowOpen::Hidden);
     window.Recalculate(true);
     ASSERT_EQ(ListedCards(window), "240105-001");
 
@@ -146,7 +146,7 @@ TEST_F(CardsWindowSubsetsTest, TheWindowsSubsetsAreItsOwnToChange)
 TEST_F(CardsWindowSubsetsTest, ANewAnalysisFromTheWindowTakesTheWindowsNamedSubsets)
 {
     shown->Selection().SetSubsetText("S2");
-    CardsAnalysisWindow window(*shown, 0x01);
+    CardsAnalysisWindow window(*shown, WindowOpen::Hidden);
     Subset* made = window.WindowSubsets()->CreateSubset(nullptr);
     ASSERT_NE(made, nullptr);
     ASSERT_STREQ(made->GetName(), "S2");

@@ -176,7 +176,7 @@ TEST_F(BaseInfoTest, ABaseWithoutCardsShowsDashes)
 class WeighedWindow final : public DocumentWindow {
 public:
     WeighedWindow(Base& base, int64_t bytes)
-        : DocumentWindow(DocumentKind::Macro, OriginSize{10, 10, 200, 100}, &base, 0x10), bytes(bytes)
+        : DocumentWindow(DocumentKind::Macro, OriginSize{10, 10, 200, 100}, &base, WindowOpen::DropEmpty), bytes(bytes)
     {
         FinishConstruction();
     }
@@ -250,7 +250,7 @@ TEST_F(BaseInfoTest, CopyFollowsTheCopySettings)
         SCOPED_TRACE(c.settings);
         ReadCopyTableSettings(c.settings, ProcessCopyTableSettings());
         {
-            BaseInfoWindow window(*base, 0x01);
+            BaseInfoWindow window(*base, WindowOpen::Hidden);
             ASSERT_TRUE(window.CopyFigures());
         }
         // The clipboard's own bytes: GetClipboardText gives every line end as CR.
@@ -294,7 +294,7 @@ TEST_F(BaseInfoTest, TheWindowListsTwelveDimensionsAtLeastAndEveryNamedOne)
         const OriginSize size = BaseInfoWindowSize(base);
         EXPECT_GE(size.height, 24 + 15 * (c.rows + 1));
         EXPECT_GE(BaseInfoDimensionPaneWidth(base), 45 + 226);
-        BaseInfoWindow window(base, 0x01);
+        BaseInfoWindow window(base, WindowOpen::Hidden);
         EXPECT_EQ(window.Bounds().Height(), size.height);
         EXPECT_EQ(window.Bounds().Width(), size.width);
         // The text keeps to the dimensions with components.
@@ -306,7 +306,7 @@ TEST_F(BaseInfoTest, TheWindowListsTwelveDimensionsAtLeastAndEveryNamedOne)
     // A long plural name widens the pane; naming a far dimension fits the open window to its rows.
     Base base(FilePath(), 1);
     const int32_t narrow = BaseInfoDimensionPaneWidth(base);
-    BaseInfoWindow window(base, 0x01);
+    BaseInfoWindow window(base, WindowOpen::Hidden);
     base.GetDimension(25).SetPluralName("Cost centres of the northern region and beyond");
     EXPECT_GT(BaseInfoDimensionPaneWidth(base), narrow);
     base.Notify(kChangePluralName);

@@ -54,7 +54,7 @@ protected:
         setenv("XDG_CONFIG_HOME", folder.Path("config").c_str(), 1);
         base = OpenBaseFile(FilePath(XmlFixture("base.vkx")), nullptr, 0);
         ASSERT_NE(base, nullptr);
-        window = std::make_unique<XmlInterfaceWindow>(*base, 0x01);
+        window = std::make_unique<XmlInterfaceWindow>(*base, WindowOpen::Hidden);
     }
     void TearDown() override
     {
@@ -170,7 +170,7 @@ TEST_F(XmlInterfaceWindowTest, ThePathsAreKeptInThePreferences)
 {
     UseFiles(kVersionRequest);
     window.reset();
-    window = std::make_unique<XmlInterfaceWindow>(*base, 0x01);
+    window = std::make_unique<XmlInterfaceWindow>(*base, WindowOpen::Hidden);
     EXPECT_EQ(window->InputFile().Text(), folder.Path("request.xml"));
     EXPECT_EQ(window->OutputFile().Text(), folder.Path("answer.xml"));
     EXPECT_FALSE(window->ExecuteWhenModified());
@@ -179,8 +179,8 @@ TEST_F(XmlInterfaceWindowTest, ThePathsAreKeptInThePreferences)
 TEST_F(XmlInterfaceWindowTest, OpenBringsTheBasesWindowForward)
 {
     window.reset();
-    XmlInterfaceWindow* first = XmlInterfaceWindow::Open(*base, 0x01);
-    EXPECT_EQ(XmlInterfaceWindow::Open(*base, 0x01), first);
+    XmlInterfaceWindow* first = XmlInterfaceWindow::Open(*base, WindowOpen::Hidden);
+    EXPECT_EQ(XmlInterfaceWindow::Open(*base, WindowOpen::Hidden), first);
     EXPECT_EQ(XmlInterfaceWindow::Find(*base), first);
     delete first;
     EXPECT_EQ(XmlInterfaceWindow::Find(*base), nullptr);

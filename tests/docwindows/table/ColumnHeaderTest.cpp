@@ -30,7 +30,7 @@ const char* const kViewTexts[kViewItems] = {"Accounts", "Projects", "Accounts / 
 // the choices made in it.
 class TitledWindow final : public TableWindow {
 public:
-    explicit TitledWindow(Base* base, int32_t flags = 0x10)
+    explicit TitledWindow(Base* base, WindowOpen flags = WindowOpen::DropEmpty)
         : TableWindow(DocumentKind::CardsAnalysis, OriginSize{40, 40, 120, 240}, nullptr, base, flags)
     {
         new ColumnHeader(*this, 0, 80);
@@ -204,7 +204,7 @@ TEST_F(ColumnHeaderTest, AColumnThatGoesTakesItsPopupWithIt)
 // in the third header.
 TEST_F(ColumnHeaderTest, TheHeaderDrawsEachTitleInItsStyle)
 {
-    TitledWindow shown(base.get(), 0);
+    TitledWindow shown(base.get(), WindowOpen::Shown);
     shown.FindColumn(0)->SetTitle("Plain");
     shown.FindColumn(1)->SetTitle("Bold");
     shown.FindColumn(1)->SetBold(true);

@@ -32,7 +32,7 @@ constexpr int32_t kPanelTop = 4;
 class PanelTableWindow final : public TableWindow {
 public:
     PanelTableWindow(Base& base, DocumentKind kind)
-        : TableWindow(kind, OriginSize{40, 40, 400, 720}, nullptr, &base, 0x10)
+        : TableWindow(kind, OriginSize{40, 40, 400, 720}, nullptr, &base, WindowOpen::DropEmpty)
     {
         new ColumnHeader(*this, 0, 60);
         new ColumnHeader(*this, 0, 60);

@@ -24,7 +24,7 @@ constexpr int32_t kSmallPanel = 30;
 class HandleWindow final : public TableWindow {
 public:
     explicit HandleWindow(Base& base)
-        : TableWindow(DocumentKind::CardsAnalysis, OriginSize{40, 40, 70, 90}, nullptr, &base, 0)
+        : TableWindow(DocumentKind::CardsAnalysis, OriginSize{40, 40, 70, 90}, nullptr, &base, WindowOpen::Shown)
     {
         new ColumnHeader(*this, 0, 40);
         SetResizableBorders(uint32_t(GridBorder::Panel));

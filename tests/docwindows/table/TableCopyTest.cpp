@@ -30,7 +30,7 @@ constexpr int32_t kCopyRows = 6000;
 class CopyTableWindow final : public TableWindow {
 public:
     explicit CopyTableWindow(Base& base)
-        : TableWindow(DocumentKind::CardsAnalysis, OriginSize{40, 40, 300, 400}, nullptr, &base, 0x10)
+        : TableWindow(DocumentKind::CardsAnalysis, OriginSize{40, 40, 300, 400}, nullptr, &base, WindowOpen::DropEmpty)
     {
         for (int32_t c = 0; c < 3; ++c)
             new ColumnHeader(*this, 0, 80);

@@ -46,7 +46,7 @@ const std::vector<std::vector<std::string>> kExportCells = {
 class ExportTableWindow final : public TableWindow {
 public:
     explicit ExportTableWindow(Base& base)
-        : TableWindow(DocumentKind::CardsAnalysis, OriginSize{40, 40, 400, 300}, nullptr, &base, 0x10)
+        : TableWindow(DocumentKind::CardsAnalysis, OriginSize{40, 40, 400, 300}, nullptr, &base, WindowOpen::DropEmpty)
     {
         new ColumnHeader(*this, 0, 60);
         new ColumnHeader(*this, 0, 120);

@@ -26,7 +26,7 @@ constexpr int32_t kLinesColumnWidth = 50;
 
 class LinesTableWindow final : public TableWindow {
 public:
-    explicit LinesTableWindow(Base& base) : TableWindow(DocumentKind::CardsAnalysis, OriginSize{40, 40, 200, 200}, nullptr, &base, 0)
+    explicit LinesTableWindow(Base& base) : TableWindow(DocumentKind::CardsAnalysis, OriginSize{40, 40, 200, 200}, nullptr, &base, WindowOpen::Shown)
     {
         new ColumnHeader(*this, 0, kLinesColumnWidth);
         new ColumnHeader(*this, 0, kLinesColumnWidth);

@@ -36,7 +36,7 @@ namespace {
 class MembersWindow final : public TableWindow {
 public:
     MembersWindow(Base& base, LinkRegistry* registry, int32_t columnWidth = 60, bool withPanel = false)
-        : TableWindow(DocumentKind::CardsAnalysis, OriginSize{40, 40, 300, 400}, nullptr, &base, 0)
+        : TableWindow(DocumentKind::CardsAnalysis, OriginSize{40, 40, 300, 400}, nullptr, &base, WindowOpen::Shown)
     {
         linkRegistry = registry;
         for (int32_t c = 0; c < 3; ++c)
@@ -282,7 +282,7 @@ TEST_F(TableGridMembers, ACollapsedPanelLeavesTheHeaderBarShown)
 class OutlinedWindow final : public TableWindow {
 public:
     OutlinedWindow(Base& base, bool notesNode)
-        : TableWindow(DocumentKind::CardsAnalysis, OriginSize{40, 40, 300, 400}, nullptr, &base, 0)
+        : TableWindow(DocumentKind::CardsAnalysis, OriginSize{40, 40, 300, 400}, nullptr, &base, WindowOpen::Shown)
     {
         new ColumnHeader(*this, 0, 60);
         CreateOutlineView(100, 100);
@@ -381,7 +381,7 @@ TEST_F(TableGridMembers, TheLinkUnderThePointerIsHighlightedUntilItLeaves)
 // A window that takes text dropped on its grid, on the cell of its drop frame.
 class DropWindow final : public TableWindow {
 public:
-    explicit DropWindow(Base& base) : TableWindow(DocumentKind::CardsAnalysis, OriginSize{40, 40, 300, 400}, nullptr, &base, 0)
+    explicit DropWindow(Base& base) : TableWindow(DocumentKind::CardsAnalysis, OriginSize{40, 40, 300, 400}, nullptr, &base, WindowOpen::Shown)
     {
         new ColumnHeader(*this, 0, 60);
         CreateGridViews(20, 16, 0);

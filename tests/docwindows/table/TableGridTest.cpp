@@ -30,7 +30,7 @@ constexpr int32_t kColumnWidth = 60;
 // was asked, so that tests can tell how much of the table an operation touched.
 class GridWindow final : public TableWindow {
 public:
-    GridWindow(Base& base, int32_t rows, int32_t columns, int32_t flags = 0, int32_t columnWidth = kColumnWidth)
+    GridWindow(Base& base, int32_t rows, int32_t columns, WindowOpen flags = WindowOpen::Shown, int32_t columnWidth = kColumnWidth)
         : TableWindow(DocumentKind::CardsAnalysis, OriginSize{40, 40, 300, 400}, nullptr, &base, flags)
     {
         for (int32_t c = 0; c < columns; ++c)
@@ -82,7 +82,7 @@ public:
         application.reset();
     }
 
-    GridWindow& Make(int32_t rows, int32_t columns, int32_t flags = 0)
+    GridWindow& Make(int32_t rows, int32_t columns, WindowOpen flags = WindowOpen::Shown)
     {
         window = std::make_unique<GridWindow>(base, rows, columns, flags);
         window->Update();
@@ -308,7 +308,7 @@ TEST_F(TableGridTest, AMillionRowsTouchOnlyTheVisibleCells)
 
 TEST_F(TableGridTest, AHiddenWindowComputesAndCopiesWithoutDrawing)
 {
-    GridWindow& grid = Make(1000, 3, 0x01);
+    GridWindow& grid = Make(1000, 3, WindowOpen::Hidden);
     EXPECT_FALSE(grid.IsVisible());
     grid.SelectCell(10, 0, SelectionExtend::No);
     grid.SelectCell(11, 2, SelectionExtend::Yes);
@@ -340,7 +340,7 @@ TEST_F(TableGridTest, ARowHeightOfZeroDividesNothing)
     // Regression: a zero row height stopped the walks over the rows from advancing.
     class ZeroRows final : public TableWindow {
     public:
-        explicit ZeroRows(Base& base) : TableWindow(DocumentKind::CardsAnalysis, OriginSize{40, 40, 200, 200}, nullptr, &base, 0)
+        explicit ZeroRows(Base& base) : TableWindow(DocumentKind::CardsAnalysis, OriginSize{40, 40, 200, 200}, nullptr, &base, WindowOpen::Shown)
         {
             new ColumnHeader(*this, 0, 50);
             SetKeyMode(GridKeyMode::Cells);

@@ -35,7 +35,7 @@ constexpr int32_t kPanelTop = 4;
 class PanelControlsWindow final : public TableWindow {
 public:
     PanelControlsWindow(Base& base, DocumentKind kind, Template* shown)
-        : TableWindow(kind, OriginSize{40, 40, 400, 720}, shown, &base, 0x10)
+        : TableWindow(kind, OriginSize{40, 40, 400, 720}, shown, &base, WindowOpen::DropEmpty)
     {
         new ColumnHeader(*this, 0, 60);
         FindColumn(0)->SetTitle("Code");

@@ -38,7 +38,7 @@ namespace {
 class PrintedTableWindow final : public TableWindow {
 public:
     PrintedTableWindow(Base& base, int32_t rows, const std::vector<int32_t>& widths)
-        : TableWindow(DocumentKind::CardsAnalysis, OriginSize{40, 40, 300, 400}, nullptr, &base, 0x01)
+        : TableWindow(DocumentKind::CardsAnalysis, OriginSize{40, 40, 300, 400}, nullptr, &base, WindowOpen::Hidden)
     {
         for (int32_t width : widths)
             new ColumnHeader(*this, 0, width);

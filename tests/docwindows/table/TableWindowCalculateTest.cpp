@@ -19,7 +19,7 @@ namespace {
 class CalculatingWindow final : public TableWindow {
 public:
     CalculatingWindow(Base& base, int32_t buttonId)
-        : TableWindow(DocumentKind::CardsAnalysis, OriginSize{40, 40, 300, 400}, nullptr, &base, 0x10)
+        : TableWindow(DocumentKind::CardsAnalysis, OriginSize{40, 40, 300, 400}, nullptr, &base, WindowOpen::DropEmpty)
     {
         new ColumnHeader(*this, 0, 60);
         CreatePanel();
@@ -143,7 +143,7 @@ TEST_F(TableWindowCalculate, WithoutAButtonTheResultStillFollowsTheBase)
 {
     class Bare final : public TableWindow {
     public:
-        explicit Bare(Base& base) : TableWindow(DocumentKind::CardsAnalysis, OriginSize{40, 40, 300, 400}, nullptr, &base, 0x10)
+        explicit Bare(Base& base) : TableWindow(DocumentKind::CardsAnalysis, OriginSize{40, 40, 300, 400}, nullptr, &base, WindowOpen::DropEmpty)
         {
             FinishConstruction();
         }

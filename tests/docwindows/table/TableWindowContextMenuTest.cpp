@@ -34,7 +34,7 @@ constexpr int32_t kOwnCommand = 3619;
 class MenuWindow final : public TableWindow {
 public:
     MenuWindow(Base& base, GridKeyMode mode, int32_t columns, bool ownCommand)
-        : TableWindow(DocumentKind::CardsAnalysis, OriginSize{40, 40, 300, 400}, nullptr, &base, 0), ownCommand(ownCommand)
+        : TableWindow(DocumentKind::CardsAnalysis, OriginSize{40, 40, 300, 400}, nullptr, &base, WindowOpen::Shown), ownCommand(ownCommand)
     {
         for (int32_t c = 0; c < columns; ++c)
             new ColumnHeader(*this, 0, 60);

@@ -22,7 +22,7 @@ constexpr int32_t kKeysPanelHeight = 40;
 
 class KeysTableWindow final : public TableWindow {
 public:
-    explicit KeysTableWindow(Base& base) : TableWindow(DocumentKind::CardsAnalysis, OriginSize{40, 40, 300, 400}, nullptr, &base, 0x10)
+    explicit KeysTableWindow(Base& base) : TableWindow(DocumentKind::CardsAnalysis, OriginSize{40, 40, 300, 400}, nullptr, &base, WindowOpen::DropEmpty)
     {
         new ColumnHeader(*this, 0, 60);
         SetRowCount(500);

@@ -33,7 +33,7 @@ constexpr int32_t kFullPanel = 60;
 class PanelWindow final : public TableWindow {
 public:
     PanelWindow(Base& base, int32_t rows)
-        : TableWindow(DocumentKind::CardsAnalysis, OriginSize{40, 40, 300, 400}, nullptr, &base, 0)
+        : TableWindow(DocumentKind::CardsAnalysis, OriginSize{40, 40, 300, 400}, nullptr, &base, WindowOpen::Shown)
     {
         for (int32_t c = 0; c < 3; ++c)
             new ColumnHeader(*this, 0, 60);
@@ -314,7 +314,7 @@ public:
 class LinkGridWindow final : public TableWindow {
 public:
     LinkGridWindow(Base& base, LinkRegistry& registry)
-        : TableWindow(DocumentKind::CardsAnalysis, OriginSize{40, 40, 300, 400}, nullptr, &base, 0)
+        : TableWindow(DocumentKind::CardsAnalysis, OriginSize{40, 40, 300, 400}, nullptr, &base, WindowOpen::Shown)
     {
         linkRegistry = &registry;
         new ColumnHeader(*this, 0, 150);

@@ -35,7 +35,7 @@ constexpr int32_t kSubsetsPanelTop = 4;
 // A table window that counts its computations.
 class SubsetsTableWindow final : public TableWindow {
 public:
-    SubsetsTableWindow(Base& base, Template* shown, int32_t flags)
+    SubsetsTableWindow(Base& base, Template* shown, WindowOpen flags)
         : TableWindow(DocumentKind::CardsAnalysis, OriginSize{40, 40, 400, 720}, shown, &base, flags)
     {
         new ColumnHeader(*this, 0, 60);
@@ -64,7 +64,7 @@ protected:
         shown.reset();
         application.reset();
     }
-    std::unique_ptr<SubsetsTableWindow> Open(Template* from = nullptr, int32_t flags = 0x10)
+    std::unique_ptr<SubsetsTableWindow> Open(Template* from = nullptr, WindowOpen flags = WindowOpen::DropEmpty)
     {
         return std::make_unique<SubsetsTableWindow>(base, from, flags);
     }
@@ -137,7 +137,7 @@ TEST_F(TableWindowSubsetsTest, OnlyChangesOfSubsetsTheResultMayNamePutItOutOfDat
 
 TEST_F(TableWindowSubsetsTest, AShownWindowRecalculatesAtItsTickAfterItsSubsetsChanged)
 {
-    window = Open(nullptr, 0);
+    window = Open(nullptr, WindowOpen::Shown);
     ASSERT_TRUE(window->IsVisible());
     Subset& own = AddSubset(*window, "S1");
     Settle(*window);
@@ -162,7 +162,7 @@ TEST_F(TableWindowSubsetsTest, AShownWindowRecalculatesAtItsTickAfterItsSubsetsC
     EXPECT_EQ(window->computed, 1);
 
     // A hidden window computes only when asked to.
-    other = Open(nullptr, 0x10);
+    other = Open(nullptr, WindowOpen::DropEmpty);
     Subset& hiddenOwn = AddSubset(*other, "S1");
     Settle(*other);
     PostSubsetChange(kChangeSubsetOther, &hiddenOwn);

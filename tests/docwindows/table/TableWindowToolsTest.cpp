@@ -27,7 +27,7 @@ constexpr int32_t kStripLeft = 200;
 class ToolWindow final : public TableWindow {
 public:
     ToolWindow(Base& base, std::vector<int32_t> icons, int32_t selected)
-        : TableWindow(DocumentKind::CardsAnalysis, OriginSize{40, 40, 300, 400}, nullptr, &base, 0)
+        : TableWindow(DocumentKind::CardsAnalysis, OriginSize{40, 40, 300, 400}, nullptr, &base, WindowOpen::Shown)
     {
         if (!icons.empty()) {
             CreatePanel();

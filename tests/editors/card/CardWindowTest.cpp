@@ -168,9 +168,9 @@ public:
 TEST_F(CardWindowTest, ALineTypedWithABalanceFormulaIsSavedWithTheUserStamp)
 {
     Card* card = MakeCard();
-    CardWindow* window = OpenCardWindow(base, card, 4, 2, 0);
+    CardWindow* window = OpenCardWindow(base, card, CardFocus::Line, 2, WindowOpen::Shown);
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(OpenCardWindow(base, card, 0, 0, 0), window) << "an open window on the card is brought forward";
+    EXPECT_EQ(OpenCardWindow(base, card, CardFocus::None, 0, WindowOpen::Shown), window) << "an open window on the card is brought forward";
     input.RunUntilQuiet();
     ASSERT_EQ(window->Rows().size(), 3u);
     EXPECT_EQ(window->EditPosition(), (GridCell{2, 1})) << "focused on the card's second line";
@@ -221,7 +221,7 @@ TEST_F(CardWindowTest, LineFormulasReadTheGroupAndThePreviousLine)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Card* card = MakeCard();
-        CardWindow* window = OpenCardWindow(base, card, 0, 0, 0);
+        CardWindow* window = OpenCardWindow(base, card, CardFocus::None, 0, WindowOpen::Shown);
         ASSERT_NE(window, nullptr);
         window->BeginCellEdit(-1, -1);
         window->BeginCellEdit(2, 1);
@@ -240,7 +240,7 @@ TEST_F(CardWindowTest, AFormulaThatShowsAsTheValueAlreadyDoesKeepsTheStoredDigit
 {
     Card* card = MakeCard();
     base.SetLineValue(base.FirstLine(base.FirstGroup(card)), 0, 100.004);
-    CardWindow* window = OpenCardWindow(base, card, 0, 0, 0);
+    CardWindow* window = OpenCardWindow(base, card, CardFocus::None, 0, WindowOpen::Shown);
     ASSERT_NE(window, nullptr);
     window->BeginCellEdit(-1, -1);
     window->CommitCellEdit(1, ValueColumn(*window), "100");
@@ -256,7 +256,7 @@ TEST_F(CardWindowTest, ASaveThatCannotMakeTheNewCardKeepsTheOldOne)
 {
     Card* card = MakeCard();
     const std::vector<LineSeen> before = LinesOf(card);
-    CardWindow* window = OpenCardWindow(base, card, 0, 0, 0);
+    CardWindow* window = OpenCardWindow(base, card, CardFocus::None, 0, WindowOpen::Shown);
     ASSERT_NE(window, nullptr);
     window->BeginCellEdit(-1, -1);
     window->CommitCellEdit(2, ValueColumn(*window), "-40");
@@ -299,7 +299,7 @@ TEST_F(CardWindowTest, ASaveThatCannotMakeTheNewCardKeepsTheOldOne)
 TEST_F(CardWindowTest, ClosingAsksOnlyWhenSomethingChangedAndNeedsTheUserCode)
 {
     // A new, empty card window asks nothing.
-    CardWindow* window = OpenCardWindow(base, nullptr, 2, 0, 0);
+    CardWindow* window = OpenCardWindow(base, nullptr, CardFocus::Title, 0, WindowOpen::Shown);
     ASSERT_NE(window, nullptr);
     {
         Answers answers(0);
@@ -309,7 +309,7 @@ TEST_F(CardWindowTest, ClosingAsksOnlyWhenSomethingChangedAndNeedsTheUserCode)
     }
     // Without a user code nothing is saved and the window stays open.
     ClearUserCode();
-    window = OpenCardWindow(base, nullptr, 2, 0, 0);
+    window = OpenCardWindow(base, nullptr, CardFocus::Title, 0, WindowOpen::Shown);
     ASSERT_NE(window, nullptr);
     window->BeginCellEdit(-1, -1);
     window->CommitCellEdit(0, 1, "1910");
@@ -349,7 +349,7 @@ TEST_F(CardWindowTest, ARequiredDimensionIsCheckedBeforeSaving)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CardWindow* window = OpenCardWindow(base, nullptr, 0, 0, 0);
+        CardWindow* window = OpenCardWindow(base, nullptr, CardFocus::None, 0, WindowOpen::Shown);
         ASSERT_NE(window, nullptr);
         window->BeginCellEdit(-1, -1);
         window->CommitCellEdit(0, window->ColumnForData(66)->Index(), "no account");
@@ -371,7 +371,7 @@ TEST_F(CardWindowTest, ARequiredDimensionIsCheckedBeforeSaving)
 TEST_F(CardWindowTest, LongTextsAreCutAtCharacterBoundaries)
 {
     Card* card = MakeCard();
-    CardWindow* window = OpenCardWindow(base, card, 0, 0, 0);
+    CardWindow* window = OpenCardWindow(base, card, CardFocus::None, 0, WindowOpen::Shown);
     ASSERT_NE(window, nullptr);
     window->BeginCellEdit(-1, -1);
     std::string longText;
@@ -394,7 +394,7 @@ TEST_F(CardWindowTest, LongTextsAreCutAtCharacterBoundaries)
 
 TEST_F(CardWindowTest, PastedLinesStartGroupsAndSkipEmptyOnes)
 {
-    CardWindow* window = OpenCardWindow(base, nullptr, 0, 0, 0);
+    CardWindow* window = OpenCardWindow(base, nullptr, CardFocus::None, 0, WindowOpen::Shown);
     ASSERT_NE(window, nullptr);
     const int32_t taken = window->PasteLines("S\t1910\tcash\t10\n"
                                              "S\t3010\t\t-10\n"
@@ -412,11 +412,11 @@ TEST_F(CardWindowTest, PastedLinesStartGroupsAndSkipEmptyOnes)
 
 TEST_F(CardWindowTest, ColumnWidthsGoBackIntoTheLayoutTemplate)
 {
-    CardWindow* window = OpenCardWindow(base, nullptr, 0, 0, 0);
+    CardWindow* window = OpenCardWindow(base, nullptr, CardFocus::None, 0, WindowOpen::Shown);
     ASSERT_NE(window, nullptr);
     window->SetColumnWidth(*window->ColumnForData(67), 140);
     ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly));
-    window = OpenCardWindow(base, nullptr, 0, 0, 0);
+    window = OpenCardWindow(base, nullptr, CardFocus::None, 0, WindowOpen::Shown);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->ColumnForData(67)->Width(), 140) << "the next window opens with the stored width";
 }
@@ -426,14 +426,14 @@ TEST_F(CardWindowTest, ColumnsNobodySizedShowTheirTextsWhole)
 {
     Card* card = MakeCard();
     AddLine(base.FirstGroup(card), bank, "paid by card at the till", 70);
-    CardWindow* window = OpenCardWindow(base, card, 0, 0, 0);
+    CardWindow* window = OpenCardWindow(base, card, CardFocus::None, 0, WindowOpen::Shown);
     ASSERT_NE(window, nullptr);
     ColumnHeader* text = window->ColumnForData(66);
     const int32_t unsized = text->Width();
     EXPECT_GT(unsized, 55) << "wider than its default";
     window->SetColumnWidth(*text, 40);
     ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly));
-    window = OpenCardWindow(base, card, 0, 0, 0);
+    window = OpenCardWindow(base, card, CardFocus::None, 0, WindowOpen::Shown);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->ColumnForData(66)->Width(), 40) << "the user's width is kept";
     EXPECT_EQ(window->ColumnForData(67)->Width(), 83) << "a column whose texts fit keeps its default";
@@ -443,7 +443,7 @@ TEST_F(CardWindowTest, ColumnsNobodySizedShowTheirTextsWhole)
 TEST_F(CardWindowTest, RowsNamingRemovedComponentsNameNoneInstead)
 {
     Card* card = MakeCard();
-    CardWindow* window = OpenCardWindow(base, card, 0, 0, 0);
+    CardWindow* window = OpenCardWindow(base, card, CardFocus::None, 0, WindowOpen::Shown);
     ASSERT_NE(window, nullptr);
     BitSet doomed(base.ComponentPool().ElementCount());
     doomed.SetBit(int32_t(revenue->number), true);
@@ -458,7 +458,7 @@ TEST_F(CardWindowTest, RowsNamingRemovedComponentsNameNoneInstead)
 TEST_F(CardWindowTest, ARowMovesUpAndDownWithTheModifierArrows)
 {
     Card* card = MakeCard();
-    CardWindow* window = OpenCardWindow(base, card, 4, 2, 0);
+    CardWindow* window = OpenCardWindow(base, card, CardFocus::Line, 2, WindowOpen::Shown);
     ASSERT_NE(window, nullptr);
     input.RunUntilQuiet();
     ASSERT_EQ(window->EditPosition().row, 2);
@@ -475,7 +475,7 @@ TEST_F(CardWindowTest, ARowMovesUpAndDownWithTheModifierArrows)
 TEST_F(CardWindowTest, AWebUsersFilterNeverShowsMoreThanItNames)
 {
     Card* card = MakeCard();
-    CardWindow* window = OpenCardWindow(base, card, 0, 0, 0x01 | 0x08);
+    CardWindow* window = OpenCardWindow(base, card, CardFocus::None, 0, WindowOpen::Hidden | WindowOpen::NewWindow);
     ASSERT_NE(window, nullptr);
     window->SetWebUserFilter("");
     EXPECT_EQ(window->Rows().size(), 3u) << "no filter";
@@ -491,7 +491,7 @@ TEST_F(CardWindowTest, DeletingTheCardAsksFirst)
     for (const auto& [answer, deleted] : {std::pair{1, false}, std::pair{0, true}}) {
         SCOPED_TRACE(answer);
         Card* card = CardAt(kCardKey) != nullptr ? CardAt(kCardKey) : MakeCard();
-        CardWindow* window = OpenCardWindow(base, card, 0, 0, 0);
+        CardWindow* window = OpenCardWindow(base, card, CardFocus::None, 0, WindowOpen::Shown);
         ASSERT_NE(window, nullptr);
         Answers answers(answer);  // 718 delete, 701 cancel
         MenuItem item(nullptr, 0, 2527);
@@ -519,7 +519,7 @@ TEST_F(CardWindowTest, TheCardsHtmlMatchesItsGoldenFileAndIsValidHtml)
     SetHeapText(card->notes, "Counted <twice> & checked");
     card->stamps[kStampSignatureE].timestamp = MakePackedTimestamp(2024, 1, 16, 8, 5);
     std::snprintf(card->stamps[kStampSignatureE].code, sizeof card->stamps[kStampSignatureE].code, "%s", "QQ");
-    CardWindow* window = OpenCardWindow(base, card, 0, 0, 0x01);
+    CardWindow* window = OpenCardWindow(base, card, CardFocus::None, 0, WindowOpen::Hidden);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->HtmlPageCount(), 1);
     TextWriter writer;
@@ -569,9 +569,9 @@ TEST_F(CardWindowTest, TheModelsHooksOpenTheCardWindow)
 TEST_F(CardWindowTest, AWindowAnswersTheCardItShowsUntilTheCardIsDeletedElsewhere)
 {
     Card* card = MakeCard();
-    CardWindow* window = OpenCardWindow(base, card, 0, 0, 0);
+    CardWindow* window = OpenCardWindow(base, card, CardFocus::None, 0, WindowOpen::Shown);
     ASSERT_NE(window, nullptr);
-    CardWindow* fresh = OpenCardWindow(base, nullptr, 0, 0, 0);
+    CardWindow* fresh = OpenCardWindow(base, nullptr, CardFocus::None, 0, WindowOpen::Shown);
     ASSERT_NE(fresh, nullptr);
     DocumentWindow* editor = nullptr;
     ASSERT_TRUE(Service<ModelServices>::Get().OpenBaseWindow(base, BaseWindowKind::DimensionEditor, 1));
@@ -589,7 +589,7 @@ TEST_F(CardWindowTest, AWindowAnswersTheCardItShowsUntilTheCardIsDeletedElsewher
     base.FlushCardChanges();
     EXPECT_EQ(window->GetShownCard(), nullptr);
     Card* again = MakeCard();
-    CardWindow* opened = OpenCardWindow(base, again, 0, 0, 0);
+    CardWindow* opened = OpenCardWindow(base, again, CardFocus::None, 0, WindowOpen::Shown);
     EXPECT_NE(opened, window);
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->GetShownCard(), again);
@@ -696,7 +696,7 @@ TEST_F(CardWindowEditingTest, TheMenusFollowTheRowTheClipboardAndTheCard)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CardWindow* window = OpenCardWindow(base, c.stored ? MakeCard() : nullptr, 0, 0, 0);
+        CardWindow* window = OpenCardWindow(base, c.stored ? MakeCard() : nullptr, CardFocus::None, 0, WindowOpen::Shown);
         ASSERT_NE(window, nullptr);
         window->BeginCellEdit(-1, -1);
         if (c.rowCurrent)
@@ -728,7 +728,7 @@ TEST_F(CardWindowEditingTest, FileSaveIsOfferedForTheWindowsChangesAndStoresTheC
     BuildProgramMenus();
     MenuItem* save = FindMenuItemByCommand(kCommandSave);
     ASSERT_NE(save, nullptr);
-    CardWindow* window = OpenCardWindow(base, MakeCard(), 0, 0, 0);
+    CardWindow* window = OpenCardWindow(base, MakeCard(), CardFocus::None, 0, WindowOpen::Shown);
     ASSERT_NE(window, nullptr);
     base.SetModified(false);
     window->BeginCellEdit(-1, -1);
@@ -766,7 +766,7 @@ TEST_F(CardWindowEditingTest, TheGridsContextMenuInsertsDeletesAndOpensTheCompon
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CardWindow* window = OpenCardWindow(base, MakeCard(), 0, 0, 0);
+        CardWindow* window = OpenCardWindow(base, MakeCard(), CardFocus::None, 0, WindowOpen::Shown);
         ASSERT_NE(window, nullptr);
         input.RunUntilQuiet();
         ContextClick(*window, c.row, window->ColumnForData(kCardDataFirstDimension)->Index(), c.keys);
@@ -788,7 +788,7 @@ TEST_F(CardWindowEditingTest, TheGridsContextMenuInsertsDeletesAndOpensTheCompon
         base.DeleteAllCards();
     }
     // The editor command is offered only on a cell that names a component.
-    CardWindow* window = OpenCardWindow(base, MakeCard(), 0, 0, 0);
+    CardWindow* window = OpenCardWindow(base, MakeCard(), CardFocus::None, 0, WindowOpen::Shown);
     ASSERT_NE(window, nullptr);
     MenuRequest request;
     request.messageKind = 12;
@@ -804,7 +804,7 @@ TEST_F(CardWindowEditingTest, TheShowNotesBoxShowsTheNotesAndTheSignatures)
 {
     Card* card = MakeCard();
     SetHeapText(card->notes, "one\rtwo\rthree\rfour\rfive");
-    CardWindow* window = OpenCardWindow(base, card, 0, 0, 0);
+    CardWindow* window = OpenCardWindow(base, card, CardFocus::None, 0, WindowOpen::Shown);
     ASSERT_NE(window, nullptr);
     input.RunUntilQuiet();
     ASSERT_FALSE(window->NotesShown());
@@ -867,7 +867,7 @@ TEST_F(CardWindowEditingTest, TheKeyFieldStepsWithModifiedKeysAndLeavesAFreeKey)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CardWindow* window = OpenCardWindow(base, card, 0, 0, 0);
+        CardWindow* window = OpenCardWindow(base, card, CardFocus::None, 0, WindowOpen::Shown);
         ASSERT_NE(window, nullptr);
         input.Click(window->KeyField(), Point{8, 20});
         input.Key(c.key, c.modifiers);
@@ -877,7 +877,7 @@ TEST_F(CardWindowEditingTest, TheKeyFieldStepsWithModifiedKeysAndLeavesAFreeKey)
     }
 
     // Stepped onto a key another card holds, leaving the field takes the date's next free number.
-    CardWindow* window = OpenCardWindow(base, card, 0, 0, 0);
+    CardWindow* window = OpenCardWindow(base, card, CardFocus::None, 0, WindowOpen::Shown);
     ASSERT_NE(window, nullptr);
     input.Click(window->KeyField(), Point{8, 20});
     input.Key(31, kModifierCommand);
@@ -909,7 +909,7 @@ TEST_F(CardWindowEditingTest, RowsDragToAnotherPlaceAndAGroupTakesItsLines)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CardWindow* window = OpenCardWindow(base, MakeTwoGroupCard(), 0, 0, 0);
+        CardWindow* window = OpenCardWindow(base, MakeTwoGroupCard(), CardFocus::None, 0, WindowOpen::Shown);
         ASSERT_NE(window, nullptr);
         input.RunUntilQuiet();
         ASSERT_EQ(RowsShown(*window), "S 1910 3010 P 1930");
@@ -928,7 +928,7 @@ TEST_F(CardWindowEditingTest, RowsDragToAnotherPlaceAndAGroupTakesItsLines)
 
     // Saved, the lines keep the order they were dragged into.
     Card* card = MakeTwoGroupCard();
-    CardWindow* window = OpenCardWindow(base, card, 0, 0, 0);
+    CardWindow* window = OpenCardWindow(base, card, CardFocus::None, 0, WindowOpen::Shown);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(window->MoveRows(4, 4, 1));
     EXPECT_EQ(window->Save(false), CardSaveResult::Saved);
@@ -970,7 +970,7 @@ TEST_F(CardWindowEditingTest, ChangeCardsChangesTheWorkingCopyUntilItIsSaved)
         SCOPED_TRACE(c.what);
         Card* card = MakeTwoGroupCard();
         const std::vector<LineSeen> before = LinesOf(card);
-        CardWindow* window = OpenCardWindow(base, card, 0, 0, 0);
+        CardWindow* window = OpenCardWindow(base, card, CardFocus::None, 0, WindowOpen::Shown);
         ASSERT_NE(window, nullptr);
         // What the dialog does with its fields set: the run, over the window's own lines.
         class Fields final : public CardChangeDialog {
@@ -1024,7 +1024,7 @@ TEST_F(CardWindowEditingTest, DeleteCardsLeavesOneEmptyRowAndTheCardUntilSaved)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Card* card = MakeTwoGroupCard();
-        CardWindow* window = OpenCardWindow(base, card, 0, 0, 0);
+        CardWindow* window = OpenCardWindow(base, card, CardFocus::None, 0, WindowOpen::Shown);
         ASSERT_NE(window, nullptr);
         Answers answers(c.answer);
         static_cast<DocumentWindow&>(*window).DeleteCards(c.ask);
@@ -1062,7 +1062,7 @@ TEST_F(CardWindowEditingTest, TheCascadingComponentPopupPutsTheChosenComponentIn
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CardWindow* window = OpenCardWindow(base, MakeTwoGroupCard(), 0, 0, 0);
+        CardWindow* window = OpenCardWindow(base, MakeTwoGroupCard(), CardFocus::None, 0, WindowOpen::Shown);
         ASSERT_NE(window, nullptr);
         input.RunUntilQuiet();
         const int32_t column = window->ColumnForData(c.dataIndex)->Index();
@@ -1099,7 +1099,7 @@ TEST_F(CardWindowEditingTest, TheCascadingComponentPopupPutsTheChosenComponentIn
 TEST_F(CardWindowEditingTest, OnlyComponentCellsOpenThePopup)
 {
     Card* card = MakeCard();
-    CardWindow* window = OpenCardWindow(base, card, 0, 0, 0);
+    CardWindow* window = OpenCardWindow(base, card, CardFocus::None, 0, WindowOpen::Shown);
     ASSERT_NE(window, nullptr);
     struct Case {
         const char* what;
@@ -1130,7 +1130,7 @@ TEST_F(CardWindowEditingTest, OnlyComponentCellsOpenThePopup)
     // A dimension without components has nothing to offer.
     Base empty{FilePath(), 1};
     empty.SetUnattended(true);
-    CardWindow* bare = OpenCardWindow(empty, nullptr, 0, 0, 0);
+    CardWindow* bare = OpenCardWindow(empty, nullptr, CardFocus::None, 0, WindowOpen::Shown);
     ASSERT_NE(bare, nullptr);
     EXPECT_FALSE(bare->CanPickComponent(0, bare->ColumnForData(kCardDataFirstDimension)->Index()));
     ASSERT_TRUE(CommandTarget::CloseIfAllowed(bare, CloseMode::WindowsOnly));
@@ -1139,7 +1139,7 @@ TEST_F(CardWindowEditingTest, OnlyComponentCellsOpenThePopup)
 TEST_F(CardWindowEditingTest, TheKeyFieldIsAsWideAsTheKeysFormat)
 {
     Card* card = MakeCard();
-    CardWindow* window = OpenCardWindow(base, card, 0, 0, 0);
+    CardWindow* window = OpenCardWindow(base, card, CardFocus::None, 0, WindowOpen::Shown);
     ASSERT_NE(window, nullptr);
     const int32_t right = window->TitleField().Position().h + window->TitleField().Size().h;
     auto expectLayout = [&](int32_t width) {
@@ -1194,7 +1194,7 @@ TEST_F(CardWindowEditingTest, SigningSetsTheWorkingCopysStampsWhichTheSaveKeeps)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Card* card = MakeCard();
-        CardWindow* window = OpenCardWindow(base, card, 0, 0, 0);
+        CardWindow* window = OpenCardWindow(base, card, CardFocus::None, 0, WindowOpen::Shown);
         ASSERT_NE(window, nullptr);
         Answers answers(c.answer);
         window->ApplyCardCommand(c.command);
@@ -1218,7 +1218,7 @@ TEST_F(CardWindowEditingTest, SigningSetsTheWorkingCopysStampsWhichTheSaveKeeps)
 TEST_F(CardWindowEditingTest, APressOnTheKeyLabelDragsTheCardsLink)
 {
     DragSource& drags = Service<DragSource>::Get();
-    CardWindow* window = OpenCardWindow(base, MakeCard(), 0, 0, 0);
+    CardWindow* window = OpenCardWindow(base, MakeCard(), CardFocus::None, 0, WindowOpen::Shown);
     ASSERT_NE(window, nullptr);
     input.Click(*window, Point{12, 20});
     EXPECT_EQ(drags.LastOffer().link, "<a card=\"240115-001\">240115-001</a>");
@@ -1230,7 +1230,7 @@ TEST_F(CardWindowEditingTest, APressOnTheKeyLabelDragsTheCardsLink)
     ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly));
 
     // A new card has no link to give.
-    CardWindow* fresh = OpenCardWindow(base, nullptr, 0, 0, 0);
+    CardWindow* fresh = OpenCardWindow(base, nullptr, CardFocus::None, 0, WindowOpen::Shown);
     ASSERT_NE(fresh, nullptr);
     const DragOffer before = drags.LastOffer();
     input.Click(*fresh, Point{12, 20});
@@ -1241,7 +1241,7 @@ TEST_F(CardWindowEditingTest, APressOnTheKeyLabelDragsTheCardsLink)
 TEST_F(CardWindowEditingTest, LinksInTheTitleNotesAndLinesFollowARenamedCard)
 {
     Card* card = MakeCard();
-    CardWindow* window = OpenCardWindow(base, card, 0, 0, 0);
+    CardWindow* window = OpenCardWindow(base, card, CardFocus::None, 0, WindowOpen::Shown);
     ASSERT_NE(window, nullptr);
     window->TitleField().SetText("Till, see <a card=\"240110-001\">the float</a>");
     window->NotesField().SetText("<a card=\"240110-001\">float</a> counted");
@@ -1289,7 +1289,7 @@ TEST_F(CardWindowEditingTest, TheColumnSetFollowsTheBaseAndKeepsTheWidthsGiven)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CardWindow* window = OpenCardWindow(base, MakeCard(), 0, 0, 0);
+        CardWindow* window = OpenCardWindow(base, MakeCard(), CardFocus::None, 0, WindowOpen::Shown);
         ASSERT_NE(window, nullptr);
         window->SetColumnWidth(*window->ColumnForData(kCardDataGroup), 201);
         EXPECT_EQ(window->ColumnForData(c.newColumn), nullptr);
@@ -1304,7 +1304,7 @@ TEST_F(CardWindowEditingTest, TheColumnSetFollowsTheBaseAndKeepsTheWidthsGiven)
 
 TEST_F(CardWindowEditingTest, APrintedPageEndsOnlyAfterALineRow)
 {
-    CardWindow* window = OpenCardWindow(base, MakeTwoGroupCard(), 0, 0, 0);
+    CardWindow* window = OpenCardWindow(base, MakeTwoGroupCard(), CardFocus::None, 0, WindowOpen::Shown);
     ASSERT_NE(window, nullptr);
     std::string breaks;
     for (int32_t row = 0; row <= int32_t(window->Rows().size()); ++row)

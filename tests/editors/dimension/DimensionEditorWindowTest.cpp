@@ -125,7 +125,7 @@ public:
 
     DimensionEditorWindow& Open()
     {
-        DimensionEditorWindow* editor = OpenDimensionEditor(base, kAccounts, 0);
+        DimensionEditorWindow* editor = OpenDimensionEditor(base, kAccounts, WindowOpen::Shown);
         EXPECT_NE(editor, nullptr);
         editor->OpenAll();
         return *editor;
@@ -460,7 +460,7 @@ TEST_F(DimensionEditorWindowTest, ANodeWithoutACodeOfItsOwnIsRevealedAndNothingI
     base.RebuildComponentIndexes(kAccounts);
     const std::string before = DimensionPicture(base, kAccounts);
 
-    DimensionEditorWindow* editor = OpenDimensionEditor(base, kAccounts, 0);
+    DimensionEditorWindow* editor = OpenDimensionEditor(base, kAccounts, WindowOpen::Shown);
     ASSERT_NE(editor, nullptr);
     Select(*editor, "2");
     editor->CommitCellEdit(editor->CurrentRow(), 1, "Liabilities");
@@ -472,7 +472,7 @@ TEST_F(DimensionEditorWindowTest, ANodeWithoutACodeOfItsOwnIsRevealedAndNothingI
     EXPECT_EQ(DimensionPicture(base, kAccounts), before);
 
     // A row with a text but no code is refused the same way rather than dropped.
-    DimensionEditorWindow* empty = OpenDimensionEditor(base, kAccounts + 1, 0);
+    DimensionEditorWindow* empty = OpenDimensionEditor(base, kAccounts + 1, WindowOpen::Shown);
     ASSERT_NE(empty, nullptr);
     empty->CommitCellEdit(0, 1, "Typed without a code");
     answers.codes.clear();
@@ -485,7 +485,7 @@ TEST_F(DimensionEditorWindowTest, AComponentUsedByCardsIsNotDeleted)
 {
     AddComponents({{"1", "Assets"}, {"15", "Claims"}, {"1510", "Customers"}, {"2", "Debts"}});
     UseInCard("1510");
-    DimensionEditorWindow* editor = OpenDimensionEditor(base, kAccounts, 0);
+    DimensionEditorWindow* editor = OpenDimensionEditor(base, kAccounts, WindowOpen::Shown);
     ASSERT_NE(editor, nullptr);
     Select(*editor, "1");
     RecordedAnswers answers(0);
@@ -550,7 +550,7 @@ TEST_F(DimensionEditorWindowTest, OneEditorPerDimensionOpensThroughTheModelsHook
     ASSERT_TRUE(Service<ModelServices>::Get().OpenBaseWindow(base, BaseWindowKind::DimensionEditor, kAccounts));
     DimensionEditorWindow* editor = FindDimensionEditor(base, kAccounts);
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(OpenDimensionEditor(base, kAccounts, 0), editor);
+    EXPECT_EQ(OpenDimensionEditor(base, kAccounts, WindowOpen::Shown), editor);
     EXPECT_EQ(editor->Title(), "Accounts");
     // A change of the dimension from elsewhere closes the editor (its copy is out of date).
     base.NotifyDimension(kChangeComponents, kAccounts);

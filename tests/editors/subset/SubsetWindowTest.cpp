@@ -122,7 +122,7 @@ TEST_F(SubsetWindowTest, CountsEachSubsetAsTheToolDoes)
     for (int32_t s = 0; s < subsets.Count(); ++s) {
         Subset& subset = *subsets.GetAt(s);
         SCOPED_TRACE(subset.GetName());
-        auto window = std::make_unique<SubsetWindow>(subset, 0x10);
+        auto window = std::make_unique<SubsetWindow>(subset, WindowOpen::DropEmpty);
         EXPECT_FALSE(window->Count().computed);
         EXPECT_EQ(window->StatusText(), LoadText(text::kSubsetNotCounted));
         EXPECT_EQ(window->RecalculateIfNeeded(1), 1);
@@ -157,7 +157,7 @@ TEST(SubsetStatusText, ByCount)
 TEST_F(SubsetWindowTest, CopiesItsSubsetAsABlockThatPastesBack)
 {
     Subset& sales = *base->Subsets().FindByName("Sales");
-    SubsetWindow window(sales, 0x10);
+    SubsetWindow window(sales, WindowOpen::DropEmpty);
     window.CopyDefinition();
     const std::string block = GetClipboardText().value_or("");
     EXPECT_EQ(block.rfind("## Subset", 0), 0u) << block;
@@ -240,7 +240,7 @@ std::string FormulaOf(const Subset& subset)
 TEST_F(SubsetWindowTest, TheSelectionCommandsEditTheSubsetsSelections)
 {
     Subset& sales = *base->Subsets().FindByName("Sales");
-    SubsetWindow window(sales, 0x10);
+    SubsetWindow window(sales, WindowOpen::DropEmpty);
     ASSERT_EQ(SelectionNames(sales), "Sales lines,Sale texts,Large,Noted");
     FixedAnswer answers(0);
     // A selection the formula names stays, with message 4706.
@@ -281,7 +281,7 @@ TEST_F(SubsetWindowTest, TheSelectionCommandsEditTheSubsetsSelections)
 TEST_F(SubsetWindowTest, ARenamedSelectionKeepsItsPlaceInTheFormula)
 {
     Subset& sales = *base->Subsets().FindByName("Sales");
-    SubsetWindow window(sales, 0x10);
+    SubsetWindow window(sales, WindowOpen::DropEmpty);
     struct Case {
         const char* typed;
         bool renamed;
@@ -310,7 +310,7 @@ TEST_F(SubsetWindowTest, ClosingSavesRestoresOrLetsANewSubsetGo)
         SCOPED_TRACE("a new subset closed without a change leaves nothing behind");
         Subset* made = subsets.CreateSubset(nullptr);
         ASSERT_NE(made, nullptr);
-        auto* window = new SubsetWindow(*made, 0x10);
+        auto* window = new SubsetWindow(*made, WindowOpen::DropEmpty);
         window->MarkNew(true);
         FixedAnswer answers(1);
         EXPECT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::Normal));
@@ -334,7 +334,7 @@ TEST_F(SubsetWindowTest, ClosingSavesRestoresOrLetsANewSubsetGo)
         // A refused close leaves the cancel flag for the event loop, which is not running here.
         ClearError();
         Subset& quarter = *subsets.FindByName("First quarter");
-        auto* window = new SubsetWindow(quarter, 0x10);
+        auto* window = new SubsetWindow(quarter, WindowOpen::DropEmpty);
         ASSERT_NE(window->NewSelection(), nullptr);
         // The new selection is "A", which the formula names now.
         FixedAnswer answers(c.answer);
@@ -359,7 +359,7 @@ TEST_F(SubsetWindowTest, DeletingTheSubsetsCardsAsksAndDeletesExactlyThem)
     ASSERT_TRUE(Service<ModelServices>::Get().SetUserCode("ABC"));
     Subset& quarter = *base->Subsets().FindByName("First quarter");
     const int32_t cards = base->CardCount();
-    SubsetWindow window(quarter, 0x10);
+    SubsetWindow window(quarter, WindowOpen::DropEmpty);
     {
         FixedAnswer answers(1);
         window.DeleteCards(true);
@@ -419,7 +419,7 @@ TEST_F(SubsetWindowTest, DeleteDataOnASubsetDeletesItsCards)
     EXPECT_EQ(FindWindowOfObject(base->Subsets().FindByName("Sales")), nullptr);
 
     Subset& quarter = *base->Subsets().FindByName("First quarter");
-    auto* kept = new SubsetWindow(quarter, 0x01);
+    auto* kept = new SubsetWindow(quarter, WindowOpen::Hidden);
     RunCommandText(*base, "deleteData \"First quarter\"");
     EXPECT_FALSE(IsErrorPending());
     EXPECT_EQ(FindWindowOfObject(&quarter), kept);
@@ -451,7 +451,7 @@ std::string NodeTitle(SubsetWindow& window, int32_t id)
 TEST_F(SubsetWindowTest, TheOutlineListsThePagesAndChoosingANodeBuildsItsPage)
 {
     Subset& sales = *base->Subsets().FindByName("Sales");
-    SubsetWindow window(sales, 0x10);
+    SubsetWindow window(sales, WindowOpen::DropEmpty);
     OutlineView& outline = *window.Outline();
     constexpr int32_t first = kSubsetFirstSelectionNode;
     EXPECT_EQ(OutlineIds(outline), (std::vector<int32_t>{kSubsetOptionsNode, kSubsetNotesNode, first, first + 1,
@@ -500,7 +500,7 @@ TEST_F(SubsetWindowTest, TheOutlineListsThePagesAndChoosingANodeBuildsItsPage)
     SubsetList local(*base, SubsetListKind::Local, SubsetListPosting::Quiet);
     Subset* own = local.CreateSubset("Own");
     ASSERT_NE(own, nullptr);
-    SubsetWindow ownWindow(*own, 0x10);
+    SubsetWindow ownWindow(*own, WindowOpen::DropEmpty);
     EXPECT_EQ(OutlineIds(*ownWindow.Outline()), std::vector<int32_t>{kSubsetNotesNode});
     ownWindow.ShowPage(SubsetPage::Options);
     EXPECT_EQ(ownWindow.Page(), SubsetPage::Subset);
@@ -509,7 +509,7 @@ TEST_F(SubsetWindowTest, TheOutlineListsThePagesAndChoosingANodeBuildsItsPage)
 TEST_F(SubsetWindowTest, ThePagesWriteWhatIsTypedIntoTheSubset)
 {
     Subset& sales = *base->Subsets().FindByName("Sales");
-    SubsetWindow window(sales, 0x10);
+    SubsetWindow window(sales, WindowOpen::DropEmpty);
     ASSERT_EQ(window.RecalculateIfNeeded(1), 1);
     EXPECT_EQ(window.Count().cards, 3);
     window.ShowSelection(0);
@@ -596,7 +596,7 @@ TEST_F(SubsetWindowTest, ThePagesWriteWhatIsTypedIntoTheSubset)
 TEST_F(SubsetWindowTest, TheAddButtonMakesASelectionAndGoesWithItsPage)
 {
     Subset& quarter = *base->Subsets().FindByName("First quarter");
-    auto* window = new SubsetWindow(quarter, 0x10);
+    auto* window = new SubsetWindow(quarter, WindowOpen::DropEmpty);
     auto* add = dynamic_cast<Control*>(window->PageControl(subset_item::kAddSelectionButton));
     ASSERT_NE(add, nullptr);
     // The button's own command switches the page: the button is deleted only afterwards.
@@ -645,7 +645,7 @@ void RunMenuCommand(SubsetWindow& window, int32_t command)
 TEST_F(SubsetWindowTest, TheContextMenuOffersWhatThePageAllowsAndRunsIt)
 {
     Subset& quarter = *base->Subsets().FindByName("First quarter");
-    SubsetWindow window(quarter, 0x10);
+    SubsetWindow window(quarter, WindowOpen::DropEmpty);
     PutClipboardText("no definition");
     struct Case {
         const char* what;
@@ -724,7 +724,7 @@ TEST_F(SubsetWindowTest, ChangeAndSummarizeGetExactlyTheSubsetsLinesInCardOrder)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.subset);
         Subset& subset = *base->Subsets().FindByName(c.subset);
-        SubsetWindow window(subset, 0x10);
+        SubsetWindow window(subset, WindowOpen::DropEmpty);
         dialogs.read.clear();
         RunMenuCommand(window, c.command);
         // The lines given are the subset's, each once, card by card in key order.
@@ -752,9 +752,9 @@ TEST_F(SubsetWindowTest, ACardWindowThatWillNotCloseStopsTheCardOperations)
     RecordingCardDialogs dialogs;
     ScopedService<BaseCardDialogs> scoped(&dialogs);
     Subset& quarter = *base->Subsets().FindByName("First quarter");
-    SubsetWindow window(quarter, 0x10);
+    SubsetWindow window(quarter, WindowOpen::DropEmpty);
     // The first card is the quarter's; its window holds a change not saved.
-    CardWindow* cardWindow = OpenCardWindow(*base, base->FirstCard(), 0, 0, 0x10);
+    CardWindow* cardWindow = OpenCardWindow(*base, base->FirstCard(), CardFocus::None, 0, WindowOpen::DropEmpty);
     ASSERT_NE(cardWindow, nullptr);
     cardWindow->TitleField().SetText("Cash sale, corrected");
     const int32_t cards = base->CardCount();
@@ -791,9 +791,9 @@ TEST_F(SubsetWindowTest, ChangeFiftyNineMakesStaleTheCountsMadeFromThatSubset)
     Subset& quarter = *subsets.FindByName("First quarter");
     Subset& sales = *subsets.FindByName("Sales");
     Subset& stamped = *subsets.FindByName("Stamped by XY");  // its selection "In Q1" names the quarter
-    SubsetWindow quarterWindow(quarter, 0x10);
-    SubsetWindow salesWindow(sales, 0x10);
-    SubsetWindow stampedWindow(stamped, 0x10);
+    SubsetWindow quarterWindow(quarter, WindowOpen::DropEmpty);
+    SubsetWindow salesWindow(sales, WindowOpen::DropEmpty);
+    SubsetWindow stampedWindow(stamped, WindowOpen::DropEmpty);
     struct Case {
         const char* what;
         Subset* changed;
@@ -825,7 +825,7 @@ TEST_F(SubsetWindowTest, SavingASubsetInUseAnnouncesChangeFiftyNine)
     SubsetList& subsets = base->Subsets();
     Subset& quarter = *subsets.FindByName("First quarter");
     Subset& stamped = *subsets.FindByName("Stamped by XY");
-    SubsetWindow stampedWindow(stamped, 0x10);
+    SubsetWindow stampedWindow(stamped, WindowOpen::DropEmpty);
     struct Case {
         const char* what;
         int32_t answer;
@@ -839,7 +839,7 @@ TEST_F(SubsetWindowTest, SavingASubsetInUseAnnouncesChangeFiftyNine)
         SCOPED_TRACE(c.what);
         ClearError();
         ASSERT_EQ(stampedWindow.RecalculateIfNeeded(1), 1);
-        auto* window = new SubsetWindow(quarter, 0x10);
+        auto* window = new SubsetWindow(quarter, WindowOpen::DropEmpty);
         // A note changes the definition but not the result: only the announcement can tell.
         window->ShowPage(SubsetPage::Notes);
         dynamic_cast<TextField*>(window->PageControl(subset_item::kNotes))->SetTextAfterLink(c.what);
@@ -898,7 +898,7 @@ TEST_F(SubsetWindowTest, DeletingASelectionOfATemplatesSubsetLeavesANewOneInItsP
         ASSERT_NE(copy, nullptr);
         const std::string formula = FormulaOf(*copy);
         {
-            SubsetWindow window(*copy, 0x10);
+            SubsetWindow window(*copy, WindowOpen::DropEmpty);
             window.ShowSelection(c.deleted);
             FixedAnswer answers(0);
             EXPECT_EQ(window.DeleteCurrentSelection(), c.messages.empty());
@@ -941,10 +941,10 @@ TEST_F(SubsetWindowTest, OpeningFollowsTheFlagsOfOpenWindow)
     ASSERT_TRUE(none->Formula().HasCode());
 
     SubsetOpenRefusal refusal = SubsetOpenRefusal::NoMemory;
-    SubsetWindow* first = SubsetWindow::Open(sales, subset_open::kHidden, &refusal);
+    SubsetWindow* first = SubsetWindow::Open(sales, WindowOpen::Hidden, &refusal);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(refusal, SubsetOpenRefusal::None);
-    EXPECT_EQ(SubsetWindow::Open(sales, subset_open::kHidden), first) << "an open window comes forward";
+    EXPECT_EQ(SubsetWindow::Open(sales, WindowOpen::Hidden), first) << "an open window comes forward";
 
     // An edit, then 4: the subset is put back, the window stays.
     FixedAnswer answers(0);
@@ -954,7 +954,7 @@ TEST_F(SubsetWindowTest, OpeningFollowsTheFlagsOfOpenWindow)
     typed.AssignCStr("Renamed");
     (void)first->FormatControlText(typed, *first->NameField());
     ASSERT_STREQ(sales.GetName(), "Renamed");
-    EXPECT_EQ(SubsetWindow::Open(sales, subset_open::kHidden | subset_open::kRestore), first);
+    EXPECT_EQ(SubsetWindow::Open(sales, WindowOpen::Hidden | WindowOpen::Reopen), first);
     EXPECT_STREQ(sales.GetName(), "Sales");
     EXPECT_EQ(first->Title(), "Sales");
     EXPECT_EQ(std::string(first->NameField()->Text()), "Sales");
@@ -963,7 +963,7 @@ TEST_F(SubsetWindowTest, OpeningFollowsTheFlagsOfOpenWindow)
     EXPECT_FALSE(first->IsChanged());
 
     // 8: a second window of the same subset.
-    SubsetWindow* second = SubsetWindow::Open(sales, subset_open::kHidden | subset_open::kNewWindow);
+    SubsetWindow* second = SubsetWindow::Open(sales, WindowOpen::Hidden | WindowOpen::NewWindow);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
     delete second;
@@ -971,20 +971,20 @@ TEST_F(SubsetWindowTest, OpeningFollowsTheFlagsOfOpenWindow)
     struct Case {
         const char* what;
         Subset* subset;
-        int32_t flags;
+        WindowOpen flags;
         bool made;
         SubsetOpenRefusal refusal;
         bool visible;
     };
     const Case cases[] = {
-        {"16 drops the window of a subset without cards", none, subset_open::kDropEmpty, false,
+        {"16 drops the window of a subset without cards", none, WindowOpen::DropEmpty, false,
          SubsetOpenRefusal::Empty, false},
-        {"16 keeps a counted window and shows it", &sales, subset_open::kNewWindow | subset_open::kDropEmpty, true,
+        {"16 keeps a counted window and shows it", &sales, WindowOpen::NewWindow | WindowOpen::DropEmpty, true,
          SubsetOpenRefusal::None, true},
         {"16 with the hidden flag keeps it hidden", &sales,
-         subset_open::kNewWindow | subset_open::kDropEmpty | subset_open::kHidden, true, SubsetOpenRefusal::None,
+         WindowOpen::NewWindow | WindowOpen::DropEmpty | WindowOpen::Hidden, true, SubsetOpenRefusal::None,
          false},
-        {"without 16 an empty subset's window opens", none, subset_open::kHidden, true, SubsetOpenRefusal::None,
+        {"without 16 an empty subset's window opens", none, WindowOpen::Hidden, true, SubsetOpenRefusal::None,
          false},
     };
     for (const Case& c : cases) {
@@ -997,7 +997,7 @@ TEST_F(SubsetWindowTest, OpeningFollowsTheFlagsOfOpenWindow)
         if (window == nullptr)
             continue;
         EXPECT_EQ(window->IsVisible(), c.visible);
-        if ((c.flags & subset_open::kDropEmpty) != 0) {
+        if (Has(c.flags, WindowOpen::DropEmpty)) {
             EXPECT_TRUE(window->Count().computed) << "counted before it is shown";
             EXPECT_EQ(window->Count().cards, 3);
         }
@@ -1048,7 +1048,7 @@ TEST_F(SubsetWindowTest, OpenTemplateSkipsEmptySubsetsAndReopens)
 TEST_F(SubsetWindowTest, TheTickRedrawsTheStatusOnlyWhenItChanged)
 {
     Subset& quarter = *base->Subsets().FindByName("First quarter");
-    SubsetWindow window(quarter, 0);
+    SubsetWindow window(quarter, WindowOpen::Shown);
     ASSERT_TRUE(window.IsVisible());
     auto settle = [&] {
         window.Update();
@@ -1090,7 +1090,7 @@ TEST_F(SubsetWindowTest, TheTickRedrawsTheStatusOnlyWhenItChanged)
     // reach it. Guards a use after free that a tick after the base's deletion found.
     Subset* gone = CopySubset(base->Subsets(), quarter);
     ASSERT_NE(gone, nullptr);
-    auto* orphan = new SubsetWindow(*gone, 0x10);
+    auto* orphan = new SubsetWindow(*gone, WindowOpen::DropEmpty);
     base->Subsets().Delete(gone);
     (void)orphan->Notify(kNotifyTick);
     (void)orphan->Notify(kNotifyGlobalSetting);
@@ -1135,7 +1135,7 @@ TEST_F(SubsetWindowTest, KeysInTheOutlineDeleteOrStepAndTextFieldsKeepTheirs)
         SCOPED_TRACE(c.what);
         Subset* copy = CopySubset(base->Subsets(), sales);
         ASSERT_NE(copy, nullptr);
-        auto* window = new SubsetWindow(*copy, 0);
+        auto* window = new SubsetWindow(*copy, WindowOpen::Shown);
         window->Activate();
         window->ShowSelection(c.shown);
         window->ClearFocusedControl();
@@ -1162,7 +1162,7 @@ TEST_F(SubsetWindowTest, KeysInTheOutlineDeleteOrStepAndTextFieldsKeepTheirs)
     }
 
     // Page Down in the outline goes to the next selection's page, Page Up back.
-    auto* window = new SubsetWindow(*base->Subsets().FindByName("Sales"), 0);
+    auto* window = new SubsetWindow(*base->Subsets().FindByName("Sales"), WindowOpen::Shown);
     window->Activate();
     window->ShowSelection(1);
     window->ClearFocusedControl();
@@ -1188,7 +1188,7 @@ TEST_F(SubsetWindowTest, KeysInTheOutlineDeleteOrStepAndTextFieldsKeepTheirs)
 TEST_F(SubsetWindowTest, TheSelectionPagePlacesEachRowWhereGetItemRectSays)
 {
     Subset& sales = *base->Subsets().FindByName("Sales");
-    SubsetWindow window(sales, 0x10);
+    SubsetWindow window(sales, WindowOpen::DropEmpty);
     window.ShowSelection(0);
     ASSERT_NE(window.Strip(), nullptr);
     ASSERT_GE(base->ValueCount(), 1);
@@ -1239,7 +1239,7 @@ TEST_F(SubsetWindowTest, TheSelectionPagePlacesEachRowWhereGetItemRectSays)
     Subset* only = alone.Subsets().CreateSubset("Only");
     ASSERT_NE(only, nullptr);
     ASSERT_NE(only->CreateSelection(nullptr), nullptr);
-    SubsetWindow onlyWindow(*only, 0x10);
+    SubsetWindow onlyWindow(*only, WindowOpen::DropEmpty);
     onlyWindow.ShowSelection(0);
     struct Enabled {
         SubsetWindow* window;
@@ -1271,7 +1271,7 @@ TEST_F(SubsetWindowTest, TheSelectionPagePlacesEachRowWhereGetItemRectSays)
 TEST_F(SubsetWindowTest, LayoutControlsFollowsTheWindowsSize)
 {
     Subset& sales = *base->Subsets().FindByName("Sales");
-    SubsetWindow window(sales, 0x10);
+    SubsetWindow window(sales, WindowOpen::DropEmpty);
     window.ShowPage(SubsetPage::Notes);
     struct Case {
         int32_t dw;
@@ -1318,7 +1318,7 @@ TEST_F(SubsetWindowTest, AnEmptyFormulaLineTakesTheFirstSelectionOnceTheSubsetIs
         ASSERT_NE(probe, nullptr);
         std::unique_ptr<SubsetWindow> window;
         if (c.window)
-            window = std::make_unique<SubsetWindow>(*probe, 0x10);
+            window = std::make_unique<SubsetWindow>(*probe, WindowOpen::DropEmpty);
         const std::string text = std::string("## Subset\tProbe\n") + c.lines + "##End\n";
         TextReader reader(text.data(), int64_t(text.size()));
         SubsetLineError error = SubsetLineError::None;
@@ -1353,7 +1353,7 @@ TEST_F(SubsetWindowTest, ClosingWithoutSavingTakesBackNotesTypedSinceOpening)
         SCOPED_TRACE(c.what);
         Subset& sales = *base->Subsets().FindByName("Sales");
         sales.SetNotes(c.before);
-        auto* window = new SubsetWindow(sales, 0x10);
+        auto* window = new SubsetWindow(sales, WindowOpen::DropEmpty);
         window->ShowPage(SubsetPage::Notes);
         dynamic_cast<TextField*>(window->PageControl(subset_item::kNotes))->SetTextAfterLink(c.typed);
         EXPECT_TRUE(window->IsChanged());

@@ -156,7 +156,7 @@ TEST_F(TimeScaleWindowTest, ClosingAsksOnlyWhenSomethingChanged)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TimeScaleWindow* editor = OpenTimeScaleEditor(base, nullptr, 0);
+        TimeScaleWindow* editor = OpenTimeScaleEditor(base, nullptr, WindowOpen::Shown);
         ASSERT_NE(editor, nullptr);
         editor->BeginCellEdit(-1, -1);
         for (size_t i = 1; i < c.rows.size(); ++i)
@@ -179,7 +179,7 @@ TEST_F(TimeScaleWindowTest, NewTimeScalesUnderATakenNameAreNumbered)
 {
     base.TimeScales().Create("Quarters");
     for (const char* expected : {"Quarters 1", "Quarters 2"}) {
-        TimeScaleWindow* editor = OpenTimeScaleEditor(base, nullptr, 0);
+        TimeScaleWindow* editor = OpenTimeScaleEditor(base, nullptr, WindowOpen::Shown);
         ASSERT_NE(editor, nullptr);
         editor->NameField().SetText("Quarters");
         editor->CommitCellEdit(0, 0, "2401");
@@ -197,9 +197,9 @@ TEST_F(TimeScaleWindowTest, AStoredTimeScaleIsSavedOrSavedAsNew)
     ASSERT_TRUE(stored->AddPeriod(CardKey{MakePackedDate(2024, 6, 1), 1}, "Summer"));
 
     // Saving renames and rewrites the periods in place.
-    TimeScaleWindow* editor = OpenTimeScaleEditor(base, stored, 0);
+    TimeScaleWindow* editor = OpenTimeScaleEditor(base, stored, WindowOpen::Shown);
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(OpenTimeScaleEditor(base, stored, 0), editor) << "an open editor is brought forward";
+    EXPECT_EQ(OpenTimeScaleEditor(base, stored, WindowOpen::Shown), editor) << "an open editor is brought forward";
     ASSERT_EQ(editor->Rows().size(), 2u);
     editor->CommitCellEdit(1, 1, "  Hot  ");
     editor->NameField().SetText("Year seasons");
@@ -213,7 +213,7 @@ TEST_F(TimeScaleWindowTest, AStoredTimeScaleIsSavedOrSavedAsNew)
     EXPECT_EQ(Label(*stored, 1), "Hot");
 
     // Save as new leaves the stored one as it was.
-    editor = OpenTimeScaleEditor(base, stored, 0);
+    editor = OpenTimeScaleEditor(base, stored, WindowOpen::Shown);
     editor->CommitCellEdit(0, 1, "Early");
     {
         CloseAnswers answers(3);
@@ -226,7 +226,7 @@ TEST_F(TimeScaleWindowTest, AStoredTimeScaleIsSavedOrSavedAsNew)
     EXPECT_EQ(Label(*copy, 0), "Early");
 
     // Close mode 3 closes without asking and without saving.
-    editor = OpenTimeScaleEditor(base, stored, 0);
+    editor = OpenTimeScaleEditor(base, stored, WindowOpen::Shown);
     editor->CommitCellEdit(0, 1, "Lost");
     {
         CloseAnswers answers(0);
@@ -244,7 +244,7 @@ TEST_F(TimeScaleWindowTest, ImportFillsTheEmptyRowAndCutsTextsAtCharacterBoundar
     for (int i = 0; i < 40; ++i)
         longText += "\xC3\xA9";
     PutClipboardText("240401\tQ2\rnot a key\tX\r240101\t" + longText + "\r240701\t\r");
-    TimeScaleWindow* editor = OpenTimeScaleEditor(base, nullptr, 0);
+    TimeScaleWindow* editor = OpenTimeScaleEditor(base, nullptr, WindowOpen::Shown);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->ImportPeriodsFromClipboard(), 2);
     ASSERT_EQ(editor->Rows().size(), 2u) << "the empty row was filled, lines without key or text skipped";
@@ -270,7 +270,7 @@ TEST_F(TimeScaleWindowTest, ImportFromAFileAndAnUnreadableOne)
 {
     const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "-periods.txt";
     std::ofstream(path, std::ios::binary) << "241001\tQ4\r\n240701-2\tQ3\r\n";
-    TimeScaleWindow* editor = OpenTimeScaleEditor(base, nullptr, 0);
+    TimeScaleWindow* editor = OpenTimeScaleEditor(base, nullptr, WindowOpen::Shown);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->ImportPeriodsFromFile(path.c_str()), 2);
     ASSERT_EQ(editor->Rows().size(), 2u);
@@ -301,7 +301,7 @@ TEST_F(TimeScaleWindowTest, StartsShowInTheDateFormatAndEditAsCardKeys)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.style);
         SetDateStyle(c.style);
-        TimeScaleWindow* editor = OpenTimeScaleEditor(base, stored, 0);
+        TimeScaleWindow* editor = OpenTimeScaleEditor(base, stored, WindowOpen::Shown);
         ASSERT_NE(editor, nullptr);
         editor->FormatRowCells(0);
         EXPECT_EQ(editor->FindColumn(0)->cell.text, c.shown);
@@ -324,7 +324,7 @@ TEST_F(TimeScaleWindowTest, SaveAsImportsPeriodsFromTheChosenTextFile)
     std::ofstream(path, std::ios::binary) << "241001\tQ4\n";
     HeadlessFileDialogs dialogs;
     ScopedService<FileDialogService> dialogScope{&dialogs};
-    TimeScaleWindow* editor = OpenTimeScaleEditor(base, nullptr, 0);
+    TimeScaleWindow* editor = OpenTimeScaleEditor(base, nullptr, WindowOpen::Shown);
     ASSERT_NE(editor, nullptr);
     dialogs.QueueCancel();
     EXPECT_FALSE(editor->ImportPeriodsFromChosenFile());
@@ -340,7 +340,7 @@ TEST_F(TimeScaleWindowTest, SaveAsImportsPeriodsFromTheChosenTextFile)
 
 TEST_F(TimeScaleWindowTest, TheMenusNameThePeriodAndTheImport)
 {
-    TimeScaleWindow* editor = OpenTimeScaleEditor(base, nullptr, 0);
+    TimeScaleWindow* editor = OpenTimeScaleEditor(base, nullptr, WindowOpen::Shown);
     ASSERT_NE(editor, nullptr);
     input.RunUntilQuiet();
     MenuItem* clear = FindMenuItemByCommand(kCommandClear);
@@ -370,7 +370,7 @@ TEST_F(TimeScaleWindowTest, TheMenusNameThePeriodAndTheImport)
 TEST_F(TimeScaleWindowTest, DeletingAskedAndConfirmed)
 {
     TimeScale* stored = base.TimeScales().Create("Halves");
-    TimeScaleWindow* editor = OpenTimeScaleEditor(base, stored, 0);
+    TimeScaleWindow* editor = OpenTimeScaleEditor(base, stored, WindowOpen::Shown);
     ASSERT_NE(editor, nullptr);
     {
         CloseAnswers answers(1);  // cancel
