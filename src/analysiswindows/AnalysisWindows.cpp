@@ -39,6 +39,14 @@ constexpr int32_t kOpenDropEmpty = 16;
 
 }  // namespace
 
+bool HasAnalysisWindow(TemplateKind kind)
+{
+    for (const AnalysisWindowEntry& entry : kAnalysisWindowEntries)
+        if (entry.kind == kind)
+            return true;
+    return false;
+}
+
 TemplateWindowLink* OpenAnalysisWindow(Template& node, int32_t flags)
 {
     if ((flags & kOpenSkipSearch) == 0) {

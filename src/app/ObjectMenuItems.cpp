@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "analysiswindows/AnalysisWindows.h"
 #include "editors/EditorOpeners.h"
 #include "model/base/Base.h"
 #include "model/base/ModelServices.h"
@@ -113,6 +114,7 @@ void ProgramObjectMenu::AddTemplateItem(Template& node, std::string_view title, 
     auto* entry = new TemplateMenuItem(&item, base, node);
     entry->SetTextFromString(std::string(title));
     entry->SetCheckMark(checked);
+    entry->SetEnabled(HasAnalysisWindow(node.Kind()));
 }
 
 }  // namespace vek

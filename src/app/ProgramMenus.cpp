@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "analysiswindows/AnalysisWindows.h"
 #include "app/ObjectMenuItems.h"
 #include "files/format/BaseFileRecord.h"
 #include "files/setups/ImportSetup.h"
@@ -21,6 +22,7 @@
 #include "model/selections/Subset.h"
 #include "model/selections/SubsetList.h"
 #include "model/templates/KindTable.h"
+#include "model/templates/Template.h"
 #include "model/templates/TemplateTree.h"
 
 namespace vek {
@@ -43,7 +45,9 @@ constexpr int32_t kTextFirstDimension = 3000;
 constexpr int32_t kTextWindowMenu = 220;
 constexpr int32_t kMenuDimensionCount = 32;
 
-// Icons of the five analysis kinds in the analyses menu.
+// The items of the five analysis kinds in the analyses menu: their texts and icons.
+constexpr int32_t kAnalysisKindItems = 5;
+constexpr int32_t kTextFirstAnalysisKind = 2547;
 constexpr int32_t kFirstKindIcon = 310;
 
 // The menus the updaters fill, each with its fixed items first.
@@ -411,9 +415,11 @@ void EnableBaseMenuItems(Base&, bool saveEnabled)
         return;
     SetMenuItemEnabled(FindMenuItemByCommand(kCommandSave), saveEnabled);
     EnableMenuItem(FindMenuItemByCommand(kCommandSaveAs));
-    for (int32_t textId : {kTextSaveTemplates, 2505, 2511, 2526, 2534, 2537, 2540, 2542, 2543, 2545, 2547, 2548,
-                           2549, 2550, 2551})
+    for (int32_t textId : {kTextSaveTemplates, 2505, 2511, 2526, 2534, 2537, 2540, 2542, 2543, 2545})
         EnableText(textId, true);
+    // A new analysis of each kind that has its window.
+    for (int32_t kind = 1; kind <= kAnalysisKindItems; ++kind)
+        EnableText(kTextFirstAnalysisKind + kind - 1, HasAnalysisWindow(static_cast<TemplateKind>(kind)));
     // The commands on the object of the front window: that window enables them.
     for (int32_t textId : {2506, 2512, 2527, 2528, 2529, 2530, 2531, 2532, 2535, 2538, 2541, 2552, 2553, 2554})
         EnableText(textId, false);

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "app/MainApplication.h"
+#include "app/ObjectMenuItems.h"
+#include "docwindows/DocumentWindow.h"
+#include "files/basefiles/BaseFiles.h"
 #include "foundation/messages/LocalizedText.h"
 #include "gui/Application.h"
 #include "gui/MenuBar.h"
@@ -185,6 +188,40 @@ TEST_F(ProgramMenusTest, ABaseCommandChosenFromTheMenuReachesTheBaseAndTheMenuFo
     // A command of no one is answered 0.
     MenuItem* levels = FindProgramMenuItem(2522);
     EXPECT_EQ(application.DoCommand(*levels), 0);
+}
+
+// Regression: the analyses menu offered every kind and every template, and choosing one of a kind
+// without a window did nothing at all. Each enabled item now opens a window, and only those are.
+TEST_F(ProgramMenusTest, TheAnalysesMenuOffersOnlyWhatOpensAWindow)
+{
+    Base* base = OpenBaseFile(FilePath(VEK_SOURCE_DIR "/tools/examples/example.vkx"), nullptr, 0);
+    ASSERT_NE(base, nullptr);
+    Base::SetCurrentBase(base);
+    application.UpdateMenus();
+    MenuItem* analyses = FindProgramMenuItem(2546);
+    ASSERT_NE(analyses, nullptr);
+    int32_t offered = 0;
+    int32_t items = 0;
+    for (MenuItem* item = analyses->FirstChild(); item; item = item->Next()) {
+        const bool kindItem = item->TextId() >= 2547 && item->TextId() <= 2551;
+        if (!kindItem && dynamic_cast<TemplateMenuItem*>(item) == nullptr)
+            continue;
+        SCOPED_TRACE(item->Text());
+        ++items;
+        const int32_t before = DocumentWindow::OpenCount();
+        if (!item->IsEnabled())
+            continue;
+        ++offered;
+        if (kindItem)
+            EXPECT_EQ(application.DoCommand(*item), 1);
+        else
+            item->Choose();
+        EXPECT_EQ(DocumentWindow::OpenCount(), before + 1) << "an enabled item opens its window";
+    }
+    EXPECT_EQ(items, 9) << "five kinds and the four templates of the example";
+    EXPECT_GE(offered, 2) << "the cards analysis and the cards template \"Sales by card\" at least";
+    Base::SetCurrentBase(nullptr);
+    delete base;
 }
 
 TEST_F(ProgramMenusTest, ClosingTheCurrentBaseEmptiesItsMenus)

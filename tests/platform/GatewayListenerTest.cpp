@@ -143,6 +143,17 @@ TEST_F(Listening, AFrameHasADeadlineAsAWhole)
     EXPECT_EQ(requests.load(), 0);
 }
 
+// Regression guard: a reply that goes out whole wakes nobody, and a listener left with nothing else
+// to wait for slept on, so that the connection's wait for its next frame never ended.
+TEST_F(Listening, TheWaitForTheNextFrameEndsAlsoAfterAnAnswerSentWhole)
+{
+    Start(GatewayLimits{300, 10000, 64});
+    SocketHandle silentAfterAnswer = Connect();
+    ASSERT_TRUE(Send(silentAfterAnswer, Frame("c", "version", "")));
+    ASSERT_EQ(Page(silentAfterAnswer), "page:version");
+    EXPECT_TRUE(Closed(silentAfterAnswer));
+}
+
 TEST_F(Listening, BeyondItsConnectionsTheLongestWaitingGivesWay)
 {
     Start(GatewayLimits{600000, 600000, 2});

@@ -1,6 +1,9 @@
 // BatchChange: a batch operation on the cards of a base as one change that is kept whole or undone whole.
 #include "analysis/batch/BatchChange.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "foundation/memory/BlockAllocator.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/strings/CString.h"
@@ -11,6 +14,7 @@ namespace vek {
 BatchChange::BatchChange(Base& base) : base(base), wasModified(base.IsModified())
 {
     base.TakeCheckpoint(checkpoint);
+    recentStampSets.fill(kNoRecord);
 }
 
 BatchChange::~BatchChange()
@@ -144,21 +148,30 @@ bool BatchChange::SetNotes(Card* card, const char* text)
     return ReplaceText(card->index, TextSlot::Notes, card->notes, text, !IsNewCard(card));
 }
 
-void BatchChange::Reserve(size_t cards, size_t deletedLines)
+void BatchChange::Reserve(size_t cards)
 {
     stamps.reserve(stamps.size() + cards);
     keys.reserve(keys.size() + cards);
-    deletions.reserve(deletions.size() + deletedLines);
 }
 
 bool BatchChange::KeepStamps(Card* card)
 {
     if (IsNewCard(card) || Mark(stampedCards, card->index))
         return true;
-    KeptStamps kept{card->index, {}};
-    for (int32_t i = 0; i < kCardStampCount; ++i)
-        kept.stamps[size_t(i)] = card->stamps[i];
-    stamps.push_back(kept);
+    StampSet set;
+    uint32_t hash = 0;
+    for (int32_t i = 0; i < kCardStampCount; ++i) {
+        set[size_t(i)] = card->stamps[i];
+        uint32_t code = 0;
+        std::memcpy(&code, set[size_t(i)].code, sizeof code);
+        hash = (hash ^ set[size_t(i)].timestamp ^ (code * 0x9E3779B1u)) * 0x85EBCA6Bu;
+    }
+    uint32_t& recent = recentStampSets[(hash >> 16) % kRecentStampSets];
+    if (recent == kNoRecord || std::memcmp(&stampSets[recent], &set, sizeof set) != 0) {
+        stampSets.push_back(set);
+        recent = uint32_t(stampSets.size() - 1);
+    }
+    stamps.push_back(KeptStamps{card->index, recent});
     return true;
 }
 
@@ -218,7 +231,17 @@ CardLine* BatchChange::CreateLine(Card* card, CardGroup* group)
 
 bool BatchChange::DeleteLineAtCommit(const Card* card, const CardGroup* group, const CardLine* line)
 {
-    deletions.push_back(CommitLine{card->index, group->index, line->index});
+    // A mark per line and an entry per group, where a list of every line would take a few times the
+    // memory of the lines it names.
+    if (line->index >= deletedLines.size())
+        deletedLines.resize(std::max(size_t(line->index) + 1, size_t(base.CardRecords().linePool.ElementCount())), false);
+    deletedLines[line->index] = true;
+    if (group->index >= listedGroups.size())
+        listedGroups.resize(std::max(size_t(group->index) + 1, size_t(base.CardRecords().groupPool.ElementCount())), false);
+    if (!listedGroups[group->index]) {
+        listedGroups[group->index] = true;
+        deletionGroups.push_back(CommitGroup{card->index, group->index});
+    }
     return true;
 }
 
@@ -241,17 +264,27 @@ void BatchChange::Commit(const StampedText& stamp)
             first->key = merge.key;
         }
     }
-    // The model's batch deletion finds each line's predecessor from the last one deleted, so lines
-    // given in card and line order cost a step each; an emptied group goes, and an emptied card.
+    // The model's batch deletion finds each line's predecessor from the last one deleted, so the
+    // marked lines of a group, taken in its line order, cost a step each; an emptied group goes, and
+    // an emptied card. Each group is visited once, so none is visited after it went.
     base.BeginLineDeletion(stamp);
-    for (const CommitLine& gone : deletions) {
+    for (const CommitGroup& gone : deletionGroups) {
         Card* card = base.CardAt(gone.card);
         if (!card || card->bucket == kNoRecord)
             continue;  // an emptied card went with its last line
-        base.DeleteLineInBatch(card, base.GroupAt(gone.group), base.LineAt(gone.line));
+        CardGroup* group = base.GroupAt(gone.group);
+        for (CardLine* line = base.FirstLine(group); line;) {
+            CardLine* next = base.NextLine(line);
+            // Lines the run added to the group lie beyond the marks.
+            if (line->index < deletedLines.size() && deletedLines[line->index])
+                base.DeleteLineInBatch(card, group, line);
+            line = next;
+        }
     }
     base.EndLineDeletion();
-    deletions.clear();
+    deletionGroups = std::vector<CommitGroup>();
+    deletedLines = std::vector<bool>();
+    listedGroups = std::vector<bool>();
 }
 
 void BatchChange::RollBack()
@@ -304,7 +337,7 @@ void BatchChange::RollBack()
     for (const KeptStamps& kept : stamps) {
         Card* card = base.CardAt(kept.card);
         for (int32_t i = 0; i < kCardStampCount; ++i)
-            card->stamps[i] = kept.stamps[size_t(i)];
+            card->stamps[i] = stampSets[kept.set][size_t(i)];
     }
     for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
         CardKey key = it->key;

@@ -43,10 +43,10 @@ public:
     [[nodiscard]] Card* CreateCard(CardKey& key);
     bool IsNewCard(const Card* card) const;
 
-    // Room for what is kept of `cards` cards that were there before and for `deletedLines` lines
-    // deleted at the commit, for a run that knows its size: what is kept is then not copied each
-    // time it grows. Memory running short raises std::bad_alloc, as growing would.
-    void Reserve(size_t cards, size_t deletedLines);
+    // Room for what is kept of `cards` cards that were there before, for a run that knows its size:
+    // what is kept is then not copied each time it grows. Memory running short raises
+    // std::bad_alloc, as growing would.
+    void Reserve(size_t cards);
 
     // Changes of a card; what they replace is kept when the card was there before. Each false (error
     // 600 pending) when memory ran short, with the field unchanged.
@@ -90,10 +90,14 @@ private:
         TextSlot slot;
         HeapText text;  // owned: the old text, given back or freed
     };
+    using StampSet = std::array<StampedText, kCardStampCount>;
+    // A card's stamps as they were: the set in stampSets. Cards of one import or one earlier run
+    // share their stamps, so equal sets are kept once (those seen lately are found again).
     struct KeptStamps {
         uint32_t card;
-        std::array<StampedText, kCardStampCount> stamps;
+        uint32_t set;
     };
+    static constexpr size_t kRecentStampSets = 256;
     struct KeptLine {
         uint32_t line;
         uint32_t offset;  // into lineBytes: the values, then the component numbers
@@ -103,10 +107,11 @@ private:
         uint32_t group;
         uint32_t line;  // kNoRecord for a group
     };
-    struct CommitLine {
+    // A group with lines deleted at the commit: each group once, in the order its first such line
+    // came; its lines are marked in deletedLines.
+    struct CommitGroup {
         uint32_t card;
         uint32_t group;
-        uint32_t line;
     };
     struct CommitMerge {
         uint32_t card;
@@ -133,11 +138,15 @@ private:
     std::vector<KeptKey> keys;
     std::vector<KeptText> texts;
     std::vector<KeptStamps> stamps;
+    std::vector<StampSet> stampSets;
+    std::array<uint32_t, kRecentStampSets> recentStampSets;  // by a hash of the set: an index of stampSets
     std::vector<KeptLine> lines;
     std::vector<double> lineValues;
     std::vector<uint32_t> lineComponents;
     std::vector<AddedRecord> added;
-    std::vector<CommitLine> deletions;
+    std::vector<CommitGroup> deletionGroups;
+    std::vector<bool> deletedLines;   // by line pool index
+    std::vector<bool> listedGroups;   // by group pool index: in deletionGroups
     std::vector<CommitMerge> merges;
 };
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -27,6 +28,7 @@
 #include "model/cards/Card.h"
 #include "model/dates/DateExpression.h"
 #include "model/dates/TimeScale.h"
+#include "platform/WorkerThreads.h"
 #include "foundation/messages/TextIds.h"
 
 namespace vek {
@@ -48,6 +50,24 @@ constexpr int32_t kKeepAllDecimals = 7;
 constexpr double kOrderFreeBound = 70368744177664.0;
 // Line texts are hashed modulo the largest prime below 2^23, where the byte hash keeps every byte.
 constexpr int32_t kTextHashModulus = 8388593;
+// The lines whose keys are made at a time, and the smallest share of them a task takes.
+constexpr size_t kKeyBlockLines = 65536;
+constexpr size_t kKeyTaskLines = 4096;
+
+std::atomic<int32_t> keyBlockLinesHook{0};
+std::atomic<int32_t> keyTaskLinesHook{0};
+
+size_t KeyBlockLinesNow()
+{
+    int32_t hook = keyBlockLinesHook.load(std::memory_order_relaxed);
+    return hook > 0 ? size_t(hook) : kKeyBlockLines;
+}
+
+size_t KeyTaskLinesNow()
+{
+    int32_t hook = keyTaskLinesHook.load(std::memory_order_relaxed);
+    return hook > 0 ? size_t(hook) : kKeyTaskLines;
+}
 
 struct AggregateKeyword {
     const char* word;
@@ -140,6 +160,12 @@ std::string AggregateDateDigits(PackedDate date)
 }
 
 }  // namespace
+
+void CardAggregation::SetKeyBlockLines(int32_t blockLines, int32_t taskLines)
+{
+    keyBlockLinesHook.store(std::max(blockLines, 0), std::memory_order_relaxed);
+    keyTaskLinesHook.store(std::max(taskLines, 0), std::memory_order_relaxed);
+}
 
 CardAggregation::CardAggregation(Base& base) : base(base)
 {
@@ -414,16 +440,49 @@ const char* CardAggregation::KeyText(uint32_t entry) const
     return text && *text ? text : nullptr;
 }
 
+void CardAggregation::KeyBlockLines(size_t first, size_t count, KeyBlockPart& part)
+{
+    const size_t width = size_t(keyWidth);
+    const int32_t dims = keyWidth - 1;
+    const int32_t valueCount = base.ValueCount();
+    std::array<uint32_t, kLineSlotCount> components{};
+    for (size_t i = first; i < first + count; ++i) {
+        uint32_t* words = blockWords.data() + (i - blockStart) * (width + 1);
+        const CardLine* line = base.LineAt(collected[i].line);
+        words[0] = Mapped(uint32_t(base.GroupAt(collected[i].group)->key));
+        base.GetLineComponents(line, components.data());
+        for (int32_t s = 0; s < dims; ++s)
+            words[size_t(1 + s)] = Mapped(components[size_t(s)]);
+        const char* text = KeyText(uint32_t(i));
+        words[width] = text ? uint32_t(HashBytes(text, kTextHashModulus)) : 0;
+        blockHashes[i - blockStart] = LevelTree::HashCombination(std::span<const uint32_t>(words, width + 1), UINT32_MAX);
+        std::array<double, kMaxValueCount> read{};
+        base.GetLineValues(line, read.data());
+        double* values = blockValues.data() + (i - blockStart) * size_t(valueCount);
+        std::copy_n(read.begin(), valueCount, values);
+        for (int32_t k = 0; k < valueCount && part.onGrid; ++k) {
+            double value = values[k];
+            int32_t format = base.ValueFormat(k);
+            if (format == kKeepAllDecimals || RoundHalfAwayToDecimals(value, format) != value)
+                part.onGrid = false;
+            else
+                part.largest[size_t(k)] = std::max(part.largest[size_t(k)], std::fabs(value));
+        }
+    }
+}
+
 uint32_t CardAggregation::GroupLines()
 {
     size_t n = collected.size();
     int32_t dims = base.DimsInUse();
     keyWidth = 1 + dims;
     size_t width = size_t(keyWidth);
+    const int32_t valueCount = base.ValueCount();
     keyWords.clear();
     keyHashes.clear();
     keyFirst.clear();
     keyCounts.clear();
+    keySums.clear();
     lineKeys.resize(n);
     valuesOnGrid = true;
     largestValues.fill(0.0);
@@ -433,62 +492,69 @@ uint32_t CardAggregation::GroupLines()
         slots *= 2;
     keySlots.assign(slots, kNoKey);
     size_t mask = slots - 1;
-    std::array<uint32_t, kLineSlotCount + 2> words{};
-    std::array<uint32_t, kLineSlotCount> components{};
-    for (size_t i = 0; i < n; ++i) {
-        words[0] = Mapped(uint32_t(base.GroupAt(collected[i].group)->key));
-        base.GetLineComponents(base.LineAt(collected[i].line), components.data());
-        for (int32_t s = 0; s < dims; ++s)
-            words[size_t(1 + s)] = Mapped(components[size_t(s)]);
-        const char* text = KeyText(uint32_t(i));
-        words[width] = text ? uint32_t(HashBytes(text, kTextHashModulus)) : 0;
-        uint32_t hash = LevelTree::HashCombination(std::span<const uint32_t>(words.data(), width + 1), UINT32_MAX);
-        size_t slot = hash & mask;
-        uint32_t key = keySlots[slot];
-        for (; key != kNoKey; slot = (slot + 1) & mask, key = keySlots[slot]) {
-            if (keyHashes[key] == hash && std::equal(words.data(), words.data() + width, keyWords.data() + key * width) &&
-                CompareTextsNullFirst(text, KeyText(keyFirst[key])) == 0)
-                break;
+    // A block of lines at a time: the threads read the lines and make their keys, hashes and values
+    // apart (each line's own), then this thread files them in the order the lines came, so that
+    // keys are numbered, counted and summed as on one thread.
+    const size_t block = std::min(n, KeyBlockLinesNow());
+    blockWords.resize(block * (width + 1));
+    blockHashes.resize(block);
+    blockValues.resize(block * size_t(valueCount));
+    const int32_t threads = std::max(WorkerThreadCount(), 1);
+    for (blockStart = 0; blockStart < n; blockStart += block) {
+        const size_t count = std::min(block, n - blockStart);
+        const int32_t tasks = int32_t(std::min<size_t>(size_t(threads) * kKeyTasksPerThread, (count + KeyTaskLinesNow() - 1) / KeyTaskLinesNow()));
+        std::vector<KeyBlockPart> parts(static_cast<size_t>(tasks));
+        RunTasks(tasks, [&](int32_t task) {
+            size_t from = count * size_t(task) / size_t(tasks);
+            size_t to = count * size_t(task + 1) / size_t(tasks);
+            KeyBlockLines(blockStart + from, to - from, parts[size_t(task)]);
+        });
+        // Whether every value lies on its decimals, and the largest: the same in any order.
+        for (const KeyBlockPart& part : parts) {
+            valuesOnGrid = valuesOnGrid && part.onGrid;
+            for (int32_t k = 0; k < valueCount; ++k)
+                largestValues[size_t(k)] = std::max(largestValues[size_t(k)], part.largest[size_t(k)]);
         }
-        if (key == kNoKey) {
-            key = uint32_t(keyHashes.size());
-            keySlots[slot] = key;
-            keyHashes.push_back(hash);
-            keyFirst.push_back(uint32_t(i));
-            keyCounts.push_back(0);
-            keyWords.insert(keyWords.end(), words.data(), words.data() + width);
-            if (keyHashes.size() * 2 > keySlots.size()) {
-                keySlots.assign(keySlots.size() * 2, kNoKey);
-                mask = keySlots.size() - 1;
-                for (uint32_t k = 0; k < uint32_t(keyHashes.size()); ++k) {
-                    size_t s = keyHashes[k] & mask;
-                    while (keySlots[s] != kNoKey)
-                        s = (s + 1) & mask;
-                    keySlots[s] = k;
+        for (size_t i = blockStart; i < blockStart + count; ++i) {
+            const uint32_t* words = blockWords.data() + (i - blockStart) * (width + 1);
+            const uint32_t hash = blockHashes[i - blockStart];
+            const char* text = KeyText(uint32_t(i));
+            size_t slot = hash & mask;
+            uint32_t key = keySlots[slot];
+            for (; key != kNoKey; slot = (slot + 1) & mask, key = keySlots[slot]) {
+                if (keyHashes[key] == hash && std::equal(words, words + width, keyWords.data() + key * width) &&
+                    CompareTextsNullFirst(text, KeyText(keyFirst[key])) == 0)
+                    break;
+            }
+            if (key == kNoKey) {
+                key = uint32_t(keyHashes.size());
+                keySlots[slot] = key;
+                keyHashes.push_back(hash);
+                keyFirst.push_back(uint32_t(i));
+                keyCounts.push_back(0);
+                keyWords.insert(keyWords.end(), words, words + width);
+                keySums.resize(keySums.size() + size_t(valueCount), 0.0);
+                if (keyHashes.size() * 2 > keySlots.size()) {
+                    keySlots.assign(keySlots.size() * 2, kNoKey);
+                    mask = keySlots.size() - 1;
+                    for (uint32_t k = 0; k < uint32_t(keyHashes.size()); ++k) {
+                        size_t s = keyHashes[k] & mask;
+                        while (keySlots[s] != kNoKey)
+                            s = (s + 1) & mask;
+                        keySlots[s] = k;
+                    }
                 }
             }
+            lineKeys[i] = key;
+            ++keyCounts[key];
+            // The sums in the order the lines came, which are the sums when that order may be taken.
+            const double* values = blockValues.data() + (i - blockStart) * size_t(valueCount);
+            double* sums = keySums.data() + size_t(key) * size_t(valueCount);
+            for (int32_t k = 0; k < valueCount; ++k)
+                sums[k] += values[k];
         }
-        lineKeys[i] = key;
-        ++keyCounts[key];
-        if (valuesOnGrid)
-            NoteValues(base.LineAt(collected[i].line));
     }
     return uint32_t(keyHashes.size());
-}
-
-void CardAggregation::NoteValues(const CardLine* line)
-{
-    std::array<double, kMaxValueCount> values{};
-    base.GetLineValues(line, values.data());
-    for (int32_t k = 0; k < base.ValueCount(); ++k) {
-        double value = values[size_t(k)];
-        int32_t format = base.ValueFormat(k);
-        if (format == kKeepAllDecimals || RoundHalfAwayToDecimals(value, format) != value) {
-            valuesOnGrid = false;
-            return;
-        }
-        largestValues[size_t(k)] = std::max(largestValues[size_t(k)], std::fabs(value));
-    }
 }
 
 bool CardAggregation::SumsIgnoreOrder() const
@@ -521,31 +587,22 @@ int32_t CardAggregation::CompareKeys(uint32_t a, uint32_t b) const
     return CompareTextsNullFirst(KeyText(keyFirst[a]), KeyText(keyFirst[b]));
 }
 
-void CardAggregation::PlaceLines(uint32_t keyCount)
+void CardAggregation::SortKeys(uint32_t keyCount)
 {
     // The keys are distinct, so any sort of them gives the one order.
     keyOrder.resize(keyCount);
     for (uint32_t k = 0; k < keyCount; ++k)
         keyOrder[k] = k;
     std::sort(keyOrder.begin(), keyOrder.end(), [this](uint32_t a, uint32_t b) { return CompareKeys(a, b) < 0; });
+}
+
+void CardAggregation::PlaceLines(uint32_t keyCount)
+{
     keyRanks.resize(keyCount);
     for (uint32_t r = 0; r < keyCount; ++r)
         keyRanks[keyOrder[r]] = r;
     int32_t n = int32_t(lineKeys.size());
     placed.resize(size_t(n));
-    if (SumsIgnoreOrder()) {
-        // The lines of each key in the order they came, one pass; each key's count becomes the place
-        // of its next line.
-        uint32_t start = 0;
-        for (uint32_t r = 0; r < keyCount; ++r) {
-            uint32_t count = keyCounts[keyOrder[r]];
-            keyCounts[keyOrder[r]] = start;
-            start += count;
-        }
-        for (uint32_t i = 0; i < uint32_t(n); ++i)
-            placed[keyCounts[lineKeys[i]]++] = Placed{keyRanks[lineKeys[i]], i};
-        return;
-    }
     for (uint32_t i = 0; i < uint32_t(n); ++i)
         placed[i] = Placed{keyRanks[lineKeys[i]], i};
     if (keyCount == uint32_t(n)) {
@@ -628,23 +685,32 @@ bool CardAggregation::FinishSummary()
 
 bool CardAggregation::MergeLines(Card* target)
 {
-    int32_t n = int32_t(collected.size());
-    PlaceLines(GroupLines());
+    const uint32_t keyCount = GroupLines();
+    SortKeys(keyCount);
+    // When every order gives the same rounded sums, those added as the lines came are taken, and the
+    // lines are not read again in the order of their keys.
+    const bool comeOrder = SumsIgnoreOrder();
+    if (!comeOrder)
+        PlaceLines(keyCount);
     std::array<uint32_t, kLineSlotCount> components{};
     int32_t valueCount = base.ValueCount();
     std::array<double, kMaxValueCount> sums{};
     std::array<double, kMaxValueCount> values{};
-    for (int32_t first = 0; first < n;) {
-        uint32_t rank = placed[size_t(first)].rank;
-        int32_t end = first + 1;
-        while (end < n && placed[size_t(end)].rank == rank)
-            ++end;
-        // Each field is summed in the sorted order of the run.
-        std::fill(sums.begin(), sums.end(), 0.0);
-        for (int32_t r = first; r < end; ++r) {
-            base.GetLineValues(base.LineAt(collected[placed[size_t(r)].entry].line), values.data());
-            for (int32_t k = 0; k < valueCount; ++k)
-                sums[size_t(k)] += values[size_t(k)];
+    size_t next = 0;  // in placed: the first line of the key of this rank
+    for (uint32_t rank = 0; rank < keyCount; ++rank) {
+        const uint32_t key = keyOrder[rank];
+        uint32_t firstEntry = keyFirst[key];
+        if (comeOrder) {
+            std::copy_n(keySums.data() + size_t(key) * size_t(valueCount), valueCount, sums.begin());
+        } else {
+            // Each field is summed in the sorted order of the run.
+            firstEntry = placed[next].entry;
+            std::fill(sums.begin(), sums.end(), 0.0);
+            for (; next < placed.size() && placed[next].rank == rank; ++next) {
+                base.GetLineValues(base.LineAt(collected[placed[next].entry].line), values.data());
+                for (int32_t k = 0; k < valueCount; ++k)
+                    sums[size_t(k)] += values[size_t(k)];
+            }
         }
         bool allZero = true;
         for (int32_t k = 0; k < valueCount; ++k) {
@@ -652,12 +718,12 @@ bool CardAggregation::MergeLines(Card* target)
             allZero = allZero && sums[size_t(k)] == 0.0;
         }
         if (!(skipZeroLines && allZero)) {
-            const uint32_t* key = keyWords.data() + size_t(keyOrder[rank]) * size_t(keyWidth);
-            CardGroup* group = change->FindOrAddGroup(target, int32_t(key[0]));
+            const uint32_t* words = keyWords.data() + size_t(key) * size_t(keyWidth);
+            CardGroup* group = change->FindOrAddGroup(target, int32_t(words[0]));
             CardLine* line = group ? change->CreateLine(target, group) : nullptr;
             if (!line)
                 return false;
-            const CardLine* source = base.LineAt(collected[placed[size_t(first)].entry].line);
+            const CardLine* source = base.LineAt(collected[firstEntry].line);
             HeapText text = nullptr;
             if (!skipLineTexts) {
                 ConstHeapText sourceText = base.LineText(source);
@@ -668,14 +734,13 @@ bool CardAggregation::MergeLines(Card* target)
                 }
             }
             for (int32_t s = 0; s < base.DimsInUse(); ++s)
-                components[size_t(s)] = key[1 + s];
+                components[size_t(s)] = words[1 + s];
             base.SetLineComponents(line, components.data());
             base.SetLineValues(line, sums.data());
             base.SetLineTextField(line, text);
         }
-        for (int32_t r = first; r < end; ++r)
+        for (uint32_t r = 0; r < keyCounts[key]; ++r)
             host->StepProgress();
-        first = end;
     }
     return true;
 }
@@ -722,8 +787,6 @@ bool CardAggregation::Run(BatchLineSource& source, AnalysisHost& runHost)
         try {
             int32_t size = AggregateCollectionSize(period, n);
             collected.reserve(size_t(collectionLimit >= 0 ? std::min(size, collectionLimit) : size));
-            if (!duplicate)
-                batch.Reserve(0, size_t(n));
             BuildComponentMap();
             runHost.StartProgress(duplicate ? n * 9 : n * 10);
             done = RunFeed(source, batch) && !runHost.CancelRequested();
@@ -755,6 +818,10 @@ bool CardAggregation::Run(BatchLineSource& source, AnalysisHost& runHost)
     keyCounts = std::vector<uint32_t>();
     lineKeys = std::vector<uint32_t>();
     placed = std::vector<Placed>();
+    keySums = std::vector<double>();
+    blockWords = std::vector<uint32_t>();
+    blockHashes = std::vector<uint32_t>();
+    blockValues = std::vector<double>();
     map = std::vector<uint32_t>();
     host = nullptr;
     if (!done)

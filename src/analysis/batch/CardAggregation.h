@@ -104,6 +104,9 @@ public:
     // line added fails as if memory ran short. Negative: no limit.
     void SetCollectionLimit(int32_t lines) { collectionLimit = lines; }
     void FailAfterAdds(int32_t n) { failAfterAdds = n; }
+    // Test hook: the lines whose keys are made at a time and the smallest share of them a thread
+    // takes (0 or less: the defaults), so that a small base is shared out as a large one is.
+    static void SetKeyBlockLines(int32_t blockLines, int32_t taskLines);
 
 private:
     enum class Awaited : int32_t { Nothing, OneCardDate, TimeScale, Title, DimensionName, DimensionLevel };
@@ -136,13 +139,23 @@ private:
     const char* KeyText(uint32_t entry) const;
     // Gives every collected line the number of its distinct key (lineKeys); the count of keys.
     uint32_t GroupLines();
-    // Notes whether a line's values lie on their fields' decimals, and the largest of each field.
-    void NoteValues(const CardLine* line);
+    // What a task learns of its lines' values: whether each lies on its field's decimals, and the
+    // largest of each field.
+    struct KeyBlockPart {
+        bool onGrid = true;
+        std::array<double, kMaxValueCount> largest{};
+    };
+    static constexpr int32_t kKeyTasksPerThread = 4;
+    // Makes the key words, hash and values of collected lines first .. first + count - 1 of the
+    // block (blockStart on) into the block's arrays.
+    void KeyBlockLines(size_t first, size_t count, KeyBlockPart& part);
+    // Puts the key numbers in the order of their keys (keyOrder).
+    void SortKeys(uint32_t keyCount);
     // True when every order of adding the lines of a key gives the same rounded sums.
     bool SumsIgnoreOrder() const;
     int32_t CompareKeys(uint32_t a, uint32_t b) const;
-    // Puts the lines in the order of their keys; lines of one key as the list sort leaves them, or,
-    // when the sums cannot tell, in the order they came.
+    // Puts the lines in the order of their keys (after SortKeys), lines of one key as the list sort
+    // leaves them.
     void PlaceLines(uint32_t keyCount);
     [[nodiscard]] bool MergeLines(Card* target);
 
@@ -178,6 +191,13 @@ private:
     std::vector<uint32_t> keyRanks;  // per key number: its place in that order
     std::vector<uint32_t> keyCounts;  // per key number: its lines
     std::vector<uint32_t> lineKeys;   // per collected line: its key number
+    std::vector<double> keySums;      // per key number: its sums (ValueCount each) in the order the lines came
+    // The block of lines whose keys are being made: per line its key words and text hash (keyWidth + 1
+    // words), its hash and its values (ValueCount each).
+    size_t blockStart = 0;
+    std::vector<uint32_t> blockWords;
+    std::vector<uint32_t> blockHashes;
+    std::vector<double> blockValues;
     std::vector<Placed> placed;  // the collected lines in merge order
     bool valuesOnGrid = true;
     std::array<double, kMaxValueCount> largestValues{};

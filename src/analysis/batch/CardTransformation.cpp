@@ -29,19 +29,59 @@ constexpr int32_t kLogTransformed = 11;
 constexpr const char* kReplaceWhole = "\xC2\xAC\\";
 
 struct TransformShownLine {
-    uint32_t card;
     uint32_t group;
     uint32_t line;
 };
 
+// A run of shown lines of one card: all of its lines (part kNoRecord), or those of a part.
+struct TransformShownCard {
+    uint32_t card;
+    uint32_t part;
+};
+// The lines of a card shown in part: those in the collector's lines from `first` on.
+struct TransformShownPart {
+    uint32_t first;
+    uint32_t count;
+};
+
+int32_t TransformGroupLineCount(const Base& base, const CardGroup* group);
+
+// Keeps the lines only of the cards shown in part: a card shown whole is changed as a card, and the
+// lines of every card of a large base would take memory of the size of the lines themselves.
 class TransformLineCollector final : public ShownLineReader {
 public:
+    explicit TransformLineCollector(const Base& base) : base(base) {}
     bool Line(Card* card, CardGroup* group, CardLine* line) override
     {
-        lines.push_back(TransformShownLine{card->index, group->index, line->index});
+        if (cards.empty() || cards.back().card != card->index || cards.back().part == kNoRecord) {
+            CloseCard();
+            cards.push_back(TransformShownCard{card->index, uint32_t(parts.size())});
+            parts.push_back(TransformShownPart{uint32_t(lines.size()), 0});
+        }
+        lines.push_back(TransformShownLine{group->index, line->index});
+        ++parts.back().count;
         return true;
     }
+    // After the last line.
+    void CloseCard()
+    {
+        if (cards.empty() || cards.back().part == kNoRecord)
+            return;
+        int32_t cardLines = 0;
+        for (const CardGroup* group = base.FirstGroup(base.CardAt(cards.back().card)); group; group = base.NextGroup(group))
+            cardLines += TransformGroupLineCount(base, group);
+        if (int32_t(parts.back().count) == cardLines) {
+            lines.resize(parts.back().first);
+            parts.pop_back();
+            cards.back().part = kNoRecord;
+        }
+    }
+    std::vector<TransformShownCard> cards;
+    std::vector<TransformShownPart> parts;
     std::vector<TransformShownLine> lines;
+
+private:
+    const Base& base;
 };
 
 void TransformTrimBlanks(std::string& text)
@@ -707,20 +747,18 @@ bool CardTransformation::Run(BatchLineSource& lineSource, AnalysisHost& runHost)
         base.LogOperation("cards", lineSource.Name(), kLogTransformed);
         return true;
     }
-    TransformLineCollector collector;
-    // Reserved, not touched: growing a list of millions of lines would copy it over and over.
-    collector.lines.reserve(size_t(std::max(base.LineCount(), 0)));
+    TransformLineCollector collector(base);
     (void)lineSource.ReadLines(collector);
-    if (collector.lines.empty())
+    collector.CloseCard();
+    if (collector.cards.empty())
         return true;
     if (!stampGiven && !GetUserStamp(changeStamp)) {
         SetErrorCode(message::kBatchNoChangeStamp);
         return false;
     }
+    const std::vector<TransformShownCard>& shownCards = collector.cards;
     const std::vector<TransformShownLine>& shown = collector.lines;
-    int32_t cardCount = 0;
-    for (size_t i = 0; i < shown.size(); ++i)
-        cardCount += i == 0 || shown[i].card != shown[i - 1].card;
+    int32_t cardCount = int32_t(shownCards.size());
     ComputeDateMove();
     SetChangeFlags();
     host = &runHost;
@@ -736,24 +774,21 @@ bool CardTransformation::Run(BatchLineSource& lineSource, AnalysisHost& runHost)
         batch.FailAfterAdds(failAfterAdds);
         change = &batch;
         try {
-            batch.Reserve(size_t(cardCount), 0);
-            for (size_t i = 0; i < shown.size() && done;) {
-                size_t end = i;
-                while (end < shown.size() && shown[end].card == shown[i].card)
-                    ++end;
-                Card* card = base.CardAt(shown[i].card);
-                int32_t cardLines = 0;
-                for (CardGroup* group = base.FirstGroup(card); group; group = base.NextGroup(group))
-                    cardLines += TransformGroupLineCount(base, group);
+            batch.Reserve(size_t(cardCount));
+            for (size_t c = 0; c < shownCards.size() && done; ++c) {
+                const TransformShownCard& run = shownCards[c];
+                Card* card = base.CardAt(run.card);
                 if (runHost.CancelRequested()) {
                     if (!IsErrorPending())
                         SetCancelledError();
                     done = false;
-                } else if (int32_t(end - i) == cardLines) {
+                } else if (run.part == kNoRecord) {
                     done = duplicate ? CopyCard(card) : TransformCard(card);
                 } else {
                     done = BeginCard(card);
-                    for (size_t j = i; j < end && done;) {
+                    const TransformShownPart& part = collector.parts[run.part];
+                    const size_t end = size_t(part.first) + part.count;
+                    for (size_t j = part.first; j < end && done;) {
                         CardGroup* group = base.GroupAt(shown[j].group);
                         size_t groupEnd = j;
                         while (groupEnd < end && shown[groupEnd].group == shown[j].group)
@@ -770,7 +805,6 @@ bool CardTransformation::Run(BatchLineSource& lineSource, AnalysisHost& runHost)
                     }
                     done = done && EndCard();
                 }
-                i = end;
             }
         } catch (const std::bad_alloc&) {
             SetOutOfMemoryError();

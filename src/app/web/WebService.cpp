@@ -19,6 +19,7 @@
 #include "platform/FilePath.h"
 #include "platform/events/ActionThreads.h"
 #include "platform/events/EventLoop.h"
+#include "platform/events/MainThreadSignal.h"
 #include "platform/events/UiLock.h"
 #include "platform/web/GatewayListener.h"
 #include "platform/web/GatewayProof.h"
@@ -43,6 +44,8 @@ constexpr int64_t kWebServeBudgetMs = 25;
 // main thread alone answers them.
 struct WebListener {
     std::unique_ptr<GatewayListener> gateway;
+    // Raised by the listener thread when requests wait; its callback answers them.
+    std::unique_ptr<MainThreadSignal> requestsWait;
     // What it was started with, to tell whether a restart must replace it.
     int32_t port = 0;
     std::string address;
@@ -81,18 +84,20 @@ void RetryWaitingRequests(void*)
         ServeWaitingRequests(listener);
 }
 
-// The page of one request; empty when the program ran out of memory for it (its connection then
-// ends unanswered).
-std::string AnswerRequest(const GatewayRequest& request)
+// Answers one request with its page, handed over straight from the writer; an empty page, which
+// ends the connection unanswered, when the program ran out of memory for it.
+void AnswerRequest(GatewayListener& gateway, const GatewayRequest& request)
 {
     try {
         TextWriter writer;
         writer.SetLineEndChar('\n');
-        HandlerUiLock lock;
-        DispatchWebRequest(writer, request.query, request.clientId, request.environment);
-        return std::string(writer.BufferedBytes());
+        {
+            HandlerUiLock lock;
+            DispatchWebRequest(writer, request.query, request.clientId, request.environment);
+        }
+        gateway.Reply(request.connection, writer.BufferedBytes());
     } catch (const std::bad_alloc&) {
-        return {};
+        gateway.Reply(request.connection, {});
     }
 }
 
@@ -110,10 +115,7 @@ void ServeWaitingRequests(const std::shared_ptr<WebListener>& listener)
             return;
         }
         if (CurrentTimeMs() - start >= kWebServeBudgetMs) {
-            PostToMainThread([weak = std::weak_ptr<WebListener>(listener)] {
-                if (std::shared_ptr<WebListener> held = weak.lock())
-                    ServeWaitingRequests(held);
-            });
+            listener->requestsWait->Raise();  // the rest at the loop's next turn
             return;
         }
         GatewayRequest request;
@@ -126,8 +128,16 @@ void ServeWaitingRequests(const std::shared_ptr<WebListener>& listener)
             request = std::move(listener->waiting.front());
             listener->waiting.pop_front();
         }
-        listener->gateway->Reply(request.connection, AnswerRequest(request));
+        AnswerRequest(*listener->gateway, request);
     }
+}
+
+// On the main thread, when the listener raised its signal: the running listener's requests.
+void RequestsWait(void* raw)
+{
+    std::shared_ptr<WebListener> listener = RunningListener();
+    if (listener && listener.get() == raw)
+        ServeWaitingRequests(listener);
 }
 
 // On the listener thread: queues the request and wakes the main thread when it is not already due.
@@ -143,10 +153,7 @@ void QueueRequest(const std::weak_ptr<WebListener>& weak, GatewayRequest&& reque
             return;
         listener->servePosted = true;
     }
-    PostToMainThread([weak] {
-        if (std::shared_ptr<WebListener> held = weak.lock())
-            ServeWaitingRequests(held);
-    });
+    listener->requestsWait->Raise();
 }
 
 // The file of the secret shared with the gateway: the one the environment names (as the gateway's
@@ -226,10 +233,11 @@ bool RestartWebService()
     listener->address = address;
     listener->boundPort = SocketLocalPort(socket);
     std::weak_ptr<WebListener> weak = listener;
+    listener->requestsWait = std::make_unique<MainThreadSignal>(RequestsWait, listener.get());
     listener->gateway = std::make_unique<GatewayListener>(
         socket, GatewayLimits{}, std::move(secret),
         [weak](GatewayRequest&& request) { QueueRequest(weak, std::move(request)); });
-    if (!listener->gateway->Start()) {
+    if (!listener->requestsWait->IsValid() || !listener->gateway->Start()) {
         ReportNotListening(address, port, EAGAIN);
         return false;
     }

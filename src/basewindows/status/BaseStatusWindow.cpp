@@ -184,9 +184,12 @@ BaseStatusWindow* BaseStatusWindow::Find(const Base& base)
 void BaseStatusWindow::Retitle()
 {
     String name;
-    if (Base* base = GetBase(); base != nullptr)
+    Base* base = GetBase();
+    if (base != nullptr)
         base->GetFileName(name);
     SetTitle(name.CStr());
+    // The title bar marks a base with changes not saved.
+    SetModifiedMark(base != nullptr && base->IsModified());
 }
 
 void BaseStatusWindow::UpdateProxy()

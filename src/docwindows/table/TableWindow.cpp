@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "docwindows/table/CellEditField.h"
 #include "docwindows/table/ExportOptionsPanel.h"
 #include "docwindows/table/TablePanelControls.h"
 #include "docwindows/table/GridBodyView.h"
@@ -377,6 +378,21 @@ void TableWindow::UpdateMenus()
     if (columnCount > 0 && rowCount > 0 && viewMode == 0)
         EnableMenuItem(FindMenuItemByCommand(kCommandFitColumns));
     UpdateWindowSubsetMenus();
+}
+
+bool TableWindow::EditFieldTakes(const MenuItem& item) const
+{
+    if (editField == nullptr || FocusedControl() != editField)
+        return false;
+    switch (item.Command()) {
+    case kCommandCut:
+    case kCommandCopy:
+    case kCommandPaste:
+    case kCommandClear:
+    case kCommandDuplicate:
+    case kCommandSelectAll: return true;
+    default: return false;
+    }
 }
 
 int32_t TableWindow::DoCommand(MenuItem& item)

@@ -337,6 +337,9 @@ public:
     // down the column, 4, 6, 7 backwards, 5 up; answers whether another cell took the edit.
     bool MoveEditCell(int32_t direction);
     CellEditField* EditField() const { return editField; }
+    // Whether the command is one of the clipboard's while the cell's edit field has the keyboard: the
+    // Edit menu then names the field's choice, and the command is the field's, not the rows'.
+    bool EditFieldTakes(const MenuItem& item) const;
 
     // --- virtual operations (the subclasses supply rows, columns and what clicks mean) --------------------
     // Fills the cells of the columns and the row record for the row.

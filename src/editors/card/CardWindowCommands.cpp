@@ -120,6 +120,8 @@ void CardWindow::UpdateMenus()
 
 int32_t CardWindow::DoCommand(MenuItem& item)
 {
+    if (EditFieldTakes(item))
+        return TableWindow::DoCommand(item);
     switch (item.CommandOrTextId()) {
     case kCardCommandNewLine: AddLineAfterCurrent(); return 1;
     case kCommandClear: DeleteCurrentRow(); return 1;

@@ -454,6 +454,8 @@ bool DimensionEditorWindow::PerformContextCommand(int32_t command)
 
 int32_t DimensionEditorWindow::DoCommand(MenuItem& item)
 {
+    if (EditFieldTakes(item))
+        return TableWindow::DoCommand(item);
     switch (item.Command()) {
     case kCommandClear: DeleteCurrent(); return 1;
     case kCommandNewComponent: NewComponent(false); return 1;

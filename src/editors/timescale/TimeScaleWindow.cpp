@@ -415,6 +415,8 @@ void TimeScaleWindow::BaseChanged(const ChangeNotification& notification)
 
 int32_t TimeScaleWindow::DoCommand(MenuItem& item)
 {
+    if (EditFieldTakes(item))
+        return TableWindow::DoCommand(item);
     switch (item.Command()) {
     case kCommandAddRow: AddRowAfterCurrent(); return 1;
     case kCommandClear: DeleteCurrentRow(); return 1;

@@ -2,6 +2,7 @@
 #include "files/sections/BaseSectionWriter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "model/dates/TimeScale.h"
 #include "model/selections/SubsetList.h"
 #include "model/named/WebUser.h"
+#include "platform/WorkerThreads.h"
 
 namespace vek {
 
@@ -36,6 +38,29 @@ namespace {
 
 // Above this many bytes PutLongText splits a text over lines.
 constexpr int32_t kLongTextSplitBytes = 4208;
+// The cards written by one task when several threads write the "##Cards" section, and the tasks
+// written ahead per thread: a piece is small enough to stay in the caches and the pieces waiting
+// for their turn stay a few megabytes.
+constexpr int32_t kCardsPerPiece = 1024;
+constexpr int32_t kPiecesPerThread = 4;
+
+std::atomic<int32_t> cardsPerPieceHook{0};
+
+int32_t CardsPerSavePiece()
+{
+    int32_t hook = cardsPerPieceHook.load(std::memory_order_relaxed);
+    return hook > 0 ? hook : kCardsPerPiece;
+}
+
+// One piece of the "##Cards" section, written apart and then joined to the file in card order.
+class PieceWriter final : public TextWriter {
+public:
+    void Clear()
+    {
+        SetCursor(BufferStart());
+        ForgetReplacedTexts();
+    }
+};
 
 void WriteMarkerLine(TextWriter& writer, const char* marker)
 {
@@ -106,9 +131,17 @@ private:
     void WriteTemplates();
     // "##Defaults" with the six defaults templates and an empty line.
     void WriteDefaults();
-    void WriteCard(const Card* card);
+    void WriteCard(TextWriter& out, std::vector<char>& row, const Card* card);
+    // The cards in pieces on the worker threads, joined in card order into the bytes the plain
+    // path writes; false, with nothing written, when the components' texts cannot be looked up
+    // beforehand.
+    [[nodiscard]] bool WriteCardsInPieces();
+    // Looks up, before the pieces are written, the text of every component the lines can name;
+    // false, with none looked up, when one of them needs blanks for what a field cannot hold (the
+    // plain path counts those in the order the lines name them).
+    [[nodiscard]] bool LookUpEveryReference();
     // The component as the "##Cards" section names it in dimension d (nothing for a root).
-    void PutReference(int32_t d, uint32_t number);
+    void PutReference(TextWriter& out, int32_t d, uint32_t number);
     // The same text, copied once per component for the lines of a save into `arena`, where every
     // text is followed by kArenaPadding bytes: short texts are then copied in one fixed-size move.
     struct ReferenceText {
@@ -117,7 +150,17 @@ private:
     };
     static constexpr int32_t kArenaPadding = 16;
     const ReferenceText& Reference(int32_t d, uint32_t number);
-    void WriteLine(const CardLine* line, int32_t columns, const int32_t* formats);
+    // The text of the component that names it in dimension d (null for none).
+    ConstHeapText ReferenceSource(int32_t d, const Component* component) const
+    {
+        if (component == nullptr)
+            return nullptr;
+        return referenceMode[d] == kCardsReferenceHost   ? component->host
+               : referenceMode[d] == kCardsReferenceText ? component->text
+                                                         : component->code;
+    }
+    void WriteLine(TextWriter& out, std::vector<char>& row, const CardLine* line, int32_t columns,
+                   const int32_t* formats);
 
     Base& base;
     TextWriter& writer;
@@ -131,6 +174,10 @@ private:
     std::vector<char> arena;
     std::vector<char> row;                  // the line being put together
     const SaveFilter* filter = nullptr;     // while the cards are written: what the settings select
+    // While pieces are written: the references are only read, and one that was not looked up
+    // beforehand is noted here instead.
+    bool sharedReferences = false;
+    std::atomic<bool> missedReference{false};
 };
 
 void SectionWriter::WriteAll()
@@ -317,7 +364,7 @@ void SectionWriter::WriteDimension(int32_t position, int32_t d)
     writer.EndRow();
 }
 
-void SectionWriter::PutReference(int32_t d, uint32_t number)
+void SectionWriter::PutReference(TextWriter& out, int32_t d, uint32_t number)
 {
     if (number < kDimensionCount)
         return;  // a root: no component
@@ -326,13 +373,13 @@ void SectionWriter::PutReference(int32_t d, uint32_t number)
         return;
     switch (referenceMode[d]) {
     case kCardsReferenceHost:
-        writer.PutFieldHeapText(component->host);
+        out.PutFieldHeapText(component->host);
         break;
     case kCardsReferenceText:
-        writer.PutFieldHeapText(component->text);
+        out.PutFieldHeapText(component->text);
         break;
     default:
-        writer.PutFieldHeapText(component->code);
+        out.PutFieldHeapText(component->code);
         break;
     }
 }
@@ -343,14 +390,12 @@ const SectionWriter::ReferenceText& SectionWriter::Reference(int32_t d, uint32_t
     if (number < kDimensionCount || number >= references.size())
         return kNone;
     ReferenceText& reference = references[number];
+    if (reference.length < 0 && sharedReferences) {
+        missedReference.store(true, std::memory_order_relaxed);
+        return kNone;
+    }
     if (reference.length < 0) {
-        const Component* component = base.ComponentAt(number);
-        ConstHeapText text = nullptr;
-        if (component != nullptr) {
-            text = referenceMode[d] == kCardsReferenceHost   ? component->host
-                   : referenceMode[d] == kCardsReferenceText ? component->text
-                                                             : component->code;
-        }
+        ConstHeapText text = ReferenceSource(d, base.ComponentAt(number));
         int32_t length = HeapTextLength(text);
         reference.offset = uint32_t(arena.size());
         reference.length = length;
@@ -401,16 +446,96 @@ void SectionWriter::WriteCards()
     arena.clear();
     std::unique_ptr<SaveFilter> ownFilter = SaveFilter::FromSettings(base, settings);
     filter = ownFilter.get();
+    // A filter's selection is not shared out: with one, as on one thread, the cards go in turn.
+    if (filter == nullptr && WorkerThreadCount() > 1 && base.CardCount() > CardsPerSavePiece() &&
+        WriteCardsInPieces()) {
+        return;
+    }
     for (Card* card = base.FirstCard(); card != base.ChainEnd() && !IsErrorPending(); card = base.NextCard(card)) {
         if (filter == nullptr || filter->CardPasses(card))
-            WriteCard(card);
+            WriteCard(writer, row, card);
     }
     filter = nullptr;
 }
 
+bool SectionWriter::LookUpEveryReference()
+{
+    const RecordPool& pool = base.ComponentPool();
+    int32_t slots = base.DimsInUse();
+    for (int32_t p = 1; p < positions; ++p) {
+        int32_t d = dimensionAt[p];
+        if (d < 1 || d - 1 >= slots)
+            continue;
+        Component* root = base.Root(d);
+        for (Component* c = root->NextInSubtree(pool, root); c != nullptr && c != root; c = c->NextInSubtree(pool, root)) {
+            ConstHeapText text = ReferenceSource(d, c);
+            if (std::any_of(text, text + HeapTextLength(text), BreaksField))
+                return false;
+        }
+        for (Component* c = root->NextInSubtree(pool, root); c != nullptr && c != root; c = c->NextInSubtree(pool, root))
+            (void)Reference(d, c->number);
+    }
+    return true;
+}
+
+bool SectionWriter::WriteCardsInPieces()
+{
+    if (!LookUpEveryReference())
+        return false;
+    // The first card of each piece, in card order.
+    const int32_t perPiece = CardsPerSavePiece();
+    std::vector<uint32_t> firsts;
+    int32_t counted = 0;
+    for (Card* card = base.FirstCard(); card != base.ChainEnd(); card = base.NextCard(card)) {
+        if (counted++ % perPiece == 0)
+            firsts.push_back(card->index);
+    }
+    const int32_t pieces = int32_t(firsts.size());
+    const size_t window = size_t(std::min(std::max(WorkerThreadCount(), 1) * kPiecesPerThread, pieces));
+    std::vector<PieceWriter> outs(window);
+    std::vector<std::vector<char>> rows(window);
+    for (PieceWriter& out : outs)
+        out.CopySettingsFrom(writer);
+    sharedReferences = true;
+    missedReference.store(false, std::memory_order_relaxed);
+    int32_t resumeAt = -1;
+    {
+        // Piece i is written into slot i modulo the window, which the pipeline frees (piece
+        // i - window joined the file) before it starts piece i.
+        TaskPipeline pipeline(pieces, int32_t(window), [&](int32_t piece) {
+            PieceWriter& out = outs[size_t(piece) % window];
+            out.Clear();
+            Card* card = base.CardAt(firsts[size_t(piece)]);
+            for (int32_t n = 0; n < perPiece && card != base.ChainEnd(); ++n, card = base.NextCard(card))
+                WriteCard(out, rows[size_t(piece) % window], card);
+        });
+        for (int32_t piece = 0; piece < pieces && !IsErrorPending(); ++piece) {
+            pipeline.WaitFor(piece);
+            if (missedReference.load(std::memory_order_relaxed)) {
+                resumeAt = piece;
+                break;
+            }
+            const PieceWriter& out = outs[size_t(piece) % window];
+            writer.PutWrittenBytes(out.BufferedBytes());
+            writer.NoteReplacedTexts(out);
+        }
+    }
+    sharedReferences = false;
+    if (resumeAt >= 0) {
+        // A line named a component outside its dimension's tree: from the piece that met it on,
+        // the cards go in turn, looking each text up as the plain path does.
+        for (Card* card = base.CardAt(firsts[size_t(resumeAt)]); card != base.ChainEnd() && !IsErrorPending();
+             card = base.NextCard(card)) {
+            WriteCard(writer, row, card);
+        }
+    }
+    return true;
+}
+
 // One "L" line, put together in `row` and handed to the writer at once: amounts, text, then the
 // component of each further position of the dimension order.
-void SectionWriter::WriteLine(const CardLine* line, int32_t columns, const int32_t* formats)
+void SectionWriter::WriteLine(TextWriter& out, std::vector<char>& row, const CardLine* line, int32_t columns,
+                              const int32_t* formats)
 {
     HeapText text = base.LineText(line);
     int32_t textLength = HeapTextLength(text);
@@ -435,8 +560,8 @@ void SectionWriter::WriteLine(const CardLine* line, int32_t columns, const int32
             std::memcpy(cursor, text, size_t(textLength));
         cursor += textLength;
     } else {
-        writer.PutTextBytes(row.data(), int32_t(cursor - row.data()));
-        writer.PutLongText(text);
+        out.PutTextBytes(row.data(), int32_t(cursor - row.data()));
+        out.PutLongText(text);
         cursor = row.data();
     }
     int32_t slots = base.DimsInUse();
@@ -461,11 +586,11 @@ void SectionWriter::WriteLine(const CardLine* line, int32_t columns, const int32
     }
     while (cursor > row.data() && cursor[-1] == '\t')
         --cursor;
-    writer.PutTextBytes(row.data(), int32_t(cursor - row.data()));
-    writer.EndRow();
+    out.PutTextBytes(row.data(), int32_t(cursor - row.data()));
+    out.EndRow();
 }
 
-void SectionWriter::WriteCard(const Card* card)
+void SectionWriter::WriteCard(TextWriter& out, std::vector<char>& row, const Card* card)
 {
     CardKey key;
     base.GetCardKey(card, key);
@@ -476,38 +601,38 @@ void SectionWriter::WriteCard(const Card* card)
     text[0] = 'C';
     char* cursor = text + 1;
     CursorPutCardKey(cursor, key, digits);
-    writer.PutTextBytes(text, int32_t(cursor - text));
+    out.PutTextBytes(text, int32_t(cursor - text));
     if (card->title != nullptr) {
-        writer.PutSeparator();
-        PutTextField(writer, card->title);
+        out.PutSeparator();
+        PutTextField(out, card->title);
     }
-    writer.EndRow();
+    out.EndRow();
 
     if (card->notes != nullptr) {
         char stamp[kStampedTextCapacity + 1];
         stamp[0] = 'N';
         cursor = stamp + 1;
         card->stamps[kStampNotes].CursorPutCompact(cursor);
-        writer.PutTextBytes(stamp, int32_t(cursor - stamp));
-        writer.PutSeparator();
-        writer.PutLongText(card->notes);
-        writer.EndRow();
+        out.PutTextBytes(stamp, int32_t(cursor - stamp));
+        out.PutSeparator();
+        out.PutLongText(card->notes);
+        out.EndRow();
     }
     static constexpr int32_t kChangeSlots[] = {kStampCreated, kStampModified, kStampSignatureE, kStampSignatureP};
     bool anyStamp = false;
     for (int32_t slot : kChangeSlots)
         anyStamp = anyStamp || !card->stamps[slot].IsEmpty();
     if (anyStamp) {
-        writer.PutText("S");
+        out.PutText("S");
         for (int32_t i = 0; i < 4; ++i) {
             if (i > 0)
-                writer.PutSeparator();
+                out.PutSeparator();
             char stamp[kStampedTextCapacity];
             cursor = stamp;
             card->stamps[kChangeSlots[i]].CursorPutCompact(cursor);
-            writer.PutTextBytes(stamp, int32_t(cursor - stamp));
+            out.PutTextBytes(stamp, int32_t(cursor - stamp));
         }
-        writer.EndRow();
+        out.EndRow();
     }
 
     int32_t columns = base.ValueCount();
@@ -517,17 +642,17 @@ void SectionWriter::WriteCard(const Card* card)
     for (const CardGroup* group = base.FirstGroup(card); group != nullptr; group = base.NextGroup(group)) {
         if (group->firstLine == kNoRecord || (filter != nullptr && !filter->GroupPasses(group)))
             continue;
-        writer.PutText("G");
-        PutReference(0, uint32_t(group->key));
-        writer.EndRow();
+        out.PutText("G");
+        PutReference(out, 0, uint32_t(group->key));
+        out.EndRow();
         for (const CardLine* line = base.FirstLine(group); line != nullptr; line = base.NextLine(line)) {
             if (filter == nullptr || filter->LinePasses(line))
-                WriteLine(line, columns, formats);
+                WriteLine(out, row, line, columns, formats);
         }
     }
     if (record.lineHistory)
-        base.CardSources().WriteLine(writer, card->index);
-    writer.EndRow();
+        base.CardSources().WriteLine(out, card->index);
+    out.EndRow();
 }
 
 }  // namespace
@@ -547,5 +672,7 @@ void WriteCardsSection(Base& base, TextWriter& writer, const SaveSettings& setti
 {
     SectionWriter(base, writer, settings).WriteCards();
 }
+
+void SetSaveCardsPerPiece(int32_t cards) { cardsPerPieceHook.store(std::max(cards, 0), std::memory_order_relaxed); }
 
 }  // namespace vek

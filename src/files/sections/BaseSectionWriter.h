@@ -36,4 +36,8 @@ void PutSectionMarker(TextWriter& writer, BaseFileSection section);
 // The "##Cards" section alone.
 void WriteCardsSection(Base& base, TextWriter& writer, const SaveSettings& settings);
 
+// Test hook: the cards of one piece when several threads write the "##Cards" section (0 or less:
+// the default), so that a small base is written in pieces as a large one is.
+void SetSaveCardsPerPiece(int32_t cards);
+
 }  // namespace vek

@@ -1,6 +1,7 @@
 // TextWriter: room in the buffer, the output encoding, separators, line ends and plain writes.
 #include "foundation/streams/TextWriter.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -189,6 +190,31 @@ void TextWriter::PutTextBytes(const char* bytes, int32_t n)
     }
 }
 
+void TextWriter::PutWrittenBytes(std::string_view bytes)
+{
+    // In pieces that fit the buffer, so that a buffered writer passes them on as they come instead
+    // of growing for all of them.
+    while (!bytes.empty()) {
+        if (cursor == end && !MakeRoom(1))
+            return;
+        std::size_t n = std::min(bytes.size(), static_cast<std::size_t>(end - cursor));
+        std::memcpy(cursor, bytes.data(), n);
+        cursor += n;
+        bytes.remove_prefix(n);
+    }
+}
+
+void TextWriter::CopySettingsFrom(const TextWriter& other)
+{
+    if (other.encoding != encoding)
+        (void)SetEncoding(other.encoding);
+    SetSeparator(other.separator);
+    std::memcpy(lineEnd, other.lineEnd, sizeof lineEnd);
+    lineEndLength = other.lineEndLength;
+    useHtmlEntities = other.useHtmlEntities;
+    dialect = other.dialect;
+}
+
 void TextWriter::PutString(const String& text) { PutTextBytes(text.CStr(), text.Length()); }
 
 void TextWriter::PutHeapText(ConstHeapText text) { PutTextBytes(text, HeapTextLength(text)); }
@@ -227,6 +253,17 @@ void TextWriter::NoteReplacedText(std::string_view text)
     for (int32_t i = 0; i < n; ++i)
         firstReplaced[i] = BreaksField(text[size_t(i)]) || text[size_t(i)] == 3 || text[size_t(i)] == 4 ? ' ' : text[size_t(i)];
     firstReplacedLength = n;
+}
+
+void TextWriter::NoteReplacedTexts(const TextWriter& later)
+{
+    if (later.replacedTexts == 0)
+        return;
+    if (replacedTexts == 0) {
+        std::memcpy(firstReplaced, later.firstReplaced, sizeof firstReplaced);
+        firstReplacedLength = later.firstReplacedLength;
+    }
+    replacedTexts += later.replacedTexts;
 }
 
 void TextWriter::PutPascalString(const uint8_t* text)

@@ -86,6 +86,12 @@ public:
     void PutChar(uint32_t codePoint);
     void PutText(const char* text);
     void PutTextBytes(const char* bytes, int32_t n);  // nothing for n < 1
+    // Bytes as they stand, already in this writer's encoding: what another writer of the same
+    // encoding, separator and line end wrote (its BufferedBytes), so that parts of one output made
+    // apart join into the bytes one writer would have made.
+    void PutWrittenBytes(std::string_view bytes);
+    // Takes the writer's encoding, separator, line end and markup settings.
+    void CopySettingsFrom(const TextWriter& other);
     void PutString(const String& text);
     void PutHeapText(ConstHeapText text);
     // A text as one field of a tab-separated line (base files): a zero byte, tab, CR or LF, which would
@@ -97,6 +103,9 @@ public:
     void PutFieldHeapText(ConstHeapText text) { PutFieldText({text != nullptr ? text : "", std::size_t(HeapTextLength(text))}); }
     // Counts a text that was written with blanks in place of bytes its field cannot hold.
     void NoteReplacedText(std::string_view text);
+    // Counts the texts another writer replaced as if they had come after this writer's own (its
+    // first one becomes the first here when this writer has none yet).
+    void NoteReplacedTexts(const TextWriter& later);
     int64_t ReplacedTexts() const { return replacedTexts; }
     std::string_view FirstReplacedText() const { return {firstReplaced, size_t(firstReplacedLength)}; }
     void PutPascalString(const uint8_t* text);  // the bytes after the length byte
@@ -208,6 +217,12 @@ protected:
     int64_t BufferCapacity() const { return end - start; }
     // The bytes at the end of the buffer that EndRow would trim (separators in the output encoding).
     int64_t TrailingSeparatorBytes();
+    // Starts counting replaced texts afresh (a writer used again for another part of an output).
+    void ForgetReplacedTexts()
+    {
+        replacedTexts = 0;
+        firstReplacedLength = 0;
+    }
 
 private:
     friend class CharEncoder;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -57,6 +58,9 @@ struct Connection {
     size_t sent = 0;
     SteadyClock::time_point deadline;
     bool closed = false;
+    // Bytes came while its request was being answered (the peer closed, or sent ahead): polled for
+    // nothing more until its answer is back, which then wakes this thread.
+    bool stirred = false;
     // The peer hung up while its request was being answered: closed once the answer is handed back.
     bool peerGone = false;
     // Its request was not proven: closed once the unproven page went out.
@@ -88,22 +92,37 @@ struct GatewayListener::Shared {
     std::atomic<bool> stop{false};
     std::atomic<bool> ended{false};
     std::atomic<int32_t> openConnections{0};
+    // A connection whose request is being answered, as Reply finds it.
+    struct Answering {
+        int32_t socket = -1;
+        // The thread waits for this answer to serve the connection again: Reply wakes it.
+        bool awaited = false;
+    };
     // Under mutex. The sockets of the connections whose request is being answered: Reply sends on
-    // them itself, so that the page does not wait for this thread to wake. The thread closes none of
-    // them until their reply is handed back or it ends, and then only under the mutex with `stop` set.
+    // them itself, so that the page does not wait for this thread to wake. It sends outside the mutex,
+    // so that this thread never waits for a send, and counts the sends under way in `sending`. The
+    // thread closes none of these sockets until their reply is handed back or it ends, and then only
+    // with `stop` set and no send under way. A reply sent whole wakes nobody: the thread takes it at
+    // its next turn, which the peer's next frame or its hang-up brings, or at the latest a frame's
+    // deadline after the thread last looked.
     std::mutex mutex;
-    std::unordered_map<uint64_t, int32_t> answering;
+    std::condition_variable sendsDone;
+    std::unordered_map<uint64_t, Answering> answering;
     std::vector<HandedReply> replies;
+    int32_t sending = 0;
     bool wakePending = false;
 
     // The thread's own.
     std::vector<std::unique_ptr<Connection>> connections;
+    std::vector<HandedReply> taken;  // kept for its room: swapped with `replies` at every turn
     uint64_t nextConnectionId = 1;
     SteadyClock::time_point acceptRestUntil;
 
     void Wake();
+    bool WakeNeeded();
     void Run();
     void TakeReplies(SteadyClock::time_point now);
+    bool AwaitReply(const Connection& connection);
     void AcceptConnections(SteadyClock::time_point now);
     bool MakeRoom(SteadyClock::time_point now);
     void ReadFrom(Connection& connection, SteadyClock::time_point now);
@@ -112,29 +131,28 @@ struct GatewayListener::Shared {
     int PollTimeout(SteadyClock::time_point now) const;
 };
 
+// Under the mutex: true when the caller must send the wake-up byte (none is on its way yet).
+bool GatewayListener::Shared::WakeNeeded()
+{
+    if (wakePending)
+        return false;
+    wakePending = true;
+    return true;
+}
+
 void GatewayListener::Shared::Wake()
 {
-    {
-        std::lock_guard lock(mutex);
-        if (wakePending)
-            return;
-        wakePending = true;
-    }
     const char byte = 1;
     (void)SocketSendNow(wakeSend.Get(), &byte, 1);
 }
 
 void GatewayListener::Shared::TakeReplies(SteadyClock::time_point now)
 {
-    // Drained before the replies are taken: a reply handed over after the taking sends a new byte.
-    char drain[64];
-    while (SocketReceiveNow(wakeReceive.Get(), drain, sizeof drain) > 0) {
-    }
-    std::vector<HandedReply> taken;
     {
         std::lock_guard lock(mutex);
+        if (replies.empty())
+            return;
         taken.swap(replies);
-        wakePending = false;
     }
     for (HandedReply& handed : taken) {
         const uint64_t id = handed.connection;
@@ -146,8 +164,10 @@ void GatewayListener::Shared::TakeReplies(SteadyClock::time_point now)
             connection.closed = true;
             continue;
         }
+        connection.stirred = false;
         StartReply(connection, std::move(handed.rest), std::min(now, handed.handedAt));
     }
+    taken.clear();
 }
 
 void GatewayListener::Shared::StartReply(Connection& connection, std::string frame, SteadyClock::time_point now)
@@ -157,6 +177,16 @@ void GatewayListener::Shared::StartReply(Connection& connection, std::string fra
     connection.phase = Connection::Phase::Sending;
     connection.deadline = now + std::chrono::milliseconds(limits.sendDeadlineMs);
     SendTo(connection, now);
+}
+
+bool GatewayListener::Shared::AwaitReply(const Connection& connection)
+{
+    std::lock_guard lock(mutex);
+    auto found = answering.find(connection.id);
+    if (found == answering.end())
+        return false;  // handed back meanwhile: taken at the end of this turn
+    found->second.awaited = true;
+    return true;
 }
 
 bool GatewayListener::Shared::MakeRoom(SteadyClock::time_point now)
@@ -232,7 +262,7 @@ void GatewayListener::Shared::ReadFrom(Connection& connection, SteadyClock::time
             connection.frame.Reset();
             {
                 std::lock_guard lock(mutex);
-                answering.emplace(connection.id, connection.socket.Get());
+                answering.emplace(connection.id, Answering{connection.socket.Get(), false});
             }
             sink(std::move(request));
             return;
@@ -270,6 +300,10 @@ int GatewayListener::Shared::PollTimeout(SteadyClock::time_point now) const
     for (const auto& connection : connections) {
         if (connection->phase != Connection::Phase::Answering)
             wake = std::min(wake, connection->deadline);
+        else if (!connection->stirred)
+            // Its answer may come back without a wake-up: the wait for its next frame, which runs from
+            // then, is looked at by the time it can have run out.
+            wake = std::min(wake, now + std::chrono::milliseconds(limits.frameDeadlineMs));
     }
     if (acceptRestUntil > now)
         wake = std::min(wake, acceptRestUntil);
@@ -292,7 +326,8 @@ void GatewayListener::Shared::Run()
         entries.push_back({listening ? listenSocket.Get() : -1, POLLIN, 0});
         for (const auto& connection : connections) {
             short events = 0;
-            if (connection->phase == Connection::Phase::Reading)
+            if (connection->phase == Connection::Phase::Reading ||
+                (connection->phase == Connection::Phase::Answering && !connection->stirred))
                 events = POLLIN;
             else if (connection->phase == Connection::Phase::Sending)
                 events = POLLOUT;
@@ -305,25 +340,42 @@ void GatewayListener::Shared::Run()
         if (stop.load())
             break;
         now = SteadyClock::now();
+        if (entries[0].revents != 0) {
+            // Drained before the replies are taken: a reply handed over after the taking sends a new byte.
+            char drain[64];
+            while (SocketReceiveNow(wakeReceive.Get(), drain, sizeof drain) > 0) {
+            }
+            std::lock_guard lock(mutex);
+            wakePending = false;
+        }
+        // Replies sent whole come back without a wake-up: taken at every turn, before the connections
+        // they free are read.
+        TakeReplies(now);
         // The connections polled are the first entries.size() - 2 of the list; accepting below only
         // appends, and nothing is removed before the sweep at the end.
         const size_t polled = entries.size() - 2;
+        bool handedMeanwhile = false;
         for (size_t i = 0; i < polled && ready > 0; ++i) {
             Connection& connection = *connections[i];
             const short revents = entries[i + 2].revents;
             if (revents == 0 || connection.closed)
                 continue;
-            if (connection.phase == Connection::Phase::Answering)
-                connection.peerGone = true;  // its socket stays open for Reply until the answer is back
-            else if (revents & (POLLERR | POLLNVAL))
+            if (connection.phase == Connection::Phase::Answering) {
+                if (revents & (POLLHUP | POLLERR | POLLNVAL))
+                    connection.peerGone = true;  // its socket stays open for Reply until the answer is back
+                else if (AwaitReply(connection))
+                    connection.stirred = true;
+                else
+                    handedMeanwhile = true;
+            } else if (revents & (POLLERR | POLLNVAL))
                 connection.closed = true;
             else if (connection.phase == Connection::Phase::Reading)
                 ReadFrom(connection, now);
             else
                 SendTo(connection, now);
         }
-        if (entries[0].revents != 0)
-            TakeReplies(now);
+        if (handedMeanwhile)
+            TakeReplies(now);  // the bytes that came are read at the next turn
         if (listening && entries[1].revents != 0)
             AcceptConnections(now);
         for (auto& connection : connections) {
@@ -334,9 +386,10 @@ void GatewayListener::Shared::Run()
         openConnections.store(int32_t(connections.size()));
     }
     {
-        std::lock_guard lock(mutex);
+        std::unique_lock lock(mutex);
         stop.store(true);
         answering.clear();
+        sendsDone.wait(lock, [this] { return sending == 0; });
         connections.clear();
     }
     openConnections.store(0);
@@ -376,34 +429,62 @@ void GatewayListener::Stop()
     if (!s.thread.joinable())
         return;
     s.stop.store(true);
-    const char byte = 1;
-    (void)SocketSendNow(s.wakeSend.Get(), &byte, 1);
+    s.Wake();
     s.thread.join();
 }
 
 void GatewayListener::Reply(uint64_t connection, std::string_view page)
 {
     Shared& s = *shared;
-    HandedReply handed{connection, page.empty() ? std::string() : EncodeReplyFrame(page), false, SteadyClock::now()};
-    handed.close = handed.rest.empty();
+    HandedReply handed{connection, {}, page.empty() || page.size() > size_t(kMaxReplyBody), SteadyClock::now()};
+    int32_t socket = -1;
     {
         std::lock_guard lock(s.mutex);
         auto found = s.answering.find(connection);
         if (s.stop.load() || found == s.answering.end())
             return;  // the listener has ended
-        const int32_t socket = found->second;
-        s.answering.erase(found);
-        // As much as the socket takes now; the listener's thread sends the rest.
-        if (!handed.close) {
-            const int64_t sent = SocketSendNow(socket, handed.rest.data(), int64_t(handed.rest.size()));
-            if (sent < 0)
-                handed.close = true;
-            else if (sent != kSocketWouldWait)
-                handed.rest.erase(0, size_t(sent));
-        }
-        s.replies.push_back(std::move(handed));
+        socket = found->second.socket;
+        ++s.sending;
     }
-    s.Wake();
+    // As much as the socket takes now, header and page in one send; the listener's thread sends the
+    // rest. The socket stays open meanwhile: the thread closes none while a send is under way.
+    if (!handed.close) {
+        const auto header = EncodeReplyHeader(uint32_t(page.size()));
+        const std::string_view head(reinterpret_cast<const char*>(header.data()), header.size());
+        const int64_t sent = SocketSendPairNow(socket, head, page);
+        if (sent < 0) {
+            handed.close = true;
+        } else {
+            const size_t done = sent == kSocketWouldWait ? 0 : size_t(sent);
+            try {
+                if (done < head.size())
+                    handed.rest.append(head.substr(done)).append(page);
+                else if (done < head.size() + page.size())
+                    handed.rest.append(page.substr(done - head.size()));
+            } catch (const std::bad_alloc&) {
+                handed.close = true;  // no room for the rest: the connection ends unanswered
+            }
+        }
+    }
+    bool wake = false;
+    {
+        std::lock_guard lock(s.mutex);
+        if (--s.sending == 0 && s.stop.load())
+            s.sendsDone.notify_all();
+        // Still listed while the page went out: the thread may have come to wait for it meanwhile.
+        bool awaited = false;
+        if (auto found = s.answering.find(connection); found != s.answering.end()) {
+            awaited = found->second.awaited;
+            s.answering.erase(found);
+        }
+        // A reply sent whole needs the thread only when it waits for it; the rest, or a connection to
+        // close, needs it at once.
+        const bool needed = handed.close || !handed.rest.empty() || awaited;
+        s.replies.push_back(std::move(handed));
+        wake = needed && s.WakeNeeded();
+    }
+    if (wake)
+        s.Wake();
 }
 
 bool GatewayListener::Ended() const { return shared->ended.load() || !shared->thread.joinable(); }

@@ -57,8 +57,9 @@ public:
     // called once Stop returned.
     void Stop();
     // The page of a request, from any thread: sent at once as far as the socket takes it, the rest by
-    // the listener's thread. An empty page closes the connection unanswered. Dropped when the
-    // listener has ended meanwhile.
+    // the listener's thread. No lock of the listener's is held while it sends, and a page sent whole
+    // does not wake the listener's thread. An empty page closes the connection unanswered. Dropped
+    // when the listener has ended meanwhile.
     void Reply(uint64_t connection, std::string_view page);
     // True once the thread ended (stopped, or its listening socket failed).
     bool Ended() const;

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -292,12 +293,16 @@ int64_t SocketReceiveAll(int32_t socket, void* buffer, int64_t length)
     return total;
 }
 
-int64_t SocketSendNow(int32_t socket, const void* bytes, int64_t length)
+int64_t SocketSendPairNow(int32_t socket, std::string_view head, std::string_view body)
 {
-    if (length <= 0)
+    if (head.empty() && body.empty())
         return 0;
+    iovec parts[2] = {{const_cast<char*>(head.data()), head.size()}, {const_cast<char*>(body.data()), body.size()}};
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = 2;
     while (true) {
-        ssize_t sent = send(socket, bytes, static_cast<size_t>(length), MSG_NOSIGNAL | MSG_DONTWAIT);
+        ssize_t sent = sendmsg(socket, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent >= 0)
             return sent == 0 ? kSocketWouldWait : sent;
         if (errno == EAGAIN || errno == EWOULDBLOCK)
@@ -305,6 +310,13 @@ int64_t SocketSendNow(int32_t socket, const void* bytes, int64_t length)
         if (errno != EINTR)
             return -1;
     }
+}
+
+int64_t SocketSendNow(int32_t socket, const void* bytes, int64_t length)
+{
+    if (length <= 0)
+        return 0;
+    return SocketSendPairNow(socket, {}, std::string_view(static_cast<const char*>(bytes), size_t(length)));
 }
 
 int64_t SocketReceiveNow(int32_t socket, void* buffer, int64_t length)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace vek {
 
@@ -72,6 +73,9 @@ int64_t SocketReceiveAll(int32_t socket, void* buffer, int64_t length);
 constexpr int64_t kSocketWouldWait = -2;
 int64_t SocketSendNow(int32_t socket, const void* bytes, int64_t length);
 int64_t SocketReceiveNow(int32_t socket, void* buffer, int64_t length);
+// Sends `head` and then `body` as one send without waiting, as SocketSendNow does: a frame's header
+// and its page go out together without being copied into one buffer first.
+int64_t SocketSendPairNow(int32_t socket, std::string_view head, std::string_view body);
 // Makes accept on a listening socket answer at once when no connection waits. 1 on success.
 int32_t SetSocketNonBlocking(int32_t socket);
 // Two connected local stream sockets (a thread's wake-up line); false when none could be had.

@@ -394,9 +394,12 @@ std::vector<std::string> PlainSummaries(Base& base, const RandomRun& run)
 // cents get lost, so that a sum added in another order shows in its last bits, and bases of plain
 // cents, which may be added in any order: aggregated on 1, 2 and 8 threads they save as text byte
 // for byte alike, and their summaries are the plain sort-and-merge ones bit for bit. Guards against a faster
-// grouping that reorders lines of one key, and against threads that change what is saved.
+// grouping that reorders lines of one key, and against threads that change what is saved. The keys
+// are made in blocks of 97 lines shared out 13 lines a task, so that the threads' shares meet
+// within periods and within keys' runs.
 TEST(CardAggregationRandomTest, SummariesAreThePlainOnesOnEveryThreadCount)
 {
+    CardAggregation::SetKeyBlockLines(97, 13);
     const RandomRun runs[] = {
         {AggregatePeriod::Months, true, true, true, Amounts::ManyDecimals},
         {AggregatePeriod::Days, false, false, true, Amounts::ManyDecimals},
@@ -457,6 +460,7 @@ TEST(CardAggregationRandomTest, SummariesAreThePlainOnesOnEveryThreadCount)
             }
         }
     }
+    CardAggregation::SetKeyBlockLines(0, 0);
 }
 
 }  // namespace

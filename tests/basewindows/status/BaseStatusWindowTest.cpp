@@ -206,6 +206,24 @@ TEST_F(BaseStatusWindowTest, TheBasesOwnSubsetsMakeTheFiguresStale)
     EXPECT_EQ(window->MemoryUse(), before);
 }
 
+// Regression: the window's title never marked a base with changes not saved.
+TEST_F(BaseStatusWindowTest, TheTitleMarksTheBaseWhileItHasChangesNotSaved)
+{
+    Base* base = Open();
+    ASSERT_NE(base, nullptr);
+    BaseStatusWindow* window = BaseStatusWindow::Find(*base);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->ModifiedMark());
+    base->SetModified(true);
+    EXPECT_TRUE(window->ModifiedMark()) << "an edit marks it";
+    ASSERT_TRUE(SaveBaseToPath(*base, FilePath(path), nullptr));
+    EXPECT_FALSE(window->ModifiedMark()) << "a save takes the mark away";
+    base->SetModified(true);
+    ASSERT_TRUE(SaveBaseToPath(*base, FilePath(folder.Path("elsewhere.vkx")), nullptr));
+    EXPECT_FALSE(window->ModifiedMark()) << "so does a save under another name";
+    EXPECT_EQ(window->Title(), "elsewhere.vkx");
+}
+
 TEST_F(BaseStatusWindowTest, ClosingTheBaseClosesTheWindowAndClosingTheWindowClosesTheBase)
 {
     Base* first = Open();

@@ -24,11 +24,13 @@
 #include "analysis/LevelTreeTemplate.h"
 #include "analysis/TimeFunctionSelectionDefinition.h"
 #include "basewindows/progress/ProgressWindow.h"
+#include "docwindows/table/CellEditField.h"
 #include "docwindows/table/GridBodyView.h"
 #include "editors/dimension/CaseCodePopup.h"
 #include "editors/dimension/DimensionEditorServices.h"
 #include "editors/dimension/DimensionPropertiesDialog.h"
 #include "editors/dimension/SortComponentsDialog.h"
+#include "drawing/ClipboardText.h"
 #include "files/basefiles/BaseFiles.h"
 #include "files/format/BaseFileRecord.h"
 #include "files/setups/ImportSetupSettings.h"
@@ -42,6 +44,8 @@
 #include "foundation/strings/Utf8.h"
 #include "gui/Application.h"
 #include "gui/Control.h"
+#include "gui/MenuItem.h"
+#include "gui/MenuRefresh.h"
 #include "gui/controls/CheckBox.h"
 #include "gui/editing/TextField.h"
 #include "gui/lists/PopupButton.h"
@@ -347,6 +351,34 @@ TEST_F(DimensionEditorWindowTest, KeysOfTheGridMoveAndMakeComponents)
     toggle.key = 3;  // Enter closes the open node
     EXPECT_EQ(editor.GridKeyDown(toggle), 1);
     EXPECT_EQ(editor.VisibleRowCount(), 1);
+}
+
+// Regression: while a cell's text was edited, the Edit menu named the text's choice ("Paste Choice",
+// "Clear Choice"), yet Paste imported the clipboard as components and Clear deleted the component.
+TEST_F(DimensionEditorWindowTest, TheClipboardCommandsActOnTheEditedTextWhileACellIsEdited)
+{
+    AddComponents({{"1", "Assets"}, {"2", "Debts"}});
+    DimensionEditorWindow& editor = Open();
+    Select(editor, "2");
+    editor.BeginCellEdit(editor.CurrentRow(), 1);
+    ASSERT_NE(editor.EditField(), nullptr);
+    ASSERT_EQ(editor.FocusedControl(), static_cast<Control*>(editor.EditField()));
+    MenuItem* paste = FindMenuItemByCommand(kCommandPaste);
+    MenuItem* clear = FindMenuItemByCommand(kCommandClear);
+    ASSERT_TRUE(paste && clear);
+    PutClipboardText("9\tZebra");
+    editor.SelectAllEditText();
+    EXPECT_EQ(editor.EditField()->DoCommand(*paste), 1);
+    EXPECT_EQ(editor.EditText(), "9\tZebra");
+    EXPECT_EQ(editor.FindNodeByCode("9"), kNoNode) << "nothing was imported";
+    editor.SelectAllEditText();
+    EXPECT_EQ(editor.EditField()->DoCommand(*clear), 1);
+    EXPECT_EQ(editor.EditText(), "");
+    EXPECT_NE(editor.FindNodeByCode("2"), kNoNode) << "the component stays";
+    // Once the edit field has gone, the commands are the rows' again.
+    editor.BeginCellEdit(-1, -1);
+    EXPECT_EQ(editor.DoCommand(*paste), 1);
+    EXPECT_NE(editor.FindNodeByCode("9"), kNoNode);
 }
 
 TEST_F(DimensionEditorWindowTest, AnEmptyDimensionOpensWithOneRowAndClosingAsksNothing)

@@ -17,6 +17,7 @@
 #include "files/basefiles/BaseFiles.h"
 #include "files/format/BaseFileType.h"
 #include "files/sections/BaseSectionReader.h"
+#include "files/sections/BaseSectionWriter.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
@@ -35,11 +36,20 @@ constexpr int32_t kSeveralThreads = 4;
 constexpr int64_t kProgramPieces[] = {0};
 constexpr int64_t kForcedPieces[] = {0, 1, 61, 4096};
 
-// Sets the size of the cards pieces while it lives.
+// Sets the size of the cards pieces while it lives, and, with pieces of a byte, has the several
+// threads write the cards section of a save one card a piece.
 class CardsPieces {
 public:
-    explicit CardsPieces(int64_t bytes) { SetCardsPieceBytes(bytes); }
-    ~CardsPieces() { SetCardsPieceBytes(0); }
+    explicit CardsPieces(int64_t bytes)
+    {
+        SetCardsPieceBytes(bytes);
+        SetSaveCardsPerPiece(bytes == 1 ? 1 : 0);
+    }
+    ~CardsPieces()
+    {
+        SetCardsPieceBytes(0);
+        SetSaveCardsPerPiece(0);
+    }
     CardsPieces(const CardsPieces&) = delete;
     CardsPieces& operator=(const CardsPieces&) = delete;
 };
