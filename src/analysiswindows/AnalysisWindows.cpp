@@ -42,7 +42,7 @@ constexpr int32_t kOpenDropEmpty = 16;
 bool HasAnalysisWindow(TemplateKind kind)
 {
     for (const AnalysisWindowEntry& entry : kAnalysisWindowEntries)
-        if (entry.kind == kind)
+        if (TemplateKindOfWindow(entry.kind) == kind)
             return true;
     return false;
 }
