@@ -20,15 +20,14 @@
 #include "model/base/BaseProtection.h"
 #include "model/base/ChangeRecord.h"
 #include "platform/FilePath.h"
-#include "docwindows/ProgressWindow.h"
-#include "docwindows/info/BaseInfoWindow.h"
-#include "docwindows/status/BaseStatusWindow.h"
+#include "basewindows/progress/ProgressWindow.h"
+#include "basewindows/info/BaseInfoWindow.h"
+#include "basewindows/status/BaseStatusWindow.h"
 #include "docwindows/table/TableWindow.h"
-#include "docwindows/xml/XmlInterfaceWindow.h"
-#include "editors/CardWindow.h"
-#include "editors/DimensionEditorWindow.h"
-#include "editors/SubsetWindow.h"
-#include "editors/TimeScaleWindow.h"
+#include "editors/EditorOpeners.h"
+#include "editors/card/CardWindow.h"
+#include "editors/dimension/DimensionEditorWindow.h"
+#include "editors/subset/SubsetWindow.h"
 #include "docwindows/dialogs/PasswordDialog.h"
 #include "docwindows/dialogs/UnknownComponentDialog.h"
 #include "foundation/messages/Message.h"
@@ -220,14 +219,8 @@ public:
 
     bool OpenBaseWindow(Base& base, BaseWindowKind windowKind, int32_t argument) override
     {
-        if (windowKind == BaseWindowKind::XmlInterface)
-            return XmlInterfaceWindow::Open(base, WindowOpen::Shown) != nullptr;
-        if (windowKind == BaseWindowKind::TimeScale)
-            return OpenTimeScaleEditor(base, nullptr, WindowOpen::Shown) != nullptr;
-        if (windowKind == BaseWindowKind::Card)
-            return OpenCardWindow(base, nullptr, CardFocus::Title, 0, WindowOpen::Shown) != nullptr;
-        if (windowKind == BaseWindowKind::DimensionEditor)
-            return OpenDimensionEditor(base, argument, WindowOpen::Shown) != nullptr;
+        if (FindEditorOpener(windowKind) != nullptr)
+            return OpenEditor(windowKind, base, nullptr, argument);
         return HeadlessModelServices::OpenBaseWindow(base, windowKind, argument);
     }
 

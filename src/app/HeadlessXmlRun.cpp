@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "docwindows/xml/XmlInterfaceWindow.h"
+#include "basewindows/xml/XmlInterfaceWindow.h"
 #include "model/base/Base.h"
 #include "platform/FilePath.h"
 #include "platform/events/CloseMode.h"

@@ -10,7 +10,7 @@
 #include "app/RecentFiles.h"
 #include "app/web/WebService.h"
 #include "app/UserCode.h"
-#include "docwindows/ProgressWindow.h"
+#include "basewindows/progress/ProgressWindow.h"
 
 #include "files/basefiles/BaseFiles.h"
 #include "files/commands/BaseMenuCommands.h"

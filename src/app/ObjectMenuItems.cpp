@@ -4,8 +4,7 @@
 #include <string>
 
 #include "analysiswindows/AnalysisWindows.h"
-#include "editors/SubsetWindow.h"
-#include "editors/TimeScaleWindow.h"
+#include "editors/EditorOpeners.h"
 #include "model/base/Base.h"
 #include "model/base/ModelServices.h"
 #include "model/dates/TimeScale.h"
@@ -44,7 +43,7 @@ void MacroMenuItem::Choose()
     if (action == MacroItemAction::Run)
         macro.Run();
     else if (Base* base = macro.List().GetBase())
-        (void)Service<ModelServices>::Get().OpenBaseWindow(*base, BaseWindowKind::Macro, 0);
+        (void)OpenEditor(BaseWindowKind::Macro, *base, &macro);
 }
 
 TimeScaleMenuItem::TimeScaleMenuItem(MenuItem* parent, Base& forBase, TimeScale& forScale)
@@ -53,7 +52,7 @@ TimeScaleMenuItem::TimeScaleMenuItem(MenuItem* parent, Base& forBase, TimeScale&
     SetTextString(TextOf(timeScale.GetName()));
 }
 
-void TimeScaleMenuItem::Choose() { (void)OpenTimeScaleEditor(base, &timeScale, WindowOpen::Shown); }
+void TimeScaleMenuItem::Choose() { (void)OpenEditor(BaseWindowKind::TimeScale, base, &timeScale); }
 
 SubsetMenuItem::SubsetMenuItem(MenuItem* parent, Base& forBase, Subset& forSubset)
     : MenuItem(parent, kMenuAppend, 0), base(forBase), subset(forSubset)
@@ -62,11 +61,7 @@ SubsetMenuItem::SubsetMenuItem(MenuItem* parent, Base& forBase, Subset& forSubse
     SetIcon(kSubsetIcon);
 }
 
-void SubsetMenuItem::Choose()
-{
-    (void)base;
-    (void)SubsetWindow::Open(subset, WindowOpen::Shown);
-}
+void SubsetMenuItem::Choose() { (void)OpenEditor(BaseWindowKind::Subset, base, &subset); }
 
 ImportSetupMenuItem::ImportSetupMenuItem(MenuItem* parent, Base& forBase, ImportSetup& forSetup)
     : MenuItem(parent, kMenuAppend, 0), base(forBase), setup(forSetup)
@@ -74,7 +69,7 @@ ImportSetupMenuItem::ImportSetupMenuItem(MenuItem* parent, Base& forBase, Import
     SetTextString(TextOf(setup.GetName()));
 }
 
-void ImportSetupMenuItem::Choose() { (void)Service<ModelServices>::Get().OpenBaseWindow(base, BaseWindowKind::ImportSetup, 0); }
+void ImportSetupMenuItem::Choose() { (void)OpenEditor(BaseWindowKind::ImportSetup, base, &setup); }
 
 SaveSetupMenuItem::SaveSetupMenuItem(MenuItem* parent, Base& forBase, SaveSetup& forSetup)
     : MenuItem(parent, kMenuAppend, 0), base(forBase), setup(forSetup)
@@ -82,7 +77,7 @@ SaveSetupMenuItem::SaveSetupMenuItem(MenuItem* parent, Base& forBase, SaveSetup&
     SetTextString(TextOf(setup.GetName()));
 }
 
-void SaveSetupMenuItem::Choose() { (void)Service<ModelServices>::Get().OpenBaseWindow(base, BaseWindowKind::SaveSetup, 0); }
+void SaveSetupMenuItem::Choose() { (void)OpenEditor(BaseWindowKind::SaveSetup, base, &setup); }
 
 ProgramObjectMenu::ProgramObjectMenu(MenuItem& menuItem, Base& forBase) : item(menuItem), base(forBase) {}
 

@@ -6,8 +6,8 @@
 #include "analysis/AnalysisHost.h"
 #include "analysiswindows/batch/AggregateCardsDialog.h"
 #include "analysiswindows/batch/TransformCardsDialog.h"
-#include "docwindows/status/BaseCardDialogs.h"
-#include "editors/CardChangeDialog.h"
+#include "docwindows/dialogs/BaseCardDialogs.h"
+#include "editors/card/CardChangeDialog.h"
 
 namespace vek {
 

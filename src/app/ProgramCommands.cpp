@@ -7,8 +7,9 @@
 #include "app/ProgramMenus.h"
 #include "docwindows/DocumentWindow.h"
 #include "docwindows/dialogs/BaseOptionsDialog.h"
-#include "editors/SubsetWindow.h"
-#include "editors/TimeScaleWindow.h"
+#include "editors/EditorOpeners.h"
+#include "editors/subset/SubsetWindow.h"
+#include "editors/timescale/TimeScaleWindow.h"
 #include "files/basefiles/BaseFiles.h"
 #include "files/setups/SaveSettings.h"
 #include "foundation/memory/MemoryHandle.h"
@@ -47,13 +48,6 @@ void RunBaseOptionsDialog(Base& base, Window* parent)
         return;
     BaseOptionsDialog dialog(base, parent);
     dialog.RunModal();
-}
-
-// A new global subset and its window, where its formula is written.
-void MakeSubsetWithWindow(Base& base)
-{
-    if (Subset* subset = base.Subsets().CreateSubset(nullptr))
-        (void)SubsetWindow::Open(*subset, WindowOpen::Shown);
 }
 
 // Asks 3208 and deletes the subset of the window once the window closed; a subset that formulas
@@ -162,7 +156,7 @@ int32_t DoProgramCommand(MenuItem& item, Base* base, Window* parent)
         (void)ImportWithDialog(*base);
         return 1;
     case kTextNewSubset:
-        MakeSubsetWithWindow(*base);
+        (void)OpenEditor(BaseWindowKind::Subset, *base);
         return 1;
     default:
         return 0;

@@ -3,7 +3,7 @@
 
 #include "analysiswindows/AnalysisWindows.h"
 #include "app/ApplicationServices.h"
-#include "editors/DimensionEditorServices.h"
+#include "editors/dimension/DimensionEditorServices.h"
 #include "gui/GuiServices.h"
 #include "startup/StartServices.h"
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/AboutBox.h"
-#include "docwindows/ProgressWindow.h"
+#include "basewindows/progress/ProgressWindow.h"
 #include "gui/Application.h"
 #include "gui/MenuItem.h"
 #include "gui/MenuRefresh.h"

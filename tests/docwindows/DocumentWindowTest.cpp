@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/MainApplication.h"
-#include "docwindows/status/BaseStatusWindow.h"
+#include "basewindows/status/BaseStatusWindow.h"
 #include "files/basefiles/BaseFiles.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/Message.h"

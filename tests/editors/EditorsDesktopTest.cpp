@@ -12,9 +12,9 @@
 #include <string>
 
 #include "docwindows/DocumentWindow.h"
-#include "editors/CardWindow.h"
-#include "editors/DimensionEditorWindow.h"
-#include "editors/TimeScaleWindow.h"
+#include "editors/card/CardWindow.h"
+#include "editors/dimension/DimensionEditorWindow.h"
+#include "editors/timescale/TimeScaleWindow.h"
 #include "files/basefiles/BaseFiles.h"
 #include "gui/Application.h"
 #include "gui/desktop/DesktopWindow.h"

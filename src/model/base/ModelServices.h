@@ -90,9 +90,9 @@ public:
 };
 
 // The windows of a base that ModelServices::OpenBaseWindow opens are document window kinds of the
-// kind table: Card (for a new card), DimensionEditor (of the dimension the argument names), WebUsers,
-// TimeScale, Macro, SaveSetup and ImportSetup (each for a new object) and XmlInterface. The info
-// window has its own call.
+// kind table: Subset (for a new global subset), Card (for a new card), DimensionEditor (of the
+// dimension the argument names), WebUsers, TimeScale, Macro, SaveSetup and ImportSetup (each for a new
+// object) and XmlInterface. The info window has its own call.
 using BaseWindowKind = DocumentKind;
 
 // What ModelServices::ImportDimensionFile did.
