@@ -417,8 +417,10 @@ void GridView::DrawFrame()
     else
         FrameRectWidth(frame, 1);
     if (!title.empty()) {
+        // The title sits wholly above the frame: lower, the interior drawn after it cuts off its
+        // descenders.
         Rect text = TitleRect();
-        ShiftRect(text, 1, 3);
+        ShiftRect(text, 1, -1);
         text.right = ClampCoordinate(text.right - 2);
         UseColourIndices(IsEnabled() ? 10 : 6, backColour);
         DrawTextInRect(text, title);
