@@ -1,7 +1,9 @@
 // WebService: starting and stopping the listener, and answering its requests on the main thread.
 #include "app/web/WebService.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -9,6 +11,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 
 #include "app/Preferences.h"
 #include "app/web/WebDispatch.h"
@@ -38,6 +41,11 @@ constexpr int64_t kWebRetryMs = 10;
 // The main thread answers requests for this long at most before the loop has its turn again, so that
 // a stream of requests does not keep windows from drawing or input from being served.
 constexpr int64_t kWebServeBudgetMs = 25;
+// Having answered every waiting request, the main thread watches this long for the next one before
+// the loop has its turn: while requests flow, the next usually comes sooner than a sleeping thread
+// wakes for it. Short, so that the loop is held up for no noticeable time, and spent only right
+// after an answer, so that an idle service costs nothing.
+constexpr auto kWebNextRequestWindow = std::chrono::microseconds(100);
 
 // One running service: the listener thread, and the requests it received that wait for the main
 // thread. The listener thread only moves frames (and turns away those the gateway did not prove); the
@@ -54,6 +62,7 @@ struct WebListener {
 
     std::mutex mutex;
     std::deque<GatewayRequest> waiting;  // under mutex, in the order they came
+    std::atomic<size_t> waitingCount{0};  // the size of `waiting`, to watch it without the mutex
     bool servePosted = false;            // under mutex: the main thread will look at `waiting`
 
     void Stop()
@@ -76,6 +85,19 @@ std::shared_ptr<WebListener> RunningListener()
 }
 
 void ServeWaitingRequests(const std::shared_ptr<WebListener>& listener);
+
+// True when a request came within the window. The signal stays unraised meanwhile (servePosted is
+// still set), so a request that comes now costs the listener no wake-up line.
+bool NextRequestCame(const WebListener& listener)
+{
+    const auto until = std::chrono::steady_clock::now() + kWebNextRequestWindow;
+    while (listener.waitingCount.load(std::memory_order_acquire) == 0) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
 
 void RetryWaitingRequests(void*)
 {
@@ -106,6 +128,7 @@ void AnswerRequest(GatewayListener& gateway, const GatewayRequest& request)
 void ServeWaitingRequests(const std::shared_ptr<WebListener>& listener)
 {
     const int64_t start = CurrentTimeMs();
+    bool answered = false;
     while (!listener->stopped) {
         if (!BetweenActions()) {
             if (!retryScheduled) {
@@ -120,15 +143,25 @@ void ServeWaitingRequests(const std::shared_ptr<WebListener>& listener)
         }
         GatewayRequest request;
         {
-            std::lock_guard lock(listener->mutex);
+            std::unique_lock lock(listener->mutex);
             if (listener->waiting.empty()) {
-                listener->servePosted = false;
-                return;
+                lock.unlock();
+                if (answered && NextRequestCame(*listener))
+                    continue;
+                lock.lock();
+                // Looked at again under the mutex: a request queued since finds servePosted set and
+                // raises nothing, so it must be taken now.
+                if (listener->waiting.empty()) {
+                    listener->servePosted = false;
+                    return;
+                }
             }
             request = std::move(listener->waiting.front());
             listener->waiting.pop_front();
+            listener->waitingCount.store(listener->waiting.size(), std::memory_order_release);
         }
         AnswerRequest(*listener->gateway, request);
+        answered = true;
     }
 }
 
@@ -149,6 +182,7 @@ void QueueRequest(const std::weak_ptr<WebListener>& weak, GatewayRequest&& reque
     {
         std::lock_guard lock(listener->mutex);
         listener->waiting.push_back(std::move(request));
+        listener->waitingCount.store(listener->waiting.size(), std::memory_order_release);
         if (listener->servePosted)
             return;
         listener->servePosted = true;

@@ -31,6 +31,11 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr int32_t kAcceptRestMs = 10;
 // Connections taken in one turn, so that a flood of them cannot starve those already open.
 constexpr int32_t kAcceptsPerTurn = 16;
+// After a turn that found something to do, the thread looks again without sleeping for this long
+// before it blocks in poll: a gateway's next connection usually follows within tens of
+// microseconds, and a core woken from sleep takes longer than that to take it. Bounded, so that an
+// idle service costs no processor time.
+constexpr auto kBusyPollWindow = std::chrono::microseconds(150);
 
 // Errors of accept that pass: the connection went away before it was taken, or the process ran out
 // of descriptors or memory for a moment.
@@ -121,6 +126,7 @@ struct GatewayListener::Shared {
     void Wake();
     bool WakeNeeded();
     void Run();
+    int NextPollTimeout(SteadyClock::time_point now, SteadyClock::time_point lastActive) const;
     void TakeReplies(SteadyClock::time_point now);
     bool AwaitReply(const Connection& connection);
     void AcceptConnections(SteadyClock::time_point now);
@@ -315,9 +321,21 @@ int GatewayListener::Shared::PollTimeout(SteadyClock::time_point now) const
     return int(std::chrono::ceil<std::chrono::milliseconds>(wake - now).count());
 }
 
+// Zero while the last busy turn is recent (the thread polls without sleeping), else the time to the
+// next deadline.
+int GatewayListener::Shared::NextPollTimeout(SteadyClock::time_point now, SteadyClock::time_point lastActive) const
+{
+    if (now - lastActive < kBusyPollWindow) {
+        std::this_thread::yield();  // a thread that waits for a core meanwhile gets it
+        return 0;
+    }
+    return PollTimeout(now);
+}
+
 void GatewayListener::Shared::Run()
 {
     std::vector<pollfd> entries;
+    SteadyClock::time_point lastActive;
     while (!stop.load()) {
         SteadyClock::time_point now = SteadyClock::now();
         const bool listening = acceptRestUntil <= now;
@@ -334,12 +352,14 @@ void GatewayListener::Shared::Run()
             // A peer gone while its answer is made would report its hang-up at every turn.
             entries.push_back({connection->peerGone ? -1 : connection->socket.Get(), events, 0});
         }
-        const int ready = poll(entries.data(), entries.size(), PollTimeout(now));
+        const int ready = poll(entries.data(), entries.size(), NextPollTimeout(now, lastActive));
         if (ready < 0 && errno != EINTR)
             break;
         if (stop.load())
             break;
         now = SteadyClock::now();
+        if (ready > 0)
+            lastActive = now;
         if (entries[0].revents != 0) {
             // Drained before the replies are taken: a reply handed over after the taking sends a new byte.
             char drain[64];
