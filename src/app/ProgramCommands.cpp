@@ -8,21 +8,16 @@
 #include "docwindows/DocumentWindow.h"
 #include "docwindows/dialogs/BaseOptionsDialog.h"
 #include "editors/EditorOpeners.h"
-#include "editors/subset/SubsetWindow.h"
-#include "editors/timescale/TimeScaleWindow.h"
 #include "files/basefiles/BaseFiles.h"
 #include "files/setups/SaveSettings.h"
 #include "foundation/memory/MemoryHandle.h"
 #include "foundation/messages/LocalizedText.h"
-#include "foundation/messages/Message.h"
 #include "foundation/messages/TextIds.h"
 #include "gui/Application.h"
 #include "gui/MenuItem.h"
 #include "gui/MenuRefresh.h"
 #include "gui/dialogs/OptionsDialog.h"
 #include "model/base/Base.h"
-#include "model/selections/Subset.h"
-#include "model/selections/SubsetList.h"
 #include "platform/FilePath.h"
 
 namespace vek {
@@ -35,8 +30,6 @@ constexpr int32_t kTextSaveTemplatesAs = 2503;
 constexpr int32_t kTextImportFile = 2513;
 constexpr int32_t kTextCopyOptions = 2519;
 constexpr int32_t kTextNewSubset = 2534;
-constexpr int32_t kTextDeleteSubset = 2535;
-constexpr int32_t kTextDeleteTimeScale = 2538;
 constexpr int32_t kTextBaseOptions = 2543;
 
 // What the base options dialog needs before it is built.
@@ -48,34 +41,6 @@ void RunBaseOptionsDialog(Base& base, Window* parent)
         return;
     BaseOptionsDialog dialog(base, parent);
     dialog.RunModal();
-}
-
-// Asks 3208 and deletes the subset of the window once the window closed; a subset that formulas
-// name is kept (4705), as the subset list keeps it.
-bool DeleteSubsetOfWindow(Base& base, SubsetWindow& window)
-{
-    Subset& subset = window.ShownSubset();
-    const char* name = subset.GetName() != nullptr ? subset.GetName() : "";
-    Message message;
-    message.owner = &window;
-    if (base.Subsets().IsReferredTo(&subset)) {
-        message.code = message::kSubsetInUse;
-        message.AddText(name);
-        message.AddNumber(text::kCancel);
-        (void)ReportMessage(message);
-        return false;
-    }
-    message.code = message::kConfirmDelete;
-    message.AddText(name);
-    message.AddNumber(text::kDelete);
-    message.AddNumber(text::kCancel);
-    message.answer = 1;  // unattended: nothing is deleted
-    if (ReportMessage(message) == 1)
-        return false;
-    if (!CommandTarget::CloseIfAllowed(&window, CloseMode::WindowsOnly))
-        return false;
-    base.Subsets().Delete(&subset);
-    return true;
 }
 
 }  // namespace
@@ -111,23 +76,14 @@ DocumentWindow* FrontDocumentWindow(const Base& base)
 bool DeleteFrontObject(Base& base, int32_t command)
 {
     DocumentWindow* front = FrontDocumentWindow(base);
-    if (command == kTextDeleteSubset) {
-        if (auto* window = dynamic_cast<SubsetWindow*>(front))
-            return DeleteSubsetOfWindow(base, *window);
-    } else if (command == kTextDeleteTimeScale) {
-        if (auto* window = dynamic_cast<TimeScaleWindow*>(front))
-            return DeleteTimeScale(*window);
-    }
-    return false;
+    return front != nullptr && command != 0 && front->DeleteObjectCommand() == command && front->DeleteShownObject();
 }
 
 void EnableFrontObjectItems(Base& base)
 {
     DocumentWindow* front = FrontDocumentWindow(base);
-    if (dynamic_cast<SubsetWindow*>(front) != nullptr)
-        SetMenuItemEnabled(FindProgramMenuItem(kTextDeleteSubset), true);
-    if (auto* window = dynamic_cast<TimeScaleWindow*>(front); window && window->ShownTimeScale() != nullptr)
-        SetMenuItemEnabled(FindProgramMenuItem(kTextDeleteTimeScale), true);
+    if (front != nullptr && front->DeleteObjectCommand() != 0 && front->CanDeleteShownObject())
+        SetMenuItemEnabled(FindProgramMenuItem(front->DeleteObjectCommand()), true);
 }
 
 int32_t DoProgramCommand(MenuItem& item, Base* base, Window* parent)

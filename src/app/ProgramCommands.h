@@ -25,11 +25,11 @@ int32_t DoProgramCommand(MenuItem& item, Base* base, Window* parent);
 
 // The document window in front (the active window when it is a document window of the base), else null.
 DocumentWindow* FrontDocumentWindow(const Base& base);
-// Deletes the object of the front window for the delete commands whose windows exist: 2535 the
-// subset of a subset window (message 3208 first; one that is in use is kept, message 4705) and 2538
-// the stored time scale of a time scale editor. False when nothing was deleted.
+// Deletes the object of the front window when the command is the delete command that window offers
+// (DocumentWindow::DeleteObjectCommand: 2535 a subset window's subset, 2538 a time scale editor's
+// stored time scale). False when nothing was deleted.
 bool DeleteFrontObject(Base& base, int32_t command);
-// Enables those delete commands while the front window shows such an object.
+// Enables the front window's delete command while it can delete its shown object.
 void EnableFrontObjectItems(Base& base);
 
 }  // namespace vek

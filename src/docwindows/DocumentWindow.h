@@ -203,6 +203,13 @@ public:
     virtual void DeleteCards(bool ask);
     // Applies a card command (2531 sign, 2532 countersign) to each listed card.
     virtual void ApplyCardCommand(int32_t command);
+    // The program menu's command that deletes the object the window shows (its text number), and
+    // whether it is enabled now; 0 when the window offers none (the default).
+    virtual int32_t DeleteObjectCommand() const;
+    virtual bool CanDeleteShownObject() const;
+    // Deletes the shown object after asking; true when it went (the window with it), false when it was
+    // kept or the window offers no delete command.
+    [[nodiscard]] virtual bool DeleteShownObject();
     // The value fields the window lists (a bound popup shows them) and the choice of one for the
     // window's current field slot; by default every value field of the base, and no slot.
     virtual int32_t ListedValueFieldCount() const;

@@ -236,5 +236,8 @@ void DocumentWindow::ChangeCards() {}
 void DocumentWindow::SummarizeCards() {}
 void DocumentWindow::DeleteCards(bool) {}
 void DocumentWindow::ApplyCardCommand(int32_t) {}
+int32_t DocumentWindow::DeleteObjectCommand() const { return 0; }
+bool DocumentWindow::CanDeleteShownObject() const { return false; }
+bool DocumentWindow::DeleteShownObject() { return false; }
 
 }  // namespace vek

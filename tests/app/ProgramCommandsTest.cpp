@@ -81,6 +81,17 @@ public:
         return item ? application->DoCommand(*item) : 0;
     }
 
+    // An editor of the time scale (null: a new one) made the front window, the menus following.
+    TimeScaleWindow* OpenFrontTimeScaleEditor(Base& base, TimeScale* scale)
+    {
+        TimeScaleWindow* editor = OpenTimeScaleEditor(base, scale, WindowOpen::Shown);
+        if (editor != nullptr) {
+            editor->Activate();
+            application->UpdateMenus();
+        }
+        return editor;
+    }
+
     template <typename WindowType>
     WindowType* OpenWindowOfKind(DocumentKind kind)
     {
@@ -195,16 +206,43 @@ TEST_F(ProgramCommandsTest, TheDeleteCommandsDeleteTheObjectOfTheFrontWindow)
     // A stored time scale in a front editor goes the same way.
     TimeScale* scale = base.TimeScales().Create("Quarters");
     ASSERT_NE(scale, nullptr);
-    TimeScaleWindow* editor = OpenTimeScaleEditor(base, scale, WindowOpen::Shown);
+    TimeScaleWindow* editor = OpenFrontTimeScaleEditor(base, scale);
     ASSERT_NE(editor, nullptr);
-    editor->Activate();
-    application->UpdateMenus();
     EXPECT_TRUE(FindProgramMenuItem(2538)->IsEnabled());
     {
         FirstButtonUser user;
         EXPECT_EQ(Choose(2538), 1);
     }
     EXPECT_EQ(base.TimeScales().Count(), 0);
+}
+
+// Guards against a delete command reaching a front window that offers another one, and against
+// Delete Time Scale being enabled over a time scale not yet stored.
+TEST_F(ProgramCommandsTest, ADeleteCommandReachesOnlyTheWindowThatOffersIt)
+{
+    Base base(FilePath(), 3);
+    Base::SetCurrentBase(&base);
+    ASSERT_NE(base.Subsets().CreateSubset("Large"), nullptr);
+    TimeScale* scale = base.TimeScales().Create("Quarters");
+    ASSERT_NE(scale, nullptr);
+    TimeScaleWindow* editor = OpenFrontTimeScaleEditor(base, scale);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(FindProgramMenuItem(2535)->IsEnabled()) << "a time scale editor offers no subset deletion";
+    {
+        FirstButtonUser user;
+        EXPECT_EQ(Choose(2535), 1);
+        EXPECT_EQ(user.lastCode, 0) << "nothing was asked";
+    }
+    EXPECT_EQ(base.Subsets().Count(), 1);
+    EXPECT_EQ(base.TimeScales().Count(), 1);
+
+    TimeScaleWindow* fresh = OpenFrontTimeScaleEditor(base, nullptr);
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_EQ(FrontDocumentWindow(base), fresh);
+    EXPECT_FALSE(FindProgramMenuItem(2538)->IsEnabled()) << "a new time scale is not stored yet";
+    // The windows go before the base they show.
+    delete fresh;
+    delete editor;
 }
 
 TEST_F(ProgramCommandsTest, SavingTheTemplatesWritesATemplateFileAndLeavesTheBaseAsItWas)

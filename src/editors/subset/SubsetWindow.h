@@ -150,6 +150,11 @@ public:
     // when `ask`); needs the user's code. Every card window of those cards is closed first; when
     // one refuses, nothing is deleted. Change 28 follows.
     void DeleteCards(bool ask) override;
+    // The window offers Delete Subset (2535): it asks 3208 and deletes the subset once the window
+    // closed; a subset that formulas name is kept (4705), as the subset list keeps it.
+    int32_t DeleteObjectCommand() const override;
+    bool CanDeleteShownObject() const override { return true; }
+    [[nodiscard]] bool DeleteShownObject() override;
     // The change-cards (transform) and summarize (aggregate) dialogs over the lines of the subset's
     // result, card by card in key order. Every card window of those cards is closed first; when one
     // refuses, nothing is done. The base's change 28 follows a run that changed it.

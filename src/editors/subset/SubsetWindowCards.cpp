@@ -1,5 +1,5 @@
-// SubsetWindow's card operations on the subset's cards (change, summarize, delete) and its own
-// context menu.
+// SubsetWindow's card operations on the subset's cards (change, summarize, delete), its own context
+// menu, and deleting the subset itself.
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +11,7 @@
 #include "docwindows/dialogs/BaseCardDialogs.h"
 #include "editors/subset/SubsetWindow.h"
 #include "foundation/memory/BitSet.h"
+#include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
 #include "gui/MenuRequest.h"
@@ -21,6 +22,7 @@
 #include "model/base/ModelServices.h"
 #include "model/cards/Card.h"
 #include "model/selections/Subset.h"
+#include "model/selections/SubsetList.h"
 #include "platform/events/InputEvent.h"
 
 namespace vek {
@@ -225,6 +227,38 @@ void SubsetWindow::HandleMessage(MenuRequest& record)
         break;
     default: DocumentWindow::HandleMessage(record); break;
     }
+}
+
+int32_t SubsetWindow::DeleteObjectCommand() const { return text::kMenuDeleteSubset; }
+
+bool SubsetWindow::DeleteShownObject()
+{
+    // The window and its members are gone once it agreed to close.
+    Subset& shown = subset;
+    Base* base = GetBase();
+    if (base == nullptr)
+        return false;
+    const char* name = shown.GetName() != nullptr ? shown.GetName() : "";
+    Message message;
+    message.owner = this;
+    if (base->Subsets().IsReferredTo(&shown)) {
+        message.code = message::kSubsetInUse;
+        message.AddText(name);
+        message.AddNumber(text::kCancel);
+        (void)ReportMessage(message);
+        return false;
+    }
+    message.code = message::kConfirmDelete;
+    message.AddText(name);
+    message.AddNumber(text::kDelete);
+    message.AddNumber(text::kCancel);
+    message.answer = 1;  // unattended: nothing is deleted
+    if (ReportMessage(message) == 1)
+        return false;
+    if (!CommandTarget::CloseIfAllowed(this, CloseMode::WindowsOnly))
+        return false;
+    base->Subsets().Delete(&shown);
+    return true;
 }
 
 }  // namespace vek

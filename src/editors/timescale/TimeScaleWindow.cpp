@@ -448,4 +448,8 @@ bool DeleteTimeScale(TimeScaleWindow& window)
     return true;
 }
 
+int32_t TimeScaleWindow::DeleteObjectCommand() const { return text::kMenuDeleteTimeScale; }
+
+bool TimeScaleWindow::DeleteShownObject() { return DeleteTimeScale(*this); }
+
 }  // namespace vek

@@ -51,6 +51,11 @@ public:
     // "New Period", "Clear Period" while a row is current, the paste item as "Import Periods from
     // Clipboard" (enabled while the clipboard holds text), and Save As for importing from a file.
     void UpdateMenus() override;
+    // The window offers Delete Time Scale (2538), enabled while it shows a stored time scale; deleting
+    // is DeleteTimeScale.
+    int32_t DeleteObjectCommand() const override;
+    bool CanDeleteShownObject() const override { return timeScale != nullptr; }
+    [[nodiscard]] bool DeleteShownObject() override;
 
     TimeScale* ShownTimeScale() const { return timeScale; }
     const std::vector<TimeScaleRow>& Rows() const { return rows; }
