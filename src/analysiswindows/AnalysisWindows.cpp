@@ -33,29 +33,22 @@ constexpr AnalysisWindowEntry kAnalysisWindowEntries[] = {
     {DocumentKind::CardsAnalysis, &MakeCardsAnalysisWindow},
 };
 
-constexpr int32_t kOpenBringForward = 2;
-constexpr int32_t kOpenAnew = 4;
-constexpr int32_t kOpenSkipSearch = 8;
-constexpr int32_t kOpenDropEmpty = 16;
-
 }  // namespace
 
 bool HasAnalysisWindow(TemplateKind kind)
 {
-    const std::optional<DocumentKind> windowKind = WindowKindOfTemplate(kind);
-    for (const AnalysisWindowEntry& entry : kAnalysisWindowEntries)
-        if (windowKind && entry.kind == *windowKind)
-            return true;
-    return false;
+    // The same lookup as opening, so a kind is offered exactly when it would open.
+    return Service<TemplateKindRegistry>::Get().WindowOpener(kind) != nullptr;
 }
 
 TemplateWindowLink* OpenAnalysisWindow(Template& node, int32_t flags)
 {
-    if ((flags & kOpenSkipSearch) == 0) {
+    const WindowOpen how = WindowOpenFromBits(flags);
+    if (!Has(how, WindowOpen::NewWindow)) {
         if (DocumentWindow* open = FindWindowOfObject(&node)) {
             if (auto* link = dynamic_cast<TemplateWindowLink*>(open)) {
-                if ((flags & kOpenAnew) == 0) {
-                    link->Activate(flags | kOpenBringForward);
+                if (!Has(how, WindowOpen::Reopen)) {
+                    link->Activate(WindowOpenBits(how | WindowOpen::BringForward));
                     return link;
                 }
                 if (CommandTarget::CloseIfAllowed(open, CloseMode::Normal) == 0)
@@ -63,11 +56,11 @@ TemplateWindowLink* OpenAnalysisWindow(Template& node, int32_t flags)
             }
         }
     }
-    TemplateWindowOpener* open = Service<TemplateKindRegistry>::Get().WindowOpener(node.Kind());
-    if (open == nullptr)
+    TemplateWindowOpener* opener = Service<TemplateKindRegistry>::Get().WindowOpener(node.Kind());
+    if (opener == nullptr)
         return nullptr;
-    TemplateWindowLink* link = open(node, flags);
-    if (link != nullptr && (flags & kOpenDropEmpty) != 0) {
+    TemplateWindowLink* link = opener(node, flags);
+    if (link != nullptr && Has(how, WindowOpen::DropEmpty)) {
         link->Recalculate(true);
         if (link->WebPageCount() == 0) {
             delete link;
