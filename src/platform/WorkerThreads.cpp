@@ -34,17 +34,23 @@ class WorkerPool {
 public:
     void Run(int32_t count, const WorkerTask& task, int32_t threads)
     {
-        std::unique_lock<std::mutex> only(runMutex, std::try_to_lock);
-        if (!only.owns_lock()) {
+        if (!TryRun(count, task, threads))
             RunInOrder(count, task);
-            return;
-        }
+    }
+
+    // Runs the tasks as Run does; false, and nothing run, when another call has the workers.
+    bool TryRun(int32_t count, const WorkerTask& task, int32_t threads)
+    {
+        std::unique_lock<std::mutex> only(runMutex, std::try_to_lock);
+        if (!only.owns_lock())
+            return false;
         if (!Begin(count, task, std::min(threads, count) - 1)) {
             RunInOrder(count, task);
-            return;
+            return true;
         }
         Drain(task, count);
         End();
+        return true;
     }
 
     // A pipeline's part: `helpers` workers each run one of the tasks (the caller runs none); false,
@@ -179,6 +185,59 @@ WorkerPool& TheWorkerPool()
 {
     static WorkerPool& pool = *new WorkerPool;
     return pool;
+}
+
+// Runs the tasks on threads started for this call alone (the calling thread among them), for work
+// that must not shrink to one thread while a pipeline holds the pool: the pipeline's caller is often
+// the one waiting for it, as a save waits for the blocks its pieces of text are compressed into.
+void RunOnOwnThreads(int32_t count, const WorkerTask& task, int32_t threads)
+{
+    std::atomic<int32_t> next{0};
+    std::atomic<bool> failed{false};
+    std::mutex failureMutex;
+    std::exception_ptr failure;
+    auto drain = [&] {
+        runningTasks = true;
+        while (!failed.load(std::memory_order_relaxed)) {
+            int32_t i = next.fetch_add(1, std::memory_order_relaxed);
+            if (i >= count)
+                break;
+            try {
+                task(i);
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(failureMutex);
+                if (!failure)
+                    failure = std::current_exception();
+                failed.store(true, std::memory_order_relaxed);
+            }
+        }
+        runningTasks = false;
+    };
+    std::vector<std::thread> helpers;
+    for (int32_t h = 1; h < std::min(threads, count); ++h) {
+        try {
+            helpers.emplace_back(drain);
+        } catch (const std::system_error&) {
+            break;  // fewer threads do the same work
+        }
+    }
+    drain();
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// Background tasks run on the pool when it is free, else on threads of their own.
+void RunBackgroundTasks(int32_t count, const WorkerTask& task)
+{
+    const int32_t threads = WorkerThreadCount();
+    if (count <= 1 || threads <= 1) {
+        WorkerPool::RunInOrder(count, task);
+        return;
+    }
+    if (!TheWorkerPool().TryRun(count, task, threads))
+        RunOnOwnThreads(count, task, threads);
 }
 
 }  // namespace
@@ -379,7 +438,7 @@ void BackgroundTasks::Start(int32_t count, std::function<void(int32_t task)> tas
     try {
         runner = std::thread([this] {
             try {
-                RunTasks(workCount, work);
+                RunBackgroundTasks(workCount, work);
             } catch (...) {
                 failure = std::current_exception();
             }

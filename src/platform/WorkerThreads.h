@@ -44,7 +44,9 @@ void RunTasks(int32_t count, const std::function<void(int32_t task)>& task);
 // with other work meanwhile (the next batch of a file while this one is parsed). Wait returns once
 // every task has run and throws again what a task threw (memory ran short). With one worker thread
 // nothing starts before Wait, which then runs the tasks in order on the calling thread: the plain
-// sequential path. The caller must not touch what the tasks write until Wait has returned.
+// sequential path. While another call (a pipeline) has the pool, the tasks get threads of their own
+// rather than one, since that call's caller may be the one waiting for them. The caller must not touch
+// what the tasks write until Wait has returned.
 class BackgroundTasks {
 public:
     BackgroundTasks() = default;

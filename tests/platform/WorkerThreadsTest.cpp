@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <new>
 #include <string>
@@ -192,6 +194,32 @@ TEST_F(WorkerThreadsTest, BackgroundTasksRunOnceByWaitAndOnOneThreadInOrderThere
         }
         EXPECT_EQ(late.load(), threads == 1 ? 0 : 8) << "left without Wait: run to their end, or never started";
     }
+}
+
+// Guards against background tasks shrinking to one thread while a pipeline holds the pool: a save
+// then compressed every block on one core while its pieces of text waited for it. Each task waits
+// for all four to have started, which only threads running side by side can do.
+TEST_F(WorkerThreadsTest, BackgroundTasksRunSideBySideWhileAPipelineHoldsThePool)
+{
+    SetWorkerThreadCount(4);
+    TaskPipeline pipeline(2, 1, [](int32_t) {});
+    std::mutex mutex;
+    std::condition_variable allThere;
+    int32_t arrived = 0;
+    std::atomic<int32_t> alone{0};
+    BackgroundTasks background;
+    background.Start(4, [&](int32_t) {
+        std::unique_lock<std::mutex> lock(mutex);
+        ++arrived;
+        allThere.notify_all();
+        // The bound only ends a run that failed; running side by side, the tasks meet at once.
+        if (!allThere.wait_for(lock, std::chrono::seconds(60), [&] { return arrived == 4; }))
+            alone.fetch_add(1);
+    });
+    background.Wait();
+    EXPECT_EQ(alone.load(), 0);
+    pipeline.WaitFor(0);
+    pipeline.WaitFor(1);
 }
 
 TEST_F(WorkerThreadsTest, TheOptionIsTakenOutOfTheArguments)
