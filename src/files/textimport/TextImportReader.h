@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/setups/ImportSetupSettings.h"
+#include "files/textimport/RecordSyntax.h"
 
 namespace vek {
 
@@ -97,25 +98,7 @@ public:
     void PreviewField(std::string& out, int32_t field) const;
 
 private:
-    // How far a scan of the buffer for the end of the record came.
-    enum class RecordScan { found, notFound, openQuote };
-
     bool Fill();
-    // The end of the record that begins at `from`: its terminator's place and length. With `quotes`,
-    // terminators inside a quoted field are text; openQuote when the data ends inside one.
-    // `final`: no more data can come behind dataEnd for this record.
-    RecordScan ScanRecord(const char* from, const char*& at, int32_t& length, bool quotes, bool final) const;
-    // The length of the terminator at p, 0 when none is there, -1 when only more data can tell.
-    int32_t TerminatorAt(const char* p, bool final) const;
-    int32_t SeparatorAt(const char* p, const char* end) const;
-    uint32_t UnitAt(const char* p) const;
-    bool IsQuoteAt(const char* p, const char* end) const { return quoting && p < end && UnitAt(p) == '"'; }
-    // The closing quote of the quoted field that opens at `open`, a doubled quote being one quote of
-    // the text; false when none comes before `end` (or when a quote at `end` might be doubled by data
-    // not read yet, with `more`).
-    bool FindClosingQuote(const char* open, const char* end, bool more, const char*& close) const;
-    // The separator that ends the field beginning at p, or `end`.
-    const char* FieldEnd(const char* p, const char* end) const;
     bool CheckRecord();
     void ReportRecord(int32_t code, std::string_view extra);
     void BuildClasses();
@@ -144,15 +127,7 @@ private:
     const char* recordStart = nullptr;
     const char* recordEnd = nullptr;
 
-    int32_t unitSize = 1;
-    char terminator[4] = {};
-    int32_t terminatorLength = 1;
-    char separator[4] = {};
-    int32_t separatorLength = 1;
-    // A terminator CR or LF ends a record at CR, LF and CR LF alike, as files come with any of them.
-    bool lineEnds = false;
-    // In separator mode a field that begins with a double quote runs to its closing quote.
-    bool quoting = false;
+    RecordSyntax syntax;
     std::vector<uint16_t> codePageMap;   // 8-bit encodings: byte to character (0: skipped or dropped)
     std::vector<uint16_t> translation;   // empty when no pair differs
     std::vector<bool> skipSet;
