@@ -11,6 +11,7 @@
 #include "files/textimport/TextImportReader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -140,7 +141,7 @@ bool TextImportReader::Open(const char* filePath)
         return false;
     }
     Rewind();
-    return !IsErrorPending();
+    return !Stopped();
 }
 
 void TextImportReader::Close()
@@ -189,8 +190,7 @@ void TextImportReader::Rewind()
     if (!file || !buffer)
         return;
     uint8_t head[16] = {};
-    file->SetPosition(0);
-    int64_t got = file->Read(head, sizeof head);
+    int64_t got = ReadFile(0, head, sizeof head);
     int32_t bomLength = 0;
     int32_t bomEncoding = -1;
     if (got >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) {
@@ -206,6 +206,7 @@ void TextImportReader::Rewind()
     // A mark of another encoding says that the setup does not fit the file; only UTF-8 and UTF-16
     // marks are told apart from text.
     bomMismatch = bomEncoding >= 0 && bomEncoding != settings.encoding;
+    failure = 0;
     Seek(bomLength);
     recordCount = 0;
     recordStart = recordEnd = nullptr;
@@ -225,7 +226,7 @@ bool TextImportReader::Fill()
     int64_t room = kBufferBytes - rest;
     if (room <= 0)
         return false;
-    int64_t got = file->Read(dataEnd, room);
+    int64_t got = ReadFile(bufferPosition + rest, dataEnd, room);
     if (got <= 0) {
         atEnd = true;
         return false;
@@ -234,9 +235,28 @@ bool TextImportReader::Fill()
     return true;
 }
 
+int64_t TextImportReader::ReadFile(int64_t position, void* target, int64_t n)
+{
+    if (quietStop == nullptr) {
+        file->SetPosition(position);
+        return file->Read(target, n);
+    }
+    int64_t got = file->ReadAt(position, target, n);
+    if (got < 0 && failure == 0)
+        failure = message::kReadFailed;
+    return got;
+}
+
+bool TextImportReader::Stopped() const
+{
+    if (quietStop == nullptr)
+        return IsErrorPending();
+    return failure != 0 || quietStop->load(std::memory_order_relaxed);
+}
+
 bool TextImportReader::NextRecord()
 {
-    if (!file || !buffer || IsErrorPending())
+    if (!file || !buffer || Stopped())
         return false;
     if (bomMismatch) {
         recordCount = 1;
@@ -253,7 +273,7 @@ bool TextImportReader::NextRecord()
         RecordSyntax::Cut cut = syntax.CutRecord(readPosition, dataEnd, atEnd, full);
         if (cut.kind == RecordSyntax::CutKind::needMore) {
             Fill();
-            if (IsErrorPending())
+            if (Stopped())
                 return false;  // the file could not be read (606)
             continue;
         }
@@ -284,6 +304,11 @@ bool TextImportReader::CheckRecord()
 
 void TextImportReader::ReportRecord(int32_t code, std::string_view extra)
 {
+    if (quietStop != nullptr) {
+        if (failure == 0)
+            failure = code;
+        return;
+    }
     if (IsErrorPending())
         return;
     SetErrorCode(code);
@@ -318,7 +343,7 @@ bool TextImportReader::JoinRecords(int32_t n)
         std::memcpy(out + used, recordStart, size_t(recordEnd - recordStart));
         used += recordEnd - recordStart;
     }
-    if (IsErrorPending())
+    if (Stopped())
         return false;
     recordStart = out;
     recordEnd = out + used;

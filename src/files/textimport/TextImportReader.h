@@ -1,6 +1,7 @@
 // TextImportReader: records and fields of a foreign text file, cut as an import setup describes.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,6 +39,14 @@ public:
     ~TextImportReader();
     TextImportReader(const TextImportReader&) = delete;
     TextImportReader& operator=(const TextImportReader&) = delete;
+
+    // A quiet reader reports nothing, so that it may run on a thread of its own: the file is read
+    // without reports (ByteFile::ReadAt), the first failure ends the reading and is kept (Failure),
+    // and `stop` takes the place of the cancel flag. Only Open (on the thread that made the reader)
+    // may still report that the file cannot be opened. The flag must outlive the reader.
+    void SetQuiet(const std::atomic<bool>& stop) { quietStop = &stop; }
+    // The number of the message that ended a quiet reading (3817, 3850, 606); 0 while none did.
+    int32_t Failure() const { return failure; }
 
     // Builds the character classes, opens the file and rewinds it. False, with the file's error
     // pending, when it cannot be opened.
@@ -99,6 +108,10 @@ public:
 
 private:
     bool Fill();
+    // n bytes at a file position, quietly for a quiet reader: the count read, -1 on a failure.
+    int64_t ReadFile(int64_t position, void* target, int64_t n);
+    // The cancel flag, or for a quiet reader its stop flag and a kept failure.
+    bool Stopped() const;
     bool CheckRecord();
     void ReportRecord(int32_t code, std::string_view extra);
     void BuildClasses();
@@ -128,6 +141,8 @@ private:
     const char* recordEnd = nullptr;
 
     RecordSyntax syntax;
+    const std::atomic<bool>* quietStop = nullptr;
+    int32_t failure = 0;
     std::vector<uint16_t> codePageMap;   // 8-bit encodings: byte to character (0: skipped or dropped)
     std::vector<uint16_t> translation;   // empty when no pair differs
     std::vector<bool> skipSet;
