@@ -11,6 +11,15 @@ namespace vek {
 // fields as the import takes them.
 enum class PreviewMode : int32_t { none = -1, hex = 0, decimal = 1, records = 2, fields = 3 };
 
+inline bool IsBytePreviewMode(PreviewMode mode)
+{
+    return mode == PreviewMode::hex || mode == PreviewMode::decimal;
+}
+inline bool IsRecordPreviewMode(PreviewMode mode)
+{
+    return mode == PreviewMode::records || mode == PreviewMode::fields;
+}
+
 // The most rows the preview's grid shows; counting stops there.
 inline constexpr int64_t kPreviewRowLimit = 1'000'000'000;
 // Bytes per row in the hex and decimal modes.
