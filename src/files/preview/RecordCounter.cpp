@@ -16,6 +16,8 @@ namespace {
 // long count shows its progress without taking the lock once a record.
 constexpr size_t kPublishRecords = 1024;
 constexpr int64_t kPublishBytes = 1 << 20;
+// The counter goes through the whole file: it reads it in large pieces.
+constexpr int32_t kReadAheadBytes = 1 << 20;
 // The widest record of a fixed layout starts at this, so the ruler is never too short to use.
 constexpr int32_t kFixedWidestStart = 30;
 
@@ -46,6 +48,7 @@ bool RecordCounter::Start(Request newRequest)
     pending.clear();
     reader = std::make_unique<TextImportReader>(request.settings);
     reader->SetQuiet(stop);
+    reader->SetReadAhead(kReadAheadBytes);
     if (!reader->Open(request.path.c_str())) {
         reader.reset();
         return false;

@@ -1,13 +1,16 @@
 // TextImportReader: the record reader of the text import, its field getters and amount cleaning.
 //
-// The buffer holds kBufferBytes of the file from bufferPosition on:
+// The buffer holds `capacity` bytes of the file (kBufferBytes, or more read ahead) from
+// bufferPosition on:
 //
-//   buffer            readPosition                       dataEnd       buffer + kBufferBytes
+//   buffer            readPosition                       dataEnd       buffer + capacity
 //   | records handed out | rest not yet cut into records   | free space  |
 //
-// A record is cut when its whole terminator lies before dataEnd; otherwise the rest moves to the
-// front and the buffer is filled behind it. A rest that fills the whole buffer is a record too long
-// to read (3817). At the end of the file the rest is the last record, without a terminator.
+// A record is cut in the window of at most kBufferBytes from readPosition: when its whole terminator
+// lies in the window; otherwise, while the window is short of kBufferBytes, the rest moves to the
+// front and the buffer is filled behind it. A full window without a record is a record too long to
+// read (3817). At the end of the file the rest is the last record, without a terminator. The window,
+// not the buffer, bounds a record, so a reader that reads ahead cuts the same records.
 #include "files/textimport/TextImportReader.h"
 
 #include <algorithm>
@@ -130,7 +133,7 @@ bool TextImportReader::Open(const char* filePath)
     Close();
     path = filePath != nullptr ? filePath : "";
     BuildClasses();
-    buffer = std::make_unique<char[]>(size_t(kBufferBytes));
+    buffer = std::make_unique<char[]>(size_t(capacity));
     file = NewByteFile();
     if (!file) {
         SetOutOfMemoryError();
@@ -223,7 +226,7 @@ bool TextImportReader::Fill()
         readPosition = start;
         dataEnd = start + rest;
     }
-    int64_t room = kBufferBytes - rest;
+    int64_t room = capacity - rest;
     if (room <= 0)
         return false;
     int64_t got = ReadFile(bufferPosition + rest, dataEnd, room);
@@ -269,8 +272,9 @@ bool TextImportReader::NextRecord()
                 readPosition += syntax.UnitSize();
             skipLineFeed = false;
         }
-        bool full = readPosition == buffer.get() && dataEnd - readPosition >= kBufferBytes;
-        RecordSyntax::Cut cut = syntax.CutRecord(readPosition, dataEnd, atEnd, full);
+        const char* windowEnd = dataEnd - readPosition > kBufferBytes ? readPosition + kBufferBytes : dataEnd;
+        bool full = windowEnd - readPosition >= kBufferBytes;
+        RecordSyntax::Cut cut = syntax.CutRecord(readPosition, windowEnd, atEnd && windowEnd == dataEnd, full);
         if (cut.kind == RecordSyntax::CutKind::needMore) {
             Fill();
             if (Stopped())

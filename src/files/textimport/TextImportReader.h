@@ -22,8 +22,8 @@ struct StampedText;
 // CR LF). Fields are cut between separators, or by position from the whole record. In separator
 // mode a field that begins with a double quote runs to its closing quote: separators and line ends
 // inside are its text (a line end a blank), a doubled quote is one quote, and the quotes are no
-// part of the value; a quote that is never closed is an ordinary character. The reader holds at most kBufferBytes of the
-// file at a time.
+// part of the value; a quote that is never closed is an ordinary character. The reader holds at most
+// kBufferBytes (or what it reads ahead) of the file at a time.
 //
 // Damage is reported through the pending error, naming the file and the record's line, and ends the
 // reading (NextRecord gives false): a record longer than the buffer (3817), and a record whose bytes
@@ -47,6 +47,10 @@ public:
     void SetQuiet(const std::atomic<bool>& stop) { quietStop = &stop; }
     // The number of the message that ended a quiet reading (3817, 3850, 606); 0 while none did.
     int32_t Failure() const { return failure; }
+
+    // Reads the file in pieces of `bytes` (at least kBufferBytes) from the next Open on: fewer reads
+    // for a reader that goes through a whole file, the same records (kBufferBytes still bounds one).
+    void SetReadAhead(int32_t bytes) { capacity = bytes > kBufferBytes ? bytes : kBufferBytes; }
 
     // Builds the character classes, opens the file and rewinds it. False, with the file's error
     // pending, when it cannot be opened.
@@ -129,6 +133,7 @@ private:
     std::string path;
     std::unique_ptr<ByteFile> file;
     std::unique_ptr<char[]> buffer;
+    int32_t capacity = kBufferBytes;
     int64_t bufferPosition = 0;  // file position of buffer[0]
     char* readPosition = nullptr;
     char* dataEnd = nullptr;

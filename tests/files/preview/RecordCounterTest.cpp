@@ -135,6 +135,50 @@ TEST_F(RecordCounterTest, RowsAreTheImportsRecords)
     }
 }
 
+// The counter reads ahead in large pieces while the import reads 10 KB at a time: over records of
+// every length up to the limit, quoted line ends and CRs at every place, both find the same records.
+TEST_F(RecordCounterTest, ReadingAheadCutsTheSameRecords)
+{
+    std::string text;
+    uint32_t random = 12345;
+    auto next = [&random](uint32_t below) {
+        random = random * 1103515245u + 12345u;
+        return (random >> 8) % below;
+    };
+    const char* ends[] = {"\r", "\n", "\r\n"};
+    while (text.size() < 600'000) {
+        if (next(40) == 0) {
+            // A quote whose close lies beyond the reach of one record: it is an ordinary character.
+            text += "\"" + std::string(5000, 'q') + ends[next(3)] + std::string(6000, 'r') + "\";x\n";
+            continue;
+        }
+        uint32_t length = next(8) == 0 ? 10'000 + next(240) : next(200);
+        std::string record;
+        while (record.size() < length) {
+            switch (next(12)) {
+            case 0: record += "\"a\r\nb\";"; break;
+            case 1: record += "\"x\"\"y\";"; break;
+            case 2: record += ';'; break;
+            case 3: record += next(4) == 0 ? "\";" : ";"; break;  // a quote that a later record may close
+            default: record += char('a' + next(26)); break;
+            }
+        }
+        text += record;
+        text += ends[next(3)];
+    }
+    // The last record is longer than the import takes: both stop before it.
+    text += std::string(TextImportReader::kBufferBytes + 1, 'z');
+    std::string path = folder.Write("mixed.csv", text);
+    for (uint16_t terminator : {uint16_t('\r'), uint16_t('\n')}) {
+        SCOPED_TRACE(terminator);
+        RecordCounter counter;
+        ASSERT_TRUE(counter.Start(Records(path, Separated(terminator, ';'))));
+        WaitUntilFinished(counter);
+        EXPECT_GT(counter.RowCount(), 1000);
+        EXPECT_EQ(CounterStarts(counter), ReaderStarts(path, Separated(terminator, ';')));
+    }
+}
+
 TEST_F(RecordCounterTest, WidestRecordAndFieldsMode)
 {
     ImportReaderSettings fixed = Separated('\n', '\t', kEncodingUtf16Le);
