@@ -7,6 +7,8 @@
 
 #include "docwindows/table/GridBodyView.h"
 #include "docwindows/table/GridHeaderView.h"
+#include "drawing/DrawingPort.h"
+#include "drawing/DrawingState.h"
 #include "drawing/TextStyle.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/PendingError.h"
@@ -198,6 +200,43 @@ int32_t ImportPreviewWindow::GridClick(InputEvent& event)
     return 1;
 }
 
+void ImportPreviewWindow::RulerSpan(int32_t first, int32_t last, int32_t& left, int32_t& right) const
+{
+    TextStyle style = SmallFixedStyle();
+    int32_t low = std::clamp(std::min(first, last), 1, int32_t(rulerTitle.size()));
+    int32_t high = std::clamp(std::max(first, last), 1, int32_t(rulerTitle.size()));
+    int32_t origin = recordColumns.empty() ? 0 : recordColumns.front()->Left();
+    left = origin + MeasureTextWidthInStyle(style, std::string_view(rulerTitle).substr(0, size_t(low - 1)));
+    right = origin + MeasureTextWidthInStyle(style, std::string_view(rulerTitle).substr(0, size_t(high)));
+}
+
+Rect ImportPreviewWindow::RulerRangeRect() const
+{
+    constexpr int32_t kRangeWidth = 60;
+    constexpr int32_t kRangeHeight = 14;
+    int32_t bottom = std::max(PanelHeight() - 2, kRangeHeight);
+    return MakeRect(bounds.Width() - kRangeWidth - 4, bottom - kRangeHeight, bounds.Width() - 4, bottom);
+}
+
+void ImportPreviewWindow::DrawGridOverlay(const Rect& area)
+{
+    TableWindow::DrawGridOverlay(area);
+    if (rulerRange.empty() || CurrentPort() == nullptr)
+        return;
+    int32_t left = 0;
+    int32_t right = 0;
+    RulerSpan(rulerFirst, rulerCurrent, left, right);
+    int32_t scroll = GetHorizontalScroll();
+    CurrentPort()->InvertRect(MakeRect(left - scroll, area.top, right - scroll, area.bottom));
+}
+
+void ImportPreviewWindow::Draw()
+{
+    TableWindow::Draw();
+    if (!rulerRange.empty())
+        DrawTextInBox(RulerRangeRect(), rulerRange.c_str());
+}
+
 void ImportPreviewWindow::TrackRuler(InputEvent& event)
 {
     int32_t first = RulerPositionAt(event.point.h);
@@ -209,10 +248,11 @@ void ImportPreviewWindow::TrackRuler(InputEvent& event)
             return;
         std::string range = std::to_string(first) + ":" + std::to_string(current);
         if (range != rulerRange) {
+            rulerFirst = first;
+            rulerCurrent = current;
             rulerRange = std::move(range);
             InvalidateGrid();
-            if (HeaderView() != nullptr)
-                HeaderView()->Invalidate();
+            InvalidateRect(RulerRangeRect(), 0);
         }
     };
     follow(event.point);
@@ -223,6 +263,7 @@ void ImportPreviewWindow::TrackRuler(InputEvent& event)
     // Releasing the mouse clears the display; nothing is stored.
     rulerRange.clear();
     InvalidateGrid();
+    InvalidateRect(RulerRangeRect(), 0);
 }
 
 }  // namespace vek

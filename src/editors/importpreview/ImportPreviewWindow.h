@@ -59,6 +59,9 @@ public:
     int32_t GridAcceptDrop(TransferData& package) override;
     int32_t AcceptDrop(TransferData& package) override;
     void Resized(int32_t dw, int32_t dh) override;
+    // While the ruler is dragged: its range inverted over the rows, and its text at the panel's right.
+    void DrawGridOverlay(const Rect& area) override;
+    void Draw() override;
 
     // --- the sample file ------------------------------------------------------------------------------
     // Loads the file (guessing its format, then the default mode and its rows); null or empty, or a
@@ -164,6 +167,9 @@ private:
     void TakeCounterChanges();
     void UpdateDropBox();
     void TrackRuler(InputEvent& event);
+    // The ruler's characters first..last (1-based, either order) as grid x, before the scroll.
+    void RulerSpan(int32_t first, int32_t last, int32_t& left, int32_t& right) const;
+    Rect RulerRangeRect() const;
 
     ImportReaderSettings& setup;
     TextImportReader reader;
@@ -193,6 +199,8 @@ private:
     bool widthsReset = false;
     std::string rulerTitle;
     std::string rulerRange;
+    int32_t rulerFirst = 0;
+    int32_t rulerCurrent = 0;
 
     std::vector<FieldPartRow*> partRows;  // children of their page
     ImportFileDropBox* dropBox = nullptr;
