@@ -1,6 +1,8 @@
 // Threads: starting detached threads that run a function with its argument.
 #include "platform/Threads.h"
 
+#include <system_error>
+
 #include "foundation/memory/BlockAllocator.h"
 
 namespace vek {
@@ -38,6 +40,29 @@ pthread_t StartDetachedThread(ThreadFunction function, void* argument)
     }
     pthread_detach(thread);
     return thread;
+}
+
+JoinedThread::~JoinedThread()
+{
+    Join();
+}
+
+bool JoinedThread::Start(std::function<void()> body)
+{
+    Join();
+    try {
+        thread = std::thread(std::move(body));
+    } catch (const std::system_error&) {
+        // The system has no thread to give (EAGAIN); the caller goes on without one.
+        return false;
+    }
+    return true;
+}
+
+void JoinedThread::Join()
+{
+    if (thread.joinable())
+        thread.join();
 }
 
 }  // namespace vek

@@ -11,6 +11,7 @@
 #include "files/textimport/TextImportReader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -33,26 +34,6 @@ constexpr uint32_t kPreviewDot = '.';
 // U+2212, the minus sign of typeset figures, which some programs export.
 constexpr std::string_view kMinusSign = "\xE2\x88\x92";
 
-// The bytes of a character in the file's encoding: up to 3 for UTF-8, 2 for UTF-16, 1 for a code
-// page (0 when the page has no byte for it).
-int32_t EncodeInFile(char* out, uint32_t c, int32_t encoding)
-{
-    if (encoding == kEncodingUtf8)
-        return Utf8EncodeChar(out, c);
-    if (encoding == kEncodingUtf16Le) {
-        out[0] = char(c & 0xFF);
-        out[1] = char((c >> 8) & 0xFF);
-        return 2;
-    }
-    if (encoding == kEncodingUtf16Be) {
-        out[0] = char((c >> 8) & 0xFF);
-        out[1] = char(c & 0xFF);
-        return 2;
-    }
-    out[0] = char(CodePageByteFromChar(c, encoding));
-    return out[0] != 0 || c == 0 ? 1 : 0;
-}
-
 // The characters of a UTF-8 setting text, each beyond U+FFFF as U+FFFD.
 std::vector<uint32_t> SettingChars(const std::string& text)
 {
@@ -62,30 +43,6 @@ std::vector<uint32_t> SettingChars(const std::string& text)
     while (p < end)
         chars.push_back(Utf8NextCharIn(p, end));
     return chars;
-}
-
-// The length of a well-formed UTF-8 sequence at p (1-4 bytes, no NUL), or 0.
-int32_t WellFormedUtf8(const uint8_t* p, const uint8_t* end)
-{
-    uint8_t b = p[0];
-    if (b == 0)
-        return 0;
-    if (b < 0x80)
-        return 1;
-    int32_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
-    if (n == 0 || b > 0xF4 || end - p < n)
-        return 0;
-    for (int32_t i = 1; i < n; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-    }
-    if (n == 3 && b == 0xE0 && p[1] < 0xA0)
-        return 0;  // overlong
-    if (n == 3 && b == 0xED && p[1] >= 0xA0)
-        return 0;  // surrogate
-    if (n == 4 && ((b == 0xF0 && p[1] < 0x90) || (b == 0xF4 && p[1] >= 0x90)))
-        return 0;
-    return n;
 }
 
 void TrimBlanks(std::string& text)
@@ -119,7 +76,6 @@ void TextImportReader::BuildClasses()
 {
     int32_t encoding = settings.encoding;
     bool eightBit = IsCodePageEncoding(encoding);
-    unitSize = IsUtf16Encoding(encoding) ? 2 : 1;
     // Sets hold code points, or byte values for the 8-bit pages.
     auto member = [&](uint32_t c) -> uint32_t { return eightBit && c >= 128 ? CodePageByteFromChar(c, encoding) : c; };
     skipSet.assign(65536, false);
@@ -166,10 +122,7 @@ void TextImportReader::BuildClasses()
             codePageMap[b] = hidden ? 0 : uint16_t(Translate(CodePageCharToUnicode(uint8_t(b), encoding)));
         }
     }
-    terminatorLength = EncodeInFile(terminator, settings.terminator, encoding);
-    separatorLength = EncodeInFile(separator, settings.separator, encoding);
-    lineEnds = settings.terminator == '\r' || settings.terminator == '\n';
-    quoting = !settings.fixedPositions && separatorLength > 0 && settings.separator != '"';
+    syntax = RecordSyntax(settings);
 }
 
 bool TextImportReader::Open(const char* filePath)
@@ -188,7 +141,7 @@ bool TextImportReader::Open(const char* filePath)
         return false;
     }
     Rewind();
-    return !IsErrorPending();
+    return !Stopped();
 }
 
 void TextImportReader::Close()
@@ -237,8 +190,7 @@ void TextImportReader::Rewind()
     if (!file || !buffer)
         return;
     uint8_t head[16] = {};
-    file->SetPosition(0);
-    int64_t got = file->Read(head, sizeof head);
+    int64_t got = ReadFile(0, head, sizeof head);
     int32_t bomLength = 0;
     int32_t bomEncoding = -1;
     if (got >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) {
@@ -254,6 +206,7 @@ void TextImportReader::Rewind()
     // A mark of another encoding says that the setup does not fit the file; only UTF-8 and UTF-16
     // marks are told apart from text.
     bomMismatch = bomEncoding >= 0 && bomEncoding != settings.encoding;
+    failure = 0;
     Seek(bomLength);
     recordCount = 0;
     recordStart = recordEnd = nullptr;
@@ -273,7 +226,7 @@ bool TextImportReader::Fill()
     int64_t room = kBufferBytes - rest;
     if (room <= 0)
         return false;
-    int64_t got = file->Read(dataEnd, room);
+    int64_t got = ReadFile(bufferPosition + rest, dataEnd, room);
     if (got <= 0) {
         atEnd = true;
         return false;
@@ -282,110 +235,28 @@ bool TextImportReader::Fill()
     return true;
 }
 
-uint32_t TextImportReader::UnitAt(const char* p) const
+int64_t TextImportReader::ReadFile(int64_t position, void* target, int64_t n)
 {
-    const auto* u = reinterpret_cast<const uint8_t*>(p);
-    if (unitSize == 1)
-        return u[0];
-    return settings.encoding == kEncodingUtf16Le ? uint32_t(u[0] | (u[1] << 8)) : uint32_t((u[0] << 8) | u[1]);
-}
-
-int32_t TextImportReader::TerminatorAt(const char* p, bool final) const
-{
-    int64_t left = dataEnd - p;
-    if (lineEnds) {
-        uint32_t unit = UnitAt(p);
-        if (unit == '\n')
-            return unitSize;
-        if (unit != '\r')
-            return 0;
-        // A CR at the end of the data may be the first half of a CR LF.
-        if (left < 2 * unitSize)
-            return atEnd || final ? unitSize : -1;
-        return UnitAt(p + unitSize) == '\n' ? 2 * unitSize : unitSize;
+    if (quietStop == nullptr) {
+        file->SetPosition(position);
+        return file->Read(target, n);
     }
-    if (terminatorLength <= 0 || p[0] != terminator[0])
-        return 0;
-    if (left < terminatorLength)
-        return std::memcmp(p, terminator, size_t(left)) == 0 && !atEnd ? -1 : 0;
-    return std::memcmp(p, terminator, size_t(terminatorLength)) == 0 ? terminatorLength : 0;
+    int64_t got = file->ReadAt(position, target, n);
+    if (got < 0 && failure == 0)
+        failure = message::kReadFailed;
+    return got;
 }
 
-int32_t TextImportReader::SeparatorAt(const char* p, const char* end) const
+bool TextImportReader::Stopped() const
 {
-    if (separatorLength <= 0 || end - p < separatorLength || p[0] != separator[0])
-        return 0;
-    return std::memcmp(p, separator, size_t(separatorLength)) == 0 ? separatorLength : 0;
-}
-
-bool TextImportReader::FindClosingQuote(const char* open, const char* end, bool more, const char*& close) const
-{
-    for (const char* q = open + unitSize; q + unitSize <= end; q += unitSize) {
-        if (UnitAt(q) != '"')
-            continue;
-        const char* next = q + unitSize;
-        if (next + unitSize <= end && UnitAt(next) == '"') {
-            q = next;  // a doubled quote
-            continue;
-        }
-        if (next + unitSize > end && more)
-            return false;
-        close = q;
-        return true;
-    }
-    return false;
-}
-
-const char* TextImportReader::FieldEnd(const char* p, const char* end) const
-{
-    const char* close = nullptr;
-    if (IsQuoteAt(p, end) && FindClosingQuote(p, end, false, close))
-        p = close + unitSize;
-    for (; p + unitSize <= end; p += unitSize) {
-        if (SeparatorAt(p, end) != 0)
-            return p;
-    }
-    return end;
-}
-
-TextImportReader::RecordScan TextImportReader::ScanRecord(const char* from, const char*& at, int32_t& length,
-                                                          bool quotes, bool final) const
-{
-    const char* p = from;
-    bool fieldStart = true;
-    while (p + unitSize <= dataEnd) {
-        if (quotes && fieldStart && IsQuoteAt(p, dataEnd)) {
-            const char* close = nullptr;
-            if (!FindClosingQuote(p, dataEnd, !atEnd && !final, close))
-                return RecordScan::openQuote;
-            p = close + unitSize;
-            fieldStart = false;
-            continue;
-        }
-        fieldStart = false;
-        int32_t terminatorHere = TerminatorAt(p, final);
-        if (terminatorHere < 0)
-            return RecordScan::notFound;
-        if (terminatorHere > 0) {
-            at = p;
-            length = terminatorHere;
-            return RecordScan::found;
-        }
-        if (quotes) {
-            if (int32_t separatorHere = SeparatorAt(p, dataEnd)) {
-                p += separatorHere;
-                fieldStart = true;
-                continue;
-            }
-        }
-        p += unitSize;
-    }
-    return RecordScan::notFound;
+    if (quietStop == nullptr)
+        return IsErrorPending();
+    return failure != 0 || quietStop->load(std::memory_order_relaxed);
 }
 
 bool TextImportReader::NextRecord()
 {
-    if (!file || !buffer || IsErrorPending())
+    if (!file || !buffer || Stopped())
         return false;
     if (bomMismatch) {
         recordCount = 1;
@@ -393,51 +264,31 @@ bool TextImportReader::NextRecord()
         return false;
     }
     for (;;) {
-        if (skipLineFeed && dataEnd - readPosition >= unitSize) {
-            if (UnitAt(readPosition) == '\n')
-                readPosition += unitSize;
+        if (skipLineFeed && dataEnd - readPosition >= syntax.UnitSize()) {
+            if (syntax.UnitAt(readPosition) == '\n')
+                readPosition += syntax.UnitSize();
             skipLineFeed = false;
         }
-        const char* at = nullptr;
-        int32_t length = 0;
         bool full = readPosition == buffer.get() && dataEnd - readPosition >= kBufferBytes;
-        bool quotes = quoting;
-        RecordScan scan = ScanRecord(readPosition, at, length, quotes, false);
-        // A quote that no later byte closes is an ordinary character, and so is one whose field
-        // would not fit in the buffer.
-        if (scan == RecordScan::openQuote && (atEnd || full)) {
-            quotes = false;
-            scan = ScanRecord(readPosition, at, length, quotes, false);
-        }
-        // A full buffer that ends in a CR: the record ends there, and a LF that follows belongs to it.
-        if (scan != RecordScan::found && full) {
-            scan = ScanRecord(readPosition, at, length, quotes, true);
-            skipLineFeed = scan == RecordScan::found && lineEnds && at + length == dataEnd && UnitAt(at) == '\r';
-        }
-        if (scan == RecordScan::found) {
-            recordStart = readPosition;
-            recordEnd = at;
-            readPosition = const_cast<char*>(at) + length;
-            ++recordCount;
-            return CheckRecord();
-        }
-        if (!atEnd) {
-            if (full) {
-                ++recordCount;
-                recordStart = recordEnd = nullptr;
-                ReportRecord(message::kImportRecordTooLong, std::to_string(kBufferBytes));
-                return false;
-            }
+        RecordSyntax::Cut cut = syntax.CutRecord(readPosition, dataEnd, atEnd, full);
+        if (cut.kind == RecordSyntax::CutKind::needMore) {
             Fill();
-            if (IsErrorPending())
+            if (Stopped())
                 return false;  // the file could not be read (606)
             continue;
         }
-        if (readPosition == dataEnd)
+        if (cut.kind == RecordSyntax::CutKind::tooLong) {
+            ++recordCount;
+            recordStart = recordEnd = nullptr;
+            ReportRecord(message::kImportRecordTooLong, std::to_string(kBufferBytes));
             return false;
+        }
+        if (cut.kind == RecordSyntax::CutKind::end)
+            return false;
+        skipLineFeed = cut.skipLineFeed;
         recordStart = readPosition;
-        recordEnd = dataEnd;
-        readPosition = dataEnd;
+        recordEnd = cut.recordEnd;
+        readPosition = const_cast<char*>(cut.next);
         ++recordCount;
         return CheckRecord();
     }
@@ -445,27 +296,7 @@ bool TextImportReader::NextRecord()
 
 bool TextImportReader::CheckRecord()
 {
-    const auto* p = reinterpret_cast<const uint8_t*>(recordStart);
-    const auto* end = reinterpret_cast<const uint8_t*>(recordEnd);
-    bool good = true;
-    if (unitSize == 2) {
-        good = (end - p) % 2 == 0;
-    } else if (settings.encoding == kEncodingUtf8) {
-        while (p < end) {
-            if (*p >= 0x20 && *p < 0x80) {
-                ++p;
-                continue;
-            }
-            int32_t n = WellFormedUtf8(p, end);
-            if (n == 0) {
-                good = false;
-                break;
-            }
-            p += n;
-        }
-    } else {
-        good = std::memchr(p, 0, size_t(end - p)) == nullptr;
-    }
+    bool good = syntax.IsWellFormed(recordStart, recordEnd);
     if (!good)
         ReportRecord(message::kImportWrongEncoding, EncodingShortName(settings.encoding));
     return good;
@@ -473,6 +304,11 @@ bool TextImportReader::CheckRecord()
 
 void TextImportReader::ReportRecord(int32_t code, std::string_view extra)
 {
+    if (quietStop != nullptr) {
+        if (failure == 0)
+            failure = code;
+        return;
+    }
     if (IsErrorPending())
         return;
     SetErrorCode(code);
@@ -495,19 +331,19 @@ bool TextImportReader::JoinRecords(int32_t n)
     for (int32_t i = 1; i < n; ++i) {
         if (!NextRecord())
             break;
-        int64_t extra = (settings.fixedPositions ? 0 : separatorLength) + (recordEnd - recordStart);
+        int64_t extra = (settings.fixedPositions ? 0 : syntax.SeparatorLength()) + (recordEnd - recordStart);
         if (used + extra > kBufferBytes) {
             ReportRecord(message::kImportRecordTooLong, std::to_string(kBufferBytes));
             return false;
         }
         if (!settings.fixedPositions) {
-            std::memcpy(out + used, separator, size_t(separatorLength));
-            used += separatorLength;
+            std::memcpy(out + used, syntax.SeparatorBytes(), size_t(syntax.SeparatorLength()));
+            used += syntax.SeparatorLength();
         }
         std::memcpy(out + used, recordStart, size_t(recordEnd - recordStart));
         used += recordEnd - recordStart;
     }
-    if (IsErrorPending())
+    if (Stopped())
         return false;
     recordStart = out;
     recordEnd = out + used;
@@ -521,49 +357,44 @@ std::string_view TextImportReader::SelectField(int32_t n, std::string& unquoted)
     if (p == nullptr)
         return {};
     for (int32_t i = 1; i < n; ++i) {
-        const char* s = FieldEnd(p, end);
+        const char* s = syntax.FieldEnd(p, end);
         if (s == end)
             return {};
-        p = s + separatorLength;
+        p = s + syntax.SeparatorLength();
     }
-    const char* stop = FieldEnd(p, end);
+    const char* stop = syntax.FieldEnd(p, end);
     const char* close = nullptr;
-    if (!IsQuoteAt(p, stop) || !FindClosingQuote(p, stop, false, close))
+    if (!syntax.IsQuoteAt(p, stop) || !syntax.FindClosingQuote(p, stop, false, close))
         return {p, size_t(stop - p)};
     // The text between the quotes with each doubled quote made one and each line end a blank (no
     // text of a base holds a line break), then what follows the closing quote up to the separator.
     unquoted.clear();
     char blank[4];
     int32_t blankLength = EncodeInFile(blank, ' ', settings.encoding);
-    for (const char* q = p + unitSize; q < close; q += unitSize) {
-        uint32_t unit = UnitAt(q);
+    for (const char* q = p + syntax.UnitSize(); q < close; q += syntax.UnitSize()) {
+        uint32_t unit = syntax.UnitAt(q);
         if (unit == '\r' || unit == '\n') {
             unquoted.append(blank, size_t(blankLength));
-            if (unit == '\r' && q + unitSize < close && UnitAt(q + unitSize) == '\n')
-                q += unitSize;
+            if (unit == '\r' && q + syntax.UnitSize() < close && syntax.UnitAt(q + syntax.UnitSize()) == '\n')
+                q += syntax.UnitSize();
             continue;
         }
-        unquoted.append(q, size_t(unitSize));
+        unquoted.append(q, size_t(syntax.UnitSize()));
         if (unit == '"')
-            q += unitSize;
+            q += syntax.UnitSize();
     }
-    unquoted.append(close + unitSize, size_t(stop - close - unitSize));
+    unquoted.append(close + syntax.UnitSize(), size_t(stop - close - syntax.UnitSize()));
     return unquoted;
 }
 
 int32_t TextImportReader::CountFields() const
 {
-    int32_t count = 1;
-    if (recordStart == nullptr || separatorLength <= 0)
-        return count;
-    for (const char* p = FieldEnd(recordStart, recordEnd); p != recordEnd; p = FieldEnd(p + separatorLength, recordEnd))
-        ++count;
-    return count;
+    return syntax.CountFields(recordStart, recordEnd);
 }
 
 uint32_t TextImportReader::NextChar(const char*& p, const char* end) const
 {
-    if (unitSize == 2) {
+    if (syntax.UnitSize() == 2) {
         const auto* u = reinterpret_cast<const uint8_t*>(p);
         p += 2;
         uint32_t unit = settings.encoding == kEncodingUtf16Le ? uint32_t(u[0] | (u[1] << 8)) : uint32_t((u[0] << 8) | u[1]);
@@ -585,9 +416,9 @@ void TextImportReader::AppendValue(std::string& out, std::string_view selection,
     int32_t position = 1;
     while (p < stop && position <= end) {
         const char* start = p;
-        if (unitSize == 2 && stop - p < 2)
+        if (syntax.UnitSize() == 2 && stop - p < 2)
             break;
-        bool continuation = unitSize == 1 && !eightBit && Utf8IsContinuation(uint8_t(*p));
+        bool continuation = syntax.UnitSize() == 1 && !eightBit && Utf8IsContinuation(uint8_t(*p));
         uint32_t c = NextChar(p, stop);
         if (IsDropped(c))
             continue;
@@ -621,7 +452,7 @@ void TextImportReader::ExtractField(std::string& out, const FieldSpec& part) con
             return;
         selection = SelectField(part.field != 0 ? part.field : 1, unquoted);
     }
-    int32_t length = int32_t(selection.size()) / unitSize;
+    int32_t length = int32_t(selection.size()) / syntax.UnitSize();
     int32_t begin = part.begin != 0 ? part.begin : 1;
     int32_t end = part.end != 0 ? std::min(part.end, length) : length;
     if (begin > end)
@@ -631,7 +462,7 @@ void TextImportReader::ExtractField(std::string& out, const FieldSpec& part) con
         return;
     }
     // A whole field of printable ASCII that no class touches goes over as it stands.
-    if (unitSize == 1 && codePageMap.empty() && translation.empty() && end == length) {
+    if (syntax.UnitSize() == 1 && codePageMap.empty() && translation.empty() && end == length) {
         bool plain = true;
         for (char c : selection) {
             uint8_t b = uint8_t(c);
@@ -800,7 +631,7 @@ void TextImportReader::PreviewRecord(std::string& out, int32_t width) const
     int32_t shown = 0;
     while (p < recordEnd && shown < width) {
         const char* start = p;
-        if (unitSize == 2 && recordEnd - p < 2)
+        if (syntax.UnitSize() == 2 && recordEnd - p < 2)
             break;
         uint32_t c = NextChar(p, recordEnd);
         if (!codePageMap.empty()) {
@@ -828,7 +659,7 @@ void TextImportReader::PreviewField(std::string& out, int32_t field) const
     const char* p = selection.data();
     const char* end = p + selection.size();
     while (p < end && out.size() < 1000) {
-        if (unitSize == 2 && end - p < 2)
+        if (syntax.UnitSize() == 2 && end - p < 2)
             break;
         uint32_t c = NextChar(p, end);
         uint32_t shown = !codePageMap.empty() ? codePageMap[c] : (IsSkipped(c) || IsDropped(c) ? 0 : Translate(c));

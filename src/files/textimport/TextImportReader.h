@@ -1,6 +1,7 @@
 // TextImportReader: records and fields of a foreign text file, cut as an import setup describes.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "files/setups/ImportSetupSettings.h"
+#include "files/textimport/RecordSyntax.h"
 
 namespace vek {
 
@@ -37,6 +39,14 @@ public:
     ~TextImportReader();
     TextImportReader(const TextImportReader&) = delete;
     TextImportReader& operator=(const TextImportReader&) = delete;
+
+    // A quiet reader reports nothing, so that it may run on a thread of its own: the file is read
+    // without reports (ByteFile::ReadAt), the first failure ends the reading and is kept (Failure),
+    // and `stop` takes the place of the cancel flag. Only Open (on the thread that made the reader)
+    // may still report that the file cannot be opened. The flag must outlive the reader.
+    void SetQuiet(const std::atomic<bool>& stop) { quietStop = &stop; }
+    // The number of the message that ended a quiet reading (3817, 3850, 606); 0 while none did.
+    int32_t Failure() const { return failure; }
 
     // Builds the character classes, opens the file and rewinds it. False, with the file's error
     // pending, when it cannot be opened.
@@ -97,25 +107,11 @@ public:
     void PreviewField(std::string& out, int32_t field) const;
 
 private:
-    // How far a scan of the buffer for the end of the record came.
-    enum class RecordScan { found, notFound, openQuote };
-
     bool Fill();
-    // The end of the record that begins at `from`: its terminator's place and length. With `quotes`,
-    // terminators inside a quoted field are text; openQuote when the data ends inside one.
-    // `final`: no more data can come behind dataEnd for this record.
-    RecordScan ScanRecord(const char* from, const char*& at, int32_t& length, bool quotes, bool final) const;
-    // The length of the terminator at p, 0 when none is there, -1 when only more data can tell.
-    int32_t TerminatorAt(const char* p, bool final) const;
-    int32_t SeparatorAt(const char* p, const char* end) const;
-    uint32_t UnitAt(const char* p) const;
-    bool IsQuoteAt(const char* p, const char* end) const { return quoting && p < end && UnitAt(p) == '"'; }
-    // The closing quote of the quoted field that opens at `open`, a doubled quote being one quote of
-    // the text; false when none comes before `end` (or when a quote at `end` might be doubled by data
-    // not read yet, with `more`).
-    bool FindClosingQuote(const char* open, const char* end, bool more, const char*& close) const;
-    // The separator that ends the field beginning at p, or `end`.
-    const char* FieldEnd(const char* p, const char* end) const;
+    // n bytes at a file position, quietly for a quiet reader: the count read, -1 on a failure.
+    int64_t ReadFile(int64_t position, void* target, int64_t n);
+    // The cancel flag, or for a quiet reader its stop flag and a kept failure.
+    bool Stopped() const;
     bool CheckRecord();
     void ReportRecord(int32_t code, std::string_view extra);
     void BuildClasses();
@@ -144,15 +140,9 @@ private:
     const char* recordStart = nullptr;
     const char* recordEnd = nullptr;
 
-    int32_t unitSize = 1;
-    char terminator[4] = {};
-    int32_t terminatorLength = 1;
-    char separator[4] = {};
-    int32_t separatorLength = 1;
-    // A terminator CR or LF ends a record at CR, LF and CR LF alike, as files come with any of them.
-    bool lineEnds = false;
-    // In separator mode a field that begins with a double quote runs to its closing quote.
-    bool quoting = false;
+    RecordSyntax syntax;
+    const std::atomic<bool>* quietStop = nullptr;
+    int32_t failure = 0;
     std::vector<uint16_t> codePageMap;   // 8-bit encodings: byte to character (0: skipped or dropped)
     std::vector<uint16_t> translation;   // empty when no pair differs
     std::vector<bool> skipSet;
