@@ -734,6 +734,13 @@ void ImportSetupWindow::ImportSampleFile(const FilePath& file)
         ReportPendingError();
 }
 
+std::string ImportSetupWindow::TypedName() const
+{
+    if (auto* field = dynamic_cast<TextField*>(PageControl(kNameField)))
+        return std::string(field->Text());
+    return typedName;
+}
+
 const char* ImportSetupWindow::StoredName() const
 {
     if (setup == nullptr)

@@ -68,7 +68,8 @@ public:
 
 protected:
     const char* StoredName() const override;
-    std::string TypedName() const override { return typedName; }
+    // The name field's text while page 0 shows it, else the name last committed there.
+    std::string TypedName() const override;
     bool ContentDiffers() const override;
     std::string UniqueName(std::string name) const override;
     // Creates or renames the stored setup and copies the working copy into it (change 47).
