@@ -19,6 +19,7 @@
 #include "gui/dialogs/OptionsDialog.h"
 #include "model/base/Base.h"
 #include "platform/FilePath.h"
+#include "platform/ProcessLauncher.h"
 
 namespace vek {
 
@@ -31,6 +32,9 @@ constexpr int32_t kTextImportFile = 2513;
 constexpr int32_t kTextCopyOptions = 2519;
 constexpr int32_t kTextNewSubset = 2534;
 constexpr int32_t kTextBaseOptions = 2543;
+
+// Where the help item leads: the program's documentation pages.
+constexpr char kHelpAddress[] = "https://vek.example.org/help/";
 
 // What the base options dialog needs before it is built.
 constexpr int64_t kBaseOptionsReserve = 8192;
@@ -94,6 +98,10 @@ int32_t DoProgramCommand(MenuItem& item, Base* base, Window* parent)
         return 1;
     case kTextCopyOptions:
         OptionsDialog::Run(parent);
+        return 1;
+    case text::kMenuHelpContents:
+        // A browser that cannot be started leaves nothing to report: the item simply does nothing.
+        (void)OpenUrlInBrowser(kHelpAddress);
         return 1;
     default:
         break;

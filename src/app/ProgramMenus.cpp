@@ -11,6 +11,7 @@
 #include "files/setups/ImportSetup.h"
 #include "files/setups/SaveSetup.h"
 #include "foundation/messages/LocalizedText.h"
+#include "foundation/messages/TextIds.h"
 #include "foundation/strings/String.h"
 #include "gui/Application.h"
 #include "gui/MenuBar.h"
@@ -342,6 +343,8 @@ void BuildProgramMenus()
     BuildEditMenuItems(*paste, *clear, *selectAll);
     BuildBaseMenu(*windowMenu);
     BuildTemplatesMenu(*windowMenu);
+    if (MenuItem* help = HelpMenu())
+        Append(*help, 0, 0, text::kMenuHelpContents);
     // Whatever was built for a base before belongs to menus that are gone.
     for (BaseMenu menu : {BaseMenu::Dimensions, BaseMenu::SaveSetups, BaseMenu::ImportSetups, BaseMenu::TimeScales,
                           BaseMenu::Macros, BaseMenu::Subsets})
@@ -391,6 +394,7 @@ void EnableProgramMenus(bool document)
     EnableMenuItem(FindMenuItemByCommand(kCommandPreferences));
     EnableMenuItem(FindMenuItemByCommand(kCommandNew));
     EnableMenuItem(FindMenuItemByCommand(kCommandOpen));
+    EnableText(text::kMenuHelpContents, true);
     EnableText(kTextSaveTemplates, false);
     for (int32_t textId : {kTextSaveSetups, 2507, 2508, kTextImportSetups, 2519})
         EnableText(textId, document);

@@ -4,6 +4,7 @@
 #include "basewindows/xml/XmlInterfaceWindow.h"
 #include "editors/card/CardWindow.h"
 #include "editors/dimension/DimensionEditorWindow.h"
+#include "editors/importsetup/ImportSetupWindow.h"
 #include "editors/subset/SubsetWindow.h"
 #include "editors/timescale/TimeScaleWindow.h"
 #include "model/base/Base.h"
@@ -31,6 +32,10 @@ constexpr EditorOpener kEditorOpeners[] = {
     {BaseWindowKind::TimeScale,
      [](Base& base, void* timeScale, int32_t) {
          return OpenTimeScaleEditor(base, static_cast<TimeScale*>(timeScale), WindowOpen::Shown) != nullptr;
+     }},
+    {BaseWindowKind::ImportSetup,
+     [](Base& base, void* setup, int32_t) {
+         return OpenImportSetupWindow(base, static_cast<ImportSetup*>(setup), WindowOpen::Shown) != nullptr;
      }},
     {BaseWindowKind::XmlInterface,
      [](Base& base, void*, int32_t) { return XmlInterfaceWindow::Open(base, WindowOpen::Shown) != nullptr; }},

@@ -26,6 +26,7 @@ struct StandardMenus {
     MenuItem* closeAll = nullptr;
     MenuItem* zoom = nullptr;
     MenuItem* zoomOther = nullptr;
+    MenuItem* helpMenu = nullptr;
 };
 
 StandardMenus standard;
@@ -169,6 +170,11 @@ void BuildStandardMenus(MenuItem& root)
     standard.closeAll = Add(*window, 0, kCommandCloseAll, 222, 'W', kMenuOption);
     standard.zoom = Add(*window, 0, kCommandZoom, 223, 'Z', kMenuOption);
     standard.zoomOther = Add(*window, 0, kCommandZoomOther, 224, 0, 0);
+
+    // The desktop has no help menu of its own to lend: the menu layer gives the program one, last.
+    auto* help = new MenuItem(&root, 0, 0);
+    help->SetText(226);
+    standard.helpMenu = help;
     ShowStatusTexts();
 }
 
@@ -176,6 +182,8 @@ void ForgetStandardMenus() { standard = StandardMenus(); }
 
 MenuItem* StatusMenuItem() { return standard.status; }
 MenuItem* PreferencesMenuItem() { return standard.preferences; }
+MenuItem* WindowMenu() { return standard.windowMenu; }
+MenuItem* HelpMenu() { return standard.helpMenu; }
 
 void SetStatusTexts(const char* first, const char* second)
 {

@@ -43,6 +43,10 @@ void ForgetStandardMenus();
 // The status item (command -13) and the Preferences item; null before the menus exist.
 MenuItem* StatusMenuItem();
 MenuItem* PreferencesMenuItem();
+// The Window menu (text 220), which lists the shown windows after its own items.
+MenuItem* WindowMenu();
+// The help menu (text 226), the last of the bar; the program puts its help items there.
+MenuItem* HelpMenu();
 // The status texts: the first cut at 31 bytes, the second at 15; the status item shows both.
 void SetStatusTexts(const char* first, const char* second);
 void ShowStatusTexts();

@@ -15,6 +15,7 @@
 #include "gui/MenuItem.h"
 #include "gui/MenuRefresh.h"
 #include "gui/PushButton.h"
+#include "gui/WindowMenuItem.h"
 #include "drawing/DrawingState.h"
 #include "platform/events/ActionThreads.h"
 #include "platform/events/CooperativeThreads.h"
@@ -86,6 +87,7 @@ Window::Window(int32_t kind, const OriginSize& frame, int32_t windowOptions, Win
 Window::~Window()
 {
     PrepareDestruction();
+    RemoveWindowMenuItem(*this);
     Service<WindowSystem>::Get().WindowDestroyed(*this);
     if (Application::CurrentDropWindow() == this)
         Application::SetCurrentDropWindow(nullptr);
@@ -161,6 +163,12 @@ CommandTarget* Window::Notify(int32_t code)
     case kNotifyOpened:
     case kNotifyVisibility:
         platformWindow->shown = IsVisible();
+        if (IsVisible() != (windowMenuEntry != nullptr)) {
+            if (IsVisible())
+                RebuildWindowMenuItem(*this);
+            else
+                RemoveWindowMenuItem(*this);
+        }
         if (IsVisible()) {
             UpdateVisibleRegions(true);
             AddToUpdateRegion(Region(bounds));
@@ -173,6 +181,8 @@ CommandTarget* Window::Notify(int32_t code)
         ResetMenuUpdateInterval();
         Application* application = Application::Get();
         platformWindow->highlighted = IsActive() && application && application->IsActive();
+        if (windowMenuEntry)
+            windowMenuEntry->SetCheckMark(IsActive());
         if (!IsActive())
             focusShown = false;
         Notify(kNotifyWindowActivation);
@@ -470,6 +480,8 @@ void Window::SetTitle(const char* text)
     title = text ? text : "";
     titleId = 0;
     platformWindow->title = title;
+    if (windowMenuEntry)
+        windowMenuEntry->SetTextString(title.c_str());
     Notify(kNotifyTitle);
     Service<WindowSystem>::Get().WindowChanged(*this, WindowChange::Title);
 }
@@ -480,6 +492,8 @@ void Window::SetTitleById(int32_t textId)
     title = text ? text : "";
     titleId = textId;
     platformWindow->title = title;
+    if (windowMenuEntry)
+        windowMenuEntry->SetTextString(title.c_str());
     Notify(kNotifyTitle);
     Service<WindowSystem>::Get().WindowChanged(*this, WindowChange::Title);
 }

@@ -13,6 +13,7 @@
 namespace vek {
 
 class PushButton;
+class WindowMenuItem;
 
 // Kind of plain windows and dialogs (kind 3): centred when placed, focus their first control, do
 // not close from their close box.
@@ -104,6 +105,16 @@ public:
     // focused page (phase 2); the base prints nothing.
     virtual void PrintPhase(PrintJob& job);
 
+    // The window's entry in the Window menu while it is shown (WindowMenuItem); null when none.
+    WindowMenuItem* WindowMenuEntry() const { return windowMenuEntry; }
+    void SetWindowMenuEntry(WindowMenuItem* entry) { windowMenuEntry = entry; }
+    // The entry went with its menu.
+    void ForgetWindowMenuItem(const WindowMenuItem& entry)
+    {
+        if (windowMenuEntry == &entry)
+            windowMenuEntry = nullptr;
+    }
+
     // Owner, modal run.
     Window* Owner() const { return owner; }
     void SetOwner(Window* window);
@@ -131,6 +142,7 @@ private:
     int32_t titleId = 0;
     int32_t options = 0;
     Window* owner = nullptr;
+    WindowMenuItem* windowMenuEntry = nullptr;
     Window* nextModal = nullptr;
     bool modal = false;
     ModalLoop modalLoop;

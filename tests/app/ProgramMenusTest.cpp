@@ -23,6 +23,7 @@
 #include "model/selections/Subset.h"
 #include "model/selections/SubsetList.h"
 #include "platform/FilePath.h"
+#include "platform/ProcessLauncher.h"
 
 namespace vek {
 namespace {
@@ -83,12 +84,13 @@ TEST_F(ProgramMenusTest, TheItemsStandWhereTheMenuTablePutsThem)
         EXPECT_EQ(item->Command(), placement.command);
         EXPECT_EQ(item->Key(), placement.key);
     }
-    // The two new menus come before the Window menu, which stays last.
+    // The two new menus come before the Window menu; the Help menu ends the bar.
     std::vector<std::string> titles = ChildTexts(*RootMenuItem());
-    ASSERT_GE(titles.size(), 3u);
-    EXPECT_EQ(titles[titles.size() - 3], LoadText(2524));
-    EXPECT_EQ(titles[titles.size() - 2], LoadText(2546));
-    EXPECT_EQ(titles.back(), LoadText(220));
+    ASSERT_GE(titles.size(), 4u);
+    EXPECT_EQ(titles[titles.size() - 4], LoadText(2524));
+    EXPECT_EQ(titles[titles.size() - 3], LoadText(2546));
+    EXPECT_EQ(titles[titles.size() - 2], LoadText(220));
+    EXPECT_EQ(titles.back(), LoadText(226));
     // Import and Export end the File menu, before the recent files.
     MenuItem* exportItem = FindProgramMenuItem(2515);
     ASSERT_NE(exportItem, nullptr);
@@ -142,6 +144,31 @@ TEST_F(ProgramMenusTest, WithoutABaseTheBaseMenusAreDisabledAndShowTheDefaultNam
         if (menu.title == LoadText(2524) || menu.title == LoadText(2546))
             ++shown;
     EXPECT_EQ(shown, 2);
+}
+
+// Records what would have been handed to the desktop's opener.
+class RecordingOpener final : public DesktopOpener {
+public:
+    int32_t Launch(const char* target) override
+    {
+        opened.emplace_back(target);
+        return 0;
+    }
+    std::vector<std::string> opened;
+};
+
+TEST_F(ProgramMenusTest, TheHelpItemOpensTheDocumentationWithOrWithoutABase)
+{
+    RecordingOpener opener;
+    ScopedService<DesktopOpener> openerScope{&opener};
+    application.UpdateMenus();
+    MenuItem* help = FindProgramMenuItem(2556);
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->Parent(), HelpMenu());
+    EXPECT_TRUE(MenuItem::IsEnabledInTree(help));
+    EXPECT_EQ(application.DoCommand(*help), 1);
+    ASSERT_EQ(opener.opened.size(), 1u);
+    EXPECT_TRUE(opener.opened[0].starts_with("https://")) << opener.opened[0];
 }
 
 TEST_F(ProgramMenusTest, TheCurrentBaseFillsTheMenusAndEnablesItsItems)

@@ -9,6 +9,8 @@
 #include "gui/Application.h"
 #include "gui/MenuBar.h"
 #include "gui/MenuRefresh.h"
+#include "gui/Window.h"
+#include "gui/WindowMenuItem.h"
 
 namespace vek {
 namespace {
@@ -121,6 +123,86 @@ TEST(StandardMenus, StatusItemShowsTheProgramAndRefreshRebuildsOnce)
     EXPECT_EQ(HandleMenuSelection(4, 1), 0);
     MenuItem* status = EnsureStatusMenuItem();
     EXPECT_EQ(EnsureStatusMenuItem(), status);
+}
+
+// The texts of the Window menu's entries after its four own items ("-" a separator, "[...]" the
+// entries under an owner's entry).
+std::string WindowEntries()
+{
+    std::string out;
+    int32_t index = 0;
+    for (MenuItem* item = WindowMenu()->FirstChild(); item; item = item->Next(), ++index) {
+        if (index < 4)
+            continue;
+        out += item->HasText() ? item->Text() : std::string(dynamic_cast<WindowMenuItem*>(item) ? "?" : "-");
+        if (item->FirstChild()) {
+            out += "[";
+            for (MenuItem* child = item->FirstChild(); child; child = child->Next())
+                out += child->Text() + ";";
+            out += "]";
+        }
+        out += " ";
+    }
+    return out;
+}
+
+TEST(StandardMenus, WindowMenuListsTheShownWindows)
+{
+    Application application(true);
+    ASSERT_NE(WindowMenu(), nullptr);
+    EXPECT_EQ(WindowEntries(), "");
+    {
+        Window first(1, OriginSize{40, 40, 100, 200}, 0, nullptr, true);
+        Window dialog(kKindDialogWindow, OriginSize{0, 0, 86, 340}, 0, nullptr, true);
+        Window hidden(1, OriginSize{40, 40, 100, 200}, 0, nullptr, true);
+        first.SetTitle("Sales");
+        hidden.SetTitle("Hidden");
+        hidden.SetVisible(false);
+        first.SetVisible(true);
+        dialog.SetVisible(true);
+        // One separator, then the shown windows that are not dialogs, by their own titles.
+        EXPECT_EQ(WindowEntries(), "- Sales ");
+        first.SetTitle("Sales 2");
+        EXPECT_EQ(WindowEntries(), "- Sales 2 ");
+        {
+            Window second(1, OriginSize{40, 40, 100, 200}, 0, nullptr, true);
+            second.SetTitle("Bank");
+            second.SetVisible(true);
+            Window owned(1, OriginSize{40, 40, 100, 200}, 0, &first, true);
+            owned.SetTitle("Chart");
+            owned.SetVisible(true);
+            EXPECT_EQ(WindowEntries(), "- Sales 2[Chart;] Bank ");
+            // Choosing an entry brings its window to the front and checks its entry.
+            second.WindowMenuEntry()->Choose();
+            EXPECT_TRUE(second.IsActive());
+            EXPECT_TRUE(second.WindowMenuEntry()->IsChecked());
+            EXPECT_FALSE(owned.WindowMenuEntry()->IsChecked());
+            // Hiding a window takes its entry away; showing it again brings one back.
+            second.SetVisible(false);
+            EXPECT_EQ(second.WindowMenuEntry(), nullptr);
+            EXPECT_EQ(WindowEntries(), "- Sales 2[Chart;] ");
+            second.SetVisible(true);
+            EXPECT_EQ(WindowEntries(), "- Sales 2[Chart;] Bank ");
+        }
+        EXPECT_EQ(WindowEntries(), "- Sales 2 ");
+    }
+    // The separator goes with the last entry.
+    EXPECT_EQ(WindowEntries(), "");
+}
+
+// Regression guard: the menu tree may go before the windows (the application tears its menus down
+// first); a window must not then reach into a deleted entry.
+TEST(StandardMenus, AWindowOutlivesItsDeletedEntry)
+{
+    Application application(true);
+    Window window(1, OriginSize{40, 40, 100, 200}, 0, nullptr, true);
+    window.SetTitle("Sales");
+    window.SetVisible(true);
+    ASSERT_NE(window.WindowMenuEntry(), nullptr);
+    delete window.WindowMenuEntry();
+    EXPECT_EQ(window.WindowMenuEntry(), nullptr);
+    window.SetTitle("Sales 2");
+    window.SetVisible(false);
 }
 
 }  // namespace

@@ -88,8 +88,8 @@ activate() {
 }
 keys() { xdotool key --delay 60 "$@"; }
 # A menu of the active window from the keyboard: F10 opens the first menu of its bar (VEK, File,
-# Edit, Base, Analyses, Window), the arrows move on to the menu counted from it, then the keys choose
-# within it. Menus after Base are reached leftwards: Right on Base's first item, a submenu, would open
+# Edit, Base, Analyses, Window, Help), the arrows move on to the menu counted from it, then the keys
+# choose within it. Menus after Base are reached leftwards: Right on Base's first item, a submenu, would open
 # that submenu instead of moving on whenever the item is already highlighted.
 menu() {
   local at=$1 _
@@ -99,7 +99,7 @@ menu() {
   if [ "$at" -le 3 ]; then
     for _ in $(seq 1 "$at"); do keys Right; done
   else
-    for _ in $(seq "$at" 5); do keys Left; done
+    for _ in $(seq "$at" 6); do keys Left; done
   fi
   keys "$@"
 }
@@ -452,6 +452,39 @@ scenario_quit_asks_for_an_edited_base() {
   unchanged
 }
 
+# File > Import Setups > New Import Setup: the setup is named on its first page and saved when its
+# window closes; the saved base holds it.
+scenario_import_setup_save() {
+  start || return 1
+  local name=Bank$RANDOM id
+  menu 1 Down Up Up Right Return
+  id=$(wait_window "Import Setup") || { fail "no import setup window"; return 1; }
+  activate "$id"
+  # The outline's first row is the page with the name field beside it.
+  xdotool mousemove --window "$id" 40 12 click 1
+  sleep 0.5
+  xdotool mousemove --window "$id" 290 14 click 1
+  xdotool type --delay 40 "$name"
+  keys ctrl+w
+  answer "Import Setup.*" s || return 1
+  wait_gone "Import Setup.*" || { fail "Save left the import setup window open"; return 1; }
+  save_base_holding "$name"
+}
+
+# The Window menu lists the base window and brings it to the front from another window.
+scenario_window_menu_lists_the_windows() {
+  start || return 1
+  local id editor
+  keys ctrl+2
+  editor=$(wait_window Accounts) || { fail "no dimension editor"; return 1; }
+  activate "$editor"
+  # Window: its four items, a separator, then the windows: the editor last, the base window before it.
+  menu 5 Down Up Up Return
+  sleep 0.5
+  id=$(base_window) || { fail "the base window went away"; return 1; }
+  [ "$(xdotool getactivewindow)" = "$id" ] || fail "the Window menu did not bring the base window to the front"
+}
+
 # --- the soak ----------------------------------------------------------------------------------------
 soak() {
   local seconds=$1 seed=$2 end steps=0 starts=0 reopened=0 id kind
@@ -488,7 +521,7 @@ soak() {
     *)
       local moves=() n
       for n in $(seq 1 $((RANDOM % 6))); do moves+=(Down); done
-      menu $((RANDOM % 6)) Down "${moves[@]}" Return
+      menu $((RANDOM % 7)) Down "${moves[@]}" Return
       ;;
     esac
     steps=$((steps + 1))

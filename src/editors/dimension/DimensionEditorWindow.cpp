@@ -8,6 +8,7 @@
 #include "drawing/ClipboardText.h"
 #include "editors/dimension/DimensionPropertiesDialog.h"
 #include "editors/dimension/SortComponentsDialog.h"
+#include "editors/dimensionimportsetup/DimImportSetupWindow.h"
 #include "foundation/memory/BitSet.h"
 #include "foundation/memory/MemoryHandle.h"
 #include "foundation/messages/LocalizedText.h"
@@ -133,9 +134,8 @@ DimensionEditorWindow::DimensionEditorWindow(Base& forBase, int32_t d, WindowOpe
     propertiesButton = new PushButton(*this, OriginSize{5, ClampCoordinate(buttonsLeft), 20, 116}, kPropertiesButtonId);
     propertiesButton->SetLabel(text::kDimensionPropertiesButton);
     setupButton = new PushButton(*this, OriginSize{5, ClampCoordinate(buttonsLeft + 135), 20, 136}, kSetupButtonId);
-    setupButton->SetLabel(text::kDimensionImportSetupButton);
-    // The dimension import setup has no window of its own yet.
-    setupButton->SetEnabled(false);
+    setupButton->SetLabel(text::kImportSetupTitle);
+    setupButton->SetEllipsis(true);
     const Dimension& shown = EditedDimension();
     codeColumn = new ColumnHeader(*this, text::kComponentCodeColumn, shown.GetCodeWidth());
     textColumn = new ColumnHeader(*this, text::kComponentTextColumn, shown.GetTextWidth());
@@ -504,6 +504,10 @@ CommandTarget* DimensionEditorWindow::ControlCommand(Control& control)
     if (&control == propertiesButton) {
         DimensionPropertiesDialog dialog(*this);
         dialog.Run();
+        return this;
+    }
+    if (&control == setupButton) {
+        (void)OpenDimImportSetupWindow(base, dimension, WindowOpen::Shown);
         return this;
     }
     return TableWindow::ControlCommand(control);

@@ -368,6 +368,21 @@ void ReadImportSetupLines(TextReader& reader, ImportSetupSettings& settings, con
     }
 }
 
+void WriteLineFieldsBlock(TextWriter& writer, const LineFields& record, const Base* base)
+{
+    writer.PutTextBytes(kLineFieldsMarker.data(), int32_t(kLineFieldsMarker.size()));
+    writer.EndRow();
+    WriteLineFields(writer, record, base);
+}
+
+std::vector<LineFields> ReadLineFieldsBlocks(TextReader& reader)
+{
+    // The blocks read as the line-field records of a setup that holds nothing else.
+    ImportSetupSettings settings;
+    ReadImportSetupLines(reader, settings, SetupReadContext{});
+    return std::move(settings.lineFields);
+}
+
 // --- ImportSetup ------------------------------------------------------------------------------------
 
 ImportSetup::ImportSetup(ImportSetupList& owner, const char* text) : list(owner)

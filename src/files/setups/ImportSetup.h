@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "files/setups/ImportSetupSettings.h"
 #include "foundation/strings/HeapText.h"
@@ -39,6 +40,13 @@ void WriteImportSetupLines(TextWriter& writer, const ImportSetupSettings& settin
 // range are passed over (and told to the context). At the end every definition is normalised,
 // empty line-field records are dropped, and an "H" line turns every not-found action to "H".
 void ReadImportSetupLines(TextReader& reader, ImportSetupSettings& settings, const SetupReadContext& context);
+
+// One line-field record as the clipboard carries it: the "## Linefields" line, then the record's
+// keyed lines as a setup section writes them.
+void WriteLineFieldsBlock(TextWriter& writer, const LineFields& record, const Base* base);
+// Every line-field record of a text of such blocks, in order; empty records are dropped, and reading
+// stops at a pending error (the cancel flag).
+std::vector<LineFields> ReadLineFieldsBlocks(TextReader& reader);
 
 // A named import setup of a base. The list owns every setup: constructing one inserts it in name
 // order (change 48), destroying one takes it out (change 49).

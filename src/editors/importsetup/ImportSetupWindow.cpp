@@ -1,0 +1,841 @@
+// ImportSetupWindow: the pages of an import setup, its line-field groups and its saving.
+#include "editors/importsetup/ImportSetupWindow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+
+#include "docwindows/ChangeNotification.h"
+#include "docwindows/HeaderBar.h"
+#include "drawing/ClipboardText.h"
+#include "editors/importpreview/ImportFileDropBox.h"
+#include "editors/importsetup/ImportSetupOutline.h"
+#include "files/format/BaseFileFormat.h"
+#include "files/format/BaseFileRecord.h"
+#include "files/setups/ImportSetup.h"
+#include "files/textimport/TextImport.h"
+#include "foundation/messages/LocalizedText.h"
+#include "foundation/messages/Message.h"
+#include "foundation/messages/PendingError.h"
+#include "foundation/messages/TextIds.h"
+#include "foundation/streams/TextReader.h"
+#include "foundation/streams/TextWriter.h"
+#include "foundation/strings/CodePages.h"
+#include "foundation/strings/Identifiers.h"
+#include "foundation/strings/String.h"
+#include "gui/Application.h"
+#include "gui/DrawingRoutines.h"
+#include "gui/MenuBar.h"
+#include "gui/MenuItem.h"
+#include "gui/MenuRefresh.h"
+#include "gui/PushButton.h"
+#include "gui/StaticText.h"
+#include "gui/controls/CheckBox.h"
+#include "gui/dialogs/SeparatorPopup.h"
+#include "gui/editing/TextField.h"
+#include "gui/lists/OutlineView.h"
+#include "gui/lists/PopupButton.h"
+#include "model/base/Base.h"
+#include "model/base/ChangeRecord.h"
+#include "platform/FileKindSniffer.h"
+
+namespace vek {
+
+namespace {
+
+using namespace import_setup_node;
+
+constexpr int32_t kWindowWidth = 600;
+constexpr int32_t kWindowHeight = 360;
+constexpr int32_t kPanelHeight = 162;
+constexpr int32_t kOutlineWidth = 136;
+// Bytes a setup's name keeps (it must fit its marker line and the menus).
+constexpr int32_t kMaxNameBytes = 63;
+constexpr int32_t kCommandDeleteImportSetup = 2512;
+constexpr int32_t kFieldColumnWidth = 75;
+
+// Control ids of the pages.
+enum : int32_t {
+    kNameField = 1,
+    kDropBox = 2,
+    kEncodingPopup = 4,
+    kDecimalPopup = 5,
+    kTranslateFrom = 7,
+    kTranslateTo = 8,
+    kSkipChars = 10,
+    kDropChars = 11,
+    kDropControl = 12,
+    kLayoutPopup = 13,
+    kTerminatorPopup = 15,
+    kSeparatorPopup = 16,
+    kCountPopup = 17,
+    kSkipField = 18,
+    kPerCardField = 20,
+    kPerLineField = 21,
+    kPartRows = 22,
+    kNewGroupButton = 26,
+    kDeleteGroupButton = 27,
+    kAllDimensionsBox = 28,
+    kDatePopup = 29,
+    kCasePopup = 30,
+    kFactorField = 31,
+    kKeepZeroBox = 32,
+    kLookupPopup = 33,
+    kFillPopup = 34,
+    kNotFoundPopup = 35,
+};
+
+// Items of the case popup: 0 unchanged, a divider, then upper, lower, first letter, each word.
+constexpr int32_t kCaseItems = 6;
+// Items of the fill popup: 0 "-", a divider, then 2-8.
+constexpr int32_t kFillItems = 9;
+constexpr int32_t kLookupTexts[] = {3419, 3421, 3420};
+constexpr int32_t kGroupLimit = 1000;
+
+OriginSize PageFrame(int32_t top, int32_t left, int32_t height, int32_t width)
+{
+    return OriginSize{ClampCoordinate(top), ClampCoordinate(left), ClampCoordinate(height), ClampCoordinate(width)};
+}
+
+std::string NumberText(int32_t value) { return std::to_string(value); }
+
+// A whole number of the text within the limits; false (nothing stored) otherwise.
+bool ReadBoundedNumber(std::string_view text, int32_t low, int32_t high, int32_t& out)
+{
+    if (text.empty() || text.size() > 6)
+        return false;
+    int32_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    if (value < low || value > high)
+        return false;
+    out = value;
+    return true;
+}
+
+}  // namespace
+
+ImportSetupWindow::ImportSetupWindow(Base& forBase, ImportSetup* shown, WindowOpen flags)
+    : ImportPreviewWindow(DocumentKind::ImportSetup, OriginSize{0, 0, kWindowHeight, kWindowWidth}, &forBase, settings,
+                          flags),
+      NamedObjectEditor(*this, Naming{text::kImportSetupTitle, kMaxNameBytes}), base(forBase), setup(shown)
+{
+    if (setup != nullptr) {
+        settings = setup->Settings();
+        typedName = setup->GetName() != nullptr ? setup->GetName() : "";
+    }
+    SetShownObject(setup, nullptr);
+    Retitle();
+    CreateGridViews(kPanelHeight, kHeaderHeight, 0);
+    CreateOutlineView(kOutlineWidth, kPanelHeight);
+    RebuildOutline();
+    FinishConstruction();
+}
+
+ImportSetupWindow::~ImportSetupWindow()
+{
+    StopCounting();
+    PrepareDestruction();
+    ClearPage();
+    for (ColumnHeader* column : fieldColumns)
+        delete column;
+}
+
+void ImportSetupWindow::Retitle()
+{
+    std::string title = LoadText(text::kImportSetupTitle);
+    if (!typedName.empty())
+        title += ": " + typedName;
+    SetTitle(title.c_str());
+}
+
+// --- the outline ------------------------------------------------------------------------------------
+
+void ImportSetupWindow::RebuildOutline()
+{
+    OutlineView* outline = Outline();
+    if (outline == nullptr)
+        return;
+    buildingOutline = true;
+    std::vector<int32_t> expanded;
+    for (OutlineNode* node = outline->Root().Next(); node != &outline->Root(); node = node->Next())
+        if (node->expanded)
+            expanded.push_back(node->id);
+    OutlineNode& root = outline->Root();
+    while (root.firstChild != nullptr)
+        outline->RemoveNode(root.firstChild);
+    for (const ImportSetupOutlineNode& entry : BuildImportSetupOutline(settings, base, allDimensions)) {
+        OutlineNode* parent = entry.parent >= 0 ? outline->FindNodeById(entry.parent) : nullptr;
+        outline->AddNode(parent, nullptr, entry.id);
+    }
+    for (int32_t id : expanded)
+        if (OutlineNode* node = outline->FindNodeById(id); node != nullptr && node->HasChildren())
+            node->SetExpanded(true);
+    if (shownNode >= 0 && outline->FindNodeById(shownNode) != nullptr)
+        outline->RevealAndSelectId(shownNode);
+    buildingOutline = false;
+    outline->Invalidate();
+}
+
+CommandTarget* ImportSetupWindow::OutlineNotify(OutlineRequest& record)
+{
+    if (record.view != Outline() || record.node == nullptr)
+        return ImportPreviewWindow::OutlineNotify(record);
+    const int32_t id = record.node->id;
+    if (record.kind == OutlineRequestKind::Text) {
+        for (const ImportSetupOutlineNode& entry : BuildImportSetupOutline(settings, base, true)) {
+            if (entry.id != id)
+                continue;
+            String caption;
+            if (entry.caption) {
+                base.GetFieldCaption(entry.text, caption);
+            } else if (entry.argument != 0) {
+                std::string numbered = LoadText(entry.text);
+                if (const size_t at = numbered.find("@0"); at != std::string::npos)
+                    numbered.replace(at, 2, NumberText(entry.argument));
+                caption.AssignCStr(numbered.c_str());
+            } else {
+                caption.AssignCStr(LoadText(entry.text));
+            }
+            outlineText.assign(caption.View());
+            record.text = outlineText.c_str();
+            break;
+        }
+        return this;
+    }
+    if (record.kind == OutlineRequestKind::Selected && !buildingOutline)
+        ShowNode(id);
+    return this;
+}
+
+void ImportSetupWindow::ShowNode(int32_t id)
+{
+    ClearPage();
+    shownNode = id;
+    BuildPage();
+    if (Outline() != nullptr && id >= 0 && Outline()->FindNodeById(id) != nullptr) {
+        buildingOutline = true;
+        Outline()->RevealAndSelectId(id);
+        buildingOutline = false;
+    }
+    Invalidate();
+}
+
+// --- the pages ----------------------------------------------------------------------------------------
+
+void ImportSetupWindow::ClearPage()
+{
+    RemovePartRows();
+    if (Control* focused = FocusedControl(); focused != nullptr && focused->EnclosingPane() != this)
+        ClearFocusedControl();
+    SetDropBox(nullptr);
+    for (Control* control : pageControls)
+        delete control;
+    pageControls.clear();
+}
+
+Control* ImportSetupWindow::PageControl(int32_t id) const
+{
+    for (Control* control : pageControls)
+        if (control->ControlId() == id && dynamic_cast<StaticText*>(control) == nullptr)
+            return control;
+    return nullptr;
+}
+
+void ImportSetupWindow::BuildPage()
+{
+    if (ContentView() == nullptr || shownNode < 0)
+        return;
+    Pane& page = *ContentView();
+    auto label = [&](int32_t top, int32_t left, int32_t width, int32_t textId) {
+        auto* text = AddControl(new StaticText(page, PageFrame(top, left, 14, width), true));
+        text->SetTextById(textId);
+    };
+    auto field = [&](int32_t top, int32_t left, int32_t width, int32_t id, const std::string& value) {
+        auto* edit = AddControl(new TextField(page, PageFrame(top, left, 16, width), id, true, true));
+        edit->SetText(value.c_str());
+        return edit;
+    };
+    auto popup = [&](int32_t top, int32_t left, int32_t width, int32_t id, int32_t count, int32_t current,
+                     int32_t titleText, int32_t labelWidth) {
+        auto* button = AddControl(new PopupButton(page, PageFrame(top, left, 19, width), id, count, current, true));
+        if (titleText != 0)
+            button->SetTitle(titleText);
+        if (labelWidth > 0)
+            button->SetLabelWidth(labelWidth);
+        return button;
+    };
+    auto check = [&](int32_t top, int32_t left, int32_t width, int32_t id, int32_t textId, bool on) {
+        auto* box = AddControl(new CheckBox(page, PageFrame(top, left, 14, width), id, true));
+        box->SetLabel(textId);
+        box->SetChecked(on);
+    };
+    auto button = [&](int32_t top, int32_t left, int32_t width, int32_t id, int32_t textId) {
+        auto* push = AddControl(new PushButton(page, PageFrame(top, left, 20, width), id));
+        push->SetLabel(textId);
+    };
+
+    switch (PageOfNode(shownNode)) {
+    case kFile:
+        label(7, 5, 115, text::kImportSetupNameLabel);
+        field(5, 125, 150, kNameField, typedName);
+        SetDropBox(AddControl(new ImportFileDropBox(*this, page, PageFrame(43, 8, 80, 270), kDropBox)));
+        return;
+    case kCharacters: {
+        popup(6, 5, 260, kEncodingPopup, kEncodingCount, std::clamp(settings.encoding, 0, kEncodingCount - 1),
+              text::kImportEncodingLabel, 95);
+        AddControl(new SeparatorPopup(page, PageFrame(28, 5, 19, 220), kDecimalPopup, settings.decimalChar,
+                                      int32_t(SeparatorKind::Decimal), text::kImportDecimalLabel));
+        label(62, 6, 50, text::kTranslateFromLabel);
+        field(60, 60, 81, kTranslateFrom, settings.translateFrom);
+        label(86, 6, 50, text::kTranslateToLabel);
+        field(84, 60, 81, kTranslateTo, settings.translateTo);
+        label(62, 188, 150, text::kImportSkipCharsLabel);
+        field(60, 340, 81, kSkipChars, settings.skipChars);
+        label(86, 188, 150, text::kImportDropCharsLabel);
+        field(84, 340, 81, kDropChars, settings.dropChars);
+        check(110, 188, 220, kDropControl, text::kImportDropControlChars, settings.dropControlChars);
+        return;
+    }
+    case kRecords: {
+        popup(6, 5, 200, kLayoutPopup, 2, settings.fixedPositions ? 1 : 0, text::kImportLayoutLabel, 90);
+        auto* terminator = AddControl(new SeparatorPopup(page, PageFrame(28, 5, 19, 200), kTerminatorPopup,
+                                                         settings.terminator, int32_t(SeparatorKind::LineEndShort),
+                                                         text::kImportTerminatorLabel));
+        (void)terminator;
+        auto* separator = AddControl(new SeparatorPopup(page, PageFrame(50, 5, 19, 200), kSeparatorPopup, settings.separator,
+                                                        int32_t(SeparatorKind::Field), text::kImportSeparatorLabel));
+        separator->SetEnabled(!settings.fixedPositions);
+        auto* count = popup(72, 5, 200, kCountPopup, 2, settings.countBytes ? 1 : 0, text::kImportPositionsLabel, 90);
+        count->SetEnabled(settings.encoding == 0);
+        label(7, 225, 100, text::kImportSkipRecordsLabel);
+        field(5, 325, 55, kSkipField, NumberText(settings.skipRecords));
+        label(45, 226, 150, text::kImportJoinRecordsGroup);
+        label(65, 230, 70, text::kImportRecordsPerCard);
+        field(63, 304, 40, kPerCardField, NumberText(settings.recordsPerCard));
+        label(85, 230, 70, text::kImportRecordsPerLine);
+        field(83, 304, 40, kPerLineField, NumberText(settings.recordsPerLine));
+        return;
+    }
+    case kCardFields: return;
+    case kNewGroup: button(10, 10, 150, kNewGroupButton, text::kImportNewLineFieldsNode); return;
+    case kGroup:
+        button(10, 10, 150, kNewGroupButton, text::kImportNewLineFieldsNode);
+        button(38, 10, 150, kDeleteGroupButton, text::kDeleteTemplateButton);
+        check(70, 10, 240, kAllDimensionsBox, text::kImportShowAllDimensions, allDimensions);
+        return;
+    default: break;
+    }
+    if (FieldDefinition* definition = DefinitionOfNode(settings, shownNode))
+        BuildDefinitionPage(*definition);
+}
+
+void ImportSetupWindow::BuildDefinitionPage(FieldDefinition& definition)
+{
+    Pane& page = *ContentView();
+    const bool constant = PartTextOfNode(shownNode) == PartText::Constant;
+    BuildPartRows(page, kPartRows, definition, constant, !constant);
+    // The page's own choices stand below the part columns.
+    const int32_t top = 100;
+    const int32_t page_ = PageOfNode(shownNode);
+    auto popup = [&](int32_t row, int32_t id, int32_t count, int32_t current) {
+        pageControls.push_back(new PopupButton(page, PageFrame(top + 20 * row, 5, 19, 260), id, count, current, true));
+    };
+    if (shownNode == kCardDate)
+        popup(0, kDatePopup, int32_t(kImportDateFormats.size()), std::clamp(settings.dateFormat, 0, 7));
+    if (int32_t* caseCode = CaseCodeOfNode(settings, shownNode))
+        popup(0, kCasePopup, kCaseItems, std::clamp(*caseCode, 0, kCaseItems - 1));
+    const int32_t group = GroupOfNode(shownNode);
+    if (!IsGroupPage(shownNode) || group >= int32_t(settings.lineFields.size()))
+        return;
+    LineFields& fields = settings.lineFields[size_t(group)];
+    if (page_ >= kFirstValue && page_ < kFirstValue + kAmountColumnCount) {
+        const double factor = fields.factors[size_t(page_ - kFirstValue)];
+        auto* edit = new TextField(page, PageFrame(top, 78, 16, 130), kFactorField, true, true);
+        char number[40];
+        std::snprintf(number, sizeof number, "%.15g", factor);
+        edit->SetText(number);
+        pageControls.push_back(edit);
+        auto* keep = new CheckBox(page, PageFrame(top + 22, 5, 14, 300), kKeepZeroBox, true);
+        keep->SetLabel(text::kImportKeepZeroLines);
+        keep->SetChecked(fields.keepZeroLines);
+        pageControls.push_back(keep);
+    } else if (page_ >= kFirstDimension && page_ < kFirstDimension + int32_t(kDimensionCount)) {
+        const size_t d = size_t(page_ - kFirstDimension);
+        popup(0, kLookupPopup, 3, int32_t(fields.lookup[d]));
+        popup(1, kFillPopup, kFillItems, fields.zeroPad[d] >= 2 ? fields.zeroPad[d] : 0);
+        popup(2, kNotFoundPopup, 4, int32_t(fields.notFound[d]));
+    }
+}
+
+void ImportSetupWindow::Draw()
+{
+    ImportPreviewWindow::Draw();
+}
+
+void ImportSetupWindow::FieldPartsChanged()
+{
+    MarkFieldsChanged();
+    ShowNode(shownNode);
+}
+
+// --- control changes ----------------------------------------------------------------------------------
+
+CommandTarget* ImportSetupWindow::FormatControlText(String& text, Control& control)
+{
+    const std::string_view value = text.View();
+    switch (control.ControlId()) {
+    case kNameField:
+        typedName = TrimAndCut(value, kMaxNameBytes);
+        Retitle();
+        return this;
+    case kTranslateFrom:
+    case kTranslateTo:
+    case kSkipChars:
+    case kDropChars: {
+        std::string* target = control.ControlId() == kTranslateFrom ? &settings.translateFrom
+                              : control.ControlId() == kTranslateTo ? &settings.translateTo
+                              : control.ControlId() == kSkipChars   ? &settings.skipChars
+                                                                    : &settings.dropChars;
+        *target = std::string(value);
+        MarkAllModes();
+        return this;
+    }
+    case kSkipField: {
+        int32_t skip = 0;
+        if (ReadBoundedNumber(value, 0, 999, skip))
+            SetSkipRecords(skip);
+        text.AssignCStr(NumberText(settings.skipRecords).c_str());
+        return this;
+    }
+    case kPerCardField:
+    case kPerLineField: {
+        int32_t& target = control.ControlId() == kPerCardField ? settings.recordsPerCard : settings.recordsPerLine;
+        int32_t number = 0;
+        if (ReadBoundedNumber(value, 1, 99, number)) {
+            target = number;
+            MarkFieldsChanged();
+        }
+        text.AssignCStr(NumberText(target).c_str());
+        return this;
+    }
+    case kFactorField: {
+        const int32_t group = GroupOfNode(shownNode);
+        if (group < 0 || group >= int32_t(settings.lineFields.size()))
+            return this;
+        double& factor = settings.lineFields[size_t(group)].factors[size_t(PageOfNode(shownNode) - kFirstValue)];
+        const std::string copy(value);
+        char* end = nullptr;
+        const double read = std::strtod(copy.c_str(), &end);
+        // Not a number, or beyond what a factor may be: the default factor.
+        factor = (end == copy.c_str() || *end != '\0' || !std::isfinite(read) || std::fabs(read) > 1e308) ? 1.0 : read;
+        char number[40];
+        std::snprintf(number, sizeof number, "%.15g", factor);
+        text.AssignCStr(number);
+        MarkFieldsChanged();
+        return this;
+    }
+    default: return ImportPreviewWindow::FormatControlText(text, control);
+    }
+}
+
+CommandTarget* ImportSetupWindow::ControlChanged(Control& control)
+{
+    switch (control.ControlId()) {
+    case kDecimalPopup: MarkFieldsChanged(); return this;
+    case kTerminatorPopup:
+    case kSeparatorPopup: MarkRecordsChanged(); MarkFieldsChanged(); return this;
+    case kDropControl:
+        settings.dropControlChars = static_cast<CheckBox&>(control).Value();
+        MarkAllModes();
+        return this;
+    case kKeepZeroBox: {
+        const int32_t group = GroupOfNode(shownNode);
+        if (group >= 0 && group < int32_t(settings.lineFields.size()))
+            settings.lineFields[size_t(group)].keepZeroLines = static_cast<CheckBox&>(control).Value();
+        return this;
+    }
+    case kAllDimensionsBox:
+        allDimensions = static_cast<CheckBox&>(control).Value();
+        RebuildOutline();
+        return this;
+    default: return ImportPreviewWindow::ControlChanged(control);
+    }
+}
+
+CommandTarget* ImportSetupWindow::ControlCommand(Control& control)
+{
+    switch (control.ControlId()) {
+    case kNewGroupButton: (void)AddGroup(); return this;
+    case kDeleteGroupButton: (void)DeleteChosenGroup(); return this;
+    default: return ImportPreviewWindow::ControlCommand(control);
+    }
+}
+
+CommandTarget* ImportSetupWindow::PopupNotify(PopupItemRecord& record)
+{
+    if (record.popup == nullptr)
+        return ImportPreviewWindow::PopupNotify(record);
+    const int32_t id = record.popup->ControlId();
+    const int32_t group = GroupOfNode(shownNode);
+    LineFields* fields =
+        IsGroupPage(shownNode) && group < int32_t(settings.lineFields.size()) ? &settings.lineFields[size_t(group)] : nullptr;
+    const size_t d = size_t(std::clamp(PageOfNode(shownNode) - kFirstDimension, 0, int32_t(kDimensionCount) - 1));
+    if (record.kind == PopupItemKind::Describe) {
+        const int32_t i = record.index;
+        const char* text = nullptr;
+        switch (id) {
+        case kEncodingPopup: text = EncodingDisplayName(i); break;
+        case kLayoutPopup: text = LoadText(text::kImportSeparatedLayout + i); break;
+        case kCountPopup: text = LoadText(text::kImportCountCharacters + i); break;
+        case kDatePopup: text = LoadText(text::kImportDateYYMMDD + i); break;
+        case kCasePopup: text = i == 0 ? LoadText(text::kImportCaseUnchanged) : i == 1 ? nullptr : LoadText(3406 + i); break;
+        case kLookupPopup: text = LoadText(kLookupTexts[std::clamp(i, 0, 2)]); break;
+        case kFillPopup:
+            if (i != 1) {
+                std::snprintf(record.textBuffer, sizeof record.textBuffer, "%s", i == 0 ? "-" : NumberText(i).c_str());
+                text = record.textBuffer;
+            }
+            break;
+        case kNotFoundPopup: text = LoadText(text::kImportNotFoundMake + i); break;
+        default: return ImportPreviewWindow::PopupNotify(record);
+        }
+        record.text = text;
+        return this;
+    }
+    const int32_t chosen = record.popup->CurrentItem();
+    switch (id) {
+    case kEncodingPopup:
+        settings.encoding = chosen;
+        MarkAllModes();
+        ShowNode(shownNode);
+        break;
+    case kLayoutPopup:
+        settings.fixedPositions = chosen == 1;
+        MarkRecordsChanged();
+        MarkFieldsChanged();
+        if (Control* separator = PageControl(kSeparatorPopup))
+            separator->SetEnabled(!settings.fixedPositions);
+        break;
+    case kCountPopup:
+        settings.countBytes = chosen == 1;
+        MarkRecordsChanged();
+        MarkFieldsChanged();
+        break;
+    case kDatePopup: settings.dateFormat = chosen; break;
+    case kCasePopup:
+        if (int32_t* caseCode = CaseCodeOfNode(settings, shownNode))
+            *caseCode = chosen;
+        MarkFieldsChanged();
+        break;
+    case kLookupPopup:
+        if (fields)
+            fields->lookup[d] = ComponentLookup(chosen);
+        break;
+    case kFillPopup:
+        if (fields)
+            fields->zeroPad[d] = uint8_t(chosen >= 2 ? chosen : 0);
+        MarkFieldsChanged();
+        break;
+    case kNotFoundPopup:
+        if (fields)
+            fields->notFound[d] = NotFoundAction(chosen);
+        break;
+    default: return ImportPreviewWindow::PopupNotify(record);
+    }
+    return this;
+}
+
+// --- line-field groups ----------------------------------------------------------------------------------
+
+int32_t ImportSetupWindow::ChosenGroup() const
+{
+    if (!IsGroupPage(shownNode))
+        return -1;
+    const int32_t group = GroupOfNode(shownNode);
+    return group < int32_t(settings.lineFields.size()) ? group : -1;
+}
+
+void ImportSetupWindow::GroupsChanged(int32_t chosen)
+{
+    ClearPage();
+    shownNode = chosen >= 0 ? GroupNodeId(chosen) : kNewGroup;
+    MarkFieldsChanged();
+    RebuildOutline();
+    ShowNode(shownNode);
+}
+
+bool ImportSetupWindow::AddGroup()
+{
+    if (int32_t(settings.lineFields.size()) >= kGroupLimit)
+        return false;
+    settings.lineFields.emplace_back();
+    GroupsChanged(int32_t(settings.lineFields.size()) - 1);
+    return true;
+}
+
+bool ImportSetupWindow::DeleteChosenGroup()
+{
+    const int32_t group = ChosenGroup();
+    if (group < 0)
+        return false;
+    settings.lineFields.erase(settings.lineFields.begin() + group);
+    GroupsChanged(settings.lineFields.empty() ? -1 : std::min(group, int32_t(settings.lineFields.size()) - 1));
+    return true;
+}
+
+bool ImportSetupWindow::CopyChosenGroup()
+{
+    const int32_t group = ChosenGroup();
+    if (group < 0)
+        return false;
+    TextWriter writer;
+    WriteLineFieldsBlock(writer, settings.lineFields[size_t(group)], &base);
+    PutClipboardText(writer.BufferedBytes());
+    return true;
+}
+
+bool ImportSetupWindow::PasteGroups()
+{
+    const std::optional<std::string> text = GetClipboardText();
+    if (!text || !text->starts_with(kLineFieldsMarker))
+        return false;
+    TextReader reader(text->data(), int64_t(text->size()));
+    std::vector<LineFields> groups = ReadLineFieldsBlocks(reader);
+    if (groups.empty())
+        return false;
+    for (LineFields& group : groups) {
+        if (int32_t(settings.lineFields.size()) >= kGroupLimit)
+            break;
+        settings.lineFields.push_back(std::move(group));
+    }
+    GroupsChanged(int32_t(settings.lineFields.size()) - 1);
+    return true;
+}
+
+bool ImportSetupWindow::DuplicateChosenGroup()
+{
+    const int32_t group = ChosenGroup();
+    if (group < 0 || int32_t(settings.lineFields.size()) >= kGroupLimit)
+        return false;
+    // Through its written form, as a paste would make it.
+    TextWriter writer;
+    WriteLineFieldsBlock(writer, settings.lineFields[size_t(group)], &base);
+    TextReader reader(writer);
+    std::vector<LineFields> copies = ReadLineFieldsBlocks(reader);
+    settings.lineFields.push_back(copies.empty() ? LineFields() : std::move(copies.front()));
+    GroupsChanged(int32_t(settings.lineFields.size()) - 1);
+    return true;
+}
+
+void ImportSetupWindow::UpdateMenus()
+{
+    ImportPreviewWindow::UpdateMenus();
+    const bool onGroup = ChosenGroup() >= 0;
+    for (int32_t command : {kCommandCut, kCommandCopy, kCommandClear, kCommandDuplicate})
+        if (onGroup)
+            EnableMenuItem(FindMenuItemByCommand(command));
+    if ((onGroup || shownNode == kNewGroup) && ClipboardHasText())
+        EnableMenuItem(FindMenuItemByCommand(kCommandPaste));
+}
+
+int32_t ImportSetupWindow::DoCommand(MenuItem& item)
+{
+    switch (item.Command()) {
+    case kCommandCopy: return CopyChosenGroup() ? 1 : ImportPreviewWindow::DoCommand(item);
+    case kCommandCut:
+        if (!CopyChosenGroup())
+            return ImportPreviewWindow::DoCommand(item);
+        (void)DeleteChosenGroup();
+        return 1;
+    case kCommandClear: return DeleteChosenGroup() ? 1 : ImportPreviewWindow::DoCommand(item);
+    case kCommandDuplicate: return DuplicateChosenGroup() ? 1 : ImportPreviewWindow::DoCommand(item);
+    case kCommandPaste: return PasteGroups() ? 1 : ImportPreviewWindow::DoCommand(item);
+    default: return ImportPreviewWindow::DoCommand(item);
+    }
+}
+
+// --- the fields mode ----------------------------------------------------------------------------------
+
+void ImportSetupWindow::FileLoaded()
+{
+    ImportPreviewWindow::FileLoaded();
+}
+
+void ImportSetupWindow::BuildFieldColumns()
+{
+    RemoveFieldColumns();
+    for (const ImportSetupOutlineNode& entry : BuildImportSetupOutline(settings, base, true)) {
+        FieldDefinition* definition = DefinitionOfNode(settings, entry.id);
+        if (definition == nullptr || definition->IsEmpty())
+            continue;
+        auto* column = new ColumnHeader(*this, entry.caption ? 0 : entry.text, kFieldColumnWidth);
+        if (entry.caption) {
+            String caption;
+            base.GetFieldCaption(entry.text, caption);
+            column->SetTitle(std::string(caption.View()));
+        }
+        fieldColumns.push_back(column);
+        fieldColumnNodes.push_back(entry.id);
+    }
+}
+
+void ImportSetupWindow::RemoveFieldColumns()
+{
+    for (ColumnHeader* column : fieldColumns)
+        delete column;
+    fieldColumns.clear();
+    fieldColumnNodes.clear();
+}
+
+void ImportSetupWindow::FormatFieldCell(ColumnHeader& column, TextImportReader& current, std::string& out)
+{
+    out.clear();
+    for (size_t i = 0; i < fieldColumns.size(); ++i) {
+        if (fieldColumns[i] != &column)
+            continue;
+        if (const FieldDefinition* definition = DefinitionOfNode(settings, fieldColumnNodes[i]))
+            current.GetText(out, *definition);
+    }
+}
+
+// --- importing, saving and deleting -----------------------------------------------------------------
+
+void ImportSetupWindow::ImportSampleFile(const FilePath& file)
+{
+    FilePath chosen = file;
+    if (chosen.IsEmpty() && !chosen.AskOpenFile(kFileKindsText))
+        return;
+    // A base or an interchange file is imported as a base would be, not through the setup.
+    if (SniffFileKind(chosen, kFileKindsBaseAndInterchange & ~kFileKindText)) {
+        String name;
+        chosen.GetFileName(name);
+        Message question;
+        question.code = message::kImportNotTextFile;
+        question.AddText(name.CStr());
+        question.AddNumber(text::kMenuImport);
+        question.AddNumber(text::kCancel);
+        question.owner = this;
+        question.answer = 1;
+        if (ReportMessage(question) == 1)
+            return;
+    }
+    // The working copy imports as a setup of its own that the base never lists.
+    ImportSetupList scratch(nullptr);
+    auto* temporary = new ImportSetup(scratch, typedName.c_str());
+    temporary->Settings() = settings;
+    if (!ImportTextFileWithUndo(base, chosen, *temporary))
+        ReportPendingError();
+}
+
+std::string ImportSetupWindow::TypedName() const
+{
+    if (auto* field = dynamic_cast<TextField*>(PageControl(kNameField)))
+        return std::string(field->Text());
+    return typedName;
+}
+
+const char* ImportSetupWindow::StoredName() const
+{
+    if (setup == nullptr)
+        return nullptr;
+    return setup->GetName() != nullptr ? setup->GetName() : "";
+}
+
+bool ImportSetupWindow::ContentDiffers() const
+{
+    ImportSetupSettings settled = settings;
+    for (FieldDefinition& definition : settled.fields)
+        definition.Normalise();
+    for (LineFields& group : settled.lineFields) {
+        for (FieldDefinition& definition : group.dimensions)
+            definition.Normalise();
+        for (FieldDefinition& definition : group.amounts)
+            definition.Normalise();
+        group.lineText.Normalise();
+    }
+    return setup != nullptr ? !(settled == setup->Settings()) : !(settled == ImportSetupSettings());
+}
+
+std::string ImportSetupWindow::UniqueName(std::string name) const
+{
+    const std::string fallback = LoadText(text::kImportSetupTitle);
+    String candidate;
+    candidate.AssignCStr(name.empty() ? fallback.c_str() : name.c_str());
+    // The default name is numbered at once: "Import Setup 1".
+    if (name.empty() || name == fallback)
+        IncrementTrailingNumber(candidate);
+    const ImportSetupList& list = BaseFileRecord::Of(base).ImportSetups();
+    (void)MakeNameUnique(candidate, NameVariantStep::TrailingNumber, list.Count() + 1, [&](const String& text) {
+        const ImportSetup* same = list.Find(text.CStr(), text.Length());
+        return same != nullptr && same != setup;
+    });
+    return std::string(candidate.View());
+}
+
+bool ImportSetupWindow::Store(const std::string& name)
+{
+    ImportSetupList& list = BaseFileRecord::Of(base).ImportSetups();
+    if (setup == nullptr) {
+        setup = new ImportSetup(list, name.c_str());
+        SetShownObject(setup, nullptr);
+    } else if (setup->GetName() == nullptr || name != setup->GetName()) {
+        setup->Rename(name.c_str());
+    }
+    setup->Settings() = settings;
+    base.HandleChange(ChangeRecord(kChangeImportSetupRead, &base, ImportSetupPayload{setup}));
+    typedName = name;
+    Retitle();
+    return true;
+}
+
+void ImportSetupWindow::ForgetStoredObject()
+{
+    setup = nullptr;
+    SetShownObject(nullptr, nullptr);
+}
+
+int32_t ImportSetupWindow::CanClose(CloseMode mode)
+{
+    if (AskBeforeClosing(mode) == EditorClosing::KeepOpen)
+        return 0;
+    return ImportPreviewWindow::CanClose(mode);
+}
+
+void ImportSetupWindow::BaseChanged(const ChangeNotification& notification)
+{
+    ImportPreviewWindow::BaseChanged(notification);
+    const ChangeRecord& record = notification.record;
+    if (record.code == kChangeImportSetupDeleted) {
+        if (const auto* payload = record.Get<ImportSetupPayload>(); payload != nullptr && payload->importSetup == setup)
+            ForgetStoredObject();
+    }
+}
+
+int32_t ImportSetupWindow::DeleteObjectCommand() const { return kCommandDeleteImportSetup; }
+
+bool ImportSetupWindow::DeleteShownObject()
+{
+    ImportSetup* doomed = setup;
+    if (doomed == nullptr || !ConfirmDeleteAndClose())
+        return false;
+    delete doomed;  // change 49
+    return true;
+}
+
+ImportSetupWindow* OpenImportSetupWindow(Base& base, ImportSetup* setup, WindowOpen flags)
+{
+    if (DocumentWindow* open = BringEditorForward(DocumentKind::ImportSetup, setup))
+        return dynamic_cast<ImportSetupWindow*>(open);
+    if (!CanOpenEditor())
+        return nullptr;
+    return new ImportSetupWindow(base, setup, flags);
+}
+
+}  // namespace vek

@@ -1,0 +1,116 @@
+// ImportSetupWindow: the editor of one import setup of a base, over the preview of a sample file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "editors/NamedObjectEditor.h"
+#include "editors/importpreview/ImportPreviewWindow.h"
+#include "files/setups/ImportSetupSettings.h"
+
+namespace vek {
+
+class Base;
+class Control;
+class ImportSetup;
+class OutlineNode;
+
+// The import setup window (kind 18): an outline of the setup's pages at the top left, the page of the
+// chosen node beside it, and the preview of a sample file below (ImportPreviewWindow), which reads
+// through the working copy as it is edited. The base changes only when the window closes with saving
+// (NamedObjectEditor: 3203 for a stored setup, 3205 for a new one) or when the setup is deleted.
+//
+// Line-field groups are edited as outline nodes of their own (ids group × 1024 + page); the edit
+// commands copy, cut, paste, clear and duplicate the chosen group as "## Linefields" blocks.
+class ImportSetupWindow final : public ImportPreviewWindow, public NamedObjectEditor {
+public:
+    // A setup of the base, or null for a new one.
+    ImportSetupWindow(Base& base, ImportSetup* setup, WindowOpen flags);
+    ~ImportSetupWindow() override;
+
+    void BaseChanged(const ChangeNotification& notification) override;
+    void UpdateMenus() override;
+    int32_t DoCommand(MenuItem& item) override;
+    int32_t CanClose(CloseMode mode) override;
+    CommandTarget* OutlineNotify(OutlineRequest& record) override;
+    CommandTarget* FormatControlText(String& text, Control& control) override;
+    CommandTarget* ControlCommand(Control& control) override;
+    CommandTarget* ControlChanged(Control& control) override;
+    CommandTarget* PopupNotify(PopupItemRecord& record) override;
+    void Draw() override;
+    // Imports the sample file into the base through the working copy, as one step that a failure
+    // undoes; a base, SIE or XML file is asked about first (2112).
+    void ImportSampleFile(const FilePath& file) override;
+
+    // The window offers Delete Import Setup (2512) while it shows a stored setup.
+    int32_t DeleteObjectCommand() const override;
+    bool CanDeleteShownObject() const override { return setup != nullptr; }
+    [[nodiscard]] bool DeleteShownObject() override;
+
+    ImportSetup* ShownSetup() const { return setup; }
+    ImportSetupSettings& WorkingCopy() { return settings; }
+    // The node whose page is shown (-1: none), and showing another.
+    int32_t ShownNode() const { return shownNode; }
+    void ShowNode(int32_t id);
+    // The page's control with the id; null when the page has none.
+    Control* PageControl(int32_t id) const;
+    // The outline anew from the working copy, keeping the expanded groups and the chosen node.
+    void RebuildOutline();
+
+    // Line-field groups: a new empty one (chosen), the chosen one deleted, and the clipboard commands
+    // on the chosen one. Each answers whether the groups changed.
+    bool AddGroup();
+    bool DeleteChosenGroup();
+    bool CopyChosenGroup();
+    bool PasteGroups();
+    bool DuplicateChosenGroup();
+
+protected:
+    const char* StoredName() const override;
+    // The name field's text while page 0 shows it, else the name last committed there.
+    std::string TypedName() const override;
+    bool ContentDiffers() const override;
+    std::string UniqueName(std::string name) const override;
+    // Creates or renames the stored setup and copies the working copy into it (change 47).
+    [[nodiscard]] bool Store(const std::string& name) override;
+    void ForgetStoredObject() override;
+
+    void FieldPartsChanged() override;
+    void FileLoaded() override;
+    void BuildFieldColumns() override;
+    void RemoveFieldColumns() override;
+    void FormatFieldCell(ColumnHeader& column, TextImportReader& current, std::string& out) override;
+
+private:
+    void ClearPage();
+    void BuildPage();
+    void BuildDefinitionPage(FieldDefinition& definition);
+    template <typename T>
+    T* AddControl(T* control)
+    {
+        pageControls.push_back(control);
+        return control;
+    }
+    int32_t ChosenGroup() const;
+    void Retitle();
+    void GroupsChanged(int32_t chosen);
+
+    Base& base;
+    ImportSetup* setup;
+    ImportSetupSettings settings;
+    std::string typedName;
+    int32_t shownNode = -1;
+    bool allDimensions = false;
+    bool buildingOutline = false;
+    std::vector<Control*> pageControls;
+    std::string outlineText;  // the node text last answered to the outline
+    std::vector<ColumnHeader*> fieldColumns;
+    std::vector<int32_t> fieldColumnNodes;  // the node of each field column
+};
+
+// An open window of the setup is brought forward; otherwise one is made when 16384 bytes can be had
+// (null when not). Null opens the window of a new setup.
+ImportSetupWindow* OpenImportSetupWindow(Base& base, ImportSetup* setup, WindowOpen flags);
+
+}  // namespace vek

@@ -1,0 +1,116 @@
+// DimImportSetupWindowTest: the dimension import setup window headless: one window per dimension, the
+// hierarchy kind's outline node, and the close question that keeps or stores the working copy.
+#include "editors/dimensionimportsetup/DimImportSetupWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "editors/dimensionimportsetup/DimImportSetupPages.h"
+#include "files/setups/DimImportSetup.h"
+#include "foundation/messages/Message.h"
+#include "foundation/messages/PendingError.h"
+#include "foundation/messages/TextIds.h"
+#include "gui/Application.h"
+#include "gui/lists/OutlineView.h"
+#include "gui/lists/PopupButton.h"
+#include "model/base/Base.h"
+#include "model/dimensions/Dimension.h"
+#include "platform/FilePath.h"
+#include "support/HeadlessInput.h"
+
+namespace vek {
+namespace {
+
+using namespace dim_import_node;
+
+class Answers final : public MessageHandler {
+public:
+    explicit Answers(int32_t answer) : answer(answer) {}
+    int32_t ShowMessage(const Message& message) override
+    {
+        codes.push_back(message.code);
+        return answer;
+    }
+    int32_t IsUnattended() override { return 1; }
+
+    int32_t answer;
+    std::vector<int32_t> codes;
+};
+
+class DimImportSetupWindowTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        ClearError();
+        ResetMouseState();
+        application = std::make_unique<Application>(true);
+        base.GetDimension(2).SetPluralName("Projects");
+    }
+    void TearDown() override
+    {
+        while (DocumentWindow* w = DocumentWindow::First())
+            delete w;
+        application.reset();
+        ClearError();
+    }
+
+    std::unique_ptr<Application> application;
+    Base base{FilePath(), 1};
+};
+
+TEST_F(DimImportSetupWindowTest, TheHierarchyPopupSwapsTheLevelAndParentNodes)
+{
+    DimImportSetupWindow* window = OpenDimImportSetupWindow(base, 2, WindowOpen::Shown);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(OpenDimImportSetupWindow(base, 2, WindowOpen::Shown), window) << "one window per dimension";
+    EXPECT_NE(window->Title().find("Projects"), std::string::npos);
+    window->ShowNode(kRecords);
+    auto* hierarchy = dynamic_cast<PopupButton*>(window->PageControl(16));
+    ASSERT_NE(hierarchy, nullptr);
+    hierarchy->SelectItem(kHierarchyByLevel, 1);
+    EXPECT_NE(window->Outline()->FindNodeById(kLevel), nullptr);
+    EXPECT_EQ(window->Outline()->FindNodeById(kParent), nullptr);
+    hierarchy->SelectItem(kHierarchyByParent, 1);
+    EXPECT_EQ(window->Outline()->FindNodeById(kLevel), nullptr);
+    EXPECT_NE(window->Outline()->FindNodeById(kParent), nullptr);
+    EXPECT_EQ(window->WorkingCopy().structureMode, kHierarchyByParent);
+    Answers answers(2);  // close without saving
+    ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::Normal));
+    EXPECT_EQ(DimImportSetup::Find(base, 2), nullptr) << "nothing was stored";
+}
+
+TEST_F(DimImportSetupWindowTest, ClosingAsksOnlyAfterAChangeAndStoresTheWorkingCopy)
+{
+    DimImportSetupWindow* window = OpenDimImportSetupWindow(base, 2, WindowOpen::Shown);
+    // Visiting a definition page adds no change.
+    window->ShowNode(kCode);
+    window->ShowNode(kHost);
+    {
+        Answers answers(0);
+        ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::Normal));
+        EXPECT_TRUE(answers.codes.empty());
+    }
+    window = OpenDimImportSetupWindow(base, 2, WindowOpen::Shown);
+    window->WorkingCopy().zeroPad = 4;
+    {
+        Answers answers(1);  // cancel
+        EXPECT_FALSE(CommandTarget::CloseIfAllowed(window, CloseMode::Normal));
+        EXPECT_EQ(answers.codes, std::vector<int32_t>{message::kSaveObjectChanges});
+    }
+    {
+        Answers answers(0);  // save
+        ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::Normal));
+    }
+    const DimImportSetup* stored = DimImportSetup::Find(base, 2);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->Settings().zeroPad, 4);
+    // The next window starts from what was stored.
+    window = OpenDimImportSetupWindow(base, 2, WindowOpen::Shown);
+    EXPECT_EQ(window->WorkingCopy().zeroPad, 4);
+    EXPECT_FALSE(window->HasChanges());
+}
+
+}  // namespace
+}  // namespace vek

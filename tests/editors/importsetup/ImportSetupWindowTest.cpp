@@ -1,0 +1,193 @@
+// ImportSetupWindowTest: the import setup window headless: the names new setups are saved under, the
+// close question, the number fields' limits, and the line-field groups with their clipboard commands.
+#include "editors/importsetup/ImportSetupWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "drawing/ClipboardText.h"
+#include "editors/importsetup/ImportSetupOutline.h"
+#include "files/format/BaseFileRecord.h"
+#include "files/setups/ImportSetup.h"
+#include "foundation/messages/Message.h"
+#include "foundation/messages/PendingError.h"
+#include "foundation/messages/TextIds.h"
+#include "foundation/strings/String.h"
+#include "gui/Application.h"
+#include "gui/MenuItem.h"
+#include "gui/MenuRefresh.h"
+#include "gui/editing/TextField.h"
+#include "model/base/Base.h"
+#include "platform/FilePath.h"
+#include "support/HeadlessInput.h"
+
+namespace vek {
+namespace {
+
+using namespace import_setup_node;
+
+class Answers final : public MessageHandler {
+public:
+    explicit Answers(int32_t answer) : answer(answer) {}
+    int32_t ShowMessage(const Message& message) override
+    {
+        codes.push_back(message.code);
+        return answer;
+    }
+    int32_t IsUnattended() override { return 1; }
+
+    int32_t answer;
+    std::vector<int32_t> codes;
+};
+
+class ImportSetupWindowTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        ClearError();
+        ResetMouseState();
+        application = std::make_unique<Application>(true);
+    }
+    void TearDown() override
+    {
+        while (DocumentWindow* w = DocumentWindow::First())
+            delete w;
+        application.reset();
+        ClearError();
+    }
+
+    ImportSetupList& Setups() { return BaseFileRecord::Of(base).ImportSetups(); }
+
+    // Closes the window as the user would, answering the question with the button.
+    bool Close(ImportSetupWindow* window, int32_t answer, std::vector<int32_t>* asked = nullptr)
+    {
+        Answers answers(answer);
+        const bool closed = CommandTarget::CloseIfAllowed(window, CloseMode::Normal) != 0;
+        if (asked)
+            *asked = answers.codes;
+        return closed;
+    }
+
+    std::unique_ptr<Application> application;
+    Base base{FilePath(), 1};
+};
+
+TEST_F(ImportSetupWindowTest, NewSetupsSavedWithoutANameAreNumbered)
+{
+    for (const char* expected : {"Import Setup 1", "Import Setup 2"}) {
+        ImportSetupWindow* window = OpenImportSetupWindow(base, nullptr, WindowOpen::Shown);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->AddGroup());  // something to save
+        std::vector<int32_t> asked;
+        ASSERT_TRUE(Close(window, 0, &asked));
+        EXPECT_EQ(asked, std::vector<int32_t>{message::kSaveNewObject});
+        ASSERT_NE(Setups().Find(expected), nullptr) << expected;
+    }
+    // A taken name ending in a number is numbered on.
+    ImportSetup* taken = new ImportSetup(Setups(), "Bank 7");
+    ImportSetupWindow* window = OpenImportSetupWindow(base, nullptr, WindowOpen::Shown);
+    window->ShowNode(kFile);
+    auto* name = dynamic_cast<TextField*>(window->PageControl(1));
+    ASSERT_NE(name, nullptr);
+    String typed;
+    typed.AssignCStr("Bank 7");
+    window->FormatControlText(typed, *name);
+    EXPECT_NE(window->Title().find("Bank 7"), std::string::npos);
+    ASSERT_TRUE(window->AddGroup());
+    ASSERT_TRUE(Close(window, 0));
+    EXPECT_NE(Setups().Find("Bank 8"), nullptr);
+    EXPECT_TRUE(taken->Settings().lineFields.empty()) << "the taken setup stays as it was";
+}
+
+TEST_F(ImportSetupWindowTest, AnUnchangedSetupClosesWithoutAQuestionAndChangesAreKeptOrNot)
+{
+    ImportSetup* stored = new ImportSetup(Setups(), "Bank");
+    stored->Settings().recordsPerCard = 3;
+    ImportSetupWindow* window = OpenImportSetupWindow(base, stored, WindowOpen::Shown);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(OpenImportSetupWindow(base, stored, WindowOpen::Shown), window) << "one window per setup";
+    // Visiting pages builds empty parts: that is no change.
+    window->ShowNode(kCardText);
+    window->ShowNode(kRecords);
+    std::vector<int32_t> asked;
+    ASSERT_TRUE(Close(window, 0, &asked));
+    EXPECT_TRUE(asked.empty());
+
+    // The number fields keep their limits: records per card 1-99, skip 0-999.
+    window = OpenImportSetupWindow(base, stored, WindowOpen::Shown);
+    window->ShowNode(kRecords);
+    struct Case {
+        int32_t control;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {{20, "100", "3"}, {20, "0", "3"}, {20, "12", "12"}, {21, "x", "1"},
+                          {18, "1000", "0"}, {18, "-1", "0"}, {18, "999", "999"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        String text;
+        text.AssignCStr(c.typed);
+        window->FormatControlText(text, *window->PageControl(c.control));
+        EXPECT_EQ(std::string(text.View()), c.shown);
+    }
+    EXPECT_EQ(window->WorkingCopy().recordsPerCard, 12);
+    EXPECT_EQ(window->WorkingCopy().skipRecords, 999);
+    // Closing without saving leaves the stored setup; saving stores the working copy.
+    ASSERT_TRUE(Close(window, 2));
+    EXPECT_EQ(stored->Settings().recordsPerCard, 3);
+    window = OpenImportSetupWindow(base, stored, WindowOpen::Shown);
+    window->WorkingCopy().recordsPerCard = 12;
+    ASSERT_FALSE(Close(window, 1)) << "cancel keeps the window";
+    ASSERT_TRUE(Close(window, 0));
+    EXPECT_EQ(stored->Settings().recordsPerCard, 12);
+}
+
+TEST_F(ImportSetupWindowTest, GroupsAreMadeCopiedPastedAndDeleted)
+{
+    base.SetValueCount(2);
+    ImportSetupWindow* window = OpenImportSetupWindow(base, nullptr, WindowOpen::Shown);
+    ASSERT_TRUE(window->AddGroup());
+    ASSERT_TRUE(window->AddGroup());
+    EXPECT_EQ(window->ShownNode(), 14 + 1024) << "a new group is chosen";
+    window->WorkingCopy().lineFields[1].amounts[1].parts.push_back(FieldSpec{4, 0, 0, "", ""});
+    window->WorkingCopy().lineFields[1].factors[1] = -1;
+    // A factor that is no number, or beyond 1e308, is the default factor.
+    window->ShowNode(15 + 1 + 1024);
+    for (const char* typed : {"abc", "1e309", "-2.5"}) {
+        String text;
+        text.AssignCStr(typed);
+        window->FormatControlText(text, *window->PageControl(31));
+    }
+    EXPECT_EQ(window->WorkingCopy().lineFields[1].factors[1], -2.5);
+
+    window->ShowNode(14 + 1024);
+    ASSERT_TRUE(window->CopyChosenGroup());
+    const std::optional<std::string> copied = GetClipboardText();
+    ASSERT_TRUE(copied.has_value());
+    EXPECT_TRUE(copied->starts_with("## Linefields"));
+    ASSERT_TRUE(window->PasteGroups());
+    ASSERT_EQ(window->WorkingCopy().lineFields.size(), 3u);
+    EXPECT_EQ(window->WorkingCopy().lineFields[2], window->WorkingCopy().lineFields[1]);
+    EXPECT_EQ(window->ShownNode(), 14 + 2048);
+    ASSERT_TRUE(window->DuplicateChosenGroup());
+    EXPECT_EQ(window->WorkingCopy().lineFields.size(), 4u);
+    // Deleting the chosen group chooses the one that took its place.
+    window->ShowNode(14);
+    ASSERT_TRUE(window->DeleteChosenGroup());
+    EXPECT_EQ(window->WorkingCopy().lineFields.size(), 3u);
+    EXPECT_EQ(window->ShownNode(), 14);
+    // Without a group chosen there is nothing to copy or delete.
+    window->ShowNode(kRecords);
+    EXPECT_FALSE(window->CopyChosenGroup());
+    EXPECT_FALSE(window->DeleteChosenGroup());
+    // Not a line-fields block: nothing is pasted.
+    PutClipboardText("LX\tF1");
+    EXPECT_FALSE(window->PasteGroups());
+    ASSERT_TRUE(Close(window, 2));
+}
+
+}  // namespace
+}  // namespace vek
