@@ -2,8 +2,10 @@
 #include "editors/EditorOpeners.h"
 
 #include "basewindows/xml/XmlInterfaceWindow.h"
+#include "editors/authorizations/AuthorizationsWindow.h"
 #include "editors/card/CardWindow.h"
 #include "editors/dimension/DimensionEditorWindow.h"
+#include "editors/macro/MacroWindow.h"
 #include "editors/subset/SubsetWindow.h"
 #include "editors/timescale/TimeScaleWindow.h"
 #include "model/base/Base.h"
@@ -13,8 +15,8 @@ namespace vek {
 
 namespace {
 
-// The objects by kind: a Card, a Subset, a TimeScale; the dimension editor and the XML interface
-// window have none.
+// The objects by kind: a Card, a Subset, a TimeScale, a Macro; the dimension editor, the
+// authorizations window and the XML interface window have none.
 constexpr EditorOpener kEditorOpeners[] = {
     {BaseWindowKind::Subset,
      [](Base& base, void* subset, int32_t) {
@@ -32,6 +34,12 @@ constexpr EditorOpener kEditorOpeners[] = {
      [](Base& base, void* timeScale, int32_t) {
          return OpenTimeScaleEditor(base, static_cast<TimeScale*>(timeScale), WindowOpen::Shown) != nullptr;
      }},
+    {BaseWindowKind::Macro,
+     [](Base& base, void* macro, int32_t) {
+         return OpenMacroEditor(base, static_cast<Macro*>(macro), WindowOpen::Shown) != nullptr;
+     }},
+    {BaseWindowKind::Authorizations,
+     [](Base& base, void*, int32_t) { return OpenAuthorizationsWindow(base, WindowOpen::Shown) != nullptr; }},
     {BaseWindowKind::XmlInterface,
      [](Base& base, void*, int32_t) { return XmlInterfaceWindow::Open(base, WindowOpen::Shown) != nullptr; }},
 };

@@ -186,8 +186,8 @@ finish() {
 # --- the scenarios ----------------------------------------------------------------------------------
 # Every window the menus reach opens, and closes again (Ctrl+W, or Escape for a dialog). The keys
 # pass over disabled items: Save and Export with nothing to save or export, and the analyses whose
-# kind has no window (every kind but the cards analysis). File > Web Users... and Authorizations...
-# open no window in this version and are left out.
+# kind has no window (every kind but the cards analysis). File > Web Users... opens no window in this
+# version and is left out; File > Authorizations... has scenarios of its own.
 scenario_windows_from_menus() {
   start || return 1
   local before id name
@@ -451,6 +451,51 @@ scenario_quit_asks_for_an_edited_base() {
   alive && { fail "Don't Save did not end vek"; return 1; }
   unchanged
 }
+
+# A new macro from Base > Macros > New Macro...: its commands typed into the text field run from the
+# window's Run button (they export the cards analysis into a file), then the window closes through
+# its question and the saved base holds the macro.
+scenario_macro_run_and_save() {
+  start || return 1
+  local id marker=Zebra$RANDOM
+  id=$(base_window) && activate "$id"
+  menu 3 Down Up Up Up Up Up Right Down Return
+  id=$(wait_window "Macro") || { fail "no macro editor"; return 1; }
+  activate "$id"
+  xdotool mousemove --window "$id" 120 120 click 1
+  sleep 0.2
+  xdotool type --delay 30 "export \"Sales by card\" \"$dir/$marker.txt\""
+  xdotool mousemove --window "$id" 320 21 click 1
+  for _ in $(seq 1 200); do [ -s "$dir/$marker.txt" ] && break; sleep 0.1; done
+  [ -s "$dir/$marker.txt" ] || fail "the macro's commands did not run from its window"
+  activate "$id"
+  keys ctrl+w
+  answer "Macro" s || return 1
+  wait_gone "Macro" || fail "Save left the macro editor open"
+  save_base_holding "$marker.txt"
+}
+
+# File > Authorizations...: a user typed into a new entry is kept once the window's question is
+# answered Save, and the saved base holds it; Don't Save leaves the file as it was.
+authorizations_edit() {
+  local how=$1 id marker=Zebra$RANDOM name="Authorizations: base.vkx"
+  start || return 1
+  id=$(base_window) && activate "$id"
+  menu 1 Down Up Up Up Up Up Up Up Return
+  id=$(wait_window "$name") || { fail "no authorizations window"; return 1; }
+  activate "$id"
+  xdotool mousemove --window "$id" 280 97 click 1
+  sleep 0.2
+  xdotool type --delay 40 "$marker"
+  keys Tab
+  keys ctrl+w
+  answer "$name" "$how" || return 1
+  wait_gone "$name" || fail "the authorizations window stayed open"
+  alive || { fail "vek died answering the question"; return 1; }
+  if [ "$how" = s ]; then save_base_holding "$marker"; else unchanged; fi
+}
+scenario_authorizations_save() { authorizations_edit s; }
+scenario_authorizations_dont_save() { authorizations_edit d; }
 
 # --- the soak ----------------------------------------------------------------------------------------
 soak() {
