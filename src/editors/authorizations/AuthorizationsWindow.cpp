@@ -184,7 +184,8 @@ TextField& AuthorizationsWindow::Field(int32_t id) const
 
 CommandTarget* AuthorizationsWindow::RowCount(RowRequest& record)
 {
-    if (record.view != list)
+    // Asked by id: the list counts its rows while it is being made, before `list` is set.
+    if (record.view == nullptr || record.view->ControlId() != authorization_item::kList)
         return DocumentWindow::RowCount(record);
     switch (record.kind) {
     case RowRequestKind::Count: record.rowCount = entries.Count(); break;
@@ -311,6 +312,11 @@ void AuthorizationsWindow::FillThisUserAndComputer()
     entry->computer = ThisComputerIdentity();
     LoadFields();
     list->InvalidateRow(selected, true);
+}
+
+bool AuthorizationsWindow::OffersToForgetKeychain() const
+{
+    return forgetButton != nullptr && keychainNote == text::kKeychainHoldsPassword;
 }
 
 void AuthorizationsWindow::ForgetKeychainPassword()

@@ -73,8 +73,9 @@ public:
     TextField& PasswordField() const { return *passwordField; }
     TextField& Field(int32_t id) const;
     PushButton& ThisComputerButton() const { return *thisComputerButton; }
-    // Whether the keychain button is there (the keychain held a password for the base at opening).
-    bool OffersToForgetKeychain() const { return forgetButton != nullptr; }
+    // Whether the keychain button is shown: the keychain held a password for the base when the window
+    // opened, and it has not been forgotten since.
+    bool OffersToForgetKeychain() const;
     int32_t KeychainNote() const { return keychainNote; }
 
     // Selects the entry alone (-1: nothing) and loads its fields.

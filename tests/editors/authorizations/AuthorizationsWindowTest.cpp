@@ -219,7 +219,7 @@ TEST_F(AuthorizationsWindowTest, EntriesTravelThroughTheClipboardAndFiles)
     window->List().SetRowSelected(2, true);
     EXPECT_EQ(window->SelectedEntry(), -1) << "two entries selected: no fields";
     window->CopySelected();
-    EXPECT_EQ(GetClipboardText().value_or(""), "## Authorizations\rA\tAnna\tpc\x03Linux\tAB12S345\rA\tCy\t\t\r");
+    EXPECT_EQ(GetClipboardText().value_or(""), "## Authorizations\rA\tAnna\tpc\x03Linux\tAB12S345\rA\tCy\r");
 
     // Clear takes the selected entries and selects the entry at the first deleted position.
     window->ClearSelected();

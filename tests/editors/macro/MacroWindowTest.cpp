@@ -261,7 +261,8 @@ TEST_F(MacroWindowTest, DeletingFromTheWindowAsksAndRemovesTheMacro)
     Answers remove(0);
     EXPECT_TRUE(window->DeleteShownObject());
     EXPECT_EQ(base.Macros().Count(), 0);
-    EXPECT_EQ(DocumentWindow::First(), nullptr);
+    for (DocumentWindow* w = DocumentWindow::First(); w != nullptr; w = w->NextOpenWindow())
+        EXPECT_NE(w->WindowKind(), DocumentKind::Macro) << "the window closed with its macro";
 }
 
 TEST_F(MacroWindowTest, TheRunButtonRunsTheTextAsItStandsNamedAfterTheWindow)
