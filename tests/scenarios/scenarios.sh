@@ -452,20 +452,21 @@ scenario_quit_asks_for_an_edited_base() {
   unchanged
 }
 
-# A new macro from Base > Macros > New Macro...: its commands typed into the text field run from the
+# A new macro from Base > Macros > New Macro... (the submenu opens on its first item): its commands typed into the text field run from the
 # window's Run button (they export the cards analysis into a file), then the window closes through
 # its question and the saved base holds the macro.
 scenario_macro_run_and_save() {
   start || return 1
   local id marker=Zebra$RANDOM
   id=$(base_window) && activate "$id"
-  menu 3 Down Up Up Up Up Up Right Down Return
+  menu 3 Down Up Up Up Up Up Right Return
   id=$(wait_window "Macro") || { fail "no macro editor"; return 1; }
   activate "$id"
-  xdotool mousemove --window "$id" 120 120 click 1
+  # The window's own coordinates start below its menu bar, some 26 pixels down.
+  xdotool mousemove --window "$id" 120 140 click 1
   sleep 0.2
   xdotool type --delay 30 "export \"Sales by card\" \"$dir/$marker.txt\""
-  xdotool mousemove --window "$id" 320 21 click 1
+  xdotool mousemove --window "$id" 320 47 click 1
   for _ in $(seq 1 200); do [ -s "$dir/$marker.txt" ] && break; sleep 0.1; done
   [ -s "$dir/$marker.txt" ] || fail "the macro's commands did not run from its window"
   activate "$id"
@@ -484,7 +485,8 @@ authorizations_edit() {
   menu 1 Down Up Up Up Up Up Up Up Return
   id=$(wait_window "$name") || { fail "no authorizations window"; return 1; }
   activate "$id"
-  xdotool mousemove --window "$id" 280 97 click 1
+  # The user field, below the window's menu bar.
+  xdotool mousemove --window "$id" 300 123 click 1
   sleep 0.2
   xdotool type --delay 40 "$marker"
   keys Tab
