@@ -459,7 +459,9 @@ scenario_macro_run_and_save() {
   start || return 1
   local id marker=Zebra$RANDOM
   id=$(base_window) && activate "$id"
-  menu 3 Down Up Up Up Up Up Right Return
+  menu 3 Down Up Up Up Up Up Right
+  sleep 0.5
+  keys Return
   id=$(wait_window "Macro") || { fail "no macro editor"; return 1; }
   activate "$id"
   # The window's own coordinates start below its menu bar, some 26 pixels down.
@@ -471,7 +473,8 @@ scenario_macro_run_and_save() {
   [ -s "$dir/$marker.txt" ] || fail "the macro's commands did not run from its window"
   activate "$id"
   keys ctrl+w
-  answer "Macro" s || return 1
+  # A new macro's question saves with its default button.
+  answer "Macro" Return || return 1
   wait_gone "Macro" || fail "Save left the macro editor open"
   save_base_holding "$marker.txt"
 }
