@@ -12,6 +12,8 @@
 #include "model/selections/Subset.h"
 #include "model/templates/Template.h"
 #include "model/templates/TemplateTree.h"
+#include "platform/events/InputEvent.h"
+#include "platform/events/WindowSystem.h"
 #include "files/setups/ImportSetup.h"
 #include "files/setups/SaveSetup.h"
 
@@ -40,7 +42,10 @@ MacroMenuItem::MacroMenuItem(MenuItem* parent, Macro& forMacro, MacroItemAction 
 
 void MacroMenuItem::Choose()
 {
-    if (action == MacroItemAction::Run)
+    // With the option key held, a macro's item opens the macro in its editor instead of running it.
+    const bool edit = action == MacroItemAction::Edit ||
+                      (Service<WindowSystem>::Get().CurrentModifiers() & kModifierOption) != 0;
+    if (!edit)
         macro.Run();
     else if (Base* base = macro.List().GetBase())
         (void)OpenEditor(BaseWindowKind::Macro, *base, &macro);

@@ -33,7 +33,7 @@ private:
     Template& node;
 };
 
-// A macro: runs it, or opens it in the macro editor.
+// A macro: runs it, or opens it in the macro editor (also when the option key is held as it is chosen).
 class MacroMenuItem final : public MenuItem {
 public:
     MacroMenuItem(MenuItem* parent, Macro& macro, MacroItemAction action, std::string_view text);

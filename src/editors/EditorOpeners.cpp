@@ -2,9 +2,11 @@
 #include "editors/EditorOpeners.h"
 
 #include "basewindows/xml/XmlInterfaceWindow.h"
+#include "editors/authorizations/AuthorizationsWindow.h"
 #include "editors/card/CardWindow.h"
 #include "editors/dimension/DimensionEditorWindow.h"
 #include "editors/importsetup/ImportSetupWindow.h"
+#include "editors/macro/MacroWindow.h"
 #include "editors/subset/SubsetWindow.h"
 #include "editors/timescale/TimeScaleWindow.h"
 #include "model/base/Base.h"
@@ -14,8 +16,8 @@ namespace vek {
 
 namespace {
 
-// The objects by kind: a Card, a Subset, a TimeScale; the dimension editor and the XML interface
-// window have none.
+// The objects by kind: a Card, a Subset, a TimeScale, a Macro; the dimension editor, the
+// authorizations window and the XML interface window have none.
 constexpr EditorOpener kEditorOpeners[] = {
     {BaseWindowKind::Subset,
      [](Base& base, void* subset, int32_t) {
@@ -37,6 +39,12 @@ constexpr EditorOpener kEditorOpeners[] = {
      [](Base& base, void* setup, int32_t) {
          return OpenImportSetupWindow(base, static_cast<ImportSetup*>(setup), WindowOpen::Shown) != nullptr;
      }},
+    {BaseWindowKind::Macro,
+     [](Base& base, void* macro, int32_t) {
+         return OpenMacroEditor(base, static_cast<Macro*>(macro), WindowOpen::Shown) != nullptr;
+     }},
+    {BaseWindowKind::Authorizations,
+     [](Base& base, void*, int32_t) { return OpenAuthorizationsWindow(base, WindowOpen::Shown) != nullptr; }},
     {BaseWindowKind::XmlInterface,
      [](Base& base, void*, int32_t) { return XmlInterfaceWindow::Open(base, WindowOpen::Shown) != nullptr; }},
 };

@@ -171,4 +171,15 @@ void GetSystemInfo(SystemInfo& info)
     CopyUserName(info.userName);
 }
 
+void FormatComputerIdentity(const SystemInfo& info, std::string_view computerName, String& out)
+{
+    String memory;
+    FormatMemoryAndWidth(memory, info.memorySizeClass, info.wordWidthCode);
+    out.AssignBytes(computerName);
+    out.AppendChar('\r');
+    out.AppendCStr(OsName(info.systemVersionCode));
+    out.AppendCStr(", ");
+    out.Append(memory);
+}
+
 }  // namespace vek

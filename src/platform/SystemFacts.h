@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace vek {
 
@@ -68,5 +69,8 @@ struct SystemInfo {
 };
 static_assert(sizeof(SystemInfo) == 68);
 void GetSystemInfo(SystemInfo& info);
+// The identity text of a computer, as authorizations name it: the computer's name, then on a second
+// line (after a CR) the system, memory and width names of the description.
+void FormatComputerIdentity(const SystemInfo& info, std::string_view computerName, String& out);
 
 }  // namespace vek

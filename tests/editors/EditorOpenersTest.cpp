@@ -9,6 +9,7 @@
 #include "gui/Application.h"
 #include "model/base/Base.h"
 #include "model/dates/TimeScale.h"
+#include "model/named/Macro.h"
 #include "model/selections/SubsetList.h"
 #include "platform/FilePath.h"
 #include "platform/events/WindowSystem.h"
@@ -24,6 +25,7 @@ TEST(EditorOpeners, EachOpenerOpensAWindowOfItsKind)
     Application application(true);
     Base base(FilePath(), 1);
     TimeScale* quarters = base.TimeScales().Create("Quarters");
+    Macro* report = base.Macros().Create("Report");
     struct Case {
         BaseWindowKind kind;
         void* object;
@@ -34,6 +36,8 @@ TEST(EditorOpeners, EachOpenerOpensAWindowOfItsKind)
         {BaseWindowKind::Card, nullptr, DocumentKind::Card},
         {BaseWindowKind::DimensionEditor, nullptr, DocumentKind::DimensionEditor},
         {BaseWindowKind::TimeScale, quarters, DocumentKind::TimeScale},
+        {BaseWindowKind::Macro, report, DocumentKind::Macro},
+        {BaseWindowKind::Authorizations, nullptr, DocumentKind::Authorizations},
         {BaseWindowKind::XmlInterface, nullptr, DocumentKind::XmlInterface},
     };
     ASSERT_EQ(EditorOpeners().size(), std::size(cases)) << "a row without a case here";
@@ -50,7 +54,7 @@ TEST(EditorOpeners, EachOpenerOpensAWindowOfItsKind)
         delete opened;
     }
     EXPECT_EQ(base.Subsets().Count(), 1) << "a new global subset came with its window";
-    EXPECT_FALSE(OpenEditor(BaseWindowKind::Macro, base));
+    EXPECT_FALSE(OpenEditor(BaseWindowKind::BaseInfo, base));
 }
 
 }  // namespace

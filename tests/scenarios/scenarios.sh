@@ -186,8 +186,8 @@ finish() {
 # --- the scenarios ----------------------------------------------------------------------------------
 # Every window the menus reach opens, and closes again (Ctrl+W, or Escape for a dialog). The keys
 # pass over disabled items: Save and Export with nothing to save or export, and the analyses whose
-# kind has no window (every kind but the cards analysis). File > Web Users... and Authorizations...
-# open no window in this version and are left out.
+# kind has no window (every kind but the cards analysis). File > Web Users... opens no window in this
+# version and is left out; File > Authorizations... has scenarios of its own.
 scenario_windows_from_menus() {
   start || return 1
   local before id name
@@ -484,6 +484,55 @@ scenario_window_menu_lists_the_windows() {
   id=$(base_window) || { fail "the base window went away"; return 1; }
   [ "$(xdotool getactivewindow)" = "$id" ] || fail "the Window menu did not bring the base window to the front"
 }
+# A new macro from Base > Macros > New Macro... (the submenu opens on its first item): its commands typed into the text field run from the
+# window's Run button (they export the cards analysis into a file), then the window closes through
+# its question and the saved base holds the macro.
+scenario_macro_run_and_save() {
+  start || return 1
+  local id marker=Zebra$RANDOM
+  id=$(base_window) && activate "$id"
+  menu 3 Down Up Up Up Up Up Right
+  sleep 0.5
+  keys Return
+  id=$(wait_window "Macro") || { fail "no macro editor"; return 1; }
+  activate "$id"
+  # The window's own coordinates start below its menu bar, some 26 pixels down.
+  xdotool mousemove --window "$id" 120 140 click 1
+  sleep 0.2
+  xdotool type --delay 30 "export \"Sales by card\" \"$dir/$marker.txt\""
+  xdotool mousemove --window "$id" 320 47 click 1
+  for _ in $(seq 1 200); do [ -s "$dir/$marker.txt" ] && break; sleep 0.1; done
+  [ -s "$dir/$marker.txt" ] || fail "the macro's commands did not run from its window"
+  activate "$id"
+  keys ctrl+w
+  # A new macro's question saves with its default button.
+  answer "Macro" Return || return 1
+  wait_gone "Macro" || fail "Save left the macro editor open"
+  save_base_holding "$marker.txt"
+}
+
+# File > Authorizations...: a user typed into a new entry is kept once the window's question is
+# answered Save, and the saved base holds it; Don't Save leaves the file as it was.
+authorizations_edit() {
+  local how=$1 id marker=Zebra$RANDOM name="Authorizations: base.vkx"
+  start || return 1
+  id=$(base_window) && activate "$id"
+  menu 1 Down Up Up Up Up Up Up Up Return
+  id=$(wait_window "$name") || { fail "no authorizations window"; return 1; }
+  activate "$id"
+  # The user field, below the window's menu bar.
+  xdotool mousemove --window "$id" 300 123 click 1
+  sleep 0.2
+  xdotool type --delay 40 "$marker"
+  keys Tab
+  keys ctrl+w
+  answer "$name" "$how" || return 1
+  wait_gone "$name" || fail "the authorizations window stayed open"
+  alive || { fail "vek died answering the question"; return 1; }
+  if [ "$how" = s ]; then save_base_holding "$marker"; else unchanged; fi
+}
+scenario_authorizations_save() { authorizations_edit s; }
+scenario_authorizations_dont_save() { authorizations_edit d; }
 
 # --- the soak ----------------------------------------------------------------------------------------
 soak() {

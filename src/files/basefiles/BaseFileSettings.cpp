@@ -17,7 +17,7 @@ BaseContents ContentsOf(Base& base)
     BaseFileRecord& record = BaseFileRecord::Of(base);
     BaseContents contents;
     contents.compress = record.compress;
-    contents.hasPassword = base.Protection().HasProtection();
+    contents.hasPassword = base.Protection().HasContent();
     contents.hasWebUsers = base.WebUsers().HasUsers();
     contents.hasSaveSetups = !record.SaveSetups().IsEmpty();
     contents.hasImportSetups = record.ImportSetups().Count() > 0;

@@ -24,6 +24,7 @@ struct WindowCommand {
 };
 constexpr WindowCommand kWindowCommands[] = {
     {2505, BaseWindowKind::SaveSetup},
+    {2507, BaseWindowKind::Authorizations},
     {2508, BaseWindowKind::WebUsers},
     {2511, BaseWindowKind::ImportSetup},
     {2526, BaseWindowKind::Card},

@@ -184,7 +184,7 @@ void SectionWriter::WriteAll()
 {
     if (Saves(SaveSection::Characters))
         WriteCharacters();
-    if (Saves(SaveSection::Protection) && base.Protection().HasProtection())
+    if (Saves(SaveSection::Protection) && base.Protection().HasContent())
         base.Protection().Write(writer);
     if (Saves(SaveSection::WebUsers))
         base.WebUsers().WriteSection(writer);

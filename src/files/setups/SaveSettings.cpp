@@ -216,7 +216,7 @@ void SaveSettings::FromBase(const Base& base, const BaseContents& contents)
 void SaveSettings::FromBase(const Base& base)
 {
     BaseContents contents;
-    contents.hasPassword = base.Protection().HasProtection();
+    contents.hasPassword = base.Protection().HasContent();
     contents.hasWebUsers = base.WebUsers().HasUsers();
     contents.hasTimeScales = base.TimeScales().Count() > 0;
     contents.hasMacros = base.Macros().Count() > 0;

@@ -78,7 +78,7 @@ constexpr int32_t kSieFlagCount = 5;
 // section on (every section writer skips what is empty), so an unknown part is stated present.
 struct BaseContents {
     bool compress = true;
-    bool hasPassword = true;
+    bool hasPassword = true;  // a password or authorizations: the "##Protection" section
     bool hasWebUsers = true;
     bool hasSaveSetups = true;
     bool hasImportSetups = true;

@@ -78,6 +78,7 @@ bool BaseProtection::CopyFrom(const BaseProtection& other)
 {
     if (&other == this)
         return true;
+    authorizations = other.authorizations;
     String plain;
     other.PasswordText(plain);
     bool stored = SetPassword(plain.CStr());
@@ -109,11 +110,16 @@ bool BaseProtection::Read(TextReader& reader)
     DecodeField(plain);
     bool stored = SetPassword(plain.CStr());
     plain.WipeAndClear();
+    authorizations.Clear();
     while (!IsErrorPending() && reader.ReadLine()) {
-        if (reader.NextField() && IsSectionMarker(reader.Token(), reader.TokenLength())) {
+        if (!reader.NextField())
+            continue;
+        if (IsSectionMarker(reader.Token(), reader.TokenLength())) {
             reader.RestartLine();
             break;
         }
+        if (reader.TokenLength() == 1 && reader.Token()[0] == 'A')
+            (void)authorizations.ReadEntry(reader);
     }
     return stored;
 }
@@ -128,6 +134,7 @@ void BaseProtection::Write(TextWriter& writer) const
     writer.PutString(plain);
     writer.EndRow();
     plain.WipeAndClear();
+    authorizations.Write(writer);
 }
 
 }  // namespace vek

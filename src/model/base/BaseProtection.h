@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "foundation/streams/ProtectedText.h"
+#include "model/base/AuthorizationList.h"
 
 namespace vek {
 
@@ -18,11 +19,14 @@ constexpr int32_t kPasswordHashModulus = 0xffffef;
 constexpr int32_t kSaveKindText = 5;
 
 // The password of a base: held scrambled in memory (ProtectedText) and handed out in plain only on
-// request, with the hash through which passwords are compared (so without regard to case).
+// request, with the hash through which passwords are compared (so without regard to case); and the
+// base's authorizations.
 //
 // In the "##Protection" marker line the password is the second field as it stands, except that the
 // characters that would break the line are coded as in long-text fields (TextWriter::PutLongText):
-// a line break as the byte 3 and a tab as the byte 4; reading turns them back into CR and tab.
+// a line break as the byte 3 and a tab as the byte 4; reading turns them back into CR and tab. The
+// authorizations follow the marker line, one "A" line each (AuthorizationList); readers that know
+// none skip them with the section's further lines.
 class BaseProtection {
 public:
     explicit BaseProtection(Base* base);
@@ -44,8 +48,14 @@ public:
     void PasswordText(String& out) const;
     bool HasProtection() const { return passwordHash != 0; }
     int32_t PasswordHash() const { return passwordHash; }
-    // Takes the other's password. False as SetPassword.
+    // Takes the other's password and authorizations. False as SetPassword (the authorizations are
+    // taken all the same).
     [[nodiscard]] bool CopyFrom(const BaseProtection& other);
+
+    AuthorizationList& Authorizations() { return authorizations; }
+    const AuthorizationList& Authorizations() const { return authorizations; }
+    // Whether the base has anything for a "##Protection" section: a password or an authorization.
+    bool HasContent() const { return HasProtection() || !authorizations.IsEmpty(); }
 
     // The check before a protected dialog: passes when there is no password or the base is kept as
     // plain text; otherwise asks through the password dialog (ModelServices::AskPassword; without a
@@ -55,17 +65,19 @@ public:
     [[nodiscard]] bool CheckPassword(int32_t promptText);
 
     // The "##Protection" marker line is the reader's current line, the field cursor after the
-    // marker: its next field is the password. The section's further lines are skipped up to the next
-    // section marker (left as the reader's current line, restarted). False when the password could
-    // not be stored (then no password is set).
+    // marker: its next field is the password. The section's further lines up to the next section
+    // marker (left as the reader's current line, restarted) are its authorizations, which replace
+    // the record's; other lines are skipped. False when the password could not be stored (then no
+    // password is set).
     [[nodiscard]] bool Read(TextReader& reader);
-    // The marker line alone: "##Protection", the separator and the password.
+    // The marker line ("##Protection", the separator and the password), then the authorizations.
     void Write(TextWriter& writer) const;
 
 private:
     Base* base;
     ProtectedText password;
     int32_t passwordHash = 0;
+    AuthorizationList authorizations;
 };
 
 }  // namespace vek

@@ -278,6 +278,12 @@ void Subset::SetFormulaText(const char* text)
     formula.SetText(work);
 }
 
+void Subset::CollectComponents(BitSet& set) const
+{
+    for (const auto& selection : selections)
+        selection->Texts().CollectNamedComponents(set);
+}
+
 SubsetSelection* Subset::SelectionAt(int32_t i) const
 {
     return i >= 0 && i < SelectionCount() ? selections[size_t(i)].get() : nullptr;

@@ -144,6 +144,10 @@ public:
     void SetFormulaText(const char* text);
 
     int32_t SelectionCount() const { return int32_t(selections.size()); }
+    // Adds to the set (sized to the component pool) the components that the dimension expressions of
+    // every selection name, each compiled from its texts; a base saved with only what it uses keeps
+    // them.
+    void CollectComponents(BitSet& set) const;
     SubsetSelection* SelectionAt(int32_t i) const;
     // Without regard to case; null when none.
     SubsetSelection* FindSelection(std::string_view selectionName) const;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
 
 #include <iterator>
 #include <memory>
@@ -545,6 +546,26 @@ TEST_F(SubsetTest, AChangedSubsetMakesStaleOnlyTheFormulasNamingIt)
     EXPECT_FALSE(other->SelectionAt(0)->GetSelection().Formula().HasCode());
     EXPECT_EQ(Admitted(*user).first, 1);
     EXPECT_EQ(Admitted(*local).first, 1);
+}
+
+TEST_F(SubsetTest, CollectsTheComponentsThatEverySelectionNames)
+{
+    for (const char* code : {"A", "A1", "B", "C"})
+        ASSERT_NE(base->AddComponent(1, code, nullptr, nullptr), nullptr);
+    ASSERT_NE(base->AddComponent(2, "X", nullptr, nullptr), nullptr);
+    Subset* subset = base->Subsets().CreateSubset("Named");
+    subset->CreateSelection("First")->Texts().SetDimensionText(1, "A1|B");
+    subset->CreateSelection("Second")->Texts().SetDimensionText(2, "X");
+    subset->CreateSelection("Third");  // names nothing
+    BitSet set(base->ComponentPool().ElementCount());
+    set.SetAll(0);
+    subset->CollectComponents(set);
+    auto number = [&](int32_t d, const char* code) {
+        return int32_t(base->LookupComponent(d, code, int32_t(std::strlen(code))));
+    };
+    EXPECT_EQ(set.BitCount(), 3);
+    for (auto [d, code] : {std::pair{1, "A1"}, std::pair{1, "B"}, std::pair{2, "X"}})
+        EXPECT_TRUE(set.GetBit(number(d, code))) << code;
 }
 
 }  // namespace
