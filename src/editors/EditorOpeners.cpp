@@ -4,8 +4,10 @@
 #include "basewindows/xml/XmlInterfaceWindow.h"
 #include "editors/card/CardWindow.h"
 #include "editors/dimension/DimensionEditorWindow.h"
+#include "editors/savesetup/SaveSetupWindow.h"
 #include "editors/subset/SubsetWindow.h"
 #include "editors/timescale/TimeScaleWindow.h"
+#include "editors/webusers/WebUsersWindow.h"
 #include "model/base/Base.h"
 #include "model/selections/SubsetList.h"
 
@@ -13,7 +15,7 @@ namespace vek {
 
 namespace {
 
-// The objects by kind: a Card, a Subset, a TimeScale; the dimension editor and the XML interface
+// The objects by kind: a Card, a Subset, a TimeScale, a SaveSetup; the dimension editor and the XML interface
 // window have none.
 constexpr EditorOpener kEditorOpeners[] = {
     {BaseWindowKind::Subset,
@@ -32,6 +34,12 @@ constexpr EditorOpener kEditorOpeners[] = {
      [](Base& base, void* timeScale, int32_t) {
          return OpenTimeScaleEditor(base, static_cast<TimeScale*>(timeScale), WindowOpen::Shown) != nullptr;
      }},
+    {BaseWindowKind::SaveSetup,
+     [](Base& base, void* setup, int32_t) {
+         return OpenSaveSetupWindow(base, static_cast<SaveSetup*>(setup), WindowOpen::Shown) != nullptr;
+     }},
+    {BaseWindowKind::WebUsers,
+     [](Base& base, void*, int32_t) { return WebUsersWindow::Open(base, WindowOpen::Shown) != nullptr; }},
     {BaseWindowKind::XmlInterface,
      [](Base& base, void*, int32_t) { return XmlInterfaceWindow::Open(base, WindowOpen::Shown) != nullptr; }},
 };

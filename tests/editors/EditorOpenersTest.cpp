@@ -34,6 +34,8 @@ TEST(EditorOpeners, EachOpenerOpensAWindowOfItsKind)
         {BaseWindowKind::Card, nullptr, DocumentKind::Card},
         {BaseWindowKind::DimensionEditor, nullptr, DocumentKind::DimensionEditor},
         {BaseWindowKind::TimeScale, quarters, DocumentKind::TimeScale},
+        {BaseWindowKind::SaveSetup, nullptr, DocumentKind::SaveSetup},
+        {BaseWindowKind::WebUsers, nullptr, DocumentKind::WebUsers},
         {BaseWindowKind::XmlInterface, nullptr, DocumentKind::XmlInterface},
     };
     ASSERT_EQ(EditorOpeners().size(), std::size(cases)) << "a row without a case here";

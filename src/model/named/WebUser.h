@@ -37,6 +37,13 @@ enum class WebUserReadMode {
     rename,  // the new user gets a name made unique (the web-users window's import)
 };
 
+// Whether a user's text form carries its password (the base file) or leaves it empty (what leaves
+// the program: the clipboard and exported files).
+enum class WebUserPasswords {
+    write,
+    leaveOut,
+};
+
 // The web users of one base, one record per element of a paged array, in list order.
 class WebUserList {
 public:
@@ -85,6 +92,8 @@ public:
     void Read(TextReader& reader, WebUserReadMode mode = WebUserReadMode::refill);
     // Per user in list order: "U" line, then the option lines that differ from their defaults.
     void Write(TextWriter& writer) const;
+    // The lines of user i (nothing for a user without a name or an index out of range).
+    void WriteUser(TextWriter& writer, int32_t i, WebUserPasswords passwords) const;
     // The "##WebUsers" marker line, the users and an empty line; nothing when there are no users.
     void WriteSection(TextWriter& writer) const;
 
