@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "docwindows/strip/DimensionStripRows.h"
 #include "files/basefiles/BaseFiles.h"
 #include "files/format/BaseFileRecord.h"
 #include "files/setups/SaveSetup.h"
@@ -19,6 +20,7 @@
 #include "model/base/Base.h"
 #include "model/base/BaseProtection.h"
 #include "model/base/ChangeRecord.h"
+#include "model/selections/Selection.h"
 #include "platform/FilePath.h"
 #include "platform/events/WindowSystem.h"
 

@@ -16,10 +16,12 @@
 namespace vek {
 
 class CheckBox;
+class DimensionStripRows;
 class FilePath;
 class PopupButton;
 class PushButton;
 class SaveSetup;
+class Selection;
 class TabControl;
 class TextField;
 
@@ -89,6 +91,8 @@ public:
     CommandTarget* PopupNotify(PopupItemRecord& record) override;
     CommandTarget* TabNotify(TabNotice& record) override;
     CommandTarget* TargetChanged(CommandTarget* target, int32_t code) override;
+    // A committed row of the selection page goes into the working copy's card selection.
+    CommandTarget* FormatControlText(String& text, Control& control) override;
     int32_t DeleteObjectCommand() const override;
     bool CanDeleteShownObject() const override { return setup != nullptr; }
     [[nodiscard]] bool DeleteShownObject() override;
@@ -129,6 +133,8 @@ public:
     CheckBox& SectionBox(SaveSection section) const { return *sectionBoxes[size_t(section)]; }
     PopupButton& DimensionModePopup(int32_t d) const { return *modePopups[size_t(d)]; }
     PopupButton& SieDimensionPopup(int32_t d) const { return *siePopups[size_t(d)]; }
+    // The selection page's rows (dates, texts, a row per dimension with components).
+    DimensionStripRows& SelectionRows() const { return *selectionRows; }
     TabControl& PageList() const { return *pageList; }
 
 protected:
@@ -138,8 +144,12 @@ protected:
     std::string UniqueName(std::string name) const override;
     [[nodiscard]] bool Store(const std::string& name) override;
     void ForgetStoredObject() override;
+    // The selection rows are stored into the working copy first.
+    void SettleEdit() override;
 
 private:
+    // The selection rows' compiled selection, as texts into the working copy.
+    void CaptureSelection();
     // SaveSetupWindowPages.cpp
     void BuildPages();
     void BuildFormatPage();
@@ -176,6 +186,11 @@ private:
     std::array<PopupButton*, kDimensionCount> referencePopups{};
     std::vector<TextField*> sieTextFields;
     TextField* templateFilterField = nullptr;
+    // The selection the rows edit, then the rows bound to it (destroyed first).
+    std::unique_ptr<Selection> rowsSelection;
+    std::unique_ptr<DimensionStripRows> selectionRows;
+    // The rows' controls, whose committed texts go into the working copy.
+    std::vector<Control*> selectionRowControls;
     // Each control with its page and when it shows there: 0 always, 1 only for SIE, -1 never for SIE,
     // 2 only for the container formats 1 and 2; dimension popups only for the dimensions in use.
     struct PageControl {

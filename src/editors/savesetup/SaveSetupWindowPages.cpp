@@ -4,6 +4,10 @@
 #include <iterator>
 #include <string>
 
+#include "docwindows/controls/ComponentSelectorRow.h"
+#include "docwindows/controls/DateExpressionField.h"
+#include "docwindows/controls/SelectorRow.h"
+#include "docwindows/strip/DimensionStripRows.h"
 #include "editors/savesetup/SaveSetupWindow.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/TextIds.h"
@@ -17,6 +21,8 @@
 #include "gui/lists/PopupButton.h"
 #include "gui/lists/PopupItemRecord.h"
 #include "model/base/Base.h"
+#include "model/selections/Selection.h"
+#include "model/selections/SelectionTexts.h"
 
 namespace vek {
 
@@ -212,7 +218,62 @@ void SaveSetupWindow::BuildDimensionsPage()
 
 void SaveSetupWindow::BuildSelectionPage()
 {
-    auto* filter = OnPage(SaveSetupPage::Selection, new PopupButton(*pageList, OriginSize{7, 10, 15, 170},
+    // The rows of a selection, as the subset window's selection page has them: the card dates, the
+    // card-title, line-text and notes patterns, and a row per dimension with components.
+    rowsSelection = std::make_unique<Selection>(base, nullptr);
+    if (const SelectionTexts* kept = working.CardSelection())
+        rowsSelection->ApplyTexts(*kept);
+    selectionRows = std::make_unique<DimensionStripRows>(*pageList, base);
+    auto rowLabel = [this](int32_t top, const std::string& text) {
+        auto* label = new StaticText(*pageList, OriginSize{int16_t(top), 10, 14, 86}, true);
+        label->SetTextString(text.c_str());
+        OnPage(SaveSetupPage::Selection, label);
+    };
+    auto caption = [this](int32_t code) {
+        String text;
+        base.GetFieldCaption(code, text);
+        return std::string(text.View());
+    };
+    constexpr int32_t kRowStep = 17;
+    constexpr int16_t kRowsLeft = 100;
+    constexpr int16_t kRowsRight = 380;
+    int32_t top = 7;
+    rowLabel(top, LoadText(text::kCardIdColumn));
+    selectionRows->CreateDateRows(Rect{int16_t(top), kRowsLeft, int16_t(top + 12), kRowsRight}, text::kFromDate);
+    for (int32_t i = 0; i < 2; ++i)
+        selectionRowControls.push_back(selectionRows->DateRow(i));
+    top += 2 * kRowStep;
+    for (int32_t code : {65, 66, text::kNotesCaption})
+        rowLabel(top + kRowStep * int32_t(selectionRowControls.size() - 2), caption(code));
+    selectionRows->CreateTextRows(Rect{int16_t(top), kRowsLeft, int16_t(top + 12), kRowsRight});
+    for (int32_t i = 0; i < 3; ++i)
+        selectionRowControls.push_back(selectionRows->TextRow(StripTextRow(i)));
+    top += 3 * kRowStep + 4;
+    // The full strip stands where dimension 0's row would; its rows follow by dimension.
+    int32_t firstShown = -1;
+    int32_t lastShown = -1;
+    for (int32_t d = 0; d < int32_t(kDimensionCount); ++d) {
+        if (!base.DimensionHasComponents(d))
+            continue;
+        if (firstShown < 0)
+            firstShown = d;
+        lastShown = d;
+        rowLabel(top + kRowStep * (d - firstShown), caption(d + 1));
+    }
+    if (firstShown >= 0) {
+        const int32_t stripTop = top - kRowStep * firstShown;
+        selectionRows->ResetFullStrip(Rect{int16_t(stripTop), kRowsLeft, int16_t(stripTop + 12), kRowsRight});
+        for (int32_t d = firstShown; d <= lastShown; ++d) {
+            if (ComponentSelectorRow* row = selectionRows->FullRow(d))
+                selectionRowControls.push_back(row);
+        }
+        top += kRowStep * (lastShown - firstShown + 1);
+    }
+    selectionRows->Load(rowsSelection.get());
+    for (Control* row : selectionRowControls)
+        OnPage(SaveSetupPage::Selection, row);
+
+    auto* filter = OnPage(SaveSetupPage::Selection, new PopupButton(*pageList, OriginSize{int16_t(top + 7), 10, 15, 170},
                                                                     savesetup_item::kFilterLevel, 3, 0, true));
     filter->SetTitle(text::kSaveFilterLabel);
     callbacks.OnDescribe(filter, [](int32_t item) -> const char* {
@@ -220,10 +281,41 @@ void SaveSetupWindow::BuildSelectionPage()
     });
     callbacks.OnChoose(filter, [this, filter] { working.SetFilterLevel(filter->CurrentItem()); });
     auto* linesOnly = OnPage(SaveSetupPage::Selection,
-                             new CheckBox(*pageList, OriginSize{29, 10, 14, 300}, savesetup_item::kTemplateLinesOnly, true),
+                             new CheckBox(*pageList, OriginSize{int16_t(top + 29), 10, 14, 300},
+                                          savesetup_item::kTemplateLinesOnly, true),
                              kNotSie);
     linesOnly->SetLabel(text::kSaveTemplateLinesOnly);
     callbacks.OnChange(linesOnly, [this, linesOnly] { working.SetTemplateLinesOnly(linesOnly->Value()); });
+}
+
+void SaveSetupWindow::CaptureSelection()
+{
+    if (rowsSelection == nullptr)
+        return;
+    // A setup without a selection keeps none while the rows restrict nothing.
+    if (working.CardSelection() == nullptr) {
+        SelectionTexts captured(base);
+        captured.Capture(*rowsSelection);
+        if (!captured.IsRestricted())
+            return;
+    }
+    working.EditCardSelection(base).Capture(*rowsSelection);
+}
+
+void SaveSetupWindow::SettleEdit()
+{
+    if (Control* focused = FocusedControl())
+        focused->CommitEdit();
+    CaptureSelection();
+}
+
+CommandTarget* SaveSetupWindow::FormatControlText(String& text, Control& control)
+{
+    if (selectionRows != nullptr && selectionRows->FormatControlText(text, control)) {
+        CaptureSelection();
+        return this;
+    }
+    return DocumentWindow::FormatControlText(text, control);
 }
 
 void SaveSetupWindow::BuildTemplatesPage()
@@ -382,6 +474,9 @@ CommandTarget* SaveSetupWindow::PopupNotify(PopupItemRecord& record)
 
 CommandTarget* SaveSetupWindow::TargetChanged(CommandTarget* target, int32_t code)
 {
+    if (loading == 0 && code == kTextReformatted &&
+        std::find(selectionRowControls.begin(), selectionRowControls.end(), target) != selectionRowControls.end())
+        CaptureSelection();
     if (loading == 0 && (code == kTextChanged || code == kTextCommitted)) {
         if (target == nameField) {
             UpdateNameButtons();

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "docwindows/controls/SelectorRow.h"
+#include "docwindows/strip/DimensionStripRows.h"
 #include "files/basefiles/BaseFiles.h"
 #include "files/format/BaseFileRecord.h"
 #include "files/setups/SaveSetup.h"
@@ -29,6 +31,7 @@
 #include "model/base/Base.h"
 #include "model/base/BaseProtection.h"
 #include "model/base/ModelServices.h"
+#include "model/selections/SelectionTexts.h"
 #include "platform/FilePath.h"
 #include "support/AnsweringUser.h"
 #include "support/HeadlessInput.h"
@@ -221,6 +224,31 @@ TEST_F(SaveSetupWindowTest, DeletingAsksAndUnchangedClosesSilently)
     test::AnsweringUser remove(0);
     EXPECT_TRUE(window.DeleteShownObject());
     EXPECT_EQ(Setups().Count(), 0);
+}
+
+// A pattern typed into the selection page's card-title row goes into the working copy's card
+// selection and, stored, into the setup; untouched rows leave a setup without a selection.
+TEST_F(SaveSetupWindowTest, SelectionRowsGoIntoTheSetup)
+{
+    SaveSetupWindow& window = Open();
+    window.ShowPage(SaveSetupPage::Selection);
+    EXPECT_EQ(window.Working().CardSelection(), nullptr);
+    TextField* title = window.SelectionRows().TextRow(StripTextRow::CardTitle);
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->IsVisible());
+    title->TakeFocus();
+    for (char c : std::string("Sales*\t"))
+        input.Key(uint8_t(c));
+    input.RunUntilQuiet();
+    ASSERT_NE(window.Working().CardSelection(), nullptr);
+    ASSERT_NE(window.Working().CardSelection()->CardTitleText(), nullptr);
+    EXPECT_STREQ(window.Working().CardSelection()->CardTitleText(), "Sales*");
+    window.NameField().SetText("Sales only");
+    ASSERT_TRUE(window.StoreSetup());
+    ASSERT_NE(window.ShownSetup(), nullptr);
+    EXPECT_TRUE(window.ShownSetup()->Settings().HasSelection());
+    window.ShowPage(SaveSetupPage::Format);
+    EXPECT_FALSE(title->IsVisible());
 }
 
 // Running the save writes the base in the window's format, with the format's extension, and leaves
