@@ -243,8 +243,9 @@ std::string SaveSetupWindow::UniqueName(std::string name) const
 {
     const SaveSetupList& list = BaseFileRecord::Of(base).SaveSetups();
     String candidate;
-    if (name.empty()) {
-        // An empty name is numbered at once: "Save setup 1".
+    if (name.empty() || name == LoadText(text::kSaveSetupName)) {
+        // An empty name, and the default name a new setup's window is titled with, are numbered at
+        // once: "Save setup 1".
         candidate.AssignCStr(LoadText(text::kSaveSetupName));
         candidate.AppendCStr(" 1");
     } else {

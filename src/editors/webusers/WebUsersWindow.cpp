@@ -141,6 +141,9 @@ WebUsersWindow::WebUsersWindow(Base& forBase, WindowOpen flags)
     FinishConstruction();
     RefreshList();
     SelectUser(users.HasUsers() ? 0 : -1);
+    // The window opens ready to type the first user's name.
+    if (selected >= 0)
+        nameField->TakeFocus();
 }
 
 WebUsersWindow::~WebUsersWindow()
@@ -200,6 +203,20 @@ void WebUsersWindow::BuildControls()
     AddLabel(*userBox, passwordFrame, text::kWebPassword);
     passwordField = new TextField(*userBox, passwordFrame, webusers_item::kPassword, true, true);
     passwordField->SetPasswordMode(true);
+    // The rights' boxes in the order of their places, so that Tab reaches the user box's first.
+    rightBoxes.assign(WebUserRightRows().size(), nullptr);
+    auto addRightBoxes = [this](Pane& enclosure, bool inUserBox) {
+        for (const RightPlace& place : kRightPlaces) {
+            if (place.inUserBox != inUserBox)
+                continue;
+            auto* box = new CheckBox(enclosure, place.frame, place.id, true);
+            box->SetLabel(GetWebUserRightRow(place.right).checkBoxText);
+            const WebUserRight right = place.right;
+            callbacks.OnChange(box, [this, box, right] { SetSelectedRight(right, box->Value()); });
+            rightBoxes[static_cast<size_t>(right)] = box;
+        }
+    };
+    addRightBoxes(*userBox, true);
 
     auto* preferencesBox = new GroupBox(*this, OriginSize{48, 345, 50, 160}, 5, true);
     preferencesBox->SetTitle(text::kWebPreferences);
@@ -235,15 +252,7 @@ void WebUsersWindow::BuildControls()
     templateFilterField = new TextField(*seesBox, filterFrame, webusers_item::kTemplateFilter, true, true);
     AddLabel(*seesBox, OriginSize{48, 90, 14, 0}, text::kWebUserShows);
 
-    rightBoxes.assign(WebUserRightRows().size(), nullptr);
-    for (const RightPlace& place : kRightPlaces) {
-        Pane& enclosure = place.inUserBox ? static_cast<Pane&>(*userBox) : static_cast<Pane&>(*seesBox);
-        auto* box = new CheckBox(enclosure, place.frame, place.id, true);
-        box->SetLabel(GetWebUserRightRow(place.right).checkBoxText);
-        const WebUserRight right = place.right;
-        callbacks.OnChange(box, [this, box, right] { SetSelectedRight(right, box->Value()); });
-        rightBoxes[static_cast<size_t>(right)] = box;
-    }
+    addRightBoxes(*seesBox, false);
     userControls = {nameField, passwordField, languagePopup, numberFormatPopup, subsetRow, templateFilterField};
     for (CheckBox* box : rightBoxes)
         userControls.push_back(box);
