@@ -19,6 +19,7 @@
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/memory/BlockAllocator.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/strings/String.h"
 #include "gui/Application.h"
@@ -263,6 +264,33 @@ TEST_F(WebUsersWindowTest, ExportWritesNoPasswordAndImportRefusesBaseFiles)
     EXPECT_EQ(importing->Users().Count(), 3);
     ClearError();
     std::remove(baseFile.c_str());
+}
+
+// An apply that runs short of memory at any allocation leaves the base's users as they were, and
+// the window stays open with the edit.
+TEST_F(WebUsersWindowTest, AFailedApplyLeavesTheBaseAsItWas)
+{
+    AddTwoUsers();
+    WebUsersWindow& window = Open();
+    window.SelectUser(0);
+    ASSERT_TRUE(window.RenameSelectedUser("anna"));
+    window.SetSelectedPassword("longer password");
+    WebUserList before(&base);
+    ASSERT_TRUE(before.CopyFrom(base.WebUsers()));
+    bool applied = false;
+    for (int32_t allowed = 0; allowed < 64 && !applied; ++allowed) {
+        SCOPED_TRACE(allowed);
+        MemFailAllocationsAfter(allowed);
+        applied = window.ApplyToBase();
+        MemFailAllocationsAfter(-1);
+        if (!applied) {
+            EXPECT_EQ(GetPendingError().message.code, message::kOutOfMemory);
+            EXPECT_TRUE(base.WebUsers().Equals(before));
+            ClearError();
+        }
+    }
+    ASSERT_TRUE(applied);
+    EXPECT_TRUE(base.WebUsers().CheckLogin("anna", "longer password"));
 }
 
 // The applied users are in the base's file when it is saved, and read back as they were.
