@@ -199,14 +199,11 @@ CommandTarget* SaveSetupWindow::TabNotify(TabNotice& record)
         return DocumentWindow::TabNotify(record);
     const auto shown = static_cast<SaveSetupPage>(record.index);
     switch (record.kind) {
-    case TabNoticeKind::Describe: {
-        // The notice keeps a pointer: the title lives in the window until the next description.
-        static thread_local std::string title;
-        title = PageTitle(shown);
-        record.text = title.c_str();
+    case TabNoticeKind::Describe:
+        describedText = PageTitle(shown);
+        record.text = describedText.c_str();
         record.enabled = IsPageEnabled(shown) ? 1 : 0;
         break;
-    }
     case TabNoticeKind::Selected:
         if (loading == 0) {
             page = shown;

@@ -171,6 +171,8 @@ private:
     SaveSettings working;
     std::unique_ptr<FilePath> file;
     SaveSetupPage page = SaveSetupPage::Format;
+    // The text of the last tab or item described: a notice keeps only a pointer to it.
+    std::string describedText;
     int32_t loading = 0;
     ControlCallbacks callbacks;
     TabControl* pageList = nullptr;

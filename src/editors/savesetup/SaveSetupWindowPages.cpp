@@ -205,10 +205,9 @@ void SaveSetupWindow::BuildDimensionsPage()
 
         auto* sie = new PopupButton(*pageList, OriginSize{top, 160, 15, 120}, savesetup_item::kFirstSieDimension + d,
                                     kSieDimensionItemCount, 0, true);
-        callbacks.OnDescribe(sie, [sie](int32_t item) -> const char* {
-            static thread_local std::string text;
-            text = SieDimensionItemText(item);
-            return text.empty() ? nullptr : text.c_str();
+        callbacks.OnDescribe(sie, [this](int32_t item) -> const char* {
+            describedText = SieDimensionItemText(item);
+            return describedText.empty() ? nullptr : describedText.c_str();
         });
         callbacks.OnChoose(sie, [this, sie, d] { working.SetSieDimension(d, SieDimensionOfItem(sie->CurrentItem())); });
         pageControls.push_back({sie, SaveSetupPage::Dimensions, kSieOnly, d});
@@ -341,11 +340,10 @@ void SaveSetupWindow::BuildOrderPage()
         auto* popup = new PopupButton(*order, OriginSize{int16_t(6 + 18 * (i - 1)), 6, 15, 144}, i, 1, 0, true);
         popup->SetTitle(text::kDimensionName0 + i);
         callbacks.OnDescribe(popup, [this](int32_t item) -> const char* {
-            static thread_local std::string name;
             if (item == 0)
                 return "-";
-            name = DimensionName(base, item - 1);
-            return name.c_str();
+            describedText = DimensionName(base, item - 1);
+            return describedText.c_str();
         });
         // Item 0 shows no dimension there, item k the dimension k - 1 (its own dimension stored as 0).
         callbacks.OnChoose(popup, [this, popup, i] { working.SetDimensionOrderEntry(i, popup->CurrentItem() - 1); });

@@ -258,6 +258,13 @@ void WebUsersWindow::BuildControls()
         userControls.push_back(box);
 }
 
+void WebUsersWindow::BaseChanged(const ChangeNotification& notification)
+{
+    DocumentWindow::BaseChanged(notification);
+    if (notification.record.code == kChangeBaseRenamed)
+        SetTitle(WindowTitle(base).c_str());
+}
+
 void WebUsersWindow::Draw()
 {
     DocumentWindow::Draw();
@@ -368,9 +375,7 @@ bool WebUsersWindow::RenameSelectedUser(std::string_view typed)
 
 void WebUsersWindow::SortKeepingSelection(const std::vector<std::string>& names)
 {
-    // Reading nothing sorts the list by name (WebUserList::Read).
-    TextReader nothing;
-    users.Read(nothing, WebUserReadMode::rename);
+    users.SortByName();
     ++loading;
     list->UpdateRowCount();
     list->DeselectAll();
@@ -556,10 +561,14 @@ int32_t WebUsersWindow::ReadUsers(TextReader& reader)
     const int32_t before = users.Count();
     std::vector<std::string> names = SelectedNames();
     String header;
+    auto isHeader = [&header] { return header.View().substr(0, 10) == "## WebUser"; };
     while (!IsErrorPending() && reader.ReadLine()) {
-        if (!reader.NextFieldRawToString(header) || header.View().substr(0, 10) != "## WebUser")
+        if (!reader.NextFieldRawToString(header) || !isHeader())
             continue;
-        users.Read(reader, WebUserReadMode::rename);
+        // A block ends at the next marker line, which stays current: another block may follow at once.
+        do {
+            users.Read(reader, WebUserReadMode::rename);
+        } while (!IsErrorPending() && reader.NextFieldRawToString(header) && isHeader());
     }
     const int32_t added = users.Count() - before;
     RefreshList();
@@ -652,6 +661,10 @@ int32_t WebUsersWindow::CanClose(CloseMode mode)
 void WebUsersWindow::UpdateMenus()
 {
     DocumentWindow::UpdateMenus();
+    if (auto* add = dynamic_cast<ListMenu*>(FindMenuItemByCommand(kCommandNewUser)))
+        add->SetTitle(text::kWebUserItem, true);
+    EnableMenuItem(FindMenuItemByCommand(kCommandExportUsers));
+    // A field with the focus keeps the edit commands for its text.
     if (FocusedControl() != nullptr && FocusedControl() != list)
         return;
     const int32_t count = list->SelectionCount();
@@ -671,14 +684,11 @@ void WebUsersWindow::UpdateMenus()
         named->SetTitle(usersOnClipboard ? text::kMenuWebUsers : 0, usersOnClipboard);
     else
         SetMenuItemEnabled(paste, usersOnClipboard);
-    if (auto* add = dynamic_cast<ListMenu*>(FindMenuItemByCommand(kCommandNewUser)))
-        add->SetTitle(text::kWebUserItem, true);
-    EnableMenuItem(FindMenuItemByCommand(kCommandExportUsers));
 }
 
 int32_t WebUsersWindow::DoCommand(MenuItem& item)
 {
-    // A field with the focus takes the edit commands itself; the rest act on the list.
+    // A field with the focus takes the edit commands before the window; here they act on the list.
     switch (item.Command()) {
     case kCommandNewUser: (void)NewUser(); return 1;
     case kCommandExportUsers: (void)ExportUsersWithDialog(); return 1;

@@ -53,6 +53,8 @@ public:
     // cancelled one nothing) and the window is made. Null when none opened.
     static WebUsersWindow* Open(Base& base, WindowOpen flags);
 
+    // The title follows the base's file name (change 3).
+    void BaseChanged(const ChangeNotification& notification) override;
     void Draw() override;
     void Resized(int32_t dw, int32_t dh) override;
     // Unchanged, the window closes. Otherwise close mode 2 stores without asking, and the question

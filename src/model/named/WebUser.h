@@ -83,6 +83,8 @@ public:
     bool Equals(const WebUserList& other) const;
     // 44 bytes per user plus the lengths of its texts.
     int64_t StoredSize() const;
+    // Sorts the users by name without regard to case (CompareTextsNoCaseNullLast).
+    void SortByName();
     // Every user tied to the subset named oldName (without regard to case) follows it to newName.
     void RenameSubset(const char* oldName, const char* newName);
 
@@ -100,7 +102,6 @@ public:
 private:
     int32_t FindIndex(const char* name) const;
     void ClearUser(WebUser& user);
-    void SortByName();
 
     Base* base;
     PagedArray users;

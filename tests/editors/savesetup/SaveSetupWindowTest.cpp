@@ -91,22 +91,25 @@ public:
 TEST(SaveFileExtension, ByFormatAndOnlyWhereTheNameHasNone)
 {
     struct Case {
-        const char* path;
+        const char* name;
         int32_t format;
         const char* defaulted;
     };
     const Case cases[] = {
-        {"/tmp/base", kSaveFormatSie, "/tmp/base.si"},
-        {"/tmp/base", kSaveFormatText, "/tmp/base.vkx"},
-        {"/tmp/base", kSaveFormatContainerN, "/tmp/base.vek"},
-        {"/tmp/base", kSaveFormatContainerB, "/tmp/base.vek"},
-        {"/tmp/base.txt", kSaveFormatSie, "/tmp/base.txt"},
+        {"base", kSaveFormatSie, "base.si"},
+        {"base", kSaveFormatText, "base.vkx"},
+        {"base", kSaveFormatContainerN, "base.vek"},
+        {"base", kSaveFormatContainerB, "base.vek"},
+        {"base.txt", kSaveFormatSie, "base.txt"},
     };
+    const std::string folder = ::testing::TempDir();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
-        FilePath path(c.path);
+        SCOPED_TRACE(c.name);
+        FilePath path(folder + c.name);
         SetDefaultSaveExtension(path, c.format);
-        EXPECT_EQ(path.Text(), c.defaulted);
+        String name;
+        path.GetFileName(name);
+        EXPECT_EQ(name.View(), c.defaulted);
     }
 }
 

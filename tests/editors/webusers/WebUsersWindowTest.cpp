@@ -234,6 +234,14 @@ TEST_F(WebUsersWindowTest, CopiedUsersPasteUnderUniqueNamesWithoutPasswords)
     window.SelectUser(0);
     window.DuplicateSelectedUsers();
     EXPECT_EQ(window.Users().Count(), 5);
+
+    // Two blocks one after the other: the second block's header line ends the first block.
+    PutClipboardText("## WebUsers\rU\txavier\rCL\r## WebUsers\rU\tyvonne\rBD\r");
+    EXPECT_EQ(window.PasteUsers(), 2);
+    ASSERT_NE(window.Users().Find("xavier"), nullptr);
+    ASSERT_NE(window.Users().Find("yvonne"), nullptr);
+    EXPECT_EQ(window.Users().Find("xavier")->cl, 1);
+    EXPECT_EQ(window.Users().Find("yvonne")->bd, 1);
 }
 
 TEST_F(WebUsersWindowTest, ExportWritesNoPasswordAndImportRefusesBaseFiles)
