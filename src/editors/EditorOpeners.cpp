@@ -7,8 +7,10 @@
 #include "editors/dimension/DimensionEditorWindow.h"
 #include "editors/importsetup/ImportSetupWindow.h"
 #include "editors/macro/MacroWindow.h"
+#include "editors/savesetup/SaveSetupWindow.h"
 #include "editors/subset/SubsetWindow.h"
 #include "editors/timescale/TimeScaleWindow.h"
+#include "editors/webusers/WebUsersWindow.h"
 #include "model/base/Base.h"
 #include "model/selections/SubsetList.h"
 
@@ -16,8 +18,8 @@ namespace vek {
 
 namespace {
 
-// The objects by kind: a Card, a Subset, a TimeScale, a Macro; the dimension editor, the
-// authorizations window and the XML interface window have none.
+// The objects by kind: a Card, a Subset, a TimeScale, a Macro, a SaveSetup, an ImportSetup; the
+// dimension editor, the authorizations, web users and XML interface windows have none.
 constexpr EditorOpener kEditorOpeners[] = {
     {BaseWindowKind::Subset,
      [](Base& base, void* subset, int32_t) {
@@ -45,6 +47,12 @@ constexpr EditorOpener kEditorOpeners[] = {
      }},
     {BaseWindowKind::Authorizations,
      [](Base& base, void*, int32_t) { return OpenAuthorizationsWindow(base, WindowOpen::Shown) != nullptr; }},
+    {BaseWindowKind::SaveSetup,
+     [](Base& base, void* setup, int32_t) {
+         return OpenSaveSetupWindow(base, static_cast<SaveSetup*>(setup), WindowOpen::Shown) != nullptr;
+     }},
+    {BaseWindowKind::WebUsers,
+     [](Base& base, void*, int32_t) { return WebUsersWindow::Open(base, WindowOpen::Shown) != nullptr; }},
     {BaseWindowKind::XmlInterface,
      [](Base& base, void*, int32_t) { return XmlInterfaceWindow::Open(base, WindowOpen::Shown) != nullptr; }},
 };

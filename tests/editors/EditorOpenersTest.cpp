@@ -38,6 +38,8 @@ TEST(EditorOpeners, EachOpenerOpensAWindowOfItsKind)
         {BaseWindowKind::TimeScale, quarters, DocumentKind::TimeScale},
         {BaseWindowKind::Macro, report, DocumentKind::Macro},
         {BaseWindowKind::Authorizations, nullptr, DocumentKind::Authorizations},
+        {BaseWindowKind::SaveSetup, nullptr, DocumentKind::SaveSetup},
+        {BaseWindowKind::WebUsers, nullptr, DocumentKind::WebUsers},
         {BaseWindowKind::XmlInterface, nullptr, DocumentKind::XmlInterface},
     };
     ASSERT_EQ(EditorOpeners().size(), std::size(cases)) << "a row without a case here";

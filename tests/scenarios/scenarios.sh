@@ -188,6 +188,8 @@ finish() {
 # pass over disabled items: Save and Export with nothing to save or export, and the analyses whose
 # kind has no window (every kind but the cards analysis). File > Web Users... opens no window in this
 # version and is left out; File > Authorizations... has scenarios of its own.
+# kind has no window (every kind but the cards analysis). File > Authorizations... opens no window
+# in this version and is left out; the web users and save setup windows have scenarios of their own.
 scenario_windows_from_menus() {
   start || return 1
   local before id name
@@ -533,6 +535,47 @@ authorizations_edit() {
 }
 scenario_authorizations_save() { authorizations_edit s; }
 scenario_authorizations_dont_save() { authorizations_edit d; }
+# The web users window opens from File > Web Users... with the focus in its first user's name, which
+# is typed over; the close question decides whether the base gets it.
+web_users_edit() {
+  local how=$1 marker=Zebra$RANDOM id name="Web users of base.vkx"
+  start || return 1
+  id=$(base_window) && activate "$id"
+  menu 1 Down Up Up Up Up Up Up Return
+  id=$(wait_window "$name") || { fail "no web users window"; return 1; }
+  activate "$id"
+  keys ctrl+a
+  xdotool type --delay 40 "$marker"
+  keys Tab
+  "$shot" "$dir/edited.png" 2>/dev/null
+  keys ctrl+w
+  answer "$name" "$how" || return 1
+  alive || { fail "vek died answering the question"; return 1; }
+  wait_gone "$name" || fail "the web users window stayed open"
+  if [ "$how" = s ]; then save_base_holding "$marker"; else unchanged; fi
+}
+scenario_web_users_save() { web_users_edit s; }
+scenario_web_users_dont_save() { web_users_edit d; }
+
+# A new save setup from File > Save Setups > New Save Setup...: the page list steps to the contents
+# page and turns its first box, and the close question stores the setup under its numbered name.
+save_setup_edit() {
+  local how=$1 id name="Save setup"
+  start || return 1
+  id=$(base_window) && activate "$id"
+  menu 1 Down Up Up Up Up Up Right Down Return
+  id=$(wait_window "$name") || { fail "no save setup window"; return 1; }
+  activate "$id"
+  keys Tab Right Tab space
+  "$shot" "$dir/edited.png" 2>/dev/null
+  keys ctrl+w
+  answer "$name" "$how" || return 1
+  alive || { fail "vek died answering the question"; return 1; }
+  wait_gone "$name" || fail "the save setup window stayed open"
+  if [ "$how" = Return ]; then save_base_holding "Save setup 1"; else unchanged; fi
+}
+scenario_save_setup_save() { save_setup_edit Return; }
+scenario_save_setup_discard() { save_setup_edit d; }
 
 # --- the soak ----------------------------------------------------------------------------------------
 soak() {

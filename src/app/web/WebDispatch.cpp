@@ -27,6 +27,7 @@
 #include "model/base/ModelServices.h"
 #include "model/templates/AnalysisTemplate.h"
 #include "model/named/WebUser.h"
+#include "model/named/WebUserRights.h"
 #include "model/selections/SelectionTexts.h"
 #include "model/templates/KindTable.h"
 #include "model/templates/Template.h"
@@ -58,7 +59,7 @@ void ApplyWebPageSettings()
 bool MayShowCards()
 {
     const WebUser* user = ThisRequest().webUser;
-    return user == nullptr || user->cl != 0;
+    return VisitorHasWebUserRight(user, WebUserRight::Cards);
 }
 
 void WriteLines(TextWriter& writer, std::initializer_list<const char*> lines)
@@ -387,7 +388,7 @@ void WriteBaseInfoPage(TextWriter& writer, std::string_view code)
     BaseFileName(*base, title);
     WriteFrameStart(writer, title.CStr(), base, nullptr, true);
     const WebUser* user = ThisRequest().webUser;
-    if (user != nullptr && !user->bi) {
+    if (!VisitorHasWebUserRight(user, WebUserRight::BaseInfo)) {
         WriteMessageRow(writer, "Unable to show the database info");
         WriteWebPageTail(writer);
         return;
@@ -657,7 +658,7 @@ bool WriteLoginPage(TextWriter& writer, Base& base)
         return true;
     if (request.context.singleSignOnName.Length() > 0) {
         const WebUser* user = users.Find(request.context.singleSignOnName.CStr());
-        if (user && user->sb) {
+        if (user && HasWebUserRight(*user, WebUserRight::SingleSignOn)) {
             request.webUser = user;
             return true;
         }

@@ -15,6 +15,7 @@
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
 #include "model/named/WebUser.h"
+#include "model/named/WebUserRights.h"
 #include "model/templates/AnalysisTemplate.h"
 #include "model/templates/Template.h"
 #include "model/templates/TemplateTree.h"
@@ -95,7 +96,7 @@ bool VisitorMayKnowBase(const Base& base)
         return true;
     const String& name = Request().context.singleSignOnName;
     const WebUser* user = name.Length() > 0 ? users.Find(name.CStr()) : nullptr;
-    return user != nullptr && user->sb;
+    return user != nullptr && HasWebUserRight(*user, WebUserRight::SingleSignOn);
 }
 
 void WriteMenuBoxHeader(TextWriter& writer, int32_t titleText, int32_t bit)
@@ -261,7 +262,7 @@ void WriteTemplateMenu(TextWriter& writer, Base& base, Template* current, bool m
         TemplateNameFilter filter;
         if (user)
             filter.SetPattern(user->templateFilter);
-        bool infoRow = user == nullptr || user->bi != 0;
+        bool infoRow = VisitorHasWebUserRight(user, WebUserRight::BaseInfo);
         if (infoRow) {
             BeginMenuLevelRow(writer, 0, markBaseInfo);
             writer.PutString(linkPrefix);

@@ -11,6 +11,7 @@
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
 #include "model/named/NamedObjects.h"
+#include "model/named/WebUserRights.h"
 
 namespace vek {
 
@@ -50,10 +51,13 @@ bool SameText(ConstHeapText a, ConstHeapText b)
 
 bool SameUser(const WebUser& a, const WebUser& b)
 {
-    return SameText(a.name, b.name) && SameText(a.password, b.password) && a.sb == b.sb &&
+    for (const WebUserRightRow& right : WebUserRightRows()) {
+        if (HasWebUserRight(a, right.right) != HasWebUserRight(b, right.right))
+            return false;
+    }
+    return SameText(a.name, b.name) && SameText(a.password, b.password) &&
            SameText(a.subsetName, b.subsetName) && SameText(a.templateFilter, b.templateFilter) &&
-           a.bi == b.bi && a.cl == b.cl && a.cn == b.cn && a.bd == b.bd && a.language == b.language &&
-           a.secondLanguage == b.secondLanguage;
+           a.language == b.language && a.secondLanguage == b.secondLanguage;
 }
 
 // The text a field is written as: what SetUserText would store, so that nothing a caller put into a
@@ -79,11 +83,11 @@ void WriteOptionalText(TextWriter& writer, const char* key, ConstHeapText text)
     writer.EndRow();
 }
 
-void WriteFlag(TextWriter& writer, const char* key, int32_t flag)
+void WriteRight(TextWriter& writer, const WebUser& user, WebUserRight right)
 {
-    if (flag == 0)
+    if (!HasWebUserRight(user, right))
         return;
-    writer.PutText(key);
+    writer.PutText(GetWebUserRightRow(right).key);
     writer.EndRow();
 }
 
@@ -338,16 +342,8 @@ void WebUserList::Read(TextReader& reader, WebUserReadMode mode)
         }
         if (current == nullptr)
             continue;
-        if (key == "SB") {
-            current->sb = 1;
-        } else if (key == "BI") {
-            current->bi = 1;
-        } else if (key == "CL") {
-            current->cl = 1;
-        } else if (key == "CN") {
-            current->cn = 1;
-        } else if (key == "BD") {
-            current->bd = 1;
+        if (const WebUserRightRow* right = FindWebUserRightByKey(key)) {
+            SetWebUserRight(*current, right->right, true);
         } else if (key == "SG" || key == "TF") {
             reader.NextFieldRawToString(text);
             SetUserText(key == "SG" ? current->subsetName : current->templateFilter, text.CStr());
@@ -367,30 +363,38 @@ void WebUserList::Read(TextReader& reader, WebUserReadMode mode)
 
 void WebUserList::Write(TextWriter& writer) const
 {
-    for (int32_t i = 0; i < Count(); ++i) {
-        const WebUser* user = At(i);
-        String name;
-        name.AssignHeapText(user->name);
-        CleanText(name);
-        // A "U" line without a name would hand the options that follow to the user before.
-        if (name.IsEmpty())
-            continue;
-        writer.PutRawChar('U');
-        writer.PutSeparator();
-        writer.PutString(name);
-        writer.PutSeparator();
+    for (int32_t i = 0; i < Count(); ++i)
+        WriteUser(writer, i, WebUserPasswords::write);
+}
+
+void WebUserList::WriteUser(TextWriter& writer, int32_t i, WebUserPasswords passwords) const
+{
+    const WebUser* user = At(i);
+    if (user == nullptr)
+        return;
+    String name;
+    name.AssignHeapText(user->name);
+    CleanText(name);
+    // A "U" line without a name would hand the options that follow to the user before.
+    if (name.IsEmpty())
+        return;
+    writer.PutRawChar('U');
+    writer.PutSeparator();
+    writer.PutString(name);
+    writer.PutSeparator();
+    if (passwords == WebUserPasswords::write)
         PutUserText(writer, user->password);
-        writer.EndRow();
-        WriteFlag(writer, "SB", user->sb);
-        WriteOptionalText(writer, "SG", user->subsetName);
-        WriteOptionalText(writer, "TF", user->templateFilter);
-        WriteFlag(writer, "BI", user->bi);
-        WriteFlag(writer, "CL", user->cl);
-        WriteFlag(writer, "CN", user->cn);
-        WriteFlag(writer, "BD", user->bd);
-        WriteLanguage(writer, "LG", user->language);
-        WriteLanguage(writer, "FR", user->secondLanguage);
+    writer.EndRow();
+    // The single sign-on right stands before the texts, the other rights after them.
+    WriteRight(writer, *user, WebUserRight::SingleSignOn);
+    WriteOptionalText(writer, "SG", user->subsetName);
+    WriteOptionalText(writer, "TF", user->templateFilter);
+    for (const WebUserRightRow& right : WebUserRightRows()) {
+        if (right.right != WebUserRight::SingleSignOn)
+            WriteRight(writer, *user, right.right);
     }
+    WriteLanguage(writer, "LG", user->language);
+    WriteLanguage(writer, "FR", user->secondLanguage);
 }
 
 void WebUserList::WriteSection(TextWriter& writer) const

@@ -37,6 +37,13 @@ enum class WebUserReadMode {
     rename,  // the new user gets a name made unique (the web-users window's import)
 };
 
+// Whether a user's text form carries its password (the base file) or leaves it empty (what leaves
+// the program: the clipboard and exported files).
+enum class WebUserPasswords {
+    write,
+    leaveOut,
+};
+
 // The web users of one base, one record per element of a paged array, in list order.
 class WebUserList {
 public:
@@ -76,6 +83,8 @@ public:
     bool Equals(const WebUserList& other) const;
     // 44 bytes per user plus the lengths of its texts.
     int64_t StoredSize() const;
+    // Sorts the users by name without regard to case (CompareTextsNoCaseNullLast).
+    void SortByName();
     // Every user tied to the subset named oldName (without regard to case) follows it to newName.
     void RenameSubset(const char* oldName, const char* newName);
 
@@ -85,13 +94,14 @@ public:
     void Read(TextReader& reader, WebUserReadMode mode = WebUserReadMode::refill);
     // Per user in list order: "U" line, then the option lines that differ from their defaults.
     void Write(TextWriter& writer) const;
+    // The lines of user i (nothing for a user without a name or an index out of range).
+    void WriteUser(TextWriter& writer, int32_t i, WebUserPasswords passwords) const;
     // The "##WebUsers" marker line, the users and an empty line; nothing when there are no users.
     void WriteSection(TextWriter& writer) const;
 
 private:
     int32_t FindIndex(const char* name) const;
     void ClearUser(WebUser& user);
-    void SortByName();
 
     Base* base;
     PagedArray users;
