@@ -29,13 +29,18 @@ public:
     bool ReadShownLines(ShownLineReader& reader) const override;
 
     const LinesComputation& Engine() const { return computation; }
+    // The settings the runs use: the template's when made, the window's changes from then on.
+    LinesSettings& Settings() { return computation.Settings(); }
+    // The template a window has come to show (saved under a new name): its selection is read from
+    // then on.
+    void ShowTemplate(const LinesTemplate& shown) { definition = &shown; }
 
 private:
     // With the histogram chart chosen and more than 4 line rows: an empty row, a header (histogram,
     // from, to, lines) and one row per bin over the main values' range.
     void ReadHistogramRows(ResultRowReader& reader) const;
 
-    const LinesTemplate& definition;
+    const LinesTemplate* definition;
     LinesComputation computation;
 };
 
