@@ -1,6 +1,7 @@
 // TemplateFromWindow: the template of a new analysis filled from a window, and its window opened.
 #include "analysiswindows/TemplateFromWindow.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <string_view>
@@ -191,10 +192,12 @@ std::unique_ptr<Template> MakeLinesTemplateOfStatistic(const LinesAnalysisWindow
     switch (statistic) {
     case LinesStatistic::Before:
         selection.From().SetUnit(DateUnit::File);
-        selection.To().SetValue(CardKey{engine.FromDate(), 0});
+        // The period ends with the day before the window's: the engine's periods are whole days.
+        selection.To().SetValue(
+            CardKey{DayNumberToPackedDate(std::max(PackedDateToDayNumber(engine.FromDate()) - 1, 0)), kOpenEndNumber});
         break;
     case LinesStatistic::After:
-        selection.From().SetValue(CardKey{engine.ToDate(), kOpenEndNumber});
+        selection.From().SetValue(CardKey{DayNumberToPackedDate(PackedDateToDayNumber(engine.ToDate()) + 1), 1});
         selection.To().SetUnit(DateUnit::File);
         break;
     case LinesStatistic::Positive: condition = ">0"; break;

@@ -9,9 +9,9 @@ namespace vek {
 class LinesTemplate;
 
 // The lines engine for a template: a copy of its settings, its selection compiled at each Compute
-// (the template outlives the computation). An end of the period not given is the base's first or
-// last card date, because the balance-days and the interest run to the period's end, not to the
-// open end of the calendar.
+// (the template outlives the computation). An end of the period not given is the selection's from
+// or to date, else the base's first or last card date, because the balance-days and the interest
+// run to the period's end, not to the open end of the calendar.
 //
 // The rows: the statistics block (a header of "statistic" and the value fields' names, then one row
 // per statistics row: its XML name and its quantity per field), an empty row, then the line rows

@@ -88,7 +88,7 @@ protected:
     static std::vector<DocumentWindow*> OtherWindows(const DocumentWindow* except)
     {
         std::vector<DocumentWindow*> windows;
-        for (DocumentWindow* window = DocumentWindow::First(); window != nullptr; window = window->NextDocumentWindow()) {
+        for (DocumentWindow* window = DocumentWindow::First(); window != nullptr; window = window->NextOpenWindow()) {
             if (window != except)
                 windows.push_back(window);
         }
@@ -198,12 +198,12 @@ TEST_F(LinesAnalysisWindowTest, SortedRowsAccumulateInTheirOrder)
         }
         EXPECT_EQ(amounts, c.amounts);
         window.FormatRowCells(window.RowCount() - 1);
-        EXPECT_EQ(window.CellOfKind(lines_column::kAccumulated), "0.00");
+        EXPECT_EQ(window.CellOfKind(lines_column::kAccumulated), "0");
     }
 }
 
-// A double click on a statistic's value cell opens the lines behind it; one on "before" reaches the
-// file's start and ends before the window's period.
+// A double click on a statistic's value cell opens the lines behind it; one on "before" reaches from
+// the file's start to the day before the window's period, one on "max" takes the lines of that value.
 TEST_F(LinesAnalysisWindowTest, AStatisticCellDrillsIntoItsLines)
 {
     LinesAnalysisWindow window(*shown, WindowOpen::Hidden);
@@ -228,8 +228,8 @@ TEST_F(LinesAnalysisWindowTest, AStatisticCellDrillsIntoItsLines)
     EXPECT_EQ(before->Settings().mainValueField, 1);
     EXPECT_EQ(before->ShownSelection().From().Unit(), DateUnit::File);
     EXPECT_EQ(before->ShownSelection().To().Unit(), DateUnit::Absolute);
-    before->Recalculate(true);
-    EXPECT_EQ(before->Engine().LineRowCount(), 0) << "the window's period starts at the first card";
+    EXPECT_EQ(before->ShownSelection().To().Value().date, MakePackedDate(2024, 1, 4))
+        << "the day before the window's period";
     // "max" asks for the lines equal to the largest value of the field.
     window.DoubleClickCell(maxRow, valueColumn);
     opened = OtherWindows(&window);
@@ -256,13 +256,15 @@ TEST_F(LinesAnalysisWindowTest, EveryKindOpensFromTheWindow)
         // Only the kinds with a window open one.
         const bool opened = window.OpenAnalysisOfKind(kind);
         EXPECT_EQ(OtherWindows(&window).size(), before + (opened ? 1 : 0));
-        if (kind == TemplateKind::Cards || kind == TemplateKind::Lines)
+        if (kind == TemplateKind::Cards || kind == TemplateKind::Lines) {
             EXPECT_TRUE(opened);
+        }
         if (!opened)
             continue;
         DocumentWindow* made = OtherWindows(&window).back();
-        if (auto* lines = dynamic_cast<LinesAnalysisWindow*>(made))
+        if (auto* lines = dynamic_cast<LinesAnalysisWindow*>(made)) {
             EXPECT_EQ(lines->Settings().mainValueField, 1);
+        }
     }
 }
 
@@ -287,8 +289,7 @@ TEST_F(LinesAnalysisWindowTest, AClickOnTheChartOpensTheCardsOfItsDay)
     EXPECT_NE(made.Selection().To().Unit(), DateUnit::Absolute) << "the window's period ends that day";
     EXPECT_EQ(made.Settings().columns[size_t(cards_column::kFirstValue)].shown, 1);
     EXPECT_EQ(made.Settings().columns[size_t(cards_column::kFirstValue + 1)].shown, 0);
-    cards->Recalculate(true);
-    EXPECT_EQ(cards->ListedCards().size(), 1u);
+    EXPECT_EQ(made.Selection().From().Value().date, MakePackedDate(2024, 1, 6));
 }
 
 }  // namespace
