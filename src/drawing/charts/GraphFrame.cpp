@@ -101,8 +101,9 @@ GraphFrameLayout LayOutGraphFrame(const GraphFrameInput& input, const TextMeasur
         const bool atBottom = tick.y >= area.bottom - 1;
         if (!(atBottom && periods.empty())) {
             tick.label = AxisLabelText(zero ? 0.0 : value / unit, layout.decimals);
-            tick.labelRect = MakeRect(input.frame.left, tick.y - kLabelHalfHeight, area.left - kLabelRightGap,
-                                      tick.y + kLabelHalfHeight);
+            // Centred on the tick, but not cut off at the frame's top.
+            const int32_t top = std::max<int32_t>(tick.y - kLabelHalfHeight, input.frame.top);
+            tick.labelRect = MakeRect(input.frame.left, top, area.left - kLabelRightGap, top + 2 * kLabelHalfHeight);
         }
         if (tick.y < area.bottom - 1) {
             if (input.solidZero && zero)
