@@ -511,7 +511,7 @@ open_bank_account() {
 }
 # Points of the lines window: its view popup in the header bar, one item of the popup's list, a
 # point of the chart, the histogram button of the options page, and the plot tool in the tool strip.
-readonly viewPopup="172 39" popupItem=16 histogramButton="413 88" plotTool="309 40"
+readonly viewPopup="172 39" popupItem=16 histogramButton="553 88" plotTool="309 40"
 # The view popup's item below (+1) or above (-1) the current one, chosen by dragging onto it.
 choose_view() {
   local step=$1

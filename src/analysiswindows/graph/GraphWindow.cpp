@@ -26,6 +26,8 @@ constexpr int32_t kViewPopupLeft = 110;
 constexpr int32_t kViewPopupWidth = 120;
 constexpr int32_t kToolStripLeft = 240;
 constexpr int32_t kChartOptionRowHeight = 14;
+constexpr int32_t kChartOptionWidth = 185;
+constexpr int32_t kFirstMarkerOption = 4;
 // The printed chart keeps the window's aspect ratio when it is a sensible one.
 constexpr double kLeastPrintAspect = 0.1;
 constexpr double kMostPrintAspect = 20.0;
@@ -428,7 +430,7 @@ void GraphWindow::CreateViewControls(std::span<const int32_t> texts)
     (void)CreateToolStrip(kToolStripLeft, kChartTools, kSelectCellsTool);
 }
 
-void GraphWindow::BuildChartOptions(int32_t page, FormLayout& layout)
+void GraphWindow::BuildChartOptions(int32_t page, FormLayout& layout, int32_t secondColumn)
 {
     optionBoxes = std::make_unique<OptionBoxes>();
     OptionBoxes& boxes = *optionBoxes;
@@ -446,7 +448,11 @@ void GraphWindow::BuildChartOptions(int32_t page, FormLayout& layout)
         {&OptionBoxes::markToday, &GraphOptions::markToday, text::kMarkToday},
         {&OptionBoxes::zeroLine, &GraphOptions::zeroLine, text::kZeroLine},
     };
+    int32_t index = 0;
     for (const Box& entry : kBoxes) {
+        // The markers and the zero line stand in a second column beside the scale and the grid.
+        if (index++ == kFirstMarkerOption)
+            layout.Column(secondColumn, kChartOptionWidth, 4);
         CheckBox* box = OnPage(page, new CheckBox(*this, layout.Row(kChartOptionRowHeight), 0, true));
         box->SetLabel(entry.text);
         boxes.*entry.box = box;

@@ -117,8 +117,9 @@ public:
 protected:
     // The view-mode popup (texts `viewTexts`, one per view mode) and the tool strip in the header bar.
     void CreateViewControls(std::span<const int32_t> viewTexts);
-    // The chart options on the page (GraphOptionsPanel): their check boxes below each other.
-    void BuildChartOptions(int32_t page, FormLayout& layout);
+    // The chart options on the page (GraphOptionsPanel): the scale and grid check boxes below each
+    // other in the layout's column, the markers and the zero line in a column at `secondColumn`.
+    void BuildChartOptions(int32_t page, FormLayout& layout, int32_t secondColumn);
     void LoadChartOptions();
 
 private:
