@@ -650,6 +650,8 @@ void LinesTemplate::SetOption(const char* optionName, const char* value)
     AnalysisTemplate::SetOption(optionName, value);
 }
 
+void LinesTemplate::AppendSortOption(String& out, const TableSortKey& key) { kLinesTablePart.WriteSortOption(out, key); }
+
 int64_t LinesTemplate::StoredSize() const
 {
     return AnalysisTemplate::StoredSize() + selection.StoredSize() + 1800;

@@ -120,6 +120,8 @@ public:
     void SetOption(const char* optionName, const char* value) override;
     int64_t StoredSize() const override;
 
+    // The "sort" option's value that SetOption reads back into the key.
+    static void AppendSortOption(String& out, const TableSortKey& key);
     void WriteShownColumns(String& out) const;
     void ReadShownColumns(std::string_view value, int32_t version);
 

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "analysis/lines/LinesTemplate.h"
+#include "foundation/strings/String.h"
 #include "model/base/Base.h"
 #include "model/cards/Card.h"
 #include "text/SortDirection.h"
@@ -104,6 +105,33 @@ void LinesAnalysisWindow::SortRows()
             balance += base.GetLineValue(line, main);
         orderBalances.push_back(balance);
     }
+}
+
+std::string LinesAnalysisWindow::HtmlColumnSortLink(int32_t column) const
+{
+    const int32_t kind = KindOfColumn(column);
+    if (kind < 0 || kind == lines_column::kAccumulated)
+        return {};
+    TableSortKey key;
+    key.column = kind;
+    const LinesSettings& settings = Settings();
+    if (settings.sortKeyCount > 0 && settings.sortKeys[0].column == kind) {
+        // A click on the title of the column the rows are sorted by turns the order over.
+        key = settings.sortKeys[0];
+        if (LinesDimensionOfColumn(kind) >= 0) {
+            if (!InvertSortDirection(key.itemDisplay))
+                key.itemDisplay = 1;
+        } else if (LinesValueFieldOfColumn(kind) >= 0) {
+            InvertValueSort(key.valueSort);
+        } else if (kind == lines_column::kCardId || kind == lines_column::kDate) {
+            FlipSortDirection(key.dateDirection);
+        } else {
+            FlipSortDirection(key.textDirection);
+        }
+    }
+    String value;
+    LinesTemplate::AppendSortOption(value, key);
+    return std::string(value.View());
 }
 
 }  // namespace vek

@@ -71,6 +71,9 @@ public:
     // Puts the line rows in the order of the settings' sort keys (no key, or the one key of a fresh
     // template on the card id ascending: the computed order), the balance accumulated in that order.
     void SortRows();
+    // The "sort" value of a web page's column title: the column as the only sort key, its order
+    // turned over when it is the first key already; none for the accumulated column.
+    std::string HtmlColumnSortLink(int32_t column) const override;
     bool IsSorted() const { return !order.empty(); }
 
     // --- The charts --------------------------------------------------------------------------------------
