@@ -15,6 +15,7 @@
 #include "analysis/components/ComponentsTemplate.h"
 #include "analysis/lines/LinesAnalysis.h"
 #include "analysis/lines/LinesTemplate.h"
+#include "analysis/lines/LinesXmlResult.h"
 #include "analysis/timefunctions/TimeFunctionsAnalysis.h"
 #include "analysis/timefunctions/TimeFunctionsTemplate.h"
 #include "model/templates/TemplateKindRegistry.h"
@@ -52,7 +53,8 @@ struct AnalysisKindEntry {
 constexpr AnalysisKindEntry kAnalysisKinds[] = {
     {TemplateKind::Cards, &MakeKindTemplate<CardsTemplate>, &MakeKindAnalysis<CardsTemplate, CardsAnalysis>,
      &WriteCardsTemplateXmlResult},
-    {TemplateKind::Lines, &MakeKindTemplate<LinesTemplate>, &MakeKindAnalysis<LinesTemplate, LinesAnalysis>, nullptr},
+    {TemplateKind::Lines, &MakeKindTemplate<LinesTemplate>, &MakeKindAnalysis<LinesTemplate, LinesAnalysis>,
+     &WriteLinesTemplateXmlResult},
     {TemplateKind::Components, &MakeKindTemplate<ComponentsTemplate>,
      &MakeKindAnalysis<ComponentsTemplate, ComponentsAnalysis>, nullptr},
     {TemplateKind::TimeFunctions, &MakeKindTemplate<TimeFunctionsTemplate>,

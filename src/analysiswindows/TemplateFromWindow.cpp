@@ -1,13 +1,26 @@
 // TemplateFromWindow: the template of a new analysis filled from a window, and its window opened.
 #include "analysiswindows/TemplateFromWindow.h"
 
+#include <algorithm>
 #include <cctype>
+#include <string>
 #include <string_view>
 #include <utility>
 
 #include "analysis/cards/CardsTemplate.h"
 #include "analysiswindows/AnalysisWindows.h"
 #include "analysiswindows/cards/CardsAnalysisWindow.h"
+#include "analysis/componentfunctions/ComponentFunctionColumnDefinition.h"
+#include "analysis/componentfunctions/ComponentFunctionsTemplate.h"
+#include "analysis/components/ComponentsTemplate.h"
+#include "analysis/lines/LinesTemplate.h"
+#include "analysis/timefunctions/TimeFunctionsTemplate.h"
+#include "analysis/TimeFunctionSelectionDefinition.h"
+#include "analysiswindows/graph/GraphWindow.h"
+#include "analysiswindows/lines/LinesAnalysisWindow.h"
+#include "foundation/numbers/CardKey.h"
+#include "foundation/strings/CString.h"
+#include "model/dates/DateExpression.h"
 #include "docwindows/DocumentWindow.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/strings/String.h"
@@ -113,6 +126,139 @@ std::unique_ptr<Template> MakeTemplateFromCardsWindow(const CardsAnalysisWindow&
         cards.Settings() = window.Engine().Settings();
         cards.Export() = window.GetExportOptions();
     }
+    return made;
+}
+
+namespace {
+
+// A new template of the kind over a lines window's selection and the subsets it names.
+std::unique_ptr<Template> NewTemplateOverLinesWindow(const LinesAnalysisWindow& window, TemplateKind kind)
+{
+    const LinesTemplate& shown = window.ShownTemplate();
+    std::unique_ptr<Template> made = NewTemplateWithDefaults(shown.GetBase(), kind);
+    if (made == nullptr) {
+        SetOutOfMemoryError();
+        return nullptr;
+    }
+    auto& analysis = static_cast<AnalysisTemplate&>(*made);
+    CopyNamedSubsets(window.WindowSubsets(), shown, shown.Selection(), analysis);
+    analysis.TakeSelection(shown.Selection());
+    return made;
+}
+
+}  // namespace
+
+std::unique_ptr<Template> MakeTemplateFromLinesWindow(const LinesAnalysisWindow& window, TemplateKind kind)
+{
+    if (!IsAnalysisKind(kind))
+        return nullptr;
+    std::unique_ptr<Template> made = NewTemplateOverLinesWindow(window, kind);
+    if (made == nullptr)
+        return nullptr;
+    const int32_t field = window.Settings().mainValueField;
+    if (auto* lines = dynamic_cast<LinesTemplate*>(made.get())) {
+        lines->Settings() = window.Settings();
+        lines->ChartFlags() = ChartFlagsOfGraphOptions(window.ChartOptions());
+    } else if (auto* components = dynamic_cast<ComponentsTemplate*>(made.get())) {
+        components->valueField = field;
+    } else if (auto* functions = dynamic_cast<TimeFunctionsTemplate*>(made.get())) {
+        if (!functions->SelectionRows().empty())
+            functions->SelectionRows().front()->SetValueField(field);
+    } else if (auto* columns = dynamic_cast<ComponentFunctionsTemplate*>(made.get())) {
+        if (!columns->SelectionColumns().empty())
+            columns->SelectionColumns().front()->SetValueField(field);
+    }
+    return made;
+}
+
+std::unique_ptr<Template> MakeLinesTemplateOfStatistic(const LinesAnalysisWindow& window, int32_t statisticId,
+                                                       int32_t valueField, double clicked)
+{
+    LinesStatistic statistic;
+    if (!LinesStatisticFromRowId(statisticId, statistic) || statistic > LinesStatistic::Minimum)
+        return nullptr;
+    std::unique_ptr<Template> made = NewTemplateOverLinesWindow(window, TemplateKind::Lines);
+    auto* lines = dynamic_cast<LinesTemplate*>(made.get());
+    if (lines == nullptr)
+        return nullptr;
+    lines->SelectMainValueField(valueField);
+    LinesStatisticFlags& flags = lines->Settings().statistics;
+    flags.Clear();
+    flags[LinesStatistic::Period] = 1;
+    flags[LinesStatistic::LineCount] = 1;
+    SelectionTexts& selection = lines->Selection();
+    const LinesComputation& engine = window.Engine();
+    std::string condition;
+    switch (statistic) {
+    case LinesStatistic::Before:
+        selection.From().SetUnit(DateUnit::File);
+        // The period ends with the day before the window's: the engine's periods are whole days.
+        selection.To().SetValue(
+            CardKey{DayNumberToPackedDate(std::max(PackedDateToDayNumber(engine.FromDate()) - 1, 0)), kOpenEndNumber});
+        break;
+    case LinesStatistic::After:
+        selection.From().SetValue(CardKey{DayNumberToPackedDate(PackedDateToDayNumber(engine.ToDate()) + 1), 1});
+        selection.To().SetUnit(DateUnit::File);
+        break;
+    case LinesStatistic::Positive: condition = ">0"; break;
+    case LinesStatistic::Negative: condition = "<0"; break;
+    case LinesStatistic::Maximum:
+    case LinesStatistic::Minimum: {
+        char number[64] = {};
+        (void)DoubleToCStr(number, clicked);
+        condition = number;
+        flags[LinesStatistic::Period] = 0;
+        break;
+    }
+    default: break;
+    }
+    if (!condition.empty())
+        selection.SetValueText(valueField, condition.c_str());
+    return made;
+}
+
+std::unique_ptr<Template> MakeCardsTemplateOfDates(const LinesAnalysisWindow& window, PackedDate from, PackedDate to)
+{
+    std::unique_ptr<Template> made = NewTemplateOverLinesWindow(window, TemplateKind::Cards);
+    auto* cards = dynamic_cast<CardsTemplate*>(made.get());
+    if (cards == nullptr)
+        return nullptr;
+    CardsSettings& settings = cards->Settings();
+    settings.groupsContent = CardsContent::Selected;
+    settings.linesContent = CardsContent::Selected;
+    const int32_t field = window.Settings().mainValueField;
+    for (int32_t i = 0; i < cards_column::kValueFields; ++i)
+        settings.columns[size_t(cards_column::kFirstValue + i)].shown = 0;
+    if (field >= 0 && field < cards_column::kValueFields) {
+        TableColumn& column = settings.columns[size_t(cards_column::kFirstValue + field)];
+        const TableColumn& shown = window.Settings().columns[size_t(lines_column::kFirstValue + field)];
+        column.shown = 1;
+        column.decimals = shown.decimals;
+        column.signColouring = shown.signColouring;
+    }
+    // Each end only where it narrows the window's period.
+    SelectionTexts& selection = cards->Selection();
+    const LinesComputation& engine = window.Engine();
+    if (from > engine.FromDate())
+        selection.From().SetValue(CardKey{from, 1});
+    if (to < engine.ToDate())
+        selection.To().SetValue(CardKey{to, kOpenEndNumber});
+    Base& base = window.ShownTemplate().GetBase();
+    String name;
+    if (field < base.ValueCount())
+        base.GetValueFieldName(field, name);
+    char first[32] = {};
+    char last[32] = {};
+    FormatPackedDate(first, from);
+    FormatPackedDate(last, to);
+    std::string caption = name.CStr();
+    caption += " ";
+    caption += first;
+    if (to != from) {
+        caption += "-";
+        caption += last;
+    }
+    cards->SetName(caption.c_str());
     return made;
 }
 

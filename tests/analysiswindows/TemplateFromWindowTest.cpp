@@ -181,7 +181,8 @@ TEST_F(TemplateFromWindowTest, TheNewWindowKeepsItsTemplate)
     EXPECT_EQ(cards->RowCount(), window.RowCount()) << "the same cards over the same selection";
     delete cards;  // its template goes with it
     EXPECT_EQ(DocumentWindow::OpenCount(), before);
-    EXPECT_FALSE(OpenAnalysisFromWindow(window, MakeTemplateFromCardsWindow(window, TemplateKind::Lines)));
+    // A kind without a window yet opens none, and its template goes.
+    EXPECT_FALSE(OpenAnalysisFromWindow(window, MakeTemplateFromCardsWindow(window, TemplateKind::ComponentFunctions)));
     EXPECT_EQ(DocumentWindow::OpenCount(), before);
 }
 

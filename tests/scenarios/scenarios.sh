@@ -623,6 +623,63 @@ soak() {
   echo "soak: $steps random steps in $seconds s over $starts starts of vek and $reopened reopenings of the base (seed $seed), no crash"
 }
 
+# "Bank account", the lines template, opened and calculated; its window id goes to lines.
+lines=""
+open_bank_account() {
+  local id
+  id=$(base_window) && activate "$id"
+  menu 4 Down Down Down Return  # Analyses > Bank account, after Sales by card
+  lines=$(wait_window "Bank account") || { fail "no Bank account window"; return 1; }
+  activate "$lines"
+  keys Return  # Calculate, the default button
+  sleep 1
+}
+# Points of the lines window: its view popup in the header bar, one item of the popup's list, a
+# point of the chart, the histogram button of the options page, and the plot tool in the tool strip.
+readonly viewPopup="172 39" popupItem=16 histogramButton="553 88" plotTool="309 40"
+# The view popup's item below (+1) or above (-1) the current one, chosen by dragging onto it.
+choose_view() {
+  local step=$1
+  eval "$(xdotool getmouselocation --shell)"
+  xdotool mousemove --window "$lines" $viewPopup mousedown 1
+  sleep 0.4
+  xdotool mousemove_relative -- 0 $((step * popupItem))
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 0.5
+}
+scenario_lines_window() {
+  local histogram before cards
+  start || return 1
+  open_bank_account || return 1
+  alive || { fail "vek died calculating the lines analysis"; return 1; }
+  choose_view 1  # the balance chart
+  sleep 0.5
+  # A zoom: a rectangle dragged across the chart with the zoom tool.
+  xdotool mousemove --window "$lines" 150 230 mousedown 1 mousemove --window "$lines" 250 260 \
+    mousemove --window "$lines" 350 300 mouseup 1
+  sleep 0.5
+  "$shot" "$dir/zoomed.png" 2>/dev/null
+  alive || { fail "vek died zooming the chart"; return 1; }
+  xdotool mousemove --window "$lines" $histogramButton click 1
+  histogram=$(wait_window "Histogram.*") || { fail "no histogram dialog"; return 1; }
+  "$shot" "$dir/histogram.png" 2>/dev/null
+  activate "$histogram"
+  keys Return
+  wait_gone "Histogram.*" || { fail "the histogram did not close"; return 1; }
+  # The plot tool (the strip's third tool) on a day of the chart opens a cards analysis of it.
+  activate "$lines"
+  xdotool mousemove --window "$lines" $plotTool click 1
+  sleep 0.3
+  before=$(windows)
+  xdotool mousemove --window "$lines" 300 260 click 1
+  cards=$(wait_new_window "$before") || { fail "the plot tool opened no cards analysis"; return 1; }
+  "$shot" "$dir/cards.png" 2>/dev/null
+  activate "$lines"
+  choose_view -1  # the table again
+  alive || fail "vek died making an analysis from a cell"
+}
+
 if [ "$mode" = soak ]; then
   soak "${7:-120}" "${8:-1}"
   exit $?

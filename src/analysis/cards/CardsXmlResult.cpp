@@ -27,6 +27,7 @@
 #include "analysis/cards/CardsAnalysis.h"
 #include "analysis/cards/CardsRowCells.h"
 #include "analysis/cards/CardsTemplate.h"
+#include "analysis/TemplateSubsetsHost.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
@@ -120,18 +121,6 @@ void WriteRowElements(TextWriter& writer, const CardsXmlSource& source, const Ca
     }
 }
 
-// The run of a template without a window: the selection may name the template's own subsets.
-class TemplateSubsetsHost final : public AnalysisHost {
-public:
-    explicit TemplateSubsetsHost(const CardsTemplate& shown) : subsets(shown.GetBase(), SubsetListKind::Local)
-    {
-        subsets.CopyFrom(shown.SubsetRefs());
-    }
-    SubsetOperandList* SelectionSubsets() const override { return &subsets; }
-
-private:
-    mutable SubsetList subsets;
-};
 
 }  // namespace
 

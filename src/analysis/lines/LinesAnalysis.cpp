@@ -43,7 +43,7 @@ double LinesStatisticOfRow(const LinesFieldStatistics& s, LinesStatistic statist
 }  // namespace
 
 LinesAnalysis::LinesAnalysis(const LinesTemplate& definition)
-    : definition(definition), computation(definition.GetBase())
+    : definition(&definition), computation(definition.GetBase())
 {
     computation.Settings() = definition.Settings();
 }
@@ -52,19 +52,29 @@ LinesAnalysis::~LinesAnalysis() = default;
 
 void LinesAnalysis::SetPeriod(const AnalysisPeriod& period)
 {
-    const auto [from, to] = period.OverCardDates(definition.GetBase());
+    // An end not given is the selection's: its from and to keys are the period that the before and
+    // after statistics lie outside.
+    AnalysisPeriod stated = period;
+    const SelectionTexts& selection = definition->Selection();
+    if (!stated.from && selection.From().Value().date != 0)
+        stated.from = selection.From().Value().date;
+    if (!stated.to && selection.To().Value().date != 0)
+        stated.to = selection.To().Value().date;
+    const auto [from, to] = stated.OverCardDates(definition->GetBase());
     computation.SetPeriod(from, to);
 }
 
 void LinesAnalysis::Compute(AnalysisHost& host)
 {
-    CompiledSelection selection(definition.GetBase(), definition.Selection(), SelectionCheck::None, host.SelectionSubsets());
+    CompiledSelection selection(definition->GetBase(), definition->Selection(), SelectionCheck::None, host.SelectionSubsets());
     computation.Recalculate(host, selection);
+    // The charts spread the lines of a day across the day's width.
+    computation.ComputePlotPositions();
 }
 
 void LinesAnalysis::ReadRows(ResultRowReader& reader) const
 {
-    Base& base = definition.GetBase();
+    Base& base = definition->GetBase();
     std::vector<ResultCell> cells;
     int32_t fieldCount = int32_t(computation.Statistics().size());
     cells.push_back(ResultCell::OfText("statistic"));
@@ -153,7 +163,7 @@ void LinesAnalysis::ReadHistogramRows(ResultRowReader& reader) const
 
 bool LinesAnalysis::ReadShownLines(ShownLineReader& reader) const
 {
-    Base& base = definition.GetBase();
+    Base& base = definition->GetBase();
     for (int32_t i = computation.StatisticsRowCount(); i < computation.RowCount(); ++i) {
         LinesResultRow row = computation.RowAt(i);
         Card* card = base.CardAt(row.card);

@@ -49,15 +49,6 @@ int32_t LinesColumnOfLetter(char letter, int32_t /*version*/)
     return -1;
 }
 
-int32_t LinesDimensionOfColumn(int32_t column)
-{
-    return column >= lines_column::kDimension1 && column < lines_column::kLineText ? column - 3 : -1;
-}
-
-int32_t LinesValueFieldOfColumn(int32_t column)
-{
-    return column >= lines_column::kFirstValue && column < lines_column::kAccumulated ? column - 36 : -1;
-}
 
 void PutKeptWidth(TextWriter& writer, int32_t width)
 {
@@ -78,6 +69,16 @@ void PutRate(TextWriter& writer, const char* key, double rate)
 }
 
 }  // namespace
+
+int32_t LinesDimensionOfColumn(int32_t column)
+{
+    return column >= lines_column::kDimension1 && column < lines_column::kLineText ? column - 3 : -1;
+}
+
+int32_t LinesValueFieldOfColumn(int32_t column)
+{
+    return column >= lines_column::kFirstValue && column < lines_column::kAccumulated ? column - 36 : -1;
+}
 
 int32_t LinesColumnFromCode(const char* text, const char* end, int32_t& used)
 {
@@ -172,6 +173,23 @@ void LinesSettings::SetDefaults(const Base& base, int32_t currentDateStyle)
     }
     statisticsDecimals = -1;
     (void)base;
+}
+
+std::vector<int32_t> LinesShownColumns(const Base& base, const LinesSettings& settings)
+{
+    std::vector<int32_t> shown;
+    for (int32_t column = 0; column < lines_column::kCount; ++column) {
+        if (settings.columns[size_t(column)].shown == 0)
+            continue;
+        const int32_t d = LinesDimensionOfColumn(column);
+        const int32_t field = LinesValueFieldOfColumn(column);
+        if ((d > base.DimsInUse()) || (field >= 0 && field >= base.ValueCount()))
+            continue;
+        if (column == lines_column::kAccumulated && settings.mainValueField >= base.ValueCount())
+            continue;
+        shown.push_back(column);
+    }
+    return shown;
 }
 
 int32_t LinesSettings::ValueDecimals(const Base& base, int32_t i) const
@@ -631,6 +649,8 @@ void LinesTemplate::SetOption(const char* optionName, const char* value)
         return;
     AnalysisTemplate::SetOption(optionName, value);
 }
+
+void LinesTemplate::AppendSortOption(String& out, const TableSortKey& key) { kLinesTablePart.WriteSortOption(out, key); }
 
 int64_t LinesTemplate::StoredSize() const
 {

@@ -15,6 +15,7 @@
 
 namespace vek {
 
+class Base;
 class String;
 
 // Columns of a lines analysis: 0 card id "I", 1 date "P", 2 card title "T", 3-34 dimensions 1-32
@@ -32,6 +33,9 @@ inline constexpr int32_t kOrigin = 61;
 inline constexpr int32_t kCount = 62;
 }  // namespace lines_column
 
+// The dimension (0-31) a column shows, or -1; the value field (0-23) a column shows, or -1.
+int32_t LinesDimensionOfColumn(int32_t column);
+int32_t LinesValueFieldOfColumn(int32_t column);
 // The column a code names ("I" also as "C"), or -1; `used` the bytes the code took.
 int32_t LinesColumnFromCode(const char* text, const char* end, int32_t& used);
 // The code of a column; a dimension column is written with `dimensionNumber` (1-32).
@@ -66,6 +70,10 @@ struct LinesSettings {
     int32_t ValueDecimals(const Base& base, int32_t i) const;
     int32_t StatisticsDecimals(const Base& base) const;
 };
+
+// The columns the settings show over the base, in column order: dimensions only those in use,
+// value fields only those the base has.
+std::vector<int32_t> LinesShownColumns(const Base& base, const LinesSettings& settings);
 
 // The template of a lines analysis (kind 2, type code 311): the selection texts, the lines settings,
 // the chart keys and flags and the ZC text. Keyed lines after the shared ones, in this order:
@@ -112,6 +120,8 @@ public:
     void SetOption(const char* optionName, const char* value) override;
     int64_t StoredSize() const override;
 
+    // The "sort" option's value that SetOption reads back into the key.
+    static void AppendSortOption(String& out, const TableSortKey& key);
     void WriteShownColumns(String& out) const;
     void ReadShownColumns(std::string_view value, int32_t version);
 

@@ -891,7 +891,10 @@ TEST_F(CardsAnalysisPanelTest, TheGridsMenuCopiesAndOpensAnalysesOverTheSelectio
         bool taken;
         int32_t opened;
     };
-    const Case cases[] = {{kCommandNewCardsFromWindow, true, 1}, {kCommandNewCardsFromWindow + 1, false, 0}};
+    // The cards and lines kinds have their windows; component functions none yet.
+    const Case cases[] = {{kCommandNewCardsFromWindow, true, 1},
+                          {kCommandNewCardsFromWindow + 1, true, 1},
+                          {kCommandNewComponentFunctionsFromWindow, false, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         const int32_t before = DocumentWindow::OpenCount();

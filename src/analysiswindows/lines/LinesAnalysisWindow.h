@@ -1,0 +1,161 @@
+// LinesAnalysisWindow: the window (kind 2) of a lines template: its statistic and line rows in the
+// grid, its balance and value charts, its exports, its "<VEK-Lines" result and its drills.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/lines/LinesAnalysis.h"
+#include "analysis/lines/LinesRowCells.h"
+#include "analysiswindows/graph/GraphWindow.h"
+
+namespace vek {
+
+class CheckBox;
+class GridView;
+class LinesTemplate;
+class PopupButton;
+class PushButton;
+
+// The view modes of the window.
+constexpr int32_t kLinesTableView = 0;
+constexpr int32_t kLinesBalanceChart = 1;
+constexpr int32_t kLinesValueChart = 2;
+
+// The window of a lines template over its lines engine (LinesAnalysis). The grid, the exports and the
+// web pages read the engine's rows and format them through LinesRowCells, so a cell reads alike
+// everywhere; the rows are shown in the order of the sort keys (statistic rows first), and the
+// accumulated value follows that order.
+class LinesAnalysisWindow final : public GraphWindow {
+public:
+    LinesAnalysisWindow(LinesTemplate& shown, WindowOpen flags);
+    ~LinesAnalysisWindow() override;
+
+    // --- What the window shows ------------------------------------------------------------------------
+    const SelectionTexts& ShownSelection() const override;
+    AnalysisTemplate* ShowTemplate(Template& saved) override;
+    // The value count and the dimensions in use change which columns there are.
+    void ColumnsChanged(const ChangeRecord& record) override;
+    // The table window's part, the lines settings with the grid's widths, the view mode and the chart
+    // options, and the selection.
+    void StoreInTemplate(Template& target) override;
+    bool OpenAnalysisOfKind(TemplateKind kind) override;
+
+    // --- The grid -------------------------------------------------------------------------------------
+    void FormatRow(int32_t row, RowRecord& record) override;
+    void Compute() override;
+    int64_t GetMemoryUse() const override { return Engine().ResultBytes(); }
+    // Statistic rows are header rows; a page may end before any line row.
+    bool IsPageBreakRow(int32_t row) override;
+    // A click in a statistic row selects that row (a chartable one only); one in a line row selects
+    // every line row of its card. Dragging on takes value cells in statistic rows and every cell but
+    // the accumulated one in line rows.
+    void MakeSelectionRange(SelectionRange& range) override;
+    void ExtendSelectionRange(SelectionRange& range, int32_t row, int32_t column) override;
+    bool IsCellSelectable(int32_t row, int32_t column) override;
+    // A double click on a value cell of a statistic row 5103-5113 opens the lines behind it as a new
+    // lines analysis; on a line row the card.
+    void DoubleClickCell(int32_t row, int32_t column) override;
+    // The result row shown at a grid row, and the statistic id of a grid row (0: a line row).
+    int32_t ResultRow(int32_t row) const;
+    int32_t StatisticOfRow(int32_t row) const;
+
+    // --- The writers ----------------------------------------------------------------------------------
+    // The "<VEK-Lines" result under the window's export options (no XML declaration).
+    void WriteXml(TextWriter& writer) override;
+
+    // --- Sorting ----------------------------------------------------------------------------------------
+    // Puts the line rows in the order of the settings' sort keys (no key, or the one key of a fresh
+    // template on the card id ascending: the computed order), the balance accumulated in that order.
+    void SortRows();
+    // The "sort" value of a web page's column title: the column as the only sort key, its order
+    // turned over when it is the first key already; none for the accumulated column.
+    std::string HtmlColumnSortLink(int32_t column) const override;
+    bool IsSorted() const { return !order.empty(); }
+
+    // --- The charts --------------------------------------------------------------------------------------
+    bool IsChartableCell(int32_t row, int32_t column) override;
+    void ComputeChartRange() override;
+    void SetChartMargins() override;
+    void SyncGridToChart() override;
+    ChartHit HitTestChart(Point point) override;
+    // A press left of the value axis or below the time axis shows the options page.
+    bool ChartMouseDown(InputEvent& event) override;
+    // A cards analysis of the clicked dates (MakeCardsTemplateOfDates).
+    void ClickChartPlot(Point point) override;
+    void LayOutChartData(const GraphFrameLayout& frame) override;
+    void DrawChartData(const GraphFrameLayout& frame) const override;
+    // The dates of a point of the plot as laid out (0, 0 outside it).
+    std::pair<PackedDate, PackedDate> DatesAtPoint(Point point) const;
+    // The histogram of the chosen value field over the line rows, in its dialog.
+    void ShowHistogram();
+
+    // --- The settings and the panel -----------------------------------------------------------------------
+    static constexpr int32_t kColumnsPage = 1;
+    static constexpr int32_t kOptionsPage = 2;
+    static constexpr int32_t kStatisticsPage = 3;
+    void LoadPanel() override;
+    void SetColumnShown(int32_t kind, bool shown);
+    void SetStatisticShown(LinesStatistic statistic, bool shown);
+    void SetMainValueField(int32_t field);
+
+    LinesTemplate& ShownTemplate() const { return *shownTemplate; }
+    const LinesComputation& Engine() const { return analysis.Engine(); }
+    const LinesSettings& Settings() const { return analysis.Engine().Settings(); }
+    ExportOptions& Options() { return GetExportOptions(); }
+    const std::string& CellOfKind(int32_t kind) const { return rowCells.Text(kind); }
+
+    // The steps of the balance chart and the bars of the value chart, as last laid out.
+    struct ChartPoint {
+        int32_t row = 0;  // result row
+        int32_t x = 0;
+        int32_t fromY = 0;
+        int32_t toY = 0;
+    };
+    const std::vector<ChartPoint>& ChartPoints() const { return chartPoints; }
+
+    struct PanelControls;
+
+private:
+
+    void BuildColumns();
+    void BuildPanel();
+    void CommitSettings(bool recompute);
+    // The first line row (result row index) on or after the date.
+    int32_t FirstLineRowOnOrAfter(PackedDate date) const;
+
+    LinesTemplate* shownTemplate;
+    LinesAnalysis analysis;
+    LinesRowCells rowCells;
+    // The result rows of the line rows in shown order and the balance in that order (empty: computed
+    // order).
+    std::vector<int32_t> order;
+    std::vector<double> orderBalances;
+    std::vector<int32_t> listedColumns;
+    std::vector<ChartPoint> chartPoints;
+    int32_t chartFrom = 0;
+    std::unique_ptr<PanelControls> panel;
+};
+
+// The controls of the columns, options and statistics pages; children of the window, which destroys them.
+struct LinesAnalysisWindow::PanelControls {
+    GridView* columnList = nullptr;
+    std::vector<int32_t> listed;
+    std::vector<std::string> fieldNames;
+    PopupButton* valueField = nullptr;
+    PushButton* histogram = nullptr;
+    std::array<CheckBox*, kLinesStatisticCount> statistics{};
+};
+
+// The caption code of a column's title (Base::GetFieldCaption): by number, so that a renamed
+// dimension or field shows its new name.
+int32_t LinesColumnCaptionCode(int32_t kind);
+
+// Opens the window of a lines template, hidden with Hidden, and activates it with the flags; the lines
+// kind's window opener.
+LinesAnalysisWindow* OpenLinesAnalysisWindow(LinesTemplate& shown, WindowOpen flags);
+
+}  // namespace vek

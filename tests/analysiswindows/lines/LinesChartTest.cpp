@@ -1,0 +1,204 @@
+// LinesChartTest: the charts of the lines window over the fixture base: their range, their pictures
+// against golden ones (looked at: the balance steps from 0 down to -100, up to 0 and 500 and back to
+// 0 over two days; the value chart's bars up and down from the zero line), zooming with its history,
+// the print rectangle, and the histogram's zoom.
+#include "analysiswindows/lines/LinesAnalysisWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "analysis/lines/LinesTemplate.h"
+#include "analysiswindows/lines/LinesHistogramChart.h"
+#include "docwindows/DocumentWindow.h"
+#include "drawing/DrawingPort.h"
+#include "files/BaseFileTestSupport.h"
+#include "files/basefiles/BaseFiles.h"
+#include "foundation/messages/PendingError.h"
+#include "model/base/Base.h"
+#include "platform/FilePath.h"
+#include "support/GoldenPicture.h"
+#include "support/PinnedFonts.h"
+
+namespace vek {
+namespace {
+
+using test::ScratchFolder;
+
+std::string LinesFixture(const std::string& name)
+{
+    return std::string(VEK_SOURCE_DIR) + "/tests/fixtures/lineswindow/" + name;
+}
+
+class LinesChartTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PinTestFonts();
+        ClearError();
+        std::string copy = folder.Write("base.vkx", ScratchFolder::ReadFileBytes(LinesFixture("base.vkx")));
+        base = OpenBaseFile(FilePath(copy), nullptr, 0);
+        ASSERT_NE(base, nullptr);
+        shown = dynamic_cast<LinesTemplate*>(base->FindTemplate("Lines template"));
+        ASSERT_NE(shown, nullptr);
+        window = new LinesAnalysisWindow(*shown, WindowOpen::Hidden);
+        window->Recalculate(true);
+    }
+    void TearDown() override
+    {
+        while (DocumentWindow* open = DocumentWindow::First())
+            delete open;
+        for (Base* open : test::OpenBases())
+            delete open;
+        ClearError();
+    }
+
+    ScratchFolder folder;
+    Base* base = nullptr;
+    LinesTemplate* shown = nullptr;
+    LinesAnalysisWindow* window = nullptr;
+};
+
+// The balance chart spans the balances from the one before the period (0) to the lowest and highest
+// reached; the value chart the values from zero. Pictures against golden ones, compared loosely.
+TEST_F(LinesChartTest, BothChartsSpanTheirValuesAndDrawTheGoldenPictures)
+{
+    struct Case {
+        int32_t view;
+        double low;
+        double high;
+        const char* golden;
+    };
+    const Case cases[] = {{kLinesBalanceChart, -100.0, 500.0, "balance-chart.png"},
+                          {kLinesValueChart, -500.0, 500.0, "value-chart.png"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        window->SetViewMode(c.view);
+        EXPECT_EQ(window->ChartRange().low, c.low);
+        EXPECT_EQ(window->ChartRange().high, c.high);
+        EXPECT_EQ(window->ChartRange().firstDate, MakePackedDate(2024, 1, 5));
+        EXPECT_EQ(window->ChartRange().lastDate, MakePackedDate(2024, 1, 6));
+        const std::string png = RenderChartPng(window->Chart(), 420, 240);
+        test::ExpectMatchesGoldenPicture(png, LinesFixture(c.golden), std::string("lines-") + c.golden);
+        EXPECT_FALSE(window->ChartPoints().empty());
+    }
+}
+
+// Fault guarded against: a plot of a few pixels divided its value range by a height of zero. Such a
+// chart draws nothing, and nothing can be zoomed in it.
+TEST_F(LinesChartTest, AChartOfAFewPixelsDrawsNothing)
+{
+    window->SetViewMode(kLinesBalanceChart);
+    const std::string png = RenderChartPng(window->Chart(), 24, 20);
+    ASSERT_FALSE(png.empty());
+    EXPECT_FALSE(window->Frame().drawable);
+    EXPECT_TRUE(window->ChartPoints().empty());
+    auto picture = DrawingPort::DecodePng(png);
+    ASSERT_NE(picture, nullptr);
+    for (int32_t y = 0; y < picture->Height(); ++y) {
+        for (int32_t x = 0; x < picture->Width(); ++x)
+            ASSERT_EQ(picture->PixelAt(x, y) & 0xFFFFFF, 0xFFFFFFu) << x << "," << y;
+    }
+}
+
+// Zooming saves the range it leaves; going back restores it. Fault guarded against: a zoom at the end
+// of the 32-entry history must neither grow it nor stop zooming, and going back through it ends.
+TEST_F(LinesChartTest, ZoomingKeepsAHistoryOfThirtyTwoRanges)
+{
+    window->SetViewMode(kLinesBalanceChart);
+    window->LayOutChartInBody();
+    ASSERT_TRUE(window->Frame().drawable);
+    const GraphRange first = window->ChartRange();
+    const Rect plot = window->Frame().plot->Plot();
+    const Rect half = MakeRect(plot.left, plot.top, plot.right, (plot.top + plot.bottom) / 2);
+    ASSERT_TRUE(window->ZoomToRect(half, true));
+    EXPECT_EQ(window->ZoomHistorySize(), 1);
+    EXPECT_GT(window->ChartRange().low, first.low);
+    ASSERT_TRUE(window->ZoomBack());
+    EXPECT_EQ(window->ChartRange(), first);
+    EXPECT_FALSE(window->ZoomBack()) << "nothing more to go back to";
+    // In and out alternately, far past the history's depth.
+    for (int32_t i = 0; i < 3 * kZoomHistoryDepth; ++i) {
+        window->LayOutChartInBody();
+        const Rect& now = window->Frame().plot->Plot();
+        const Rect inner = MakeRect(now.left + 10, now.top + 10, now.right - 10, now.bottom - 10);
+        EXPECT_TRUE(window->ZoomToRect(inner, i % 2 == 0)) << i;
+    }
+    EXPECT_EQ(window->ZoomHistorySize(), kZoomHistoryDepth);
+    int32_t steps = 0;
+    while (window->ZoomBack() && steps <= kZoomHistoryDepth)
+        ++steps;
+    EXPECT_EQ(steps, kZoomHistoryDepth);
+    EXPECT_EQ(window->ChartRange(), first) << "the oldest range saved is the first one";
+}
+
+// A zoom rectangle without height or width changes nothing; the wheel saves the range before its
+// first step only.
+TEST_F(LinesChartTest, EmptyZoomsAreRefusedAndTheWheelSavesOnce)
+{
+    window->SetViewMode(kLinesBalanceChart);
+    window->LayOutChartInBody();
+    const GraphRange first = window->ChartRange();
+    const Rect plot = window->Frame().plot->Plot();
+    EXPECT_FALSE(window->ZoomToRect(MakeRect(plot.left, plot.top, plot.left, plot.bottom), true));
+    EXPECT_FALSE(window->ZoomToRect(MakeRect(plot.left, plot.top, plot.right, plot.top), false));
+    EXPECT_EQ(window->ChartRange(), first);
+    const Point middle{int16_t((plot.top + plot.bottom) / 2), int16_t((plot.left + plot.right) / 2)};
+    for (int32_t i = 0; i < 5; ++i)
+        EXPECT_TRUE(window->WheelZoom(middle, true));
+    EXPECT_EQ(window->ZoomHistorySize(), 1);
+    EXPECT_TRUE(window->ZoomBack());
+    EXPECT_EQ(window->ChartRange(), first);
+}
+
+// The printed chart keeps the shown chart's aspect ratio inside the page.
+TEST_F(LinesChartTest, ThePrintedChartKeepsTheAspectOfTheShownOne)
+{
+    const Rect page = MakeRect(0, 0, 600, 800);
+    const Rect fitted = window->AdjustPrintRect(page);
+    EXPECT_EQ(fitted.left, page.left);
+    EXPECT_EQ(fitted.top, page.top);
+    EXPECT_LE(fitted.Width(), page.Width());
+    EXPECT_LE(fitted.Height(), page.Height());
+    EXPECT_TRUE(fitted.Width() == page.Width() || fitted.Height() == page.Height());
+}
+
+// The histogram zooms into a value range and back; a range too narrow to tell bins apart is refused,
+// and at most 16 earlier ranges are remembered.
+TEST_F(LinesChartTest, TheHistogramZoomsWithinItsLimits)
+{
+    LinesHistogramChart chart(window->Engine());
+    EXPECT_EQ(chart.Low(), -500.0);
+    EXPECT_EQ(chart.High(), 500.0);
+    EXPECT_GT(chart.Histogram().binCount, 0);
+    const std::string png = RenderChartPng(chart, 300, 167);
+    EXPECT_FALSE(png.empty());
+    EXPECT_FALSE(chart.Bars().empty());
+    struct Case {
+        double low;
+        double high;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {-200.0, 200.0, true},
+        {0.0, 0.0005, false},       // range × 1000 not above 1
+        {1000.0, 1000.5, false},     // not above |low| + |high|
+        {0.0, 1.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.high);
+        EXPECT_EQ(chart.ZoomTo(c.low, c.high), c.accepted);
+    }
+    EXPECT_EQ(chart.HistorySize(), 2);
+    for (int32_t i = 0; i < 20; ++i)
+        EXPECT_TRUE(chart.ZoomTo(0.0, 10.0 + i));
+    EXPECT_EQ(chart.HistorySize(), 16);
+    int32_t back = 0;
+    while (chart.ZoomBack())
+        ++back;
+    EXPECT_EQ(back, 16);
+    EXPECT_EQ(chart.Low(), -500.0);
+}
+
+}  // namespace
+}  // namespace vek
