@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/TemplateSubsetsHost.h"
 #include "analysis/cards/CardsAnalysis.h"
 #include "analysis/cards/CardsRowCells.h"
 #include "analysis/cards/CardsTemplate.h"
@@ -119,19 +120,6 @@ void WriteRowElements(TextWriter& writer, const CardsXmlSource& source, const Ca
         writer.EndRow();
     }
 }
-
-// The run of a template without a window: the selection may name the template's own subsets.
-class TemplateSubsetsHost final : public AnalysisHost {
-public:
-    explicit TemplateSubsetsHost(const CardsTemplate& shown) : subsets(shown.GetBase(), SubsetListKind::Local)
-    {
-        subsets.CopyFrom(shown.SubsetRefs());
-    }
-    SubsetOperandList* SelectionSubsets() const override { return &subsets; }
-
-private:
-    mutable SubsetList subsets;
-};
 
 }  // namespace
 

@@ -8,6 +8,8 @@
 #include "analysis/LevelValueKinds.h"
 #include "analysis/components/ComponentsTemplate.h"
 #include "model/base/Base.h"
+#include "model/dates/DateExpression.h"
+#include "model/selections/SelectionTexts.h"
 
 namespace vek {
 
@@ -27,7 +29,14 @@ ComponentsAnalysis::~ComponentsAnalysis() = default;
 
 void ComponentsAnalysis::SetPeriod(const AnalysisPeriod& period)
 {
-    const auto [from, to] = period.OverCardDates(definition.GetBase());
+    // The ends not given are the selection's period dates, where it states them.
+    AnalysisPeriod wanted = period;
+    const SelectionTexts& selection = definition.Selection();
+    if (!wanted.from && selection.From().Value().date != 0)
+        wanted.from = selection.From().Value().date;
+    if (!wanted.to && selection.To().Value().date != 0)
+        wanted.to = selection.To().Value().date;
+    const auto [from, to] = wanted.OverCardDates(definition.GetBase());
     computation.SetPeriod(from, to);
 }
 

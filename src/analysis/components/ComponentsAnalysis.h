@@ -11,7 +11,7 @@ class ComponentsTemplate;
 
 // The components engine for a template: a copy of its settings and expansion text, its selection
 // compiled at each Compute (the template outlives the computation). An end of the period not given is
-// the base's first or last card date.
+// the selection's date of that end where it states one, else the base's first or last card date.
 //
 // The rows: a header of "level", "component" and the names of the shown value columns, then one row
 // per visible tree row in display order: its level (1-4), its component's code and text indented two

@@ -6,13 +6,12 @@
 #include <utility>
 
 #include "analysis/components/ComponentsTemplate.h"
+#include "analysis/components/ComponentsXmlResult.h"
 #include "foundation/messages/TextIds.h"
-#include "foundation/numbers/NumberFormat.h"
 #include "foundation/strings/String.h"
 #include "gui/dialogs/ValueColour.h"
 #include "model/base/Base.h"
 #include "model/base/ChangeRecord.h"
-#include "model/dates/DateExpression.h"
 #include "model/selections/SelectionTexts.h"
 
 namespace vek {
@@ -27,10 +26,6 @@ constexpr int32_t kTitleColumnWidth = 220;
 constexpr int32_t kValueColumnWidth = 84;
 // Widths up to this are not widths a user set: the column takes its default.
 constexpr int32_t kUnsetColumnWidth = 15;
-// Decimals codes of "0123456FTM": the counts always show whole numbers.
-constexpr int32_t kWholeNumbers = 0;
-constexpr int32_t kCardCountKind = int32_t(ComponentsValue::CardCount);
-constexpr int32_t kLineCountKind = int32_t(ComponentsValue::LineCount);
 
 // The pages of the panel (outline node ids) and their texts.
 constexpr std::array<AnalysisWindow::PageNode, 5> kComponentsPageNodes{{
@@ -110,29 +105,9 @@ void ComponentsAnalysisWindow::BuildColumns()
     }
 }
 
-const ComponentValues& ComponentsAnalysisWindow::ShownValues(int32_t node, int32_t kind) const
-{
-    const ComponentRowValues& values = Engine().Values(node);
-    const bool totals = kind >= 0 && kind < kLevelValueKindCount && shownTemplate->Columns()[size_t(kind)].sublevels;
-    return Node(node).expanded != 0 && !totals ? values.own : values.rolledUp;
-}
-
 double ComponentsAnalysisWindow::NodeValue(int32_t node, int32_t kind) const
 {
-    if (node < 0 || node >= Engine().RowCount())
-        return 0.0;
-    return Engine().RowValue(ShownValues(node, kind), kind);
-}
-
-std::string ComponentsAnalysisWindow::FormatValue(double value, int32_t kind) const
-{
-    if (kind < 0 || kind >= kLevelValueKindCount)
-        return std::string();
-    String text;
-    const int32_t decimals =
-        kind == kCardCountKind || kind == kLineCountKind ? kWholeNumbers : shownTemplate->Columns()[size_t(kind)].decimals;
-    FormatScaledNumber(text, value, decimals);
-    return std::string(text.View());
+    return ComponentsShownValue(*shownTemplate, Engine(), node, kind);
 }
 
 void ComponentsAnalysisWindow::FormatRow(int32_t row, RowRecord&)
@@ -150,7 +125,7 @@ void ComponentsAnalysisWindow::FormatRow(int32_t row, RowRecord&)
             continue;
         }
         const double value = NodeValue(node, kind);
-        column->cell.text = FormatValue(value, kind);
+        column->cell.text = FormatComponentsValue(*shownTemplate, value, kind);
         column->cell.colour = ValueColour(value, SignColouring(shownTemplate->Columns()[size_t(kind)].mode));
     }
 }
@@ -161,14 +136,8 @@ void ComponentsAnalysisWindow::Compute()
     settings.CopyFrom(*shownTemplate);
     settings.levels = EditedDefinition();
     analysis.SetLineFilter(Web().LineFilter(shownTemplate->GetBase()));
-    // The selection's period; an end it leaves open is the base's first or last card date.
-    AnalysisPeriod period;
-    const SelectionTexts& selection = shownTemplate->Selection();
-    if (selection.From().Value().date != 0)
-        period.from = selection.From().Value().date;
-    if (selection.To().Value().date != 0)
-        period.to = selection.To().Value().date;
-    analysis.SetPeriod(period);
+    // The selection's period (ComponentsAnalysis::SetPeriod).
+    analysis.SetPeriod(AnalysisPeriod{});
     AnalysisComputation& computation = analysis;
     computation.Compute(*this);
     if (chartFocus >= Engine().RowCount())

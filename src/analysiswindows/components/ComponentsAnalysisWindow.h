@@ -15,7 +15,6 @@
 namespace vek {
 
 class ComponentsTemplate;
-struct ComponentValues;
 class ComponentsAnalysisWindow;
 
 // The view modes of the window: the tree of rows, or the chart of a node's children (drawn by the
@@ -63,13 +62,8 @@ public:
     void ColumnsChanged(const ChangeRecord& record) override;
 
     // --- Values ------------------------------------------------------------------------------------------
-    // The values a node shows in a column of the kind: its own set while it is expanded and the
-    // column does not ask for totals, else its total set.
-    const ComponentValues& ShownValues(int32_t node, int32_t kind) const;
+    // The value a node shows in a column of the kind (ComponentsShownValue).
     double NodeValue(int32_t node, int32_t kind) const;
-    // The text of a value as its column writes it: counts as integers, the percentage and amounts
-    // with the column's decimals; empty for a kind not shown.
-    std::string FormatValue(double value, int32_t kind) const;
 
     // --- The grid ------------------------------------------------------------------------------------------
     void FormatRow(int32_t row, RowRecord& record) override;

@@ -3,11 +3,14 @@
 #include "analysiswindows/leveltree/LevelTreeWindow.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
+#include "analysis/LevelRowCells.h"
 #include "analysis/LevelTree.h"
 #include "analysis/LevelTreeTemplate.h"
 #include "docwindows/html/HtmlTableWriter.h"
+#include "docwindows/table/TableTextWriter.h"
 #include "foundation/streams/LinkCode.h"
 #include "foundation/streams/TextWriter.h"
 #include "foundation/strings/String.h"
@@ -33,6 +36,9 @@ constexpr int32_t kIndentPerDepth = 6;
 // The inset of a cell's text, as the grid draws it, and the slack of the disclosure area.
 constexpr int32_t kCellInset = 2;
 constexpr int32_t kDisclosureSlack = 2;
+// The colours a level's labels may take, in the order of the colour popup; black the first.
+constexpr std::array<int32_t, 10> kLevelColours{10, 6, 11, 21, 22, 15, 12, 13, 16, 19};
+constexpr int32_t kBlackLevelColour = 10;
 
 }  // namespace
 
@@ -181,29 +187,15 @@ std::string LevelTreeWindow::NodeLabel(int32_t node) const
 {
     if (node < 0 || node >= NodeCount())
         return std::string();
-    Base& base = ShownTemplateNode().GetBase();
-    const Component* component = base.ComponentAt(Node(node).component);
-    if (component == nullptr)
-        return std::string();
-    String label;
-    if (component->IsRoot()) {
-        base.DimensionPluralName(int32_t(Node(node).component), label);
-        return std::string(label.View());
-    }
-    std::string text = component->code != nullptr ? std::string(component->code) : std::string();
-    if (component->text != nullptr) {
-        if (!text.empty())
-            text += ' ';
-        text += component->text;
-    }
-    return text;
+    return LevelRowLabel(ShownTemplateNode().GetBase(), Node(node));
 }
 
 int32_t LevelTreeWindow::NodeColour(int32_t node) const
 {
     if (node < 0 || node >= NodeCount())
-        return 10;
-    return ShownDefinition().levelCode[size_t(std::clamp<int32_t>(Node(node).level, 0, kMaxLevels - 1))];
+        return kBlackLevelColour;
+    const int32_t code = ShownDefinition().levelCode[size_t(std::clamp<int32_t>(Node(node).level, 0, kMaxLevels - 1))];
+    return std::find(kLevelColours.begin(), kLevelColours.end(), code) != kLevelColours.end() ? code : kBlackLevelColour;
 }
 
 // --- Expansion on web pages ------------------------------------------------------------------------------
@@ -508,6 +500,27 @@ void LevelTreeWindow::WriteHtmlValueCell(HtmlTableWriter& html, TextWriter&, int
                                          std::string_view)
 {
     html.WriteCell(cell);
+}
+
+void LevelTreeWindow::WriteTextTable(TableTextWriter& writer, int32_t row)
+{
+    const LevelDefinition& levels = ShownDefinition();
+    if (!GetExportOptions().flagL || levels.levelCount < 2 || NodeCount() == 0) {
+        AnalysisWindow::WriteTextTable(writer, row);
+        return;
+    }
+    Base& base = ShownTemplateNode().GetBase();
+    const int32_t node = NodeOfRow(row);
+    for (int32_t level = 0; level < levels.levelCount; ++level) {
+        if (row < 0) {
+            String name;
+            base.DimensionSingularName(levels.dimension[size_t(level)], name);
+            writer.PutField(name.View());
+            continue;
+        }
+        const int32_t at = node >= 0 ? FindAncestorAtLevel(node, level) : -1;
+        writer.PutField(at >= 0 ? NodeLabel(at) : std::string());
+    }
 }
 
 void LevelTreeWindow::StoreInTemplate(Template& target)

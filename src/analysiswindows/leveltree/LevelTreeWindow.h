@@ -73,7 +73,8 @@ public:
     // --- Labels ------------------------------------------------------------------------------------------
     // A row's label: its component's code and text, or the dimension's plural name for a root.
     std::string NodeLabel(int32_t node) const;
-    // The colour its label is drawn in: its level's colour in the shown definition.
+    // The colour its label is drawn in: its level's colour in the shown definition; black for a level
+    // code that is none of the ten level colours (a stored "-").
     int32_t NodeColour(int32_t node) const;
 
     // --- Expansion on web pages --------------------------------------------------------------------------
@@ -127,6 +128,10 @@ public:
     // label, the other columns through WriteHtmlValueCell.
     void WriteHtmlWebCell(HtmlTableWriter& html, TextWriter& writer, int32_t row, int32_t column, const HtmlCell& cell,
                           std::string_view pageAddress) override;
+    // The row titles of the text export: with the export's level-columns flag ("xel") and two or more
+    // levels, one column per level (the header the levels' singular dimension names, a row the label
+    // of its node or ancestor at each level, empty where it has none); otherwise the title column.
+    void WriteTextTable(TableTextWriter& writer, int32_t row) override;
     // The table window's part, the edited levels, and the expansion as the engine keeps it.
     void StoreInTemplate(Template& target) override;
 
