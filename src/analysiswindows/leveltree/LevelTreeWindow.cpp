@@ -512,6 +512,8 @@ void LevelTreeWindow::WriteTextTable(TableTextWriter& writer, int32_t row)
     Base& base = ShownTemplateNode().GetBase();
     const int32_t node = NodeOfRow(row);
     for (int32_t level = 0; level < levels.levelCount; ++level) {
+        if (level > 0)
+            writer.Stream().PutSeparator();
         if (row < 0) {
             String name;
             base.DimensionSingularName(levels.dimension[size_t(level)], name);
