@@ -26,6 +26,8 @@ constexpr int32_t kTitleColumnWidth = 220;
 constexpr int32_t kValueColumnWidth = 84;
 // Widths up to this are not widths a user set: the column takes its default.
 constexpr int32_t kUnsetColumnWidth = 15;
+// The part of a column title that sorts by the column (and shows its sort mark).
+constexpr int32_t kSortAreaWidth = 12;
 
 // The pages of the panel (outline node ids) and their texts.
 constexpr std::array<AnalysisWindow::PageNode, 5> kComponentsPageNodes{{
@@ -90,7 +92,9 @@ void ComponentsAnalysisWindow::BuildColumns()
         title += name.View();
     }
     const int32_t titleWidth = settings.width > kUnsetColumnWidth ? settings.width : kTitleColumnWidth;
-    AddKindColumn(kTitleColumn, titleWidth).SetTitle(title);
+    ColumnHeader& titleColumn = AddKindColumn(kTitleColumn, titleWidth);
+    titleColumn.SetTitle(title);
+    titleColumn.sortAreaWidth = kSortAreaWidth;
     for (int32_t kind = 0; kind < kLevelValueKindCount; ++kind) {
         const ComponentsColumn& column = settings.Columns()[size_t(kind)];
         if (!column.shown)
@@ -99,6 +103,7 @@ void ComponentsAnalysisWindow::BuildColumns()
         header.SetTitleNumber(text::kValueKindBefore + kind);
         header.SetAlignment(ColumnAlignment::Right);
         header.SetBold(column.bold);
+        header.sortAreaWidth = kSortAreaWidth;
         const bool sorted = settings.sortValueField == kind;
         // Orders from 3 on ("CBA") rise.
         header.sortState = sorted ? (settings.sortValueOrder >= 3 ? kHtmlSortedUp : kHtmlSortedDown) : -1;
