@@ -12,6 +12,7 @@
 #include "analysis/componentfunctions/ComponentFunctionsAnalysis.h"
 #include "analysis/componentfunctions/ComponentFunctionsTemplate.h"
 #include "analysis/components/ComponentsAnalysis.h"
+#include "analysis/components/ComponentsXmlResult.h"
 #include "analysis/components/ComponentsTemplate.h"
 #include "analysis/lines/LinesAnalysis.h"
 #include "analysis/lines/LinesTemplate.h"
@@ -56,7 +57,7 @@ constexpr AnalysisKindEntry kAnalysisKinds[] = {
     {TemplateKind::Lines, &MakeKindTemplate<LinesTemplate>, &MakeKindAnalysis<LinesTemplate, LinesAnalysis>,
      &WriteLinesTemplateXmlResult},
     {TemplateKind::Components, &MakeKindTemplate<ComponentsTemplate>,
-     &MakeKindAnalysis<ComponentsTemplate, ComponentsAnalysis>, nullptr},
+     &MakeKindAnalysis<ComponentsTemplate, ComponentsAnalysis>, &WriteComponentsTemplateXmlResult},
     {TemplateKind::TimeFunctions, &MakeKindTemplate<TimeFunctionsTemplate>,
      &MakeKindAnalysis<TimeFunctionsTemplate, TimeFunctionsAnalysis>, nullptr},
     {TemplateKind::ComponentFunctions, &MakeKindTemplate<ComponentFunctionsTemplate>,

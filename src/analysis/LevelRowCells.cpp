@@ -8,28 +8,33 @@
 
 namespace vek {
 
+std::string LevelRowLabel(const Base& base, const LevelRow& row)
+{
+    const Component* component = base.ComponentAt(row.component);
+    if (component == nullptr)
+        return std::string();
+    if (component->IsRoot()) {
+        String name;
+        base.DimensionPluralName(int32_t(row.component), name);
+        return std::string(name.View());
+    }
+    std::string label = component->code != nullptr ? std::string(component->code) : std::string();
+    if (component->text != nullptr) {
+        if (!label.empty())
+            label += ' ';
+        label += component->text;
+    }
+    return label;
+}
+
 void AppendLevelRowCells(Base& base, const LevelRow& row, std::vector<ResultCell>& cells)
 {
     String level;
     level.AssignInt(row.level + 1);
     cells.push_back(ResultCell::OfText(level.CStr()));
-    String shown;
-    for (int32_t k = 0; k < row.depth; ++k)
-        shown.AppendCStr("  ");
-    const Component* component = base.ComponentAt(row.component);
-    if (component && component->IsRoot()) {
-        String name;
-        base.DimensionPluralName(int32_t(row.component), name);
-        shown.AppendCStr(name.CStr());
-    } else if (component) {
-        if (component->code)
-            shown.AppendCStr(component->code);
-        if (component->text) {
-            shown.AppendChar(' ');
-            shown.AppendCStr(component->text);
-        }
-    }
-    cells.push_back(ResultCell::OfText(shown.CStr()));
+    std::string shown(size_t(2 * row.depth), ' ');
+    shown += LevelRowLabel(base, row);
+    cells.push_back(ResultCell::OfText(shown));
 }
 
 }  // namespace vek

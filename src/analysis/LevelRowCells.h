@@ -1,6 +1,7 @@
 // LevelRowCells: the level and label cells that every hierarchical analysis prints before its values.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "analysis/AnalysisComputation.h"
@@ -9,6 +10,10 @@ namespace vek {
 
 class Base;
 struct LevelRow;
+
+// The label of a row: the dimension's plural name for a dimension root, else the component's code and
+// text joined by a blank (either alone when the other is empty).
+std::string LevelRowLabel(const Base& base, const LevelRow& row);
 
 // Appends the row's level (1-based) and its label: two blanks of indent per depth, then the dimension's
 // plural name for a dimension root, or the component's code and text.

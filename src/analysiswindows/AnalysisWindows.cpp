@@ -5,8 +5,10 @@
 #include <optional>
 
 #include "analysis/cards/CardsTemplate.h"
+#include "analysis/components/ComponentsTemplate.h"
 #include "analysis/lines/LinesTemplate.h"
 #include "analysiswindows/cards/CardsAnalysisWindow.h"
+#include "analysiswindows/components/ComponentsAnalysisWindow.h"
 #include "analysiswindows/lines/LinesAnalysisWindow.h"
 #include "docwindows/DocumentWindow.h"
 #include "model/base/ModelServices.h"
@@ -31,6 +33,12 @@ TemplateWindowLink* MakeLinesAnalysisWindow(Template& node, int32_t flags)
     return lines != nullptr ? OpenLinesAnalysisWindow(*lines, WindowOpenFromBits(flags)) : nullptr;
 }
 
+TemplateWindowLink* MakeComponentsAnalysisWindow(Template& node, int32_t flags)
+{
+    auto* components = dynamic_cast<ComponentsTemplate*>(&node);
+    return components != nullptr ? OpenComponentsAnalysisWindow(*components, WindowOpenFromBits(flags)) : nullptr;
+}
+
 // A kind's window: its window kind (the kind table gives the template kind it shows) and its opener.
 struct AnalysisWindowEntry {
     DocumentKind kind;
@@ -40,6 +48,7 @@ struct AnalysisWindowEntry {
 constexpr AnalysisWindowEntry kAnalysisWindowEntries[] = {
     {DocumentKind::CardsAnalysis, &MakeCardsAnalysisWindow},
     {DocumentKind::LinesAnalysis, &MakeLinesAnalysisWindow},
+    {DocumentKind::ComponentsAnalysis, &MakeComponentsAnalysisWindow},
 };
 
 }  // namespace

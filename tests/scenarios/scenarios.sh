@@ -190,6 +190,8 @@ finish() {
 # version and is left out; File > Authorizations... has scenarios of its own.
 # kind has no window (every kind but the cards analysis). File > Authorizations... opens no window
 # in this version and is left out; the web users and save setup windows have scenarios of their own.
+# kind has no window (every kind but the cards and components analyses). File > Web Users... and Authorizations...
+# open no window in this version and are left out.
 scenario_windows_from_menus() {
   start || return 1
   local before id name
@@ -208,7 +210,9 @@ scenario_windows_from_menus() {
     "3 Down Up Up Up Up Up Right Up Return"     # Base > Macros > the last macro
     "3 Down Up Up Up Up Up Up Up Right Down Return"  # Base > Subsets > the first item
     "4 Down Return"                 # Analyses > Cards analysis
-    "4 Down Down Return"            # Analyses > Sales by card
+    "4 Down Down Return"            # Analyses > Components analysis
+    "4 Down Down Down Return"       # Analyses > Accounts by cost centre
+    "4 Down Down Down Down Return"  # Analyses > Sales by card
   )
   local shortcuts=(ctrl+1 ctrl+2 ctrl+3 ctrl+4 ctrl+k ctrl+f)
   local path opened=0
@@ -306,7 +310,7 @@ sales=""
 open_sales_by_card() {
   local id
   id=$(base_window) && activate "$id"
-  menu 4 Down Down Return  # Analyses > Sales by card, past the kinds without a window
+  menu 4 Down Down Down Down Return  # Analyses > Sales by card, past the kinds without a window
   sales=$(wait_window "Sales by card") || { fail "no Sales by card window"; return 1; }
   activate "$sales"
   keys Return  # Calculate, the default button
@@ -576,6 +580,55 @@ save_setup_edit() {
 }
 scenario_save_setup_save() { save_setup_edit Return; }
 scenario_save_setup_discard() { save_setup_edit d; }
+# "Accounts by cost centre" (a components analysis of accounts and cost centres) as a person uses
+# it: calculated, its top row closed and opened by clicks on its triangle, sorted by clicks on a value
+# column's sort area, an account's row drilled into a new cards analysis from the grid's menu, the
+# whole tree opened by a double-click, and exported: the file holds the accounts and their cost
+# centres.
+readonly componentsTop="8 232" componentsCell="260 256" componentsSort="298 212"
+scenario_components_tree() {
+  local comps before cards dialog
+  start || return 1
+  comps=$(base_window) && activate "$comps"
+  menu 4 Down Down Down Return  # Analyses > Accounts by cost centre, the templates in name order
+  comps=$(wait_window "Accounts by cost centre") || { fail "no Accounts by cost centre window"; return 1; }
+  activate "$comps"
+  keys Return  # Calculate, the default button
+  sleep 1
+  xdotool mousemove --window "$comps" $componentsTop click 1  # the top row closes
+  sleep 0.3
+  xdotool mousemove --window "$comps" $componentsTop click 1  # and opens again
+  sleep 0.3
+  xdotool mousemove --window "$comps" $componentsSort click 1  # sorted, falling
+  sleep 0.5
+  xdotool mousemove --window "$comps" $componentsSort click 1  # rising
+  sleep 0.5
+  alive || { fail "vek died expanding and sorting"; return 1; }
+  before=$(windows)
+  xdotool mousemove --window "$comps" $componentsCell click 3
+  sleep 0.5
+  keys Up Up Up Up Up Return  # the grid's menu: New cards analysis, first of the five
+  cards=$(wait_new_window "$before") || { fail "the row's menu opened no cards analysis"; return 1; }
+  "$shot" "$dir/drilled.png" 2>/dev/null
+  activate "$cards"
+  keys ctrl+w
+  sleep 0.3
+  [ -n "$(find_window "Close Window: .*")" ] && { activate "$(find_window "Close Window: .*")"; keys d; }
+  activate "$comps"
+  double_click "$comps" "$componentsTop"  # the whole tree opens
+  sleep 0.5
+  "$shot" "$dir/tree.png" 2>/dev/null
+  before=$(windows)
+  keys ctrl+e
+  dialog=$(wait_new_window "$before") || { fail "no export dialog"; return 1; }
+  activate "$dialog"
+  keys ctrl+a
+  xdotool type --delay 20 "$dir/exported.txt"
+  keys Return
+  wait_file_holds "$dir/exported.txt" "1930 Bank" || fail "the export does not hold the bank account"
+  grep -a -q "Shop floor" "$dir/exported.txt" || fail "the export holds no cost centre"
+  alive || fail "vek died"
+}
 
 # --- the soak ----------------------------------------------------------------------------------------
 soak() {

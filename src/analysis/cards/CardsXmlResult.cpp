@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
+#include "analysis/TemplateSubsetsHost.h"
 #include "analysis/cards/CardsAnalysis.h"
 #include "analysis/cards/CardsRowCells.h"
 #include "analysis/cards/CardsTemplate.h"
-#include "analysis/TemplateSubsetsHost.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
@@ -120,7 +120,6 @@ void WriteRowElements(TextWriter& writer, const CardsXmlSource& source, const Ca
         writer.EndRow();
     }
 }
-
 
 }  // namespace
 

@@ -5,17 +5,17 @@
 
 #include "analysis/CompiledSelection.h"
 #include "analysis/LevelRowCells.h"
+#include "analysis/LevelValueKinds.h"
 #include "analysis/components/ComponentsTemplate.h"
 #include "model/base/Base.h"
+#include "model/dates/DateExpression.h"
+#include "model/selections/SelectionTexts.h"
 
 namespace vek {
 
 const char* ComponentsColumnTitle(ComponentsValue value)
 {
-    constexpr const char* kTitles[kComponentsValueCount] = {"before", "negative", "positive", "period", "percentage",
-                                                            "count",  "lines",    "atend",    "after",  "total"};
-    int32_t code = int32_t(value);
-    return code >= 0 && code < kComponentsValueCount ? kTitles[code] : "";
+    return LevelValueKindName(int32_t(value));
 }
 
 ComponentsAnalysis::ComponentsAnalysis(const ComponentsTemplate& source)
@@ -29,13 +29,21 @@ ComponentsAnalysis::~ComponentsAnalysis() = default;
 
 void ComponentsAnalysis::SetPeriod(const AnalysisPeriod& period)
 {
-    const auto [from, to] = period.OverCardDates(definition.GetBase());
+    // The ends not given are the selection's period dates, where it states them.
+    AnalysisPeriod wanted = period;
+    const SelectionTexts& selection = definition.Selection();
+    if (!wanted.from && selection.From().Value().date != 0)
+        wanted.from = selection.From().Value().date;
+    if (!wanted.to && selection.To().Value().date != 0)
+        wanted.to = selection.To().Value().date;
+    const auto [from, to] = wanted.OverCardDates(definition.GetBase());
     computation.SetPeriod(from, to);
 }
 
 void ComponentsAnalysis::Compute(AnalysisHost& host)
 {
     CompiledSelection selection(definition.GetBase(), definition.Selection(), SelectionCheck::None, host.SelectionSubsets());
+    selection.SetLineFilter(lineFilter);
     computation.Recalculate(host, selection);
 }
 

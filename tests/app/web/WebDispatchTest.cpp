@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/web/WebPages.h"
 #include "app/web/WebRequest.h"
+#include "analysis/components/ComponentsTemplate.h"
 #include "app/web/WebShopFixture.h"
 #include "docwindows/DocumentWindow.h"
 #include "files/BaseFileTestSupport.h"
@@ -459,6 +461,35 @@ TEST_F(WebDispatchTest, TheCardsPageFollowsTheNumberFormatAndSortsByItsAmounts)
         page = Dispatch(cards + "&sort=VA:" + page[link + 8]);
     }
     EXPECT_NE(cashFirst(page), before) << page;
+}
+
+// The components page ("comps="): its rows carry expansion links whose "exp" names path codes and
+// drill links on the non-zero values; following an expansion link shows the tree it promised.
+TEST_F(WebDispatchTest, TheComponentsPageExpandsCollapsesAndDrills)
+{
+    auto made = std::make_unique<ComponentsTemplate>(*base);
+    made->Levels().levelCount = 2;
+    made->Levels().dimension = {2, 1, 3, 4};
+    made->Column(ComponentsValue::Period).shown = true;
+    made->flagW = true;
+    Template* node = base->Templates().Insert(std::move(made), "Accounts by office");
+    ASSERT_NE(node, nullptr);
+    String path;
+    node->GetLinkPath(path);
+    const std::string comps = std::string("comps=") + path.CStr();
+    Login("anna", "Secret");
+    const std::string page = Dispatch(comps);
+    ASSERT_TRUE(Has(page, "<!-- analysis data -->")) << page;
+    EXPECT_TRUE(Has(page, "<p class=\"level0\"><a href=")) << page;
+    EXPECT_TRUE(Has(page, "&amp;exp=none\">")) << "the open top node closes";
+    EXPECT_TRUE(Has(page, "<a class=\"data\" href=\"/cgi/vek.cgi?" + comps + "&amp;drill=R:")) << page;
+    EXPECT_TRUE(Has(page, "1910 Cash"));
+
+    // Closed, the top node's row is the only one, and its link opens it again.
+    const std::string closed = Dispatch(comps + "&exp=none");
+    EXPECT_FALSE(Has(closed, "1910 Cash")) << closed;
+    EXPECT_TRUE(Has(closed, "&amp;exp=root\">")) << closed;
+    EXPECT_TRUE(Has(Dispatch(comps + "&exp=root"), "1910 Cash"));
 }
 
 }  // namespace
