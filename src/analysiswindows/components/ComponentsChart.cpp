@@ -303,6 +303,17 @@ ComponentsSwatchHit ComponentsChart::SwatchAt(Point point) const
     return {};
 }
 
+Region ComponentsChart::HighlightRegion(int32_t row) const
+{
+    Region region;
+    const int32_t k = SectorOfRow(row);
+    if (k >= 0) {
+        AddSectorRegion(region, rings, placement.positive, k);
+        AddSectorRegion(region, rings, placement.negative, k);
+    }
+    return region;
+}
+
 Rect ComponentsChart::FocusFrame() const
 {
     if (rows.empty() || rows[size_t(chartedFirst)] == 0 || focus == 0)

@@ -124,6 +124,9 @@ public:
     int32_t RowAtPoint(Point point) const;
     // The swatch slot (drawn as a swatch, not a percentage) under a point.
     ComponentsSwatchHit SwatchAt(Point point) const;
+    // What a row's wedges cover in both discs (empty for a row outside the chart): the highlight while
+    // a click on the row or its wedge is held.
+    Region HighlightRegion(int32_t row) const;
     // The frame around the focus rows; empty with the top node as focus.
     Rect FocusFrame() const;
     // The percentage labels of one chart.

@@ -232,6 +232,33 @@ std::vector<RingLabelPlace> LayOutRingLabels(const RingChartLayout& layout, cons
     return labels;
 }
 
+void AddSectorRegion(Region& region, const RingChartLayout& layout, const RingPlacement& ring, int32_t node)
+{
+    const int32_t radius = ring.radius;
+    const std::vector<RingSector>& sectors = ring.sign > 0 ? layout.positive : layout.negative;
+    if (radius <= 0 || node < 0 || size_t(node) >= sectors.size())
+        return;
+    const RingSector& sector = sectors[size_t(node)];
+    if (!(sector.subtreeEnd > sector.start))
+        return;
+    const int32_t depth = layout.rings[size_t(node)];
+    int32_t inner = 0;
+    if (layout.totalsOnly && depth > 1) {
+        const double scale = std::ldexp(1.0, depth - 1);
+        inner = int32_t(std::lround(radius * (scale - 1.0) / scale));
+    } else if (radius > 15) {
+        inner = 7;
+    }
+    Region wedge;
+    WedgeRegion(wedge, ring.centre, radius, sector.start, sector.subtreeEnd);
+    if (inner > 0) {
+        Region centre;
+        OvalRegionAround(centre, ring.centre, inner, inner);
+        wedge.Subtract(centre);
+    }
+    region.Union(wedge);
+}
+
 double PointAngle(Point centre, Point point)
 {
     double dh = double(point.h) - centre.h;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "drawing/Geometry.h"
+#include "drawing/Region.h"
 #include "drawing/charts/ValueAxis.h"
 
 namespace vek {
@@ -106,6 +107,11 @@ using RingLabelFormat = std::function<std::string(double fraction)>;
 std::vector<RingLabelPlace> LayOutRingLabels(const RingChartLayout& layout, const RingPlacement& ring,
                                              int32_t labelMode, const RingLabelFormat& format,
                                              const TextMeasure& measure);
+
+// Adds what a node's wedge covers in one disc, from its start to its subtree's end, to the region (the
+// highlight of a click on it): less a disc of 7 pixels at the centre in a disc above 15 pixels, or with
+// totals only, beyond the first ring, less the part inside the bands of its ancestors' rings.
+void AddSectorRegion(Region& region, const RingChartLayout& layout, const RingPlacement& ring, int32_t node);
 
 // The angle of a point around a centre, and its distance rounded to the nearest pixel.
 double PointAngle(Point centre, Point point);

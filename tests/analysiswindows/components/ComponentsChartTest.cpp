@@ -191,6 +191,15 @@ TEST_F(AccountsChart, ClicksInTheDiscsAndTheListNameTheirRows)
         EXPECT_EQ(hit.series, c.series);
         EXPECT_EQ(hit.item, c.row);
     }
+    // Holding a click lights the row's wedge up, but for the centre mark; a row of no share has none,
+    // a parent its subtree's.
+    const Region cash = chart->HighlightRegion(3);
+    EXPECT_TRUE(cash.Contains(At(positive.centre, 0.5 * 70 / 260 * kFullTurn, positive.radius / 2.0)));
+    EXPECT_FALSE(cash.Contains(At(positive.centre, 0.5 * 70 / 260 * kFullTurn, 3)));
+    EXPECT_FALSE(cash.Contains(At(positive.centre, 0.6 * kFullTurn, positive.radius / 2.0)));
+    EXPECT_TRUE(chart->HighlightRegion(9).IsEmpty());
+    EXPECT_TRUE(chart->HighlightRegion(0).Contains(At(positive.centre, 0.6 * kFullTurn, positive.radius / 2.0)))
+        << "a parent lights up its whole subtree";
     // The swatch of a drawn wedge takes the colour popup; a row without a wedge has none.
     const int32_t swatchH = placement.positive.swatchColumn.left + 10;
     EXPECT_EQ(chart->SwatchAt(P(swatchH, 3 * 12 + 5)).sign, 1);
