@@ -195,6 +195,32 @@ void ComponentsChart::SetChartColour(int32_t treeRow, int32_t colour)
 
 void ComponentsChart::SetRows(std::vector<int32_t> treeRows) { rows = std::move(treeRows); }
 
+void ComponentsChart::FocusOnRow(int32_t row)
+{
+    if (row < 0 || size_t(row) >= rows.size())
+        return;
+    const int32_t treeRow = rows[size_t(row)];
+    focus = focus == treeRow ? 0 : treeRow;
+}
+
+bool ComponentsChart::KeepFocusShown()
+{
+    const LevelTree& tree = result.Tree();
+    if (focus <= 0 || focus >= tree.RowCount()) {
+        const bool moved = focus != 0;
+        focus = 0;
+        return moved;
+    }
+    int32_t shown = focus;
+    for (int32_t r = tree.Row(focus).parent; r >= 0; r = tree.Row(r).parent) {
+        if (!tree.Row(r).expanded)
+            shown = r;
+    }
+    const bool moved = shown != focus;
+    focus = shown;
+    return moved;
+}
+
 void ComponentsChart::SetSelectedRows(int32_t first, int32_t last)
 {
     selectedFirst = first;

@@ -85,6 +85,11 @@ public:
     const std::vector<int32_t>& Rows() const { return rows; }
     void SetFocus(int32_t treeRow) { focus = treeRow; }
     int32_t Focus() const { return focus; }
+    // A shift-click on a shown row: its node becomes the focus, or the top node when it already was.
+    void FocusOnRow(int32_t row);
+    // After a collapse: the outermost collapsed ancestor of the focus becomes the focus, so that the
+    // focus is never hidden. True when the focus moved.
+    bool KeepFocusShown();
     void SetFirstVisibleRow(int32_t row) { firstVisibleRow = row < 0 ? 0 : row; }
     // The title column's width, as the window's column has it.
     void SetTitleWidth(int32_t width) { titleWidth = width; }

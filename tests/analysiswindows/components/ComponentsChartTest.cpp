@@ -218,7 +218,8 @@ TEST_F(AccountsChart, ACollapsedRowChartsItsTotalAndAFocusItsSubtree)
     EXPECT_DOUBLE_EQ(chart->Rings().negativeTotal, -150.0);
 
     // Assets (row 1) as focus: its visible subtree, rows 1-4, and a frame around them.
-    chart->SetFocus(TreeRow(1));
+    chart->FocusOnRow(1);
+    EXPECT_EQ(chart->Focus(), TreeRow(1));
     chart->LayOut(kArea);
     EXPECT_EQ(chart->FocusPosition(), 1);
     EXPECT_EQ(chart->ChartedCount(), 4);
@@ -228,8 +229,20 @@ TEST_F(AccountsChart, ACollapsedRowChartsItsTotalAndAFocusItsSubtree)
     const Rect frame = chart->FocusFrame();
     EXPECT_EQ(frame.top, 12 - 1);
     EXPECT_EQ(frame.bottom, 5 * 12 + 1);
+    // Collapsing Assets hides Cash and Bank: a focus on Cash moves up to Assets; shift-clicking the
+    // focus again gives the focus back to the top node.
+    chart->SetFocus(TreeRow(3));
+    EXPECT_FALSE(chart->KeepFocusShown());
+    const int32_t assets = TreeRow(1);
+    engine->Tree().SetExpanded(assets, false);
+    engine->Tree().SetExpanded(TreeRow(2), false);
+    EXPECT_TRUE(chart->KeepFocusShown());
+    EXPECT_EQ(chart->Focus(), assets);
+    Refresh();
+    chart->FocusOnRow(1);
+    EXPECT_EQ(chart->Focus(), 0);
     // A focus that is not shown charts from the top row.
-    chart->SetFocus(TreeRow(8 - 3) + 1000);
+    chart->SetFocus(engine->RowCount() + 5);
     chart->LayOut(kArea);
     EXPECT_EQ(chart->FocusPosition(), 0);
 }
