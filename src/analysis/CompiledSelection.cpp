@@ -1,6 +1,8 @@
 #include "analysis/CompiledSelection.h"
 
+#include "foundation/memory/BitSet.h"
 #include "model/base/Base.h"
+#include "model/cards/Card.h"
 #include "model/selections/SelectionTexts.h"
 
 namespace vek {
@@ -13,5 +15,10 @@ CompiledSelection::CompiledSelection(Base& base, const SelectionTexts& texts, Se
 }
 
 CompiledSelection::~CompiledSelection() = default;
+
+bool CompiledSelection::MatchesLine(const CardLine* line) const
+{
+    return selection.MatchesLine(line) && (lineFilter == nullptr || lineFilter->GetBit(int32_t(line->index)));
+}
 
 }  // namespace vek

@@ -6,6 +6,7 @@
 
 namespace vek {
 
+class BitSet;
 class SelectionTexts;
 
 // The selection of a computation, compiled from a template's selection texts with the base's subsets
@@ -21,14 +22,18 @@ public:
     bool Prepare() override { return selection.Prepare(check); }
     bool MatchesCard(const Card* card) const override { return selection.MatchesCard(card); }
     bool AdmitsGroup(const CardGroup* group) const override { return selection.AdmitsGroup(group); }
-    bool MatchesLine(const CardLine* line) const override { return selection.MatchesLine(line); }
-    bool MatchesEveryLine() const override { return selection.MatchesEveryLine(); }
+    bool MatchesLine(const CardLine* line) const override;
+    bool MatchesEveryLine() const override { return lineFilter == nullptr && selection.MatchesEveryLine(); }
+    // Only the lines (pool indices) of the set besides what the texts admit (a web user's filter);
+    // null for no further limit. The set outlives the runs.
+    void SetLineFilter(const BitSet* admitted) { lineFilter = admitted; }
 
     Selection& Compiled() { return selection; }
 
 private:
     Selection selection;
     SelectionCheck check;
+    const BitSet* lineFilter = nullptr;
 };
 
 }  // namespace vek

@@ -24,6 +24,27 @@ void LevelTreeTemplate::Reset()
     expansion.Set(nullptr);
 }
 
+void LevelTreeTemplate::SetOption(const char* optionName, const char* value)
+{
+    if (optionName == nullptr || std::string_view(optionName) != "exp") {
+        AnalysisTemplate::SetOption(optionName, value);
+        return;
+    }
+    const std::string_view added = value != nullptr ? std::string_view(value) : std::string_view();
+    if (!added.empty() && added[0] == '-') {
+        expansion.Set(nullptr);
+        return;
+    }
+    std::string text(expansion.View());
+    if (!text.empty() && text[0] == 'w') {
+        text += ':';
+    } else {
+        text.assign(1, 'w');
+    }
+    text += added;
+    expansion.Set(text.c_str());
+}
+
 int64_t LevelTreeTemplate::StoredSize() const
 {
     // The definition's documented size: seven fields of four levels, four bytes each.

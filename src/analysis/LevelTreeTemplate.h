@@ -22,6 +22,10 @@ public:
     ConstHeapText ExpansionText() const { return expansion.Get(); }
     void SetExpansionText(const char* text) { expansion.Set(text); }
 
+    // "exp" (a web page's expansion, names of rows joined by ":"): a value beginning with "-" clears
+    // the expansion text; another is added to the web form ("w" and the names) the text holds, or
+    // starts it. Other options go to the shared ones.
+    void SetOption(const char* optionName, const char* value) override;
     // The level defaults and no expansion text, after the shared reset.
     void Reset() override;
     int64_t StoredSize() const override;

@@ -5,7 +5,9 @@
 #include <optional>
 
 #include "analysis/cards/CardsTemplate.h"
+#include "analysis/components/ComponentsTemplate.h"
 #include "analysiswindows/cards/CardsAnalysisWindow.h"
+#include "analysiswindows/components/ComponentsAnalysisWindow.h"
 #include "docwindows/DocumentWindow.h"
 #include "model/base/ModelServices.h"
 #include "model/templates/KindTable.h"
@@ -23,6 +25,12 @@ TemplateWindowLink* MakeCardsAnalysisWindow(Template& node, int32_t flags)
     return cards != nullptr ? OpenCardsAnalysisWindow(*cards, WindowOpenFromBits(flags)) : nullptr;
 }
 
+TemplateWindowLink* MakeComponentsAnalysisWindow(Template& node, int32_t flags)
+{
+    auto* components = dynamic_cast<ComponentsTemplate*>(&node);
+    return components != nullptr ? OpenComponentsAnalysisWindow(*components, WindowOpenFromBits(flags)) : nullptr;
+}
+
 // A kind's window: its window kind (the kind table gives the template kind it shows) and its opener.
 struct AnalysisWindowEntry {
     DocumentKind kind;
@@ -31,6 +39,7 @@ struct AnalysisWindowEntry {
 
 constexpr AnalysisWindowEntry kAnalysisWindowEntries[] = {
     {DocumentKind::CardsAnalysis, &MakeCardsAnalysisWindow},
+    {DocumentKind::ComponentsAnalysis, &MakeComponentsAnalysisWindow},
 };
 
 }  // namespace

@@ -7,8 +7,11 @@
 
 namespace vek {
 
+class AnalysisTemplate;
 class CardsAnalysisWindow;
 class DocumentWindow;
+class SelectionTexts;
+class SubsetList;
 
 // The template of a new analysis of kind 1-5 over a cards analysis window's data, outside the tree:
 // the base's defaults of the kind (AnalysisTemplate::ApplyKindDefaults and, for the other kinds,
@@ -18,6 +21,13 @@ class DocumentWindow;
 // in the first selection row; component functions the selection in the first selection column.
 // Null for another kind or when memory runs short (message 600 pending).
 [[nodiscard]] std::unique_ptr<Template> MakeTemplateFromCardsWindow(const CardsAnalysisWindow& window, TemplateKind kind);
+
+// The same over any window's selection: the base's defaults of the kind, the subset references the
+// selection names (as the window's own subsets hold them, else as its template stores them), and the
+// selection as the kind takes it. Null for another kind or when memory runs short (600 pending).
+[[nodiscard]] std::unique_ptr<Template> MakeTemplateFromWindowSelection(const SubsetList* windowSubsets,
+                                                                        const AnalysisTemplate& shown,
+                                                                        const SelectionTexts& selection, TemplateKind kind);
 
 // Opens a new window of the template beside `from` (hidden when `from` is); the new window keeps
 // the template, which no tree holds, as long as it lives. False, and the template gone, when no

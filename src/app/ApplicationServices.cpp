@@ -319,6 +319,15 @@ public:
         vek::BeginWebLink(link, WebLinkClass::None);
         writer.PutString(link);
     }
+
+    void PutWebImagePath(TextWriter& writer, const char* file) override
+    {
+        if (!vek::IsWebRequestActive()) {
+            NoteLinkServices::PutWebImagePath(writer, file);
+            return;
+        }
+        vek::PutImagePath(writer, file);
+    }
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "analysis/CompiledSelection.h"
 #include "analysis/LevelRowCells.h"
+#include "analysis/LevelValueKinds.h"
 #include "analysis/components/ComponentsTemplate.h"
 #include "model/base/Base.h"
 
@@ -12,10 +13,7 @@ namespace vek {
 
 const char* ComponentsColumnTitle(ComponentsValue value)
 {
-    constexpr const char* kTitles[kComponentsValueCount] = {"before", "negative", "positive", "period", "percentage",
-                                                            "count",  "lines",    "atend",    "after",  "total"};
-    int32_t code = int32_t(value);
-    return code >= 0 && code < kComponentsValueCount ? kTitles[code] : "";
+    return LevelValueKindName(int32_t(value));
 }
 
 ComponentsAnalysis::ComponentsAnalysis(const ComponentsTemplate& source)
@@ -36,6 +34,7 @@ void ComponentsAnalysis::SetPeriod(const AnalysisPeriod& period)
 void ComponentsAnalysis::Compute(AnalysisHost& host)
 {
     CompiledSelection selection(definition.GetBase(), definition.Selection(), SelectionCheck::None, host.SelectionSubsets());
+    selection.SetLineFilter(lineFilter);
     computation.Recalculate(host, selection);
 }
 

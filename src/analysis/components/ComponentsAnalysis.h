@@ -6,6 +6,7 @@
 
 namespace vek {
 
+class BitSet;
 class ComponentsTemplate;
 
 // The components engine for a template: a copy of its settings and expansion text, its selection
@@ -23,6 +24,8 @@ public:
     void SetPeriod(const AnalysisPeriod& period) override;
     void Compute(AnalysisHost& host) override;
     void ReadRows(ResultRowReader& reader) const override;
+    // The web user's limit on the lines the runs take (CompiledSelection::SetLineFilter); null none.
+    void SetLineFilter(const BitSet* admitted) { lineFilter = admitted; }
 
     const ComponentsComputation& Engine() const { return computation; }
     ComponentsComputation& Engine() { return computation; }
@@ -30,9 +33,10 @@ public:
 private:
     const ComponentsTemplate& definition;
     ComponentsComputation computation;
+    const BitSet* lineFilter = nullptr;
 };
 
-// The header name of a value column ("lines" for the line count, which has no XML name).
+// The header name of a value column: its XML name (LevelValueKindName).
 const char* ComponentsColumnTitle(ComponentsValue value);
 
 }  // namespace vek

@@ -5,6 +5,7 @@
 
 #include "analysis/AnalysisCodeLetters.h"
 #include "analysis/LevelTreeDrill.h"
+#include "analysis/LevelValueKinds.h"
 #include "analysis/TableTemplatePart.h"
 #include "analysis/lines/LinesTemplate.h"
 #include "files/xmlinterface/XmlErrorReports.h"
@@ -31,22 +32,6 @@ constexpr int32_t kLastSharedColumnSettingsVersion = 20001218;
 // Widths of 15 and less are the window's default: they are not written.
 constexpr int32_t kSmallestWrittenWidth = 16;
 
-struct ComponentsXmlName {
-    const char* name;
-    ComponentsValue value;
-};
-
-// By meaning. The older reading took these names by position in a list of nine, which made "atend"
-// the line count, "after" the balance at the end and "total" the amounts after the period; files
-// written for that reading meant what the names say, so the names are read as they say.
-constexpr ComponentsXmlName kComponentsXmlNames[] = {
-    {"before", ComponentsValue::Before},         {"negative", ComponentsValue::Negative},
-    {"positive", ComponentsValue::Positive},     {"period", ComponentsValue::Period},
-    {"percentage", ComponentsValue::Percentage}, {"count", ComponentsValue::CardCount},
-    {"atend", ComponentsValue::AtEnd},           {"after", ComponentsValue::After},
-    {"total", ComponentsValue::Total},
-};
-
 int32_t ComponentsValueOfLetter(char letter)
 {
     const char* found = letter != 0 ? std::strchr(kComponentsValueLetters, letter) : nullptr;
@@ -64,14 +49,7 @@ bool NeedsValueFor(int32_t code, std::initializer_list<ComponentsValue> values)
 
 }  // namespace
 
-int32_t ComponentsValueFromXmlName(std::string_view name)
-{
-    for (const ComponentsXmlName& entry : kComponentsXmlNames) {
-        if (CStrEqualNoCase(name, entry.name))
-            return int32_t(entry.value);
-    }
-    return -1;
-}
+int32_t ComponentsValueFromXmlName(std::string_view name) { return LevelValueKindFromName(name); }
 
 ComponentsTemplate::ComponentsTemplate(Base& base)
     : LevelTreeTemplate(TemplateKind::Components, base), selection(base)

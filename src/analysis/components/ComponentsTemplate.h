@@ -29,9 +29,8 @@ enum class ComponentsValue : int32_t {
 inline constexpr int32_t kComponentsValueCount = 10;
 inline constexpr const char* kComponentsValueLetters = "BNPR%KCEAT";
 
-// The value code of an XML value-field name, by its meaning: "atend" is the balance at the end of the
-// period (E), "after" the amounts after it (A), "total" the sum of all (T). -1 for other names. The
-// line count has no name.
+// The value code of an XML value-field name (LevelValueKindFromName: the names the XML results write,
+// "lines" for the line count among them); -1 for other names.
 int32_t ComponentsValueFromXmlName(std::string_view name);
 
 // One value column as the template stores it ("Q" lines).

@@ -44,16 +44,6 @@ void PutEscapedLine(TextWriter& writer, const char* text)
     writer.EndRow();
 }
 
-// The document root, the images folder and the file: where the page's images are.
-void PutImagePath(TextWriter& writer, const char* file)
-{
-    const WebRequestContext& context = Request().context;
-    String path;
-    path.Assign(context.documentRoot);
-    path.Append(context.images);
-    path.AppendCStr(file);
-    writer.PutMarkupEscaped(path.CStr());
-}
 
 // The gateway, "?" and the query, escaped for an attribute.
 void PutGatewayUrl(TextWriter& writer, const String& query)
@@ -404,6 +394,16 @@ void WritePageBar(TextWriter& writer, int32_t pageCount)
 }
 
 }  // namespace
+
+void PutImagePath(TextWriter& writer, const char* file)
+{
+    const WebRequestContext& context = Request().context;
+    String path;
+    path.Assign(context.documentRoot);
+    path.Append(context.images);
+    path.AppendCStr(file);
+    writer.PutMarkupEscaped(path.CStr());
+}
 
 void WriteWebPageHead(TextWriter& writer, const char* title)
 {

@@ -25,6 +25,8 @@ void WriteWebPageHead(TextWriter& writer, const char* title);
 void WriteWebPageTail(TextWriter& writer);
 // The doctype line and "<html>", with which every whole page starts (WriteWebPageHead writes them).
 void WriteWebDocumentStart(TextWriter& writer);
+// The document root, the images folder and the file: where the page's images are, escaped.
+void PutImagePath(TextWriter& writer, const char* file);
 
 enum class WebLinkClass { None, Menu, Data };
 // Starts a link to the gateway in `out`: "<a", the class, " href=\"", the gateway, "?", then the

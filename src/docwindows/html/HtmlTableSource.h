@@ -8,6 +8,7 @@
 
 namespace vek {
 
+class HtmlTableWriter;
 class LinkRegistry;
 class TextWriter;
 
@@ -94,6 +95,11 @@ public:
     virtual std::string HtmlColumnSortLink(int32_t column) const;
     // The separators of the table's export options, which its web pages use for their own time.
     virtual HtmlSeparatorCodes HtmlSeparators() const;
+    // The contents of a non-empty cell of a web page's table, between "<td...>" and "</td>"; by default
+    // the cell as the writer writes it (HtmlTableWriter::WriteCell). Windows whose cells lead elsewhere
+    // (tree rows opening and closing, values drilling down) wrap it in their links.
+    virtual void WriteHtmlWebCell(HtmlTableWriter& html, TextWriter& writer, int32_t row, int32_t column,
+                                  const HtmlCell& cell, std::string_view pageAddress);
 
     // The data tables of a window that lays its rows out in its own way (the cards analysis): the
     // export's (HtmlTableWriter::WriteDataTable by default) and a web page's rows first to last

@@ -77,6 +77,12 @@ void HtmlTableSource::WriteHtmlTable(TextWriter& writer, int32_t first, int32_t 
     HtmlTableWriter(writer, *this).WriteWebTable(first, last, pageAddress);
 }
 
+void HtmlTableSource::WriteHtmlWebCell(HtmlTableWriter& html, TextWriter&, int32_t, int32_t, const HtmlCell& cell,
+                                       std::string_view)
+{
+    html.WriteCell(cell);
+}
+
 int32_t HtmlLevelPaddingStep(int32_t levelCount)
 {
     if (levelCount <= 5)
@@ -414,7 +420,7 @@ void HtmlTableWriter::WriteWebTable(int32_t first, int32_t last, std::string_vie
             if (columns[size_t(c)].rightAligned)
                 writer.PutAttribute("align", "right");
             writer.PutText(">");
-            WriteCell(*cell);
+            source.WriteHtmlWebCell(*this, writer, row, c, *cell, pageAddress);
             writer.WriteLine("</td>");
         }
         writer.PutText("</tr>");

@@ -42,6 +42,8 @@ bool NoteLinkServices::WebLinksPlain()
     return false;
 }
 
+void NoteLinkServices::PutWebImagePath(TextWriter& writer, const char* file) { writer.PutMarkupEscaped(file); }
+
 template <>
 NoteLinkServices& Service<NoteLinkServices>::Headless()
 {

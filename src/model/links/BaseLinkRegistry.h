@@ -35,6 +35,9 @@ public:
     virtual void BeginWebLink(TextWriter& writer, const char* cssClass);
     // True while a web request is answered whose context asks for plain links (no gateway links).
     virtual bool WebLinksPlain();
+    // The address of one of the web pages' images (the request's document root and images folder,
+    // then the file), escaped for an attribute; the file name alone without a request.
+    virtual void PutWebImagePath(TextWriter& writer, const char* file);
 };
 
 template <>

@@ -248,7 +248,9 @@ TEST_F(ComponentsTemplateTest, XmlForm)
     EXPECT_EQ(ComponentsValueFromXmlName("atend"), int32_t(ComponentsValue::AtEnd));
     EXPECT_EQ(ComponentsValueFromXmlName("after"), int32_t(ComponentsValue::After));
     EXPECT_EQ(ComponentsValueFromXmlName("total"), int32_t(ComponentsValue::Total));
-    EXPECT_EQ(ComponentsValueFromXmlName("lines"), -1);
+    // One table names the kinds both ways: the line count's column name reads back as its kind.
+    EXPECT_EQ(ComponentsValueFromXmlName("lines"), int32_t(ComponentsValue::LineCount));
+    EXPECT_EQ(ComponentsValueFromXmlName("linez"), -1);
 }
 
 // A value field the base does not have, by number or name, leaves the field: the computation would

@@ -1,0 +1,281 @@
+// ComponentsAnalysisWindow: the columns of a components template, its rows formatted for the grid, its
+// computation and the change notices that concern it.
+#include "analysiswindows/components/ComponentsAnalysisWindow.h"
+
+#include <array>
+#include <utility>
+
+#include "analysis/components/ComponentsTemplate.h"
+#include "foundation/messages/TextIds.h"
+#include "foundation/numbers/NumberFormat.h"
+#include "foundation/strings/String.h"
+#include "gui/dialogs/ValueColour.h"
+#include "model/base/Base.h"
+#include "model/base/ChangeRecord.h"
+#include "model/dates/DateExpression.h"
+#include "model/selections/SelectionTexts.h"
+
+namespace vek {
+
+namespace {
+
+// The window's frame when the template stores none.
+constexpr int16_t kComponentsWindowWidth = 628;
+constexpr int16_t kComponentsWindowHeight = 340;
+constexpr int32_t kComponentsHeaderHeight = 35;
+constexpr int32_t kTitleColumnWidth = 220;
+constexpr int32_t kValueColumnWidth = 84;
+// Widths up to this are not widths a user set: the column takes its default.
+constexpr int32_t kUnsetColumnWidth = 15;
+// Decimals codes of "0123456FTM": the counts always show whole numbers.
+constexpr int32_t kWholeNumbers = 0;
+constexpr int32_t kCardCountKind = int32_t(ComponentsValue::CardCount);
+constexpr int32_t kLineCountKind = int32_t(ComponentsValue::LineCount);
+
+// The pages of the panel (outline node ids) and their texts.
+constexpr std::array<AnalysisWindow::PageNode, 5> kComponentsPageNodes{{
+    {AnalysisWindow::kSelectionPage, text::kPageSelection},
+    {AnalysisWindow::kExportPage, text::kPageExport},
+    {901, text::kPagePrinting},
+    {902, text::kPageGrid},
+    {903, text::kPageNotes},
+}};
+
+}  // namespace
+
+ComponentsAnalysisWindow::ComponentsAnalysisWindow(ComponentsTemplate& shown, WindowOpen flags)
+    : LevelTreeWindow(DocumentKind::ComponentsAnalysis, OriginSize{0, 0, kComponentsWindowHeight, kComponentsWindowWidth},
+                      shown, analysis, flags),
+      shownTemplate(&shown), analysis(shown)
+{
+    GetExportOptions() = shown.Export();
+    SetWindowTitle(nullptr);
+    chartView = MakeComponentsChartView(*this);
+    BuildColumns();
+    CreatePanel();
+    CreateGridViews(GetPanelHeight(), kComponentsHeaderHeight, 0);
+    BuildPanel();
+    (void)CreateCalculateButton();
+    MarkOutOfDate();
+    FinishConstruction();
+}
+
+ComponentsAnalysisWindow::~ComponentsAnalysisWindow() { PrepareDestruction(); }
+
+void ComponentsAnalysisWindow::BuildPanel()
+{
+    CreatePages(kComponentsPageNodes);
+    ShowPanelPage(kSelectionPage);
+}
+
+const SelectionTexts& ComponentsAnalysisWindow::ShownSelection() const { return shownTemplate->Selection(); }
+
+AnalysisTemplate* ComponentsAnalysisWindow::ShowTemplate(Template& saved)
+{
+    auto* components = dynamic_cast<ComponentsTemplate*>(&saved);
+    if (components == nullptr)
+        return nullptr;
+    shownTemplate = components;
+    return components;
+}
+
+void ComponentsAnalysisWindow::BuildColumns()
+{
+    ClearColumns(kLevelValueKindCount + 1);
+    const ComponentsTemplate& settings = *shownTemplate;
+    // The title column: the levels' dimension names joined by " / ".
+    std::string title;
+    Base& base = settings.GetBase();
+    const LevelDefinition& levels = EditedDefinition();
+    for (int32_t level = 0; level < levels.levelCount && level < kMaxLevels; ++level) {
+        String name;
+        base.DimensionPluralName(levels.dimension[size_t(level)], name);
+        if (!title.empty())
+            title += " / ";
+        title += name.View();
+    }
+    const int32_t titleWidth = settings.width > kUnsetColumnWidth ? settings.width : kTitleColumnWidth;
+    AddKindColumn(kTitleColumn, titleWidth).SetTitle(title);
+    for (int32_t kind = 0; kind < kLevelValueKindCount; ++kind) {
+        const ComponentsColumn& column = settings.Columns()[size_t(kind)];
+        if (!column.shown)
+            continue;
+        ColumnHeader& header = AddKindColumn(kind, column.width > kUnsetColumnWidth ? column.width : kValueColumnWidth);
+        header.SetTitleNumber(text::kValueKindBefore + kind);
+        header.SetAlignment(ColumnAlignment::Right);
+        header.SetBold(column.bold);
+        const bool sorted = settings.sortValueField == kind;
+        // Orders from 3 on ("CBA") rise.
+        header.sortState = sorted ? (settings.sortValueOrder >= 3 ? kHtmlSortedUp : kHtmlSortedDown) : -1;
+    }
+}
+
+const ComponentValues& ComponentsAnalysisWindow::ShownValues(int32_t node, int32_t kind) const
+{
+    const ComponentRowValues& values = Engine().Values(node);
+    const bool totals = kind >= 0 && kind < kLevelValueKindCount && shownTemplate->Columns()[size_t(kind)].sublevels;
+    return Node(node).expanded != 0 && !totals ? values.own : values.rolledUp;
+}
+
+double ComponentsAnalysisWindow::NodeValue(int32_t node, int32_t kind) const
+{
+    if (node < 0 || node >= Engine().RowCount())
+        return 0.0;
+    return Engine().RowValue(ShownValues(node, kind), kind);
+}
+
+std::string ComponentsAnalysisWindow::FormatValue(double value, int32_t kind) const
+{
+    if (kind < 0 || kind >= kLevelValueKindCount)
+        return std::string();
+    String text;
+    const int32_t decimals =
+        kind == kCardCountKind || kind == kLineCountKind ? kWholeNumbers : shownTemplate->Columns()[size_t(kind)].decimals;
+    FormatScaledNumber(text, value, decimals);
+    return std::string(text.View());
+}
+
+void ComponentsAnalysisWindow::FormatRow(int32_t row, RowRecord&)
+{
+    const int32_t node = NodeOfRow(row);
+    if (node < 0 || node >= Engine().RowCount())
+        return;
+    for (int32_t kind : ColumnKinds()) {
+        ColumnHeader* column = ColumnOfKind(kind);
+        if (column == nullptr)
+            continue;
+        if (kind == kTitleColumn) {
+            column->cell.text = NodeLabel(node);
+            column->cell.colour = NodeColour(node);
+            continue;
+        }
+        const double value = NodeValue(node, kind);
+        column->cell.text = FormatValue(value, kind);
+        column->cell.colour = ValueColour(value, SignColouring(shownTemplate->Columns()[size_t(kind)].mode));
+    }
+}
+
+void ComponentsAnalysisWindow::Compute()
+{
+    ComponentsSettings& settings = analysis.Engine().Settings();
+    settings.CopyFrom(*shownTemplate);
+    settings.levels = EditedDefinition();
+    analysis.SetLineFilter(Web().LineFilter(shownTemplate->GetBase()));
+    // The selection's period; an end it leaves open is the base's first or last card date.
+    AnalysisPeriod period;
+    const SelectionTexts& selection = shownTemplate->Selection();
+    if (selection.From().Value().date != 0)
+        period.from = selection.From().Value().date;
+    if (selection.To().Value().date != 0)
+        period.to = selection.To().Value().date;
+    analysis.SetPeriod(period);
+    AnalysisComputation& computation = analysis;
+    computation.Compute(*this);
+    if (chartFocus >= Engine().RowCount())
+        chartFocus = 0;
+    BuildColumns();
+    Web().Forget();
+    TreeComputed();
+    LogCalculated();
+    PostChange(kChangeWindowCalculated);
+}
+
+void ComponentsAnalysisWindow::CommitSettings()
+{
+    // The template is the settings' home: a save keeps them, and the next computation reads them.
+    shownTemplate->GetBase().SetModified(true);
+    BuildColumns();
+    MarkOutOfDate();
+    (void)RecalculateIfNeeded(true);
+}
+
+void ComponentsAnalysisWindow::StoreInTemplate(Template& target)
+{
+    LevelTreeWindow::StoreInTemplate(target);
+    auto* stored = dynamic_cast<ComponentsTemplate*>(&target);
+    if (stored == nullptr)
+        return;
+    // The widths as the user left them in the grid.
+    for (int32_t kind : ColumnKinds()) {
+        const ColumnHeader* column = ColumnOfKind(kind);
+        if (column == nullptr)
+            continue;
+        if (kind == kTitleColumn)
+            shownTemplate->width = column->Width();
+        else
+            shownTemplate->Columns()[size_t(kind)].width = column->Width();
+    }
+    if (stored == shownTemplate)
+        return;
+    stored->Selection().Assign(shownTemplate->Selection());
+    stored->Columns() = shownTemplate->Columns();
+    stored->width = shownTemplate->width;
+    stored->valueField = shownTemplate->valueField;
+    stored->sortValueField = shownTemplate->sortValueField;
+    stored->sortItemDisplay = shownTemplate->sortItemDisplay;
+    stored->sortValueOrder = shownTemplate->sortValueOrder;
+    stored->viewValueField = shownTemplate->viewValueField;
+}
+
+void ComponentsAnalysisWindow::ColumnsChanged(const ChangeRecord& record)
+{
+    switch (record.code) {
+    case kChangeComponents:
+    case kChangeComponentDisplay:
+    case kChangeDimensionsInUse:
+        BuildColumns();
+        InvalidateGrid();
+        break;
+    case kChangeValueCount:
+    case kChangeLineIndexMap:
+        MarkOutOfDate();
+        break;
+    default:
+        break;
+    }
+}
+
+void ComponentsAnalysisWindow::ViewModeChanged(int32_t oldMode)
+{
+    LevelTreeWindow::ViewModeChanged(oldMode);
+    InvalidateGrid();
+}
+
+void ComponentsAnalysisWindow::DrawGrid(const Rect& area)
+{
+    if (ViewMode() == int32_t(ComponentsView::Chart)) {
+        if (chartView != nullptr)
+            chartView->Draw(*this, area);
+        return;
+    }
+    LevelTreeWindow::DrawGrid(area);
+}
+
+int32_t ComponentsAnalysisWindow::GridClick(InputEvent& event)
+{
+    if (ViewMode() == int32_t(ComponentsView::Chart))
+        return chartView != nullptr ? chartView->Click(*this, event) : 1;
+    return LevelTreeWindow::GridClick(event);
+}
+
+void ComponentsAnalysisWindow::RowsChanged()
+{
+    // The chart's focus never stays inside a collapsed node.
+    for (int32_t node = chartFocus; node > 0; node = Node(node).parent) {
+        const int32_t parent = Node(node).parent;
+        if (parent >= 0 && Node(parent).expanded == 0)
+            chartFocus = parent;
+    }
+    if (ViewMode() == int32_t(ComponentsView::Chart))
+        InvalidateGrid();
+}
+
+ComponentsAnalysisWindow* OpenComponentsAnalysisWindow(ComponentsTemplate& shown, WindowOpen flags)
+{
+    const bool hidden = Has(flags, WindowOpen::Hidden);
+    auto* window = new ComponentsAnalysisWindow(shown, hidden ? WindowOpen::Hidden : WindowOpen::Shown);
+    window->Activate(WindowOpenBits(flags));
+    return window;
+}
+
+}  // namespace vek

@@ -1,0 +1,140 @@
+// ComponentsAnalysisWindow: the window (kind 3) of a components template: its level tree with the ten
+// value columns, its drill links and new analyses from its cells, and its "<VEK-Components" result.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "analysis/LevelValueKinds.h"
+#include "analysis/components/ComponentsAnalysis.h"
+#include "analysiswindows/leveltree/LevelTreeWindow.h"
+
+namespace vek {
+
+class ComponentsTemplate;
+struct ComponentValues;
+class ComponentsAnalysisWindow;
+
+// The view modes of the window: the tree of rows, or the chart of a node's children (drawn by the
+// window's ComponentsChartView, MakeComponentsChartView; without one the chart view shows nothing).
+enum class ComponentsView : int32_t { Table = 0, Chart = 3 };
+
+// What draws the chart view of a components window. The window keeps its rows and values; the chart
+// reads them through the window and draws into the body view's area.
+class ComponentsChartView {
+public:
+    virtual ~ComponentsChartView();
+    // Draws the chart of the window's focus node into the area (body-view coordinates).
+    virtual void Draw(ComponentsAnalysisWindow& window, const Rect& area) = 0;
+    // A click in the chart view; 1 when taken.
+    virtual int32_t Click(ComponentsAnalysisWindow& window, InputEvent& event) = 0;
+};
+
+// The window of a components template over its engine (ComponentsAnalysis), which builds the tree and
+// its values; the grid, the exports and the web pages read them here. What every level tree does is
+// LevelTreeWindow's, what every analysis window does AnalysisWindow's.
+//
+// Columns: the title column (kind kTitleColumn), then the shown value kinds in the order of
+// "BNPR%KCEAT". A row shows its own lines' values while it is expanded and its column does not ask
+// for totals (the template's sublevels flag); otherwise its own and its descendants'.
+class ComponentsAnalysisWindow final : public LevelTreeWindow {
+public:
+    static constexpr int32_t kTitleColumn = kLevelValueKindCount;
+
+    ComponentsAnalysisWindow(ComponentsTemplate& shown, WindowOpen flags);
+    ~ComponentsAnalysisWindow() override;
+
+    const LevelTree& Tree() const override { return analysis.Engine().Tree(); }
+    LevelTree& Tree() override { return analysis.Engine().Tree(); }
+    const ComponentsComputation& Engine() const { return analysis.Engine(); }
+    ComponentsTemplate& ShownTemplate() const { return *shownTemplate; }
+
+    // --- What the window shows ------------------------------------------------------------------------
+    const SelectionTexts& ShownSelection() const override;
+    AnalysisTemplate* ShowTemplate(Template& saved) override;
+    // The table window's part, the levels and expansion (LevelTreeWindow), the column widths, the
+    // selection and the settings.
+    void StoreInTemplate(Template& target) override;
+    // Dimension and component changes lay out the title column; a value count that changed, and
+    // changed components, compute again.
+    void ColumnsChanged(const ChangeRecord& record) override;
+
+    // --- Values ------------------------------------------------------------------------------------------
+    // The values a node shows in a column of the kind: its own set while it is expanded and the
+    // column does not ask for totals, else its total set.
+    const ComponentValues& ShownValues(int32_t node, int32_t kind) const;
+    double NodeValue(int32_t node, int32_t kind) const;
+    // The text of a value as its column writes it: counts as integers, the percentage and amounts
+    // with the column's decimals; empty for a kind not shown.
+    std::string FormatValue(double value, int32_t kind) const;
+
+    // --- The grid ------------------------------------------------------------------------------------------
+    void FormatRow(int32_t row, RowRecord& record) override;
+    void Compute() override;
+    int32_t GetRowHeight(int32_t) override { return 12; }
+    // A double click on a value cell opens the lines behind it.
+    void DoubleClickCell(int32_t row, int32_t column) override;
+    // With the drill tool, a click on a value cell does the same.
+    void ClickCell(InputEvent& event, int32_t row, int32_t column, int32_t tool) override;
+    void ViewModeChanged(int32_t oldMode) override;
+    void DrawGrid(const Rect& area) override;
+    int32_t GridClick(InputEvent& event) override;
+    // The chart view's drawer (null: none).
+    ComponentsChartView* ChartView() const { return chartView.get(); }
+    // The node whose children the chart shows (0: the top node); it follows collapses.
+    int32_t ChartFocus() const { return chartFocus; }
+    void SetChartFocus(int32_t node) { chartFocus = node; }
+
+    // --- Sorting -------------------------------------------------------------------------------------------
+    // The "sort" value of a column title's web link: "-" and the item order for the title column, the
+    // kind's letter and the value order (turned over when the column sorts already) for a value column.
+    std::string HtmlColumnSortLink(int32_t column) const override;
+    // A click on a value column's sort area sorts by it (turned over when it already sorts), on the
+    // title column's by the components' order; the rows are computed again in the new order.
+    int32_t ClickColumnSortArea(InputEvent& event, ColumnHeader& column) override;
+    void SortByKind(int32_t kind);
+
+    // --- New analyses and drilling -----------------------------------------------------------------------
+    // The lines template of the lines behind a value cell of a row (the template's drill, named as the
+    // template); null outside the value cells.
+    [[nodiscard]] std::unique_ptr<Template> MakeTemplateFromCell(int32_t row, int32_t kind) const;
+    bool OpenTemplateFromCell(int32_t row, int32_t kind);
+    // A new analysis of the kind over the window's selection, narrowed to the row of the grid's menu
+    // when it was opened on one.
+    bool OpenAnalysisOfKind(TemplateKind kind) override;
+    bool ContextCommand(int32_t command, GridCell at) override;
+
+    // --- Writers -------------------------------------------------------------------------------------------
+    // The "<VEK-Components" result under the window's export options.
+    void WriteXml(TextWriter& writer) override;
+
+protected:
+    // Non-zero value cells of a web page lead to the lines behind them.
+    void WriteHtmlValueCell(HtmlTableWriter& html, TextWriter& writer, int32_t row, int32_t column, const HtmlCell& cell,
+                            std::string_view pageAddress) override;
+    void RowsChanged() override;
+
+private:
+    void BuildColumns();
+    void CommitSettings();
+    void BuildPanel();
+
+    ComponentsTemplate* shownTemplate;
+    ComponentsAnalysis analysis;
+    std::unique_ptr<ComponentsChartView> chartView;
+    int32_t chartFocus = 0;
+    // The row of the grid's menu while its command runs (-1: none).
+    int32_t contextRow = -1;
+};
+
+// The chart view of a new window (ComponentsChartHook.cpp); null while the window has no chart.
+std::unique_ptr<ComponentsChartView> MakeComponentsChartView(ComponentsAnalysisWindow& window);
+
+// Opens the window of a components template, hidden with Hidden, and activates it with the flags; the
+// components kind's window opener.
+ComponentsAnalysisWindow* OpenComponentsAnalysisWindow(ComponentsTemplate& shown, WindowOpen flags);
+
+}  // namespace vek

@@ -1,0 +1,156 @@
+// LevelTreeWindow: the table window of the hierarchical analyses (components, component functions):
+// the rows of a level tree, expanded and collapsed, their expansion links and drill links on web
+// pages, and the expansion state a template keeps.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/LevelDefinition.h"
+#include "analysiswindows/AnalysisWindow.h"
+
+namespace vek {
+
+class HtmlTableWriter;
+class LevelTree;
+class LevelTreeTemplate;
+struct HtmlCell;
+struct LevelRow;
+
+// How a click on a disclosure triangle toggles its node.
+enum class NodeToggle : int32_t {
+    Plain,         // an expanded node closes with all its descendants; a collapsed one opens alone
+    WholeSubtree,  // the node and every descendant with children open (a double click)
+    Shift,         // the node opens, and NodeExpandedWithShift is told
+};
+
+// The window of a level-tree template over its kind's engine, which owns the tree (Tree()): the
+// engine builds and sorts the rows, this class shows them. It knows no kind: the kind's window
+// formats the rows, gives the value cells their drill links (WriteHtmlValueCell) and computes.
+//
+// Rows of the grid are the visible nodes: the top node (node 0), then in pre-order the children of
+// expanded nodes. Node indices are the tree's row indices.
+//
+// The web form of the expansion ("exp", LevelTreeTemplate::SetOption) names expanded nodes by their
+// path names (NodePathName) joined by ":", "root" for the top node and "none" for nothing expanded; a
+// named node opens with all its ancestors.
+class LevelTreeWindow : public AnalysisWindow {
+public:
+    LevelTreeWindow(DocumentKind kind, const OriginSize& frame, LevelTreeTemplate& shown, AnalysisComputation& computation,
+                    WindowOpen flags);
+    ~LevelTreeWindow() override;
+
+    // The engine's tree of the last computation.
+    virtual const LevelTree& Tree() const = 0;
+    virtual LevelTree& Tree() = 0;
+
+    // --- Rows and nodes ---------------------------------------------------------------------------------
+    // The node shown in a grid row, -1 outside the rows.
+    int32_t NodeOfRow(int32_t row) const;
+    // The grid row of a visible node, -1 when it is hidden.
+    int32_t RowOfNode(int32_t node) const;
+    int32_t NodeCount() const;
+    const LevelRow& Node(int32_t node) const;
+    // The visible nodes written anew from the tree's expansion; the grid takes their count and is
+    // redrawn from the first row that changed, and RowsChanged is told.
+    void RebuildVisibleRows();
+    // Nothing for a leaf or a node outside the tree (see NodeToggle).
+    void ToggleNode(int32_t node, NodeToggle how);
+    // Command 22: every node with children expanded.
+    void ExpandAll();
+    // Command 23: every node above the depth with children expanded, every other collapsed.
+    void ExpandToDepth(int32_t depth);
+    // Every node whose first child lies in a level column below `level` expanded, every other collapsed.
+    void ExpandToLevelColumn(int32_t level);
+    // The greatest depth of the tree (the top node's is 0).
+    int32_t GreatestDepth() const;
+    // The ancestor of the node (or the node itself) in the level column; -1 when none.
+    int32_t FindAncestorAtLevel(int32_t node, int32_t level) const;
+    bool IsAncestorOrSelf(int32_t ancestor, int32_t node) const;
+
+    // --- Labels ------------------------------------------------------------------------------------------
+    // A row's label: its component's code and text, or the dimension's plural name for a root.
+    std::string NodeLabel(int32_t node) const;
+    // The colour its label is drawn in: its level's colour in the shown definition.
+    int32_t NodeColour(int32_t node) const;
+
+    // --- Expansion on web pages --------------------------------------------------------------------------
+    // "root" for the top node; otherwise the long link code of the node's component code followed by
+    // the codes of its ancestors in the level columns above (nearest first, blank-separated).
+    std::string NodePathName(int32_t node) const;
+    // The web expansion text ("w" and names joined by ":") applied: every node collapsed, then each
+    // named node with children and all its ancestors expanded. Names are read between the ":", so a
+    // list of names of any length reads back as written. Other texts change nothing.
+    void ApplyExpansionState(std::string_view text);
+    // The expansion list of the rows as they are shown: the expanded nodes without expanded
+    // descendants (their ancestors follow), "root" when only the top node is, "none" when nothing is.
+    std::string ExpansionList() const;
+    // The list after the node's toggle: collapsing drops the node's subtree from the list (its parent
+    // stays open), expanding drops its ancestors and adds the node. The top node gives "none" or "root".
+    std::string ExpansionListAfterToggle(int32_t node) const;
+    // The drill path of a node (LevelTreeDrill's form): from level 0 to the node's level column, the
+    // long link code of each level's component and its mark, "!" for a component without its
+    // sub-components; "x" after a node expanded into a deeper level column, unless `plain`.
+    std::string DrillPath(int32_t node, bool plain) const;
+    // A web page's expansion link of the node (its tree-node image alone for a leaf) and the start of
+    // a value cell's drill link: the page's address with "exp" (and for a drill "sort" and "page")
+    // replaced, the values escaped for the query and the address for the attribute.
+    void WriteExpansionLink(TextWriter& writer, int32_t node, std::string_view pageAddress) const;
+    void WriteDrillLinkStart(TextWriter& writer, int32_t node, std::string_view prefix, std::string_view pageAddress) const;
+    // Whether a web page writes drill links (a request that does not ask for plain links).
+    static bool WebLinksAllowed();
+
+    // --- The levels --------------------------------------------------------------------------------------
+    // The definition the panel edits (the next computation's), and that of the rows on display.
+    LevelDefinition& EditedDefinition() { return editedDefinition; }
+    const LevelDefinition& ShownDefinition() const;
+
+    // --- Table window slots --------------------------------------------------------------------------------
+    // Leaf, open or closed marker; indented 6 pixels a depth.
+    void GetRowTreeInfo(RowTreeInfo& out, int32_t row) override;
+    // The HTML level classes: a row's depth, and the greatest depth of the visible rows (0 with fewer
+    // than 2 nodes).
+    int32_t GetRowTreeLevel(int32_t row) override;
+    int32_t GetLevelCount() override;
+    // Commands 22 and 23 with 2 or more nodes.
+    void UpdateMenus() override;
+    int32_t DoCommand(MenuItem& item) override;
+    // A click on a row's disclosure triangle toggles its node: a double click the whole subtree, the
+    // shift key with NodeExpandedWithShift. Other clicks go to the table window.
+    int32_t GridClick(InputEvent& event) override;
+    int32_t GridFirstClick(InputEvent& event) override;
+    // Whether the point (body view) lies on the disclosure triangle of the row.
+    bool InDisclosureArea(int32_t row, Point point);
+    // The web table's cells: the first column a level paragraph with the row's expansion link and its
+    // label, the other columns through WriteHtmlValueCell.
+    void WriteHtmlWebCell(HtmlTableWriter& html, TextWriter& writer, int32_t row, int32_t column, const HtmlCell& cell,
+                          std::string_view pageAddress) override;
+    // The table window's part, the edited levels, and the expansion as the engine keeps it.
+    void StoreInTemplate(Template& target) override;
+
+protected:
+    // After each computation: the web expansion the template came with applied (once), then the
+    // visible rows built.
+    void TreeComputed();
+    LevelTreeTemplate& ShownLevelTemplate() const;
+    // Called after the visible rows changed, and after a node was expanded with the shift key.
+    virtual void RowsChanged() {}
+    virtual void NodeExpandedWithShift(int32_t) {}
+    // A value cell of a web page (column > 0); by default the table's cell.
+    virtual void WriteHtmlValueCell(HtmlTableWriter& html, TextWriter& writer, int32_t row, int32_t column,
+                                    const HtmlCell& cell, std::string_view pageAddress);
+
+private:
+    void SetSubtreeExpanded(int32_t node, bool expanded, bool withChildrenOnly);
+    std::vector<int32_t> ExpansionFrontier() const;
+    static std::string JoinExpansionList(const std::vector<std::string>& names);
+
+    LevelDefinition editedDefinition;
+    std::vector<int32_t> visibleRows;
+    // The web form of the template's expansion text, applied after the first computation.
+    std::string pendingWebExpansion;
+};
+
+}  // namespace vek
