@@ -170,6 +170,17 @@ void ChartDrawer::FillWedge(Point centre, int32_t radius, double start, double e
     port->PaintPolygon(points);
 }
 
+void ChartDrawer::FrameArc(Point centre, int32_t radius, double start, double end) const
+{
+    Point from = RimPoint(centre, radius, start);
+    for (double angle = start + kRimStep; angle < end; angle += kRimStep) {
+        const Point to = RimPoint(centre, radius, angle);
+        DrawLine(from, to);
+        from = to;
+    }
+    DrawLine(from, RimPoint(centre, radius, end));
+}
+
 void ChartDrawer::DrawRingChart(const RingChartLayout& layout, const RingPlacement& ring,
                                 std::span<const int32_t> nodeColours) const
 {
@@ -204,7 +215,9 @@ void ChartDrawer::DrawRingChart(const RingChartLayout& layout, const RingPlaceme
             const double scale = std::ldexp(1.0, depth);
             const int32_t inner = int32_t(std::lround(radius * (scale - 1.0) / scale));
             FillWedge(ring.centre, inner, sector.start, sector.subtreeEnd, colour);
-            DrawLine(ring.centre, RimPoint(ring.centre, radius, sector.subtreeEnd));
+            DrawLine(ring.centre, RimPoint(ring.centre, inner, sector.subtreeEnd));
+            // The band's outer edge over its descendants' wedges, where no wedge line marks it.
+            FrameArc(ring.centre, inner, sector.ownEnd, sector.subtreeEnd);
         }
     }
     // The zero angle, and for larger discs the sign in a small circle at the centre.
@@ -222,6 +235,36 @@ void ChartDrawer::DrawRingChart(const RingChartLayout& layout, const RingPlaceme
         FillRectColor(bar, kColorBlack);
     }
     FrameOvalWidth(circle, 1);
+}
+
+void ChartDrawer::DrawRingLabels(std::span<const RingLabelPlace> labels, int32_t textColour) const
+{
+    if (port == nullptr || labels.empty())
+        return;
+    PenKeeper keep(*port);
+    SetPenColour(*port, textColour);
+    for (const RingLabelPlace& label : labels)
+        DrawTextInRect(label.rect, label.text);
+}
+
+void ChartDrawer::DrawTotalsBars(const TotalsBarsLayout& layout, std::span<const std::string, 3> values,
+                                 std::span<const std::string, 3> percents,
+                                 std::span<const int32_t, 3> textColours) const
+{
+    if (port == nullptr || !layout.drawn)
+        return;
+    uint16_t previous = SetTextAlignment(kAlignRight);
+    for (size_t i = 0; i < layout.bars.size(); ++i) {
+        const PlacedTotalsBar& bar = layout.bars[i];
+        FillAndFrameRect(bar.bar, 1, bar.colour);
+        PenKeeper keep(*port);
+        SetPenColour(*port, textColours[i]);
+        if (bar.showsValue)
+            DrawTextInRect(bar.valueText, values[i]);
+        if (bar.showsPercent)
+            DrawTextInRect(bar.percentText, percents[i]);
+    }
+    SetTextAlignment(previous);
 }
 
 void ChartDrawer::DrawLegend(std::span<const LegendEntryPlace> places, std::span<const int32_t> colours,

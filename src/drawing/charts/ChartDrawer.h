@@ -12,6 +12,7 @@
 #include "drawing/charts/LineLayout.h"
 #include "drawing/charts/RingLayout.h"
 #include "drawing/charts/TimeAxis.h"
+#include "drawing/charts/TotalsBars.h"
 #include "drawing/charts/ValueAxis.h"
 
 namespace vek {
@@ -49,12 +50,19 @@ public:
     // the mark of the zero angle at the centre.
     void DrawRingChart(const RingChartLayout& layout, const RingPlacement& ring,
                        std::span<const int32_t> nodeColours) const;
+    // The sector labels in the text colour.
+    void DrawRingLabels(std::span<const RingLabelPlace> labels, int32_t textColour) const;
+    // The totals bars with their value texts (right-aligned before the bars, in their colours) and
+    // percentages (right-aligned at the rectangle's right); nothing when the layout is not drawn.
+    void DrawTotalsBars(const TotalsBarsLayout& layout, std::span<const std::string, 3> values,
+                        std::span<const std::string, 3> percents, std::span<const int32_t, 3> textColours) const;
     // Each entry's swatch in its colour and its text.
     void DrawLegend(std::span<const LegendEntryPlace> places, std::span<const int32_t> colours,
                     std::span<const std::string> texts) const;
 
 private:
     void FillWedge(Point centre, int32_t radius, double start, double end, int32_t colour) const;
+    void FrameArc(Point centre, int32_t radius, double start, double end) const;
 
     DrawingPort* port = nullptr;
     TextStyle savedStyle;

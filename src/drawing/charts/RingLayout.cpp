@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "foundation/numbers/NumberFormat.h"
+#include "foundation/numbers/NumberMath.h"
 
 namespace vek {
 
@@ -16,6 +17,9 @@ constexpr double kHalfTurn = kFullTurn / 2.0;
 constexpr int32_t kRingSwatchWidth = 26;
 constexpr int32_t kRingSwatchStep = 8;
 constexpr int32_t kListBottom = 30000;
+// ClassifyDouble's classes of the values that take a share of a chart.
+constexpr int32_t kClassPositive = 1;
+constexpr int32_t kClassNegative = 2;
 
 int32_t SmallestRing(const std::vector<RingSector>& sectors, const std::vector<int32_t>& rings, int32_t& range)
 {
@@ -40,7 +44,8 @@ void MarkChart(std::vector<RingSector>& sectors, const std::vector<int32_t>& rin
         bool asBand = totalsOnly && i > 0;
         double span = asBand ? sector.subtreeEnd - sector.start : sector.ownEnd - sector.start;
         sector.drawn = span > threshold;
-        sector.swatchColumn = asBand ? rings[i] - shallowest : 0;
+        // A chart with no sector of any width keeps its shallowest ring at 255: no offset below 0.
+        sector.swatchColumn = asBand ? std::max(rings[i] - shallowest, 0) : 0;
     }
 }
 
@@ -66,8 +71,11 @@ RingChartLayout LayOutRingSectors(std::span<const RingNode> nodes, bool totalsOn
     double positiveSum = 0.0;
     double negativeSum = 0.0;
     for (const RingNode& node : nodes) {
-        if (std::isfinite(node.value))
-            (node.value > 0.0 ? positiveSum : negativeSum) += node.value;
+        const int32_t kind = ClassifyDouble(node.value);
+        if (kind == kClassPositive)
+            positiveSum += node.value;
+        else if (kind == kClassNegative)
+            negativeSum += node.value;
     }
     layout.positiveTotal = ZeroIfNegligible(positiveSum);
     layout.negativeTotal = ZeroIfNegligible(negativeSum);
@@ -80,12 +88,11 @@ RingChartLayout LayOutRingSectors(std::span<const RingNode> nodes, bool totalsOn
         layout.rings[i] = node.depth;
         layout.positive[i].start = positiveAngle;
         layout.negative[i].start = negativeAngle;
-        if (std::isfinite(node.value)) {
-            if (node.value > 0.0)
-                positiveAngle += node.value * positiveFactor;
-            else if (node.value < 0.0)
-                negativeAngle += node.value * negativeFactor;
-        }
+        const int32_t kind = ClassifyDouble(node.value);
+        if (kind == kClassPositive)
+            positiveAngle += node.value * positiveFactor;
+        else if (kind == kClassNegative)
+            negativeAngle += node.value * negativeFactor;
         layout.positive[i].ownEnd = layout.positive[i].subtreeEnd = positiveAngle;
         layout.negative[i].ownEnd = layout.negative[i].subtreeEnd = negativeAngle;
         // Climbing out of a subtree: every ancestor at or below the new depth ends where it ends.
@@ -146,7 +153,7 @@ RingChartPlacement PlaceRingCharts(const RingChartLayout& layout, const RingArea
             rn = space - rp;
         } else if (layout.negativeTotal != 0.0) {
             rn = space;
-        } else {
+        } else if (layout.positiveTotal != 0.0) {
             rp = space;
         }
         int32_t h = (area.Height() - (input.totalsBars ? 50 : 13)) / 2 - (input.labelMode != 0 ? 20 : 0);
@@ -176,8 +183,10 @@ RingChartPlacement PlaceRingCharts(const RingChartLayout& layout, const RingArea
     placement.positive.disc = MakeRect(positiveH - rp, centreV - rp, positiveH + rp, centreV + rp);
     const int32_t d = centreV - area.top;
     const int32_t barsTop = centreV + d + d / 32;
+    // Without discs there is no room for the bars either: they would stand beyond the area.
+    const bool bars = input.totalsBars && (rp > 0 || rn > 0);
     placement.totalsBars = MakeRect(placement.negative.disc.left, barsTop, placement.positive.disc.right,
-                                    barsTop + (input.totalsBars ? 33 : 0));
+                                    barsTop + (bars ? 33 : 0));
     return placement;
 }
 
@@ -185,6 +194,69 @@ void MarkDrawnSectors(RingChartLayout& layout, const RingChartPlacement& placeme
 {
     MarkChart(layout.positive, layout.rings, placement.positive.radius, layout.positiveShallowest, layout.totalsOnly);
     MarkChart(layout.negative, layout.rings, placement.negative.radius, layout.negativeShallowest, layout.totalsOnly);
+}
+
+std::vector<RingLabelPlace> LayOutRingLabels(const RingChartLayout& layout, const RingPlacement& ring,
+                                             int32_t labelMode, const RingLabelFormat& format,
+                                             const TextMeasure& measure)
+{
+    std::vector<RingLabelPlace> labels;
+    const int32_t radius = ring.radius;
+    if (labelMode == 0 || radius <= 1)
+        return labels;
+    const std::vector<RingSector>& sectors = ring.sign > 0 ? layout.positive : layout.negative;
+    // Along the rim a label needs its width at the top and bottom and its height at the sides.
+    const double topWidth = labelMode == 2 ? 16.0 : 7.0;
+    constexpr double kSideHeight = 9.0;
+    for (size_t i = 0; i < sectors.size(); ++i) {
+        const RingSector& sector = sectors[i];
+        if (!sector.drawn || layout.rings[i] < 0)
+            continue;
+        const double span = sector.ownEnd - sector.start;
+        const double middle = sector.start + span * 0.5;
+        const double s = std::fabs(std::sin(middle));
+        if (!(span * radius > (1.0 - s) * topWidth + s * kSideHeight))
+            continue;
+        int32_t distance = radius;
+        if (middle >= 0.8 && middle <= 3.9)
+            distance += int32_t(std::lround(std::sin(middle - 0.8) * double((radius + 16) / 46)));
+        RingLabelPlace label;
+        label.node = int32_t(i);
+        label.text = format(span / kFullTurn);
+        const int32_t halfWidth = measure(label.text) / 2;
+        const int32_t x = ring.centre.h + int32_t(std::lround(std::sin(middle) * (distance + halfWidth + 6)));
+        const int32_t y = ring.centre.v - int32_t(std::lround(std::cos(middle) * (distance + 10)));
+        label.rect = MakeRect(x - halfWidth, y - 6, x + halfWidth + 2, y + 6);
+        labels.push_back(std::move(label));
+    }
+    return labels;
+}
+
+void AddSectorRegion(Region& region, const RingChartLayout& layout, const RingPlacement& ring, int32_t node)
+{
+    const int32_t radius = ring.radius;
+    const std::vector<RingSector>& sectors = ring.sign > 0 ? layout.positive : layout.negative;
+    if (radius <= 0 || node < 0 || size_t(node) >= sectors.size())
+        return;
+    const RingSector& sector = sectors[size_t(node)];
+    if (!(sector.subtreeEnd > sector.start))
+        return;
+    const int32_t depth = layout.rings[size_t(node)];
+    int32_t inner = 0;
+    if (layout.totalsOnly && depth > 1) {
+        const double scale = std::ldexp(1.0, depth - 1);
+        inner = int32_t(std::lround(radius * (scale - 1.0) / scale));
+    } else if (radius > 15) {
+        inner = 7;
+    }
+    Region wedge;
+    WedgeRegion(wedge, ring.centre, radius, sector.start, sector.subtreeEnd);
+    if (inner > 0) {
+        Region centre;
+        OvalRegionAround(centre, ring.centre, inner, inner);
+        wedge.Subtract(centre);
+    }
+    region.Union(wedge);
 }
 
 double PointAngle(Point centre, Point point)

@@ -3,10 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "drawing/Geometry.h"
+#include "drawing/Region.h"
+#include "drawing/charts/ValueAxis.h"
 
 namespace vek {
 
@@ -44,7 +48,9 @@ struct RingChartLayout {
     bool totalsOnly = false;
 };
 
-// Totals, sectors and ring ranges of the nodes (not yet the drawn flags, which need the radii).
+// Totals, sectors and ring ranges of the nodes (not yet the drawn flags, which need the radii). Only
+// positive values of ordinary size (up to 1e308) take a share of the positive chart and only negative
+// ones of the negative chart; zero, huge and not-a-number values take none.
 RingChartLayout LayOutRingSectors(std::span<const RingNode> nodes, bool totalsOnly);
 
 // One disc: its swatch column, its rectangle, centre and radius, and +1 for the positive chart, -1
@@ -75,12 +81,37 @@ struct RingChartPlacement {
 };
 
 // Where the row list, the discs and the totals bars stand: the discs' areas in proportion to their
-// totals, their diameters sharing the width right of the row list, both limited by the height.
+// totals, their diameters sharing the width right of the row list, both limited by the height. A chart
+// whose total is 0 has no disc, no swatch column and no margin; in an area too small for the margins
+// both radii are 0 and the totals bars rectangle is empty.
 RingChartPlacement PlaceRingCharts(const RingChartLayout& layout, const RingAreaInput& input);
 
 // Sets the drawn flags: a wedge (with totals only, beyond the focus: a subtree band) of less than
 // 5 / (R + 1) radians is too thin to draw or hit.
 void MarkDrawnSectors(RingChartLayout& layout, const RingChartPlacement& placement);
+
+// A sector label: the node, its text and where it is drawn.
+struct RingLabelPlace {
+    int32_t node = 0;
+    Rect rect;
+    std::string text;
+};
+
+// The text of a label from the sector's share of the full turn (0-1).
+using RingLabelFormat = std::function<std::string(double fraction)>;
+
+// The percentage labels around one disc (label mode 1 or 2; none for 0 or a radius of 1 or less), one
+// for each drawn node whose own arc at the rim is longer than the label's extent along it (its width
+// at the top and bottom, 9 pixels of height at the sides). Labels stand beyond the rim at the middle
+// of the wedge, pushed a little further out from the upper right round to the bottom.
+std::vector<RingLabelPlace> LayOutRingLabels(const RingChartLayout& layout, const RingPlacement& ring,
+                                             int32_t labelMode, const RingLabelFormat& format,
+                                             const TextMeasure& measure);
+
+// Adds what a node's wedge covers in one disc, from its start to its subtree's end, to the region (the
+// highlight of a click on it): less a disc of 7 pixels at the centre in a disc above 15 pixels, or with
+// totals only, beyond the first ring, less the part inside the bands of its ancestors' rings.
+void AddSectorRegion(Region& region, const RingChartLayout& layout, const RingPlacement& ring, int32_t node);
 
 // The angle of a point around a centre, and its distance rounded to the nearest pixel.
 double PointAngle(Point centre, Point point);

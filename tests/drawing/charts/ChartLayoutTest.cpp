@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <initializer_list>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "drawing/charts/RingLayout.h"
 #include "drawing/charts/TimeAxis.h"
 #include "drawing/charts/TimePlot.h"
+#include "drawing/charts/TotalsBars.h"
 #include "drawing/charts/ValueAxis.h"
 #include "drawing/charts/ValueScale.h"
 
@@ -402,6 +405,154 @@ TEST(ChartLayoutTest, LegendEntriesWrapAtTheWidth)
     EXPECT_EQ(places[2].text.top, kLegendLineHeight);
     EXPECT_EQ(HitTestLegend(places, P(5, 18)), 2);
     EXPECT_EQ(HitTestLegend(places, P(60, 5)), -1);  // between two entries
+}
+
+// A chart of hand-made sectors around (100, 100) with a radius of 50.
+RingChartLayout HandMadeSectors(std::initializer_list<RingSector> sectors)
+{
+    RingChartLayout layout;
+    for (const RingSector& sector : sectors) {
+        layout.positive.push_back(sector);
+        layout.negative.push_back(RingSector{});
+        layout.rings.push_back(int32_t(layout.rings.size() == 0 ? 0 : 1));
+    }
+    return layout;
+}
+
+TEST(ChartLayoutTest, RingLabelsStandBeyondTheRimWhereTheirArcHoldsThem)
+{
+    constexpr double kQuarter = kFullTurn / 4;
+    const RingLabelFormat percent = [](double fraction) { return std::to_string(std::lround(fraction * 100)); };
+    RingPlacement ring;
+    ring.centre = P(100, 100);
+    ring.radius = 50;
+    const RingChartLayout layout = HandMadeSectors({
+        {0.0, kQuarter, kQuarter, 0, true},                    // middle 0.785: at the rim
+        {kQuarter, kQuarter + 0.15, kQuarter + 0.15, 0, true},  // 7.5 pixels of arc at the side: no label
+        {kQuarter + 0.15, 2 * kQuarter, 2 * kQuarter, 0, true}, // middle 2.432: pushed out one pixel
+        {2 * kQuarter, 4 * kQuarter, 4 * kQuarter, 0, true},    // middle 4.712: at the rim, left
+        {0.0, 2.0, 2.0, 0, false},                              // not drawn: no label
+    });
+    const std::vector<RingLabelPlace> labels = LayOutRingLabels(layout, ring, 1, percent, SixPixelsAChar);
+    ASSERT_EQ(labels.size(), 3u);
+    struct Case {
+        int32_t node;
+        const char* text;
+        Rect rect;
+    } cases[] = {
+        {0, "25", MakeRect(138, 52, 152, 64)},
+        {2, "23", MakeRect(135, 140, 149, 152)},
+        {3, "50", MakeRect(32, 94, 46, 106)},
+    };
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cases[i].text);
+        EXPECT_EQ(labels[i].node, cases[i].node);
+        EXPECT_EQ(labels[i].text, cases[i].text);
+        EXPECT_EQ(labels[i].rect, cases[i].rect);
+    }
+    // At the top a label needs 7 pixels of arc, 16 with one decimal; no labels without a label mode
+    // or on a disc of a pixel.
+    const RingChartLayout top = HandMadeSectors({{0.0, 0.25, 0.25, 0, true}});
+    EXPECT_EQ(LayOutRingLabels(top, ring, 1, percent, SixPixelsAChar).size(), 1u);
+    EXPECT_TRUE(LayOutRingLabels(top, ring, 2, percent, SixPixelsAChar).empty());
+    EXPECT_TRUE(LayOutRingLabels(layout, ring, 0, percent, SixPixelsAChar).empty());
+    ring.radius = 1;
+    EXPECT_TRUE(LayOutRingLabels(layout, ring, 1, percent, SixPixelsAChar).empty());
+}
+
+TEST(ChartLayoutTest, RingSectorsOfNoShare)
+{
+    // Zero, negative (in the positive chart), huge and not-a-number values take no share: their
+    // wedges are empty, never drawn and never hit.
+    const RingNode nodes[] = {{0, 0.0}, {1, 2.0}, {1, 0.0}, {1, -1.0}, {1, 1.5e308}, {1, kNaN}, {1, 2.0}};
+    RingChartLayout layout = LayOutRingSectors(nodes, false);
+    EXPECT_DOUBLE_EQ(layout.positiveTotal, 4.0);
+    EXPECT_DOUBLE_EQ(layout.negativeTotal, -1.0);
+    RingChartPlacement placement = PlaceRingCharts(layout, RingAreaInput{MakeRect(0, 0, 400, 200), 50, 30, 0, false});
+    MarkDrawnSectors(layout, placement);
+    const bool drawn[] = {false, true, false, false, false, false, true};
+    for (size_t i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(layout.positive[i].drawn, drawn[i]);
+        EXPECT_LE(layout.positive[i].start, layout.positive[i].ownEnd);
+    }
+    EXPECT_NEAR(layout.positive[6].start, kFullTurn / 2, 1e-9);
+    // A point in the middle of where the empty wedges stand hits the wedge after them.
+    const Point centre = placement.positive.centre;
+    EXPECT_EQ(HitTestRing(layout, placement.positive, P(centre.h - 2, centre.v + 20)), 6);
+
+    // Nothing of any share in a totals-only chart: no ring offset goes below 0.
+    const RingNode zeros[] = {{0, 0.0}, {1, 0.0}, {2, 0.0}};
+    RingChartLayout empty = LayOutRingSectors(zeros, true);
+    RingChartPlacement nowhere = PlaceRingCharts(empty, RingAreaInput{MakeRect(0, 0, 400, 200), 50, 30, 0, true});
+    MarkDrawnSectors(empty, nowhere);
+    EXPECT_EQ(nowhere.positive.radius, 0);
+    EXPECT_EQ(nowhere.negative.radius, 0);
+    for (const RingSector& sector : empty.positive)
+        EXPECT_EQ(sector.swatchColumn, 0);
+}
+
+TEST(ChartLayoutTest, RingChartsInAnAreaSmallerThanTheirMargins)
+{
+    const RingNode nodes[] = {{0, 3.0}, {1, -2.0}};
+    const RingChartLayout layout = LayOutRingSectors(nodes, false);
+    struct Case {
+        const char* what;
+        Rect area;
+    } cases[] = {
+        {"narrower than the row list", MakeRect(0, 0, 100, 300)},
+        {"as wide as the list and the margins", MakeRect(0, 0, 300, 300)},
+        {"lower than the height margin with bars and labels", MakeRect(0, 0, 800, 80)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RingChartPlacement placement = PlaceRingCharts(layout, RingAreaInput{c.area, 150, 60, 2, true});
+        EXPECT_EQ(placement.positive.radius, 0);
+        EXPECT_EQ(placement.negative.radius, 0);
+        EXPECT_EQ(placement.totalsBars.Height(), 0) << "no bars without discs";
+        EXPECT_EQ(HitTestRing(layout, placement.positive, placement.positive.centre), -1);
+    }
+}
+
+TEST(ChartLayoutTest, TotalsBarsOnOneScale)
+{
+    struct Case {
+        const char* what;
+        double positive, negative, net;
+        bool drawn;
+        int32_t lefts[3];
+        int32_t rights[3];
+    } cases[] = {
+        // Bars from 34 to 276, 241 pixels for 400: zero at 34 + 60 = 94.
+        {"all three", 300, -100, 200, true, {94, 94, 34}, {276, 216, 95}},
+        {"only negative: zero at the right end", 0, -50, -50, true, {275, 34, 34}, {276, 276, 276}},
+        {"a huge net total is off the scale and kept in the span", 300, -100, 1.5e308, true, {94, 94, 34},
+         {276, 276, 95}},
+        {"all zero: no scale, nothing drawn", 0, 0, 0, false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TotalsBarsInput input{MakeRect(10, 200, 310, 233), c.positive, c.negative, c.net, 20, 30};
+        const TotalsBarsLayout layout = LayOutTotalsBars(input);
+        ASSERT_EQ(layout.drawn, c.drawn);
+        if (!c.drawn)
+            continue;
+        for (size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(layout.bars[i].bar.left, c.lefts[i]);
+            EXPECT_EQ(layout.bars[i].bar.right, c.rights[i]);
+            EXPECT_EQ(layout.bars[i].bar.top, 200 + 11 * int32_t(i));
+            EXPECT_EQ(layout.bars[i].bar.Height(), 12);
+            EXPECT_EQ(layout.bars[i].valueText.right, 31);
+        }
+        EXPECT_EQ(layout.bars[1].colour, 4);
+        EXPECT_TRUE(layout.bars[1].showsValue) << "the net bar always shows its value";
+        EXPECT_EQ(layout.bars[0].showsValue, c.positive != 0.0);
+        EXPECT_FALSE(layout.bars[1].showsPercent);
+    }
+    // Nine pixels or less between the texts: nothing.
+    EXPECT_FALSE(LayOutTotalsBars(TotalsBarsInput{MakeRect(10, 200, 77, 233), 3, -1, 2, 20, 30}).drawn);
+    EXPECT_TRUE(LayOutTotalsBars(TotalsBarsInput{MakeRect(10, 200, 78, 233), 3, -1, 2, 20, 30}).drawn);
 }
 
 }  // namespace

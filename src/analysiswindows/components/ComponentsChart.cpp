@@ -1,0 +1,519 @@
+// ComponentsChart: colours, layout, hit testing and drawing of the components chart view.
+#include "analysiswindows/components/ComponentsChart.h"
+
+#include <algorithm>
+
+#include "analysis/LevelRowCells.h"
+#include "analysis/LevelTree.h"
+#include "analysis/components/ComponentsComputation.h"
+#include "drawing/DrawingState.h"
+#include "drawing/Fonts.h"
+#include "drawing/Shapes.h"
+#include "drawing/TextLayout.h"
+#include "drawing/charts/ChartDrawer.h"
+#include "foundation/numbers/NumberFormat.h"
+#include "foundation/numbers/NumberMath.h"
+#include "foundation/strings/String.h"
+
+namespace vek {
+
+namespace {
+
+constexpr int32_t kPaletteSize = int32_t(kComponentsChartPalette.size());
+constexpr int32_t kSelectionColour = 23;
+constexpr int32_t kSelectedTextColour = 24;
+// A swatch slot is 22 pixels wide, 8 more to the right for each ring below the shallowest.
+constexpr int32_t kSwatchWidth = 22;
+constexpr int32_t kSwatchStep = 8;
+constexpr int32_t kListBottom = 30000;
+// ClassifyDouble's classes of the special values.
+constexpr int32_t kClassHuge = 3;
+constexpr int32_t kClassHugeNegative = 4;
+constexpr int32_t kClassNotANumber = 5;
+
+int32_t WrapPalette(int32_t position) { return ((position % kPaletteSize) + kPaletteSize) % kPaletteSize; }
+
+TextStyle ValueStyle()
+{
+    TextStyle style = GetPresetStyle(PresetStyle::Helvetica10);
+    style.SetAlignment(kAlignRight);
+    return style;
+}
+
+// The next tree row in pre-order over every row, expanded or not; -1 after the last.
+int32_t NextInPreOrder(const LevelTree& tree, int32_t row)
+{
+    const LevelRow& current = tree.Row(row);
+    if (current.firstChild >= 0)
+        return current.firstChild;
+    for (int32_t r = row; r >= 0; r = tree.Row(r).parent) {
+        if (tree.Row(r).nextSibling >= 0)
+            return tree.Row(r).nextSibling;
+    }
+    return -1;
+}
+
+// Draws in a text style and gives the view its own back.
+class StyleScope {
+public:
+    explicit StyleScope(const TextStyle& style) : saved(GetDrawingState().view->style) { SetTextStyle(style); }
+    ~StyleScope() { SetTextStyle(saved); }
+    StyleScope(const StyleScope&) = delete;
+    StyleScope& operator=(const StyleScope&) = delete;
+
+private:
+    TextStyle saved;
+};
+
+int32_t DrawnWidth(std::string_view text) { return MeasureTextWidth(text.data(), int32_t(text.size())); }
+
+void SetTextColour(int32_t colour)
+{
+    GetDrawingState().view->fore = colour;
+    ApplyViewColors();
+}
+
+}  // namespace
+
+std::string ChartPercentText(double fraction, int32_t decimalsMode, int32_t signMode)
+{
+    if (decimalsMode == 0)
+        return {};
+    switch (ClassifyDouble(fraction)) {
+    case kClassHuge: return "+ inf";
+    case kClassHugeNegative: return "- inf";
+    case kClassNotANumber: return "0/0";
+    default: break;
+    }
+    int32_t decimals = 0;
+    if (decimalsMode == 2 || (decimalsMode == 3 && fraction > -0.1 && fraction < 0.1))
+        decimals = 1;
+    String text;
+    FormatScaledNumber(text, fraction * 100.0, decimals);
+    std::string out = text.CStr();
+    if (signMode == 1)
+        out += "%";
+    else if (signMode == 2)
+        out += " %";
+    return out;
+}
+
+std::vector<int32_t> AssignPalettePositions(std::span<const int32_t> preorderDepths)
+{
+    std::vector<int32_t> positions;
+    positions.reserve(preorderDepths.size());
+    // The last position used at each depth; the top node's depth holds -1 before the walk.
+    std::vector<int32_t> lastAtDepth(1, -1);
+    int32_t previousDepth = 0;
+    for (int32_t depth : preorderDepths) {
+        depth = std::max(depth, 0);
+        if (size_t(depth) >= lastAtDepth.size())
+            lastAtDepth.resize(size_t(depth) + 1, -1);
+        int32_t position = 0;
+        if (depth > previousDepth) {
+            position = WrapPalette(lastAtDepth[size_t(depth - 1)] + 2);
+        } else {
+            // Neither the parent's colour nor that of the last node of any level just left, the
+            // neighbour whose wedge the new node's follows.
+            position = WrapPalette(lastAtDepth[size_t(depth)] + 1);
+            if (depth > 0 && position == lastAtDepth[size_t(depth - 1)])
+                position = WrapPalette(position + 1);
+            for (int32_t left = previousDepth; left > depth; --left) {
+                if (position == lastAtDepth[size_t(left)])
+                    position = WrapPalette(position + 1);
+            }
+        }
+        lastAtDepth[size_t(depth)] = position;
+        previousDepth = depth;
+        positions.push_back(position);
+    }
+    return positions;
+}
+
+ComponentsChart::ComponentsChart(Base& base, const ComponentsComputation& result) : base(base), result(result) {}
+
+ComponentsChart::~ComponentsChart() = default;
+
+double ComponentsChart::KindValue(const ComponentValues& values) const
+{
+    return result.RowValue(values, settings.chartKind);
+}
+
+std::string ComponentsChart::FormatChartValue(double value) const
+{
+    String text;
+    FormatScaledNumber(text, value, settings.chartDecimals);
+    return text.CStr();
+}
+
+double ComponentsChart::NodeChartValue(int32_t treeRow) const
+{
+    const ComponentRowValues& values = result.Values(treeRow);
+    return KindValue(result.Tree().Row(treeRow).expanded ? values.own : values.rolledUp);
+}
+
+double ComponentsChart::RowShownValue(int32_t treeRow) const
+{
+    const ComponentRowValues& values = result.Values(treeRow);
+    const bool own = !settings.totalsOnly && result.Tree().Row(treeRow).expanded;
+    return KindValue(own ? values.own : values.rolledUp);
+}
+
+void ComponentsChart::AssignChartColours()
+{
+    const LevelTree& tree = result.Tree();
+    colours.assign(size_t(tree.RowCount()), kComponentsChartPalette[0]);
+    maxValueWidth = 0;
+    if (tree.RowCount() == 0)
+        return;
+    std::vector<int32_t> order;
+    std::vector<int32_t> depths;
+    for (int32_t row = 0; row >= 0; row = NextInPreOrder(tree, row)) {
+        order.push_back(row);
+        depths.push_back(tree.Row(row).depth);
+    }
+    const std::vector<int32_t> positions = AssignPalettePositions(depths);
+    StyleScope style(ValueStyle());
+    for (size_t i = 0; i < order.size(); ++i) {
+        colours[size_t(order[i])] = kComponentsChartPalette[size_t(positions[i])];
+        const ComponentRowValues& values = result.Values(order[i]);
+        maxValueWidth = std::max(maxValueWidth, DrawnWidth(FormatChartValue(KindValue(values.rolledUp))));
+        maxValueWidth = std::max(maxValueWidth, DrawnWidth(FormatChartValue(KindValue(values.own))));
+    }
+}
+
+int32_t ComponentsChart::ChartColour(int32_t treeRow) const
+{
+    return treeRow >= 0 && size_t(treeRow) < colours.size() ? colours[size_t(treeRow)] : kComponentsChartPalette[0];
+}
+
+void ComponentsChart::SetChartColour(int32_t treeRow, int32_t colour)
+{
+    if (treeRow >= 0 && size_t(treeRow) < colours.size())
+        colours[size_t(treeRow)] = colour;
+}
+
+void ComponentsChart::SetRows(std::vector<int32_t> treeRows) { rows = std::move(treeRows); }
+
+void ComponentsChart::FocusOnRow(int32_t row)
+{
+    if (row < 0 || size_t(row) >= rows.size())
+        return;
+    const int32_t treeRow = rows[size_t(row)];
+    focus = focus == treeRow ? 0 : treeRow;
+}
+
+bool ComponentsChart::KeepFocusShown()
+{
+    const LevelTree& tree = result.Tree();
+    if (focus <= 0 || focus >= tree.RowCount()) {
+        const bool moved = focus != 0;
+        focus = 0;
+        return moved;
+    }
+    int32_t shown = focus;
+    for (int32_t r = tree.Row(focus).parent; r >= 0; r = tree.Row(r).parent) {
+        if (!tree.Row(r).expanded)
+            shown = r;
+    }
+    const bool moved = shown != focus;
+    focus = shown;
+    return moved;
+}
+
+void ComponentsChart::SetSelectedRows(int32_t first, int32_t last)
+{
+    selectedFirst = first;
+    selectedLast = last;
+}
+
+// --- Layout -----------------------------------------------------------------------------------------
+
+void ComponentsChart::LayOut(const Rect& frame)
+{
+    area = frame;
+    rings = RingChartLayout{};
+    rings.totalsOnly = settings.totalsOnly;
+    chartedFirst = 0;
+    netTotal = 0.0;
+    std::vector<RingNode> nodes;
+    if (!rows.empty()) {
+        const auto found = std::find(rows.begin(), rows.end(), focus);
+        chartedFirst = found == rows.end() ? 0 : int32_t(found - rows.begin());
+        const LevelTree& tree = result.Tree();
+        const int32_t focusDepth = tree.Row(rows[size_t(chartedFirst)]).depth;
+        for (size_t i = size_t(chartedFirst); i < rows.size(); ++i) {
+            const int32_t depth = tree.Row(rows[i]).depth - focusDepth;
+            if (depth <= 0 && i > size_t(chartedFirst))
+                break;
+            nodes.push_back(RingNode{depth, NodeChartValue(rows[i])});
+        }
+        rings = LayOutRingSectors(nodes, settings.totalsOnly);
+        netTotal = ZeroIfNegligible(KindValue(result.Values(0).rolledUp));
+    }
+    RingAreaInput input;
+    input.area = area;
+    input.titleWidth = titleWidth;
+    input.maxValueWidth = maxValueWidth;
+    input.labelMode = settings.chartStyle;
+    input.totalsBars = settings.chartOption;
+    placement = PlaceRingCharts(rings, input);
+    MarkDrawnSectors(rings, placement);
+}
+
+int32_t ComponentsChart::SectorOfRow(int32_t row) const
+{
+    const int32_t k = row - chartedFirst;
+    return k >= 0 && k < ChartedCount() ? k : -1;
+}
+
+int32_t ComponentsChart::RingOfRow(int32_t row) const
+{
+    const int32_t k = SectorOfRow(row);
+    return k < 0 ? -1 : rings.rings[size_t(k)];
+}
+
+int32_t ComponentsChart::RowAtPoint(Point point) const
+{
+    if (point.h < placement.titleColumn.left || point.h >= placement.positive.swatchColumn.right ||
+        point.v < area.top)
+        return -1;
+    const int32_t row = firstVisibleRow + (point.v - area.top) / kRowHeight;
+    return row < int32_t(rows.size()) ? row : -1;
+}
+
+ChartHit ComponentsChart::HitTest(Point point) const
+{
+    ChartHit hit;
+    int32_t row = RowAtPoint(point);
+    ComponentsChartPart part = ComponentsChartPart::RowList;
+    if (row < 0) {
+        for (const RingPlacement* ring : {&placement.positive, &placement.negative}) {
+            if (!IsPointInRect(point, ring->disc))
+                continue;
+            const int32_t k = HitTestRing(rings, *ring, point);
+            if (k >= 0) {
+                row = chartedFirst + k;
+                part = ring->sign > 0 ? ComponentsChartPart::PositiveDisc : ComponentsChartPart::NegativeDisc;
+            }
+            break;
+        }
+    }
+    if (row < 0)
+        return hit;
+    hit.series = int32_t(part);
+    hit.item = row;
+    const int32_t top = area.top + (row - firstVisibleRow) * kRowHeight;
+    hit.bounds = part == ComponentsChartPart::RowList
+                     ? MakeRect(placement.titleColumn.left, top, placement.positive.swatchColumn.right, top + kRowHeight)
+                     : (part == ComponentsChartPart::PositiveDisc ? placement.positive.disc : placement.negative.disc);
+    return hit;
+}
+
+Rect ComponentsChart::SwatchSlot(const RingSector& sector, int32_t rowBottom, int32_t columnLeft) const
+{
+    const int32_t left = columnLeft + kSwatchStep * sector.swatchColumn;
+    return MakeRect(left, rowBottom - 11, left + kSwatchWidth, rowBottom);
+}
+
+ComponentsSwatchHit ComponentsChart::SwatchAt(Point point) const
+{
+    const int32_t row = RowAtPoint(point);
+    const int32_t k = SectorOfRow(row);
+    if (k < 0)
+        return {};
+    if (rings.positive[size_t(k)].drawn && IsPointInRect(point, placement.positive.swatchColumn))
+        return {row, 1};
+    if (rings.negative[size_t(k)].drawn && IsPointInRect(point, placement.negative.swatchColumn))
+        return {row, -1};
+    return {};
+}
+
+Region ComponentsChart::HighlightRegion(int32_t row) const
+{
+    Region region;
+    const int32_t k = SectorOfRow(row);
+    if (k >= 0) {
+        AddSectorRegion(region, rings, placement.positive, k);
+        AddSectorRegion(region, rings, placement.negative, k);
+    }
+    return region;
+}
+
+Rect ComponentsChart::FocusFrame() const
+{
+    if (rows.empty() || rows[size_t(chartedFirst)] == 0 || focus == 0)
+        return Rect{};
+    const int32_t first = firstVisibleRow;
+    const int32_t r0 = chartedFirst;
+    const int32_t r1 = chartedFirst + ChartedCount();
+    const int32_t focusDepth = result.Tree().Row(rows[size_t(r0)]).depth;
+    const int32_t left = placement.titleColumn.left + focusDepth * settings.indentStyle * 6 - 1;
+    const int32_t right = placement.positive.swatchColumn.right - 1;
+    const int32_t top = r0 >= first ? area.top + (r0 - first) * kRowHeight : area.top;
+    const int32_t bottom = r1 < first + (kListBottom - area.top) / kRowHeight ? area.top + (r1 - first) * kRowHeight
+                                                                              : kListBottom;
+    // Focus rows scrolled wholly above the list have no frame.
+    if (bottom <= top)
+        return Rect{};
+    Rect frame = MakeRect(left, top, right, bottom);
+    OutsetRect(frame, 1);
+    return frame;
+}
+
+std::vector<RingLabelPlace> ComponentsChart::SectorLabels(const RingPlacement& ring) const
+{
+    StyleScope style(GetPresetStyle(PresetStyle::Geneva10));
+    const int32_t mode = settings.chartStyle;
+    return LayOutRingLabels(
+        rings, ring, mode, [mode](double fraction) { return ChartPercentText(fraction, mode, 0); }, DrawnWidth);
+}
+
+TotalsBarsLayout ComponentsChart::TotalsBars() const
+{
+    if (!settings.chartOption)
+        return {};
+    StyleScope style(GetPresetStyle(PresetStyle::Helvetica10));
+    TotalsBarsInput input;
+    input.rect = placement.totalsBars;
+    input.positiveTotal = rings.positiveTotal;
+    input.negativeTotal = rings.negativeTotal;
+    input.netTotal = netTotal;
+    input.valueTextWidth = std::max(DrawnWidth(FormatChartValue(rings.positiveTotal)),
+                                    DrawnWidth(FormatChartValue(rings.negativeTotal)));
+    input.percentTextWidth = std::max(DrawnWidth(ChartPercentText(rings.positiveTotal / netTotal, settings.chartStyle, 2)),
+                                      DrawnWidth(ChartPercentText(rings.negativeTotal / netTotal, settings.chartStyle, 2)));
+    return LayOutTotalsBars(input);
+}
+
+int32_t ComponentsChart::TreeIndent(int32_t depth) const
+{
+    switch (settings.indentStyle) {
+    case 1: return depth * 6 + 8;
+    case 2: return depth * 12 + 13;
+    default: return 7;
+    }
+}
+
+std::string ComponentsChart::DefaultRowLabel(int32_t treeRow) const
+{
+    LevelRow row = result.Tree().Row(treeRow);
+    row.depth = 0;  // the indent is the chart's own
+    std::vector<ResultCell> cells;
+    AppendLevelRowCells(base, row, cells);
+    return cells.size() > 1 ? cells[1].text : std::string();
+}
+
+// --- Drawing ----------------------------------------------------------------------------------------
+
+void ComponentsChart::DrawSwatch(const RingSector& sector, int32_t rowBottom, int32_t columnLeft, int32_t colour) const
+{
+    Rect slot = SwatchSlot(sector, rowBottom, columnLeft);
+    if (sector.drawn) {
+        slot.bottom -= 1;
+        FillAndFrameRect(slot, 1, colour);
+        return;
+    }
+    // Too thin a wedge to see: its share as text instead.
+    const double span = rings.totalsOnly && sector.swatchColumn > 0 ? sector.subtreeEnd - sector.start
+                                                                     : sector.ownEnd - sector.start;
+    if (!(span > 0.0))
+        return;
+    slot.left -= 5;
+    slot.right += 1;
+    slot.top -= 1;
+    StyleScope style(ValueStyle());
+    DrawTextInRect(slot, ChartPercentText(span / kFullTurn, 3, 1));
+}
+
+void ComponentsChart::DrawRow(int32_t row, int32_t top) const
+{
+    const int32_t treeRow = rows[size_t(row)];
+    const bool selected = row >= selectedFirst && row <= selectedLast;
+    const int32_t textColour = selected ? kSelectedTextColour : kColorBlack;
+    const Rect titleRect = MakeRect(placement.titleColumn.left, top, placement.titleColumn.right, top + kRowHeight);
+    SetTextColour(textColour);
+    if (rowMarker)
+        rowMarker(treeRow, titleRect);
+    Rect labelRect = titleRect;
+    labelRect.left = ClampCoordinate(labelRect.left + TreeIndent(result.Tree().Row(treeRow).depth));
+    if (labelRect.left < labelRect.right)
+        DrawTextInRect(labelRect, rowLabel ? rowLabel(treeRow) : DefaultRowLabel(treeRow));
+
+    const double value = RowShownValue(treeRow);
+    {
+        StyleScope style(ValueStyle());
+        if (!selected && settings.colourMode != SignColouring::None)
+            SetTextColour(ValueColour(value, settings.colourMode));
+        const Rect valueRect = MakeRect(placement.valueColumn.left, top, placement.valueColumn.right, top + kRowHeight);
+        DrawTextInRect(valueRect, FormatChartValue(value));
+        SetTextColour(textColour);
+    }
+    const int32_t k = SectorOfRow(row);
+    if (k >= 0) {
+        const int32_t colour = ChartColour(treeRow);
+        DrawSwatch(rings.positive[size_t(k)], top + kRowHeight, placement.positive.swatchColumn.left, colour);
+        DrawSwatch(rings.negative[size_t(k)], top + kRowHeight, placement.negative.swatchColumn.left, colour);
+    }
+    SetTextColour(kColorBlack);
+}
+
+void ComponentsChart::DrawTotals() const
+{
+    const TotalsBarsLayout bars = TotalsBars();
+    if (!bars.drawn)
+        return;
+    const double values[3] = {rings.positiveTotal, netTotal, rings.negativeTotal};
+    std::array<std::string, 3> texts;
+    std::array<std::string, 3> percents;
+    std::array<int32_t, 3> textColours{};
+    for (size_t i = 0; i < 3; ++i) {
+        texts[i] = FormatChartValue(values[i]);
+        if (i != 1)
+            percents[i] = ChartPercentText(values[i] / netTotal, settings.chartStyle, 2);
+        textColours[i] = ValueColour(values[i], settings.colourMode);
+    }
+    ChartDrawer drawer(GetPresetStyle(PresetStyle::Helvetica10));
+    drawer.DrawTotalsBars(bars, texts, percents, textColours);
+}
+
+void ComponentsChart::Draw() const
+{
+    if (CurrentPort() == nullptr)
+        return;
+    StyleScope titleStyle(TextStyle{});
+    const int32_t savedFore = GetDrawingState().view->fore;
+    const int32_t listRight = placement.positive.swatchColumn.right;
+    // The selected rows' band, under their texts.
+    for (int32_t row = std::max(selectedFirst, firstVisibleRow); row <= selectedLast && row < int32_t(rows.size()); ++row) {
+        const int32_t top = area.top + (row - firstVisibleRow) * kRowHeight;
+        if (top >= area.bottom)
+            break;
+        FillRectColor(MakeRect(area.left, top, listRight, top + kRowHeight), kSelectionColour);
+    }
+    for (int32_t row = firstVisibleRow; row < int32_t(rows.size()); ++row) {
+        const int32_t top = area.top + (row - firstVisibleRow) * kRowHeight;
+        if (top >= area.bottom)
+            break;
+        DrawRow(row, top);
+    }
+    const Rect frame = FocusFrame();
+    if (frame.right > frame.left)
+        FrameRectWidth(frame, 1);
+    {
+        ChartDrawer drawer(GetPresetStyle(PresetStyle::Geneva10));
+        std::vector<int32_t> nodeColours(static_cast<size_t>(ChartedCount()));
+        for (size_t k = 0; k < nodeColours.size(); ++k)
+            nodeColours[k] = ChartColour(rows[size_t(chartedFirst) + k]);
+        drawer.DrawRingChart(rings, placement.positive, nodeColours);
+        drawer.DrawRingChart(rings, placement.negative, nodeColours);
+        for (const RingPlacement* ring : {&placement.positive, &placement.negative}) {
+            const int32_t colour = ValueColour(double(ring->sign), settings.colourMode);
+            drawer.DrawRingLabels(SectorLabels(*ring), colour);
+        }
+    }
+    DrawTotals();
+    SetTextColour(savedFore);
+}
+
+}  // namespace vek

@@ -1,0 +1,280 @@
+// The components chart view over the components fixture (tests/fixtures/components, its README): the
+// palette positions of tree shapes worked by hand, the nodes' colours, the chart values of expanded
+// and collapsed rows, the sectors, the focus, hit testing in the list and the discs, the percentage
+// texts, and a golden picture of the whole view.
+#include "analysiswindows/components/ComponentsChart.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/AnalysisComputation.h"
+#include "analysis/LevelTree.h"
+#include "analysis/components/ComponentsAnalysis.h"
+#include "drawing/DrawingPort.h"
+#include "files/basefiles/BaseFiles.h"
+#include "foundation/messages/PendingError.h"
+#include "foundation/numbers/CardKey.h"
+#include "model/base/Base.h"
+#include "platform/FilePath.h"
+#include "support/AnalysisResults.h"
+#include "support/GoldenPicture.h"
+#include "support/PinnedFonts.h"
+
+namespace vek {
+namespace {
+
+Point P(int32_t h, int32_t v) { return Point{int16_t(v), int16_t(h)}; }
+
+// A point at an angle (clockwise from straight up) and distance from a centre.
+Point At(Point centre, double angle, double distance)
+{
+    return P(centre.h + int32_t(std::lround(std::sin(angle) * distance)),
+             centre.v - int32_t(std::lround(std::cos(angle) * distance)));
+}
+
+TEST(ComponentsChartTest, PalettePositionsOfTreeShapes)
+{
+    struct Case {
+        const char* what;
+        std::vector<int32_t> depths;
+        std::vector<int32_t> positions;
+    } cases[] = {
+        {"the fixture's accounts: children two on from the parent, siblings one on",
+         {0, 1, 2, 3, 3, 1, 2, 3, 3, 1},
+         {0, 2, 4, 6, 7, 3, 5, 7, 8, 4}},
+        {"thirteen children wrap round to the parent's colour and step past it",
+         {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+         {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 1}},
+        {"a node after a subtree steps past its parent's and then the subtree's last colour",
+         {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 1},
+         {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 1, 2}},
+        {"no nodes", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(AssignPalettePositions(c.depths), c.positions);
+    }
+}
+
+TEST(ComponentsChartTest, PercentTexts)
+{
+    struct Case {
+        double fraction;
+        int32_t decimals;
+        int32_t sign;
+        const char* text;
+    } cases[] = {
+        {0.05, 3, 2, "5.0 %"},   {0.5, 3, 2, "50 %"},      {0.25, 1, 0, "25"},     {0.125, 2, 1, "12.5%"},
+        {0.5, 0, 1, ""},         {HUGE_VAL, 1, 1, "+ inf"}, {-HUGE_VAL, 1, 1, "- inf"}, {NAN, 2, 2, "0/0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ChartPercentText(c.fraction, c.decimals, c.sign), c.text);
+    }
+}
+
+// The fixture's "One level: Accounts" over 240110-240119, every row expanded. In display order:
+// 0 Accounts, 1 Assets, 2 Cash and bank, 3 Cash (own period 70), 4 Bank (-150), 5 Revenue, 6 Sales,
+// 7 Goods (-70), 8 Services (190), 9 Costs; the others have no lines of their own.
+class AccountsChart : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PinTestFonts();
+        ClearError();
+        base.reset(OpenBaseFile(FilePath(std::string(VEK_SOURCE_DIR) + "/tests/fixtures/components/components.vkx"),
+                                nullptr, 0));
+        ASSERT_NE(base, nullptr);
+        Template* node = base->FindTemplate("One level: Accounts");
+        ASSERT_NE(node, nullptr);
+        computation = MakeAnalysisComputation(*node);
+        ASSERT_NE(computation, nullptr);
+        computation->SetPeriod({MakePackedDate(2024, 1, 10), MakePackedDate(2024, 1, 19)});
+        test::RecordingHost host;
+        computation->Compute(host);
+        ASSERT_EQ(host.end, AnalysisRunEnd::Completed);
+        engine = &static_cast<ComponentsAnalysis&>(*computation).Engine();
+        chart = std::make_unique<ComponentsChart>(*base, *engine);
+        chart->SetTitleWidth(120);
+        Refresh();
+    }
+    void Refresh()
+    {
+        std::vector<int32_t> rows;
+        engine->Tree().CollectVisibleRows(rows);
+        chart->SetRows(rows);
+        chart->AssignChartColours();
+        chart->LayOut(kArea);
+    }
+    int32_t TreeRow(int32_t shown) const { return chart->Rows()[size_t(shown)]; }
+
+    static constexpr Rect kArea{0, 0, 300, 640};
+    std::unique_ptr<Base> base;
+    std::unique_ptr<AnalysisComputation> computation;
+    ComponentsComputation* engine = nullptr;
+    std::unique_ptr<ComponentsChart> chart;
+};
+
+TEST_F(AccountsChart, ColoursFollowThePaletteInPreOrder)
+{
+    const int32_t expected[] = {21, 17, 22, 10, 18, 19, 13, 18, 6, 22};
+    ASSERT_EQ(chart->Rows().size(), 10u);
+    for (int32_t row = 0; row < 10; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(chart->ChartColour(TreeRow(row)), expected[row]);
+    }
+    EXPECT_GT(chart->MaxValueWidth(), 0);
+}
+
+TEST_F(AccountsChart, SectorsOfTheOwnValuesOfExpandedRows)
+{
+    const RingChartLayout& rings = chart->Rings();
+    EXPECT_DOUBLE_EQ(rings.positiveTotal, 260.0);
+    EXPECT_DOUBLE_EQ(rings.negativeTotal, -220.0);
+    EXPECT_DOUBLE_EQ(chart->NetTotal(), 40.0);
+    ASSERT_EQ(chart->ChartedCount(), 10);
+    struct Case {
+        int32_t row;
+        double positiveStart, positiveEnd, negativeStart, negativeEnd;
+    } cases[] = {
+        {0, 0, 0, 0, 0},
+        {3, 0, 70.0 / 260, 0, 0},
+        {4, 70.0 / 260, 70.0 / 260, 0, 150.0 / 220},
+        {7, 70.0 / 260, 70.0 / 260, 150.0 / 220, 1},
+        {8, 70.0 / 260, 1, 1, 1},
+        {9, 1, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        const int32_t k = chart->SectorOfRow(c.row);
+        ASSERT_GE(k, 0);
+        EXPECT_NEAR(rings.positive[size_t(k)].start, c.positiveStart * kFullTurn, 1e-9);
+        EXPECT_NEAR(rings.positive[size_t(k)].ownEnd, c.positiveEnd * kFullTurn, 1e-9);
+        EXPECT_NEAR(rings.negative[size_t(k)].start, c.negativeStart * kFullTurn, 1e-9);
+        EXPECT_NEAR(rings.negative[size_t(k)].ownEnd, c.negativeEnd * kFullTurn, 1e-9);
+        // Only the wedges of a share are drawn: zero values take none.
+        EXPECT_EQ(rings.positive[size_t(k)].drawn, c.positiveEnd > c.positiveStart);
+    }
+    EXPECT_EQ(chart->RingOfRow(3), 3);
+    EXPECT_TRUE(chart->FocusFrame().right <= chart->FocusFrame().left) << "no frame with the top node as focus";
+}
+
+TEST_F(AccountsChart, ClicksInTheDiscsAndTheListNameTheirRows)
+{
+    const RingChartPlacement& placement = chart->Placement();
+    const RingPlacement& positive = placement.positive;
+    const RingPlacement& negative = placement.negative;
+    ASSERT_GT(positive.radius, 20);
+    ASSERT_GT(negative.radius, 20);
+    struct Case {
+        const char* what;
+        Point point;
+        int32_t series;
+        int32_t row;
+    } cases[] = {
+        {"Cash's wedge near the centre", At(positive.centre, 0.5 * 70 / 260 * kFullTurn, 3), 1, 3},
+        {"Cash's wedge near the rim", At(positive.centre, 0.5 * 70 / 260 * kFullTurn, positive.radius - 2), 1, 3},
+        {"Services' wedge", At(positive.centre, 0.6 * kFullTurn, positive.radius / 2.0), 1, 8},
+        {"Bank in the negative disc", At(negative.centre, 0.25 * kFullTurn, negative.radius / 2.0), 2, 4},
+        {"Goods in the negative disc", At(negative.centre, 0.9 * kFullTurn, negative.radius / 2.0), 2, 7},
+        {"on the positive rim", P(positive.centre.h, positive.centre.v - positive.radius), -1, -1},
+        {"the list's fourth row", P(placement.titleColumn.left + 5, 3 * 12 + 4), 0, 3},
+        {"below the list's last row", P(placement.titleColumn.left + 5, 10 * 12 + 4), -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ChartHit hit = chart->HitTest(c.point);
+        EXPECT_EQ(hit.series, c.series);
+        EXPECT_EQ(hit.item, c.row);
+    }
+    // Holding a click lights the row's wedge up, but for the centre mark; a row of no share has none,
+    // a parent its subtree's.
+    const Region cash = chart->HighlightRegion(3);
+    EXPECT_TRUE(cash.Contains(At(positive.centre, 0.5 * 70 / 260 * kFullTurn, positive.radius / 2.0)));
+    EXPECT_FALSE(cash.Contains(At(positive.centre, 0.5 * 70 / 260 * kFullTurn, 3)));
+    EXPECT_FALSE(cash.Contains(At(positive.centre, 0.6 * kFullTurn, positive.radius / 2.0)));
+    EXPECT_TRUE(chart->HighlightRegion(9).IsEmpty());
+    EXPECT_TRUE(chart->HighlightRegion(0).Contains(At(positive.centre, 0.6 * kFullTurn, positive.radius / 2.0)))
+        << "a parent lights up its whole subtree";
+    // The swatch of a drawn wedge takes the colour popup; a row without a wedge has none.
+    const int32_t swatchH = placement.positive.swatchColumn.left + 10;
+    EXPECT_EQ(chart->SwatchAt(P(swatchH, 3 * 12 + 5)).sign, 1);
+    EXPECT_EQ(chart->SwatchAt(P(placement.negative.swatchColumn.left + 10, 4 * 12 + 5)).sign, -1);
+    EXPECT_EQ(chart->SwatchAt(P(swatchH, 5 * 12 + 5)).sign, 0);
+}
+
+TEST_F(AccountsChart, ACollapsedRowChartsItsTotalAndAFocusItsSubtree)
+{
+    // Revenue (shown row 5) collapsed: its total 120 is one positive wedge and its children go.
+    engine->Tree().SetExpanded(TreeRow(5), false);
+    Refresh();
+    ASSERT_EQ(chart->Rows().size(), 7u);
+    EXPECT_DOUBLE_EQ(chart->NodeChartValue(TreeRow(5)), 120.0);
+    EXPECT_DOUBLE_EQ(chart->Rings().positiveTotal, 190.0);
+    EXPECT_DOUBLE_EQ(chart->Rings().negativeTotal, -150.0);
+
+    // Assets (row 1) as focus: its visible subtree, rows 1-4, and a frame around them.
+    chart->FocusOnRow(1);
+    EXPECT_EQ(chart->Focus(), TreeRow(1));
+    chart->LayOut(kArea);
+    EXPECT_EQ(chart->FocusPosition(), 1);
+    EXPECT_EQ(chart->ChartedCount(), 4);
+    EXPECT_EQ(chart->RingOfRow(3), 2);
+    EXPECT_EQ(chart->RingOfRow(5), -1);
+    EXPECT_DOUBLE_EQ(chart->Rings().positiveTotal, 70.0);
+    const Rect frame = chart->FocusFrame();
+    EXPECT_EQ(frame.top, 12 - 1);
+    EXPECT_EQ(frame.bottom, 5 * 12 + 1);
+    // Collapsing Assets hides Cash and Bank: a focus on Cash moves up to Assets; shift-clicking the
+    // focus again gives the focus back to the top node.
+    chart->SetFocus(TreeRow(3));
+    EXPECT_FALSE(chart->KeepFocusShown());
+    const int32_t assets = TreeRow(1);
+    engine->Tree().SetExpanded(assets, false);
+    engine->Tree().SetExpanded(TreeRow(2), false);
+    EXPECT_TRUE(chart->KeepFocusShown());
+    EXPECT_EQ(chart->Focus(), assets);
+    Refresh();
+    chart->FocusOnRow(1);
+    EXPECT_EQ(chart->Focus(), 0);
+    // A focus that is not shown charts from the top row.
+    chart->SetFocus(engine->RowCount() + 5);
+    chart->LayOut(kArea);
+    EXPECT_EQ(chart->FocusPosition(), 0);
+}
+
+TEST_F(AccountsChart, TooSmallAnAreaDrawsNoDiscsAndNoBars)
+{
+    chart->Settings().chartOption = true;
+    chart->Settings().chartStyle = 2;
+    chart->LayOut(MakeRect(0, 0, 200, 40));
+    EXPECT_EQ(chart->Placement().positive.radius, 0);
+    EXPECT_EQ(chart->Placement().negative.radius, 0);
+    EXPECT_FALSE(chart->TotalsBars().drawn);
+    EXPECT_TRUE(chart->SectorLabels(chart->Placement().positive).empty());
+    // Nothing is hit where no disc is, and drawing such a layout draws the list alone.
+    EXPECT_EQ(chart->HitTest(chart->Placement().positive.centre).series, -1);
+    const std::string png = RenderChartPng(*chart, 200, 40);
+    EXPECT_FALSE(png.empty());
+}
+
+// The whole view with labels, totals bars and sign colours: looked at by eye when it was made (the row
+// list with its values and swatches, the negative disc left of the positive one, labels round both,
+// the three bars below).
+TEST_F(AccountsChart, GoldenPicture)
+{
+    chart->Settings().chartStyle = 1;
+    chart->Settings().chartOption = true;
+    chart->Settings().colourMode = SignColouring::NegativeRedPositiveGreen;
+    chart->AssignChartColours();
+    const std::string png = RenderChartPng(*chart, 640, 300);
+    test::ExpectMatchesGoldenPicture(png, std::string(VEK_SOURCE_DIR) + "/tests/fixtures/components/chart.png",
+                                     "components-chart");
+}
+
+}  // namespace
+}  // namespace vek
