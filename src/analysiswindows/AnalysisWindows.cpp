@@ -6,6 +6,8 @@
 
 #include "analysis/cards/CardsTemplate.h"
 #include "analysiswindows/cards/CardsAnalysisWindow.h"
+#include "analysiswindows/timefunctions/TimeFunctionsWindow.h"
+#include "analysis/timefunctions/TimeFunctionsTemplate.h"
 #include "docwindows/DocumentWindow.h"
 #include "model/base/ModelServices.h"
 #include "model/templates/KindTable.h"
@@ -23,6 +25,12 @@ TemplateWindowLink* MakeCardsAnalysisWindow(Template& node, int32_t flags)
     return cards != nullptr ? OpenCardsAnalysisWindow(*cards, WindowOpenFromBits(flags)) : nullptr;
 }
 
+TemplateWindowLink* MakeTimeFunctionsWindow(Template& node, int32_t flags)
+{
+    auto* timeFunctions = dynamic_cast<TimeFunctionsTemplate*>(&node);
+    return timeFunctions != nullptr ? OpenTimeFunctionsWindow(*timeFunctions, WindowOpenFromBits(flags)) : nullptr;
+}
+
 // A kind's window: its window kind (the kind table gives the template kind it shows) and its opener.
 struct AnalysisWindowEntry {
     DocumentKind kind;
@@ -31,6 +39,7 @@ struct AnalysisWindowEntry {
 
 constexpr AnalysisWindowEntry kAnalysisWindowEntries[] = {
     {DocumentKind::CardsAnalysis, &MakeCardsAnalysisWindow},
+    {DocumentKind::TimeFunctions, &MakeTimeFunctionsWindow},
 };
 
 }  // namespace

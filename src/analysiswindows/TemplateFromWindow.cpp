@@ -92,21 +92,28 @@ std::unique_ptr<Template> NewTemplateWithDefaults(Base& base, TemplateKind kind)
 
 }  // namespace
 
-std::unique_ptr<Template> MakeTemplateFromCardsWindow(const CardsAnalysisWindow& window, TemplateKind kind)
+std::unique_ptr<Template> MakeTemplateFromSelection(const SubsetList* windowSubsets, const AnalysisTemplate& shown,
+                                                    const SelectionTexts& selection, TemplateKind kind)
 {
     if (!IsAnalysisKind(kind))
         return nullptr;
-    const CardsTemplate& shown = window.ShownTemplate();
-    Base& base = shown.GetBase();
-    std::unique_ptr<Template> made = NewTemplateWithDefaults(base, kind);
+    std::unique_ptr<Template> made = NewTemplateWithDefaults(shown.GetBase(), kind);
     if (made == nullptr) {
         SetOutOfMemoryError();
         return nullptr;
     }
-    const SelectionTexts& selection = shown.Selection();
     auto& analysis = static_cast<AnalysisTemplate&>(*made);
-    CopyNamedSubsets(window.WindowSubsets(), shown, selection, analysis);
+    CopyNamedSubsets(windowSubsets, shown, selection, analysis);
     analysis.TakeSelection(selection);
+    return made;
+}
+
+std::unique_ptr<Template> MakeTemplateFromCardsWindow(const CardsAnalysisWindow& window, TemplateKind kind)
+{
+    const CardsTemplate& shown = window.ShownTemplate();
+    std::unique_ptr<Template> made = MakeTemplateFromSelection(window.WindowSubsets(), shown, shown.Selection(), kind);
+    if (made == nullptr)
+        return nullptr;
     // A new window of the window's own kind also takes its settings and export options.
     if (made->Kind() == shown.Kind()) {
         auto& cards = static_cast<CardsTemplate&>(*made);

@@ -7,7 +7,10 @@
 
 namespace vek {
 
+class AnalysisTemplate;
 class CardsAnalysisWindow;
+class SelectionTexts;
+class SubsetList;
 class DocumentWindow;
 
 // The template of a new analysis of kind 1-5 over a cards analysis window's data, outside the tree:
@@ -17,6 +20,11 @@ class DocumentWindow;
 // components the selection; time functions the selection's two dates as the period and the selection
 // in the first selection row; component functions the selection in the first selection column.
 // Null for another kind or when memory runs short (message 600 pending).
+// The same from one selection of any analysis window (the window's subsets, or null for its
+// template's): the kind's defaults, the subsets the selection names and the selection.
+[[nodiscard]] std::unique_ptr<Template> MakeTemplateFromSelection(const SubsetList* windowSubsets,
+                                                                  const AnalysisTemplate& shown,
+                                                                  const SelectionTexts& selection, TemplateKind kind);
 [[nodiscard]] std::unique_ptr<Template> MakeTemplateFromCardsWindow(const CardsAnalysisWindow& window, TemplateKind kind);
 
 // Opens a new window of the template beside `from` (hidden when `from` is); the new window keeps

@@ -26,6 +26,9 @@ public:
     void ReadRows(ResultRowReader& reader) const override;
 
     const TimeFunctionsComputation& Engine() const { return computation; }
+    // The template's rows, axis and periods again (a window edits its template between runs); the
+    // result stays unread until the next Compute.
+    void LoadTemplate(const TimeFunctionsTemplate& definition) { computation.LoadTemplate(definition); }
 
 private:
     TimeFunctionsComputation computation;

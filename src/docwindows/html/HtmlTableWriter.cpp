@@ -65,6 +65,7 @@ void HtmlTableSource::WriteHtmlDefinition(TextWriter&) {}
 int32_t HtmlTableSource::HtmlRowHeight(int32_t) const { return 2; }
 bool HtmlTableSource::IsHtmlPageBreakRow(int32_t) const { return true; }
 std::string HtmlTableSource::HtmlColumnSortLink(int32_t) const { return {}; }
+std::string HtmlTableSource::HtmlCellLink(int32_t, int32_t, std::string_view) const { return {}; }
 HtmlSeparatorCodes HtmlTableSource::HtmlSeparators() const { return {}; }
 
 void HtmlTableSource::WriteHtmlDataTable(TextWriter& writer)
@@ -414,7 +415,15 @@ void HtmlTableWriter::WriteWebTable(int32_t first, int32_t last, std::string_vie
             if (columns[size_t(c)].rightAligned)
                 writer.PutAttribute("align", "right");
             writer.PutText(">");
+            const std::string link = source.HtmlCellLink(row, c, pageAddress);
+            if (!link.empty()) {
+                writer.PutText("<a class=\"data\"");
+                writer.PutAttributeAllowEmpty("href", link.c_str());
+                writer.PutText(">");
+            }
             WriteCell(*cell);
+            if (!link.empty())
+                writer.PutText("</a>");
             writer.WriteLine("</td>");
         }
         writer.PutText("</tr>");
