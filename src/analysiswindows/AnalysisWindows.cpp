@@ -31,15 +31,17 @@ TemplateWindowLink* MakeTimeFunctionsWindow(Template& node, int32_t flags)
     return timeFunctions != nullptr ? OpenTimeFunctionsWindow(*timeFunctions, WindowOpenFromBits(flags)) : nullptr;
 }
 
-// A kind's window: its window kind (the kind table gives the template kind it shows) and its opener.
+// A kind's window: its window kind (the kind table gives the template kind it shows), its opener and,
+// for a kind whose XML result is written by its window, that writer (null: the analysis layer's).
 struct AnalysisWindowEntry {
     DocumentKind kind;
     TemplateWindowOpener* open;
+    TemplateXmlResultWriter* xmlResult;
 };
 
 constexpr AnalysisWindowEntry kAnalysisWindowEntries[] = {
-    {DocumentKind::CardsAnalysis, &MakeCardsAnalysisWindow},
-    {DocumentKind::TimeFunctions, &MakeTimeFunctionsWindow},
+    {DocumentKind::CardsAnalysis, &MakeCardsAnalysisWindow, nullptr},
+    {DocumentKind::TimeFunctions, &MakeTimeFunctionsWindow, &WriteTimeFunctionsTemplateXmlResult},
 };
 
 }  // namespace
@@ -83,8 +85,11 @@ void RegisterAnalysisWindows()
 {
     TemplateKindRegistry& registry = Service<TemplateKindRegistry>::Get();
     for (const AnalysisWindowEntry& entry : kAnalysisWindowEntries) {
-        if (const std::optional<TemplateKind> shown = TemplateKindOfWindow(entry.kind))
+        if (const std::optional<TemplateKind> shown = TemplateKindOfWindow(entry.kind)) {
             registry.RegisterWindowOpener(*shown, entry.open);
+            if (entry.xmlResult != nullptr)
+                registry.RegisterXmlResult(*shown, entry.xmlResult);
+        }
     }
 }
 

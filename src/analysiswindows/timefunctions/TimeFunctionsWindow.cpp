@@ -43,7 +43,8 @@ TimeFunctionsWindow::TimeFunctionsWindow(TimeFunctionsTemplate& shown, WindowOpe
       shownTemplate(&shown), analysis(shown), settings(TimeFunctionsSettings::From(shown))
 {
     GetExportOptions() = shown.Export();
-    periodColumnWidth = shown.PeriodWidth() > kUnsetPeriodWidth ? shown.PeriodWidth() : kDefaultPeriodWidth;
+    periodWidthSet = shown.PeriodWidth() > kUnsetPeriodWidth;
+    periodColumnWidth = periodWidthSet ? shown.PeriodWidth() : kDefaultPeriodWidth;
     // A window always has a function to edit: a template without rows gets an empty selection row.
     if (shown.Rows().empty())
         (void)shown.AppendSelectionRow("A");
@@ -239,8 +240,10 @@ void TimeFunctionsWindow::ColumnResized(ColumnHeader& column, int32_t width)
 {
     AnalysisWindow::ColumnResized(column, width);
     const int32_t kind = KindOfColumn(column.Index());
-    if (kind == kPeriodColumnKind)
+    if (kind == kPeriodColumnKind) {
         periodColumnWidth = width;
+        periodWidthSet = true;
+    }
     else if (kind > 0 && kind - 1 < int32_t(columnRows.size()))
         columnRows[size_t(kind - 1)]->Display().width = std::min(width, kMaxRowWidth);
     shownTemplate->GetBase().SetModified(true);
@@ -292,7 +295,9 @@ void TimeFunctionsWindow::StoreInTemplate(Template& target)
     auto* stored = dynamic_cast<TimeFunctionsTemplate*>(&target);
     if (stored == nullptr)
         return;
-    stored->SetPeriodWidth(periodColumnWidth);
+    // A width nobody set stays unset, so the template keeps what it wrote.
+    if (periodWidthSet)
+        stored->SetPeriodWidth(periodColumnWidth);
     if (stored == shownTemplate) {
         settings.StoreInto(*stored);
         return;
@@ -316,6 +321,18 @@ void TimeFunctionsWindow::StoreInTemplate(Template& target)
 bool TimeFunctionsWindow::OpenAnalysisOfKind(TemplateKind kind)
 {
     return OpenAnalysisFromWindow(*this, MakeTemplateFromSelection(WindowSubsets(), *shownTemplate, ShownSelection(), kind));
+}
+
+bool WriteTimeFunctionsTemplateXmlResult(Template& node, TextWriter& writer)
+{
+    auto* shown = dynamic_cast<TimeFunctionsTemplate*>(&node);
+    if (shown == nullptr)
+        return false;
+    // The hidden window computes as every road to the window does, and goes with the request.
+    TimeFunctionsWindow window(*shown, WindowOpen::Hidden);
+    window.Recalculate(true);
+    window.WriteXml(writer);
+    return true;
 }
 
 TimeFunctionsWindow* OpenTimeFunctionsWindow(TimeFunctionsTemplate& shown, WindowOpen flags)

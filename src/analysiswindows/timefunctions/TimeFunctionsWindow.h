@@ -166,6 +166,7 @@ private:
     std::vector<int32_t> gridRows;
     int32_t currentRow = 0;
     int32_t periodColumnWidth = 85;
+    bool periodWidthSet = false;
     std::unique_ptr<PanelControls> panel;
     // The text of the custom shift's item while the popup asks for it.
     String shiftText;
@@ -196,5 +197,9 @@ struct TimeFunctionsWindow::PanelControls {
 // Opens the window of a time-functions template, hidden with Hidden, and activates it with the flags;
 // the time-functions kind's window opener.
 TimeFunctionsWindow* OpenTimeFunctionsWindow(TimeFunctionsTemplate& shown, WindowOpen flags);
+
+// The XML interface's result of a time-functions template: computed in a hidden window of it and
+// written as that window exports it. False for a template of another class (nothing written).
+[[nodiscard]] bool WriteTimeFunctionsTemplateXmlResult(Template& node, TextWriter& writer);
 
 }  // namespace vek

@@ -2,7 +2,6 @@
 // and HTML exports, and the drill links of the web pages' value cells.
 #include "analysiswindows/timefunctions/TimeFunctionsWindow.h"
 
-#include <cctype>
 #include <cmath>
 #include <functional>
 
@@ -12,7 +11,7 @@
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/streams/LinkCode.h"
-#include "foundation/streams/QueryString.h"
+#include "docwindows/html/HtmlTableWriter.h"
 #include "foundation/streams/TextWriter.h"
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
@@ -156,6 +155,7 @@ void WriteHtmlBlock(TextWriter& writer, const char* heading, const std::vector<D
         writer.WriteLine("</tr>");
     }
     writer.WriteLine("</table>");
+    writer.WriteLine("</td></tr>");
     writer.EndRow();
 }
 
@@ -173,8 +173,6 @@ void TimeFunctionsWindow::WriteHtmlDefinition(TextWriter& writer)
     WriteHtmlBlock(writer, LoadText(text::kSelectionsItem), SelectionLines(*shownTemplate));
     if (shownTemplate->FormulaRowCount() > 0)
         WriteHtmlBlock(writer, LoadText(text::kFormulasItem), FormulaLines(*shownTemplate));
-    writer.WriteLine("</td></tr>");
-    writer.EndRow();
 }
 
 void TimeFunctionsWindow::WriteXml(TextWriter& writer)
@@ -282,33 +280,9 @@ std::string TimeFunctionsWindow::HtmlCellLink(int32_t row, int32_t column, std::
     const double value = Value(index, kind - 1);
     if (value == 0.0 || std::isnan(value))
         return {};
-    // The page's address with its fields taken apart and written again, each escaped as a query value
-    // is: a raw query (a "\"", a "<" or a stray "%" typed into the address) never reaches the link as
-    // it came. "sort" and "page" go; "drill" is the cell's.
-    const size_t query = pageAddress.find('?');
-    String address;
-    address.AssignBytes(pageAddress.substr(0, query));
-    address.EscapeUrlSpecials();
-    if (query != std::string_view::npos) {
-        std::string_view cursor = pageAddress.substr(query + 1);
-        String name;
-        String fieldValue;
-        while (NextQueryPair(cursor, name, fieldValue)) {
-            if (name.View() == "sort" || name.View() == "page" || name.View() == "drill")
-                continue;
-            String escapedName;
-            for (char c : name.View()) {
-                const auto byte = static_cast<uint8_t>(c);
-                if (std::isalnum(byte) || c == '_' || c == '-' || c == '.')
-                    escapedName.AppendChar(c);
-                else
-                    escapedName.AppendPercentByte(byte);
-            }
-            address.AppendQueryParam(escapedName.CStr(), fieldValue.CStr());
-        }
-    }
-    address.AppendQueryParam("drill", DrillValue(index, kind - 1).c_str());
-    return std::string(address.View());
+    // Every field of the page's query is written again percent-encoded (WebLinkAddress): the query as
+    // the visitor typed it never reaches the link.
+    return WebLinkAddress(pageAddress, {"sort", "page", "drill"}, "drill", DrillValue(index, kind - 1));
 }
 
 }  // namespace vek
