@@ -186,8 +186,8 @@ finish() {
 # --- the scenarios ----------------------------------------------------------------------------------
 # Every window the menus reach opens, and closes again (Ctrl+W, or Escape for a dialog). The keys
 # pass over disabled items: Save and Export with nothing to save or export, and the analyses whose
-# kind has no window (every kind but the cards analysis). File > Web Users... and Authorizations...
-# open no window in this version and are left out.
+# kind has no window (every kind but the cards analysis and the time functions). File > Web Users...
+# and Authorizations... open no window in this version and are left out.
 scenario_windows_from_menus() {
   start || return 1
   local before id name
@@ -206,7 +206,9 @@ scenario_windows_from_menus() {
     "3 Down Up Up Up Up Up Right Up Return"     # Base > Macros > the last macro
     "3 Down Up Up Up Up Up Up Up Right Down Return"  # Base > Subsets > the first item
     "4 Down Return"                 # Analyses > Cards analysis
-    "4 Down Down Return"            # Analyses > Sales by card
+    "4 Down Down Return"            # Analyses > Time functions
+    "4 Down Down Down Return"       # Analyses > Sales by card
+    "4 Down Down Down Down Return"  # Analyses > Sales by month
   )
   local shortcuts=(ctrl+1 ctrl+2 ctrl+3 ctrl+4 ctrl+k ctrl+f)
   local path opened=0
@@ -304,7 +306,7 @@ sales=""
 open_sales_by_card() {
   local id
   id=$(base_window) && activate "$id"
-  menu 4 Down Down Return  # Analyses > Sales by card, past the kinds without a window
+  menu 4 Down Down Down Return  # Analyses > Sales by card, past the kinds without a window
   sales=$(wait_window "Sales by card") || { fail "no Sales by card window"; return 1; }
   activate "$sales"
   keys Return  # Calculate, the default button

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <optional>
 #include <utility>
 
 #include "analysis/TimeFunctionFormulaDefinition.h"
 #include "analysis/TimeFunctionSelectionDefinition.h"
 #include "analysis/timefunctions/TimeFunctionsTemplate.h"
 #include "analysiswindows/timefunctions/PeriodShiftDialog.h"
+#include "drawing/ClipboardText.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/streams/TextReader.h"
@@ -357,19 +359,38 @@ bool TimeFunctionsWindow::RowCommand(int32_t command)
 {
     constexpr int32_t kCut = 214;
     constexpr int32_t kCopy = 215;
+    constexpr int32_t kPaste = 216;
     constexpr int32_t kDelete = 217;
     constexpr int32_t kDuplicate = 218;
     switch (command) {
     case kCut:
-    case kCopy:
-    case kDuplicate: {
+    case kCopy: {
+        // All rows from the page of all rows, else the current one.
         const std::string blocks = RowBlocks(PanelPage() == kRowsPage && command == kCopy ? -1 : currentRow);
-        if (command == kDuplicate)
-            return ReadRowBlocks(blocks) > 0;
-        if (command == kCut)
-            return DeleteRow(currentRow);
-        return !blocks.empty();
+        if (blocks.empty())
+            return false;
+        PutClipboardText(blocks);
+        return command == kCopy || DeleteRow(currentRow);
     }
+    case kPaste: {
+        const std::optional<std::string> text = GetClipboardText();
+        if (!text)
+            return false;
+        if (PanelPage() == kRowsPage) {
+            // The pasted rows replace the window's: the first selection row stays, as "A".
+            while (shownTemplate->FormulaRowCount() > 0)
+                shownTemplate->RemoveRow(*shownTemplate->FormulaRows().back());
+            while (shownTemplate->SelectionRows().size() > 1)
+                shownTemplate->RemoveRow(*shownTemplate->SelectionRows().back());
+            shownTemplate->SelectionRows().front()->SetName("A");
+            shownTemplate->SetSortRowName(nullptr);
+            currentRow = 0;
+            RowsChanged();
+        }
+        return ReadRowBlocks(*text) > 0;
+    }
+    case kDuplicate:
+        return ReadRowBlocks(RowBlocks(currentRow)) > 0;
     case kDelete:
         return DeleteRow(currentRow);
     case text::kNewSelection:

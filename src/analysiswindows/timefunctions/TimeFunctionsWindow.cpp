@@ -14,7 +14,10 @@
 #include "gui/dialogs/ValueColour.h"
 #include "model/base/Base.h"
 #include "model/base/ChangeRecord.h"
+#include "model/base/ModelServices.h"
+#include "model/cards/Card.h"
 #include "model/dates/TimeScale.h"
+#include "model/links/BaseLinkRegistry.h"
 
 namespace vek {
 
@@ -45,8 +48,8 @@ TimeFunctionsWindow::TimeFunctionsWindow(TimeFunctionsTemplate& shown, WindowOpe
     GetExportOptions() = shown.Export();
     periodWidthSet = shown.PeriodWidth() > kUnsetPeriodWidth;
     periodColumnWidth = periodWidthSet ? shown.PeriodWidth() : kDefaultPeriodWidth;
-    // A window always has a function to edit: a template without rows gets an empty selection row.
-    if (shown.Rows().empty())
+    // A window always has a selection row: a template without one gets an empty row "A".
+    if (shown.SelectionRows().empty())
         (void)shown.AppendSelectionRow("A");
     ResolveTimeScale();
     SetWindowTitle(nullptr);
@@ -170,6 +173,8 @@ void TimeFunctionsWindow::Compute()
 {
     ResolveTimeScale();
     analysis.LoadTemplate(*shownTemplate);
+    // A web user tied to a subset sees what its lines give, nothing more.
+    analysis.SetLineFilter(Web().LineFilter(shownTemplate->GetBase()));
     AnalysisComputation& computation = analysis;
     computation.Compute(*this);
     BuildColumns();
@@ -263,6 +268,17 @@ void TimeFunctionsWindow::ClickCell(InputEvent& event, int32_t row, int32_t colu
     AnalysisWindow::ClickCell(event, row, column, tool);
 }
 
+void TimeFunctionsWindow::DoubleClickCell(int32_t row, int32_t column)
+{
+    // The period cell of a period opens the card at or after the period's key.
+    const int32_t index = PeriodIndexOfRow(row);
+    if (index < kFirstPeriodRow || KindOfColumn(column) != kPeriodColumnKind)
+        return;
+    Base& base = shownTemplate->GetBase();
+    if (Card* card = base.FindCardAtOrAfter(Engine().RowKey(index)))
+        Service<NoteLinkServices>::Get().OpenCardWindow(base, *card, 0);
+}
+
 const SelectionTexts& TimeFunctionsWindow::ShownSelection() const
 {
     const auto& rows = shownTemplate->Rows();
@@ -280,7 +296,7 @@ AnalysisTemplate* TimeFunctionsWindow::ShowTemplate(Template& saved)
     if (timeFunctions == nullptr)
         return nullptr;
     shownTemplate = timeFunctions;
-    if (timeFunctions->Rows().empty())
+    if (timeFunctions->SelectionRows().empty())
         (void)timeFunctions->AppendSelectionRow("A");
     settings = TimeFunctionsSettings::From(*timeFunctions);
     currentRow = 0;

@@ -61,6 +61,8 @@ public:
     const std::vector<TimeFunctionRowDefinition*>& ColumnRows() const { return columnRows; }
     void ClickCell(InputEvent& event, int32_t row, int32_t column, int32_t tool) override;
     void ColumnResized(ColumnHeader& column, int32_t width) override;
+    // The period cell of a period row opens the card at or after the period's key.
+    void DoubleClickCell(int32_t row, int32_t column) override;
 
     // --- Sorting (TimeFunctionsSort.cpp) ---------------------------------------------------------------
     // The periods in the settings' order, or by the sort column's values; the opening row stays first

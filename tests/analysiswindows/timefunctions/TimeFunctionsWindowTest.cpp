@@ -242,6 +242,18 @@ TEST_F(TimeFunctionsWindowTest, WebPageShowsThePeriodsWithEscapedDrillLinks)
     EXPECT_EQ(window.HtmlCellLink(1, 1, "vek-cgi?tfunc=Quarterly"), "");
 }
 
+// A web user tied to a subset the base does not have sees no line in any period.
+TEST_F(TimeFunctionsWindowTest, TheWebUsersFilterNarrowsEveryRow)
+{
+    TimeFunctionsWindow window(*quarterly, WindowOpen::Hidden);
+    window.Recalculate(true);
+    EXPECT_FALSE(window.IsEmptyResult());
+    window.SetWebUserFilter("no such subset");
+    EXPECT_TRUE(window.IsOutOfDate());
+    window.Recalculate(true);
+    EXPECT_TRUE(window.IsEmptyResult());
+}
+
 // The settings words read from the template, shown by the window and stored back unchanged.
 TEST_F(TimeFunctionsWindowTest, SettingsWordsRoundTripThroughTheWindow)
 {
@@ -368,6 +380,31 @@ TEST_F(TimeFunctionsWindowTest, TheLastSelectionRowStaysAndDuplicatesTakeNewName
     ASSERT_EQ(quarterly->Rows().size(), 2u);
     EXPECT_EQ(std::string(quarterly->Rows()[1]->NameCStr()), "B");
     EXPECT_EQ(quarterly->Rows()[1]->Display(), quarterly->Rows()[0]->Display());
+}
+
+}  // namespace
+}  // namespace vek
+
+namespace vek {
+namespace {
+
+// Copy and paste of rows through the clipboard: on the page of all rows every row goes out, and a
+// paste there replaces the window's rows by those read.
+TEST_F(TimeFunctionsWindowTest, RowsCopiedAndPastedThroughTheClipboard)
+{
+    TimeFunctionsWindow window(*quarterly, WindowOpen::Hidden);
+    window.ShowPanelPage(TimeFunctionsWindow::kRowsPage);
+    ASSERT_TRUE(window.RowCommand(215));
+    const std::string before = Definition(*quarterly);
+    ASSERT_TRUE(window.RowCommand(216));
+    // The first selection row named "A" stays; the three pasted rows keep their names but "A"'s.
+    ASSERT_EQ(quarterly->Rows().size(), 4u);
+    EXPECT_EQ(std::string(quarterly->Rows()[1]->NameCStr()), "Sales");
+    EXPECT_EQ(std::string(quarterly->Rows()[3]->NameCStr()), "Double");
+    window.SetCurrentRow(3);
+    EXPECT_TRUE(window.RowCommand(218));
+    EXPECT_EQ(quarterly->Rows().size(), 5u);
+    EXPECT_NE(Definition(*quarterly), before);
 }
 
 }  // namespace
