@@ -13,6 +13,7 @@
 #include "foundation/numbers/NumberFormat.h"
 #include "foundation/strings/String.h"
 #include "gui/PushButton.h"
+#include "gui/StaticText.h"
 #include "gui/controls/CheckBox.h"
 #include "gui/editing/TextField.h"
 #include "gui/lists/PopupButton.h"
@@ -74,6 +75,15 @@ std::string AxisValueText(double value)
 
 }  // namespace
 
+StaticText* TimeFunctionsWindow::PageLabel(std::initializer_list<int32_t> pages, const OriginSize& frame, int32_t textId)
+{
+    auto* label = new StaticText(*this, frame, true);
+    label->SetTextById(textId);
+    for (int32_t page : pages)
+        (void)OnPage(page, label);
+    return label;
+}
+
 void TimeFunctionsWindow::BuildPanel()
 {
     CreatePages(kTimeFunctionsPageNodes);
@@ -98,9 +108,11 @@ void TimeFunctionsWindow::BuildPanel()
     FormLayout row = PageLayout();
     row.Column(6, 250, 6);
     row.SetLabelWidth(50);
+    (void)PageLabel({kSelectionRowPage, kFormulaRowPage}, row.Label(14), text::kRowNameLabel);
     controls.name = on.OnChange(onRowPages(new TextField(*this, row.Field(14, 120), time_item::kName, true, true)), [this] {
         (void)RenameRow(currentRow, panel->name->Text());
     });
+    (void)PageLabel({kSelectionRowPage, kFormulaRowPage}, row.Label(14), text::kRowLabelLabel);
     controls.label = on.OnChange(onRowPages(new TextField(*this, row.Field(14, 180), time_item::kLabel, true, true)), [this] {
         const auto& all = shownTemplate->Rows();
         if (currentRow < 0 || currentRow >= int32_t(all.size()))
@@ -110,6 +122,7 @@ void TimeFunctionsWindow::BuildPanel()
         BuildColumns();
         InvalidateGrid();
     });
+    (void)PageLabel({kFormulaRowPage}, row.Label(14), text::kFormulaLabel);
     controls.formula = on.OnChange(OnPage(kFormulaRowPage, new TextField(*this, row.Field(36, 0), time_item::kFormula, true, true)),
                                    [this] { (void)SetFormula(currentRow, panel->formula->Text()); });
     controls.shift = new PopupButton(*this, row.Row(15), time_item::kShift, kShiftItems, 0, true);
@@ -153,6 +166,7 @@ void TimeFunctionsWindow::BuildPanel()
     dates.Column(6, 220, 6);
     dates.SetLabelWidth(60);
     auto dateField = [&](int32_t id, bool from) {
+        (void)PageLabel({kDatesPage}, dates.Label(14), from ? text::kFromDate : text::kToDate);
         return on.OnChange(OnPage(kDatesPage, new TextField(*this, dates.Field(14, 140), id, true, true)), [this, from] {
             TextField* field = from ? panel->from : panel->to;
             DateExpression& expression = from ? shownTemplate->AxisFrom() : shownTemplate->AxisTo();
@@ -166,6 +180,7 @@ void TimeFunctionsWindow::BuildPanel()
     controls.from = dateField(time_item::kFrom, true);
     controls.to = dateField(time_item::kTo, false);
     auto axisField = [&](int32_t id, bool maximum) {
+        (void)PageLabel({kDatesPage}, dates.Label(14), maximum ? text::kAxisMaximum : text::kAxisMinimum);
         return on.OnChange(OnPage(kDatesPage, new TextField(*this, dates.Field(14, 100), id, true, true)), [this, maximum] {
             // Empty is automatic: a value that is not finite.
             const std::string typed(maximum ? panel->maximum->Text() : panel->minimum->Text());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@ namespace vek {
 class CheckBox;
 class PopupButton;
 class PushButton;
+class StaticText;
 class TextField;
 class TimeFunctionRowDefinition;
 class TimeFunctionSelectionDefinition;
@@ -148,6 +150,8 @@ private:
     void BuildColumns();
     void BuildGridRows();
     void BuildPanel();
+    // A caption shown on the pages given.
+    StaticText* PageLabel(std::initializer_list<int32_t> pages, const OriginSize& frame, int32_t textId);
     // The rows changed: the result is dropped (its columns named rows that may be gone) and is out of
     // date; the template is changed.
     void RowsChanged();
