@@ -28,6 +28,7 @@
 #include "app/web/WebDispatch.h"
 #include "app/web/WebService.h"
 #include "BenchBases.h"
+#include "TimeFunctionsBenchTemplate.h"
 #include "files/basefiles/BaseFiles.h"
 #include "foundation/streams/TextWriter.h"
 #include "foundation/strings/String.h"
@@ -291,5 +292,43 @@ void GatewayCardsPageOfMillionCards(benchmark::State& state)
     vek::StopWebService();
 }
 BENCHMARK(GatewayCardsPageOfMillionCards)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The first page of a time-functions template over the million-card base through the gateway: ten
+// selection rows and five formula rows by month (TimeFunctionsBenchTemplate.h), computed in the hidden
+// window the service opens. The goal is under 500 ms a request.
+void GatewayTimeFunctionsPageOfMillionCards(benchmark::State& state)
+{
+    vek::Base* base = vek::bench::MillionCardBase();
+    if (base == nullptr) {
+        state.SkipWithError("the million-card base could not be built");
+        return;
+    }
+    static vek::Template* monthly = [base] {
+        return base->Templates().Insert(vek::bench::MonthlyTimeFunctionsTemplate(*base), "Monthly");
+    }();
+    if (monthly == nullptr) {
+        state.SkipWithError("the time-functions template could not be made");
+        return;
+    }
+    (void)BenchSecret();
+    vek::Settings().webPort = 0;
+    vek::Settings().serveWeb = true;
+    if (!vek::RestartWebService()) {
+        state.SkipWithError("the service could not be started");
+        return;
+    }
+    vek::String path;
+    monthly->GetLinkPath(path);
+    const std::string query = std::string("tfunc=") + path.CStr();
+    const int32_t port = vek::WebServicePort();
+    for (auto _ : state) {
+        if (!AskWhileServing([&] { return RunGateway(query, port).find("analysis data") != std::string::npos; })) {
+            state.SkipWithError("the gateway answered no time-functions page");
+            break;
+        }
+    }
+    vek::StopWebService();
+}
+BENCHMARK(GatewayTimeFunctionsPageOfMillionCards)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace

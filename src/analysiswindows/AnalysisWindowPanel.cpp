@@ -214,8 +214,15 @@ void AnalysisWindow::ShowPanelPage(int32_t page)
     const bool changed = page != panelPage;
     panelPage = page;
     if (!pageNodes.empty() && changed) {
-        for (const auto& [onPage, pane] : pagePanes)
-            pane->SetVisible(onPage == page);
+        // A control may stand on several pages: it shows when any of them is shown.
+        for (const auto& [onPage, pane] : pagePanes) {
+            if (onPage != page)
+                pane->SetVisible(false);
+        }
+        for (const auto& [onPage, pane] : pagePanes) {
+            if (onPage == page)
+                pane->SetVisible(true);
+        }
         if (page == kExportPage)
             BuildExportOptionsPanel(Point{int16_t(HeaderBar::kHeight + 2), int16_t(kAnalysisPageLeft)});
         else

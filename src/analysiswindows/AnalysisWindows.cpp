@@ -7,9 +7,11 @@
 #include "analysis/cards/CardsTemplate.h"
 #include "analysis/components/ComponentsTemplate.h"
 #include "analysis/lines/LinesTemplate.h"
+#include "analysis/timefunctions/TimeFunctionsTemplate.h"
 #include "analysiswindows/cards/CardsAnalysisWindow.h"
 #include "analysiswindows/components/ComponentsAnalysisWindow.h"
 #include "analysiswindows/lines/LinesAnalysisWindow.h"
+#include "analysiswindows/timefunctions/TimeFunctionsWindow.h"
 #include "docwindows/DocumentWindow.h"
 #include "model/base/ModelServices.h"
 #include "model/templates/KindTable.h"
@@ -39,16 +41,25 @@ TemplateWindowLink* MakeComponentsAnalysisWindow(Template& node, int32_t flags)
     return components != nullptr ? OpenComponentsAnalysisWindow(*components, WindowOpenFromBits(flags)) : nullptr;
 }
 
-// A kind's window: its window kind (the kind table gives the template kind it shows) and its opener.
+TemplateWindowLink* MakeTimeFunctionsWindow(Template& node, int32_t flags)
+{
+    auto* timeFunctions = dynamic_cast<TimeFunctionsTemplate*>(&node);
+    return timeFunctions != nullptr ? OpenTimeFunctionsWindow(*timeFunctions, WindowOpenFromBits(flags)) : nullptr;
+}
+
+// A kind's window: its window kind (the kind table gives the template kind it shows), its opener and,
+// for a kind whose XML result is written by its window, that writer (null: the analysis layer's).
 struct AnalysisWindowEntry {
     DocumentKind kind;
     TemplateWindowOpener* open;
+    TemplateXmlResultWriter* xmlResult;
 };
 
 constexpr AnalysisWindowEntry kAnalysisWindowEntries[] = {
-    {DocumentKind::CardsAnalysis, &MakeCardsAnalysisWindow},
-    {DocumentKind::LinesAnalysis, &MakeLinesAnalysisWindow},
-    {DocumentKind::ComponentsAnalysis, &MakeComponentsAnalysisWindow},
+    {DocumentKind::CardsAnalysis, &MakeCardsAnalysisWindow, nullptr},
+    {DocumentKind::LinesAnalysis, &MakeLinesAnalysisWindow, nullptr},
+    {DocumentKind::ComponentsAnalysis, &MakeComponentsAnalysisWindow, nullptr},
+    {DocumentKind::TimeFunctions, &MakeTimeFunctionsWindow, &WriteTimeFunctionsTemplateXmlResult},
 };
 
 }  // namespace
@@ -92,8 +103,11 @@ void RegisterAnalysisWindows()
 {
     TemplateKindRegistry& registry = Service<TemplateKindRegistry>::Get();
     for (const AnalysisWindowEntry& entry : kAnalysisWindowEntries) {
-        if (const std::optional<TemplateKind> shown = TemplateKindOfWindow(entry.kind))
+        if (const std::optional<TemplateKind> shown = TemplateKindOfWindow(entry.kind)) {
             registry.RegisterWindowOpener(*shown, entry.open);
+            if (entry.xmlResult != nullptr)
+                registry.RegisterXmlResult(*shown, entry.xmlResult);
+        }
     }
 }
 

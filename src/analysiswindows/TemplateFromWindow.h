@@ -10,6 +10,8 @@ namespace vek {
 
 class AnalysisTemplate;
 class CardsAnalysisWindow;
+class SelectionTexts;
+class SubsetList;
 class DocumentWindow;
 class LinesAnalysisWindow;
 class SelectionTexts;

@@ -192,6 +192,8 @@ finish() {
 # in this version and is left out; the web users and save setup windows have scenarios of their own.
 # kind has no window (every kind but the cards and components analyses). File > Web Users... and Authorizations...
 # open no window in this version and are left out.
+# kind has no window (every kind but the cards analysis and the time functions). File > Web Users...
+# and Authorizations... open no window in this version and are left out.
 scenario_windows_from_menus() {
   start || return 1
   local before id name
@@ -213,6 +215,9 @@ scenario_windows_from_menus() {
     "4 Down Down Return"            # Analyses > Components analysis
     "4 Down Down Down Return"       # Analyses > Accounts by cost centre
     "4 Down Down Down Down Return"  # Analyses > Sales by card
+    "4 Down Down Return"            # Analyses > Time functions
+    "4 Down Down Down Return"       # Analyses > Sales by card
+    "4 Down Down Down Down Return"  # Analyses > Sales by month
   )
   local shortcuts=(ctrl+1 ctrl+2 ctrl+3 ctrl+4 ctrl+k ctrl+f)
   local path opened=0
@@ -311,6 +316,7 @@ open_sales_by_card() {
   local id
   id=$(base_window) && activate "$id"
   menu 4 Down Down Down Down Return  # Analyses > Sales by card, past the kinds without a window
+  menu 4 Down Down Down Return  # Analyses > Sales by card, past the kinds without a window
   sales=$(wait_window "Sales by card") || { fail "no Sales by card window"; return 1; }
   activate "$sales"
   keys Return  # Calculate, the default button

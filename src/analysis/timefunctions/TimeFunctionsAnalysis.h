@@ -26,6 +26,11 @@ public:
     void ReadRows(ResultRowReader& reader) const override;
 
     const TimeFunctionsComputation& Engine() const { return computation; }
+    // The template's rows, axis and periods again (a window edits its template between runs); the
+    // result stays unread until the next Compute.
+    void LoadTemplate(const TimeFunctionsTemplate& definition) { computation.LoadTemplate(definition); }
+    // The web user's limit on the lines the runs take (TimeFunctionsComputation::SetLineFilter).
+    void SetLineFilter(const BitSet* admitted) { computation.SetLineFilter(admitted); }
 
 private:
     TimeFunctionsComputation computation;

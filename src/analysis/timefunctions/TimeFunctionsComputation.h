@@ -19,6 +19,7 @@
 namespace vek {
 
 class Base;
+class BitSet;
 class TimeFunctionFormulaRow;
 class TimeFunctionRow;
 class TimeFunctionSelectionRow;
@@ -86,6 +87,8 @@ public:
     void SetPeriodKind(TimeFunctionPeriodKind kind) { periodKind = kind; }
     TimeFunctionPeriodKind PeriodKind() const { return periodKind; }
     void SetTimeScale(const TimeScale* scale) { timeScale = scale; }
+    // The web user's limit on the lines the rows take (null: none); the set outlives the runs.
+    void SetLineFilter(const BitSet* admitted) { lineFilter = admitted; }
     // Whether the totals row takes the opening row in (the window shows the opening row).
     void SetOpeningInTotals(bool on) { openingInTotals = on; }
 
@@ -185,6 +188,7 @@ private:
     TimeFunctionPeriodKind periodKind = TimeFunctionPeriodKind::CardDates;
     const TimeScale* timeScale = nullptr;
     bool openingInTotals = false;
+    const BitSet* lineFilter = nullptr;
 
     // One run.
     std::vector<TimeFunctionSelectionRow*> accumulators;

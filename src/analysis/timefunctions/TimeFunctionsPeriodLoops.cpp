@@ -6,6 +6,7 @@
 #include <bit>
 
 #include "analysis/timefunctions/TimeFunctionFormulaRow.h"
+#include "foundation/memory/BitSet.h"
 #include "analysis/timefunctions/TimeFunctionRunState.h"
 #include "analysis/timefunctions/TimeFunctionSelectionRow.h"
 #include "model/base/Base.h"
@@ -75,6 +76,8 @@ bool TimeFunctionsComputation::FeedCard(RunState& state, const Card* card, const
             continue;
         bool groupOpened = boundaries == Boundaries::None || periodKind != TimeFunctionPeriodKind::LineGroups;
         for (const CardLine* line = base.FirstLine(group); line; line = base.NextLine(line)) {
+            if (lineFilter != nullptr && !lineFilter->GetBit(int32_t(line->index)))
+                continue;
             bool lineOpened = boundaries == Boundaries::None || periodKind != TimeFunctionPeriodKind::Lines;
             bool valuesRead = false;
             // The row takes the line: period boundaries come before the first accepted line of the

@@ -11,6 +11,7 @@
 #include "analysis/CardScan.h"
 #include "analysis/timefunctions/TimeFunctionRunState.h"
 #include "analysis/timefunctions/TimeFunctionSelectionRow.h"
+#include "foundation/memory/BitSet.h"
 #include "analysis/timefunctions/TimeFunctionsComputation.h"
 #include "model/base/Base.h"
 #include "platform/WorkerThreads.h"
@@ -106,6 +107,8 @@ void TimeFunctionsComputation::ScanCards(const ScanPlan& plan, Card* first, size
                 continue;
             bool firstInGroup = true;
             for (const CardLine* line = base.FirstLine(group); line; line = base.NextLine(line)) {
+                if (lineFilter != nullptr && !lineFilter->GetBit(int32_t(line->index)))
+                    continue;
                 if (++lineStamp == 0) {
                     std::fill(stamp.begin(), stamp.end(), 0);
                     lineStamp = 1;

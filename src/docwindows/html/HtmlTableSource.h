@@ -93,6 +93,9 @@ public:
     virtual int32_t HtmlRowHeight(int32_t row) const;
     virtual bool IsHtmlPageBreakRow(int32_t row) const;
     virtual std::string HtmlColumnSortLink(int32_t column) const;
+    // The address a web cell links to (a drill into the value), made from the page's address; empty:
+    // the cell is written without a link.
+    virtual std::string HtmlCellLink(int32_t row, int32_t column, std::string_view pageAddress) const;
     // The separators of the table's export options, which its web pages use for their own time.
     virtual HtmlSeparatorCodes HtmlSeparators() const;
     // The contents of a non-empty cell of a web page's table, between "<td...>" and "</td>"; by default

@@ -65,6 +65,7 @@ void HtmlTableSource::WriteHtmlDefinition(TextWriter&) {}
 int32_t HtmlTableSource::HtmlRowHeight(int32_t) const { return 2; }
 bool HtmlTableSource::IsHtmlPageBreakRow(int32_t) const { return true; }
 std::string HtmlTableSource::HtmlColumnSortLink(int32_t) const { return {}; }
+std::string HtmlTableSource::HtmlCellLink(int32_t, int32_t, std::string_view) const { return {}; }
 HtmlSeparatorCodes HtmlTableSource::HtmlSeparators() const { return {}; }
 
 void HtmlTableSource::WriteHtmlDataTable(TextWriter& writer)
@@ -77,10 +78,18 @@ void HtmlTableSource::WriteHtmlTable(TextWriter& writer, int32_t first, int32_t 
     HtmlTableWriter(writer, *this).WriteWebTable(first, last, pageAddress);
 }
 
-void HtmlTableSource::WriteHtmlWebCell(HtmlTableWriter& html, TextWriter&, int32_t, int32_t, const HtmlCell& cell,
-                                       std::string_view)
+void HtmlTableSource::WriteHtmlWebCell(HtmlTableWriter& html, TextWriter& writer, int32_t row, int32_t column,
+                                       const HtmlCell& cell, std::string_view pageAddress)
 {
+    const std::string link = HtmlCellLink(row, column, pageAddress);
+    if (!link.empty()) {
+        writer.PutText("<a class=\"data\"");
+        writer.PutAttributeAllowEmpty("href", link.c_str());
+        writer.PutText(">");
+    }
     html.WriteCell(cell);
+    if (!link.empty())
+        writer.PutText("</a>");
 }
 
 int32_t HtmlLevelPaddingStep(int32_t levelCount)
@@ -348,19 +357,78 @@ void HtmlTableWriter::WriteCell(const HtmlCell& cell)
         writer.PutText("</font>");
 }
 
+namespace {
+
+// A byte of a link's query that may stand as it is.
+bool IsPlainQueryByte(uint8_t byte)
+{
+    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+           std::string_view("-_.~*:,!@$()").find(char(byte)) != std::string_view::npos;
+}
+
+void AppendQueryPart(std::string& out, std::string_view text)
+{
+    constexpr char kHex[] = "0123456789ABCDEF";
+    for (char c : text) {
+        const auto byte = static_cast<uint8_t>(c);
+        if (IsPlainQueryByte(byte)) {
+            out += c;
+        } else if (c == ' ') {
+            out += '+';
+        } else {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 15];
+        }
+    }
+}
+
+}  // namespace
+
+std::string WebLinkAddress(std::string_view pageAddress, std::initializer_list<std::string_view> dropped,
+                           std::string_view name, std::string_view value)
+{
+    const size_t query = pageAddress.find('?');
+    std::string address;
+    // The path is the page's own; the characters that could end the attribute or start markup are
+    // escaped there as well.
+    for (char c : pageAddress.substr(0, query)) {
+        if (c == '"' || c == '<' || c == '>' || c == '%' || c == ' ' || static_cast<uint8_t>(c) < 32)
+            AppendQueryPart(address, std::string_view(&c, 1));
+        else
+            address += c;
+    }
+    char separator = '?';
+    auto put = [&](std::string_view field, std::string_view text) {
+        address += separator;
+        separator = '&';
+        AppendQueryPart(address, field);
+        address += '=';
+        AppendQueryPart(address, text);
+    };
+    if (query != std::string_view::npos) {
+        std::string_view cursor = pageAddress.substr(query + 1);
+        String field;
+        String text;
+        while (NextQueryPair(cursor, field, text)) {
+            const std::string_view fieldName = field.View();
+            bool drop = false;
+            for (std::string_view name : dropped)
+                drop = drop || fieldName == name;
+            if (drop && !(fieldName == "page" && text.View() == "all"))
+                continue;
+            put(fieldName, text.View());
+        }
+    }
+    put(name, value);
+    return address;
+}
+
 void WriteSortLinkStart(TextWriter& writer, std::string_view pageAddress, std::string_view sortValue)
 {
-    String address;
-    address.AssignBytes(pageAddress);
-    // A page of "all" stays: the sorted table is to show all rows again.
-    String page;
-    QueryGetParam(pageAddress, "page", page);
-    if (std::string_view(page.CStr()) != "all")
-        address.RemoveQueryParam("page");
-    address.RemoveQueryParam("sort");
-    address.AppendQueryParam("sort", std::string(sortValue).c_str());
+    const std::string address = WebLinkAddress(pageAddress, {"page", "sort"}, "sort", sortValue);
     writer.PutText("<a class=\"columntitle\"");
-    writer.PutAttributeAllowEmpty("href", address.CStr());
+    writer.PutAttributeAllowEmpty("href", address.c_str());
     writer.PutText(">");
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +38,14 @@ void WriteWebCardLink(TextWriter& writer, const Base& base, std::string_view car
 // page's address and query without its "page" field (kept when it is "all") and its "sort" field,
 // then "sort" with the value, and "\">"; the address escaped as an attribute value.
 void WriteSortLinkStart(TextWriter& writer, std::string_view pageAddress, std::string_view sortValue);
+
+// The address of a link on a web page made from the page's own address: its path, then every field of
+// its query but those named in `dropped` (a "page" of "all" is kept), each decoded and written again
+// percent-encoded (only letters, digits and "-_.~*:,!@$()" stay as they are; a blank becomes "+"),
+// then the field `name` with `value`. What the visitor typed into the address never reaches the link
+// as it came: no quote, angle bracket or stray "%" passes.
+std::string WebLinkAddress(std::string_view pageAddress, std::initializer_list<std::string_view> dropped,
+                           std::string_view name, std::string_view value);
 
 // Writes one table source as HTML through one writer. Every text is escaped for where it stands:
 // element content with PutMarkupEscaped, attribute values (the sort links' addresses included)

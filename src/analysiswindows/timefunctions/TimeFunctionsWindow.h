@@ -1,0 +1,211 @@
+// TimeFunctionsWindow: the window (kind 4) of a time-functions template: its periods as the grid's
+// rows, its functions as columns, its definition tables and its "<VEK-TimeFunctions" result.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/timefunctions/TimeFunctionsAnalysis.h"
+#include "analysiswindows/AnalysisWindow.h"
+#include "analysiswindows/timefunctions/TimeFunctionsSettings.h"
+#include "foundation/strings/String.h"
+#include "model/dates/PeriodShift.h"
+
+namespace vek {
+
+class CheckBox;
+class PopupButton;
+class PushButton;
+class StaticText;
+class TextField;
+class TimeFunctionRowDefinition;
+class TimeFunctionSelectionDefinition;
+class TimeFunctionsTemplate;
+class TimeScale;
+
+// The window of a time-functions template over its engine (TimeFunctionsAnalysis). The template's rows
+// are the window's functions: the window edits them in place (the base is marked changed, so a save
+// keeps them exactly as the template writes them), and every edit that changes what is computed makes
+// the result out of date. The grid shows the opening row (while its switch is on), one row per period
+// and the totals row (while a function sums), in the order the settings give; the columns are the
+// period and every shown function. A chart view is not built here: view mode 0 is the only one.
+class TimeFunctionsWindow final : public AnalysisWindow {
+public:
+    TimeFunctionsWindow(TimeFunctionsTemplate& shown, WindowOpen flags);
+    ~TimeFunctionsWindow() override;
+
+    // --- What the window shows ------------------------------------------------------------------------
+    // The current selection row's selection (the first one's while a formula row is current).
+    const SelectionTexts& ShownSelection() const override;
+    AnalysisTemplate* ShowTemplate(Template& saved) override;
+    // The table window's part, the period column's width, the rows, dates and settings.
+    void StoreInTemplate(Template& target) override;
+    void ColumnsChanged(const ChangeRecord& record) override;
+    bool OpenAnalysisOfKind(TemplateKind kind) override;
+    // True when no entry from the totals on holds a value other than zero.
+    bool IsEmptyResult() const;
+    int64_t GetMemoryUse() const override;
+
+    // --- The grid (TimeFunctionsWindow.cpp, TimeFunctionsLabels.cpp) ----------------------------------
+    void FormatRow(int32_t row, RowRecord& record) override;
+    void Compute() override;
+    // The period index of a grid row: 0 the opening entry, 1 the totals, 2 on the periods; -1 outside.
+    int32_t PeriodIndexOfRow(int32_t row) const;
+    // The period column's text of a period index.
+    std::string PeriodLabel(int32_t index) const;
+    // The engine's value of a period index in function column `column` (value index).
+    double Value(int32_t index, int32_t column) const;
+    // The rows shown as columns, in column order (the value index is the position).
+    const std::vector<TimeFunctionRowDefinition*>& ColumnRows() const { return columnRows; }
+    void ClickCell(InputEvent& event, int32_t row, int32_t column, int32_t tool) override;
+    void ColumnResized(ColumnHeader& column, int32_t width) override;
+    // The period cell of a period row opens the card at or after the period's key.
+    void DoubleClickCell(int32_t row, int32_t column) override;
+
+    // --- Sorting (TimeFunctionsSort.cpp) ---------------------------------------------------------------
+    // The periods in the settings' order, or by the sort column's values; the opening row stays first
+    // and the totals row last.
+    void SortPeriods();
+    // The row whose column sorts the periods (null: by the periods themselves), by the template's name.
+    const TimeFunctionRowDefinition* SortRow() const;
+    // Sorts by the row (null: by the periods); the direction turns over when it sorts already.
+    void SetSortRow(const TimeFunctionRowDefinition* row);
+    void SetPeriodOrder(PeriodOrder order);
+    int32_t ClickColumnSortArea(InputEvent& event, ColumnHeader& column) override;
+    std::string HtmlColumnSortLink(int32_t column) const override;
+
+    // --- Rows (TimeFunctionsRows.cpp) -------------------------------------------------------------------
+    // New rows at the end, named "A" and "F1" stepped until no row has the name; they become current.
+    TimeFunctionRowDefinition& NewSelectionRow(std::string_view name = {});
+    TimeFunctionRowDefinition& NewFormulaRow(std::string_view name = {});
+    // Deletes the row: a row a formula refers to is kept (message 5303 with its name); the only
+    // selection row is named "A" again and its label cleared. False when nothing was deleted.
+    bool DeleteRow(int32_t index);
+    // Moves row `from` to the place `to` in the row order; false when either is no row's place.
+    bool MoveRow(int32_t from, int32_t to);
+    // The user's rename: false for an empty name or one another row has (without regard to case).
+    bool RenameRow(int32_t index, std::string_view name);
+    // A formula row's text; false (message pending) when it is not one.
+    bool SetFormula(int32_t index, std::string_view formula);
+    void SetRowShown(int32_t index, bool shown);
+    // A selection row's period shift; the period-shift popup's items (0 none, 2-4 and 6-8 the fixed
+    // shifts, 10 the custom one or its dialog, 11 the dialog) and the dialog that sets a count of units.
+    void SetRowShift(int32_t index, const PeriodShift& shift);
+    void ChooseShiftItem(int32_t item);
+    // Runs the period-shift dialog on the current selection row; false when it was cancelled.
+    bool EditCustomShift();
+    void SetRowTotal(int32_t index, bool total);
+    // The row's blocks ("## Selection" or "## Formula"), as the clipboard holds them.
+    std::string RowBlocks(int32_t index) const;
+    // Reads "## Selection" and "## Formula" blocks as new rows (each named as it says, made unique);
+    // the count of rows read.
+    int32_t ReadRowBlocks(std::string_view text);
+    int32_t CurrentRow() const { return currentRow; }
+    void SetCurrentRow(int32_t index);
+    int32_t FindRowIndex(std::string_view name) const;
+
+    // --- Settings -------------------------------------------------------------------------------------
+    const TimeFunctionsSettings& Settings() const { return settings; }
+    // The settings become the template's; the effect follows (a new period type or opening-row
+    // switch computes again, an order sorts again, the labels' switches redraw).
+    void ChangeSettings(const TimeFunctionsSettings& changed);
+    // Period type 16 with the time scale (null: the base's first); without one, type 12.
+    void SetTimeScalePeriods(const TimeScale* scale);
+    const TimeScale* PeriodTimeScale() const { return timeScale; }
+
+    // --- The writers (TimeFunctionsWriters.cpp) -------------------------------------------------------
+    // The "<VEK-TimeFunctions" result under the window's export options.
+    void WriteXml(TextWriter& writer) override;
+    // The definition tables of the selection rows and the formula rows.
+    void WriteTextDefinition(TextWriter& writer) override;
+    void WriteHtmlDefinition(TextWriter& writer) override;
+    void WriteXmlDefinition(TextWriter&) override {}
+    std::vector<std::string> DefinitionQuery() override { return TableWindow::DefinitionQuery(); }
+    // The drill link of a web cell: a value cell of a function, not zero, inside a web request.
+    std::string HtmlCellLink(int32_t row, int32_t column, std::string_view pageAddress) const override;
+
+    // --- The panel (TimeFunctionsPanel.cpp) -----------------------------------------------------------
+    // The pages: 0 all rows, 1 a selection row, 2 a formula row, 3 dates and axis values, 4 display,
+    // 900-903 the table window's.
+    static constexpr int32_t kRowsPage = 0;
+    static constexpr int32_t kSelectionRowPage = 1;
+    static constexpr int32_t kFormulaRowPage = 2;
+    static constexpr int32_t kDatesPage = 3;
+    static constexpr int32_t kDisplayPage = 4;
+    void LoadPanel() override;
+    struct PanelControls;
+    const PanelControls& Panel() const { return *panel; }
+    // The row commands of the outline's menu and the edit menu: 214 cut, 215 copy, 216 paste, 217
+    // delete, 218 duplicate on the current row (all rows in page 0); 3127 and 3130 new rows.
+    bool RowCommand(int32_t command);
+
+    TimeFunctionsTemplate& ShownTemplate() const { return *shownTemplate; }
+    const TimeFunctionsComputation& Engine() const { return analysis.Engine(); }
+
+private:
+    void BuildColumns();
+    void BuildGridRows();
+    void BuildPanel();
+    // A caption shown on the pages given.
+    StaticText* PageLabel(std::initializer_list<int32_t> pages, const OriginSize& frame, int32_t textId);
+    // The rows changed: the result is dropped (its columns named rows that may be gone) and is out of
+    // date; the template is changed.
+    void RowsChanged();
+    void Commit();
+    void ShowSortMarks();
+    void ResolveTimeScale();
+    std::string CardPeriodLabel(const CardKey& key) const;
+    std::string DrillValue(int32_t index, int32_t column) const;
+    // The current selection row's counted shift; null when it has none or a formula row is current.
+    const PeriodShift* CurrentCustomShift() const;
+
+    TimeFunctionsTemplate* shownTemplate;
+    TimeFunctionsAnalysis analysis;
+    TimeFunctionsSettings settings;
+    const TimeScale* timeScale = nullptr;
+    std::vector<TimeFunctionRowDefinition*> columnRows;
+    // Period index of each grid row.
+    std::vector<int32_t> gridRows;
+    int32_t currentRow = 0;
+    int32_t periodColumnWidth = 85;
+    bool periodWidthSet = false;
+    std::unique_ptr<PanelControls> panel;
+    // The text of the custom shift's item while the popup asks for it.
+    String shiftText;
+};
+
+// The controls of the pages; children of the window, which destroys them.
+struct TimeFunctionsWindow::PanelControls {
+    PushButton* newSelection = nullptr;  // 3127
+    PushButton* newFormula = nullptr;    // 3130
+    TextField* name = nullptr;           // -11
+    CheckBox* shown = nullptr;           // -10
+    TextField* label = nullptr;          // -9
+    TextField* formula = nullptr;        // 66
+    CheckBox* emphasis = nullptr;        // 72
+    CheckBox* total = nullptr;           // 73
+    TextField* from = nullptr;           // date panel
+    TextField* to = nullptr;
+    TextField* maximum = nullptr;        // value panel
+    TextField* minimum = nullptr;
+    PopupButton* shift = nullptr;        // 65
+    PopupButton* periods = nullptr;      // 88
+    PopupButton* order = nullptr;        // 83
+    CheckBox* openingRow = nullptr;      // 85
+    CheckBox* cardText = nullptr;        // 86
+    CheckBox* plainDates = nullptr;      // 87
+};
+
+// Opens the window of a time-functions template, hidden with Hidden, and activates it with the flags;
+// the time-functions kind's window opener.
+TimeFunctionsWindow* OpenTimeFunctionsWindow(TimeFunctionsTemplate& shown, WindowOpen flags);
+
+// The XML interface's result of a time-functions template: computed in a hidden window of it and
+// written as that window exports it. False for a template of another class (nothing written).
+[[nodiscard]] bool WriteTimeFunctionsTemplateXmlResult(Template& node, TextWriter& writer);
+
+}  // namespace vek
