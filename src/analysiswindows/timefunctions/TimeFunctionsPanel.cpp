@@ -50,7 +50,7 @@ constexpr std::array<AnalysisWindow::PageNode, 9> kTimeFunctionsPageNodes{{
     {TimeFunctionsWindow::kRowsPage, text::kAllRowsItem},
     {TimeFunctionsWindow::kSelectionRowPage, text::kSelectionItem},
     {TimeFunctionsWindow::kFormulaRowPage, text::kFormulaLabel},
-    {TimeFunctionsWindow::kDatesPage, text::kDatesPage},
+    {TimeFunctionsWindow::kDatesPage, text::kPageSettings},
     {TimeFunctionsWindow::kDisplayPage, text::kOptionsPage},
     {AnalysisWindow::kExportPage, text::kPageExport},
     {901, text::kPagePrinting},
