@@ -452,17 +452,42 @@ scenario_quit_asks_for_an_edited_base() {
   unchanged
 }
 
-# A new macro from Base > Macros > New Macro... (the submenu opens on its first item): its commands typed into the text field run from the
-# window's Run button (they export the cards analysis into a file), then the window closes through
-# its question and the saved base holds the macro.
-scenario_macro_run_and_save() {
-  start || return 1
-  local id marker=Zebra$RANDOM
-  id=$(base_window) && activate "$id"
+# Runs the command given until a window so named comes (three tries: a busy machine may lose a key of
+# a menu path, and what opened instead is closed); prints its id.
+choose_until() {
+  local name=$1 before other id attempt
+  shift
+  for attempt in 1 2 3; do
+    id=$(base_window) && activate "$id"
+    before=$(windows)
+    "$@"
+    for _ in $(seq 1 150); do
+      id=$(find_window "$name")
+      [ -n "$id" ] && { echo "$id"; return 0; }
+      sleep 0.1
+    done
+    keys Escape Escape
+    other=$(new_window "$before")
+    [ -n "$other" ] && activate "$other" && keys ctrl+w
+    alive || return 1
+  done
+  return 1
+}
+
+# Base > Macros > New Macro... (the submenu opens on its first item).
+new_macro_from_menu() {
   menu 3 Down Up Up Up Up Up Right
   sleep 0.5
   keys Return
-  id=$(wait_window "Macro") || { fail "no macro editor"; return 1; }
+}
+
+# A new macro: its commands typed into the text field run from the window's Run button (they export
+# the cards analysis into a file), then the window closes through its question and the saved base
+# holds the macro.
+scenario_macro_run_and_save() {
+  start || return 1
+  local id marker=Zebra$RANDOM
+  id=$(choose_until "Macro" new_macro_from_menu) || { fail "no macro editor"; return 1; }
   activate "$id"
   # The window's own coordinates start below its menu bar, some 26 pixels down.
   xdotool mousemove --window "$id" 120 140 click 1
@@ -484,9 +509,7 @@ scenario_macro_run_and_save() {
 authorizations_edit() {
   local how=$1 id marker=Zebra$RANDOM name="Authorizations: base.vkx"
   start || return 1
-  id=$(base_window) && activate "$id"
-  menu 1 Down Up Up Up Up Up Up Up Return
-  id=$(wait_window "$name") || { fail "no authorizations window"; return 1; }
+  id=$(choose_until "$name" menu 1 Down Up Up Up Up Up Up Up Return) || { fail "no authorizations window"; return 1; }
   activate "$id"
   # The user field, below the window's menu bar.
   xdotool mousemove --window "$id" 300 123 click 1
