@@ -1,6 +1,6 @@
 // ProgramCommandsTest: the menu commands whose dialogs and windows exist reach them: the preferences,
-// copy options and base options dialogs, a new subset with its window, the subset items, deleting
-// the object of the front window, and saving the templates to a template file of their own.
+// copy options and base options dialogs, a new subset with its window, the subset items, the macro
+// and authorization commands, deleting the object of the front window, and saving the templates to a template file of their own.
 #include "app/ProgramCommands.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,8 @@
 #include "app/ProgramMenus.h"
 #include "docwindows/DocumentWindow.h"
 #include "docwindows/dialogs/BaseOptionsDialog.h"
+#include "editors/authorizations/AuthorizationsWindow.h"
+#include "editors/macro/MacroWindow.h"
 #include "editors/subset/SubsetWindow.h"
 #include "editors/timescale/TimeScaleWindow.h"
 #include "files/basefiles/BaseFiles.h"
@@ -26,6 +28,7 @@
 #include "gui/dialogs/OptionsDialog.h"
 #include "model/base/Base.h"
 #include "model/dates/TimeScale.h"
+#include "model/named/Macro.h"
 #include "model/selections/Subset.h"
 #include "model/selections/SubsetList.h"
 #include "model/templates/TemplateTree.h"
@@ -33,6 +36,7 @@
 #include "platform/FilePath.h"
 #include "platform/TestFolder.h"
 #include "platform/events/CooperativeThreads.h"
+#include "platform/events/InputEvent.h"
 #include "platform/events/WindowSystem.h"
 #include "support/HeadlessInput.h"
 #include "support/ModalRun.h"
@@ -214,6 +218,46 @@ TEST_F(ProgramCommandsTest, TheDeleteCommandsDeleteTheObjectOfTheFrontWindow)
         EXPECT_EQ(Choose(2538), 1);
     }
     EXPECT_EQ(base.TimeScales().Count(), 0);
+}
+
+// New Macro and Authorizations open their windows; a macro's item runs the macro, or with the option
+// key opens it in its editor, whose macro Delete Macro then deletes.
+TEST_F(ProgramCommandsTest, TheMacroAndAuthorizationCommandsReachTheirWindows)
+{
+    Base base(FilePath(), 4);
+    Macro* macro = base.Macros().Create("Report");
+    ASSERT_NE(macro, nullptr);
+    Base::SetCurrentBase(&base);
+    application->UpdateMenus();
+    EXPECT_EQ(Choose(2540), 1);
+    EXPECT_NE(OpenWindowOfKind<MacroWindow>(DocumentKind::Macro), nullptr);
+    EXPECT_EQ(Choose(2507), 1);
+    EXPECT_NE(OpenWindowOfKind<AuthorizationsWindow>(DocumentKind::Authorizations), nullptr);
+    while (DocumentWindow* window = OpenWindowOfKind<DocumentWindow>(DocumentKind::Macro))
+        delete window;
+
+    application->UpdateMenus();
+    MenuItem* entry = FindProgramMenuItem(2539)->FirstChild();
+    while (entry && entry->Next() && entry->Text() != "Report")
+        entry = entry->Next();
+    ASSERT_NE(entry, nullptr);
+    entry->Choose();
+    EXPECT_EQ(OpenWindowOfKind<MacroWindow>(DocumentKind::Macro), nullptr) << "without the option key it runs";
+    system.SetModifiers(kModifierOption);
+    entry->Choose();
+    system.SetModifiers(0);
+    auto* editor = OpenWindowOfKind<MacroWindow>(DocumentKind::Macro);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->ShownMacro(), macro);
+    editor->Activate();
+    application->UpdateMenus();
+    EXPECT_TRUE(FindProgramMenuItem(2541)->IsEnabled());
+    {
+        FirstButtonUser user;
+        EXPECT_EQ(Choose(2541), 1);
+        EXPECT_EQ(user.lastCode, 3208);
+    }
+    EXPECT_EQ(base.Macros().Count(), 0);
 }
 
 // Guards against a delete command reaching a front window that offers another one, and against

@@ -464,49 +464,42 @@ scenario_quit_asks_for_an_edited_base() {
   unchanged
 }
 
-# File > Import Setups > New Import Setup: the setup is named on its first page and saved when its
-# window closes; the saved base holds it.
-scenario_import_setup_save() {
-  start || return 1
-  local name=Bank$RANDOM id
-  menu 1 Down Up Up Right Return
-  id=$(wait_window "Import Setup") || { fail "no import setup window"; return 1; }
-  activate "$id"
-  # The outline's first row is the page with the name field beside it.
-  xdotool mousemove --window "$id" 40 12 click 1
-  sleep 0.5
-  xdotool mousemove --window "$id" 290 14 click 1
-  xdotool type --delay 40 "$name"
-  keys ctrl+w
-  answer "Import Setup.*" s || return 1
-  wait_gone "Import Setup.*" || { fail "Save left the import setup window open"; return 1; }
-  save_base_holding "$name"
+# Runs the command given until a window so named comes (three tries: a busy machine may lose a key of
+# a menu path, and what opened instead is closed); prints its id.
+choose_until() {
+  local name=$1 before other id attempt
+  shift
+  for attempt in 1 2 3; do
+    id=$(base_window) && activate "$id"
+    before=$(windows)
+    "$@"
+    for _ in $(seq 1 150); do
+      id=$(find_window "$name")
+      [ -n "$id" ] && { echo "$id"; return 0; }
+      sleep 0.1
+    done
+    keys Escape Escape
+    other=$(new_window "$before")
+    [ -n "$other" ] && activate "$other" && keys ctrl+w
+    alive || return 1
+  done
+  return 1
 }
 
-# The Window menu lists the base window and brings it to the front from another window.
-scenario_window_menu_lists_the_windows() {
-  start || return 1
-  local id editor
-  keys ctrl+2
-  editor=$(wait_window Accounts) || { fail "no dimension editor"; return 1; }
-  activate "$editor"
-  # Window: its four items, a separator, then the windows: the editor last, the base window before it.
-  menu 5 Down Up Up Return
-  sleep 0.5
-  id=$(base_window) || { fail "the base window went away"; return 1; }
-  [ "$(xdotool getactivewindow)" = "$id" ] || fail "the Window menu did not bring the base window to the front"
-}
-# A new macro from Base > Macros > New Macro... (the submenu opens on its first item): its commands typed into the text field run from the
-# window's Run button (they export the cards analysis into a file), then the window closes through
-# its question and the saved base holds the macro.
-scenario_macro_run_and_save() {
-  start || return 1
-  local id marker=Zebra$RANDOM
-  id=$(base_window) && activate "$id"
+# Base > Macros > New Macro... (the submenu opens on its first item).
+new_macro_from_menu() {
   menu 3 Down Up Up Up Up Up Right
   sleep 0.5
   keys Return
-  id=$(wait_window "Macro") || { fail "no macro editor"; return 1; }
+}
+
+# A new macro: its commands typed into the text field run from the window's Run button (they export
+# the cards analysis into a file), then the window closes through its question and the saved base
+# holds the macro.
+scenario_macro_run_and_save() {
+  start || return 1
+  local id marker=Zebra$RANDOM
+  id=$(choose_until "Macro" new_macro_from_menu) || { fail "no macro editor"; return 1; }
   activate "$id"
   # The window's own coordinates start below its menu bar, some 26 pixels down.
   xdotool mousemove --window "$id" 120 140 click 1
@@ -528,9 +521,7 @@ scenario_macro_run_and_save() {
 authorizations_edit() {
   local how=$1 id marker=Zebra$RANDOM name="Authorizations: base.vkx"
   start || return 1
-  id=$(base_window) && activate "$id"
-  menu 1 Down Up Up Up Up Up Up Up Return
-  id=$(wait_window "$name") || { fail "no authorizations window"; return 1; }
+  id=$(choose_until "$name" menu 1 Down Up Up Up Up Up Up Up Return) || { fail "no authorizations window"; return 1; }
   activate "$id"
   # The user field, below the window's menu bar.
   xdotool mousemove --window "$id" 300 123 click 1
@@ -634,6 +625,82 @@ scenario_components_tree() {
   wait_file_holds "$dir/exported.txt" "1930 Bank" || fail "the export does not hold the bank account"
   grep -a -q "Shop floor" "$dir/exported.txt" || fail "the export holds no cost centre"
   alive || fail "vek died"
+}
+
+open_sales_by_month() {
+  local id
+  id=$(base_window) && activate "$id"
+  menu 4 Down Down Down Down Return  # Analyses > Sales by month, past the kinds without a window
+  months=$(wait_window "Sales by month") || { fail "no Sales by month window"; return 1; }
+  activate "$months"
+  keys Return  # Calculate, the default button
+  sleep 1
+}
+click_in() { xdotool mousemove --window "$1" $2 click 1; sleep 0.5; }
+
+# The time functions window: calculated, a formula row added from the All rows page, the period type
+# changed to quarters on the Options page and calculated again, a value cell clicked (its row's page),
+# then exported (Ctrl+E): the file holds the quarters; the base is saved and holds the quarterly
+# period type and the new row.
+scenario_time_functions() {
+  local before dialog
+  start || return 1
+  open_sales_by_month || return 1
+  click_in "$months" "$newFormula"
+  click_in "$months" "$optionsNode"
+  click_in "$months" "$periodPopup"
+  keys Up Up Return  # Months to quarters
+  sleep 0.5
+  click_in "$months" "$calculateButton"
+  sleep 1
+  click_in "$months" "$firstValue"
+  alive || { fail "vek died editing the time functions"; return 1; }
+  activate "$months"
+  before=$(windows)
+  keys ctrl+e
+  dialog=$(wait_new_window "$before") || { fail "no export dialog"; return 1; }
+  activate "$dialog"
+  keys ctrl+a
+  xdotool type --delay 20 "$dir/months.txt"
+  keys Return
+  wait_file_holds "$dir/months.txt" "2024 Q3" || fail "the export does not hold the quarters"
+  save_base_holding "PL.Q"
+  grep -a -q "FN.F1" "$dir/base.vkx" || fail "the saved base does not hold the new formula row"
+  alive || fail "vek died"
+}
+
+# File > Import Setups > New Import Setup: the setup is named on its first page and saved when its
+# window closes; the saved base holds it.
+scenario_import_setup_save() {
+  start || return 1
+  local name=Bank$RANDOM id
+  menu 1 Down Up Up Right Return
+  id=$(wait_window "Import Setup") || { fail "no import setup window"; return 1; }
+  activate "$id"
+  # The outline's first row (under the menu bar) is the page with the name field beside it.
+  xdotool mousemove --window "$id" 60 36 click 1
+  sleep 0.5
+  xdotool mousemove --window "$id" 300 38 click 1
+  xdotool type --delay 40 "$name"
+  keys ctrl+w
+  # The default button saves a new setup.
+  answer "Import Setup.*" Return || return 1
+  wait_gone "Import Setup.*" || { fail "Save left the import setup window open"; return 1; }
+  save_base_holding "$name"
+}
+
+# The Window menu lists the base window and brings it to the front from another window.
+scenario_window_menu_lists_the_windows() {
+  start || return 1
+  local id editor
+  keys ctrl+2
+  editor=$(wait_window Accounts) || { fail "no dimension editor"; return 1; }
+  activate "$editor"
+  # Window: its four items, a separator, then the windows: the editor last, the base window before it.
+  menu 5 Down Up Up Return
+  sleep 0.5
+  id=$(base_window) || { fail "the base window went away"; return 1; }
+  [ "$(xdotool getactivewindow)" = "$id" ] || fail "the Window menu did not bring the base window to the front"
 }
 
 # --- the soak ----------------------------------------------------------------------------------------

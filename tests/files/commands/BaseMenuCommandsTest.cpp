@@ -66,6 +66,7 @@ TEST(BaseMenuCommandsTest, BaseCommandsAreHandledAndOthersOfferedElsewhere)
         {"the info window", 0, 2542, true, 1, "info"},
         {"a new macro", 0, 2540, true, 1, "window 16/0"},
         {"a new macro without windows", 0, 2540, false, 0, "window 16/0"},
+        {"the authorizations", 0, 2507, true, 1, "window 14/0"},
         // A delete whose front window shows no such object does nothing and still counts as handled.
         {"delete the front subset", 0, 2535, true, 1, "delete 2535"},
         {"not a base command", 0, 9999, true, 0, ""},
