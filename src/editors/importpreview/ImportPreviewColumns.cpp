@@ -119,16 +119,11 @@ void ImportPreviewWindow::RemoveModeColumns()
     RemoveRecordColumns();
 }
 
-void ImportPreviewWindow::Resized(int32_t dw, int32_t dh)
-{
-    TableWindow::Resized(dw, dh);
-    // Field columns share the new width, except those the user sized.
-    if (dw != 0 && mode == PreviewMode::records && !setup.fixedPositions && !recordColumns.empty())
-        columnsPending = true;
-}
-
 void ImportPreviewWindow::FormatRow(int32_t row, RowRecord&)
 {
+    // Drawing reports nothing: bytes that cannot be read, or a record the import cannot read, show
+    // empty.
+    PreservedErrorState quiet;
     if (IsBytePreviewMode(mode)) {
         int32_t perRow = BytesPerRow(mode);
         uint8_t bytes[kHexRowBytes];
@@ -148,8 +143,6 @@ void ImportPreviewWindow::FormatRow(int32_t row, RowRecord&)
     int64_t start = counter.RecordStart(row);
     if (start < 0)
         return;
-    // Drawing reports nothing: a record the import cannot read shows empty.
-    PreservedErrorState quiet;
     reader.Seek(start);
     if (!reader.NextRecord())
         return;

@@ -90,6 +90,11 @@ ImportPreviewWindow::~ImportPreviewWindow()
 
 CommandTarget* ImportPreviewWindow::Notify(int32_t code)
 {
+    // A closing window lets its counter go first: nothing is counted for a window that is going.
+    if (code == kNotifyClosing) {
+        counter.Stop();
+        reloadPending = false;
+    }
     CommandTarget* answer = TableWindow::Notify(code);
     if (code == kNotifyTick)
         RunIdle(false);

@@ -48,7 +48,8 @@ public:
                         WindowOpen flags);
     ~ImportPreviewWindow() override;
 
-    // The tick (kNotifyTick) runs the idle handler; the rest as every table window.
+    // The tick (kNotifyTick) runs the idle handler, closing stops the counter; the rest as every
+    // table window.
     CommandTarget* Notify(int32_t code) override;
     void FormatRow(int32_t row, RowRecord& record) override;
     // The hex and decimal modes select cells by dragging (kSelectCellsTool).
@@ -58,7 +59,6 @@ public:
     // A dropped file loads it.
     int32_t GridAcceptDrop(TransferData& package) override;
     int32_t AcceptDrop(TransferData& package) override;
-    void Resized(int32_t dw, int32_t dh) override;
     // While the ruler is dragged: its range inverted over the rows, and its text at the panel's right.
     void DrawGridOverlay(const Rect& area) override;
     void Draw() override;
