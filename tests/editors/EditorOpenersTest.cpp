@@ -34,6 +34,7 @@ TEST(EditorOpeners, EachOpenerOpensAWindowOfItsKind)
         {BaseWindowKind::Card, nullptr, DocumentKind::Card},
         {BaseWindowKind::DimensionEditor, nullptr, DocumentKind::DimensionEditor},
         {BaseWindowKind::TimeScale, quarters, DocumentKind::TimeScale},
+        {BaseWindowKind::ImportSetup, nullptr, DocumentKind::ImportSetup},
         {BaseWindowKind::XmlInterface, nullptr, DocumentKind::XmlInterface},
     };
     ASSERT_EQ(EditorOpeners().size(), std::size(cases)) << "a row without a case here";

@@ -460,10 +460,10 @@ scenario_import_setup_save() {
   menu 1 Down Up Up Right Return
   id=$(wait_window "Import Setup") || { fail "no import setup window"; return 1; }
   activate "$id"
-  # The outline's first row is the page with the name field beside it.
-  xdotool mousemove --window "$id" 40 12 click 1
+  # The outline's first row (under the menu bar) is the page with the name field beside it.
+  xdotool mousemove --window "$id" 60 36 click 1
   sleep 0.5
-  xdotool mousemove --window "$id" 290 14 click 1
+  xdotool mousemove --window "$id" 300 38 click 1
   xdotool type --delay 40 "$name"
   keys ctrl+w
   answer "Import Setup.*" s || return 1

@@ -750,6 +750,9 @@ const char* ImportSetupWindow::StoredName() const
 
 bool ImportSetupWindow::ContentDiffers() const
 {
+    // A new setup that was given a name is worth keeping, empty or not.
+    if (setup == nullptr && !TrimAndCut(TypedName(), kMaxNameBytes).empty())
+        return true;
     ImportSetupSettings settled = settings;
     for (FieldDefinition& definition : settled.fields)
         definition.Normalise();
