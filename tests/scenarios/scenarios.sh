@@ -466,7 +466,8 @@ scenario_import_setup_save() {
   xdotool mousemove --window "$id" 300 38 click 1
   xdotool type --delay 40 "$name"
   keys ctrl+w
-  answer "Import Setup.*" s || return 1
+  # The default button saves a new setup.
+  answer "Import Setup.*" Return || return 1
   wait_gone "Import Setup.*" || { fail "Save left the import setup window open"; return 1; }
   save_base_holding "$name"
 }
