@@ -78,6 +78,9 @@ protected:
 
     void FieldPartsChanged() override;
     void FileLoaded() override;
+    // Joins records as the import will: a card record with the records per card, a line record after
+    // a card with the records per line.
+    RecordCounter::PrepareRecord FieldRecordPreparer() override;
     void BuildFieldColumns() override;
     void RemoveFieldColumns() override;
     void FormatFieldCell(ColumnHeader& column, TextImportReader& current, std::string& out) override;
