@@ -40,6 +40,7 @@ TEST(EditorOpeners, EachOpenerOpensAWindowOfItsKind)
         {BaseWindowKind::Authorizations, nullptr, DocumentKind::Authorizations},
         {BaseWindowKind::SaveSetup, nullptr, DocumentKind::SaveSetup},
         {BaseWindowKind::WebUsers, nullptr, DocumentKind::WebUsers},
+        {BaseWindowKind::ImportSetup, nullptr, DocumentKind::ImportSetup},
         {BaseWindowKind::XmlInterface, nullptr, DocumentKind::XmlInterface},
     };
     ASSERT_EQ(EditorOpeners().size(), std::size(cases)) << "a row without a case here";

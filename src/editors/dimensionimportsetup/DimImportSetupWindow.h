@@ -17,7 +17,13 @@ class Control;
 // dimension (code, text, host code and the hierarchy), edited on the pages of its outline over the
 // preview of a sample file. It edits a working copy, written into the dimension's setup when the
 // window closes with saving (change 26); a dimension has at most one such window.
-class DimImportSetupWindow final : public ImportPreviewWindow {
+// The working copy stands before the preview in the window, so that the preview is handed a setup
+// that already exists.
+struct DimImportSetupWorkingCopy {
+    DimImportSettings settings;
+};
+
+class DimImportSetupWindow final : private DimImportSetupWorkingCopy, public ImportPreviewWindow {
 public:
     DimImportSetupWindow(Base& base, int32_t dimension, WindowOpen flags);
     ~DimImportSetupWindow() override;
@@ -57,7 +63,6 @@ private:
 
     Base& base;
     int32_t dimension;
-    DimImportSettings settings;
     int32_t shownNode = -1;
     bool buildingOutline = false;
     std::vector<Control*> pageControls;

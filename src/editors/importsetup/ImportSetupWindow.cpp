@@ -668,6 +668,24 @@ void ImportSetupWindow::FileLoaded()
     ImportPreviewWindow::FileLoaded();
 }
 
+RecordCounter::PrepareRecord ImportSetupWindow::FieldRecordPreparer()
+{
+    // Copies: the counter's thread must not read the working copy while the window edits it.
+    const FieldDefinition card = settings.fields[ImportSetupSettings::CardCondition];
+    const FieldDefinition line = settings.fields[ImportSetupSettings::LineCondition];
+    const int32_t perCard = settings.recordsPerCard;
+    const int32_t perLine = settings.recordsPerLine;
+    return [card, line, perCard, perLine](TextImportReader& reader, int32_t& state) {
+        if (reader.MatchesConstants(card)) {
+            if (perCard > 1)
+                (void)reader.JoinRecords(perCard);
+            state = 1;
+        } else if (state == 1 && perLine > 1 && reader.MatchesConstants(line)) {
+            (void)reader.JoinRecords(perLine);
+        }
+    };
+}
+
 void ImportSetupWindow::BuildFieldColumns()
 {
     RemoveFieldColumns();
@@ -750,6 +768,9 @@ const char* ImportSetupWindow::StoredName() const
 
 bool ImportSetupWindow::ContentDiffers() const
 {
+    // A new setup that was given a name is worth keeping, empty or not.
+    if (setup == nullptr && !TrimAndCut(TypedName(), kMaxNameBytes).empty())
+        return true;
     ImportSetupSettings settled = settings;
     for (FieldDefinition& definition : settled.fields)
         definition.Normalise();

@@ -23,7 +23,13 @@ class OutlineNode;
 //
 // Line-field groups are edited as outline nodes of their own (ids group × 1024 + page); the edit
 // commands copy, cut, paste, clear and duplicate the chosen group as "## Linefields" blocks.
-class ImportSetupWindow final : public ImportPreviewWindow, public NamedObjectEditor {
+// The working copy stands before the preview in the window, so that the preview is handed a setup
+// that already exists.
+struct ImportSetupWorkingCopy {
+    ImportSetupSettings settings;
+};
+
+class ImportSetupWindow final : private ImportSetupWorkingCopy, public ImportPreviewWindow, public NamedObjectEditor {
 public:
     // A setup of the base, or null for a new one.
     ImportSetupWindow(Base& base, ImportSetup* setup, WindowOpen flags);
@@ -78,6 +84,9 @@ protected:
 
     void FieldPartsChanged() override;
     void FileLoaded() override;
+    // Joins records as the import will: a card record with the records per card, a line record after
+    // a card with the records per line.
+    RecordCounter::PrepareRecord FieldRecordPreparer() override;
     void BuildFieldColumns() override;
     void RemoveFieldColumns() override;
     void FormatFieldCell(ColumnHeader& column, TextImportReader& current, std::string& out) override;
@@ -98,7 +107,6 @@ private:
 
     Base& base;
     ImportSetup* setup;
-    ImportSetupSettings settings;
     std::string typedName;
     int32_t shownNode = -1;
     bool allDimensions = false;

@@ -135,6 +135,12 @@ void DesktopWindow::Show()
     gtk_widget_grab_focus(area);
 }
 
+void DesktopWindow::Present()
+{
+    if (!gtk_window_is_active(GTK_WINDOW(toplevel.get())))
+        gtk_window_present(GTK_WINDOW(toplevel.get()));
+}
+
 void DesktopWindow::SyncTitle() { gtk_window_set_title(GTK_WINDOW(toplevel.get()), DisplayedTitle(window).c_str()); }
 
 void DesktopWindow::SyncFrame()

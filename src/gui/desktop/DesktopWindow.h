@@ -26,6 +26,8 @@ public:
     DesktopWindow& operator=(const DesktopWindow&) = delete;
 
     void Show();
+    // Raises the shown window and gives it the focus (a window the program brought forward).
+    void Present();
     void SyncTitle();
     void SyncFrame();
     void QueueRedraw();

@@ -104,6 +104,10 @@ void DesktopWindowSystem::WindowChanged(Window& window, WindowChange change)
                 desktopWindow->SyncTitle();
         break;
     case WindowChange::Highlight:
+        // A window the program activated (the Window menu, an editor brought forward) comes to the
+        // front on the desktop too; one the desktop activated is there already.
+        if (shown && window.IsActive())
+            shown->Present();
         break;
     case WindowChange::Content:
         if (shown)

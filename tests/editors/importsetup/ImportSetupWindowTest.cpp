@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "drawing/ClipboardText.h"
@@ -187,6 +193,36 @@ TEST_F(ImportSetupWindowTest, GroupsAreMadeCopiedPastedAndDeleted)
     PutClipboardText("LX\tF1");
     EXPECT_FALSE(window->PasteGroups());
     ASSERT_TRUE(Close(window, 2));
+}
+
+// The fields mode counts records as the import joins them: a card record with the record after it
+// (two records per card), the line records one by one; a file of one card and two lines is 3 rows.
+TEST_F(ImportSetupWindowTest, TheFieldsModeJoinsRecordsAsTheImportWill)
+{
+    const std::string path = ::testing::TempDir() + "vek-setup-join-" + std::to_string(::getpid()) + ".txt";
+    std::ofstream(path, std::ios::binary) << "H;240101\rcont\rL;1;100\rL;2;200\r";
+    ImportSetupWindow* window = OpenImportSetupWindow(base, nullptr, WindowOpen::Shown);
+    ImportSetupSettings& setup = window->WorkingCopy();
+    setup.separator = ';';
+    setup.terminator = 13;
+    setup.recordsPerCard = 2;
+    setup.fields[ImportSetupSettings::CardCondition].parts.push_back(FieldSpec{1, 0, 0, "H", ""});
+    setup.fields[ImportSetupSettings::LineCondition].parts.push_back(FieldSpec{1, 0, 0, "L", ""});
+    setup.fields[ImportSetupSettings::CardDate].parts.push_back(FieldSpec{2, 0, 0, "", ""});
+    {
+        Answers keep(1);  // the guessed format is not taken
+        window->LoadFile(path.c_str());
+    }
+    window->SetPreviewMode(PreviewMode::fields);
+    for (int32_t turn = 0; turn < 2000 && (window->IsCounting() || turn < 2); ++turn) {
+        window->RunIdle(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    window->RunIdle(false);
+    EXPECT_EQ(window->PreviewRowCount(), 3);
+    window->StopCounting();
+    ASSERT_TRUE(Close(window, 2));
+    std::remove(path.c_str());
 }
 
 }  // namespace
