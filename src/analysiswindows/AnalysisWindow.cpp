@@ -20,6 +20,7 @@
 #include "foundation/numbers/PackedTimestamp.h"
 #include "foundation/streams/TextWriter.h"
 #include "gui/MenuItem.h"
+#include "gui/dialogs/BusyIndicator.h"
 #include "gui/MenuRefresh.h"
 #include "model/base/Base.h"
 #include "model/base/ChangeRecord.h"
@@ -280,8 +281,29 @@ int32_t AnalysisWindow::FormatHtmlRow(int32_t row, std::vector<HtmlCell>& cells)
 
 // --- AnalysisHost and the window's link -------------------------------------------------------------------
 
+void AnalysisWindow::StartProgress(int32_t total)
+{
+    if (BusyIndicator* busy = Busy()) {
+        busy->Start();
+        busy->AddWork(total);
+    }
+}
+
+void AnalysisWindow::StepProgress()
+{
+    if (BusyIndicator* busy = Busy())
+        busy->Tick();
+}
+
+void AnalysisWindow::EndProgress()
+{
+    if (BusyIndicator* busy = Busy())
+        busy->Stop();
+}
+
 void AnalysisWindow::EndRun(AnalysisRunEnd end)
 {
+    EndProgress();
     if (end != AnalysisRunEnd::Completed)
         MarkOutOfDate();
 }

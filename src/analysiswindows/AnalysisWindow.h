@@ -150,6 +150,10 @@ public:
     int32_t SortDropRow() const { return sortDropRow; }
 
     // --- AnalysisHost ---------------------------------------------------------------------------------
+    // The header bar's busy indicator (when the window made one) spans the run's expected work.
+    void StartProgress(int32_t total) override;
+    void StepProgress() override;
+    void EndProgress() override;
     void EndRun(AnalysisRunEnd end) override;
     // The window's own subsets, which the template's subset formula may name.
     SubsetOperandList* SelectionSubsets() const override;

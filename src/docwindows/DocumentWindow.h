@@ -23,6 +23,7 @@ class HeaderBar;
 class IconButtonStrip;
 class OutlineNode;
 class OutlineView;
+class BusyIndicator;
 class PushButton;
 class Selection;
 class String;
@@ -45,6 +46,7 @@ constexpr int32_t kCommandExport = 17;
 constexpr int32_t kCommandFitColumns = 24;
 // The control id of the calculate button (text 3119), unless a window gives it another.
 constexpr int32_t kCalculateButtonId = 3119;
+constexpr int32_t kBusyIndicatorId = 5827;
 // The result view's commands that open a new analysis of kind 1-5 over the window's data.
 constexpr int32_t kCommandNewCardsFromWindow = 3141;
 constexpr int32_t kCommandNewComponentFunctionsFromWindow = 3145;
@@ -122,6 +124,10 @@ public:
     PushButton* CreateCalculateButton(int32_t controlId = kCalculateButtonId);
     // The calculate button; null until made.
     PushButton* CalculateButton() const { return calculateButton; }
+    // The busy indicator at 127, 2, 26 × 26 in the header bar, which a computation of the window
+    // animates over its expected work; null without a header bar.
+    BusyIndicator* CreateBusyIndicator(int32_t controlId = kBusyIndicatorId);
+    BusyIndicator* Busy() const { return busyIndicator; }
     // Stores a value in the content view, which redraws when it changed.
     void SetContentItem(int32_t value);
     // Outline operations; all do nothing (or answer null) without an outline view.
@@ -304,6 +310,7 @@ private:
     HeaderBar* headerBar = nullptr;
     IconButtonStrip* toolStrip = nullptr;
     PushButton* calculateButton = nullptr;
+    BusyIndicator* busyIndicator = nullptr;
     std::vector<int32_t> toolIcons;  // the tool strip's, for selecting
     OutlineView* outlineView = nullptr;
     DocumentContentView* contentView = nullptr;

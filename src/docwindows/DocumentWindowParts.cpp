@@ -9,6 +9,7 @@
 #include "foundation/messages/TextIds.h"
 #include "gui/PushButton.h"
 #include "gui/containers/IconButtonStrip.h"
+#include "gui/dialogs/BusyIndicator.h"
 #include "gui/lists/ListSupport.h"
 #include "gui/lists/OutlineView.h"
 #include "platform/events/InputEvent.h"
@@ -145,6 +146,15 @@ PushButton* DocumentWindow::CreateCalculateButton(int32_t controlId)
     calculateButton->SetLabel(kCalculateText);
     calculateButton->SetDefault(true);
     return calculateButton;
+}
+
+BusyIndicator* DocumentWindow::CreateBusyIndicator(int32_t controlId)
+{
+    if (!headerBar)
+        return nullptr;
+    if (!busyIndicator)
+        busyIndicator = new BusyIndicator(*headerBar, PartFrame(2, 127, 26, 26), controlId);
+    return busyIndicator;
 }
 
 void DocumentWindow::SetContentItem(int32_t value)

@@ -9,6 +9,8 @@
 #include "analysis/components/ComponentsTemplate.h"
 #include "analysiswindows/TemplateFromWindow.h"
 #include "docwindows/html/HtmlTableWriter.h"
+#include "foundation/messages/TextIds.h"
+#include "gui/MenuRequest.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/streams/TextWriter.h"
 #include "foundation/strings/String.h"
@@ -70,6 +72,38 @@ int32_t ComponentsAnalysisWindow::ClickColumnSortArea(InputEvent&, ColumnHeader&
 {
     SortByKind(KindOfColumn(column.Index()));
     return 1;
+}
+
+void ComponentsAnalysisWindow::CollectColumnCommands(MenuRequest& record, int32_t kind) const
+{
+    if (kind >= 0 && kind < kLevelValueKindCount)
+        AddMenuCommand(record, text::kHideColumn, false);
+    AddMenuCommand(record, text::kSortComponents, false);
+}
+
+bool ComponentsAnalysisWindow::PerformColumnCommand(int32_t command, int32_t kind)
+{
+    switch (command) {
+    case text::kHideColumn:
+        SetColumnShown(kind, false);
+        return true;
+    case text::kSortComponents:
+        SortByKind(kind);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ComponentsAnalysisWindow::SetColumnShown(int32_t kind, bool shown)
+{
+    if (kind < 0 || kind >= kLevelValueKindCount || shownTemplate->Columns()[size_t(kind)].shown == shown)
+        return;
+    shownTemplate->Columns()[size_t(kind)].shown = shown;
+    // A hidden sort column sorts no more.
+    if (!shown && shownTemplate->sortValueField == kind)
+        shownTemplate->sortValueField = -1;
+    CommitSettings();
 }
 
 std::unique_ptr<Template> ComponentsAnalysisWindow::MakeTemplateFromCell(int32_t row, int32_t kind) const

@@ -53,6 +53,7 @@ ComponentsAnalysisWindow::ComponentsAnalysisWindow(ComponentsTemplate& shown, Wi
     CreateGridViews(GetPanelHeight(), kComponentsHeaderHeight, 0);
     BuildPanel();
     (void)CreateCalculateButton();
+    (void)CreateBusyIndicator();
     MarkOutOfDate();
     FinishConstruction();
 }

@@ -90,6 +90,11 @@ public:
     // title column's by the components' order; the rows are computed again in the new order.
     int32_t ClickColumnSortArea(InputEvent& event, ColumnHeader& column) override;
     void SortByKind(int32_t kind);
+    // The column titles' menu: 3619 hides a value column, 3620 sorts by the column.
+    void CollectColumnCommands(MenuRequest& record, int32_t kind) const override;
+    bool PerformColumnCommand(int32_t command, int32_t kind) override;
+    // A value column shown or hidden; the template keeps it and the result is computed again.
+    void SetColumnShown(int32_t kind, bool shown);
 
     // --- New analyses and drilling -----------------------------------------------------------------------
     // The lines template of the lines behind a value cell of a row (the template's drill, named as the

@@ -420,7 +420,7 @@ void WriteUnavailablePage(TextWriter& writer, Base& base, Template* node, bool m
 // The page of an analysis template whose kind has a window: the analysis computed by that window,
 // hidden, page by page. A template that is not web-visible, or whose path the user's template pattern
 // does not admit, gets the frame and title without a right panel. Options in the query change a copy, never the stored template.
-void WriteAnalysisWindowPage(TextWriter& writer, Base& base, Template& node)
+void WriteAnalysisWindowPage(TextWriter& writer, Base& base, Template& node, std::string_view codePath)
 {
     WebRequest& request = ThisRequest();
     if (!WriteLoginPage(writer, base))
@@ -492,6 +492,7 @@ void WriteAnalysisWindowPage(TextWriter& writer, Base& base, Template& node)
         }
         if (!MayShowCards())
             window->HideWebCardContents();
+        window->ApplyWebPath(codePath);
         window->Recalculate(true);
         BeginRightPanel(writer, window->WebPageCount());
         writer.WriteHtmlComment("analysis title");
@@ -520,7 +521,7 @@ void WriteAnalysisPage(TextWriter& writer, std::string_view path)
     Template* node = FindBaseAndTemplateByCode(base, path);
     if (base && node && node->Parent() && !node->IsGroup()) {
         if (Service<TemplateKindRegistry>::Get().WindowOpener(node->Kind()) != nullptr) {
-            WriteAnalysisWindowPage(writer, *base, *node);
+            WriteAnalysisWindowPage(writer, *base, *node, path);
             return;
         }
         WriteUnavailablePage(writer, *base, node, false);

@@ -68,6 +68,9 @@ public:
     // A web user without the cards right sees no card's contents (groups, lines, notes, signatures)
     // and no links to the cards' pages. Out of date afterwards.
     virtual void HideWebCardContents() = 0;
+    // The page's code path (the text after the page field's "=": the base's and the template's link
+    // codes); nothing by default, for the windows that read more of it.
+    virtual void ApplyWebPath(std::string_view) {}
     // The pages of the result on the web, and page p of them (the page numbers of the "page" field)
     // with sort links made from the page's address.
     virtual int32_t WebPageCount() = 0;

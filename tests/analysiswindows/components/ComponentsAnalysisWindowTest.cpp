@@ -25,7 +25,9 @@
 #include "files/basefiles/BaseFiles.h"
 #include "files/commands/CommandInterpreter.h"
 #include "files/xmlinterface/XmlInterface.h"
+#include "gui/dialogs/BusyIndicator.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/messages/TextIds.h"
 #include "foundation/streams/QueryString.h"
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
@@ -351,6 +353,29 @@ TEST_F(ComponentsAnalysisWindowTest, SortingByAValueColumn)
     EXPECT_TRUE(std::is_sorted(rising.begin(), rising.end()));
     EXPECT_EQ(window->HtmlColumnSortLink(window->ColumnOfKind(period)->Index()), "RD");
     EXPECT_EQ(window->HtmlColumnSortLink(0), "-N");
+}
+
+// The column titles' menu: hiding a value column drops it from the grid and the template (and its
+// sort); the computation animates the header bar's busy indicator to its last frame.
+TEST_F(ComponentsAnalysisWindowTest, ColumnCommandsAndTheBusyIndicator)
+{
+    Base* base = OpenFixture();
+    ASSERT_NE(base, nullptr);
+    ComponentsTemplate& shown = TemplateOf(*base, kTwoLevels);
+    ComponentsAnalysisWindow* window = OpenHidden(shown);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->Busy(), nullptr);
+    EXPECT_EQ(window->Busy()->Icon(), BusyIndicator::kLastFrame);
+    const int32_t period = int32_t(ComponentsValue::Period);
+    EXPECT_TRUE(window->PerformColumnCommand(text::kSortComponents, period));
+    EXPECT_EQ(shown.sortValueField, period);
+    const int32_t columns = window->ColumnCount();
+    EXPECT_TRUE(window->PerformColumnCommand(text::kHideColumn, period));
+    EXPECT_EQ(window->ColumnCount(), columns - 1);
+    EXPECT_EQ(window->ColumnOfKind(period), nullptr);
+    EXPECT_FALSE(shown.Column(ComponentsValue::Period).shown);
+    EXPECT_EQ(shown.sortValueField, -1);
+    EXPECT_FALSE(window->PerformColumnCommand(text::kColumnSettings, period));
 }
 
 // A double click on a value cell opens the lines behind it in a lines window (when lines windows
