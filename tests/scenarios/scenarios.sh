@@ -454,6 +454,54 @@ scenario_quit_asks_for_an_edited_base() {
   unchanged
 }
 
+# "Sales by month" opened from the Analyses menu and calculated; its window id goes to months. The
+# points below are in the window: the Calculate button, the outline's Options node, the period popup
+# of the Options page, the New formula button of the All rows page and the first value cell.
+months=""
+readonly calculateButton="70 40" optionsNode="29 141" periodPopup="245 68" newFormula="198 95"
+readonly firstValue="120 233"
+open_sales_by_month() {
+  local id
+  id=$(base_window) && activate "$id"
+  menu 4 Down Down Down Down Return  # Analyses > Sales by month, past the kinds without a window
+  months=$(wait_window "Sales by month") || { fail "no Sales by month window"; return 1; }
+  activate "$months"
+  keys Return  # Calculate, the default button
+  sleep 1
+}
+click_in() { xdotool mousemove --window "$1" $2 click 1; sleep 0.5; }
+
+# The time functions window: calculated, a formula row added from the All rows page, the period type
+# changed to quarters on the Options page and calculated again, a value cell clicked (its row's page),
+# then exported (Ctrl+E): the file holds the quarters; the base is saved and holds the quarterly
+# period type and the new row.
+scenario_time_functions() {
+  local before dialog
+  start || return 1
+  open_sales_by_month || return 1
+  click_in "$months" "$newFormula"
+  click_in "$months" "$optionsNode"
+  click_in "$months" "$periodPopup"
+  keys Up Up Return  # Months to quarters
+  sleep 0.5
+  click_in "$months" "$calculateButton"
+  sleep 1
+  click_in "$months" "$firstValue"
+  alive || { fail "vek died editing the time functions"; return 1; }
+  activate "$months"
+  before=$(windows)
+  keys ctrl+e
+  dialog=$(wait_new_window "$before") || { fail "no export dialog"; return 1; }
+  activate "$dialog"
+  keys ctrl+a
+  xdotool type --delay 20 "$dir/months.txt"
+  keys Return
+  wait_file_holds "$dir/months.txt" "2024 Q3" || fail "the export does not hold the quarters"
+  save_base_holding "PL.Q"
+  grep -a -q "FN.F1" "$dir/base.vkx" || fail "the saved base does not hold the new formula row"
+  alive || fail "vek died"
+}
+
 # --- the soak ----------------------------------------------------------------------------------------
 soak() {
   local seconds=$1 seed=$2 end steps=0 starts=0 reopened=0 id kind
