@@ -13,6 +13,10 @@
 #include <vector>
 
 #include "analysis/TimeFunctionFormulaDefinition.h"
+#include "analysis/TimeFunctionSelectionDefinition.h"
+#include "analysiswindows/timefunctions/PeriodShiftDialog.h"
+#include "gui/editing/TextField.h"
+#include "gui/lists/PopupButton.h"
 #include "analysis/timefunctions/TimeFunctionsTemplate.h"
 #include "analysiswindows/AnalysisWindows.h"
 #include "docwindows/DocumentWindow.h"
@@ -405,6 +409,67 @@ TEST_F(TimeFunctionsWindowTest, RowsCopiedAndPastedThroughTheClipboard)
     EXPECT_TRUE(window.RowCommand(218));
     EXPECT_EQ(quarterly->Rows().size(), 5u);
     EXPECT_NE(Definition(*quarterly), before);
+}
+
+}  // namespace
+}  // namespace vek
+
+namespace vek {
+namespace {
+
+// The count field reads a signed number rounded to an integer; what is no number, or a count too
+// large for any date, is 0.
+TEST(PeriodShiftCountTest, ReadsRoundedSignedCounts)
+{
+    const struct {
+        const char* text;
+        int32_t count;
+    } cases[] = {{"2", 2}, {"-3", -3}, {"+2.5", 3}, {"1,4", 1}, {"x7y", 7}, {"", 0}, {"abc", 0}, {"99999999", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ReadShiftCount(c.text), c.count);
+    }
+}
+
+// The popup's fixed shifts and the dialog: OK with a count makes a counted shift of the unit chosen;
+// a count of 0 confirmed is no shift at all.
+TEST_F(TimeFunctionsWindowTest, PeriodShiftsFromThePopupAndTheDialog)
+{
+    TimeFunctionsWindow window(*quarterly, WindowOpen::Hidden);
+    window.SetCurrentRow(window.FindRowIndex("Sales"));
+    auto& sales = static_cast<TimeFunctionSelectionDefinition&>(*quarterly->Rows()[0]);
+    window.ChooseShiftItem(3);
+    EXPECT_EQ(sales.Shift().kind, PeriodShiftKind::QuarterBack);
+    window.ChooseShiftItem(8);
+    EXPECT_EQ(sales.Shift().kind, PeriodShiftKind::MonthForward);
+    window.ChooseShiftItem(0);
+    EXPECT_FALSE(sales.Shift().IsSet());
+
+    PeriodShift given;
+    given.kind = PeriodShiftKind::Count;
+    given.unit = PeriodShiftUnit::Weeks;
+    given.count = 4;
+    {
+        PeriodShiftDialog dialog(&window, given);
+        dialog.CountField()->SetText("-2");
+        dialog.UnitPopup()->SelectItem(1, 0);
+        dialog.RunModal();
+        ASSERT_FALSE(dialog.WasCancelled());
+        EXPECT_EQ(dialog.Shift().kind, PeriodShiftKind::Count);
+        EXPECT_EQ(dialog.Shift().unit, PeriodShiftUnit::Months);
+        EXPECT_EQ(dialog.Shift().count, -2);
+    }
+    {
+        PeriodShiftDialog dialog(&window, given);
+        dialog.CountField()->SetText("0");
+        dialog.RunModal();
+        EXPECT_FALSE(dialog.Shift().IsSet());
+    }
+    // Through the window, unattended: the dialog confirms the count it opened with.
+    window.SetRowShift(0, given);
+    EXPECT_TRUE(window.EditCustomShift());
+    EXPECT_EQ(sales.Shift(), given);
+    EXPECT_TRUE(window.IsOutOfDate());
 }
 
 }  // namespace

@@ -219,7 +219,8 @@ TEST(HtmlTableWriter, SortLinksKeepAPageOfAllAndEscapeTheAddress)
     const Case cases[] = {
         {"/vek?base=b&page=2&sort=A", "href=\"/vek?base=b&amp;sort=V1\""},
         {"/vek?base=b&page=all", "href=\"/vek?base=b&amp;page=all&amp;sort=V1\""},
-        {"/vek?q=\"><script>", "href=\"/vek?q=&quot;&gt;&lt;script&gt;&amp;sort=V1\""},
+        // The query's fields are percent-encoded again: what was typed never reaches the link raw.
+        {"/vek?q=\"><script>", "href=\"/vek?q=%22%3E%3Cscript%3E&amp;sort=V1\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
