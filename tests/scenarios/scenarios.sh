@@ -315,8 +315,7 @@ sales=""
 open_sales_by_card() {
   local id
   id=$(base_window) && activate "$id"
-  menu 4 Down Down Down Down Return  # Analyses > Sales by card, past the kinds without a window
-  menu 4 Down Down Down Return  # Analyses > Sales by card, past the kinds without a window
+  menu 4 Down Down Down Down Down Down Down Return  # Analyses > Sales by card, past the four new analyses and two templates
   sales=$(wait_window "Sales by card") || { fail "no Sales by card window"; return 1; }
   activate "$sales"
   keys Return  # Calculate, the default button
@@ -754,7 +753,7 @@ lines=""
 open_bank_account() {
   local id
   id=$(base_window) && activate "$id"
-  menu 4 Down Down Down Return  # Analyses > Bank account, after Sales by card
+  menu 4 Down Down Down Return  # Analyses > Bank account, after the new cards and lines analyses
   lines=$(wait_window "Bank account") || { fail "no Bank account window"; return 1; }
   activate "$lines"
   keys Return  # Calculate, the default button

@@ -18,6 +18,7 @@
 #include "model/base/Base.h"
 #include "platform/FilePath.h"
 #include "support/GoldenPicture.h"
+#include "support/PdfPages.h"
 #include "support/PinnedFonts.h"
 
 namespace vek {
@@ -161,6 +162,28 @@ TEST_F(LinesChartTest, ThePrintedChartKeepsTheAspectOfTheShownOne)
     EXPECT_LE(fitted.Width(), page.Width());
     EXPECT_LE(fitted.Height(), page.Height());
     EXPECT_TRUE(fitted.Width() == page.Width() || fitted.Height() == page.Height());
+}
+
+// A template saved in a chart view opens in it, and its range comes with the first computation.
+TEST_F(LinesChartTest, ATemplateOpensInItsView)
+{
+    shown->Settings().view = kLinesValueChart;
+    LinesAnalysisWindow opened(*shown, WindowOpen::Hidden);
+    EXPECT_EQ(opened.ViewMode(), kLinesValueChart);
+    opened.Recalculate(true);
+    EXPECT_EQ(opened.ChartRange().low, -500.0);
+    EXPECT_EQ(opened.ChartRange().high, 500.0);
+}
+
+// A chart view prints its chart on one page; the table view prints its rows.
+TEST_F(LinesChartTest, AChartViewPrintsOnePage)
+{
+    window->SetViewMode(kLinesValueChart);
+    const std::string chart = folder.Path("chart.pdf");
+    EXPECT_EQ(window->PrintToPdf(FilePath(chart)), 1);
+    EXPECT_EQ(test::CountPdfPages(chart), 1);
+    window->SetViewMode(kLinesTableView);
+    EXPECT_GE(window->PrintToPdf(FilePath(folder.Path("table.pdf"))), 1);
 }
 
 // The histogram zooms into a value range and back; a range too narrow to tell bins apart is refused,
