@@ -586,7 +586,7 @@ scenario_components_tree() {
   local comps before cards dialog
   start || return 1
   comps=$(base_window) && activate "$comps"
-  menu 4 Down Down Down Return  # Analyses > Accounts by cost centre, the templates in name order
+  menu 4 Down Down Down Down Down Return  # Analyses > Accounts by cost centre, past the four new analyses
   comps=$(wait_window "Accounts by cost centre") || { fail "no Accounts by cost centre window"; return 1; }
   activate "$comps"
   keys Return  # Calculate, the default button
@@ -629,7 +629,7 @@ scenario_components_tree() {
 open_sales_by_month() {
   local id
   id=$(base_window) && activate "$id"
-  menu 4 Down Down Down Down Return  # Analyses > Sales by month, past the kinds without a window
+  menu 4 Down Down Down Down Down Down Down Down Return  # Analyses > Sales by month, past the four new analyses and three templates
   months=$(wait_window "Sales by month") || { fail "no Sales by month window"; return 1; }
   activate "$months"
   keys Return  # Calculate, the default button
@@ -753,7 +753,7 @@ lines=""
 open_bank_account() {
   local id
   id=$(base_window) && activate "$id"
-  menu 4 Down Down Down Return  # Analyses > Bank account, after the new cards and lines analyses
+  menu 4 Down Down Down Down Down Down Return  # Analyses > Bank account, past the four new analyses and one template
   lines=$(wait_window "Bank account") || { fail "no Bank account window"; return 1; }
   activate "$lines"
   keys Return  # Calculate, the default button
