@@ -454,12 +454,12 @@ scenario_quit_asks_for_an_edited_base() {
 
 # "Accounts by cost centre" switched to its chart by the view switch in its header (the second
 # icon), a row of the list clicked closed, and the wedge it then has clicked open again.
-readonly chartViewSwitch="211 15" chartListRow="60 COSTROW" chartSector="SECTOR"
+readonly chartViewSwitch="211 40" chartListRow="60 244" chartSector="500 280"
 scenario_components_chart() {
   start || return 1
   local id window
   id=$(base_window) && activate "$id"
-  menu 4 Down Up Return  # Analyses > Accounts by cost centre, the last template
+  menu 4 Down Down Down Return  # Analyses > Accounts by cost centre, past Cards analysis and Sales by card
   window=$(wait_window "Accounts by cost centre") || { fail "no Accounts by cost centre window"; return 1; }
   activate "$window"
   keys Return  # Calculate, the default button

@@ -11,6 +11,7 @@
 #include "drawing/Fonts.h"
 #include "drawing/Shapes.h"
 #include "drawing/TextLayout.h"
+#include "drawing/TextShaper.h"
 #include "drawing/charts/ChartDrawer.h"
 #include "foundation/numbers/NumberFormat.h"
 #include "foundation/strings/String.h"
@@ -154,12 +155,15 @@ void ComponentsChart::AssignChartColours()
         depths.push_back(tree.Row(row).depth);
     }
     const std::vector<int32_t> positions = AssignPalettePositions(depths);
-    StyleScope style(ValueStyle());
+    // Measured in the value style without touching the drawing state: this runs after a computation,
+    // outside any drawing.
+    const ResolvedFont font = ResolveTextFont(ValueStyle());
+    const auto width = [&font](const std::string& text) { return UnitsToPixels(MeasureTextUnits(font, text)); };
     for (size_t i = 0; i < order.size(); ++i) {
         colours[size_t(order[i])] = kComponentsChartPalette[size_t(positions[i])];
         const ComponentRowValues& values = result.Values(order[i]);
-        maxValueWidth = std::max(maxValueWidth, DrawnWidth(FormatChartValue(KindValue(values.rolledUp))));
-        maxValueWidth = std::max(maxValueWidth, DrawnWidth(FormatChartValue(KindValue(values.own))));
+        maxValueWidth = std::max(maxValueWidth, width(FormatChartValue(KindValue(values.rolledUp))));
+        maxValueWidth = std::max(maxValueWidth, width(FormatChartValue(KindValue(values.own))));
     }
 }
 
