@@ -702,6 +702,33 @@ scenario_window_menu_lists_the_windows() {
   [ "$(xdotool getactivewindow)" = "$id" ] || fail "the Window menu did not bring the base window to the front"
 }
 
+# "Accounts by cost centre" switched to its chart by the view switch in its header (the second
+# icon), a row of the list clicked closed, and a wedge of the positive disc clicked.
+readonly chartViewSwitch="211 40" chartListRow="60 244" chartSector="462 252"
+scenario_components_chart() {
+  start || return 1
+  local id window
+  id=$(base_window) && activate "$id"
+  menu 4 Down Down Down Down Down Return  # Analyses > Accounts by cost centre, past the four new analyses
+  window=$(wait_window "Accounts by cost centre") || { fail "no Accounts by cost centre window"; return 1; }
+  activate "$window"
+  keys Return  # Calculate, the default button
+  sleep 1
+  xdotool mousemove --window "$window" $chartViewSwitch click 1
+  sleep 0.5
+  "$shot" "$dir/chart.png" 2>/dev/null
+  xdotool mousemove --window "$window" $chartListRow click 1
+  sleep 0.5
+  "$shot" "$dir/row-closed.png" 2>/dev/null
+  alive || { fail "vek died on a click in the chart's list"; return 1; }
+  xdotool mousemove --window "$window" $chartSector click 1
+  sleep 0.5
+  "$shot" "$dir/sector-clicked.png" 2>/dev/null
+  alive || { fail "vek died on a click on a wedge"; return 1; }
+  cmp -s "$dir/chart.png" "$dir/row-closed.png" && fail "the click on the row changed nothing"
+  return 0
+}
+
 # --- the soak ----------------------------------------------------------------------------------------
 soak() {
   local seconds=$1 seed=$2 end steps=0 starts=0 reopened=0 id kind

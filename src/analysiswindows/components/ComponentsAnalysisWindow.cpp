@@ -9,6 +9,7 @@
 #include "analysis/components/ComponentsXmlResult.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/strings/String.h"
+#include "gui/containers/IconButtonStrip.h"
 #include "gui/dialogs/ValueColour.h"
 #include "model/base/Base.h"
 #include "model/base/ChangeRecord.h"
@@ -38,6 +39,11 @@ constexpr std::array<AnalysisWindow::PageNode, 5> kComponentsPageNodes{{
     {903, text::kPageNotes},
 }};
 
+// The view switch's icons: the list and the chart of the page icons.
+constexpr int32_t kTableViewIcon = 5819;
+constexpr int32_t kChartViewIcon = 5822;
+constexpr std::array<int32_t, 2> kViewSwitchIcons{kTableViewIcon, kChartViewIcon};
+
 }  // namespace
 
 ComponentsAnalysisWindow::ComponentsAnalysisWindow(ComponentsTemplate& shown, WindowOpen flags)
@@ -54,6 +60,10 @@ ComponentsAnalysisWindow::ComponentsAnalysisWindow(ComponentsTemplate& shown, Wi
     BuildPanel();
     (void)CreateCalculateButton();
     (void)CreateBusyIndicator();
+    const bool chart = chartView != nullptr && OpensInChartView(shown);
+    viewSwitch = CreateSecondToolStrip(kViewSwitchIcons, chart ? kChartViewIcon : kTableViewIcon);
+    if (chart)
+        SetViewMode(int32_t(ComponentsView::Chart));
     MarkOutOfDate();
     FinishConstruction();
 }
@@ -148,6 +158,8 @@ void ComponentsAnalysisWindow::Compute()
     computation.Compute(*this);
     if (chartFocus >= Engine().RowCount())
         chartFocus = 0;
+    if (chartView != nullptr)
+        chartView->ResultChanged(*this);
     BuildColumns();
     Web().Forget();
     TreeComputed();
@@ -226,11 +238,38 @@ void ComponentsAnalysisWindow::DrawGrid(const Rect& area)
     LevelTreeWindow::DrawGrid(area);
 }
 
+bool ComponentsAnalysisWindow::DrawPrintedView(const Rect& area, int32_t page)
+{
+    if (ViewMode() != int32_t(ComponentsView::Chart) || chartView == nullptr)
+        return false;
+    if (page == 1)
+        chartView->DrawPrinted(*this, area);
+    return true;
+}
+
 int32_t ComponentsAnalysisWindow::GridClick(InputEvent& event)
 {
     if (ViewMode() == int32_t(ComponentsView::Chart))
         return chartView != nullptr ? chartView->Click(*this, event) : 1;
     return LevelTreeWindow::GridClick(event);
+}
+
+CommandTarget* ComponentsAnalysisWindow::ControlAction(Control& control)
+{
+    if (viewSwitch != nullptr && &control == viewSwitch) {
+        const bool chart = viewSwitch->SelectedIcon() == kChartViewIcon;
+        SetViewMode(int32_t(chart ? ComponentsView::Chart : ComponentsView::Table));
+        return this;
+    }
+    return LevelTreeWindow::ControlAction(control);
+}
+
+void ComponentsAnalysisWindow::NodeExpandedWithShift(int32_t node)
+{
+    if (ViewMode() != int32_t(ComponentsView::Chart))
+        return;
+    chartFocus = chartFocus == node ? 0 : node;
+    InvalidateGrid();
 }
 
 void ComponentsAnalysisWindow::RowsChanged()

@@ -15,6 +15,9 @@
 namespace vek {
 
 class ComponentsTemplate;
+class IconButtonStrip;
+struct ComponentValues;
+struct ComponentsChartSettings;
 class ComponentsAnalysisWindow;
 
 // The view modes of the window: the tree of rows, or the chart of a node's children (drawn by the
@@ -30,6 +33,10 @@ public:
     virtual void Draw(ComponentsAnalysisWindow& window, const Rect& area) = 0;
     // A click in the chart view; 1 when taken.
     virtual int32_t Click(ComponentsAnalysisWindow& window, InputEvent& event) = 0;
+    // After each computation: the chart's settings and colours from the template and the result.
+    virtual void ResultChanged(ComponentsAnalysisWindow& window) = 0;
+    // The chart laid out over a printed page's area, its list from the first row, and drawn there.
+    virtual void DrawPrinted(ComponentsAnalysisWindow& window, const Rect& area) = 0;
 };
 
 // The window of a components template over its engine (ComponentsAnalysis), which builds the tree and
@@ -75,9 +82,13 @@ public:
     void ClickCell(InputEvent& event, int32_t row, int32_t column, int32_t tool) override;
     void ViewModeChanged(int32_t oldMode) override;
     void DrawGrid(const Rect& area) override;
+    // The chart view prints as it shows, on the first page.
+    bool DrawPrintedView(const Rect& area, int32_t page) override;
     int32_t GridClick(InputEvent& event) override;
     // The chart view's drawer (null: none).
     ComponentsChartView* ChartView() const { return chartView.get(); }
+    // The view switch in the header (table or chart) and a template that asks for the chart view.
+    CommandTarget* ControlAction(Control& control) override;
     // The node whose children the chart shows (0: the top node); it follows collapses.
     int32_t ChartFocus() const { return chartFocus; }
     void SetChartFocus(int32_t node) { chartFocus = node; }
@@ -115,6 +126,8 @@ protected:
     void WriteHtmlValueCell(HtmlTableWriter& html, TextWriter& writer, int32_t row, int32_t column, const HtmlCell& cell,
                             std::string_view pageAddress) override;
     void RowsChanged() override;
+    // In the chart view a shift-click makes the node the chart's focus (the top node when it was).
+    void NodeExpandedWithShift(int32_t node) override;
 
 private:
     void BuildColumns();
@@ -124,6 +137,7 @@ private:
     ComponentsTemplate* shownTemplate;
     ComponentsAnalysis analysis;
     std::unique_ptr<ComponentsChartView> chartView;
+    IconButtonStrip* viewSwitch = nullptr;
     int32_t chartFocus = 0;
     // The row of the grid's menu while its command runs (-1: none).
     int32_t contextRow = -1;
@@ -131,6 +145,9 @@ private:
 
 // The chart view of a new window (ComponentsChartHook.cpp); null while the window has no chart.
 std::unique_ptr<ComponentsChartView> MakeComponentsChartView(ComponentsAnalysisWindow& window);
+// Whether the template asks for the chart view (its W option), and the chart view's settings it keeps.
+bool OpensInChartView(const ComponentsTemplate& shown);
+ComponentsChartSettings ChartSettingsOf(const ComponentsTemplate& shown);
 
 // Opens the window of a components template, hidden with Hidden, and activates it with the flags; the
 // components kind's window opener.

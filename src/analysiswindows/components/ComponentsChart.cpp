@@ -5,14 +5,15 @@
 
 #include "analysis/LevelRowCells.h"
 #include "analysis/LevelTree.h"
+#include "analysis/LevelValueKinds.h"
 #include "analysis/components/ComponentsComputation.h"
 #include "drawing/DrawingState.h"
 #include "drawing/Fonts.h"
 #include "drawing/Shapes.h"
 #include "drawing/TextLayout.h"
+#include "drawing/TextShaper.h"
 #include "drawing/charts/ChartDrawer.h"
 #include "foundation/numbers/NumberFormat.h"
-#include "foundation/numbers/NumberMath.h"
 #include "foundation/strings/String.h"
 
 namespace vek {
@@ -26,10 +27,6 @@ constexpr int32_t kSelectedTextColour = 24;
 constexpr int32_t kSwatchWidth = 22;
 constexpr int32_t kSwatchStep = 8;
 constexpr int32_t kListBottom = 30000;
-// ClassifyDouble's classes of the special values.
-constexpr int32_t kClassHuge = 3;
-constexpr int32_t kClassHugeNegative = 4;
-constexpr int32_t kClassNotANumber = 5;
 
 int32_t WrapPalette(int32_t position) { return ((position % kPaletteSize) + kPaletteSize) % kPaletteSize; }
 
@@ -67,6 +64,14 @@ private:
 
 int32_t DrawnWidth(std::string_view text) { return MeasureTextWidth(text.data(), int32_t(text.size())); }
 
+// FormatPercentage as a text.
+std::string PercentText(double fraction, int32_t decimalsMode, int32_t signMode)
+{
+    String text;
+    FormatPercentage(text, fraction, decimalsMode, signMode);
+    return text.CStr();
+}
+
 void SetTextColour(int32_t colour)
 {
     GetDrawingState().view->fore = colour;
@@ -74,29 +79,6 @@ void SetTextColour(int32_t colour)
 }
 
 }  // namespace
-
-std::string ChartPercentText(double fraction, int32_t decimalsMode, int32_t signMode)
-{
-    if (decimalsMode == 0)
-        return {};
-    switch (ClassifyDouble(fraction)) {
-    case kClassHuge: return "+ inf";
-    case kClassHugeNegative: return "- inf";
-    case kClassNotANumber: return "0/0";
-    default: break;
-    }
-    int32_t decimals = 0;
-    if (decimalsMode == 2 || (decimalsMode == 3 && fraction > -0.1 && fraction < 0.1))
-        decimals = 1;
-    String text;
-    FormatScaledNumber(text, fraction * 100.0, decimals);
-    std::string out = text.CStr();
-    if (signMode == 1)
-        out += "%";
-    else if (signMode == 2)
-        out += " %";
-    return out;
-}
 
 std::vector<int32_t> AssignPalettePositions(std::span<const int32_t> preorderDepths)
 {
@@ -173,12 +155,15 @@ void ComponentsChart::AssignChartColours()
         depths.push_back(tree.Row(row).depth);
     }
     const std::vector<int32_t> positions = AssignPalettePositions(depths);
-    StyleScope style(ValueStyle());
+    // Measured in the value style without touching the drawing state: this runs after a computation,
+    // outside any drawing.
+    const ResolvedFont font = ResolveTextFont(ValueStyle());
+    const auto width = [&font](const std::string& text) { return UnitsToPixels(MeasureTextUnits(font, text)); };
     for (size_t i = 0; i < order.size(); ++i) {
         colours[size_t(order[i])] = kComponentsChartPalette[size_t(positions[i])];
         const ComponentRowValues& values = result.Values(order[i]);
-        maxValueWidth = std::max(maxValueWidth, DrawnWidth(FormatChartValue(KindValue(values.rolledUp))));
-        maxValueWidth = std::max(maxValueWidth, DrawnWidth(FormatChartValue(KindValue(values.own))));
+        maxValueWidth = std::max(maxValueWidth, width(FormatChartValue(KindValue(values.rolledUp))));
+        maxValueWidth = std::max(maxValueWidth, width(FormatChartValue(KindValue(values.own))));
     }
 }
 
@@ -194,32 +179,6 @@ void ComponentsChart::SetChartColour(int32_t treeRow, int32_t colour)
 }
 
 void ComponentsChart::SetRows(std::vector<int32_t> treeRows) { rows = std::move(treeRows); }
-
-void ComponentsChart::FocusOnRow(int32_t row)
-{
-    if (row < 0 || size_t(row) >= rows.size())
-        return;
-    const int32_t treeRow = rows[size_t(row)];
-    focus = focus == treeRow ? 0 : treeRow;
-}
-
-bool ComponentsChart::KeepFocusShown()
-{
-    const LevelTree& tree = result.Tree();
-    if (focus <= 0 || focus >= tree.RowCount()) {
-        const bool moved = focus != 0;
-        focus = 0;
-        return moved;
-    }
-    int32_t shown = focus;
-    for (int32_t r = tree.Row(focus).parent; r >= 0; r = tree.Row(r).parent) {
-        if (!tree.Row(r).expanded)
-            shown = r;
-    }
-    const bool moved = shown != focus;
-    focus = shown;
-    return moved;
-}
 
 void ComponentsChart::SetSelectedRows(int32_t first, int32_t last)
 {
@@ -366,7 +325,7 @@ std::vector<RingLabelPlace> ComponentsChart::SectorLabels(const RingPlacement& r
     StyleScope style(GetPresetStyle(PresetStyle::Geneva10));
     const int32_t mode = settings.chartStyle;
     return LayOutRingLabels(
-        rings, ring, mode, [mode](double fraction) { return ChartPercentText(fraction, mode, 0); }, DrawnWidth);
+        rings, ring, mode, [mode](double fraction) { return PercentText(fraction, mode, 0); }, DrawnWidth);
 }
 
 TotalsBarsLayout ComponentsChart::TotalsBars() const
@@ -381,8 +340,8 @@ TotalsBarsLayout ComponentsChart::TotalsBars() const
     input.netTotal = netTotal;
     input.valueTextWidth = std::max(DrawnWidth(FormatChartValue(rings.positiveTotal)),
                                     DrawnWidth(FormatChartValue(rings.negativeTotal)));
-    input.percentTextWidth = std::max(DrawnWidth(ChartPercentText(rings.positiveTotal / netTotal, settings.chartStyle, 2)),
-                                      DrawnWidth(ChartPercentText(rings.negativeTotal / netTotal, settings.chartStyle, 2)));
+    input.percentTextWidth = std::max(DrawnWidth(PercentText(rings.positiveTotal / netTotal, settings.chartStyle, 2)),
+                                      DrawnWidth(PercentText(rings.negativeTotal / netTotal, settings.chartStyle, 2)));
     return LayOutTotalsBars(input);
 }
 
@@ -423,7 +382,7 @@ void ComponentsChart::DrawSwatch(const RingSector& sector, int32_t rowBottom, in
     slot.right += 1;
     slot.top -= 1;
     StyleScope style(ValueStyle());
-    DrawTextInRect(slot, ChartPercentText(span / kFullTurn, 3, 1));
+    DrawTextInRect(slot, PercentText(span / kFullTurn, 3, 1));
 }
 
 void ComponentsChart::DrawRow(int32_t row, int32_t top) const
@@ -470,7 +429,7 @@ void ComponentsChart::DrawTotals() const
     for (size_t i = 0; i < 3; ++i) {
         texts[i] = FormatChartValue(values[i]);
         if (i != 1)
-            percents[i] = ChartPercentText(values[i] / netTotal, settings.chartStyle, 2);
+            percents[i] = PercentText(values[i] / netTotal, settings.chartStyle, 2);
         textColours[i] = ValueColour(values[i], settings.colourMode);
     }
     ChartDrawer drawer(GetPresetStyle(PresetStyle::Helvetica10));

@@ -83,13 +83,9 @@ public:
     // the top of the list (its scroll position).
     void SetRows(std::vector<int32_t> treeRows);
     const std::vector<int32_t>& Rows() const { return rows; }
+    // The owner keeps the focus shown (an ancestor collapsed takes it over).
     void SetFocus(int32_t treeRow) { focus = treeRow; }
     int32_t Focus() const { return focus; }
-    // A shift-click on a shown row: its node becomes the focus, or the top node when it already was.
-    void FocusOnRow(int32_t row);
-    // After a collapse: the outermost collapsed ancestor of the focus becomes the focus, so that the
-    // focus is never hidden. True when the focus moved.
-    bool KeepFocusShown();
     void SetFirstVisibleRow(int32_t row) { firstVisibleRow = row < 0 ? 0 : row; }
     // The title column's width, as the window's column has it.
     void SetTitleWidth(int32_t width) { titleWidth = width; }
@@ -170,10 +166,5 @@ private:
     RingChartLayout rings;
     RingChartPlacement placement;
 };
-
-// A fraction as a percentage text: decimals mode 0 nothing, 2 one decimal, 3 one decimal below a
-// magnitude of 0.1 and none above, others none; sign mode 1 appends "%", 2 " %". Infinities give
-// "+ inf" and "- inf", not a number "0/0".
-std::string ChartPercentText(double fraction, int32_t decimalsMode, int32_t signMode);
 
 }  // namespace vek

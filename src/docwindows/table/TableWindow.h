@@ -359,6 +359,9 @@ public:
     // draws: in view modes 0, 3 and 4 the frame of the selection of an inactive window and the drop
     // target's frame; nothing in other view modes.
     virtual void DrawGridOverlay(const Rect& area);
+    // A view other than the table (view mode not 0) printed on a page: draws itself into the page's
+    // area below the column titles and answers true, or answers false (the default) to print the rows.
+    virtual bool DrawPrintedView(const Rect& area, int32_t page);
     virtual void ColumnResized(ColumnHeader& column, int32_t width);
     virtual void ViewModeChanged(int32_t oldMode);
     // The tool a click uses: the tool strip's selected tool, 0 without a tool strip. A window with

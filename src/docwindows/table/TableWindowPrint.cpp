@@ -153,6 +153,9 @@ void TableWindow::PrintPhase(PrintJob& job)
             DrawPrintRule(page.left, top + 1, tableRight);
             top += layout.definitionHeight - int32_t(layout.definitionLines.size()) * kPrintDefinitionLineHeight;
         }
+        if (viewMode != 0 &&
+            DrawPrintedView(Rect{ClampCoordinate(top), page.left, page.bottom, page.right}, job.currentPage))
+            break;
         for (int32_t i = printed.firstIndex; i < printed.endIndex; ++i) {
             const int32_t row = GetPageRow(layout.pageRows[size_t(i)]);
             const int32_t height = std::max(GetRowHeight(row), 1);
@@ -184,6 +187,8 @@ void TableWindow::PrintPhase(PrintJob& job)
     case PrintPhase::Finished: printLayout.reset(); break;
     }
 }
+
+bool TableWindow::DrawPrintedView(const Rect&, int32_t) { return false; }
 
 int32_t TableWindow::PrintToPdf(const FilePath& file)
 {

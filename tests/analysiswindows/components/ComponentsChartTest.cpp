@@ -1,7 +1,7 @@
 // The components chart view over the components fixture (tests/fixtures/components, its README): the
 // palette positions of tree shapes worked by hand, the nodes' colours, the chart values of expanded
-// and collapsed rows, the sectors, the focus, hit testing in the list and the discs, the percentage
-// texts, and a golden picture of the whole view.
+// and collapsed rows, the sectors, the focus, hit testing in the list and the discs, and a golden
+// picture of the whole view.
 #include "analysiswindows/components/ComponentsChart.h"
 
 #include <gtest/gtest.h>
@@ -57,23 +57,6 @@ TEST(ComponentsChartTest, PalettePositionsOfTreeShapes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(AssignPalettePositions(c.depths), c.positions);
-    }
-}
-
-TEST(ComponentsChartTest, PercentTexts)
-{
-    struct Case {
-        double fraction;
-        int32_t decimals;
-        int32_t sign;
-        const char* text;
-    } cases[] = {
-        {0.05, 3, 2, "5.0 %"},   {0.5, 3, 2, "50 %"},      {0.25, 1, 0, "25"},     {0.125, 2, 1, "12.5%"},
-        {0.5, 0, 1, ""},         {HUGE_VAL, 1, 1, "+ inf"}, {-HUGE_VAL, 1, 1, "- inf"}, {NAN, 2, 2, "0/0"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(ChartPercentText(c.fraction, c.decimals, c.sign), c.text);
     }
 }
 
@@ -218,8 +201,7 @@ TEST_F(AccountsChart, ACollapsedRowChartsItsTotalAndAFocusItsSubtree)
     EXPECT_DOUBLE_EQ(chart->Rings().negativeTotal, -150.0);
 
     // Assets (row 1) as focus: its visible subtree, rows 1-4, and a frame around them.
-    chart->FocusOnRow(1);
-    EXPECT_EQ(chart->Focus(), TreeRow(1));
+    chart->SetFocus(TreeRow(1));
     chart->LayOut(kArea);
     EXPECT_EQ(chart->FocusPosition(), 1);
     EXPECT_EQ(chart->ChartedCount(), 4);
@@ -229,18 +211,6 @@ TEST_F(AccountsChart, ACollapsedRowChartsItsTotalAndAFocusItsSubtree)
     const Rect frame = chart->FocusFrame();
     EXPECT_EQ(frame.top, 12 - 1);
     EXPECT_EQ(frame.bottom, 5 * 12 + 1);
-    // Collapsing Assets hides Cash and Bank: a focus on Cash moves up to Assets; shift-clicking the
-    // focus again gives the focus back to the top node.
-    chart->SetFocus(TreeRow(3));
-    EXPECT_FALSE(chart->KeepFocusShown());
-    const int32_t assets = TreeRow(1);
-    engine->Tree().SetExpanded(assets, false);
-    engine->Tree().SetExpanded(TreeRow(2), false);
-    EXPECT_TRUE(chart->KeepFocusShown());
-    EXPECT_EQ(chart->Focus(), assets);
-    Refresh();
-    chart->FocusOnRow(1);
-    EXPECT_EQ(chart->Focus(), 0);
     // A focus that is not shown charts from the top row.
     chart->SetFocus(engine->RowCount() + 5);
     chart->LayOut(kArea);
