@@ -333,7 +333,7 @@ TEST_F(ScriptedWindow, MenusFollowTheFrontWindowAndChoicesReachIt)
     EXPECT_TRUE(IsSystemCommandEnabled(SystemCommand::Quit));
     // The platform menus show the model: the Window menu is enabled while windows exist.
     const std::vector<PlatformMenu>& menus = PlatformMenus();
-    ASSERT_EQ(menus.size(), 4u);
+    ASSERT_EQ(menus.size(), 5u);  // Help last
     EXPECT_TRUE(menus[3].enabled);
     EXPECT_EQ(menus[3].items[0].text, "Close Window");
     EXPECT_EQ(menus[3].items[0].key, 'W');

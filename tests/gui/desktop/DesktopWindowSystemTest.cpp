@@ -238,14 +238,15 @@ TEST_F(DesktopWindows, BackingSurfaceIsTheHeadlessOneForTheSameEvents)
 
 TEST_F(DesktopWindows, ResizingOnTheDesktopResizesTheWindow)
 {
-    ProbeWindow* window = Open(OriginSize{100, 100, 120, 200});
+    // Wider than the menu bar of every menu needs, so that the desktop keeps the width asked for.
+    ProbeWindow* window = Open(OriginSize{100, 100, 120, 260});
     DesktopWindow* shown = Desktop().Find(*window);
     ASSERT_NE(shown, nullptr);
     GtkAllocation menuBar{};
     gint width = 0;
     gint height = 0;
     gtk_window_get_size(GTK_WINDOW(shown->Toplevel()), &width, &height);
-    EXPECT_EQ(width, 200);
+    EXPECT_EQ(width, 260);
     gtk_window_resize(GTK_WINDOW(shown->Toplevel()), 320, height + 60);
     Settle([&] { return window->Frame().width == 320; }, 3000);
     EXPECT_EQ(window->Frame().width, 320);
@@ -561,7 +562,7 @@ TEST(DesktopProgramMenus, TheBaseAndAnalysesMenusFollowTheBaseInFront)
         for (GList* item = items; item; item = item->next)
             titles.push_back(gtk_menu_item_get_label(GTK_MENU_ITEM(item->data)));
         g_list_free(items);
-        EXPECT_EQ(titles, (std::vector<std::string>{"VEK", "File", "Edit", "Base", "Analyses", "Window"}));
+        EXPECT_EQ(titles, (std::vector<std::string>{"VEK", "File", "Edit", "Base", "Analyses", "Window", "Help"}));
         GtkWidget* baseMenuItem = FindMenuItemWidget(bar, "Base");
         ASSERT_NE(baseMenuItem, nullptr);
         EXPECT_TRUE(gtk_widget_get_sensitive(baseMenuItem));
