@@ -135,8 +135,15 @@ void DesktopWindow::Show()
     gtk_widget_grab_focus(area);
 }
 
-void DesktopWindow::Present()
+void DesktopWindow::FollowActivation(bool active)
 {
+    if (!active) {
+        presented = false;
+        return;
+    }
+    if (presented)
+        return;
+    presented = true;
     if (!gtk_window_is_active(GTK_WINDOW(toplevel.get())))
         gtk_window_present(GTK_WINDOW(toplevel.get()));
 }
@@ -386,6 +393,9 @@ bool DesktopWindow::CloseRequested()
 void DesktopWindow::Focus(bool in)
 {
     if (in) {
+        // The desktop made it active: it is in front already, and raising it from inside the focus
+        // event would wait on the display that is delivering the event.
+        presented = true;
         if (InsideWindowSystemPoll()) {
             // Activation rebuilds menus from the base a long operation is changing: it waits for the
             // operation's end, as the rest of the input does.

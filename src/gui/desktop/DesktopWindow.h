@@ -26,8 +26,11 @@ public:
     DesktopWindow& operator=(const DesktopWindow&) = delete;
 
     void Show();
-    // Raises the shown window and gives it the focus (a window the program brought forward).
-    void Present();
+    // Raises the shown window and gives it the focus once each time the program makes it the active
+    // window (a window brought forward); `active` false forgets that it was raised. Without a window
+    // manager the desktop never reports the window active, so raising it on every activation would
+    // answer each focus event the raise causes with another raise.
+    void FollowActivation(bool active);
     void SyncTitle();
     void SyncFrame();
     void QueueRedraw();
@@ -66,6 +69,7 @@ private:
     bool settingBounds = false;
     bool drawing = false;
     bool extentsRecorded = false;
+    bool presented = false;
     int32_t pendingFrameEvents = 0;
 };
 

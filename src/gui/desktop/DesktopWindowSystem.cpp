@@ -106,8 +106,8 @@ void DesktopWindowSystem::WindowChanged(Window& window, WindowChange change)
     case WindowChange::Highlight:
         // A window the program activated (the Window menu, an editor brought forward) comes to the
         // front on the desktop too; one the desktop activated is there already.
-        if (shown && window.IsActive())
-            shown->Present();
+        if (shown)
+            shown->FollowActivation(window.IsActive());
         break;
     case WindowChange::Content:
         if (shown)
