@@ -26,7 +26,7 @@ constexpr int32_t kComponentsHeaderHeight = 35;
 constexpr int32_t kTitleColumnWidth = 220;
 constexpr int32_t kValueColumnWidth = 84;
 // Widths up to this are not widths a user set: the column takes its default.
-constexpr int32_t kUnsetColumnWidth = 15;
+constexpr int32_t kComponentsUnsetColumnWidth = 15;
 // The part of a column title that sorts by the column (and shows its sort mark).
 constexpr int32_t kSortAreaWidth = 12;
 
@@ -102,7 +102,7 @@ void ComponentsAnalysisWindow::BuildColumns()
             title += " / ";
         title += name.View();
     }
-    const int32_t titleWidth = settings.width > kUnsetColumnWidth ? settings.width : kTitleColumnWidth;
+    const int32_t titleWidth = settings.width > kComponentsUnsetColumnWidth ? settings.width : kTitleColumnWidth;
     ColumnHeader& titleColumn = AddKindColumn(kTitleColumn, titleWidth);
     titleColumn.SetTitle(title);
     titleColumn.sortAreaWidth = kSortAreaWidth;
@@ -110,7 +110,7 @@ void ComponentsAnalysisWindow::BuildColumns()
         const ComponentsColumn& column = settings.Columns()[size_t(kind)];
         if (!column.shown)
             continue;
-        ColumnHeader& header = AddKindColumn(kind, column.width > kUnsetColumnWidth ? column.width : kValueColumnWidth);
+        ColumnHeader& header = AddKindColumn(kind, column.width > kComponentsUnsetColumnWidth ? column.width : kValueColumnWidth);
         header.SetTitleNumber(text::kValueKindBefore + kind);
         header.SetAlignment(ColumnAlignment::Right);
         header.SetBold(column.bold);

@@ -22,8 +22,8 @@ namespace vek {
 
 namespace {
 
-constexpr int16_t kWindowWidth = 380;
-constexpr int16_t kWindowHeight = 290;
+constexpr int16_t kMacroWindowWidth = 380;
+constexpr int16_t kMacroWindowHeight = 290;
 // Bytes a macro's name keeps (it must fit its marker line and the menus).
 constexpr int32_t kMaxMacroNameBytes = 63;
 constexpr int32_t kNameFieldWidth = 170;
@@ -50,7 +50,7 @@ int32_t MacroNameTargetWidth(int32_t width)
 }
 
 MacroWindow::MacroWindow(Base& forBase, Macro* shown, WindowOpen openFlags)
-    : DocumentWindow(DocumentKind::Macro, OriginSize{0, 0, kWindowHeight, kWindowWidth}, &forBase, openFlags),
+    : DocumentWindow(DocumentKind::Macro, OriginSize{0, 0, kMacroWindowHeight, kMacroWindowWidth}, &forBase, openFlags),
       NamedObjectEditor(*this, Naming{text::kMacroName, kMaxMacroNameBytes}),
       base(forBase), macro(shown)
 {

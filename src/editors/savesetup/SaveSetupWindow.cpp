@@ -28,7 +28,7 @@ namespace vek {
 
 namespace {
 
-constexpr int32_t kWindowWidth = 424;
+constexpr int32_t kSaveSetupWidth = 424;
 // Bytes a setup's name keeps (its marker line and the menus).
 constexpr int32_t kMaxSetupNameBytes = 63;
 // The most selection rows the window makes room for.
@@ -108,7 +108,7 @@ std::string SieDimensionItemText(int32_t item)
 }
 
 SaveSetupWindow::SaveSetupWindow(Base& forBase, SaveSetup* shown, WindowOpen flags)
-    : DocumentWindow(DocumentKind::SaveSetup, OriginSize{0, 0, ClampCoordinate(WindowHeight(forBase)), kWindowWidth},
+    : DocumentWindow(DocumentKind::SaveSetup, OriginSize{0, 0, ClampCoordinate(WindowHeight(forBase)), kSaveSetupWidth},
                      &forBase, flags),
       NamedObjectEditor(*this, Naming{text::kSaveSetupName, kMaxSetupNameBytes}), base(forBase), setup(shown),
       file(std::make_unique<FilePath>(forBase.Path()))

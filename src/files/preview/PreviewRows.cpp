@@ -11,7 +11,7 @@ namespace vek {
 
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
+constexpr char kPreviewHexDigits[] = "0123456789ABCDEF";
 
 void AppendShown(std::string& out, uint32_t c)
 {
@@ -70,12 +70,12 @@ void FormatByteRow(ByteRowText& out, PreviewMode mode, int64_t offset, std::span
     if (mode == PreviewMode::hex) {
         // The offset's low digits; an offset wider than the column shows its last digits.
         for (int32_t digit = std::clamp(offsetDigits, 1, 16) - 1; digit >= 0; --digit)
-            out.offset += kHexDigits[(uint64_t(offset) >> (4 * digit)) & 0xF];
+            out.offset += kPreviewHexDigits[(uint64_t(offset) >> (4 * digit)) & 0xF];
         for (size_t i = 0; i < bytes.size(); ++i) {
             if (i > 0)
                 out.bytes += i % 4 == 0 ? "  " : " ";
-            out.bytes += kHexDigits[bytes[i] >> 4];
-            out.bytes += kHexDigits[bytes[i] & 0xF];
+            out.bytes += kPreviewHexDigits[bytes[i] >> 4];
+            out.bytes += kPreviewHexDigits[bytes[i] & 0xF];
         }
     } else if (mode == PreviewMode::decimal) {
         out.offset = std::to_string(offset);
