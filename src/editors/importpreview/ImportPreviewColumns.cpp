@@ -29,13 +29,13 @@ TextStyle SmallFixedStyle()
 }
 
 // The byte columns: title text, characters in hex and in decimal, margin.
-struct ByteColumnSpec {
+struct ByteColumnShape {
     int32_t titleId;
     int32_t hexCharacters;
     int32_t decimalCharacters;
     int32_t margin;
 };
-constexpr ByteColumnSpec kByteColumns[] = {
+constexpr ByteColumnShape kByteColumns[] = {
     {text::kPreviewOffsetColumn, 8, 8, 10},
     {text::kPreviewBytesColumn, 51, 40, 10},
     {text::kPreviewTextColumn, 16, 10, 8},
@@ -54,12 +54,12 @@ void ImportPreviewWindow::BuildByteColumns()
 {
     TextStyle style = SmallFixedStyle();
     double averageDigit = double(MeasureTextWidthInStyle(style, "01234 56789")) / 11.0;
-    for (const ByteColumnSpec& spec : kByteColumns) {
-        int32_t characters = mode == PreviewMode::hex ? spec.hexCharacters : spec.decimalCharacters;
-        const char* title = LoadText(spec.titleId);
-        int32_t width = std::max(int32_t(std::lround(characters * averageDigit)) + spec.margin,
+    for (const ByteColumnShape& shape : kByteColumns) {
+        int32_t characters = mode == PreviewMode::hex ? shape.hexCharacters : shape.decimalCharacters;
+        const char* title = LoadText(shape.titleId);
+        int32_t width = std::max(int32_t(std::lround(characters * averageDigit)) + shape.margin,
                                  MeasureTextWidthInStyle(style, title != nullptr ? title : "") + 2);
-        auto column = std::make_unique<ColumnHeader>(*this, spec.titleId, width);
+        auto column = std::make_unique<ColumnHeader>(*this, shape.titleId, width);
         column->SetTextStyle(style);
         byteColumns.push_back(std::move(column));
     }
