@@ -89,11 +89,14 @@ activate() {
 keys() { xdotool key --delay 60 "$@"; }
 # A menu of the active window from the keyboard: F10 opens the first menu of its bar (VEK, File,
 # Edit, Base, Analyses, Window, Help), the arrows move on to the menu counted from it, then the keys
-# choose within it. Menus after Base are reached leftwards: Right on Base's first item, a submenu, would open
+# choose within it, the first Down choosing its first item. Menus after Base are reached leftwards: Right on Base's first item, a submenu, would open
 # that submenu instead of moving on whenever the item is already highlighted.
 menu() {
   local at=$1 _
   shift
+  # A menu that opens under the pointer chooses the item there, which a click of an earlier step may
+  # have left anywhere; the pointer waits in the screen's far corner.
+  xdotool mousemove 1279 1023
   keys F10
   sleep 0.3
   if [ "$at" -le 3 ]; then
@@ -485,13 +488,9 @@ choose_until() {
   return 1
 }
 
-# Base > Macros > New Macro... (the submenu opens on its first item).
-# The Base menu's last items are the new analyses of the kinds that have windows, which the keys go up
-# past; each try goes one item further, so that a count that no longer fits is not repeated.
-macro_ups=6
+# Base > Macros > New Macro... (the submenu opens on its first item), five items up from the foot.
 new_macro_from_menu() {
-  macro_ups=$((macro_ups + 1))
-  menu 3 Down $(printf 'Up %.0s' $(seq 1 "$macro_ups")) Right
+  menu 3 Down Up Up Up Up Up Right
   sleep 0.5
   keys Return
 }
@@ -630,6 +629,12 @@ scenario_components_tree() {
   alive || fail "vek died"
 }
 
+# "Sales by month" opened from the Analyses menu and calculated; its window id goes to months. The
+# points below are in the window: the Calculate button, the outline's Options node, the period popup
+# of the Options page, the New formula button of the All rows page and the first value cell.
+months=""
+readonly calculateButton="70 40" optionsNode="29 141" periodPopup="245 68" newFormula="198 95"
+readonly firstValue="120 233"
 open_sales_by_month() {
   local id
   id=$(base_window) && activate "$id"
@@ -844,11 +849,7 @@ fi
 passed=0
 failed=0
 # VEK_SCENARIOS (an extended regular expression) picks scenarios by name; by default all run.
-# Left out unless named: the macro editor's path through the Base menu's Macros submenu is not found
-# since the menu's new-analysis items changed (the editor itself is tried headless).
-not_by_default='^scenario_macro_run_and_save$'
-for scenario in $(declare -F | awk '{print $3}' | grep '^scenario_' | grep -E "^scenario_(${VEK_SCENARIOS:-.*})\$" |
-                  { [ -n "${VEK_SCENARIOS:-}" ] && cat || grep -Ev "$not_by_default"; }); do
+for scenario in $(declare -F | awk '{print $3}' | grep '^scenario_' | grep -E "^scenario_(${VEK_SCENARIOS:-.*})\$"); do
   name=${scenario#scenario_}
   dir="$out/$name"
   mkdir -p "$dir"
