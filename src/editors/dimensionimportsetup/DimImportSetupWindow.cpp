@@ -15,12 +15,7 @@
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
-#include "foundation/strings/CodePages.h"
 #include "foundation/strings/String.h"
-#include "gui/StaticText.h"
-#include "gui/controls/CheckBox.h"
-#include "gui/dialogs/SeparatorPopup.h"
-#include "gui/editing/TextField.h"
 #include "gui/lists/OutlineView.h"
 #include "gui/lists/PopupButton.h"
 #include "model/base/Base.h"
@@ -61,10 +56,10 @@ enum : int32_t {
     kParentKeyPopup = 22,
 };
 
-OriginSize PageFrame(int32_t top, int32_t left, int32_t height, int32_t width)
-{
-    return OriginSize{ClampCoordinate(top), ClampCoordinate(left), ClampCoordinate(height), ClampCoordinate(width)};
-}
+constexpr ImportReaderPages::ReaderControlIds kReaderControls{
+    kEncodingPopup, kTranslateFrom,   kTranslateTo,    kSkipChars,  kDropChars, kDropControl,
+    kLayoutPopup,   kTerminatorPopup, kSeparatorPopup, kCountPopup, kSkipField,
+};
 
 // The settings as they are compared and stored: no empty parts.
 DimImportSettings Settled(DimImportSettings settings)
@@ -78,8 +73,8 @@ DimImportSettings Settled(DimImportSettings settings)
 }  // namespace
 
 DimImportSetupWindow::DimImportSetupWindow(Base& forBase, int32_t d, WindowOpen flags)
-    : ImportPreviewWindow(DocumentKind::DimensionImportSetup, OriginSize{0, 0, kWindowHeight, kWindowWidth}, &forBase,
-                          settings, flags),
+    : ImportReaderPages(DocumentKind::DimensionImportSetup, OriginSize{0, 0, kWindowHeight, kWindowWidth}, &forBase,
+                        settings, flags, kReaderControls),
       base(forBase), dimension(d)
 {
     if (const DimImportSetup* stored = DimImportSetup::Find(base, dimension))
@@ -110,154 +105,60 @@ void DimImportSetupWindow::Retitle()
 
 void DimImportSetupWindow::BaseChanged(const ChangeNotification& notification)
 {
-    ImportPreviewWindow::BaseChanged(notification);
+    ImportReaderPages::BaseChanged(notification);
     if (notification.record.code == kChangePluralName)
         Retitle();
 }
 
 void DimImportSetupWindow::RebuildOutline()
 {
-    OutlineView* outline = Outline();
-    if (outline == nullptr)
-        return;
-    buildingOutline = true;
-    OutlineNode& root = outline->Root();
-    while (root.firstChild != nullptr)
-        outline->RemoveNode(root.firstChild);
-    for (int32_t node : DimImportOutlineNodes(settings.structureMode))
-        outline->AddNode(nullptr, nullptr, node);
-    if (shownNode >= 0 && outline->FindNodeById(shownNode) != nullptr)
-        outline->RevealAndSelectId(shownNode);
-    buildingOutline = false;
-    outline->Invalidate();
+    RefillOutline([&](OutlineView& outline) {
+        for (int32_t node : DimImportOutlineNodes(settings.structureMode))
+            outline.AddNode(nullptr, nullptr, node);
+    });
 }
 
-CommandTarget* DimImportSetupWindow::OutlineNotify(OutlineRequest& record)
-{
-    if (record.view != Outline() || record.node == nullptr)
-        return ImportPreviewWindow::OutlineNotify(record);
-    if (record.kind == OutlineRequestKind::Text) {
-        record.text = LoadText(DimImportNodeText(record.node->id));
-        return this;
-    }
-    if (record.kind == OutlineRequestKind::Selected && !buildingOutline)
-        ShowNode(record.node->id);
-    return this;
-}
-
-void DimImportSetupWindow::ShowNode(int32_t node)
-{
-    ClearPage();
-    shownNode = node;
-    BuildPage();
-    if (Outline() != nullptr && Outline()->FindNodeById(node) != nullptr) {
-        buildingOutline = true;
-        Outline()->RevealAndSelectId(node);
-        buildingOutline = false;
-    }
-    Invalidate();
-}
-
-void DimImportSetupWindow::ClearPage()
-{
-    RemovePartRows();
-    if (Control* focused = FocusedControl(); focused != nullptr && focused->EnclosingPane() != this)
-        ClearFocusedControl();
-    SetDropBox(nullptr);
-    for (Control* control : pageControls)
-        delete control;
-    pageControls.clear();
-}
-
-Control* DimImportSetupWindow::PageControl(int32_t id) const
-{
-    for (Control* control : pageControls)
-        if (control->ControlId() == id && dynamic_cast<StaticText*>(control) == nullptr)
-            return control;
-    return nullptr;
-}
+const char* DimImportSetupWindow::OutlineNodeText(int32_t node) { return LoadText(DimImportNodeText(node)); }
 
 void DimImportSetupWindow::BuildPage()
 {
-    if (ContentView() == nullptr || shownNode < 0)
-        return;
     Pane& page = *ContentView();
-    auto keep = [&](Control* control) {
-        pageControls.push_back(control);
-        return control;
-    };
-    auto label = [&](int32_t top, int32_t left, int32_t width, int32_t textId) {
-        auto* text = new StaticText(page, PageFrame(top, left, 14, width), true);
-        text->SetTextById(textId);
-        keep(text);
-    };
-    auto field = [&](int32_t top, int32_t left, int32_t width, int32_t id, const std::string& value) {
-        auto* edit = new TextField(page, PageFrame(top, left, 16, width), id, true, true);
-        edit->SetText(value.c_str());
-        keep(edit);
-    };
     auto popup = [&](int32_t top, int32_t width, int32_t id, int32_t count, int32_t current, int32_t titleText) {
-        auto* button = new PopupButton(page, PageFrame(top, 5, 19, width), id, count, std::clamp(current, 0, count - 1), true);
-        if (titleText != 0)
-            button->SetTitle(titleText);
-        keep(button);
+        auto* button =
+            AddControl(new PopupButton(page, PageFrame(top, 5, 19, width), id, count, std::clamp(current, 0, count - 1), true));
+        button->SetTitle(titleText);
         return button;
     };
-    switch (shownNode) {
+    switch (ShownNode()) {
     case kFile:
-        SetDropBox(static_cast<ImportFileDropBox*>(keep(new ImportFileDropBox(*this, page, PageFrame(20, 8, 80, 270), kDropBox))));
+        SetDropBox(AddControl(new ImportFileDropBox(*this, page, PageFrame(20, 8, 80, 270), kDropBox)));
         return;
-    case kCharacters: {
-        popup(6, 260, kEncodingPopup, kEncodingCount, settings.encoding, text::kImportEncodingLabel)->SetLabelWidth(95);
-        label(44, 6, 50, text::kTranslateFromLabel);
-        field(42, 60, 81, kTranslateFrom, settings.translateFrom);
-        label(70, 6, 50, text::kTranslateToLabel);
-        field(68, 60, 81, kTranslateTo, settings.translateTo);
-        label(44, 188, 150, text::kImportSkipCharsLabel);
-        field(42, 340, 81, kSkipChars, settings.skipChars);
-        label(70, 188, 150, text::kImportDropCharsLabel);
-        field(68, 340, 81, kDropChars, settings.dropChars);
-        auto* box = new CheckBox(page, PageFrame(92, 188, 14, 220), kDropControl, true);
-        box->SetLabel(text::kImportDropControlChars);
-        box->SetChecked(settings.dropControlChars);
-        keep(box);
-        return;
-    }
+    case kCharacters: AddCharacterControls(page, 42); return;
     case kRecords: {
-        popup(6, 200, kLayoutPopup, 2, settings.fixedPositions ? 1 : 0, text::kImportLayoutLabel)->SetLabelWidth(90);
-        keep(new SeparatorPopup(page, PageFrame(28, 5, 19, 200), kTerminatorPopup, settings.terminator,
-                                int32_t(SeparatorKind::LineEndShort), text::kImportTerminatorLabel));
-        keep(new SeparatorPopup(page, PageFrame(50, 5, 19, 200), kSeparatorPopup, settings.separator,
-                                int32_t(SeparatorKind::Field), text::kImportSeparatorLabel))
-            ->SetEnabled(!settings.fixedPositions);
-        popup(72, 200, kCountPopup, 2, settings.countBytes ? 1 : 0, text::kImportPositionsLabel)
-            ->SetEnabled(settings.encoding == 0);
-        label(7, 225, 100, text::kImportSkipRecordsLabel);
-        field(5, 325, 55, kSkipField, std::to_string(settings.skipRecords));
-        auto* hierarchy = new PopupButton(page, PageFrame(30, 225, 19, 210), kHierarchyPopup, 4,
-                                          std::clamp(settings.structureMode, 0, 3), true);
+        AddRecordControls(page);
+        auto* hierarchy = AddControl(new PopupButton(page, PageFrame(30, 225, 19, 210), kHierarchyPopup, 4,
+                                                     std::clamp(settings.structureMode, 0, 3), true));
         hierarchy->SetTitle(text::kDimImportHierarchyLabel);
         hierarchy->SetLabelWidth(67);
-        keep(hierarchy);
         return;
     }
     default: break;
     }
-    FieldDefinition* definition = DimImportDefinitionOfNode(settings, shownNode);
+    FieldDefinition* definition = DimImportDefinitionOfNode(settings, ShownNode());
     if (definition == nullptr)
         return;
     BuildPartRows(page, kPartRows, *definition, false, true);
-    if (shownNode == kCode) {
+    if (ShownNode() == kCode) {
         int32_t top = 79;
         if (settings.structureMode == kHierarchyByCode) {
             popup(top, 260, kLevelsPopup, 10, settings.rpValue, text::kDimImportLevelCharsLabel);
             top += 20;
         }
         popup(top, 260, kExistingPopup, 3, settings.rMode, text::kDimImportExistingLabel);
-    } else if (shownNode == kHost) {
+    } else if (ShownNode() == kHost) {
         popup(79, 127, kFillPopup, 9, settings.zeroPad >= 2 ? settings.zeroPad : 0, text::kDimImportHostFillLabel);
         popup(99, 200, kTakenHostPopup, 4, settings.hMode, text::kDimImportTakenHostLabel);
-    } else if (shownNode == kParent) {
+    } else if (ShownNode() == kParent) {
         popup(79, 200, kParentKeyPopup, 3, settings.lookupMode, text::kDimImportParentKeyLabel);
     }
 }
@@ -265,56 +166,18 @@ void DimImportSetupWindow::BuildPage()
 void DimImportSetupWindow::FieldPartsChanged()
 {
     MarkFieldsChanged();
-    ShowNode(shownNode);
-}
-
-CommandTarget* DimImportSetupWindow::FormatControlText(String& text, Control& control)
-{
-    const std::string value(text.View());
-    switch (control.ControlId()) {
-    case kTranslateFrom: settings.translateFrom = value; break;
-    case kTranslateTo: settings.translateTo = value; break;
-    case kSkipChars: settings.skipChars = value; break;
-    case kDropChars: settings.dropChars = value; break;
-    case kSkipField: {
-        char* end = nullptr;
-        const long skip = std::strtol(value.c_str(), &end, 10);
-        if (end != value.c_str() && *end == '\0')
-            SetSkipRecords(int32_t(std::clamp<long>(skip, -1, 1000)));
-        text.AssignCStr(std::to_string(settings.skipRecords).c_str());
-        return this;
-    }
-    default: return ImportPreviewWindow::FormatControlText(text, control);
-    }
-    MarkAllModes();
-    return this;
-}
-
-CommandTarget* DimImportSetupWindow::ControlChanged(Control& control)
-{
-    switch (control.ControlId()) {
-    case kTerminatorPopup:
-    case kSeparatorPopup: MarkRecordsChanged(); MarkFieldsChanged(); return this;
-    case kDropControl:
-        settings.dropControlChars = static_cast<CheckBox&>(control).Value();
-        MarkAllModes();
-        return this;
-    default: return ImportPreviewWindow::ControlChanged(control);
-    }
+    ShowNode(ShownNode());
 }
 
 CommandTarget* DimImportSetupWindow::PopupNotify(PopupItemRecord& record)
 {
     if (record.popup == nullptr)
-        return ImportPreviewWindow::PopupNotify(record);
+        return ImportReaderPages::PopupNotify(record);
     const int32_t id = record.popup->ControlId();
     const int32_t i = record.index;
     if (record.kind == PopupItemKind::Describe) {
         const char* text = nullptr;
         switch (id) {
-        case kEncodingPopup: text = EncodingDisplayName(i); break;
-        case kLayoutPopup: text = LoadText(text::kImportSeparatedLayout + i); break;
-        case kCountPopup: text = LoadText(text::kImportCountCharacters + i); break;
         case kHierarchyPopup: text = LoadText(text::kDimImportByCode + i); break;
         case kLevelsPopup:
             if (i == 0 || i == 9) {
@@ -336,30 +199,13 @@ CommandTarget* DimImportSetupWindow::PopupNotify(PopupItemRecord& record)
             break;
         case kTakenHostPopup: text = LoadText(text::kDimImportTakenHostReport + i); break;
         case kParentKeyPopup: text = LoadText(text::kComponentCodeColumn + i); break;
-        default: return ImportPreviewWindow::PopupNotify(record);
+        default: return ImportReaderPages::PopupNotify(record);
         }
         record.text = text;
         return this;
     }
     const int32_t chosen = record.popup->CurrentItem();
     switch (id) {
-    case kEncodingPopup:
-        settings.encoding = chosen;
-        MarkAllModes();
-        ShowNode(shownNode);
-        break;
-    case kLayoutPopup:
-        settings.fixedPositions = chosen == 1;
-        MarkRecordsChanged();
-        MarkFieldsChanged();
-        if (Control* separator = PageControl(kSeparatorPopup))
-            separator->SetEnabled(!settings.fixedPositions);
-        break;
-    case kCountPopup:
-        settings.countBytes = chosen == 1;
-        MarkRecordsChanged();
-        MarkFieldsChanged();
-        break;
     case kHierarchyPopup:
         settings.structureMode = chosen;
         RebuildOutline();
@@ -373,7 +219,7 @@ CommandTarget* DimImportSetupWindow::PopupNotify(PopupItemRecord& record)
         break;
     case kTakenHostPopup: settings.hMode = chosen; break;
     case kParentKeyPopup: settings.lookupMode = chosen; break;
-    default: return ImportPreviewWindow::PopupNotify(record);
+    default: return ImportReaderPages::PopupNotify(record);
     }
     return this;
 }
@@ -451,7 +297,7 @@ int32_t DimImportSetupWindow::CanClose(CloseMode mode)
         if (answer != 2)
             StoreSetup();
     }
-    return ImportPreviewWindow::CanClose(mode);
+    return ImportReaderPages::CanClose(mode);
 }
 
 DimImportSetupWindow* OpenDimImportSetupWindow(Base& base, int32_t dimension, WindowOpen flags)

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "editors/importpreview/ImportPreviewWindow.h"
+#include "editors/importpreview/ImportReaderPages.h"
 #include "files/setups/ImportSetupSettings.h"
 
 namespace vek {
@@ -23,7 +23,7 @@ struct DimImportSetupWorkingCopy {
     DimImportSettings settings;
 };
 
-class DimImportSetupWindow final : private DimImportSetupWorkingCopy, public ImportPreviewWindow {
+class DimImportSetupWindow final : private DimImportSetupWorkingCopy, public ImportReaderPages {
 public:
     DimImportSetupWindow(Base& base, int32_t dimension, WindowOpen flags);
     ~DimImportSetupWindow() override;
@@ -32,24 +32,20 @@ public:
     void BaseChanged(const ChangeNotification& notification) override;
     // Unchanged closes; else message 3203 (save, cancel, close without saving).
     int32_t CanClose(CloseMode mode) override;
-    CommandTarget* OutlineNotify(OutlineRequest& record) override;
-    CommandTarget* FormatControlText(String& text, Control& control) override;
-    CommandTarget* ControlChanged(Control& control) override;
     CommandTarget* PopupNotify(PopupItemRecord& record) override;
     // Imports the sample file into the dimension's editor through the working copy.
     void ImportSampleFile(const FilePath& file) override;
 
     int32_t Dimension() const { return dimension; }
     DimImportSettings& WorkingCopy() { return settings; }
-    int32_t ShownNode() const { return shownNode; }
-    void ShowNode(int32_t node);
-    Control* PageControl(int32_t id) const;
     // Whether saving would change the dimension's setup.
     bool HasChanges() const;
     // Writes the working copy into the dimension's setup (change 26).
     void StoreSetup();
 
 protected:
+    void BuildPage() override;
+    const char* OutlineNodeText(int32_t node) override;
     void FieldPartsChanged() override;
     void BuildFieldColumns() override;
     void RemoveFieldColumns() override;
@@ -58,14 +54,9 @@ protected:
 private:
     void Retitle();
     void RebuildOutline();
-    void ClearPage();
-    void BuildPage();
 
     Base& base;
     int32_t dimension;
-    int32_t shownNode = -1;
-    bool buildingOutline = false;
-    std::vector<Control*> pageControls;
     std::vector<ColumnHeader*> fieldColumns;
     std::vector<int32_t> fieldColumnNodes;
 };

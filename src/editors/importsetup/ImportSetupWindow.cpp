@@ -95,35 +95,18 @@ constexpr int32_t kFillItems = 9;
 constexpr int32_t kLookupTexts[] = {3419, 3421, 3420};
 constexpr int32_t kGroupLimit = 1000;
 
-OriginSize PageFrame(int32_t top, int32_t left, int32_t height, int32_t width)
-{
-    return OriginSize{ClampCoordinate(top), ClampCoordinate(left), ClampCoordinate(height), ClampCoordinate(width)};
-}
+constexpr ImportReaderPages::ReaderControlIds kReaderControls{
+    kEncodingPopup, kTranslateFrom,   kTranslateTo,    kSkipChars,  kDropChars, kDropControl,
+    kLayoutPopup,   kTerminatorPopup, kSeparatorPopup, kCountPopup, kSkipField,
+};
 
 std::string NumberText(int32_t value) { return std::to_string(value); }
-
-// A whole number of the text within the limits; false (nothing stored) otherwise.
-bool ReadBoundedNumber(std::string_view text, int32_t low, int32_t high, int32_t& out)
-{
-    if (text.empty() || text.size() > 6)
-        return false;
-    int32_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + (c - '0');
-    }
-    if (value < low || value > high)
-        return false;
-    out = value;
-    return true;
-}
 
 }  // namespace
 
 ImportSetupWindow::ImportSetupWindow(Base& forBase, ImportSetup* shown, WindowOpen flags)
-    : ImportPreviewWindow(DocumentKind::ImportSetup, OriginSize{0, 0, kWindowHeight, kWindowWidth}, &forBase, settings,
-                          flags),
+    : ImportReaderPages(DocumentKind::ImportSetup, OriginSize{0, 0, kWindowHeight, kWindowWidth}, &forBase, settings,
+                        flags, kReaderControls),
       NamedObjectEditor(*this, Naming{text::kImportSetupTitle, kMaxNameBytes}), base(forBase), setup(shown)
 {
     if (setup != nullptr) {
@@ -159,118 +142,49 @@ void ImportSetupWindow::Retitle()
 
 void ImportSetupWindow::RebuildOutline()
 {
-    OutlineView* outline = Outline();
-    if (outline == nullptr)
-        return;
-    buildingOutline = true;
     std::vector<int32_t> expanded;
-    for (OutlineNode* node = outline->Root().Next(); node != &outline->Root(); node = node->Next())
-        if (node->expanded)
-            expanded.push_back(node->id);
-    OutlineNode& root = outline->Root();
-    while (root.firstChild != nullptr)
-        outline->RemoveNode(root.firstChild);
-    for (const ImportSetupOutlineNode& entry : BuildImportSetupOutline(settings, base, allDimensions)) {
-        OutlineNode* parent = entry.parent >= 0 ? outline->FindNodeById(entry.parent) : nullptr;
-        outline->AddNode(parent, nullptr, entry.id);
-    }
-    for (int32_t id : expanded)
-        if (OutlineNode* node = outline->FindNodeById(id); node != nullptr && node->HasChildren())
-            node->SetExpanded(true);
-    if (shownNode >= 0 && outline->FindNodeById(shownNode) != nullptr)
-        outline->RevealAndSelectId(shownNode);
-    buildingOutline = false;
-    outline->Invalidate();
-}
-
-CommandTarget* ImportSetupWindow::OutlineNotify(OutlineRequest& record)
-{
-    if (record.view != Outline() || record.node == nullptr)
-        return ImportPreviewWindow::OutlineNotify(record);
-    const int32_t id = record.node->id;
-    if (record.kind == OutlineRequestKind::Text) {
-        for (const ImportSetupOutlineNode& entry : BuildImportSetupOutline(settings, base, true)) {
-            if (entry.id != id)
-                continue;
-            String caption;
-            if (entry.caption) {
-                base.GetFieldCaption(entry.text, caption);
-            } else if (entry.argument != 0) {
-                std::string numbered = LoadText(entry.text);
-                if (const size_t at = numbered.find("@0"); at != std::string::npos)
-                    numbered.replace(at, 2, NumberText(entry.argument));
-                caption.AssignCStr(numbered.c_str());
-            } else {
-                caption.AssignCStr(LoadText(entry.text));
-            }
-            outlineText.assign(caption.View());
-            record.text = outlineText.c_str();
-            break;
+    if (OutlineView* outline = Outline())
+        for (OutlineNode* node = outline->Root().Next(); node != &outline->Root(); node = node->Next())
+            if (node->expanded)
+                expanded.push_back(node->id);
+    RefillOutline([&](OutlineView& outline) {
+        for (const ImportSetupOutlineNode& entry : BuildImportSetupOutline(settings, base, allDimensions)) {
+            OutlineNode* parent = entry.parent >= 0 ? outline.FindNodeById(entry.parent) : nullptr;
+            outline.AddNode(parent, nullptr, entry.id);
         }
-        return this;
-    }
-    if (record.kind == OutlineRequestKind::Selected && !buildingOutline)
-        ShowNode(id);
-    return this;
+        for (int32_t id : expanded)
+            if (OutlineNode* node = outline.FindNodeById(id); node != nullptr && node->HasChildren())
+                node->SetExpanded(true);
+    });
 }
 
-void ImportSetupWindow::ShowNode(int32_t id)
+const char* ImportSetupWindow::OutlineNodeText(int32_t node)
 {
-    ClearPage();
-    shownNode = id;
-    BuildPage();
-    if (Outline() != nullptr && id >= 0 && Outline()->FindNodeById(id) != nullptr) {
-        buildingOutline = true;
-        Outline()->RevealAndSelectId(id);
-        buildingOutline = false;
+    for (const ImportSetupOutlineNode& entry : BuildImportSetupOutline(settings, base, true)) {
+        if (entry.id != node)
+            continue;
+        String caption;
+        if (entry.caption) {
+            base.GetFieldCaption(entry.text, caption);
+        } else if (entry.argument != 0) {
+            std::string numbered = LoadText(entry.text);
+            if (const size_t at = numbered.find("@0"); at != std::string::npos)
+                numbered.replace(at, 2, NumberText(entry.argument));
+            caption.AssignCStr(numbered.c_str());
+        } else {
+            caption.AssignCStr(LoadText(entry.text));
+        }
+        outlineText.assign(caption.View());
+        return outlineText.c_str();
     }
-    Invalidate();
+    return nullptr;
 }
 
 // --- the pages ----------------------------------------------------------------------------------------
 
-void ImportSetupWindow::ClearPage()
-{
-    RemovePartRows();
-    if (Control* focused = FocusedControl(); focused != nullptr && focused->EnclosingPane() != this)
-        ClearFocusedControl();
-    SetDropBox(nullptr);
-    for (Control* control : pageControls)
-        delete control;
-    pageControls.clear();
-}
-
-Control* ImportSetupWindow::PageControl(int32_t id) const
-{
-    for (Control* control : pageControls)
-        if (control->ControlId() == id && dynamic_cast<StaticText*>(control) == nullptr)
-            return control;
-    return nullptr;
-}
-
 void ImportSetupWindow::BuildPage()
 {
-    if (ContentView() == nullptr || shownNode < 0)
-        return;
     Pane& page = *ContentView();
-    auto label = [&](int32_t top, int32_t left, int32_t width, int32_t textId) {
-        auto* text = AddControl(new StaticText(page, PageFrame(top, left, 14, width), true));
-        text->SetTextById(textId);
-    };
-    auto field = [&](int32_t top, int32_t left, int32_t width, int32_t id, const std::string& value) {
-        auto* edit = AddControl(new TextField(page, PageFrame(top, left, 16, width), id, true, true));
-        edit->SetText(value.c_str());
-        return edit;
-    };
-    auto popup = [&](int32_t top, int32_t left, int32_t width, int32_t id, int32_t count, int32_t current,
-                     int32_t titleText, int32_t labelWidth) {
-        auto* button = AddControl(new PopupButton(page, PageFrame(top, left, 19, width), id, count, current, true));
-        if (titleText != 0)
-            button->SetTitle(titleText);
-        if (labelWidth > 0)
-            button->SetLabelWidth(labelWidth);
-        return button;
-    };
     auto check = [&](int32_t top, int32_t left, int32_t width, int32_t id, int32_t textId, bool on) {
         auto* box = AddControl(new CheckBox(page, PageFrame(top, left, 14, width), id, true));
         box->SetLabel(textId);
@@ -281,48 +195,25 @@ void ImportSetupWindow::BuildPage()
         push->SetLabel(textId);
     };
 
-    switch (PageOfNode(shownNode)) {
+    switch (PageOfNode(ShownNode())) {
     case kFile:
-        label(7, 5, 115, text::kImportSetupNameLabel);
-        field(5, 125, 150, kNameField, typedName);
+        AddLabel(page, 7, 5, 115, text::kImportSetupNameLabel);
+        AddTextField(page, 5, 125, 150, kNameField, typedName);
         SetDropBox(AddControl(new ImportFileDropBox(*this, page, PageFrame(43, 8, 80, 270), kDropBox)));
         return;
-    case kCharacters: {
-        popup(6, 5, 260, kEncodingPopup, kEncodingCount, std::clamp(settings.encoding, 0, kEncodingCount - 1),
-              text::kImportEncodingLabel, 95);
+    case kCharacters:
+        AddCharacterControls(page, 60);
         AddControl(new SeparatorPopup(page, PageFrame(28, 5, 19, 220), kDecimalPopup, settings.decimalChar,
                                       int32_t(SeparatorKind::Decimal), text::kImportDecimalLabel));
-        label(62, 6, 50, text::kTranslateFromLabel);
-        field(60, 60, 81, kTranslateFrom, settings.translateFrom);
-        label(86, 6, 50, text::kTranslateToLabel);
-        field(84, 60, 81, kTranslateTo, settings.translateTo);
-        label(62, 188, 150, text::kImportSkipCharsLabel);
-        field(60, 340, 81, kSkipChars, settings.skipChars);
-        label(86, 188, 150, text::kImportDropCharsLabel);
-        field(84, 340, 81, kDropChars, settings.dropChars);
-        check(110, 188, 220, kDropControl, text::kImportDropControlChars, settings.dropControlChars);
         return;
-    }
-    case kRecords: {
-        popup(6, 5, 200, kLayoutPopup, 2, settings.fixedPositions ? 1 : 0, text::kImportLayoutLabel, 90);
-        auto* terminator = AddControl(new SeparatorPopup(page, PageFrame(28, 5, 19, 200), kTerminatorPopup,
-                                                         settings.terminator, int32_t(SeparatorKind::LineEndShort),
-                                                         text::kImportTerminatorLabel));
-        (void)terminator;
-        auto* separator = AddControl(new SeparatorPopup(page, PageFrame(50, 5, 19, 200), kSeparatorPopup, settings.separator,
-                                                        int32_t(SeparatorKind::Field), text::kImportSeparatorLabel));
-        separator->SetEnabled(!settings.fixedPositions);
-        auto* count = popup(72, 5, 200, kCountPopup, 2, settings.countBytes ? 1 : 0, text::kImportPositionsLabel, 90);
-        count->SetEnabled(settings.encoding == 0);
-        label(7, 225, 100, text::kImportSkipRecordsLabel);
-        field(5, 325, 55, kSkipField, NumberText(settings.skipRecords));
-        label(45, 226, 150, text::kImportJoinRecordsGroup);
-        label(65, 230, 70, text::kImportRecordsPerCard);
-        field(63, 304, 40, kPerCardField, NumberText(settings.recordsPerCard));
-        label(85, 230, 70, text::kImportRecordsPerLine);
-        field(83, 304, 40, kPerLineField, NumberText(settings.recordsPerLine));
+    case kRecords:
+        AddRecordControls(page);
+        AddLabel(page, 45, 226, 150, text::kImportJoinRecordsGroup);
+        AddLabel(page, 65, 230, 70, text::kImportRecordsPerCard);
+        AddTextField(page, 63, 304, 40, kPerCardField, NumberText(settings.recordsPerCard));
+        AddLabel(page, 85, 230, 70, text::kImportRecordsPerLine);
+        AddTextField(page, 83, 304, 40, kPerLineField, NumberText(settings.recordsPerLine));
         return;
-    }
     case kCardFields: return;
     case kNewGroup: button(10, 10, 150, kNewGroupButton, text::kImportNewLineFieldsNode); return;
     case kGroup:
@@ -332,27 +223,27 @@ void ImportSetupWindow::BuildPage()
         return;
     default: break;
     }
-    if (FieldDefinition* definition = DefinitionOfNode(settings, shownNode))
+    if (FieldDefinition* definition = DefinitionOfNode(settings, ShownNode()))
         BuildDefinitionPage(*definition);
 }
 
 void ImportSetupWindow::BuildDefinitionPage(FieldDefinition& definition)
 {
     Pane& page = *ContentView();
-    const bool constant = PartTextOfNode(shownNode) == PartText::Constant;
+    const bool constant = PartTextOfNode(ShownNode()) == PartText::Constant;
     BuildPartRows(page, kPartRows, definition, constant, !constant);
     // The page's own choices stand below the part columns.
     const int32_t top = 100;
-    const int32_t page_ = PageOfNode(shownNode);
+    const int32_t page_ = PageOfNode(ShownNode());
     auto popup = [&](int32_t row, int32_t id, int32_t count, int32_t current) {
-        pageControls.push_back(new PopupButton(page, PageFrame(top + 20 * row, 5, 19, 260), id, count, current, true));
+        AddControl(new PopupButton(page, PageFrame(top + 20 * row, 5, 19, 260), id, count, current, true));
     };
-    if (shownNode == kCardDate)
+    if (ShownNode() == kCardDate)
         popup(0, kDatePopup, int32_t(kImportDateFormats.size()), std::clamp(settings.dateFormat, 0, 7));
-    if (int32_t* caseCode = CaseCodeOfNode(settings, shownNode))
+    if (int32_t* caseCode = CaseCodeOfNode(settings, ShownNode()))
         popup(0, kCasePopup, kCaseItems, std::clamp(*caseCode, 0, kCaseItems - 1));
-    const int32_t group = GroupOfNode(shownNode);
-    if (!IsGroupPage(shownNode) || group >= int32_t(settings.lineFields.size()))
+    const int32_t group = GroupOfNode(ShownNode());
+    if (!IsGroupPage(ShownNode()) || group >= int32_t(settings.lineFields.size()))
         return;
     LineFields& fields = settings.lineFields[size_t(group)];
     if (page_ >= kFirstValue && page_ < kFirstValue + kAmountColumnCount) {
@@ -361,11 +252,11 @@ void ImportSetupWindow::BuildDefinitionPage(FieldDefinition& definition)
         char number[40];
         std::snprintf(number, sizeof number, "%.15g", factor);
         edit->SetText(number);
-        pageControls.push_back(edit);
+        AddControl(edit);
         auto* keep = new CheckBox(page, PageFrame(top + 22, 5, 14, 300), kKeepZeroBox, true);
         keep->SetLabel(text::kImportKeepZeroLines);
         keep->SetChecked(fields.keepZeroLines);
-        pageControls.push_back(keep);
+        AddControl(keep);
     } else if (page_ >= kFirstDimension && page_ < kFirstDimension + int32_t(kDimensionCount)) {
         const size_t d = size_t(page_ - kFirstDimension);
         popup(0, kLookupPopup, 3, int32_t(fields.lookup[d]));
@@ -382,7 +273,7 @@ void ImportSetupWindow::Draw()
 void ImportSetupWindow::FieldPartsChanged()
 {
     MarkFieldsChanged();
-    ShowNode(shownNode);
+    ShowNode(ShownNode());
 }
 
 // --- control changes ----------------------------------------------------------------------------------
@@ -395,25 +286,6 @@ CommandTarget* ImportSetupWindow::FormatControlText(String& text, Control& contr
         typedName = TrimAndCut(value, kMaxNameBytes);
         Retitle();
         return this;
-    case kTranslateFrom:
-    case kTranslateTo:
-    case kSkipChars:
-    case kDropChars: {
-        std::string* target = control.ControlId() == kTranslateFrom ? &settings.translateFrom
-                              : control.ControlId() == kTranslateTo ? &settings.translateTo
-                              : control.ControlId() == kSkipChars   ? &settings.skipChars
-                                                                    : &settings.dropChars;
-        *target = std::string(value);
-        MarkAllModes();
-        return this;
-    }
-    case kSkipField: {
-        int32_t skip = 0;
-        if (ReadBoundedNumber(value, 0, 999, skip))
-            SetSkipRecords(skip);
-        text.AssignCStr(NumberText(settings.skipRecords).c_str());
-        return this;
-    }
     case kPerCardField:
     case kPerLineField: {
         int32_t& target = control.ControlId() == kPerCardField ? settings.recordsPerCard : settings.recordsPerLine;
@@ -426,10 +298,10 @@ CommandTarget* ImportSetupWindow::FormatControlText(String& text, Control& contr
         return this;
     }
     case kFactorField: {
-        const int32_t group = GroupOfNode(shownNode);
+        const int32_t group = GroupOfNode(ShownNode());
         if (group < 0 || group >= int32_t(settings.lineFields.size()))
             return this;
-        double& factor = settings.lineFields[size_t(group)].factors[size_t(PageOfNode(shownNode) - kFirstValue)];
+        double& factor = settings.lineFields[size_t(group)].factors[size_t(PageOfNode(ShownNode()) - kFirstValue)];
         const std::string copy(value);
         char* end = nullptr;
         const double read = std::strtod(copy.c_str(), &end);
@@ -441,7 +313,7 @@ CommandTarget* ImportSetupWindow::FormatControlText(String& text, Control& contr
         MarkFieldsChanged();
         return this;
     }
-    default: return ImportPreviewWindow::FormatControlText(text, control);
+    default: return ImportReaderPages::FormatControlText(text, control);
     }
 }
 
@@ -449,14 +321,8 @@ CommandTarget* ImportSetupWindow::ControlChanged(Control& control)
 {
     switch (control.ControlId()) {
     case kDecimalPopup: MarkFieldsChanged(); return this;
-    case kTerminatorPopup:
-    case kSeparatorPopup: MarkRecordsChanged(); MarkFieldsChanged(); return this;
-    case kDropControl:
-        settings.dropControlChars = static_cast<CheckBox&>(control).Value();
-        MarkAllModes();
-        return this;
     case kKeepZeroBox: {
-        const int32_t group = GroupOfNode(shownNode);
+        const int32_t group = GroupOfNode(ShownNode());
         if (group >= 0 && group < int32_t(settings.lineFields.size()))
             settings.lineFields[size_t(group)].keepZeroLines = static_cast<CheckBox&>(control).Value();
         return this;
@@ -465,7 +331,7 @@ CommandTarget* ImportSetupWindow::ControlChanged(Control& control)
         allDimensions = static_cast<CheckBox&>(control).Value();
         RebuildOutline();
         return this;
-    default: return ImportPreviewWindow::ControlChanged(control);
+    default: return ImportReaderPages::ControlChanged(control);
     }
 }
 
@@ -481,19 +347,16 @@ CommandTarget* ImportSetupWindow::ControlCommand(Control& control)
 CommandTarget* ImportSetupWindow::PopupNotify(PopupItemRecord& record)
 {
     if (record.popup == nullptr)
-        return ImportPreviewWindow::PopupNotify(record);
+        return ImportReaderPages::PopupNotify(record);
     const int32_t id = record.popup->ControlId();
-    const int32_t group = GroupOfNode(shownNode);
+    const int32_t group = GroupOfNode(ShownNode());
     LineFields* fields =
-        IsGroupPage(shownNode) && group < int32_t(settings.lineFields.size()) ? &settings.lineFields[size_t(group)] : nullptr;
-    const size_t d = size_t(std::clamp(PageOfNode(shownNode) - kFirstDimension, 0, int32_t(kDimensionCount) - 1));
+        IsGroupPage(ShownNode()) && group < int32_t(settings.lineFields.size()) ? &settings.lineFields[size_t(group)] : nullptr;
+    const size_t d = size_t(std::clamp(PageOfNode(ShownNode()) - kFirstDimension, 0, int32_t(kDimensionCount) - 1));
     if (record.kind == PopupItemKind::Describe) {
         const int32_t i = record.index;
         const char* text = nullptr;
         switch (id) {
-        case kEncodingPopup: text = EncodingDisplayName(i); break;
-        case kLayoutPopup: text = LoadText(text::kImportSeparatedLayout + i); break;
-        case kCountPopup: text = LoadText(text::kImportCountCharacters + i); break;
         case kDatePopup: text = LoadText(text::kImportDateYYMMDD + i); break;
         case kCasePopup: text = i == 0 ? LoadText(text::kImportCaseUnchanged) : i == 1 ? nullptr : LoadText(3406 + i); break;
         case kLookupPopup: text = LoadText(kLookupTexts[std::clamp(i, 0, 2)]); break;
@@ -504,33 +367,16 @@ CommandTarget* ImportSetupWindow::PopupNotify(PopupItemRecord& record)
             }
             break;
         case kNotFoundPopup: text = LoadText(text::kImportNotFoundMake + i); break;
-        default: return ImportPreviewWindow::PopupNotify(record);
+        default: return ImportReaderPages::PopupNotify(record);
         }
         record.text = text;
         return this;
     }
     const int32_t chosen = record.popup->CurrentItem();
     switch (id) {
-    case kEncodingPopup:
-        settings.encoding = chosen;
-        MarkAllModes();
-        ShowNode(shownNode);
-        break;
-    case kLayoutPopup:
-        settings.fixedPositions = chosen == 1;
-        MarkRecordsChanged();
-        MarkFieldsChanged();
-        if (Control* separator = PageControl(kSeparatorPopup))
-            separator->SetEnabled(!settings.fixedPositions);
-        break;
-    case kCountPopup:
-        settings.countBytes = chosen == 1;
-        MarkRecordsChanged();
-        MarkFieldsChanged();
-        break;
     case kDatePopup: settings.dateFormat = chosen; break;
     case kCasePopup:
-        if (int32_t* caseCode = CaseCodeOfNode(settings, shownNode))
+        if (int32_t* caseCode = CaseCodeOfNode(settings, ShownNode()))
             *caseCode = chosen;
         MarkFieldsChanged();
         break;
@@ -547,7 +393,7 @@ CommandTarget* ImportSetupWindow::PopupNotify(PopupItemRecord& record)
         if (fields)
             fields->notFound[d] = NotFoundAction(chosen);
         break;
-    default: return ImportPreviewWindow::PopupNotify(record);
+    default: return ImportReaderPages::PopupNotify(record);
     }
     return this;
 }
@@ -556,19 +402,18 @@ CommandTarget* ImportSetupWindow::PopupNotify(PopupItemRecord& record)
 
 int32_t ImportSetupWindow::ChosenGroup() const
 {
-    if (!IsGroupPage(shownNode))
+    if (!IsGroupPage(ShownNode()))
         return -1;
-    const int32_t group = GroupOfNode(shownNode);
+    const int32_t group = GroupOfNode(ShownNode());
     return group < int32_t(settings.lineFields.size()) ? group : -1;
 }
 
 void ImportSetupWindow::GroupsChanged(int32_t chosen)
 {
-    ClearPage();
-    shownNode = chosen >= 0 ? GroupNodeId(chosen) : kNewGroup;
+    ClearPageFor(chosen >= 0 ? GroupNodeId(chosen) : kNewGroup);
     MarkFieldsChanged();
     RebuildOutline();
-    ShowNode(shownNode);
+    ShowNode(ShownNode());
 }
 
 bool ImportSetupWindow::AddGroup()
@@ -641,7 +486,7 @@ void ImportSetupWindow::UpdateMenus()
     for (int32_t command : {kCommandCut, kCommandCopy, kCommandClear, kCommandDuplicate})
         if (onGroup)
             EnableMenuItem(FindMenuItemByCommand(command));
-    if ((onGroup || shownNode == kNewGroup) && ClipboardHasText())
+    if ((onGroup || ShownNode() == kNewGroup) && ClipboardHasText())
         EnableMenuItem(FindMenuItemByCommand(kCommandPaste));
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "editors/NamedObjectEditor.h"
-#include "editors/importpreview/ImportPreviewWindow.h"
+#include "editors/importpreview/ImportReaderPages.h"
 #include "files/setups/ImportSetupSettings.h"
 
 namespace vek {
@@ -29,7 +29,7 @@ struct ImportSetupWorkingCopy {
     ImportSetupSettings settings;
 };
 
-class ImportSetupWindow final : private ImportSetupWorkingCopy, public ImportPreviewWindow, public NamedObjectEditor {
+class ImportSetupWindow final : private ImportSetupWorkingCopy, public ImportReaderPages, public NamedObjectEditor {
 public:
     // A setup of the base, or null for a new one.
     ImportSetupWindow(Base& base, ImportSetup* setup, WindowOpen flags);
@@ -39,7 +39,6 @@ public:
     void UpdateMenus() override;
     int32_t DoCommand(MenuItem& item) override;
     int32_t CanClose(CloseMode mode) override;
-    CommandTarget* OutlineNotify(OutlineRequest& record) override;
     CommandTarget* FormatControlText(String& text, Control& control) override;
     CommandTarget* ControlCommand(Control& control) override;
     CommandTarget* ControlChanged(Control& control) override;
@@ -56,11 +55,6 @@ public:
 
     ImportSetup* ShownSetup() const { return setup; }
     ImportSetupSettings& WorkingCopy() { return settings; }
-    // The node whose page is shown (-1: none), and showing another.
-    int32_t ShownNode() const { return shownNode; }
-    void ShowNode(int32_t id);
-    // The page's control with the id; null when the page has none.
-    Control* PageControl(int32_t id) const;
     // The outline anew from the working copy, keeping the expanded groups and the chosen node.
     void RebuildOutline();
 
@@ -82,6 +76,8 @@ protected:
     [[nodiscard]] bool Store(const std::string& name) override;
     void ForgetStoredObject() override;
 
+    void BuildPage() override;
+    const char* OutlineNodeText(int32_t node) override;
     void FieldPartsChanged() override;
     void FileLoaded() override;
     // Joins records as the import will: a card record with the records per card, a line record after
@@ -92,15 +88,7 @@ protected:
     void FormatFieldCell(ColumnHeader& column, TextImportReader& current, std::string& out) override;
 
 private:
-    void ClearPage();
-    void BuildPage();
     void BuildDefinitionPage(FieldDefinition& definition);
-    template <typename T>
-    T* AddControl(T* control)
-    {
-        pageControls.push_back(control);
-        return control;
-    }
     int32_t ChosenGroup() const;
     void Retitle();
     void GroupsChanged(int32_t chosen);
@@ -108,10 +96,7 @@ private:
     Base& base;
     ImportSetup* setup;
     std::string typedName;
-    int32_t shownNode = -1;
     bool allDimensions = false;
-    bool buildingOutline = false;
-    std::vector<Control*> pageControls;
     std::string outlineText;  // the node text last answered to the outline
     std::vector<ColumnHeader*> fieldColumns;
     std::vector<int32_t> fieldColumnNodes;  // the node of each field column

@@ -12,6 +12,7 @@
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
+#include "foundation/strings/String.h"
 #include "gui/Application.h"
 #include "gui/lists/OutlineView.h"
 #include "gui/lists/PopupButton.h"
@@ -79,6 +80,29 @@ TEST_F(DimImportSetupWindowTest, TheHierarchyPopupSwapsTheLevelAndParentNodes)
     Answers answers(2);  // close without saving
     ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::Normal));
     EXPECT_EQ(DimImportSetup::Find(base, 2), nullptr) << "nothing was stored";
+}
+
+// The skipped records take only a whole number 0-999, as the import setup window's do; anything else
+// shows the last one again.
+TEST_F(DimImportSetupWindowTest, TheSkippedRecordsKeepTheirLimits)
+{
+    DimImportSetupWindow* window = OpenDimImportSetupWindow(base, 2, WindowOpen::Shown);
+    window->ShowNode(kRecords);
+    Control* skip = window->PageControl(15);
+    ASSERT_NE(skip, nullptr);
+    struct Case {
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {{"12", "12"}, {"-1", "12"}, {"1000", "12"}, {"7x", "12"}, {"0", "0"}, {"999", "999"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        String text;
+        text.AssignCStr(c.typed);
+        window->FormatControlText(text, *skip);
+        EXPECT_EQ(std::string(text.View()), c.shown);
+    }
+    EXPECT_EQ(window->WorkingCopy().skipRecords, 999);
 }
 
 TEST_F(DimImportSetupWindowTest, ClosingAsksOnlyAfterAChangeAndStoresTheWorkingCopy)

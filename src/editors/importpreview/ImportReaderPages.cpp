@@ -1,0 +1,255 @@
+// ImportReaderPages: the page's controls, and the reader controls of both import setup editors.
+#include "editors/importpreview/ImportReaderPages.h"
+
+#include <algorithm>
+
+#include "files/setups/ImportSetupSettings.h"
+#include "foundation/messages/LocalizedText.h"
+#include "foundation/messages/TextIds.h"
+#include "foundation/strings/CodePages.h"
+#include "foundation/strings/String.h"
+#include "gui/StaticText.h"
+#include "gui/controls/CheckBox.h"
+#include "gui/dialogs/SeparatorPopup.h"
+#include "gui/editing/TextField.h"
+#include "gui/lists/OutlineView.h"
+#include "gui/lists/PopupButton.h"
+
+namespace vek {
+
+namespace {
+
+// The most records a file may have skipped at its head.
+constexpr int32_t kMostSkippedRecords = 999;
+
+}  // namespace
+
+ImportReaderPages::ImportReaderPages(DocumentKind kind, const OriginSize& frame, Base* base, ImportReaderSettings& setup,
+                                     WindowOpen flags, const ReaderControlIds& controlIds)
+    : ImportPreviewWindow(kind, frame, base, setup, flags), reader(setup), ids(controlIds)
+{
+}
+
+ImportReaderPages::~ImportReaderPages()
+{
+    // The page's controls are the window's panes; they go while the window still stands.
+    for (Control* control : pageControls)
+        delete control;
+}
+
+bool ImportReaderPages::ReadBoundedNumber(std::string_view text, int32_t low, int32_t high, int32_t& out)
+{
+    if (text.empty() || text.size() > 6)
+        return false;
+    int32_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    if (value < low || value > high)
+        return false;
+    out = value;
+    return true;
+}
+
+OriginSize ImportReaderPages::PageFrame(int32_t top, int32_t left, int32_t height, int32_t width)
+{
+    return OriginSize{ClampCoordinate(top), ClampCoordinate(left), ClampCoordinate(height), ClampCoordinate(width)};
+}
+
+// --- the page and the outline ---------------------------------------------------------------------
+
+void ImportReaderPages::ClearPage()
+{
+    RemovePartRows();
+    if (Control* focused = FocusedControl(); focused != nullptr && focused->EnclosingPane() != this)
+        ClearFocusedControl();
+    SetDropBox(nullptr);
+    for (Control* control : pageControls)
+        delete control;
+    pageControls.clear();
+}
+
+void ImportReaderPages::ClearPageFor(int32_t node)
+{
+    ClearPage();
+    shownNode = node;
+}
+
+Control* ImportReaderPages::PageControl(int32_t id) const
+{
+    for (Control* control : pageControls)
+        if (control->ControlId() == id && dynamic_cast<StaticText*>(control) == nullptr)
+            return control;
+    return nullptr;
+}
+
+void ImportReaderPages::ShowNode(int32_t node)
+{
+    ClearPage();
+    shownNode = node;
+    if (ContentView() != nullptr && shownNode >= 0)
+        BuildPage();
+    if (Outline() != nullptr && node >= 0 && Outline()->FindNodeById(node) != nullptr) {
+        buildingOutline = true;
+        Outline()->RevealAndSelectId(node);
+        buildingOutline = false;
+    }
+    Invalidate();
+}
+
+void ImportReaderPages::RefillOutline(const std::function<void(OutlineView&)>& addNodes)
+{
+    OutlineView* outline = Outline();
+    if (outline == nullptr)
+        return;
+    buildingOutline = true;
+    OutlineNode& root = outline->Root();
+    while (root.firstChild != nullptr)
+        outline->RemoveNode(root.firstChild);
+    addNodes(*outline);
+    if (shownNode >= 0 && outline->FindNodeById(shownNode) != nullptr)
+        outline->RevealAndSelectId(shownNode);
+    buildingOutline = false;
+    outline->Invalidate();
+}
+
+CommandTarget* ImportReaderPages::OutlineNotify(OutlineRequest& record)
+{
+    if (record.view != Outline() || record.node == nullptr)
+        return ImportPreviewWindow::OutlineNotify(record);
+    if (record.kind == OutlineRequestKind::Text)
+        record.text = OutlineNodeText(record.node->id);
+    else if (record.kind == OutlineRequestKind::Selected && !buildingOutline)
+        ShowNode(record.node->id);
+    return this;
+}
+
+// --- the reader controls --------------------------------------------------------------------------
+
+void ImportReaderPages::AddLabel(Pane& page, int32_t top, int32_t left, int32_t width, int32_t textId)
+{
+    AddControl(new StaticText(page, PageFrame(top, left, 14, width), true))->SetTextById(textId);
+}
+
+void ImportReaderPages::AddTextField(Pane& page, int32_t top, int32_t left, int32_t width, int32_t id,
+                                     const std::string& value)
+{
+    AddControl(new TextField(page, PageFrame(top, left, 16, width), id, true, true))->SetText(value.c_str());
+}
+
+void ImportReaderPages::AddCharacterControls(Pane& page, int32_t top)
+{
+    auto* encoding = AddControl(new PopupButton(page, PageFrame(6, 5, 19, 260), ids.encodingPopup, kEncodingCount,
+                                                std::clamp(reader.encoding, 0, kEncodingCount - 1), true));
+    encoding->SetTitle(text::kImportEncodingLabel);
+    encoding->SetLabelWidth(95);
+    AddLabel(page, top + 2, 6, 50, text::kTranslateFromLabel);
+    AddTextField(page, top, 60, 81, ids.translateFrom, reader.translateFrom);
+    AddLabel(page, top + 28, 6, 50, text::kTranslateToLabel);
+    AddTextField(page, top + 26, 60, 81, ids.translateTo, reader.translateTo);
+    AddLabel(page, top + 2, 188, 150, text::kImportSkipCharsLabel);
+    AddTextField(page, top, 340, 81, ids.skipChars, reader.skipChars);
+    AddLabel(page, top + 28, 188, 150, text::kImportDropCharsLabel);
+    AddTextField(page, top + 26, 340, 81, ids.dropChars, reader.dropChars);
+    auto* box = AddControl(new CheckBox(page, PageFrame(top + 50, 188, 14, 220), ids.dropControl, true));
+    box->SetLabel(text::kImportDropControlChars);
+    box->SetChecked(reader.dropControlChars);
+}
+
+void ImportReaderPages::AddRecordControls(Pane& page)
+{
+    auto* layout = AddControl(
+        new PopupButton(page, PageFrame(6, 5, 19, 200), ids.layoutPopup, 2, reader.fixedPositions ? 1 : 0, true));
+    layout->SetTitle(text::kImportLayoutLabel);
+    layout->SetLabelWidth(90);
+    AddControl(new SeparatorPopup(page, PageFrame(28, 5, 19, 200), ids.terminatorPopup, reader.terminator,
+                                  int32_t(SeparatorKind::LineEndShort), text::kImportTerminatorLabel));
+    AddControl(new SeparatorPopup(page, PageFrame(50, 5, 19, 200), ids.separatorPopup, reader.separator,
+                                  int32_t(SeparatorKind::Field), text::kImportSeparatorLabel))
+        ->SetEnabled(!reader.fixedPositions);
+    auto* count =
+        AddControl(new PopupButton(page, PageFrame(72, 5, 19, 200), ids.countPopup, 2, reader.countBytes ? 1 : 0, true));
+    count->SetTitle(text::kImportPositionsLabel);
+    count->SetLabelWidth(90);
+    count->SetEnabled(reader.encoding == 0);
+    AddLabel(page, 7, 225, 100, text::kImportSkipRecordsLabel);
+    AddTextField(page, 5, 325, 55, ids.skipField, std::to_string(reader.skipRecords));
+}
+
+CommandTarget* ImportReaderPages::FormatControlText(String& text, Control& control)
+{
+    const int32_t id = control.ControlId();
+    const std::string_view value = text.View();
+    if (id == ids.skipField) {
+        // Anything but a number of records within the limits keeps the last one.
+        int32_t skip = 0;
+        if (ReadBoundedNumber(value, 0, kMostSkippedRecords, skip))
+            SetSkipRecords(skip);
+        text.AssignCStr(std::to_string(reader.skipRecords).c_str());
+        return this;
+    }
+    std::string* target = id == ids.translateFrom ? &reader.translateFrom
+                          : id == ids.translateTo ? &reader.translateTo
+                          : id == ids.skipChars   ? &reader.skipChars
+                          : id == ids.dropChars   ? &reader.dropChars
+                                                  : nullptr;
+    if (target == nullptr)
+        return ImportPreviewWindow::FormatControlText(text, control);
+    *target = std::string(value);
+    MarkAllModes();
+    return this;
+}
+
+CommandTarget* ImportReaderPages::ControlChanged(Control& control)
+{
+    const int32_t id = control.ControlId();
+    if (id == ids.terminatorPopup || id == ids.separatorPopup) {
+        MarkRecordsChanged();
+        MarkFieldsChanged();
+        return this;
+    }
+    if (id == ids.dropControl) {
+        reader.dropControlChars = static_cast<CheckBox&>(control).Value();
+        MarkAllModes();
+        return this;
+    }
+    return ImportPreviewWindow::ControlChanged(control);
+}
+
+CommandTarget* ImportReaderPages::PopupNotify(PopupItemRecord& record)
+{
+    if (record.popup == nullptr)
+        return ImportPreviewWindow::PopupNotify(record);
+    const int32_t id = record.popup->ControlId();
+    if (id != ids.encodingPopup && id != ids.layoutPopup && id != ids.countPopup)
+        return ImportPreviewWindow::PopupNotify(record);
+    if (record.kind == PopupItemKind::Describe) {
+        const int32_t i = record.index;
+        record.text = id == ids.encodingPopup ? EncodingDisplayName(i)
+                      : id == ids.layoutPopup ? LoadText(text::kImportSeparatedLayout + i)
+                                              : LoadText(text::kImportCountCharacters + i);
+        return this;
+    }
+    const int32_t chosen = record.popup->CurrentItem();
+    if (id == ids.encodingPopup) {
+        reader.encoding = chosen;
+        MarkAllModes();
+        // Byte positions are offered only for the first encoding: the page shows that anew.
+        ShowNode(shownNode);
+        return this;
+    }
+    if (id == ids.layoutPopup) {
+        reader.fixedPositions = chosen == 1;
+        if (Control* separator = PageControl(ids.separatorPopup))
+            separator->SetEnabled(!reader.fixedPositions);
+    } else {
+        reader.countBytes = chosen == 1;
+    }
+    MarkRecordsChanged();
+    MarkFieldsChanged();
+    return this;
+}
+
+}  // namespace vek

@@ -1,0 +1,102 @@
+// ImportReaderPages: the outline pages the two import setup editors share over their preview.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editors/importpreview/ImportPreviewWindow.h"
+
+namespace vek {
+
+class Control;
+class OutlineView;
+class Pane;
+struct ImportReaderSettings;
+struct OriginSize;
+
+// The import setup window and the dimension import setup window both show the page of the outline
+// node chosen beside their preview, and both read their file the same way: the characters (encoding,
+// translation, skipped and dropped characters) and the records (layout, terminator, separator,
+// positions, skipped records). This base owns the page's controls and builds and answers those
+// reader controls; each window names their ids (its own numbering) and lays out the rest itself.
+//
+// The reader controls change the working copy's reader settings and mark the preview for rebuilding;
+// controls of other ids pass on to the preview window.
+class ImportReaderPages : public ImportPreviewWindow {
+public:
+    // The ids of the reader controls in a window's numbering.
+    struct ReaderControlIds {
+        int32_t encodingPopup;
+        int32_t translateFrom;
+        int32_t translateTo;
+        int32_t skipChars;
+        int32_t dropChars;
+        int32_t dropControl;
+        int32_t layoutPopup;
+        int32_t terminatorPopup;
+        int32_t separatorPopup;
+        int32_t countPopup;
+        int32_t skipField;
+    };
+
+    ImportReaderPages(DocumentKind kind, const OriginSize& frame, Base* base, ImportReaderSettings& setup, WindowOpen flags,
+                      const ReaderControlIds& ids);
+    ~ImportReaderPages() override;
+
+    // A node's text comes from OutlineNodeText; choosing a node shows its page.
+    CommandTarget* OutlineNotify(OutlineRequest& record) override;
+    CommandTarget* FormatControlText(String& text, Control& control) override;
+    CommandTarget* ControlChanged(Control& control) override;
+    CommandTarget* PopupNotify(PopupItemRecord& record) override;
+
+    // The node whose page is shown (-1: none), and showing another: the page is built anew and the
+    // node chosen in the outline.
+    int32_t ShownNode() const { return shownNode; }
+    void ShowNode(int32_t node);
+    // The page's control with the id (never a label); null when the page has none.
+    Control* PageControl(int32_t id) const;
+
+protected:
+    // Builds the shown node's page on the content view; ClearPage has removed the last one.
+    virtual void BuildPage() = 0;
+    // The text of the outline's node with the id.
+    virtual const char* OutlineNodeText(int32_t node) = 0;
+    // Removes the page's controls (and the part editor's rows and the drop box).
+    void ClearPage();
+    // Removes the page and makes the node the shown one without building its page yet, for a window
+    // that rebuilds its outline around the node first.
+    void ClearPageFor(int32_t node);
+    // The outline emptied and filled anew by the function, the shown node chosen again.
+    void RefillOutline(const std::function<void(OutlineView&)>& addNodes);
+
+    template <typename T>
+    T* AddControl(T* control)
+    {
+        pageControls.push_back(control);
+        return control;
+    }
+    // A whole number of the text within the limits; false (nothing stored) otherwise.
+    static bool ReadBoundedNumber(std::string_view text, int32_t low, int32_t high, int32_t& out);
+    // A frame on the page, its numbers kept within what a frame can hold.
+    static OriginSize PageFrame(int32_t top, int32_t left, int32_t height, int32_t width);
+    void AddLabel(Pane& page, int32_t top, int32_t left, int32_t width, int32_t textId);
+    void AddTextField(Pane& page, int32_t top, int32_t left, int32_t width, int32_t id, const std::string& value);
+    // The encoding popup at the page's top and, from the top given, the translation, skipped and
+    // dropped characters.
+    void AddCharacterControls(Pane& page, int32_t top);
+    // The layout, terminator, separator and positions popups down the left and the skipped records
+    // at the top right.
+    void AddRecordControls(Pane& page);
+
+private:
+    ImportReaderSettings& reader;
+    ReaderControlIds ids;
+    int32_t shownNode = -1;
+    bool buildingOutline = false;
+    std::vector<Control*> pageControls;
+};
+
+}  // namespace vek
