@@ -228,35 +228,22 @@ void DimImportSetupWindow::BuildFieldColumns()
 {
     RemoveFieldColumns();
     for (const DimImportFieldColumn& column : DimImportFieldColumns(settings)) {
-        fieldColumns.push_back(new ColumnHeader(*this, column.titleText, column.width));
-        fieldColumnNodes.push_back(column.node);
+        AddFieldColumn(new ColumnHeader(*this, column.titleText, column.width), column.node);
     }
-}
-
-void DimImportSetupWindow::RemoveFieldColumns()
-{
-    for (ColumnHeader* column : fieldColumns)
-        delete column;
-    fieldColumns.clear();
-    fieldColumnNodes.clear();
 }
 
 void DimImportSetupWindow::FormatFieldCell(ColumnHeader& column, TextImportReader& current, std::string& out)
 {
     out.clear();
-    for (size_t i = 0; i < fieldColumns.size(); ++i) {
-        if (fieldColumns[i] != &column)
-            continue;
-        const int32_t node = fieldColumnNodes[i];
-        const FieldDefinition* definition = DimImportDefinitionOfNode(settings, node);
-        if (definition == nullptr)
-            return;
-        std::string extracted;
-        current.GetText(extracted, *definition);
-        const class Dimension& shown = base.GetDimension(dimension);
-        out = DimImportFieldText(settings, DimImportCaseModes{shown.CodeMode(), shown.TextMode(), shown.HostMode()}, node,
-                                 extracted);
-    }
+    const int32_t node = FieldColumnNode(column);
+    const FieldDefinition* definition = DimImportDefinitionOfNode(settings, node);
+    if (definition == nullptr)
+        return;
+    std::string extracted;
+    current.GetText(extracted, *definition);
+    const class Dimension& shown = base.GetDimension(dimension);
+    out = DimImportFieldText(settings, DimImportCaseModes{shown.CodeMode(), shown.TextMode(), shown.HostMode()}, node,
+                             extracted);
 }
 
 void DimImportSetupWindow::ImportSampleFile(const FilePath& file)

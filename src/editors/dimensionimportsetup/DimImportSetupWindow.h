@@ -48,7 +48,6 @@ protected:
     const char* OutlineNodeText(int32_t node) override;
     void FieldPartsChanged() override;
     void BuildFieldColumns() override;
-    void RemoveFieldColumns() override;
     void FormatFieldCell(ColumnHeader& column, TextImportReader& current, std::string& out) override;
 
 private:
@@ -57,8 +56,6 @@ private:
 
     Base& base;
     int32_t dimension;
-    std::vector<ColumnHeader*> fieldColumns;
-    std::vector<int32_t> fieldColumnNodes;
 };
 
 // The dimension's open window brought forward, else a new one (null when none can be made).

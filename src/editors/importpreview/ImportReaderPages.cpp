@@ -32,9 +32,33 @@ ImportReaderPages::ImportReaderPages(DocumentKind kind, const OriginSize& frame,
 
 ImportReaderPages::~ImportReaderPages()
 {
-    // The page's controls are the window's panes; they go while the window still stands.
+    // The page's controls and the field columns are the window's panes; they go while the window
+    // still stands.
     for (Control* control : pageControls)
         delete control;
+    RemoveFieldColumns();
+}
+
+void ImportReaderPages::AddFieldColumn(ColumnHeader* column, int32_t node)
+{
+    fieldColumns.push_back(column);
+    fieldColumnNodes.push_back(node);
+}
+
+void ImportReaderPages::RemoveFieldColumns()
+{
+    for (ColumnHeader* column : fieldColumns)
+        delete column;
+    fieldColumns.clear();
+    fieldColumnNodes.clear();
+}
+
+int32_t ImportReaderPages::FieldColumnNode(const ColumnHeader& column) const
+{
+    for (size_t i = 0; i < fieldColumns.size(); ++i)
+        if (fieldColumns[i] == &column)
+            return fieldColumnNodes[i];
+    return -1;
 }
 
 bool ImportReaderPages::ReadBoundedNumber(std::string_view text, int32_t low, int32_t high, int32_t& out)

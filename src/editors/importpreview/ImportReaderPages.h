@@ -60,6 +60,12 @@ public:
     Control* PageControl(int32_t id) const;
 
 protected:
+    // The fields mode's columns, each showing the field of an outline node.
+    void AddFieldColumn(ColumnHeader* column, int32_t node);
+    void RemoveFieldColumns() override;
+    // The node of the field column; -1 for another column.
+    int32_t FieldColumnNode(const ColumnHeader& column) const;
+
     // Builds the shown node's page on the content view; ClearPage has removed the last one.
     virtual void BuildPage() = 0;
     // The text of the outline's node with the id.
@@ -97,6 +103,8 @@ private:
     int32_t shownNode = -1;
     bool buildingOutline = false;
     std::vector<Control*> pageControls;
+    std::vector<ColumnHeader*> fieldColumns;
+    std::vector<int32_t> fieldColumnNodes;
 };
 
 }  // namespace vek

@@ -126,8 +126,7 @@ ImportSetupWindow::~ImportSetupWindow()
     StopCounting();
     PrepareDestruction();
     ClearPage();
-    for (ColumnHeader* column : fieldColumns)
-        delete column;
+    RemoveFieldColumns();
 }
 
 void ImportSetupWindow::Retitle()
@@ -544,28 +543,15 @@ void ImportSetupWindow::BuildFieldColumns()
             base.GetFieldCaption(entry.text, caption);
             column->SetTitle(std::string(caption.View()));
         }
-        fieldColumns.push_back(column);
-        fieldColumnNodes.push_back(entry.id);
+        AddFieldColumn(column, entry.id);
     }
-}
-
-void ImportSetupWindow::RemoveFieldColumns()
-{
-    for (ColumnHeader* column : fieldColumns)
-        delete column;
-    fieldColumns.clear();
-    fieldColumnNodes.clear();
 }
 
 void ImportSetupWindow::FormatFieldCell(ColumnHeader& column, TextImportReader& current, std::string& out)
 {
     out.clear();
-    for (size_t i = 0; i < fieldColumns.size(); ++i) {
-        if (fieldColumns[i] != &column)
-            continue;
-        if (const FieldDefinition* definition = DefinitionOfNode(settings, fieldColumnNodes[i]))
-            current.GetText(out, *definition);
-    }
+    if (const FieldDefinition* definition = DefinitionOfNode(settings, FieldColumnNode(column)))
+        current.GetText(out, *definition);
 }
 
 // --- importing, saving and deleting -----------------------------------------------------------------

@@ -84,7 +84,6 @@ protected:
     // a card with the records per line.
     RecordCounter::PrepareRecord FieldRecordPreparer() override;
     void BuildFieldColumns() override;
-    void RemoveFieldColumns() override;
     void FormatFieldCell(ColumnHeader& column, TextImportReader& current, std::string& out) override;
 
 private:
@@ -98,8 +97,6 @@ private:
     std::string typedName;
     bool allDimensions = false;
     std::string outlineText;  // the node text last answered to the outline
-    std::vector<ColumnHeader*> fieldColumns;
-    std::vector<int32_t> fieldColumnNodes;  // the node of each field column
 };
 
 // An open window of the setup is brought forward; otherwise one is made when 16384 bytes can be had
