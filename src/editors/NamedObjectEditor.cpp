@@ -3,6 +3,7 @@
 
 #include "docwindows/DocumentWindow.h"
 #include "foundation/memory/MemoryHandle.h"
+#include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
@@ -37,6 +38,16 @@ NamedObjectEditor::NamedObjectEditor(DocumentWindow& editorWindow, Naming kindNa
 NamedObjectEditor::~NamedObjectEditor() = default;
 
 void NamedObjectEditor::SettleEdit() {}
+
+void NamedObjectEditor::DefaultedName(std::string name, bool numberDefault, String& out) const
+{
+    const std::string fallback = LoadText(naming.defaultNameText);
+    out.AssignCStr(name.empty() ? fallback.c_str() : name.c_str());
+    if (numberDefault && (name.empty() || name == fallback))
+        IncrementTrailingNumber(out);
+}
+
+void NamedObjectEditor::ShowObject(void* object) { window.SetShownObject(object, nullptr); }
 
 std::string NamedObjectEditor::SaveName() const
 {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/strings/Identifiers.h"
+#include "foundation/strings/String.h"
 #include "platform/events/CloseMode.h"
 
 namespace vek {
@@ -80,7 +82,39 @@ protected:
 
     const Naming& GetNaming() const { return naming; }
 
+    // UniqueName for a kind whose base list finds its objects by name (`Count`, `Find(text, length)`):
+    // the name made unique in the list, the edited object excepted. An empty name becomes the default
+    // name; with numberDefault the default name is numbered at once ("Import Setup 1").
+    template <typename List, typename Object>
+    std::string UniqueNameIn(const List& list, const Object* edited, std::string name, bool numberDefault) const
+    {
+        String candidate;
+        DefaultedName(std::move(name), numberDefault, candidate);
+        (void)MakeNameUnique(candidate, NameVariantStep::TrailingNumber, list.Count() + 1, [&](const String& text) {
+            const Object* same = list.Find(text.CStr(), text.Length());
+            return same != nullptr && same != edited;
+        });
+        return std::string(candidate.View());
+    }
+    // Store's first step: the stored object renamed to the name, or for a new one the object that
+    // make() creates, which the window then shows. Null when make() ran short of memory.
+    template <typename Object, typename Make>
+    Object* StoreUnderName(Object*& stored, const std::string& name, Make&& make)
+    {
+        if (stored == nullptr) {
+            stored = make();
+            if (stored != nullptr)
+                ShowObject(stored);
+        } else if (stored->GetName() == nullptr || name != stored->GetName()) {
+            stored->Rename(name.c_str());
+        }
+        return stored;
+    }
+
 private:
+    void DefaultedName(std::string name, bool numberDefault, String& out) const;
+    void ShowObject(void* object);
+
     DocumentWindow& window;
     Naming naming;
 };

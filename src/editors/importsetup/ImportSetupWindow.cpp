@@ -617,29 +617,15 @@ bool ImportSetupWindow::ContentDiffers() const
 
 std::string ImportSetupWindow::UniqueName(std::string name) const
 {
-    const std::string fallback = LoadText(text::kImportSetupTitle);
-    String candidate;
-    candidate.AssignCStr(name.empty() ? fallback.c_str() : name.c_str());
     // The default name is numbered at once: "Import Setup 1".
-    if (name.empty() || name == fallback)
-        IncrementTrailingNumber(candidate);
-    const ImportSetupList& list = BaseFileRecord::Of(base).ImportSetups();
-    (void)MakeNameUnique(candidate, NameVariantStep::TrailingNumber, list.Count() + 1, [&](const String& text) {
-        const ImportSetup* same = list.Find(text.CStr(), text.Length());
-        return same != nullptr && same != setup;
-    });
-    return std::string(candidate.View());
+    return UniqueNameIn(BaseFileRecord::Of(base).ImportSetups(), static_cast<const ImportSetup*>(setup), std::move(name),
+                        true);
 }
 
 bool ImportSetupWindow::Store(const std::string& name)
 {
     ImportSetupList& list = BaseFileRecord::Of(base).ImportSetups();
-    if (setup == nullptr) {
-        setup = new ImportSetup(list, name.c_str());
-        SetShownObject(setup, nullptr);
-    } else if (setup->GetName() == nullptr || name != setup->GetName()) {
-        setup->Rename(name.c_str());
-    }
+    (void)StoreUnderName(setup, name, [&] { return new ImportSetup(list, name.c_str()); });
     setup->Settings() = settings;
     base.HandleChange(ChangeRecord(kChangeImportSetupRead, &base, ImportSetupPayload{setup}));
     typedName = name;

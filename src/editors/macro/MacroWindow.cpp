@@ -176,33 +176,15 @@ bool MacroWindow::ContentDiffers() const
 
 std::string MacroWindow::UniqueName(std::string name) const
 {
-    if (name.empty())
-        name = LoadText(text::kMacroName);
-    const MacroList& list = base.Macros();
-    String candidate;
-    candidate.AssignCStr(name.c_str());
-    (void)MakeNameUnique(candidate, NameVariantStep::TrailingNumber, list.Count() + 1, [&](const String& text) {
-        const Macro* same = list.Find(text.CStr(), text.Length());
-        return same != nullptr && same != macro;
-    });
-    return std::string(candidate.View());
+    return UniqueNameIn(base.Macros(), static_cast<const Macro*>(macro), std::move(name), false);
 }
 
 bool MacroWindow::Store(const std::string& name)
 {
     const bool contentChanged = macro == nullptr || ContentDiffers();
-    Macro* target = macro;
-    if (target == nullptr) {
-        target = base.Macros().Create(name.c_str());
-        if (target == nullptr)
-            return false;
-        macro = target;
-        SetShownObject(target, nullptr);
-    } else {
-        const char* stored = target->GetName() != nullptr ? target->GetName() : "";
-        if (name != stored)
-            target->Rename(name.c_str());
-    }
+    Macro* target = StoreUnderName(macro, name, [&] { return base.Macros().Create(name.c_str()); });
+    if (target == nullptr)
+        return false;
     SetTitle(name.c_str());
     if (!contentChanged)
         return true;

@@ -238,34 +238,16 @@ bool SaveSetupWindow::ContentDiffers() const
 
 std::string SaveSetupWindow::UniqueName(std::string name) const
 {
-    const SaveSetupList& list = BaseFileRecord::Of(base).SaveSetups();
-    String candidate;
-    if (name.empty() || name == LoadText(text::kSaveSetupName)) {
-        // An empty name, and the default name a new setup's window is titled with, are numbered at
-        // once: "Save setup 1".
-        candidate.AssignCStr(LoadText(text::kSaveSetupName));
-        candidate.AppendCStr(" 1");
-    } else {
-        candidate.AssignCStr(name.c_str());
-    }
-    (void)MakeNameUnique(candidate, NameVariantStep::TrailingNumber, list.Count() + 1, [&](const String& text) {
-        const SaveSetup* same = list.Find(text.CStr(), text.Length());
-        return same != nullptr && same != setup;
-    });
-    return std::string(candidate.View());
+    // An empty name, and the default name a new setup's window is titled with, are numbered at once:
+    // "Save setup 1".
+    return UniqueNameIn(BaseFileRecord::Of(base).SaveSetups(), static_cast<const SaveSetup*>(setup), std::move(name), true);
 }
 
 bool SaveSetupWindow::Store(const std::string& name)
 {
     SaveSetupList& list = BaseFileRecord::Of(base).SaveSetups();
-    if (setup == nullptr) {
-        setup = list.Create(name.c_str());
-        if (setup == nullptr)
-            return false;
-        SetShownObject(setup, nullptr);
-    } else if (setup->GetName() == nullptr || name != setup->GetName()) {
-        setup->Rename(name.c_str());
-    }
+    if (StoreUnderName(setup, name, [&] { return list.Create(name.c_str()); }) == nullptr)
+        return false;
     const bool copied = setup->Settings().CopyFrom(working);
     setup->NotifyChanged();
     ++loading;

@@ -303,16 +303,7 @@ bool TimeScaleWindow::TidyRows()
 
 std::string TimeScaleWindow::UniqueName(std::string name) const
 {
-    if (name.empty())
-        name = LoadText(text::kTimeScaleName);
-    const TimeScaleList& list = base.TimeScales();
-    String candidate;
-    candidate.AssignCStr(name.c_str());
-    (void)MakeNameUnique(candidate, NameVariantStep::TrailingNumber, list.Count() + 1, [&](const String& text) {
-        const TimeScale* same = list.Find(text.CStr(), text.Length());
-        return same != nullptr && same != timeScale;
-    });
-    return std::string(candidate.View());
+    return UniqueNameIn(base.TimeScales(), static_cast<const TimeScale*>(timeScale), std::move(name), false);
 }
 
 const char* TimeScaleWindow::StoredName() const
@@ -342,19 +333,10 @@ bool TimeScaleWindow::ContentDiffers() const
 
 bool TimeScaleWindow::Store(const std::string& name)
 {
-    TimeScale* target = timeScale;
     const bool periodsChanged = ContentDiffers();
-    if (target == nullptr) {
-        target = base.TimeScales().Create(name.c_str());
-        if (target == nullptr)
-            return false;
-        timeScale = target;
-        SetShownObject(target, nullptr);
-    } else {
-        const char* stored = target->GetName() != nullptr ? target->GetName() : "";
-        if (name != stored)
-            target->Rename(name.c_str());
-    }
+    TimeScale* target = StoreUnderName(timeScale, name, [&] { return base.TimeScales().Create(name.c_str()); });
+    if (target == nullptr)
+        return false;
     SetTitle(name.c_str());
     if (!periodsChanged)
         return true;
