@@ -50,6 +50,27 @@ TEST_F(WebLinesPageTest, ThePageShowsTheRowsAndItsCardLinksOpenTheCards)
     EXPECT_FALSE(Has(page, "<script"));
 }
 
+// The amount column's title links the order it gives; followed twice, the order turns over.
+TEST_F(WebLinesPageTest, TheColumnTitlesSortTheRows)
+{
+    Login("anna", "Secret");
+    std::string page = LinesPage();
+    // The sale's line (account 3010) before the cash line (account 1910), or after it.
+    const auto order = [](const std::string& text) {
+        const size_t rows = text.find("<!-- analysis data -->");
+        return text.find("3010", rows) < text.find("1910", rows);
+    };
+    const bool before = order(page);
+    for (int32_t click = 0; click < 2; ++click) {
+        const size_t title = page.find("align=\"right\"><a class=\"columntitle\"");
+        const size_t link = page.find("sort=VA:", title);
+        ASSERT_NE(title, std::string::npos) << page;
+        ASSERT_NE(link, std::string::npos) << page;
+        page = LinesPage(std::string("&sort=VA:") + page[link + 8]);
+    }
+    EXPECT_NE(order(page), before) << page;
+}
+
 TEST_F(WebLinesPageTest, AUserWithoutTheCardsRightGetsNoCardLinks)
 {
     Login("bertil", "pass2", "browser-rights");
