@@ -107,6 +107,10 @@ public:
     // reference date redraws its marker. The rest as for every analysis window.
     void BaseChanged(const ChangeNotification& notification) override;
 
+    // A chart view's first web page (and the page of all rows) shows the chart, at the window's size,
+    // above its rows; the table view's pages show the rows only.
+    void WriteWebPage(TextWriter& writer, int32_t page, std::string_view pageAddress) override;
+
     // --- The table window's operations in the chart views ---------------------------------------------
     void DrawGrid(const Rect& area) override;
     void DrawGridOverlay(const Rect& area) override;
