@@ -1,6 +1,7 @@
 // The lines window on the 1M-card × 5-line base: its recomputation against the engine alone (goal:
 // within 1.2 times), the balance chart of the 5M lines drawn into a window-size picture (goal: under
-// 50 ms; the picture's PNG encoding included), and the first web page of the result written.
+// 50 ms; the picture's PNG encoding included), and the first web page of the result written, in the
+// table view and in the balance chart's (with its picture).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -107,13 +108,17 @@ void BM_LinesFirstWebPage(benchmark::State& state)
     }
     auto* window = new LinesAnalysisWindow(*bench.shown, WindowOpen::Hidden);
     window->Recalculate(true);
+    // The table view's page, then the balance chart's, which carries the chart's picture.
+    if (state.range(0) != 0)
+        window->SetViewMode(kLinesBalanceChart);
     for (auto _ : state) {
         TextWriter writer;
-        window->WriteWebPage(writer, 0, "lines=bench");
+        // Pages count from 1; page 0 would be every row at once.
+        window->WriteWebPage(writer, 1, "lines=bench");
         benchmark::DoNotOptimize(writer.BufferedBytes().size());
     }
     delete window;
 }
-BENCHMARK(BM_LinesFirstWebPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinesFirstWebPage)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
 
 }  // namespace

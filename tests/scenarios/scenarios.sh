@@ -798,6 +798,10 @@ open_bank_account() {
 # Points of the lines window: its view popup in the header bar, one item of the popup's list, a
 # point of the chart, the histogram button of the options page, and the plot tool in the tool strip.
 readonly viewPopup="172 39" popupItem=16 histogramButton="553 88" plotTool="309 40"
+# The outline's Interest and Sort nodes, the interest page's first rate field, and on the sort page
+# the order popup of the current key and the buttons that add and remove keys.
+readonly interestNode="29 159" sortNode="29 177" positiveRate="262 67"
+readonly sortOrderPopup="447 87" addSortKey="382 130" removeSortKey="512 130"
 # The view popup's item below (+1) or above (-1) the current one, chosen by dragging onto it.
 choose_view() {
   local step=$1
@@ -809,6 +813,9 @@ choose_view() {
   xdotool mouseup 1
   sleep 0.5
 }
+# The lines window: calculated, its balance chart zoomed, its histogram opened, a cards analysis made
+# with the plot tool; back in the table, a sort key added on the sort page, turned over and removed,
+# and an interest rate typed on the interest page before calculating again.
 scenario_lines_window() {
   local histogram before cards
   start || return 1
@@ -838,7 +845,25 @@ scenario_lines_window() {
   "$shot" "$dir/cards.png" 2>/dev/null
   activate "$lines"
   choose_view -1  # the table again
-  alive || fail "vek died making an analysis from a cell"
+  alive || { fail "vek died making an analysis from a cell"; return 1; }
+  # The sort page: a key added, turned to its second order, the rows sorted by it; then removed.
+  click_in "$lines" "$sortNode"
+  click_in "$lines" "$addSortKey"
+  click_in "$lines" "$sortOrderPopup"
+  keys Down Return
+  sleep 0.5
+  "$shot" "$dir/sorted.png" 2>/dev/null
+  alive || { fail "vek died sorting the lines"; return 1; }
+  click_in "$lines" "$removeSortKey"
+  # The interest page: a rate on positive balances, then calculated again.
+  click_in "$lines" "$interestNode"
+  click_in "$lines" "$positiveRate"
+  xdotool type --delay 40 "5"
+  keys Tab
+  click_in "$lines" "$calculateButton"
+  sleep 1
+  "$shot" "$dir/interest.png" 2>/dev/null
+  alive || fail "vek died with an interest rate"
 }
 
 if [ "$mode" = soak ]; then

@@ -12,6 +12,10 @@
 #include "foundation/numbers/AxisSteps.h"
 #include "foundation/numbers/PackedDate.h"
 #include "gui/PrintJob.h"
+#include "model/base/Base.h"
+#include "model/base/ChangeRecord.h"
+#include "model/dates/DateExpression.h"
+#include "model/dates/TimeScale.h"
 #include "gui/controls/CheckBox.h"
 #include "gui/lists/ListSupport.h"
 #include "gui/lists/PopupButton.h"
@@ -87,6 +91,7 @@ struct GraphWindow::OptionBoxes {
     CheckBox* markReference = nullptr;
     CheckBox* markToday = nullptr;
     CheckBox* zeroLine = nullptr;
+    PopupButton* timeScales = nullptr;
 };
 
 GraphWindow::GraphWindow(DocumentKind kind, const OriginSize& frameSize, AnalysisTemplate& shown,
@@ -133,9 +138,69 @@ void GraphWindow::LayOutChart(const Rect& area)
     input.solidZero = ViewMode() == 2;
     input.timeUnit = timeUnit;
     input.today = TodayPackedDate();
+    input.referenceDate = ShownTemplateNode().GetBase().ReferenceDate().Value().date;
+    if (axisScale != nullptr)
+        input.periods = [this](const TimePlot& plot) { return AxisPeriods(plot); };
     frame = LayOutGraphFrame(input, CurrentTextMeasure());
     if (frame.drawable)
         LayOutChartData(frame);
+}
+
+std::vector<NamedSpan> GraphWindow::AxisPeriods(const TimePlot& plot) const
+{
+    std::vector<NamedSpan> spans;
+    if (axisScale == nullptr || range.firstDate == 0)
+        return spans;
+    const int32_t count = axisScale->PeriodCount();
+    for (int32_t i = 0; i < count; ++i) {
+        const PackedDate start = axisScale->PeriodStart(i).date;
+        // A period runs up to the next one's start; the last one is open at its end.
+        const PackedDate next = i + 1 < count ? axisScale->PeriodStart(i + 1).date : 0;
+        if (start > range.lastDate)
+            break;
+        if (next != 0 && next <= range.firstDate)
+            continue;
+        NamedSpan span;
+        span.left = plot.DateX(std::max(start, range.firstDate), TimePlot::DayEdge::Start);
+        span.right = next != 0 && next <= range.lastDate ? plot.DateX(next, TimePlot::DayEdge::Start)
+                                                         : plot.DateX(range.lastDate, TimePlot::DayEdge::End);
+        if (const char* label = axisScale->PeriodLabel(i))
+            span.name = label;
+        spans.push_back(std::move(span));
+    }
+    return spans;
+}
+
+void GraphWindow::SetAxisTimeScale(const TimeScale* scale)
+{
+    if (scale == axisScale)
+        return;
+    axisScale = scale;
+    LoadChartOptions();
+    InvalidateGrid();
+}
+
+void GraphWindow::BaseChanged(const ChangeNotification& notification)
+{
+    const ChangeRecord& record = notification.record;
+    switch (record.code) {
+    case kChangeTimeScaleDeleted:
+        if (record.GetTimeScale() == axisScale)
+            axisScale = nullptr;
+        [[fallthrough]];
+    case kChangeTimeScaleRenamed:
+    case kChangeTimeScaleRead:
+    case kChangeTimeScaleAdded:
+        LoadChartOptions();
+        InvalidateGrid();
+        break;
+    case kChangeReferenceDate:
+        InvalidateGrid();
+        break;
+    default:
+        break;
+    }
+    AnalysisWindow::BaseChanged(notification);
 }
 
 void GraphWindow::DrawChart() const
@@ -462,6 +527,17 @@ void GraphWindow::BuildChartOptions(int32_t page, FormLayout& layout, int32_t se
             SetChartOptions(changed);
         });
     }
+    boxes.timeScales = OnPage(page, new PopupButton(*this, layout.Row(15), 0, 1, 0, true));
+    Callbacks().OnDescribe(boxes.timeScales, [this](int32_t item) -> const char* {
+        if (item == 0)
+            return LoadText(text::kCalendarTimeAxis);
+        const TimeScale* scale = ShownTemplateNode().GetBase().TimeScales().At(item - 1);
+        return scale != nullptr ? scale->GetName() : nullptr;
+    });
+    Callbacks().OnChoose(boxes.timeScales, [this] {
+        const int32_t item = optionBoxes->timeScales->CurrentItem();
+        SetAxisTimeScale(item > 0 ? ShownTemplateNode().GetBase().TimeScales().At(item - 1) : nullptr);
+    });
 }
 
 void GraphWindow::LoadChartOptions()
@@ -476,6 +552,9 @@ void GraphWindow::LoadChartOptions()
     boxes.markReference->SetValue(options.markReference);
     boxes.markToday->SetValue(options.markToday);
     boxes.zeroLine->SetValue(options.zeroLine);
+    const TimeScaleList& scales = ShownTemplateNode().GetBase().TimeScales();
+    boxes.timeScales->SetItemCount(1 + scales.Count());
+    boxes.timeScales->SelectItem(axisScale != nullptr ? 1 + scales.IndexOf(axisScale) : 0, 0);
 }
 
 }  // namespace vek

@@ -14,6 +14,7 @@ namespace vek {
 
 class CheckBox;
 class PopupButton;
+class TimeScale;
 
 // The tools of the chart views: zoom in, zoom out, the plot tool (4102, the kit's drill tool) and
 // the table tool (the select tool); and their cursors.
@@ -76,6 +77,12 @@ public:
     void SetChartOptions(const GraphOptions& newOptions);
     void SetMargins(int32_t top, int32_t bottom);
     int32_t TimeUnit() const { return timeUnit; }
+    // The time scale whose periods label the time axis instead of the calendar (null: none). A
+    // deleted scale is dropped from the axis; a change of the one in use redraws.
+    const TimeScale* AxisTimeScale() const { return axisScale; }
+    void SetAxisTimeScale(const TimeScale* scale);
+    // The periods of the axis's time scale over the plot's dates, as the axis names them.
+    std::vector<NamedSpan> AxisPeriods(const TimePlot& plot) const;
     // The frame as last laid out (for a window drawn or printed; not drawable before).
     const GraphFrameLayout& Frame() const { return frame; }
     // The chart as drawn in every place.
@@ -95,6 +102,14 @@ public:
     // in. The range before the first wheel zoom is saved once.
     bool WheelZoom(Point point, bool forward);
     int32_t ZoomHistorySize() const { return int32_t(history.size()); }
+
+    // The time scales' notices (50-53) rebuild the options page's popup of them and redraw; a moved
+    // reference date redraws its marker. The rest as for every analysis window.
+    void BaseChanged(const ChangeNotification& notification) override;
+
+    // A chart view's first web page (and the page of all rows) shows the chart, at the window's size,
+    // above its rows; the table view's pages show the rows only.
+    void WriteWebPage(TextWriter& writer, int32_t page, std::string_view pageAddress) override;
 
     // --- The table window's operations in the chart views ---------------------------------------------
     void DrawGrid(const Rect& area) override;
@@ -118,7 +133,8 @@ protected:
     // The view-mode popup (texts `viewTexts`, one per view mode) and the tool strip in the header bar.
     void CreateViewControls(std::span<const int32_t> viewTexts);
     // The chart options on the page (GraphOptionsPanel): the scale and grid check boxes below each
-    // other in the layout's column, the markers and the zero line in a column at `secondColumn`.
+    // other in the layout's column, the markers, the zero line and the popup of the time axis (the
+    // calendar, then the base's time scales by name) in a column at `secondColumn`.
     void BuildChartOptions(int32_t page, FormLayout& layout, int32_t secondColumn);
     void LoadChartOptions();
 
@@ -142,6 +158,7 @@ private:
     int32_t topMargin = 0;
     int32_t bottomMargin = 0;
     int32_t timeUnit = 15;
+    const TimeScale* axisScale = nullptr;
     GraphFrameLayout frame;
     std::unique_ptr<Content> chart;
     std::vector<ZoomEntry> history;

@@ -3,16 +3,23 @@
 // statistics page (a check box a statistic); every change is written back into the template.
 #include "analysiswindows/lines/LinesAnalysisWindow.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "analysis/lines/LinesTemplate.h"
 #include "drawing/Shapes.h"
 #include "drawing/TextLayout.h"
+#include "drawing/TextStyle.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/TextIds.h"
+#include "foundation/numbers/NumberFormat.h"
 #include "foundation/strings/String.h"
+#include "gui/StaticText.h"
+#include "gui/editing/TextField.h"
+#include "text/TableOptions.h"
 #include "gui/PushButton.h"
 #include "gui/controls/CheckBox.h"
 #include "gui/lists/GridView.h"
@@ -29,15 +36,52 @@ namespace lines_item {
 constexpr int32_t kColumnList = 63;
 constexpr int32_t kValueField = 65;
 constexpr int32_t kFirstStatistic = 69;
+constexpr int32_t kPositiveRate = 85;
+constexpr int32_t kNegativeRate = 86;
+constexpr int32_t kInterestMethod = 87;
 constexpr int32_t kHistogram = 88;
+constexpr int32_t kSortList = 90;
+constexpr int32_t kSortColumn = 91;
+constexpr int32_t kSortMode = 92;
+constexpr int32_t kAddSortKey = 10333;
+constexpr int32_t kRemoveSortKey = 10334;
 }  // namespace lines_item
 
-constexpr std::array<AnalysisWindow::PageNode, 8> kLinesPageNodes{{
+constexpr std::array<int32_t, 2> kInterestMethodTexts{text::kSimpleInterest, text::kCompoundInterest};
+constexpr std::array<int32_t, 6> kValueSortTexts{text::kValueSortLargestFirst,      text::kValueSortSignsLargestFirst,
+                                                 text::kValueSortLargestSizeFirst,  text::kValueSortSmallestSizeFirst,
+                                                 text::kValueSortSignsSmallestFirst, text::kValueSortSmallestFirst};
+constexpr int32_t kSortListRowHeight = 19;
+constexpr int32_t kRateFieldWidth = 60;
+
+// A rate as the field shows it: plain decimals, nothing for none.
+std::string RateText(double rate)
+{
+    if (rate == 0.0 || !std::isfinite(rate))
+        return {};
+    NumberFormat format;
+    format.thousandsSeparator = 0;
+    char buffer[kMaxNumberTextBytes + 1];
+    char* cursor = buffer;
+    CursorPutDouble(cursor, rate, format);
+    return std::string(buffer, cursor);
+}
+
+// A typed rate: a text without a number, or one that is not finite, is no rate.
+double TypedRate(std::string_view text)
+{
+    const double rate = BytesToDouble(text);
+    return std::isfinite(rate) ? rate : 0.0;
+}
+
+constexpr std::array<AnalysisWindow::PageNode, 10> kLinesPageNodes{{
     {AnalysisWindow::kSelectionPage, text::kPageSelection},
     {AnalysisWindow::kExportPage, text::kPageExport},
     {LinesAnalysisWindow::kColumnsPage, text::kPageColumns},
     {LinesAnalysisWindow::kOptionsPage, text::kPageOptions},
     {LinesAnalysisWindow::kStatisticsPage, text::kPageStatistics},
+    {LinesAnalysisWindow::kInterestPage, text::kInterestGroup},
+    {LinesAnalysisWindow::kSortPage, text::kPageSort},
     {901, text::kPagePrinting},
     {902, text::kPageGrid},
     {903, text::kPageNotes},
@@ -119,8 +163,144 @@ void LinesAnalysisWindow::BuildPanel()
             SetStatisticShown(statistic, box->Value());
         });
     }
+    BuildInterestPage();
+    BuildSortPage();
     LoadPanel();
     ShowPanelPage(kOptionsPage);
+}
+
+void LinesAnalysisWindow::BuildInterestPage()
+{
+    PanelControls& controls = *panel;
+    ControlCallbacks& on = Callbacks();
+    FormLayout page = PageLayout();
+    page.Column(0, 300, 6);
+    page.SetLabelWidth(LabelWidthOfTexts(GetTextStyle(), {text::kPositiveRateLabel, text::kNegativeRateLabel}));
+    auto rateRow = [&](int32_t labelText, int32_t id) {
+        auto* label = OnPage(kInterestPage, new StaticText(*this, page.Label(14), true));
+        label->SetTextById(labelText);
+        const OriginSize field = page.Field(14, kRateFieldWidth);
+        auto* percent = OnPage(kInterestPage, new StaticText(*this, OriginSize{field.top, int16_t(field.left + field.width + 4), 14, 16}, true));
+        percent->SetTextString("%");
+        return OnPage(kInterestPage, new TextField(*this, field, id, true, true));
+    };
+    const auto apply = [this] {
+        SetInterest(TypedRate(panel->positiveRate->Text()), TypedRate(panel->negativeRate->Text()), Settings().interestMethod);
+    };
+    controls.positiveRate = on.OnChange(rateRow(text::kPositiveRateLabel, lines_item::kPositiveRate), apply);
+    controls.negativeRate = on.OnChange(rateRow(text::kNegativeRateLabel, lines_item::kNegativeRate), apply);
+    controls.interestMethod = new PopupButton(*this, page.Row(15), lines_item::kInterestMethod,
+                                              int32_t(kInterestMethodTexts.size()), 0, true);
+    on.OnDescribe(OnPage(kInterestPage, controls.interestMethod), [](int32_t item) -> const char* {
+        return item >= 0 && item < int32_t(kInterestMethodTexts.size()) ? LoadText(kInterestMethodTexts[size_t(item)]) : nullptr;
+    });
+    on.OnChoose(controls.interestMethod, [this] {
+        SetInterest(Settings().positiveRate, Settings().negativeRate,
+                    panel->interestMethod->CurrentItem() == 1 ? InterestMethod::Compound : InterestMethod::Simple);
+    });
+}
+
+void LinesAnalysisWindow::BuildSortPage()
+{
+    PanelControls& controls = *panel;
+    ControlCallbacks& on = Callbacks();
+    FormLayout page = PageLayout();
+    page.Column(0, 200, 4);
+    PanelList keys;
+    keys.rowHeight = kSortListRowHeight;
+    keys.count = [this] { return SortKeyCount(); };
+    keys.draw = [this](RowRequest& record) { DrawSortKeyRow(record); };
+    keys.selected = [this](int32_t row) {
+        panel->currentKey = row;
+        LoadSortPage();
+    };
+    keys.click = [this](RowRequest& record) {
+        return TrackRowDrag(record, [this](int32_t from, int32_t to) { return MoveSortKey(from, to); });
+    };
+    controls.sortList = BindPanelList(
+        OnPage(kSortPage, new GridView(*this, page.Rest(PagesHeight() - 6), lines_item::kSortList, 16, true)), std::move(keys));
+
+    page.Column(210, 250, 6);
+    controls.sortColumn = new PopupButton(*this, page.Row(15), lines_item::kSortColumn, 0, 0, true);
+    controls.sortColumn->SetTitle(text::kSortByLabel);
+    on.OnDescribe(OnPage(kSortPage, controls.sortColumn), [this](int32_t item) -> const char* {
+        const std::vector<int32_t>& items = panel->sortColumns;
+        if (item < 0 || item >= int32_t(items.size()) || items[size_t(item)] < 0)
+            return nullptr;
+        static thread_local std::string caption;
+        String text;
+        shownTemplate->GetBase().GetFieldCaption(LinesColumnCaptionCode(items[size_t(item)]), text);
+        caption.assign(text.View());
+        return caption.c_str();
+    });
+    on.OnChoose(controls.sortColumn, [this] {
+        const int32_t item = panel->sortColumn->CurrentItem();
+        if (item >= 0 && item < int32_t(panel->sortColumns.size()))
+            (void)SetSortKeyColumn(panel->currentKey, panel->sortColumns[size_t(item)]);
+    });
+    controls.sortMode = new PopupButton(*this, page.Row(15), lines_item::kSortMode, 0, 0, true);
+    controls.sortMode->SetTitle(text::kSortOrderLabel);
+    on.OnDescribe(OnPage(kSortPage, controls.sortMode), [this](int32_t item) -> const char* {
+        const int32_t key = panel->currentKey;
+        if (key < 0 || key >= SortKeyCount() || item < 0)
+            return nullptr;
+        const int32_t kind = Settings().sortKeys[size_t(key)].column;
+        if (item >= SortModeCount(kind))
+            return nullptr;
+        if (LinesValueFieldOfColumn(kind) >= 0)
+            return LoadText(kValueSortTexts[size_t(item)]);
+        if (LinesDimensionOfColumn(kind) >= 0)
+            return LoadText(SortSettingTextId(item));
+        return LoadText(item == 0 ? text::kSortUp : text::kSortDown);
+    });
+    on.OnChoose(controls.sortMode, [this] { (void)SetSortKeyMode(panel->currentKey, panel->sortMode->CurrentItem()); });
+    AlignPopupTitles({controls.sortColumn, controls.sortMode});
+    page.SkipRow();
+    controls.addSortKey = on.OnCommand(OnPage(kSortPage, new PushButton(*this, page.Cell(20, 0, 2, 10), lines_item::kAddSortKey)),
+                                       [this] { (void)AddSortKey(); });
+    controls.addSortKey->SetLabelText("+");
+    controls.removeSortKey =
+        on.OnCommand(OnPage(kSortPage, new PushButton(*this, page.Cell(20, 1, 2, 10), lines_item::kRemoveSortKey)),
+                     [this] { (void)RemoveSortKey(panel->currentKey); });
+    controls.removeSortKey->SetLabelText("-");
+}
+
+void LinesAnalysisWindow::DrawSortKeyRow(RowRequest& record)
+{
+    if (record.row < 0 || record.row >= SortKeyCount())
+        return;
+    const TableSortKey& key = Settings().sortKeys[size_t(record.row)];
+    // While a key is dragged, the row it would go to is drawn inverted.
+    record.answer = record.row == SortDropRow() || (SortDropRow() < 0 && record.row == panel->currentKey) ? 1 : 0;
+    String caption;
+    shownTemplate->GetBase().GetFieldCaption(LinesColumnCaptionCode(key.column), caption);
+    const std::string line = std::to_string(record.row + 1) + ". " + std::string(caption.View());
+    Rect text = record.rowRect;
+    text.left = ClampCoordinate(text.left + 4);
+    DrawTextInRect(text, line);
+}
+
+void LinesAnalysisWindow::LoadSortPage()
+{
+    if (!panel)
+        return;
+    PanelControls& controls = *panel;
+    const int32_t count = SortKeyCount();
+    controls.currentKey = std::clamp(controls.currentKey, 0, std::max(count - 1, 0));
+    controls.sortColumns = SortColumnItems();
+    controls.sortList->UpdateRowCount();
+    controls.sortList->InvalidateRow(-1, false);
+    const bool any = count > 0;
+    const int32_t kind = any ? Settings().sortKeys[size_t(controls.currentKey)].column : -1;
+    controls.sortColumn->SetItemCount(int32_t(controls.sortColumns.size()));
+    const auto at = std::find(controls.sortColumns.begin(), controls.sortColumns.end(), kind);
+    controls.sortColumn->SelectItem(at != controls.sortColumns.end() ? int32_t(at - controls.sortColumns.begin()) : 0, 0);
+    controls.sortColumn->SetEnabled(any);
+    controls.sortMode->SetItemCount(any ? SortModeCount(kind) : 0);
+    controls.sortMode->SelectItem(SortKeyMode(controls.currentKey), 0);
+    controls.sortMode->SetEnabled(any);
+    controls.addSortKey->SetEnabled(count < kMaxTableSortKeys);
+    controls.removeSortKey->SetEnabled(count > 0);
 }
 
 void LinesAnalysisWindow::LoadPanel()
@@ -148,7 +328,11 @@ void LinesAnalysisWindow::LoadPanel()
     controls.valueField->SelectItem(Settings().mainValueField, 0);
     for (int32_t i = 0; i < kLinesStatisticCount; ++i)
         controls.statistics[size_t(i)]->SetValue(Settings().statistics.on[size_t(i)] != 0);
+    controls.positiveRate->SetText(RateText(Settings().positiveRate).c_str());
+    controls.negativeRate->SetText(RateText(Settings().negativeRate).c_str());
+    controls.interestMethod->SelectItem(Settings().interestMethod == InterestMethod::Compound ? 1 : 0, 0);
     LoadChartOptions();
+    LoadSortPage();
 }
 
 void LinesAnalysisWindow::CommitSettings(bool recompute)
@@ -192,6 +376,19 @@ void LinesAnalysisWindow::SetMainValueField(int32_t field)
     if (field < 0 || field >= shownTemplate->GetBase().ValueCount() || field == Settings().mainValueField)
         return;
     analysis.Settings().mainValueField = field;
+    CommitSettings(true);
+}
+
+void LinesAnalysisWindow::SetInterest(double positiveRate, double negativeRate, InterestMethod method)
+{
+    LinesSettings& settings = analysis.Settings();
+    positiveRate = std::isfinite(positiveRate) ? positiveRate : 0.0;
+    negativeRate = std::isfinite(negativeRate) ? negativeRate : 0.0;
+    if (settings.positiveRate == positiveRate && settings.negativeRate == negativeRate && settings.interestMethod == method)
+        return;
+    settings.positiveRate = positiveRate;
+    settings.negativeRate = negativeRate;
+    settings.interestMethod = method;
     CommitSettings(true);
 }
 

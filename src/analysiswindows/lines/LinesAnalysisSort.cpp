@@ -7,7 +7,11 @@
 #include "analysis/lines/LinesTemplate.h"
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
+#include "docwindows/table/ColumnHeader.h"
+#include "foundation/messages/TextIds.h"
 #include "model/cards/Card.h"
+#include "model/cards/CardSourceTable.h"
+#include "gui/MenuRequest.h"
 #include "text/SortDirection.h"
 #include "text/TableOptions.h"
 
@@ -27,6 +31,57 @@ bool IsComputedOrder(const LinesSettings& settings)
            SortDirectionOfIndex(key.dateDirection) == SortDirection::Ascending;
 }
 
+// The width of a column title's sort area, at its right end.
+constexpr int32_t kLinesSortAreaWidth = 12;
+
+enum class LinesSortModeKind : int32_t { Direction, Dimension, Value };
+
+LinesSortModeKind SortModeKindOfColumn(int32_t kind)
+{
+    if (LinesDimensionOfColumn(kind) >= 0)
+        return LinesSortModeKind::Dimension;
+    if (LinesValueFieldOfColumn(kind) >= 0)
+        return LinesSortModeKind::Value;
+    return LinesSortModeKind::Direction;
+}
+
+// The mode word of a key that its column uses.
+int32_t& ModeWordOfKey(TableSortKey& key)
+{
+    switch (SortModeKindOfColumn(key.column)) {
+    case LinesSortModeKind::Dimension: return key.itemDisplay;
+    case LinesSortModeKind::Value: return key.valueSort;
+    case LinesSortModeKind::Direction: break;
+    }
+    return key.column == lines_column::kCardId || key.column == lines_column::kDate ? key.dateDirection : key.textDirection;
+}
+
+// The key's order turned over: a direction flips, a component order between normal and reversed
+// (any other becomes reversed), a value order to its mirror.
+void InvertLinesSortKey(TableSortKey& key)
+{
+    switch (SortModeKindOfColumn(key.column)) {
+    case LinesSortModeKind::Dimension:
+        if (!InvertSortDirection(key.itemDisplay))
+            key.itemDisplay = 1;
+        break;
+    case LinesSortModeKind::Value: InvertValueSort(key.valueSort); break;
+    case LinesSortModeKind::Direction: FlipSortDirection(ModeWordOfKey(key)); break;
+    }
+}
+
+// The mark of a key's order in its column's title.
+int32_t LinesSortKeyDirectionText(const TableSortKey& key)
+{
+    const int32_t mode = ModeWordOfKey(const_cast<TableSortKey&>(key));
+    switch (SortModeKindOfColumn(key.column)) {
+    case LinesSortModeKind::Dimension: return mode == 1 ? text::kSortDescending : text::kSortAscending;
+    case LinesSortModeKind::Value: return mode > 2 ? text::kSortAscending : text::kSortDescending;
+    case LinesSortModeKind::Direction: break;
+    }
+    return mode > 0 ? text::kSortDescending : text::kSortAscending;
+}
+
 }  // namespace
 
 void LinesAnalysisWindow::SortRows()
@@ -38,6 +93,8 @@ void LinesAnalysisWindow::SortRows()
     if (IsComputedOrder(settings) || engine.LineRowCount() < 2)
         return;
     const Base& base = shownTemplate->GetBase();
+    // The origins' order is built on first use, hence the table that is not const.
+    CardSourceTable& sources = shownTemplate->GetBase().CardSources();
     const int32_t first = engine.StatisticsRowCount();
     std::vector<int32_t> rows(size_t(engine.LineRowCount()));
     std::iota(rows.begin(), rows.end(), first);
@@ -86,6 +143,9 @@ void LinesAnalysisWindow::SortRows()
             } else if (field >= 0) {
                 result = CompareValuesForSort(base.GetLineValue(x.line, field), base.GetLineValue(y.line, field),
                                               key.valueSort);
+            } else if (key.column == lines_column::kOrigin) {
+                result = sources.Compare(x.card->index, y.card->index) *
+                         (SortDirectionOfIndex(key.textDirection) == SortDirection::Descending ? -1 : 1);
             }
             if (result != 0)
                 return result < 0;
@@ -107,6 +167,214 @@ void LinesAnalysisWindow::SortRows()
     }
 }
 
+int32_t LinesAnalysisWindow::SortKeyCount() const { return std::clamp(Settings().sortKeyCount, 0, kMaxTableSortKeys); }
+
+int32_t LinesAnalysisWindow::SortKeyOfKind(int32_t kind) const
+{
+    for (int32_t k = 0; k < SortKeyCount(); ++k) {
+        if (Settings().sortKeys[size_t(k)].column == kind)
+            return k;
+    }
+    return -1;
+}
+
+int32_t LinesAnalysisWindow::SortModeCount(int32_t kind)
+{
+    switch (SortModeKindOfColumn(kind)) {
+    case LinesSortModeKind::Dimension: return 5;
+    case LinesSortModeKind::Value: return 6;
+    case LinesSortModeKind::Direction: break;
+    }
+    return 2;
+}
+
+std::vector<int32_t> LinesAnalysisWindow::SortColumnItems() const
+{
+    const Base& base = shownTemplate->GetBase();
+    std::vector<int32_t> items{lines_column::kCardId, lines_column::kDate, lines_column::kTitle, -1};
+    for (int32_t d = 0; d < base.DimsInUse() && d < 32; ++d)
+        items.push_back(lines_column::kDimension1 + d);
+    items.push_back(-1);
+    items.push_back(lines_column::kLineText);
+    if (base.ValueCount() > 1)
+        items.push_back(-1);
+    for (int32_t field = 0; field < base.ValueCount(); ++field)
+        items.push_back(lines_column::kFirstValue + field);
+    items.push_back(-1);
+    items.push_back(lines_column::kOrigin);
+    return items;
+}
+
+void LinesAnalysisWindow::ShowSortMarks()
+{
+    const bool plain = SortKeyCount() == 1 && Settings().sortKeys[0] == TableSortKey{};
+    for (int32_t kind : ColumnKinds()) {
+        ColumnHeader* column = ColumnOfKind(kind);
+        if (column == nullptr)
+            continue;
+        column->sortAreaWidth = kind == lines_column::kAccumulated ? 0 : kLinesSortAreaWidth;
+        const int32_t key = SortKeyOfKind(kind);
+        // A sole key in its default state needs no mark: it is the computed order.
+        column->sortState = key >= 0 && !plain ? LinesSortKeyDirectionText(Settings().sortKeys[size_t(key)]) : -1;
+    }
+}
+
+void LinesAnalysisWindow::CommitSortKeys()
+{
+    shownTemplate->Settings() = Settings();
+    shownTemplate->GetBase().SetModified(true);
+    // The rows of a result that is out of date are sorted by the next run anyway.
+    if (!IsOutOfDate()) {
+        SortRows();
+        Web().Forget();
+        if (ViewMode() != kLinesTableView)
+            ComputeChartRange();
+    }
+    ShowSortMarks();
+    InvalidateGrid();
+    LoadSortPage();
+}
+
+bool LinesAnalysisWindow::AddSortKey()
+{
+    const int32_t count = SortKeyCount();
+    if (count >= kMaxTableSortKeys)
+        return false;
+    TableSortKey key;
+    for (int32_t kind : SortColumnItems()) {
+        if (kind >= 0 && SortKeyOfKind(kind) < 0) {
+            key.column = kind;
+            break;
+        }
+    }
+    LinesSettings& settings = analysis.Settings();
+    settings.sortKeys[size_t(count)] = key;
+    settings.sortKeyCount = count + 1;
+    if (panel)
+        panel->currentKey = count;
+    CommitSortKeys();
+    return true;
+}
+
+bool LinesAnalysisWindow::RemoveSortKey(int32_t index)
+{
+    const int32_t count = SortKeyCount();
+    if (index < 0 || index >= count)
+        return false;
+    LinesSettings& settings = analysis.Settings();
+    auto first = settings.sortKeys.begin();
+    std::rotate(first + index, first + index + 1, first + count);
+    settings.sortKeys[size_t(count - 1)] = TableSortKey{};
+    settings.sortKeyCount = count - 1;
+    if (panel)
+        panel->currentKey = std::clamp(index, 0, std::max(count - 2, 0));
+    CommitSortKeys();
+    return true;
+}
+
+bool LinesAnalysisWindow::MoveSortKey(int32_t from, int32_t to)
+{
+    const int32_t count = SortKeyCount();
+    if (from < 0 || from >= count || to < 0 || to >= count || from == to)
+        return false;
+    auto first = analysis.Settings().sortKeys.begin();
+    if (from < to)
+        std::rotate(first + from, first + from + 1, first + to + 1);
+    else
+        std::rotate(first + to, first + from, first + from + 1);
+    if (panel)
+        panel->currentKey = to;
+    CommitSortKeys();
+    return true;
+}
+
+bool LinesAnalysisWindow::SetSortKeyColumn(int32_t index, int32_t kind)
+{
+    if (index < 0 || index >= SortKeyCount() || kind < 0 || kind >= lines_column::kCount ||
+        kind == lines_column::kAccumulated)
+        return false;
+    TableSortKey& key = analysis.Settings().sortKeys[size_t(index)];
+    if (key.column == kind)
+        return false;
+    key.column = kind;
+    // A mode left from another column type that this one does not have falls back to the default.
+    int32_t& mode = ModeWordOfKey(key);
+    if (mode < 0 || mode >= SortModeCount(kind))
+        mode = 0;
+    CommitSortKeys();
+    return true;
+}
+
+bool LinesAnalysisWindow::SetSortKeyMode(int32_t index, int32_t mode)
+{
+    if (index < 0 || index >= SortKeyCount())
+        return false;
+    TableSortKey& key = analysis.Settings().sortKeys[size_t(index)];
+    if (mode < 0 || mode >= SortModeCount(key.column) || ModeWordOfKey(key) == mode)
+        return false;
+    ModeWordOfKey(key) = mode;
+    CommitSortKeys();
+    return true;
+}
+
+int32_t LinesAnalysisWindow::SortKeyMode(int32_t index) const
+{
+    if (index < 0 || index >= SortKeyCount())
+        return 0;
+    TableSortKey key = Settings().sortKeys[size_t(index)];
+    return ModeWordOfKey(key);
+}
+
+void LinesAnalysisWindow::SortByColumn(int32_t kind)
+{
+    if (kind < 0 || kind >= lines_column::kCount || kind == lines_column::kAccumulated)
+        return;
+    LinesSettings& settings = analysis.Settings();
+    settings.sortKeys.fill(TableSortKey{});
+    settings.sortKeys[0].column = kind;
+    settings.sortKeyCount = 1;
+    if (panel)
+        panel->currentKey = 0;
+    CommitSortKeys();
+    ShowPanelPage(kSortPage);
+}
+
+int32_t LinesAnalysisWindow::ClickColumnSortArea(InputEvent&, ColumnHeader& column)
+{
+    const int32_t key = SortKeyOfKind(KindOfColumn(column.Index()));
+    if (key < 0)
+        return 0;
+    InvertLinesSortKey(analysis.Settings().sortKeys[size_t(key)]);
+    if (panel)
+        panel->currentKey = key;
+    CommitSortKeys();
+    ShowPanelPage(kSortPage);
+    return 1;
+}
+
+void LinesAnalysisWindow::CollectColumnCommands(MenuRequest& record, int32_t kind) const
+{
+    AddMenuCommand(record, text::kHideColumn, false);
+    if (kind != lines_column::kAccumulated)
+        AddMenuCommand(record, text::kSortComponents, false);
+    AddMenuCommand(record, text::kColumnSettings, false);
+}
+
+bool LinesAnalysisWindow::PerformColumnCommand(int32_t command, int32_t kind)
+{
+    if (kind < 0 || kind >= lines_column::kCount)
+        return false;
+    switch (command) {
+    case text::kHideColumn: SetColumnShown(kind, false); return true;
+    case text::kSortComponents: SortByColumn(kind); return true;
+    case text::kColumnSettings:
+        SetCurrentColumn(kind);
+        ShowPanelPage(kColumnsPage);
+        return true;
+    default: return false;
+    }
+}
+
 std::string LinesAnalysisWindow::HtmlColumnSortLink(int32_t column) const
 {
     const int32_t kind = KindOfColumn(column);
@@ -115,19 +383,10 @@ std::string LinesAnalysisWindow::HtmlColumnSortLink(int32_t column) const
     TableSortKey key;
     key.column = kind;
     const LinesSettings& settings = Settings();
+    // A click on the title of the column the rows are sorted by turns the order over.
     if (settings.sortKeyCount > 0 && settings.sortKeys[0].column == kind) {
-        // A click on the title of the column the rows are sorted by turns the order over.
         key = settings.sortKeys[0];
-        if (LinesDimensionOfColumn(kind) >= 0) {
-            if (!InvertSortDirection(key.itemDisplay))
-                key.itemDisplay = 1;
-        } else if (LinesValueFieldOfColumn(kind) >= 0) {
-            InvertValueSort(key.valueSort);
-        } else if (kind == lines_column::kCardId || kind == lines_column::kDate) {
-            FlipSortDirection(key.dateDirection);
-        } else {
-            FlipSortDirection(key.textDirection);
-        }
+        InvertLinesSortKey(key);
     }
     String value;
     LinesTemplate::AppendSortOption(value, key);

@@ -132,6 +132,7 @@ void LinesAnalysisWindow::BuildColumns()
         if (IsNumericLinesColumn(kind))
             column.SetAlignment(ColumnAlignment::Right);
     }
+    ShowSortMarks();
 }
 
 void LinesAnalysisWindow::ColumnsChanged(const ChangeRecord& record)

@@ -19,6 +19,8 @@ class GridView;
 class LinesTemplate;
 class PopupButton;
 class PushButton;
+class TextField;
+struct RowRequest;
 
 // The view modes of the window.
 constexpr int32_t kLinesTableView = 0;
@@ -75,6 +77,41 @@ public:
     // turned over when it is the first key already; none for the accumulated column.
     std::string HtmlColumnSortLink(int32_t column) const override;
     bool IsSorted() const { return !order.empty(); }
+    // The keys in force (0-8; none: the computed order) and the key on a column kind (-1: none).
+    int32_t SortKeyCount() const;
+    int32_t SortKeyOfKind(int32_t kind) const;
+    // "+" adds a key after the last one (at most eight) on the first column the key popup lists that
+    // is no key yet, or on the card id; "-" removes the given key, down to none. False when nothing
+    // changed. Each change re-sorts the rows.
+    bool AddSortKey();
+    bool RemoveSortKey(int32_t index);
+    // Moves key `from` to the place `to` (the keys between close up); false when either is not a
+    // key's place or they are the same.
+    bool MoveSortKey(int32_t from, int32_t to);
+    // The key's column (not the accumulated one); its mode words keep what they hold.
+    bool SetSortKeyColumn(int32_t index, int32_t kind);
+    // The key's mode for its column's type: the direction of the card id, date and text columns
+    // (0-1), the component order of a dimension column (0-4, "NRCTH") or the value order of a value
+    // column (0-5, "DEFCBA"); its item count, and the mode as it stands.
+    bool SetSortKeyMode(int32_t index, int32_t mode);
+    int32_t SortKeyMode(int32_t index) const;
+    static int32_t SortModeCount(int32_t kind);
+    // Makes the column the only sort key with its default modes and shows the sort page (3620).
+    void SortByColumn(int32_t kind);
+    // A click on the sort area of a column that is a key turns that key's order over.
+    int32_t ClickColumnSortArea(InputEvent& event, ColumnHeader& column) override;
+    // The column kinds the key popup lists, in order: card id, date, card text, the dimensions in use,
+    // line text, the value fields, the origin; -1 a divider between the groups.
+    std::vector<int32_t> SortColumnItems() const;
+    // 3619 hides the column, 3620 (not the accumulated one) sorts by it, 3621 shows the columns page.
+    void CollectColumnCommands(MenuRequest& record, int32_t kind) const override;
+    bool PerformColumnCommand(int32_t command, int32_t kind) override;
+
+    // --- Interest -----------------------------------------------------------------------------------------
+    // The yearly rates in per cent on positive and on negative balances and the method; a rate that
+    // is no finite number counts as 0. A change makes the result out of date (the interest rows are
+    // shown while their rate is in force).
+    void SetInterest(double positiveRate, double negativeRate, InterestMethod method);
 
     // --- The charts --------------------------------------------------------------------------------------
     bool IsChartableCell(int32_t row, int32_t column) override;
@@ -97,6 +134,8 @@ public:
     static constexpr int32_t kColumnsPage = 1;
     static constexpr int32_t kOptionsPage = 2;
     static constexpr int32_t kStatisticsPage = 3;
+    static constexpr int32_t kInterestPage = 4;
+    static constexpr int32_t kSortPage = 5;
     void LoadPanel() override;
     void SetColumnShown(int32_t kind, bool shown);
     void SetStatisticShown(LinesStatistic statistic, bool shown);
@@ -123,7 +162,15 @@ private:
 
     void BuildColumns();
     void BuildPanel();
+    void BuildInterestPage();
+    void BuildSortPage();
+    void LoadSortPage();
+    void DrawSortKeyRow(RowRequest& record);
     void CommitSettings(bool recompute);
+    // The keys changed: written back into the template, the rows re-sorted, the titles' marks and
+    // the sort page shown anew.
+    void CommitSortKeys();
+    void ShowSortMarks();
     // The first line row (result row index) on or after the date.
     int32_t FirstLineRowOnOrAfter(PackedDate date) const;
 
@@ -148,6 +195,16 @@ struct LinesAnalysisWindow::PanelControls {
     PopupButton* valueField = nullptr;
     PushButton* histogram = nullptr;
     std::array<CheckBox*, kLinesStatisticCount> statistics{};
+    TextField* positiveRate = nullptr;  // 85
+    TextField* negativeRate = nullptr;  // 86
+    PopupButton* interestMethod = nullptr;  // 87
+    GridView* sortList = nullptr;
+    std::vector<int32_t> sortColumns;  // the key popup's items (SortColumnItems)
+    PopupButton* sortColumn = nullptr;
+    PopupButton* sortMode = nullptr;
+    PushButton* addSortKey = nullptr;     // 10333
+    PushButton* removeSortKey = nullptr;  // 10334
+    int32_t currentKey = 0;
 };
 
 // The caption code of a column's title (Base::GetFieldCaption): by number, so that a renamed

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "analysis/lines/LinesTemplate.h"
 #include "analysiswindows/lines/LinesHistogramChart.h"
@@ -16,6 +17,8 @@
 #include "files/basefiles/BaseFiles.h"
 #include "foundation/messages/PendingError.h"
 #include "model/base/Base.h"
+#include "model/dates/DateExpression.h"
+#include "model/dates/TimeScale.h"
 #include "platform/FilePath.h"
 #include "support/GoldenPicture.h"
 #include "support/PdfPages.h"
@@ -83,6 +86,50 @@ TEST_F(LinesChartTest, BothChartsSpanTheirValuesAndDrawTheGoldenPictures)
         test::ExpectMatchesGoldenPicture(png, LinesFixture(c.golden), std::string("lines-") + c.golden);
         EXPECT_FALSE(window->ChartPoints().empty());
     }
+}
+
+// The time axis names the periods of the chosen time scale that the range reaches, clipped to it; a
+// deleted scale gives the calendar back. The reference date is marked only with its option on.
+TEST_F(LinesChartTest, TheAxisTakesATimeScaleAndTheReferenceDateIsMarked)
+{
+    TimeScale* scale = base->TimeScales().Create("Days");
+    ASSERT_NE(scale, nullptr);
+    ASSERT_TRUE(scale->AddPeriod(CardKey{MakePackedDate(2024, 1, 1), 0}, "Early"));
+    ASSERT_TRUE(scale->AddPeriod(CardKey{MakePackedDate(2024, 1, 6), 0}, "Sixth"));
+    ASSERT_TRUE(scale->AddPeriod(CardKey{MakePackedDate(2024, 2, 1), 0}, "Later"));
+    window->SetViewMode(kLinesBalanceChart);
+    const auto labels = [this] {
+        window->LayOutChartInBody();
+        std::vector<std::string> texts;
+        for (const TimeAxisLabel& label : window->Frame().timeAxis.labels)
+            texts.push_back(label.text);
+        return texts;
+    };
+    const std::vector<std::string> calendar = labels();
+    window->SetAxisTimeScale(scale);
+    EXPECT_EQ(labels(), (std::vector<std::string>{"Early", "Sixth"}));
+    const TimePlot& plot = *window->Frame().plot;
+    const std::vector<NamedSpan> spans = window->AxisPeriods(plot);
+    ASSERT_EQ(spans.size(), 2u);
+    EXPECT_EQ(spans[0].left, plot.Plot().left) << "the first period clipped to the range";
+    EXPECT_EQ(spans[0].right, spans[1].left);
+    EXPECT_EQ(spans[1].right, plot.DateX(MakePackedDate(2024, 1, 6), TimePlot::DayEdge::End));
+    base->TimeScales().Delete(scale);
+    EXPECT_EQ(window->AxisTimeScale(), nullptr);
+    EXPECT_EQ(labels(), calendar);
+
+    DateExpression reference(base, 0);
+    reference.SetValue(CardKey{MakePackedDate(2024, 1, 6), 0});
+    base->SetReferenceDate(reference);
+    GraphOptions options = window->ChartOptions();
+    options.markReference = false;
+    window->SetChartOptions(options);
+    window->LayOutChartInBody();
+    EXPECT_EQ(window->Frame().referenceDate, 0u);
+    options.markReference = true;
+    window->SetChartOptions(options);
+    window->LayOutChartInBody();
+    EXPECT_EQ(window->Frame().referenceDate, MakePackedDate(2024, 1, 6));
 }
 
 // Fault guarded against: a plot of a few pixels divided its value range by a height of zero. Such a
