@@ -27,6 +27,8 @@ constexpr int32_t kChartIndentStyle = 1;
 constexpr int32_t kChartViewOption = 3;
 // The id of the swatch's colour list, made for the time of a choice.
 constexpr int32_t kSwatchPopupId = 78;
+// Its list's rows are 12 pixels high.
+constexpr int16_t kSwatchPopupHeight = 14;
 
 class ComponentsWindowChart final : public ComponentsChartView {
 public:
@@ -144,7 +146,15 @@ private:
         Rect slot = chart.SwatchRect(swatch.row, swatch.sign);
         const Point offset = body->WindowOffset();
         ShiftRect(slot, offset.h, offset.v);
-        auto* popup = new ColorPopup(*body, OriginSize{}, kSwatchPopupId, before, kComponentsChartColourList);
+        // The list's rows are as high as the popup less its frame: a popup of the usual height over
+        // the swatch, never drawn itself.
+        const int32_t middle = (slot.top + slot.bottom) / 2 - offset.v;
+        auto* popup = new ColorPopup(*body,
+                                     OriginSize{ClampCoordinate(middle - kSwatchPopupHeight / 2),
+                                                ClampCoordinate(slot.left - offset.h), kSwatchPopupHeight,
+                                                ClampCoordinate(slot.Width())},
+                                     kSwatchPopupId, before, kComponentsChartColourList);
+        popup->SetVisible(false);
         popup->PopUpAt(slot);
         const int32_t chosen = popup->CurrentColor();
         delete popup;
