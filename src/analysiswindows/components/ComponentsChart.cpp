@@ -2,6 +2,7 @@
 #include "analysiswindows/components/ComponentsChart.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "analysis/LevelRowCells.h"
 #include "analysis/LevelTree.h"
@@ -381,9 +382,17 @@ TotalsBarsLayout ComponentsChart::TotalsBars() const
     input.netTotal = netTotal;
     input.valueTextWidth = std::max(DrawnWidth(FormatChartValue(rings.positiveTotal)),
                                     DrawnWidth(FormatChartValue(rings.negativeTotal)));
-    input.percentTextWidth = std::max(DrawnWidth(PercentText(rings.positiveTotal / netTotal, settings.chartStyle, 2)),
-                                      DrawnWidth(PercentText(rings.negativeTotal / netTotal, settings.chartStyle, 2)));
+    input.percentTextWidth = std::max(DrawnWidth(TotalsPercent(rings.positiveTotal)),
+                                      DrawnWidth(TotalsPercent(rings.negativeTotal)));
     return LayOutTotalsBars(input);
+}
+
+std::string ComponentsChart::TotalsPercent(double total) const
+{
+    // A share of a net total of zero has no meaning: no percentage, rather than "inf".
+    if (netTotal == 0.0 || !std::isfinite(netTotal))
+        return {};
+    return PercentText(total / netTotal, settings.chartStyle, 2);
 }
 
 int32_t ComponentsChart::TreeIndent(int32_t depth) const
@@ -470,7 +479,7 @@ void ComponentsChart::DrawTotals() const
     for (size_t i = 0; i < 3; ++i) {
         texts[i] = FormatChartValue(values[i]);
         if (i != 1)
-            percents[i] = PercentText(values[i] / netTotal, settings.chartStyle, 2);
+            percents[i] = TotalsPercent(values[i]);
         textColours[i] = ValueColour(values[i], settings.colourMode);
     }
     ChartDrawer drawer(GetPresetStyle(PresetStyle::Helvetica10));

@@ -154,6 +154,8 @@ public:
 private:
     double KindValue(const ComponentValues& values) const;
     std::string FormatChartValue(double value) const;
+    // The positive or negative total's percentage of the net total beside its bar; empty without one.
+    std::string TotalsPercent(double total) const;
     std::string DefaultRowLabel(int32_t treeRow) const;
     int32_t TreeIndent(int32_t depth) const;
     Rect SwatchSlot(const RingSector& sector, int32_t rowBottom, int32_t columnLeft) const;

@@ -294,6 +294,36 @@ TEST_F(AccountsChart, ThePageRowsAndThePressedWedgeAreDrawn)
     EXPECT_EQ(pressed[1], all[1]);
 }
 
+// Regression: over 240110 alone the lines balance (40 against -40) and the net total is 0, which
+// put "+ inf" and "- inf" beside the bars. The bars stay; their percentages go.
+TEST_F(AccountsChart, ANetTotalOfZeroHasNoPercentagesBesideItsBars)
+{
+    chart->Settings().chartOption = true;
+    chart->Settings().chartStyle = 1;
+    struct Case {
+        PackedDate to;
+        double net;
+        bool percents;
+    } cases[] = {
+        {MakePackedDate(2024, 1, 19), 40.0, true},
+        {MakePackedDate(2024, 1, 10), 0.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.net);
+        computation->SetPeriod({MakePackedDate(2024, 1, 10), c.to});
+        test::RecordingHost host;
+        computation->Compute(host);
+        Refresh();
+        EXPECT_DOUBLE_EQ(chart->NetTotal(), c.net);
+        const TotalsBarsLayout bars = chart->TotalsBars();
+        ASSERT_TRUE(bars.drawn);
+        EXPECT_EQ(bars.bars[0].showsPercent, c.percents);
+        EXPECT_EQ(bars.bars[2].showsPercent, c.percents);
+        EXPECT_TRUE(bars.bars[1].showsValue);
+        EXPECT_FALSE(RenderChartPng(*chart, kArea.right, kArea.bottom).empty());
+    }
+}
+
 // The whole view with labels, totals bars and sign colours: looked at by eye when it was made (the row
 // list with its values and swatches, the negative disc left of the positive one, labels round both,
 // the three bars below).
