@@ -16,6 +16,18 @@ ColorPopup::ColorPopup(Pane& enclosure, const OriginSize& frame, int32_t id, int
     FinishConstruction();
 }
 
+ColorPopup::ColorPopup(Pane& enclosure, const OriginSize& frame, int32_t id, int32_t color,
+                       std::span<const int32_t> listed)
+    : PopupButton(enclosure, frame, id, int32_t(listed.size()), -1, false), colors(listed.begin(), listed.end())
+{
+    for (size_t item = 0; item < colors.size(); ++item)
+        if (colors[item] == color) {
+            SelectItem(int32_t(item), 0);
+            break;
+        }
+    FinishConstruction();
+}
+
 ColorPopup::~ColorPopup() { PrepareDestruction(); }
 
 int32_t ColorPopup::IndexOfColor(int32_t color)
@@ -42,6 +54,8 @@ void ColorPopup::PopUpAt(const Rect& rect)
 int32_t ColorPopup::CurrentColor() const
 {
     const int32_t item = CurrentItem();
+    if (!colors.empty())
+        return item >= 0 && item < int32_t(colors.size()) ? colors[size_t(item)] : -1;
     return item >= 0 && item < kChartColorCount ? kChartColors[item] : kChartColors[0];
 }
 
@@ -49,9 +63,10 @@ CommandTarget* ColorPopup::PopupNotify(PopupItemRecord& record)
 {
     if (record.kind != PopupItemKind::Describe)
         return PopupButton::PopupNotify(record);
-    if (record.index < 0 || record.index >= kChartColorCount)
+    const int32_t count = colors.empty() ? kChartColorCount : int32_t(colors.size());
+    if (record.index < 0 || record.index >= count)
         return this;
-    const int32_t color = kChartColors[record.index];
+    const int32_t color = colors.empty() ? kChartColors[record.index] : colors[size_t(record.index)];
     record.text = LoadText(ColorNameText(color));
     record.icon = kPopupSwatchIcon + color;
     return this;

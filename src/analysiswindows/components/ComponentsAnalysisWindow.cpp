@@ -2,11 +2,15 @@
 // computation and the change notices that concern it.
 #include "analysiswindows/components/ComponentsAnalysisWindow.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
 #include "analysis/components/ComponentsTemplate.h"
 #include "analysis/components/ComponentsXmlResult.h"
+#include "analysiswindows/components/ComponentsChart.h"
+#include "drawing/TextLayout.h"
+#include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/strings/String.h"
 #include "gui/containers/IconButtonStrip.h"
@@ -238,13 +242,49 @@ void ComponentsAnalysisWindow::DrawGrid(const Rect& area)
     LevelTreeWindow::DrawGrid(area);
 }
 
+bool ComponentsAnalysisWindow::PrintsOwnView()
+{
+    return ViewMode() == int32_t(ComponentsView::Chart) && chartView != nullptr;
+}
+
 bool ComponentsAnalysisWindow::DrawPrintedView(const Rect& area, int32_t page)
 {
-    if (ViewMode() != int32_t(ComponentsView::Chart) || chartView == nullptr)
+    if (!PrintsOwnView())
         return false;
-    if (page == 1)
-        chartView->DrawPrinted(*this, area);
+    // The page's rows as the print layout cut them; every page shows the discs beside its rows, as the
+    // window does at any scroll position.
+    int32_t firstRow = 0;
+    int32_t endRow = RowCount();
+    const TablePrintLayout* layout = CurrentPrintLayout();
+    if (layout != nullptr && page >= 1 && page <= int32_t(layout->pages.size())) {
+        const PrintedPage& printed = layout->pages[size_t(page - 1)];
+        endRow = firstRow = RowCount();
+        if (printed.endIndex > printed.firstIndex) {
+            firstRow = GetPageRow(layout->pageRows[size_t(printed.firstIndex)]);
+            endRow = GetPageRow(layout->pageRows[size_t(printed.endIndex - 1)]) + 1;
+        }
+    }
+    chartView->DrawPrinted(*this, area, firstRow, endRow);
     return true;
+}
+
+void ComponentsAnalysisWindow::MeasureColumn(ColumnMeasureRequest& request)
+{
+    if (request.kind != ColumnMeasure::DrawTitles || !PrintsOwnView()) {
+        LevelTreeWindow::MeasureColumn(request);
+        return;
+    }
+    // The title column's title over the row list, the charted value kind's name beside it.
+    const ColumnHeader* title = FirstColumn();
+    const int32_t titleWidth = title != nullptr ? title->Width() : kTitleColumnWidth;
+    Rect titleRect = request.frame;
+    titleRect.right = ClampCoordinate(std::min<int32_t>(request.frame.left + titleWidth, request.frame.right));
+    if (title != nullptr)
+        DrawTextInRect(titleRect, title->ShownTitle());
+    Rect kindRect = request.frame;
+    kindRect.left = ClampCoordinate(std::min<int32_t>(request.frame.left + titleWidth + 4, request.frame.right));
+    DrawTextInRect(kindRect, LoadText(text::kValueKindBefore + ChartSettingsOf(*shownTemplate).chartKind));
+    request.result = 1;
 }
 
 int32_t ComponentsAnalysisWindow::GridClick(InputEvent& event)

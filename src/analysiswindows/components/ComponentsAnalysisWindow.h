@@ -35,8 +35,12 @@ public:
     virtual int32_t Click(ComponentsAnalysisWindow& window, InputEvent& event) = 0;
     // After each computation: the chart's settings and colours from the template and the result.
     virtual void ResultChanged(ComponentsAnalysisWindow& window) = 0;
-    // The chart laid out over a printed page's area, its list from the first row, and drawn there.
-    virtual void DrawPrinted(ComponentsAnalysisWindow& window, const Rect& area) = 0;
+    // The chart laid out over a printed page's area and drawn there, its list the page's rows
+    // [firstRow, endRow).
+    virtual void DrawPrinted(ComponentsAnalysisWindow& window, const Rect& area, int32_t firstRow, int32_t endRow) = 0;
+    // The chart as the window lays it out, its list from the first row, on a PNG image of the size
+    // (empty when it could not be made).
+    virtual std::string RenderPng(ComponentsAnalysisWindow& window, int32_t width, int32_t height) = 0;
 };
 
 // The window of a components template over its engine (ComponentsAnalysis), which builds the tree and
@@ -82,8 +86,11 @@ public:
     void ClickCell(InputEvent& event, int32_t row, int32_t column, int32_t tool) override;
     void ViewModeChanged(int32_t oldMode) override;
     void DrawGrid(const Rect& area) override;
-    // The chart view prints as it shows, on the first page.
+    // The chart view prints as it shows: each page its rows beside the discs, under the chart's titles.
     bool DrawPrintedView(const Rect& area, int32_t page) override;
+    bool PrintsOwnView() override;
+    // The chart view's printed titles: the title column's and the charted value kind's.
+    void MeasureColumn(ColumnMeasureRequest& request) override;
     int32_t GridClick(InputEvent& event) override;
     // The chart view's drawer (null: none).
     ComponentsChartView* ChartView() const { return chartView.get(); }
@@ -120,6 +127,8 @@ public:
     // --- Writers -------------------------------------------------------------------------------------------
     // The "<VEK-Components" result under the window's export options.
     void WriteXml(TextWriter& writer) override;
+    // In the chart view the page shows the chart's picture above its rows.
+    void WriteWebPage(TextWriter& writer, int32_t page, std::string_view pageAddress) override;
 
 protected:
     // Non-zero value cells of a web page lead to the lines behind them.
@@ -130,6 +139,7 @@ protected:
     void NodeExpandedWithShift(int32_t node) override;
 
 private:
+    void WriteWebChart(TextWriter& writer);
     void BuildColumns();
     void CommitSettings();
     void BuildPanel();

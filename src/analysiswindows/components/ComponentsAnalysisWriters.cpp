@@ -1,9 +1,15 @@
-// ComponentsAnalysisWindow's writers: the "<VEK-Components" result (ComponentsXmlResult).
+// ComponentsAnalysisWindow's writers: the "<VEK-Components" result (ComponentsXmlResult) and the chart
+// view's picture on its web pages.
 #include "analysiswindows/components/ComponentsAnalysisWindow.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "analysis/components/ComponentsXmlResult.h"
+#include "docwindows/table/GridBodyView.h"
+#include "foundation/streams/TextWriter.h"
+#include "foundation/strings/Base64.h"
 
 namespace vek {
 
@@ -19,6 +25,44 @@ void ComponentsAnalysisWindow::WriteXml(TextWriter& writer)
             kinds.push_back(kind);
     }
     WriteComponentsXml(writer, ComponentsXmlSource{*shownTemplate, Engine(), GetExportOptions(), Title(), rows, kinds});
+}
+
+namespace {
+
+// The web picture of a chart is at least this wide, and never taller than this.
+constexpr int32_t kWebChartMinimumWidth = 400;
+constexpr int32_t kWebChartMaximumHeight = 4000;
+
+}  // namespace
+
+void ComponentsAnalysisWindow::WriteWebPage(TextWriter& writer, int32_t page, std::string_view pageAddress)
+{
+    if (PrintsOwnView())
+        WriteWebChart(writer);
+    LevelTreeWindow::WriteWebPage(writer, page, pageAddress);
+}
+
+void ComponentsAnalysisWindow::WriteWebChart(TextWriter& writer)
+{
+    // The picture the window shows, as wide as its chart pane and tall enough for every row, carried
+    // inside the page: the page and its picture come from the same computation.
+    const Rect body = BodyView() != nullptr ? BodyView()->Bounds() : Rect{};
+    const int32_t width = std::max<int32_t>(body.Width(), kWebChartMinimumWidth);
+    const int32_t height = std::clamp<int32_t>(std::max<int32_t>(body.Height(), RowCount() * GetRowHeight(0) + 4), 1,
+                                               kWebChartMaximumHeight);
+    const std::string png = chartView->RenderPng(*this, width, height);
+    if (png.empty())
+        return;
+    writer.WriteHtmlComment("chart");
+    writer.WriteLine("<tr><td class=\"chart\">");
+    writer.PutText("<img");
+    writer.PutAttribute("alt", Title().c_str());
+    writer.PutIntAttribute("width", width);
+    writer.PutIntAttribute("height", height);
+    writer.PutText(" src=\"data:image/png;base64,");
+    writer.PutText(EncodeBase64(png).c_str());
+    writer.WriteLine("\"/>");
+    writer.WriteLine("</td></tr>");
 }
 
 }  // namespace vek

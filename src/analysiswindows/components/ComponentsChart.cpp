@@ -2,11 +2,13 @@
 #include "analysiswindows/components/ComponentsChart.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "analysis/LevelRowCells.h"
 #include "analysis/LevelTree.h"
 #include "analysis/LevelValueKinds.h"
 #include "analysis/components/ComponentsComputation.h"
+#include "drawing/DrawingPort.h"
 #include "drawing/DrawingState.h"
 #include "drawing/Fonts.h"
 #include "drawing/Shapes.h"
@@ -288,6 +290,17 @@ ComponentsSwatchHit ComponentsChart::SwatchAt(Point point) const
     return {};
 }
 
+Rect ComponentsChart::SwatchRect(int32_t row, int32_t sign) const
+{
+    const int32_t k = SectorOfRow(row);
+    if (k < 0)
+        return Rect{};
+    const bool positive = sign > 0;
+    const RingSector& sector = positive ? rings.positive[size_t(k)] : rings.negative[size_t(k)];
+    const Rect& column = positive ? placement.positive.swatchColumn : placement.negative.swatchColumn;
+    return SwatchSlot(sector, area.top + (row - firstVisibleRow + 1) * kRowHeight, column.left);
+}
+
 Region ComponentsChart::HighlightRegion(int32_t row) const
 {
     Region region;
@@ -297,6 +310,35 @@ Region ComponentsChart::HighlightRegion(int32_t row) const
         AddSectorRegion(region, rings, placement.negative, k);
     }
     return region;
+}
+
+int32_t ComponentsChart::LastSubtreeRow(int32_t row) const
+{
+    if (row < 0 || row >= int32_t(rows.size()))
+        return -1;
+    const LevelTree& tree = result.Tree();
+    const int32_t depth = tree.Row(rows[size_t(row)]).depth;
+    int32_t last = row;
+    while (last + 1 < int32_t(rows.size()) && tree.Row(rows[size_t(last + 1)]).depth > depth)
+        ++last;
+    return last;
+}
+
+Region ComponentsChart::HotRegion(int32_t row) const
+{
+    const int32_t last = LastSubtreeRow(row);
+    if (last < 0)
+        return Region{};
+    int32_t left = placement.titleColumn.left;
+    if (!rows.empty() && focus != 0 && rows[size_t(chartedFirst)] == focus)
+        left += result.Tree().Row(focus).depth * settings.indentStyle * 6 - 1;
+    const int32_t top = area.top + (row - firstVisibleRow) * kRowHeight;
+    const int32_t bottom = area.top + (last + 1 - firstVisibleRow) * kRowHeight;
+    Region hot(MakeRect(left, std::max<int32_t>(top, area.top - 1), placement.positive.swatchColumn.right - 1,
+                        std::min<int32_t>(bottom, kListBottom)));
+    hot.Union(HighlightRegion(row));
+    hot.Intersect(Region(area));
+    return hot;
 }
 
 Rect ComponentsChart::FocusFrame() const
@@ -340,9 +382,17 @@ TotalsBarsLayout ComponentsChart::TotalsBars() const
     input.netTotal = netTotal;
     input.valueTextWidth = std::max(DrawnWidth(FormatChartValue(rings.positiveTotal)),
                                     DrawnWidth(FormatChartValue(rings.negativeTotal)));
-    input.percentTextWidth = std::max(DrawnWidth(PercentText(rings.positiveTotal / netTotal, settings.chartStyle, 2)),
-                                      DrawnWidth(PercentText(rings.negativeTotal / netTotal, settings.chartStyle, 2)));
+    input.percentTextWidth = std::max(DrawnWidth(TotalsPercent(rings.positiveTotal)),
+                                      DrawnWidth(TotalsPercent(rings.negativeTotal)));
     return LayOutTotalsBars(input);
+}
+
+std::string ComponentsChart::TotalsPercent(double total) const
+{
+    // A share of a net total of zero has no meaning: no percentage, rather than "inf".
+    if (netTotal == 0.0 || !std::isfinite(netTotal))
+        return {};
+    return PercentText(total / netTotal, settings.chartStyle, 2);
 }
 
 int32_t ComponentsChart::TreeIndent(int32_t depth) const
@@ -429,7 +479,7 @@ void ComponentsChart::DrawTotals() const
     for (size_t i = 0; i < 3; ++i) {
         texts[i] = FormatChartValue(values[i]);
         if (i != 1)
-            percents[i] = PercentText(values[i] / netTotal, settings.chartStyle, 2);
+            percents[i] = TotalsPercent(values[i]);
         textColours[i] = ValueColour(values[i], settings.colourMode);
     }
     ChartDrawer drawer(GetPresetStyle(PresetStyle::Helvetica10));
@@ -438,19 +488,32 @@ void ComponentsChart::DrawTotals() const
 
 void ComponentsChart::Draw() const
 {
-    if (CurrentPort() == nullptr)
+    DrawingPort* port = CurrentPort();
+    if (port == nullptr)
         return;
+    // Nothing strays out of the area: a printed page's margin, the rows of the next page.
+    const Region savedClip = port->Clip();
+    Region clip(area);
+    clip.Intersect(savedClip);
+    SetClipRegion(clip);
+    DrawClipped();
+    SetClipRegion(savedClip);
+}
+
+void ComponentsChart::DrawClipped() const
+{
     StyleScope titleStyle(TextStyle{});
     const int32_t savedFore = GetDrawingState().view->fore;
     const int32_t listRight = placement.positive.swatchColumn.right;
     // The selected rows' band, under their texts.
-    for (int32_t row = std::max(selectedFirst, firstVisibleRow); row <= selectedLast && row < int32_t(rows.size()); ++row) {
+    const int32_t rowEnd = std::min<int32_t>(visibleRowEnd, int32_t(rows.size()));
+    for (int32_t row = std::max(selectedFirst, firstVisibleRow); row <= selectedLast && row < rowEnd; ++row) {
         const int32_t top = area.top + (row - firstVisibleRow) * kRowHeight;
         if (top >= area.bottom)
             break;
         FillRectColor(MakeRect(area.left, top, listRight, top + kRowHeight), kSelectionColour);
     }
-    for (int32_t row = firstVisibleRow; row < int32_t(rows.size()); ++row) {
+    for (int32_t row = firstVisibleRow; row < rowEnd; ++row) {
         const int32_t top = area.top + (row - firstVisibleRow) * kRowHeight;
         if (top >= area.bottom)
             break;
@@ -472,6 +535,9 @@ void ComponentsChart::Draw() const
         }
     }
     DrawTotals();
+    // A press held on a row shows what it would act on.
+    if (pressedRow >= 0)
+        CurrentPort()->InvertRegion(HighlightRegion(pressedRow));
     SetTextColour(savedFore);
 }
 

@@ -87,6 +87,9 @@ public:
     void SetFocus(int32_t treeRow) { focus = treeRow; }
     int32_t Focus() const { return focus; }
     void SetFirstVisibleRow(int32_t row) { firstVisibleRow = row < 0 ? 0 : row; }
+    // The row list ends before this row (a printed page's last row is the one before it); by default
+    // it runs to the last row that reaches into the area.
+    void SetVisibleRowEnd(int32_t end) { visibleRowEnd = end; }
     // The title column's width, as the window's column has it.
     void SetTitleWidth(int32_t width) { titleWidth = width; }
     // The label of a row (without its indent); the default is the component's code and text, or the
@@ -96,6 +99,9 @@ public:
     void SetRowMarker(std::function<void(int32_t treeRow, const Rect& titleRect)> marker) { rowMarker = std::move(marker); }
     // The rows painted as selected (first to last, positions among the rows shown; none when first > last).
     void SetSelectedRows(int32_t first, int32_t last);
+    // The row held pressed (-1: none): its wedges are drawn inverted over the discs.
+    void SetPressedRow(int32_t row) { pressedRow = row; }
+    int32_t PressedRow() const { return pressedRow; }
 
     // The value a node is charted with: its chart kind value of its own set when it is expanded, of
     // its total set when collapsed.
@@ -125,9 +131,19 @@ public:
     int32_t RowAtPoint(Point point) const;
     // The swatch slot (drawn as a swatch, not a percentage) under a point.
     ComponentsSwatchHit SwatchAt(Point point) const;
+    // The slot of a row's swatch in the positive (sign +1) or negative column; empty for a row
+    // outside the chart.
+    Rect SwatchRect(int32_t row, int32_t sign) const;
     // What a row's wedges cover in both discs (empty for a row outside the chart): the highlight while
     // a click on the row or its wedge is held.
     Region HighlightRegion(int32_t row) const;
+    // The last row of a row's subtree among the rows shown (the row itself when none of its
+    // descendants is shown); -1 for a row that is not shown.
+    int32_t LastSubtreeRow(int32_t row) const;
+    // Where a press on a row stays inside while it is held: the band of its subtree's rows across the
+    // list (from the focus rows' left edge when the focus is not the top node) and its wedges, cut to
+    // the area. Empty for a row that is not shown.
+    Region HotRegion(int32_t row) const;
     // The frame around the focus rows; empty with the top node as focus.
     Rect FocusFrame() const;
     // The percentage labels of one chart.
@@ -138,12 +154,15 @@ public:
 private:
     double KindValue(const ComponentValues& values) const;
     std::string FormatChartValue(double value) const;
+    // The positive or negative total's percentage of the net total beside its bar; empty without one.
+    std::string TotalsPercent(double total) const;
     std::string DefaultRowLabel(int32_t treeRow) const;
     int32_t TreeIndent(int32_t depth) const;
     Rect SwatchSlot(const RingSector& sector, int32_t rowBottom, int32_t columnLeft) const;
     void DrawRow(int32_t row, int32_t top) const;
     void DrawSwatch(const RingSector& sector, int32_t rowBottom, int32_t columnLeft, int32_t colour) const;
     void DrawTotals() const;
+    void DrawClipped() const;
 
     Base& base;
     const ComponentsComputation& result;
@@ -155,6 +174,8 @@ private:
     int32_t titleWidth = kDefaultTitleWidth;
     int32_t selectedFirst = 0;
     int32_t selectedLast = -1;
+    int32_t visibleRowEnd = INT32_MAX;
+    int32_t pressedRow = -1;
     std::function<std::string(int32_t)> rowLabel;
     std::function<void(int32_t, const Rect&)> rowMarker;
 

@@ -1,12 +1,17 @@
 // ComponentsChartHook: the chart view of a components window, drawn and clicked through ComponentsChart.
 #include <algorithm>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "analysis/components/ComponentsTemplate.h"
+#include "analysiswindows/ColorPopup.h"
 #include "analysiswindows/components/ComponentsAnalysisWindow.h"
 #include "analysiswindows/components/ComponentsChart.h"
 #include "docwindows/table/ColumnHeader.h"
 #include "docwindows/table/GridBodyView.h"
+#include "drawing/Region.h"
+#include "drawing/charts/ChartContent.h"
 #include "gui/lists/ListSupport.h"
 #include "platform/events/InputEvent.h"
 
@@ -20,6 +25,10 @@ namespace {
 constexpr int32_t kChartIndentStyle = 1;
 // The W option's letter "P" of "NLBPR": the template opens in the chart view.
 constexpr int32_t kChartViewOption = 3;
+// The id of the swatch's colour list, made for the time of a choice.
+constexpr int32_t kSwatchPopupId = 78;
+// Its list's rows are 12 pixels high.
+constexpr int16_t kSwatchPopupHeight = 14;
 
 class ComponentsWindowChart final : public ComponentsChartView {
 public:
@@ -42,12 +51,21 @@ public:
         chart.Draw();
     }
 
-    void DrawPrinted(ComponentsAnalysisWindow& window, const Rect& area) override
+    void DrawPrinted(ComponentsAnalysisWindow& window, const Rect& area, int32_t firstRow, int32_t endRow) override
+    {
+        LayOut(window);
+        chart.SetFirstVisibleRow(firstRow);
+        chart.SetVisibleRowEnd(endRow);
+        chart.LayOut(area);
+        chart.Draw();
+        chart.SetVisibleRowEnd(INT32_MAX);
+    }
+
+    std::string RenderPng(ComponentsAnalysisWindow& window, int32_t width, int32_t height) override
     {
         LayOut(window);
         chart.SetFirstVisibleRow(0);
-        chart.LayOut(area);
-        chart.Draw();
+        return RenderChartPng(chart, width, height);
     }
 
     int32_t Click(ComponentsAnalysisWindow& window, InputEvent& event) override
@@ -70,7 +88,18 @@ public:
             window.ToggleNode(node, toggle);
             return 1;
         }
-        if (window.GetClickTool(event) == kDrillTool) {
+        const int32_t tool = window.GetClickTool(event);
+        // With the select tool a swatch chooses its node's colour.
+        if (tool == kSelectCellsTool && hit.series == int32_t(ComponentsChartPart::RowList)) {
+            const ComponentsSwatchHit swatch = chart.SwatchAt(event.point);
+            if (swatch.row >= 0) {
+                ChooseSwatchColour(window, swatch);
+                return 1;
+            }
+        }
+        if (!TrackPress(window, event, row))
+            return 1;
+        if (tool == kDrillTool) {
             (void)window.OpenTemplateFromCell(row, chart.Settings().chartKind);
             return 1;
         }
@@ -79,6 +108,62 @@ public:
     }
 
 private:
+    // Holds the press: while the pointer stays on the row's subtree rows or its wedges they show
+    // selected and inverted. Answers whether the button came up there.
+    bool TrackPress(ComponentsAnalysisWindow& window, InputEvent& event, int32_t row)
+    {
+        const Region hot = chart.HotRegion(row);
+        const int32_t last = chart.LastSubtreeRow(row);
+        InputEvent tracked = event;
+        Point local = event.point;
+        for (;;) {
+            const bool inside = hot.Contains(local);
+            if (inside != (chart.PressedRow() == row)) {
+                chart.SetPressedRow(inside ? row : -1);
+                chart.SetSelectedRows(inside ? row : 0, inside ? last : -1);
+                window.InvalidateGrid();
+                window.Update();
+            }
+            if (!tracked.WaitMouseStillDown())
+                break;
+            if (window.BodyView() != nullptr)
+                local = TrackedPointToLocal(*window.BodyView(), tracked.point);
+        }
+        chart.SetPressedRow(-1);
+        chart.SetSelectedRows(0, -1);
+        window.InvalidateGrid();
+        return hot.Contains(local);
+    }
+
+    // The colour list beside the swatch; a colour chosen there becomes the node's in both discs.
+    void ChooseSwatchColour(ComponentsAnalysisWindow& window, const ComponentsSwatchHit& swatch)
+    {
+        GridBodyView* body = window.BodyView();
+        if (body == nullptr)
+            return;
+        const int32_t node = window.NodeOfRow(swatch.row);
+        const int32_t before = chart.ChartColour(node);
+        Rect slot = chart.SwatchRect(swatch.row, swatch.sign);
+        const Point offset = body->WindowOffset();
+        ShiftRect(slot, offset.h, offset.v);
+        // The list's rows are as high as the popup less its frame: a popup of the usual height over
+        // the swatch, never drawn itself.
+        const int32_t middle = (slot.top + slot.bottom) / 2 - offset.v;
+        auto* popup = new ColorPopup(*body,
+                                     OriginSize{ClampCoordinate(middle - kSwatchPopupHeight / 2),
+                                                ClampCoordinate(slot.left - offset.h), kSwatchPopupHeight,
+                                                ClampCoordinate(slot.Width())},
+                                     kSwatchPopupId, before, kComponentsChartColourList);
+        popup->SetVisible(false);
+        popup->PopUpAt(slot);
+        const int32_t chosen = popup->CurrentColor();
+        delete popup;
+        if (chosen >= 0 && chosen != before) {
+            chart.SetChartColour(node, chosen);
+            window.InvalidateGrid();
+        }
+    }
+
     void LayOut(ComponentsAnalysisWindow& window)
     {
         if (!coloured)

@@ -89,7 +89,9 @@ TablePrintLayout TablePrintLayout::Make(TableWindow& window, const PrintOptions&
     ColumnMeasureRequest width{ColumnMeasure::TableWidth, Rect{}, pageWidth, 0};
     window.MeasureColumn(width);
     layout.tableWidth = std::clamp(width.result, 0, std::max(pageWidth, 0));
-    layout.columnPages = MakePrintColumnPages(window, pageWidth);
+    // A view that draws itself is as wide as the page, whatever its grid's columns are.
+    layout.columnPages = window.PrintsOwnView() ? std::vector<PrintColumnPage>{PrintColumnPage{0, window.ColumnCount(), 0}}
+                                                : MakePrintColumnPages(window, pageWidth);
     const int32_t columnPageCount = int32_t(layout.columnPages.size());
     const int32_t rowCount = int32_t(layout.pageRows.size());
     std::vector<std::pair<int32_t, int32_t>> rowPages;

@@ -362,6 +362,9 @@ public:
     // A view other than the table (view mode not 0) printed on a page: draws itself into the page's
     // area below the column titles and answers true, or answers false (the default) to print the rows.
     virtual bool DrawPrintedView(const Rect& area, int32_t page);
+    // Whether the view shown prints itself (DrawPrintedView): its pages then run down the rows only,
+    // in one column page, under the titles its size request draws (ColumnMeasure::DrawTitles).
+    virtual bool PrintsOwnView() { return false; }
     virtual void ColumnResized(ColumnHeader& column, int32_t width);
     virtual void ViewModeChanged(int32_t oldMode);
     // The tool a click uses: the tool strip's selected tool, 0 without a tool strip. A window with

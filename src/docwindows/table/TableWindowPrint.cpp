@@ -136,9 +136,17 @@ void TableWindow::PrintPhase(PrintJob& job)
                         ClampCoordinate(right - kPrintCellInset)};
         };
         if (layout.titlesHeight > 0) {
-            for (int32_t c = columns.firstColumn; c < columns.endColumn; ++c) {
-                if (const ColumnHeader* column = FindColumn(c))
-                    DrawTextInRect(cellFrame(*column, top, top + layout.titlesHeight - 1, 0), column->ShownTitle());
+            if (PrintsOwnView()) {
+                ColumnMeasureRequest titles{ColumnMeasure::DrawTitles,
+                                            Rect{ClampCoordinate(top), page.left,
+                                                 ClampCoordinate(top + layout.titlesHeight - 1), page.right},
+                                            0, 0};
+                MeasureColumn(titles);
+            } else {
+                for (int32_t c = columns.firstColumn; c < columns.endColumn; ++c) {
+                    if (const ColumnHeader* column = FindColumn(c))
+                        DrawTextInRect(cellFrame(*column, top, top + layout.titlesHeight - 1, 0), column->ShownTitle());
+                }
             }
             DrawPrintRule(page.left, top + layout.titlesHeight - 1, tableRight);
             top += layout.titlesHeight;

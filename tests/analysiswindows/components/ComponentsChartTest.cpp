@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -230,6 +231,97 @@ TEST_F(AccountsChart, TooSmallAnAreaDrawsNoDiscsAndNoBars)
     EXPECT_EQ(chart->HitTest(chart->Placement().positive.centre).series, -1);
     const std::string png = RenderChartPng(*chart, 200, 40);
     EXPECT_FALSE(png.empty());
+}
+
+// A press covers the row's subtree rows and its wedges: what a release there acts on.
+TEST_F(AccountsChart, APressCoversTheSubtreeRowsAndTheirWedges)
+{
+    struct Case {
+        int32_t row;
+        int32_t last;
+    } cases[] = {{0, 9}, {1, 4}, {2, 4}, {3, 3}, {5, 8}, {9, 9}, {10, -1}, {-1, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(chart->LastSubtreeRow(c.row), c.last);
+    }
+    const RingPlacement& positive = chart->Placement().positive;
+    const int32_t listH = chart->Placement().titleColumn.left + 20;
+    const Region revenue = chart->HotRegion(5);
+    EXPECT_TRUE(revenue.Contains(P(listH, 5 * 12 + 4)));
+    EXPECT_TRUE(revenue.Contains(P(listH, 8 * 12 + 4))) << "its last descendant's row";
+    EXPECT_FALSE(revenue.Contains(P(listH, 9 * 12 + 4))) << "the next sibling's row";
+    EXPECT_FALSE(revenue.Contains(P(listH, 4 * 12 + 4)));
+    EXPECT_TRUE(revenue.Contains(At(positive.centre, 0.6 * kFullTurn, positive.radius / 2.0))) << "Services' wedge";
+    EXPECT_FALSE(revenue.Contains(At(positive.centre, 0.5 * 70 / 260 * kFullTurn, positive.radius / 2.0)))
+        << "Cash's wedge";
+    EXPECT_TRUE(chart->HotRegion(12).IsEmpty());
+}
+
+// A printed page's rows: the list starts at the page's first row and ends before the next page's, and
+// the discs stand as they do at any scroll position. A pressed row's wedge is drawn inverted.
+TEST_F(AccountsChart, ThePageRowsAndThePressedWedgeAreDrawn)
+{
+    const RingPlacement& positive = chart->Placement().positive;
+    const Point cashWedge = At(positive.centre, 0.5 * 70 / 260 * kFullTurn, positive.radius / 2.0);
+    // Swatches of Cash (row 3, positive) and Bank (row 4, negative) on a list scrolled to Cash.
+    const auto swatchMiddle = [&](int32_t row, int32_t sign) {
+        const Rect slot = chart->SwatchRect(row, sign);
+        return P((slot.left + slot.right) / 2, (slot.top + slot.bottom) / 2);
+    };
+    const auto pixelsAt = [&](int32_t visibleEnd, int32_t pressed, std::vector<Point> points) {
+        chart->SetFirstVisibleRow(3);
+        chart->SetVisibleRowEnd(visibleEnd);
+        chart->SetPressedRow(pressed);
+        std::unique_ptr<DrawingPort> picture = DrawingPort::DecodePng(RenderChartPng(*chart, kArea.right, kArea.bottom));
+        std::vector<uint32_t> pixels;
+        for (Point point : points)
+            pixels.push_back(picture != nullptr ? picture->PixelAt(point.h, point.v) : 1u);
+        return pixels;
+    };
+    chart->SetFirstVisibleRow(3);
+    chart->LayOut(kArea);
+    const std::vector<Point> points = {swatchMiddle(3, 1), swatchMiddle(4, -1), cashWedge};
+    const uint32_t white = 0xFFFFFF;
+    const std::vector<uint32_t> all = pixelsAt(INT32_MAX, -1, points);
+    EXPECT_NE(all[0], white) << "Cash's swatch on the first row";
+    EXPECT_NE(all[1], white) << "Bank's swatch on the second";
+    const std::vector<uint32_t> page = pixelsAt(4, -1, points);
+    EXPECT_EQ(page[0], all[0]);
+    EXPECT_EQ(page[1], white) << "Bank's row belongs to the next page";
+    EXPECT_EQ(page[2], all[2]) << "the discs stay";
+    const std::vector<uint32_t> pressed = pixelsAt(INT32_MAX, 3, points);
+    EXPECT_EQ(pressed[2], all[2] ^ 0xFFFFFF) << "the held wedge is inverted";
+    EXPECT_EQ(pressed[1], all[1]);
+}
+
+// Regression: over 240110 alone the lines balance (40 against -40) and the net total is 0, which
+// put "+ inf" and "- inf" beside the bars. The bars stay; their percentages go.
+TEST_F(AccountsChart, ANetTotalOfZeroHasNoPercentagesBesideItsBars)
+{
+    chart->Settings().chartOption = true;
+    chart->Settings().chartStyle = 1;
+    struct Case {
+        PackedDate to;
+        double net;
+        bool percents;
+    } cases[] = {
+        {MakePackedDate(2024, 1, 19), 40.0, true},
+        {MakePackedDate(2024, 1, 10), 0.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.net);
+        computation->SetPeriod({MakePackedDate(2024, 1, 10), c.to});
+        test::RecordingHost host;
+        computation->Compute(host);
+        Refresh();
+        EXPECT_DOUBLE_EQ(chart->NetTotal(), c.net);
+        const TotalsBarsLayout bars = chart->TotalsBars();
+        ASSERT_TRUE(bars.drawn);
+        EXPECT_EQ(bars.bars[0].showsPercent, c.percents);
+        EXPECT_EQ(bars.bars[2].showsPercent, c.percents);
+        EXPECT_TRUE(bars.bars[1].showsValue);
+        EXPECT_FALSE(RenderChartPng(*chart, kArea.right, kArea.bottom).empty());
+    }
 }
 
 // The whole view with labels, totals bars and sign colours: looked at by eye when it was made (the row

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,25 +20,55 @@
 #include "docwindows/table/GridBodyView.h"
 #include "drawing/ClipboardText.h"
 #include "drawing/DrawingPort.h"
+#include "drawing/DrawingState.h"
 #include "files/BaseFileTestSupport.h"
 #include "files/basefiles/BaseFiles.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/streams/TextWriter.h"
+#include "gui/PrintJob.h"
 #include "model/base/Base.h"
 #include "model/selections/SelectionTexts.h"
 #include "platform/FilePath.h"
 #include "platform/events/InputEvent.h"
+#include "support/GoldenPicture.h"
 #include "support/PdfPages.h"
+#include "support/PinnedFonts.h"
 
 namespace vek {
 namespace {
 
 using test::ScratchFolder;
 
+// The bytes of a base64 text (the picture inside a page); stops at the first character not of it.
+std::string DecodeBase64(const std::string& text)
+{
+    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string bytes;
+    uint32_t bits = 0;
+    int32_t count = 0;
+    for (char c : text) {
+        const size_t value = alphabet.find(c);
+        if (value == std::string::npos)
+            break;
+        bits = bits << 6 | uint32_t(value);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            bytes += char((bits >> count) & 0xFF);
+        }
+    }
+    return bytes;
+}
+
 constexpr const char* kAccounts = "One level: Accounts";
 
 class ComponentsChartWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { ClearError(); }
+    void SetUp() override
+    {
+        PinTestFonts();
+        ClearError();
+    }
     void TearDown() override
     {
         while (DocumentWindow* window = DocumentWindow::First())
@@ -176,6 +207,99 @@ TEST_F(ComponentsChartWindowTest, ClicksToggleFocusAndDrillAsTheRowsDo)
     EXPECT_EQ(window->GridClick(nowhere), 1);
     EXPECT_EQ(window->RowCount(), 7);
     EXPECT_FALSE(IsErrorPending());
+}
+
+// The chart view prints down the rows only: one column page however many value columns the table
+// has, each page the discs beside its own rows under the chart's titles.
+TEST_F(ComponentsChartWindowTest, TheChartPrintsItsRowsDownThePages)
+{
+    ComponentsAnalysisWindow* window = OpenAccounts(3);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->RowCount(), 10);
+    PrintOptions& options = window->GetPrintOptions();
+    options.dateAndTime = false;
+    options.definition = false;
+    // Room for the page header (13) and the titles (14), then the rows' 12 pixels each.
+    // The table's value columns need several column pages on so narrow a page; the chart needs one.
+    struct Case {
+        ComponentsView view;
+        int32_t rowsOnAPage;
+        int32_t rowPages;
+    } cases[] = {
+        {ComponentsView::Chart, 5, 2},
+        {ComponentsView::Chart, 3, 4},
+        {ComponentsView::Chart, 10, 1},
+        {ComponentsView::Table, 5, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rowsOnAPage);
+        window->SetViewMode(int32_t(c.view));
+        const TablePrintLayout layout = TablePrintLayout::Make(*window, options, 250, 27 + c.rowsOnAPage * 12, 0);
+        const int32_t columnPages = int32_t(layout.columnPages.size());
+        if (c.view == ComponentsView::Chart)
+            EXPECT_EQ(columnPages, 1);
+        else
+            EXPECT_GT(columnPages, 1);
+        EXPECT_EQ(int32_t(layout.pages.size()), c.rowPages * columnPages);
+    }
+
+    // Page 2 of two: the rows from Revenue on beside the discs (looked at by eye when it was made).
+    // Without labels and totals bars the discs have room on so low a page.
+    window->ShownTemplate().zcFlag = false;
+    window->ShownTemplate().percentageOption = 0;
+    window->Recalculate(true);
+    window->SetViewMode(int32_t(ComponentsView::Chart));
+    std::unique_ptr<DrawingPort> port = DrawingPort::CreateImage(500, 27 + 5 * 12);
+    ASSERT_NE(port, nullptr);
+    SavedPortState focus;
+    FocusWindowObject(focus, WindowTarget{nullptr, port.get(), port->Depth()});
+    PrintJob job;
+    job.pageRect = port->PortBounds();
+    job.phase = PrintPhase::LaidOut;
+    window->PrintPhase(job);
+    EXPECT_EQ(job.pageCount, 2);
+    job.phase = PrintPhase::DrawingPage;
+    job.currentPage = 2;
+    window->PrintPhase(job);
+    job.phase = PrintPhase::Finished;
+    window->PrintPhase(job);
+    RestorePortState(focus);
+    test::ExpectMatchesGoldenPicture(port->EncodePng(),
+                                     std::string(VEK_SOURCE_DIR) + "/tests/fixtures/components/printed-page.png",
+                                     "components-printed-page");
+    EXPECT_FALSE(IsErrorPending());
+}
+
+// The web page of a chart view carries the chart's picture, of the size its tag says, above the rows;
+// the table view's page has none.
+TEST_F(ComponentsChartWindowTest, AChartViewsWebPageCarriesItsPicture)
+{
+    const auto pageOf = [](ComponentsAnalysisWindow& window) {
+        TextWriter writer;
+        writer.SetLineEnd("\n");
+        window.WriteWebPage(writer, 1, "vek-cgi?comps=A");
+        return std::string(writer.BufferedBytes());
+    };
+    ComponentsAnalysisWindow* table = OpenAccounts(0);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(pageOf(*table).find("<img alt"), std::string::npos);
+
+    ComponentsAnalysisWindow* chart = OpenAccounts(3);
+    ASSERT_NE(chart, nullptr);
+    const std::string page = pageOf(*chart);
+    const std::string start = "src=\"data:image/png;base64,";
+    const size_t at = page.find(start);
+    ASSERT_NE(at, std::string::npos) << page.substr(0, 400);
+    EXPECT_LT(at, page.find("<table")) << "the picture comes before the rows";
+    const size_t end = page.find('"', at + start.size());
+    const std::string png = DecodeBase64(page.substr(at + start.size(), end - at - start.size()));
+    std::unique_ptr<DrawingPort> picture = DrawingPort::DecodePng(png);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_NE(page.find("width=\"" + std::to_string(picture->Width()) + "\""), std::string::npos);
+    EXPECT_NE(page.find("height=\"" + std::to_string(picture->Height()) + "\""), std::string::npos);
+    EXPECT_GE(picture->Height(), chart->RowCount() * 12) << "every row of the list";
+    // The rows follow as before.
+    EXPECT_NE(page.find("Revenue"), std::string::npos);
 }
 
 }  // namespace
