@@ -166,6 +166,11 @@ public:
     // Delete and forward delete remove the current row while the outline is the target on a row page.
     int32_t KeyDown(InputEvent& event, Pane* pane) override;
 
+    // --- The grid header's definition lines (TimeFunctionsHeaderLines.cpp) ------------------------------
+    // In table view the titles keep the header's foot (TitlesHeight) and the part the user drags open
+    // above them shows the definition tables (DefinitionLines counts their lines, DrawDefinition draws).
+    void MeasureColumn(ColumnMeasureRequest& request) override;
+
     TimeFunctionsTemplate& ShownTemplate() const { return *shownTemplate; }
     const TimeFunctionsComputation& Engine() const { return analysis.Engine(); }
 
