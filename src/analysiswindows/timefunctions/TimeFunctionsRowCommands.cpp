@@ -1,5 +1,5 @@
 // TimeFunctionsWindow's row commands from the Edit menu and the keyboard: cut, copy, paste, clear and
-// duplicate act on the rows while no text field takes them.
+// duplicate act on the rows while neither a text field nor the grid takes them.
 #include "analysiswindows/timefunctions/TimeFunctionsWindow.h"
 
 #include "analysis/timefunctions/TimeFunctionsTemplate.h"
@@ -9,6 +9,8 @@
 #include "gui/Application.h"
 #include "gui/MenuItem.h"
 #include "gui/MenuRefresh.h"
+#include "gui/editing/TextField.h"
+#include "docwindows/table/GridBodyView.h"
 #include "gui/lists/OutlineView.h"
 #include "platform/events/InputEvent.h"
 
@@ -40,8 +42,10 @@ int32_t RowCommandOfMenu(int32_t menuCommand)
 
 bool TimeFunctionsWindow::RowCommandEnabled(int32_t command) const
 {
-    // The outline takes the Edit menu; a text field or the grid keeps its own.
-    if (FocusedControl() != nullptr && FocusedControl() != Outline())
+    // A text field being edited and the grid keep the Edit menu for their own text and cells.
+    const Control* focused = FocusedControl();
+    if (focused != nullptr && (dynamic_cast<const TextField*>(focused) != nullptr ||
+                               focused == static_cast<const Control*>(BodyView())))
         return false;
     const int32_t page = PanelPage();
     const bool onRow = page == kSelectionRowPage || page == kFormulaRowPage;

@@ -159,12 +159,21 @@ public:
     bool SetRowOption(int32_t index, RowOption option, int32_t value);
     // The option's value of row `index`; -1 for a row without it.
     int32_t RowOptionValue(int32_t index, RowOption option) const;
-    // The Edit menu acts on the rows while the outline is the target: on the current row in the row
-    // pages, on all rows (copy and paste) in the page of all rows.
+    // The Edit menu acts on the rows unless a text field or the grid is the target: on the current row
+    // in the row pages, on all rows (copy and paste) in the page of all rows.
     void UpdateMenus() override;
     int32_t DoCommand(MenuItem& item) override;
     // Delete and forward delete remove the current row while the outline is the target on a row page.
     int32_t KeyDown(InputEvent& event, Pane* pane) override;
+
+    // --- Function columns moved by their titles (TimeFunctionsColumnMove.cpp) ----------------------------
+    // A title dragged sideways and let go moves its function to the gap there; a click stays a click.
+    int32_t ClickColumnTitle(InputEvent& event, ColumnHeader& column) override;
+    // The gap between function columns nearest grid x (0 before the first, the count after the last).
+    int32_t FunctionGapAt(int32_t x) const;
+    // Moves function column `function` to the gap: its row goes before the row of the column right of
+    // the gap, or after every row. False when it would stay where it is.
+    bool MoveFunctionToGap(int32_t function, int32_t gap);
 
     // --- The grid header's definition lines (TimeFunctionsHeaderLines.cpp) ------------------------------
     // In table view the titles keep the header's foot (TitlesHeight) and the part the user drags open

@@ -11,6 +11,7 @@
 #include "analysis/timefunctions/TimeFunctionsTemplate.h"
 #include "analysiswindows/timefunctions/TimeFunctionsWindow.h"
 #include "docwindows/DocumentWindow.h"
+#include "docwindows/table/ColumnHeader.h"
 #include "files/BaseFileTestSupport.h"
 #include "files/basefiles/BaseFiles.h"
 #include "foundation/messages/PendingError.h"
@@ -101,6 +102,58 @@ TEST_F(TimeFunctionsHeaderLinesTest, WindowKeepsTheTitlesAtTheHeadersFoot)
     window.MeasureColumn(definition);
     EXPECT_EQ(definition.result, Lines(*quarterly).LineCount(window.Bounds().Width()));
     EXPECT_GE(definition.result, 9);
+}
+
+// A function's title let go in a gap moves its row there; hidden rows keep their places; let go
+// beside itself it stays. The gap under a point is the count of function columns whose middle lies left.
+TEST_F(TimeFunctionsHeaderLinesTest, TitlesDraggedToAGapMoveTheirFunctions)
+{
+    auto order = [this] {
+        std::string names;
+        for (const auto& row : quarterly->Rows())
+            names += std::string(names.empty() ? "" : ",") + row->NameCStr();
+        return names;
+    };
+    struct Case {
+        const char* hidden;
+        int32_t function;
+        int32_t gap;
+        bool moved;
+        const char* order;
+    };
+    const Case cases[] = {
+        {nullptr, 0, 3, true, "Balance,Double,Sales"},
+        {nullptr, 2, 0, true, "Double,Sales,Balance"},
+        {nullptr, 1, 1, false, "Sales,Balance,Double"},
+        {nullptr, 1, 2, false, "Sales,Balance,Double"},
+        {nullptr, 0, 4, false, "Sales,Balance,Double"},
+        {"Balance", 1, 0, true, "Double,Sales,Balance"},
+        {"Balance", 0, 2, true, "Balance,Double,Sales"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.function) + " to " + std::to_string(c.gap));
+        SetUp();
+        {
+            TimeFunctionsWindow window(*quarterly, WindowOpen::Hidden);
+            if (c.hidden != nullptr)
+                window.SetRowShown(window.FindRowIndex(c.hidden), false);
+            window.Recalculate(true);
+            EXPECT_EQ(window.MoveFunctionToGap(c.function, c.gap), c.moved);
+            EXPECT_EQ(order(), c.order);
+        }
+        TearDown();
+    }
+
+    SetUp();
+    TimeFunctionsWindow window(*quarterly, WindowOpen::Hidden);
+    window.Recalculate(true);
+    const ColumnHeader* second = window.ColumnOfKind(2);
+    ASSERT_NE(second, nullptr);
+    const int32_t middle = (second->Left() + second->Right()) / 2;
+    EXPECT_EQ(window.FunctionGapAt(0), 0);
+    EXPECT_EQ(window.FunctionGapAt(middle), 1);
+    EXPECT_EQ(window.FunctionGapAt(middle + 1), 2);
+    EXPECT_EQ(window.FunctionGapAt(100000), 3);
 }
 
 }  // namespace
