@@ -155,20 +155,23 @@ void TimeFunctionsWindow::BuildRowOptions()
     };
     auto choose = [this](RowOption option, auto value) { return [this, option, value] { (void)SetRowOption(currentRow, option, value()); }; };
 
-    // Below the name, the label and the period shift: what a selection row sums.
+    // Under the period shift, in one row: what a selection row sums and how.
     FormLayout row = PageLayout();
     row.Column(6, 250, 86);
-    const OriginSize fieldRow = row.Row(15);
-    if (base.ValueCount() > 1) {
-        controls.valueField = new ColumnPopup(*this, row.Cell(15, 0, 2, 6), option_item::kValueField, base, 0);
+    const bool fields = base.ValueCount() > 1;
+    const int32_t cells = fields ? 3 : 2;
+    int32_t cell = 0;
+    if (fields) {
+        controls.valueField = new ColumnPopup(*this, row.Cell(15, cell++, cells, 4), option_item::kValueField, base, 0);
         (void)on.OnChoose(OnPage(kSelectionRowPage, controls.valueField),
                           choose(RowOption::ValueField, [this] { return panel->valueField->Field(); }));
     }
-    controls.valueMode = new ValueModePopup(*this, base.ValueCount() > 1 ? row.Cell(15, 1, 2, 6) : fieldRow,
-                                            option_item::kValueMode, kTimeFunctionValueModes, kValueModeFirstText + 3);
+    controls.valueMode = new ValueModePopup(*this, row.Cell(15, cell++, cells, 4), option_item::kValueMode,
+                                            kTimeFunctionValueModes, kValueModeFirstText + 3);
     (void)on.OnChoose(OnPage(kSelectionRowPage, controls.valueMode),
                       choose(RowOption::ValueMode, [this] { return panel->valueMode->CurrentMode(); }));
-    controls.accumulation = new PopupButton(*this, row.Row(15), option_item::kAccumulation, int32_t(kAccumulationTexts.size()), 0, true);
+    controls.accumulation = new PopupButton(*this, row.Cell(15, cell, cells, 4), option_item::kAccumulation,
+                                            int32_t(kAccumulationTexts.size()), 0, true);
     on.OnDescribe(OnPage(kSelectionRowPage, controls.accumulation), [](int32_t item) -> const char* {
         return item >= 0 && item < int32_t(kAccumulationTexts.size()) ? LoadText(kAccumulationTexts[size_t(item)]) : nullptr;
     });

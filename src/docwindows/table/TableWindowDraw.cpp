@@ -40,9 +40,10 @@ void DrawTreeMarker(int32_t left, int32_t top, int32_t bottom, int32_t state)
 }
 
 // The sort mark in a title's sort area: an arrow down for one direction, up for the other.
-void DrawSortMark(int32_t left, int32_t width, int32_t height, bool down)
+// The mark in the middle of the titles, which run from `top` down `height` pixels.
+void DrawSortMark(int32_t left, int32_t width, int32_t top, int32_t height, bool down)
 {
-    DrawArrow(left + width / 2, height / 2 + (down ? 2 : -2), 4, down ? kArrowDown : kArrowUp);
+    DrawArrow(left + width / 2, top + height / 2 + (down ? 2 : -2), 4, down ? kArrowDown : kArrowUp);
 }
 
 }  // namespace
@@ -184,7 +185,7 @@ void TableWindow::DrawHeader(const Rect& area)
             (void)SetTextStyleBits(previous, kTitleBits);
         }
         if (column->sortState == kHtmlSortedDown || column->sortState == kHtmlSortedUp)
-            DrawSortMark(right - column->sortAreaWidth, column->sortAreaWidth, height,
+            DrawSortMark(right - column->sortAreaWidth, column->sortAreaWidth, titlesTop, height - titlesTop,
                          column->sortState == kHtmlSortedDown);
         FillRectColor(Rect{ClampCoordinate(titlesTop + 1), ClampCoordinate(right - 1), ClampCoordinate(height - 1), ClampCoordinate(right)},
                       kGridLineColour);
