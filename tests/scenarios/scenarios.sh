@@ -634,7 +634,7 @@ scenario_components_tree() {
 # of the Options page, the New formula button of the All rows page and the first value cell.
 months=""
 readonly calculateButton="70 40" optionsNode="29 141" periodPopup="245 68" newFormula="198 95"
-readonly firstValue="120 233"
+readonly firstValue="120 233" headerFoot="300 213" headerOpened="300 330"
 open_sales_by_month() {
   local id
   id=$(base_window) && activate "$id"
@@ -646,15 +646,18 @@ open_sales_by_month() {
 }
 click_in() { xdotool mousemove --window "$1" $2 click 1; sleep 0.5; }
 
-# The time functions window: calculated, a formula row added from the All rows page, the period type
-# changed to quarters on the Options page and calculated again, a value cell clicked (its row's page),
-# then exported (Ctrl+E): the file holds the quarters; the base is saved and holds the quarterly
-# period type and the new row.
+# The time functions window: calculated, a formula row added from the All rows page and duplicated
+# from the Edit menu's key, the period type changed to quarters on the Options page and calculated
+# again, a value cell clicked (its row's page), the header dragged open over the definition, then
+# exported (Ctrl+E): the file holds the quarters; the base is saved and holds the quarterly period
+# type and both new rows.
 scenario_time_functions() {
   local before dialog
   start || return 1
   open_sales_by_month || return 1
   click_in "$months" "$newFormula"
+  keys ctrl+d  # Edit > Duplicate on the new formula row: a second one, F2
+  sleep 0.5
   click_in "$months" "$optionsNode"
   click_in "$months" "$periodPopup"
   keys Up Up Return  # Months to quarters
@@ -663,6 +666,15 @@ scenario_time_functions() {
   sleep 1
   click_in "$months" "$firstValue"
   alive || { fail "vek died editing the time functions"; return 1; }
+  # The header dragged open shows the definition above the column titles.
+  xdotool mousemove --window "$months" $headerFoot mousedown 1
+  sleep 0.2
+  xdotool mousemove --window "$months" $headerOpened
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 1.5
+  "$shot" "$dir/definition.png" 2>/dev/null
+  alive || { fail "vek died opening the header"; return 1; }
   activate "$months"
   before=$(windows)
   keys ctrl+e
@@ -674,6 +686,7 @@ scenario_time_functions() {
   wait_file_holds "$dir/months.txt" "2024 Q3" || fail "the export does not hold the quarters"
   save_base_holding "PL.Q"
   grep -a -q "FN.F1" "$dir/base.vkx" || fail "the saved base does not hold the new formula row"
+  grep -a -q "FN.F2" "$dir/base.vkx" || fail "the saved base does not hold the duplicated formula row"
   alive || fail "vek died"
 }
 

@@ -235,6 +235,7 @@ void TimeFunctionsWindow::BuildPanel()
     controls.cardText = settingBox(time_item::kCardText, text::kShowCardText, &TimeFunctionsSettings::cardText);
     controls.plainDates = settingBox(time_item::kPlainDates, text::kShowPlainDates, &TimeFunctionsSettings::plainDates);
 
+    BuildRowOptions();
     LoadPanel();
     ShowPanelPage(kRowsPage);
 }
@@ -281,6 +282,7 @@ void TimeFunctionsWindow::LoadPanel()
     controls.openingRow->SetValue(settings.openingRow);
     controls.cardText->SetValue(settings.cardText);
     controls.plainDates->SetValue(settings.plainDates);
+    LoadRowOptions();
 }
 
 const PeriodShift* TimeFunctionsWindow::CurrentCustomShift() const

@@ -59,6 +59,8 @@ TimeFunctionsWindow::TimeFunctionsWindow(TimeFunctionsTemplate& shown, WindowOpe
     BuildPanel();
     (void)CreateCalculateButton();
     SetKeyMode(GridKeyMode::Cells);
+    // Dragged down, the header shows the definition above the titles.
+    SetResizableBorders(uint32_t(GridBorder::Header));
     MarkOutOfDate();
     FinishConstruction();
 }

@@ -18,6 +18,11 @@
 namespace vek {
 
 class CheckBox;
+class ColorPopup;
+class ColumnPopup;
+class DecimalsPopup;
+class TripleChoicePopup;
+class ValueModePopup;
 class PopupButton;
 class PushButton;
 class StaticText;
@@ -143,6 +148,38 @@ public:
     // delete, 218 duplicate on the current row (all rows in page 0); 3127 and 3130 new rows.
     bool RowCommand(int32_t command);
 
+    // --- The row's options and the row commands (TimeFunctionsRowOptions.cpp, TimeFunctionsRowCommands.cpp)
+    // What the row pages' popups set on a row: the value field (62), value mode (63) and accumulation
+    // (64) of a selection row; the decimals code (70), colour mode (71), chart colour (74), chart
+    // style (75) and line width (76) of any row.
+    enum class RowOption : int32_t { ValueField, ValueMode, Accumulation, Decimals, ColourMode, ChartColour, ChartStyle, LineWidth };
+    // Sets the option of row `index` as its popup does: what is computed is then out of date, what is
+    // only shown draws again. False (nothing changed) for a row without the option or a value outside
+    // its range.
+    bool SetRowOption(int32_t index, RowOption option, int32_t value);
+    // The option's value of row `index`; -1 for a row without it.
+    int32_t RowOptionValue(int32_t index, RowOption option) const;
+    // The Edit menu acts on the rows unless a text field or the grid is the target: on the current row
+    // in the row pages, on all rows (copy and paste) in the page of all rows.
+    void UpdateMenus() override;
+    int32_t DoCommand(MenuItem& item) override;
+    // Delete and forward delete remove the current row while the outline is the target on a row page.
+    int32_t KeyDown(InputEvent& event, Pane* pane) override;
+
+    // --- Function columns moved by their titles (TimeFunctionsColumnMove.cpp) ----------------------------
+    // A title dragged sideways and let go moves its function to the gap there; a click stays a click.
+    int32_t ClickColumnTitle(InputEvent& event, ColumnHeader& column) override;
+    // The gap between function columns nearest grid x (0 before the first, the count after the last).
+    int32_t FunctionGapAt(int32_t x) const;
+    // Moves function column `function` to the gap: its row goes before the row of the column right of
+    // the gap, or after every row. False when it would stay where it is.
+    bool MoveFunctionToGap(int32_t function, int32_t gap);
+
+    // --- The grid header's definition lines (TimeFunctionsHeaderLines.cpp) ------------------------------
+    // In table view the titles keep the header's foot (TitlesHeight) and the part the user drags open
+    // above them shows the definition tables (DefinitionLines counts their lines, DrawDefinition draws).
+    void MeasureColumn(ColumnMeasureRequest& request) override;
+
     TimeFunctionsTemplate& ShownTemplate() const { return *shownTemplate; }
     const TimeFunctionsComputation& Engine() const { return analysis.Engine(); }
 
@@ -150,6 +187,10 @@ private:
     void BuildColumns();
     void BuildGridRows();
     void BuildPanel();
+    void BuildRowOptions();
+    void LoadRowOptions();
+    // The row commands that apply now (the Edit menu's items 214-218 by the page shown).
+    bool RowCommandEnabled(int32_t command) const;
     // A caption shown on the pages given.
     StaticText* PageLabel(std::initializer_list<int32_t> pages, const OriginSize& frame, int32_t textId);
     // The rows changed: the result is dropped (its columns named rows that may be gone) and is out of
@@ -176,6 +217,8 @@ private:
     std::unique_ptr<PanelControls> panel;
     // The text of the custom shift's item while the popup asks for it.
     String shiftText;
+    // The text of a line width's item while the popup asks for it.
+    std::string lineWidthText;
 };
 
 // The controls of the pages; children of the window, which destroys them.
@@ -198,6 +241,15 @@ struct TimeFunctionsWindow::PanelControls {
     CheckBox* openingRow = nullptr;      // 85
     CheckBox* cardText = nullptr;        // 86
     CheckBox* plainDates = nullptr;      // 87
+    // The row options.
+    ColumnPopup* valueField = nullptr;        // 62
+    ValueModePopup* valueMode = nullptr;      // 63
+    PopupButton* accumulation = nullptr;      // 64
+    DecimalsPopup* decimals = nullptr;        // 70
+    TripleChoicePopup* colourMode = nullptr;  // 71
+    ColorPopup* chartColour = nullptr;        // 74
+    PopupButton* chartStyle = nullptr;        // 75
+    PopupButton* lineWidth = nullptr;         // 76
 };
 
 // Opens the window of a time-functions template, hidden with Hidden, and activates it with the flags;

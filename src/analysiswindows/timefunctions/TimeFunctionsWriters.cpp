@@ -8,6 +8,7 @@
 #include "analysis/TimeFunctionFormulaDefinition.h"
 #include "analysis/TimeFunctionSelectionDefinition.h"
 #include "analysis/timefunctions/TimeFunctionsTemplate.h"
+#include "analysiswindows/timefunctions/TimeFunctionsDefinitionTable.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/streams/LinkCode.h"
@@ -29,12 +30,7 @@ constexpr int32_t kDefinitionNameWidth = 110;
 // The value modes' texts follow this number.
 constexpr int32_t kValueModeTexts = 5307;
 
-// One table of a definition block: a label cell, then a cell per row.
-struct DefinitionLine {
-    std::string label;
-    std::vector<std::string> cells;
-    bool names = false;
-};
+using DefinitionLine = TimeFunctionsDefinitionLine;
 
 bool AnyCell(const std::vector<std::string>& cells)
 {
@@ -54,9 +50,9 @@ std::string ExpressionText(const DateExpression& expression)
     return std::string(text.View());
 }
 
-// The lines of the selection rows' table, in their order; each only when a row has a value for it
-// (names and both dates always).
-std::vector<DefinitionLine> SelectionLines(const TimeFunctionsTemplate& shown)
+}  // namespace
+
+std::vector<TimeFunctionsDefinitionLine> TimeFunctionsSelectionLines(const TimeFunctionsTemplate& shown)
 {
     const Base& base = shown.GetBase();
     const auto& rows = shown.SelectionRows();
@@ -100,7 +96,7 @@ std::vector<DefinitionLine> SelectionLines(const TimeFunctionsTemplate& shown)
     return lines;
 }
 
-std::vector<DefinitionLine> FormulaLines(const TimeFunctionsTemplate& shown)
+std::vector<TimeFunctionsDefinitionLine> TimeFunctionsFormulaLines(const TimeFunctionsTemplate& shown)
 {
     std::vector<DefinitionLine> lines;
     auto add = [&](std::string label, const std::function<std::string(const TimeFunctionFormulaDefinition&)>& cell,
@@ -116,6 +112,8 @@ std::vector<DefinitionLine> FormulaLines(const TimeFunctionsTemplate& shown)
     add(LoadText(text::kFormulaLabel), [](const auto& row) { return HeapString(row.FormulaCStr()); }, true);
     return lines;
 }
+
+namespace {
 
 void WriteTextBlock(TextWriter& writer, const char* heading, const std::vector<DefinitionLine>& lines)
 {
@@ -163,16 +161,16 @@ void WriteHtmlBlock(TextWriter& writer, const char* heading, const std::vector<D
 
 void TimeFunctionsWindow::WriteTextDefinition(TextWriter& writer)
 {
-    WriteTextBlock(writer, LoadText(text::kSelectionsItem), SelectionLines(*shownTemplate));
+    WriteTextBlock(writer, LoadText(text::kSelectionsItem), TimeFunctionsSelectionLines(*shownTemplate));
     if (shownTemplate->FormulaRowCount() > 0)
-        WriteTextBlock(writer, LoadText(text::kFormulasItem), FormulaLines(*shownTemplate));
+        WriteTextBlock(writer, LoadText(text::kFormulasItem), TimeFunctionsFormulaLines(*shownTemplate));
 }
 
 void TimeFunctionsWindow::WriteHtmlDefinition(TextWriter& writer)
 {
-    WriteHtmlBlock(writer, LoadText(text::kSelectionsItem), SelectionLines(*shownTemplate));
+    WriteHtmlBlock(writer, LoadText(text::kSelectionsItem), TimeFunctionsSelectionLines(*shownTemplate));
     if (shownTemplate->FormulaRowCount() > 0)
-        WriteHtmlBlock(writer, LoadText(text::kFormulasItem), FormulaLines(*shownTemplate));
+        WriteHtmlBlock(writer, LoadText(text::kFormulasItem), TimeFunctionsFormulaLines(*shownTemplate));
 }
 
 void TimeFunctionsWindow::WriteXml(TextWriter& writer)

@@ -40,9 +40,10 @@ void DrawTreeMarker(int32_t left, int32_t top, int32_t bottom, int32_t state)
 }
 
 // The sort mark in a title's sort area: an arrow down for one direction, up for the other.
-void DrawSortMark(int32_t left, int32_t width, int32_t height, bool down)
+// The mark in the middle of the titles, which run from `top` down `height` pixels.
+void DrawSortMark(int32_t left, int32_t width, int32_t top, int32_t height, bool down)
 {
-    DrawArrow(left + width / 2, height / 2 + (down ? 2 : -2), 4, down ? kArrowDown : kArrowUp);
+    DrawArrow(left + width / 2, top + height / 2 + (down ? 2 : -2), 4, down ? kArrowDown : kArrowUp);
 }
 
 }  // namespace
@@ -157,6 +158,16 @@ void TableWindow::DrawHeader(const Rect& area)
     const int32_t height = headerView->Bounds().Height();
     DrawGridLine(area.left, 0, area.right);
     DrawGridLine(area.left, height - 1, area.right);
+    // A window may keep the titles at the header's foot and show lines of its own above them.
+    ColumnMeasureRequest titles{ColumnMeasure::TitlesHeight, Rect{}, height, 0};
+    MeasureColumn(titles);
+    const int32_t titlesTop = std::clamp(height - titles.result, 0, height - 1);
+    if (titlesTop > 1) {
+        ColumnMeasureRequest definition{ColumnMeasure::DrawDefinition,
+                                        Rect{1, 0, ClampCoordinate(titlesTop), ClampCoordinate(headerView->Bounds().Width())}, 0, 0};
+        MeasureColumn(definition);
+        DrawGridLine(area.left, titlesTop, area.right);
+    }
     UseColourIndices(10, headerView->BackColour());
     for (ColumnHeader* column = firstColumn; column != nullptr; column = column->next) {
         const int32_t left = column->left - scroll;
@@ -164,7 +175,8 @@ void TableWindow::DrawHeader(const Rect& area)
         if (right <= area.left || left >= area.right)
             continue;
         const int32_t textRight = right - std::max(column->sortAreaWidth, kGridCellInset);
-        const Rect frame{1, ClampCoordinate(left + kGridCellInset), ClampCoordinate(height - 1), ClampCoordinate(textRight)};
+        const Rect frame{ClampCoordinate(titlesTop + 1), ClampCoordinate(left + kGridCellInset), ClampCoordinate(height - 1),
+                         ClampCoordinate(textRight)};
         // A popup in the header draws itself.
         if (column->TitleControl() == nullptr) {
             constexpr uint16_t kTitleBits = kFaceBold | kAlignMask;
@@ -173,9 +185,10 @@ void TableWindow::DrawHeader(const Rect& area)
             (void)SetTextStyleBits(previous, kTitleBits);
         }
         if (column->sortState == kHtmlSortedDown || column->sortState == kHtmlSortedUp)
-            DrawSortMark(right - column->sortAreaWidth, column->sortAreaWidth, height,
+            DrawSortMark(right - column->sortAreaWidth, column->sortAreaWidth, titlesTop, height - titlesTop,
                          column->sortState == kHtmlSortedDown);
-        FillRectColor(Rect{1, ClampCoordinate(right - 1), ClampCoordinate(height - 1), ClampCoordinate(right)}, kGridLineColour);
+        FillRectColor(Rect{ClampCoordinate(titlesTop + 1), ClampCoordinate(right - 1), ClampCoordinate(height - 1), ClampCoordinate(right)},
+                      kGridLineColour);
     }
 }
 

@@ -92,6 +92,9 @@ void TableWindow::SetHeaderHeight(int32_t height)
     UpdateGrid(true);
     PlaceEditField();
     Invalidate();
+    // The titles may move within the header (a window that shows lines above them): all of it draws
+    // anew, not only the part the new height uncovers.
+    headerView->InvalidateRect(headerView->Bounds(), 0);
 }
 
 void TableWindow::SetBottomMargin(int32_t margin)

@@ -1,0 +1,72 @@
+// TimeFunctionsWindow's function columns moved by dragging their titles: a title let go between two
+// other columns moves its function there in the row order, and the headers are built anew.
+#include "analysiswindows/timefunctions/TimeFunctionsWindow.h"
+
+#include <cstdlib>
+
+#include "analysis/timefunctions/TimeFunctionsTemplate.h"
+#include "docwindows/table/ColumnHeader.h"
+#include "docwindows/table/GridHeaderView.h"
+#include "gui/lists/ListSupport.h"
+#include "platform/events/InputEvent.h"
+
+namespace vek {
+
+namespace {
+
+// A press that moves less than this is a click on the title, not a drag.
+constexpr int32_t kColumnDragThreshold = 3;
+
+}  // namespace
+
+int32_t TimeFunctionsWindow::FunctionGapAt(int32_t x) const
+{
+    int32_t gap = 0;
+    for (size_t c = 0; c < columnRows.size(); ++c) {
+        const ColumnHeader* column = ColumnOfKind(1 + int32_t(c));
+        if (column != nullptr && (column->Left() + column->Right()) / 2 < x)
+            gap = int32_t(c) + 1;
+    }
+    return gap;
+}
+
+bool TimeFunctionsWindow::MoveFunctionToGap(int32_t function, int32_t gap)
+{
+    const int32_t count = int32_t(columnRows.size());
+    // Let go beside itself, it stays.
+    if (function < 0 || function >= count || gap < 0 || gap > count || gap == function || gap == function + 1)
+        return false;
+    const int32_t from = FindRowIndex(columnRows[size_t(function)]->NameCStr());
+    const int32_t rows = int32_t(shownTemplate->Rows().size());
+    // Before the row of the column right of the gap (rows that are not shown keep their places
+    // around it), or after every row.
+    int32_t to = gap < count ? FindRowIndex(columnRows[size_t(gap)]->NameCStr()) : rows;
+    if (from < 0 || to < 0)
+        return false;
+    if (to > from)
+        --to;
+    return MoveRow(from, to);
+}
+
+int32_t TimeFunctionsWindow::ClickColumnTitle(InputEvent& event, ColumnHeader& column)
+{
+    const int32_t kind = KindOfColumn(column.Index());
+    if (kind < 1 || kind - 1 >= int32_t(columnRows.size()) || HeaderView() == nullptr)
+        return AnalysisWindow::ClickColumnTitle(event, column);
+    const int32_t function = kind - 1;
+    SetCurrentRow(FindRowIndex(columnRows[size_t(function)]->NameCStr()));
+    if (event.doubleClick || IsContextClick(event))
+        return AnalysisWindow::ClickColumnTitle(event, column);
+    const Point start = TrackedPointToLocal(*HeaderView(), event.point);
+    Point now = start;
+    InputEvent tracked = event;
+    while (tracked.WaitMouseStillDown())
+        now = TrackedPointToLocal(*HeaderView(), tracked.point);
+    now = TrackedPointToLocal(*HeaderView(), tracked.point);
+    if (std::abs(now.h - start.h) < kColumnDragThreshold)
+        return AnalysisWindow::ClickColumnTitle(event, column);
+    (void)MoveFunctionToGap(function, FunctionGapAt(now.h + GetHorizontalScroll()));
+    return 1;
+}
+
+}  // namespace vek

@@ -1,0 +1,238 @@
+// TimeFunctionsWindow's row options: the popups of the row pages (value field, value mode,
+// accumulation, decimals, colour mode, chart colour, chart style and line width) and what each sets.
+#include "analysiswindows/timefunctions/TimeFunctionsWindow.h"
+
+#include <array>
+
+#include "analysis/AnalysisCodeLetters.h"
+#include "analysis/TimeFunctionFormulaDefinition.h"
+#include "analysis/TimeFunctionSelectionDefinition.h"
+#include "analysis/timefunctions/TimeFunctionsTemplate.h"
+#include "analysiswindows/ColorPopup.h"
+#include "analysiswindows/ValueModePopup.h"
+#include "docwindows/controls/ColumnPopup.h"
+#include "docwindows/controls/DecimalsPopup.h"
+#include "foundation/messages/LocalizedText.h"
+#include "foundation/messages/TextIds.h"
+#include "gui/dialogs/TripleChoicePopup.h"
+#include "gui/lists/PopupButton.h"
+#include "model/base/Base.h"
+
+namespace vek {
+
+namespace {
+
+namespace option_item {
+constexpr int32_t kValueField = 62;
+constexpr int32_t kValueMode = 63;
+constexpr int32_t kAccumulation = 64;
+constexpr int32_t kDecimals = 70;
+constexpr int32_t kColourMode = 71;
+constexpr int32_t kChartColour = 74;
+constexpr int32_t kChartStyle = 75;
+constexpr int32_t kLineWidth = 76;
+}  // namespace option_item
+
+// The value modes a selection row computes (mode 2 folds into the sum, so it is not offered).
+constexpr std::array<int32_t, 14> kTimeFunctionValueModes{
+    text::kValueModeLines,   text::kValueModeCards,         text::kValueModeSum,          text::kValueModeNegatedSum,
+    text::kValueModeProduct, text::kValueModeAverage,       text::kValueModeGeometricMean, text::kValueModeMedian,
+    text::kValueModeTurnoverTime, text::kValueModeTurnoverRate, text::kValueModeMaximum, text::kValueModeMinimum,
+    text::kValueModeFirst,   text::kValueModeLast};
+
+constexpr std::array<int32_t, 2> kAccumulationTexts{text::kAccumulationMovement, text::kAccumulationBalance};
+constexpr std::array<int32_t, 3> kChartStyleTexts{text::kChartStyleNone, text::kChartStyleLine, text::kChartStyleBars};
+
+// Line widths 1 to 6 pixels; the display line's digit item carries them.
+constexpr int32_t kLineWidths = 6;
+// Decimals codes run over "0123456FTM".
+constexpr int32_t kDecimalsCodes = 10;
+
+}  // namespace
+
+int32_t TimeFunctionsWindow::RowOptionValue(int32_t index, RowOption option) const
+{
+    const auto& rows = shownTemplate->Rows();
+    if (index < 0 || index >= int32_t(rows.size()))
+        return -1;
+    const TimeFunctionRowDefinition& row = *rows[size_t(index)];
+    const auto* selection = row.IsSelection() ? static_cast<const TimeFunctionSelectionDefinition*>(&row) : nullptr;
+    const TimeFunctionRowDisplay& display = row.Display();
+    switch (option) {
+    case RowOption::ValueField: return selection != nullptr ? selection->ValueField() : -1;
+    case RowOption::ValueMode: return selection != nullptr ? selection->ValueMode() : -1;
+    case RowOption::Accumulation: return selection != nullptr ? int32_t(selection->Basis()) : -1;
+    case RowOption::Decimals: return display.columnCode;
+    case RowOption::ColourMode: return display.rCode;
+    case RowOption::ChartColour: return display.colour;
+    case RowOption::ChartStyle:
+        return int32_t(row.IsFormula() ? static_cast<const TimeFunctionFormulaDefinition&>(row).ChartStyle()
+                                       : display.legacyChartStyle);
+    case RowOption::LineWidth: return display.decimals;
+    }
+    return -1;
+}
+
+bool TimeFunctionsWindow::SetRowOption(int32_t index, RowOption option, int32_t value)
+{
+    const auto& rows = shownTemplate->Rows();
+    if (index < 0 || index >= int32_t(rows.size()))
+        return false;
+    TimeFunctionRowDefinition& row = *rows[size_t(index)];
+    auto* selection = row.IsSelection() ? static_cast<TimeFunctionSelectionDefinition*>(&row) : nullptr;
+    TimeFunctionRowDisplay& display = row.Display();
+    // What the engine computes from changes the result; what the cells or the chart only show draws again.
+    bool computed = false;
+    switch (option) {
+    case RowOption::ValueField:
+        if (selection == nullptr || value < 0 || value >= shownTemplate->GetBase().ValueCount())
+            return false;
+        selection->SetValueField(value);
+        computed = true;
+        break;
+    case RowOption::ValueMode:
+        if (selection == nullptr || value < 0 || value >= kValueModeCount)
+            return false;
+        selection->SetValueMode(value);
+        computed = true;
+        break;
+    case RowOption::Accumulation:
+        if (selection == nullptr || value < 0 || value >= int32_t(kAccumulationTexts.size()))
+            return false;
+        selection->SetBasis(PeriodBasis(value));
+        computed = true;
+        break;
+    case RowOption::Decimals:
+        if (value < 0 || value >= kDecimalsCodes)
+            return false;
+        display.columnCode = value;
+        break;
+    case RowOption::ColourMode:
+        if (value < 0 || value >= TripleChoicePopup::kChoiceCount)
+            return false;
+        display.rCode = value;
+        break;
+    case RowOption::ChartColour:
+        // A colour of the chart colours' list (IndexOfColor gives 0 for white and for any other).
+        if (value != kChartColors[0] && ColorPopup::IndexOfColor(value) == 0)
+            return false;
+        display.colour = value;
+        break;
+    case RowOption::ChartStyle:
+        if (value < 0 || value >= int32_t(kChartStyleTexts.size()))
+            return false;
+        if (row.IsFormula())
+            static_cast<TimeFunctionFormulaDefinition&>(row).SetChartStyle(RowChartStyle(value));
+        else
+            display.legacyChartStyle = RowChartStyle(value);
+        break;
+    case RowOption::LineWidth:
+        if (value < 1 || value > kLineWidths)
+            return false;
+        display.decimals = value;
+        break;
+    }
+    Commit();
+    if (computed) {
+        MarkOutOfDate();
+    } else {
+        Web().Forget();
+        InvalidateGrid();
+    }
+    if (index == currentRow)
+        LoadRowOptions();
+    return true;
+}
+
+void TimeFunctionsWindow::BuildRowOptions()
+{
+    PanelControls& controls = *panel;
+    ControlCallbacks& on = Callbacks();
+    Base& base = shownTemplate->GetBase();
+    auto onRowPages = [this](auto* control) {
+        (void)OnPage(kSelectionRowPage, control);
+        return OnPage(kFormulaRowPage, control);
+    };
+    auto choose = [this](RowOption option, auto value) { return [this, option, value] { (void)SetRowOption(currentRow, option, value()); }; };
+
+    // Under the period shift, in one row: what a selection row sums and how.
+    FormLayout row = PageLayout();
+    row.Column(6, 250, 86);
+    const bool fields = base.ValueCount() > 1;
+    const int32_t cells = fields ? 3 : 2;
+    int32_t cell = 0;
+    if (fields) {
+        controls.valueField = new ColumnPopup(*this, row.Cell(15, cell++, cells, 4), option_item::kValueField, base, 0);
+        (void)on.OnChoose(OnPage(kSelectionRowPage, controls.valueField),
+                          choose(RowOption::ValueField, [this] { return panel->valueField->Field(); }));
+    }
+    controls.valueMode = new ValueModePopup(*this, row.Cell(15, cell++, cells, 4), option_item::kValueMode,
+                                            kTimeFunctionValueModes, kValueModeFirstText + 3);
+    (void)on.OnChoose(OnPage(kSelectionRowPage, controls.valueMode),
+                      choose(RowOption::ValueMode, [this] { return panel->valueMode->CurrentMode(); }));
+    controls.accumulation = new PopupButton(*this, row.Cell(15, cell, cells, 4), option_item::kAccumulation,
+                                            int32_t(kAccumulationTexts.size()), 0, true);
+    on.OnDescribe(OnPage(kSelectionRowPage, controls.accumulation), [](int32_t item) -> const char* {
+        return item >= 0 && item < int32_t(kAccumulationTexts.size()) ? LoadText(kAccumulationTexts[size_t(item)]) : nullptr;
+    });
+    on.OnChoose(controls.accumulation, choose(RowOption::Accumulation, [this] { return panel->accumulation->CurrentItem(); }));
+
+    // Under the switches: how the column shows its numbers.
+    FormLayout column = PageLayout();
+    column.Column(270, 200, 66);
+    controls.decimals = on.OnChoose(onRowPages(new DecimalsPopup(*this, column.Row(15), option_item::kDecimals, 0, 1)),
+                                    choose(RowOption::Decimals, [this] { return panel->decimals->Value(); }));
+    controls.decimals->SetTitle(text::kDecimalsColumn);
+    controls.colourMode = on.OnChoose(onRowPages(new TripleChoicePopup(*this, column.Row(15), option_item::kColourMode, 0)),
+                                      choose(RowOption::ColourMode, [this] { return panel->colourMode->Value(); }));
+    controls.colourMode->SetTitle(text::kColourModeCaption);
+    AlignPopupTitles({controls.decimals, controls.colourMode});
+
+    // At the right: how the chart draws the row.
+    FormLayout chart = PageLayout();
+    chart.Column(480, 90, 6);
+    controls.chartColour = on.OnChoose(onRowPages(new ColorPopup(*this, chart.Row(15), option_item::kChartColour, 0)),
+                                       choose(RowOption::ChartColour, [this] { return panel->chartColour->CurrentColor(); }));
+    controls.chartStyle = new PopupButton(*this, chart.Row(15), option_item::kChartStyle, int32_t(kChartStyleTexts.size()), 1, true);
+    on.OnDescribe(onRowPages(controls.chartStyle), [](int32_t item) -> const char* {
+        return item >= 0 && item < int32_t(kChartStyleTexts.size()) ? LoadText(kChartStyleTexts[size_t(item)]) : nullptr;
+    });
+    on.OnChoose(controls.chartStyle, choose(RowOption::ChartStyle, [this] { return panel->chartStyle->CurrentItem(); }));
+    controls.lineWidth = new PopupButton(*this, chart.Row(15), option_item::kLineWidth, kLineWidths, 0, true);
+    controls.lineWidth->SetTitle(text::kLineWidthTitle);
+    on.OnDescribe(onRowPages(controls.lineWidth), [this](int32_t item) -> const char* {
+        if (item < 0 || item >= kLineWidths)
+            return nullptr;
+        lineWidthText = std::to_string(item + 1);
+        return lineWidthText.c_str();
+    });
+    on.OnChoose(controls.lineWidth, choose(RowOption::LineWidth, [this] { return panel->lineWidth->CurrentItem() + 1; }));
+}
+
+void TimeFunctionsWindow::LoadRowOptions()
+{
+    if (panel == nullptr || panel->decimals == nullptr)
+        return;
+    PanelControls& controls = *panel;
+    const auto& rows = shownTemplate->Rows();
+    if (currentRow < 0 || currentRow >= int32_t(rows.size()))
+        return;
+    const TimeFunctionRowDefinition& row = *rows[size_t(currentRow)];
+    if (row.IsSelection()) {
+        const auto& selection = static_cast<const TimeFunctionSelectionDefinition&>(row);
+        if (controls.valueField != nullptr)
+            controls.valueField->SelectItem(selection.ValueField(), 0);
+        controls.valueMode->SetMode(selection.ValueMode());
+        controls.accumulation->SelectItem(int32_t(selection.Basis()), 0);
+    }
+    controls.decimals->SetValue(RowOptionValue(currentRow, RowOption::Decimals));
+    controls.colourMode->SelectItem(RowOptionValue(currentRow, RowOption::ColourMode), 0);
+    controls.chartColour->SelectItem(ColorPopup::IndexOfColor(RowOptionValue(currentRow, RowOption::ChartColour)), 0);
+    const int32_t style = RowOptionValue(currentRow, RowOption::ChartStyle);
+    controls.chartStyle->SelectItem(style, 0);
+    // A width is drawn only by a line.
+    controls.lineWidth->SetEnabled(style == int32_t(RowChartStyle::Line));
+    controls.lineWidth->SelectItem(RowOptionValue(currentRow, RowOption::LineWidth) - 1, 0);
+}
+
+}  // namespace vek

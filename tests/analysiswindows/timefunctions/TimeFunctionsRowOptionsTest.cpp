@@ -1,0 +1,156 @@
+// TimeFunctionsRowOptionsTest: the row pages' popups as they set a row (what is computed goes out of
+// date, what is only shown does not; values outside a popup's list are refused), the options stored
+// as the template writes them, and the Edit menu's and the keyboard's row commands.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "analysis/timefunctions/TimeFunctionsTemplate.h"
+#include "analysiswindows/timefunctions/TimeFunctionsWindow.h"
+#include "docwindows/DocumentWindow.h"
+#include "files/BaseFileTestSupport.h"
+#include "files/basefiles/BaseFiles.h"
+#include "foundation/messages/PendingError.h"
+#include "foundation/streams/TextReader.h"
+#include "foundation/streams/TextWriter.h"
+#include "gui/Application.h"
+#include "gui/MenuItem.h"
+#include "model/base/Base.h"
+#include "platform/FilePath.h"
+#include "platform/events/InputEvent.h"
+
+namespace vek {
+namespace {
+
+using test::ScratchFolder;
+using Option = TimeFunctionsWindow::RowOption;
+
+class TimeFunctionsRowOptionsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ClearError();
+        const std::string fixture = std::string(VEK_SOURCE_DIR) + "/tests/fixtures/timefunctionswindow/base.vkx";
+        const std::string copy = folder.Write("base.vkx", ScratchFolder::ReadFileBytes(fixture));
+        base = OpenBaseFile(FilePath(copy), nullptr, 0);
+        ASSERT_NE(base, nullptr);
+        quarterly = dynamic_cast<TimeFunctionsTemplate*>(base->FindTemplate("Quarterly"));
+        ASSERT_NE(quarterly, nullptr);
+    }
+    void TearDown() override
+    {
+        while (DocumentWindow* window = DocumentWindow::First())
+            delete window;
+        for (Base* open : test::OpenBases())
+            delete open;
+        ClearError();
+    }
+
+    ScratchFolder folder;
+    Base* base = nullptr;
+    TimeFunctionsTemplate* quarterly = nullptr;
+};
+
+// Each popup's value on a row of the quarterly template (selection rows "Sales" and "Balance", formula
+// row "Double"; the base has one value field). Read back from what the template writes, every option
+// set is there again.
+TEST_F(TimeFunctionsRowOptionsTest, PopupsSetTheRowAndAreStoredAsTheTemplateWritesThem)
+{
+    TimeFunctionsWindow window(*quarterly, WindowOpen::Hidden);
+    struct Case {
+        const char* row;
+        Option option;
+        int32_t value;
+        bool accepted;
+        bool computed;
+    };
+    const Case cases[] = {
+        {"Sales", Option::ValueMode, 11, true, true},
+        {"Sales", Option::ValueMode, 15, false, false},
+        {"Balance", Option::Accumulation, 0, true, true},
+        {"Sales", Option::Accumulation, 2, false, false},
+        {"Sales", Option::ValueField, 1, false, false},  // no second value field
+        {"Double", Option::ValueField, 0, false, false},  // a formula sums nothing
+        {"Balance", Option::Decimals, 2, true, false},
+        {"Balance", Option::Decimals, 10, false, false},
+        {"Balance", Option::ColourMode, 2, true, false},
+        {"Balance", Option::ColourMode, 3, false, false},
+        {"Double", Option::ChartColour, 21, true, false},
+        {"Double", Option::ChartColour, 5, false, false},  // no chart colour
+        {"Double", Option::ChartStyle, 2, true, false},
+        {"Sales", Option::LineWidth, 3, true, false},
+        {"Sales", Option::LineWidth, 7, false, false},
+        {"Sales", Option::LineWidth, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.row) + " option " + std::to_string(int32_t(c.option)) + " = " + std::to_string(c.value));
+        window.Recalculate(true);
+        ASSERT_FALSE(window.IsOutOfDate());
+        const int32_t index = window.FindRowIndex(c.row);
+        const int32_t before = window.RowOptionValue(index, c.option);
+        EXPECT_EQ(window.SetRowOption(index, c.option, c.value), c.accepted);
+        EXPECT_EQ(window.RowOptionValue(index, c.option), c.accepted ? c.value : before);
+        EXPECT_EQ(window.IsOutOfDate(), c.computed);
+    }
+    EXPECT_EQ(window.RowOptionValue(window.FindRowIndex("Double"), Option::Accumulation), -1);
+
+    // The template as written, read into another: every row's options come back.
+    TextWriter writer;
+    writer.SetLineEnd("\n");
+    quarterly->WriteDefinition(writer);
+    const std::string definition(writer.BufferedBytes());
+    TimeFunctionsTemplate again(*base);
+    TextReader reader(definition.data(), int64_t(definition.size()));
+    const TemplateReadContext context;
+    while (reader.ReadLine())
+        again.ReadKeyLine(reader, context);
+    TimeFunctionsWindow reread(again, WindowOpen::Hidden);
+    for (const char* row : {"Sales", "Balance", "Double"}) {
+        for (Option option : {Option::ValueField, Option::ValueMode, Option::Accumulation, Option::Decimals, Option::ColourMode,
+                              Option::ChartColour, Option::LineWidth}) {
+            SCOPED_TRACE(std::string(row) + " option " + std::to_string(int32_t(option)));
+            EXPECT_EQ(reread.RowOptionValue(reread.FindRowIndex(row), option),
+                      window.RowOptionValue(window.FindRowIndex(row), option))
+                << definition;
+        }
+    }
+    EXPECT_EQ(reread.RowOptionValue(reread.FindRowIndex("Double"), Option::ChartStyle), 2);
+}
+
+// The Edit menu's items act on the current row on a row page: Clear and the Clear key delete it,
+// Duplicate adds a copy; on the page of all rows only Copy and Paste act on rows.
+TEST_F(TimeFunctionsRowOptionsTest, EditMenuAndKeysActOnTheRows)
+{
+    TimeFunctionsWindow window(*quarterly, WindowOpen::Hidden);
+    window.SetCurrentRow(window.FindRowIndex("Double"));
+    ASSERT_EQ(window.PanelPage(), TimeFunctionsWindow::kFormulaRowPage);
+    MenuItem duplicate(nullptr, 0, kCommandDuplicate);
+    EXPECT_EQ(window.DoCommand(duplicate), 1);
+    ASSERT_EQ(quarterly->Rows().size(), 4u);
+    EXPECT_EQ(window.CurrentRow(), 3);
+    MenuItem clear(nullptr, 0, kCommandClear);
+    EXPECT_EQ(window.DoCommand(clear), 1);
+    EXPECT_EQ(quarterly->Rows().size(), 3u);
+
+    // The Clear key on a row page; Backspace only with a modifier.
+    window.SetCurrentRow(window.FindRowIndex("Balance"));
+    InputEvent backspace;
+    backspace.key = 8;
+    (void)window.KeyDown(backspace, nullptr);
+    EXPECT_EQ(quarterly->Rows().size(), 3u);
+    backspace.command = 1;
+    EXPECT_EQ(window.KeyDown(backspace, nullptr), 1);
+    EXPECT_EQ(quarterly->Rows().size(), 2u);
+    EXPECT_EQ(window.FindRowIndex("Balance"), -1);
+
+    window.ShowPanelPage(TimeFunctionsWindow::kRowsPage);
+    (void)window.DoCommand(clear);
+    InputEvent clearKey;
+    clearKey.key = kKeyClear;
+    (void)window.KeyDown(clearKey, nullptr);
+    EXPECT_EQ(quarterly->Rows().size(), 2u) << "the page of all rows deletes nothing";
+}
+
+}  // namespace
+}  // namespace vek
