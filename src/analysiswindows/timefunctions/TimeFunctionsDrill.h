@@ -62,7 +62,7 @@ TimeFunctionsCellRange TimeFunctionsCellRangeOf(const TimeFunctionsCellInput& in
 
 // The dates a drilled template takes from a row's own `rowFrom`-`rowTo` and the cell's range (moved by
 // the row's period shift already): the cell's to lowers the end when earlier; the cell's from raises the
-// start when later, unless the row accumulates from its own start.
+// start when later, unless the row accumulates from its own start. A row end without a date is open.
 TimeFunctionsCellRange CarriedDrillDates(const TimeFunctionsCellRange& row, const TimeFunctionsCellRange& cell,
                                          bool accumulating);
 

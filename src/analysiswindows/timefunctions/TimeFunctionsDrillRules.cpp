@@ -74,9 +74,10 @@ TimeFunctionsCellRange CarriedDrillDates(const TimeFunctionsCellRange& row, cons
                                          bool accumulating)
 {
     TimeFunctionsCellRange carried = row;
-    if (!accumulating && CardKeyGreater(cell.from, carried.from))
+    // A row end without a date is open: the cell's end closes it.
+    if (!accumulating && (carried.from.date == 0 || CardKeyGreater(cell.from, carried.from)))
         carried.from = cell.from;
-    if (CardKeyLess(cell.to, carried.to))
+    if (carried.to.date == 0 || CardKeyLess(cell.to, carried.to))
         carried.to = cell.to;
     return carried;
 }

@@ -116,6 +116,10 @@ TEST(TimeFunctionsDrillDatesTest, CellNarrowsTheRowUnlessItAccumulates)
     EXPECT_EQ(CarriedDrillDates(row, inside, false), inside);
     EXPECT_EQ(CarriedDrillDates(row, inside, true), (TimeFunctionsCellRange{row.from, inside.to}));
     EXPECT_EQ(CarriedDrillDates(row, wider, false), row);
+    // Open row ends take the cell's; an accumulating row keeps its open start.
+    const TimeFunctionsCellRange open{};
+    EXPECT_EQ(CarriedDrillDates(open, inside, false), inside);
+    EXPECT_EQ(CarriedDrillDates(open, inside, true), (TimeFunctionsCellRange{CardKey{}, inside.to}));
 }
 
 }  // namespace
