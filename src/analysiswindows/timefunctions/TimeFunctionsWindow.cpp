@@ -37,13 +37,15 @@ constexpr int64_t kWindowBytes = 53828;
 // Bytes of a period entry: its key and one more word, then a value per function column.
 constexpr int64_t kPeriodEntryBytes = 12;
 constexpr int64_t kPeriodValueBytes = 8;
+constexpr int32_t kTimeFunctionsViewTexts[] = {text::kTableView, text::kChartView};
 
 }  // namespace
 
 TimeFunctionsWindow::TimeFunctionsWindow(TimeFunctionsTemplate& shown, WindowOpen flags)
-    : AnalysisWindow(DocumentKind::TimeFunctions, OriginSize{0, 0, kTimeFunctionsWindowHeight, kTimeFunctionsWindowWidth},
+    : GraphWindow(DocumentKind::TimeFunctions, OriginSize{0, 0, kTimeFunctionsWindowHeight, kTimeFunctionsWindowWidth},
                      shown, analysis, flags),
-      shownTemplate(&shown), analysis(shown), settings(TimeFunctionsSettings::From(shown))
+      shownTemplate(&shown), analysis(shown), settings(TimeFunctionsSettings::From(shown)),
+      chartData(std::make_unique<ChartData>())
 {
     GetExportOptions() = shown.Export();
     periodWidthSet = shown.PeriodWidth() > kUnsetPeriodWidth;
@@ -61,6 +63,11 @@ TimeFunctionsWindow::TimeFunctionsWindow(TimeFunctionsTemplate& shown, WindowOpe
     SetKeyMode(GridKeyMode::Cells);
     // Dragged down, the header shows the definition above the titles.
     SetResizableBorders(uint32_t(GridBorder::Header));
+    CreateViewControls(kTimeFunctionsViewTexts);
+    SetChartOptions(GraphOptionsOfFlags(shown.ChartFlags()));
+    LoadChartOptions();
+    if (shown.chartCode != 0)
+        SetViewMode(kChartView);
     MarkOutOfDate();
     FinishConstruction();
 }
@@ -184,6 +191,8 @@ void TimeFunctionsWindow::Compute()
     SortPeriods();
     Web().Forget();
     SetRowCount(int32_t(gridRows.size()));
+    if (ViewMode() != kTableView)
+        ComputeChartRange();
     LogCalculated();
     PostChange(kChangeWindowCalculated);
 }
@@ -264,6 +273,11 @@ void TimeFunctionsWindow::ClickCell(InputEvent& event, int32_t row, int32_t colu
         const int32_t index = FindRowIndex(columnRows[size_t(kind - 1)]->NameCStr());
         if (index >= 0)
             SetCurrentRow(index);
+        // The drill tool opens the analysis behind the cell at once, with the remembered target.
+        if (tool == kDrillTool && row >= 0) {
+            (void)DrillFromCell(row, column, DrillItem());
+            return;
+        }
     } else if (kind == kPeriodColumnKind && row >= 0) {
         ShowPanelPage(kDatesPage);
     }
@@ -272,8 +286,13 @@ void TimeFunctionsWindow::ClickCell(InputEvent& event, int32_t row, int32_t colu
 
 void TimeFunctionsWindow::DoubleClickCell(int32_t row, int32_t column)
 {
-    // The period cell of a period opens the card at or after the period's key.
+    // A value cell drills with the remembered target; the period cell of a period opens the card at or
+    // after the period's key.
     const int32_t index = PeriodIndexOfRow(row);
+    if (index >= 0 && KindOfColumn(column) > kPeriodColumnKind) {
+        (void)DrillFromCell(row, column, DrillItem());
+        return;
+    }
     if (index < kFirstPeriodRow || KindOfColumn(column) != kPeriodColumnKind)
         return;
     Base& base = shownTemplate->GetBase();
@@ -316,6 +335,12 @@ void TimeFunctionsWindow::StoreInTemplate(Template& target)
     // A width nobody set stays unset, so the template keeps what it wrote.
     if (periodWidthSet)
         stored->SetPeriodWidth(periodColumnWidth);
+    // The chart view keeps the template's chart letter (the line chart for one that had none).
+    if (ViewMode() == kTableView)
+        stored->chartCode = 0;
+    else if (stored->chartCode == 0)
+        stored->chartCode = shownTemplate->chartCode != 0 ? shownTemplate->chartCode : 1;
+    stored->ChartFlags() = ChartFlagsOfGraphOptions(ChartOptions());
     if (stored == shownTemplate) {
         settings.StoreInto(*stored);
         return;
@@ -331,14 +356,7 @@ void TimeFunctionsWindow::StoreInTemplate(Template& target)
     stored->SetSortRowName(shownTemplate->SortRowName());
     stored->SetZcText(shownTemplate->ZcText());
     stored->Chart() = shownTemplate->Chart();
-    stored->ChartFlags() = shownTemplate->ChartFlags();
-    stored->chartCode = shownTemplate->chartCode;
     settings.StoreInto(*stored);
-}
-
-bool TimeFunctionsWindow::OpenAnalysisOfKind(TemplateKind kind)
-{
-    return OpenAnalysisFromWindow(*this, MakeTemplateFromWindowSelection(WindowSubsets(), *shownTemplate, ShownSelection(), kind));
 }
 
 bool WriteTimeFunctionsTemplateXmlResult(Template& node, TextWriter& writer)

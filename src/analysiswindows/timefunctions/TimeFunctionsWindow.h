@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "analysis/timefunctions/TimeFunctionsAnalysis.h"
-#include "analysiswindows/AnalysisWindow.h"
+#include "analysiswindows/graph/GraphWindow.h"
+#include "drawing/charts/PeriodChart.h"
+#include "analysiswindows/timefunctions/TimeFunctionsDrill.h"
 #include "analysiswindows/timefunctions/TimeFunctionsSettings.h"
 #include "foundation/strings/String.h"
 #include "model/dates/PeriodShift.h"
@@ -37,8 +39,9 @@ class TimeScale;
 // keeps them exactly as the template writes them), and every edit that changes what is computed makes
 // the result out of date. The grid shows the opening row (while its switch is on), one row per period
 // and the totals row (while a function sums), in the order the settings give; the columns are the
-// period and every shown function. A chart view is not built here: view mode 0 is the only one.
-class TimeFunctionsWindow final : public AnalysisWindow {
+// period and every shown function. View mode 1 charts the functions over the time axis
+// (TimeFunctionsChart.cpp), each as a line, as bars or not at all.
+class TimeFunctionsWindow final : public GraphWindow {
 public:
     TimeFunctionsWindow(TimeFunctionsTemplate& shown, WindowOpen flags);
     ~TimeFunctionsWindow() override;
@@ -112,6 +115,44 @@ public:
     int32_t CurrentRow() const { return currentRow; }
     void SetCurrentRow(int32_t index);
     int32_t FindRowIndex(std::string_view name) const;
+
+    // --- Drill-down and new analyses (TimeFunctionsDrill.cpp) ------------------------------------------
+    // The range of cards behind a period index (-1: the whole analysis period), as the grid shows it.
+    TimeFunctionsCellRange CellRange(int32_t index) const;
+    // The template a drill makes from a period index (-1: a column title) in function column `column`
+    // (value index) with the chooser's item (0 the periods, 2 + d dimension d); null for a column
+    // without a row, or when memory runs short.
+    [[nodiscard]] std::unique_ptr<Template> MakeDrillTemplate(int32_t index, int32_t column, int32_t item) const;
+    // Opens the drill of a grid cell (row -1: the column title) in a new window; the item becomes the
+    // remembered one. False when nothing opened.
+    bool DrillFromCell(int32_t row, int32_t column, int32_t item);
+    // The remembered item: the periods, or a dimension while it has components.
+    int32_t DrillItem() const;
+    // The new analysis of a kind from the row (3141-3145): a selection row's cards, lines over its own
+    // dates, components without a dimension; time functions and component functions of the row, of a
+    // formula with the rows it uses, or (row -1) of the whole window. Null for a kind a formula row
+    // has no analysis of.
+    [[nodiscard]] std::unique_ptr<Template> MakeTemplateFromRow(int32_t index, TemplateKind kind);
+    bool ContextCommand(int32_t command, GridCell at) override;
+
+    // --- The chart (TimeFunctionsChart.cpp) --------------------------------------------------------------
+    static constexpr int32_t kChartView = 1;
+    bool IsChartableCell(int32_t row, int32_t column) override;
+    // The analysis period, and the values of the functions drawn over it (PeriodChart).
+    void ComputeChartRange() override;
+    void SetChartMargins() override;
+    void SyncGridToChart() override;
+    // The function (value index) and the period index under the point, as last laid out.
+    ChartHit HitTestChart(Point point) override;
+    // A press left of the plot or below it shows the dates page near the top and the display page
+    // elsewhere (the dates page again at the bottom corners).
+    bool ChartMouseDown(InputEvent& event) override;
+    // A click on a line or a bar drills from its period and function with the remembered target.
+    void ClickChartPlot(Point point) override;
+    void LayOutChartData(const GraphFrameLayout& frame) override;
+    void DrawChartData(const GraphFrameLayout& frame) const override;
+    struct ChartData;
+    const ChartData& ChartState() const { return *chartData; }
 
     // --- Settings -------------------------------------------------------------------------------------
     const TimeFunctionsSettings& Settings() const { return settings; }
@@ -212,9 +253,14 @@ private:
     // Period index of each grid row.
     std::vector<int32_t> gridRows;
     int32_t currentRow = 0;
+    // The drill chooser's item last chosen, and the row of the column a context command was given on
+    // (-1: none).
+    int32_t drillItem = 0;
+    int32_t contextRow = -1;
     int32_t periodColumnWidth = 85;
     bool periodWidthSet = false;
     std::unique_ptr<PanelControls> panel;
+    std::unique_ptr<ChartData> chartData;
     // The text of the custom shift's item while the popup asks for it.
     String shiftText;
     // The text of a line width's item while the popup asks for it.
@@ -250,6 +296,17 @@ struct TimeFunctionsWindow::PanelControls {
     ColorPopup* chartColour = nullptr;        // 74
     PopupButton* chartStyle = nullptr;        // 75
     PopupButton* lineWidth = nullptr;         // 76
+};
+
+// The chart as last laid out: the period ends, the functions as series (value index order) with their
+// values, and the layout the drawing and the hit tests use.
+struct TimeFunctionsWindow::ChartData {
+    std::vector<PackedDate> ends;
+    std::vector<double> fractions;
+    std::vector<std::vector<double>> values;
+    std::vector<PeriodSeries> series;
+    PeriodChartInput input;
+    PeriodChartLayout layout;
 };
 
 // Opens the window of a time-functions template, hidden with Hidden, and activates it with the flags;

@@ -1,0 +1,245 @@
+// TimeFunctionsChartWindowTest: the time functions window's drills and new analyses over a quarterly
+// template (a summed row per period, an accumulating row and a formula on the first): the template
+// each cell, title and item opens, and the chart view: its range, its golden picture, and a click on
+// a bar that drills.
+#include "analysiswindows/timefunctions/TimeFunctionsWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/LevelTreeTemplate.h"
+#include "analysis/cards/CardsTemplate.h"
+#include "analysis/componentfunctions/ComponentFunctionsTemplate.h"
+#include "analysis/components/ComponentsTemplate.h"
+#include "analysis/lines/LinesTemplate.h"
+#include "analysis/timefunctions/TimeFunctionsTemplate.h"
+#include "analysiswindows/lines/LinesAnalysisWindow.h"
+#include "docwindows/DocumentWindow.h"
+#include "files/BaseFileTestSupport.h"
+#include "files/basefiles/BaseFiles.h"
+#include "foundation/messages/PendingError.h"
+#include "model/base/Base.h"
+#include "platform/FilePath.h"
+#include "support/GoldenPicture.h"
+
+namespace vek {
+namespace {
+
+using test::ScratchFolder;
+
+std::string Fixture(const std::string& folder, const std::string& name)
+{
+    return std::string(VEK_SOURCE_DIR) + "/tests/fixtures/" + folder + "/" + name;
+}
+
+std::vector<DocumentWindow*> OtherWindows(const DocumentWindow* self)
+{
+    std::vector<DocumentWindow*> found;
+    for (DocumentWindow* window = DocumentWindow::First(); window != nullptr; window = window->NextOpenWindow()) {
+        if (window != self)
+            found.push_back(window);
+    }
+    return found;
+}
+
+class TimeFunctionsChartWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ClearError();
+        const std::string copy =
+            folder.Write("base.vkx", ScratchFolder::ReadFileBytes(Fixture("timefunctionswindow", "base.vkx")));
+        base = OpenBaseFile(FilePath(copy), nullptr, 0);
+        ASSERT_NE(base, nullptr);
+        quarterly = dynamic_cast<TimeFunctionsTemplate*>(base->FindTemplate("Quarterly"));
+        ASSERT_NE(quarterly, nullptr);
+    }
+    void TearDown() override
+    {
+        while (DocumentWindow* window = DocumentWindow::First())
+            delete window;
+        for (Base* open : test::OpenBases())
+            delete open;
+        ClearError();
+    }
+
+    ScratchFolder folder;
+    Base* base = nullptr;
+    TimeFunctionsTemplate* quarterly = nullptr;
+};
+
+// Grid rows: 0 the opening row, 1-4 the quarters, 5 the totals. Columns (value index): 0 Sales (summed
+// per period), 1 Balance (accumulating), 2 Double (= Sales*2).
+TEST_F(TimeFunctionsChartWindowTest, EachCellDrillsIntoTheAnalysisBehindIt)
+{
+    TimeFunctionsWindow window(*quarterly, WindowOpen::Hidden);
+    window.Recalculate(true);
+    ASSERT_FALSE(IsErrorPending());
+    // The rows' own dates run from the first card to the last (December 20 to November 10).
+    const PackedDate firstCard = MakePackedDate(2023, 12, 20);
+    const PackedDate lastCard = MakePackedDate(2024, 11, 10);
+    const PackedDate q2From = MakePackedDate(2024, 4, 1);
+    const PackedDate q2To = MakePackedDate(2024, 6, 30);
+    struct Case {
+        const char* what;
+        int32_t index;  // period index, -1 the column title
+        int32_t column;
+        int32_t item;
+        TemplateKind kind;
+        PackedDate from;  // of the selection (lines, components) or the period (time functions)
+        PackedDate to;
+    };
+    const Case cases[] = {
+        {"a quarter of the summed row", 3, 0, 0, TemplateKind::Lines, q2From, q2To},
+        {"the accumulating row keeps its start", 3, 1, 0, TemplateKind::Lines, firstCard, q2To},
+        {"the column title: the analysis period within the row's", -1, 0, 0, TemplateKind::Lines, MakePackedDate(2024, 1, 1), lastCard},
+        {"the opening row: what lies before", 0, 0, 0, TemplateKind::Lines, firstCard, MakePackedDate(2023, 12, 31)},
+        {"the totals: the analysis period within the row's", 1, 0, 0, TemplateKind::Lines, MakePackedDate(2024, 1, 1), lastCard},
+        {"a dimension: its components", 3, 0, 2, TemplateKind::Components, q2From, q2To},
+        {"a formula: its time functions", 3, 2, 0, TemplateKind::TimeFunctions, q2From, q2To},
+        {"a formula over a dimension", 3, 2, 2, TemplateKind::ComponentFunctions, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<Template> made = window.MakeDrillTemplate(c.index, c.column, c.item);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->Kind(), c.kind);
+        CardKey from;
+        CardKey to;
+        if (auto* lines = dynamic_cast<LinesTemplate*>(made.get())) {
+            from = lines->Selection().From().Value();
+            to = lines->Selection().To().Value();
+            EXPECT_EQ(lines->Settings().mainValueField, 0);
+        } else if (auto* components = dynamic_cast<ComponentsTemplate*>(made.get())) {
+            from = components->Selection().From().Value();
+            to = components->Selection().To().Value();
+            EXPECT_EQ(components->Levels().levelCount, 1);
+            EXPECT_EQ(components->Levels().dimension[0], c.item - kDrillFirstDimensionItem);
+        } else if (auto* functions = dynamic_cast<TimeFunctionsTemplate*>(made.get())) {
+            from = functions->AxisFrom().Value();
+            to = functions->AxisTo().Value();
+            // The formula with the row it uses, in the window's order.
+            ASSERT_EQ(functions->Rows().size(), 2u);
+            EXPECT_STREQ(functions->Rows()[0]->NameCStr(), "Sales");
+            EXPECT_STREQ(functions->Rows()[1]->NameCStr(), "Double");
+            EXPECT_EQ(functions->PeriodKind(), TimeFunctionPeriodKind::Quarters);
+        } else if (auto* columns = dynamic_cast<ComponentFunctionsTemplate*>(made.get())) {
+            ASSERT_EQ(columns->Columns().size(), 2u);
+            ASSERT_EQ(columns->SelectionColumns().size(), 1u);
+            EXPECT_EQ(columns->FormulaColumns().size(), 1u);
+            EXPECT_EQ(columns->SelectionColumns()[0]->Selection().To().Value().date, q2To);
+            continue;
+        }
+        EXPECT_EQ(from.date, c.from);
+        EXPECT_EQ(to.date, c.to);
+    }
+    // No function column, no drill.
+    EXPECT_EQ(window.MakeDrillTemplate(3, 7, 0), nullptr);
+}
+
+TEST_F(TimeFunctionsChartWindowTest, CardPeriodsDrillIntoOneCardAndItsLines)
+{
+    quarterly->SetPeriodKind(TimeFunctionPeriodKind::Cards);
+    TimeFunctionsWindow window(*quarterly, WindowOpen::Hidden);
+    window.Recalculate(true);
+    // Period index 3: the card of April 20.
+    const TimeFunctionsCellRange range = window.CellRange(3);
+    EXPECT_EQ(range.from.date, MakePackedDate(2024, 4, 20));
+    EXPECT_TRUE(CardKeyEquals(range.from, range.to));
+    // A value mode that is no sum of lines opens time functions of each line of the card.
+    quarterly->SelectionRows()[0]->SetValueMode(5);
+    std::unique_ptr<Template> made = window.MakeDrillTemplate(3, 0, 0);
+    auto* functions = dynamic_cast<TimeFunctionsTemplate*>(made.get());
+    ASSERT_NE(functions, nullptr);
+    EXPECT_EQ(functions->PeriodKind(), TimeFunctionPeriodKind::Lines);
+    ASSERT_EQ(functions->Rows().size(), 1u);
+    EXPECT_TRUE(CardKeyEquals(functions->AxisFrom().Value(), range.from));
+}
+
+TEST_F(TimeFunctionsChartWindowTest, DoubleClickAndNewAnalysesOpenWindows)
+{
+    TimeFunctionsWindow window(*quarterly, WindowOpen::Hidden);
+    window.Recalculate(true);
+    // A value cell of the second quarter (grid row 2, grid column 1: Sales) opens its lines.
+    window.DoubleClickCell(2, 1);
+    std::vector<DocumentWindow*> opened = OtherWindows(&window);
+    ASSERT_EQ(opened.size(), 1u);
+    auto* lines = dynamic_cast<LinesAnalysisWindow*>(opened.back());
+    ASSERT_NE(lines, nullptr);
+    lines->Recalculate(true);
+    EXPECT_EQ(lines->Engine().LineRowCount(), 1) << "the one sale of April";
+
+    // From the rows: a formula row has no cards, lines or components, but time functions with the row
+    // it uses; the page of all rows copies the whole window.
+    struct Case {
+        int32_t row;
+        TemplateKind kind;
+        size_t rows;  // of a time-functions or component-functions result; 0 for other kinds; -1 none
+    };
+    const Case cases[] = {
+        {0, TemplateKind::Cards, 0},          {0, TemplateKind::Lines, 0},
+        {0, TemplateKind::Components, 0},     {0, TemplateKind::TimeFunctions, 1},
+        {2, TemplateKind::Cards, size_t(-1)}, {2, TemplateKind::TimeFunctions, 2},
+        {2, TemplateKind::ComponentFunctions, 2}, {-1, TemplateKind::TimeFunctions, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.row) + " kind " + std::to_string(int32_t(c.kind)));
+        std::unique_ptr<Template> made = window.MakeTemplateFromRow(c.row, c.kind);
+        if (c.rows == size_t(-1)) {
+            EXPECT_EQ(made, nullptr);
+            continue;
+        }
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->Kind(), c.kind);
+        if (auto* functions = dynamic_cast<TimeFunctionsTemplate*>(made.get())) {
+            EXPECT_EQ(functions->Rows().size(), c.rows);
+            EXPECT_EQ(functions->PeriodKind(), TimeFunctionPeriodKind::Quarters);
+            EXPECT_EQ(functions->AxisFrom().Value().date, MakePackedDate(2024, 1, 1));
+        } else if (auto* columns = dynamic_cast<ComponentFunctionsTemplate*>(made.get())) {
+            EXPECT_EQ(columns->Columns().size(), c.rows);
+        }
+    }
+}
+
+TEST_F(TimeFunctionsChartWindowTest, TheChartSpansItsFunctionsAndAClickOnABarDrills)
+{
+    TimeFunctionsWindow window(*quarterly, WindowOpen::Hidden);
+    window.SetViewMode(TimeFunctionsWindow::kChartView);
+    window.Recalculate(true);
+    // Sales per quarter as bars (10, 20, 1500, -30), the balance and the double of the sales as lines
+    // (100 to 1600; 200, then 20, 40, 3000, -60): from -60 up to 3000.
+    EXPECT_DOUBLE_EQ(window.ChartRange().low, -60.0);
+    EXPECT_DOUBLE_EQ(window.ChartRange().high, 3000.0);
+    EXPECT_EQ(window.ChartRange().firstDate, MakePackedDate(2024, 1, 1));
+    EXPECT_EQ(window.ChartRange().lastDate, MakePackedDate(2024, 12, 31));
+    const std::string png = RenderChartPng(window.Chart(), 420, 240);
+    test::ExpectMatchesGoldenPicture(png, Fixture("periodchart", "window-quarters.png"), "period-window-quarters");
+
+    // The third quarter's tallest bar, clicked in its middle, opens the lines behind it.
+    const PeriodChartLayout& layout = window.ChartState().layout;
+    const PeriodChartBar* tallest = nullptr;
+    for (const PeriodChartBar& bar : layout.bars) {
+        if (tallest == nullptr || bar.rect.Height() > tallest->rect.Height())
+            tallest = &bar;
+    }
+    ASSERT_NE(tallest, nullptr);
+    EXPECT_EQ(tallest->period, 4);
+    const Point middle{ClampCoordinate((tallest->rect.top + tallest->rect.bottom) / 2),
+                       ClampCoordinate((tallest->rect.left + tallest->rect.right) / 2)};
+    const ChartHit hit = window.HitTestChart(middle);
+    EXPECT_EQ(hit.series, tallest->series);
+    EXPECT_EQ(hit.item, 4);
+    window.ClickChartPlot(middle);
+    ASSERT_EQ(OtherWindows(&window).size(), 1u);
+    EXPECT_NE(dynamic_cast<LinesAnalysisWindow*>(OtherWindows(&window).back()), nullptr)
+        << "the summed row's bar opens its lines";
+    // The view is stored with the template.
+    window.StoreInTemplate(*quarterly);
+    EXPECT_NE(quarterly->chartCode, 0);
+}
+
+}  // namespace
+}  // namespace vek
