@@ -318,7 +318,7 @@ sales=""
 open_sales_by_card() {
   local id
   id=$(base_window) && activate "$id"
-  menu 4 Down Down Down Down Down Down Down Return  # Analyses > Sales by card, past the four new analyses and two templates
+  menu 4 Down Down Down Down Down Down Down Down Return  # Analyses > Sales by card, past the five new analyses and two templates
   sales=$(wait_window "Sales by card") || { fail "no Sales by card window"; return 1; }
   activate "$sales"
   keys Return  # Calculate, the default button
@@ -589,7 +589,7 @@ scenario_components_tree() {
   local comps before cards dialog
   start || return 1
   comps=$(base_window) && activate "$comps"
-  menu 4 Down Down Down Down Down Return  # Analyses > Accounts by cost centre, past the four new analyses
+  menu 4 Down Down Down Down Down Down Return  # Analyses > Accounts by cost centre, past the five new analyses
   comps=$(wait_window "Accounts by cost centre") || { fail "no Accounts by cost centre window"; return 1; }
   activate "$comps"
   keys Return  # Calculate, the default button
@@ -638,7 +638,7 @@ readonly firstValue="120 233"
 open_sales_by_month() {
   local id
   id=$(base_window) && activate "$id"
-  menu 4 Down Down Down Down Down Down Down Down Return  # Analyses > Sales by month, past the four new analyses and three templates
+  menu 4 Down Down Down Down Down Down Down Down Down Return  # Analyses > Sales by month, past the five new analyses and three templates
   months=$(wait_window "Sales by month") || { fail "no Sales by month window"; return 1; }
   activate "$months"
   keys Return  # Calculate, the default button
@@ -718,7 +718,7 @@ scenario_components_chart() {
   start || return 1
   local id window
   id=$(base_window) && activate "$id"
-  menu 4 Down Down Down Down Down Return  # Analyses > Accounts by cost centre, past the four new analyses
+  menu 4 Down Down Down Down Down Down Return  # Analyses > Accounts by cost centre, past the five new analyses
   window=$(wait_window "Accounts by cost centre") || { fail "no Accounts by cost centre window"; return 1; }
   activate "$window"
   keys Return  # Calculate, the default button
@@ -789,7 +789,7 @@ lines=""
 open_bank_account() {
   local id
   id=$(base_window) && activate "$id"
-  menu 4 Down Down Down Down Down Down Return  # Analyses > Bank account, past the four new analyses and one template
+  menu 4 Down Down Down Down Down Down Down Return  # Analyses > Bank account, past the five new analyses and one template
   lines=$(wait_window "Bank account") || { fail "no Bank account window"; return 1; }
   activate "$lines"
   keys Return  # Calculate, the default button
