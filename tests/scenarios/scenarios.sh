@@ -841,6 +841,49 @@ scenario_lines_window() {
   alive || fail "vek died making an analysis from a cell"
 }
 
+# "Turnover by cost centre" (a component-functions analysis of two income columns and their sum over
+# cost centres and accounts) as a person uses it: calculated, sorted by clicks on a column's sort area,
+# switched to the chart view and back, exported (the file holds the cost centres and the accounts
+# under them), and a value cell double-clicked: the lines behind it open in a new window.
+readonly functionsSort="215 193" functionsCell="180 237" functionsChartView="211 40" functionsTableView="184 40"
+scenario_component_functions() {
+  local id window before drilled dialog
+  start || return 1
+  id=$(base_window) && activate "$id"
+  menu 4 Down Down Down Down Down Down Down Down Down Down Return  # Analyses > Turnover by cost centre, past the five new analyses and four templates
+  window=$(wait_window "Turnover by cost centre") || { fail "no Turnover by cost centre window"; return 1; }
+  activate "$window"
+  keys Return  # Calculate, the default button
+  sleep 1
+  "$shot" "$dir/calculated.png" 2>/dev/null
+  xdotool mousemove --window "$window" $functionsSort click 1  # sorted, falling
+  sleep 0.5
+  xdotool mousemove --window "$window" $functionsSort click 1  # rising
+  sleep 0.5
+  "$shot" "$dir/sorted.png" 2>/dev/null
+  alive || { fail "vek died sorting"; return 1; }
+  xdotool mousemove --window "$window" $functionsChartView click 1
+  sleep 0.5
+  xdotool mousemove --window "$window" $functionsTableView click 1
+  sleep 0.5
+  alive || { fail "vek died switching the view"; return 1; }
+  before=$(windows)
+  keys ctrl+e
+  dialog=$(wait_new_window "$before") || { fail "no export dialog"; return 1; }
+  activate "$dialog"
+  keys ctrl+a
+  xdotool type --delay 20 "$dir/exported.txt"
+  keys Return
+  wait_file_holds "$dir/exported.txt" "Shop floor" || { fail "the export does not hold the cost centres"; return 1; }
+  grep -a -q "3010 Bicycle sales" "$dir/exported.txt" || fail "the export holds no account"
+  activate "$window"
+  before=$(windows)
+  double_click "$window" "$functionsCell"
+  drilled=$(wait_new_window "$before") || { fail "the double-click opened no analysis"; return 1; }
+  "$shot" "$dir/drilled.png" 2>/dev/null
+  alive || fail "vek died"
+}
+
 if [ "$mode" = soak ]; then
   soak "${7:-120}" "${8:-1}"
   exit $?
