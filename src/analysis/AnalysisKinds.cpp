@@ -11,6 +11,7 @@
 #include "analysis/cards/CardsXmlResult.h"
 #include "analysis/componentfunctions/ComponentFunctionsAnalysis.h"
 #include "analysis/componentfunctions/ComponentFunctionsTemplate.h"
+#include "analysis/componentfunctions/ComponentFunctionsXmlResult.h"
 #include "analysis/components/ComponentsAnalysis.h"
 #include "analysis/components/ComponentsXmlResult.h"
 #include "analysis/components/ComponentsTemplate.h"
@@ -61,7 +62,7 @@ constexpr AnalysisKindEntry kAnalysisKinds[] = {
     {TemplateKind::TimeFunctions, &MakeKindTemplate<TimeFunctionsTemplate>,
      &MakeKindAnalysis<TimeFunctionsTemplate, TimeFunctionsAnalysis>, nullptr},
     {TemplateKind::ComponentFunctions, &MakeKindTemplate<ComponentFunctionsTemplate>,
-     &MakeKindAnalysis<ComponentFunctionsTemplate, ComponentFunctionsAnalysis>, nullptr},
+     &MakeKindAnalysis<ComponentFunctionsTemplate, ComponentFunctionsAnalysis>, &WriteComponentFunctionsTemplateXmlResult},
     // The card window's layout: a template of its own, computed by nobody.
     {TemplateKind::Card, &MakeKindTemplate<CardTemplate>, nullptr, nullptr},
 };

@@ -5,10 +5,12 @@
 #include <optional>
 
 #include "analysis/cards/CardsTemplate.h"
+#include "analysis/componentfunctions/ComponentFunctionsTemplate.h"
 #include "analysis/components/ComponentsTemplate.h"
 #include "analysis/lines/LinesTemplate.h"
 #include "analysis/timefunctions/TimeFunctionsTemplate.h"
 #include "analysiswindows/cards/CardsAnalysisWindow.h"
+#include "analysiswindows/componentfunctions/ComponentFunctionsWindow.h"
 #include "analysiswindows/components/ComponentsAnalysisWindow.h"
 #include "analysiswindows/lines/LinesAnalysisWindow.h"
 #include "analysiswindows/timefunctions/TimeFunctionsWindow.h"
@@ -47,6 +49,12 @@ TemplateWindowLink* MakeTimeFunctionsWindow(Template& node, int32_t flags)
     return timeFunctions != nullptr ? OpenTimeFunctionsWindow(*timeFunctions, WindowOpenFromBits(flags)) : nullptr;
 }
 
+TemplateWindowLink* MakeComponentFunctionsWindow(Template& node, int32_t flags)
+{
+    auto* functions = dynamic_cast<ComponentFunctionsTemplate*>(&node);
+    return functions != nullptr ? OpenComponentFunctionsWindow(*functions, WindowOpenFromBits(flags)) : nullptr;
+}
+
 // A kind's window: its window kind (the kind table gives the template kind it shows), its opener and,
 // for a kind whose XML result is written by its window, that writer (null: the analysis layer's).
 struct AnalysisWindowEntry {
@@ -60,6 +68,7 @@ constexpr AnalysisWindowEntry kAnalysisWindowEntries[] = {
     {DocumentKind::LinesAnalysis, &MakeLinesAnalysisWindow, nullptr},
     {DocumentKind::ComponentsAnalysis, &MakeComponentsAnalysisWindow, nullptr},
     {DocumentKind::TimeFunctions, &MakeTimeFunctionsWindow, &WriteTimeFunctionsTemplateXmlResult},
+    {DocumentKind::ComponentFunctions, &MakeComponentFunctionsWindow, nullptr},
 };
 
 }  // namespace

@@ -245,7 +245,7 @@ TEST_F(ProgramMenusTest, TheAnalysesMenuOffersOnlyWhatOpensAWindow)
             item->Choose();
         EXPECT_EQ(DocumentWindow::OpenCount(), before + 1) << "an enabled item opens its window";
     }
-    EXPECT_EQ(items, 9) << "five kinds and the four templates of the example";
+    EXPECT_EQ(items, 10) << "five kinds and the five templates of the example";
     EXPECT_GE(offered, 2) << "the cards analysis and the cards template \"Sales by card\" at least";
     Base::SetCurrentBase(nullptr);
     delete base;

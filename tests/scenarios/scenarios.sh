@@ -318,7 +318,7 @@ sales=""
 open_sales_by_card() {
   local id
   id=$(base_window) && activate "$id"
-  menu 4 Down Down Down Down Down Down Down Return  # Analyses > Sales by card, past the four new analyses and two templates
+  menu 4 Down Down Down Down Down Down Down Down Return  # Analyses > Sales by card, past the five new analyses and two templates
   sales=$(wait_window "Sales by card") || { fail "no Sales by card window"; return 1; }
   activate "$sales"
   keys Return  # Calculate, the default button
@@ -589,7 +589,7 @@ scenario_components_tree() {
   local comps before cards dialog
   start || return 1
   comps=$(base_window) && activate "$comps"
-  menu 4 Down Down Down Down Down Return  # Analyses > Accounts by cost centre, past the four new analyses
+  menu 4 Down Down Down Down Down Down Return  # Analyses > Accounts by cost centre, past the five new analyses
   comps=$(wait_window "Accounts by cost centre") || { fail "no Accounts by cost centre window"; return 1; }
   activate "$comps"
   keys Return  # Calculate, the default button
@@ -638,7 +638,7 @@ readonly firstValue="120 233" headerFoot="300 213" headerOpened="300 330"
 open_sales_by_month() {
   local id
   id=$(base_window) && activate "$id"
-  menu 4 Down Down Down Down Down Down Down Down Return  # Analyses > Sales by month, past the four new analyses and three templates
+  menu 4 Down Down Down Down Down Down Down Down Down Return  # Analyses > Sales by month, past the five new analyses and three templates
   months=$(wait_window "Sales by month") || { fail "no Sales by month window"; return 1; }
   activate "$months"
   keys Return  # Calculate, the default button
@@ -731,7 +731,7 @@ scenario_components_chart() {
   start || return 1
   local id window
   id=$(base_window) && activate "$id"
-  menu 4 Down Down Down Down Down Return  # Analyses > Accounts by cost centre, past the four new analyses
+  menu 4 Down Down Down Down Down Down Return  # Analyses > Accounts by cost centre, past the five new analyses
   window=$(wait_window "Accounts by cost centre") || { fail "no Accounts by cost centre window"; return 1; }
   activate "$window"
   keys Return  # Calculate, the default button
@@ -802,7 +802,7 @@ lines=""
 open_bank_account() {
   local id
   id=$(base_window) && activate "$id"
-  menu 4 Down Down Down Down Down Down Return  # Analyses > Bank account, past the four new analyses and one template
+  menu 4 Down Down Down Down Down Down Down Return  # Analyses > Bank account, past the five new analyses and one template
   lines=$(wait_window "Bank account") || { fail "no Bank account window"; return 1; }
   activate "$lines"
   keys Return  # Calculate, the default button
@@ -877,6 +877,49 @@ scenario_lines_window() {
   sleep 1
   "$shot" "$dir/interest.png" 2>/dev/null
   alive || fail "vek died with an interest rate"
+}
+
+# "Turnover by cost centre" (a component-functions analysis of two income columns and their sum over
+# cost centres and accounts) as a person uses it: calculated, sorted by clicks on a column's sort area,
+# switched to the chart view and back, exported (the file holds the cost centres and the accounts
+# under them), and a value cell double-clicked: the lines behind it open in a new window.
+readonly functionsSort="215 193" functionsCell="180 237" functionsChartView="211 40" functionsTableView="184 40"
+scenario_component_functions() {
+  local id window before drilled dialog
+  start || return 1
+  id=$(base_window) && activate "$id"
+  menu 4 Down Down Down Down Down Down Down Down Down Down Return  # Analyses > Turnover by cost centre, past the five new analyses and four templates
+  window=$(wait_window "Turnover by cost centre") || { fail "no Turnover by cost centre window"; return 1; }
+  activate "$window"
+  keys Return  # Calculate, the default button
+  sleep 1
+  "$shot" "$dir/calculated.png" 2>/dev/null
+  xdotool mousemove --window "$window" $functionsSort click 1  # sorted, falling
+  sleep 0.5
+  xdotool mousemove --window "$window" $functionsSort click 1  # rising
+  sleep 0.5
+  "$shot" "$dir/sorted.png" 2>/dev/null
+  alive || { fail "vek died sorting"; return 1; }
+  xdotool mousemove --window "$window" $functionsChartView click 1
+  sleep 0.5
+  xdotool mousemove --window "$window" $functionsTableView click 1
+  sleep 0.5
+  alive || { fail "vek died switching the view"; return 1; }
+  before=$(windows)
+  keys ctrl+e
+  dialog=$(wait_new_window "$before") || { fail "no export dialog"; return 1; }
+  activate "$dialog"
+  keys ctrl+a
+  xdotool type --delay 20 "$dir/exported.txt"
+  keys Return
+  wait_file_holds "$dir/exported.txt" "Shop floor" || { fail "the export does not hold the cost centres"; return 1; }
+  grep -a -q "3010 Bicycle sales" "$dir/exported.txt" || fail "the export holds no account"
+  activate "$window"
+  before=$(windows)
+  double_click "$window" "$functionsCell"
+  drilled=$(wait_new_window "$before") || { fail "the double-click opened no analysis"; return 1; }
+  "$shot" "$dir/drilled.png" 2>/dev/null
+  alive || fail "vek died"
 }
 
 if [ "$mode" = soak ]; then

@@ -58,6 +58,12 @@ const std::string& ComponentFunctionsComputation::ShownTitle(int32_t k) const
     return column.selection ? selections[size_t(column.index)].title : formulas[size_t(column.index)].title;
 }
 
+const ComponentFunctionColumnDisplay& ComponentFunctionsComputation::ShownDisplay(int32_t k) const
+{
+    const ShownColumn& column = shown[size_t(k)];
+    return column.selection ? selections[size_t(column.index)].display : formulas[size_t(column.index)].display;
+}
+
 void ComponentFunctionsComputation::CopyFrom(const ComponentFunctionsTemplate& definition)
 {
     // The last computation's rows read their values from the columns replaced here: they go too.

@@ -102,6 +102,8 @@ public:
     // Copies the template's levels, columns and sort settings, and its expansion text; the rows of
     // the last computation are dropped.
     void CopyFrom(const ComponentFunctionsTemplate& definition);
+    // The levels of the next computation in place of the template's (a window's edited levels).
+    void SetLevels(const LevelDefinition& definition) { levels = definition; }
     // Narrows every selection column's date range to the period's ends that are given.
     void SetPeriodLimit(std::optional<PackedDate> from, std::optional<PackedDate> to);
 
@@ -112,10 +114,14 @@ public:
     void Recalculate(AnalysisHost& host);
 
     const LevelTree& Tree() const { return tree; }
+    // The window's expansion and collapse of rows act on the tree between computations.
+    LevelTree& Tree() { return tree; }
     int32_t RowCount() const { return tree.RowCount(); }
     // The shown columns in display order: their titles, and per row their own and rolled-up values.
     int32_t ShownColumnCount() const { return int32_t(shown.size()); }
     const std::string& ShownTitle(int32_t k) const;
+    // How shown column k is shown (its decimals, colour mode, totals switch), as computed.
+    const ComponentFunctionColumnDisplay& ShownDisplay(int32_t k) const;
     double OwnValue(int32_t row, int32_t k) const
     {
         const ShownColumn& column = shown[size_t(k)];

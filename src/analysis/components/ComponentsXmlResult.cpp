@@ -3,7 +3,7 @@
 //   <VEK-Components title="...">        title only with the option "wintitle" and a title
 //   <notes> ... </notes>                option "notes" and notes present
 //   <selection> ... </selection>        option "definition"
-//   <valuefield num="n" name="..."/>    only for a base of several value fields
+//   <valuefield num="n" name="..."/>    only for a base of several value fields; n from 1
 //   <component code="" text="" host=""> per shown row, in display order (the three attributes also
 //                                       when empty); a dimension root's row: root="its label"
 //                                       (left out when empty) in their place
@@ -82,7 +82,8 @@ void WriteComponentsXml(TextWriter& writer, const ComponentsXmlSource& source)
         String name;
         base.GetValueFieldName(source.shown.valueField, name);
         writer.PutText("<valuefield");
-        writer.PutIntAttribute("num", source.shown.valueField);
+        // Numbered from 1, as every "num" of the results and of the XML interface's requests.
+        writer.PutIntAttribute("num", source.shown.valueField + 1);
         writer.PutAttributeAllowEmpty("name", name.CStr());
         writer.PutText("/>");
         writer.EndRow();

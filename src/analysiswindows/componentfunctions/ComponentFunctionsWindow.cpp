@@ -1,0 +1,398 @@
+// ComponentFunctionsWindow: the columns of a component-functions template, its rows formatted for the
+// grid, its computation, its views and the change notices that concern it.
+#include "analysiswindows/componentfunctions/ComponentFunctionsWindow.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "analysis/componentfunctions/ComponentFunctionsTemplate.h"
+#include "analysis/componentfunctions/ComponentFunctionsXmlResult.h"
+#include "foundation/messages/TextIds.h"
+#include "foundation/numbers/NumberFormat.h"
+#include "foundation/strings/Identifiers.h"
+#include "foundation/strings/String.h"
+#include "gui/containers/IconButtonStrip.h"
+#include "gui/dialogs/ValueColour.h"
+#include "model/base/Base.h"
+#include "model/base/ChangeRecord.h"
+#include "model/selections/SelectionTexts.h"
+
+namespace vek {
+
+namespace {
+
+// The window's frame and its grid's measures.
+constexpr int16_t kComponentFunctionsWindowWidth = 685;
+constexpr int16_t kComponentFunctionsWindowHeight = 400;
+constexpr int32_t kComponentFunctionsHeaderHeight = 21;
+constexpr int32_t kFunctionsTitleWidth = 136;
+// A stored title width below this is none: the default width.
+constexpr int32_t kLeastTitleWidth = 24;
+constexpr int32_t kDefinedColumnWidth = 84;
+// Widths up to this are not widths a user set: the column takes its default.
+constexpr int32_t kFunctionsUnsetWidth = 15;
+constexpr int32_t kFunctionsSortAreaWidth = 12;
+// The row heights of the scale steps (12 times "1.0 1.2 1.5 2.0 2.5 3.0 4.0 5.0 6.0").
+constexpr std::array<int32_t, 9> kFunctionsRowHeights{12, 14, 18, 24, 30, 36, 48, 60, 72};
+// Chart colours a new column chooses among, and what a shown and a hidden column count against theirs.
+constexpr int32_t kNewColumnColours = 10;
+constexpr int32_t kShownColourWeight = 3;
+constexpr int32_t kHiddenColourWeight = 1;
+
+// The view switch's icons: the table and the chart view.
+constexpr int32_t kFunctionsTableIcon = 3000;
+constexpr int32_t kFunctionsChartIcon = 3060;
+constexpr std::array<int32_t, 2> kFunctionsViewIcons{kFunctionsTableIcon, kFunctionsChartIcon};
+
+// The kind's first name ("A" or "F1") stepped until no column of the template has it.
+std::string UniqueColumnName(const ComponentFunctionsTemplate& shown, const char* first)
+{
+    String name;
+    name.AssignBytes(first);
+    const int64_t steps = int64_t(shown.Columns().size()) + 2;
+    (void)MakeNameUnique(name, NameVariantStep::Suffix, steps,
+                         [&shown](const String& text) { return shown.FindColumnNoCase(text.View()) != nullptr; });
+    return std::string(name.View());
+}
+
+}  // namespace
+
+ComponentFunctionsDisplay ComponentFunctionsDisplay::FromTemplate(const ComponentFunctionsTemplate& shown)
+{
+    ComponentFunctionsDisplay words;
+    words.orderMode = shown.sortItemDisplay;
+    words.sortMode = shown.sortValueOrder;
+    words.scaleStep = std::clamp(shown.nOption, 0, int32_t(kFunctionsRowHeights.size()) - 1);
+    words.indentStyle = shown.rOption;
+    words.barStyle = shown.wOption;
+    words.chartGrid = shown.ziFlag ? 1 : 0;
+    words.reversedScale = shown.zvFlag ? 0 : 1;
+    return words;
+}
+
+void ComponentFunctionsDisplay::StoreIn(ComponentFunctionsTemplate& shown) const
+{
+    shown.sortItemDisplay = orderMode;
+    shown.sortValueOrder = sortMode;
+    shown.nOption = scaleStep;
+    shown.rOption = indentStyle;
+    shown.wOption = barStyle;
+    shown.ziFlag = chartGrid != 0;
+    shown.zvFlag = reversedScale == 0;
+}
+
+ComponentFunctionsWindow::ComponentFunctionsWindow(ComponentFunctionsTemplate& shown, WindowOpen flags)
+    : LevelTreeWindow(DocumentKind::ComponentFunctions,
+                      OriginSize{0, 0, kComponentFunctionsWindowHeight, kComponentFunctionsWindowWidth}, shown, analysis,
+                      flags),
+      shownTemplate(&shown), analysis(shown), noSelection(std::make_unique<SelectionTexts>(shown.GetBase()))
+{
+    // A window always has a selection column to show and to take a selection.
+    if (shown.SelectionColumns().empty())
+        (void)shown.AppendSelectionColumn("A");
+    display = ComponentFunctionsDisplay::FromTemplate(shown);
+    GetExportOptions() = shown.Export();
+    SetWindowTitle(nullptr);
+    BuildColumns();
+    CreatePanel();
+    CreateGridViews(GetPanelHeight(), kComponentFunctionsHeaderHeight, 0);
+    BuildPanel();
+    (void)CreateCalculateButton();
+    (void)CreateBusyIndicator();
+    viewSwitch = CreateSecondToolStrip(kFunctionsViewIcons, kFunctionsTableIcon);
+    MarkOutOfDate();
+    FinishConstruction();
+}
+
+ComponentFunctionsWindow::~ComponentFunctionsWindow() { PrepareDestruction(); }
+
+const SelectionTexts& ComponentFunctionsWindow::ShownSelection() const
+{
+    const auto& columns = shownTemplate->SelectionColumns();
+    return columns.empty() ? *noSelection : columns.front()->Selection();
+}
+
+AnalysisTemplate* ComponentFunctionsWindow::ShowTemplate(Template& saved)
+{
+    auto* functions = dynamic_cast<ComponentFunctionsTemplate*>(&saved);
+    if (functions == nullptr)
+        return nullptr;
+    shownTemplate = functions;
+    if (functions->SelectionColumns().empty())
+        (void)functions->AppendSelectionColumn("A");
+    return functions;
+}
+
+int32_t ComponentFunctionsWindow::ColumnPosition(const ComponentFunctionColumnDefinition& column) const
+{
+    const auto& all = shownTemplate->Columns();
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (all[i].get() == &column)
+            return int32_t(i);
+    }
+    return -1;
+}
+
+ComponentFunctionColumnDefinition* ComponentFunctionsWindow::ColumnOfGridKind(int32_t kind) const
+{
+    const auto& all = shownTemplate->Columns();
+    return kind > kTitleColumn && kind <= int32_t(all.size()) ? all[size_t(kind - 1)].get() : nullptr;
+}
+
+int32_t ComponentFunctionsWindow::ShownIndexOfKind(int32_t kind) const
+{
+    return kind > kTitleColumn && kind <= int32_t(computedShownIndex.size()) ? computedShownIndex[size_t(kind - 1)] : -1;
+}
+
+void ComponentFunctionsWindow::BuildColumns()
+{
+    const auto& all = shownTemplate->Columns();
+    ClearColumns(int32_t(all.size()) + 1);
+    // The title column: the levels' dimension names joined by " / ".
+    std::string title;
+    Base& base = shownTemplate->GetBase();
+    const LevelDefinition& levels = EditedDefinition();
+    for (int32_t level = 0; level < levels.levelCount && level < kMaxLevels; ++level) {
+        String name;
+        base.DimensionSingularName(levels.dimension[size_t(level)], name);
+        if (!title.empty())
+            title += " / ";
+        title += name.View();
+    }
+    const int32_t titleWidth = shownTemplate->width >= kLeastTitleWidth ? shownTemplate->width : kFunctionsTitleWidth;
+    ColumnHeader& titleColumn = AddKindColumn(kTitleColumn, titleWidth);
+    titleColumn.SetTitle(title);
+    titleColumn.sortAreaWidth = kFunctionsSortAreaWidth;
+    const ComponentFunctionColumnDefinition* sorted = SortColumn();
+    for (size_t i = 0; i < all.size(); ++i) {
+        const ComponentFunctionColumnDefinition& column = *all[i];
+        const ComponentFunctionColumnDisplay& shown = column.Display();
+        if (!shown.visible)
+            continue;
+        ColumnHeader& header = AddKindColumn(int32_t(i) + 1, shown.width > kFunctionsUnsetWidth ? shown.width : kDefinedColumnWidth);
+        header.SetTitle(column.Title());
+        header.SetAlignment(ColumnAlignment::Right);
+        header.SetBold(shown.bold);
+        header.sortAreaWidth = kFunctionsSortAreaWidth;
+        // Sort modes from 3 on ("CBA") rise.
+        header.sortState = &column == sorted ? (display.sortMode > 2 ? kHtmlSortedUp : kHtmlSortedDown) : -1;
+    }
+}
+
+double ComponentFunctionsWindow::NodeValue(int32_t node, int32_t kind) const
+{
+    const int32_t k = ShownIndexOfKind(kind);
+    return k >= 0 ? ComponentFunctionsShownValue(Engine(), node, k) : 0.0;
+}
+
+void ComponentFunctionsWindow::FormatRow(int32_t row, RowRecord&)
+{
+    const int32_t node = NodeOfRow(row);
+    if (node < 0 || node >= Engine().RowCount())
+        return;
+    for (int32_t kind : ColumnKinds()) {
+        ColumnHeader* column = ColumnOfKind(kind);
+        if (column == nullptr)
+            continue;
+        if (kind == kTitleColumn) {
+            column->cell.text = NodeLabel(node);
+            column->cell.colour = NodeColour(node);
+            continue;
+        }
+        const int32_t k = ShownIndexOfKind(kind);
+        if (k < 0) {
+            column->cell.text.clear();
+            continue;
+        }
+        column->cell.text = ComponentFunctionsCellText(Engine(), node, k);
+        // "R": "-" no colour, "B" red below zero, "+" also green above.
+        const int32_t colouring = Engine().ShownDisplay(k).rMode;
+        column->cell.colour = ValueColour(ComponentFunctionsShownValue(Engine(), node, k),
+                                          colouring == 1 ? SignColouring::NegativeRed
+                                          : colouring == 2 ? SignColouring::NegativeRedPositiveGreen
+                                                           : SignColouring::None);
+    }
+}
+
+void ComponentFunctionsWindow::Compute()
+{
+    display.StoreIn(*shownTemplate);
+    ComponentFunctionsComputation& engine = analysis.Engine();
+    engine.CopyFrom(*shownTemplate);
+    engine.SetLevels(EditedDefinition());
+    // The web user's filter narrows every selection column (SetWebUserFilter); the period is the
+    // columns' own.
+    analysis.SetPeriod(AnalysisPeriod{});
+    AnalysisComputation& computation = analysis;
+    computation.Compute(*this);
+    computedShownIndex.clear();
+    int32_t shown = 0;
+    for (const auto& column : shownTemplate->Columns())
+        computedShownIndex.push_back(column->Display().visible ? shown++ : -1);
+    BuildColumns();
+    Web().Forget();
+    TreeComputed();
+    LogCalculated();
+    PostChange(kChangeWindowCalculated);
+}
+
+int32_t ComponentFunctionsWindow::GetRowHeight(int32_t)
+{
+    return kFunctionsRowHeights[size_t(std::clamp(display.scaleStep, 0, int32_t(kFunctionsRowHeights.size()) - 1))];
+}
+
+bool ComponentFunctionsWindow::IsEmptyResult() const
+{
+    const ComponentFunctionsComputation& engine = Engine();
+    for (int32_t row = 0; row < engine.RowCount(); ++row) {
+        for (int32_t k = 0; k < engine.ShownColumnCount(); ++k) {
+            const double value = engine.OwnValue(row, k);
+            if (std::isnan(value) || ZeroIfNegligible(value) != 0.0)
+                return false;
+        }
+    }
+    return true;
+}
+
+void ComponentFunctionsWindow::Commit()
+{
+    // The template is the columns' and settings' home: a save keeps them, the next computation reads them.
+    display.StoreIn(*shownTemplate);
+    shownTemplate->GetBase().SetModified(true);
+    BuildColumns();
+    MarkOutOfDate();
+    (void)RecalculateIfNeeded(true);
+}
+
+ComponentFunctionColumnDefinition& ComponentFunctionsWindow::NewSelectionColumn()
+{
+    ComponentFunctionSelectionDefinition& made =
+        shownTemplate->AppendSelectionColumn(UniqueColumnName(*shownTemplate, "A").c_str());
+    made.Display().colour = LeastUsedColour();
+    Commit();
+    return made;
+}
+
+ComponentFunctionColumnDefinition& ComponentFunctionsWindow::NewFormulaColumn()
+{
+    ComponentFunctionFormulaDefinition& made =
+        shownTemplate->AppendFormulaColumn(UniqueColumnName(*shownTemplate, "F1").c_str());
+    made.Display().colour = LeastUsedColour();
+    Commit();
+    return made;
+}
+
+void ComponentFunctionsWindow::SetColumnShown(ComponentFunctionColumnDefinition& column, bool shown)
+{
+    if (column.Display().visible == shown)
+        return;
+    column.Display().visible = shown;
+    if (!shown && SortColumn() == &column)
+        shownTemplate->SetSortColumnName(nullptr);
+    Commit();
+}
+
+int32_t ComponentFunctionsWindow::LeastUsedColour() const
+{
+    std::array<int32_t, kNewColumnColours> uses{};
+    for (const auto& column : shownTemplate->Columns()) {
+        const int32_t colour = column->Display().colour;
+        if (colour >= 0 && colour < kNewColumnColours)
+            uses[size_t(colour)] += column->Display().visible ? kShownColourWeight : kHiddenColourWeight;
+    }
+    int32_t least = 0;
+    for (int32_t colour = 1; colour < kNewColumnColours; ++colour) {
+        if (uses[size_t(colour)] < uses[size_t(least)])
+            least = colour;
+    }
+    return least;
+}
+
+void ComponentFunctionsWindow::StoreInTemplate(Template& target)
+{
+    LevelTreeWindow::StoreInTemplate(target);
+    auto* stored = dynamic_cast<ComponentFunctionsTemplate*>(&target);
+    if (stored == nullptr)
+        return;
+    // The widths as the user left them in the grid.
+    for (int32_t kind : ColumnKinds()) {
+        const ColumnHeader* header = ColumnOfKind(kind);
+        if (header == nullptr)
+            continue;
+        if (kind == kTitleColumn)
+            shownTemplate->width = header->Width();
+        else if (ComponentFunctionColumnDefinition* column = ColumnOfGridKind(kind))
+            column->Display().width = header->Width();
+    }
+    display.StoreIn(*shownTemplate);
+    if (stored == shownTemplate)
+        return;
+    display.StoreIn(*stored);
+    stored->width = shownTemplate->width;
+    stored->SetSortColumnName(std::string(shownTemplate->SortColumnView()).c_str());
+    while (!stored->Columns().empty())
+        stored->RemoveColumn(*stored->Columns().back());
+    for (const auto& column : shownTemplate->Columns()) {
+        ComponentFunctionColumnDefinition* copy = nullptr;
+        if (column->IsSelection()) {
+            const auto& from = static_cast<const ComponentFunctionSelectionDefinition&>(*column);
+            ComponentFunctionSelectionDefinition& to = stored->AppendSelectionColumn(from.NameCStr());
+            to.CopySelectionColumnFrom(from);
+            copy = &to;
+        } else {
+            const auto& from = static_cast<const ComponentFunctionFormulaDefinition&>(*column);
+            ComponentFunctionFormulaDefinition& to = stored->AppendFormulaColumn(from.NameCStr());
+            to.SetFormulaText(from.FormulaCStr());
+            to.SetFunction(from.Function());
+            copy = &to;
+        }
+        copy->SetLabel(column->LabelCStr());
+        copy->Display() = column->Display();
+    }
+}
+
+void ComponentFunctionsWindow::ColumnsChanged(const ChangeRecord& record)
+{
+    switch (record.code) {
+    case kChangeComponents:
+    case kChangeComponentDisplay:
+    case kChangeDimensionsInUse:
+        BuildColumns();
+        InvalidateGrid();
+        break;
+    case kChangeValueCount:
+    case kChangeLineIndexMap:
+        MarkOutOfDate();
+        break;
+    default:
+        break;
+    }
+}
+
+void ComponentFunctionsWindow::ViewModeChanged(int32_t oldMode)
+{
+    LevelTreeWindow::ViewModeChanged(oldMode);
+    LoadPanel();
+    InvalidateGrid();
+}
+
+CommandTarget* ComponentFunctionsWindow::ControlAction(Control& control)
+{
+    if (viewSwitch != nullptr && &control == viewSwitch) {
+        const bool chart = viewSwitch->SelectedIcon() == kFunctionsChartIcon;
+        SetViewMode(int32_t(chart ? ComponentFunctionsView::Chart : ComponentFunctionsView::Table));
+        return this;
+    }
+    return LevelTreeWindow::ControlAction(control);
+}
+
+ComponentFunctionsWindow* OpenComponentFunctionsWindow(ComponentFunctionsTemplate& shown, WindowOpen flags)
+{
+    const bool hidden = Has(flags, WindowOpen::Hidden);
+    auto* window = new ComponentFunctionsWindow(shown, hidden ? WindowOpen::Hidden : WindowOpen::Shown);
+    window->Activate(WindowOpenBits(flags));
+    return window;
+}
+
+}  // namespace vek

@@ -1,0 +1,201 @@
+// ComponentFunctionsWindow: the window (kind 5) of a component-functions template: its level tree with
+// one grid column per shown defined column, its pages, sorting, drill-down, definition tables and its
+// "<VEK-ComponentFunctions" result.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/componentfunctions/ComponentFunctionsAnalysis.h"
+#include "analysiswindows/leveltree/LevelTreeWindow.h"
+
+namespace vek {
+
+class ComponentFunctionColumnDefinition;
+class ComponentFunctionsTemplate;
+class IconButtonStrip;
+class PopupButton;
+enum class ComponentFunctionColumnKind : int32_t;
+enum class TemplateKind : int32_t;
+
+// The view modes of the window: the table of the level tree and its columns, and the chart view,
+// which shows the same rows (its bars are not drawn yet: the chart view shows the table).
+enum class ComponentFunctionsView : int32_t { Table = 0, Chart = 4 };
+
+// The window's nine display words, kept by the template as a whole. Where each word lives in the
+// template:
+//   | word          | range | template field                              |
+//   |---------------|-------|---------------------------------------------|
+//   | tableTool     |       | the window's only (the table's click tool)   |
+//   | chartTool     |       | the window's only (the chart's click tool)   |
+//   | orderMode     | 0-4   | sortItemDisplay ("NRCTH")                    |
+//   | sortMode      | 0-5   | sortValueOrder ("DEFCBA")                    |
+//   | scaleStep     | 0-8   | nOption ("1A2345BCD")                        |
+//   | indentStyle   | 0-2   | rOption ("FSD")                              |
+//   | barStyle      | 0-4   | wOption ("NLBPR")                            |
+//   | chartGrid     | 0-1   | ziFlag                                       |
+//   | reversedScale | 0-1   | zvFlag off                                   |
+struct ComponentFunctionsDisplay {
+    int32_t tableTool = 0;
+    int32_t chartTool = 0;
+    int32_t orderMode = 0;
+    int32_t sortMode = 0;
+    int32_t scaleStep = 0;
+    int32_t indentStyle = 0;
+    int32_t barStyle = 0;
+    int32_t chartGrid = 0;
+    int32_t reversedScale = 0;
+
+    static ComponentFunctionsDisplay FromTemplate(const ComponentFunctionsTemplate& shown);
+    void StoreIn(ComponentFunctionsTemplate& shown) const;
+};
+
+// The kind of analysis a drill into a cell opens: by the column's kind, the window's drill setting (0
+// and 1 no breakdown, 2 + d a breakdown by dimension d) and the column's first value mode. A selection
+// column without breakdown opens the lines behind it for the modes that count or add lines (0, 1, 3,
+// 4, 6, 8-12), else their time development; with a breakdown the components for 0, 1, 3, 4, else a
+// finer component-functions analysis. A formula column opens the time functions or the component
+// functions of the columns it uses.
+TemplateKind ComponentFunctionsDrillKind(ComponentFunctionColumnKind column, int32_t drillSetting, int32_t valueMode);
+
+// The window of a component-functions template over its engine (ComponentFunctionsAnalysis). The
+// template's columns are the window's: it edits them in place (the base is marked changed), and every
+// edit that changes what is computed makes the result out of date. A window always has a selection
+// column: opening a template without one adds one.
+//
+// Grid columns: the title column (kind kTitleColumn), then one per shown defined column, whose kind is
+// 1 + the column's place among the template's columns (display order).
+class ComponentFunctionsWindow final : public LevelTreeWindow {
+public:
+    static constexpr int32_t kTitleColumn = 0;
+    // The pages of the panel (outline node ids): the result, the levels, display and sort; then the
+    // table window's export pages.
+    static constexpr int32_t kResultPage = kSelectionPage;
+    static constexpr int32_t kLevelsPage = 3;
+    static constexpr int32_t kDisplayPage = 4;
+
+    ComponentFunctionsWindow(ComponentFunctionsTemplate& shown, WindowOpen flags);
+    ~ComponentFunctionsWindow() override;
+
+    const LevelTree& Tree() const override { return analysis.Engine().Tree(); }
+    LevelTree& Tree() override { return analysis.Engine().Tree(); }
+    const ComponentFunctionsComputation& Engine() const { return analysis.Engine(); }
+    ComponentFunctionsTemplate& ShownTemplate() const { return *shownTemplate; }
+
+    // --- What the window shows ------------------------------------------------------------------------
+    // The first selection column's selection.
+    const SelectionTexts& ShownSelection() const override;
+    AnalysisTemplate* ShowTemplate(Template& saved) override;
+    // The table window's part, the levels and expansion, the title column's and the columns' widths, the
+    // display words and the sort column.
+    void StoreInTemplate(Template& target) override;
+    void ColumnsChanged(const ChangeRecord& record) override;
+    const ComponentFunctionsDisplay& Display() const { return display; }
+
+    // --- Columns ---------------------------------------------------------------------------------------
+    // The defined column of a grid column kind (null for the title column and outside).
+    ComponentFunctionColumnDefinition* ColumnOfGridKind(int32_t kind) const;
+    // New columns at the end, named "A" and "F1" stepped until no column has the name; they are shown
+    // and the result is out of date.
+    ComponentFunctionColumnDefinition& NewSelectionColumn();
+    ComponentFunctionColumnDefinition& NewFormulaColumn();
+    // The column's shown switch; a hidden sort column sorts no more. The result is out of date.
+    void SetColumnShown(ComponentFunctionColumnDefinition& column, bool shown);
+    // The colour of a new column: among the ten first chart colours the one the columns use least,
+    // a shown column counting 3 and a hidden one 1; the earlier on a tie.
+    int32_t LeastUsedColour() const;
+
+    // --- Values and the grid -----------------------------------------------------------------------------
+    // The value a node shows in a grid column kind: its own lines' while it is expanded and the column
+    // does not ask for totals (its "c" switch), else its own and its descendants'. 0 outside.
+    double NodeValue(int32_t node, int32_t kind) const;
+    void FormatRow(int32_t row, RowRecord& record) override;
+    void Compute() override;
+    int32_t GetRowHeight(int32_t) override;
+    // True when every node's own value of every shown column is negligible (a value that is not a
+    // number counts as not empty).
+    bool IsEmptyResult() const;
+    void ViewModeChanged(int32_t oldMode) override;
+    CommandTarget* ControlAction(Control& control) override;
+
+    // --- Sorting -----------------------------------------------------------------------------------------
+    // The sort column (null: by the row titles), looked up by the name the template keeps.
+    ComponentFunctionColumnDefinition* SortColumn() const;
+    // Sorts by the column (null: by the row titles) in the mode; the rows are computed again.
+    void SortBy(ComponentFunctionColumnDefinition* column, int32_t mode);
+    // The "sort" value of a column title's web link: "-:" and the letter of the order mode ("NRCTH",
+    // modes 0 and 1 exchanged while the rows are sorted by their titles) for the title column; the link
+    // code of a defined column's name, ":" and the letter of the sort mode ("DEFCBA", turned over when
+    // that column sorts) for a defined column.
+    std::string HtmlColumnSortLink(int32_t column) const override;
+    // A click on a column's sort area sorts by it (turned over when it sorts already).
+    int32_t ClickColumnSortArea(InputEvent& event, ColumnHeader& column) override;
+    // The column titles' menu: 3619 hides a defined column, 3620 sorts by the column.
+    void CollectColumnCommands(MenuRequest& record, int32_t kind) const override;
+    bool PerformColumnCommand(int32_t command, int32_t kind) override;
+
+    // --- Drill-down --------------------------------------------------------------------------------------
+    // 0 and 1 no breakdown, 2 + d a breakdown by dimension d; a dimension without components counts as 0.
+    int32_t GetDrillSetting() const;
+    void SetDrillSetting(int32_t setting) { drillSetting = setting; }
+    // The template a drill into a cell opens (ComponentFunctionsDrillKind), its selections narrowed to
+    // the row's component (none for a row below 0); null for the title column. Not stored in the base.
+    [[nodiscard]] std::unique_ptr<Template> MakeDrillTemplate(int32_t row, int32_t column, int32_t setting) const;
+    // Opens the analysis behind the cell in a new window; false when there is none.
+    bool DrillDown(int32_t row, int32_t column, int32_t setting);
+    void DoubleClickCell(int32_t row, int32_t column) override;
+    void ClickCell(InputEvent& event, int32_t row, int32_t column, int32_t tool) override;
+
+    // --- Writers (ComponentFunctionsWriters.cpp) --------------------------------------------------------
+    // The definition tables: the selection columns' and, when there are formula columns, theirs.
+    void WriteTextDefinition(TextWriter& writer) override;
+    void WriteHtmlDefinition(TextWriter& writer) override;
+    void WriteXmlDefinition(TextWriter&) override {}
+    std::vector<std::string> DefinitionQuery() override { return TableWindow::DefinitionQuery(); }
+    // The "<VEK-ComponentFunctions" result under the window's export options.
+    void WriteXml(TextWriter& writer) override;
+
+    // --- The panel ---------------------------------------------------------------------------------------
+    void LoadPanel() override;
+
+protected:
+    // Value cells of a web page with something behind them lead to the drill of the column.
+    void WriteHtmlValueCell(HtmlTableWriter& html, TextWriter& writer, int32_t row, int32_t column, const HtmlCell& cell,
+                            std::string_view pageAddress) override;
+
+private:
+    void BuildColumns();
+    void BuildPanel();
+    // The template changed: the base keeps it, the columns follow, and the result is computed again.
+    void Commit();
+    int32_t ColumnPosition(const ComponentFunctionColumnDefinition& column) const;
+    // The engine's shown column of a grid column kind, as the last computation had them (-1: none).
+    int32_t ShownIndexOfKind(int32_t kind) const;
+
+    ComponentFunctionsTemplate* shownTemplate;
+    ComponentFunctionsAnalysis analysis;
+    ComponentFunctionsDisplay display;
+    // What the window shows as its selection while the template has no selection column.
+    std::unique_ptr<SelectionTexts> noSelection;
+    int32_t drillSetting = 0;
+    // Per template column, its place among the engine's shown columns at the last computation (-1).
+    std::vector<int32_t> computedShownIndex;
+    IconButtonStrip* viewSwitch = nullptr;
+    PopupButton* sortPopup = nullptr;   // 75
+    PopupButton* orderPopup = nullptr;  // 76
+    PopupButton* scalePopup = nullptr;  // 82
+    // The texts the popups describe their items with, kept while the popup shows them.
+    std::string sortTitleText;
+    std::string orderText;
+    std::string scaleText;
+};
+
+// Opens the window of a component-functions template, hidden with Hidden, and activates it with the
+// flags; the component-functions kind's window opener.
+ComponentFunctionsWindow* OpenComponentFunctionsWindow(ComponentFunctionsTemplate& shown, WindowOpen flags);
+
+}  // namespace vek
