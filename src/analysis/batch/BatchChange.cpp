@@ -247,18 +247,18 @@ CardLine* BatchChange::CreateLine(Card* card, CardGroup* group)
     return line;
 }
 
-bool BatchChange::DeleteLineAtCommit(const Card* card, const CardGroup* group, const CardLine* line)
+bool BatchChange::DeleteLineAtCommit(uint32_t card, uint32_t group, uint32_t line)
 {
     // A mark per line and an entry per group, where a list of every line would take a few times the
     // memory of the lines it names.
-    if (line->index >= deletedLines.size())
-        deletedLines.resize(std::max(size_t(line->index) + 1, size_t(base.CardRecords().linePool.ElementCount())), false);
-    deletedLines[line->index] = true;
-    if (group->index >= listedGroups.size())
-        listedGroups.resize(std::max(size_t(group->index) + 1, size_t(base.CardRecords().groupPool.ElementCount())), false);
-    if (!listedGroups[group->index]) {
-        listedGroups[group->index] = true;
-        deletionGroups.push_back(CommitGroup{card->index, group->index});
+    if (line >= deletedLines.size())
+        deletedLines.resize(std::max(size_t(line) + 1, size_t(base.CardRecords().linePool.ElementCount())), false);
+    deletedLines[line] = true;
+    if (group >= listedGroups.size())
+        listedGroups.resize(std::max(size_t(group) + 1, size_t(base.CardRecords().groupPool.ElementCount())), false);
+    if (!listedGroups[group]) {
+        listedGroups[group] = true;
+        deletionGroups.push_back(CommitGroup{card, group});
     }
     return true;
 }
