@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "analysis/CardScan.h"
 #include "foundation/memory/BlockAllocator.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/strings/CString.h"
@@ -73,29 +75,45 @@ bool BatchTextHasCardLink(const char* text)
     return text != nullptr && CStrFindNoCase(text, kBatchCardLinkKeyword) >= 0;
 }
 
+// Whether a text of the card, its groups' lines included, may hold a card link.
+bool BatchCardHasLinkText(const Base& base, const Card* card)
+{
+    if (BatchTextHasCardLink(card->title) || BatchTextHasCardLink(card->notes))
+        return true;
+    for (const CardGroup* group = base.FirstGroup(card); group; group = base.NextGroup(group)) {
+        for (const CardLine* line = base.FirstLine(group); line; line = base.NextLine(line)) {
+            if (BatchTextHasCardLink(base.LineText(line)))
+                return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool BatchChange::LinksPossible()
 {
     if (linksKnown >= 0)
         return linksKnown != 0;
-    // One walk over the texts of every open base instead of one per moved card.
+    // One walk over the texts of every open base instead of one per moved card; the cards are read
+    // on the worker threads, and the answer is the same whichever finds a link.
     linksKnown = 0;
+    std::vector<uint8_t> found(static_cast<size_t>(ScanRunSlots()), 0);
     for (Base* open = Base::FirstBase(); open != nullptr && linksKnown == 0; open = open->NextBase()) {
-        for (Card* card = open->FirstCard(); card != open->ChainEnd() && linksKnown == 0; card = open->NextCard(card)) {
-            if (BatchTextHasCardLink(card->title) || BatchTextHasCardLink(card->notes)) {
-                linksKnown = 1;
-                break;
-            }
-            for (CardGroup* group = open->FirstGroup(card); group && linksKnown == 0; group = open->NextGroup(group)) {
-                for (CardLine* line = open->FirstLine(group); line; line = open->NextLine(line)) {
-                    if (BatchTextHasCardLink(open->LineText(line))) {
-                        linksKnown = 1;
-                        break;
-                    }
-                }
-            }
-        }
+        ScanCardRuns(
+            *open, open->FirstCard(), open->ChainEnd(), int32_t(found.size()),
+            [&](int32_t slot, Card* first, size_t count) {
+                uint8_t& any = found[size_t(slot)];
+                any = 0;
+                Card* card = first;
+                for (size_t c = 0; c < count && any == 0; ++c, card = open->NextCard(card))
+                    any = BatchCardHasLinkText(*open, card) ? 1 : 0;
+            },
+            [&](int32_t slot) {
+                if (found[size_t(slot)] != 0)
+                    linksKnown = 1;
+                return linksKnown == 0;
+            });
     }
     return linksKnown != 0;
 }
@@ -229,18 +247,18 @@ CardLine* BatchChange::CreateLine(Card* card, CardGroup* group)
     return line;
 }
 
-bool BatchChange::DeleteLineAtCommit(const Card* card, const CardGroup* group, const CardLine* line)
+bool BatchChange::DeleteLineAtCommit(uint32_t card, uint32_t group, uint32_t line)
 {
     // A mark per line and an entry per group, where a list of every line would take a few times the
     // memory of the lines it names.
-    if (line->index >= deletedLines.size())
-        deletedLines.resize(std::max(size_t(line->index) + 1, size_t(base.CardRecords().linePool.ElementCount())), false);
-    deletedLines[line->index] = true;
-    if (group->index >= listedGroups.size())
-        listedGroups.resize(std::max(size_t(group->index) + 1, size_t(base.CardRecords().groupPool.ElementCount())), false);
-    if (!listedGroups[group->index]) {
-        listedGroups[group->index] = true;
-        deletionGroups.push_back(CommitGroup{card->index, group->index});
+    if (line >= deletedLines.size())
+        deletedLines.resize(std::max(size_t(line) + 1, size_t(base.CardRecords().linePool.ElementCount())), false);
+    deletedLines[line] = true;
+    if (group >= listedGroups.size())
+        listedGroups.resize(std::max(size_t(group) + 1, size_t(base.CardRecords().groupPool.ElementCount())), false);
+    if (!listedGroups[group]) {
+        listedGroups[group] = true;
+        deletionGroups.push_back(CommitGroup{card, group});
     }
     return true;
 }

@@ -65,7 +65,12 @@ public:
 
     // Structural changes of cards that were there before, done by Commit. A line deleted at the
     // commit gives its card the commit's stamp; an emptied group goes, and an emptied card.
-    [[nodiscard]] bool DeleteLineAtCommit(const Card* card, const CardGroup* group, const CardLine* line);
+    [[nodiscard]] bool DeleteLineAtCommit(const Card* card, const CardGroup* group, const CardLine* line)
+    {
+        return DeleteLineAtCommit(card->index, group->index, line->index);
+    }
+    // The same by pool indices, for a run that holds them: its records are not read again.
+    [[nodiscard]] bool DeleteLineAtCommit(uint32_t card, uint32_t group, uint32_t line);
     // The card's groups become its first group, keyed `key` (a group-level transformation).
     [[nodiscard]] bool MergeGroupsAtCommit(const Card* card, int32_t key);
 

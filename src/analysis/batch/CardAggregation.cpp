@@ -672,8 +672,7 @@ bool CardAggregation::FinishSummary()
     }
     if (!duplicate) {
         for (const Collected& source : collected) {
-            if (!change->DeleteLineAtCommit(base.CardAt(source.card), base.GroupAt(source.group),
-                                            base.LineAt(source.line))) {
+            if (!change->DeleteLineAtCommit(source.card, source.group, source.line)) {
                 failed = true;
                 return false;
             }

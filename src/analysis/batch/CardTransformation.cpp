@@ -33,11 +33,6 @@ struct TransformShownLine {
     uint32_t line;
 };
 
-// A run of shown lines of one card: all of its lines (part kNoRecord), or those of a part.
-struct TransformShownCard {
-    uint32_t card;
-    uint32_t part;
-};
 // The lines of a card shown in part: those in the collector's lines from `first` on.
 struct TransformShownPart {
     uint32_t first;
@@ -47,16 +42,19 @@ struct TransformShownPart {
 int32_t TransformGroupLineCount(const Base& base, const CardGroup* group);
 
 // Keeps the lines only of the cards shown in part: a card shown whole is changed as a card, and the
-// lines of every card of a large base would take memory of the size of the lines themselves.
+// lines of every card of a large base would take memory of the size of the lines themselves. A card
+// shown whole takes 4 bytes: a base of millions of cards, each shown whole, is the common run.
 class TransformLineCollector final : public ShownLineReader {
 public:
     explicit TransformLineCollector(const Base& base) : base(base) {}
     bool Line(Card* card, CardGroup* group, CardLine* line) override
     {
-        if (cards.empty() || cards.back().card != card->index || cards.back().part == kNoRecord) {
+        if (!collecting || cards.back() != card->index) {
             CloseCard();
-            cards.push_back(TransformShownCard{card->index, uint32_t(parts.size())});
+            cards.push_back(card->index);
+            partAt.push_back(uint32_t(cards.size() - 1));
             parts.push_back(TransformShownPart{uint32_t(lines.size()), 0});
+            collecting = true;
         }
         lines.push_back(TransformShownLine{group->index, line->index});
         ++parts.back().count;
@@ -65,23 +63,28 @@ public:
     // After the last line.
     void CloseCard()
     {
-        if (cards.empty() || cards.back().part == kNoRecord)
+        if (!collecting)
             return;
+        collecting = false;
         int32_t cardLines = 0;
-        for (const CardGroup* group = base.FirstGroup(base.CardAt(cards.back().card)); group; group = base.NextGroup(group))
+        for (const CardGroup* group = base.FirstGroup(base.CardAt(cards.back())); group; group = base.NextGroup(group))
             cardLines += TransformGroupLineCount(base, group);
         if (int32_t(parts.back().count) == cardLines) {
             lines.resize(parts.back().first);
             parts.pop_back();
-            cards.back().part = kNoRecord;
+            partAt.pop_back();
         }
     }
-    std::vector<TransformShownCard> cards;
+    // The shown cards in turn (pool indices); the places in `cards` of those shown in part, rising,
+    // each with its part.
+    std::vector<uint32_t> cards;
+    std::vector<uint32_t> partAt;
     std::vector<TransformShownPart> parts;
     std::vector<TransformShownLine> lines;
 
 private:
     const Base& base;
+    bool collecting = false;  // the last card's lines are still coming
 };
 
 void TransformTrimBlanks(std::string& text)
@@ -756,7 +759,7 @@ bool CardTransformation::Run(BatchLineSource& lineSource, AnalysisHost& runHost)
         SetErrorCode(message::kBatchNoChangeStamp);
         return false;
     }
-    const std::vector<TransformShownCard>& shownCards = collector.cards;
+    const std::vector<uint32_t>& shownCards = collector.cards;
     const std::vector<TransformShownLine>& shown = collector.lines;
     int32_t cardCount = int32_t(shownCards.size());
     ComputeDateMove();
@@ -775,18 +778,19 @@ bool CardTransformation::Run(BatchLineSource& lineSource, AnalysisHost& runHost)
         change = &batch;
         try {
             batch.Reserve(size_t(cardCount));
+            size_t partial = 0;  // in collector.partAt: the next card shown in part
             for (size_t c = 0; c < shownCards.size() && done; ++c) {
-                const TransformShownCard& run = shownCards[c];
-                Card* card = base.CardAt(run.card);
+                Card* card = base.CardAt(shownCards[c]);
+                const bool whole = partial == collector.partAt.size() || collector.partAt[partial] != c;
                 if (runHost.CancelRequested()) {
                     if (!IsErrorPending())
                         SetCancelledError();
                     done = false;
-                } else if (run.part == kNoRecord) {
+                } else if (whole) {
                     done = duplicate ? CopyCard(card) : TransformCard(card);
                 } else {
                     done = BeginCard(card);
-                    const TransformShownPart& part = collector.parts[run.part];
+                    const TransformShownPart& part = collector.parts[partial++];
                     const size_t end = size_t(part.first) + part.count;
                     for (size_t j = part.first; j < end && done;) {
                         CardGroup* group = base.GroupAt(shown[j].group);

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "BatchTestSupport.h"
+#include "analysis/CardScan.h"
+#include "foundation/numbers/CardKey.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/numbers/PackedDate.h"
 #include "foundation/strings/String.h"
@@ -239,22 +241,45 @@ TEST(CardTransformationFixtureTest, AFailureOrACancelMidwayLeavesTheBaseAsItWas)
 }
 
 // Random bases transformed on 1, 2 and 8 threads save as the same text: work shared out over
-// threads while saving must not change what the moved and recomputed cards become.
+// threads while saving must not change what the moved and recomputed cards become. The base's
+// texts are searched for card links by the worker threads in runs of 3 cards; with a link in a line
+// of the last card or of the first card of the last run, to the first card, that link follows the first card's move on
+// every thread count (guards against a search that misses a run's cards and so leaves links behind).
 TEST(CardTransformationRandomTest, SavedTextIsTheSameOnEveryThreadCount)
 {
-    const std::vector<std::vector<const char*>> runs = {
-        {"CF=231221", "VA=A*3+B"},
-        {"A", "CF=240105", "TT=Copy "},
+    struct Run {
+        std::vector<const char*> words;
+        bool link;
     };
+    const std::vector<Run> runs = {
+        {{"CF=231221", "VA=A*3+B"}, false},
+        {{"A", "CF=240105", "TT=Copy "}, false},
+        {{"CF=231221"}, true},
+    };
+    SetScanCardsPerRun(3);
     for (uint64_t seed = 1; seed <= 2; ++seed) {
-        for (const std::vector<const char*>& words : runs) {
-            SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << words.front());
+        for (const Run& run : runs) {
+            const std::vector<const char*>& words = run.words;
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << words.front() << (run.link ? ", a link" : ""));
             std::string firstSaved;
             for (int32_t threads : kThreadCounts) {
                 SCOPED_TRACE(threads);
                 Base base(FilePath(), 1);
                 ASSERT_TRUE(BuildRandomBase(base, {.cards = 300, .linesPerCard = 4, .componentsPerDimension = 5,
                                                    .dimensionsUsed = 2, .seed = seed, .days = 40}));
+                std::string oldLink;
+                if (run.link) {
+                    CardKey first;
+                    base.GetCardKey(base.FirstCard(), first);
+                    String key;
+                    FormatCardKeyPlain(key, first);
+                    oldLink = std::string("<a card=\"") + key.CStr() + "\">";
+                    // The last card of the base, or the first of its last run of 3.
+                    Card* far = base.LastCard();
+                    for (uint64_t back = seed == 1 ? 0 : 2; back > 0; --back)
+                        far = base.PreviousCard(far);
+                    base.SetLineText(base.FirstLine(base.FirstGroup(far)), (oldLink + "the first</a>").c_str());
+                }
                 WorkerThreadSetting setting(threads);
                 CardTransformation transformation(base);
                 for (const char* word : words)
@@ -264,9 +289,14 @@ TEST(CardTransformationRandomTest, SavedTextIsTheSameOnEveryThreadCount)
                 AnalysisHost host;
                 ASSERT_TRUE(transformation.Run(source, host));
                 ExpectSavedAsOnOneThread(base, threads, firstSaved);
+                if (run.link) {
+                    EXPECT_EQ(firstSaved.find(oldLink), std::string::npos) << "the link was left behind";
+                    EXPECT_NE(firstSaved.find("<a card=\""), std::string::npos);
+                }
             }
         }
     }
+    SetScanCardsPerRun(0);
 }
 
 }  // namespace

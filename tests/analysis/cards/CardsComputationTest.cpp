@@ -11,17 +11,21 @@
 #include <vector>
 
 #include "analysis/cards/CardsComputation.h"
+#include "analysis/CardScan.h"
 #include "analysis/CompiledSelection.h"
+#include "foundation/memory/BitSet.h"
 #include "foundation/memory/BlockAllocator.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/numbers/CardKey.h"
+#include "foundation/numbers/PackedTimestamp.h"
 #include "foundation/strings/String.h"
 #include "files/basefiles/BaseFiles.h"
 #include "model/base/Base.h"
 #include "analysis/cards/CardsTemplate.h"
 #include "synthetic/SyntheticBase.h"
 #include "platform/FilePath.h"
+#include "platform/WorkerThreads.h"
 
 namespace vek {
 namespace {
@@ -428,6 +432,121 @@ TEST(CardsComputationMemoryTest, ARowArrayThatCannotGrowStopsWithMessage3951)
             EXPECT_EQ(limited.RowAt(i).object, full[size_t(i)].object);
         }
     }
+    ClearError();
+}
+
+// What one run gives: its rows in display order, how it ended and the message it left.
+struct ThreadedOutcome {
+    std::vector<std::pair<int32_t, uint32_t>> rows;
+    AnalysisRunEnd end = AnalysisRunEnd::Completed;
+    int32_t message = 0;
+    int32_t steps = 0;
+    bool operator==(const ThreadedOutcome&) const = default;
+};
+
+// The rows of a cards result must not depend on the thread count: a generated base with notes on
+// some cards and signatures on others is computed on 1, 2 and 8 threads in runs of 3 cards, so
+// that the workers' runs meet all over the base, under the content settings, a selection of groups
+// and accounts, a line filter, cancelling midway and a row array that cannot grow. Every count
+// gives the rows, the end, the message and the progress of one thread. Guards against workers whose
+// rows are taken out of card order, or that drop or repeat a card where their runs meet.
+TEST(CardsComputationThreadsTest, RowsAreTheSameOnEveryThreadCount)
+{
+    ClearError();
+    Base base(FilePath(), 1);
+    SyntheticBaseOptions options;
+    options.cards = 240;
+    options.linesPerCard = 4;
+    options.componentsPerDimension = 5;
+    options.dimensionsUsed = 2;
+    options.lineTexts = true;
+    ASSERT_TRUE(BuildSyntheticBase(base, options));
+    int32_t cardNumber = 0;
+    uint32_t highestLine = 0;
+    for (Card* card = base.FirstCard(); card != base.ChainEnd(); card = base.NextCard(card), ++cardNumber) {
+        if (cardNumber % 7 == 0)
+            card->notes = NewHeapText("notes");
+        if (cardNumber % 11 == 0)
+            card->stamps[kStampSignatureE].timestamp = MakePackedTimestamp(2024, 2, 2, 11, 0);
+        for (CardGroup* group = base.FirstGroup(card); group; group = base.NextGroup(group)) {
+            for (CardLine* line = base.FirstLine(group); line; line = base.NextLine(line))
+                highestLine = std::max(highestLine, line->index);
+        }
+    }
+    BitSet everyThirdLine(int32_t(highestLine) + 1);
+    for (uint32_t i = 0; i <= highestLine; i += 3)
+        everyThirdLine.SetBit(int32_t(i), true);
+    struct Case {
+        const char* name;
+        CardsContent groups;
+        CardsContent lines;
+        bool notesAndSignatures;
+        bool selective;     // only some groups' lines of some accounts
+        bool lineFilter;
+        int32_t cancelAfter;  // cards; negative: never
+        int32_t allocations;  // before the row array stops growing; negative: no limit
+    };
+    const Case cases[] = {
+        {"everything", CardsContent::All, CardsContent::All, true, false, false, -1, -1},
+        {"cards only", CardsContent::None, CardsContent::None, false, false, false, -1, -1},
+        {"cards, notes and signatures", CardsContent::None, CardsContent::None, true, false, false, -1, -1},
+        {"selected groups and lines", CardsContent::Selected, CardsContent::Selected, true, true, false, -1, -1},
+        {"all groups, selected lines", CardsContent::All, CardsContent::Selected, false, true, false, -1, -1},
+        {"a line filter", CardsContent::All, CardsContent::All, true, false, true, -1, -1},
+        {"cancelled", CardsContent::All, CardsContent::All, true, false, false, 100, -1},
+        {"a row array that cannot grow", CardsContent::All, CardsContent::All, false, false, false, -1, 1},
+    };
+    SetScanCardsPerRun(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ThreadedOutcome one;
+        for (int32_t threads : {1, 2, 8}) {
+            SCOPED_TRACE(threads);
+            SetWorkerThreadCount(threads);
+            ClearError();
+            CardsComputation computation(base);
+            computation.SetPeriod(MakePackedDate(1900, 1, 1), MakePackedDate(2100, 12, 31));
+            CardsSettings& settings = computation.Settings();
+            settings.groupsContent = c.groups;
+            settings.linesContent = c.lines;
+            settings.columns[cards_column::kNotes].shown = c.notesAndSignatures ? 1 : 0;
+            settings.columns[cards_column::kSignatures].shown = c.notesAndSignatures ? 1 : 0;
+            if (c.lineFilter)
+                computation.SetLineFilter(&everyThirdLine);
+            TestSelection selection(base, {}, {});
+            RecordingHost host;
+            host.cancelAfter = c.cancelAfter;
+            if (c.allocations >= 0)
+                MemFailAllocationsAfter(c.allocations);
+            if (c.selective) {
+                // Groups and accounts of the generated codes that leave some cards without a row.
+                const CardGroup* firstGroup = base.FirstGroup(base.FirstCard());
+                const Component* group = base.ComponentAt(uint32_t(firstGroup->key));
+                const Component* account = base.ComponentAt(base.GetLineComponent(base.FirstLine(firstGroup), 0));
+                TestSelection some(base, {group && group->code ? group->code : ""},
+                                   {account && account->code ? account->code : ""});
+                computation.Recalculate(host, some);
+            } else {
+                computation.Recalculate(host, selection);
+            }
+            MemFailAllocationsAfter(-1);
+            ThreadedOutcome outcome;
+            for (int32_t i = 0; i < computation.RowCount(); ++i)
+                outcome.rows.emplace_back(int32_t(computation.RowAt(i).kind), computation.RowAt(i).object);
+            outcome.end = host.end;
+            outcome.message = IsErrorPending() ? GetPendingError().message.code : 0;
+            outcome.steps = host.steps;
+            if (threads == 1) {
+                one = outcome;
+                EXPECT_FALSE(one.rows.empty());
+                EXPECT_EQ(one.message, c.allocations >= 0 ? message::kCardsResultIncomplete : 0);
+            } else {
+                EXPECT_TRUE(outcome == one) << outcome.rows.size() << " rows against " << one.rows.size();
+            }
+        }
+    }
+    SetScanCardsPerRun(0);
+    SetWorkerThreadCount(0);
     ClearError();
 }
 
