@@ -330,14 +330,10 @@ void LinesAnalysisWindow::BuildSortPage()
     controls.sortColumn = new PopupButton(*this, page.Row(15), lines_item::kSortColumn, 0, 0, true);
     controls.sortColumn->SetTitle(text::kSortByLabel);
     on.OnDescribe(OnPage(kSortPage, controls.sortColumn), [this](int32_t item) -> const char* {
-        const std::vector<int32_t>& items = panel->sortColumns;
-        if (item < 0 || item >= int32_t(items.size()) || items[size_t(item)] < 0)
+        const std::vector<std::string>& names = panel->sortColumnNames;
+        if (item < 0 || item >= int32_t(names.size()) || panel->sortColumns[size_t(item)] < 0)
             return nullptr;
-        static thread_local std::string caption;
-        String text;
-        shownTemplate->GetBase().GetFieldCaption(LinesColumnCaptionCode(items[size_t(item)]), text);
-        caption.assign(text.View());
-        return caption.c_str();
+        return names[size_t(item)].c_str();
     });
     on.OnChoose(controls.sortColumn, [this] {
         const int32_t item = panel->sortColumn->CurrentItem();
@@ -394,6 +390,13 @@ void LinesAnalysisWindow::LoadSortPage()
     const int32_t count = SortKeyCount();
     controls.currentKey = std::clamp(controls.currentKey, 0, std::max(count - 1, 0));
     controls.sortColumns = SortColumnItems();
+    controls.sortColumnNames.clear();
+    for (int32_t kind : controls.sortColumns) {
+        String caption;
+        if (kind >= 0)
+            shownTemplate->GetBase().GetFieldCaption(LinesColumnCaptionCode(kind), caption);
+        controls.sortColumnNames.emplace_back(caption.View());
+    }
     controls.sortList->UpdateRowCount();
     controls.sortList->InvalidateRow(-1, false);
     const bool any = count > 0;

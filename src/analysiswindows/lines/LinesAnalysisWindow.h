@@ -218,6 +218,7 @@ struct LinesAnalysisWindow::PanelControls {
     PopupButton* interestMethod = nullptr;  // 87
     GridView* sortList = nullptr;
     std::vector<int32_t> sortColumns;  // the key popup's items (SortColumnItems)
+    std::vector<std::string> sortColumnNames;  // and their captions
     PopupButton* sortColumn = nullptr;
     PopupButton* sortMode = nullptr;
     PushButton* addSortKey = nullptr;     // 10333
