@@ -20,7 +20,11 @@
 #include "gui/StaticText.h"
 #include "gui/editing/TextField.h"
 #include "text/TableOptions.h"
+#include "docwindows/controls/DecimalsPopup.h"
+#include "docwindows/controls/DisplayCodePopup.h"
 #include "gui/PushButton.h"
+#include "gui/dialogs/CodedChoicePopup.h"
+#include "gui/dialogs/TripleChoicePopup.h"
 #include "gui/controls/CheckBox.h"
 #include "gui/lists/GridView.h"
 #include "gui/lists/PopupButton.h"
@@ -34,12 +38,18 @@ namespace {
 
 namespace lines_item {
 constexpr int32_t kColumnList = 63;
+constexpr int32_t kShown = 64;
+constexpr int32_t kDates = 65;
+constexpr int32_t kDisplay = 66;
+constexpr int32_t kDecimals = 67;
+constexpr int32_t kColours = 68;
 constexpr int32_t kValueField = 65;
 constexpr int32_t kFirstStatistic = 69;
 constexpr int32_t kPositiveRate = 85;
 constexpr int32_t kNegativeRate = 86;
 constexpr int32_t kInterestMethod = 87;
 constexpr int32_t kHistogram = 88;
+constexpr int32_t kCardFields = 89;
 constexpr int32_t kSortList = 90;
 constexpr int32_t kSortColumn = 91;
 constexpr int32_t kSortMode = 92;
@@ -103,37 +113,7 @@ void LinesAnalysisWindow::BuildPanel()
     PanelControls& controls = *panel;
     ControlCallbacks& on = Callbacks();
 
-    FormLayout columnsPage = PageLayout();
-    columnsPage.Column(0, 200, 4);
-    PanelList columns;
-    columns.rowHeight = kColumnListRowHeight;
-    columns.count = [this] { return int32_t(panel->listed.size()); };
-    columns.draw = [this](RowRequest& record) {
-        if (record.row < 0 || record.row >= int32_t(panel->listed.size()))
-            return;
-        const int32_t kind = panel->listed[size_t(record.row)];
-        if (Settings().columns[size_t(kind)].shown != 0) {
-            const int32_t middle = (record.rowRect.top + record.rowRect.bottom) / 2;
-            FillRectColor(MakeRect(record.rowRect.left + 4, middle - 3, record.rowRect.left + 10, middle + 3), 10);
-        }
-        Rect text = record.rowRect;
-        text.left = ClampCoordinate(text.left + kColumnMarkWidth);
-        String caption;
-        shownTemplate->GetBase().GetFieldCaption(LinesColumnCaptionCode(kind), caption);
-        DrawTextInRect(text, caption.View());
-    };
-    columns.selected = [this](int32_t row) { SetCurrentColumn(panel->listed[size_t(row)]); };
-    columns.click = [this](RowRequest& record) {
-        if (record.event == nullptr || record.row < 0 || record.row >= int32_t(panel->listed.size()) ||
-            record.event->point.h >= record.view->RowRect(record.row).left + kColumnMarkWidth)
-            return false;
-        const int32_t kind = panel->listed[size_t(record.row)];
-        SetColumnShown(kind, Settings().columns[size_t(kind)].shown == 0);
-        return true;
-    };
-    controls.columnList = BindPanelList(
-        OnPage(kColumnsPage, new GridView(*this, columnsPage.Rest(PagesHeight() - 6), lines_item::kColumnList, 16, true)),
-        std::move(columns));
+    BuildColumnsPage();
 
     FormLayout optionsPage = PageLayout();
     optionsPage.Column(0, 180, 4);
@@ -167,6 +147,132 @@ void LinesAnalysisWindow::BuildPanel()
     BuildSortPage();
     LoadPanel();
     ShowPanelPage(kOptionsPage);
+}
+
+void LinesAnalysisWindow::BuildColumnsPage()
+{
+    PanelControls& controls = *panel;
+    ControlCallbacks& on = Callbacks();
+    FormLayout columnsPage = PageLayout();
+    columnsPage.Column(0, 200, 4);
+    PanelList columns;
+    columns.rowHeight = kColumnListRowHeight;
+    columns.count = [this] { return int32_t(panel->listed.size()); };
+    columns.draw = [this](RowRequest& record) {
+        if (record.row < 0 || record.row >= int32_t(panel->listed.size()))
+            return;
+        const int32_t kind = panel->listed[size_t(record.row)];
+        if (Settings().columns[size_t(kind)].shown != 0) {
+            const int32_t middle = (record.rowRect.top + record.rowRect.bottom) / 2;
+            FillRectColor(MakeRect(record.rowRect.left + 4, middle - 3, record.rowRect.left + 10, middle + 3), 10);
+        }
+        Rect text = record.rowRect;
+        text.left = ClampCoordinate(text.left + kColumnMarkWidth);
+        String caption;
+        shownTemplate->GetBase().GetFieldCaption(LinesColumnCaptionCode(kind), caption);
+        DrawTextInRect(text, caption.View());
+    };
+    columns.selected = [this](int32_t row) {
+        SetCurrentColumn(panel->listed[size_t(row)]);
+        LoadColumnsPage();
+    };
+    columns.click = [this](RowRequest& record) {
+        if (record.event == nullptr || record.row < 0 || record.row >= int32_t(panel->listed.size()) ||
+            record.event->point.h >= record.view->RowRect(record.row).left + kColumnMarkWidth)
+            return false;
+        const int32_t kind = panel->listed[size_t(record.row)];
+        SetColumnShown(kind, Settings().columns[size_t(kind)].shown == 0);
+        return true;
+    };
+    controls.columnList = BindPanelList(
+        OnPage(kColumnsPage, new GridView(*this, columnsPage.Rest(PagesHeight() - 6), lines_item::kColumnList, 16, true)),
+        std::move(columns));
+
+    columnsPage.Column(210, 240, 6);
+    controls.shownBox = on.OnChange(OnPage(kColumnsPage, new CheckBox(*this, columnsPage.Row(14), lines_item::kShown, true)), [this] {
+        if (CurrentColumn() >= 0)
+            SetColumnShown(CurrentColumn(), panel->shownBox->Value());
+    });
+    controls.shownBox->SetLabel(text::kColumnShown);
+    controls.dates = on.OnChoose(OnPage(kColumnsPage, new CodedChoicePopup(*this, columnsPage.Row(15), lines_item::kDates, 0)),
+                                 [this] { SetDateStyle(panel->dates->Value()); });
+    controls.dates->SetTitle(text::kCardsDateLabel);
+    controls.display = on.OnChoose(OnPage(kColumnsPage, new DisplayCodePopup(*this, columnsPage.Row(15), lines_item::kDisplay, -1)),
+                                   [this] { SetColumnSetting(&TableColumn::itemDisplay, panel->display->Value()); });
+    controls.display->SetTitle(text::kColumnDisplayLabel);
+    controls.decimals = on.OnChoose(OnPage(kColumnsPage, new DecimalsPopup(*this, columnsPage.Row(15), lines_item::kDecimals, 0, 0)),
+                                    [this] { SetColumnSetting(&TableColumn::decimals, panel->decimals->Value()); });
+    controls.decimals->SetTitle(text::kColumnDecimalsLabel);
+    controls.colours = on.OnChoose(OnPage(kColumnsPage, new TripleChoicePopup(*this, columnsPage.Row(15), lines_item::kColours, 0)),
+                                   [this] { SetColumnSetting(&TableColumn::signColouring, panel->colours->Value()); });
+    controls.colours->SetTitle(text::kColourModeCaption);
+    controls.cardFields = new PopupButton(*this, columnsPage.Row(15), lines_item::kCardFields, 2, 0, true);
+    controls.cardFields->SetTitle(text::kCardFieldsLabel);
+    on.OnDescribe(OnPage(kColumnsPage, controls.cardFields), [](int32_t item) -> const char* {
+        return item == 0 ? LoadText(text::kCardFieldsEveryLine) : item == 1 ? LoadText(text::kCardFieldsOnce) : nullptr;
+    });
+    on.OnChoose(controls.cardFields, [this] { SetCardFieldsOnce(panel->cardFields->CurrentItem() == 1); });
+    AlignPopupTitles({controls.dates, controls.display, controls.decimals, controls.colours, controls.cardFields});
+}
+
+void LinesAnalysisWindow::LoadColumnsPage()
+{
+    if (!panel)
+        return;
+    PanelControls& controls = *panel;
+    const LinesSettings& settings = Settings();
+    Base& base = shownTemplate->GetBase();
+    const int32_t kind = CurrentColumn();
+    const bool any = kind >= 0 && kind < lines_column::kCount;
+    const bool dimension = any && LinesDimensionOfColumn(kind) >= 0;
+    const int32_t field = any ? LinesValueFieldOfColumn(kind) : -1;
+    const TableColumn column = any ? settings.columns[size_t(kind)] : TableColumn{};
+    controls.shownBox->SetValue(column.shown != 0);
+    controls.shownBox->SetEnabled(any);
+    controls.dates->SelectItem(CodedChoicePopup::ItemOfValue(settings.dateStyle), 0);
+    controls.display->SetValue(dimension ? column.itemDisplay : -1);
+    controls.display->SetEnabled(dimension);
+    controls.decimals->SetColumn(field >= 0 ? &base : nullptr, field);
+    controls.decimals->SetValue(field >= 0 ? settings.ValueDecimals(base, field) : 0);
+    controls.decimals->SetEnabled(field >= 0);
+    controls.colours->SelectItem(field >= 0 ? std::clamp(column.signColouring, 0, 2) : 0, 0);
+    controls.colours->SetEnabled(field >= 0);
+    controls.cardFields->SelectItem(settings.zsFlag != 0 ? 1 : 0, 0);
+    const auto at = std::find(controls.listed.begin(), controls.listed.end(), kind);
+    if (at != controls.listed.end())
+        controls.columnList->SelectOnlyRow(int32_t(at - controls.listed.begin()));
+    controls.columnList->InvalidateRow(-1, false);
+}
+
+void LinesAnalysisWindow::SetColumnSetting(int32_t TableColumn::*member, int32_t value)
+{
+    const int32_t kind = CurrentColumn();
+    if (kind < 0 || kind >= lines_column::kCount)
+        return;
+    // Each setting applies to its own column type only.
+    const bool applies = member == &TableColumn::itemDisplay ? LinesDimensionOfColumn(kind) >= 0
+                                                              : LinesValueFieldOfColumn(kind) >= 0;
+    int32_t& setting = analysis.Settings().columns[size_t(kind)].*member;
+    if (!applies || setting == value)
+        return;
+    setting = value;
+    CommitSettings(false);
+}
+
+void LinesAnalysisWindow::SetDateStyle(int32_t style)
+{
+    if (style < 0 || style == Settings().dateStyle)
+        return;
+    analysis.Settings().dateStyle = style;
+    CommitSettings(false);
+}
+
+void LinesAnalysisWindow::SetCardFieldsOnce(bool once)
+{
+    if ((Settings().zsFlag != 0) == once)
+        return;
+    analysis.Settings().zsFlag = once ? 1 : 0;
+    CommitSettings(false);
 }
 
 void LinesAnalysisWindow::BuildInterestPage()
@@ -224,14 +330,10 @@ void LinesAnalysisWindow::BuildSortPage()
     controls.sortColumn = new PopupButton(*this, page.Row(15), lines_item::kSortColumn, 0, 0, true);
     controls.sortColumn->SetTitle(text::kSortByLabel);
     on.OnDescribe(OnPage(kSortPage, controls.sortColumn), [this](int32_t item) -> const char* {
-        const std::vector<int32_t>& items = panel->sortColumns;
-        if (item < 0 || item >= int32_t(items.size()) || items[size_t(item)] < 0)
+        const std::vector<std::string>& names = panel->sortColumnNames;
+        if (item < 0 || item >= int32_t(names.size()) || panel->sortColumns[size_t(item)] < 0)
             return nullptr;
-        static thread_local std::string caption;
-        String text;
-        shownTemplate->GetBase().GetFieldCaption(LinesColumnCaptionCode(items[size_t(item)]), text);
-        caption.assign(text.View());
-        return caption.c_str();
+        return names[size_t(item)].c_str();
     });
     on.OnChoose(controls.sortColumn, [this] {
         const int32_t item = panel->sortColumn->CurrentItem();
@@ -288,6 +390,13 @@ void LinesAnalysisWindow::LoadSortPage()
     const int32_t count = SortKeyCount();
     controls.currentKey = std::clamp(controls.currentKey, 0, std::max(count - 1, 0));
     controls.sortColumns = SortColumnItems();
+    controls.sortColumnNames.clear();
+    for (int32_t kind : controls.sortColumns) {
+        String caption;
+        if (kind >= 0)
+            shownTemplate->GetBase().GetFieldCaption(LinesColumnCaptionCode(kind), caption);
+        controls.sortColumnNames.emplace_back(caption.View());
+    }
     controls.sortList->UpdateRowCount();
     controls.sortList->InvalidateRow(-1, false);
     const bool any = count > 0;
@@ -318,6 +427,7 @@ void LinesAnalysisWindow::LoadPanel()
         controls.listed.push_back(kind);
     }
     controls.columnList->UpdateRowCount();
+    LoadColumnsPage();
     controls.fieldNames.clear();
     for (int32_t field = 0; field < base.ValueCount(); ++field) {
         String name;
@@ -345,10 +455,10 @@ void LinesAnalysisWindow::CommitSettings(bool recompute)
     }
     BuildColumns();
     SortRows();
+    Web().Forget();
     UpdateGrid(true);
     InvalidateGrid();
-    if (panel)
-        panel->columnList->Invalidate();
+    LoadColumnsPage();
 }
 
 void LinesAnalysisWindow::SetColumnShown(int32_t kind, bool shown)

@@ -56,6 +56,12 @@ int32_t& ModeWordOfKey(TableSortKey& key)
     return key.column == lines_column::kCardId || key.column == lines_column::kDate ? key.dateDirection : key.textDirection;
 }
 
+int32_t ModeOfKey(const TableSortKey& key)
+{
+    TableSortKey copy = key;
+    return ModeWordOfKey(copy);
+}
+
 // The key's order turned over: a direction flips, a component order between normal and reversed
 // (any other becomes reversed), a value order to its mirror.
 void InvertLinesSortKey(TableSortKey& key)
@@ -73,7 +79,7 @@ void InvertLinesSortKey(TableSortKey& key)
 // The mark of a key's order in its column's title.
 int32_t LinesSortKeyDirectionText(const TableSortKey& key)
 {
-    const int32_t mode = ModeWordOfKey(const_cast<TableSortKey&>(key));
+    const int32_t mode = ModeOfKey(key);
     switch (SortModeKindOfColumn(key.column)) {
     case LinesSortModeKind::Dimension: return mode == 1 ? text::kSortDescending : text::kSortAscending;
     case LinesSortModeKind::Value: return mode > 2 ? text::kSortAscending : text::kSortDescending;
@@ -321,8 +327,7 @@ int32_t LinesAnalysisWindow::SortKeyMode(int32_t index) const
 {
     if (index < 0 || index >= SortKeyCount())
         return 0;
-    TableSortKey key = Settings().sortKeys[size_t(index)];
-    return ModeWordOfKey(key);
+    return ModeOfKey(Settings().sortKeys[size_t(index)]);
 }
 
 void LinesAnalysisWindow::SortByColumn(int32_t kind)

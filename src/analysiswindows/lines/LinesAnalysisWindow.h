@@ -15,6 +15,10 @@
 namespace vek {
 
 class CheckBox;
+class CodedChoicePopup;
+class DecimalsPopup;
+class DisplayCodePopup;
+class TripleChoicePopup;
 class GridView;
 class LinesTemplate;
 class PopupButton;
@@ -138,6 +142,12 @@ public:
     static constexpr int32_t kSortPage = 5;
     void LoadPanel() override;
     void SetColumnShown(int32_t kind, bool shown);
+    // The current column's display (dimensions), decimals and colours (value fields) and the dates'
+    // format, and whether the card id, date and text show on every line of a card or on its first
+    // only: each lays the rows out anew.
+    void SetColumnSetting(int32_t TableColumn::*member, int32_t value);
+    void SetDateStyle(int32_t style);
+    void SetCardFieldsOnce(bool once);
     void SetStatisticShown(LinesStatistic statistic, bool shown);
     void SetMainValueField(int32_t field);
 
@@ -162,6 +172,8 @@ private:
 
     void BuildColumns();
     void BuildPanel();
+    void BuildColumnsPage();
+    void LoadColumnsPage();
     void BuildInterestPage();
     void BuildSortPage();
     void LoadSortPage();
@@ -191,6 +203,12 @@ private:
 struct LinesAnalysisWindow::PanelControls {
     GridView* columnList = nullptr;
     std::vector<int32_t> listed;
+    CheckBox* shownBox = nullptr;               // 64
+    CodedChoicePopup* dates = nullptr;          // 65
+    DisplayCodePopup* display = nullptr;        // 66
+    DecimalsPopup* decimals = nullptr;          // 67
+    TripleChoicePopup* colours = nullptr;       // 68
+    PopupButton* cardFields = nullptr;          // 89
     std::vector<std::string> fieldNames;
     PopupButton* valueField = nullptr;
     PushButton* histogram = nullptr;
@@ -200,6 +218,7 @@ struct LinesAnalysisWindow::PanelControls {
     PopupButton* interestMethod = nullptr;  // 87
     GridView* sortList = nullptr;
     std::vector<int32_t> sortColumns;  // the key popup's items (SortColumnItems)
+    std::vector<std::string> sortColumnNames;  // and their captions
     PopupButton* sortColumn = nullptr;
     PopupButton* sortMode = nullptr;
     PushButton* addSortKey = nullptr;     // 10333

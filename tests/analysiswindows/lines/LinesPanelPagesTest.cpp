@@ -1,6 +1,7 @@
-// LinesSortPageTest: the lines window's sort keys as its sort page, its column titles and their menu
-// change them (added, removed, moved, given a column and a mode, turned over), the rows they order
-// and the balance accumulated in that order; and the interest rates and method of its interest page.
+// LinesPanelPagesTest: the lines window's panel pages: the sort keys as its sort page, its column
+// titles and their menu change them (added, removed, moved, given a column and a mode, turned over),
+// the rows they order and the balance accumulated in that order; the interest rates and method of
+// its interest page; the current column's settings and the card fields of its columns page.
 #include "analysiswindows/lines/LinesAnalysisWindow.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ namespace {
 
 using test::ScratchFolder;
 
-class LinesSortPageTest : public ::testing::Test {
+class LinesPanelPagesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -74,7 +75,7 @@ protected:
 
 // The page's steps, each checked against the order of the rows, the balance that always ends where the
 // period ends, and the keys the template keeps for its next opening.
-TEST_F(LinesSortPageTest, TheKeysOrderTheRowsAndGoBackIntoTheTemplate)
+TEST_F(LinesPanelPagesTest, TheKeysOrderTheRowsAndGoBackIntoTheTemplate)
 {
     const std::vector<std::string> computed{"-100.00", "100.00", "500.00", "-500.00"};
     ASSERT_EQ(Amounts(), computed);
@@ -119,7 +120,7 @@ TEST_F(LinesSortPageTest, TheKeysOrderTheRowsAndGoBackIntoTheTemplate)
 
 // "+" stops at eight keys and "-" at none; the key popup never offers the accumulated column, and a
 // key cannot be put on it.
-TEST_F(LinesSortPageTest, KeysRunFromNoneToEight)
+TEST_F(LinesPanelPagesTest, KeysRunFromNoneToEight)
 {
     while (window->SortKeyCount() > 0)
         ASSERT_TRUE(window->RemoveSortKey(window->SortKeyCount() - 1));
@@ -142,7 +143,7 @@ TEST_F(LinesSortPageTest, KeysRunFromNoneToEight)
 // The column titles: sorting by a column (its menu's 3620) makes it the sole key with its mark; a
 // click on its sort area turns it over; the accumulated column is no key. The web page's title link
 // asks for the order turned over.
-TEST_F(LinesSortPageTest, TheColumnTitlesShowAndTurnTheKeys)
+TEST_F(LinesPanelPagesTest, TheColumnTitlesShowAndTurnTheKeys)
 {
     ColumnHeader* value = window->ColumnOfKind(lines_column::kFirstValue);
     ColumnHeader* title = window->ColumnOfKind(lines_column::kTitle);
@@ -166,7 +167,7 @@ TEST_F(LinesSortPageTest, TheColumnTitlesShowAndTurnTheKeys)
 
 // The interest page's rates and method go into the template and make the result out of date; computed
 // again, a rate in force shows its interest row.
-TEST_F(LinesSortPageTest, TheInterestRatesShowTheirRows)
+TEST_F(LinesPanelPagesTest, TheInterestRatesShowTheirRows)
 {
     const auto hasRow = [this](int32_t id) {
         for (int32_t row = 0; row < window->Engine().StatisticsRowCount(); ++row) {
@@ -190,6 +191,39 @@ TEST_F(LinesSortPageTest, TheInterestRatesShowTheirRows)
     window->Recalculate(true);
     EXPECT_FALSE(hasRow(kPositiveInterestId));
     EXPECT_TRUE(hasRow(kNegativeInterestId));
+}
+
+// The columns page: a setting of the current column applies to its own column type only, and the
+// card fields can stand on a card's first line only; each goes into the template.
+TEST_F(LinesPanelPagesTest, TheColumnsPageSetsTheCurrentColumn)
+{
+    const int32_t first = window->Engine().StatisticsRowCount();
+    window->SetCurrentColumn(lines_column::kFirstValue);
+    const int32_t display = window->Settings().columns[size_t(lines_column::kFirstValue)].itemDisplay;
+    window->SetColumnSetting(&TableColumn::itemDisplay, display + 1);
+    EXPECT_EQ(shown->Settings().columns[size_t(lines_column::kFirstValue)].itemDisplay, display) << "no display for values";
+    window->SetColumnSetting(&TableColumn::decimals, 0);
+    EXPECT_EQ(shown->Settings().columns[size_t(lines_column::kFirstValue)].decimals, 0);
+    EXPECT_EQ(Amounts(), (std::vector<std::string>{"-100", "100", "500", "-500"}));
+
+    const auto cardIds = [&] {
+        std::vector<std::string> ids;
+        for (int32_t row = first; row < window->RowCount(); ++row) {
+            window->FormatRowCells(row);
+            ids.push_back(window->CellOfKind(lines_column::kCardId));
+        }
+        return ids;
+    };
+    const std::vector<std::string> every = cardIds();
+    ASSERT_EQ(every.size(), 4u);
+    EXPECT_EQ(every[0], every[1]) << "the fixture's first card has two lines";
+    window->SetCardFieldsOnce(true);
+    EXPECT_EQ(shown->Settings().zsFlag, 1);
+    const std::vector<std::string> once = cardIds();
+    EXPECT_EQ(once[0], every[0]);
+    EXPECT_EQ(once[1], "") << "the card's second line";
+    window->SetCardFieldsOnce(false);
+    EXPECT_EQ(cardIds(), every);
 }
 
 }  // namespace
