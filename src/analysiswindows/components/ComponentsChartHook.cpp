@@ -152,13 +152,14 @@ private:
         const Point offset = body->WindowOffset();
         ShiftRect(slot, offset.h, offset.v);
         // The list's rows are as high as the popup less its frame: a popup of the usual height over
-        // the swatch, for the time of the choice.
+        // the swatch, never drawn itself (its list is an image of its own).
         const int32_t middle = (slot.top + slot.bottom) / 2 - offset.v;
         auto* popup = new ColorPopup(*body,
                                      OriginSize{ClampCoordinate(middle - kSwatchPopupHeight / 2),
                                                 ClampCoordinate(slot.left - offset.h), kSwatchPopupHeight,
                                                 ClampCoordinate(slot.Width())},
                                      kSwatchPopupId, before, kComponentsChartColourList);
+        popup->SetVisible(false);
         popup->PopUpAt(slot);
         const int32_t chosen = popup->CurrentColor();
         delete popup;
