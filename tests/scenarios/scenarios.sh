@@ -727,6 +727,9 @@ scenario_window_menu_lists_the_windows() {
 # "Accounts by cost centre" switched to its chart by the view switch in its header (the second
 # icon), a row of the list clicked closed, and a wedge of the positive disc clicked.
 readonly chartViewSwitch="211 40" chartListRow="60 244" chartSector="462 252"
+# With Assets closed: its swatch in the row list, the middle of its wedge in the positive disc, and a
+# place beside the discs.
+readonly chartAssetsSwatch="332 245" chartAssetsWedge="474 253" chartBesideDiscs="560 330"
 scenario_components_chart() {
   start || return 1
   local id window
@@ -748,6 +751,29 @@ scenario_components_chart() {
   "$shot" "$dir/sector-clicked.png" 2>/dev/null
   alive || { fail "vek died on a click on a wedge"; return 1; }
   cmp -s "$dir/chart.png" "$dir/row-closed.png" && fail "the click on the row changed nothing"
+  # A press on Assets' wedge let go beside the discs opens nothing and closes nothing.
+  "$shot" "$dir/before-press.png" 2>/dev/null
+  xdotool mousemove --window "$window" $chartAssetsWedge mousedown 1
+  sleep 0.3
+  xdotool mousemove --window "$window" $chartBesideDiscs
+  sleep 0.3
+  xdotool mouseup 1
+  sleep 0.5
+  "$shot" "$dir/press-let-go-beside.png" 2>/dev/null
+  alive || { fail "vek died on a press let go beside the discs"; return 1; }
+  cmp -s "$dir/before-press.png" "$dir/press-let-go-beside.png" || fail "a press let go beside the discs changed the chart"
+  # Assets' swatch opens the colour list; a colour's name typed and Return recolour its swatch and wedge.
+  xdotool mousemove --window "$window" $chartAssetsSwatch click 1
+  sleep 0.5
+  "$shot" "$dir/colour-list.png" 2>/dev/null
+  keys B r Return
+  sleep 0.5
+  "$shot" "$dir/swatch-coloured.png" 2>/dev/null
+  alive || { fail "vek died choosing a swatch's colour"; return 1; }
+  cmp -s "$dir/press-let-go-beside.png" "$dir/swatch-coloured.png" && fail "the swatch's colour list changed nothing"
+  # The chart view prints.
+  print_from "$window" || return 1
+  alive || fail "vek died printing the chart"
   return 0
 }
 

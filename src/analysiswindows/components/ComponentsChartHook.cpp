@@ -93,7 +93,7 @@ public:
         if (tool == kSelectCellsTool && hit.series == int32_t(ComponentsChartPart::RowList)) {
             const ComponentsSwatchHit swatch = chart.SwatchAt(event.point);
             if (swatch.row >= 0) {
-                ChooseSwatchColour(window, swatch);
+                ChooseSwatchColour(window, swatch, event);
                 return 1;
             }
         }
@@ -136,18 +136,23 @@ private:
     }
 
     // The colour list beside the swatch; a colour chosen there becomes the node's in both discs.
-    void ChooseSwatchColour(ComponentsAnalysisWindow& window, const ComponentsSwatchHit& swatch)
+    void ChooseSwatchColour(ComponentsAnalysisWindow& window, const ComponentsSwatchHit& swatch, const InputEvent& event)
     {
         GridBodyView* body = window.BodyView();
         if (body == nullptr)
             return;
+        // The list opens once the click is over: it stays open for a choice by click or by keys,
+        // where the click's own release beside it would have closed it again.
+        InputEvent released = event;
+        while (released.WaitMouseStillDown()) {
+        }
         const int32_t node = window.NodeOfRow(swatch.row);
         const int32_t before = chart.ChartColour(node);
         Rect slot = chart.SwatchRect(swatch.row, swatch.sign);
         const Point offset = body->WindowOffset();
         ShiftRect(slot, offset.h, offset.v);
         // The list's rows are as high as the popup less its frame: a popup of the usual height over
-        // the swatch, never drawn itself.
+        // the swatch, never drawn itself (its list is an image of its own).
         const int32_t middle = (slot.top + slot.bottom) / 2 - offset.v;
         auto* popup = new ColorPopup(*body,
                                      OriginSize{ClampCoordinate(middle - kSwatchPopupHeight / 2),

@@ -168,6 +168,10 @@ void PopupButton::TrackList(InputEvent& event, bool byMouse, const Point* anchor
     bool cancelled = false;
     bool releasedInside = true;
     InputEvent tracked = event;
+    // In a list opened by keys a pointer resting beside it leaves the highlight alone: only a pointer
+    // that moves, or a button, takes over from the keys.
+    Point restingPointer;
+    bool pointerSeen = false;
     for (;;) {
         tracked.WaitNext(kWaitMouse | kWaitKey);
         if (tracked.key != 0) {
@@ -185,7 +189,11 @@ void PopupButton::TrackList(InputEvent& event, bool byMouse, const Point* anchor
         }
         const Point pointer = tracked.point;
         const Rect& rect = list.listRect;
-        if (pointer.h >= rect.left && pointer.h < rect.right) {
+        const bool pointerMoved = pointerSeen && !(pointer == restingPointer);
+        restingPointer = pointer;
+        pointerSeen = true;
+        const bool pointerLeads = byMouse || tracked.anyButton || pointerMoved;
+        if (pointerLeads && pointer.h >= rect.left && pointer.h < rect.right) {
             if (pointer.v < rect.top) {
                 if (list.highlighted != -1)
                     HighlightRow(list, -1);
@@ -201,7 +209,7 @@ void PopupButton::TrackList(InputEvent& event, bool byMouse, const Point* anchor
                 if (target != list.highlighted)
                     HighlightRow(list, target);
             }
-        } else if (list.highlighted != -1) {
+        } else if (pointerLeads && list.highlighted != -1) {
             HighlightRow(list, -1);
         }
         if (!tracked.anyButton && (byMouse || tracked.time > event.time)) {
