@@ -21,6 +21,7 @@
 #include "files/BaseFileTestSupport.h"
 #include "files/basefiles/BaseFiles.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/streams/TextWriter.h"
 #include "model/base/Base.h"
 #include "platform/FilePath.h"
 #include "support/GoldenPicture.h"
@@ -239,6 +240,40 @@ TEST_F(TimeFunctionsChartWindowTest, TheChartSpansItsFunctionsAndAClickOnABarDri
     // The view is stored with the template.
     window.StoreInTemplate(*quarterly);
     EXPECT_NE(quarterly->chartCode, 0);
+}
+
+// Every value cell of the web page links to the analysis behind it, and each link leads to one: the
+// opening row's from the row's own start, a zero cell to none.
+TEST_F(TimeFunctionsChartWindowTest, WebDrillLinksLeadToTheirAnalyses)
+{
+    TimeFunctionsWindow window(*quarterly, WindowOpen::Hidden);
+    window.Recalculate(true);
+    TextWriter writer;
+    writer.SetLineEnd("\n");
+    window.WriteWebPage(writer, 0, "vek-cgi?tfunc=Quarterly");
+    const std::string page(writer.BufferedBytes());
+    std::vector<std::string> drills;
+    for (size_t at = page.find("drill="); at != std::string::npos; at = page.find("drill=", at + 1)) {
+        std::string value;
+        for (size_t i = at + 6; i < page.size() && page[i] != '"' && page[i] != '&'; ++i) {
+            if (page[i] == '%' && i + 2 < page.size()) {
+                value += char(std::stoi(page.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else {
+                value += page[i];
+            }
+        }
+        drills.push_back(value);
+    }
+    // Three functions over the opening row and four quarters, and the totals of the summed row.
+    ASSERT_EQ(drills.size(), 16u) << page;
+    for (const std::string& drill : drills)
+        EXPECT_NE(quarterly->MakeDerivedTemplate(drill), nullptr) << drill;
+    std::unique_ptr<Template> opening = quarterly->MakeDerivedTemplate(drills.front());
+    auto* lines = dynamic_cast<LinesTemplate*>(opening.get());
+    ASSERT_NE(lines, nullptr);
+    EXPECT_EQ(lines->Selection().From().Value().date, MakePackedDate(2023, 12, 20));
+    EXPECT_EQ(lines->Selection().To().Value().date, MakePackedDate(2023, 12, 31));
 }
 
 }  // namespace
