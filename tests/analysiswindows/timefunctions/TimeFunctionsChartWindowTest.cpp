@@ -24,6 +24,7 @@
 #include "foundation/streams/TextWriter.h"
 #include "model/base/Base.h"
 #include "platform/FilePath.h"
+#include "platform/events/InputEvent.h"
 #include "support/GoldenPicture.h"
 
 namespace vek {
@@ -172,6 +173,20 @@ TEST_F(TimeFunctionsChartWindowTest, DoubleClickAndNewAnalysesOpenWindows)
     ASSERT_NE(lines, nullptr);
     lines->Recalculate(true);
     EXPECT_EQ(lines->Engine().LineRowCount(), 1) << "the one sale of April";
+    // The title of the balance column, clicked with the command key (the drill tool): the lines of the
+    // whole period up to the last card, from the row's start; the balance becomes the current row.
+    InputEvent event;
+    event.command = 1;
+    ColumnHeader* balance = window.FirstColumn()->Next()->Next();
+    ASSERT_NE(balance, nullptr);
+    EXPECT_EQ(window.ClickColumnTitle(event, *balance), 1);
+    EXPECT_EQ(window.CurrentRow(), 1);
+    opened = OtherWindows(&window);
+    ASSERT_EQ(opened.size(), 2u);
+    lines = dynamic_cast<LinesAnalysisWindow*>(opened.back());
+    ASSERT_NE(lines, nullptr);
+    lines->Recalculate(true);
+    EXPECT_EQ(lines->Engine().LineRowCount(), 5) << "every line up to the last card";
 
     // From the rows: a formula row has no cards, lines or components, but time functions with the row
     // it uses; the page of all rows copies the whole window.
