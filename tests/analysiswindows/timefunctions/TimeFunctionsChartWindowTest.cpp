@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -231,6 +232,16 @@ TEST_F(TimeFunctionsChartWindowTest, TheChartSpansItsFunctionsAndAClickOnABarDri
     EXPECT_DOUBLE_EQ(window.ChartRange().high, 3000.0);
     EXPECT_EQ(window.ChartRange().firstDate, MakePackedDate(2024, 1, 1));
     EXPECT_EQ(window.ChartRange().lastDate, MakePackedDate(2024, 12, 31));
+    // Axis values of the settings replace the ends; back to automatic, the functions' range again.
+    TimeFunctionsSettings changed = window.Settings();
+    changed.axisMaximum = 5000.0;
+    changed.axisMinimum = -100.0;
+    window.ChangeSettings(changed);
+    EXPECT_DOUBLE_EQ(window.ChartRange().low, -100.0);
+    EXPECT_DOUBLE_EQ(window.ChartRange().high, 5000.0);
+    changed.axisMaximum = changed.axisMinimum = std::nan("");
+    window.ChangeSettings(changed);
+    EXPECT_DOUBLE_EQ(window.ChartRange().high, 3000.0);
     const std::string png = RenderChartPng(window.Chart(), 420, 240);
     test::ExpectMatchesGoldenPicture(png, Fixture("periodchart", "window-quarters.png"), "period-window-quarters");
 
