@@ -948,6 +948,44 @@ scenario_component_functions() {
   alive || fail "vek died"
 }
 
+# "Sales by month" as a chart: the chart view chosen in the view popup and drawn; the plot tool on a
+# bar of a month opens the analysis behind it; back in the table, a value cell's context menu makes a
+# cards analysis of its function.
+readonly monthsViewPopup="172 39" monthsPlotTool="309 40" monthsBar="300 300"
+choose_months_view() {
+  xdotool mousemove --window "$months" $monthsViewPopup mousedown 1
+  sleep 0.4
+  xdotool mousemove_relative -- 0 $(($1 * popupItem))
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 0.5
+}
+scenario_time_functions_chart() {
+  local before drilled cards
+  start || return 1
+  open_sales_by_month || return 1
+  "$shot" "$dir/table.png" 2>/dev/null
+  choose_months_view 1  # the chart
+  "$shot" "$dir/chart.png" 2>/dev/null
+  alive || { fail "vek died drawing the chart"; return 1; }
+  cmp -s "$dir/table.png" "$dir/chart.png" && { fail "the chart view shows nothing new"; return 1; }
+  click_in "$months" "$monthsPlotTool"
+  before=$(windows)
+  click_in "$months" "$monthsBar"
+  drilled=$(wait_new_window "$before") || { fail "a click on a bar opened no analysis"; return 1; }
+  "$shot" "$dir/drilled.png" 2>/dev/null
+  activate "$months"
+  choose_months_view -1  # the table again
+  before=$(windows)
+  xdotool mousemove --window "$months" $firstValue click 3
+  sleep 0.5
+  "$shot" "$dir/context.png" 2>/dev/null
+  keys Up Up Up Up Up Return  # the grid's menu: New cards analysis, first of the five
+  cards=$(wait_new_window "$before") || { fail "the cell's menu opened no cards analysis"; return 1; }
+  "$shot" "$dir/cards.png" 2>/dev/null
+  alive || fail "vek died drilling from the time functions"
+}
+
 if [ "$mode" = soak ]; then
   soak "${7:-120}" "${8:-1}"
   exit $?

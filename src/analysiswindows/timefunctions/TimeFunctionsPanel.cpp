@@ -314,6 +314,9 @@ void TimeFunctionsWindow::ChangeSettings(const TimeFunctionsSettings& changed)
             SortPeriods();
     } else {
         Web().Forget();
+        // The chart kind and the axis values give the chart another range.
+        if (ViewMode() != kTableView && !IsOutOfDate())
+            ComputeChartRange();
         InvalidateGrid();
     }
     LoadPanel();

@@ -37,7 +37,8 @@ constexpr int64_t kWindowBytes = 53828;
 // Bytes of a period entry: its key and one more word, then a value per function column.
 constexpr int64_t kPeriodEntryBytes = 12;
 constexpr int64_t kPeriodValueBytes = 8;
-constexpr int32_t kTimeFunctionsViewTexts[] = {text::kTableView, text::kChartView};
+// The view popup: the table and the chart (the chart options' own word).
+constexpr int32_t kTimeFunctionsViewTexts[] = {text::kTableView, text::kChartOptionsGroup};
 
 }  // namespace
 

@@ -134,6 +134,8 @@ public:
     // has no analysis of.
     [[nodiscard]] std::unique_ptr<Template> MakeTemplateFromRow(int32_t index, TemplateKind kind);
     bool ContextCommand(int32_t command, GridCell at) override;
+    // A function's title makes its row current; with the drill tool it drills over the whole period.
+    int32_t ClickColumnTitle(InputEvent& event, ColumnHeader& column) override;
 
     // --- The chart (TimeFunctionsChart.cpp) --------------------------------------------------------------
     static constexpr int32_t kChartView = 1;

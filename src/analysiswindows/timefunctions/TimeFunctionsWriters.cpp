@@ -231,29 +231,41 @@ void TimeFunctionsWindow::WriteXml(TextWriter& writer)
 std::string TimeFunctionsWindow::DrillValue(int32_t index, int32_t column) const
 {
     const TimeFunctionRowDefinition& row = *columnRows[size_t(column)];
-    const TimeFunctionsComputation& engine = Engine();
-    CardKey from = engine.AxisStart();
-    CardKey to = engine.AxisEnd();
-    if (index == kOpeningRow) {
-        from = CardKey{};
-        to = engine.RowKey(kOpeningRow);
-    } else if (index >= kFirstPeriodRow) {
-        to = engine.RowKey(index);
-        if (IsCardPeriodKind(settings.periodType)) {
-            from = to;
-        } else if (index > kFirstPeriodRow) {
-            from = engine.RowKey(index - 1);
-            NextCardKey(from);
-        }
-    }
+    // The row's own range: a selection row's dates (an end without a date is open), a formula row's
+    // the whole file.
+    CardKey rowFrom;
+    CardKey rowTo;
+    bool accumulating = false;
     if (row.IsSelection()) {
-        const auto& selection = static_cast<const TimeFunctionSelectionDefinition&>(row).Selection();
-        // The row's own dates narrow the cell's range.
-        if (CardKeyGreater(selection.From().Value(), from))
-            from = selection.From().Value();
-        if (CardKeyLess(selection.To().Value(), to))
-            to = selection.To().Value();
+        const auto& selection = static_cast<const TimeFunctionSelectionDefinition&>(row);
+        rowFrom = selection.Selection().From().Value();
+        rowTo = selection.Selection().To().Value();
+        accumulating = selection.Basis() == PeriodBasis::Accumulated;
+    } else {
+        const Base& base = shownTemplate->GetBase();
+        base.GetBoundaryCardKey(rowFrom, CardEdge::First);
+        base.GetBoundaryCardKey(rowTo, CardEdge::Last);
     }
+    const TimeFunctionsCellRange cell = CellRange(index);
+    CardKey from = cell.from;
+    CardKey to = cell.to;
+    if (index == kOpeningRow) {
+        // What lies before the analysis, from the row's own start.
+        if (rowFrom.date != 0)
+            from = rowFrom;
+    } else if (index == kTotalsRow) {
+        // The totals take the opening row in while it is shown.
+        if (settings.openingRow && rowFrom.date != 0)
+            from = rowFrom;
+    } else if (accumulating && rowFrom.date != 0) {
+        // A balance is made of every line since the row's start.
+        from = rowFrom;
+    }
+    // The row's own dates narrow the cell's range.
+    if (rowFrom.date != 0 && CardKeyGreater(rowFrom, from))
+        from = rowFrom;
+    if (rowTo.date != 0 && CardKeyLess(rowTo, to))
+        to = rowTo;
     String code;
     code.AssignBytes(std::string_view(row.NameCStr()));
     MakeLinkCode(code);
@@ -277,6 +289,11 @@ std::string TimeFunctionsWindow::HtmlCellLink(int32_t row, int32_t column, std::
         return {};
     const double value = Value(index, kind - 1);
     if (value == 0.0 || std::isnan(value))
+        return {};
+    // The current formula of a window of card periods has no drill: its cards are its periods.
+    const TimeFunctionRowDefinition& function = *columnRows[size_t(kind - 1)];
+    if (IsCardPeriodKind(settings.periodType) && function.IsFormula() &&
+        FindRowIndex(function.NameCStr()) == currentRow)
         return {};
     // Every field of the page's query is written again percent-encoded (WebLinkAddress): the query as
     // the visitor typed it never reaches the link.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,8 +22,10 @@
 #include "files/BaseFileTestSupport.h"
 #include "files/basefiles/BaseFiles.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/streams/TextWriter.h"
 #include "model/base/Base.h"
 #include "platform/FilePath.h"
+#include "platform/events/InputEvent.h"
 #include "support/GoldenPicture.h"
 
 namespace vek {
@@ -171,6 +174,20 @@ TEST_F(TimeFunctionsChartWindowTest, DoubleClickAndNewAnalysesOpenWindows)
     ASSERT_NE(lines, nullptr);
     lines->Recalculate(true);
     EXPECT_EQ(lines->Engine().LineRowCount(), 1) << "the one sale of April";
+    // The title of the balance column, clicked with the command key (the drill tool): the lines of the
+    // whole period up to the last card, from the row's start; the balance becomes the current row.
+    InputEvent event;
+    event.command = 1;
+    ColumnHeader* balance = window.FirstColumn()->Next()->Next();
+    ASSERT_NE(balance, nullptr);
+    EXPECT_EQ(window.ClickColumnTitle(event, *balance), 1);
+    EXPECT_EQ(window.CurrentRow(), 1);
+    opened = OtherWindows(&window);
+    ASSERT_EQ(opened.size(), 2u);
+    lines = dynamic_cast<LinesAnalysisWindow*>(opened.back());
+    ASSERT_NE(lines, nullptr);
+    lines->Recalculate(true);
+    EXPECT_EQ(lines->Engine().LineRowCount(), 5) << "every line up to the last card";
 
     // From the rows: a formula row has no cards, lines or components, but time functions with the row
     // it uses; the page of all rows copies the whole window.
@@ -215,6 +232,16 @@ TEST_F(TimeFunctionsChartWindowTest, TheChartSpansItsFunctionsAndAClickOnABarDri
     EXPECT_DOUBLE_EQ(window.ChartRange().high, 3000.0);
     EXPECT_EQ(window.ChartRange().firstDate, MakePackedDate(2024, 1, 1));
     EXPECT_EQ(window.ChartRange().lastDate, MakePackedDate(2024, 12, 31));
+    // Axis values of the settings replace the ends; back to automatic, the functions' range again.
+    TimeFunctionsSettings changed = window.Settings();
+    changed.axisMaximum = 5000.0;
+    changed.axisMinimum = -100.0;
+    window.ChangeSettings(changed);
+    EXPECT_DOUBLE_EQ(window.ChartRange().low, -100.0);
+    EXPECT_DOUBLE_EQ(window.ChartRange().high, 5000.0);
+    changed.axisMaximum = changed.axisMinimum = std::nan("");
+    window.ChangeSettings(changed);
+    EXPECT_DOUBLE_EQ(window.ChartRange().high, 3000.0);
     const std::string png = RenderChartPng(window.Chart(), 420, 240);
     test::ExpectMatchesGoldenPicture(png, Fixture("periodchart", "window-quarters.png"), "period-window-quarters");
 
@@ -239,6 +266,40 @@ TEST_F(TimeFunctionsChartWindowTest, TheChartSpansItsFunctionsAndAClickOnABarDri
     // The view is stored with the template.
     window.StoreInTemplate(*quarterly);
     EXPECT_NE(quarterly->chartCode, 0);
+}
+
+// Every value cell of the web page links to the analysis behind it, and each link leads to one: the
+// opening row's from the row's own start, a zero cell to none.
+TEST_F(TimeFunctionsChartWindowTest, WebDrillLinksLeadToTheirAnalyses)
+{
+    TimeFunctionsWindow window(*quarterly, WindowOpen::Hidden);
+    window.Recalculate(true);
+    TextWriter writer;
+    writer.SetLineEnd("\n");
+    window.WriteWebPage(writer, 0, "vek-cgi?tfunc=Quarterly");
+    const std::string page(writer.BufferedBytes());
+    std::vector<std::string> drills;
+    for (size_t at = page.find("drill="); at != std::string::npos; at = page.find("drill=", at + 1)) {
+        std::string value;
+        for (size_t i = at + 6; i < page.size() && page[i] != '"' && page[i] != '&'; ++i) {
+            if (page[i] == '%' && i + 2 < page.size()) {
+                value += char(std::stoi(page.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else {
+                value += page[i];
+            }
+        }
+        drills.push_back(value);
+    }
+    // Three functions over the opening row and four quarters, and the totals of the summed row.
+    ASSERT_EQ(drills.size(), 16u) << page;
+    for (const std::string& drill : drills)
+        EXPECT_NE(quarterly->MakeDerivedTemplate(drill), nullptr) << drill;
+    std::unique_ptr<Template> opening = quarterly->MakeDerivedTemplate(drills.front());
+    auto* lines = dynamic_cast<LinesTemplate*>(opening.get());
+    ASSERT_NE(lines, nullptr);
+    EXPECT_EQ(lines->Selection().From().Value().date, MakePackedDate(2023, 12, 20));
+    EXPECT_EQ(lines->Selection().To().Value().date, MakePackedDate(2023, 12, 31));
 }
 
 }  // namespace
