@@ -1,6 +1,8 @@
 // AnalysisWebPages: the web user's lines and the pages of the result.
 #include "analysiswindows/AnalysisWebPages.h"
 
+#include "foundation/streams/TextWriter.h"
+#include "foundation/strings/Base64.h"
 #include "model/base/Base.h"
 #include "model/selections/Subset.h"
 #include "model/selections/SubsetList.h"
@@ -54,6 +56,21 @@ void AnalysisWebPages::WritePage(TextWriter& writer, HtmlTableSource& source, in
     writingCells = true;
     WriteHtmlPage(writer, source, pages, page, pageAddress);
     writingCells = false;
+}
+
+void WriteWebChartPicture(TextWriter& writer, const std::string& title, std::string_view png, int32_t width,
+                          int32_t height)
+{
+    if (png.empty())
+        return;
+    writer.WriteHtmlComment("chart");
+    writer.PutText("<tr><td class=\"chart\"><img");
+    writer.PutAttribute("alt", title.c_str());
+    writer.PutIntAttribute("width", width);
+    writer.PutIntAttribute("height", height);
+    writer.PutText(" src=\"data:image/png;base64,");
+    writer.PutText(EncodeBase64(png).c_str());
+    writer.WriteLine("\"/></td></tr>");
 }
 
 }  // namespace vek

@@ -50,4 +50,10 @@ private:
     bool writingCells = false;
 };
 
+// A chart view's picture as a table row of a web page: the PNG's bytes carried inside the page (a
+// data address), so that the page and its picture come from the same computation and no second
+// request through the gateway can see another result. Nothing for an empty picture.
+void WriteWebChartPicture(TextWriter& writer, const std::string& title, std::string_view png, int32_t width,
+                          int32_t height);
+
 }  // namespace vek

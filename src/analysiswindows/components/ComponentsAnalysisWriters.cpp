@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "analysis/components/ComponentsXmlResult.h"
+#include "analysiswindows/AnalysisWebPages.h"
 #include "docwindows/table/GridBodyView.h"
 #include "foundation/streams/TextWriter.h"
-#include "foundation/strings/Base64.h"
 
 namespace vek {
 
@@ -50,19 +50,7 @@ void ComponentsAnalysisWindow::WriteWebChart(TextWriter& writer)
     const int32_t width = std::max<int32_t>(body.Width(), kWebChartMinimumWidth);
     const int32_t height = std::clamp<int32_t>(std::max<int32_t>(body.Height(), RowCount() * GetRowHeight(0) + 4), 1,
                                                kWebChartMaximumHeight);
-    const std::string png = chartView->RenderPng(*this, width, height);
-    if (png.empty())
-        return;
-    writer.WriteHtmlComment("chart");
-    writer.WriteLine("<tr><td class=\"chart\">");
-    writer.PutText("<img");
-    writer.PutAttribute("alt", Title().c_str());
-    writer.PutIntAttribute("width", width);
-    writer.PutIntAttribute("height", height);
-    writer.PutText(" src=\"data:image/png;base64,");
-    writer.PutText(EncodeBase64(png).c_str());
-    writer.WriteLine("\"/>");
-    writer.WriteLine("</td></tr>");
+    WriteWebChartPicture(writer, Title(), chartView->RenderPng(*this, width, height), width, height);
 }
 
 }  // namespace vek

@@ -52,11 +52,16 @@ int32_t TimeFunctionsWindow::ClickColumnTitle(InputEvent& event, ColumnHeader& c
 {
     const int32_t kind = KindOfColumn(column.Index());
     if (kind < 1 || kind - 1 >= int32_t(columnRows.size()) || HeaderView() == nullptr)
-        return AnalysisWindow::ClickColumnTitle(event, column);
+        return GraphWindow::ClickColumnTitle(event, column);
     const int32_t function = kind - 1;
-    SetCurrentRow(FindRowIndex(columnRows[size_t(function)]->NameCStr()));
+    if (const int32_t index = FindRowIndex(columnRows[size_t(function)]->NameCStr()); index >= 0)
+        SetCurrentRow(index);
+    if (GetClickTool(event) == kDrillTool) {
+        (void)DrillFromCell(-1, column.Index(), DrillItem());
+        return 1;
+    }
     if (event.doubleClick || IsContextClick(event))
-        return AnalysisWindow::ClickColumnTitle(event, column);
+        return GraphWindow::ClickColumnTitle(event, column);
     const Point start = TrackedPointToLocal(*HeaderView(), event.point);
     Point now = start;
     InputEvent tracked = event;
@@ -64,7 +69,7 @@ int32_t TimeFunctionsWindow::ClickColumnTitle(InputEvent& event, ColumnHeader& c
         now = TrackedPointToLocal(*HeaderView(), tracked.point);
     now = TrackedPointToLocal(*HeaderView(), tracked.point);
     if (std::abs(now.h - start.h) < kColumnDragThreshold)
-        return AnalysisWindow::ClickColumnTitle(event, column);
+        return GraphWindow::ClickColumnTitle(event, column);
     (void)MoveFunctionToGap(function, FunctionGapAt(now.h + GetHorizontalScroll()));
     return 1;
 }

@@ -268,21 +268,6 @@ bool TimeFunctionsWindow::ContextCommand(int32_t command, GridCell at)
     return taken;
 }
 
-int32_t TimeFunctionsWindow::ClickColumnTitle(InputEvent& event, ColumnHeader& column)
-{
-    const int32_t kind = KindOfColumn(column.Index());
-    if (kind >= 1 && kind - 1 < int32_t(columnRows.size())) {
-        const int32_t index = FindRowIndex(columnRows[size_t(kind - 1)]->NameCStr());
-        if (index >= 0)
-            SetCurrentRow(index);
-        if (GetClickTool(event) == kDrillTool) {
-            (void)DrillFromCell(-1, column.Index(), DrillItem());
-            return 1;
-        }
-    }
-    return GraphWindow::ClickColumnTitle(event, column);
-}
-
 bool TimeFunctionsWindow::OpenAnalysisOfKind(TemplateKind kind)
 {
     // A clicked column's row; else the current row, or the whole window on the page of all rows.

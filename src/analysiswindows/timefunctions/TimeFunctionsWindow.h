@@ -134,8 +134,6 @@ public:
     // has no analysis of.
     [[nodiscard]] std::unique_ptr<Template> MakeTemplateFromRow(int32_t index, TemplateKind kind);
     bool ContextCommand(int32_t command, GridCell at) override;
-    // A function's title makes its row current; with the drill tool it drills over the whole period.
-    int32_t ClickColumnTitle(InputEvent& event, ColumnHeader& column) override;
 
     // --- The chart (TimeFunctionsChart.cpp) --------------------------------------------------------------
     static constexpr int32_t kChartView = 1;
@@ -210,6 +208,7 @@ public:
     int32_t KeyDown(InputEvent& event, Pane* pane) override;
 
     // --- Function columns moved by their titles (TimeFunctionsColumnMove.cpp) ----------------------------
+    // A function's title makes its row current; with the drill tool it drills over the whole period.
     // A title dragged sideways and let go moves its function to the gap there; a click stays a click.
     int32_t ClickColumnTitle(InputEvent& event, ColumnHeader& column) override;
     // The gap between function columns nearest grid x (0 before the first, the count after the last).
