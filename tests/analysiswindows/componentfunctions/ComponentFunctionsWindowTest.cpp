@@ -319,6 +319,20 @@ TEST_F(ComponentFunctionsWindowTest, SortLinksAndSorting)
     }
 }
 
+// A web user tied to a subset the base does not have sees no line through any column: every value
+// of the page's window is zero.
+TEST_F(ComponentFunctionsWindowTest, WebUserFilterNarrowsEveryColumn)
+{
+    Base* base = OpenFixture();
+    ASSERT_NE(base, nullptr);
+    ComponentFunctionsWindow* window = OpenHidden(TemplateOf(*base, kTwoLevels));
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->IsEmptyResult());
+    window->SetWebUserFilter("No such subset");
+    window->Recalculate(true);
+    EXPECT_TRUE(window->IsEmptyResult());
+}
+
 // The kind a drill opens, by the column's kind, the drill setting and the value mode.
 TEST_F(ComponentFunctionsWindowTest, DrillKindTable)
 {
