@@ -181,9 +181,9 @@ TEST_F(TemplateFromWindowTest, TheNewWindowKeepsItsTemplate)
     EXPECT_EQ(cards->RowCount(), window.RowCount()) << "the same cards over the same selection";
     delete cards;  // its template goes with it
     EXPECT_EQ(DocumentWindow::OpenCount(), before);
-    // A kind without a window yet opens none, and its template goes.
-    EXPECT_FALSE(OpenAnalysisFromWindow(window, MakeTemplateFromCardsWindow(window, TemplateKind::ComponentFunctions)));
-    EXPECT_EQ(DocumentWindow::OpenCount(), before);
+    // The component-functions kind opens its window too, and the template goes with it.
+    EXPECT_TRUE(OpenAnalysisFromWindow(window, MakeTemplateFromCardsWindow(window, TemplateKind::ComponentFunctions)));
+    EXPECT_EQ(DocumentWindow::OpenCount(), before + 1);
 }
 
 }  // namespace

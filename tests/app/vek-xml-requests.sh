@@ -45,6 +45,23 @@ for pair in base.vkx:version base.vkx:dimensions base.vkx:components input.xml:t
   done
 done
 
+# A component-functions template of the example base by name: both programs answer with the same
+# well-formed "<VEK-ComponentFunctions" result, its cost centres among the rows.
+example="$fixtures/../../../tools/examples/example.vkx"
+printf '<VEK-xml-input>\r<template name="Turnover by cost centre"/>\r</VEK-xml-input>\r' >"$work/functions.request.xml"
+run --xml-request "$work/functions.request.xml" --xml-answer "$work/functions-vek.xml" "$example"
+run_tool "$example" "$work/functions.request.xml" "$work/functions-tool.xml"
+if ! grep -q '<component code="SHOP" text="Shop floor"' "$work/functions-vek.xml"; then
+  echo "FAIL component functions: no result of the template"; cat "$work/functions-vek.xml"; failures=$((failures + 1))
+elif ! cmp -s "$work/functions-vek.xml" "$work/functions-tool.xml"; then
+  echo "FAIL component functions: the answers differ"; diff "$work/functions-vek.xml" "$work/functions-tool.xml"
+  failures=$((failures + 1))
+elif ! xmllint --noout "$work/functions-vek.xml"; then
+  echo "FAIL component functions: the answer is not well-formed XML"; failures=$((failures + 1))
+else
+  echo "ok   component functions by name"
+fi
+
 # A request file that cannot be read: status 1, the file named on stderr, no answer written.
 rm -f "$work/answer.xml"
 run --xml-request "$work/missing.xml" --xml-answer "$work/answer.xml" "$fixtures/base.vkx"

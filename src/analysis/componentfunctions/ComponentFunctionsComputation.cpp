@@ -259,6 +259,7 @@ void ComponentFunctionsComputation::Recalculate(AnalysisHost& runHost)
             column.selection = std::make_unique<CompiledSelection>(base, *column.texts, SelectionCheck::None, further);
             column.withFurtherSubsets = further != nullptr;
         }
+        column.selection->SetLineFilter(lineFilter);
         // A field the base does not have would read past the line's values.
         if (column.valueField < 0 || column.valueField >= base.ValueCount())
             column.valueField = 0;

@@ -104,6 +104,9 @@ public:
     void CopyFrom(const ComponentFunctionsTemplate& definition);
     // The levels of the next computation in place of the template's (a window's edited levels).
     void SetLevels(const LevelDefinition& definition) { levels = definition; }
+    // The web user's limit on the lines every selection column takes (CompiledSelection::SetLineFilter);
+    // null none. The set must outlive the runs.
+    void SetLineFilter(const BitSet* admitted) { lineFilter = admitted; }
     // Narrows every selection column's date range to the period's ends that are given.
     void SetPeriodLimit(std::optional<PackedDate> from, std::optional<PackedDate> to);
 
@@ -225,6 +228,7 @@ private:
     int32_t shownFormulas = 0;
     std::vector<int32_t> formulaOrder;  // the queued formula columns in dependency order
     std::vector<std::vector<int32_t>> groups;  // queued selection columns by shared selection and span
+    const BitSet* lineFilter = nullptr;
     std::optional<PackedDate> limitFrom;
     std::optional<PackedDate> limitTo;
     int32_t sortColumn = -1;  // a shown column

@@ -221,8 +221,8 @@ void ComponentFunctionsWindow::Compute()
     ComponentFunctionsComputation& engine = analysis.Engine();
     engine.CopyFrom(*shownTemplate);
     engine.SetLevels(EditedDefinition());
-    // The web user's filter narrows every selection column (SetWebUserFilter); the period is the
-    // columns' own.
+    // The web user's filter narrows every selection column; the period is the columns' own.
+    engine.SetLineFilter(Web().LineFilter(shownTemplate->GetBase()));
     analysis.SetPeriod(AnalysisPeriod{});
     AnalysisComputation& computation = analysis;
     computation.Compute(*this);

@@ -105,6 +105,12 @@ public:
     ComponentFunctionColumnDefinition& NewFormulaColumn();
     // The column's shown switch; a hidden sort column sorts no more. The result is out of date.
     void SetColumnShown(ComponentFunctionColumnDefinition& column, bool shown);
+    // The columns' "## Selection" and "## Formula" blocks (only the one column's when given), as the
+    // clipboard holds them.
+    std::string ColumnBlocks(const ComponentFunctionColumnDefinition* only) const;
+    // Reads such blocks as new columns, each named as it says (stepped until no column has the name);
+    // the count of columns read. The result is out of date when any was.
+    int32_t ReadColumnBlocks(std::string_view text);
     // The colour of a new column: among the ten first chart colours the one the columns use least,
     // a shown column counting 3 and a hidden one 1; the earlier on a tie.
     int32_t LeastUsedColour() const;

@@ -872,7 +872,7 @@ TEST_F(CardsAnalysisPanelTest, AMovedReferenceDateLeavesAPeriodStatedFromItOutOf
 }
 
 // The grid's menu: the table's copy, then the commands that open a new analysis over the window's
-// selection, each as the menu command does it (a kind without a window opens nothing).
+// selection, each as the menu command does it.
 TEST_F(CardsAnalysisPanelTest, TheGridsMenuCopiesAndOpensAnalysesOverTheSelection)
 {
     CardsAnalysisWindow& window = Open();
@@ -891,10 +891,10 @@ TEST_F(CardsAnalysisPanelTest, TheGridsMenuCopiesAndOpensAnalysesOverTheSelectio
         bool taken;
         int32_t opened;
     };
-    // The cards and lines kinds have their windows; component functions none yet.
+    // The cards, lines and component-functions kinds open their windows.
     const Case cases[] = {{kCommandNewCardsFromWindow, true, 1},
                           {kCommandNewCardsFromWindow + 1, true, 1},
-                          {kCommandNewComponentFunctionsFromWindow, false, 0}};
+                          {kCommandNewComponentFunctionsFromWindow, true, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         const int32_t before = DocumentWindow::OpenCount();

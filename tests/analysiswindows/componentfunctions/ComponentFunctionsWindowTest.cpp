@@ -319,6 +319,47 @@ TEST_F(ComponentFunctionsWindowTest, SortLinksAndSorting)
     }
 }
 
+// A web user tied to a subset the base does not have sees no line through any column: every value
+// of the page's window is zero.
+TEST_F(ComponentFunctionsWindowTest, WebUserFilterNarrowsEveryColumn)
+{
+    Base* base = OpenFixture();
+    ASSERT_NE(base, nullptr);
+    ComponentFunctionsWindow* window = OpenHidden(TemplateOf(*base, kTwoLevels));
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->IsEmptyResult());
+    window->SetWebUserFilter("No such subset");
+    window->Recalculate(true);
+    EXPECT_TRUE(window->IsEmptyResult());
+}
+
+// Every column written as its block and read back makes a new column of a stepped name with the same
+// definition; text outside the blocks is passed over.
+TEST_F(ComponentFunctionsWindowTest, ColumnBlocksReadBackAsNewColumns)
+{
+    Base* base = OpenFixture();
+    ASSERT_NE(base, nullptr);
+    ComponentFunctionsTemplate& shown = TemplateOf(*base, kTwoLevels);
+    ComponentFunctionsWindow* window = OpenHidden(shown);
+    ASSERT_NE(window, nullptr);
+    const size_t before = shown.Columns().size();
+    const std::string blocks = window->ColumnBlocks(nullptr);
+    EXPECT_NE(blocks.find("## Selection\tS\tSum\r"), std::string::npos) << blocks;
+    EXPECT_NE(blocks.find("## Formula\tFM\tLargest & <biggest>\r"), std::string::npos) << blocks;
+    EXPECT_EQ(window->ReadColumnBlocks("## Other\rVN\tX\r" + blocks), int32_t(before));
+    ASSERT_EQ(shown.Columns().size(), 2 * before);
+    for (size_t i = 0; i < before; ++i) {
+        const ComponentFunctionColumnDefinition& original = *shown.Columns()[i];
+        const ComponentFunctionColumnDefinition& copy = *shown.Columns()[before + i];
+        SCOPED_TRACE(original.NameView());
+        EXPECT_EQ(copy.Kind(), original.Kind());
+        EXPECT_NE(copy.NameView(), original.NameView());
+        const std::string originalBlock = window->ColumnBlocks(&original);
+        const std::string copyBlock = window->ColumnBlocks(&copy);
+        EXPECT_EQ(copyBlock.substr(copyBlock.find('\r')), originalBlock.substr(originalBlock.find('\r')));
+    }
+}
+
 // The kind a drill opens, by the column's kind, the drill setting and the value mode.
 TEST_F(ComponentFunctionsWindowTest, DrillKindTable)
 {

@@ -54,6 +54,21 @@ check "the cards page lists every line of the card" has "$work/page" '1910 Cash'
 check "the cards page writes the card's notes" has "$work/page" '<p class="notes">Counted &lt;twice&gt;'
 check "the cards page writes the card's signatures" has "$work/page" 'ABC</td></tr>'
 
+# The component functions page of "Top functions": its table, drill links on its value cells that
+# keep the page's query percent-encoded, and the first of them followed to the lines behind the cell.
+functionsPath=$(menu_path cfunc "Top functions")
+check "the menu links the component functions template" test -n "$functionsPath"
+get "cfunc=$functionsPath"
+check "the component functions page holds the analysis table" has "$work/page" '<!-- analysis data -->'
+check "the component functions page shows the account" has "$work/page" '1910 Cash'
+drill=$(grep -o '<a class="data" href="[^"]*"' "$work/page" | head -n 1 | sed 's/.*href="//; s/"$//; s/&amp;/\&/g')
+check "the component functions page has drill links" test -n "$drill"
+check "a drill link keeps the page's template and adds the drill" \
+    grep -Fq "cfunc=$functionsPath&drill=" <<<"$drill"
+get "${drill#*\?}"
+check "the followed drill link shows the lines behind the cell" has "$work/page" '<!-- analysis data -->'
+check "the lines behind the cell are the account's" has "$work/page" '1910 Cash'
+
 # A user tied to a subset sees the lines of that subset only.
 subsetJar="$work/subset-jar"
 web_login "$subsetJar" "templates=$code" cecilia lines3 "$work/subset"

@@ -1,0 +1,101 @@
+// The component-functions window at the size of a large base, headless with the program's services:
+// its recomputation of two levels (accounts, then cost centres) with six selection columns of mixed
+// value modes and four formula columns over the one-million-card, five-line synthetic base, beside the
+// engine alone on the same template (goal: the window within 1.2 x the engine).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "analysis/AnalysisComputation.h"
+#include "analysis/componentfunctions/ComponentFunctionsAnalysis.h"
+#include "analysis/componentfunctions/ComponentFunctionsTemplate.h"
+#include "analysiswindows/componentfunctions/ComponentFunctionsWindow.h"
+#include "BenchBases.h"
+#include "foundation/messages/PendingError.h"
+#include "gui/Application.h"
+#include "model/base/Base.h"
+#include "platform/events/WindowSystem.h"
+
+namespace {
+
+using namespace vek;
+
+// The columns of the engine's own benchmark (ComponentFunctionsBench.cpp).
+std::unique_ptr<ComponentFunctionsTemplate> FunctionsTemplate(Base& base)
+{
+    auto made = std::make_unique<ComponentFunctionsTemplate>(base);
+    made->Levels().levelCount = 2;
+    made->Levels().dimension = {1, 2, 3, 4};
+    const struct {
+        const char* name;
+        int32_t mode;
+    } selections[] = {{"S", 3}, {"C", 0}, {"A", 6}, {"M", 11}, {"N", 12}, {"s", 4}};
+    for (const auto& column : selections)
+        made->AppendSelectionColumn(column.name).SetValueMode(column.mode);
+    const struct {
+        const char* name;
+        const char* formula;
+        TreeFunction function;
+    } formulas[] = {{"F1", "S/C", TreeFunction::None},
+                    {"F2", "S*2", TreeFunction::Sum},
+                    {"F3", "M-N", TreeFunction::Maximum},
+                    {"F4", "A+s", TreeFunction::Average}};
+    for (const auto& column : formulas) {
+        ComponentFunctionFormulaDefinition& added = made->AppendFormulaColumn(column.name);
+        added.SetFormulaText(column.formula);
+        added.SetFunction(column.function);
+    }
+    return made;
+}
+
+struct FunctionsWindowBench {
+    HeadlessWindowSystem system;
+    ScopedService<WindowSystem> scope{&system};
+    std::unique_ptr<Application> application = std::make_unique<Application>(true);
+};
+
+void BM_ComponentFunctionsEngineAlone(benchmark::State& state)
+{
+    Base* base = bench::MillionCardBase();
+    if (base == nullptr) {
+        state.SkipWithError("the base could not be built");
+        return;
+    }
+    ClearError();
+    std::unique_ptr<ComponentFunctionsTemplate> shown = FunctionsTemplate(*base);
+    ComponentFunctionsAnalysis analysis(*shown);
+    AnalysisComputation& computation = analysis;
+    AnalysisHost host;
+    computation.SetPeriod(AnalysisPeriod{});
+    computation.Compute(host);  // the first fill grows the table
+    for (auto _ : state) {
+        computation.Compute(host);
+        benchmark::DoNotOptimize(analysis.Engine().RowCount());
+    }
+    state.counters["rows"] = double(analysis.Engine().RowCount());
+}
+BENCHMARK(BM_ComponentFunctionsEngineAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ComponentFunctionsWindowRecompute(benchmark::State& state)
+{
+    Base* base = bench::MillionCardBase();
+    if (base == nullptr) {
+        state.SkipWithError("the base could not be built");
+        return;
+    }
+    ClearError();
+    FunctionsWindowBench bench;
+    std::unique_ptr<ComponentFunctionsTemplate> shown = FunctionsTemplate(*base);
+    auto window = std::make_unique<ComponentFunctionsWindow>(*shown, WindowOpen::Shown);
+    window->Recalculate(true);  // the first fill grows the table
+    for (auto _ : state) {
+        window->Recalculate(true);
+        window->Update();
+        benchmark::DoNotOptimize(window->RowCount());
+    }
+    state.counters["rows"] = double(window->RowCount());
+    window.reset();
+}
+BENCHMARK(BM_ComponentFunctionsWindowRecompute)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
