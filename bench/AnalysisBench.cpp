@@ -1,8 +1,7 @@
 // The cards analysis at the size of a large base: one million cards with five lines each (one value,
 // five dimensions in use). Measured: building the result rows with groups and lines shown and sorting
 // them by one amount key (the lines of each group by amount), and the bytes the result takes per row
-// beyond the base (row pages and display permutation); every row unsorted on one thread and on every
-// core; the lines statistics over every line; and the
+// beyond the base (row pages and display permutation); the lines statistics over every line; and the
 // result rows of one card of many lines as `vek-tool analyze` reads them (each line with its place
 // in the card), which must grow with the lines, not with their square.
 #include <benchmark/benchmark.h>
@@ -22,7 +21,6 @@
 #include "model/base/Base.h"
 #include "synthetic/SyntheticBase.h"
 #include "platform/FilePath.h"
-#include "platform/WorkerThreads.h"
 
 namespace {
 
@@ -69,30 +67,6 @@ void BM_CardsAnalysisByAmount(benchmark::State& state)
         benchmark::Counter(double(computation.RowCount()) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CardsAnalysisByAmount)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// Every card, group and line listed, unsorted (what the batch operations read), on one thread (the
-// plain walk) and on every core (0), where the workers test the cards and this thread takes the rows.
-void BM_CardsRowsOfEveryLineOnThreads(benchmark::State& state)
-{
-    Base* base = LargeBase();
-    if (!base) {
-        state.SkipWithError("the base could not be built");
-        return;
-    }
-    vek::CardsComputation computation(*base);
-    computation.SetPeriod(vek::MakePackedDate(2015, 1, 1), vek::MakePackedDate(2025, 12, 31));
-    vek::AdmitAllSelection all;
-    vek::AnalysisHost host;
-    vek::SetWorkerThreadCount(int32_t(state.range(0)));
-    for (auto _ : state) {
-        computation.Recalculate(host, all);
-        benchmark::DoNotOptimize(computation.RowCount());
-    }
-    vek::SetWorkerThreadCount(0);
-    state.counters["rows_per_s"] =
-        benchmark::Counter(double(computation.RowCount()) * double(state.iterations()), benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_CardsRowsOfEveryLineOnThreads)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One card of state.range(0) lines in one group, every line shown: computed, then read row by row.
 void BM_CardsRowsOfOneLargeCard(benchmark::State& state)
