@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
-#include "analysis/CardScan.h"
 #include "foundation/memory/BitSet.h"
 #include "foundation/memory/CallbackSort.h"
 #include "foundation/messages/LocalizedText.h"
@@ -14,7 +12,6 @@
 #include "foundation/strings/String.h"
 #include "text/TableOptions.h"
 #include "model/base/Base.h"
-#include "platform/WorkerThreads.h"
 
 namespace vek {
 
@@ -255,28 +252,6 @@ bool CardsComputation::CardHasAcceptedGroup(const Card* card, const AnalysisSele
     return false;
 }
 
-bool CardsComputation::AppendRows(const CardsResultRow* from, uint32_t count)
-{
-    // A page at a time; a row that finds no room stops the rows there, as AppendRow would.
-    while (count > 0) {
-        if (appendRoom == 0 || rowCount == INT32_MAX) {
-            if (!AppendRow(from->kind, from->object))
-                return false;
-            ++from;
-            --count;
-            continue;
-        }
-        const uint32_t taken = std::min({count, uint32_t(appendRoom), uint32_t(INT32_MAX - rowCount)});
-        std::memcpy(static_cast<void*>(appendCursor), from, taken * sizeof(CardsResultRow));
-        appendCursor += taken;
-        appendRoom -= int32_t(taken);
-        rowCount += int32_t(taken);
-        from += taken;
-        count -= taken;
-    }
-    return true;
-}
-
 bool CardsComputation::AppendRow(CardsRowKind kind, uint32_t object)
 {
     // Rows go into the current page directly; a new page is asked of the array only at a page end.
@@ -296,19 +271,17 @@ bool CardsComputation::AppendRow(CardsRowKind kind, uint32_t object)
     return true;
 }
 
-template <typename Append>
-bool CardsComputation::AddLineRows(const CardGroup* group, const AnalysisSelection& selection, Append& append) const
+bool CardsComputation::AddLineRows(const CardGroup* group, const AnalysisSelection& selection)
 {
     bool all = settings.linesContent == CardsContent::All;
     for (const CardLine* line = base.FirstLine(group); line; line = base.NextLine(line)) {
-        if ((all || selection.MatchesLine(line)) && LineAdmitted(line) && !append(CardsRowKind::Line, line->index))
+        if ((all || selection.MatchesLine(line)) && LineAdmitted(line) && !AppendRow(CardsRowKind::Line, line->index))
             return false;
     }
     return true;
 }
 
-template <typename Append>
-bool CardsComputation::AddGroupRows(const Card* card, const AnalysisSelection& selection, Append& append) const
+bool CardsComputation::AddGroupRows(const Card* card, const AnalysisSelection& selection)
 {
     bool all = settings.groupsContent == CardsContent::All;
     bool lines = settings.linesContent != CardsContent::None;
@@ -317,23 +290,12 @@ bool CardsComputation::AddGroupRows(const Card* card, const AnalysisSelection& s
             continue;
         if (all && lineFilter != nullptr && !GroupHasAdmittedLine(group))
             continue;
-        if (!append(CardsRowKind::Group, group->index))
+        if (!AppendRow(CardsRowKind::Group, group->index))
             return false;
-        if (lines && !AddLineRows(group, selection, append))
+        if (lines && !AddLineRows(group, selection))
             return false;
     }
     return true;
-}
-
-template <typename Append>
-bool CardsComputation::AddCardRows(const Card* card, const AnalysisSelection& selection, RowShape shape,
-                                   Append& append) const
-{
-    if (!selection.MatchesCard(card) || !CardHasAcceptedGroup(card, selection))
-        return true;
-    return append(CardsRowKind::Card, card->index) && (!shape.groups || AddGroupRows(card, selection, append)) &&
-           (!shape.notes || !card->notes || !*card->notes || append(CardsRowKind::Notes, card->index)) &&
-           (!shape.signatures || !HasSignatures(card) || append(CardsRowKind::Signatures, card->index));
 }
 
 bool CardsComputation::HasSignatures(const Card* card) const
@@ -343,112 +305,6 @@ bool CardsComputation::HasSignatures(const Card* card) const
             return true;
     }
     return false;
-}
-
-CardsComputation::RowShape CardsComputation::RunRowShape() const
-{
-    RowShape shape;
-    shape.groups = !cardRowsOnly && settings.groupsContent != CardsContent::None;
-    shape.notes = !cardRowsOnly && IsColumnShown(cards_column::kNotes);
-    shape.signatures = !cardRowsOnly && IsColumnShown(cards_column::kSignatures);
-    return shape;
-}
-
-void CardsComputation::ReportIncomplete()
-{
-    // A result that looks whole must be whole: say how far it got.
-    SetErrorCode(message::kCardsResultIncomplete);
-    String count;
-    count.AssignInt(rowCount);
-    GetPendingError().message.AddText(count.CStr());
-}
-
-AnalysisRunEnd CardsComputation::AddRowsInTurn(AnalysisHost& host, const AnalysisSelection& selection, Card* first,
-                                               Card* stop)
-{
-    const RowShape shape = RunRowShape();
-    auto append = [this](CardsRowKind kind, uint32_t object) { return AppendRow(kind, object); };
-    for (Card* card = first; card && card != stop && card != base.ChainEnd(); card = base.NextCard(card)) {
-        if (host.CancelRequested())
-            return AnalysisRunEnd::Cancelled;
-        if (!AddCardRows(card, selection, shape, append)) {
-            ReportIncomplete();
-            return AnalysisRunEnd::Incomplete;
-        }
-        host.StepProgress();
-    }
-    return AnalysisRunEnd::Completed;
-}
-
-namespace {
-
-// The rows a worker finds for a run of cards, in computation order, and per card of the run the
-// count of its rows. A worker that runs short of memory keeps the cards it finished.
-struct CardsScannedRun {
-    std::vector<CardsResultRow> rows;
-    std::vector<uint32_t> cardRows;
-    bool shortOfMemory = false;
-};
-
-}  // namespace
-
-AnalysisRunEnd CardsComputation::AddRowsScanned(AnalysisHost& host, const AnalysisSelection& selection, Card* first,
-                                                Card* stop)
-{
-    const RowShape shape = RunRowShape();
-    std::vector<CardsScannedRun> runs(static_cast<size_t>(ScanRunSlots()));
-    AnalysisRunEnd end = AnalysisRunEnd::Completed;
-    ScanCardRuns(
-        base, first, stop, int32_t(runs.size()),
-        [&](int32_t slot, Card* runFirst, size_t count) {
-            CardsScannedRun& run = runs[size_t(slot)];
-            run.rows.clear();
-            run.cardRows.clear();
-            run.shortOfMemory = false;
-            size_t cardStart = 0;
-            auto append = [&run](CardsRowKind kind, uint32_t object) {
-                run.rows.push_back(CardsResultRow{kind, object});
-                return true;
-            };
-            try {
-                run.cardRows.reserve(count);
-                Card* card = runFirst;
-                for (size_t c = 0; c < count; ++c, card = base.NextCard(card)) {
-                    cardStart = run.rows.size();
-                    (void)AddCardRows(card, selection, shape, append);
-                    run.cardRows.push_back(uint32_t(run.rows.size() - cardStart));
-                }
-            } catch (const std::bad_alloc&) {
-                // The card being scanned is dropped: the cards before it say how far the run got.
-                run.rows.resize(cardStart);
-                run.shortOfMemory = true;
-            }
-        },
-        [&](int32_t slot) {
-            // Card by card as the walk on one thread: the cancel flag before each, the progress after it.
-            const CardsScannedRun& run = runs[size_t(slot)];
-            const CardsResultRow* next = run.rows.data();
-            for (uint32_t count : run.cardRows) {
-                if (host.CancelRequested()) {
-                    end = AnalysisRunEnd::Cancelled;
-                    return false;
-                }
-                if (!AppendRows(next, count)) {
-                    ReportIncomplete();
-                    end = AnalysisRunEnd::Incomplete;
-                    return false;
-                }
-                next += count;
-                host.StepProgress();
-            }
-            if (run.shortOfMemory) {
-                ReportIncomplete();
-                end = AnalysisRunEnd::Incomplete;
-                return false;
-            }
-            return true;
-        });
-    return end;
 }
 
 void CardsComputation::Recalculate(AnalysisHost& host, AnalysisSelection& selection)
@@ -469,10 +325,33 @@ void CardsComputation::Recalculate(AnalysisHost& host, AnalysisSelection& select
         Card* stop = nullptr;
         int32_t total = base.FindCardsInDateRange(from, to, first, stop);
         host.StartProgress(total);
-        // On one thread the plain walk; on several the workers test the cards and lines, and this
-        // thread takes their rows in card order, so that the rows are the same.
-        end = WorkerThreadCount() <= 1 ? AddRowsInTurn(host, selection, first, stop)
-                                       : AddRowsScanned(host, selection, first, stop);
+        bool groups = !cardRowsOnly && settings.groupsContent != CardsContent::None;
+        bool notes = !cardRowsOnly && IsColumnShown(cards_column::kNotes);
+        bool signatures = !cardRowsOnly && IsColumnShown(cards_column::kSignatures);
+        for (Card* card = first; card && card != stop && card != base.ChainEnd(); card = base.NextCard(card)) {
+            if (host.CancelRequested()) {
+                end = AnalysisRunEnd::Cancelled;
+                break;
+            }
+            if (selection.MatchesCard(card) && CardHasAcceptedGroup(card, selection)) {
+                bool stored = AppendRow(CardsRowKind::Card, card->index) &&
+                              (!groups || AddGroupRows(card, selection)) &&
+                              (!notes || !card->notes || !*card->notes ||
+                               AppendRow(CardsRowKind::Notes, card->index)) &&
+                              (!signatures || !HasSignatures(card) ||
+                               AppendRow(CardsRowKind::Signatures, card->index));
+                if (!stored) {
+                    // A result that looks whole must be whole: say how far it got.
+                    SetErrorCode(message::kCardsResultIncomplete);
+                    String count;
+                    count.AssignInt(rowCount);
+                    GetPendingError().message.AddText(count.CStr());
+                    end = AnalysisRunEnd::Incomplete;
+                    break;
+                }
+            }
+            host.StepProgress();
+        }
         SyncRowArray();
         if (TrimSortKeys())
             host.SortKeysChanged();

@@ -109,29 +109,9 @@ private:
     bool CardHasAcceptedGroup(const Card* card, const AnalysisSelection& selection) const;
     bool GroupHasAcceptedLine(const CardGroup* group, const AnalysisSelection& selection) const;
     [[nodiscard]] bool AppendRow(CardsRowKind kind, uint32_t object);
-    // The rows in turn, as AppendRow each; false where one found no room (the rows before it stay).
-    [[nodiscard]] bool AppendRows(const CardsResultRow* from, uint32_t count);
     void SyncRowArray();
-    // What the rows of a card depend on besides the card: fixed for a run.
-    struct RowShape {
-        bool groups = false;
-        bool notes = false;
-        bool signatures = false;
-    };
-    RowShape RunRowShape() const;
-    // The rows of one card in computation order, each handed to `append(kind, object)`, which
-    // answers false to stop; nothing for a card the selection does not admit. False when stopped.
-    template <typename Append>
-    bool AddCardRows(const Card* card, const AnalysisSelection& selection, RowShape shape, Append& append) const;
-    template <typename Append>
-    bool AddGroupRows(const Card* card, const AnalysisSelection& selection, Append& append) const;
-    template <typename Append>
-    bool AddLineRows(const CardGroup* group, const AnalysisSelection& selection, Append& append) const;
-    // The walk over the cards on one thread, and the same walk with the cards tested on the worker
-    // threads and their rows taken in card order here; each gives how the run ended.
-    AnalysisRunEnd AddRowsInTurn(AnalysisHost& host, const AnalysisSelection& selection, Card* first, Card* stop);
-    AnalysisRunEnd AddRowsScanned(AnalysisHost& host, const AnalysisSelection& selection, Card* first, Card* stop);
-    void ReportIncomplete();
+    [[nodiscard]] bool AddGroupRows(const Card* card, const AnalysisSelection& selection);
+    [[nodiscard]] bool AddLineRows(const CardGroup* group, const AnalysisSelection& selection);
     bool HasSignatures(const Card* card) const;
     bool LineAdmitted(const CardLine* line) const;
     bool GroupHasAdmittedLine(const CardGroup* group) const;

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "analysis/cards/CardsComputation.h"
-#include "analysis/CardScan.h"
 #include "analysis/CompiledSelection.h"
 #include "foundation/memory/BitSet.h"
 #include "foundation/memory/BlockAllocator.h"
@@ -445,11 +444,10 @@ struct ThreadedOutcome {
 };
 
 // The rows of a cards result must not depend on the thread count: a generated base with notes on
-// some cards and signatures on others is computed on 1, 2 and 8 threads in runs of 3 cards, so
-// that the workers' runs meet all over the base, under the content settings, a selection of groups
-// and accounts, a line filter, cancelling midway and a row array that cannot grow. Every count
-// gives the rows, the end, the message and the progress of one thread. Guards against workers whose
-// rows are taken out of card order, or that drop or repeat a card where their runs meet.
+// some cards and signatures on others is computed on 1, 2 and 8 threads under the content settings,
+// a selection of groups and accounts, a line filter, cancelling midway and a row array that cannot
+// grow. Every count gives the rows, the end, the message and the progress of one thread. Guards a
+// walk shared out over threads against rows taken out of card order, or a card dropped or repeated.
 TEST(CardsComputationThreadsTest, RowsAreTheSameOnEveryThreadCount)
 {
     ClearError();
@@ -496,7 +494,6 @@ TEST(CardsComputationThreadsTest, RowsAreTheSameOnEveryThreadCount)
         {"cancelled", CardsContent::All, CardsContent::All, true, false, false, 100, -1},
         {"a row array that cannot grow", CardsContent::All, CardsContent::All, false, false, false, -1, 1},
     };
-    SetScanCardsPerRun(3);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ThreadedOutcome one;
@@ -545,7 +542,6 @@ TEST(CardsComputationThreadsTest, RowsAreTheSameOnEveryThreadCount)
             }
         }
     }
-    SetScanCardsPerRun(0);
     SetWorkerThreadCount(0);
     ClearError();
 }
