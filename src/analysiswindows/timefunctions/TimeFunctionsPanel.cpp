@@ -8,6 +8,7 @@
 #include "analysis/TimeFunctionFormulaDefinition.h"
 #include "analysis/TimeFunctionSelectionDefinition.h"
 #include "analysis/timefunctions/TimeFunctionsTemplate.h"
+#include "analysiswindows/timefunctions/TimeFunctionEditField.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/numbers/NumberFormat.h"
@@ -123,7 +124,7 @@ void TimeFunctionsWindow::BuildPanel()
         InvalidateGrid();
     });
     (void)PageLabel({kFormulaRowPage}, row.Label(14), text::kFormulaLabel);
-    controls.formula = on.OnChange(OnPage(kFormulaRowPage, new TextField(*this, row.Field(36, 0), time_item::kFormula, true, true)),
+    controls.formula = on.OnChange(OnPage(kFormulaRowPage, new TimeFunctionEditField(*this, row.Field(14, 0), time_item::kFormula)),
                                    [this] { (void)SetFormula(currentRow, panel->formula->Text()); });
     controls.shift = new PopupButton(*this, row.Row(15), time_item::kShift, kShiftItems, 0, true);
     controls.shift->SetTitle(text::kPeriodShiftTitle);

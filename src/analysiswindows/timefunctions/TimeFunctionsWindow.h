@@ -29,6 +29,7 @@ class PopupButton;
 class PushButton;
 class StaticText;
 class TextField;
+class TimeFunctionEditField;
 class TimeFunctionRowDefinition;
 class TimeFunctionSelectionDefinition;
 class TimeFunctionsTemplate;
@@ -275,7 +276,7 @@ struct TimeFunctionsWindow::PanelControls {
     TextField* name = nullptr;           // -11
     CheckBox* shown = nullptr;           // -10
     TextField* label = nullptr;          // -9
-    TextField* formula = nullptr;        // 66
+    TimeFunctionEditField* formula = nullptr;  // 66
     CheckBox* emphasis = nullptr;        // 72
     CheckBox* total = nullptr;           // 73
     TextField* from = nullptr;           // date panel

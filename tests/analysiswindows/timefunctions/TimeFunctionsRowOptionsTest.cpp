@@ -3,10 +3,12 @@
 // as the template writes them, and the Edit menu's and the keyboard's row commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "analysis/timefunctions/TimeFunctionsTemplate.h"
+#include "analysiswindows/timefunctions/TimeFunctionEditField.h"
 #include "analysiswindows/timefunctions/TimeFunctionsWindow.h"
 #include "docwindows/DocumentWindow.h"
 #include "files/BaseFileTestSupport.h"
@@ -150,6 +152,27 @@ TEST_F(TimeFunctionsRowOptionsTest, EditMenuAndKeysActOnTheRows)
     clearKey.key = kKeyClear;
     (void)window.KeyDown(clearKey, nullptr);
     EXPECT_EQ(quarterly->Rows().size(), 2u) << "the page of all rows deletes nothing";
+}
+
+// The formula field's menu: the formulas' operators, the periods' built-in values, then the other
+// rows' names, selection rows first; the row edited is not among them.
+TEST_F(TimeFunctionsRowOptionsTest, FormulaMenuOffersOperatorsBuiltinsAndTheOtherRows)
+{
+    TimeFunctionsWindow window(*quarterly, WindowOpen::Hidden);
+    (void)window.NewFormulaRow();
+    window.SetCurrentRow(window.FindRowIndex("Double"));
+    ASSERT_NE(window.Panel().formula, nullptr);
+    const std::vector<SelectorMenuEntry> entries = window.Panel().formula->MenuEntries();
+    std::vector<std::string> words;
+    for (const SelectorMenuEntry& entry : entries)
+        words.emplace_back(entry.insert != nullptr ? entry.insert : "");
+    const auto at = [&words](const char* word) { return std::find(words.begin(), words.end(), word) - words.begin(); };
+    EXPECT_LT(at("sqrt"), at("year"));
+    EXPECT_LT(at("year"), at("perioddays"));
+    EXPECT_EQ(at("perioddays") - at("year"), 6);
+    const std::vector<std::string> names(words.end() - 3, words.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Sales", "Balance", "F1"}));
+    EXPECT_EQ(at("Double"), std::ptrdiff_t(words.size())) << "the row edited names no entry";
 }
 
 }  // namespace
