@@ -7,6 +7,7 @@
 
 #include "analysis/components/ComponentsTemplate.h"
 #include "analysis/components/ComponentsXmlResult.h"
+#include "analysiswindows/components/ComponentsPanelControls.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/strings/String.h"
 #include "gui/containers/IconButtonStrip.h"
@@ -29,15 +30,6 @@ constexpr int32_t kValueColumnWidth = 84;
 constexpr int32_t kComponentsUnsetColumnWidth = 15;
 // The part of a column title that sorts by the column (and shows its sort mark).
 constexpr int32_t kSortAreaWidth = 12;
-
-// The pages of the panel (outline node ids) and their texts.
-constexpr std::array<AnalysisWindow::PageNode, 5> kComponentsPageNodes{{
-    {AnalysisWindow::kSelectionPage, text::kPageSelection},
-    {AnalysisWindow::kExportPage, text::kPageExport},
-    {901, text::kPagePrinting},
-    {902, text::kPageGrid},
-    {903, text::kPageNotes},
-}};
 
 // The view switch's icons: the list and the chart of the page icons.
 constexpr int32_t kTableViewIcon = 5819;
@@ -70,11 +62,6 @@ ComponentsAnalysisWindow::ComponentsAnalysisWindow(ComponentsTemplate& shown, Wi
 
 ComponentsAnalysisWindow::~ComponentsAnalysisWindow() { PrepareDestruction(); }
 
-void ComponentsAnalysisWindow::BuildPanel()
-{
-    CreatePages(kComponentsPageNodes);
-    ShowPanelPage(kSelectionPage);
-}
 
 const SelectionTexts& ComponentsAnalysisWindow::ShownSelection() const { return shownTemplate->Selection(); }
 

@@ -49,6 +49,10 @@ public:
 class ComponentsAnalysisWindow final : public LevelTreeWindow {
 public:
     static constexpr int32_t kTitleColumn = kLevelValueKindCount;
+    // The panel's own pages (outline node ids).
+    static constexpr int32_t kLevelsPage = 1;
+    static constexpr int32_t kColumnsPage = 2;
+    static constexpr int32_t kOptionsPage = 4;
 
     ComponentsAnalysisWindow(ComponentsTemplate& shown, WindowOpen flags);
     ~ComponentsAnalysisWindow() override;
@@ -101,7 +105,9 @@ public:
     // title column's by the components' order; the rows are computed again in the new order.
     int32_t ClickColumnSortArea(InputEvent& event, ColumnHeader& column) override;
     void SortByKind(int32_t kind);
-    // The column titles' menu: 3619 hides a value column, 3620 sorts by the column.
+    // The column titles' menu: 3619 hides a value column, 3620 sorts by the column, 3621 shows the
+    // column's settings; on the title column 5204 and 5205 make every level nested or flat, and 5213
+    // reverses the levels when there are several.
     void CollectColumnCommands(MenuRequest& record, int32_t kind) const override;
     bool PerformColumnCommand(int32_t command, int32_t kind) override;
     // A value column shown or hidden; the template keeps it and the result is computed again.
@@ -117,6 +123,21 @@ public:
     bool OpenAnalysisOfKind(TemplateKind kind) override;
     bool ContextCommand(int32_t command, GridCell at) override;
 
+    // --- The panel (ComponentsAnalysisPanel.cpp) ------------------------------------------------------------
+    void LoadPanel() override;
+    // The value field summed (the selection page's popup); one the base does not have is ignored.
+    void ChooseSlotField(int32_t field) override;
+    void SetValueField(int32_t field);
+    // The selection as the clipboard holds it: "## Selection", the selection's "V" lines, "VF" with
+    // the value field's letter and "VZ". Pasting reads each "## Selection" block of the text in turn
+    // (the last one counts); a "VF" letter naming a field above 23 or one the base lacks is ignored.
+    // False when the text holds no block.
+    std::string SelectionBlock() const;
+    bool PasteSelectionBlock(std::string_view text);
+    // Copy takes the selection on the selection page; Paste takes a "## Selection" block.
+    void UpdateMenus() override;
+    int32_t DoCommand(MenuItem& item) override;
+
     // --- Writers -------------------------------------------------------------------------------------------
     // The "<VEK-Components" result under the window's export options.
     void WriteXml(TextWriter& writer) override;
@@ -130,6 +151,8 @@ protected:
     void NodeExpandedWithShift(int32_t node) override;
 
 private:
+    struct PanelControls;
+
     void BuildColumns();
     void CommitSettings();
     void BuildPanel();
@@ -137,6 +160,7 @@ private:
     ComponentsTemplate* shownTemplate;
     ComponentsAnalysis analysis;
     std::unique_ptr<ComponentsChartView> chartView;
+    std::unique_ptr<PanelControls> panel;
     IconButtonStrip* viewSwitch = nullptr;
     int32_t chartFocus = 0;
     // The row of the grid's menu while its command runs (-1: none).

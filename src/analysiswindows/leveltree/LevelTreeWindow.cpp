@@ -9,6 +9,7 @@
 #include "analysis/LevelRowCells.h"
 #include "analysis/LevelTree.h"
 #include "analysis/LevelTreeTemplate.h"
+#include "analysiswindows/leveltree/LevelPanelControls.h"
 #include "docwindows/html/HtmlTableWriter.h"
 #include "docwindows/table/TableTextWriter.h"
 #include "foundation/streams/LinkCode.h"
@@ -59,6 +60,35 @@ LevelTreeTemplate& LevelTreeWindow::ShownLevelTemplate() const
 }
 
 const LevelDefinition& LevelTreeWindow::ShownDefinition() const { return Tree().Definition(); }
+
+void LevelTreeWindow::ChangeLevels(const LevelDefinition& edited)
+{
+    LevelDefinition sameRows = edited;
+    sameRows.levelCode = editedDefinition.levelCode;
+    sameRows.displayCode = editedDefinition.displayCode;
+    const bool looksOnly = sameRows == editedDefinition;
+    editedDefinition = edited;
+    // The template is the levels' home: a save keeps them, a reopened window shows them.
+    LevelDefinition stored = edited;
+    stored.RemoveRepeatedDimensions();
+    ShownLevelTemplate().Levels() = stored;
+    ShownTemplateNode().GetBase().SetModified(true);
+    if (looksOnly && !IsOutOfDate() && NodeCount() > 0) {
+        // The rows shown have the levels of the last build, repeated dimensions removed: a level's
+        // looks go to the shown level of its dimension.
+        LevelTree& tree = Tree();
+        for (int32_t level = 0; level < edited.levelCount; ++level) {
+            for (int32_t shown = 0; shown < tree.Definition().levelCount; ++shown) {
+                if (tree.Definition().dimension[size_t(shown)] == edited.dimension[size_t(level)])
+                    tree.SetLevelLooks(shown, edited.levelCode[size_t(level)], edited.displayCode[size_t(level)]);
+            }
+        }
+        InvalidateGrid();
+    } else {
+        MarkOutOfDate();
+    }
+    LoadLevelPanel();
+}
 
 // --- Rows and nodes ----------------------------------------------------------------------------------------
 
