@@ -145,8 +145,11 @@ void ComponentsAnalysisWindow::Compute()
     computation.Compute(*this);
     if (chartFocus >= Engine().RowCount())
         chartFocus = 0;
-    if (chartView != nullptr)
-        chartView->ResultChanged(*this);
+    // The chart's colours and value widths walk every row of the tree, however few the grid shows:
+    // worked out when the chart view shows, not after each computation of a table.
+    chartOutOfDate = chartView != nullptr;
+    if (ViewMode() == int32_t(ComponentsView::Chart))
+        RefreshChart();
     BuildColumns();
     Web().Forget();
     TreeComputed();
@@ -211,8 +214,18 @@ void ComponentsAnalysisWindow::ColumnsChanged(const ChangeRecord& record)
 
 void ComponentsAnalysisWindow::ViewModeChanged(int32_t oldMode)
 {
+    if (ViewMode() == int32_t(ComponentsView::Chart))
+        RefreshChart();
     LevelTreeWindow::ViewModeChanged(oldMode);
     InvalidateGrid();
+}
+
+void ComponentsAnalysisWindow::RefreshChart()
+{
+    if (chartView == nullptr || !chartOutOfDate)
+        return;
+    chartOutOfDate = false;
+    chartView->ResultChanged(*this);
 }
 
 void ComponentsAnalysisWindow::DrawGrid(const Rect& area)

@@ -155,6 +155,8 @@ private:
 
     void BuildColumns();
     void CommitSettings();
+    // The chart view takes the last computation's result (when it has not yet).
+    void RefreshChart();
     void BuildPanel();
 
     ComponentsTemplate* shownTemplate;
@@ -163,6 +165,8 @@ private:
     std::unique_ptr<PanelControls> panel;
     IconButtonStrip* viewSwitch = nullptr;
     int32_t chartFocus = 0;
+    // The chart has not taken the last computation's result yet.
+    bool chartOutOfDate = false;
     // The row of the grid's menu while its command runs (-1: none).
     int32_t contextRow = -1;
 };

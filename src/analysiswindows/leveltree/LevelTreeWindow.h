@@ -167,7 +167,7 @@ private:
     struct LevelPanel;
 
     void SetSubtreeExpanded(int32_t node, bool expanded, bool withChildrenOnly);
-    std::vector<int32_t> ExpansionFrontier() const;
+    const std::vector<int32_t>& ExpansionFrontier() const;
     static std::string JoinExpansionList(const std::vector<std::string>& names);
 
     LevelDefinition editedDefinition;
@@ -175,6 +175,9 @@ private:
     // The web form of the template's expansion text, applied after the first computation.
     std::string pendingWebExpansion;
     std::unique_ptr<LevelPanel> levelPanel;
+    // The expanded rows shown without an expanded child, while the rows shown stay as they are.
+    mutable std::vector<int32_t> frontier;
+    mutable bool frontierKnown = false;
 };
 
 }  // namespace vek
