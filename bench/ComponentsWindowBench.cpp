@@ -5,10 +5,11 @@
 // - a node of 10,000 children expanded and the window redrawn (goal: under 20 ms), on a base whose
 //   one dimension has 10,000 components used by 100,000 cards.
 //
-// First figures (Release, 8 shared cores under a load of about 40, CPU per run, five runs): the engine
-// alone 329 ms, the window's recomputation with its redraw 469 ms (1.43 ×: over the goal; the
-// window's part, its columns, visible rows, change notice and redraw, is not yet taken apart);
-// 10,000 children opened and redrawn 0.24 ms.
+// Figures (Release, 8 shared cores, CPU per run, five runs): the engine alone 266 ms, the window's
+// recomputation with its redraw 267 ms (1.00 ×); 10,000 children opened and redrawn 0.24 ms. The
+// window had cost 1.43 × and more: after every computation the chart view coloured and measured the
+// values of every row of the tree (865,000 here) even while the table showed; it now does so when
+// the chart view shows.
 #include <benchmark/benchmark.h>
 
 #include <memory>

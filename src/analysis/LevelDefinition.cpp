@@ -1,6 +1,8 @@
 // LevelDefinition: the row definition of the hierarchical analyses and its "P" and "K" lines.
 #include "analysis/LevelDefinition.h"
 
+#include <utility>
+
 #include "analysis/AnalysisCodeLetters.h"
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
@@ -65,6 +67,84 @@ void LevelDefinition::RemoveRepeatedDimensions()
         ++kept;
     }
     levelCount = kept;
+}
+
+void LevelDefinition::SwapLevels(int32_t first, int32_t second)
+{
+    if (first < 0 || second < 0 || first >= levelCount || second >= levelCount || first == second)
+        return;
+    const size_t a = size_t(first);
+    const size_t b = size_t(second);
+    std::swap(dimension[a], dimension[b]);
+    std::swap(depthLimit[a], depthLimit[b]);
+    std::swap(flat[a], flat[b]);
+    std::swap(filter[a], filter[b]);
+    std::swap(levelCode[a], levelCode[b]);
+    std::swap(displayCode[a], displayCode[b]);
+}
+
+void LevelDefinition::MoveLevel(int32_t from, int32_t to)
+{
+    if (from < 0 || to < 0 || from >= levelCount || to >= levelCount)
+        return;
+    for (; from < to; ++from)
+        SwapLevels(from, from + 1);
+    for (; from > to; --from)
+        SwapLevels(from, from - 1);
+}
+
+void LevelDefinition::RemoveLevel(int32_t level)
+{
+    if (level < 0 || level >= levelCount || levelCount <= 1)
+        return;
+    MoveLevel(level, levelCount - 1);
+    --levelCount;
+}
+
+bool LevelDefinition::AddLevel(int32_t lastDimension)
+{
+    if (levelCount >= kMaxLevels || levelCount < 0)
+        return false;
+    // The card groups (dimension 0) come last: a level of them is the exception.
+    for (int32_t step = 1; step <= lastDimension + 1 && step <= 32; ++step) {
+        const int32_t d = step % (lastDimension + 1);
+        bool used = false;
+        for (int32_t level = 0; level < levelCount; ++level)
+            used = used || dimension[size_t(level)] == d;
+        if (used)
+            continue;
+        // The new level takes the options a fresh definition has at its place.
+        const LevelDefinition defaults;
+        const size_t at = size_t(levelCount);
+        dimension[at] = d;
+        depthLimit[at] = defaults.depthLimit[at];
+        flat[at] = defaults.flat[at];
+        filter[at] = defaults.filter[at];
+        levelCode[at] = defaults.levelCode[at];
+        displayCode[at] = defaults.displayCode[at];
+        ++levelCount;
+        return true;
+    }
+    return false;
+}
+
+void LevelDefinition::ReverseLevels()
+{
+    for (int32_t low = 0, high = levelCount - 1; low < high; ++low, --high)
+        SwapLevels(low, high);
+}
+
+void LevelDefinition::SetAllFlat(bool on)
+{
+    flat.fill(on ? 1 : 0);
+}
+
+void LevelDefinition::ClampDimensions(int32_t lastDimension)
+{
+    for (int32_t& d : dimension) {
+        if (d < 0 || d > lastDimension)
+            d = 1;
+    }
 }
 
 void LevelDefinition::ReadDimensionsLine(TextReader& reader)

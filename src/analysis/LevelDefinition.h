@@ -46,6 +46,22 @@ struct LevelDefinition {
 
     // A level whose dimension an earlier level already has is deleted; later levels move up.
     void RemoveRepeatedDimensions();
+    // Every operation below keeps a level's dimension and options together. A level outside the
+    // levels in use changes nothing.
+    void SwapLevels(int32_t first, int32_t second);
+    // The level moves to `to`, the levels between move up or down by one.
+    void MoveLevel(int32_t from, int32_t to);
+    // The level goes, later ones move up; the last level stays.
+    void RemoveLevel(int32_t level);
+    // A new last level (up to four): the first dimension from 1 to `lastDimension` no level has, else
+    // the card groups (0), with the defaults of its position. False when there are four levels, or
+    // no dimension is free.
+    bool AddLevel(int32_t lastDimension);
+    void ReverseLevels();
+    // Every level flat (true) or nested.
+    void SetAllFlat(bool on);
+    // A dimension beyond the base's last dimension in use becomes 1.
+    void ClampDimensions(int32_t lastDimension);
     bool IsFlat(int32_t level) const { return flat[size_t(level)] != 0; }
 
     // "P": up to four numbers 1-32 (dimension + 1); reading stops at the first number outside, and

@@ -132,6 +132,14 @@ public:
     void SetExpanded(int32_t i, bool on) { rows[size_t(i)].expanded = on ? 1 : 0; }
     // The definition of the last build (repeated dimensions removed).
     const LevelDefinition& Definition() const { return definition; }
+    // A level's colour and display code take effect on the rows built, which they do not change.
+    void SetLevelLooks(int32_t level, int32_t levelCode, int32_t displayCode)
+    {
+        if (level < 0 || level >= definition.levelCount)
+            return;
+        definition.levelCode[size_t(level)] = levelCode;
+        definition.displayCode[size_t(level)] = displayCode;
+    }
     // The rows shown: the root, then in pre-order the children of expanded rows.
     void CollectVisibleRows(std::vector<int32_t>& out) const;
     // Walks the visible rows: the shorter of the list of expanded rows ("|" separated) and that of

@@ -585,6 +585,8 @@ scenario_save_setup_discard() { save_setup_edit d; }
 # whole tree opened by a double-click, and exported: the file holds the accounts and their cost
 # centres.
 readonly componentsTop="8 232" componentsCell="260 256" componentsSort="298 212"
+# The outline's Level node (its second) and the level panel's "+" and "-" buttons below the rows.
+readonly componentsLevelsNode="29 87" componentsAddLevel="171 161" componentsRemoveLevel="205 161"
 scenario_components_tree() {
   local comps before cards dialog
   start || return 1
@@ -626,6 +628,17 @@ scenario_components_tree() {
   keys Return
   wait_file_holds "$dir/exported.txt" "1930 Bank" || fail "the export does not hold the bank account"
   grep -a -q "Shop floor" "$dir/exported.txt" || fail "the export holds no cost centre"
+  # The level panel: a third level added and calculated, then removed and calculated again.
+  activate "$comps"
+  click_in "$comps" "$componentsLevelsNode"
+  click_in "$comps" "$componentsAddLevel"
+  keys Return  # Calculate
+  sleep 1
+  "$shot" "$dir/levels.png" 2>/dev/null
+  alive || { fail "vek died computing three levels"; return 1; }
+  click_in "$comps" "$componentsRemoveLevel"
+  keys Return
+  sleep 1
   alive || fail "vek died"
 }
 

@@ -74,27 +74,6 @@ int32_t ComponentsAnalysisWindow::ClickColumnSortArea(InputEvent&, ColumnHeader&
     return 1;
 }
 
-void ComponentsAnalysisWindow::CollectColumnCommands(MenuRequest& record, int32_t kind) const
-{
-    if (kind >= 0 && kind < kLevelValueKindCount)
-        AddMenuCommand(record, text::kHideColumn, false);
-    AddMenuCommand(record, text::kSortComponents, false);
-}
-
-bool ComponentsAnalysisWindow::PerformColumnCommand(int32_t command, int32_t kind)
-{
-    switch (command) {
-    case text::kHideColumn:
-        SetColumnShown(kind, false);
-        return true;
-    case text::kSortComponents:
-        SortByKind(kind);
-        return true;
-    default:
-        return false;
-    }
-}
-
 void ComponentsAnalysisWindow::SetColumnShown(int32_t kind, bool shown)
 {
     if (kind < 0 || kind >= kLevelValueKindCount || shownTemplate->Columns()[size_t(kind)].shown == shown)

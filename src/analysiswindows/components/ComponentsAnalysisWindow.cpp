@@ -11,6 +11,7 @@
 #include "analysiswindows/components/ComponentsChart.h"
 #include "drawing/TextLayout.h"
 #include "foundation/messages/LocalizedText.h"
+#include "analysiswindows/components/ComponentsPanelControls.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/strings/String.h"
 #include "gui/containers/IconButtonStrip.h"
@@ -33,15 +34,6 @@ constexpr int32_t kValueColumnWidth = 84;
 constexpr int32_t kComponentsUnsetColumnWidth = 15;
 // The part of a column title that sorts by the column (and shows its sort mark).
 constexpr int32_t kSortAreaWidth = 12;
-
-// The pages of the panel (outline node ids) and their texts.
-constexpr std::array<AnalysisWindow::PageNode, 5> kComponentsPageNodes{{
-    {AnalysisWindow::kSelectionPage, text::kPageSelection},
-    {AnalysisWindow::kExportPage, text::kPageExport},
-    {901, text::kPagePrinting},
-    {902, text::kPageGrid},
-    {903, text::kPageNotes},
-}};
 
 // The view switch's icons: the list and the chart of the page icons.
 constexpr int32_t kTableViewIcon = 5819;
@@ -74,11 +66,6 @@ ComponentsAnalysisWindow::ComponentsAnalysisWindow(ComponentsTemplate& shown, Wi
 
 ComponentsAnalysisWindow::~ComponentsAnalysisWindow() { PrepareDestruction(); }
 
-void ComponentsAnalysisWindow::BuildPanel()
-{
-    CreatePages(kComponentsPageNodes);
-    ShowPanelPage(kSelectionPage);
-}
 
 const SelectionTexts& ComponentsAnalysisWindow::ShownSelection() const { return shownTemplate->Selection(); }
 
@@ -162,8 +149,11 @@ void ComponentsAnalysisWindow::Compute()
     computation.Compute(*this);
     if (chartFocus >= Engine().RowCount())
         chartFocus = 0;
-    if (chartView != nullptr)
-        chartView->ResultChanged(*this);
+    // The chart's colours and value widths walk every row of the tree, however few the grid shows:
+    // worked out when the chart view shows, not after each computation of a table.
+    chartOutOfDate = chartView != nullptr;
+    if (ViewMode() == int32_t(ComponentsView::Chart))
+        RefreshChart();
     BuildColumns();
     Web().Forget();
     TreeComputed();
@@ -228,8 +218,18 @@ void ComponentsAnalysisWindow::ColumnsChanged(const ChangeRecord& record)
 
 void ComponentsAnalysisWindow::ViewModeChanged(int32_t oldMode)
 {
+    if (ViewMode() == int32_t(ComponentsView::Chart))
+        RefreshChart();
     LevelTreeWindow::ViewModeChanged(oldMode);
     InvalidateGrid();
+}
+
+void ComponentsAnalysisWindow::RefreshChart()
+{
+    if (chartView == nullptr || !chartOutOfDate)
+        return;
+    chartOutOfDate = false;
+    chartView->ResultChanged(*this);
 }
 
 void ComponentsAnalysisWindow::DrawGrid(const Rect& area)

@@ -53,6 +53,10 @@ public:
 class ComponentsAnalysisWindow final : public LevelTreeWindow {
 public:
     static constexpr int32_t kTitleColumn = kLevelValueKindCount;
+    // The panel's own pages (outline node ids).
+    static constexpr int32_t kLevelsPage = 1;
+    static constexpr int32_t kColumnsPage = 2;
+    static constexpr int32_t kOptionsPage = 4;
 
     ComponentsAnalysisWindow(ComponentsTemplate& shown, WindowOpen flags);
     ~ComponentsAnalysisWindow() override;
@@ -108,7 +112,9 @@ public:
     // title column's by the components' order; the rows are computed again in the new order.
     int32_t ClickColumnSortArea(InputEvent& event, ColumnHeader& column) override;
     void SortByKind(int32_t kind);
-    // The column titles' menu: 3619 hides a value column, 3620 sorts by the column.
+    // The column titles' menu: 3619 hides a value column, 3620 sorts by the column, 3621 shows the
+    // column's settings; on the title column 5204 and 5205 make every level nested or flat, and 5213
+    // reverses the levels when there are several.
     void CollectColumnCommands(MenuRequest& record, int32_t kind) const override;
     bool PerformColumnCommand(int32_t command, int32_t kind) override;
     // A value column shown or hidden; the template keeps it and the result is computed again.
@@ -123,6 +129,21 @@ public:
     // when it was opened on one.
     bool OpenAnalysisOfKind(TemplateKind kind) override;
     bool ContextCommand(int32_t command, GridCell at) override;
+
+    // --- The panel (ComponentsAnalysisPanel.cpp) ------------------------------------------------------------
+    void LoadPanel() override;
+    // The value field summed (the selection page's popup); one the base does not have is ignored.
+    void ChooseSlotField(int32_t field) override;
+    void SetValueField(int32_t field);
+    // The selection as the clipboard holds it: "## Selection", the selection's "V" lines, "VF" with
+    // the value field's letter and "VZ". Pasting reads each "## Selection" block of the text in turn
+    // (the last one counts); a "VF" letter naming a field above 23 or one the base lacks is ignored.
+    // False when the text holds no block.
+    std::string SelectionBlock() const;
+    bool PasteSelectionBlock(std::string_view text);
+    // Copy takes the selection on the selection page; Paste takes a "## Selection" block.
+    void UpdateMenus() override;
+    int32_t DoCommand(MenuItem& item) override;
 
     // --- Writers -------------------------------------------------------------------------------------------
     // The "<VEK-Components" result under the window's export options.
@@ -140,15 +161,22 @@ protected:
 
 private:
     void WriteWebChart(TextWriter& writer);
+    struct PanelControls;
+
     void BuildColumns();
     void CommitSettings();
+    // The chart view takes the last computation's result (when it has not yet).
+    void RefreshChart();
     void BuildPanel();
 
     ComponentsTemplate* shownTemplate;
     ComponentsAnalysis analysis;
     std::unique_ptr<ComponentsChartView> chartView;
+    std::unique_ptr<PanelControls> panel;
     IconButtonStrip* viewSwitch = nullptr;
     int32_t chartFocus = 0;
+    // The chart has not taken the last computation's result yet.
+    bool chartOutOfDate = false;
     // The row of the grid's menu while its command runs (-1: none).
     int32_t contextRow = -1;
 };

@@ -9,6 +9,7 @@
 #include "analysis/LevelRowCells.h"
 #include "analysis/LevelTree.h"
 #include "analysis/LevelTreeTemplate.h"
+#include "analysiswindows/leveltree/LevelPanelControls.h"
 #include "docwindows/html/HtmlTableWriter.h"
 #include "docwindows/table/TableTextWriter.h"
 #include "foundation/streams/LinkCode.h"
@@ -46,6 +47,8 @@ LevelTreeWindow::LevelTreeWindow(DocumentKind kind, const OriginSize& frame, Lev
                                  AnalysisComputation& computation, WindowOpen flags)
     : AnalysisWindow(kind, frame, shown, computation, flags), editedDefinition(shown.Levels())
 {
+    // A level of a dimension the base no longer uses would list nothing.
+    editedDefinition.ClampDimensions(shown.GetBase().DimsInUse());
     ConstHeapText expansion = shown.ExpansionText();
     if (expansion != nullptr && expansion[0] == 'w')
         pendingWebExpansion = expansion;
@@ -59,6 +62,35 @@ LevelTreeTemplate& LevelTreeWindow::ShownLevelTemplate() const
 }
 
 const LevelDefinition& LevelTreeWindow::ShownDefinition() const { return Tree().Definition(); }
+
+void LevelTreeWindow::ChangeLevels(const LevelDefinition& edited)
+{
+    LevelDefinition sameRows = edited;
+    sameRows.levelCode = editedDefinition.levelCode;
+    sameRows.displayCode = editedDefinition.displayCode;
+    const bool looksOnly = sameRows == editedDefinition;
+    editedDefinition = edited;
+    // The template is the levels' home: a save keeps them, a reopened window shows them.
+    LevelDefinition stored = edited;
+    stored.RemoveRepeatedDimensions();
+    ShownLevelTemplate().Levels() = stored;
+    ShownTemplateNode().GetBase().SetModified(true);
+    if (looksOnly && !IsOutOfDate() && NodeCount() > 0) {
+        // The rows shown have the levels of the last build, repeated dimensions removed: a level's
+        // looks go to the shown level of its dimension.
+        LevelTree& tree = Tree();
+        for (int32_t level = 0; level < edited.levelCount; ++level) {
+            for (int32_t shown = 0; shown < tree.Definition().levelCount; ++shown) {
+                if (tree.Definition().dimension[size_t(shown)] == edited.dimension[size_t(level)])
+                    tree.SetLevelLooks(shown, edited.levelCode[size_t(level)], edited.displayCode[size_t(level)]);
+            }
+        }
+        InvalidateGrid();
+    } else {
+        MarkOutOfDate();
+    }
+    LoadLevelPanel();
+}
 
 // --- Rows and nodes ----------------------------------------------------------------------------------------
 
@@ -87,6 +119,7 @@ void LevelTreeWindow::RebuildVisibleRows()
         ++first;
     const size_t oldCount = visibleRows.size();
     visibleRows = std::move(rows);
+    frontierKnown = false;
     SetRowCount(int32_t(visibleRows.size()));
     const size_t last = std::max(oldCount, visibleRows.size());
     if (first < last) {
@@ -228,6 +261,7 @@ void LevelTreeWindow::ApplyExpansionState(std::string_view text)
 {
     if (text.empty() || text[0] != 'w')
         return;
+    frontierKnown = false;
     LevelTree& tree = Tree();
     for (int32_t n = 0; n < tree.RowCount(); ++n)
         tree.SetExpanded(n, false);
@@ -253,11 +287,15 @@ void LevelTreeWindow::ApplyExpansionState(std::string_view text)
     }
 }
 
-std::vector<int32_t> LevelTreeWindow::ExpansionFrontier() const
+const std::vector<int32_t>& LevelTreeWindow::ExpansionFrontier() const
 {
-    // Expanded nodes without an expanded child: every other expanded node is an ancestor of one.
-    std::vector<int32_t> frontier;
-    for (int32_t n = 0; n < NodeCount(); ++n) {
+    // Every expansion link of a page asks for it: worked out once for the rows as they are shown.
+    if (frontierKnown)
+        return frontier;
+    // Expanded rows without an expanded child: every other expanded row is an ancestor of one. The
+    // children of an expanded row are shown, so the rows shown hold them all.
+    frontier.clear();
+    for (int32_t n : visibleRows) {
         if (Node(n).expanded == 0)
             continue;
         bool deeper = false;
@@ -266,6 +304,7 @@ std::vector<int32_t> LevelTreeWindow::ExpansionFrontier() const
         if (!deeper)
             frontier.push_back(n);
     }
+    frontierKnown = true;
     return frontier;
 }
 
@@ -294,20 +333,20 @@ std::string LevelTreeWindow::ExpansionListAfterToggle(int32_t node) const
 {
     if (node == 0)
         return Node(0).expanded != 0 ? "none" : "root";
-    std::vector<int32_t> frontier = ExpansionFrontier();
+    std::vector<int32_t> expanded = ExpansionFrontier();
     if (Node(node).expanded != 0) {
-        std::erase_if(frontier, [&](int32_t n) { return IsAncestorOrSelf(node, n); });
+        std::erase_if(expanded, [&](int32_t n) { return IsAncestorOrSelf(node, n); });
         const int32_t parent = Node(node).parent;
         const bool parentHasOther =
-            std::any_of(frontier.begin(), frontier.end(), [&](int32_t n) { return IsAncestorOrSelf(parent, n); });
+            std::any_of(expanded.begin(), expanded.end(), [&](int32_t n) { return IsAncestorOrSelf(parent, n); });
         if (parent >= 0 && !parentHasOther)
-            frontier.push_back(parent);
+            expanded.push_back(parent);
     } else {
-        std::erase_if(frontier, [&](int32_t n) { return IsAncestorOrSelf(n, node); });
-        frontier.push_back(node);
+        std::erase_if(expanded, [&](int32_t n) { return IsAncestorOrSelf(n, node); });
+        expanded.push_back(node);
     }
     std::vector<std::string> names;
-    for (int32_t n : frontier)
+    for (int32_t n : expanded)
         names.push_back(NodePathName(n));
     return JoinExpansionList(names);
 }

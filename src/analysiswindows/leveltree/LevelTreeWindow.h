@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -106,7 +107,22 @@ public:
     // --- The levels --------------------------------------------------------------------------------------
     // The definition the panel edits (the next computation's), and that of the rows on display.
     LevelDefinition& EditedDefinition() { return editedDefinition; }
+    const LevelDefinition& EditedDefinition() const { return editedDefinition; }
     const LevelDefinition& ShownDefinition() const;
+    // The edited levels replaced, and kept in the template. Colours and display codes alone take
+    // effect on the rows shown at once while the result is up to date; every other change makes the
+    // result out of date.
+    void ChangeLevels(const LevelDefinition& edited);
+
+    // --- The level panel (LevelTreeWindowPanel.cpp) --------------------------------------------------------
+    // The levels' controls on a page of the kind's panel, made once: titles over six popups a level
+    // (dimension, depth, structure, rows, colour, display), a level's number at its row's left, which
+    // drags the level to another place, and the "+" and "-" buttons. Only the rows of the levels in
+    // use show.
+    void BuildLevelPanel(int32_t page);
+    // The controls show the edited definition.
+    void LoadLevelPanel();
+    void LoadPanel() override;
 
     // --- Table window slots --------------------------------------------------------------------------------
     // Leaf, open or closed marker; indented 6 pixels a depth.
@@ -148,14 +164,20 @@ protected:
                                     const HtmlCell& cell, std::string_view pageAddress);
 
 private:
+    struct LevelPanel;
+
     void SetSubtreeExpanded(int32_t node, bool expanded, bool withChildrenOnly);
-    std::vector<int32_t> ExpansionFrontier() const;
+    const std::vector<int32_t>& ExpansionFrontier() const;
     static std::string JoinExpansionList(const std::vector<std::string>& names);
 
     LevelDefinition editedDefinition;
     std::vector<int32_t> visibleRows;
     // The web form of the template's expansion text, applied after the first computation.
     std::string pendingWebExpansion;
+    std::unique_ptr<LevelPanel> levelPanel;
+    // The expanded rows shown without an expanded child, while the rows shown stay as they are.
+    mutable std::vector<int32_t> frontier;
+    mutable bool frontierKnown = false;
 };
 
 }  // namespace vek

@@ -375,7 +375,8 @@ TEST_F(ComponentsAnalysisWindowTest, ColumnCommandsAndTheBusyIndicator)
     EXPECT_EQ(window->ColumnOfKind(period), nullptr);
     EXPECT_FALSE(shown.Column(ComponentsValue::Period).shown);
     EXPECT_EQ(shown.sortValueField, -1);
-    EXPECT_FALSE(window->PerformColumnCommand(text::kColumnSettings, period));
+    EXPECT_TRUE(window->PerformColumnCommand(text::kColumnSettings, period));
+    EXPECT_EQ(window->CurrentColumn(), period);
 }
 
 // A double click on a value cell opens the lines behind it in a lines window (when lines windows
