@@ -58,8 +58,9 @@ TEST(CommandLine, ArgumentsTable)
         EXPECT_EQ(line.headless, c.headless);
         EXPECT_EQ(line.files, c.files);
         EXPECT_EQ(line.hasUserCode, c.userCode != nullptr);
-        if (c.userCode)
+        if (c.userCode) {
             EXPECT_EQ(line.userCode, c.userCode);
+        }
     }
 }
 
@@ -101,8 +102,9 @@ TEST(CommandLine, AnswersAndExitCodes)
         std::string errorText = ReadBack(errors);
         EXPECT_NE(outText.find(c.out), std::string::npos) << outText;
         EXPECT_NE(errorText.find(c.errors), std::string::npos) << errorText;
-        if (*c.out == '\0')
+        if (*c.out == '\0') {
             EXPECT_EQ(outText, "");
+        }
         std::fclose(out);
         std::fclose(errors);
     }

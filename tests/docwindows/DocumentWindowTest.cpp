@@ -329,8 +329,9 @@ TEST(DocumentWindow, AFileDroppedOnTheWindowIsMergedIntoItsBase)
             EXPECT_EQ(messages.codes, std::vector<int32_t>{twinCode}) << "reported as the reading reports it";
             EXPECT_EQ(BasePicture(base), before);
         }
-        if (c.path == damaged)
+        if (c.path == damaged) {
             EXPECT_EQ(twinCode, message::kBaseFileDamaged);
+        }
         EXPECT_EQ(Base::FirstBase() != nullptr && Base::FirstBase()->Path().Text() == c.path, false)
             << "the file was not opened as a base of its own";
         Application::SetCurrentDropWindow(nullptr);

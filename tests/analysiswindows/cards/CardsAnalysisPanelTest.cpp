@@ -1026,8 +1026,9 @@ TEST_F(CardsAnalysisPanelTest, APlainClickOnARowSelectsAndADoubleClickOpensTheCa
         }
         input.RunUntilQuiet();
         EXPECT_EQ(opens.opened, c.opened);
-        if (c.opened == 0)
+        if (c.opened == 0) {
             EXPECT_TRUE(window.IsInSelectionRange(0, 0)) << "the click selects the cell";
+        }
     }
 }
 

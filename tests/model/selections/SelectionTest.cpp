@@ -488,9 +488,10 @@ TEST_F(SelectionTest, AdmissionMasksAgreeWithTheLineTest)
             for (CardLine* line = base->FirstLine(group); line != nullptr; line = base->NextLine(line)) {
                 masks.Admitting(line, mask.data());
                 for (size_t i = 0; i < selections.size(); ++i) {
-                    if (masks.Covers(i))
+                    if (masks.Covers(i)) {
                         EXPECT_EQ((mask[i / 64] >> (i % 64) & 1) != 0, selections[i]->MatchesLine(line))
                             << base->LineText(line) << " " << i;
+                    }
                 }
             }
 }
