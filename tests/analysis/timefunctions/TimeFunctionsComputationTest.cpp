@@ -645,7 +645,7 @@ std::string LongFormulaChain()
     return keys + "K\t231201\t240131\nPL\tM\n";
 }
 
-// Faults found by checking the analysis against a computation by hand (issue 29, items 19-21), each
+// Faults found by checking the analysis against a computation by hand, each
 // over a base of two cards: 100 on 30 December 2023 and 10 on 2 January 2024. The row P sums each
 // period and is summed in the totals; T is the turnover time (mode T) of everything so far, which
 // integrates the balance up to the end of each period.
