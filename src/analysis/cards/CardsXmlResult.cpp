@@ -19,6 +19,7 @@
 //
 // Elements are closed only when they were opened, whatever order the rows come in, and every text
 // (titles, cells, stamps) is escaped: the result is well-formed XML for every base.
+#include "analysis/XmlResultWriting.h"
 #include "analysis/cards/CardsXmlResult.h"
 
 #include <string>
@@ -67,17 +68,6 @@ struct CardsXmlStamp {
 constexpr CardsXmlStamp kCardsXmlStamps[] = {
     {kStampCreated, "created"}, {kStampModified, "modified"}, {kStampSignatureE, "examined"}, {kStampSignatureP, "approved"}};
 
-void WriteElement(TextWriter& writer, const char* element, const char* text)
-{
-    writer.PutText("<");
-    writer.PutText(element);
-    writer.PutText(">");
-    writer.PutMarkupEscaped(text);
-    writer.PutText("</");
-    writer.PutText(element);
-    writer.PutText(">");
-    writer.EndRow();
-}
 
 void WriteSignatures(TextWriter& writer, const Card& card)
 {
@@ -87,7 +77,7 @@ void WriteSignatures(TextWriter& writer, const Card& card)
             continue;
         char text[kStampedTextCapacity];
         set.Format(text);
-        WriteElement(writer, stamp.element, text);
+        WriteXmlTextElement(writer, stamp.element, text);
     }
 }
 
@@ -125,11 +115,7 @@ void WriteRowElements(TextWriter& writer, const CardsXmlSource& source, const Ca
 
 void WriteCardsXml(TextWriter& writer, const CardsXmlSource& source)
 {
-    writer.PutText("<VEK-Cards");
-    if (source.options.windowTitle && !source.title.empty())
-        writer.PutAttribute("title", std::string(source.title).c_str());
-    writer.PutText(">");
-    writer.EndRow();
+    WriteXmlResultRoot(writer, "VEK-Cards", source.options, source.title);
     writer.EndRow();
     if (source.options.notes)
         WriteXmlNotesElement(writer, source.shown.NotesText());
@@ -197,16 +183,7 @@ bool WriteCardsTemplateXmlResult(Template& node, TextWriter& writer)
         if (analysis.Engine().IsColumnShown(kind))
             columns.push_back(kind);
     }
-    std::string title;
-    if (shown->NameCStr() != nullptr && *shown->NameCStr() != '\0') {
-        String path;
-        shown->GetPathName(path);
-        title = path.CStr();
-    } else {
-        // An untitled template's window is the kind's first of that title.
-        title = LoadText(text::kKindCardsAnalysis);
-        title += " 1";
-    }
+    const std::string title = XmlResultTitle(*shown, text::kKindCardsAnalysis);
     WriteCardsXml(writer, CardsXmlSource{*shown, analysis.Engine(), shown->Export(), title, columns});
     return true;
 }

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "analysis/XmlResultWriting.h"
 #include "analysis/AnalysisComputation.h"
 #include "analysis/LevelRowCells.h"
 #include "analysis/LevelTree.h"
@@ -46,12 +47,7 @@ std::string ComponentFunctionsCellText(const ComponentFunctionsComputation& engi
 
 void WriteComponentFunctionsXml(TextWriter& writer, const ComponentFunctionsXmlSource& source)
 {
-    writer.PutText("<");
-    writer.PutText(kComponentFunctionsRoot);
-    if (source.options.windowTitle && !source.title.empty())
-        writer.PutAttribute("title", std::string(source.title).c_str());
-    writer.PutText(">");
-    writer.EndRow();
+    WriteXmlResultRoot(writer, kComponentFunctionsRoot, source.options, source.title);
     writer.EndRow();
     if (source.options.notes)
         WriteXmlNotesElement(writer, source.shown.NotesText());
@@ -60,20 +56,7 @@ void WriteComponentFunctionsXml(TextWriter& writer, const ComponentFunctionsXmlS
     for (int32_t row : source.rows) {
         if (IsErrorPending() || row < 0 || row >= engine.RowCount())
             break;
-        const LevelRow& record = engine.Tree().Row(row);
-        const Component* component = base.ComponentAt(record.component);
-        writer.PutText("<component");
-        if (component == nullptr || component->IsRoot()) {
-            const std::string label = LevelRowLabel(base, record);
-            if (!label.empty())
-                writer.PutAttribute("root", label.c_str());
-        } else {
-            writer.PutAttributeAllowEmpty("code", component->code != nullptr ? component->code : "");
-            writer.PutAttributeAllowEmpty("text", component->text != nullptr ? component->text : "");
-            writer.PutAttributeAllowEmpty("host", component->host != nullptr ? component->host : "");
-        }
-        writer.PutText(">");
-        writer.EndRow();
+        WriteXmlComponentStart(writer, base, engine.Tree().Row(row));
         for (int32_t k = 0; k < engine.ShownColumnCount(); ++k) {
             writer.PutText("<column");
             writer.PutAttributeAllowEmpty("name", engine.ShownTitle(k).c_str());
@@ -87,10 +70,7 @@ void WriteComponentFunctionsXml(TextWriter& writer, const ComponentFunctionsXmlS
         writer.EndRow();
         writer.EndRow();
     }
-    writer.PutText("</");
-    writer.PutText(kComponentFunctionsRoot);
-    writer.PutText(">");
-    writer.EndRow();
+    WriteXmlResultEnd(writer, kComponentFunctionsRoot);
 }
 
 bool WriteComponentFunctionsTemplateXmlResult(Template& node, TextWriter& writer)
@@ -105,16 +85,7 @@ bool WriteComponentFunctionsTemplateXmlResult(Template& node, TextWriter& writer
     computation.Compute(host);
     std::vector<int32_t> rows;
     analysis.Engine().Tree().CollectVisibleRows(rows);
-    std::string title;
-    if (shown->NameCStr() != nullptr && *shown->NameCStr() != '\0') {
-        String path;
-        shown->GetPathName(path);
-        title = path.CStr();
-    } else {
-        // An untitled template's window is the kind's first of that title.
-        title = LoadText(text::kKindComponentFunctions);
-        title += " 1";
-    }
+    const std::string title = XmlResultTitle(*shown, text::kKindComponentFunctions);
     WriteComponentFunctionsXml(writer, ComponentFunctionsXmlSource{*shown, analysis.Engine(), shown->Export(), title, rows});
     return true;
 }

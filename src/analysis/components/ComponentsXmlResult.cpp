@@ -10,6 +10,7 @@
 //   <period>..</period> ...             per shown value kind with a text: the kind's name
 //   </component>
 //   </VEK-Components>
+#include "analysis/XmlResultWriting.h"
 #include "analysis/components/ComponentsXmlResult.h"
 
 #include <vector>
@@ -67,12 +68,7 @@ std::string FormatComponentsValue(const ComponentsTemplate& shown, double value,
 
 void WriteComponentsXml(TextWriter& writer, const ComponentsXmlSource& source)
 {
-    writer.PutText("<");
-    writer.PutText(kComponentsRoot);
-    if (source.options.windowTitle && !source.title.empty())
-        writer.PutAttribute("title", std::string(source.title).c_str());
-    writer.PutText(">");
-    writer.EndRow();
+    WriteXmlResultRoot(writer, kComponentsRoot, source.options, source.title);
     if (source.options.notes)
         WriteXmlNotesElement(writer, source.shown.NotesText());
     if (source.options.definition)
@@ -92,43 +88,19 @@ void WriteComponentsXml(TextWriter& writer, const ComponentsXmlSource& source)
         for (int32_t row : source.rows) {
             if (IsErrorPending())
                 break;
-            const LevelRow& record = source.engine.Tree().Row(row);
-            const Component* component = base.ComponentAt(record.component);
-            writer.PutText("<component");
-            if (component == nullptr || component->IsRoot()) {
-                const std::string label = LevelRowLabel(base, record);
-                if (!label.empty())
-                    writer.PutAttribute("root", label.c_str());
-            } else {
-                writer.PutAttributeAllowEmpty("code", component->code != nullptr ? component->code : "");
-                writer.PutAttributeAllowEmpty("text", component->text != nullptr ? component->text : "");
-                writer.PutAttributeAllowEmpty("host", component->host != nullptr ? component->host : "");
-            }
-            writer.PutText(">");
-            writer.EndRow();
+            WriteXmlComponentStart(writer, base, source.engine.Tree().Row(row));
             for (int32_t kind : source.kinds) {
                 const std::string text =
                     FormatComponentsValue(source.shown, ComponentsShownValue(source.shown, source.engine, row, kind), kind);
                 if (text.empty())
                     continue;
-                const char* name = LevelValueKindName(kind);
-                writer.PutText("<");
-                writer.PutText(name);
-                writer.PutText(">");
-                writer.PutMarkupEscaped(text.c_str());
-                writer.PutText("</");
-                writer.PutText(name);
-                writer.PutText(">");
-                writer.EndRow();
+                WriteXmlTextElement(writer, LevelValueKindName(kind), text.c_str());
             }
             writer.PutText("</component>");
             writer.EndRow();
         }
     }
-    writer.PutText("</");
-    writer.PutText(kComponentsRoot);
-    writer.PutText(">");
-    writer.EndRow();
+    WriteXmlResultEnd(writer, kComponentsRoot);
 }
 
 bool WriteComponentsTemplateXmlResult(Template& node, TextWriter& writer)
@@ -148,16 +120,7 @@ bool WriteComponentsTemplateXmlResult(Template& node, TextWriter& writer)
         if (shown->Columns()[size_t(kind)].shown)
             kinds.push_back(kind);
     }
-    std::string title;
-    if (shown->NameCStr() != nullptr && *shown->NameCStr() != '\0') {
-        String path;
-        shown->GetPathName(path);
-        title = path.CStr();
-    } else {
-        // An untitled template's window is the kind's first of that title.
-        title = LoadText(text::kKindComponentsAnalysis);
-        title += " 1";
-    }
+    const std::string title = XmlResultTitle(*shown, text::kKindComponentsAnalysis);
     WriteComponentsXml(writer, ComponentsXmlSource{*shown, analysis.Engine(), shown->Export(), title, rows, kinds});
     return true;
 }

@@ -15,6 +15,7 @@
 //   </VEK-Lines>
 //
 // Every text is escaped: the result is well-formed XML for every base.
+#include "analysis/XmlResultWriting.h"
 #include "analysis/lines/LinesXmlResult.h"
 
 #include <string>
@@ -65,17 +66,6 @@ int32_t LinesXmlNumber(int32_t kind, bool valueNumbers, int32_t mainField)
     return kind == lines_column::kAccumulated ? mainField + 1 : 0;
 }
 
-void WriteElement(TextWriter& writer, const std::string& element, const std::string& text)
-{
-    writer.PutText("<");
-    writer.PutText(element.c_str());
-    writer.PutText(">");
-    writer.PutMarkupEscaped(text.c_str());
-    writer.PutText("</");
-    writer.PutText(element.c_str());
-    writer.PutText(">");
-    writer.EndRow();
-}
 
 // The statistics whose row also shows the accumulated balance's own figure.
 bool HasAccumulatedElement(LinesStatistic statistic)
@@ -109,11 +99,11 @@ void WriteStatistics(TextWriter& writer, const LinesXmlSource& source, LinesRowC
         }
         if (HasAccumulatedElement(statistic)) {
             if (!value.empty())
-                WriteElement(writer, key + "-value", value);
+                WriteXmlTextElement(writer, key + "-value", value.c_str());
             if (const std::string& accumulated = cells.Text(lines_column::kAccumulated); !accumulated.empty())
-                WriteElement(writer, key + "-accum", accumulated);
+                WriteXmlTextElement(writer, key + "-accum", accumulated.c_str());
         } else if (!value.empty()) {
-            WriteElement(writer, key, value);
+            WriteXmlTextElement(writer, key, value.c_str());
         }
     }
     if (any)
@@ -153,11 +143,7 @@ void WriteLineRow(TextWriter& writer, const LinesXmlSource& source, const LinesR
 
 void WriteLinesXml(TextWriter& writer, const LinesXmlSource& source)
 {
-    writer.PutText("<VEK-Lines");
-    if (source.options.windowTitle && !source.title.empty())
-        writer.PutAttribute("title", std::string(source.title).c_str());
-    writer.PutText(">");
-    writer.EndRow();
+    WriteXmlResultRoot(writer, "VEK-Lines", source.options, source.title);
     writer.EndRow();
     if (source.options.notes)
         WriteXmlNotesElement(writer, source.shown.NotesText());
@@ -199,16 +185,7 @@ bool WriteLinesTemplateXmlResult(Template& node, TextWriter& writer)
     AnalysisComputation& computation = analysis;
     computation.Compute(host);
     const std::vector<int32_t> columns = LinesShownColumns(shown->GetBase(), analysis.Engine().Settings());
-    std::string title;
-    if (shown->NameCStr() != nullptr && *shown->NameCStr() != '\0') {
-        String path;
-        shown->GetPathName(path);
-        title = path.CStr();
-    } else {
-        // An untitled template's window is the kind's first of that title.
-        title = LoadText(text::kKindLinesAnalysis);
-        title += " 1";
-    }
+    const std::string title = XmlResultTitle(*shown, text::kKindLinesAnalysis);
     WriteLinesXml(writer, LinesXmlSource{*shown, analysis.Engine(), shown->Export(), title, columns, {}, {}});
     return true;
 }
