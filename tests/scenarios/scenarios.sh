@@ -122,9 +122,18 @@ answer() {
 click_dont_save() {
   local question
   question=$(wait_window "Close Window: $1") || { fail "no save question for $1"; return 1; }
-  activate "$question"
-  eval "$(xdotool getwindowgeometry --shell "$question")"
-  xdotool mousemove --window "$question" 55 $((HEIGHT - 24)) click 1
+  # A click that comes while the question is still being laid out is lost; it is given again
+  # while the question stays.
+  local _try _
+  for _try in 1 2 3; do
+    activate "$question"
+    eval "$(xdotool getwindowgeometry --shell "$question")"
+    xdotool mousemove --window "$question" 55 $((HEIGHT - 24)) click 1
+    for _ in $(seq 1 20); do
+      [ -z "$(find_window "Close Window: $1")" ] && return 0
+      sleep 0.1
+    done
+  done
 }
 base_window() { wait_window "\\*?base.vkx"; }
 # Saves the edited base from its window (Ctrl+S) and waits for the file to hold the text; the
