@@ -2,6 +2,11 @@
 // within 1.2 times), the balance chart of the 5M lines drawn into a window-size picture (goal: under
 // 50 ms; the picture's PNG encoding included), and the first web page of the result written, in the
 // table view and in the balance chart's (with its picture).
+//
+// Figures (Release, 8 shared cores under a load of 13-16): the balance chart picture took 257 ms
+// (160 ms at the first measure of this round) while every line was placed on its own x and y; with a
+// date's lines placed once where its bar is narrower than a pixel (the date runs found by galloping)
+// and one ValueY per column, 22.6 ms. The chart view's first web page, picture included: 9.4 ms.
 #include <benchmark/benchmark.h>
 
 #include <memory>

@@ -505,4 +505,33 @@ int32_t LinesComputation::FirstRowOnOrAfter(PackedDate date) const
     return lo;
 }
 
+int32_t LinesComputation::EndOfDateRun(int32_t row) const
+{
+    if (row < statisticsRows || row >= rowCount)
+        return rowCount;
+    const auto dateOf = [this](int32_t i) { return base.CardDate(base.CardAt(RowAt(i).card)); };
+    const PackedDate date = dateOf(row);
+    // The rows lie in card key order, dates ascending: step out doubling until past the run, then
+    // halve back to its end. `inside` is always in the run, `outside` past it or at the end.
+    int32_t inside = row;
+    int32_t step = 1;
+    int32_t outside = rowCount;
+    while (rowCount - inside > step) {
+        if (dateOf(inside + step) != date) {
+            outside = inside + step;
+            break;
+        }
+        inside += step;
+        step *= 2;
+    }
+    while (outside - inside > 1) {
+        const int32_t mid = inside + (outside - inside) / 2;
+        if (dateOf(mid) == date)
+            inside = mid;
+        else
+            outside = mid;
+    }
+    return outside;
+}
+
 }  // namespace vek

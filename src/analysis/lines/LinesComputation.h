@@ -108,6 +108,10 @@ public:
     // The first line row (computation order) whose card key is not before (date, 1); LineRowCount()
     // when there is none.
     int32_t FirstRowOnOrAfter(PackedDate date) const;
+    // The row after the run of line rows from `row` on whose cards share its card's date (RowCount()
+    // when the run ends the rows). Found by galloping from `row`, so a run of n rows costs about
+    // 2 log n reads: a chart of millions of lines reads a few rows per date, not every row.
+    int32_t EndOfDateRun(int32_t row) const;
     int64_t ResultBytes() const { return rows.MemorySize(); }
 
     // Test hook: the row array refuses to grow beyond this many rows (negative: no limit).

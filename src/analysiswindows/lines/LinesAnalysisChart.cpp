@@ -152,34 +152,89 @@ void LinesAnalysisWindow::LayOutChartData(const GraphFrameLayout& frame)
         start = engine.RowAt(first - 1).balance;
     int32_t lastY = plot.ValueY(start);
     // One point per pixel column: the lines that fall on one x are gathered, so a chart of millions of
-    // lines draws no more than the plot is wide.
+    // lines draws no more than the plot is wide. Of a column's balances only its last line's shows;
+    // of its values only the extremes, so ValueY is taken once or twice a column, not once a line.
     ChartPoint* current = nullptr;
-    for (int32_t i = first; i < engine.RowCount(); ++i) {
-        const LinesResultRow row = engine.RowAt(i);
-        const Card* card = base.CardAt(row.card);
-        const PackedDate date = base.CardDate(card);
+    double columnBalance = start;
+    double lowValue = std::numeric_limits<double>::infinity();
+    double highValue = -lowValue;
+    const auto spanTo = [&current](int32_t y) {
+        // From the origin up to the highest and down to the lowest value at this x.
+        current->fromY = std::max(current->fromY, y);
+        current->toY = std::min(current->toY, y);
+    };
+    const auto closeColumn = [&] {
+        if (current == nullptr)
+            return;
+        if (balance) {
+            lastY = plot.ValueY(columnBalance);
+            current->toY = lastY;
+        } else if (lowValue <= highValue) {
+            spanTo(plot.ValueY(lowValue));
+            spanTo(plot.ValueY(highValue));
+        }
+    };
+    const auto enterColumn = [&](int32_t x, int32_t row) {
+        if (current != nullptr && current->x == x)
+            return;
+        closeColumn();
+        current = &chartPoints.emplace_back();
+        current->row = row;
+        current->x = x;
+        current->fromY = balance ? lastY : zeroY;
+        current->toY = balance ? lastY : zeroY;
+        lowValue = std::numeric_limits<double>::infinity();
+        highValue = -lowValue;
+    };
+    const auto addLine = [&](const LinesResultRow& row) {
+        if (balance) {
+            columnBalance = row.balance;
+            return;
+        }
+        const double value = base.GetLineValue(base.LineAt(row.line), main);
+        if (plot.PlacesByScale(value)) {
+            lowValue = std::min(lowValue, value);
+            highValue = std::max(highValue, value);
+        } else {
+            spanTo(plot.ValueY(value));
+        }
+    };
+    // The rows come in date order, a date's lines together. A date whose bar is narrower than a pixel
+    // puts all its lines on one x: that run is placed once, and of the balance only its last line is
+    // read; a wider bar places each line at its own position in it.
+    for (int32_t i = first; i < engine.RowCount();) {
+        const PackedDate date = base.CardDate(base.CardAt(engine.RowAt(i).card));
         if (date > lastDate)
             break;
-        const int32_t x = plot.DateXInBar(date, row.plotPosition);
-        if (x > right)
-            break;
-        if (current == nullptr || current->x != x) {
-            current = &chartPoints.emplace_back();
-            current->row = i;
-            current->x = x;
-            current->fromY = balance ? lastY : zeroY;
-            current->toY = balance ? lastY : zeroY;
-        }
-        if (balance) {
-            lastY = plot.ValueY(row.balance);
-            current->toY = lastY;
+        const int32_t runEnd = engine.EndOfDateRun(i);
+        const int32_t runX = plot.DateXInBar(date, 0.0);
+        if (runX == plot.DateXInBar(date, 1.0)) {
+            if (runX > right)
+                break;
+            enterColumn(runX, i);
+            if (balance) {
+                addLine(engine.RowAt(runEnd - 1));
+            } else {
+                for (int32_t j = i; j < runEnd; ++j)
+                    addLine(engine.RowAt(j));
+            }
         } else {
-            const int32_t y = plot.ValueY(base.GetLineValue(base.LineAt(row.line), main));
-            // From the origin up to the highest and down to the lowest value at this x.
-            current->fromY = std::max(current->fromY, y);
-            current->toY = std::min(current->toY, y);
+            bool pastPlot = false;
+            for (int32_t j = i; j < runEnd && !pastPlot; ++j) {
+                const LinesResultRow row = engine.RowAt(j);
+                const int32_t x = plot.DateXInBar(date, row.plotPosition);
+                pastPlot = x > right;
+                if (!pastPlot) {
+                    enterColumn(x, j);
+                    addLine(row);
+                }
+            }
+            if (pastPlot)
+                break;
         }
+        i = runEnd;
     }
+    closeColumn();
 }
 
 void LinesAnalysisWindow::DrawChartData(const GraphFrameLayout& frame) const

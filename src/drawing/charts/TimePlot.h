@@ -2,6 +2,7 @@
 // frame, and the dates and values at its pixels, as pure arithmetic.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "drawing/Geometry.h"
@@ -52,6 +53,12 @@ public:
     // The y of a value: kUndrawablePixel when it is not finite; the clip lines 256 pixels beyond the
     // plot for values more than 20 ranges outside it.
     int32_t ValueY(double value) const;
+    // Whether ValueY places the value by the scale (monotonic in it) rather than at a fixed pixel: the
+    // y of many such values at one x lie between those of their lowest and highest.
+    bool PlacesByScale(double value) const
+    {
+        return std::isfinite(value) && !(value > highestDrawable) && !(value < lowestDrawable);
+    }
     double ValueAtY(int32_t y) const;
     // The dates and values a rectangle of the plot covers (a zoom): days clamped to the calendar's,
     // the earlier date first.

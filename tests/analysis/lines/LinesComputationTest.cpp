@@ -147,6 +147,33 @@ TEST_F(LinesComputationTest, HandComputedStatistics)
     EXPECT_FLOAT_EQ(computation.RowAt(19).plotPosition, 0.5f);
 }
 
+// A date's run of line rows ends where a walk row by row finds the next date, from any row of it, for
+// runs of one line up to past a power of two; a statistics row or the last row has no run after it.
+TEST_F(LinesComputationTest, DateRunsEndWhereTheNextDateStarts)
+{
+    const int32_t runLengths[] = {1, 2, 3, 7, 8, 9, 64, 100};
+    PackedDate date = MakePackedDate(2024, 3, 1);
+    for (int32_t length : runLengths) {
+        for (int32_t i = 0; i < length; ++i)
+            AddLine(date, 100 + i, 1.0, 1.0);
+        date = NextPackedDate(date);
+    }
+    LinesComputation computation(base);
+    AllFlags(computation);
+    RecordingHost host;
+    computation.Recalculate(host, all);
+    ASSERT_EQ(host.end, AnalysisRunEnd::Completed);
+    const auto dateOf = [&](int32_t row) { return base.CardDate(base.CardAt(computation.RowAt(row).card)); };
+    for (int32_t row = computation.StatisticsRowCount(); row < computation.RowCount(); ++row) {
+        int32_t walked = row;
+        while (walked < computation.RowCount() && dateOf(walked) == dateOf(row))
+            ++walked;
+        ASSERT_EQ(computation.EndOfDateRun(row), walked) << row;
+    }
+    EXPECT_EQ(computation.EndOfDateRun(0), computation.RowCount());
+    EXPECT_EQ(computation.EndOfDateRun(computation.RowCount()), computation.RowCount());
+}
+
 TEST_F(LinesComputationTest, EmptyPeriodGivesEmptyValues)
 {
     LinesComputation computation(base);

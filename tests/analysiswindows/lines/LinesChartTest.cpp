@@ -88,6 +88,72 @@ TEST_F(LinesChartTest, BothChartsSpanTheirValuesAndDrawTheGoldenPictures)
     }
 }
 
+// Fault guarded against: gathering a column's lines must not move it. The columns laid out equal those
+// of placing every line alone (its own x, its own y, a balance step per line), whether a date's bar
+// is wider than a pixel, narrower so that several dates share an x, or the values lie beyond the clip
+// lines.
+TEST_F(LinesChartTest, GatheredColumnsEqualEveryLinePlacedAlone)
+{
+    struct Case {
+        int32_t view;
+        PackedDate firstDate;
+        PackedDate lastDate;
+        double low;
+        double high;
+    };
+    const Case cases[] = {
+        {kLinesBalanceChart, MakePackedDate(2024, 1, 5), MakePackedDate(2024, 1, 6), -100.0, 500.0},
+        {kLinesBalanceChart, MakePackedDate(2000, 1, 1), MakePackedDate(2030, 12, 31), -100.0, 500.0},
+        {kLinesValueChart, MakePackedDate(2024, 1, 5), MakePackedDate(2024, 1, 6), -500.0, 500.0},
+        {kLinesValueChart, MakePackedDate(2000, 1, 1), MakePackedDate(2030, 12, 31), -500.0, 500.0},
+        {kLinesValueChart, MakePackedDate(2000, 1, 1), MakePackedDate(2030, 12, 31), 0.0, 1.0},
+        {kLinesBalanceChart, MakePackedDate(2024, 1, 1), MakePackedDate(2024, 1, 31), 0.0, 1.0},
+    };
+    const LinesComputation& engine = window->Engine();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.view << " " << c.firstDate << " " << c.high);
+        window->SetViewMode(c.view);
+        GraphRange range = window->ChartRange();
+        range.firstDate = c.firstDate;
+        range.lastDate = c.lastDate;
+        range.low = c.low;
+        range.high = c.high;
+        window->SetChartRange(range);
+        ASSERT_FALSE(RenderChartPng(window->Chart(), 420, 240).empty());
+        ASSERT_TRUE(window->Frame().drawable);
+        const TimePlot& plot = *window->Frame().plot;
+        const bool balance = c.view == kLinesBalanceChart;
+        std::vector<LinesAnalysisWindow::ChartPoint> alone;
+        int32_t lastY = plot.ValueY(engine.Statistics()[size_t(window->Settings().mainValueField)].before);
+        for (int32_t i = engine.StatisticsRowCount(); i < engine.RowCount(); ++i) {
+            const LinesResultRow row = engine.RowAt(i);
+            const PackedDate date = base->CardDate(base->CardAt(row.card));
+            const int32_t x = plot.DateXInBar(date, row.plotPosition);
+            if (date < c.firstDate || date > c.lastDate || x > plot.Plot().right)
+                continue;
+            if (alone.empty() || alone.back().x != x)
+                alone.push_back({i, x, balance ? lastY : plot.ValueY(0.0), balance ? lastY : plot.ValueY(0.0)});
+            LinesAnalysisWindow::ChartPoint& column = alone.back();
+            if (balance) {
+                lastY = column.toY = plot.ValueY(row.balance);
+            } else {
+                const int32_t y = plot.ValueY(base->GetLineValue(base->LineAt(row.line), window->Settings().mainValueField));
+                column.fromY = std::max(column.fromY, y);
+                column.toY = std::min(column.toY, y);
+            }
+        }
+        ASSERT_EQ(window->ChartPoints().size(), alone.size());
+        for (size_t i = 0; i < alone.size(); ++i) {
+            SCOPED_TRACE(i);
+            const LinesAnalysisWindow::ChartPoint& gathered = window->ChartPoints()[i];
+            EXPECT_EQ(gathered.row, alone[i].row);
+            EXPECT_EQ(gathered.x, alone[i].x);
+            EXPECT_EQ(gathered.fromY, alone[i].fromY);
+            EXPECT_EQ(gathered.toY, alone[i].toY);
+        }
+    }
+}
+
 // The time axis names the periods of the chosen time scale that the range reaches, clipped to it; a
 // deleted scale gives the calendar back. The reference date is marked only with its option on.
 TEST_F(LinesChartTest, TheAxisTakesATimeScaleAndTheReferenceDateIsMarked)
