@@ -338,6 +338,8 @@ BENCHMARK(GatewayTimeFunctionsPageOfMillionCards)->Unit(benchmark::kMillisecond)
 // request, over the goal. The window a request opens computes from cold (the engine alone, warm, takes
 // 270 ms): most of the rest is the engine's first fill of its tables (zeroed sums, rows appended,
 // page faults). Each expansion link of the page had walked every row of the tree (2076 ms before).
+// Measured again under a load of 14-16 on 8 cores: 1436 ms; the tables of the level tree and the
+// engine taken as large pages (LargeTable) and the rows reserved once: 935 ms.
 void GatewayComponentsPageOfMillionCards(benchmark::State& state)
 {
     vek::Base* base = vek::bench::MillionCardBase();

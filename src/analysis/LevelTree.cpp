@@ -8,6 +8,7 @@
 #include <new>
 
 #include "foundation/memory/BitSet.h"
+#include "foundation/memory/LargeTable.h"
 #include "foundation/memory/Primes.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
@@ -54,8 +55,8 @@ struct LevelTree::CombinationTable {
     int64_t capacity = 0;
     int64_t fillLimit = 0;
     int64_t count = 0;
-    std::unique_ptr<uint32_t[]> entries;  // capacity x (1 + levels), or capacity flag words
-    std::unique_ptr<int32_t[]> rowOfEntry;
+    LargeArray<uint32_t> entries;  // capacity x (1 + levels), or capacity flag words
+    LargeArray<int32_t> rowOfEntry;
     bool direct = false;
     bool directFailed = false;  // a key the positions do not place: collect again with hashing
     const int32_t* positions = nullptr;  // per component number: (level + 1) << 24 | position, 0 none
@@ -546,7 +547,7 @@ bool LevelTree::FillCombinationTable(LevelTreeClient& client, bool& cancelled)
             table->levels = definition.levelCount;
             table->capacity = capacity;
             table->direct = direct;
-            table->entries.reset(new (std::nothrow) uint32_t[size_t(capacity) * size_t(table->Width())]);
+            table->entries = AllocateLargeArray<uint32_t>(size_t(capacity) * size_t(table->Width()));
             if (!table->entries)
                 return false;
         }
@@ -718,7 +719,7 @@ LevelTreeBuild LevelTree::BuildMultiLevelRows(BitSet& selected, LevelTreeClient&
         return LevelTreeBuild::Cancelled;
     CombinationTable& table = *combinations;
     if (!table.rowOfEntry)
-        table.rowOfEntry.reset(new (std::nothrow) int32_t[size_t(table.capacity)]);
+        table.rowOfEntry = AllocateLargeArray<int32_t>(size_t(table.capacity));
     if (!table.rowOfEntry) {
         combinations.reset();
         lineRows.clear();
@@ -726,6 +727,9 @@ LevelTreeBuild LevelTree::BuildMultiLevelRows(BitSet& selected, LevelTreeClient&
         return LevelTreeBuild::Incomplete;
     }
     std::fill_n(table.rowOfEntry.get(), size_t(table.capacity), -1);
+    // A row per combination at most, and the root: the rows grow without being copied.
+    rows.reserve(size_t(table.count) + 1);
+    lastChildOf.reserve(size_t(table.count) + 1);
     std::array<uint32_t, kMaxLevels> roots{};
     for (int32_t level = 0; level < definition.levelCount; ++level)
         roots[size_t(level)] = uint32_t(definition.dimension[size_t(level)]);
@@ -870,7 +874,7 @@ void LevelTree::FilterRows(LevelTreeClient& client)
         filtered = filtered || definition.filter[size_t(level)] != LevelFilter::All;
     if (!filtered || rows.empty())
         return;
-    std::vector<uint8_t> marks(rows.size(), 0);
+    LargeTable<uint8_t> marks(rows.size(), 0);
     int32_t count = RowCount();
     if (definition.levelCount == 1) {
         if (definition.filter[0] == LevelFilter::InUse) {
@@ -908,7 +912,7 @@ void LevelTree::FilterRows(LevelTreeClient& client)
     PruneRows(marks, client);
 }
 
-void LevelTree::PruneRows(std::vector<uint8_t>& marks, LevelTreeClient& client)
+void LevelTree::PruneRows(LargeTable<uint8_t>& marks, LevelTreeClient& client)
 {
     int32_t count = RowCount();
     marks[0] = 1;
@@ -924,7 +928,7 @@ void LevelTree::PruneRows(std::vector<uint8_t>& marks, LevelTreeClient& client)
             marks[size_t(r.parent)] = 1;
     }
     // New indices: the mark array holds each kept row's new index from here on.
-    std::vector<int32_t> newIndex(size_t(count), -1);
+    LargeTable<int32_t> newIndex(size_t(count), -1);
     int32_t kept = 0;
     for (int32_t row = 0; row < count; ++row) {
         if (!marks[size_t(row)])

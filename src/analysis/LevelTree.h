@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/LevelDefinition.h"
+#include "foundation/memory/LargeTable.h"
 
 namespace vek {
 
@@ -181,7 +182,7 @@ private:
     void InsertCombinationWithAncestors(uint32_t* key, int64_t slot);
     void InsertWaitingCombinations();
     uint32_t Remapped(uint32_t component) const;
-    void PruneRows(std::vector<uint8_t>& marks, LevelTreeClient& client);
+    void PruneRows(LargeTable<uint8_t>& marks, LevelTreeClient& client);
     void SortChain(int32_t& firstLink, LevelTreeClient& client, const LevelTreeSort& sort);
     void RestoreExpansion();
     void AppendRowKey(std::string& out, int32_t row, const uint32_t* components) const;
@@ -190,19 +191,19 @@ private:
     LevelDefinition definition;
     LevelDefinition previousDefinition;
     bool hasPreviousDefinition = false;
-    std::vector<LevelRow> rows;
+    LargeTable<LevelRow> rows;
     RowOfKind rowOfKind = RowOfKind::Component;
 
     // The build's tables, emptied by FinishLevelTree.
     std::vector<int32_t> lastRowAtDepth;
-    std::vector<int32_t> lastChildOf;
+    LargeTable<int32_t> lastChildOf;
     std::vector<uint32_t> depthRemap;  // empty: no remap
     std::vector<int32_t> rowOfComponent;
     std::unique_ptr<CombinationTable> combinations;
     std::unique_ptr<CombinationTable> spareCombinations;  // the last build's table, for the next
     // Per collected line, in collecting order: its combination's entry while collecting, its row once
     // the rows are built (-1 where the combination has no row of its own).
-    std::vector<int32_t> lineRows;
+    LargeTable<int32_t> lineRows;
     // Per component number: its level and position in a directly placed table (0: none).
     std::vector<int32_t> combinationPositions;
     int64_t sizeHint = 0;

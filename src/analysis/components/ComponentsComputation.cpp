@@ -159,7 +159,7 @@ void ComponentsComputation::AddPhaseLines(int32_t phase)
     constexpr size_t kRowsAhead = 8;
     const size_t count = phaseLines.size();
     if (phase == kBeforePhase || phase == kAfterPhase) {
-        std::vector<double>& sums = phase == kBeforePhase ? beforeSums : afterSums;
+        LargeTable<double>& sums = phase == kBeforePhase ? beforeSums : afterSums;
         for (size_t i = 0; i < count; ++i) {
             if (i + kRowsAhead < count)
                 __builtin_prefetch(&sums[size_t(phaseLines[i + kRowsAhead].row)], 1);

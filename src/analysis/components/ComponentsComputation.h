@@ -9,6 +9,7 @@
 #include "analysis/AnalysisHost.h"
 #include "analysis/LevelTree.h"
 #include "analysis/components/ComponentsTemplate.h"
+#include "foundation/memory/LargeTable.h"
 #include "foundation/numbers/PackedDate.h"
 
 namespace vek {
@@ -102,7 +103,7 @@ private:
     PackedDate fromDate = 0;
     PackedDate toDate = 0;
     LevelTree tree;
-    std::vector<ComponentRowValues> values;
+    LargeTable<ComponentRowValues> values;
     double percentageBase = 0.0;
     int32_t valueField = 0;
 
@@ -134,10 +135,10 @@ private:
         uint32_t lastCard;        // the card last counted own
         uint32_t rolledLastCard;  // the card last counted rolled up
     };
-    std::vector<PeriodSums> periodSums;
-    std::vector<double> beforeSums;
-    std::vector<double> afterSums;
-    std::vector<int32_t> rolledCardCounts;
+    LargeTable<PeriodSums> periodSums;
+    LargeTable<double> beforeSums;
+    LargeTable<double> afterSums;
+    LargeTable<int32_t> rolledCardCounts;
 };
 
 }  // namespace vek
