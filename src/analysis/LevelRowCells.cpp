@@ -5,10 +5,11 @@
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
 #include "model/dimensions/Component.h"
+#include "model/dimensions/Dimension.h"
 
 namespace vek {
 
-std::string LevelRowLabel(const Base& base, const LevelRow& row)
+std::string LevelRowLabel(const Base& base, const LevelRow& row, int32_t displayCode)
 {
     const Component* component = base.ComponentAt(row.component);
     if (component == nullptr)
@@ -17,6 +18,13 @@ std::string LevelRowLabel(const Base& base, const LevelRow& row)
         String name;
         base.DimensionPluralName(int32_t(row.component), name);
         return std::string(name.View());
+    }
+    if (displayCode >= 0 && displayCode < kDisplayCombinationCount) {
+        std::string shown(size_t(Base::FormatComponentExactBound(component)) + 1, '\0');
+        char* cursor = shown.data();
+        base.FormatComponentExact(cursor, component, int32_t(component->Dimension(base.ComponentPool())), displayCode);
+        shown.resize(size_t(cursor - shown.data()));
+        return shown;
     }
     std::string label = component->code != nullptr ? std::string(component->code) : std::string();
     if (component->text != nullptr) {

@@ -37,7 +37,7 @@ constexpr int32_t kNewAnalysisLast = 3145;
 
 std::string ComponentsAnalysisWindow::HtmlColumnSortLink(int32_t column) const
 {
-    const int32_t kind = KindOfColumn(column);
+    const int32_t kind = KindOfColumn(column) == kTitleColumn ? kTitleColumn : ValueKindOfColumnKind(KindOfColumn(column));
     std::string link;
     if (kind == kTitleColumn) {
         link += '-';
@@ -56,6 +56,7 @@ std::string ComponentsAnalysisWindow::HtmlColumnSortLink(int32_t column) const
 
 void ComponentsAnalysisWindow::SortByKind(int32_t kind)
 {
+    kind = ValueKindOfColumnKind(kind);
     ComponentsTemplate& settings = *shownTemplate;
     if (kind == kTitleColumn || kind < 0) {
         settings.sortValueField = -1;
@@ -87,6 +88,7 @@ void ComponentsAnalysisWindow::SetColumnShown(int32_t kind, bool shown)
 
 std::unique_ptr<Template> ComponentsAnalysisWindow::MakeTemplateFromCell(int32_t row, int32_t kind) const
 {
+    kind = ValueKindOfColumnKind(kind);
     const int32_t node = NodeOfRow(row);
     if (node < 0 || kind < 0 || kind >= kLevelValueKindCount)
         return nullptr;
@@ -106,14 +108,14 @@ bool ComponentsAnalysisWindow::OpenTemplateFromCell(int32_t row, int32_t kind)
 
 void ComponentsAnalysisWindow::DoubleClickCell(int32_t row, int32_t column)
 {
-    const int32_t kind = KindOfColumn(column);
+    const int32_t kind = ValueKindOfColumnKind(KindOfColumn(column));
     if (kind >= 0 && kind < kLevelValueKindCount)
         (void)OpenTemplateFromCell(row, kind);
 }
 
 void ComponentsAnalysisWindow::ClickCell(InputEvent& event, int32_t row, int32_t column, int32_t tool)
 {
-    const int32_t kind = KindOfColumn(column);
+    const int32_t kind = ValueKindOfColumnKind(KindOfColumn(column));
     if (tool == kDrillTool && kind >= 0 && kind < kLevelValueKindCount) {
         (void)OpenTemplateFromCell(row, kind);
         return;
@@ -156,10 +158,11 @@ bool ComponentsAnalysisWindow::OpenAnalysisOfKind(TemplateKind kind)
 void ComponentsAnalysisWindow::WriteHtmlValueCell(HtmlTableWriter& html, TextWriter& writer, int32_t row, int32_t column,
                                                   const HtmlCell& cell, std::string_view pageAddress)
 {
-    const int32_t kind = KindOfColumn(column);
+    const int32_t columnKind = KindOfColumn(column);
+    const int32_t kind = ValueKindOfColumnKind(columnKind);
     const int32_t node = NodeOfRow(row);
-    const bool link = Web().WritingCells() && WebLinksAllowed() && node >= 0 && kind >= 0 && kind < kLevelValueKindCount &&
-                      std::fabs(NodeValue(node, kind)) >= kNegligible;
+    const bool link = Web().WritingCells() && WebLinksAllowed() && node >= 0 && kind >= 0 &&
+                      std::fabs(NodeValue(node, columnKind)) >= kNegligible;
     if (link) {
         // The prefix is the value kind's letter: the drill of ComponentsTemplate::MakeDerivedTemplate.
         WriteDrillLinkStart(writer, node, std::string(1, LevelValueKindLetter(kind)), pageAddress);

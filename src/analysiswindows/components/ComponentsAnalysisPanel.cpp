@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
+#include <span>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "analysis/components/ComponentsTemplate.h"
+#include "analysiswindows/components/ComponentsChart.h"
 #include "analysiswindows/components/ComponentsPanelControls.h"
 #include "docwindows/DefinitionBlocks.h"
 #include "docwindows/controls/BoundControls.h"
@@ -49,6 +52,9 @@ constexpr int32_t kColours = 67;
 constexpr int32_t kBold = 68;
 constexpr int32_t kSortColumn = 70;
 constexpr int32_t kSortOrder = 71;
+constexpr int32_t kIndentStyle = 73;
+constexpr int32_t kChartStyle = 74;
+constexpr int32_t kChartOption = 75;
 }  // namespace components_item
 
 // The pages (outline node ids) and their texts, in the outline's order.
@@ -74,6 +80,10 @@ constexpr std::array<int32_t, 5> kItemOrderTexts{text::kItemOrderNormal, text::k
 constexpr std::array<int32_t, 6> kValueOrderTexts{text::kValueOrderDescending,      text::kValueOrderSignDescending,
                                                   text::kValueOrderLargestFirst,    text::kValueOrderSmallestFirst,
                                                   text::kValueOrderSignAscending,   text::kValueOrderAscending};
+// The indent styles of the title column and the sector labels of the chart.
+constexpr std::array<int32_t, 3> kIndentStyleTexts{text::kViewFlat, text::kViewIndented, text::kViewIndentedWide};
+constexpr std::array<int32_t, 3> kChartStyleTexts{text::kChartLabelsNone, text::kChartLabelsWhole,
+                                                  text::kChartLabelsOneDecimal};
 // The sort popup: the title column, a divider, then the shown value columns.
 constexpr int32_t kFirstSortValueItem = 2;
 // The last value field a "VF" letter may name.
@@ -154,20 +164,40 @@ void ComponentsAnalysisWindow::BuildPanel()
     controls.bold = on.OnChange(OnPage(kColumnsPage, new CheckBox(*this, columnsPage.Row(14), components_item::kBold, true)),
                                 [this, setColumn] { setColumn([this](ComponentsColumn& c) { c.bold = panel->bold->Value(); }); });
     controls.bold->SetLabel(text::kRowEmphasis);
+    // In the chart view the same three set the chart's value cells.
+    const auto chartView = [this] { return ViewMode() == int32_t(ComponentsView::Chart); };
     controls.totals = on.OnChoose(
         OnPage(kColumnsPage, new PopupButton(*this, columnsPage.Row(15), components_item::kTotals, int32_t(kTotalsTexts.size()), 0, true)),
-        [this, setColumn] { setColumn([this](ComponentsColumn& c) { c.sublevels = panel->totals->CurrentItem() == 1; }); });
+        [this, setColumn, chartView] {
+            const bool totals = panel->totals->CurrentItem() == 1;
+            if (chartView())
+                SetChartTotalsOnly(totals);
+            else
+                setColumn([totals](ComponentsColumn& c) { c.sublevels = totals; });
+        });
     controls.totals->SetTitle(text::kColumnValuesTitle);
     on.OnDescribe(controls.totals, [](int32_t item) -> const char* {
         return item >= 0 && item < int32_t(kTotalsTexts.size()) ? LoadText(kTotalsTexts[size_t(item)]) : nullptr;
     });
     controls.decimals = on.OnChoose(
         OnPage(kColumnsPage, new DecimalsPopup(*this, columnsPage.Row(15), components_item::kDecimals, 0, 0)),
-        [this, setColumn] { setColumn([this](ComponentsColumn& c) { c.decimals = panel->decimals->Value(); }); });
+        [this, setColumn, chartView] {
+            const int32_t decimals = panel->decimals->Value();
+            if (chartView())
+                SetChartDecimals(decimals);
+            else
+                setColumn([decimals](ComponentsColumn& c) { c.decimals = decimals; });
+        });
     controls.decimals->SetTitle(text::kColumnDecimalsLabel);
     controls.colours = on.OnChoose(
         OnPage(kColumnsPage, new TripleChoicePopup(*this, columnsPage.Row(15), components_item::kColours, 0)),
-        [this, setColumn] { setColumn([this](ComponentsColumn& c) { c.mode = panel->colours->Value(); }); });
+        [this, setColumn, chartView] {
+            const int32_t mode = panel->colours->Value();
+            if (chartView())
+                SetChartColourMode(mode);
+            else
+                setColumn([mode](ComponentsColumn& c) { c.mode = mode; });
+        });
     AlignPopupTitles({controls.totals, controls.decimals, controls.colours});
 
     // The options page: the sort column and the order of the rows.
@@ -208,7 +238,26 @@ void ComponentsAnalysisWindow::BuildPanel()
             return item >= 0 && item < int32_t(kValueOrderTexts.size()) ? LoadText(kValueOrderTexts[size_t(item)]) : nullptr;
         return item >= 0 && item < int32_t(kItemOrderTexts.size()) ? LoadText(kItemOrderTexts[size_t(item)]) : nullptr;
     });
-    AlignPopupTitles({controls.sortColumn, controls.sortOrder});
+
+    // How deep rows stand in, and in the chart view the sector labels and the totals bars.
+    auto textPopup = [&](int32_t id, std::span<const int32_t> texts, int32_t title, auto choose) {
+        auto* popup = on.OnChoose(OnPage(kOptionsPage, new PopupButton(*this, optionsPage.Row(15), id, int32_t(texts.size()), 0, true)),
+                                  std::move(choose));
+        popup->SetTitle(title);
+        on.OnDescribe(popup, [texts](int32_t item) -> const char* {
+            return item >= 0 && item < int32_t(texts.size()) ? LoadText(texts[size_t(item)]) : nullptr;
+        });
+        return popup;
+    };
+    controls.indentStyle = textPopup(components_item::kIndentStyle, kIndentStyleTexts, text::kIndentStyleTitle,
+                                     [this] { ChooseIndentStyle(panel->indentStyle->CurrentItem()); });
+    controls.chartStyle = textPopup(components_item::kChartStyle, kChartStyleTexts, text::kChartLabelsTitle,
+                                    [this] { SetChartStyle(panel->chartStyle->CurrentItem()); });
+    controls.chartOption = on.OnChange(
+        OnPage(kOptionsPage, new CheckBox(*this, optionsPage.Row(14), components_item::kChartOption, true)),
+        [this] { SetChartOption(panel->chartOption->Value()); });
+    controls.chartOption->SetLabel(text::kChartTotalsBars);
+    AlignPopupTitles({controls.sortColumn, controls.sortOrder, controls.indentStyle, controls.chartStyle});
 
     ShowPanelPage(kSelectionPage);
 }
@@ -225,29 +274,50 @@ void ComponentsAnalysisWindow::LoadPanel()
         controls.valueField->SelectItem(shownTemplate->valueField, 0);
     }
 
-    const int32_t kind = CurrentColumn() >= 0 && CurrentColumn() < kLevelValueKindCount ? CurrentColumn() : -1;
-    const bool any = kind >= 0;
-    const ComponentsColumn column = any ? shownTemplate->Columns()[size_t(kind)] : ComponentsColumn{};
-    // The counts have no decimals and no colours.
-    const bool amounts = any && kind != int32_t(ComponentsValue::CardCount) && kind != int32_t(ComponentsValue::LineCount);
-    controls.shown->SetValue(column.shown);
-    controls.shown->SetEnabled(any);
-    controls.bold->SetValue(column.bold);
-    controls.bold->SetEnabled(any);
-    controls.totals->SelectItem(column.sublevels ? 1 : 0, 0);
-    controls.totals->SetEnabled(any);
-    controls.decimals->SetValue(column.decimals);
-    controls.decimals->SetEnabled(amounts);
-    controls.colours->SelectItem(std::clamp(column.mode, 0, 2), 0);
-    controls.colours->SetEnabled(amounts);
-    if (any)
-        controls.columnList->SelectOnlyRow(kind);
-    controls.columnList->InvalidateRow(-1, false);
+    // The chart view's columns page sets the chart's value cells: no list, no column of its own.
+    const bool chart = ViewMode() == int32_t(ComponentsView::Chart);
+    const int32_t page = PanelPage();
+    for (Pane* tableOnly : std::initializer_list<Pane*>{controls.columnList, controls.shown, controls.bold})
+        tableOnly->SetVisible(page == kColumnsPage && !chart);
+    for (Pane* chartOnly : std::initializer_list<Pane*>{controls.chartStyle, controls.chartOption})
+        chartOnly->SetVisible(page == kOptionsPage && chart);
+    if (chart) {
+        const ComponentsChartSettings settings = ChartSettingsOf(*shownTemplate);
+        controls.totals->SelectItem(settings.totalsOnly ? 1 : 0, 0);
+        controls.totals->SetEnabled(true);
+        controls.decimals->SetValue(settings.chartDecimals);
+        controls.decimals->SetEnabled(true);
+        controls.colours->SelectItem(int32_t(settings.colourMode), 0);
+        controls.colours->SetEnabled(true);
+    } else {
+        const int32_t kind = CurrentColumn() >= 0 && CurrentColumn() < kLevelValueKindCount ? CurrentColumn() : -1;
+        const bool any = kind >= 0;
+        const ComponentsColumn column = any ? shownTemplate->Columns()[size_t(kind)] : ComponentsColumn{};
+        // The counts have no decimals and no colours.
+        const bool amounts = any && kind != int32_t(ComponentsValue::CardCount) && kind != int32_t(ComponentsValue::LineCount);
+        controls.shown->SetValue(column.shown);
+        controls.shown->SetEnabled(any);
+        controls.bold->SetValue(column.bold);
+        controls.bold->SetEnabled(any);
+        controls.totals->SelectItem(column.sublevels ? 1 : 0, 0);
+        controls.totals->SetEnabled(any);
+        controls.decimals->SetValue(column.decimals);
+        controls.decimals->SetEnabled(amounts);
+        controls.colours->SelectItem(std::clamp(column.mode, 0, 2), 0);
+        controls.colours->SetEnabled(amounts);
+        if (any)
+            controls.columnList->SelectOnlyRow(kind);
+        controls.columnList->InvalidateRow(-1, false);
+    }
+    controls.indentStyle->SelectItem(IndentStyle(), 0);
+    controls.chartStyle->SelectItem(std::clamp(shownTemplate->percentageOption, 0, 2), 0);
+    controls.chartOption->SetValue(shownTemplate->zcFlag);
 
-    controls.titleColumnName = ColumnOfKind(kTitleColumn) != nullptr ? ColumnOfKind(kTitleColumn)->Title() : std::string();
+    controls.titleColumnName = ColumnOfKind(kTitleColumn) != nullptr ? ColumnOfKind(kTitleColumn)->ShownTitle() : std::string();
     controls.sortKinds.clear();
     for (int32_t k = 0; k < kLevelValueKindCount; ++k) {
-        if (shownTemplate->Columns()[size_t(k)].shown)
+        // The chart view sorts by the charted kind alone.
+        if (chart ? k == ChartSettingsOf(*shownTemplate).chartKind : shownTemplate->Columns()[size_t(k)].shown)
             controls.sortKinds.push_back(k);
     }
     controls.sortColumn->SetItemCount(kFirstSortValueItem + int32_t(controls.sortKinds.size()));
@@ -370,6 +440,11 @@ int32_t ComponentsAnalysisWindow::DoCommand(MenuItem& item)
 
 void ComponentsAnalysisWindow::CollectColumnCommands(MenuRequest& record, int32_t kind) const
 {
+    if (kind == kChartColumn) {
+        // The chart column is the chart's: it is neither hidden nor set like a table's column.
+        AddMenuCommand(record, text::kSortComponents, false);
+        return;
+    }
     const bool valueColumn = kind >= 0 && kind < kLevelValueKindCount;
     if (valueColumn)
         AddMenuCommand(record, text::kHideColumn, false);

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <functional>
 #include <utility>
 
 #include "analysis/components/ComponentsTemplate.h"
 #include "analysis/components/ComponentsXmlResult.h"
 #include "analysiswindows/components/ComponentsChart.h"
+#include "docwindows/table/GridHeaderView.h"
 #include "drawing/TextLayout.h"
 #include "foundation/messages/LocalizedText.h"
 #include "analysiswindows/components/ComponentsPanelControls.h"
@@ -16,6 +19,8 @@
 #include "foundation/strings/String.h"
 #include "gui/containers/IconButtonStrip.h"
 #include "gui/dialogs/ValueColour.h"
+#include "gui/lists/PopupButton.h"
+#include "gui/lists/PopupItemRecord.h"
 #include "model/base/Base.h"
 #include "model/base/ChangeRecord.h"
 #include "model/selections/SelectionTexts.h"
@@ -39,6 +44,41 @@ constexpr int32_t kSortAreaWidth = 12;
 constexpr int32_t kTableViewIcon = 5819;
 constexpr int32_t kChartViewIcon = 5822;
 constexpr std::array<int32_t, 2> kViewSwitchIcons{kTableViewIcon, kChartViewIcon};
+// The popups in the column titles: 15 pixels high, 3 below the header's top.
+constexpr int16_t kTitlePopupTop = 3;
+constexpr int16_t kTitlePopupHeight = 15;
+// The view popup with several levels: item 0 names them all, a divider, then one item a dimension.
+constexpr int32_t kFirstViewDimensionItem = 2;
+
+// A popup in a column title that answers for its items itself: it goes with its column whenever the
+// columns are built again, so nothing else may keep it.
+class ColumnTitlePopup final : public PopupButton {
+public:
+    using Describer = std::function<void(PopupItemRecord&)>;
+    using Chooser = std::function<void(int32_t item)>;
+    ColumnTitlePopup(Pane& header, int32_t id, int32_t count, int32_t current, Describer describer, Chooser chooser)
+        : PopupButton(header, OriginSize{kTitlePopupTop, 0, kTitlePopupHeight, 40}, id, count, current, false),
+          describe(std::move(describer)), choose(std::move(chooser))
+    {
+        FinishConstruction();
+    }
+    ~ColumnTitlePopup() override { PrepareDestruction(); }
+
+    CommandTarget* PopupNotify(PopupItemRecord& record) override
+    {
+        if (record.kind == PopupItemKind::Describe) {
+            if (record.index >= 0 && record.index < ItemCount())
+                describe(record);
+        } else if (record.kind == PopupItemKind::Chosen && record.index != record.current) {
+            choose(record.index);
+        }
+        return this;
+    }
+
+private:
+    Describer describe;
+    Chooser choose;
+};
 
 }  // namespace
 
@@ -50,9 +90,12 @@ ComponentsAnalysisWindow::ComponentsAnalysisWindow(ComponentsTemplate& shown, Wi
     GetExportOptions() = shown.Export();
     SetWindowTitle(nullptr);
     chartView = MakeComponentsChartView(*this);
+    SetIndentStyle(shown.rOption);
     BuildColumns();
     CreatePanel();
     CreateGridViews(GetPanelHeight(), kComponentsHeaderHeight, 0);
+    // The titles' popups live in the header view, which is there now.
+    AddTitlePopups();
     BuildPanel();
     (void)CreateCalculateButton();
     (void)CreateBusyIndicator();
@@ -80,7 +123,7 @@ AnalysisTemplate* ComponentsAnalysisWindow::ShowTemplate(Template& saved)
 
 void ComponentsAnalysisWindow::BuildColumns()
 {
-    ClearColumns(kLevelValueKindCount + 1);
+    ClearColumns(kChartColumn + 1);
     const ComponentsTemplate& settings = *shownTemplate;
     // The title column: the levels' dimension names joined by " / ".
     std::string title;
@@ -97,6 +140,22 @@ void ComponentsAnalysisWindow::BuildColumns()
     ColumnHeader& titleColumn = AddKindColumn(kTitleColumn, titleWidth);
     titleColumn.SetTitle(title);
     titleColumn.sortAreaWidth = kSortAreaWidth;
+    auto sortState = [&settings](int32_t kind) {
+        // Orders from 3 on ("CBA") rise.
+        return settings.sortValueField == kind ? (settings.sortValueOrder >= 3 ? kHtmlSortedUp : kHtmlSortedDown) : -1;
+    };
+    if (ViewMode() == int32_t(ComponentsView::Chart)) {
+        // The chart view lists the charted kind alone.
+        const int32_t kind = std::clamp(settings.viewValueField, 0, kLevelValueKindCount - 1);
+        const int32_t width = settings.Columns()[size_t(kind)].width;
+        ColumnHeader& header = AddKindColumn(kChartColumn, width > kComponentsUnsetColumnWidth ? width : kValueColumnWidth);
+        header.SetTitleNumber(text::kValueKindBefore + kind);
+        header.SetAlignment(ColumnAlignment::Right);
+        header.sortAreaWidth = kSortAreaWidth;
+        header.sortState = sortState(kind);
+        AddTitlePopups();
+        return;
+    }
     for (int32_t kind = 0; kind < kLevelValueKindCount; ++kind) {
         const ComponentsColumn& column = settings.Columns()[size_t(kind)];
         if (!column.shown)
@@ -106,15 +165,67 @@ void ComponentsAnalysisWindow::BuildColumns()
         header.SetAlignment(ColumnAlignment::Right);
         header.SetBold(column.bold);
         header.sortAreaWidth = kSortAreaWidth;
-        const bool sorted = settings.sortValueField == kind;
-        // Orders from 3 on ("CBA") rise.
-        header.sortState = sorted ? (settings.sortValueOrder >= 3 ? kHtmlSortedUp : kHtmlSortedDown) : -1;
+        header.sortState = sortState(kind);
+    }
+    AddTitlePopups();
+}
+
+void ComponentsAnalysisWindow::AddTitlePopups()
+{
+    if (HeaderView() == nullptr)
+        return;
+    Base& base = shownTemplate->GetBase();
+    // The levels as the columns were built: the popup's items must not change under it.
+    const LevelDefinition levels = EditedDefinition();
+    const int32_t dimensions = base.DimsInUse() + 1;
+    const bool several = levels.levelCount > 1;
+    if (ColumnHeader* title = ColumnOfKind(kTitleColumn)) {
+        const std::string joined = title->Title();
+        const int32_t first = several ? kFirstViewDimensionItem : 0;
+        auto describe = [&base, joined, first, several](PopupItemRecord& record) {
+            if (several && record.index < first) {
+                // Item 0 names every level, item 1 divides.
+                if (record.index == 0) {
+                    std::snprintf(record.textBuffer, sizeof record.textBuffer, "%s", joined.c_str());
+                    record.text = record.textBuffer;
+                }
+                return;
+            }
+            String name;
+            base.DimensionPluralName(record.index - first, name);
+            std::snprintf(record.textBuffer, sizeof record.textBuffer, "%s", name.CStr());
+            record.text = record.textBuffer;
+            record.enabled = base.DimensionHasComponents(record.index - first) ? 1 : 0;
+        };
+        auto choose = [this, first](int32_t item) {
+            if (item >= first)
+                ChooseViewDimension(item - first);
+        };
+        const int32_t current = several ? 0 : std::clamp(levels.dimension[0], 0, dimensions - 1);
+        title->SetTitleControl(new ColumnTitlePopup(*HeaderView(), kViewPopupId, first + dimensions, current,
+                                                    std::move(describe), std::move(choose)));
+    }
+    if (ColumnHeader* chart = ColumnOfKind(kChartColumn)) {
+        auto describe = [](PopupItemRecord& record) { record.text = LoadText(text::kValueKindBefore + record.index); };
+        auto choose = [this](int32_t item) { SetChartKind(item); };
+        chart->SetTitleControl(new ColumnTitlePopup(*HeaderView(), kChartKindPopupId, kLevelValueKindCount,
+                                                    std::clamp(shownTemplate->viewValueField, 0, kLevelValueKindCount - 1),
+                                                    std::move(describe), std::move(choose)));
     }
 }
 
 double ComponentsAnalysisWindow::NodeValue(int32_t node, int32_t kind) const
 {
+    if (kind == kChartColumn)
+        return ComponentsChartRowValue(Engine(), ChartSettingsOf(*shownTemplate), node);
     return ComponentsShownValue(*shownTemplate, Engine(), node, kind);
+}
+
+int32_t ComponentsAnalysisWindow::ValueKindOfColumnKind(int32_t kind) const
+{
+    if (kind == kChartColumn)
+        return ChartSettingsOf(*shownTemplate).chartKind;
+    return kind >= 0 && kind < kLevelValueKindCount ? kind : -1;
 }
 
 void ComponentsAnalysisWindow::FormatRow(int32_t row, RowRecord&)
@@ -132,6 +243,12 @@ void ComponentsAnalysisWindow::FormatRow(int32_t row, RowRecord&)
             continue;
         }
         const double value = NodeValue(node, kind);
+        if (kind == kChartColumn) {
+            const ComponentsChartSettings chart = ChartSettingsOf(*shownTemplate);
+            column->cell.text = FormatComponentsChartValue(value, chart.chartDecimals);
+            column->cell.colour = ValueColour(value, chart.colourMode);
+            continue;
+        }
         column->cell.text = FormatComponentsValue(*shownTemplate, value, kind);
         column->cell.colour = ValueColour(value, SignColouring(shownTemplate->Columns()[size_t(kind)].mode));
     }
@@ -183,7 +300,7 @@ void ComponentsAnalysisWindow::StoreInTemplate(Template& target)
             continue;
         if (kind == kTitleColumn)
             shownTemplate->width = column->Width();
-        else
+        else if (kind >= 0 && kind < kLevelValueKindCount)
             shownTemplate->Columns()[size_t(kind)].width = column->Width();
     }
     if (stored == shownTemplate)
@@ -196,10 +313,18 @@ void ComponentsAnalysisWindow::StoreInTemplate(Template& target)
     stored->sortItemDisplay = shownTemplate->sortItemDisplay;
     stored->sortValueOrder = shownTemplate->sortValueOrder;
     stored->viewValueField = shownTemplate->viewValueField;
+    // The chart view's settings and the indent style.
+    stored->decimals = shownTemplate->decimals;
+    stored->sublevels = shownTemplate->sublevels;
+    stored->zmOption = shownTemplate->zmOption;
+    stored->percentageOption = shownTemplate->percentageOption;
+    stored->zcFlag = shownTemplate->zcFlag;
+    stored->rOption = shownTemplate->rOption;
 }
 
 void ComponentsAnalysisWindow::ColumnsChanged(const ChangeRecord& record)
 {
+    LevelTreeWindow::ColumnsChanged(record);
     switch (record.code) {
     case kChangeComponents:
     case kChangeComponentDisplay:
@@ -220,8 +345,113 @@ void ComponentsAnalysisWindow::ViewModeChanged(int32_t oldMode)
 {
     if (ViewMode() == int32_t(ComponentsView::Chart))
         RefreshChart();
+    // The chart view has its own column and panel controls.
+    BuildColumns();
     LevelTreeWindow::ViewModeChanged(oldMode);
+    LoadPanel();
     InvalidateGrid();
+}
+
+// --- The chart view's settings ------------------------------------------------------------------------------
+
+void ComponentsAnalysisWindow::ChartSettingsChanged()
+{
+    shownTemplate->GetBase().SetModified(true);
+    if (chartView != nullptr && !chartOutOfDate)
+        chartView->SettingsChanged(*this);
+    InvalidateGrid();
+    LoadPanel();
+}
+
+void ComponentsAnalysisWindow::SetChartKind(int32_t kind)
+{
+    if (kind < 0 || kind >= kLevelValueKindCount || kind == shownTemplate->viewValueField)
+        return;
+    shownTemplate->viewValueField = kind;
+    if (ColumnHeader* chart = ColumnOfKind(kChartColumn)) {
+        // The column keeps its title popup: only what it says changes.
+        chart->sortState = shownTemplate->sortValueField != kind ? -1
+                           : shownTemplate->sortValueOrder >= 3 ? kHtmlSortedUp
+                                                                : kHtmlSortedDown;
+        if (chart->TitleControl() != nullptr && chart->TitleControl()->CurrentItem() != kind)
+            chart->TitleControl()->SelectItem(kind, 0);
+        chart->Invalidate();
+    }
+    // A kind the last computation left out (before, after, counts) needs another.
+    const ComponentsSettings& computed = Engine().Settings();
+    if ((shownTemplate->NeedsBeforePhase() && !computed.needsBefore) || (shownTemplate->NeedsAfterPhase() && !computed.needsAfter) ||
+        (shownTemplate->NeedsCardCount() && !computed.needsCardCount)) {
+        shownTemplate->GetBase().SetModified(true);
+        MarkOutOfDate();
+        LoadPanel();
+        return;
+    }
+    ChartSettingsChanged();
+}
+
+void ComponentsAnalysisWindow::SetChartTotalsOnly(bool totalsOnly)
+{
+    if (shownTemplate->sublevels == totalsOnly)
+        return;
+    shownTemplate->sublevels = totalsOnly;
+    ChartSettingsChanged();
+}
+
+void ComponentsAnalysisWindow::SetChartDecimals(int32_t decimals)
+{
+    if (shownTemplate->decimals == decimals)
+        return;
+    shownTemplate->decimals = decimals;
+    ChartSettingsChanged();
+}
+
+void ComponentsAnalysisWindow::SetChartColourMode(int32_t mode)
+{
+    mode = std::clamp(mode, 0, 2);
+    if (shownTemplate->zmOption == mode)
+        return;
+    shownTemplate->zmOption = mode;
+    ChartSettingsChanged();
+}
+
+void ComponentsAnalysisWindow::SetChartStyle(int32_t style)
+{
+    style = std::clamp(style, 0, 2);
+    if (shownTemplate->percentageOption == style)
+        return;
+    shownTemplate->percentageOption = style;
+    ChartSettingsChanged();
+}
+
+void ComponentsAnalysisWindow::SetChartOption(bool shown)
+{
+    if (shownTemplate->zcFlag == shown)
+        return;
+    shownTemplate->zcFlag = shown;
+    ChartSettingsChanged();
+}
+
+void ComponentsAnalysisWindow::ChooseIndentStyle(int32_t style)
+{
+    style = std::clamp(style, 0, 2);
+    if (shownTemplate->rOption == style)
+        return;
+    shownTemplate->rOption = style;
+    SetIndentStyle(style);
+    ChartSettingsChanged();
+}
+
+void ComponentsAnalysisWindow::ChooseViewDimension(int32_t dimension)
+{
+    Base& base = shownTemplate->GetBase();
+    if (dimension < 0 || dimension > base.DimsInUse() || !base.DimensionHasComponents(dimension))
+        return;
+    LevelDefinition levels = EditedDefinition();
+    if (levels.levelCount == 1 && levels.dimension[0] == dimension)
+        return;
+    levels.levelCount = 1;
+    levels.dimension[0] = dimension;
+    ChangeLevels(levels);
 }
 
 void ComponentsAnalysisWindow::RefreshChart()

@@ -33,8 +33,15 @@ public:
     virtual void Draw(ComponentsAnalysisWindow& window, const Rect& area) = 0;
     // A click in the chart view; 1 when taken.
     virtual int32_t Click(ComponentsAnalysisWindow& window, InputEvent& event) = 0;
-    // After each computation: the chart's settings and colours from the template and the result.
+    // After each computation: the chart's settings and colours from the template and the result; the
+    // colours the user chose for nodes the result still has stay theirs.
     virtual void ResultChanged(ComponentsAnalysisWindow& window) = 0;
+    // After a chart setting of the template changed: the chart takes the settings, its colours stay.
+    virtual void SettingsChanged(ComponentsAnalysisWindow& window) = 0;
+    // A node's colour in both discs and its swatches, and the colour a user chose for it (a swatch's
+    // colour list), kept for the node across computations.
+    virtual int32_t NodeColour(int32_t node) const = 0;
+    virtual void SetNodeColour(ComponentsAnalysisWindow& window, int32_t node, int32_t colour) = 0;
     // The chart laid out over a printed page's area and drawn there, its list the page's rows
     // [firstRow, endRow).
     virtual void DrawPrinted(ComponentsAnalysisWindow& window, const Rect& area, int32_t firstRow, int32_t endRow) = 0;
@@ -49,11 +56,21 @@ public:
 //
 // Columns: the title column (kind kTitleColumn), then the shown value kinds in the order of
 // "BNPR%KCEAT". A row shows its own lines' values while it is expanded and its column does not ask
-// for totals (the template's sublevels flag); otherwise its own and its descendants'.
+// for totals (the template's sublevels flag); otherwise its own and its descendants'. The chart view
+// has the title column and the chart column (kChartColumn), the charted kind as the chart's settings
+// show it. The title column's title chooses the dimension of a one-level tree; the chart column's
+// chooses the charted kind.
 class ComponentsAnalysisWindow final : public LevelTreeWindow {
 public:
     static constexpr int32_t kTitleColumn = kLevelValueKindCount;
-    // The panel's own pages (outline node ids).
+    static constexpr int32_t kChartColumn = kLevelValueKindCount + 1;
+    // The popups in the column titles: the title column's (the dimension of a one-level tree) and the
+    // chart column's (the charted kind).
+    static constexpr int32_t kViewPopupId = 76;
+    static constexpr int32_t kChartKindPopupId = 77;
+    // The panel's own pages (outline node ids). In the chart view the columns page sets the chart's
+    // value cells (totals, decimals, colours) instead of a column's, and the options page adds the
+    // sector labels and the totals bars.
     static constexpr int32_t kLevelsPage = 1;
     static constexpr int32_t kColumnsPage = 2;
     static constexpr int32_t kOptionsPage = 4;
@@ -77,8 +94,30 @@ public:
     void ColumnsChanged(const ChangeRecord& record) override;
 
     // --- Values ------------------------------------------------------------------------------------------
-    // The value a node shows in a column of the kind (ComponentsShownValue).
+    // The value a node shows in a column of the kind (ComponentsShownValue; for the chart column
+    // ComponentsChartRowValue).
     double NodeValue(int32_t node, int32_t kind) const;
+    // The value kind a column kind shows: the chart kind for the chart column, -1 for the title column.
+    int32_t ValueKindOfColumnKind(int32_t kind) const;
+
+    // --- The chart view's settings (the template keeps each at once) ------------------------------------
+    // The value kind charted. One whose data the last computation did not produce makes the result out
+    // of date; otherwise the chart is laid out and drawn again.
+    void SetChartKind(int32_t kind);
+    // The chart view's value cells: always their total set (else an expanded row's own set), their
+    // decimals (a code of "0123456FTM") and their sign colours (0 none, 1 red negatives, 2 and green
+    // positives).
+    void SetChartTotalsOnly(bool totalsOnly);
+    void SetChartDecimals(int32_t decimals);
+    void SetChartColourMode(int32_t mode);
+    // The sector labels (0 none, 1 whole percentages, 2 one decimal) and the totals bars.
+    void SetChartStyle(int32_t style);
+    void SetChartOption(bool shown);
+    // The title column's indent style (0 none, 1 six pixels a depth, 2 twelve), the template's R option.
+    void ChooseIndentStyle(int32_t style);
+    // The title column's popup: the dimension of a one-level tree (with several levels item 0 names
+    // them all). The choice makes the tree one level of that dimension, out of date.
+    void ChooseViewDimension(int32_t dimension);
 
     // --- The grid ------------------------------------------------------------------------------------------
     void FormatRow(int32_t row, RowRecord& record) override;
@@ -164,7 +203,10 @@ private:
     struct PanelControls;
 
     void BuildColumns();
+    void AddTitlePopups();
     void CommitSettings();
+    // A chart setting of the template changed: the chart takes it and is drawn again.
+    void ChartSettingsChanged();
     // The chart view takes the last computation's result (when it has not yet).
     void RefreshChart();
     void BuildPanel();

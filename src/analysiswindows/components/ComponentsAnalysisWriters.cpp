@@ -21,8 +21,8 @@ void ComponentsAnalysisWindow::WriteXml(TextWriter& writer)
         rows.push_back(NodeOfRow(row));
     std::vector<int32_t> kinds;
     for (int32_t kind : ColumnKinds()) {
-        if (kind != kTitleColumn)
-            kinds.push_back(kind);
+        if (ValueKindOfColumnKind(kind) >= 0)
+            kinds.push_back(ValueKindOfColumnKind(kind));
     }
     WriteComponentsXml(writer, ComponentsXmlSource{*shownTemplate, Engine(), GetExportOptions(), Title(), rows, kinds});
 }

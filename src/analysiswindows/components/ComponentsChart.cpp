@@ -123,11 +123,25 @@ double ComponentsChart::KindValue(const ComponentValues& values) const
     return result.RowValue(values, settings.chartKind);
 }
 
-std::string ComponentsChart::FormatChartValue(double value) const
+double ComponentsChartRowValue(const ComponentsComputation& result, const ComponentsChartSettings& settings, int32_t treeRow)
+{
+    if (treeRow < 0 || treeRow >= result.RowCount())
+        return 0.0;
+    const ComponentRowValues& values = result.Values(treeRow);
+    const bool own = !settings.totalsOnly && result.Tree().Row(treeRow).expanded;
+    return result.RowValue(own ? values.own : values.rolledUp, settings.chartKind);
+}
+
+std::string FormatComponentsChartValue(double value, int32_t decimals)
 {
     String text;
-    FormatScaledNumber(text, value, settings.chartDecimals);
+    FormatScaledNumber(text, value, decimals);
     return text.CStr();
+}
+
+std::string ComponentsChart::FormatChartValue(double value) const
+{
+    return FormatComponentsChartValue(value, settings.chartDecimals);
 }
 
 double ComponentsChart::NodeChartValue(int32_t treeRow) const
@@ -136,12 +150,7 @@ double ComponentsChart::NodeChartValue(int32_t treeRow) const
     return KindValue(result.Tree().Row(treeRow).expanded ? values.own : values.rolledUp);
 }
 
-double ComponentsChart::RowShownValue(int32_t treeRow) const
-{
-    const ComponentRowValues& values = result.Values(treeRow);
-    const bool own = !settings.totalsOnly && result.Tree().Row(treeRow).expanded;
-    return KindValue(own ? values.own : values.rolledUp);
-}
+double ComponentsChart::RowShownValue(int32_t treeRow) const { return ComponentsChartRowValue(result, settings, treeRow); }
 
 void ComponentsChart::AssignChartColours()
 {

@@ -47,6 +47,12 @@ struct ComponentsChartSettings {
     int32_t indentStyle = 0;    // the tree indentation of the row labels (0-2)
 };
 
+// The value a row of the chart view shows beside its label: the chart kind's value of the row's own
+// set while it is expanded and the settings do not ask for totals only, else of its total set.
+double ComponentsChartRowValue(const ComponentsComputation& result, const ComponentsChartSettings& settings, int32_t treeRow);
+// A chart value as the chart view writes it, with the chart's decimals (a FormatScaledNumber style).
+std::string FormatComponentsChartValue(double value, int32_t decimals);
+
 // Where a point of the chart view lies (the series of a ChartHit).
 enum class ComponentsChartPart : int32_t { RowList = 0, PositiveDisc = 1, NegativeDisc = 2 };
 
@@ -106,8 +112,11 @@ public:
     // The value a node is charted with: its chart kind value of its own set when it is expanded, of
     // its total set when collapsed.
     double NodeChartValue(int32_t treeRow) const;
-    // The value shown in a row's value column: the own set only when expanded and not totals only.
+    // The value shown in a row's value column (ComponentsChartRowValue).
     double RowShownValue(int32_t treeRow) const;
+    // How far a row's label stands from the title column's left at a depth, by the indent style:
+    // where its disclosure marker ends.
+    int32_t TreeIndent(int32_t depth) const;
 
     // --- ChartContent ---------------------------------------------------------------------------
     void LayOut(const Rect& area) override;
@@ -157,7 +166,6 @@ private:
     // The positive or negative total's percentage of the net total beside its bar; empty without one.
     std::string TotalsPercent(double total) const;
     std::string DefaultRowLabel(int32_t treeRow) const;
-    int32_t TreeIndent(int32_t depth) const;
     Rect SwatchSlot(const RingSector& sector, int32_t rowBottom, int32_t columnLeft) const;
     void DrawRow(int32_t row, int32_t top) const;
     void DrawSwatch(const RingSector& sector, int32_t rowBottom, int32_t columnLeft, int32_t colour) const;

@@ -1,6 +1,7 @@
 // ComponentsChartHook: the chart view of a components window, drawn and clicked through ComponentsChart.
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,6 @@ ComponentsChartView::~ComponentsChartView() = default;
 
 namespace {
 
-// The tree's indent in the chart's row list: 6 pixels a depth, as the grid indents its rows.
-constexpr int32_t kChartIndentStyle = 1;
 // The W option's letter "P" of "NLBPR": the template opens in the chart view.
 constexpr int32_t kChartViewOption = 3;
 // The id of the swatch's colour list, made for the time of a choice.
@@ -41,8 +40,27 @@ public:
     void ResultChanged(ComponentsAnalysisWindow& window) override
     {
         chart.Settings() = ChartSettingsOf(window.ShownTemplate());
-        chart.AssignChartColours();
-        coloured = true;
+        Recolour(window);
+    }
+
+    void SettingsChanged(ComponentsAnalysisWindow& window) override
+    {
+        const ComponentsChartSettings before = chart.Settings();
+        chart.Settings() = ChartSettingsOf(window.ShownTemplate());
+        // The widest value text follows what the values are and how they are written.
+        if (!coloured || before.chartKind != chart.Settings().chartKind ||
+            before.chartDecimals != chart.Settings().chartDecimals)
+            Recolour(window);
+    }
+
+    int32_t NodeColour(int32_t node) const override { return chart.ChartColour(node); }
+
+    void SetNodeColour(ComponentsAnalysisWindow& window, int32_t node, int32_t colour) override
+    {
+        if (node < 0 || node >= window.NodeCount())
+            return;
+        chart.SetChartColour(node, colour);
+        chosenColours[NodeKey(window, node)] = colour;
     }
 
     void Draw(ComponentsAnalysisWindow& window, const Rect&) override
@@ -84,7 +102,7 @@ public:
         // The disclosure marker before a row's label opens and closes the row, whatever the tool.
         const Rect& title = chart.Placement().titleColumn;
         if (hit.series == int32_t(ComponentsChartPart::RowList) && event.point.h >= title.left &&
-            event.point.h < title.left + window.Node(node).depth * 6 + 8) {
+            event.point.h < title.left + chart.TreeIndent(window.Node(node).depth)) {
             window.ToggleNode(node, toggle);
             return 1;
         }
@@ -164,8 +182,31 @@ private:
         const int32_t chosen = popup->CurrentColor();
         delete popup;
         if (chosen >= 0 && chosen != before) {
-            chart.SetChartColour(node, chosen);
+            SetNodeColour(window, node, chosen);
             window.InvalidateGrid();
+        }
+    }
+
+    // A node as a later computation finds it again: its component and those of its ancestors.
+    static std::vector<uint32_t> NodeKey(const ComponentsAnalysisWindow& window, int32_t node)
+    {
+        std::vector<uint32_t> key;
+        for (int32_t n = node; n >= 0; n = window.Node(n).parent)
+            key.push_back(window.Node(n).component);
+        return key;
+    }
+
+    // The palette's colours, then those the user chose for nodes the result still has.
+    void Recolour(ComponentsAnalysisWindow& window)
+    {
+        chart.AssignChartColours();
+        coloured = true;
+        if (chosenColours.empty())
+            return;
+        for (int32_t node = 0; node < window.NodeCount(); ++node) {
+            const auto chosen = chosenColours.find(NodeKey(window, node));
+            if (chosen != chosenColours.end())
+                chart.SetChartColour(node, chosen->second);
         }
     }
 
@@ -190,6 +231,8 @@ private:
 
     ComponentsChart chart;
     bool coloured = false;
+    // The swatch colours the user chose, by node: they outlast a computation.
+    std::map<std::vector<uint32_t>, int32_t> chosenColours;
 };
 
 }  // namespace
@@ -198,7 +241,8 @@ bool OpensInChartView(const ComponentsTemplate& shown) { return shown.wOption ==
 
 // What the template keeps for the chart view: the charted value kind ("VP"), its decimals ("D"),
 // the sign colours ("ZM" 1, "ZN" 2), totals only (the sublevels flag), the sector labels (the
-// percentage option, "-ID": none, whole, one decimal) and the totals bars (the ZC flag).
+// percentage option, "-ID": none, whole, one decimal), the totals bars (the ZC flag) and the tree's
+// indent style (the R option, "FSD").
 ComponentsChartSettings ChartSettingsOf(const ComponentsTemplate& shown)
 {
     ComponentsChartSettings settings;
@@ -208,7 +252,7 @@ ComponentsChartSettings ChartSettingsOf(const ComponentsTemplate& shown)
     settings.totalsOnly = shown.sublevels;
     settings.chartStyle = std::clamp(shown.percentageOption, 0, 2);
     settings.chartOption = shown.zcFlag;
-    settings.indentStyle = kChartIndentStyle;
+    settings.indentStyle = std::clamp(shown.rOption, 0, 2);
     return settings;
 }
 

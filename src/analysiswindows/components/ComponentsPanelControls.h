@@ -26,6 +26,10 @@ struct ComponentsAnalysisWindow::PanelControls {
     TripleChoicePopup* colours = nullptr;
     PopupButton* sortColumn = nullptr;
     PopupButton* sortOrder = nullptr;
+    PopupButton* indentStyle = nullptr;
+    // Shown in the chart view only.
+    PopupButton* chartStyle = nullptr;
+    CheckBox* chartOption = nullptr;
     // The kinds the sort popup lists from kFirstSortValueItem on.
     std::vector<int32_t> sortKinds;
     std::string titleColumnName;

@@ -20,6 +20,7 @@
 #include "gui/dialogs/NumberDialog.h"
 #include "gui/lists/ListSupport.h"
 #include "model/base/Base.h"
+#include "model/base/ChangeRecord.h"
 #include "model/dimensions/Component.h"
 #include "model/links/BaseLinkRegistry.h"
 #include "platform/events/InputEvent.h"
@@ -32,8 +33,8 @@ constexpr int32_t kExpandAllCommand = 22;
 constexpr int32_t kExpandToDepthCommand = 23;
 constexpr int32_t kExpandAllText = 2521;
 constexpr int32_t kExpandToDepthText = 2522;
-// Pixels a depth indents its row's label.
-constexpr int32_t kIndentPerDepth = 6;
+// Pixels a depth indents its row's label, by indent style.
+constexpr std::array<int32_t, 3> kIndentPerDepth{0, 6, 12};
 // The inset of a cell's text, as the grid draws it, and the slack of the disclosure area.
 constexpr int32_t kCellInset = 2;
 constexpr int32_t kDisclosureSlack = 2;
@@ -220,7 +221,8 @@ std::string LevelTreeWindow::NodeLabel(int32_t node) const
 {
     if (node < 0 || node >= NodeCount())
         return std::string();
-    return LevelRowLabel(ShownTemplateNode().GetBase(), Node(node));
+    const int32_t level = std::clamp<int32_t>(Node(node).level, 0, kMaxLevels - 1);
+    return LevelRowLabel(ShownTemplateNode().GetBase(), Node(node), ShownDefinition().displayCode[size_t(level)]);
 }
 
 int32_t LevelTreeWindow::NodeColour(int32_t node) const
@@ -440,8 +442,19 @@ void LevelTreeWindow::GetRowTreeInfo(RowTreeInfo& out, int32_t row)
         return;
     }
     out.state = Node(node).firstChild < 0 ? kTreeLeaf : Node(node).expanded != 0 ? kTreeOpen : kTreeClosed;
-    out.indent = Node(node).depth * kIndentPerDepth;
+    out.indent = Node(node).depth * IndentPerDepth();
 }
+
+void LevelTreeWindow::SetIndentStyle(int32_t style)
+{
+    const int32_t shown = style >= 0 && style < int32_t(kIndentPerDepth.size()) ? style : 1;
+    if (shown == indentStyle)
+        return;
+    indentStyle = shown;
+    InvalidateGrid();
+}
+
+int32_t LevelTreeWindow::IndentPerDepth() const { return kIndentPerDepth[size_t(indentStyle)]; }
 
 int32_t LevelTreeWindow::GetRowTreeLevel(int32_t row)
 {
@@ -493,7 +506,7 @@ bool LevelTreeWindow::InDisclosureArea(int32_t row, Point point)
     if (node < 0 || ColumnAtPoint(point, row) != 0)
         return false;
     const Rect cell = GetCellRect(row, 0);
-    const int32_t right = cell.left + kCellInset + Node(node).depth * kIndentPerDepth + kTreeMarkerWidth + kDisclosureSlack;
+    const int32_t right = cell.left + kCellInset + Node(node).depth * IndentPerDepth() + kTreeMarkerWidth + kDisclosureSlack;
     return point.h >= cell.left && point.h < right;
 }
 
@@ -578,6 +591,22 @@ void LevelTreeWindow::StoreInTemplate(Template& target)
         const std::string state = Tree().WriteExpansionState();
         stored->SetExpansionText(state.empty() ? nullptr : state.c_str());
     }
+}
+
+void LevelTreeWindow::ColumnsChanged(const ChangeRecord& record)
+{
+    if (record.code != kChangeDimensionHasComponents || record.Flag())
+        return;
+    LevelDefinition edited = editedDefinition;
+    bool changed = false;
+    for (int32_t level = 0; level < edited.levelCount; ++level) {
+        if (edited.dimension[size_t(level)] == record.dimension && record.dimension != 1) {
+            edited.dimension[size_t(level)] = 1;
+            changed = true;
+        }
+    }
+    if (changed)
+        ChangeLevels(edited);
 }
 
 void LevelTreeWindow::TreeComputed()

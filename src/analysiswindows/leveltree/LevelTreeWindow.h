@@ -72,7 +72,9 @@ public:
     bool IsAncestorOrSelf(int32_t ancestor, int32_t node) const;
 
     // --- Labels ------------------------------------------------------------------------------------------
-    // A row's label: its component's code and text, or the dimension's plural name for a root.
+    // A row's label: the dimension's plural name for a root; else the component as its level's
+    // display code in the shown levels says (code, host code, text or a combination of them), its code
+    // and text joined by a blank when the level has none.
     std::string NodeLabel(int32_t node) const;
     // The colour its label is drawn in: its level's colour in the shown definition; black for a level
     // code that is none of the ten level colours (a stored "-").
@@ -124,8 +126,15 @@ public:
     void LoadLevelPanel();
     void LoadPanel() override;
 
+    // How far a depth indents its row's label: 0 not at all, 1 six pixels a depth (the default), 2
+    // twelve. Other values are taken as 1. The grid is drawn again.
+    void SetIndentStyle(int32_t style);
+    int32_t IndentStyle() const { return indentStyle; }
+    // The pixels a depth indents in the indent style.
+    int32_t IndentPerDepth() const;
+
     // --- Table window slots --------------------------------------------------------------------------------
-    // Leaf, open or closed marker; indented 6 pixels a depth.
+    // Leaf, open or closed marker; indented by the indent style.
     void GetRowTreeInfo(RowTreeInfo& out, int32_t row) override;
     // The HTML level classes: a row's depth, and the greatest depth of the visible rows (0 with fewer
     // than 2 nodes).
@@ -150,6 +159,9 @@ public:
     void WriteTextTable(TableTextWriter& writer, int32_t row) override;
     // The table window's part, the edited levels, and the expansion as the engine keeps it.
     void StoreInTemplate(Template& target) override;
+    // A dimension that has no components any more: every edited level of it falls back to dimension
+    // 1 and the level panel shows it.
+    void ColumnsChanged(const ChangeRecord& record) override;
 
 protected:
     // After each computation: the web expansion the template came with applied (once), then the
@@ -178,6 +190,7 @@ private:
     // The expanded rows shown without an expanded child, while the rows shown stay as they are.
     mutable std::vector<int32_t> frontier;
     mutable bool frontierKnown = false;
+    int32_t indentStyle = 1;
 };
 
 }  // namespace vek

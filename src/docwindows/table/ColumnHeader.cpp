@@ -182,7 +182,8 @@ void ColumnHeader::PlaceTitleControl()
         return;
     const OriginSize frame = titleControl->Frame();
     const int32_t wantedLeft = left - window.GetHorizontalScroll() + kTitleControlInset;
-    const int32_t wantedWidth = std::max(Width() - 2 * kTitleControlInset, kMinimumColumnWidth);
+    // The title's sort area stays free for its clicks.
+    const int32_t wantedWidth = std::max(Width() - 2 * kTitleControlInset - std::max(sortAreaWidth, 0), kMinimumColumnWidth);
     if (frame.left != wantedLeft || frame.width != wantedWidth)
         titleControl->MoveAndResizeBy(wantedLeft - frame.left, 0, wantedWidth - frame.width, 0);
 }

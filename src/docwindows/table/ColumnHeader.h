@@ -66,8 +66,8 @@ public:
     void SetTitleId(int32_t textId);
     void SetTitleNumber(int32_t number);
     void SetTitle(const std::string& text);
-    // The popup becomes the title: it lies in the header view over the column's title and moves
-    // with it, its current item's text is the title shown and exported, and its items and choices
+    // The popup becomes the title: it lies in the header view over the column's title (short of its
+    // sort area) and moves with it, its current item's text is the title shown and exported, and its items and choices
     // go to the window's PopupNotify as for every popup. The column destroys it when it goes or takes
     // another title; null just removes the one there is. Needs the window's grid views.
     void SetTitleControl(PopupButton* control);
