@@ -78,7 +78,8 @@ void ReadLegacyDisplayLine(TextReader& reader, TimeFunctionRowDisplay& display)
 
 }  // namespace
 
-void WriteTimeFunctionDisplayLine(TextWriter& writer, const char* key, const TimeFunctionRowDisplay& display)
+void WriteTimeFunctionDisplayLine(TextWriter& writer, const char* key, const TimeFunctionRowDisplay& display,
+                                  const RowChartStyle* chartStyle)
 {
     writer.PutText(key);
     char column = DigitFtmCodeLetter(display.columnCode);
@@ -94,6 +95,10 @@ void WriteTimeFunctionDisplayLine(TextWriter& writer, const char* key, const Tim
     PutRowItem(writer, 'B', display.flagB ? '+' : '-');
     PutRowItem(writer, 'R', display.rCode >= 0 && display.rCode <= 2 ? kRowRLetters[display.rCode] : '-');
     PutRowItem(writer, 'S', display.flagS ? '+' : '-');
+    if (chartStyle != nullptr) {
+        const int32_t style = int32_t(*chartStyle);
+        PutRowItem(writer, 'L', kRowChartStyleLetters[style >= 0 && style <= 2 ? style : 1]);
+    }
     writer.EndRow();
 }
 

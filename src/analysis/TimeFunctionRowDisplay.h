@@ -41,7 +41,9 @@ enum class DisplayLineForm : int32_t { Items, Legacy };
 // The writer puts the key and the items in this order and ends the row. The reader takes the
 // reader's next fields in any order, and "L" with a letter of "-LB"; unknown items and letters, a
 // width above 998 and decimals outside 1-6 leave their setting.
-void WriteTimeFunctionDisplayLine(TextWriter& writer, const char* key, const TimeFunctionRowDisplay& display);
+// A chart style given (a selection row's chosen one) is the last item, "L" and its letter.
+void WriteTimeFunctionDisplayLine(TextWriter& writer, const char* key, const TimeFunctionRowDisplay& display,
+                                  const RowChartStyle* chartStyle = nullptr);
 void ReadTimeFunctionDisplayLine(TextReader& reader, TimeFunctionRowDisplay& display,
                                  DisplayLineForm form = DisplayLineForm::Items);
 

@@ -44,7 +44,28 @@ void WriteTimeFunctionSelectionSettings(TextWriter& writer, int32_t valueField, 
         shift.AppendText(text);
         writer.WriteKeyTextLine("VT", text.CStr());
     }
-    WriteTimeFunctionDisplayLine(writer, "VZ", display);
+    const RowChartStyle own = ChartStyleOfBasis(basis);
+    WriteTimeFunctionDisplayLine(writer, "VZ", display, display.legacyChartStyle != own ? &display.legacyChartStyle : nullptr);
+}
+
+void ReadTimeFunctionSelectionDisplayLine(TextReader& reader, TimeFunctionRowDisplay& display, PeriodBasis basis,
+                                          DisplayLineForm form)
+{
+    display.legacyChartStyle = ChartStyleOfBasis(basis);
+    ReadTimeFunctionDisplayLine(reader, display, form);
+}
+
+void TimeFunctionSelectionDefinition::SetBasis(PeriodBasis newBasis)
+{
+    const PeriodBasis before = Basis();
+    SetSecondItem(int32_t(newBasis));
+    FollowBasis(before);
+}
+
+void TimeFunctionSelectionDefinition::FollowBasis(PeriodBasis before)
+{
+    if (ChartStyle() == ChartStyleOfBasis(before))
+        SetChartStyle(ChartStyleOfBasis(Basis()));
 }
 
 int64_t TimeFunctionSelectionDefinition::StoredSize() const

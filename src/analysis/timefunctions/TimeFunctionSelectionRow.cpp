@@ -109,6 +109,13 @@ std::string_view SelectionRowToken(const TextReader& reader) { return {reader.To
 
 }  // namespace
 
+void TimeFunctionSelectionRow::SetBasis(PeriodBasis value)
+{
+    if (display.legacyChartStyle == ChartStyleOfBasis(basis))
+        display.legacyChartStyle = ChartStyleOfBasis(value);
+    basis = value;
+}
+
 void TimeFunctionSelectionRow::CopyFromDefinition(const TimeFunctionRowDefinition& definition)
 {
     display = definition.Display();
@@ -166,13 +173,13 @@ bool TimeFunctionSelectionRow::ReadText(TextReader& reader)
                     ParseValueModeLetter(newMode, letters[0]);
                 SetMode(newMode);
                 if (letters.size() > 1 && (letters[1] == 'P' || letters[1] == 'A'))
-                    basis = letters[1] == 'P' ? PeriodBasis::PerPeriod : PeriodBasis::Accumulated;
+                    SetBasis(letters[1] == 'P' ? PeriodBasis::PerPeriod : PeriodBasis::Accumulated);
             }
         } else if (key == "VT") {
             if (reader.NextFieldRaw())
                 shift = PeriodShift::Parse(SelectionRowToken(reader));
         } else if (key == "VZ") {
-            ReadTimeFunctionDisplayLine(reader, display);
+            ReadTimeFunctionSelectionDisplayLine(reader, display, basis);
         } else if (key.size() > 1 && key[0] == 'V') {
             (void)texts.ReadKeyLine(key.substr(1), reader);
         }

@@ -31,7 +31,8 @@ public:
     void Prepare() override;
     bool ReadText(TextReader& reader) override;
     void WriteText(TextWriter& writer) const override;
-    int32_t ChartStyle() const override { return basis == PeriodBasis::Accumulated ? 1 : 2; }
+    // The definition's chosen style, which follows the basis until another is chosen.
+    int32_t ChartStyle() const override { return int32_t(display.legacyChartStyle); }
 
     Selection& GetSelection() { return selection; }
     const Selection& GetSelection() const { return selection; }
@@ -50,7 +51,8 @@ public:
     int32_t Mode() const { return mode; }
     void SetMode(int32_t value) { mode = value == 2 ? 3 : value; }
     PeriodBasis Basis() const { return basis; }
-    void SetBasis(PeriodBasis value) { basis = value; }
+    // A chart style that followed the old basis follows the new one.
+    void SetBasis(PeriodBasis value);
     const PeriodShift& Shift() const { return shift; }
     void SetShift(const PeriodShift& value) { shift = value; }
     bool HasShift() const { return shift.IsSet(); }

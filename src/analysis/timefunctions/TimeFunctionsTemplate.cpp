@@ -350,11 +350,13 @@ bool TimeFunctionsTemplate::ReadSelectionKey(std::string_view key, TextReader& r
         if (reader.NextFieldRaw())
             row->SetShift(PeriodShift::Parse(ReaderToken(reader)));
     } else if (key == "VZ") {
-        ReadTimeFunctionDisplayLine(reader, row->Display(),
-                                    context.version <= kLegacyDisplayLineUntil ? DisplayLineForm::Legacy
-                                                                               : DisplayLineForm::Items);
+        ReadTimeFunctionSelectionDisplayLine(reader, row->Display(), row->Basis(),
+                                             context.version <= kLegacyDisplayLineUntil ? DisplayLineForm::Legacy
+                                                                                        : DisplayLineForm::Items);
     } else {
+        const PeriodBasis before = row->Basis();
         (void)row->ReadSelectionColumnKey(key, reader);
+        row->FollowBasis(before);
     }
     return true;
 }

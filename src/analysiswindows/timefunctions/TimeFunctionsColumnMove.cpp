@@ -65,8 +65,11 @@ int32_t TimeFunctionsWindow::ClickColumnTitle(InputEvent& event, ColumnHeader& c
     const Point start = TrackedPointToLocal(*HeaderView(), event.point);
     Point now = start;
     InputEvent tracked = event;
-    while (tracked.WaitMouseStillDown())
+    while (tracked.WaitMouseStillDown()) {
         now = TrackedPointToLocal(*HeaderView(), tracked.point);
+        ShowColumnDragGap(std::abs(now.h - start.h) < kColumnDragThreshold ? -1 : FunctionGapAt(now.h + GetHorizontalScroll()));
+    }
+    ShowColumnDragGap(-1);
     now = TrackedPointToLocal(*HeaderView(), tracked.point);
     if (std::abs(now.h - start.h) < kColumnDragThreshold)
         return GraphWindow::ClickColumnTitle(event, column);

@@ -93,15 +93,18 @@ void TimeFunctionsWindow::MeasureColumn(ColumnMeasureRequest& request)
         return;
     }
     case ColumnMeasure::TitlesHeight:
-        // The titles keep the header's foot; what the user opens above them shows the definition.
-        if (ViewMode() == 0 && HeaderView() != nullptr) {
-            request.result = std::min(HeaderHeight(), kHeaderTitlesHeight);
+        // The titles keep the header's foot; what the user opens above them shows the definition. In
+        // chart view the legend strip takes the whole header.
+        if (HeaderView() != nullptr) {
+            request.result = ViewMode() == 0 ? std::min(HeaderHeight(), kHeaderTitlesHeight) : 0;
             return;
         }
         break;
     case ColumnMeasure::DrawDefinition: {
-        if (ViewMode() != 0)
+        if (ViewMode() != 0) {
+            DrawLegendStrip(request.frame);
             return;
+        }
         const Rect& frame = request.frame;
         for (const TimeFunctionsHeaderLines::Text& text : TimeFunctionsHeaderLines(*shownTemplate).Layout(frame.Width())) {
             const int32_t top = frame.top + text.line * TimeFunctionsHeaderLines::kLineHeight;

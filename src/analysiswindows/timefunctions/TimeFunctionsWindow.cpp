@@ -115,6 +115,7 @@ void TimeFunctionsWindow::BuildColumns()
         column.SetBold(row.Display().flagB);
     }
     ShowSortMarks();
+    UpdateLegendStrip();
 }
 
 void TimeFunctionsWindow::BuildGridRows()

@@ -13,6 +13,7 @@
 #include "analysiswindows/graph/GraphWindow.h"
 #include "drawing/charts/PeriodChart.h"
 #include "analysiswindows/timefunctions/TimeFunctionsDrill.h"
+#include "analysiswindows/timefunctions/TimeFunctionsLegendStrip.h"
 #include "analysiswindows/timefunctions/TimeFunctionsSettings.h"
 #include "foundation/strings/String.h"
 #include "model/dates/PeriodShift.h"
@@ -218,6 +219,23 @@ public:
     // the gap, or after every row. False when it would stay where it is.
     bool MoveFunctionToGap(int32_t function, int32_t gap);
 
+    // --- The chart view's legend strip and the dragged title's frame (TimeFunctionsLegend.cpp) ----------
+    // In chart view the header shows the legend strip in place of the titles and is as high as its
+    // lines. A click on an entry makes its function current; on its swatch it opens the colour list;
+    // with the plot tool it drills over the whole period; an entry dragged onto another (both framed
+    // meanwhile) moves its function to that place.
+    const TimeFunctionsLegendStrip& LegendStrip() const { return legend; }
+    int32_t HeaderClick(InputEvent& event) override;
+    // Entry `entry` let go on entry `onto`: after it when it lies further on, else before it.
+    bool MoveLegendEntry(int32_t entry, int32_t onto);
+    // The table view's header height comes back when the chart view ends.
+    void ViewModeChanged(int32_t oldMode) override;
+    void Resized(int32_t dw, int32_t dh) override;
+    // While a column title is dragged, the gap it would go to is framed across the rows (-1: none).
+    void ShowColumnDragGap(int32_t gap);
+    Rect ColumnDragGapFrame() const;
+    void DrawGridOverlay(const Rect& area) override;
+
     // --- The grid header's definition lines (TimeFunctionsHeaderLines.cpp) ------------------------------
     // In table view the titles keep the header's foot (TitlesHeight) and the part the user drags open
     // above them shows the definition tables (DefinitionLines counts their lines, DrawDefinition draws).
@@ -244,6 +262,9 @@ private:
     void ResolveTimeScale();
     std::string CardPeriodLabel(const CardKey& key) const;
     std::string DrillValue(int32_t index, int32_t column) const;
+    void UpdateLegendStrip();
+    void DrawLegendStrip(const Rect& frame) const;
+    void ChooseLegendColour(InputEvent& event, int32_t entry);
     // The current selection row's counted shift; null when it has none or a formula row is current.
     const PeriodShift* CurrentCustomShift() const;
 
@@ -267,6 +288,13 @@ private:
     String shiftText;
     // The text of a line width's item while the popup asks for it.
     std::string lineWidthText;
+    // The legend strip of the chart view, its entry dragged and the one under the pointer (-1: none),
+    // and the table view's header height kept while the chart shows.
+    TimeFunctionsLegendStrip legend;
+    int32_t legendDragged = -1;
+    int32_t legendTarget = -1;
+    int32_t tableHeaderHeight = 0;
+    int32_t columnDragGap = -1;
 };
 
 // The controls of the pages; children of the window, which destroys them.

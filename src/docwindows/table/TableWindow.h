@@ -571,7 +571,7 @@ public:
 
     // --- the header view ------------------------------------------------------------------------------
     void DrawHeader(const Rect& area);
-    int32_t HeaderClick(InputEvent& event);
+    virtual int32_t HeaderClick(InputEvent& event);
     // The column whose resize edge holds the point (header-view coordinates), or null.
     ColumnHeader* ResizeEdgeAt(Point point);
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/timefunctions/TimeFunctionRow.h"
 #include "analysis/timefunctions/TimeFunctionsTemplate.h"
 #include "analysiswindows/timefunctions/TimeFunctionEditField.h"
 #include "analysiswindows/timefunctions/TimeFunctionsWindow.h"
@@ -81,6 +82,8 @@ TEST_F(TimeFunctionsRowOptionsTest, PopupsSetTheRowAndAreStoredAsTheTemplateWrit
         {"Double", Option::ChartColour, 21, true, false},
         {"Double", Option::ChartColour, 5, false, false},  // no chart colour
         {"Double", Option::ChartStyle, 2, true, false},
+        {"Sales", Option::ChartStyle, 0, true, false},
+        {"Sales", Option::ChartStyle, 3, false, false},
         {"Sales", Option::LineWidth, 3, true, false},
         {"Sales", Option::LineWidth, 7, false, false},
         {"Sales", Option::LineWidth, 0, false, false},
@@ -110,7 +113,7 @@ TEST_F(TimeFunctionsRowOptionsTest, PopupsSetTheRowAndAreStoredAsTheTemplateWrit
     TimeFunctionsWindow reread(again, WindowOpen::Hidden);
     for (const char* row : {"Sales", "Balance", "Double"}) {
         for (Option option : {Option::ValueField, Option::ValueMode, Option::Accumulation, Option::Decimals, Option::ColourMode,
-                              Option::ChartColour, Option::LineWidth}) {
+                              Option::ChartColour, Option::ChartStyle, Option::LineWidth}) {
             SCOPED_TRACE(std::string(row) + " option " + std::to_string(int32_t(option)));
             EXPECT_EQ(reread.RowOptionValue(reread.FindRowIndex(row), option),
                       window.RowOptionValue(window.FindRowIndex(row), option))
@@ -118,6 +121,12 @@ TEST_F(TimeFunctionsRowOptionsTest, PopupsSetTheRowAndAreStoredAsTheTemplateWrit
         }
     }
     EXPECT_EQ(reread.RowOptionValue(reread.FindRowIndex("Double"), Option::ChartStyle), 2);
+    // A selection row's chosen style is what its chart draws; the balance turned per period took the
+    // bars of its new basis with it.
+    EXPECT_EQ(reread.RowOptionValue(reread.FindRowIndex("Sales"), Option::ChartStyle), 0);
+    EXPECT_EQ(reread.RowOptionValue(reread.FindRowIndex("Balance"), Option::ChartStyle), 2);
+    reread.Recalculate(true);
+    EXPECT_EQ(reread.Engine().Columns()[0]->ChartStyle(), 0);
 }
 
 // The Edit menu's items act on the current row on a row page: Clear and the Clear key delete it,
