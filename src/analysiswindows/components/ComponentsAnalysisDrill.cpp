@@ -158,7 +158,7 @@ void ComponentsAnalysisWindow::WriteHtmlValueCell(HtmlTableWriter& html, TextWri
 {
     const int32_t kind = KindOfColumn(column);
     const int32_t node = NodeOfRow(row);
-    const bool link = Web().WritingCells() && WebLinksAllowed() && node >= 0 && kind >= 0 && kind < kLevelValueKindCount &&
+    const bool link = Web().WritingDrillLinks() && WebLinksAllowed() && node >= 0 && kind >= 0 && kind < kLevelValueKindCount &&
                       std::fabs(NodeValue(node, kind)) >= kNegligible;
     if (link) {
         // The prefix is the value kind's letter: the drill of ComponentsTemplate::MakeDerivedTemplate.

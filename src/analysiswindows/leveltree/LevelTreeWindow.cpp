@@ -32,8 +32,8 @@ constexpr int32_t kExpandAllCommand = 22;
 constexpr int32_t kExpandToDepthCommand = 23;
 constexpr int32_t kExpandAllText = 2521;
 constexpr int32_t kExpandToDepthText = 2522;
-// Pixels a depth indents its row's label.
-constexpr int32_t kIndentPerDepth = 6;
+// Pixels a depth indents its row's label, by the indent style: flat, narrow, wide.
+constexpr std::array<int32_t, 3> kIndentPerDepth{0, 6, 12};
 // The inset of a cell's text, as the grid draws it, and the slack of the disclosure area.
 constexpr int32_t kCellInset = 2;
 constexpr int32_t kDisclosureSlack = 2;
@@ -440,7 +440,7 @@ void LevelTreeWindow::GetRowTreeInfo(RowTreeInfo& out, int32_t row)
         return;
     }
     out.state = Node(node).firstChild < 0 ? kTreeLeaf : Node(node).expanded != 0 ? kTreeOpen : kTreeClosed;
-    out.indent = Node(node).depth * kIndentPerDepth;
+    out.indent = Node(node).depth * kIndentPerDepth[size_t(indentStyle)];
 }
 
 int32_t LevelTreeWindow::GetRowTreeLevel(int32_t row)
@@ -487,13 +487,23 @@ int32_t LevelTreeWindow::DoCommand(MenuItem& item)
     }
 }
 
+void LevelTreeWindow::SetIndentStyle(int32_t style)
+{
+    const int32_t clamped = std::clamp(style, 0, int32_t(kIndentPerDepth.size()) - 1);
+    if (clamped == indentStyle)
+        return;
+    indentStyle = clamped;
+    InvalidateGrid();
+}
+
 bool LevelTreeWindow::InDisclosureArea(int32_t row, Point point)
 {
     const int32_t node = NodeOfRow(row);
     if (node < 0 || ColumnAtPoint(point, row) != 0)
         return false;
     const Rect cell = GetCellRect(row, 0);
-    const int32_t right = cell.left + kCellInset + Node(node).depth * kIndentPerDepth + kTreeMarkerWidth + kDisclosureSlack;
+    const int32_t right = cell.left + kCellInset + Node(node).depth * kIndentPerDepth[size_t(indentStyle)] +
+                          kTreeMarkerWidth + kDisclosureSlack;
     return point.h >= cell.left && point.h < right;
 }
 

@@ -138,6 +138,10 @@ public:
     // shift key with NodeExpandedWithShift. Other clicks go to the table window.
     int32_t GridClick(InputEvent& event) override;
     int32_t GridFirstClick(InputEvent& event) override;
+    // How far a depth indents the row titles: 0 not at all, 1 narrow (the default), 2 wide; other
+    // numbers take the nearest. The grid is redrawn.
+    void SetIndentStyle(int32_t style);
+    int32_t IndentStyle() const { return indentStyle; }
     // Whether the point (body view) lies on the disclosure triangle of the row.
     bool InDisclosureArea(int32_t row, Point point);
     // The web table's cells: the first column a level paragraph with the row's expansion link and its
@@ -178,6 +182,7 @@ private:
     // The expanded rows shown without an expanded child, while the rows shown stay as they are.
     mutable std::vector<int32_t> frontier;
     mutable bool frontierKnown = false;
+    int32_t indentStyle = 1;
 };
 
 }  // namespace vek
