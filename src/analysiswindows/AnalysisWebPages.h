@@ -25,6 +25,8 @@ public:
     // A web user without the cards right sees card rows only, and no card links.
     void HideCardContents() { cardContentsHidden = true; }
     bool CardContentsHidden() const { return cardContentsHidden; }
+    // A web user without the drill right gets no drill links.
+    void HideDrillLinks() { drillLinksHidden = true; }
     // The lines the next run may take, or null when neither the filter nor a query narrows them. A
     // subset the base does not have, or one that cannot be evaluated, admits no line: the filter
     // never lets more through than it names.
@@ -37,6 +39,8 @@ public:
     // meanwhile, so that the rows are formatted for the web (card ids as links).
     void WritePage(TextWriter& writer, HtmlTableSource& source, int32_t page, std::string_view pageAddress);
     bool WritingCells() const { return writingCells; }
+    // Whether the cells being written carry drill links: on the web, for a user with the drill right.
+    bool WritingDrillLinks() const { return writingCells && !drillLinksHidden; }
     void SetWritingCells(bool web) { writingCells = web; }
 
 private:
@@ -45,6 +49,7 @@ private:
     BitSet queryLines;
     bool queryNarrows = false;
     bool cardContentsHidden = false;
+    bool drillLinksHidden = false;
     HtmlPageTable pages;
     bool built = false;
     bool writingCells = false;

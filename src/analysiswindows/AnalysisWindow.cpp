@@ -336,6 +336,12 @@ void AnalysisWindow::HideWebCardContents()
     MarkOutOfDate();
 }
 
+void AnalysisWindow::HideWebDrillLinks()
+{
+    web.HideDrillLinks();
+    MarkOutOfDate();
+}
+
 int32_t AnalysisWindow::WebPageCount() { return web.PageCount(*this); }
 
 void AnalysisWindow::WriteWebPage(TextWriter& writer, int32_t page, std::string_view pageAddress)

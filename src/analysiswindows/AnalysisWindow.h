@@ -170,6 +170,7 @@ public:
     void SetWebUserFilter(const char* filter) override;
     void NarrowWebLines(const BitSet& admitted) override;
     void HideWebCardContents() override;
+    void HideWebDrillLinks() override;
     int32_t WebPageCount() override;
     void WriteWebPage(TextWriter& writer, int32_t page, std::string_view pageAddress) override;
     // "deleteData" deletes the listed cards without a question; "aggregate" and "transform" feed the

@@ -1,7 +1,9 @@
-// ComponentFunctionsWindow's drill-down: the analysis behind one cell, opened by a double click or the
-// drill tool, and the drill links of the web pages' value cells.
+// ComponentFunctionsWindow's drill-down: the analysis behind one cell, opened by a double click or by
+// the drill tool with the breakdown chosen from its list, and the drill links of the web pages' value
+// cells.
 #include "analysiswindows/componentfunctions/ComponentFunctionsWindow.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -12,10 +14,17 @@
 #include "analysis/timefunctions/TimeFunctionsTemplate.h"
 #include "analysiswindows/TemplateFromWindow.h"
 #include "docwindows/html/HtmlTableWriter.h"
+#include "docwindows/table/GridHeaderView.h"
+#include "docwindows/table/GridBodyView.h"
+#include "drawing/TextLayout.h"
 #include "foundation/streams/LinkCode.h"
 #include "foundation/streams/TextWriter.h"
+#include "foundation/messages/TextIds.h"
 #include "foundation/strings/String.h"
+#include "gui/MenuRequest.h"
+#include "gui/controls/PopupMenu.h"
 #include "model/base/Base.h"
+#include "platform/events/InputEvent.h"
 #include "model/templates/KindTable.h"
 
 namespace vek {
@@ -32,6 +41,10 @@ constexpr double kNegligibleDrillValue = 5.2e-7;
 // a breakdown, and with one those a components analysis shows.
 constexpr std::array<int32_t, 10> kLinesModes{0, 1, 3, 4, 6, 8, 9, 10, 11, 12};
 constexpr std::array<int32_t, 4> kComponentsModes{0, 1, 3, 4};
+// A dimension's name in the breakdown list stands where the menu puts its own texts, after the room of
+// its check mark, with a margin after it.
+constexpr int32_t kBreakdownTextInset = 18;
+constexpr int32_t kBreakdownTextMargin = 8;
 
 template <size_t N>
 bool FunctionsModeIn(const std::array<int32_t, N>& modes, int32_t mode)
@@ -173,10 +186,65 @@ void ComponentFunctionsWindow::DoubleClickCell(int32_t row, int32_t column)
 void ComponentFunctionsWindow::ClickCell(InputEvent& event, int32_t row, int32_t column, int32_t tool)
 {
     if (tool == kDrillTool && column > 0 && row >= 0) {
-        (void)DrillDown(row, column, GetDrillSetting());
+        ChooseDrill(event, row, column);
         return;
     }
     LevelTreeWindow::ClickCell(event, row, column, tool);
+}
+
+void ComponentFunctionsWindow::ChooseDrill(InputEvent& event, int32_t row, int32_t column)
+{
+    Pane* pane = row >= 0 ? static_cast<Pane*>(BodyView()) : static_cast<Pane*>(HeaderView());
+    if (pane == nullptr)
+        return;
+    // The list opens once the click is over: it stays open for a choice by click or by keys, where the
+    // click's own release (the command key still held) would have closed it at once.
+    InputEvent released = event;
+    while (released.WaitMouseStillDown()) {
+    }
+    InputEvent at = event;
+    at.anyButton = 0;
+    const int32_t chosen = TrackPaneDrag(*pane, kBreakdownMenu, at, GetDrillSetting());
+    if (chosen >= 0)
+        (void)DrillWithBreakdown(row, column, chosen);
+}
+
+bool ComponentFunctionsWindow::DrillWithBreakdown(int32_t row, int32_t column, int32_t item)
+{
+    SetDrillSetting(item);
+    return DrillDown(row, column, GetDrillSetting());
+}
+
+void ComponentFunctionsWindow::HandleMessage(MenuRequest& record)
+{
+    if (record.messageKind != kBreakdownMenu) {
+        LevelTreeWindow::HandleMessage(record);
+        return;
+    }
+    const Base& base = shownTemplate->GetBase();
+    const int32_t lastDimension = std::min(base.DimsInUse(), kFunctionsDimensionLimit - 1);
+    // Item 2 + d is dimension d, so that an item is the drill setting it chooses. The commands are the
+    // dimensions' default names; each is drawn with its own singular name.
+    if (record.phase == 0) {
+        AddMenuCommand(record, text::kNoBreakdown, false);
+        for (int32_t d = 0; d <= lastDimension; ++d)
+            AddMenuCommand(record, text::kDimensionName0 + d, d == 0);
+        return;
+    }
+    const int32_t dimension = record.index - kFunctionsFirstBreakdown;
+    if (dimension < 0 || dimension > lastDimension)
+        return;  // "No breakdown" is the menu's own text; the choice is TrackPaneDrag's answer
+    String name;
+    base.DimensionSingularName(dimension, name);
+    if (record.phase == 1) {
+        record.ownerDrawn = 1;
+        record.enabled = base.DimensionHasComponents(dimension) ? 1 : 0;
+        record.width = kBreakdownTextInset + MeasureTextWidth(name.CStr(), name.Length()) + kBreakdownTextMargin;
+    } else if (record.phase == 2) {
+        Rect text = record.itemRect;
+        text.left = ClampCoordinate(text.left + kBreakdownTextInset);
+        DrawTextInRect(text, name.View());
+    }
 }
 
 void ComponentFunctionsWindow::WriteHtmlValueCell(HtmlTableWriter& html, TextWriter& writer, int32_t row, int32_t column,
@@ -185,7 +253,7 @@ void ComponentFunctionsWindow::WriteHtmlValueCell(HtmlTableWriter& html, TextWri
     const int32_t kind = KindOfColumn(column);
     const int32_t node = NodeOfRow(row);
     const ComponentFunctionColumnDefinition* defined = ColumnOfGridKind(kind);
-    const bool link = Web().WritingCells() && WebLinksAllowed() && node >= 0 && defined != nullptr &&
+    const bool link = Web().WritingDrillLinks() && WebLinksAllowed() && node >= 0 && defined != nullptr &&
                       std::fabs(NodeValue(node, kind)) >= kNegligibleDrillValue;
     if (link) {
         // The prefix is the link code of the column's name: the drill of

@@ -68,6 +68,8 @@ void ComponentFunctionsWindow::BuildPanel()
 {
     CreatePages(kComponentFunctionsPageNodes);
     ControlCallbacks& on = Callbacks();
+    // The levels page: the level tree's own panel; the next computation takes the levels edited there.
+    BuildLevelPanel(kLevelsPage);
 
     FormLayout rows = PageLayout();
     rows.Column(20, 130, 10);
@@ -128,12 +130,15 @@ void ComponentFunctionsWindow::BuildPanel()
         UpdateGrid(true);
     });
 
+    BuildDisplayPopups(216);
+
     LoadPanel();
     ShowPanelPage(kResultPage);
 }
 
 void ComponentFunctionsWindow::LoadPanel()
 {
+    LevelTreeWindow::LoadPanel();
     if (sortPopup == nullptr)
         return;
     const std::vector<ComponentFunctionColumnDefinition*> items = SortItems(*shownTemplate);
@@ -144,6 +149,7 @@ void ComponentFunctionsWindow::LoadPanel()
     orderPopup->SetItemCount(sorted != nullptr ? kFunctionsSortModes : kFunctionsOrderModes);
     orderPopup->SelectItem(sorted != nullptr ? display.sortMode : display.orderMode, 0);
     scalePopup->SelectItem(display.scaleStep, 0);
+    LoadDisplayPopups();
 }
 
 // --- Sorting -------------------------------------------------------------------------------------------------

@@ -97,6 +97,7 @@ ComponentFunctionsWindow::ComponentFunctionsWindow(ComponentFunctionsTemplate& s
     BuildColumns();
     CreatePanel();
     CreateGridViews(GetPanelHeight(), kComponentFunctionsHeaderHeight, 0);
+    SetIndentStyle(display.indentStyle);
     BuildPanel();
     (void)CreateCalculateButton();
     (void)CreateBusyIndicator();

@@ -15,6 +15,7 @@
 
 namespace vek {
 
+class CheckBox;
 class ComponentFunctionColumnDefinition;
 class ComponentFunctionsTemplate;
 class IconButtonStrip;
@@ -154,7 +155,19 @@ public:
     // Opens the analysis behind the cell in a new window; false when there is none.
     bool DrillDown(int32_t row, int32_t column, int32_t setting);
     void DoubleClickCell(int32_t row, int32_t column) override;
+    // The drill tool asks the breakdown (ChooseDrill) for the cell it clicks.
     void ClickCell(InputEvent& event, int32_t row, int32_t column, int32_t tool) override;
+    // The breakdown list at the event's point, once the click is over (of the body view; of the
+    // column titles for row -1): no breakdown, a divider, and the dimensions up to the last in use,
+    // those without components disabled; the drill setting's item is marked. A choice becomes the
+    // drill setting and drills into the cell with it (DrillWithBreakdown); no choice (Escape, a click
+    // outside) changes nothing. Runs on an action thread, as a click does.
+    void ChooseDrill(InputEvent& event, int32_t row, int32_t column);
+    // The list's item is the drill setting (0 none, 2 + d dimension d); the drill runs with it.
+    bool DrillWithBreakdown(int32_t row, int32_t column, int32_t item);
+    // The breakdown list's items (message kind kBreakdownMenu); other menus go to the level tree window.
+    void HandleMessage(MenuRequest& record) override;
+    static constexpr int32_t kBreakdownMenu = 24;
 
     // --- Writers (ComponentFunctionsWriters.cpp) --------------------------------------------------------
     // The definition tables: the selection columns' and, when there are formula columns, theirs.
@@ -176,6 +189,11 @@ protected:
 private:
     void BuildColumns();
     void BuildPanel();
+    // The display page's popups of the grid lines, the indent and the bar style and the reversed-scale
+    // box (ComponentFunctionsDisplayPage.cpp): each stores its word in the display block and the
+    // template; the bar style and the reversed scale show in the chart view only.
+    void BuildDisplayPopups(int32_t left);
+    void LoadDisplayPopups();
     // The template changed: the base keeps it, the columns follow, and the result is computed again.
     void Commit();
     int32_t ColumnPosition(const ComponentFunctionColumnDefinition& column) const;
@@ -194,6 +212,11 @@ private:
     PopupButton* sortPopup = nullptr;   // 75
     PopupButton* orderPopup = nullptr;  // 76
     PopupButton* scalePopup = nullptr;  // 82
+    PopupButton* rowLinesPopup = nullptr;     // 78
+    PopupButton* columnLinesPopup = nullptr;  // 79
+    PopupButton* indentPopup = nullptr;       // 80
+    PopupButton* barStylePopup = nullptr;     // 81
+    CheckBox* reversedScaleBox = nullptr;     // 83
     // The texts the popups describe their items with, kept while the popup shows them.
     std::string sortTitleText;
     std::string orderText;

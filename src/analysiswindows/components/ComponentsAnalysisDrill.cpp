@@ -161,7 +161,7 @@ void ComponentsAnalysisWindow::WriteHtmlValueCell(HtmlTableWriter& html, TextWri
     const int32_t columnKind = KindOfColumn(column);
     const int32_t kind = ValueKindOfColumnKind(columnKind);
     const int32_t node = NodeOfRow(row);
-    const bool link = Web().WritingCells() && WebLinksAllowed() && node >= 0 && kind >= 0 &&
+    const bool link = Web().WritingDrillLinks() && WebLinksAllowed() && node >= 0 && kind >= 0 && kind < kLevelValueKindCount &&
                       std::fabs(NodeValue(node, columnKind)) >= kNegligible;
     if (link) {
         // The prefix is the value kind's letter: the drill of ComponentsTemplate::MakeDerivedTemplate.

@@ -285,7 +285,7 @@ std::string TimeFunctionsWindow::HtmlCellLink(int32_t row, int32_t column, std::
 {
     const int32_t kind = KindOfColumn(column);
     const int32_t index = PeriodIndexOfRow(row);
-    if (!Web().WritingCells() || kind < 1 || kind - 1 >= int32_t(columnRows.size()) || index < 0)
+    if (!Web().WritingDrillLinks() || kind < 1 || kind - 1 >= int32_t(columnRows.size()) || index < 0)
         return {};
     const double value = Value(index, kind - 1);
     if (value == 0.0 || std::isnan(value))

@@ -62,6 +62,13 @@ bool MayShowCards()
     return VisitorHasWebUserRight(user, WebUserRight::Cards);
 }
 
+// The drill right ("BD"): drill links are written, and followed, only for a user who has it.
+bool MayDrill()
+{
+    const WebUser* user = ThisRequest().webUser;
+    return VisitorHasWebUserRight(user, WebUserRight::Drill);
+}
+
 void WriteLines(TextWriter& writer, std::initializer_list<const char*> lines)
 {
     for (const char* line : lines) {
@@ -442,6 +449,8 @@ void WriteAnalysisWindowPage(TextWriter& writer, Base& base, Template& node, std
     String title;
     bool titleGiven = false;
     String drillTitle;
+    // A drill asked by a user without the drill right shows nothing of the analysis.
+    bool drillRefused = false;
     std::string_view cursor = request.query;
     String name;
     String value;
@@ -450,6 +459,10 @@ void WriteAnalysisWindowPage(TextWriter& writer, Base& base, Template& node, std
             title.Assign(value);
             titleGiven = true;
         } else if (std::string_view(name.CStr()) == "drill") {
+            if (!MayDrill()) {
+                drillRefused = true;
+                continue;
+            }
             Template* derived = shown->DeriveTemplate(value.View());
             if (derived != shown) {
                 drillTitle.AppendCStr(" >> ");
@@ -478,6 +491,11 @@ void WriteAnalysisWindowPage(TextWriter& writer, Base& base, Template& node, std
         shownAnalysis->Export().thousandsSeparator = separators.thousandsSeparator != 0 ? separators.thousandsSeparator : 1;
     }
     WriteFrameStart(writer, title.CStr(), &base, &node, false);
+    if (visible && drillRefused) {
+        WriteMessageRow(writer, "Unable to show the drill-down");
+        WriteWebPageTail(writer);
+        return;
+    }
     std::unique_ptr<TemplateWindowLink> window;
     if (visible && shown)
         window.reset(base.Templates().Open(shown, nullptr, 9));
@@ -492,6 +510,8 @@ void WriteAnalysisWindowPage(TextWriter& writer, Base& base, Template& node, std
         }
         if (!MayShowCards())
             window->HideWebCardContents();
+        if (!MayDrill())
+            window->HideWebDrillLinks();
         window->ApplyWebPath(codePath);
         window->Recalculate(true);
         BeginRightPanel(writer, window->WebPageCount());

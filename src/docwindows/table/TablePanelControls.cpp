@@ -77,6 +77,11 @@ constexpr int32_t kRowLineSteps[] = {0, 1, 2, 3, 5, 10};
 
 }  // namespace
 
+int32_t RowLinesItemText(int32_t item)
+{
+    return item >= 0 && item < int32_t(std::size(kRowLinesTexts)) ? kRowLinesTexts[item] : 0;
+}
+
 bool IsRowLinedByRule(int32_t setting, int32_t row, int32_t firstDataRow)
 {
     const int64_t n = int64_t(row) - firstDataRow + 1;

@@ -48,6 +48,10 @@ constexpr int32_t kRowLinesDivider = 6;
 constexpr int32_t kRowLinesDataRows = 7;
 constexpr int32_t kRowLinesGroups = 8;
 
+// The text of the rows popup's item, which is also the setting it stores; 0 for the divider and
+// outside the items. Every popup of the row lines lists these.
+int32_t RowLinesItemText(int32_t item);
+
 // Whether a row gets a grid line along its bottom under the row-lines setting, with n = row − first
 // data row + 1: none for n below 0; every row, or n divisible by 2, 3, 5 or 10 (n = 0 counts as
 // divisible); every data row (n of 1 and more). The groups setting is the window's own to answer.

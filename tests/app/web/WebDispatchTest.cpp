@@ -492,5 +492,46 @@ TEST_F(WebDispatchTest, TheComponentsPageExpandsCollapsesAndDrills)
     EXPECT_TRUE(Has(Dispatch(comps + "&exp=root"), "1910 Cash"));
 }
 
+// Regression: every web user got the drill links of the analysis pages, and a drill asked in the
+// address was followed for a user without the drill right ("BD"). Anna has it, Cecilia has not.
+TEST_F(WebDispatchTest, OnlyUsersWithTheDrillRightGetAndFollowDrillLinks)
+{
+    auto made = std::make_unique<ComponentsTemplate>(*base);
+    made->Levels().levelCount = 2;
+    made->Levels().dimension = {2, 1, 3, 4};
+    made->Column(ComponentsValue::Period).shown = true;
+    made->flagW = true;
+    ASSERT_NE(base->Templates().Insert(std::move(made), "Accounts"), nullptr);
+    struct Kind {
+        const char* field;
+        const char* templateName;
+    };
+    for (const Kind& kind : {Kind{"cfunc=", "Top functions"}, Kind{"comps=", "Accounts"}}) {
+        SCOPED_TRACE(kind.templateName);
+        String path;
+        base->Templates().Find(kind.templateName)->GetLinkPath(path);
+        const std::string page = kind.field + std::string(path.CStr());
+        WebSessions().Clear();
+        Login("anna", "Secret", "browser-drill");
+        const std::string withRight = Dispatch(page, "browser-drill");
+        const size_t link = withRight.find("&amp;drill=");
+        ASSERT_NE(link, std::string::npos) << withRight;
+        const std::string drill = withRight.substr(link + 5, withRight.find('"', link) - link - 5);
+        const std::string followed = Dispatch(page + "&" + drill, "browser-drill");
+        EXPECT_TRUE(Has(followed, "<!-- analysis data -->")) << followed;
+
+        WebSessions().Clear();
+        Login("cecilia", "lines3", "browser-drill");
+        const std::string withoutRight = Dispatch(page, "browser-drill");
+        EXPECT_TRUE(Has(withoutRight, "<!-- analysis data -->")) << withoutRight;
+        EXPECT_TRUE(Has(withoutRight, "3010 Sales")) << "the user's sales lines show, without links";
+        EXPECT_FALSE(Has(withoutRight, "drill=")) << withoutRight;
+        const std::string refused = Dispatch(page + "&" + drill, "browser-drill");
+        EXPECT_TRUE(Has(refused, "Unable to show the drill-down")) << refused;
+        EXPECT_FALSE(Has(refused, "<!-- analysis data -->"));
+        EXPECT_EQ(DocumentWindow::First(), nullptr) << "no window was opened for the refused drill";
+    }
+}
+
 }  // namespace
 }  // namespace vek
