@@ -152,6 +152,25 @@ void ComponentFunctionsTemplate::RemoveColumn(const ComponentFunctionColumnDefin
     std::erase_if(columns, [&column](const auto& c) { return c.get() == &column; });
 }
 
+void ComponentFunctionsTemplate::MoveColumn(const ComponentFunctionColumnDefinition& column, size_t to)
+{
+    const auto found = std::find_if(columns.begin(), columns.end(), [&column](const auto& c) { return c.get() == &column; });
+    if (found == columns.end())
+        return;
+    std::unique_ptr<ComponentFunctionColumnDefinition> moved = std::move(*found);
+    columns.erase(found);
+    columns.insert(columns.begin() + std::ptrdiff_t(std::min(to, columns.size())), std::move(moved));
+    // The kinds' lists hold their columns in display order.
+    selectionColumns.clear();
+    formulaColumns.clear();
+    for (const auto& c : columns) {
+        if (c->IsSelection())
+            selectionColumns.push_back(static_cast<ComponentFunctionSelectionDefinition*>(c.get()));
+        else
+            formulaColumns.push_back(static_cast<ComponentFunctionFormulaDefinition*>(c.get()));
+    }
+}
+
 // --- Reading ------------------------------------------------------------------------------------------
 
 void ComponentFunctionsTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext& context)

@@ -59,6 +59,9 @@ public:
     ComponentFunctionFormulaDefinition& AppendFormulaColumn(const char* name);
     // Deletes a column of this template (also the reader's current column when it is that one).
     void RemoveColumn(const ComponentFunctionColumnDefinition& column);
+    // Moves a column of this template to the place `to` of the display list (clamped to the list's
+    // end); its kind's list follows the display order. Nothing for a column of another template.
+    void MoveColumn(const ComponentFunctionColumnDefinition& column, size_t to);
 
     // --- Options (their meaning on screen belongs to the window) ------------------------------------------
     int32_t width = 0;           // "PW"

@@ -8,6 +8,8 @@
 
 #include "analysis/componentfunctions/ComponentFunctionsTemplate.h"
 #include "analysis/componentfunctions/ComponentFunctionsXmlResult.h"
+#include "analysiswindows/componentfunctions/ComponentFunctionsChart.h"
+#include "analysiswindows/componentfunctions/ComponentFunctionsHeaderStrip.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/numbers/NumberFormat.h"
 #include "foundation/strings/Identifiers.h"
@@ -33,8 +35,6 @@ constexpr int32_t kDefinedColumnWidth = 84;
 // Widths up to this are not widths a user set: the column takes its default.
 constexpr int32_t kFunctionsUnsetWidth = 15;
 constexpr int32_t kFunctionsSortAreaWidth = 12;
-// The row heights of the scale steps (12 times "1.0 1.2 1.5 2.0 2.5 3.0 4.0 5.0 6.0").
-constexpr std::array<int32_t, 9> kFunctionsRowHeights{12, 14, 18, 24, 30, 36, 48, 60, 72};
 // Chart colours a new column chooses among, and what a shown and a hidden column count against theirs.
 constexpr int32_t kNewColumnColours = 10;
 constexpr int32_t kShownColourWeight = 3;
@@ -63,7 +63,7 @@ ComponentFunctionsDisplay ComponentFunctionsDisplay::FromTemplate(const Componen
     ComponentFunctionsDisplay words;
     words.orderMode = shown.sortItemDisplay;
     words.sortMode = shown.sortValueOrder;
-    words.scaleStep = std::clamp(shown.nOption, 0, int32_t(kFunctionsRowHeights.size()) - 1);
+    words.scaleStep = std::clamp(shown.nOption, 0, int32_t(kRowChartHeights.size()) - 1);
     words.indentStyle = shown.rOption;
     words.barStyle = shown.wOption;
     words.chartGrid = shown.ziFlag ? 1 : 0;
@@ -88,6 +88,7 @@ ComponentFunctionsWindow::ComponentFunctionsWindow(ComponentFunctionsTemplate& s
                       flags),
       shownTemplate(&shown), analysis(shown), noSelection(std::make_unique<SelectionTexts>(shown.GetBase()))
 {
+    chart = std::make_unique<ComponentFunctionsChart>(*this);
     // A window always has a selection column to show and to take a selection.
     if (shown.SelectionColumns().empty())
         (void)shown.AppendSelectionColumn("A");
@@ -234,14 +235,12 @@ void ComponentFunctionsWindow::Compute()
     BuildColumns();
     Web().Forget();
     TreeComputed();
+    chart->ResultComputed();
     LogCalculated();
     PostChange(kChangeWindowCalculated);
 }
 
-int32_t ComponentFunctionsWindow::GetRowHeight(int32_t)
-{
-    return kFunctionsRowHeights[size_t(std::clamp(display.scaleStep, 0, int32_t(kFunctionsRowHeights.size()) - 1))];
-}
+int32_t ComponentFunctionsWindow::GetRowHeight(int32_t) { return RowChartHeight(display.scaleStep); }
 
 bool ComponentFunctionsWindow::IsEmptyResult() const
 {
@@ -374,6 +373,7 @@ void ComponentFunctionsWindow::ColumnsChanged(const ChangeRecord& record)
 void ComponentFunctionsWindow::ViewModeChanged(int32_t oldMode)
 {
     LevelTreeWindow::ViewModeChanged(oldMode);
+    ChartViewChanged(oldMode);
     LoadPanel();
     InvalidateGrid();
 }

@@ -17,6 +17,8 @@ namespace vek {
 
 class CheckBox;
 class ComponentFunctionColumnDefinition;
+class ComponentFunctionsChart;
+class ComponentFunctionsHeaderStrip;
 class ComponentFunctionsTemplate;
 class IconButtonStrip;
 class PopupButton;
@@ -24,7 +26,8 @@ enum class ComponentFunctionColumnKind : int32_t;
 enum class TemplateKind : int32_t;
 
 // The view modes of the window: the table of the level tree and its columns, and the chart view,
-// which shows the same rows (its bars are not drawn yet: the chart view shows the table).
+// which shows the same rows as bars (ComponentFunctionsChart) under a legend of the columns
+// (ComponentFunctionsHeaderStrip).
 enum class ComponentFunctionsView : int32_t { Table = 0, Chart = 4 };
 
 // The window's nine display words, kept by the template as a whole. Where each word lives in the
@@ -181,6 +184,32 @@ public:
     // --- The panel ---------------------------------------------------------------------------------------
     void LoadPanel() override;
 
+    // --- The chart view (ComponentFunctionsChartView.cpp) -----------------------------------------------
+    ComponentFunctionsChart& Chart() const { return *chart; }
+    // The legend over the chart view; null in the table view.
+    ComponentFunctionsHeaderStrip* HeaderStrip() const { return headerStrip; }
+    // The display words changed (the bar style, the scale step, the reversed scale, the tick lines):
+    // the rows take the scale step's height, a bar style that enters or leaves the stacked bars takes
+    // its range again, and the chart is drawn again.
+    void SetChartDisplay(const ComponentFunctionsDisplay& changed);
+    // Moves the defined column to just after another (null: to the front); the columns are built again
+    // and the template keeps the order.
+    void MoveColumnAfter(ComponentFunctionColumnDefinition& column, const ComponentFunctionColumnDefinition* after);
+    void DrawGrid(const Rect& area) override;
+    int32_t GridClick(InputEvent& event) override;
+    int32_t GridWheel(InputEvent& event, int32_t lines) override;
+    int32_t GridAdjustCursor(InputEvent& event) override;
+    // In the chart view the chart's tools (zoom in, zoom out, drill; the option key swaps the zooms).
+    int32_t GetClickTool(const InputEvent& event) override;
+    void SetTool(int32_t tool) override;
+    // The chart view prints as it shows, its legend above its rows, and its web pages show its picture.
+    bool PrintsOwnView() override;
+    bool DrawPrintedView(const Rect& area, int32_t page) override;
+    void MeasureColumn(ColumnMeasureRequest& request) override;
+    void WriteWebPage(TextWriter& writer, int32_t page, std::string_view pageAddress) override;
+    // The chart as a PNG image of the size, its rows from the first one (empty when it could not be made).
+    std::string ChartPicturePng(int32_t width, int32_t height);
+
 protected:
     // Value cells of a web page with something behind them lead to the drill of the column.
     void WriteHtmlValueCell(HtmlTableWriter& html, TextWriter& writer, int32_t row, int32_t column, const HtmlCell& cell,
@@ -194,6 +223,8 @@ private:
     // template; the bar style and the reversed scale show in the chart view only.
     void BuildDisplayPopups(int32_t left);
     void LoadDisplayPopups();
+    // The chart view entered or left: its tools, its legend and its range.
+    void ChartViewChanged(int32_t oldMode);
     // The template changed: the base keeps it, the columns follow, and the result is computed again.
     void Commit();
     int32_t ColumnPosition(const ComponentFunctionColumnDefinition& column) const;
@@ -209,6 +240,8 @@ private:
     // Per template column, its place among the engine's shown columns at the last computation (-1).
     std::vector<int32_t> computedShownIndex;
     IconButtonStrip* viewSwitch = nullptr;
+    std::unique_ptr<ComponentFunctionsChart> chart;
+    ComponentFunctionsHeaderStrip* headerStrip = nullptr;
     PopupButton* sortPopup = nullptr;   // 75
     PopupButton* orderPopup = nullptr;  // 76
     PopupButton* scalePopup = nullptr;  // 82

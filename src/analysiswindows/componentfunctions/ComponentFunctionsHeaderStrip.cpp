@@ -1,0 +1,215 @@
+// ComponentFunctionsHeaderStrip: the chart view's legend: its entries, drawing, pointer, swatch clicks
+// and the reordering of the columns by dragging an entry.
+#include "analysiswindows/componentfunctions/ComponentFunctionsHeaderStrip.h"
+
+#include <algorithm>
+
+#include "analysis/componentfunctions/ComponentFunctionColumnDefinition.h"
+#include "analysis/componentfunctions/ComponentFunctionsTemplate.h"
+#include "analysiswindows/ColorPopup.h"
+#include "analysiswindows/componentfunctions/ComponentFunctionsWindow.h"
+#include "docwindows/table/ColumnHeader.h"
+#include "drawing/DrawingState.h"
+#include "drawing/Fonts.h"
+#include "drawing/Shapes.h"
+#include "drawing/TextLayout.h"
+#include "gui/DrawingRoutines.h"
+#include "gui/lists/ListSupport.h"
+#include "platform/events/InputEvent.h"
+
+namespace vek {
+
+namespace {
+
+constexpr int32_t kStripCursor = 50;
+// The top pixels of the strip belong to the header view's border.
+constexpr int32_t kBorderBand = 2;
+constexpr int32_t kEntryLineHeight = 12;
+constexpr int32_t kSwatchFrameColour = kColorBlack;
+// The colour list a swatch opens, made for the time of a choice.
+constexpr int32_t kSwatchPopupId = 79;
+constexpr int16_t kSwatchPopupHeight = 14;
+
+}  // namespace
+
+ComponentFunctionsHeaderStrip::ComponentFunctionsHeaderStrip(ComponentFunctionsWindow& owner, Pane& headerView,
+                                                             const OriginSize& frame)
+    : Control(kKindCustomView, headerView, frame, 0), window(owner)
+{
+    titleStyle.lineHeight = kEntryLineHeight;
+    FinishConstruction();
+}
+
+ComponentFunctionsHeaderStrip::~ComponentFunctionsHeaderStrip() { PrepareDestruction(); }
+
+void ComponentFunctionsHeaderStrip::CollectEntries()
+{
+    entries.clear();
+    const ColumnHeader* title = window.FirstColumn();
+    for (const ColumnHeader* header = title != nullptr ? title->Next() : nullptr; header != nullptr; header = header->Next()) {
+        ComponentFunctionColumnDefinition* column = window.ColumnOfGridKind(window.KindOfColumn(header->Index()));
+        if (column == nullptr)
+            continue;
+        Entry entry;
+        entry.column = column;
+        entry.title = header->ShownTitle();
+        entry.colour = column->Display().colour;
+        entry.bold = column->Display().bold;
+        TextStyle style = titleStyle;
+        style.SetFace(entry.bold ? kFaceBold : 0);
+        entry.titleWidth = MeasureTextWidthInStyle(style, entry.title);
+        entries.push_back(std::move(entry));
+    }
+}
+
+void ComponentFunctionsHeaderStrip::Layout()
+{
+    CollectEntries();
+    std::vector<int32_t> widths;
+    widths.reserve(entries.size());
+    for (const Entry& entry : entries)
+        widths.push_back(entry.titleWidth);
+    places = LayOutLegendStrip(widths, bounds.Width());
+    // A wrapped legend takes the lines it needs: the header grows with the strip.
+    const int32_t height = std::max<int32_t>(places.height - 2, kHeight);
+    if (height != bounds.Height()) {
+        ResizeBy(0, height - bounds.Height());
+        window.SetHeaderHeight(std::max(window.HeaderHeight(), height + 2));
+    }
+}
+
+int32_t ComponentFunctionsHeaderStrip::LayoutForPrint(int32_t width)
+{
+    CollectEntries();
+    std::vector<int32_t> widths;
+    for (const Entry& entry : entries)
+        widths.push_back(entry.titleWidth);
+    printPlaces = LayOutPrintedLegend(widths, width);
+    return printPlaces.height;
+}
+
+void ComponentFunctionsHeaderStrip::DrawForPrint(int32_t dh, int32_t dv) const
+{
+    for (size_t i = 0; i < entries.size() && i < printPlaces.entries.size(); ++i) {
+        Rect place = printPlaces.entries[i];
+        ShiftRect(place, dh, dv);
+        DrawEntry(entries[i], place);
+    }
+}
+
+void ComponentFunctionsHeaderStrip::DrawEntry(const Entry& entry, const Rect& place) const
+{
+    const Rect swatch = LegendStripSwatch(place);
+    FillRectColor(swatch, entry.colour);
+    UseColourIndices(kSwatchFrameColour, kColorWhite);
+    FrameRectWidth(swatch, 1);
+    TextStyle style = titleStyle;
+    style.SetFace(entry.bold ? kFaceBold : 0);
+    const TextStyle saved = GetDrawingState().view->style;
+    vek::SetTextStyle(style);
+    DrawTextInRect(LegendStripTitle(place), entry.title);
+    vek::SetTextStyle(saved);
+}
+
+void ComponentFunctionsHeaderStrip::Draw()
+{
+    Layout();
+    ClearRect(MakeRect(0, 0, bounds.Width(), bounds.Height()));
+    for (size_t i = 0; i < entries.size() && i < places.entries.size(); ++i)
+        DrawEntry(entries[i], places.entries[i]);
+    if (dragFrame.right > dragFrame.left)
+        FrameRectXor(dragFrame);
+    if (dropBand.right > dropBand.left)
+        HiliteRect(dropBand);
+}
+
+int32_t ComponentFunctionsHeaderStrip::AdjustCursor(InputEvent& event, Pane* pane)
+{
+    if (event.point.v < kBorderBand)
+        return Control::AdjustCursor(event, pane);
+    SetCursorById(kStripCursor);
+    return 1;
+}
+
+void ComponentFunctionsHeaderStrip::FocusChanged(InputEvent& event, int32_t code)
+{
+    // Phases 0 and 1 while the pointer moves over the strip, 2 when it leaves.
+    constexpr int32_t kLeft = 2;
+    const int32_t now = code == kLeft ? -1 : LegendStripEntryAt(places.entries, event.point);
+    if (now != hover) {
+        hover = now;
+        Invalidate();
+    }
+}
+
+int32_t ComponentFunctionsHeaderStrip::Click(InputEvent& event, Pane* pane)
+{
+    if (event.point.v < kBorderBand)
+        return Control::Click(event, pane);
+    Layout();
+    const int32_t index = LegendStripEntryAt(places.entries, event.point);
+    if (index < 0)
+        return 1;
+    const Rect& place = places.entries[size_t(index)];
+    if (IsContextClick(event)) {
+        if (IsPointInRect(event.point, LegendStripSwatch(place)))
+            ChooseColour(index);
+        return 1;
+    }
+    TrackEntryDrag(event, index);
+    return 1;
+}
+
+void ComponentFunctionsHeaderStrip::ChooseColour(int32_t index)
+{
+    ComponentFunctionColumnDefinition* column = entries[size_t(index)].column;
+    const Rect swatch = LegendStripSwatch(places.entries[size_t(index)]);
+    const int32_t before = column->Display().colour;
+    auto* popup = new ColorPopup(*this,
+                                 OriginSize{ClampCoordinate((swatch.top + swatch.bottom) / 2 - kSwatchPopupHeight / 2),
+                                            swatch.left, kSwatchPopupHeight, ClampCoordinate(swatch.Width())},
+                                 kSwatchPopupId, before);
+    popup->SetVisible(false);
+    Rect global = swatch;
+    ShiftRect(global, WindowOffset().h, WindowOffset().v);
+    popup->PopUpAt(global);
+    const int32_t chosen = popup->CurrentColor();
+    delete popup;
+    if (chosen >= 0 && chosen != before) {
+        column->Display().colour = chosen;
+        window.ShownTemplate().GetBase().SetModified(true);
+        // The engine's shown columns carry the colours of the last computation.
+        window.MarkOutOfDate();
+        (void)window.RecalculateIfNeeded(true);
+        Invalidate();
+    }
+}
+
+void ComponentFunctionsHeaderStrip::TrackEntryDrag(InputEvent& event, int32_t dragged)
+{
+    dragFrame = places.entries[size_t(dragged)];
+    OutsetRect(dragFrame, 2);
+    dragFrame.top = ClampCoordinate(dragFrame.top + 1);
+    LegendDropPlace place;
+    Invalidate();
+    window.Update();
+    InputEvent tracked = event;
+    while (tracked.WaitMouseStillDown()) {
+        const Point local = TrackedPointToLocal(*this, tracked.point);
+        const LegendDropPlace now = FindLegendDropPlace(places.entries, dragged, local);
+        if (now.after != place.after) {
+            place = now;
+            dropBand = place.band;
+            Invalidate();
+            window.Update();
+        }
+    }
+    dragFrame = Rect{};
+    dropBand = Rect{};
+    Invalidate();
+    if (place.after < 0)
+        return;
+    window.MoveColumnAfter(*entries[size_t(dragged)].column, entries[size_t(place.after)].column);
+}
+
+}  // namespace vek

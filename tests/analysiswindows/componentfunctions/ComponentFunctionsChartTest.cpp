@@ -1,0 +1,254 @@
+// The chart view of the component-functions window over the component-functions fixture ("Two levels:
+// accounts by cost centre" with its sum and line-count columns): the range after a computation, zooms
+// by click, wheel and zoom-out click through the body view, the legend strip and its reordering, the
+// row heights of the scale steps, printing, the copied picture, the web page's picture, and a golden
+// picture of each bar style.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/componentfunctions/ComponentFunctionsTemplate.h"
+#include "analysiswindows/AnalysisWindows.h"
+#include "analysiswindows/componentfunctions/ComponentFunctionsChart.h"
+#include "analysiswindows/componentfunctions/ComponentFunctionsHeaderStrip.h"
+#include "analysiswindows/componentfunctions/ComponentFunctionsWindow.h"
+#include "docwindows/DocumentWindow.h"
+#include "docwindows/table/GridBodyView.h"
+#include "drawing/ClipboardText.h"
+#include "drawing/DrawingPort.h"
+#include "files/BaseFileTestSupport.h"
+#include "files/basefiles/BaseFiles.h"
+#include "foundation/messages/PendingError.h"
+#include "foundation/streams/TextWriter.h"
+#include "gui/Application.h"
+#include "model/base/Base.h"
+#include "platform/FilePath.h"
+#include "platform/events/InputEvent.h"
+#include "support/GoldenPicture.h"
+#include "support/HeadlessInput.h"
+#include "support/PdfPages.h"
+#include "support/PinnedFonts.h"
+#include "support/Watchdog.h"
+
+namespace vek {
+namespace {
+
+using test::ScratchFolder;
+
+constexpr const char* kTwoLevels = "Two levels: accounts by cost centre";
+
+class ComponentFunctionsChartTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PinTestFonts();
+        ClearError();
+        application = std::make_unique<Application>(true);
+    }
+    void TearDown() override
+    {
+        while (DocumentWindow* window = DocumentWindow::First())
+            delete window;
+        for (Base* base : test::OpenBases())
+            delete base;
+        application.reset();
+        ClearError();
+    }
+
+    // The fixture's two-level template in its window, computed and shown as the chart; its line-count
+    // column drawn in red beside the blue sums.
+    ComponentFunctionsWindow* OpenChart()
+    {
+        std::string copy = folder.Write("base.vkx", ScratchFolder::ReadFileBytes(std::string(VEK_SOURCE_DIR) +
+                                                                                 "/tests/fixtures/componentfunctions/componentfunctions.vkx"));
+        Base* base = OpenBaseFile(FilePath(copy), nullptr, 0);
+        if (base == nullptr)
+            return nullptr;
+        auto* shown = dynamic_cast<ComponentFunctionsTemplate*>(base->FindTemplate(kTwoLevels));
+        if (shown == nullptr)
+            return nullptr;
+        shown->Columns()[1]->Display().colour = kRedColour;
+        window = dynamic_cast<ComponentFunctionsWindow*>(OpenAnalysisWindow(*shown, WindowOpenBits(WindowOpen::Shown)));
+        if (window != nullptr) {
+            window->Recalculate(true);
+            window->SetViewMode(int32_t(ComponentFunctionsView::Chart));
+            input.RunUntilQuiet();
+        }
+        return window;
+    }
+
+    // A body-view point in the window's content coordinates.
+    Point InWindow(int32_t h, int32_t v) const
+    {
+        const Point offset = window->BodyView()->WindowOffset();
+        return Point{int16_t(v + offset.v), int16_t(h + offset.h)};
+    }
+    void ClickBody(int32_t h, int32_t v, uint32_t modifiers = 0) { input.Click(*window, InWindow(h, v), modifiers); }
+    void ShiftWheel(int32_t h, int32_t v, int32_t delta)
+    {
+        PlatformEvent event = test::HeadlessInput::Mouse(PlatformEventKind::MouseWheel, *window, InWindow(h, v), kModifierShift);
+        event.wheelDelta = delta;
+        system.Inject(event, window);
+        input.RunUntilQuiet();
+    }
+
+    static constexpr int32_t kRedColour = 13;
+    static constexpr int32_t kGreenColour = 19;
+    test::Watchdog watchdog{"component functions chart test", 120};
+    HeadlessWindowSystem system;
+    ScopedService<WindowSystem> systemScope{&system};
+    test::HeadlessInput input{system};
+    std::unique_ptr<Application> application;
+    ScratchFolder folder;
+    ComponentFunctionsWindow* window = nullptr;
+};
+
+TEST_F(ComponentFunctionsChartTest, TheRangeFitsTheRowsAndZoomsThroughTheBodyView)
+{
+    ASSERT_NE(OpenChart(), nullptr);
+    ASSERT_GT(window->RowCount(), 0);
+    ComponentFunctionsChart& chart = window->Chart();
+    const RowChartRange fitted = chart.Zoom().Range();
+    EXPECT_LE(fitted.low, 0.0);
+    EXPECT_GE(fitted.high, 0.0);
+    EXPECT_GT(fitted.high, fitted.low);
+    EXPECT_EQ(chart.Zoom().SavedCount(), 0);
+    chart.LayOutForView();
+    ASSERT_TRUE(chart.Geometry().drawable);
+    const Rect plot = chart.Geometry().plot;
+
+    // A click with the zoom-in tool halves the range around the clicked value and saves it.
+    ClickBody((plot.left + plot.right) / 2, plot.top + 3);
+    EXPECT_NEAR(chart.Zoom().Range().high - chart.Zoom().Range().low, (fitted.high - fitted.low) / 2,
+                (fitted.high - fitted.low) / 50);
+    EXPECT_EQ(chart.Zoom().SavedCount(), 1);
+
+    // A run of shift-wheel steps saves one range more and narrows the range.
+    const double halved = chart.Zoom().Range().high - chart.Zoom().Range().low;
+    for (int32_t step = 0; step < 4; ++step)
+        ShiftWheel(plot.left + 40, plot.top + 3, -1);
+    EXPECT_EQ(chart.Zoom().SavedCount(), 2);
+    EXPECT_LT(chart.Zoom().Range().high - chart.Zoom().Range().low, halved * 0.5);
+
+    // A dragged band zooms in to it.
+    input.Drag(*window, InWindow(plot.left + 20, plot.top + 3), InWindow(plot.left + 120, plot.top + 3));
+    EXPECT_EQ(chart.Zoom().SavedCount(), 3);
+
+    // Clicks with the option key zoom out: each restores a saved range, the last the fitted one; one
+    // more beeps and changes nothing.
+    for (int32_t back = 0; back < 4; ++back)
+        ClickBody(plot.left + 40, plot.top + 3, kModifierOption);
+    EXPECT_EQ(chart.Zoom().Range(), fitted);
+    EXPECT_EQ(chart.Zoom().SavedCount(), 0);
+
+    // The zoom button fits the range to the visible rows (here the range it has: nothing changes).
+    ClickBody(10, window->BodyView()->Bounds().Height() - 5);
+    EXPECT_EQ(chart.Zoom().Range(), fitted);
+    EXPECT_EQ(chart.Zoom().SavedCount(), 0);
+    EXPECT_FALSE(IsErrorPending());
+}
+
+TEST_F(ComponentFunctionsChartTest, ScaleStepsSetTheRowHeight)
+{
+    ASSERT_NE(OpenChart(), nullptr);
+    for (int32_t step : {0, 4, 8}) {
+        SCOPED_TRACE(step);
+        ComponentFunctionsDisplay display = window->Display();
+        display.scaleStep = step;
+        window->SetChartDisplay(display);
+        EXPECT_EQ(window->GetRowHeight(0), RowChartHeight(step));
+        EXPECT_EQ(window->ShownTemplate().nOption, step);
+    }
+}
+
+TEST_F(ComponentFunctionsChartTest, TheLegendShowsTheColumnsAndReordersThem)
+{
+    ASSERT_NE(OpenChart(), nullptr);
+    ComponentFunctionsHeaderStrip* strip = window->HeaderStrip();
+    ASSERT_NE(strip, nullptr);
+    strip->Layout();
+    ASSERT_EQ(strip->Entries().size(), 2u);
+    EXPECT_EQ(strip->Entries()[0].title, "Sum");
+    EXPECT_EQ(strip->Entries()[1].title, "Lines");
+    EXPECT_FALSE(strip->Places().wrapped);
+
+    // The second column dropped before the first (after none) becomes the first.
+    ComponentFunctionsTemplate& shown = window->ShownTemplate();
+    window->MoveColumnAfter(*shown.Columns()[1], nullptr);
+    EXPECT_EQ(shown.Columns()[0]->NameView(), "C");
+    EXPECT_EQ(shown.SelectionColumns()[0]->NameView(), "C");
+    strip->Layout();
+    EXPECT_EQ(strip->Entries()[0].title, "Lines");
+    // And back after the other.
+    window->MoveColumnAfter(*shown.Columns()[0], shown.Columns()[1].get());
+    EXPECT_EQ(shown.Columns()[0]->NameView(), "S");
+
+    // The table view has no legend, and its header is as high as before.
+    const int32_t header = window->HeaderHeight();
+    window->SetViewMode(int32_t(ComponentFunctionsView::Table));
+    EXPECT_EQ(window->HeaderStrip(), nullptr);
+    EXPECT_LE(window->HeaderHeight(), header);
+}
+
+TEST_F(ComponentFunctionsChartTest, TheChartPrintsCopiesAndShowsOnTheWeb)
+{
+    ASSERT_NE(OpenChart(), nullptr);
+    // The window's own picture draws the chart in its body view.
+    EXPECT_FALSE(window->RenderPng().empty());
+    EXPECT_GT(window->DrawCount(), 0);
+    const std::string pdf = folder.Path("chart.pdf");
+    EXPECT_GE(window->PrintToPdf(FilePath(pdf)), 1);
+    EXPECT_GE(test::CountPdfPages(pdf), 1);
+    EXPECT_TRUE(window->CopyAsPicture());
+    const std::optional<std::string> picture = GetClipboardPicture();
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_NE(DrawingPort::DecodePng(*picture), nullptr);
+
+    TextWriter writer;
+    writer.SetLineEnd("\n");
+    window->WriteWebPage(writer, 1, "vek-cgi?cfunc=A");
+    const std::string page(writer.BufferedBytes());
+    const size_t at = page.find("src=\"data:image/png;base64,");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_LT(at, page.find("<table"));
+    EXPECT_FALSE(IsErrorPending());
+}
+
+// Each bar style over the same rows (looked at by eye when made): slots, staggered, nested, overlaid
+// and stacked bars beside the titles, over the value axis.
+TEST_F(ComponentFunctionsChartTest, EachBarStyleDrawsItsBars)
+{
+    ASSERT_NE(OpenChart(), nullptr);
+    // Beside the sums, half the sums in red and the negated sums in green; the line counts hidden.
+    ComponentFunctionsTemplate& shown = window->ShownTemplate();
+    shown.Columns()[1]->Display().visible = false;
+    const struct {
+        const char* name;
+        const char* formula;
+        int32_t colour;
+    } added[] = {{"H", "S/2", kRedColour}, {"M", "-S", kGreenColour}};
+    for (const auto& column : added) {
+        ComponentFunctionFormulaDefinition& formula = shown.AppendFormulaColumn(column.name);
+        formula.SetFormulaText(column.formula);
+        formula.Display().colour = column.colour;
+    }
+    window->Recalculate(true);
+    for (int32_t style = 0; style <= 4; ++style) {
+        SCOPED_TRACE(style);
+        ComponentFunctionsDisplay display = window->Display();
+        display.barStyle = style;
+        display.scaleStep = 3;
+        window->SetChartDisplay(display);
+        const std::string png = window->ChartPicturePng(420, 200);
+        test::ExpectMatchesGoldenPicture(png,
+                                         std::string(VEK_SOURCE_DIR) + "/tests/fixtures/componentfunctionschart/style-" +
+                                             std::to_string(style) + ".png",
+                                         "functions-chart-style-" + std::to_string(style));
+    }
+}
+
+}  // namespace
+}  // namespace vek
