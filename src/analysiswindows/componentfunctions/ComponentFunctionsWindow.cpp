@@ -8,6 +8,7 @@
 
 #include "analysis/componentfunctions/ComponentFunctionsTemplate.h"
 #include "analysis/componentfunctions/ComponentFunctionsXmlResult.h"
+#include "analysiswindows/componentfunctions/ComponentFunctionsColumnPanes.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/numbers/NumberFormat.h"
 #include "foundation/strings/Identifiers.h"
@@ -105,7 +106,13 @@ ComponentFunctionsWindow::ComponentFunctionsWindow(ComponentFunctionsTemplate& s
     FinishConstruction();
 }
 
-ComponentFunctionsWindow::~ComponentFunctionsWindow() { PrepareDestruction(); }
+ComponentFunctionsWindow::~ComponentFunctionsWindow()
+{
+    // The strip's rows go before the selection they show.
+    LoadDimensionStrip(nullptr);
+    ClearDimensionStrip();
+    PrepareDestruction();
+}
 
 const SelectionTexts& ComponentFunctionsWindow::ShownSelection() const
 {
@@ -217,6 +224,7 @@ void ComponentFunctionsWindow::FormatRow(int32_t row, RowRecord&)
 
 void ComponentFunctionsWindow::Compute()
 {
+    CaptureStripSelection();
     display.StoreIn(*shownTemplate);
     ComponentFunctionsComputation& engine = analysis.Engine();
     engine.CopyFrom(*shownTemplate);
@@ -269,8 +277,11 @@ ComponentFunctionColumnDefinition& ComponentFunctionsWindow::NewSelectionColumn(
 {
     ComponentFunctionSelectionDefinition& made =
         shownTemplate->AppendSelectionColumn(UniqueColumnName(*shownTemplate, "A").c_str());
+    shownTemplate->ClearColumnDefinition(made);
     made.Display().colour = LeastUsedColour();
     Commit();
+    ColumnListChanged();
+    RevealColumn(&made);
     return made;
 }
 
@@ -280,6 +291,8 @@ ComponentFunctionColumnDefinition& ComponentFunctionsWindow::NewFormulaColumn()
         shownTemplate->AppendFormulaColumn(UniqueColumnName(*shownTemplate, "F1").c_str());
     made.Display().colour = LeastUsedColour();
     Commit();
+    ColumnListChanged();
+    RevealColumn(&made);
     return made;
 }
 
@@ -311,6 +324,7 @@ int32_t ComponentFunctionsWindow::LeastUsedColour() const
 
 void ComponentFunctionsWindow::StoreInTemplate(Template& target)
 {
+    CaptureStripSelection();
     LevelTreeWindow::StoreInTemplate(target);
     auto* stored = dynamic_cast<ComponentFunctionsTemplate*>(&target);
     if (stored == nullptr)
