@@ -49,6 +49,8 @@ std::string ComponentFunctionsWindow::ColumnBlocks(const ComponentFunctionColumn
 
 int32_t ComponentFunctionsWindow::ReadColumnBlocks(std::string_view text, ColumnBlockRead mode)
 {
+    // What the user typed in the strip is the column's before a block replaces it.
+    CaptureStripSelection();
     TextReader reader(text.data(), int64_t(text.size()));
     const TemplateReadContext context;
     // The pane's column may take the first block of its kind, once.

@@ -306,9 +306,13 @@ void ComponentFunctionsWindow::CaptureStripSelection()
     auto& column = static_cast<ComponentFunctionSelectionDefinition&>(*panes->stripColumn);
     SelectionTexts captured(shownTemplate->GetBase());
     captured.Capture(*panes->stripSelection);
-    if (SelectionTextsWritten(captured) == SelectionTextsWritten(column.Selection()))
+    std::string written = SelectionTextsWritten(captured);
+    // Only what the user changed in the strip goes into the column.
+    if (written == panes->stripTaken)
         return;
+    panes->stripTaken = std::move(written);
     column.Selection().Assign(captured);
+    panes->columnTaken = SelectionTextsWritten(column.Selection());
     shownTemplate->GetBase().SetModified(true);
     MarkOutOfDate();
 }
@@ -331,8 +335,13 @@ void ComponentFunctionsWindow::LoadColumnPanes()
     ComponentFunctionColumnDefinition* stripFor =
         onColumn && page == kSelectionColumnPage && paneColumn->IsSelection() ? paneColumn : nullptr;
 
-    // The strip shows the selection column of page 1 and exists only there.
-    if (controls.stripColumn != stripFor) {
+    // The strip shows the selection column of page 1 and exists only there; a selection changed
+    // elsewhere (a paste, a reset) is shown anew.
+    CaptureStripSelection();
+    const bool changedElsewhere =
+        stripFor != nullptr && controls.stripColumn == stripFor &&
+        SelectionTextsWritten(static_cast<ComponentFunctionSelectionDefinition&>(*stripFor).Selection()) != controls.columnTaken;
+    if (controls.stripColumn != stripFor || changedElsewhere) {
         CaptureStripSelection();
         if (stripFor == nullptr) {
             LoadDimensionStrip(nullptr);
@@ -359,6 +368,10 @@ void ComponentFunctionsWindow::LoadColumnPanes()
             }
             controls.stripSelection = std::move(bound);
             LoadDimensionStrip(controls.stripSelection.get());
+            SelectionTexts taken(shownTemplate->GetBase());
+            taken.Capture(*controls.stripSelection);
+            controls.stripTaken = SelectionTextsWritten(taken);
+            controls.columnTaken = SelectionTextsWritten(selection.Selection());
         }
         controls.stripColumn = stripFor;
     }

@@ -48,6 +48,11 @@ struct ComponentFunctionsWindow::ColumnPanes {
     // The strip of page 1 and the column whose selection it shows (null: no strip).
     std::unique_ptr<Selection> stripSelection;
     ComponentFunctionColumnDefinition* stripColumn = nullptr;
+    // What the strip's selection and the column's texts held (written form) when the strip last took
+    // the column's or gave it its own: a strip that differs the user changed, a column that differs was
+    // changed elsewhere (a paste, a reset).
+    std::string stripTaken;
+    std::string columnTaken;
 };
 
 }  // namespace vek
