@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 
+#include "analysis/AnalysisCodeLetters.h"
 #include "analysis/componentfunctions/ComponentFunctionsTemplate.h"
 #include "analysis/componentfunctions/ComponentFunctionsXmlResult.h"
 #include "analysiswindows/componentfunctions/ComponentFunctionsColumnPanes.h"
@@ -308,18 +309,22 @@ void ComponentFunctionsWindow::SetColumnShown(ComponentFunctionColumnDefinition&
 
 int32_t ComponentFunctionsWindow::LeastUsedColour() const
 {
+    // The candidates are the colours of the first ten series, as a column stores them.
     std::array<int32_t, kNewColumnColours> uses{};
     for (const auto& column : shownTemplate->Columns()) {
-        const int32_t colour = column->Display().colour;
-        if (colour >= 0 && colour < kNewColumnColours)
-            uses[size_t(colour)] += column->Display().visible ? kShownColourWeight : kHiddenColourWeight;
+        for (int32_t i = 0; i < kNewColumnColours; ++i) {
+            if (column->Display().colour == DefaultSeriesColor(i)) {
+                uses[size_t(i)] += column->Display().visible ? kShownColourWeight : kHiddenColourWeight;
+                break;
+            }
+        }
     }
     int32_t least = 0;
-    for (int32_t colour = 1; colour < kNewColumnColours; ++colour) {
-        if (uses[size_t(colour)] < uses[size_t(least)])
-            least = colour;
+    for (int32_t i = 1; i < kNewColumnColours; ++i) {
+        if (uses[size_t(i)] < uses[size_t(least)])
+            least = i;
     }
-    return least;
+    return DefaultSeriesColor(least);
 }
 
 void ComponentFunctionsWindow::StoreInTemplate(Template& target)

@@ -113,8 +113,8 @@ public:
     // its kind. The count of columns read; the result is out of date when any was.
     enum class ColumnBlockRead : int32_t { Add, Replace };
     int32_t ReadColumnBlocks(std::string_view text, ColumnBlockRead mode = ColumnBlockRead::Add);
-    // The colour of a new column: among the ten first chart colours the one the columns use least,
-    // a shown column counting 3 and a hidden one 1; the earlier on a tie.
+    // The colour of a new column: among the colours of the first ten series (DefaultSeriesColor) the
+    // one the columns use least, a shown column counting 3 and a hidden one 1; the earlier on a tie.
     int32_t LeastUsedColour() const;
 
     // --- Values and the grid -----------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/AnalysisCodeLetters.h"
 #include "analysis/componentfunctions/ComponentFunctionsTemplate.h"
 #include "analysiswindows/AnalysisWindows.h"
 #include "analysiswindows/componentfunctions/ComponentFunctionsWindow.h"
@@ -453,6 +454,42 @@ TEST_F(ComponentFunctionsColumnEditingTest, TitleDroppedInAGapMovesTheColumn)
         EXPECT_EQ(names[0] + " " + names[1] + " " + names[2], c.firstThree);
     }
     EXPECT_EQ(ColumnNames(shown).back(), "S");
+}
+
+// A new column takes the series colour its window uses least: a shown column weighs 3, a hidden one 1.
+TEST_F(ComponentFunctionsColumnEditingTest, NewColumnTakesTheLeastUsedColour)
+{
+    Base* base = OpenFixture();
+    ASSERT_NE(base, nullptr);
+    ComponentFunctionsTemplate& shown = TemplateOf(*base, kTwoLevels);
+    ComponentFunctionsWindow* window = OpenHidden(shown);
+    ASSERT_NE(window, nullptr);
+    ComponentFunctionColumnDefinition& sum = Column(shown, "S");
+    ComponentFunctionColumnDefinition& lines = Column(shown, "C");
+    struct Case {
+        int32_t sumSeries;
+        int32_t linesSeries;
+        bool linesShown;
+        int32_t newSeries;
+    };
+    const Case cases[] = {
+        {0, 1, true, 2},
+        {1, 2, true, 0},
+        {0, 0, true, 1},
+        // Hidden, series 1 counts 1: still more than the unused series 2.
+        {0, 1, false, 2},
+        // A colour outside the ten counts for none of them.
+        {0, 12, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sumSeries) + " " + std::to_string(c.linesSeries));
+        sum.Display().colour = DefaultSeriesColor(c.sumSeries);
+        lines.Display().colour = c.linesSeries < 10 ? DefaultSeriesColor(c.linesSeries) : -5;
+        lines.Display().visible = c.linesShown;
+        EXPECT_EQ(window->LeastUsedColour(), DefaultSeriesColor(c.newSeries));
+    }
+    // The last case's window: the new column takes series 1.
+    EXPECT_EQ(window->NewSelectionColumn().Display().colour, DefaultSeriesColor(1));
 }
 
 }  // namespace
