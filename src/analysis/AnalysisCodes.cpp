@@ -73,14 +73,20 @@ void AppendValueRangeCondition(double low, double high, String& condition)
 
 bool FormulaRefersToName(std::string_view formula, std::string_view name)
 {
-    if (name.empty())
-        return false;
-    size_t at = formula.find(name);
-    if (at == std::string_view::npos)
+    if (name.empty() || formula.size() < name.size())
         return false;
     auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-    size_t after = at + name.size();
-    return (at == 0 || !isLetter(formula[at - 1])) && (after >= formula.size() || !isLetter(formula[after]));
+    auto folded = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+    // Every occurrence counts: "AB + A" refers to "A" although its first "A" is part of another name.
+    for (size_t at = 0; at + name.size() <= formula.size(); ++at) {
+        bool same = true;
+        for (size_t i = 0; i < name.size() && same; ++i)
+            same = folded(formula[at + i]) == folded(name[i]);
+        const size_t after = at + name.size();
+        if (same && (at == 0 || !isLetter(formula[at - 1])) && (after >= formula.size() || !isLetter(formula[after])))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace vek

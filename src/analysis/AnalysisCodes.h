@@ -28,8 +28,9 @@ bool IsDegenerateRange(double low, double high);
 // neither bound is finite). A text that already holds something becomes "(text)&condition".
 void AppendValueRangeCondition(double low, double high, String& condition);
 
-// True when a formula refers to a row or column of that name: the name's first occurrence in the text is
-// neither preceded nor followed by an ASCII letter. An empty name is referred to by nothing.
+// True when a formula refers to a row or column of that name: some occurrence of the name in the text,
+// letter case ignored as formulas read names, is neither preceded nor followed by an ASCII letter. An
+// empty name is referred to by nothing.
 bool FormulaRefersToName(std::string_view formula, std::string_view name);
 
 }  // namespace vek

@@ -229,7 +229,8 @@ void AnalysisWindow::ShowPanelPage(int32_t page)
             RemoveExportOptionsPanel();
         LoadPanel();
     }
-    if (Outline() != nullptr && changed)
+    // A page without a node of its own (one a kind shows for several nodes) keeps the outline's choice.
+    if (Outline() != nullptr && changed && Outline()->FindNodeById(page) != nullptr)
         SelectOutlineNodeById(page);
 }
 

@@ -104,4 +104,24 @@ TEST(AnalysisCodesTest, ValueRangeConditions)
 }
 
 }  // namespace
+
+// A formula refers to a name wherever it stands as a word of its own, in any letter case: the first
+// occurrence being part of a longer name once hid a later use.
+TEST(AnalysisCodesTest, FormulaRefersToName)
+{
+    struct Case {
+        const char* formula;
+        const char* name;
+        bool refers;
+    };
+    const Case cases[] = {
+        {"AB + A", "A", true}, {"AB + AC", "A", false}, {"a*2", "A", true}, {"!A", "A", true},
+        {"#Sales/2", "Sales", true}, {"Salesman", "Sales", false}, {"X", "", false}, {"", "A", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.formula) + " / " + c.name);
+        EXPECT_EQ(FormulaRefersToName(c.formula, c.name), c.refers);
+    }
+}
+
 }  // namespace vek

@@ -152,23 +152,46 @@ void ComponentFunctionsTemplate::RemoveColumn(const ComponentFunctionColumnDefin
     std::erase_if(columns, [&column](const auto& c) { return c.get() == &column; });
 }
 
-void ComponentFunctionsTemplate::MoveColumn(const ComponentFunctionColumnDefinition& column, size_t to)
+void ComponentFunctionsTemplate::ClearColumnDefinition(ComponentFunctionColumnDefinition& column) const
 {
-    const auto found = std::find_if(columns.begin(), columns.end(), [&column](const auto& c) { return c.get() == &column; });
-    if (found == columns.end())
+    if (column.IsFormula()) {
+        auto& formula = static_cast<ComponentFunctionFormulaDefinition&>(column);
+        formula.SetFormulaText(nullptr);
+        formula.SetFunction(TreeFunction::None);
         return;
-    std::unique_ptr<ComponentFunctionColumnDefinition> moved = std::move(*found);
-    columns.erase(found);
-    columns.insert(columns.begin() + std::ptrdiff_t(std::min(to, columns.size())), std::move(moved));
-    // The kinds' lists hold their columns in display order.
-    selectionColumns.clear();
-    formulaColumns.clear();
-    for (const auto& c : columns) {
-        if (c->IsSelection())
-            selectionColumns.push_back(static_cast<ComponentFunctionSelectionDefinition*>(c.get()));
-        else
-            formulaColumns.push_back(static_cast<ComponentFunctionFormulaDefinition*>(c.get()));
     }
+    auto& selection = static_cast<ComponentFunctionSelectionDefinition&>(column);
+    selection.Selection().Clear();
+    selection.SetValueMode(3);
+    selection.SetAccumulation(ColumnAccumulation::Tree);
+    const ComponentFunctionSelectionDefinition* first = selectionColumns.empty() ? nullptr : selectionColumns.front();
+    if (first == nullptr || first == &selection) {
+        selection.SetValueField(0);
+        return;
+    }
+    selection.SetValueField(first->ValueField());
+    selection.Display().cFlag = first->Display().cFlag;
+    selection.Display().decimals = first->Display().decimals;
+    selection.Display().rMode = first->Display().rMode;
+}
+
+bool ComponentFunctionsTemplate::MoveColumn(size_t from, size_t to)
+{
+    if (from >= columns.size() || to >= columns.size())
+        return false;
+    auto moved = std::move(columns[from]);
+    columns.erase(columns.begin() + std::ptrdiff_t(from));
+    columns.insert(columns.begin() + std::ptrdiff_t(to), std::move(moved));
+    // The kinds' lists keep the display order: rebuilt in place, so they need no room.
+    size_t selection = 0;
+    size_t formula = 0;
+    for (const auto& column : columns) {
+        if (column->IsSelection())
+            selectionColumns[selection++] = static_cast<ComponentFunctionSelectionDefinition*>(column.get());
+        else
+            formulaColumns[formula++] = static_cast<ComponentFunctionFormulaDefinition*>(column.get());
+    }
+    return true;
 }
 
 // --- Reading ------------------------------------------------------------------------------------------

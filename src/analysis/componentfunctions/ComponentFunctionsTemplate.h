@@ -59,9 +59,13 @@ public:
     ComponentFunctionFormulaDefinition& AppendFormulaColumn(const char* name);
     // Deletes a column of this template (also the reader's current column when it is that one).
     void RemoveColumn(const ComponentFunctionColumnDefinition& column);
-    // Moves a column of this template to the place `to` of the display list (clamped to the list's
-    // end); its kind's list follows the display order. Nothing for a column of another template.
-    void MoveColumn(const ComponentFunctionColumnDefinition& column, size_t to);
+    // Clears a column's definition: an empty selection summing in mode 3 up the tree, taking the value
+    // field, totals switch, decimals and colour mode of the first selection column (the first one
+    // itself keeps its display and takes value field 0); or no formula and no tree function.
+    void ClearColumnDefinition(ComponentFunctionColumnDefinition& column) const;
+    // Moves the column at display place `from` to place `to` (both below the column count); the kinds'
+    // lists follow the display order. False, with nothing moved, for a place outside.
+    bool MoveColumn(size_t from, size_t to);
 
     // --- Options (their meaning on screen belongs to the window) ------------------------------------------
     int32_t width = 0;           // "PW"

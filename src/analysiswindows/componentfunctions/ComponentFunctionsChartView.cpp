@@ -88,16 +88,17 @@ void ComponentFunctionsWindow::MoveColumnAfter(ComponentFunctionColumnDefinition
 {
     if (&column == after)
         return;
-    const int32_t from = ColumnPosition(column);
-    const int32_t target = after != nullptr ? ColumnPosition(*after) : -1;
-    if (from < 0 || (after != nullptr && target < 0))
-        return;
-    // The place in the list without the moved column.
-    const int32_t to = after == nullptr ? 0 : target + (target > from ? 0 : 1);
-    if (to == from)
-        return;
-    shownTemplate->MoveColumn(column, size_t(to));
-    Commit();
+    // The one column move takes the column it goes before.
+    const auto& columns = shownTemplate->Columns();
+    const ComponentFunctionColumnDefinition* before = columns.empty() ? nullptr : columns.front().get();
+    if (after != nullptr) {
+        const int32_t target = ColumnPosition(*after);
+        if (target < 0)
+            return;
+        before = size_t(target) + 1 < columns.size() ? columns[size_t(target) + 1].get() : nullptr;
+    }
+    if (MoveColumn(column, before))
+        Commit();
 }
 
 // --- The body view -----------------------------------------------------------------------------------------

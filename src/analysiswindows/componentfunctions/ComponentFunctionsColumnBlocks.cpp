@@ -47,10 +47,16 @@ std::string ComponentFunctionsWindow::ColumnBlocks(const ComponentFunctionColumn
     return std::string(writer.BufferedBytes());
 }
 
-int32_t ComponentFunctionsWindow::ReadColumnBlocks(std::string_view text)
+int32_t ComponentFunctionsWindow::ReadColumnBlocks(std::string_view text, ColumnBlockRead mode)
 {
+    // What the user typed in the strip is the column's before a block replaces it.
+    CaptureStripSelection();
     TextReader reader(text.data(), int64_t(text.size()));
     const TemplateReadContext context;
+    // The pane's column may take the first block of its kind, once.
+    ComponentFunctionColumnDefinition* replaceable =
+        mode == ColumnBlockRead::Replace && PanelPage() >= 0 && PanelPage() < kLevelsPage ? paneColumn : nullptr;
+    ComponentFunctionColumnDefinition* firstRead = nullptr;
     int32_t read = 0;
     bool inBlock = false;
     while (reader.ReadLine()) {
@@ -71,7 +77,16 @@ int32_t ComponentFunctionsWindow::ReadColumnBlocks(std::string_view text)
             String label;
             (void)reader.NextFieldToString(name);
             (void)reader.NextFieldToString(label);
-            // A new column of its own: a name another column has is stepped.
+            const bool formula = head == &kFormulaColumnBlock;
+            ComponentFunctionColumnDefinition* replaced =
+                replaceable != nullptr && replaceable->IsFormula() == formula ? replaceable : nullptr;
+            if (replaced != nullptr) {
+                replaceable = nullptr;
+                // Read afresh: what the block leaves out (a mode S up the tree) is the cleared column's.
+                shownTemplate->ClearColumnDefinition(*replaced);
+                replaced->SetName(nullptr);
+            }
+            // A name another column has is stepped.
             String unique;
             unique.AssignBytes(name.View());
             MakeIdentifier(unique, head->firstName, kIdentifierStart);
@@ -81,10 +96,14 @@ int32_t ComponentFunctionsWindow::ReadColumnBlocks(std::string_view text)
             (void)MakeNameUnique(unique, NameVariantStep::Suffix, steps, [this](const String& candidate) {
                 return shownTemplate->FindColumnNoCase(candidate.View()) != nullptr;
             });
+            if (replaced != nullptr)
+                replaced->SetName(unique.CStr());
             const std::string line = std::string(head->key) + "\t" + std::string(unique.View()) + "\t" + std::string(label.View());
             TextReader headLine(line.data(), int64_t(line.size()));
             if (headLine.ReadLine())
                 shownTemplate->ReadKeyLine(headLine, context);
+            if (firstRead == nullptr)
+                firstRead = replaced != nullptr ? replaced : shownTemplate->FindColumnNoCase(unique.View());
             inBlock = true;
             ++read;
             continue;
@@ -95,8 +114,12 @@ int32_t ComponentFunctionsWindow::ReadColumnBlocks(std::string_view text)
         shownTemplate->ReadKeyLine(reader, context);
     }
     // Every column read counts once: the result is computed again.
-    if (read > 0)
+    if (read > 0) {
         Commit();
+        ColumnListChanged();
+        if (mode == ColumnBlockRead::Replace && firstRead != nullptr)
+            RevealColumn(firstRead);
+    }
     return read;
 }
 

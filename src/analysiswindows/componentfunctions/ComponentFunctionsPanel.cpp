@@ -13,6 +13,7 @@
 #include "gui/MenuRequest.h"
 #include "gui/PushButton.h"
 #include "gui/lists/PopupButton.h"
+#include "model/templates/KindTable.h"
 #include "text/TableOptions.h"
 
 namespace vek {
@@ -132,6 +133,7 @@ void ComponentFunctionsWindow::BuildPanel()
 
     BuildDisplayPopups(216);
 
+    BuildColumnPanes();
     LoadPanel();
     ShowPanelPage(kResultPage);
 }
@@ -150,6 +152,7 @@ void ComponentFunctionsWindow::LoadPanel()
     orderPopup->SelectItem(sorted != nullptr ? display.sortMode : display.orderMode, 0);
     scalePopup->SelectItem(display.scaleStep, 0);
     LoadDisplayPopups();
+    LoadColumnPanes();
 }
 
 // --- Sorting -------------------------------------------------------------------------------------------------
@@ -232,27 +235,74 @@ int32_t ComponentFunctionsWindow::ClickColumnSortArea(InputEvent&, ColumnHeader&
 
 void ComponentFunctionsWindow::CollectColumnCommands(MenuRequest& record, int32_t kind) const
 {
-    if (ColumnOfGridKind(kind) != nullptr)
+    const ComponentFunctionColumnDefinition* column = ColumnOfGridKind(kind);
+    if (column != nullptr)
         AddMenuCommand(record, text::kHideColumn, false);
     AddMenuCommand(record, text::kSortComponents, false);
+    if (column == nullptr) {
+        // The title column: the levels all nested or all flat, and reversed when there are several.
+        AddMenuCommand(record, text::kLevelsNested, false);
+        AddMenuCommand(record, text::kLevelsFlat, false);
+        if (EditedDefinition().levelCount > 1)
+            AddMenuCommand(record, text::kReverseLevels, false);
+    }
+    if (ViewMode() == int32_t(ComponentFunctionsView::Table))
+        AddMenuCommand(record, text::kColumnSettings, false);
+    if (column == nullptr)
+        return;
+    // The new analyses of the column: a formula column has no cards, lines or components of its own.
+    bool separator = true;
+    for (int32_t command = kCommandNewCardsFromWindow; command <= kCommandNewComponentFunctionsFromWindow; ++command) {
+        // The time functions and component functions come last.
+        if (column->IsFormula() && command < kCommandNewComponentFunctionsFromWindow - 1)
+            continue;
+        AddMenuCommand(record, command, separator);
+        separator = false;
+    }
 }
 
 bool ComponentFunctionsWindow::PerformColumnCommand(int32_t command, int32_t kind)
 {
     ComponentFunctionColumnDefinition* column = ColumnOfGridKind(kind);
+    LevelDefinition levels = EditedDefinition();
     switch (command) {
     case text::kHideColumn:
-        if (column != nullptr)
+        if (column != nullptr) {
             SetColumnShown(*column, false);
+            RevealColumn(column);
+        }
         return true;
     case text::kSortComponents:
         // The clicked column sorts in its first mode.
         SortBy(column, kFunctionsFirstSortMode);
         ShowPanelPage(kDisplayPage);
         return true;
+    case text::kLevelsNested:
+    case text::kLevelsFlat:
+        levels.SetAllFlat(command == text::kLevelsFlat);
+        ChangeLevels(levels);
+        ShowPanelPage(kLevelsPage);
+        return true;
+    case text::kReverseLevels:
+        levels.ReverseLevels();
+        ChangeLevels(levels);
+        ShowPanelPage(kLevelsPage);
+        return true;
+    case text::kColumnSettings:
+        // Fits the column to its contents.
+        if (ColumnHeader* header = ColumnOfKind(kind))
+            (void)FitColumn(*header);
+        return true;
     default:
-        return false;
+        break;
     }
+    constexpr std::array<TemplateKind, 5> kKindOfCommand{TemplateKind::Cards, TemplateKind::Lines, TemplateKind::Components,
+                                                         TemplateKind::TimeFunctions, TemplateKind::ComponentFunctions};
+    if (column != nullptr && command >= kCommandNewCardsFromWindow && command <= kCommandNewComponentFunctionsFromWindow) {
+        (void)OpenAnalysisOfColumn(*column, kKindOfCommand[size_t(command - kCommandNewCardsFromWindow)]);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace vek

@@ -6,10 +6,12 @@
 #include <array>
 #include <cmath>
 
+#include "analysis/AnalysisCodeLetters.h"
 #include "analysis/componentfunctions/ComponentFunctionsTemplate.h"
 #include "analysis/componentfunctions/ComponentFunctionsXmlResult.h"
 #include "analysiswindows/componentfunctions/ComponentFunctionsChart.h"
 #include "analysiswindows/componentfunctions/ComponentFunctionsHeaderStrip.h"
+#include "analysiswindows/componentfunctions/ComponentFunctionsColumnPanes.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/numbers/NumberFormat.h"
 #include "foundation/strings/Identifiers.h"
@@ -107,7 +109,13 @@ ComponentFunctionsWindow::ComponentFunctionsWindow(ComponentFunctionsTemplate& s
     FinishConstruction();
 }
 
-ComponentFunctionsWindow::~ComponentFunctionsWindow() { PrepareDestruction(); }
+ComponentFunctionsWindow::~ComponentFunctionsWindow()
+{
+    // The strip's rows go before the selection they show.
+    LoadDimensionStrip(nullptr);
+    ClearDimensionStrip();
+    PrepareDestruction();
+}
 
 const SelectionTexts& ComponentFunctionsWindow::ShownSelection() const
 {
@@ -219,6 +227,7 @@ void ComponentFunctionsWindow::FormatRow(int32_t row, RowRecord&)
 
 void ComponentFunctionsWindow::Compute()
 {
+    CaptureStripSelection();
     display.StoreIn(*shownTemplate);
     ComponentFunctionsComputation& engine = analysis.Engine();
     engine.CopyFrom(*shownTemplate);
@@ -269,8 +278,11 @@ ComponentFunctionColumnDefinition& ComponentFunctionsWindow::NewSelectionColumn(
 {
     ComponentFunctionSelectionDefinition& made =
         shownTemplate->AppendSelectionColumn(UniqueColumnName(*shownTemplate, "A").c_str());
+    shownTemplate->ClearColumnDefinition(made);
     made.Display().colour = LeastUsedColour();
     Commit();
+    ColumnListChanged();
+    RevealColumn(&made);
     return made;
 }
 
@@ -280,6 +292,8 @@ ComponentFunctionColumnDefinition& ComponentFunctionsWindow::NewFormulaColumn()
         shownTemplate->AppendFormulaColumn(UniqueColumnName(*shownTemplate, "F1").c_str());
     made.Display().colour = LeastUsedColour();
     Commit();
+    ColumnListChanged();
+    RevealColumn(&made);
     return made;
 }
 
@@ -295,22 +309,27 @@ void ComponentFunctionsWindow::SetColumnShown(ComponentFunctionColumnDefinition&
 
 int32_t ComponentFunctionsWindow::LeastUsedColour() const
 {
+    // The candidates are the colours of the first ten series, as a column stores them.
     std::array<int32_t, kNewColumnColours> uses{};
     for (const auto& column : shownTemplate->Columns()) {
-        const int32_t colour = column->Display().colour;
-        if (colour >= 0 && colour < kNewColumnColours)
-            uses[size_t(colour)] += column->Display().visible ? kShownColourWeight : kHiddenColourWeight;
+        for (int32_t i = 0; i < kNewColumnColours; ++i) {
+            if (column->Display().colour == DefaultSeriesColor(i)) {
+                uses[size_t(i)] += column->Display().visible ? kShownColourWeight : kHiddenColourWeight;
+                break;
+            }
+        }
     }
     int32_t least = 0;
-    for (int32_t colour = 1; colour < kNewColumnColours; ++colour) {
-        if (uses[size_t(colour)] < uses[size_t(least)])
-            least = colour;
+    for (int32_t i = 1; i < kNewColumnColours; ++i) {
+        if (uses[size_t(i)] < uses[size_t(least)])
+            least = i;
     }
-    return least;
+    return DefaultSeriesColor(least);
 }
 
 void ComponentFunctionsWindow::StoreInTemplate(Template& target)
 {
+    CaptureStripSelection();
     LevelTreeWindow::StoreInTemplate(target);
     auto* stored = dynamic_cast<ComponentFunctionsTemplate*>(&target);
     if (stored == nullptr)

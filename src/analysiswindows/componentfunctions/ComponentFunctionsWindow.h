@@ -112,11 +112,13 @@ public:
     // The columns' "## Selection" and "## Formula" blocks (only the one column's when given), as the
     // clipboard holds them.
     std::string ColumnBlocks(const ComponentFunctionColumnDefinition* only) const;
-    // Reads such blocks as new columns, each named as it says (stepped until no column has the name);
-    // the count of columns read. The result is out of date when any was.
-    int32_t ReadColumnBlocks(std::string_view text);
-    // The colour of a new column: among the ten first chart colours the one the columns use least,
-    // a shown column counting 3 and a hidden one 1; the earlier on a tie.
+    // Reads such blocks as columns, each named as it says (stepped until no other column has the name):
+    // new ones, but with Replace the column shown in the pane (pages below 3) takes the first block of
+    // its kind. The count of columns read; the result is out of date when any was.
+    enum class ColumnBlockRead : int32_t { Add, Replace };
+    int32_t ReadColumnBlocks(std::string_view text, ColumnBlockRead mode = ColumnBlockRead::Add);
+    // The colour of a new column: among the colours of the first ten series (DefaultSeriesColor) the
+    // one the columns use least, a shown column counting 3 and a hidden one 1; the earlier on a tie.
     int32_t LeastUsedColour() const;
 
     // --- Values and the grid -----------------------------------------------------------------------------
@@ -180,6 +182,77 @@ public:
     std::vector<std::string> DefinitionQuery() override { return TableWindow::DefinitionQuery(); }
     // The "<VEK-ComponentFunctions" result under the window's export options.
     void WriteXml(TextWriter& writer) override;
+
+    // --- Column editing (ComponentFunctionsColumnMove.cpp, ComponentFunctionsColumnCommands.cpp,
+    //     ComponentFunctionsColumnPanes.cpp) --------------------------------------------------------------
+    // The pages of the column shown in the pane; every column has an outline node of its own
+    // (kColumnNodeBase + its place in window order) that shows its page.
+    static constexpr int32_t kSelectionColumnPage = 1;
+    static constexpr int32_t kFormulaColumnPage = 2;
+    static constexpr int32_t kColumnNodeBase = 1000;
+    // Puts the column before `before` (null: after every column) in window order; the values computed
+    // stay the column's, so nothing is computed again. False when it would stay where it is. The title
+    // drag and the chart legend's drag both call it.
+    bool MoveColumn(ComponentFunctionColumnDefinition& column, const ComponentFunctionColumnDefinition* before);
+    // A title let go at grid x: the column goes before the shown column whose middle is right of x (after
+    // every column right of the last middle); the gaps beside it keep it where it is.
+    bool MoveColumnToX(ComponentFunctionColumnDefinition& column, int32_t x);
+    // The shown column right of the gap at grid x (null: the gap after the last); `atGap` false when
+    // the grid shows no defined column.
+    const ComponentFunctionColumnDefinition* ColumnAfterGap(int32_t x, bool& atGap) const;
+    // A defined column's title reveals the column; dragged sideways it moves the column (a click stays
+    // a click, the drill tool drills).
+    int32_t ClickColumnTitle(InputEvent& event, ColumnHeader& header) override;
+    // The column shown in the pane of pages 1 and 2 (null: none).
+    ComponentFunctionColumnDefinition* PaneColumn() const { return paneColumn; }
+    // The column becomes the pane's: its outline node is selected and its kind's page shown.
+    void RevealColumn(ComponentFunctionColumnDefinition* column);
+    // The formula column whose formula names the column (its name, or "!" or "#" and its name); null
+    // when none does.
+    const ComponentFunctionFormulaDefinition* FormulaUsing(const ComponentFunctionColumnDefinition& column) const;
+    // A new analysis of the column (3141-3145) in a window of its own: of a selection column's
+    // selection any kind; of a formula column the time functions or the component functions of every
+    // column its formula uses. False when nothing opened.
+    bool OpenAnalysisOfColumn(const ComponentFunctionColumnDefinition& column, TemplateKind kind);
+    // Deletes the column: one a formula names stays (message 5303 with its name, nothing deleted); the
+    // only selection column is cleared and named "A" instead. False when nothing was removed.
+    bool DeleteColumn(ComponentFunctionColumnDefinition& column);
+    // A copy of the column after the last one, under a stepped name; null when it could not be read.
+    ComponentFunctionColumnDefinition* DuplicateColumn(const ComponentFunctionColumnDefinition& column);
+    // The column's block, or every column's, onto the clipboard; cut copies and deletes.
+    void CopyColumn(const ComponentFunctionColumnDefinition& column) const;
+    void CopyAllColumns() const;
+    bool CutColumn(ComponentFunctionColumnDefinition& column);
+    // Every formula column and every selection column but the last goes; that one is cleared, named
+    // "A" and shown in the pane.
+    void ResetColumns();
+    // Column blocks pasted: on page 0 the columns are reset first; the pane's column takes the first
+    // block of its kind. The count of columns read.
+    int32_t PasteColumns(std::string_view text);
+    // The user's rename: false for an empty name or one another column has (without regard to case).
+    // The formulas and the sort column follow the new name.
+    bool RenameColumn(ComponentFunctionColumnDefinition& column, std::string_view name);
+    void SetColumnLabel(ComponentFunctionColumnDefinition& column, std::string_view label);
+    void SetFormula(ComponentFunctionFormulaDefinition& column, std::string_view formula);
+    // What the pane's popups and boxes set: the value field (62), first mode (63) and accumulation (64)
+    // of a selection column, the tree function (66) of a formula column, and of any column the totals
+    // switch (69), decimals (70), colour mode (71), bold title (72) and chart colour (73). False
+    // (nothing changed) for a column without the option or a value outside its range.
+    enum class ColumnOption : int32_t {
+        ValueField, ValueMode, Accumulation, TreeFunction, Totals, Decimals, ColourMode, Bold, Colour
+    };
+    bool SetColumnOption(ComponentFunctionColumnDefinition& column, ColumnOption option, int32_t value);
+    int32_t ColumnOptionValue(const ComponentFunctionColumnDefinition& column, ColumnOption option) const;
+    // The Edit menu acts on the columns while the outline is the target: cut, copy, delete, duplicate
+    // and new on the pane's column (pages 1 and 2), copy of all columns on page 0, paste on those pages.
+    void UpdateMenus() override;
+    int32_t DoCommand(MenuItem& item) override;
+    // Delete with a modifier, and forward delete, remove the pane's column while the outline is the target.
+    int32_t KeyDown(InputEvent& event, Pane* pane) override;
+    CommandTarget* OutlineNotify(OutlineRequest& record) override;
+    CommandTarget* FormatControlText(String& text, Control& control) override;
+    struct ColumnPanes;
+    const ColumnPanes& Panes() const { return *panes; }
 
     // --- The panel ---------------------------------------------------------------------------------------
     void LoadPanel() override;
@@ -254,6 +327,14 @@ private:
     std::string sortTitleText;
     std::string orderText;
     std::string scaleText;
+    // Column editing: the column of the pane, the outline nodes of the columns, the panes' controls.
+    void ColumnListChanged();
+    void BuildColumnPanes();
+    void LoadColumnPanes();
+    void CaptureStripSelection();
+    ComponentFunctionColumnDefinition* paneColumn = nullptr;
+    int32_t columnNodeCount = 0;
+    std::unique_ptr<ColumnPanes> panes;
 };
 
 // Opens the window of a component-functions template, hidden with Hidden, and activates it with the

@@ -263,6 +263,23 @@ int32_t SelectorRow::RunNameMenu(InputEvent& event, const std::vector<std::strin
     return RunLines(event, initial);
 }
 
+int32_t SelectorRow::RunNameList(InputEvent& event, std::span<const SelectorNameItem> items, int32_t initial)
+{
+    lines.clear();
+    for (const SelectorNameItem& item : items) {
+        MenuLine line;
+        line.separator = item.separator;
+        line.enabled = item.enabled;
+        if (!line.separator) {
+            line.insert = item.name;
+            line.shown = item.name;
+        }
+        lines.push_back(std::move(line));
+    }
+    look = SelectorMenuLook::Names;
+    return RunLines(event, initial);
+}
+
 int32_t SelectorRow::RunLines(InputEvent& event, int32_t initial)
 {
     if (lines.empty())
@@ -293,6 +310,7 @@ void SelectorRow::HandleMessage(MenuRequest& record)
             break;
         const MenuLine& line = lines[size_t(record.index)];
         record.ownerDrawn = 1;
+        record.enabled = line.enabled ? 1 : 0;
         record.height = kSelectorLineHeight;
         const int32_t width = MeasureTextWidthInStyle(GetTextStyle(), line.shown);
         record.width = width + (look == SelectorMenuLook::Operators ? kOperatorExtraWidth + kOperatorNameInset : kNameExtraWidth);
@@ -319,7 +337,7 @@ void SelectorRow::HandleMessage(MenuRequest& record)
     }
     case 3: {
         const int32_t index = record.index - 1;
-        if (index < 0 || size_t(index) >= lines.size() || lines[size_t(index)].separator)
+        if (index < 0 || size_t(index) >= lines.size() || lines[size_t(index)].separator || !lines[size_t(index)].enabled)
             break;
         ReplaceSelection(lines[size_t(index)].insert.c_str());
         break;

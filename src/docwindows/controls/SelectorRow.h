@@ -37,6 +37,13 @@ std::span<const SelectorMenuEntry> SubsetOperatorEntries();     // 11
 std::span<const SelectorMenuEntry> DateUnitRowEntries();        // 20
 std::span<const SelectorMenuEntry> DateUnitEntries();           // 7
 
+// One entry of a list of names: the name, or a separator line; a disabled name is shown, never chosen.
+struct SelectorNameItem {
+    std::string name;
+    bool separator = false;
+    bool enabled = true;
+};
+
 // How a menu's entries are drawn: operators show the character and, 15 pixels further, its name;
 // name lists just the name.
 enum class SelectorMenuLook : int32_t { Operators, Names };
@@ -81,6 +88,8 @@ protected:
     int32_t RunEntryMenu(InputEvent& event, std::span<const SelectorMenuEntry> entries, SelectorMenuLook look);
     // The same for names (each inserted as it is), the initial one marked first.
     int32_t RunNameMenu(InputEvent& event, const std::vector<std::string>& names, int32_t initial);
+    // The same for a list of names with separator lines and disabled names (shown, never chosen).
+    int32_t RunNameList(InputEvent& event, std::span<const SelectorNameItem> items, int32_t initial);
     // After a token-mode choice the selection is left where the choice put it.
     void ForgetSavedSelection() { savedStart = -1; }
     void SelectToken();
@@ -91,6 +100,7 @@ private:
         std::string shown;
         int32_t textId = 0;
         bool separator = false;
+        bool enabled = true;
     };
     int32_t RunLines(InputEvent& event, int32_t initial);
     void UpdateTextArea();

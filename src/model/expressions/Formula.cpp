@@ -230,6 +230,28 @@ bool StartsWithFormulaOperator(const char* text)
     return false;
 }
 
+int32_t FormulaTokenLength(std::string_view text)
+{
+    if (text.empty())
+        return 0;
+    if (std::strchr("+-*/:^&|", text.front()) != nullptr)
+        return 1;
+    constexpr std::string_view kNotSign = "\u00AC";
+    if (text.starts_with(kNotSign))
+        return int32_t(kNotSign.size());
+    // The longest comparison first: the table lists the two-character ones before "<", ">" and "=".
+    for (const FormulaWord& comparison : kFormulaComparisons) {
+        if (text.starts_with(comparison.spelling))
+            return int32_t(std::string_view(comparison.spelling).size());
+    }
+    for (const FormulaWord& function : kFormulaFunctions) {
+        const int32_t length = MatchFormulaName(text, function.spelling);
+        if (length > 0 && (size_t(length) == text.size() || text[size_t(length)] == ' ' || text[size_t(length)] == '('))
+            return length;
+    }
+    return 0;
+}
+
 void SetFormulaMessage(Message& message, int32_t code, std::string_view text)
 {
     message.Clear();

@@ -91,6 +91,10 @@ double EvaluateFormulaText(ConstHeapText text);
 // logical operator, or with one of "+-*/:^": a line that continues a formula. Null gives false.
 bool StartsWithFormulaOperator(const char* text);
 
+// The bytes of the formula-language token at the start of the text: a function word (followed by the
+// end, a blank or "("), a comparison or logical operator, or one of "+-*/:^". 0 when none begins there.
+int32_t FormulaTokenLength(std::string_view text);
+
 // Fills a message for a result of Formula::Compile: the code, the text (cut to what a message
 // holds) and the limit it broke.
 void SetFormulaMessage(Message& message, int32_t code, std::string_view text);

@@ -1,0 +1,417 @@
+// ComponentFunctionsWindow's column panes: the outline node of every column, the page of a selection
+// column (its name, label and shown switch, the strip of its selection and its value popups), the page
+// of a formula column (its formula field and tree function) and the display box of the column shown.
+#include "analysiswindows/componentfunctions/ComponentFunctionsColumnPanes.h"
+
+#include <array>
+
+#include "analysis/AnalysisCodeLetters.h"
+#include "analysis/componentfunctions/ComponentFunctionsTemplate.h"
+#include "analysiswindows/ColorPopup.h"
+#include "analysiswindows/ValueModePopup.h"
+#include "analysiswindows/componentfunctions/ComponentFunctionEditField.h"
+#include "docwindows/controls/ColumnPopup.h"
+#include "docwindows/controls/DecimalsPopup.h"
+#include "docwindows/strip/DimensionStripRows.h"
+#include "foundation/messages/LocalizedText.h"
+#include "foundation/messages/TextIds.h"
+#include "foundation/streams/TextWriter.h"
+#include "foundation/strings/String.h"
+#include "gui/StaticText.h"
+#include "gui/controls/CheckBox.h"
+#include "gui/dialogs/TripleChoicePopup.h"
+#include "gui/editing/TextField.h"
+#include "gui/lists/OutlineView.h"
+#include "gui/lists/PopupButton.h"
+#include "model/base/Base.h"
+#include "model/selections/Selection.h"
+#include "model/selections/SelectionTexts.h"
+
+namespace vek {
+
+namespace {
+
+namespace column_item {
+constexpr int32_t kName = -11;
+constexpr int32_t kShown = -10;
+constexpr int32_t kLabel = -9;
+constexpr int32_t kDateRows = 32;
+constexpr int32_t kCompactStrip = 37;
+constexpr int32_t kSubsetRow = 61;
+constexpr int32_t kValueField = 62;
+constexpr int32_t kValueMode = 63;
+constexpr int32_t kAccumulation = 64;
+constexpr int32_t kFormula = 65;
+constexpr int32_t kTreeFunction = 66;
+constexpr int32_t kTotals = 69;
+constexpr int32_t kDecimals = 70;
+constexpr int32_t kColourMode = 71;
+constexpr int32_t kBold = 72;
+constexpr int32_t kColour = 73;
+}  // namespace column_item
+
+// The value modes a selection column computes, 0-12.
+constexpr std::array<int32_t, 13> kFunctionsValueModes{
+    text::kValueModeLines,        text::kValueModeCards,        text::kValueModeRowsWithLines,
+    text::kValueModeSum,          text::kValueModeNegatedSum,   text::kValueModeProduct,
+    text::kValueModeAverage,      text::kValueModeGeometricMean, text::kValueModeMedian,
+    text::kValueModeTurnoverTime, text::kValueModeTurnoverRate, text::kValueModeMaximum,
+    text::kValueModeMinimum};
+constexpr std::array<int32_t, 2> kAccumulationTexts{text::kAccumulationTree, text::kAccumulationRunning};
+constexpr std::array<int32_t, 2> kTotalsTexts{text::kColumnValuesOwn, text::kColumnValuesTotals};
+// The tree-function popup's items: function m stands at the item of text 5501 + m; 0 a separator.
+constexpr std::array<int32_t, 11> kTreeFunctionItems{
+    text::kTreeFunctionNone,    0, text::kTreeFunctionCount,         text::kTreeFunctionSum,
+    text::kTreeFunctionProduct, 0, text::kTreeFunctionAverage,       text::kTreeFunctionGeometricMean,
+    0,                          text::kTreeFunctionMaximum,          text::kTreeFunctionMinimum};
+
+int32_t TreeFunctionItem(int32_t function)
+{
+    for (size_t item = 0; item < kTreeFunctionItems.size(); ++item) {
+        if (kTreeFunctionItems[item] == text::kTreeFunctionNone + function)
+            return int32_t(item);
+    }
+    return 0;
+}
+
+// The columns of the pages, from the pages' left edge: captions and the selection strip, the date and
+// text rows, the popups and the display box.
+constexpr int32_t kPaneTop = 6;
+constexpr int32_t kPaneBodyTop = 26;
+constexpr int32_t kPanePitch = 17;
+constexpr int32_t kStripLeft = 4;
+constexpr int32_t kStripWidth = 160;
+constexpr int32_t kDateRowsLeft = 172;
+constexpr int32_t kDateRowsWidth = 170;
+constexpr int32_t kPopupsLeft = 350;
+constexpr int32_t kPopupsWidth = 215;
+constexpr int32_t kSubsetRowGap = 21;
+
+std::string SelectionTextsWritten(const SelectionTexts& texts)
+{
+    TextWriter writer;
+    writer.SetLineEnd("\r");
+    texts.Write(writer, 'V');
+    return std::string(writer.BufferedBytes());
+}
+
+Rect RectOf(const OriginSize& frame)
+{
+    return Rect{frame.top, frame.left, int16_t(frame.top + frame.height), int16_t(frame.left + frame.width)};
+}
+
+}  // namespace
+
+ComponentFunctionsWindow::ColumnPanes::ColumnPanes() = default;
+ComponentFunctionsWindow::ColumnPanes::~ColumnPanes() = default;
+
+void ComponentFunctionsWindow::BuildColumnPanes()
+{
+    panes = std::make_unique<ColumnPanes>();
+    ColumnPanes& controls = *panes;
+    ControlCallbacks& on = Callbacks();
+    Base& base = shownTemplate->GetBase();
+    auto onColumnPages = [this](auto* control) {
+        (void)OnPage(kSelectionColumnPage, control);
+        return OnPage(kFormulaColumnPage, control);
+    };
+    auto caption = [&](const OriginSize& frame, int32_t textId, std::initializer_list<int32_t> pages) {
+        auto* label = new StaticText(*this, frame, true);
+        label->SetTextById(textId);
+        for (int32_t page : pages)
+            (void)OnPage(page, label);
+    };
+    auto choose = [this](ColumnOption option, auto value) {
+        return [this, option, value] {
+            if (paneColumn != nullptr)
+                (void)SetColumnOption(*paneColumn, option, value());
+            LoadColumnPanes();
+        };
+    };
+
+    // The head row: name, shown switch, label.
+    FormLayout head = PageLayout();
+    head.Column(kStripLeft, 560, kPaneTop);
+    caption(head.Cell(12, 0, 8, 2), text::kRowNameLabel, {kSelectionColumnPage, kFormulaColumnPage});
+    controls.name = on.OnChange(onColumnPages(new TextField(*this, head.Cell(12, 1, 8, 2), column_item::kName, true, true)),
+                                [this] {
+                                    if (paneColumn != nullptr && !RenameColumn(*paneColumn, panes->name->Text()))
+                                        panes->name->SetText(paneColumn->NameCStr());
+                                });
+    controls.shown = on.OnChange(onColumnPages(new CheckBox(*this, head.Cell(14, 2, 8, 2), column_item::kShown, true)),
+                                 [this] {
+                                     if (paneColumn != nullptr)
+                                         SetColumnShown(*paneColumn, panes->shown->Value());
+                                     LoadColumnPanes();
+                                 });
+    controls.shown->SetLabel(text::kRowShown);
+    caption(head.Cell(12, 3, 8, 2), text::kRowLabelLabel, {kSelectionColumnPage, kFormulaColumnPage});
+    OriginSize labelFrame = head.Cell(12, 4, 8, 2);
+    labelFrame.width = int16_t(labelFrame.width * 4);
+    controls.label = on.OnChange(onColumnPages(new TextField(*this, labelFrame, column_item::kLabel, true, true)), [this] {
+        if (paneColumn != nullptr)
+            SetColumnLabel(*paneColumn, panes->label->Text());
+    });
+
+    // Page 1, at the right: what the column sums and how.
+    FormLayout popups = PageLayout();
+    popups.Column(kPopupsLeft, kPopupsWidth, kPaneBodyTop);
+    if (base.ValueCount() > 1) {
+        controls.valueField = new ColumnPopup(*this, popups.Row(15), column_item::kValueField, base, 0);
+        (void)on.OnChoose(OnPage(kSelectionColumnPage, controls.valueField),
+                          choose(ColumnOption::ValueField, [this] { return panes->valueField->Field(); }));
+    }
+    controls.valueMode = new ValueModePopup(*this, popups.Row(15), column_item::kValueMode, kFunctionsValueModes,
+                                            kValueModeFirstText + 3);
+    (void)on.OnChoose(OnPage(kSelectionColumnPage, controls.valueMode),
+                      choose(ColumnOption::ValueMode, [this] { return panes->valueMode->CurrentMode(); }));
+    controls.accumulation = new PopupButton(*this, popups.Row(15), column_item::kAccumulation,
+                                            int32_t(kAccumulationTexts.size()), 0, true);
+    on.OnDescribe(OnPage(kSelectionColumnPage, controls.accumulation), [](int32_t item) -> const char* {
+        return item >= 0 && item < int32_t(kAccumulationTexts.size()) ? LoadText(kAccumulationTexts[size_t(item)]) : nullptr;
+    });
+    on.OnChoose(controls.accumulation, choose(ColumnOption::Accumulation, [this] { return panes->accumulation->CurrentItem(); }));
+
+    // Page 2: the formula and how parents combine it.
+    FormLayout formula = PageLayout();
+    formula.Column(kStripLeft, kPopupsLeft - 2 * kStripLeft, kPaneBodyTop);
+    formula.SetLabelWidth(LabelWidthOfTexts(GetTextStyle(), {text::kFormulaLabel}));
+    caption(formula.Label(36), text::kFormulaLabel, {kFormulaColumnPage});
+    controls.formula = on.OnChange(OnPage(kFormulaColumnPage, new ComponentFunctionEditField(*this, formula.Field(36, 0),
+                                                                                            column_item::kFormula)),
+                                   [this] {
+                                       if (auto* column = panes->formula->Column())
+                                           SetFormula(*column, panes->formula->Text());
+                                   });
+    formula.SkipRow();
+    formula.SkipRow();
+    controls.treeFunction = new PopupButton(*this, formula.Row(15), column_item::kTreeFunction,
+                                            int32_t(kTreeFunctionItems.size()), 0, true);
+    controls.treeFunction->SetTitle(text::kTreeFunctionTitle);
+    on.OnDescribe(OnPage(kFormulaColumnPage, controls.treeFunction), [](int32_t item) -> const char* {
+        return item >= 0 && item < int32_t(kTreeFunctionItems.size()) && kTreeFunctionItems[size_t(item)] != 0
+                   ? LoadText(kTreeFunctionItems[size_t(item)])
+                   : nullptr;
+    });
+    on.OnChoose(controls.treeFunction, [this] {
+        const int32_t item = panes->treeFunction->CurrentItem();
+        // The separators change nothing.
+        if (paneColumn != nullptr && item >= 0 && item < int32_t(kTreeFunctionItems.size()) && kTreeFunctionItems[size_t(item)] != 0)
+            (void)SetColumnOption(*paneColumn, ColumnOption::TreeFunction, kTreeFunctionItems[size_t(item)] - text::kTreeFunctionNone);
+        LoadColumnPanes();
+    });
+
+    // The display box, below the popups (page 1) or at their place (page 2): laid out again as the
+    // view and the page ask (LoadColumnPanes).
+    FormLayout box = PageLayout();
+    box.Column(kPopupsLeft, kPopupsWidth, kPaneBodyTop + 3 * kPanePitch);
+    controls.totals = new PopupButton(*this, box.Row(15), column_item::kTotals, int32_t(kTotalsTexts.size()), 0, true);
+    controls.totals->SetTitle(text::kColumnValuesTitle);
+    on.OnDescribe(onColumnPages(controls.totals), [](int32_t item) -> const char* {
+        return item >= 0 && item < int32_t(kTotalsTexts.size()) ? LoadText(kTotalsTexts[size_t(item)]) : nullptr;
+    });
+    on.OnChoose(controls.totals, choose(ColumnOption::Totals, [this] { return panes->totals->CurrentItem(); }));
+    const OriginSize second = box.Row(15);
+    controls.decimals = on.OnChoose(onColumnPages(new DecimalsPopup(*this, second, column_item::kDecimals, 0, 1)),
+                                    choose(ColumnOption::Decimals, [this] { return panes->decimals->Value(); }));
+    controls.decimals->SetTitle(text::kDecimalsColumn);
+    controls.colour = on.OnChoose(onColumnPages(new ColorPopup(*this, second, column_item::kColour, 0)),
+                                  choose(ColumnOption::Colour, [this] { return panes->colour->CurrentColor(); }));
+    controls.colour->SetTitle(text::kColourModeCaption);
+    controls.colourMode = on.OnChoose(onColumnPages(new TripleChoicePopup(*this, box.Cell(15, 0, 2, 4), column_item::kColourMode, 0)),
+                                      choose(ColumnOption::ColourMode, [this] { return panes->colourMode->Value(); }));
+    controls.colourMode->SetTitle(text::kColourModeCaption);
+    controls.bold = on.OnChange(onColumnPages(new CheckBox(*this, box.Cell(14, 1, 2, 4), column_item::kBold, true)),
+                                choose(ColumnOption::Bold, [this] { return panes->bold->Value() ? 1 : 0; }));
+    controls.bold->SetLabel(text::kRowEmphasis);
+    AlignPopupTitles({controls.totals, controls.decimals, controls.colour});
+    ColumnListChanged();
+}
+
+void ComponentFunctionsWindow::ColumnListChanged()
+{
+    // One outline node per column, in window order, after the pages' nodes.
+    OutlineView* outline = Outline();
+    for (int32_t i = 0; i < columnNodeCount; ++i) {
+        if (outline != nullptr)
+            DeleteOutlineNode(outline->FindNodeById(kColumnNodeBase + i));
+    }
+    const auto& all = shownTemplate->Columns();
+    columnNodeCount = 0;
+    if (outline != nullptr) {
+        for (size_t i = 0; i < all.size(); ++i)
+            (void)AddOutlineNode(nullptr, kColumnNodeBase + int32_t(i));
+        columnNodeCount = int32_t(all.size());
+    }
+    if (paneColumn != nullptr && ColumnPosition(*paneColumn) < 0)
+        paneColumn = nullptr;
+    // The node of the pane's column is selected again where it now stands.
+    const int32_t page = PanelPage();
+    if (outline != nullptr && paneColumn != nullptr && (page == kSelectionColumnPage || page == kFormulaColumnPage)) {
+        const int32_t id = kColumnNodeBase + ColumnPosition(*paneColumn);
+        if (OutlineNode* node = outline->FindNodeById(id); node != nullptr && outline->SelectedNode() != node)
+            RevealOutlineNodeById(id);
+    }
+    if (outline != nullptr)
+        outline->Invalidate();
+    LoadPanel();
+}
+
+void ComponentFunctionsWindow::RevealColumn(ComponentFunctionColumnDefinition* column)
+{
+    if (column == nullptr || ColumnPosition(*column) < 0)
+        return;
+    CaptureStripSelection();
+    paneColumn = column;
+    const int32_t page = column->IsFormula() ? kFormulaColumnPage : kSelectionColumnPage;
+    if (Outline() != nullptr)
+        RevealOutlineNodeById(kColumnNodeBase + ColumnPosition(*column));
+    // Without an outline, or when its node was selected already, the page is shown here.
+    if (PanelPage() != page)
+        ShowPanelPage(page);
+    LoadPanel();
+}
+
+CommandTarget* ComponentFunctionsWindow::OutlineNotify(OutlineRequest& record)
+{
+    const int32_t index = record.id - kColumnNodeBase;
+    const auto& all = shownTemplate->Columns();
+    if (record.view != Outline() || index < 0 || index >= int32_t(all.size()))
+        return LevelTreeWindow::OutlineNotify(record);
+    ComponentFunctionColumnDefinition* column = all[size_t(index)].get();
+    switch (record.kind) {
+    case OutlineRequestKind::Text:
+        record.text = column->NameCStr();
+        break;
+    case OutlineRequestKind::Selected: {
+        CaptureStripSelection();
+        paneColumn = column;
+        const int32_t page = column->IsFormula() ? kFormulaColumnPage : kSelectionColumnPage;
+        if (PanelPage() != page)
+            ShowPanelPage(page);
+        LoadPanel();
+        break;
+    }
+    default:
+        break;
+    }
+    return this;
+}
+
+void ComponentFunctionsWindow::CaptureStripSelection()
+{
+    if (panes == nullptr || panes->stripColumn == nullptr || panes->stripSelection == nullptr ||
+        !panes->stripColumn->IsSelection())
+        return;
+    auto& column = static_cast<ComponentFunctionSelectionDefinition&>(*panes->stripColumn);
+    SelectionTexts captured(shownTemplate->GetBase());
+    captured.Capture(*panes->stripSelection);
+    std::string written = SelectionTextsWritten(captured);
+    // Only what the user changed in the strip goes into the column.
+    if (written == panes->stripTaken)
+        return;
+    panes->stripTaken = std::move(written);
+    column.Selection().Assign(captured);
+    panes->columnTaken = SelectionTextsWritten(column.Selection());
+    shownTemplate->GetBase().SetModified(true);
+    MarkOutOfDate();
+}
+
+CommandTarget* ComponentFunctionsWindow::FormatControlText(String& text, Control& control)
+{
+    CommandTarget* answer = LevelTreeWindow::FormatControlText(text, control);
+    // A date or text row of the strip has put its text into the strip's selection: the column takes it.
+    CaptureStripSelection();
+    return answer;
+}
+
+void ComponentFunctionsWindow::LoadColumnPanes()
+{
+    if (panes == nullptr)
+        return;
+    ColumnPanes& controls = *panes;
+    const int32_t page = PanelPage();
+    const bool onColumn = paneColumn != nullptr && (page == kSelectionColumnPage || page == kFormulaColumnPage);
+    ComponentFunctionColumnDefinition* stripFor =
+        onColumn && page == kSelectionColumnPage && paneColumn->IsSelection() ? paneColumn : nullptr;
+
+    // The strip shows the selection column of page 1 and exists only there; a selection changed
+    // elsewhere (a paste, a reset) is shown anew.
+    CaptureStripSelection();
+    const bool changedElsewhere =
+        stripFor != nullptr && controls.stripColumn == stripFor &&
+        SelectionTextsWritten(static_cast<ComponentFunctionSelectionDefinition&>(*stripFor).Selection()) != controls.columnTaken;
+    if (controls.stripColumn != stripFor || changedElsewhere) {
+        CaptureStripSelection();
+        if (stripFor == nullptr) {
+            LoadDimensionStrip(nullptr);
+            ClearDimensionStrip();
+            controls.stripSelection.reset();
+        } else {
+            auto& selection = static_cast<ComponentFunctionSelectionDefinition&>(*stripFor);
+            auto bound = std::make_unique<Selection>(shownTemplate->GetBase(), SelectionSubsets());
+            bound->ApplyTexts(selection.Selection());
+            if (controls.stripColumn == nullptr) {
+                FormLayout strip = PageLayout();
+                strip.Column(kStripLeft, kStripWidth, kPaneBodyTop);
+                const Rect compact = RectOf(strip.Row(12));
+                FormLayout dates = PageLayout();
+                dates.Column(kDateRowsLeft, kDateRowsWidth, kPaneBodyTop);
+                CreateDateRows(RectOf(dates.Row(12)), column_item::kDateRows);
+                dates.SkipRow();
+                CreateTextRows(RectOf(dates.Row(12)));
+                InitCompactStrip(compact, column_item::kCompactStrip);
+                Rect subset = compact;
+                subset.top = int16_t(subset.top + kSubsetRowGap);
+                subset.bottom = int16_t(subset.bottom + kSubsetRowGap);
+                CreateSubsetRow(subset, column_item::kSubsetRow);
+            }
+            controls.stripSelection = std::move(bound);
+            LoadDimensionStrip(controls.stripSelection.get());
+            SelectionTexts taken(shownTemplate->GetBase());
+            taken.Capture(*controls.stripSelection);
+            controls.stripTaken = SelectionTextsWritten(taken);
+            controls.columnTaken = SelectionTextsWritten(selection.Selection());
+        }
+        controls.stripColumn = stripFor;
+    }
+    if (!onColumn)
+        return;
+
+    const ComponentFunctionColumnDefinition& column = *paneColumn;
+    controls.name->SetText(column.NameCStr());
+    controls.label->SetText(column.LabelCStr() != nullptr ? column.LabelCStr() : "");
+    controls.shown->SetValue(column.Display().visible);
+    if (column.IsSelection()) {
+        if (controls.valueField != nullptr)
+            controls.valueField->SelectItem(ColumnOptionValue(column, ColumnOption::ValueField), 0);
+        controls.valueMode->SetMode(ColumnOptionValue(column, ColumnOption::ValueMode));
+        controls.accumulation->SelectItem(ColumnOptionValue(column, ColumnOption::Accumulation), 0);
+        if (controls.formula->Column() != nullptr)
+            controls.formula->SetColumn(nullptr);
+    } else {
+        auto& formula = static_cast<ComponentFunctionFormulaDefinition&>(*paneColumn);
+        if (controls.formula->Column() != &formula || controls.formula->Text() != (formula.FormulaCStr() ? formula.FormulaCStr() : ""))
+            controls.formula->SetColumn(&formula);
+        controls.treeFunction->SelectItem(TreeFunctionItem(ColumnOptionValue(column, ColumnOption::TreeFunction)), 0);
+    }
+    // The display box: only for a column the grid shows; the table's settings or the chart's colour.
+    const bool box = column.Display().visible;
+    const bool chart = ViewMode() == int32_t(ComponentFunctionsView::Chart);
+    controls.totals->SetVisible(box);
+    controls.decimals->SetVisible(box && !chart);
+    controls.colourMode->SetVisible(box && !chart);
+    controls.bold->SetVisible(box && !chart);
+    controls.colour->SetVisible(box && chart);
+    controls.label->SetVisible(box);
+    controls.totals->SelectItem(ColumnOptionValue(column, ColumnOption::Totals), 0);
+    // A formula column's decimals are bound to no value field.
+    controls.decimals->SetColumn(&shownTemplate->GetBase(),
+                                 column.IsSelection() ? ColumnOptionValue(column, ColumnOption::ValueField) : -1);
+    controls.decimals->SetValue(ColumnOptionValue(column, ColumnOption::Decimals));
+    controls.colourMode->SelectItem(ColumnOptionValue(column, ColumnOption::ColourMode), 0);
+    controls.bold->SetValue(column.Display().bold);
+    controls.colour->SelectItem(ColorPopup::IndexOfColor(ColumnOptionValue(column, ColumnOption::Colour)), 0);
+}
+
+}  // namespace vek
