@@ -62,7 +62,22 @@ void ComponentFunctionsHeaderStrip::CollectEntries()
     }
 }
 
-void ComponentFunctionsHeaderStrip::Layout()
+void ComponentFunctionsHeaderStrip::FollowTitleColumn()
+{
+    // From 9 pixels right of the title column to the header's right edge, as the title column and
+    // the window are now.
+    const ColumnHeader* title = window.FirstColumn();
+    const Pane* header = EnclosingPane();
+    if (header == nullptr)
+        return;
+    const int32_t left = (title != nullptr ? title->Width() : 0) + kTitleGap;
+    const int32_t width = std::max<int32_t>(header->Bounds().Width() - left, 0);
+    const OriginSize frame = Frame();
+    if (frame.left != left || frame.width != width)
+        MoveAndResizeBy(left - frame.left, 0, width - frame.width, 0);
+}
+
+void ComponentFunctionsHeaderStrip::PlaceEntries()
 {
     CollectEntries();
     std::vector<int32_t> widths;
@@ -70,6 +85,12 @@ void ComponentFunctionsHeaderStrip::Layout()
     for (const Entry& entry : entries)
         widths.push_back(entry.titleWidth);
     places = LayOutLegendStrip(widths, bounds.Width());
+}
+
+void ComponentFunctionsHeaderStrip::Layout()
+{
+    FollowTitleColumn();
+    PlaceEntries();
     // A wrapped legend takes the lines it needs: the header grows with the strip.
     const int32_t height = std::max<int32_t>(places.height - 2, kHeight);
     if (height != bounds.Height()) {
@@ -113,7 +134,7 @@ void ComponentFunctionsHeaderStrip::DrawEntry(const Entry& entry, const Rect& pl
 
 void ComponentFunctionsHeaderStrip::Draw()
 {
-    Layout();
+    PlaceEntries();
     ClearRect(MakeRect(0, 0, bounds.Width(), bounds.Height()));
     for (size_t i = 0; i < entries.size() && i < places.entries.size(); ++i)
         DrawEntry(entries[i], places.entries[i]);
@@ -152,7 +173,8 @@ int32_t ComponentFunctionsHeaderStrip::Click(InputEvent& event, Pane* pane)
         return 1;
     const Rect& place = places.entries[size_t(index)];
     if (IsContextClick(event)) {
-        if (IsPointInRect(event.point, LegendStripSwatch(place)))
+        // The swatch's colour list belongs to the display page: it opens only while that page shows.
+        if (IsPointInRect(event.point, LegendStripSwatch(place)) && window.PanelPage() == ComponentFunctionsWindow::kDisplayPage)
             ChooseColour(index);
         return 1;
     }
