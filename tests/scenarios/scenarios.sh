@@ -1010,9 +1010,9 @@ scenario_time_functions_chart() {
 
 # "Turnover by cost centre" as a chart: the bars drawn beside the rows, zoomed by a band dragged with
 # the zoom tool and by the shift-wheel, both zooms undone with the zoom-out tool; the legend's first
-# entry (Bicycle sales) dragged behind its last (Income), after which the table and its export hold
-# the columns in the new order.
-readonly functionsZoomOutTool="281 40" functionsLegendFirst="185 193" functionsLegendAfterLast="410 193"
+# entry (Bicycle sales) dragged behind its last (Income), after which the table's export holds the
+# columns in the new order.
+readonly functionsZoomOutTool="281 40" functionsLegendFirst="185 200" functionsLegendAfterLast="410 200"
 scenario_component_functions_chart() {
   local id window before dialog
   start || return 1
@@ -1054,7 +1054,7 @@ scenario_component_functions_chart() {
   # The legend: Bicycle sales dragged behind Income.
   xdotool mousemove --window "$window" $functionsLegendFirst mousedown 1
   sleep 0.3
-  xdotool mousemove --window "$window" 300 193
+  xdotool mousemove --window "$window" 300 200
   sleep 0.2
   xdotool mousemove --window "$window" $functionsLegendAfterLast
   sleep 0.3
@@ -1071,8 +1071,10 @@ scenario_component_functions_chart() {
   keys ctrl+a
   xdotool type --delay 20 "$dir/exported.txt"
   keys Return
-  wait_file_holds "$dir/exported.txt" "Bicycle sales" || { fail "the export holds no column titles"; return 1; }
-  grep -a -q "Service income.*Income.*Bicycle sales" "$dir/exported.txt" ||
+  wait_file_holds "$dir/exported.txt" "3010 Bicycle sales" || { fail "the export holds no account"; return 1; }
+  # Bicycle sales' row: its own sales (negative), no service income and their income, now in the
+  # order service income, income, sales.
+  grep -a -q -P "3010 Bicycle sales\t0\t155921\t-155921" "$dir/exported.txt" ||
     fail "the dragged legend entry did not move its column behind the last"
   alive || fail "vek died"
 }
