@@ -27,8 +27,8 @@ constexpr int32_t kBorderBand = 2;
 constexpr int32_t kEntryLineHeight = 12;
 constexpr int32_t kSwatchFrameColour = kColorBlack;
 // The colour list a swatch opens, made for the time of a choice.
-constexpr int32_t kSwatchPopupId = 79;
-constexpr int16_t kSwatchPopupHeight = 14;
+constexpr int32_t kLegendSwatchPopupId = 79;
+constexpr int16_t kLegendSwatchPopupHeight = 14;
 
 }  // namespace
 
@@ -188,9 +188,9 @@ void ComponentFunctionsHeaderStrip::ChooseColour(int32_t index)
     const Rect swatch = LegendStripSwatch(places.entries[size_t(index)]);
     const int32_t before = column->Display().colour;
     auto* popup = new ColorPopup(*this,
-                                 OriginSize{ClampCoordinate((swatch.top + swatch.bottom) / 2 - kSwatchPopupHeight / 2),
-                                            swatch.left, kSwatchPopupHeight, ClampCoordinate(swatch.Width())},
-                                 kSwatchPopupId, before);
+                                 OriginSize{ClampCoordinate((swatch.top + swatch.bottom) / 2 - kLegendSwatchPopupHeight / 2),
+                                            swatch.left, kLegendSwatchPopupHeight, ClampCoordinate(swatch.Width())},
+                                 kLegendSwatchPopupId, before);
     popup->SetVisible(false);
     Rect global = swatch;
     ShiftRect(global, WindowOffset().h, WindowOffset().v);

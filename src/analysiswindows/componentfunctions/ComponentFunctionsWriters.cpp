@@ -194,11 +194,11 @@ namespace {
 constexpr int32_t kDefinitionLineHeight = 12;
 // In the header: each part's lines 12 pixels in, an 84-pixel label column, then a column every 101.
 constexpr int32_t kDefinitionIndent = 12;
-constexpr int32_t kDefinitionLabelWidth = 84;
+constexpr int32_t kFunctionsDefinitionLabelWidth = 84;
 constexpr int32_t kDefinitionColumnPitch = 101;
 constexpr int32_t kDefinitionColumnWidth = 100;
 
-bool AnyCell(const FunctionsDefinitionRow& row)
+bool AnyFunctionsCell(const FunctionsDefinitionRow& row)
 {
     for (const std::string& cell : row.cells) {
         if (!cell.empty())
@@ -221,9 +221,9 @@ int32_t DrawDefinitionPart(const FunctionsDefinitionTable& table, const Rect& fr
     top += kDefinitionLineHeight;
     for (const FunctionsDefinitionRow& row : table.rows) {
         const int32_t left = frame.left + kDefinitionIndent;
-        line(left, kDefinitionLabelWidth, row.label, row.names);
+        line(left, kFunctionsDefinitionLabelWidth, row.label, row.names);
         for (size_t i = 0; i < row.cells.size(); ++i)
-            line(left + kDefinitionLabelWidth + int32_t(i) * kDefinitionColumnPitch, kDefinitionColumnWidth, row.cells[i],
+            line(left + kFunctionsDefinitionLabelWidth + int32_t(i) * kDefinitionColumnPitch, kDefinitionColumnWidth, row.cells[i],
                  row.names);
         top += kDefinitionLineHeight;
     }
@@ -240,7 +240,7 @@ FunctionsDefinitionHeights ComponentFunctionsWindow::CollectDefinitionRowHeights
         const FunctionsDefinitionRow& row = selections.rows[i];
         // The names' row first, then the labels' when any column has one, then the selections' lines.
         if (i == 0)
-            heights.selectionName = AnyCell(row) ? kDefinitionLineHeight : 0;
+            heights.selectionName = AnyFunctionsCell(row) ? kDefinitionLineHeight : 0;
         else if (i == 1 && row.label == LoadText(text::kRowLabelLabel))
             heights.selectionLabel = kDefinitionLineHeight;
         else
@@ -250,7 +250,7 @@ FunctionsDefinitionHeights ComponentFunctionsWindow::CollectDefinitionRowHeights
         return heights;
     const FunctionsDefinitionTable formulas = FunctionsFormulaTable(*shownTemplate);
     for (const FunctionsDefinitionRow& row : formulas.rows) {
-        const int32_t height = AnyCell(row) ? kDefinitionLineHeight : 0;
+        const int32_t height = AnyFunctionsCell(row) ? kDefinitionLineHeight : 0;
         if (&row == &formulas.rows.front())
             heights.formulaName = height;
         else if (&row == &formulas.rows.back())
