@@ -2,6 +2,10 @@
 // columns, laid out and drawn for one window-size view (1200 × 900) in every bar style (goal: under
 // 30 ms), and one zoom step (a shift-wheel step: the range and the layout it gives, goal: under 10 ms)
 // alone and with the view drawn again.
+// Measured on 8 shared cores under a load of about 15 (Release): the 73 rows of a view laid out and
+// drawn in 0.7-0.9 ms whatever the bar style; a wheel step with its layout well under 0.01 ms, and
+// 0.6 ms with the view drawn again; fitting the range to the visible rows 0.002 ms. Only the rows on
+// screen are visited, so the row count does not show.
 #include <benchmark/benchmark.h>
 
 #include <memory>
