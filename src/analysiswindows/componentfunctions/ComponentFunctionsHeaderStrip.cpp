@@ -209,6 +209,12 @@ void ComponentFunctionsHeaderStrip::ChooseColour(int32_t index)
 
 void ComponentFunctionsHeaderStrip::TrackEntryDrag(InputEvent& event, int32_t dragged)
 {
+    // The drill tool drags nothing: it drills into the entry's whole column (shown column k stands in
+    // grid column k + 1).
+    if (window.GetClickTool(event) == kDrillTool) {
+        (void)window.DrillDown(-1, dragged + 1, window.GetDrillSetting());
+        return;
+    }
     dragFrame = places.entries[size_t(dragged)];
     OutsetRect(dragFrame, 2);
     dragFrame.top = ClampCoordinate(dragFrame.top + 1);

@@ -187,6 +187,15 @@ TEST_F(ComponentFunctionsChartTest, TheLegendShowsTheColumnsAndReordersThem)
     window->MoveColumnAfter(*shown.Columns()[0], shown.Columns()[1].get());
     EXPECT_EQ(shown.Columns()[0]->NameView(), "S");
 
+    // With the drill tool a click on an entry drags nothing: it opens the analysis of its whole column.
+    window->SelectTool(kDrillTool);
+    strip->Layout();
+    const Rect first = strip->Places().entries[0];
+    const int32_t before = DocumentWindow::OpenCount();
+    input.Click(*strip, Point{int16_t((first.top + first.bottom) / 2), int16_t(first.left + 30)});
+    EXPECT_EQ(DocumentWindow::OpenCount(), before + 1);
+    EXPECT_EQ(shown.Columns()[0]->NameView(), "S");
+
     // The table view has no legend, and its header is as high as before.
     const int32_t header = window->HeaderHeight();
     window->SetViewMode(int32_t(ComponentFunctionsView::Table));
