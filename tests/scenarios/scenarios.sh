@@ -1008,6 +1008,77 @@ scenario_time_functions_chart() {
   alive || fail "vek died drilling from the time functions"
 }
 
+# "Turnover by cost centre" as a chart: the bars drawn beside the rows, zoomed by a band dragged with
+# the zoom tool and by the shift-wheel, both zooms undone with the zoom-out tool; the legend's first
+# entry (Bicycle sales) dragged behind its last (Income), after which the table's export holds the
+# columns in the new order.
+readonly functionsZoomOutTool="281 40" functionsLegendFirst="185 200" functionsLegendAfterLast="410 200"
+scenario_component_functions_chart() {
+  local id window before dialog
+  start || return 1
+  id=$(base_window) && activate "$id"
+  menu 4 Down Down Down Down Down Down Down Down Down Down Return  # Analyses > Turnover by cost centre
+  window=$(wait_window "Turnover by cost centre") || { fail "no Turnover by cost centre window"; return 1; }
+  activate "$window"
+  keys Return  # Calculate, the default button
+  sleep 1
+  "$shot" "$dir/table.png" 2>/dev/null
+  xdotool mousemove --window "$window" $functionsChartView click 1
+  sleep 0.5
+  "$shot" "$dir/chart.png" 2>/dev/null
+  alive || { fail "vek died drawing the chart"; return 1; }
+  cmp -s "$dir/table.png" "$dir/chart.png" && { fail "the chart view shows nothing new"; return 1; }
+  # A band dragged across the plot with the zoom-in tool.
+  xdotool mousemove --window "$window" 330 240 mousedown 1 mousemove --window "$window" 380 240 \
+    mousemove --window "$window" 450 240 mouseup 1
+  sleep 0.5
+  "$shot" "$dir/dragged.png" 2>/dev/null
+  alive || { fail "vek died zooming by a drag"; return 1; }
+  cmp -s "$dir/chart.png" "$dir/dragged.png" && fail "the dragged band zoomed nothing"
+  # Shift and the wheel zoom in around the pointer.
+  xdotool mousemove --window "$window" 400 240 keydown shift click 4 click 4 click 4 keyup shift
+  sleep 0.5
+  "$shot" "$dir/wheeled.png" 2>/dev/null
+  alive || { fail "vek died zooming by the wheel"; return 1; }
+  cmp -s "$dir/dragged.png" "$dir/wheeled.png" && fail "the wheel zoomed nothing"
+  # The zoom-out tool's clicks restore the ranges before the wheel and before the drag.
+  xdotool mousemove --window "$window" $functionsZoomOutTool click 1
+  sleep 0.3
+  click_in "$window" "400 240"
+  "$shot" "$dir/undone-wheel.png" 2>/dev/null
+  click_in "$window" "400 240"
+  "$shot" "$dir/undone.png" 2>/dev/null
+  alive || { fail "vek died undoing the zoom"; return 1; }
+  cmp -s "$dir/wheeled.png" "$dir/undone-wheel.png" && fail "the zoom-out click undid nothing"
+  cmp -s "$dir/undone-wheel.png" "$dir/undone.png" && fail "the second zoom-out click undid nothing"
+  # The legend: Bicycle sales dragged behind Income.
+  xdotool mousemove --window "$window" $functionsLegendFirst mousedown 1
+  sleep 0.3
+  xdotool mousemove --window "$window" 300 200
+  sleep 0.2
+  xdotool mousemove --window "$window" $functionsLegendAfterLast
+  sleep 0.3
+  xdotool mouseup 1
+  sleep 1
+  "$shot" "$dir/reordered.png" 2>/dev/null
+  alive || { fail "vek died dragging a legend entry"; return 1; }
+  xdotool mousemove --window "$window" $functionsTableView click 1
+  sleep 0.5
+  before=$(windows)
+  keys ctrl+e
+  dialog=$(wait_new_window "$before") || { fail "no export dialog"; return 1; }
+  activate "$dialog"
+  keys ctrl+a
+  xdotool type --delay 20 "$dir/exported.txt"
+  keys Return
+  wait_file_holds "$dir/exported.txt" "3010 Bicycle sales" || { fail "the export holds no account"; return 1; }
+  # Bicycle sales' row: its own sales (negative), no service income and their income, now in the
+  # order service income, income, sales.
+  grep -a -q -P "3010 Bicycle sales\t0\t155921\t-155921" "$dir/exported.txt" ||
+    fail "the dragged legend entry did not move its column behind the last"
+  alive || fail "vek died"
+}
+
 if [ "$mode" = soak ]; then
   soak "${7:-120}" "${8:-1}"
   exit $?

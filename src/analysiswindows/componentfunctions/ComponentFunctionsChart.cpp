@@ -41,10 +41,10 @@ constexpr int32_t kZoomDragMinimum = 8;
 constexpr int32_t kLabelTickLength = 3;
 constexpr int32_t kTreeMarkerInset = 2;
 // Cursors over the chart.
-constexpr int32_t kArrowCursor = 50;
-constexpr int32_t kZoomInCursor = 51;
-constexpr int32_t kZoomOutCursor = 52;
-constexpr int32_t kDrillCursorId = 62;
+constexpr int32_t kFunctionsArrowCursor = 50;
+constexpr int32_t kFunctionsZoomInCursor = 51;
+constexpr int32_t kFunctionsZoomOutCursor = 52;
+constexpr int32_t kFunctionsDrillCursor = 62;
 
 class ChartStyleScope {
 public:
@@ -74,7 +74,7 @@ private:
     Region saved;
 };
 
-void SetTextColour(int32_t colour)
+void SetFunctionsChartTextColour(int32_t colour)
 {
     GetDrawingState().view->fore = colour;
     ApplyViewColors();
@@ -148,7 +148,7 @@ void ComponentFunctionsChart::Draw() const
     int32_t top = geometry.chart.top;
     for (int32_t row = FirstDrawnRow(); row < end && top < geometry.chart.bottom; ++row, top += height)
         DrawRow(row, top);
-    SetTextColour(savedFore);
+    SetFunctionsChartTextColour(savedFore);
 }
 
 void ComponentFunctionsChart::DrawBackgrounds() const
@@ -181,7 +181,7 @@ void ComponentFunctionsChart::DrawValueAxis() const
     if (!geometry.drawable)
         return;
     ChartStyleScope style(GetPresetStyle(PresetStyle::Helvetica10));
-    SetTextColour(kChartPenColour);
+    SetFunctionsChartTextColour(kChartPenColour);
     const bool tickLines = window.Display().chartGrid != 0;
     const auto measure = [](std::string_view text) { return MeasureTextWidth(text.data(), int32_t(text.size())); };
     for (const RowChartTick& tick : LayOutRowChartAxis(geometry, measure)) {
@@ -228,7 +228,7 @@ void ComponentFunctionsChart::DrawRow(int32_t row, int32_t top) const
                                    top + height);
         ChartClip clip(port, IntersectRects(text, geometry.clippedTitle));
         const int32_t colour = title->cell.colour;
-        SetTextColour(colour >= 0 ? colour : kChartPenColour);
+        SetFunctionsChartTextColour(colour >= 0 ? colour : kChartPenColour);
         RowTreeInfo tree;
         window.GetRowTreeInfo(tree, row);
         int32_t left = text.left + kTreeMarkerInset + tree.indent;
@@ -240,7 +240,7 @@ void ComponentFunctionsChart::DrawRow(int32_t row, int32_t top) const
             left += kTreeMarkerWidth;
         if (!title->cell.text.empty() && left < text.right)
             DrawTextInRect(MakeRect(left, text.top, text.right, text.bottom), title->cell.text);
-        SetTextColour(kChartPenColour);
+        SetFunctionsChartTextColour(kChartPenColour);
     }
     if (node >= 0 && geometry.drawable) {
         const Rect band = MakeRect(geometry.plot.left, top, geometry.plot.right, top + height);
@@ -258,7 +258,7 @@ void ComponentFunctionsChart::DrawRow(int32_t row, int32_t top) const
     }
     if (window.IsLinedRow(row)) {
         ChartClip clip(port, geometry.clippedChart);
-        SetTextColour(kChartPenColour);
+        SetFunctionsChartTextColour(kChartPenColour);
         DrawHLinePattern(geometry.chart.left + 1, top + height - 1, geometry.plot.right - geometry.chart.left - 1);
     }
 }
@@ -451,11 +451,11 @@ int32_t ComponentFunctionsChart::AdjustCursor(InputEvent& event)
     Rect plotArea = MakeRect(geometry.plot.left, area.top, area.right, area.bottom);
     if (tool == kDrillTool)
         plotArea.bottom = ClampCoordinate(plotArea.bottom - kRowChartAxisHeight);
-    int32_t cursor = kArrowCursor;
+    int32_t cursor = kFunctionsArrowCursor;
     if (IsPointInRect(event.point, plotArea))
-        cursor = tool == kFunctionsZoomInTool ? kZoomInCursor : tool == kFunctionsZoomOutTool ? kZoomOutCursor : kDrillCursorId;
+        cursor = tool == kFunctionsZoomInTool ? kFunctionsZoomInCursor : tool == kFunctionsZoomOutTool ? kFunctionsZoomOutCursor : kFunctionsDrillCursor;
     else if (tool == kFunctionsZoomOutTool && IsPointInRect(event.point, ZoomButtonRect(area.bottom)))
-        cursor = kZoomOutCursor;
+        cursor = kFunctionsZoomOutCursor;
     SetCursorById(cursor);
     return 1;
 }

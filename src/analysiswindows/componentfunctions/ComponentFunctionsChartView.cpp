@@ -26,6 +26,8 @@ namespace {
 constexpr int32_t kFunctionsToolStripLeft = 240;
 constexpr std::array<int32_t, 2> kFunctionsTableTools{kSelectCellsTool, kDrillTool};
 constexpr std::array<int32_t, 3> kFunctionsChartTools{kFunctionsZoomInTool, kFunctionsZoomOutTool, kDrillTool};
+// The column titles' height at the table view's header foot.
+constexpr int32_t kFunctionsTitlesHeight = 21;
 // The web picture of the chart is at least this wide, and never taller than this.
 constexpr int32_t kWebChartLeastWidth = 400;
 constexpr int32_t kWebChartMostHeight = 4000;
@@ -110,6 +112,9 @@ void ComponentFunctionsWindow::DrawGrid(const Rect& area)
         return;
     }
     ++drawCount;
+    // The legend follows the title column, the window's width and the columns shown.
+    if (headerStrip != nullptr)
+        headerStrip->Layout();
     chart->FollowWindowRows();
     chart->SetOnScreen(true);
     const Rect& bounds = BodyView()->Bounds();
@@ -206,6 +211,16 @@ void ComponentFunctionsWindow::MeasureColumn(ColumnMeasureRequest& request)
         headerStrip->DrawForPrint(request.frame.left, request.frame.top);
         request.result = 1;
         return;
+    }
+    // The table view keeps its titles at the header's foot; what the header has above them shows the
+    // column definitions.
+    if (!IsChartView(ViewMode()) && HeaderView() != nullptr) {
+        switch (request.kind) {
+        case ColumnMeasure::TitlesHeight: request.result = std::min(HeaderHeight(), kFunctionsTitlesHeight); return;
+        case ColumnMeasure::DefinitionLines: request.result = std::max(request.result, CollectDefinitionRowHeights().Total()); return;
+        case ColumnMeasure::DrawDefinition: DrawDefinitionLines(request.frame); return;
+        default: break;
+        }
     }
     LevelTreeWindow::MeasureColumn(request);
 }

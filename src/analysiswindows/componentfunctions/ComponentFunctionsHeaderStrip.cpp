@@ -27,8 +27,8 @@ constexpr int32_t kBorderBand = 2;
 constexpr int32_t kEntryLineHeight = 12;
 constexpr int32_t kSwatchFrameColour = kColorBlack;
 // The colour list a swatch opens, made for the time of a choice.
-constexpr int32_t kSwatchPopupId = 79;
-constexpr int16_t kSwatchPopupHeight = 14;
+constexpr int32_t kLegendSwatchPopupId = 79;
+constexpr int16_t kLegendSwatchPopupHeight = 14;
 
 }  // namespace
 
@@ -62,7 +62,22 @@ void ComponentFunctionsHeaderStrip::CollectEntries()
     }
 }
 
-void ComponentFunctionsHeaderStrip::Layout()
+void ComponentFunctionsHeaderStrip::FollowTitleColumn()
+{
+    // From 9 pixels right of the title column to the header's right edge, as the title column and
+    // the window are now.
+    const ColumnHeader* title = window.FirstColumn();
+    const Pane* header = EnclosingPane();
+    if (header == nullptr)
+        return;
+    const int32_t left = (title != nullptr ? title->Width() : 0) + kTitleGap;
+    const int32_t width = std::max<int32_t>(header->Bounds().Width() - left, 0);
+    const OriginSize frame = Frame();
+    if (frame.left != left || frame.width != width)
+        MoveAndResizeBy(left - frame.left, 0, width - frame.width, 0);
+}
+
+void ComponentFunctionsHeaderStrip::PlaceEntries()
 {
     CollectEntries();
     std::vector<int32_t> widths;
@@ -70,6 +85,12 @@ void ComponentFunctionsHeaderStrip::Layout()
     for (const Entry& entry : entries)
         widths.push_back(entry.titleWidth);
     places = LayOutLegendStrip(widths, bounds.Width());
+}
+
+void ComponentFunctionsHeaderStrip::Layout()
+{
+    FollowTitleColumn();
+    PlaceEntries();
     // A wrapped legend takes the lines it needs: the header grows with the strip.
     const int32_t height = std::max<int32_t>(places.height - 2, kHeight);
     if (height != bounds.Height()) {
@@ -113,7 +134,7 @@ void ComponentFunctionsHeaderStrip::DrawEntry(const Entry& entry, const Rect& pl
 
 void ComponentFunctionsHeaderStrip::Draw()
 {
-    Layout();
+    PlaceEntries();
     ClearRect(MakeRect(0, 0, bounds.Width(), bounds.Height()));
     for (size_t i = 0; i < entries.size() && i < places.entries.size(); ++i)
         DrawEntry(entries[i], places.entries[i]);
@@ -152,7 +173,8 @@ int32_t ComponentFunctionsHeaderStrip::Click(InputEvent& event, Pane* pane)
         return 1;
     const Rect& place = places.entries[size_t(index)];
     if (IsContextClick(event)) {
-        if (IsPointInRect(event.point, LegendStripSwatch(place)))
+        // The swatch's colour list belongs to the display page: it opens only while that page shows.
+        if (IsPointInRect(event.point, LegendStripSwatch(place)) && window.PanelPage() == ComponentFunctionsWindow::kDisplayPage)
             ChooseColour(index);
         return 1;
     }
@@ -166,9 +188,9 @@ void ComponentFunctionsHeaderStrip::ChooseColour(int32_t index)
     const Rect swatch = LegendStripSwatch(places.entries[size_t(index)]);
     const int32_t before = column->Display().colour;
     auto* popup = new ColorPopup(*this,
-                                 OriginSize{ClampCoordinate((swatch.top + swatch.bottom) / 2 - kSwatchPopupHeight / 2),
-                                            swatch.left, kSwatchPopupHeight, ClampCoordinate(swatch.Width())},
-                                 kSwatchPopupId, before);
+                                 OriginSize{ClampCoordinate((swatch.top + swatch.bottom) / 2 - kLegendSwatchPopupHeight / 2),
+                                            swatch.left, kLegendSwatchPopupHeight, ClampCoordinate(swatch.Width())},
+                                 kLegendSwatchPopupId, before);
     popup->SetVisible(false);
     Rect global = swatch;
     ShiftRect(global, WindowOffset().h, WindowOffset().v);
@@ -187,6 +209,12 @@ void ComponentFunctionsHeaderStrip::ChooseColour(int32_t index)
 
 void ComponentFunctionsHeaderStrip::TrackEntryDrag(InputEvent& event, int32_t dragged)
 {
+    // The drill tool drags nothing: it drills into the entry's whole column (shown column k stands in
+    // grid column k + 1).
+    if (window.GetClickTool(event) == kDrillTool) {
+        (void)window.DrillDown(-1, dragged + 1, window.GetDrillSetting());
+        return;
+    }
     dragFrame = places.entries[size_t(dragged)];
     OutsetRect(dragFrame, 2);
     dragFrame.top = ClampCoordinate(dragFrame.top + 1);

@@ -37,8 +37,8 @@ public:
         bool bold = false;
         int32_t titleWidth = 0;
     };
-    // The entries from the window's columns and their places at the strip's width; the window's
-    // header follows the strip's height.
+    // The entries from the window's columns and their places at the strip's width; the strip follows
+    // the title column's width and the header's, and the window's header follows the strip's height.
     void Layout();
     const std::vector<Entry>& Entries() const { return entries; }
     const LegendStripLayout& Places() const { return places; }
@@ -59,7 +59,9 @@ public:
     int32_t restoredHeaderHeight = 0;
 
 private:
+    void FollowTitleColumn();
     void CollectEntries();
+    void PlaceEntries();
     void DrawEntry(const Entry& entry, const Rect& place) const;
     void TrackEntryDrag(InputEvent& event, int32_t dragged);
     void ChooseColour(int32_t entry);

@@ -58,6 +58,28 @@ struct ComponentFunctionsDisplay {
     void StoreIn(ComponentFunctionsTemplate& shown) const;
 };
 
+// The line heights of the column definitions (12 for a line some column needs, else 0) and the
+// heights of their two parts: the selection columns' (names, labels, their selections' lines and the
+// heading, which always counts) and the formula columns' (names, labels, formulas, and the heading
+// when any of them has a height).
+struct FunctionsDefinitionHeights {
+    static constexpr int32_t kHeading = 12;
+    int32_t selectionName = 0;
+    int32_t selectionLabel = 0;
+    int32_t selectionItems = 0;
+    int32_t formulaName = 0;
+    int32_t formulaLabel = 0;
+    int32_t formula = 0;
+
+    int32_t SelectionPart() const { return selectionName + selectionLabel + selectionItems + kHeading; }
+    int32_t FormulaPart() const
+    {
+        const int32_t lines = formulaName + formulaLabel + formula;
+        return lines != 0 ? lines + kHeading : 0;
+    }
+    int32_t Total() const { return SelectionPart() + FormulaPart(); }
+};
+
 // The kind of analysis a drill into a cell opens: by the column's kind, the window's drill setting (0
 // and 1 no breakdown, 2 + d a breakdown by dimension d) and the column's first value mode. A selection
 // column without breakdown opens the lines behind it for the modes that count or add lines (0, 1, 3,
@@ -280,6 +302,10 @@ public:
     bool DrawPrintedView(const Rect& area, int32_t page) override;
     void MeasureColumn(ColumnMeasureRequest& request) override;
     void WriteWebPage(TextWriter& writer, int32_t page, std::string_view pageAddress) override;
+    // The column definitions above the titles of the table view's header (the header's part above its
+    // lowest 21 pixels), and the heights they need (ComponentFunctionsWriters.cpp).
+    FunctionsDefinitionHeights CollectDefinitionRowHeights() const;
+    void DrawDefinitionLines(const Rect& frame) const;
     // The chart as a PNG image of the size, its rows from the first one (empty when it could not be made).
     std::string ChartPicturePng(int32_t width, int32_t height);
 

@@ -14,6 +14,8 @@
 #include "foundation/messages/TextIds.h"
 #include "foundation/streams/TextWriter.h"
 #include "foundation/strings/String.h"
+#include "drawing/Fonts.h"
+#include "drawing/TextLayout.h"
 #include "model/base/Base.h"
 #include "model/dates/DateExpression.h"
 #include "model/selections/SelectionTexts.h"
@@ -183,6 +185,87 @@ void ComponentFunctionsWindow::WriteXml(TextWriter& writer)
     for (int32_t row = 0; row < RowCount(); ++row)
         rows.push_back(NodeOfRow(row));
     WriteComponentFunctionsXml(writer, ComponentFunctionsXmlSource{*shownTemplate, Engine(), GetExportOptions(), Title(), rows});
+}
+
+// --- The definitions in the grid's header ------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kDefinitionLineHeight = 12;
+// In the header: each part's lines 12 pixels in, an 84-pixel label column, then a column every 101.
+constexpr int32_t kDefinitionIndent = 12;
+constexpr int32_t kFunctionsDefinitionLabelWidth = 84;
+constexpr int32_t kDefinitionColumnPitch = 101;
+constexpr int32_t kDefinitionColumnWidth = 100;
+
+bool AnyFunctionsCell(const FunctionsDefinitionRow& row)
+{
+    for (const std::string& cell : row.cells) {
+        if (!cell.empty())
+            return true;
+    }
+    return false;
+}
+
+int32_t DrawDefinitionPart(const FunctionsDefinitionTable& table, const Rect& frame, int32_t top)
+{
+    const auto line = [&](int32_t left, int32_t width, const std::string& text, bool bold) {
+        if (top + kDefinitionLineHeight > frame.bottom || left >= frame.right)
+            return;
+        const Rect cell = MakeRect(left, top, std::min<int32_t>(left + width, frame.right), top + kDefinitionLineHeight);
+        const uint16_t previous = SetTextStyleBits(bold ? kFaceBold : 0, kFaceBold);
+        DrawTextInRect(cell, text);
+        (void)SetTextStyleBits(previous, kFaceBold);
+    };
+    line(frame.left + 3, frame.Width(), table.heading, true);
+    top += kDefinitionLineHeight;
+    for (const FunctionsDefinitionRow& row : table.rows) {
+        const int32_t left = frame.left + kDefinitionIndent;
+        line(left, kFunctionsDefinitionLabelWidth, row.label, row.names);
+        for (size_t i = 0; i < row.cells.size(); ++i)
+            line(left + kFunctionsDefinitionLabelWidth + int32_t(i) * kDefinitionColumnPitch, kDefinitionColumnWidth, row.cells[i],
+                 row.names);
+        top += kDefinitionLineHeight;
+    }
+    return top;
+}
+
+}  // namespace
+
+FunctionsDefinitionHeights ComponentFunctionsWindow::CollectDefinitionRowHeights() const
+{
+    FunctionsDefinitionHeights heights;
+    const FunctionsDefinitionTable selections = FunctionsSelectionTable(*shownTemplate);
+    for (size_t i = 0; i < selections.rows.size(); ++i) {
+        const FunctionsDefinitionRow& row = selections.rows[i];
+        // The names' row first, then the labels' when any column has one, then the selections' lines.
+        if (i == 0)
+            heights.selectionName = AnyFunctionsCell(row) ? kDefinitionLineHeight : 0;
+        else if (i == 1 && row.label == LoadText(text::kRowLabelLabel))
+            heights.selectionLabel = kDefinitionLineHeight;
+        else
+            heights.selectionItems += kDefinitionLineHeight;
+    }
+    if (shownTemplate->FormulaColumns().empty())
+        return heights;
+    const FunctionsDefinitionTable formulas = FunctionsFormulaTable(*shownTemplate);
+    for (const FunctionsDefinitionRow& row : formulas.rows) {
+        const int32_t height = AnyFunctionsCell(row) ? kDefinitionLineHeight : 0;
+        if (&row == &formulas.rows.front())
+            heights.formulaName = height;
+        else if (&row == &formulas.rows.back())
+            heights.formula = height;
+        else
+            heights.formulaLabel = height;
+    }
+    return heights;
+}
+
+void ComponentFunctionsWindow::DrawDefinitionLines(const Rect& frame) const
+{
+    const int32_t top = DrawDefinitionPart(FunctionsSelectionTable(*shownTemplate), frame, frame.top);
+    if (!shownTemplate->FormulaColumns().empty())
+        (void)DrawDefinitionPart(FunctionsFormulaTable(*shownTemplate), frame, top);
 }
 
 }  // namespace vek

@@ -5,6 +5,7 @@
 // picture of each bar style.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -186,11 +187,69 @@ TEST_F(ComponentFunctionsChartTest, TheLegendShowsTheColumnsAndReordersThem)
     window->MoveColumnAfter(*shown.Columns()[0], shown.Columns()[1].get());
     EXPECT_EQ(shown.Columns()[0]->NameView(), "S");
 
+    // With the drill tool a click on an entry drags nothing: it opens the analysis of its whole column.
+    window->SelectTool(kDrillTool);
+    strip->Layout();
+    const Rect first = strip->Places().entries[0];
+    const int32_t before = DocumentWindow::OpenCount();
+    input.Click(*strip, Point{int16_t((first.top + first.bottom) / 2), int16_t(first.left + 30)});
+    EXPECT_EQ(DocumentWindow::OpenCount(), before + 1);
+    EXPECT_EQ(shown.Columns()[0]->NameView(), "S");
+
     // The table view has no legend, and its header is as high as before.
     const int32_t header = window->HeaderHeight();
     window->SetViewMode(int32_t(ComponentFunctionsView::Table));
     EXPECT_EQ(window->HeaderStrip(), nullptr);
     EXPECT_LE(window->HeaderHeight(), header);
+}
+
+// The definitions above the table's titles: the selection part always with its heading, the formula
+// part only with formula columns; a label in any column of a part adds its line.
+TEST_F(ComponentFunctionsChartTest, TheHeaderDefinitionHeightFollowsTheColumns)
+{
+    ASSERT_NE(OpenChart(), nullptr);
+    window->SetViewMode(int32_t(ComponentFunctionsView::Table));
+    ComponentFunctionsTemplate& shown = window->ShownTemplate();
+    const FunctionsDefinitionHeights plain = window->CollectDefinitionRowHeights();
+    EXPECT_EQ(plain.selectionName, 12);
+    EXPECT_EQ(plain.selectionLabel, 12) << "the columns are labelled Sum and Lines";
+    EXPECT_GE(plain.selectionItems, 24) << "the dates' lines";
+    EXPECT_EQ(plain.FormulaPart(), 0);
+    EXPECT_EQ(plain.Total(), plain.selectionName + plain.selectionLabel + plain.selectionItems + 12);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int32_t selectionPart;  // added to the plain one
+        int32_t formulaPart;
+    };
+    ComponentFunctionFormulaDefinition* formula = nullptr;
+    const Step steps[] = {
+        {"a formula column", [&] { formula = &shown.AppendFormulaColumn("F"); formula->SetFormulaText("S*2"); }, 0, 36},
+        {"its label", [&] { formula->SetLabel("Twice"); }, 0, 48},
+        {"the selection columns' labels removed",
+         [&] {
+             for (ComponentFunctionSelectionDefinition* column : shown.SelectionColumns())
+                 column->SetLabel("");
+         },
+         -12, 48},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const FunctionsDefinitionHeights heights = window->CollectDefinitionRowHeights();
+        EXPECT_EQ(heights.SelectionPart(), plain.SelectionPart() + step.selectionPart);
+        EXPECT_EQ(heights.FormulaPart(), step.formulaPart);
+        ColumnMeasureRequest request{ColumnMeasure::DefinitionLines, Rect{}, 0, 0};
+        window->MeasureColumn(request);
+        EXPECT_EQ(request.result, heights.Total());
+    }
+    // The titles keep the header's foot; a taller header shows the definitions above them.
+    ColumnMeasureRequest titles{ColumnMeasure::TitlesHeight, Rect{}, 0, 0};
+    window->SetHeaderHeight(120);
+    window->MeasureColumn(titles);
+    EXPECT_EQ(titles.result, 21);
+    EXPECT_FALSE(window->RenderPng().empty());
 }
 
 TEST_F(ComponentFunctionsChartTest, TheChartPrintsCopiesAndShowsOnTheWeb)
