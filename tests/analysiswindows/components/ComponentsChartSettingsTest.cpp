@@ -306,6 +306,8 @@ TEST_F(ComponentsChartSettingsTest, TheTitleColumnsPopupChoosesOneLevelsDimensio
     ColumnHeader* title = window->ColumnOfKind(ComponentsAnalysisWindow::kTitleColumn);
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->ShownTitle(), "Accounts / Cost centres");
+    // It leaves the title's sort area free for its clicks.
+    EXPECT_LE(view->Frame().left + view->Frame().width, title->Right() - title->sortAreaWidth);
     // The popup outlives a computation, which builds the columns anew: it may be the control whose
     // key (Return, the Calculate button's) started it.
     window->MarkOutOfDate();
