@@ -1079,6 +1079,54 @@ scenario_component_functions_chart() {
   alive || fail "vek died"
 }
 
+# "Accounts by cost centre" in its chart view set from its panel: the Options page's totals bars
+# switched off and sector labels with a decimal chosen, the chart column's title popup charting the
+# positive amounts (the Return that chooses it must leave the popup alive), then a wedge clicked; each
+# change redraws the chart, and the saved base keeps the settings in the template.
+# In the window: the outline's Options node, its totals bars check box and labels popup, and the chart
+# column's kind popup in the header.
+readonly componentsOptionsNode="29 123" componentsTotalsBars="121 145" componentsLabelsPopup="261 125"
+readonly componentsChartKind="256 200" componentsPositiveWedge="423 281"
+scenario_components_chart_settings() {
+  start || return 1
+  local id window
+  id=$(base_window) && activate "$id"
+  menu 4 Down Down Down Down Down Down Return  # Analyses > Accounts by cost centre, past the five new analyses
+  window=$(wait_window "Accounts by cost centre") || { fail "no Accounts by cost centre window"; return 1; }
+  activate "$window"
+  keys Return  # Calculate, the default button
+  sleep 1
+  xdotool mousemove --window "$window" $chartViewSwitch click 1
+  sleep 0.5
+  "$shot" "$dir/chart.png" 2>/dev/null
+  click_in "$window" "$componentsOptionsNode"
+  "$shot" "$dir/options.png" 2>/dev/null
+  click_in "$window" "$componentsTotalsBars"
+  "$shot" "$dir/bars-off.png" 2>/dev/null
+  alive || { fail "vek died switching the totals bars off"; return 1; }
+  cmp -s "$dir/options.png" "$dir/bars-off.png" && fail "the totals bars' check box changed nothing"
+  click_in "$window" "$componentsLabelsPopup"
+  keys Down Return  # percentages with one decimal
+  sleep 0.5
+  "$shot" "$dir/labels.png" 2>/dev/null
+  cmp -s "$dir/bars-off.png" "$dir/labels.png" && fail "the labels popup changed nothing"
+  click_in "$window" "$componentsChartKind"
+  keys P o Return  # the positive amounts
+  sleep 0.5
+  "$shot" "$dir/positive.png" 2>/dev/null
+  alive || { fail "vek died charting the positive amounts"; return 1; }
+  cmp -s "$dir/labels.png" "$dir/positive.png" && fail "the chart kind popup changed nothing"
+  xdotool mousemove --window "$window" $componentsPositiveWedge click 1
+  sleep 0.5
+  "$shot" "$dir/wedge-clicked.png" 2>/dev/null
+  alive || { fail "vek died on a click on a wedge"; return 1; }
+  # The template keeps the labels with a decimal ("%D"), the bars off ("ZC") and the kind ("VP").
+  save_base_holding "%D" || return 1
+  grep -a -q "ZC" "$dir/base.vkx" || fail "the saved template does not switch the totals bars off"
+  grep -a -q "VP" "$dir/base.vkx" || fail "the saved template does not keep the charted kind"
+  return 0
+}
+
 if [ "$mode" = soak ]; then
   soak "${7:-120}" "${8:-1}"
   exit $?

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
-#include <span>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 

@@ -50,19 +50,28 @@ constexpr int16_t kTitlePopupHeight = 15;
 // The view popup with several levels: item 0 names them all, a divider, then one item a dimension.
 constexpr int32_t kFirstViewDimensionItem = 2;
 
-// A popup in a column title that answers for its items itself: it goes with its column whenever the
-// columns are built again, so nothing else may keep it.
+// A popup in a column title that answers for its items itself; the window gives it new items and
+// moves it to the new column whenever the columns are built again.
 class ColumnTitlePopup final : public PopupButton {
 public:
     using Describer = std::function<void(PopupItemRecord&)>;
     using Chooser = std::function<void(int32_t item)>;
-    ColumnTitlePopup(Pane& header, int32_t id, int32_t count, int32_t current, Describer describer, Chooser chooser)
-        : PopupButton(header, OriginSize{kTitlePopupTop, 0, kTitlePopupHeight, 40}, id, count, current, false),
-          describe(std::move(describer)), choose(std::move(chooser))
+    ColumnTitlePopup(Pane& header, int32_t id)
+        : PopupButton(header, OriginSize{kTitlePopupTop, 0, kTitlePopupHeight, 40}, id, 0, 0, false)
     {
         FinishConstruction();
     }
     ~ColumnTitlePopup() override { PrepareDestruction(); }
+
+    // New items: their count, how each reads, what a choice does, and the current one (set silently).
+    void SetItems(int32_t count, int32_t current, Describer describer, Chooser chooser)
+    {
+        describe = std::move(describer);
+        choose = std::move(chooser);
+        SetItemCount(count);
+        SelectItem(current, 0);
+        Invalidate();
+    }
 
     CommandTarget* PopupNotify(PopupItemRecord& record) override
     {
@@ -123,6 +132,12 @@ AnalysisTemplate* ComponentsAnalysisWindow::ShowTemplate(Template& saved)
 
 void ComponentsAnalysisWindow::BuildColumns()
 {
+    // The titles' popups outlive the columns: the one that has the focus may be handling the very key
+    // (Return, the Calculate button's) that computes and so builds the columns anew.
+    for (int32_t kind : ColumnKinds()) {
+        if (kind == kTitleColumn || kind == kChartColumn)
+            (void)ColumnOfKind(kind)->TakeTitleControl();
+    }
     ClearColumns(kChartColumn + 1);
     const ComponentsTemplate& settings = *shownTemplate;
     // The title column: the levels' dimension names joined by " / ".
@@ -202,15 +217,21 @@ void ComponentsAnalysisWindow::AddTitlePopups()
                 ChooseViewDimension(item - first);
         };
         const int32_t current = several ? 0 : std::clamp(levels.dimension[0], 0, dimensions - 1);
-        title->SetTitleControl(new ColumnTitlePopup(*HeaderView(), kViewPopupId, first + dimensions, current,
-                                                    std::move(describe), std::move(choose)));
+        if (viewPopup == nullptr)
+            viewPopup = new ColumnTitlePopup(*HeaderView(), kViewPopupId);
+        static_cast<ColumnTitlePopup*>(viewPopup)->SetItems(first + dimensions, current, std::move(describe), std::move(choose));
+        title->SetTitleControl(viewPopup);
+        viewPopup->SetVisible(true);
     }
     if (ColumnHeader* chart = ColumnOfKind(kChartColumn)) {
         auto describe = [](PopupItemRecord& record) { record.text = LoadText(text::kValueKindBefore + record.index); };
-        auto choose = [this](int32_t item) { SetChartKind(item); };
-        chart->SetTitleControl(new ColumnTitlePopup(*HeaderView(), kChartKindPopupId, kLevelValueKindCount,
-                                                    std::clamp(shownTemplate->viewValueField, 0, kLevelValueKindCount - 1),
-                                                    std::move(describe), std::move(choose)));
+        if (chartKindPopup == nullptr)
+            chartKindPopup = new ColumnTitlePopup(*HeaderView(), kChartKindPopupId);
+        static_cast<ColumnTitlePopup*>(chartKindPopup)->SetItems(
+            kLevelValueKindCount, std::clamp(shownTemplate->viewValueField, 0, kLevelValueKindCount - 1), std::move(describe),
+            [this](int32_t item) { SetChartKind(item); });
+        chart->SetTitleControl(chartKindPopup);
+        chartKindPopup->SetVisible(true);
     }
 }
 

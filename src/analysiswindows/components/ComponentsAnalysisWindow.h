@@ -16,6 +16,7 @@ namespace vek {
 
 class ComponentsTemplate;
 class IconButtonStrip;
+class PopupButton;
 struct ComponentValues;
 struct ComponentsChartSettings;
 class ComponentsAnalysisWindow;
@@ -216,6 +217,10 @@ private:
     std::unique_ptr<ComponentsChartView> chartView;
     std::unique_ptr<PanelControls> panel;
     IconButtonStrip* viewSwitch = nullptr;
+    // The popups of the title column and the chart column: children of the header view, moved from
+    // column to column as the columns are built again, hidden while their column is not there.
+    PopupButton* viewPopup = nullptr;
+    PopupButton* chartKindPopup = nullptr;
     int32_t chartFocus = 0;
     // The chart has not taken the last computation's result yet.
     bool chartOutOfDate = false;

@@ -91,6 +91,17 @@ void ColumnHeader::SetTitleControl(PopupButton* control)
     Invalidate();
 }
 
+PopupButton* ColumnHeader::TakeTitleControl()
+{
+    PopupButton* control = titleControl;
+    titleControl = nullptr;
+    if (control != nullptr) {
+        control->SetVisible(false);
+        Invalidate();
+    }
+    return control;
+}
+
 std::string ColumnHeader::Title() const
 {
     if (ownTitle)

@@ -72,6 +72,10 @@ public:
     // another title; null just removes the one there is. Needs the window's grid views.
     void SetTitleControl(PopupButton* control);
     PopupButton* TitleControl() const { return titleControl; }
+    // Gives the title popup back without destroying it (null when there is none): it stays in the
+    // header view, hidden, for a later column to take. A popup may be handling the very event that
+    // builds the columns anew.
+    PopupButton* TakeTitleControl();
     // Its own text if set; else a number's field caption or text; else the text of the id; empty
     // for none and for a popup title.
     std::string Title() const;

@@ -264,7 +264,8 @@ TEST_F(ComponentsChartSettingsTest, TheChartColumnsTitleChoosesTheKind)
     // The table view has no chart column and no kind popup.
     window->SetViewMode(int32_t(ComponentsView::Table));
     EXPECT_EQ(window->ColumnOfKind(ComponentsAnalysisWindow::kChartColumn), nullptr);
-    EXPECT_EQ(window->FindById(ComponentsAnalysisWindow::kChartKindPopupId), nullptr);
+    const auto* hidden = window->FindById(ComponentsAnalysisWindow::kChartKindPopupId);
+    EXPECT_TRUE(hidden == nullptr || !hidden->IsVisible());
     EXPECT_FALSE(IsErrorPending());
 }
 
@@ -305,6 +306,14 @@ TEST_F(ComponentsChartSettingsTest, TheTitleColumnsPopupChoosesOneLevelsDimensio
     ColumnHeader* title = window->ColumnOfKind(ComponentsAnalysisWindow::kTitleColumn);
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->ShownTitle(), "Accounts / Cost centres");
+    // It leaves the title's sort area free for its clicks.
+    EXPECT_LE(view->Frame().left + view->Frame().width, title->Right() - title->sortAreaWidth);
+    // The popup outlives a computation, which builds the columns anew: it may be the control whose
+    // key (Return, the Calculate button's) started it.
+    window->MarkOutOfDate();
+    window->Recalculate(true);
+    EXPECT_EQ(Control<PopupButton>(*window, ComponentsAnalysisWindow::kViewPopupId), view);
+    EXPECT_TRUE(view->IsVisible());
     // Item 2 is dimension 0; the cost centres are dimension 2.
     Choose(view, 2 + 2);
     EXPECT_EQ(window->EditedDefinition().levelCount, 1);
