@@ -104,10 +104,11 @@ void ComponentFunctionsWindow::BuildDisplayPopups(int32_t left)
     barStylePopup = new PopupButton(*this, column.Cell(kDisplayPopupHeight, 1, 2, 4), display_item::kBarStyle,
                                     int32_t(kBarStyleTexts.size()), 0, true);
     on.OnDescribe(OnPage(kDisplayPage, barStylePopup), [](int32_t item) { return ListedText(kBarStyleTexts, item); });
-    on.OnChoose(barStylePopup, [this, keep] {
-        display.barStyle = std::clamp(barStylePopup->CurrentItem(), 0, int32_t(kBarStyleTexts.size()) - 1);
-        keep();
-        InvalidateGrid();
+    on.OnChoose(barStylePopup, [this] {
+        // The chart keeps its range fitted to the style's bars.
+        ComponentFunctionsDisplay changed = display;
+        changed.barStyle = std::clamp(barStylePopup->CurrentItem(), 0, int32_t(kBarStyleTexts.size()) - 1);
+        SetChartDisplay(changed);
     });
     column.SkipRow();
 
