@@ -972,7 +972,8 @@ scenario_component_functions() {
 
 # "Sales by month" as a chart: the chart view chosen in the view popup and drawn; the plot tool on a
 # bar of a month opens the analysis behind it; back in the table, a value cell's context menu makes a
-# cards analysis of its function.
+# cards analysis of its function, and the cell clicked with the drill tool (the plot tool's button)
+# asks what to open: Account, the third item, opens the month's accounts.
 readonly monthsViewPopup="172 39" monthsPlotTool="309 40" monthsBar="300 300"
 choose_months_view() {
   xdotool mousemove --window "$months" $monthsViewPopup mousedown 1
@@ -1005,6 +1006,14 @@ scenario_time_functions_chart() {
   keys Up Up Up Up Up Return  # the grid's menu: New cards analysis, first of the five
   cards=$(wait_new_window "$before") || { fail "the cell's menu opened no cards analysis"; return 1; }
   "$shot" "$dir/cards.png" 2>/dev/null
+  activate "$months"
+  before=$(windows)
+  click_in "$months" "$monthsPlotTool"
+  click_in "$months" "$firstValue"
+  "$shot" "$dir/chooser.png" 2>/dev/null
+  keys Down Down Down Return  # Period, Company, Account
+  wait_new_window "$before" >/dev/null || { fail "the drill chooser opened no analysis"; return 1; }
+  "$shot" "$dir/accounts.png" 2>/dev/null
   alive || fail "vek died drilling from the time functions"
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "analysis/TimeFunctionFormulaDefinition.h"
 #include "analysis/timefunctions/TimeFunctionRow.h"
 #include "analysis/timefunctions/TimeFunctionsTemplate.h"
 #include "analysiswindows/TemplateFromWindow.h"
@@ -32,9 +33,14 @@ PeriodChartShape ShapeOfPeriodType(TimeFunctionPeriodKind type)
     return PeriodChartShape::Calendar;
 }
 
-PeriodSeriesStyle StyleOfRow(const TimeFunctionRow& row)
+// A formula row is drawn as its definition says now (its popup changes it without a new result); a
+// selection row as the result computed it.
+PeriodSeriesStyle StyleOfRow(const TimeFunctionRowDefinition& definition, const TimeFunctionRow& row)
 {
-    switch (row.ChartStyle()) {
+    const int32_t style = definition.IsFormula()
+                              ? int32_t(static_cast<const TimeFunctionFormulaDefinition&>(definition).ChartStyle())
+                              : row.ChartStyle();
+    switch (style) {
     case 1: return PeriodSeriesStyle::Line;
     case 2: return PeriodSeriesStyle::Bars;
     default: return PeriodSeriesStyle::None;
@@ -62,9 +68,10 @@ static void LoadChartData(TimeFunctionsWindow::ChartData& data, const TimeFuncti
         for (int32_t i = 0; i < entries; ++i)
             values[size_t(i)] = engine.Cell(i, c);
         PeriodSeries& series = data.series[size_t(c)];
-        series.style = StyleOfRow(*engine.Columns()[size_t(c)]);
+        series.style = StyleOfRow(*columnRows[size_t(c)], *engine.Columns()[size_t(c)]);
         series.colour = columnRows[size_t(c)]->Display().colour;
-        series.lineWidth = 1;
+        // The display line's digit item holds a row's line width.
+        series.lineWidth = columnRows[size_t(c)]->Display().decimals;
         series.values = values;
     }
     data.input.shape = shape;

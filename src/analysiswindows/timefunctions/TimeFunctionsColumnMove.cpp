@@ -57,7 +57,7 @@ int32_t TimeFunctionsWindow::ClickColumnTitle(InputEvent& event, ColumnHeader& c
     if (const int32_t index = FindRowIndex(columnRows[size_t(function)]->NameCStr()); index >= 0)
         SetCurrentRow(index);
     if (GetClickTool(event) == kDrillTool) {
-        (void)DrillFromCell(-1, column.Index(), DrillItem());
+        (void)ChooseDrill(event, -1, column.Index());
         return 1;
     }
     if (event.doubleClick || IsContextClick(event))

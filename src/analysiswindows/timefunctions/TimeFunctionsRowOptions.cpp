@@ -137,6 +137,10 @@ bool TimeFunctionsWindow::SetRowOption(int32_t index, RowOption option, int32_t 
         MarkOutOfDate();
     } else {
         Web().Forget();
+        // How a function is drawn gives the chart another range and other margins.
+        if ((option == RowOption::ChartStyle || option == RowOption::LineWidth) && ViewMode() != kTableView &&
+            !IsOutOfDate())
+            ComputeChartRange();
         InvalidateGrid();
     }
     if (index == currentRow)

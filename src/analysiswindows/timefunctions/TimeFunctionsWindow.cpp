@@ -275,9 +275,9 @@ void TimeFunctionsWindow::ClickCell(InputEvent& event, int32_t row, int32_t colu
         const int32_t index = FindRowIndex(columnRows[size_t(kind - 1)]->NameCStr());
         if (index >= 0)
             SetCurrentRow(index);
-        // The drill tool opens the analysis behind the cell at once, with the remembered target.
+        // The drill tool asks at the cell what to open behind it.
         if (tool == kDrillTool && row >= 0) {
-            (void)DrillFromCell(row, column, DrillItem());
+            (void)ChooseDrill(event, row, column);
             return;
         }
     } else if (kind == kPeriodColumnKind && row >= 0) {

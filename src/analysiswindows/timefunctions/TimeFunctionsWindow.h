@@ -130,6 +130,14 @@ public:
     bool DrillFromCell(int32_t row, int32_t column, int32_t item);
     // The remembered item: the periods, or a dimension while it has components.
     int32_t DrillItem() const;
+    // The drill chooser (TimeFunctionsDrillChooser.cpp), opened at a value cell or under a function's
+    // title (row -1, the column selected meanwhile) on the remembered item: the item chosen drills as
+    // DrillFromCell does. False when nothing was chosen or nothing opened.
+    bool ChooseDrill(const InputEvent& event, int32_t row, int32_t column);
+    // The chooser's items: the periods, a separator and the base's dimensions up to the last one in
+    // use, by their singular names, each enabled while it has components.
+    int32_t DrillChooserItemCount() const;
+    void HandleMessage(MenuRequest& record) override;
     // The new analysis of a kind from the row (3141-3145): a selection row's cards, lines over its own
     // dates, components without a dimension; time functions and component functions of the row, of a
     // formula with the rows it uses, or (row -1) of the whole window. Null for a kind a formula row

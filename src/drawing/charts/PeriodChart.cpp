@@ -147,7 +147,7 @@ void LayOutCards(PeriodChartLayout& layout, const PeriodChartInput& input, const
         return plot.DateXInBar(input.ends[size_t(i)], fraction);
     };
     const int32_t zeroY = scale.ZeroPixel();
-    if (barSeries.size() == 1) {
+    if (barSeries.size() == 1 && lineSeries.size() <= 1) {
         // The spike chart: per pixel column, from the zero line up to the highest value and down to the
         // lowest of the cards on it.
         const PeriodSeries& bars = input.series[size_t(barSeries[0])];

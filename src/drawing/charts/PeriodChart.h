@@ -30,7 +30,8 @@ struct PeriodSeries {
 
 // How the periods lie on the time axis: periods of the calendar (bars across each period, lines from
 // end to end), one period per day with data (bars in the day, lines that keep their level until the
-// next day), or one period per card or line (several on a day, spread over it: spikes and steps).
+// next day), or one period per card or line (several on a day, spread over it: steps, and one bar
+// series with at most one line as spikes per pixel column, more bar series as a line per card).
 enum class PeriodChartShape : int32_t { Calendar = 0, Days = 1, Cards = 2 };
 
 // Entry i ends on `ends[i]` (entries 0 and 1 are not periods); the first period starts on `start`. Card

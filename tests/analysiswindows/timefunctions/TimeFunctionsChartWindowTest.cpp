@@ -22,10 +22,13 @@
 #include "files/BaseFileTestSupport.h"
 #include "files/basefiles/BaseFiles.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/services/Clock.h"
 #include "foundation/streams/TextWriter.h"
+#include "gui/MenuRequest.h"
 #include "model/base/Base.h"
 #include "platform/FilePath.h"
 #include "platform/events/InputEvent.h"
+#include "platform/events/WindowSystem.h"
 #include "support/GoldenPicture.h"
 
 namespace vek {
@@ -69,10 +72,32 @@ protected:
         ClearError();
     }
 
+    // A drill-tool press (the command key held) whose pop-up list then takes the keys queued.
+    InputEvent DrillPress(std::initializer_list<uint32_t> keys)
+    {
+        for (uint32_t key : keys) {
+            PlatformEvent event;
+            event.kind = PlatformEventKind::KeyDown;
+            event.character = key;
+            system.Inject(event, nullptr);
+        }
+        InputEvent press;
+        press.command = 1;
+        press.leftButton = press.anyButton = 1;
+        press.time = CurrentTimeMs();
+        return press;
+    }
+
+    HeadlessWindowSystem system;
+    ScopedService<WindowSystem> systemScope{&system};
     ScratchFolder folder;
     Base* base = nullptr;
     TimeFunctionsTemplate* quarterly = nullptr;
 };
+
+constexpr uint32_t kDown = 31;
+constexpr uint32_t kReturn = 13;
+constexpr uint32_t kEscape = 27;
 
 // Grid rows: 0 the opening row, 1-4 the quarters, 5 the totals. Columns (value index): 0 Sales (summed
 // per period), 1 Balance (accumulating), 2 Double (= Sales*2).
@@ -174,10 +199,10 @@ TEST_F(TimeFunctionsChartWindowTest, DoubleClickAndNewAnalysesOpenWindows)
     ASSERT_NE(lines, nullptr);
     lines->Recalculate(true);
     EXPECT_EQ(lines->Engine().LineRowCount(), 1) << "the one sale of April";
-    // The title of the balance column, clicked with the command key (the drill tool): the lines of the
-    // whole period up to the last card, from the row's start; the balance becomes the current row.
-    InputEvent event;
-    event.command = 1;
+    // The title of the balance column, clicked with the command key (the drill tool), the periods
+    // chosen: the lines of the whole period up to the last card, from the row's start; the balance
+    // becomes the current row.
+    InputEvent event = DrillPress({kDown, kReturn});
     ColumnHeader* balance = window.FirstColumn()->Next()->Next();
     ASSERT_NE(balance, nullptr);
     EXPECT_EQ(window.ClickColumnTitle(event, *balance), 1);
@@ -221,6 +246,57 @@ TEST_F(TimeFunctionsChartWindowTest, DoubleClickAndNewAnalysesOpenWindows)
     }
 }
 
+// The drill tool on a value cell asks what to open: the periods, or the one dimension of the base
+// (Department); the choice drills and is remembered, Escape opens nothing.
+TEST_F(TimeFunctionsChartWindowTest, TheDrillChooserOpensWhatIsChosen)
+{
+    TimeFunctionsWindow window(*quarterly, WindowOpen::Hidden);
+    window.Recalculate(true);
+    MenuRequest items;
+    items.messageKind = 24;
+    window.HandleMessage(items);
+    ASSERT_EQ(window.DrillChooserItemCount(), 3);
+    EXPECT_NE(items.commands[0], 0);
+    EXPECT_EQ(items.commands[1], kMenuSeparator);
+    EXPECT_NE(items.commands[2], 0);
+    EXPECT_EQ(items.commands[3], 0);
+    items.phase = 1;
+    items.index = 2;
+    items.enabled = 0;
+    window.HandleMessage(items);
+    EXPECT_EQ(items.enabled, 1) << "Department has components";
+    EXPECT_EQ(items.ownerDrawn, 1);
+
+    struct Case {
+        const char* what;
+        std::initializer_list<uint32_t> keys;
+        bool opens;
+        DocumentKind kind;
+        int32_t remembered;
+    };
+    const Case cases[] = {
+        {"Escape", {kEscape}, false, DocumentKind::LinesAnalysis, 0},
+        {"the dimension", {kDown, kDown, kReturn}, true, DocumentKind::ComponentsAnalysis, 2},
+        {"Escape keeps the dimension", {kEscape}, false, DocumentKind::LinesAnalysis, 2},
+        {"the periods", {kDown, kReturn}, true, DocumentKind::LinesAnalysis, 0},
+    };
+    size_t opened = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The second quarter's Sales cell (grid row 2, column 1).
+        InputEvent press = DrillPress(c.keys);
+        window.ClickCell(press, 2, 1, kDrillTool);
+        EXPECT_EQ(system.QueuedEvents(), 0);
+        EXPECT_EQ(window.DrillItem(), c.remembered);
+        const std::vector<DocumentWindow*> windows = OtherWindows(&window);
+        ASSERT_EQ(windows.size(), opened + (c.opens ? 1 : 0));
+        if (!c.opens)
+            continue;
+        ++opened;
+        EXPECT_EQ(windows.back()->WindowKind(), c.kind);
+    }
+}
+
 TEST_F(TimeFunctionsChartWindowTest, TheChartSpansItsFunctionsAndAClickOnABarDrills)
 {
     TimeFunctionsWindow window(*quarterly, WindowOpen::Hidden);
@@ -244,6 +320,17 @@ TEST_F(TimeFunctionsChartWindowTest, TheChartSpansItsFunctionsAndAClickOnABarDri
     EXPECT_DOUBLE_EQ(window.ChartRange().high, 3000.0);
     const std::string png = RenderChartPng(window.Chart(), 420, 240);
     test::ExpectMatchesGoldenPicture(png, Fixture("periodchart", "window-quarters.png"), "period-window-quarters");
+    // The formula drawn no more: the range is the sales' and the balance's (1630 after the third
+    // quarter); a line width is the row's.
+    ASSERT_TRUE(window.SetRowOption(2, TimeFunctionsWindow::RowOption::ChartStyle, 0));
+    EXPECT_DOUBLE_EQ(window.ChartRange().low, -30.0);
+    EXPECT_DOUBLE_EQ(window.ChartRange().high, 1630.0);
+    ASSERT_TRUE(window.SetRowOption(1, TimeFunctionsWindow::RowOption::LineWidth, 4));
+    EXPECT_EQ(window.ChartState().series[1].lineWidth, 4);
+    ASSERT_TRUE(window.SetRowOption(2, TimeFunctionsWindow::RowOption::ChartStyle, 1));
+    ASSERT_TRUE(window.SetRowOption(2, TimeFunctionsWindow::RowOption::LineWidth, 6));
+    const std::string wide = RenderChartPng(window.Chart(), 420, 240);
+    test::ExpectMatchesGoldenPicture(wide, Fixture("periodchart", "window-wide-lines.png"), "period-window-wide-lines");
 
     // The third quarter's tallest bar, clicked in its middle, opens the lines behind it.
     const PeriodChartLayout& layout = window.ChartState().layout;

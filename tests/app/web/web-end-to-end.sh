@@ -69,6 +69,25 @@ get "${drill#*\?}"
 check "the followed drill link shows the lines behind the cell" has "$work/page" '<!-- analysis data -->'
 check "the lines behind the cell are the account's" has "$work/page" '1910 Cash'
 
+# The time functions page of "Top months": January's sales cell links to the analysis behind it, the
+# drill naming the row and the range of its cards (escaped in the page); the link followed shows
+# January's sale; the months without sales carry no link.
+get "templates=$code"
+monthsPath=$(menu_path tfunc "Top months")
+check "the menu links the time functions template" test -n "$monthsPath"
+get "tfunc=$monthsPath"
+check "the time functions page holds the analysis table" has "$work/page" '<!-- analysis data -->'
+check "the time functions page escapes the row's label" has "$work/page" 'Sales &lt;b&gt;&amp;amp;&lt;/b&gt; more'
+monthDrills=$(grep -o '<a class="data" href="[^"]*"' "$work/page" | sed 's/.*href="//; s/"$//')
+check "only January's cell carries a drill link" test "$(grep -c . <<<"$monthDrills")" = 1
+check "the drill link is escaped in the page" grep -Fq "tfunc=$monthsPath&amp;drill=" <<<"$monthDrills"
+monthDrill=$(sed 's/&amp;/\&/g' <<<"$monthDrills")
+check "the drill names the row's code and a range of card keys" \
+    grep -Eq '&drill=[0-9A-Za-z*-]+:[0-9A-Za-z*-]{3,}(_[0-9A-Za-z*-]{3,})?$' <<<"$monthDrill"
+get "${monthDrill#*\?}"
+check "the followed drill link shows an analysis" has "$work/page" '<!-- analysis data -->'
+check "the analysis behind January's cell holds its sale" has "$work/page" '>Sale</td>'
+
 # A user tied to a subset sees the lines of that subset only.
 subsetJar="$work/subset-jar"
 web_login "$subsetJar" "templates=$code" cecilia lines3 "$work/subset"

@@ -194,6 +194,13 @@ TEST(PeriodChartLayoutTest, CardsOnOnePixelMakeOneSpikeFromTheZeroLine)
     EXPECT_EQ(layout.bars[0].rect.top, 34);
     EXPECT_EQ(layout.bars[0].rect.bottom, 65);
     EXPECT_EQ(layout.bars[0].rect.Width(), 1);
+    // With two lines beside the bars the chart is the combined one: a line from zero for each card.
+    const std::vector<double> line = {0, kNone, 1, 1, 1};
+    const std::vector<PeriodSeries> withLines = {series[0], Series(PeriodSeriesStyle::Line, line),
+                                                 Series(PeriodSeriesStyle::Line, line)};
+    input.series = withLines;
+    const PeriodChartLayout combined = LayOutPeriodChart(input, PlotOf(-5.0, 5.0, MakePackedDate(2024, 2, 29)), -5.0, 5.0);
+    EXPECT_EQ(combined.bars.size(), 3u);
 }
 
 TEST(PeriodChartLayoutTest, DaysHoldTheirLevelUntilTheNextDay)
