@@ -1045,7 +1045,7 @@ scenario_component_functions_breakdown() {
   alive || { fail "vek died on the options page"; return 1; }
   before=$(windows)
   xdotool mousemove --window "$window" $functionsCell keydown ctrl click 1 keyup ctrl
-  sleep 0.5
+  sleep 1
   "$shot" "$dir/breakdowns.png" 2>/dev/null
   keys Down Down Down Down Down Return  # No breakdown, then companies, accounts, cost centres, projects
   drilled=$(wait_new_window "$before") || { fail "the breakdown chosen opened no analysis"; return 1; }
