@@ -1136,6 +1136,51 @@ scenario_components_chart_settings() {
   return 0
 }
 
+# "Turnover by cost centre" with its settings: on the Level page a third level added, calculated and
+# removed again; on the Options page the indent popup set to wide indents; then the drill tool (a
+# click with Ctrl) on a value cell asks the breakdown, and projects, the last item, open the analysis
+# of that cell by project in a new window.
+readonly functionsLevelsNode="29 87" functionsOptionsNode="29 105" functionsIndentPopup="377 105"
+choose_in_popup() {
+  xdotool mousemove --window "$1" $2 mousedown 1
+  sleep 0.4
+  xdotool mousemove_relative -- 0 $(($3 * popupItem))
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 0.5
+}
+scenario_component_functions_breakdown() {
+  local id window before drilled
+  start || return 1
+  id=$(base_window) && activate "$id"
+  menu 4 Down Down Down Down Down Down Down Down Down Down Return  # Analyses > Turnover by cost centre, past the five new analyses and four templates
+  window=$(wait_window "Turnover by cost centre") || { fail "no Turnover by cost centre window"; return 1; }
+  activate "$window"
+  keys Return  # Calculate, the default button
+  sleep 1
+  click_in "$window" "$functionsLevelsNode"
+  click_in "$window" "$componentsAddLevel"
+  keys Return
+  sleep 1
+  "$shot" "$dir/levels.png" 2>/dev/null
+  alive || { fail "vek died computing three levels"; return 1; }
+  click_in "$window" "$componentsRemoveLevel"
+  keys Return
+  sleep 1
+  click_in "$window" "$functionsOptionsNode"
+  choose_in_popup "$window" "$functionsIndentPopup" 1  # narrow to wide indents
+  "$shot" "$dir/indented.png" 2>/dev/null
+  alive || { fail "vek died on the options page"; return 1; }
+  before=$(windows)
+  xdotool mousemove --window "$window" $functionsCell keydown ctrl click 1 keyup ctrl
+  sleep 1
+  "$shot" "$dir/breakdowns.png" 2>/dev/null
+  keys Down Down Down Down Down Return  # No breakdown, then companies, accounts, cost centres, projects
+  drilled=$(wait_new_window "$before") || { fail "the breakdown chosen opened no analysis"; return 1; }
+  "$shot" "$dir/drilled.png" 2>/dev/null
+  alive || fail "vek died drilling by a breakdown"
+}
+
 if [ "$mode" = soak ]; then
   soak "${7:-120}" "${8:-1}"
   exit $?

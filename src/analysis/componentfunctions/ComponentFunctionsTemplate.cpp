@@ -34,8 +34,6 @@ constexpr int32_t kTitleHeaders = 4102;
 constexpr int32_t kHeadingPlus = 4100;
 constexpr int32_t kHeadingMinus = 4101;
 constexpr int32_t kHeadingHeaders = 4102;
-// "WR" sets the W option to the position of "R".
-constexpr int32_t kWOptionR = 4;
 
 std::string_view ColumnReaderToken(const TextReader& reader) { return {reader.Token(), size_t(reader.TokenLength())}; }
 
@@ -267,8 +265,10 @@ bool ComponentFunctionsTemplate::ReadOwnKey(std::string_view key, TextReader& re
         ReadSortLine(reader);
         return true;
     case 'W':
-        if (key == "WR")
-            wOption = kWOptionR;
+        // Every letter the writer writes is read back, so that a saved bar style stays (older files
+        // only ever hold "WR").
+        if (const int32_t view = key.size() == 2 ? ViewLetterIndex(key[1]) : -1; view > 0)
+            wOption = view;
         return true;  // other "W" lines are ignored
     case 'Z':
         if (key == "ZD" || key == "ZS")

@@ -86,7 +86,7 @@ void TimeFunctionsWindow::HandleMessage(MenuRequest& record)
     const Base& base = shownTemplate->GetBase();
     const auto itemText = [&](int32_t item) {
         if (item == kDrillPeriodItem)
-            return std::string(LoadText(text::kDrillPeriods));
+            return std::string(LoadText(text::kNoBreakdown));
         String name;
         base.DimensionSingularName(item - kDrillFirstDimensionItem, name);
         return std::string(name.View());

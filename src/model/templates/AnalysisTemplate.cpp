@@ -167,6 +167,12 @@ void WriteViewLetter(TextWriter& writer, int32_t index)
     writer.EndRow();
 }
 
+int32_t ViewLetterIndex(char letter)
+{
+    const size_t at = kViewLetters.find(letter);
+    return at == std::string_view::npos ? -1 : int32_t(at);
+}
+
 // --- ChartOptions -----------------------------------------------------------------------------------
 
 void ChartOptions::ReadKeyLine(std::string_view key, TextReader& reader)

@@ -122,6 +122,8 @@ void WriteCharCode(TextWriter& writer, const char* key, int32_t code);
 int32_t ReadCharCode(TextReader& reader);
 // "W" followed by the letter at `index` in "NLBPR" and the line end (nothing for an index outside).
 void WriteViewLetter(TextWriter& writer, int32_t index);
+// The index of a view letter of "NLBPR" as WriteViewLetter writes it, or -1 for another character.
+int32_t ViewLetterIndex(char letter);
 
 // True when the reader's current line holds a key of the
 // shared part: 'x' keys and 's' subset references.

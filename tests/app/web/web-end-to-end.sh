@@ -95,6 +95,13 @@ curl -s -c "$subsetJar" -b "$subsetJar" "$site?cards=$cardsPath" -o "$work/subse
 check "a user tied to a subset gets the cards table" has "$work/subset" '<!-- analysis data -->'
 check "a user tied to a subset sees the subset's line" has "$work/subset" '>Sale</td>'
 check "a user tied to a subset sees no line outside it" lacks "$work/subset" '1910 Cash'
+# Cecilia has no drill right: her component functions page carries no drill links, and the drill
+# Anna followed, asked by its address, is refused.
+curl -s -c "$subsetJar" -b "$subsetJar" "$site?cfunc=$functionsPath" -o "$work/subset"
+check "a user without the drill right gets the component functions table" has "$work/subset" '<!-- analysis data -->'
+check "a user without the drill right gets no drill links" lacks "$work/subset" 'drill='
+curl -s -c "$subsetJar" -b "$subsetJar" "$site?${drill#*\?}" -o "$work/subset"
+check "a user without the drill right is refused the drill" has "$work/subset" 'Unable to show the drill-down'
 
 # A user whose template pattern leaves the cards template out gets no cards page.
 otherJar="$work/other-jar"
