@@ -1013,7 +1013,7 @@ scenario_time_functions_chart() {
 # from the keyboard's lists (the column list gives "S", the item list "+", the column list "W"); then
 # calculated and saved: the base holds both columns as the template writes them.
 readonly functionsNewSelection="198 70" functionsNewFormula="198 95" functionsName="220 65"
-readonly functionsValueMode="560 103" functionsFormula="300 97" functionsCalculate="70 40"
+readonly functionsValueMode="515 106" functionsFormula="300 97" functionsCalculate="70 40"
 scenario_component_functions_columns() {
   local id window
   start || return 1
@@ -1032,7 +1032,7 @@ scenario_component_functions_columns() {
   keys Tab
   sleep 0.5
   click_in "$window" "$functionsValueMode"
-  keys Home Return  # the first mode: the count of lines
+  keys Up Up Up Return  # from the sum up to the first mode, the count of lines
   sleep 0.5
   "$shot" "$dir/named.png" 2>/dev/null
   alive || { fail "vek died on the selection column's page"; return 1; }
