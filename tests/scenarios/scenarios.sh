@@ -1181,6 +1181,64 @@ scenario_component_functions_breakdown() {
   alive || fail "vek died drilling by a breakdown"
 }
 
+# "Turnover by cost centre" with columns of its own: a selection column added by its button, named on
+# its page and set to count lines; a formula column added the same way whose formula is put together
+# from the keyboard's lists (the column list gives "S", the item list "+", the column list "W"); then
+# calculated and saved: the base holds both columns as the template writes them.
+readonly functionsNewSelection="198 70" functionsNewFormula="198 95" functionsName="220 65"
+readonly functionsValueMode="515 106" functionsFormula="300 97" functionsCalculate="70 40"
+scenario_component_functions_columns() {
+  local id window
+  start || return 1
+  id=$(base_window) && activate "$id"
+  menu 4 Down Down Down Down Down Down Down Down Down Down Return  # Analyses > Turnover by cost centre
+  window=$(wait_window "Turnover by cost centre") || { fail "no Turnover by cost centre window"; return 1; }
+  activate "$window"
+  keys Return  # Calculate, the default button
+  sleep 1
+  click_in "$window" "$functionsNewSelection"
+  "$shot" "$dir/selection.png" 2>/dev/null
+  alive || { fail "vek died adding a selection column"; return 1; }
+  xdotool mousemove --window "$window" $functionsName click 1 click 1 click 1
+  sleep 0.3
+  xdotool type --delay 40 "Lines"
+  keys Tab
+  sleep 0.5
+  click_in "$window" "$functionsValueMode"
+  keys Up Up Up Return  # from the sum up to the first mode, the count of lines
+  sleep 0.5
+  "$shot" "$dir/named.png" 2>/dev/null
+  alive || { fail "vek died on the selection column's page"; return 1; }
+  click_in "$window" "29 69"  # the result's node
+  click_in "$window" "$functionsNewFormula"
+  click_in "$window" "$functionsFormula"
+  keys ctrl+Down
+  sleep 0.5
+  "$shot" "$dir/columns.png" 2>/dev/null
+  keys Down Return  # the column list: S
+  sleep 0.3
+  keys alt+Down
+  sleep 0.5
+  "$shot" "$dir/items.png" 2>/dev/null
+  keys Down Return  # the item list: +
+  sleep 0.3
+  keys End ctrl+Down
+  sleep 0.5
+  keys Down Down Return  # the column list: W
+  sleep 0.3
+  keys Tab
+  sleep 0.5
+  "$shot" "$dir/formula.png" 2>/dev/null
+  alive || { fail "vek died editing the formula"; return 1; }
+  click_in "$window" "$functionsCalculate"
+  sleep 1
+  "$shot" "$dir/calculated.png" 2>/dev/null
+  save_base_holding "FF.S+W"
+  grep -a -q "VN.Lines" "$dir/base.vkx" || fail "the saved base does not hold the named selection column"
+  grep -a -q "VM.CC" "$dir/base.vkx" || fail "the saved base does not hold the column's count of lines"
+  alive || fail "vek died"
+}
+
 if [ "$mode" = soak ]; then
   soak "${7:-120}" "${8:-1}"
   exit $?

@@ -100,8 +100,11 @@ bool ComponentFunctionsWindow::DeleteColumn(ComponentFunctionColumnDefinition& c
                                                                : nullptr;
     if (SortColumn() == &column)
         shownTemplate->SetSortColumnName(nullptr);
-    if (paneColumn == &column)
+    // The pane and its strip let go of the column before it goes.
+    if (paneColumn == &column) {
         paneColumn = nullptr;
+        LoadColumnPanes();
+    }
     if (place >= 0 && place < int32_t(computedShownIndex.size()))
         computedShownIndex.erase(computedShownIndex.begin() + place);
     shownTemplate->RemoveColumn(column);
@@ -136,6 +139,9 @@ bool ComponentFunctionsWindow::CutColumn(ComponentFunctionColumnDefinition& colu
 
 void ComponentFunctionsWindow::ResetColumns()
 {
+    // The pane and its strip let go of the columns before they go.
+    paneColumn = nullptr;
+    LoadColumnPanes();
     while (!shownTemplate->FormulaColumns().empty())
         shownTemplate->RemoveColumn(*shownTemplate->FormulaColumns().back());
     while (shownTemplate->SelectionColumns().size() > 1)

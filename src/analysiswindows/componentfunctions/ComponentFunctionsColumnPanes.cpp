@@ -78,7 +78,6 @@ int32_t TreeFunctionItem(int32_t function)
 // text rows, the popups and the display box.
 constexpr int32_t kPaneTop = 6;
 constexpr int32_t kPaneBodyTop = 26;
-constexpr int32_t kPanePitch = 17;
 constexpr int32_t kStripLeft = 4;
 constexpr int32_t kStripWidth = 160;
 constexpr int32_t kDateRowsLeft = 172;
@@ -133,11 +132,7 @@ void ComponentFunctionsWindow::BuildColumnPanes()
     FormLayout head = PageLayout();
     head.Column(kStripLeft, 560, kPaneTop);
     caption(head.Cell(12, 0, 8, 2), text::kRowNameLabel, {kSelectionColumnPage, kFormulaColumnPage});
-    controls.name = on.OnChange(onColumnPages(new TextField(*this, head.Cell(12, 1, 8, 2), column_item::kName, true, true)),
-                                [this] {
-                                    if (paneColumn != nullptr && !RenameColumn(*paneColumn, panes->name->Text()))
-                                        panes->name->SetText(paneColumn->NameCStr());
-                                });
+    controls.name = onColumnPages(new TextField(*this, head.Cell(12, 1, 8, 2), column_item::kName, true, true));
     controls.shown = on.OnChange(onColumnPages(new CheckBox(*this, head.Cell(14, 2, 8, 2), column_item::kShown, true)),
                                  [this] {
                                      if (paneColumn != nullptr)
@@ -147,11 +142,11 @@ void ComponentFunctionsWindow::BuildColumnPanes()
     controls.shown->SetLabel(text::kRowShown);
     caption(head.Cell(12, 3, 8, 2), text::kRowLabelLabel, {kSelectionColumnPage, kFormulaColumnPage});
     OriginSize labelFrame = head.Cell(12, 4, 8, 2);
-    labelFrame.width = int16_t(labelFrame.width * 4);
-    controls.label = on.OnChange(onColumnPages(new TextField(*this, labelFrame, column_item::kLabel, true, true)), [this] {
-        if (paneColumn != nullptr)
-            SetColumnLabel(*paneColumn, panes->label->Text());
-    });
+    labelFrame.width = int16_t(head.Cell(12, 6, 8, 2).left + head.Cell(12, 6, 8, 2).width - labelFrame.left);
+    controls.label = onColumnPages(new TextField(*this, labelFrame, column_item::kLabel, true, true));
+    controls.bold = on.OnChange(onColumnPages(new CheckBox(*this, head.Cell(14, 7, 8, 2), column_item::kBold, true)),
+                                choose(ColumnOption::Bold, [this] { return panes->bold->Value() ? 1 : 0; }));
+    controls.bold->SetLabel(text::kRowEmphasis);
 
     // Page 1, at the right: what the column sums and how.
     FormLayout popups = PageLayout();
@@ -161,11 +156,16 @@ void ComponentFunctionsWindow::BuildColumnPanes()
         (void)on.OnChoose(OnPage(kSelectionColumnPage, controls.valueField),
                           choose(ColumnOption::ValueField, [this] { return panes->valueField->Field(); }));
     }
-    controls.valueMode = new ValueModePopup(*this, popups.Row(15), column_item::kValueMode, kFunctionsValueModes,
+    const OriginSize modeRow = popups.Row(15);
+    OriginSize modeFrame = modeRow;
+    modeFrame.width = int16_t(modeRow.width / 2 - 2);
+    OriginSize accumulationFrame = modeFrame;
+    accumulationFrame.left = int16_t(modeRow.left + modeRow.width - modeFrame.width);
+    controls.valueMode = new ValueModePopup(*this, modeFrame, column_item::kValueMode, kFunctionsValueModes,
                                             kValueModeFirstText + 3);
     (void)on.OnChoose(OnPage(kSelectionColumnPage, controls.valueMode),
                       choose(ColumnOption::ValueMode, [this] { return panes->valueMode->CurrentMode(); }));
-    controls.accumulation = new PopupButton(*this, popups.Row(15), column_item::kAccumulation,
+    controls.accumulation = new PopupButton(*this, accumulationFrame, column_item::kAccumulation,
                                             int32_t(kAccumulationTexts.size()), 0, true);
     on.OnDescribe(OnPage(kSelectionColumnPage, controls.accumulation), [](int32_t item) -> const char* {
         return item >= 0 && item < int32_t(kAccumulationTexts.size()) ? LoadText(kAccumulationTexts[size_t(item)]) : nullptr;
@@ -177,12 +177,8 @@ void ComponentFunctionsWindow::BuildColumnPanes()
     formula.Column(kStripLeft, kPopupsLeft - 2 * kStripLeft, kPaneBodyTop);
     formula.SetLabelWidth(LabelWidthOfTexts(GetTextStyle(), {text::kFormulaLabel}));
     caption(formula.Label(36), text::kFormulaLabel, {kFormulaColumnPage});
-    controls.formula = on.OnChange(OnPage(kFormulaColumnPage, new ComponentFunctionEditField(*this, formula.Field(36, 0),
-                                                                                            column_item::kFormula)),
-                                   [this] {
-                                       if (auto* column = panes->formula->Column())
-                                           SetFormula(*column, panes->formula->Text());
-                                   });
+    controls.formula =
+        OnPage(kFormulaColumnPage, new ComponentFunctionEditField(*this, formula.Field(36, 0), column_item::kFormula));
     formula.SkipRow();
     formula.SkipRow();
     controls.treeFunction = new PopupButton(*this, formula.Row(15), column_item::kTreeFunction,
@@ -201,30 +197,30 @@ void ComponentFunctionsWindow::BuildColumnPanes()
         LoadColumnPanes();
     });
 
-    // The display box, below the popups (page 1) or at their place (page 2): laid out again as the
-    // view and the page ask (LoadColumnPanes).
-    FormLayout box = PageLayout();
-    box.Column(kPopupsLeft, kPopupsWidth, kPaneBodyTop + 3 * kPanePitch);
+    // The display box, below the popups: the totals switch, then the decimals and colour mode in the
+    // table view or the chart colour in the chart view (LoadColumnPanes shows the view's).
+    FormLayout box = popups;
+    if (controls.valueField == nullptr)
+        box.SkipRow();
     controls.totals = new PopupButton(*this, box.Row(15), column_item::kTotals, int32_t(kTotalsTexts.size()), 0, true);
     controls.totals->SetTitle(text::kColumnValuesTitle);
     on.OnDescribe(onColumnPages(controls.totals), [](int32_t item) -> const char* {
         return item >= 0 && item < int32_t(kTotalsTexts.size()) ? LoadText(kTotalsTexts[size_t(item)]) : nullptr;
     });
     on.OnChoose(controls.totals, choose(ColumnOption::Totals, [this] { return panes->totals->CurrentItem(); }));
-    const OriginSize second = box.Row(15);
-    controls.decimals = on.OnChoose(onColumnPages(new DecimalsPopup(*this, second, column_item::kDecimals, 0, 1)),
-                                    choose(ColumnOption::Decimals, [this] { return panes->decimals->Value(); }));
-    controls.decimals->SetTitle(text::kDecimalsColumn);
-    controls.colour = on.OnChoose(onColumnPages(new ColorPopup(*this, second, column_item::kColour, 0)),
+    const OriginSize last = box.Row(15);
+    controls.colour = on.OnChoose(onColumnPages(new ColorPopup(*this, last, column_item::kColour, 0)),
                                   choose(ColumnOption::Colour, [this] { return panes->colour->CurrentColor(); }));
     controls.colour->SetTitle(text::kColourModeCaption);
-    controls.colourMode = on.OnChoose(onColumnPages(new TripleChoicePopup(*this, box.Cell(15, 0, 2, 4), column_item::kColourMode, 0)),
+    OriginSize decimalsFrame = last;
+    decimalsFrame.width = int16_t(last.width / 2 - 2);
+    OriginSize colourModeFrame = decimalsFrame;
+    colourModeFrame.left = int16_t(last.left + last.width - decimalsFrame.width);
+    controls.decimals = on.OnChoose(onColumnPages(new DecimalsPopup(*this, decimalsFrame, column_item::kDecimals, 0, 1)),
+                                    choose(ColumnOption::Decimals, [this] { return panes->decimals->Value(); }));
+    controls.colourMode = on.OnChoose(onColumnPages(new TripleChoicePopup(*this, colourModeFrame, column_item::kColourMode, 0)),
                                       choose(ColumnOption::ColourMode, [this] { return panes->colourMode->Value(); }));
-    controls.colourMode->SetTitle(text::kColourModeCaption);
-    controls.bold = on.OnChange(onColumnPages(new CheckBox(*this, box.Cell(14, 1, 2, 4), column_item::kBold, true)),
-                                choose(ColumnOption::Bold, [this] { return panes->bold->Value() ? 1 : 0; }));
-    controls.bold->SetLabel(text::kRowEmphasis);
-    AlignPopupTitles({controls.totals, controls.decimals, controls.colour});
+    AlignPopupTitles({controls.totals, controls.colour});
     ColumnListChanged();
 }
 
@@ -319,9 +315,40 @@ void ComponentFunctionsWindow::CaptureStripSelection()
 
 CommandTarget* ComponentFunctionsWindow::FormatControlText(String& text, Control& control)
 {
+    // The pane's own fields: a refused name shows the column's name again.
+    if (panes != nullptr && paneColumn != nullptr) {
+        if (&control == panes->name) {
+            (void)RenameColumn(*paneColumn, text.View());
+            text.AssignCStr(paneColumn->NameCStr());
+            return this;
+        }
+        if (&control == panes->label) {
+            SetColumnLabel(*paneColumn, text.View());
+            return this;
+        }
+        if (&control == panes->formula && panes->formula->Column() != nullptr) {
+            SetFormula(*panes->formula->Column(), text.View());
+            return this;
+        }
+    }
     CommandTarget* answer = LevelTreeWindow::FormatControlText(text, control);
     // A date or text row of the strip has put its text into the strip's selection: the column takes it.
     CaptureStripSelection();
+    return answer;
+}
+
+CommandTarget* ComponentFunctionsWindow::TargetChanged(CommandTarget* target, int32_t code)
+{
+    CommandTarget* answer = LevelTreeWindow::TargetChanged(target, code);
+    const auto* control = dynamic_cast<const Control*>(target);
+    const int32_t page = PanelPage();
+    if (control == nullptr || (page != kSelectionColumnPage && page != kFormulaColumnPage))
+        return answer;
+    const int32_t id = control->ControlId();
+    if (code == kTextCommitted)
+        CaptureStripSelection();
+    else if (code == kTextChanged && id != column_item::kName && id != column_item::kLabel)
+        EnableCalculateButton();
     return answer;
 }
 

@@ -128,9 +128,14 @@ AnalysisTemplate* ComponentFunctionsWindow::ShowTemplate(Template& saved)
     auto* functions = dynamic_cast<ComponentFunctionsTemplate*>(&saved);
     if (functions == nullptr)
         return nullptr;
+    // The pane showed a column of the template before.
+    paneColumn = nullptr;
+    LoadColumnPanes();
     shownTemplate = functions;
     if (functions->SelectionColumns().empty())
         (void)functions->AppendSelectionColumn("A");
+    if (panes != nullptr)
+        ColumnListChanged();
     return functions;
 }
 

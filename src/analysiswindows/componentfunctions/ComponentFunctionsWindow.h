@@ -273,6 +273,9 @@ public:
     int32_t KeyDown(InputEvent& event, Pane* pane) override;
     CommandTarget* OutlineNotify(OutlineRequest& record) override;
     CommandTarget* FormatControlText(String& text, Control& control) override;
+    // Typing in a row of a column's page enables the calculate button; a strip row's committed text
+    // goes into the column.
+    CommandTarget* TargetChanged(CommandTarget* target, int32_t code) override;
     struct ColumnPanes;
     const ColumnPanes& Panes() const { return *panes; }
 

@@ -294,8 +294,11 @@ TEST_F(ComponentFunctionsColumnEditingTest, ColumnEditsAreKeptByASaveAndAReopen)
     EXPECT_EQ(shown.FormulaColumns().size(), 2u);
     EXPECT_STREQ(pasted->FormulaCStr(), "S+#Lines") << "the pane's column took the block";
 
-    // Cut takes the duplicate away.
+    // Cut takes the duplicate away, also while its page shows its selection (the strip let go of it).
+    window->RevealColumn(copy);
+    EXPECT_EQ(window->PanelPage(), ComponentFunctionsWindow::kSelectionColumnPage);
     ASSERT_TRUE(window->CutColumn(*copy));
+    EXPECT_NE(window->PaneColumn(), nullptr);
     EXPECT_EQ(ColumnNames(shown).size(), 4u);
 
     const std::string edited = ColumnsText(shown);
