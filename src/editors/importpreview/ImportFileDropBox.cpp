@@ -159,4 +159,20 @@ void ImportLegendBox::DrawFrame()
         FillRectColor(MakeRect(x - 1, 28 - 6, x + 2, 28), 10);
 }
 
+ImportPageRule::ImportPageRule(Pane& page, const OriginSize& frame) : Control(kKindCustomView, page, frame, 0)
+{
+    FinishConstruction();
+}
+
+ImportPageRule::~ImportPageRule()
+{
+    PrepareDestruction();
+}
+
+void ImportPageRule::DrawFrame()
+{
+    const Rect bounds = Bounds();
+    FillRectColor(MakeRect(bounds.left, bounds.top, bounds.right, bounds.top + 1), 6);
+}
+
 }  // namespace vek

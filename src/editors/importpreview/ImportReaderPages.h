@@ -30,6 +30,8 @@ public:
     // The ids of the reader controls in a window's numbering.
     struct ReaderControlIds {
         int32_t encodingPopup;
+        int32_t legendBox;      // the translation fields' box
+        int32_t leaveOutGroup;  // the box of the skipped and dropped characters
         int32_t translateFrom;
         int32_t translateTo;
         int32_t skipChars;
@@ -90,9 +92,15 @@ protected:
     static OriginSize PageFrame(int32_t top, int32_t left, int32_t height, int32_t width);
     void AddLabel(Pane& page, int32_t top, int32_t left, int32_t width, int32_t textId);
     void AddTextField(Pane& page, int32_t top, int32_t left, int32_t width, int32_t id, const std::string& value);
-    // The encoding popup at the page's top and, from the top given, the translation, skipped and
-    // dropped characters.
+    // The encoding popup at the page's top and, from the top given, the legend box with the
+    // translation fields and beside it the box of the skipped and dropped characters (wider for the
+    // Swedish interface, narrower for the Finnish one, whose labels differ in length).
     void AddCharacterControls(Pane& page, int32_t top);
+    // The labels beside the part editor of a field definition page (field number, dimmed for a
+    // fixed layout; begin; end; the part's text or what follows it when shown), and below them the
+    // constant's label with a rule across the page when the page has a constant field. The top of
+    // the row under the labels.
+    int32_t AddPartLabels(Pane& page, bool showTextT, bool showTextS, bool constant);
     // The layout, terminator, separator and positions popups down the left and the skipped records
     // at the top right.
     void AddRecordControls(Pane& page);
