@@ -143,9 +143,10 @@ ImportLegendBox::~ImportLegendBox()
     PrepareDestruction();
 }
 
-void ImportLegendBox::DrawFrame()
+void ImportLegendBox::Draw()
 {
-    GroupBox::DrawFrame();
+    // Inside the frame: the frame's own drawing is clipped to the border.
+    GroupBox::Draw();
     constexpr int32_t kLabelLeft = 6;
     constexpr int32_t kLabelTop = 6;
     constexpr int32_t kLabelStep = 27;
@@ -169,7 +170,7 @@ ImportPageRule::~ImportPageRule()
     PrepareDestruction();
 }
 
-void ImportPageRule::DrawFrame()
+void ImportPageRule::Draw()
 {
     const Rect bounds = Bounds();
     FillRectColor(MakeRect(bounds.left, bounds.top, bounds.right, bounds.top + 1), 6);

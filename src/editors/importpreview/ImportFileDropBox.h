@@ -58,7 +58,7 @@ public:
     ImportLegendBox(Pane& page, const OriginSize& frame, int32_t id);
     ~ImportLegendBox() override;
 
-    void DrawFrame() override;
+    void Draw() override;
 };
 
 // The rule a field definition page draws across itself above its constant's row: a one-pixel line
@@ -69,7 +69,7 @@ public:
     ~ImportPageRule() override;
 
     int32_t CanTakeFocus() override { return 0; }
-    void DrawFrame() override;
+    void Draw() override;
 };
 
 }  // namespace vek

@@ -244,8 +244,16 @@ void ImportReaderPages::AddRecordControls(Pane& page)
     AddTextField(page, 5, 325, 55, ids.skipField, std::to_string(reader.skipRecords));
 }
 
+bool ImportReaderPages::IsPageControl(const Control& control) const
+{
+    return std::find(pageControls.begin(), pageControls.end(), &control) != pageControls.end();
+}
+
 CommandTarget* ImportReaderPages::FormatControlText(String& text, Control& control)
 {
+    // The part rows number their fields from 1 too: only the page's own controls are answered here.
+    if (!IsPageControl(control))
+        return ImportPreviewWindow::FormatControlText(text, control);
     const int32_t id = control.ControlId();
     const std::string_view value = text.View();
     if (id == ids.skipField) {
@@ -270,6 +278,8 @@ CommandTarget* ImportReaderPages::FormatControlText(String& text, Control& contr
 
 CommandTarget* ImportReaderPages::ControlChanged(Control& control)
 {
+    if (!IsPageControl(control))
+        return ImportPreviewWindow::ControlChanged(control);
     const int32_t id = control.ControlId();
     if (id == ids.terminatorPopup || id == ids.separatorPopup) {
         MarkRecordsChanged();

@@ -60,6 +60,9 @@ public:
     void ShowNode(int32_t node);
     // The page's control with the id (never a label); null when the page has none.
     Control* PageControl(int32_t id) const;
+    // Whether the control is one of the page's own (not a field of a part row, whose ids repeat the
+    // page's).
+    bool IsPageControl(const Control& control) const;
 
 protected:
     // The fields mode's columns, each showing the field of an outline node.

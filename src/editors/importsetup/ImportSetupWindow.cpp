@@ -345,6 +345,8 @@ void ImportSetupWindow::SetConstant(FieldDefinition& definition, const std::stri
 
 CommandTarget* ImportSetupWindow::FormatControlText(String& text, Control& control)
 {
+    if (!IsPageControl(control))
+        return ImportReaderPages::FormatControlText(text, control);
     const std::string_view value = text.View();
     switch (control.ControlId()) {
     case kNameField:
@@ -389,6 +391,8 @@ CommandTarget* ImportSetupWindow::FormatControlText(String& text, Control& contr
 
 CommandTarget* ImportSetupWindow::ControlChanged(Control& control)
 {
+    if (!IsPageControl(control))
+        return ImportReaderPages::ControlChanged(control);
     switch (control.ControlId()) {
     case kDecimalPopup: MarkFieldsChanged(); return this;
     case kKeepZeroBox: {

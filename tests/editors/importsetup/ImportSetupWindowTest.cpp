@@ -17,6 +17,7 @@
 #include "drawing/ClipboardText.h"
 #include "docwindows/HeaderBar.h"
 #include "docwindows/table/ColumnHeader.h"
+#include "editors/importpreview/FieldPartRow.h"
 #include "editors/importpreview/ImportFileDropBox.h"
 #include "editors/importsetup/ImportSetupOutline.h"
 #include "files/format/BaseFileRecord.h"
@@ -286,6 +287,22 @@ TEST_F(ImportSetupWindowTest, PagesCarryTheirLabelsAndBoxes)
         EXPECT_EQ(HasLabel(labels, text::kImportConstantLabel), c.constant);
         EXPECT_EQ(window->PageControl(25) != nullptr, c.constant);
     }
+    ASSERT_TRUE(Close(window, 2));
+}
+
+// A part's field number typed on the card date page never renames the setup, whose name field
+// carries the same number on the first page.
+TEST_F(ImportSetupWindowTest, PartFieldsDoNotRenameTheSetup)
+{
+    ImportSetupWindow* window = OpenImportSetupWindow(base, nullptr, WindowOpen::Shown);
+    const std::string title = window->Title();
+    window->ShowNode(kCardDate);
+    ASSERT_FALSE(window->PartRows().empty());
+    TextField* field = window->PartRows().front()->Field(FieldPartRow::kFieldNumber);
+    ASSERT_NE(field, nullptr);
+    field->SetText("1");
+    field->SetTextAfterLink("1");
+    EXPECT_EQ(window->Title(), title);
     ASSERT_TRUE(Close(window, 2));
 }
 
