@@ -1076,6 +1076,20 @@ scenario_import_setup_bank() {
   keys Tab
   sleep 0.5
   "$shot" "$dir/step-11.png" 2>/dev/null
+  # Back on the first page: Import imports the statement through the setup as it stands.
+  click_in "$id" "70 35"
+  click_in "$id" "367 81"
+  sleep 1
+  "$shot" "$dir/step-12.png" 2>/dev/null
+  alive || { fail "vek died importing"; return 1; }
+  activate "$id"
+  keys ctrl+w
+  answer "Import Setup.*" Return || return 1
+  wait_gone "Import Setup.*" || { fail "Save left the import setup window open"; return 1; }
+  save_base_holding "Import Setup 1" || return 1
+  cat "$dir/summary.txt"
+  grep -q "^lines	88\$" "$dir/summary.txt" || fail "the base does not hold the statement's 12 lines"
+  grep -q "^sum	1	Amount	-3022.5\$" "$dir/summary.txt" || fail "the base's amounts do not sum to the statement's"
 }
 
 if [ "$mode" = soak ]; then

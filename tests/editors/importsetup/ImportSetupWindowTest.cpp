@@ -25,6 +25,7 @@
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
+#include "foundation/services/Service.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/numbers/PackedDate.h"
 #include "foundation/strings/String.h"
@@ -35,6 +36,7 @@
 #include "gui/editing/TextField.h"
 #include "model/base/Base.h"
 #include "platform/FilePath.h"
+#include "platform/events/WindowSystem.h"
 #include "support/HeadlessInput.h"
 
 namespace vek {
@@ -290,18 +292,28 @@ TEST_F(ImportSetupWindowTest, PagesCarryTheirLabelsAndBoxes)
     ASSERT_TRUE(Close(window, 2));
 }
 
-// A part's field number typed on the card date page never renames the setup, whose name field
-// carries the same number on the first page.
-TEST_F(ImportSetupWindowTest, PartFieldsDoNotRenameTheSetup)
+// A part's field number typed on the card date page goes into the definition as it is typed, and
+// never renames the setup, whose name field carries the same number on the first page.
+TEST_F(ImportSetupWindowTest, TypedPartFieldsGoIntoTheDefinitionOnly)
 {
+    HeadlessWindowSystem system;
+    ScopedService<WindowSystem> systemScope{&system};
+    test::HeadlessInput input{system};
     ImportSetupWindow* window = OpenImportSetupWindow(base, nullptr, WindowOpen::Shown);
+    input.RunUntilQuiet();
     const std::string title = window->Title();
     window->ShowNode(kCardDate);
     ASSERT_FALSE(window->PartRows().empty());
     TextField* field = window->PartRows().front()->Field(FieldPartRow::kFieldNumber);
     ASSERT_NE(field, nullptr);
-    field->SetText("1");
-    field->SetTextAfterLink("1");
+    field->TakeFocus();
+    for (char c : std::string("1\t"))
+        input.Key(uint8_t(c));
+    input.RunUntilQuiet();
+    // Typing alone stores: the part editor was told of no change before.
+    const FieldDefinition& date = window->WorkingCopy().fields[ImportSetupSettings::CardDate];
+    ASSERT_FALSE(date.IsEmpty());
+    EXPECT_EQ(date.parts.front().field, 1);
     EXPECT_EQ(window->Title(), title);
     ASSERT_TRUE(Close(window, 2));
 }
