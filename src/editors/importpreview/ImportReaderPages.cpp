@@ -64,6 +64,15 @@ void ImportReaderPages::RemoveFieldColumns()
     fieldColumnNodes.clear();
 }
 
+int32_t ImportReaderPages::ClickColumnTitle(InputEvent& event, ColumnHeader& column)
+{
+    const int32_t node = FieldColumnNode(column);
+    if (node < 0)
+        return ImportPreviewWindow::ClickColumnTitle(event, column);
+    ShowNode(node);
+    return 1;
+}
+
 int32_t ImportReaderPages::FieldColumnNode(const ColumnHeader& column) const
 {
     for (size_t i = 0; i < fieldColumns.size(); ++i)

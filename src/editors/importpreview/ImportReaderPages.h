@@ -53,6 +53,8 @@ public:
     CommandTarget* FormatControlText(String& text, Control& control) override;
     CommandTarget* ControlChanged(Control& control) override;
     CommandTarget* PopupNotify(PopupItemRecord& record) override;
+    // A click on a fields-mode column's title shows the page of the field the column shows.
+    int32_t ClickColumnTitle(InputEvent& event, ColumnHeader& column) override;
 
     // The node whose page is shown (-1: none), and showing another: the page is built anew and the
     // node chosen in the outline.

@@ -36,6 +36,7 @@
 #include "gui/editing/TextField.h"
 #include "model/base/Base.h"
 #include "platform/FilePath.h"
+#include "platform/events/InputEvent.h"
 #include "platform/events/WindowSystem.h"
 #include "support/HeadlessInput.h"
 
@@ -357,7 +358,7 @@ TEST_F(ImportSetupWindowTest, ConstantsAreCheckedByTheirPage)
 }
 
 // The fields preview shows a card's fields on card records only and a group's fields on line records
-// only, each as the import reads it (the card date as a date).
+// only, each as the import reads it (the card date as a date); a column's title leads to its page.
 TEST_F(ImportSetupWindowTest, FieldsPreviewKeepsCardAndLineFieldsToTheirRecords)
 {
     const std::string path = ::testing::TempDir() + "vek-setup-kinds-" + std::to_string(::getpid()) + ".txt";
@@ -396,6 +397,11 @@ TEST_F(ImportSetupWindowTest, FieldsPreviewKeepsCardAndLineFieldsToTheirRecords)
     EXPECT_EQ(cells(0), (std::vector<std::string>{"H", "H", date, "Rent", ""}));
     EXPECT_EQ(cells(1), (std::vector<std::string>{"L", "L", "", "", "100"}));
     EXPECT_EQ(cells(2), (std::vector<std::string>{"L", "L", "", "", "200"}));
+    // A click on a column's title shows the page of its field.
+    ColumnHeader* text = window->FirstColumn()->Next()->Next()->Next();
+    InputEvent click;
+    EXPECT_EQ(window->ClickColumnTitle(click, *text), 1);
+    EXPECT_EQ(window->ShownNode(), kCardText);
     window->StopCounting();
     ASSERT_TRUE(Close(window, 2));
     std::remove(path.c_str());
