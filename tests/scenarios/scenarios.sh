@@ -1239,6 +1239,82 @@ scenario_component_functions_columns() {
   alive || fail "vek died"
 }
 
+# File > Import Setups > New Import Setup against a bank statement (semicolon-separated, line feeds,
+# quoted texts, decimal commas): the sample file is chosen on the first page and its guessed format
+# saved in the setup, the decimal comma chosen, the card date, the amount and the line text pointed
+# at their fields, and the statement imported through the window; the setup is saved as its window
+# closes, and the saved base holds the statement's twelve lines and its sum.
+# Points in the window: outline rows are 18 pixels apart from the first (their triangles at x 15),
+# the page's controls stand right of the outline.
+readonly setupRow0=35 setupRow1=53 setupRow2=71 setupRow3=89 setupRow4=107 setupRow6=143
+readonly chooseSampleButton="231 81" importSampleButton="367 81" decimalPopup="309 61"
+readonly firstPartField="250 38" newLineFieldsButton="231 45"
+# Points a part's field at a field of the records: the row's page is shown, field 1 of its first part
+# takes the number.
+point_field_at() {
+  click_in "$id" "70 $1"
+  click_in "$id" "$firstPartField"
+  xdotool type --delay 40 "$2"
+  keys Tab
+  sleep 0.3
+}
+scenario_import_setup_bank() {
+  start || return 1
+  local id dialog before statement=$dir/bank-statement.csv
+  cp "$(dirname "$0")/../fixtures/editors/bank-statement.csv" "$statement"
+  menu 1 Down Up Up Right Return
+  id=$(wait_window "Import Setup") || { fail "no import setup window"; return 1; }
+  activate "$id"
+  click_in "$id" "60 $setupRow0"
+  before=$(windows)
+  click_in "$id" "$chooseSampleButton"
+  dialog=$(wait_new_window "$before") || { fail "Choose File opened no dialog"; return 1; }
+  activate "$dialog"
+  keys ctrl+l
+  sleep 0.5
+  xdotool type --delay 20 "$statement"
+  sleep 0.5
+  keys Return
+  # The guess (records ending at LF, fields separated by ";") is saved in the setup.
+  dialog=$(wait_window "Choose File: Import Setup") || { fail "no question about the guessed format"; return 1; }
+  activate "$dialog"
+  keys s
+  wait_gone "Choose File: Import Setup" || { fail "the question about the guessed format stayed"; return 1; }
+  activate "$id"
+  # Setup and sample opened: Characters, whose decimal character goes from the point to the comma.
+  click_in "$id" "15 $setupRow0"
+  click_in "$id" "60 $setupRow1"
+  click_in "$id" "$decimalPopup"
+  keys Up Return
+  sleep 0.3
+  # Setup and sample closed again, Card fields opened: the card date is field 1.
+  click_in "$id" "15 $setupRow0"
+  click_in "$id" "15 $setupRow2"
+  point_field_at $setupRow3 1
+  click_in "$id" "15 $setupRow2"
+  # New line fields: the first group, opened: the amount is field 3, the line text field 2.
+  click_in "$id" "70 $setupRow3"
+  click_in "$id" "$newLineFieldsButton"
+  sleep 0.3
+  click_in "$id" "15 $setupRow3"
+  point_field_at $setupRow4 3
+  point_field_at $setupRow6 2
+  "$shot" "$dir/line-text.png" 2>/dev/null
+  # Back on the first page: Import imports the statement through the setup as it stands.
+  click_in "$id" "70 $setupRow0"
+  click_in "$id" "$importSampleButton"
+  sleep 1
+  alive || { fail "vek died importing"; return 1; }
+  activate "$id"
+  keys ctrl+w
+  answer "Import Setup.*" Return || return 1
+  wait_gone "Import Setup.*" || { fail "Save left the import setup window open"; return 1; }
+  save_base_holding "Import Setup 1" || return 1
+  grep -q "^lines	88\$" "$dir/summary.txt" || fail "the base does not hold the statement's 12 lines"
+  grep -q "^sum	1	Amount	-3022.50\$" "$dir/summary.txt" || fail "the base's amounts do not sum to the statement's"
+}
+
+
 if [ "$mode" = soak ]; then
   soak "${7:-120}" "${8:-1}"
   exit $?

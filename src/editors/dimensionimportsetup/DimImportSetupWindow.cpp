@@ -37,8 +37,10 @@ constexpr int32_t kOutlineWidth = 95;
 enum : int32_t {
     kDropBox = 1,
     kEncodingPopup = 3,
+    kLegendBox = 4,
     kTranslateFrom = 5,
     kTranslateTo = 6,
+    kLeaveOutGroup = 7,
     kSkipChars = 8,
     kDropChars = 9,
     kDropControl = 10,
@@ -57,7 +59,7 @@ enum : int32_t {
 };
 
 constexpr ImportReaderPages::ReaderControlIds kReaderControls{
-    kEncodingPopup, kTranslateFrom,   kTranslateTo,    kSkipChars,  kDropChars, kDropControl,
+    kEncodingPopup, kLegendBox, kLeaveOutGroup, kTranslateFrom,   kTranslateTo,    kSkipChars,  kDropChars, kDropControl,
     kLayoutPopup,   kTerminatorPopup, kSeparatorPopup, kCountPopup, kSkipField,
 };
 
@@ -148,6 +150,7 @@ void DimImportSetupWindow::BuildPage()
     if (definition == nullptr)
         return;
     BuildPartRows(page, kPartRows, *definition, false, true);
+    (void)AddPartLabels(page, false, true, false);
     if (ShownNode() == kCode) {
         int32_t top = 79;
         if (settings.structureMode == kHierarchyByCode) {

@@ -89,11 +89,14 @@ TextField* FieldPartRow::Field(int32_t id) const
     return id >= kFieldNumber && id <= kTextS ? fields[id - 1] : nullptr;
 }
 
-CommandTarget* FieldPartRow::ControlChanged(Control& control)
+bool FieldPartRow::StoreField(const Control& control)
 {
-    auto* field = dynamic_cast<TextField*>(&control);
+    TextField* field = nullptr;
+    for (TextField* own : fields)
+        if (own != nullptr && own == &control)
+            field = own;
     if (window == nullptr || field == nullptr || size_t(place.part) >= definition.parts.size())
-        return Control::ControlChanged(control);
+        return false;
     FieldSpec& part = definition.parts[size_t(place.part)];
     std::string_view text = field->Text();
     switch (control.ControlId()) {
@@ -102,10 +105,25 @@ CommandTarget* FieldPartRow::ControlChanged(Control& control)
     case kEnd: part.end = PartNumber(text, FieldSpec::kMaxPosition); break;
     case kTextT: part.text.assign(text); break;
     case kTextS: part.suffix.assign(text); break;
-    default: return Control::ControlChanged(control);
+    default: return false;
     }
     window->MarkFieldsChanged();
-    return nullptr;
+    return true;
+}
+
+CommandTarget* FieldPartRow::ControlChanged(Control& control)
+{
+    return StoreField(control) ? nullptr : Control::ControlChanged(control);
+}
+
+CommandTarget* FieldPartRow::TargetChanged(CommandTarget* target, int32_t code)
+{
+    // Typing changes a field's text (and a committed text may come back reformatted): the part
+    // takes it at once.
+    if ((code == kTextChanged || code == kTextReformatted) && target != nullptr)
+        if (const auto* control = dynamic_cast<const Control*>(target))
+            (void)StoreField(*control);
+    return Control::TargetChanged(target, code);
 }
 
 CommandTarget* FieldPartRow::ControlCommand(Control& control)

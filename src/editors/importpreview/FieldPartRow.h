@@ -42,6 +42,7 @@ public:
     ~FieldPartRow() override;
 
     CommandTarget* ControlChanged(Control& control) override;
+    CommandTarget* TargetChanged(CommandTarget* target, int32_t code) override;
     CommandTarget* ControlCommand(Control& control) override;
 
     int32_t Part() const { return place.part; }
@@ -50,6 +51,9 @@ public:
     TextField* Field(int32_t id) const;
 
 private:
+    // The text of one of the row's fields into the part; false for another control.
+    bool StoreField(const Control& control);
+
     ImportPreviewWindow* window;
     FieldDefinition& definition;
     Place place;

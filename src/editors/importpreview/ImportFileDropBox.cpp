@@ -143,9 +143,10 @@ ImportLegendBox::~ImportLegendBox()
     PrepareDestruction();
 }
 
-void ImportLegendBox::DrawFrame()
+void ImportLegendBox::Draw()
 {
-    GroupBox::DrawFrame();
+    // Inside the frame: the frame's own drawing is clipped to the border.
+    GroupBox::Draw();
     constexpr int32_t kLabelLeft = 6;
     constexpr int32_t kLabelTop = 6;
     constexpr int32_t kLabelStep = 27;
@@ -157,6 +158,22 @@ void ImportLegendBox::DrawFrame()
     // The position markers: a bar from (x - 1, y - 6) to (x + 2, y).
     for (int32_t x : {75, 115})
         FillRectColor(MakeRect(x - 1, 28 - 6, x + 2, 28), 10);
+}
+
+ImportPageRule::ImportPageRule(Pane& page, const OriginSize& frame) : Control(kKindCustomView, page, frame, 0)
+{
+    FinishConstruction();
+}
+
+ImportPageRule::~ImportPageRule()
+{
+    PrepareDestruction();
+}
+
+void ImportPageRule::Draw()
+{
+    const Rect bounds = Bounds();
+    FillRectColor(MakeRect(bounds.left, bounds.top, bounds.right, bounds.top + 1), 6);
 }
 
 }  // namespace vek

@@ -1,4 +1,5 @@
-// ImportFileDropBox and ImportLegendBox: the group boxes the import setup pages share.
+// ImportFileDropBox, ImportLegendBox and ImportPageRule: the boxes and the rule the import setup pages
+// share.
 #pragma once
 
 #include <cstdint>
@@ -57,7 +58,18 @@ public:
     ImportLegendBox(Pane& page, const OriginSize& frame, int32_t id);
     ~ImportLegendBox() override;
 
-    void DrawFrame() override;
+    void Draw() override;
+};
+
+// The rule a field definition page draws across itself above its constant's row: a one-pixel line
+// in the frame colour of the group boxes. It takes no clicks and no focus.
+class ImportPageRule final : public Control {
+public:
+    ImportPageRule(Pane& page, const OriginSize& frame);
+    ~ImportPageRule() override;
+
+    int32_t CanTakeFocus() override { return 0; }
+    void Draw() override;
 };
 
 }  // namespace vek

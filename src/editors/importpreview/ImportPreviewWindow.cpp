@@ -53,18 +53,11 @@ std::string CharacterName(uint16_t character)
 // A count with its thousands grouped by the user's separator, or a blank where there is none.
 std::string GroupedCount(int64_t value)
 {
-    char16_t separator = GetSeparators().thousandsSeparator;
-    char bytes[4];
-    std::string mark = separator != 0 ? std::string(bytes, size_t(Utf8EncodeChar(bytes, separator))) : std::string(" ");
-    std::string digits = std::to_string(value);
-    std::string out;
-    size_t lead = digits.size() % 3;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (i - lead) % 3 == 0 && digits[i - 1] != '-')
-            out += mark;
-        out += digits[i];
-    }
-    return out;
+    // The locale's thousands separator, or a blank where it has none.
+    const char16_t separator = GetSeparators().thousandsSeparator;
+    String text;
+    text.AssignInt64Grouped(value, separator != 0 ? separator : u' ');
+    return std::string(text.View());
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include "foundation/messages/TextIds.h"
 #include "foundation/strings/CodePages.h"
 #include "foundation/strings/String.h"
+#include "editors/importpreview/ImportFileDropBox.h"
 #include "gui/StaticText.h"
+#include "gui/containers/GroupBox.h"
 #include "gui/controls/CheckBox.h"
 #include "gui/dialogs/SeparatorPopup.h"
 #include "gui/editing/TextField.h"
@@ -21,6 +23,15 @@ namespace {
 
 // The most records a file may have skipped at its head.
 constexpr int32_t kMostSkippedRecords = 999;
+
+int32_t LeaveOutFieldLeft()
+{
+    // Where the fields of the leave-out box stand: after labels as long as the language's.
+    static const int32_t finnish = LanguageFromCode("FIN");
+    static const int32_t swedish = LanguageFromCode("SWE");
+    const int32_t language = UiLanguage();
+    return language == finnish ? 117 : language == swedish ? 167 : 147;
+}
 
 }  // namespace
 
@@ -51,6 +62,15 @@ void ImportReaderPages::RemoveFieldColumns()
         delete column;
     fieldColumns.clear();
     fieldColumnNodes.clear();
+}
+
+int32_t ImportReaderPages::ClickColumnTitle(InputEvent& event, ColumnHeader& column)
+{
+    const int32_t node = FieldColumnNode(column);
+    if (node < 0)
+        return ImportPreviewWindow::ClickColumnTitle(event, column);
+    ShowNode(node);
+    return 1;
 }
 
 int32_t ImportReaderPages::FieldColumnNode(const ColumnHeader& column) const
@@ -169,17 +189,48 @@ void ImportReaderPages::AddCharacterControls(Pane& page, int32_t top)
                                                 std::clamp(reader.encoding, 0, kEncodingCount - 1), true));
     encoding->SetTitle(text::kImportEncodingLabel);
     encoding->SetLabelWidth(95);
-    AddLabel(page, top + 2, 6, 50, text::kTranslateFromLabel);
-    AddTextField(page, top, 60, 81, ids.translateFrom, reader.translateFrom);
-    AddLabel(page, top + 28, 6, 50, text::kTranslateToLabel);
-    AddTextField(page, top + 26, 60, 81, ids.translateTo, reader.translateTo);
-    AddLabel(page, top + 2, 188, 150, text::kImportSkipCharsLabel);
-    AddTextField(page, top, 340, 81, ids.skipChars, reader.skipChars);
-    AddLabel(page, top + 28, 188, 150, text::kImportDropCharsLabel);
-    AddTextField(page, top + 26, 340, 81, ids.dropChars, reader.dropChars);
-    auto* box = AddControl(new CheckBox(page, PageFrame(top + 50, 188, 14, 220), ids.dropControl, true));
+    // The boxes' fields go into the page's list before their box, so that each is deleted while its
+    // box still stands.
+    auto* legend = new ImportLegendBox(page, PageFrame(top, 6, 56, 147), ids.legendBox);
+    AddTextField(*legend, 6, 57, 81, ids.translateFrom, reader.translateFrom);
+    AddTextField(*legend, 33, 57, 81, ids.translateTo, reader.translateTo);
+    AddControl(legend);
+    const int32_t fieldLeft = LeaveOutFieldLeft();
+    auto* leaveOut = new GroupBox(page, PageFrame(top, 188, 68, fieldLeft + 90), ids.leaveOutGroup, true);
+    leaveOut->SetTitle(text::kImportSkipCharactersGroup);
+    AddLabel(*leaveOut, 7, 6, fieldLeft - 8, text::kImportSkipCharsLabel);
+    AddTextField(*leaveOut, 6, fieldLeft, 81, ids.skipChars, reader.skipChars);
+    AddLabel(*leaveOut, 28, 6, fieldLeft - 8, text::kImportDropCharsLabel);
+    AddTextField(*leaveOut, 27, fieldLeft, 81, ids.dropChars, reader.dropChars);
+    auto* box = AddControl(new CheckBox(*leaveOut, PageFrame(47, 6, 14, 190), ids.dropControl, true));
     box->SetLabel(text::kImportDropControlChars);
     box->SetChecked(reader.dropControlChars);
+    AddControl(leaveOut);
+}
+
+int32_t ImportReaderPages::AddPartLabels(Pane& page, bool showTextT, bool showTextS, bool constant)
+{
+    constexpr int32_t kLeft = 5;
+    constexpr int32_t kWidth = 68;
+    constexpr int32_t kStep = 17;
+    int32_t top = 7;
+    auto* field = AddControl(new StaticText(page, PageFrame(top, kLeft, 14, kWidth), true));
+    field->SetTextById(text::kImportPartFieldLabel);
+    // Fixed positions have no field numbers: the label stays, dimmed.
+    field->SetEnabled(!reader.fixedPositions);
+    AddLabel(page, top + kStep, kLeft, kWidth, text::kImportPartBeginLabel);
+    AddLabel(page, top + 2 * kStep, kLeft, kWidth, text::kImportPartEndLabel);
+    top += 2 * kStep;
+    if (showTextT || showTextS) {
+        top += 20;
+        AddLabel(page, top, kLeft, kWidth, showTextT ? text::kImportPartTextLabel : text::kImportPartSuffixLabel);
+    }
+    if (!constant)
+        return top + kStep;
+    top += 25;
+    AddControl(new ImportPageRule(page, PageFrame(top - 5, 0, 1, page.Bounds().Width())));
+    AddLabel(page, top, kLeft, kWidth, text::kImportConstantLabel);
+    return top + kStep;
 }
 
 void ImportReaderPages::AddRecordControls(Pane& page)
@@ -202,8 +253,16 @@ void ImportReaderPages::AddRecordControls(Pane& page)
     AddTextField(page, 5, 325, 55, ids.skipField, std::to_string(reader.skipRecords));
 }
 
+bool ImportReaderPages::IsPageControl(const Control& control) const
+{
+    return std::find(pageControls.begin(), pageControls.end(), &control) != pageControls.end();
+}
+
 CommandTarget* ImportReaderPages::FormatControlText(String& text, Control& control)
 {
+    // The part rows number their fields from 1 too: only the page's own controls are answered here.
+    if (!IsPageControl(control))
+        return ImportPreviewWindow::FormatControlText(text, control);
     const int32_t id = control.ControlId();
     const std::string_view value = text.View();
     if (id == ids.skipField) {
@@ -228,6 +287,8 @@ CommandTarget* ImportReaderPages::FormatControlText(String& text, Control& contr
 
 CommandTarget* ImportReaderPages::ControlChanged(Control& control)
 {
+    if (!IsPageControl(control))
+        return ImportPreviewWindow::ControlChanged(control);
     const int32_t id = control.ControlId();
     if (id == ids.terminatorPopup || id == ids.separatorPopup) {
         MarkRecordsChanged();

@@ -30,6 +30,8 @@ public:
     // The ids of the reader controls in a window's numbering.
     struct ReaderControlIds {
         int32_t encodingPopup;
+        int32_t legendBox;      // the translation fields' box
+        int32_t leaveOutGroup;  // the box of the skipped and dropped characters
         int32_t translateFrom;
         int32_t translateTo;
         int32_t skipChars;
@@ -51,6 +53,8 @@ public:
     CommandTarget* FormatControlText(String& text, Control& control) override;
     CommandTarget* ControlChanged(Control& control) override;
     CommandTarget* PopupNotify(PopupItemRecord& record) override;
+    // A click on a fields-mode column's title shows the page of the field the column shows.
+    int32_t ClickColumnTitle(InputEvent& event, ColumnHeader& column) override;
 
     // The node whose page is shown (-1: none), and showing another: the page is built anew and the
     // node chosen in the outline.
@@ -58,6 +62,9 @@ public:
     void ShowNode(int32_t node);
     // The page's control with the id (never a label); null when the page has none.
     Control* PageControl(int32_t id) const;
+    // Whether the control is one of the page's own (not a field of a part row, whose ids repeat the
+    // page's).
+    bool IsPageControl(const Control& control) const;
 
 protected:
     // The fields mode's columns, each showing the field of an outline node.
@@ -90,9 +97,15 @@ protected:
     static OriginSize PageFrame(int32_t top, int32_t left, int32_t height, int32_t width);
     void AddLabel(Pane& page, int32_t top, int32_t left, int32_t width, int32_t textId);
     void AddTextField(Pane& page, int32_t top, int32_t left, int32_t width, int32_t id, const std::string& value);
-    // The encoding popup at the page's top and, from the top given, the translation, skipped and
-    // dropped characters.
+    // The encoding popup at the page's top and, from the top given, the legend box with the
+    // translation fields and beside it the box of the skipped and dropped characters (wider for the
+    // Swedish interface, narrower for the Finnish one, whose labels differ in length).
     void AddCharacterControls(Pane& page, int32_t top);
+    // The labels beside the part editor of a field definition page (field number, dimmed for a
+    // fixed layout; begin; end; the part's text or what follows it when shown), and below them the
+    // constant's label with a rule across the page when the page has a constant field. The top of
+    // the row under the labels.
+    int32_t AddPartLabels(Pane& page, bool showTextT, bool showTextS, bool constant);
     // The layout, terminator, separator and positions popups down the left and the skipped records
     // at the top right.
     void AddRecordControls(Pane& page);

@@ -17,6 +17,8 @@
 #include "files/format/BaseFileRecord.h"
 #include "files/setups/ImportSetup.h"
 #include "files/textimport/TextImport.h"
+#include "files/textimport/TextImportReader.h"
+#include "foundation/numbers/PackedDate.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
@@ -40,6 +42,7 @@
 #include "gui/lists/PopupButton.h"
 #include "model/base/Base.h"
 #include "model/base/ChangeRecord.h"
+#include "model/dimensions/Dimension.h"
 #include "platform/FileKindSniffer.h"
 
 namespace vek {
@@ -56,6 +59,8 @@ constexpr int32_t kOutlineWidth = 136;
 constexpr int32_t kMaxNameBytes = 63;
 constexpr int32_t kCommandDeleteImportSetup = 2512;
 constexpr int32_t kFieldColumnWidth = 75;
+// Bytes a field's constant keeps: it stands on one keyed line of the setup.
+constexpr int32_t kMaxConstantBytes = 255;
 
 // Control ids of the pages.
 enum : int32_t {
@@ -63,8 +68,10 @@ enum : int32_t {
     kDropBox = 2,
     kEncodingPopup = 4,
     kDecimalPopup = 5,
+    kLegendBox = 6,
     kTranslateFrom = 7,
     kTranslateTo = 8,
+    kLeaveOutGroup = 9,
     kSkipChars = 10,
     kDropChars = 11,
     kDropControl = 12,
@@ -76,6 +83,7 @@ enum : int32_t {
     kPerCardField = 20,
     kPerLineField = 21,
     kPartRows = 22,
+    kConstantField = 25,
     kNewGroupButton = 26,
     kDeleteGroupButton = 27,
     kAllDimensionsBox = 28,
@@ -96,11 +104,33 @@ constexpr int32_t kLookupTexts[] = {3419, 3421, 3420};
 constexpr int32_t kGroupLimit = 1000;
 
 constexpr ImportReaderPages::ReaderControlIds kReaderControls{
-    kEncodingPopup, kTranslateFrom,   kTranslateTo,    kSkipChars,  kDropChars, kDropControl,
+    kEncodingPopup, kLegendBox, kLeaveOutGroup, kTranslateFrom,   kTranslateTo,    kSkipChars,  kDropChars, kDropControl,
     kLayoutPopup,   kTerminatorPopup, kSeparatorPopup, kCountPopup, kSkipField,
 };
 
 std::string NumberText(int32_t value) { return std::to_string(value); }
+
+// A factor or a constant amount as the field shows it and the setup keeps it.
+std::string FactorText(double value)
+{
+    char number[40];
+    std::snprintf(number, sizeof number, "%.15g", value);
+    return number;
+}
+
+// A typed number: false for anything that is not a finite number within what a double holds.
+bool ReadTypedNumber(std::string_view typed, double& out)
+{
+    const std::string copy(typed);
+    char* end = nullptr;
+    const double read = std::strtod(copy.c_str(), &end);
+    while (end != nullptr && *end == ' ')
+        ++end;
+    if (end == copy.c_str() || *end != '\0' || !std::isfinite(read) || std::fabs(read) > 1e308)
+        return false;
+    out = read;
+    return true;
+}
 
 }  // namespace
 
@@ -229,13 +259,19 @@ void ImportSetupWindow::BuildPage()
 void ImportSetupWindow::BuildDefinitionPage(FieldDefinition& definition)
 {
     Pane& page = *ContentView();
-    const bool constant = PartTextOfNode(ShownNode()) == PartText::Constant;
-    BuildPartRows(page, kPartRows, definition, constant, !constant);
-    // The page's own choices stand below the part columns.
-    const int32_t top = 100;
+    // The record conditions show the text each part must hold; the other fields what follows each
+    // part, and a constant of their own (the first part's text) below.
+    const bool condition = PartTextOfNode(ShownNode()) == PartText::Constant;
+    BuildPartRows(page, kPartRows, definition, condition, !condition);
+    int32_t top = AddPartLabels(page, condition, !condition, !condition);
+    if (!condition) {
+        const std::string& constant = definition.IsEmpty() ? std::string() : definition.parts.front().text;
+        AddTextField(page, top - 17, 78, 130, kConstantField, constant);
+        top += 3;
+    }
     const int32_t page_ = PageOfNode(ShownNode());
     auto popup = [&](int32_t row, int32_t id, int32_t count, int32_t current) {
-        AddControl(new PopupButton(page, PageFrame(top + 20 * row, 5, 19, 260), id, count, current, true));
+        AddControl(new PopupButton(page, PageFrame(top + 19 * row, 5, 19, 260), id, count, current, true));
     };
     if (ShownNode() == kCardDate)
         popup(0, kDatePopup, int32_t(kImportDateFormats.size()), std::clamp(settings.dateFormat, 0, 7));
@@ -246,16 +282,11 @@ void ImportSetupWindow::BuildDefinitionPage(FieldDefinition& definition)
         return;
     LineFields& fields = settings.lineFields[size_t(group)];
     if (page_ >= kFirstValue && page_ < kFirstValue + kAmountColumnCount) {
-        const double factor = fields.factors[size_t(page_ - kFirstValue)];
-        auto* edit = new TextField(page, PageFrame(top, 78, 16, 130), kFactorField, true, true);
-        char number[40];
-        std::snprintf(number, sizeof number, "%.15g", factor);
-        edit->SetText(number);
-        AddControl(edit);
-        auto* keep = new CheckBox(page, PageFrame(top + 22, 5, 14, 300), kKeepZeroBox, true);
+        AddLabel(page, top + 2, 5, 70, text::kImportFactorLabel);
+        AddTextField(page, top, 78, 130, kFactorField, FactorText(fields.factors[size_t(page_ - kFirstValue)]));
+        auto* keep = AddControl(new CheckBox(page, PageFrame(top + 21, 5, 14, 300), kKeepZeroBox, true));
         keep->SetLabel(text::kImportKeepZeroLines);
         keep->SetChecked(fields.keepZeroLines);
-        AddControl(keep);
     } else if (page_ >= kFirstDimension && page_ < kFirstDimension + int32_t(kDimensionCount)) {
         const size_t d = size_t(page_ - kFirstDimension);
         popup(0, kLookupPopup, 3, int32_t(fields.lookup[d]));
@@ -275,10 +306,47 @@ void ImportSetupWindow::FieldPartsChanged()
     ShowNode(ShownNode());
 }
 
+bool ImportSetupWindow::AcceptConstant(std::string_view typed, std::string& constant) const
+{
+    constant = TrimAndCut(typed, kMaxConstantBytes);
+    if (constant.empty())
+        return true;
+    const int32_t page = PageOfNode(ShownNode());
+    if (!IsGroupPage(ShownNode()))
+        return true;
+    // An amount is kept in the one number form the import reads whatever its decimal character.
+    if (page >= kFirstValue && page < kFirstValue + kAmountColumnCount) {
+        double number = 0;
+        if (!ReadTypedNumber(constant, number))
+            return false;
+        constant = FactorText(number);
+        return true;
+    }
+    // A component must exist: the constant names it by its code.
+    if (page >= kFirstDimension && page < kFirstDimension + int32_t(kDimensionCount))
+        return base.GetDimension(page - kFirstDimension).FindByCode(constant.c_str()) != nullptr;
+    return true;
+}
+
+void ImportSetupWindow::SetConstant(FieldDefinition& definition, const std::string& constant)
+{
+    if (definition.IsEmpty()) {
+        if (constant.empty())
+            return;
+        definition.parts.emplace_back();
+    }
+    definition.parts.front().text = constant;
+    // A part left with nothing in it goes, as a read definition has none.
+    if (definition.parts.size() == 1 && definition.parts.front().IsEmpty())
+        definition.Clear();
+}
+
 // --- control changes ----------------------------------------------------------------------------------
 
 CommandTarget* ImportSetupWindow::FormatControlText(String& text, Control& control)
 {
+    if (!IsPageControl(control))
+        return ImportReaderPages::FormatControlText(text, control);
     const std::string_view value = text.View();
     switch (control.ControlId()) {
     case kNameField:
@@ -301,23 +369,30 @@ CommandTarget* ImportSetupWindow::FormatControlText(String& text, Control& contr
         if (group < 0 || group >= int32_t(settings.lineFields.size()))
             return this;
         double& factor = settings.lineFields[size_t(group)].factors[size_t(PageOfNode(ShownNode()) - kFirstValue)];
-        const std::string copy(value);
-        char* end = nullptr;
-        const double read = std::strtod(copy.c_str(), &end);
         // Not a number, or beyond what a factor may be: the default factor.
-        factor = (end == copy.c_str() || *end != '\0' || !std::isfinite(read) || std::fabs(read) > 1e308) ? 1.0 : read;
-        char number[40];
-        std::snprintf(number, sizeof number, "%.15g", factor);
-        text.AssignCStr(number);
+        if (!ReadTypedNumber(value, factor))
+            factor = 1.0;
+        text.AssignCStr(FactorText(factor).c_str());
         MarkFieldsChanged();
         return this;
     }
+    case kConstantField:
+        if (FieldDefinition* definition = DefinitionOfNode(settings, ShownNode())) {
+            std::string constant;
+            if (AcceptConstant(value, constant))
+                SetConstant(*definition, constant);
+            text.AssignCStr(definition->IsEmpty() ? "" : definition->parts.front().text.c_str());
+            MarkFieldsChanged();
+        }
+        return this;
     default: return ImportReaderPages::FormatControlText(text, control);
     }
 }
 
 CommandTarget* ImportSetupWindow::ControlChanged(Control& control)
 {
+    if (!IsPageControl(control))
+        return ImportReaderPages::ControlChanged(control);
     switch (control.ControlId()) {
     case kDecimalPopup: MarkFieldsChanged(); return this;
     case kKeepZeroBox: {
@@ -519,13 +594,25 @@ RecordCounter::PrepareRecord ImportSetupWindow::FieldRecordPreparer()
     const FieldDefinition line = settings.fields[ImportSetupSettings::LineCondition];
     const int32_t perCard = settings.recordsPerCard;
     const int32_t perLine = settings.recordsPerLine;
+    // State 0 looks for a card record first, state 1 (after a line record) for a line record first:
+    // a record both conditions recognise is taken as the import would meet it there.
     return [card, line, perCard, perLine](TextImportReader& reader, int32_t& state) {
-        if (reader.MatchesConstants(card)) {
+        if (state == 0) {
+            bool joinedAsCard = false;
+            if (reader.MatchesConstants(card) && perCard > 1)
+                joinedAsCard = reader.JoinRecords(perCard);
+            if (!joinedAsCard && reader.MatchesConstants(line)) {
+                if (perLine > 1)
+                    (void)reader.JoinRecords(perLine);
+                state = 1;
+            }
+        } else if (reader.MatchesConstants(line)) {
+            if (perLine > 1)
+                (void)reader.JoinRecords(perLine);
+        } else if (reader.MatchesConstants(card)) {
             if (perCard > 1)
                 (void)reader.JoinRecords(perCard);
-            state = 1;
-        } else if (state == 1 && perLine > 1 && reader.MatchesConstants(line)) {
-            (void)reader.JoinRecords(perLine);
+            state = 0;
         }
     };
 }
@@ -550,8 +637,41 @@ void ImportSetupWindow::BuildFieldColumns()
 void ImportSetupWindow::FormatFieldCell(ColumnHeader& column, TextImportReader& current, std::string& out)
 {
     out.clear();
-    if (const FieldDefinition* definition = DefinitionOfNode(settings, FieldColumnNode(column)))
-        current.GetText(out, *definition);
+    const int32_t node = FieldColumnNode(column);
+    const FieldDefinition* definition = DefinitionOfNode(settings, node);
+    if (definition == nullptr)
+        return;
+    const int32_t page = PageOfNode(node);
+    // The import takes a card's fields from card records only and a group's from line records only:
+    // elsewhere the column stays empty, as nothing is imported from there.
+    if (IsGroupPage(node)) {
+        if (!current.MatchesConstants(settings.fields[ImportSetupSettings::LineCondition]))
+            return;
+        const int32_t group = GroupOfNode(node);
+        if (page == kLineText && group < int32_t(settings.lineFields.size())) {
+            current.GetJoinedText(out, *definition, settings.lineFields[size_t(group)].lineTextCase);
+            return;
+        }
+    } else if (page >= kCardDate && page <= kCardNotes) {
+        if (!current.MatchesConstants(settings.fields[ImportSetupSettings::CardCondition]))
+            return;
+    }
+    switch (page) {
+    case kCardDate: {
+        // The date as the import reads it; a text it cannot read is shown as it stands.
+        current.GetTextWithSuffixes(out, *definition);
+        PackedDate date = 0;
+        if (out.find_first_not_of(' ') != std::string::npos && ParseImportDate(out, settings.dateFormat, date)) {
+            char text[kPackedDateTextCapacity] = {};
+            FormatPackedDate(text, date);
+            out = text;
+        }
+        return;
+    }
+    case kCardText: current.GetJoinedText(out, *definition, settings.cardTextCase); return;
+    case kCardNotes: current.GetJoinedText(out, *definition, settings.cardNoteCase); return;
+    default: current.GetText(out, *definition); return;
+    }
 }
 
 // --- importing, saving and deleting -----------------------------------------------------------------

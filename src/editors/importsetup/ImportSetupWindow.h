@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editors/NamedObjectEditor.h"
@@ -88,6 +89,11 @@ protected:
 
 private:
     void BuildDefinitionPage(FieldDefinition& definition);
+    // The constant typed on the shown page in the form it is kept: a number on a value page, the
+    // code of an existing component on a dimension page. False (nothing to store) when refused.
+    bool AcceptConstant(std::string_view typed, std::string& constant) const;
+    // The definition's constant, its first part's text; a definition that only held it is emptied.
+    static void SetConstant(FieldDefinition& definition, const std::string& constant);
     int32_t ChosenGroup() const;
     void Retitle();
     void GroupsChanged(int32_t chosen);

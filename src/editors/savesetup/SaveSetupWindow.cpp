@@ -31,13 +31,16 @@ namespace {
 constexpr int32_t kSaveSetupWidth = 424;
 // Bytes a setup's name keeps (its marker line and the menus).
 constexpr int32_t kMaxSetupNameBytes = 63;
-// The most selection rows the window makes room for.
+// The fewest selection rows the window makes room for.
 constexpr int32_t kSelectionRows = 8;
 
 int32_t WindowHeight(const Base& base)
 {
+    // The selection page stacks the subset and value condition rows and a row per dimension in use
+    // below its five date and text rows; the height function counts the dimensions' rows apart.
+    const int32_t rows = std::max(kSelectionRows, 2 + base.ValueCount() + base.DimsInUse());
     const Rect screen = Service<WindowSystem>::Get().AvailableScreenArea(Point{0, 0});
-    return SaveSetupWindowHeight(base.DimsInUse(), kSelectionRows, screen.Height());
+    return SaveSetupWindowHeight(base.DimsInUse(), rows, screen.Height());
 }
 
 }  // namespace

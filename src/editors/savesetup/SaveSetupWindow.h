@@ -22,6 +22,7 @@ class PopupButton;
 class PushButton;
 class SaveSetup;
 class Selection;
+class SubsetSelectorRow;
 class TabControl;
 class TextField;
 
@@ -135,6 +136,13 @@ public:
     PopupButton& SieDimensionPopup(int32_t d) const { return *siePopups[size_t(d)]; }
     // The selection page's rows (dates, texts, a row per dimension with components).
     DimensionStripRows& SelectionRows() const { return *selectionRows; }
+    // The value condition row of value field i (null beyond the base's value fields), and the subset
+    // condition row (null when the base had no subset to name as the window opened).
+    TextField* ValueConditionField(int32_t i) const
+    {
+        return i >= 0 && size_t(i) < valueFields.size() ? valueFields[size_t(i)] : nullptr;
+    }
+    SubsetSelectorRow* SubsetConditionRow() const { return subsetRow; }
     TabControl& PageList() const { return *pageList; }
 
 protected:
@@ -193,6 +201,10 @@ private:
     std::unique_ptr<DimensionStripRows> selectionRows;
     // The rows' controls, whose committed texts go into the working copy.
     std::vector<Control*> selectionRowControls;
+    // The value condition rows, by value field, and the subset condition row; the selection's own
+    // texts keep what they commit.
+    std::vector<TextField*> valueFields;
+    SubsetSelectorRow* subsetRow = nullptr;
     // Each control with its page and when it shows there: 0 always, 1 only for SIE, -1 never for SIE,
     // 2 only for the container formats 1 and 2; dimension popups only for the dimensions in use.
     struct PageControl {

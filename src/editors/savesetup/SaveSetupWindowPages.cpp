@@ -7,6 +7,7 @@
 #include "docwindows/controls/ComponentSelectorRow.h"
 #include "docwindows/controls/DateExpressionField.h"
 #include "docwindows/controls/SelectorRow.h"
+#include "docwindows/controls/SubsetSelectorRow.h"
 #include "docwindows/strip/DimensionStripRows.h"
 #include "editors/savesetup/SaveSetupWindow.h"
 #include "foundation/messages/LocalizedText.h"
@@ -23,6 +24,7 @@
 #include "model/base/Base.h"
 #include "model/selections/Selection.h"
 #include "model/selections/SelectionTexts.h"
+#include "model/selections/SubsetList.h"
 
 namespace vek {
 
@@ -248,6 +250,27 @@ void SaveSetupWindow::BuildSelectionPage()
     for (int32_t i = 0; i < 3; ++i)
         selectionRowControls.push_back(selectionRows->TextRow(StripTextRow(i)));
     top += 3 * kRowStep + 4;
+    // The subset condition, when the base has a subset it could name, and a value condition per value
+    // field, labelled by the field's name.
+    auto rowFrame = [](int32_t rowTop) {
+        return OriginSize{int16_t(rowTop), kRowsLeft, 12, int16_t(kRowsRight - kRowsLeft)};
+    };
+    if (base.Subsets().Count() > 0) {
+        rowLabel(top, LoadText(text::kSubsetCondition));
+        subsetRow = new SubsetSelectorRow(*pageList, rowFrame(top), kStripSubsetItem);
+        subsetRow->SetFormula(&rowsSelection->Formula());
+        selectionRowControls.push_back(subsetRow);
+        top += kRowStep;
+    }
+    for (int32_t i = 0; i < base.ValueCount(); ++i) {
+        rowLabel(top, caption(kStripFirstCompactItem + i));
+        auto* field = new TextField(*pageList, rowFrame(top), kStripFirstCompactItem + i, true, true);
+        ConstHeapText kept = rowsSelection->ValueText(i);
+        field->SetText(kept != nullptr ? kept : "");
+        valueFields.push_back(field);
+        selectionRowControls.push_back(field);
+        top += kRowStep;
+    }
     // The full strip stands where dimension 0's row would; its rows follow by dimension.
     int32_t firstShown = -1;
     int32_t lastShown = -1;
@@ -311,6 +334,11 @@ void SaveSetupWindow::SettleEdit()
 CommandTarget* SaveSetupWindow::FormatControlText(String& text, Control& control)
 {
     if (selectionRows != nullptr && selectionRows->FormatControlText(text, control)) {
+        CaptureSelection();
+        return this;
+    }
+    if (const auto at = std::find(valueFields.begin(), valueFields.end(), &control); at != valueFields.end()) {
+        rowsSelection->SetValueText(int32_t(at - valueFields.begin()), text);
         CaptureSelection();
         return this;
     }
@@ -472,6 +500,13 @@ CommandTarget* SaveSetupWindow::PopupNotify(PopupItemRecord& record)
 
 CommandTarget* SaveSetupWindow::TargetChanged(CommandTarget* target, int32_t code)
 {
+    if (loading == 0 && code == kTextReformatted && target != nullptr && target == subsetRow) {
+        // The row compiled its text into the selection's formula (and reported what it left out);
+        // the selection keeps the text too, which is what the setup stores.
+        String formula;
+        formula.AssignBytes(subsetRow->Text());
+        rowsSelection->SetSubsetText(formula, OperandReport::Quiet);
+    }
     if (loading == 0 && code == kTextReformatted &&
         std::find(selectionRowControls.begin(), selectionRowControls.end(), target) != selectionRowControls.end())
         CaptureSelection();

@@ -651,6 +651,13 @@ CommandTarget* SubsetWindow::TargetChanged(CommandTarget* target, int32_t code)
             const bool stripRow = control != nullptr && control->ControlId() != subset_item::kSelectionName &&
                                   std::find(stampFields.begin(), stampFields.end(), control) == stampFields.end() &&
                                   control->EnclosingPane() == ContentView();
+            if (auto* condition = dynamic_cast<SubsetSelectorRow*>(control); condition != nullptr && stripRow) {
+                // The row compiled its text into the page's formula alone: the selection keeps the
+                // text too, or writing the page back would bring the old condition back.
+                String formula;
+                formula.AssignBytes(condition->Text());
+                pageSelection->SetSubsetText(formula, OperandReport::Quiet);
+            }
             if (stripRow)
                 WriteBackSelection();
         }

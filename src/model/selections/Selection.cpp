@@ -94,19 +94,31 @@ void Selection::ApplyTexts(const SelectionTexts& texts, OperandReport report)
     String text;
     for (int32_t i = 0; i < kMaxValueCount; ++i) {
         text.AssignHeapText(texts.ValueText(i));
-        values[size_t(i)].Clear();
-        if (!text.IsEmpty())
-            ReportRefusedCondition(base, values[size_t(i)].Compile(text), text);
-        valueTexts[size_t(i)].Set(text.IsEmpty() ? nullptr : text.CStr());
+        SetValueText(i, text);
     }
     formula.SetLists(base.GlobalSubsetOperands(), subsets, nullptr);
     text.AssignHeapText(texts.SubsetText());
+    SetSubsetText(text, report);
+}
+
+void Selection::SetValueText(int32_t i, String& text)
+{
+    if (i < 0 || i >= kMaxValueCount)
+        return;
+    values[size_t(i)].Clear();
+    if (!text.IsEmpty())
+        ReportRefusedCondition(base, values[size_t(i)].Compile(text), text);
+    valueTexts[size_t(i)].Set(text.IsEmpty() ? nullptr : text.CStr());
+    UpdateSetValues();
+}
+
+void Selection::SetSubsetText(String& text, OperandReport report)
+{
     if (text.IsEmpty())
         formula.Free();
     else
         formula.SetText(text, report);
     subsetText.Set(text.IsEmpty() ? nullptr : text.CStr());
-    UpdateSetValues();
 }
 
 void Selection::UpdateSetValues()

@@ -60,6 +60,11 @@ public:
     // Compiles everything from the text form; each compiled text is kept in canonical form. The
     // subset formula reports the operands it leaves out unless `report` is quiet.
     void ApplyTexts(const SelectionTexts& texts, OperandReport report = OperandReport::Shown);
+    // One value condition compiled from a typed text, which is given back in its kept form; a
+    // condition that does not compile is reported and matches every line.
+    void SetValueText(int32_t i, String& text);
+    // The subset formula compiled from a typed text, kept as its text too (what Capture stores).
+    void SetSubsetText(String& text, OperandReport report = OperandReport::Shown);
     // Evaluates the subset formula and checks what `check` asks. False when the cancel flag is set or
     // a check fails.
     [[nodiscard]] bool Prepare(SelectionCheck check);

@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "editors/dimensionimportsetup/DimImportSetupPages.h"
+#include "editors/importpreview/FieldPartRow.h"
 #include "files/setups/DimImportSetup.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/strings/String.h"
 #include "gui/Application.h"
+#include "gui/editing/TextField.h"
 #include "gui/lists/OutlineView.h"
 #include "gui/lists/PopupButton.h"
 #include "model/base/Base.h"
@@ -80,6 +82,22 @@ TEST_F(DimImportSetupWindowTest, TheHierarchyPopupSwapsTheLevelAndParentNodes)
     Answers answers(2);  // close without saving
     ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::Normal));
     EXPECT_EQ(DimImportSetup::Find(base, 2), nullptr) << "nothing was stored";
+}
+
+// A part row's fields are numbered 1-5 as the page's own controls are (5 is the translation field
+// here): what is typed into a part reaches the part only, never the control the number names.
+TEST_F(DimImportSetupWindowTest, PartFieldsDoNotReachThePageControlsOfTheirNumber)
+{
+    DimImportSetupWindow* window = OpenDimImportSetupWindow(base, 2, WindowOpen::Shown);
+    window->ShowNode(kCode);
+    ASSERT_FALSE(window->PartRows().empty());
+    TextField* suffix = window->PartRows().front()->Field(FieldPartRow::kTextS);
+    ASSERT_NE(suffix, nullptr);
+    suffix->SetText("-");
+    suffix->SetTextAfterLink("-");
+    EXPECT_EQ(window->WorkingCopy().translateFrom, "");
+    Answers answers(2);
+    ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::Normal));
 }
 
 // The skipped records take only a whole number 0-999, as the import setup window's do; anything else

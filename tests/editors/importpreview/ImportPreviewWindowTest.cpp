@@ -162,6 +162,11 @@ TEST_F(ImportPreviewWindowTest, ThousandSemicolonLinesAreGuessedAndCounted)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "bank.csv");
     EXPECT_NE(lines[1].find("1 000 records"), std::string::npos) << lines[1];
+    // A five-digit size is grouped once, after its second digit (a count of 2 or 5 digits once got
+    // a blank after its first as well).
+    const std::string size = std::to_string(preview.FileSize());
+    ASSERT_EQ(size.size(), 5u);
+    EXPECT_EQ(lines[1].substr(0, 7), size.substr(0, 2) + " " + size.substr(2) + " ") << lines[1];
     EXPECT_TRUE(preview.box->ImportButton().IsOwnEnabled());
 }
 

@@ -15,19 +15,29 @@
 #include <vector>
 
 #include "drawing/ClipboardText.h"
+#include "docwindows/HeaderBar.h"
+#include "docwindows/table/ColumnHeader.h"
+#include "editors/importpreview/FieldPartRow.h"
+#include "editors/importpreview/ImportFileDropBox.h"
 #include "editors/importsetup/ImportSetupOutline.h"
 #include "files/format/BaseFileRecord.h"
 #include "files/setups/ImportSetup.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
+#include "foundation/services/Service.h"
+#include "foundation/messages/LocalizedText.h"
+#include "foundation/numbers/PackedDate.h"
 #include "foundation/strings/String.h"
 #include "gui/Application.h"
 #include "gui/MenuItem.h"
 #include "gui/MenuRefresh.h"
+#include "gui/StaticText.h"
 #include "gui/editing/TextField.h"
 #include "model/base/Base.h"
 #include "platform/FilePath.h"
+#include "platform/events/InputEvent.h"
+#include "platform/events/WindowSystem.h"
 #include "support/HeadlessInput.h"
 
 namespace vek {
@@ -220,6 +230,178 @@ TEST_F(ImportSetupWindowTest, TheFieldsModeJoinsRecordsAsTheImportWill)
     }
     window->RunIdle(false);
     EXPECT_EQ(window->PreviewRowCount(), 3);
+    window->StopCounting();
+    ASSERT_TRUE(Close(window, 2));
+    std::remove(path.c_str());
+}
+
+// Every static label under a pane, in order, with whether it is drawn enabled.
+void CollectLabels(Pane& pane, std::vector<std::pair<std::string, bool>>& labels)
+{
+    for (Pane* child = pane.FirstChild(); child != nullptr; child = child->Next()) {
+        if (auto* label = dynamic_cast<StaticText*>(child))
+            labels.emplace_back(label->Text(), label->IsEnabled());
+        CollectLabels(*child, labels);
+    }
+}
+
+bool HasLabel(const std::vector<std::pair<std::string, bool>>& labels, int32_t textId, bool enabled = true)
+{
+    for (const auto& [text, on] : labels)
+        if (text == LoadText(textId) && on == enabled)
+            return true;
+    return false;
+}
+
+// The characters page keeps the translation fields in the legend box and the left-out characters in
+// their own box; a definition page labels its part rows (the field number dimmed for fixed positions)
+// and, where the field has a constant, the constant's row.
+TEST_F(ImportSetupWindowTest, PagesCarryTheirLabelsAndBoxes)
+{
+    ImportSetupWindow* window = OpenImportSetupWindow(base, nullptr, WindowOpen::Shown);
+    window->ShowNode(kCharacters);
+    Control* from = window->PageControl(7);
+    ASSERT_NE(from, nullptr);
+    EXPECT_NE(dynamic_cast<ImportLegendBox*>(from->EnclosingPane()), nullptr);
+    ASSERT_NE(window->PageControl(10), nullptr);
+    EXPECT_EQ(window->PageControl(10)->EnclosingPane(), window->PageControl(9));
+
+    struct Case {
+        int32_t node;
+        bool fixed;
+        int32_t partText;  // the label of the part's text row
+        bool constant;
+    };
+    const Case cases[] = {
+        {kCardCondition, false, text::kImportPartTextLabel, false},
+        {kCardText, false, text::kImportPartSuffixLabel, true},
+        {kCardText, true, text::kImportPartSuffixLabel, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node);
+        window->WorkingCopy().fixedPositions = c.fixed;
+        window->ShowNode(c.node);
+        std::vector<std::pair<std::string, bool>> labels;
+        CollectLabels(*window->ContentView(), labels);
+        EXPECT_TRUE(HasLabel(labels, text::kImportPartFieldLabel, !c.fixed));
+        EXPECT_TRUE(HasLabel(labels, text::kImportPartBeginLabel));
+        EXPECT_TRUE(HasLabel(labels, text::kImportPartEndLabel));
+        EXPECT_TRUE(HasLabel(labels, c.partText));
+        EXPECT_EQ(HasLabel(labels, text::kImportConstantLabel), c.constant);
+        EXPECT_EQ(window->PageControl(25) != nullptr, c.constant);
+    }
+    ASSERT_TRUE(Close(window, 2));
+}
+
+// A part's field number typed on the card date page goes into the definition as it is typed, and
+// never renames the setup, whose name field carries the same number on the first page.
+TEST_F(ImportSetupWindowTest, TypedPartFieldsGoIntoTheDefinitionOnly)
+{
+    HeadlessWindowSystem system;
+    ScopedService<WindowSystem> systemScope{&system};
+    test::HeadlessInput input{system};
+    ImportSetupWindow* window = OpenImportSetupWindow(base, nullptr, WindowOpen::Shown);
+    input.RunUntilQuiet();
+    const std::string title = window->Title();
+    window->ShowNode(kCardDate);
+    ASSERT_FALSE(window->PartRows().empty());
+    TextField* field = window->PartRows().front()->Field(FieldPartRow::kFieldNumber);
+    ASSERT_NE(field, nullptr);
+    field->TakeFocus();
+    for (char c : std::string("1\t"))
+        input.Key(uint8_t(c));
+    input.RunUntilQuiet();
+    // Typing alone stores: the part editor was told of no change before.
+    const FieldDefinition& date = window->WorkingCopy().fields[ImportSetupSettings::CardDate];
+    ASSERT_FALSE(date.IsEmpty());
+    EXPECT_EQ(date.parts.front().field, 1);
+    EXPECT_EQ(window->Title(), title);
+    ASSERT_TRUE(Close(window, 2));
+}
+
+// The constant field keeps the first part's text: a number on a value page (in the one form the
+// import reads), the code of an existing component on a dimension page; anything else is refused
+// and the field shows what is kept.
+TEST_F(ImportSetupWindowTest, ConstantsAreCheckedByTheirPage)
+{
+    ASSERT_NE(base.AddComponent(1, "K1", nullptr, nullptr), nullptr);
+    base.UpdateDimensionsInUse();
+    base.SetupDimensionOrder();
+    ImportSetupWindow* window = OpenImportSetupWindow(base, nullptr, WindowOpen::Shown);
+    ASSERT_TRUE(window->AddGroup());
+    LineFields& group = window->WorkingCopy().lineFields.front();
+    struct Case {
+        int32_t node;
+        const char* typed;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {kFirstValue, "12.50", "12.5"},
+        {kFirstValue, "twelve", "12.5"},       // refused: the number stays
+        {kFirstDimension + 1, "K1", "K1"},
+        {kFirstDimension + 1, "K9", "K1"},     // no such component
+        {kFirstDimension + 1, "", ""},         // emptied: the definition goes
+        {kCardText, "  Imported ", "Imported"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " on " + std::to_string(c.node));
+        window->ShowNode(c.node);  // group 0's pages carry no group offset
+        auto* field = dynamic_cast<TextField*>(window->PageControl(25));
+        ASSERT_NE(field, nullptr);
+        field->SetTextAfterLink(c.typed);
+        EXPECT_EQ(field->Text(), c.kept);
+    }
+    EXPECT_EQ(group.amounts[0].parts.front().text, "12.5");
+    EXPECT_TRUE(group.dimensions[1].IsEmpty());
+    EXPECT_EQ(window->WorkingCopy().fields[ImportSetupSettings::CardText].parts.front().text, "Imported");
+    ASSERT_TRUE(Close(window, 2));
+}
+
+// The fields preview shows a card's fields on card records only and a group's fields on line records
+// only, each as the import reads it (the card date as a date); a column's title leads to its page.
+TEST_F(ImportSetupWindowTest, FieldsPreviewKeepsCardAndLineFieldsToTheirRecords)
+{
+    const std::string path = ::testing::TempDir() + "vek-setup-kinds-" + std::to_string(::getpid()) + ".txt";
+    std::ofstream(path, std::ios::binary) << "H;240131;Rent\rL;1;100\rL;2;200\r";
+    ImportSetupWindow* window = OpenImportSetupWindow(base, nullptr, WindowOpen::Shown);
+    ImportSetupSettings& setup = window->WorkingCopy();
+    setup.separator = ';';
+    setup.terminator = 13;
+    setup.fields[ImportSetupSettings::CardCondition].parts.push_back(FieldSpec{1, 0, 0, "H", ""});
+    setup.fields[ImportSetupSettings::LineCondition].parts.push_back(FieldSpec{1, 0, 0, "L", ""});
+    setup.fields[ImportSetupSettings::CardDate].parts.push_back(FieldSpec{2, 0, 0, "", ""});
+    setup.fields[ImportSetupSettings::CardText].parts.push_back(FieldSpec{3, 0, 0, "", ""});
+    setup.lineFields.emplace_back();
+    setup.lineFields.front().amounts[0].parts.push_back(FieldSpec{3, 0, 0, "", ""});
+    {
+        Answers keep(1);
+        window->LoadFile(path.c_str());
+    }
+    window->SetPreviewMode(PreviewMode::fields);
+    for (int32_t turn = 0; turn < 2000 && (window->IsCounting() || turn < 2); ++turn) {
+        window->RunIdle(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    window->RunIdle(false);
+    ASSERT_EQ(window->PreviewRowCount(), 3);
+    auto cells = [&](int32_t row) {
+        window->FormatRowCells(row);
+        std::vector<std::string> texts;
+        for (ColumnHeader* column = window->FirstColumn(); column != nullptr; column = column->Next())
+            texts.push_back(column->cell.text);
+        return texts;
+    };
+    char date[kPackedDateTextCapacity] = {};
+    FormatPackedDate(date, MakePackedDate(2024, 1, 31));
+    // Columns: card records, line records, card date, card text, the group's first amount.
+    EXPECT_EQ(cells(0), (std::vector<std::string>{"H", "H", date, "Rent", ""}));
+    EXPECT_EQ(cells(1), (std::vector<std::string>{"L", "L", "", "", "100"}));
+    EXPECT_EQ(cells(2), (std::vector<std::string>{"L", "L", "", "", "200"}));
+    // A click on a column's title shows the page of its field.
+    ColumnHeader* text = window->FirstColumn()->Next()->Next()->Next();
+    InputEvent click;
+    EXPECT_EQ(window->ClickColumnTitle(click, *text), 1);
+    EXPECT_EQ(window->ShownNode(), kCardText);
     window->StopCounting();
     ASSERT_TRUE(Close(window, 2));
     std::remove(path.c_str());

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "docwindows/controls/SelectorRow.h"
+#include "docwindows/controls/SubsetSelectorRow.h"
 #include "docwindows/strip/DimensionStripRows.h"
 #include "files/basefiles/BaseFiles.h"
 #include "files/format/BaseFileRecord.h"
@@ -22,6 +23,7 @@
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
+#include "foundation/streams/TextWriter.h"
 #include "foundation/strings/String.h"
 #include "gui/Application.h"
 #include "gui/containers/TabControl.h"
@@ -32,6 +34,7 @@
 #include "model/base/BaseProtection.h"
 #include "model/base/ModelServices.h"
 #include "model/selections/SelectionTexts.h"
+#include "model/selections/SubsetList.h"
 #include "platform/FilePath.h"
 #include "support/AnsweringUser.h"
 #include "support/HeadlessInput.h"
@@ -252,6 +255,99 @@ TEST_F(SaveSetupWindowTest, SelectionRowsGoIntoTheSetup)
     EXPECT_TRUE(window.ShownSetup()->Settings().HasSelection());
     window.ShowPage(SaveSetupPage::Format);
     EXPECT_FALSE(title->IsVisible());
+}
+
+// Three cards of one line each, with the amounts given.
+void AddCardsWithAmounts(Base& base, std::initializer_list<double> amounts)
+{
+    int32_t day = 1;
+    for (double amount : amounts) {
+        CardKey key{MakePackedDate(2024, 1, day++), 1};
+        Card* card = base.CreateCard(key);
+        ASSERT_NE(card, nullptr);
+        CardGroup* group = base.FindOrAddGroup(card, 0);
+        ASSERT_NE(group, nullptr);
+        CardLine* line = base.CreateLine(group);
+        ASSERT_NE(line, nullptr);
+        base.SetLineValue(line, 0, amount);
+    }
+}
+
+void TypeInto(test::HeadlessInput& input, TextField& field, const std::string& typed)
+{
+    field.TakeFocus();
+    for (char c : typed)
+        input.Key(uint8_t(c));
+    input.RunUntilQuiet();
+}
+
+// A value condition typed into the selection page is kept in its canonical form as the setup's "BVA"
+// line, and a save run through the setup writes only the cards whose lines pass it.
+TEST_F(SaveSetupWindowTest, ValueConditionChoosesTheCardsSaved)
+{
+    AddCardsWithAmounts(base, {10, 5, 20});
+    ASSERT_EQ(base.CardCount(), 3);
+    SaveSetupWindow& window = Open();
+    window.FormatPopup().SelectItem(2, 1);  // text
+    window.ShowPage(SaveSetupPage::Selection);
+    TextField* amount = window.ValueConditionField(0);
+    ASSERT_NE(amount, nullptr);
+    EXPECT_TRUE(amount->IsVisible());
+    EXPECT_EQ(window.ValueConditionField(base.ValueCount()), nullptr);
+    TypeInto(input, *amount, "> 6\t");
+    const SelectionTexts* kept = window.Working().CardSelection();
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(kept->ValueText(0), nullptr);
+    EXPECT_STREQ(kept->ValueText(0), ">6");
+    EXPECT_EQ(amount->Text(), ">6");
+
+    window.NameField().SetText("Large amounts");
+    ASSERT_TRUE(window.StoreSetup());
+    TextWriter writer;
+    window.ShownSetup()->Settings().WriteKeyLines(writer);
+    EXPECT_NE(std::string(writer.BufferedBytes()).find("BVA\t>6"), std::string::npos);
+
+    const std::string stem = TempPath("save-setup-values");
+    const FilePath chosen(stem);
+    ASSERT_TRUE(window.RunSave(&chosen));
+    std::unique_ptr<Base> read(OpenBaseFile(FilePath(stem + ".vkx"), nullptr, 0));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->CardCount(), 2);
+    read.reset();
+    std::remove((stem + ".vkx").c_str());
+
+    // Emptied again, the condition goes and every card is saved.
+    TypeInto(input, *amount, std::string(2, '\b') + "\t");
+    EXPECT_EQ(window.Working().CardSelection()->ValueText(0), nullptr);
+    ASSERT_TRUE(window.RunSave(&chosen));
+    read.reset(OpenBaseFile(FilePath(stem + ".vkx"), nullptr, 0));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->CardCount(), 3);
+    std::remove((stem + ".vkx").c_str());
+}
+
+// The subset row shows only when the base has a subset to name; its formula is kept as the
+// selection's text (the row compiles into the formula alone, which the stored texts never saw).
+TEST_F(SaveSetupWindowTest, SubsetConditionIsKeptAsText)
+{
+    {
+        SaveSetupWindow& none = Open();
+        EXPECT_EQ(none.SubsetConditionRow(), nullptr);
+        delete &none;
+    }
+    ASSERT_NE(base.Subsets().CreateSubset("Large"), nullptr);
+    SaveSetupWindow& window = Open();
+    window.ShowPage(SaveSetupPage::Selection);
+    SubsetSelectorRow* row = window.SubsetConditionRow();
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->IsVisible());
+    TypeInto(input, *row, "Large\t");
+    const SelectionTexts* kept = window.Working().CardSelection();
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(kept->SubsetText(), nullptr);
+    EXPECT_STREQ(kept->SubsetText(), "Large");
+    window.ShowPage(SaveSetupPage::Format);
+    EXPECT_FALSE(row->IsVisible());
 }
 
 // Running the save writes the base in the window's format, with the format's extension, and leaves

@@ -539,6 +539,23 @@ TEST_F(SubsetWindowTest, ThePagesWriteWhatIsTypedIntoTheSubset)
         EXPECT_EQ(window.Count().cards, 3);
     }
     {
+        SCOPED_TRACE("a subset condition");
+        // The row compiles into the page's formula alone; the selection's texts keep it too, also
+        // after another row wrote the page back.
+        auto* condition = dynamic_cast<SubsetSelectorRow*>(window.PageControl(kStripSubsetItem));
+        ASSERT_NE(condition, nullptr);
+        condition->SetTextAfterLink("First quarter");
+        ASSERT_NE(lines.Texts().SubsetText(), nullptr);
+        EXPECT_STREQ(lines.Texts().SubsetText(), "First quarter");
+        window.Strip()->FullRow(1)->SetTextAfterLink("3010");
+        ASSERT_NE(lines.Texts().SubsetText(), nullptr);
+        EXPECT_STREQ(lines.Texts().SubsetText(), "First quarter");
+        condition->SetTextAfterLink("");
+        EXPECT_EQ(lines.Texts().SubsetText(), nullptr);
+        EXPECT_EQ(window.RecalculateIfNeeded(0), 1);
+        EXPECT_EQ(window.Count().cards, 3);
+    }
+    {
         SCOPED_TRACE("a value condition");
         window.ShowSelection(2);
         ASSERT_NE(window.ValueField(0), nullptr);
