@@ -339,7 +339,10 @@ BENCHMARK(GatewayTimeFunctionsPageOfMillionCards)->Unit(benchmark::kMillisecond)
 // 270 ms): most of the rest is the engine's first fill of its tables (zeroed sums, rows appended,
 // page faults). Each expansion link of the page had walked every row of the tree (2076 ms before).
 // Measured again under a load of 14-16 on 8 cores: 1436 ms; the tables of the level tree and the
-// engine taken as large pages (LargeTable) and the rows reserved once: 935 ms.
+// engine taken as large pages (LargeTable) and the rows reserved once: 935 ms. With the tables a
+// closed window released kept by the heap for the next request's window: 611 ms over the five
+// requests, of which the first after the start (its tables' pages fresh from the system, ~1.4 s);
+// repeated, five later requests 368 and 436 ms each.
 void GatewayComponentsPageOfMillionCards(benchmark::State& state)
 {
     vek::Base* base = vek::bench::MillionCardBase();

@@ -1,6 +1,7 @@
 // LargePageHeap: the C heap, grown ahead of use and advised as large pages.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -36,6 +37,13 @@ public:
     void* Allocate(std::size_t bytes) override;
     void* AllocateZeroed(std::size_t bytes) override;
     void ReleaseZeroed(void* block, std::size_t bytes) override;
+    // Tables of a megabyte and more that are released are kept, their pages present, for the next
+    // table of about their size (at least its size, at most twice): a window computing over a million
+    // rows (every web page's hidden one) would otherwise have hundreds of megabytes of fresh pages
+    // cleared by the system for it. At most kKeptTableBytes in kKeptTableSlots blocks are kept; the
+    // oldest go back first.
+    void* AllocateTable(std::size_t bytes) override;
+    void ReleaseTable(void* block, std::size_t bytes) override;
 
 private:
     // Tunes the heap on the first call; gives the heap's end at that time. The heap is one range up to
@@ -54,6 +62,16 @@ private:
     std::uint8_t* spareRegion = nullptr;  // mapped ahead of need, of kZeroedRegionBytes
     std::uintptr_t zeroedPrefaultedTo = 0;  // the end of the last span asked for
     std::atomic<std::uintptr_t> heapPrefaultedTo{0};
+
+    struct KeptTable {
+        void* block;
+        std::size_t bytes;
+    };
+    static constexpr std::size_t kKeptTableSlots = 32;
+    std::mutex keptMutex;
+    std::array<KeptTable, kKeptTableSlots> keptTables{};  // oldest first
+    std::size_t keptCount = 0;
+    std::size_t keptBytes = 0;
 
     MemoryPrefaulter prefaulter;
 };
