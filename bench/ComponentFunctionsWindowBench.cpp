@@ -2,6 +2,12 @@
 // its recomputation of two levels (accounts, then cost centres) with six selection columns of mixed
 // value modes and four formula columns over the one-million-card, five-line synthetic base, beside the
 // engine alone on the same template (goal: the window within 1.2 x the engine).
+//
+// Figures (Release, 8 shared cores under a load of 18-21, five runs): first measured, the engine alone
+// 669 ms and the window 1777 ms (2.66 x): the window copies its template into the engine before every
+// computation, and each copy had dropped the columns' per-row arrays, so that every computation
+// faulted in and cleared a million rows of each afresh. The new columns now take over the old ones'
+// arrays: the engine 816-828 ms, the window 771-799 ms (0.93-0.98 x).
 #include <benchmark/benchmark.h>
 
 #include <memory>

@@ -372,7 +372,12 @@ void GatewayLinesPageOfMillionCards(benchmark::State& state)
 BENCHMARK(GatewayLinesPageOfMillionCards)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // Component functions: two levels, six selection and four formula columns
-// (ComponentFunctionsBenchTemplate.h). The goal is under 500 ms a request.
+// (ComponentFunctionsBenchTemplate.h). The goal is under 500 ms a request. Figures (Release, load
+// 18-21 on 8 cores): 3403 ms a request at the first measure, the engine's per-row arrays made afresh
+// in every window and by every computation; with them kept (see ComponentFunctionsWindowBench.cpp)
+// and taken as large tables the heap keeps for the next request: 993 ms over five requests, the
+// first after the start 2289 ms, the later ones 668 ms. Over the goal: the engine alone takes
+// 650-830 ms on this machine under this load.
 void GatewayComponentFunctionsPageOfMillionCards(benchmark::State& state)
 {
     ServeFirstPagesOfMillionCards(state, "Functions by level", [](vek::Base& base) -> std::unique_ptr<vek::Template> {

@@ -373,9 +373,9 @@ void ComponentFunctionsComputation::Recalculate(AnalysisHost& runHost)
     cells.resize(size_t(tree.RowCount()) * size_t(shownFormulas) * 2, kEmptyColumnValue);
     // The columns' own and rolled-up values keep their size: the next computation writes every row
     // of them again instead of clearing first.
-    for (std::vector<int32_t>& counts : ownCounts)
+    for (LargeTable<int32_t>& counts : ownCounts)
         counts.clear();
-    for (std::vector<int32_t>& counts : rolledUpCounts)
+    for (LargeTable<int32_t>& counts : rolledUpCounts)
         counts.clear();
     for (ComponentFunctionFormulaRun& column : formulas) {
         column.treeValue.clear();
