@@ -20,6 +20,10 @@ constexpr std::uintptr_t kLargePageBytes = std::uintptr_t(2) << 20;
 constexpr int kHeapTopPad = 16 << 20;
 // Blocks below this come from the heap (within the range the system heap would adapt to by itself).
 constexpr int kHeapMapThreshold = 4 << 20;
+// Freed memory at the heap's end stays with the process up to this much: the pages of an analysis's
+// rows (a million-line result is a hundred megabytes of them) serve the next analysis present and
+// cleared already, instead of being given back and faulted in again (every web page opens one).
+constexpr int kHeapTrimThreshold = 256 << 20;
 // Zeroed blocks are cut from regions of this size (a block larger than that gets a region of its own).
 constexpr std::size_t kZeroedRegionBytes = std::size_t(64) << 20;
 // Zeroed blocks from a system page on come from the regions: the C heap's calloc clears again what the
@@ -64,6 +68,7 @@ std::uintptr_t LargePageHeap::TuneHeapOnce()
     static const std::uintptr_t mark = [] {
         (void)mallopt(M_TOP_PAD, kHeapTopPad);
         (void)mallopt(M_MMAP_THRESHOLD, kHeapMapThreshold);
+        (void)mallopt(M_TRIM_THRESHOLD, kHeapTrimThreshold);
         return HeapBreak();
     }();
     return mark;
