@@ -264,6 +264,11 @@ BENCHMARK(ServicePageRequests)
 // and writes the first page. The template is made and stored in the base under `name` on the first
 // run. Besides the mean, the counters give the first request after the start apart (its window's
 // tables take pages fresh from the system) and the mean of the later ones.
+//
+// Figures of the five kinds in one run (Release, load 19 on 8 cores), mean / first / later: cards
+// 388 / 746 / 298 ms, time functions 474 / 594 / 443, components 839 / 1869 / 582, lines 533 / 1353 /
+// 329, component functions 993 / 1575 / 847. Before the heap kept its freed end (256 MB) and the
+// analyses' large tables: cards 421 ms, lines 808-1050 ms; each kind alone after: cards 271, lines 469.
 void ServeFirstPagesOfMillionCards(benchmark::State& state, const char* name,
                                    const std::function<std::unique_ptr<vek::Template>(vek::Base&)>& make)
 {
@@ -358,7 +363,9 @@ void GatewayComponentsPageOfMillionCards(benchmark::State& state)
 BENCHMARK(GatewayComponentsPageOfMillionCards)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // Lines: the five million lines of the base with the period, line count and maximum statistics, as
-// the lines window's benchmark computes them. The goal is under 500 ms a request.
+// the lines window's benchmark computes them. The goal is under 500 ms a request. The rows' pages
+// (120 MB) had been given back to the system after each request and faulted in again by the next:
+// 808-1050 ms a request; 469-533 ms since the heap keeps its freed end, later requests 329-358 ms.
 void GatewayLinesPageOfMillionCards(benchmark::State& state)
 {
     ServeFirstPagesOfMillionCards(state, "Every line", [](vek::Base& base) -> std::unique_ptr<vek::Template> {
