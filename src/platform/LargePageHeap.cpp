@@ -35,10 +35,6 @@ constexpr std::size_t kZeroedRegionBlockBytes = 4096;
 constexpr std::uintptr_t kZeroedPrefaultBytes = std::uintptr_t(4) << 20;
 constexpr std::uintptr_t kHeapPrefaultBytes = std::uintptr_t(2) << 20;
 enum PrefaultLane : int32_t { kZeroedLane = 0, kHeapLane = 1 };
-// Released tables from this size on are kept for reuse, up to this much in all: about what the
-// tables of two analyses of a million rows take at once.
-constexpr std::size_t kLeastKeptTableBytes = std::size_t(1) << 20;
-constexpr std::size_t kKeptTableBytes = std::size_t(1) << 30;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitizedHeap = true;
@@ -196,23 +192,10 @@ void LargePageHeap::ReleaseZeroed(void* block, std::size_t bytes)
 
 void* LargePageHeap::AllocateTable(std::size_t bytes)
 {
-    if (!kSanitizedHeap && bytes >= kLeastKeptTableBytes) {
+    if (!kSanitizedHeap) {
         std::lock_guard<std::mutex> lock(keptMutex);
-        // The smallest kept block that fits, so that a big one stays for a big table.
-        std::size_t best = keptCount;
-        for (std::size_t i = 0; i < keptCount; ++i) {
-            const KeptTable& kept = keptTables[i];
-            if (kept.bytes >= bytes && kept.bytes / 2 <= bytes && (best == keptCount || kept.bytes < keptTables[best].bytes))
-                best = i;
-        }
-        if (best != keptCount) {
-            void* block = keptTables[best].block;
-            keptBytes -= keptTables[best].bytes;
-            std::copy(keptTables.begin() + std::ptrdiff_t(best) + 1, keptTables.begin() + std::ptrdiff_t(keptCount),
-                      keptTables.begin() + std::ptrdiff_t(best));
-            --keptCount;
-            return block;
-        }
+        if (void* kept = keptTables.Take(bytes))
+            return kept;
     }
     return Allocate(bytes);
 }
@@ -222,25 +205,15 @@ void LargePageHeap::ReleaseTable(void* block, std::size_t bytes)
     if (block == nullptr)
         return;
     // Sanitizer builds free every table, so that the checkers see a use after release.
-    if (kSanitizedHeap || bytes < kLeastKeptTableBytes || bytes > kKeptTableBytes) {
+    if (kSanitizedHeap) {
         std::free(block);
         return;
     }
-    std::array<void*, kKeptTableSlots> released{};
+    KeptTables::Released released{};
     std::size_t releasedCount = 0;
     {
         std::lock_guard<std::mutex> lock(keptMutex);
-        std::size_t oldest = 0;
-        while (oldest < keptCount && (keptCount - oldest == kKeptTableSlots || keptBytes + bytes > kKeptTableBytes)) {
-            released[releasedCount++] = keptTables[oldest].block;
-            keptBytes -= keptTables[oldest].bytes;
-            ++oldest;
-        }
-        std::copy(keptTables.begin() + std::ptrdiff_t(oldest), keptTables.begin() + std::ptrdiff_t(keptCount),
-                  keptTables.begin());
-        keptCount -= oldest;
-        keptTables[keptCount++] = KeptTable{block, bytes};
-        keptBytes += bytes;
+        releasedCount = keptTables.Keep(block, bytes, released);
     }
     for (std::size_t i = 0; i < releasedCount; ++i)
         std::free(released[i]);

@@ -1,7 +1,6 @@
 // LargePageHeap: the C heap, grown ahead of use and advised as large pages.
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "foundation/services/HeapMemory.h"
+#include "platform/KeptTables.h"
 #include "platform/MemoryPrefaulter.h"
 
 namespace vek {
@@ -40,8 +40,8 @@ public:
     // Tables of a megabyte and more that are released are kept, their pages present, for the next
     // table of about their size (at least its size, at most twice): a window computing over a million
     // rows (every web page's hidden one) would otherwise have hundreds of megabytes of fresh pages
-    // cleared by the system for it. At most kKeptTableBytes in kKeptTableSlots blocks are kept; the
-    // oldest go back first.
+    // cleared by the system for it. At most a gigabyte in 32 blocks is kept (KeptTables); the oldest
+    // go back first.
     void* AllocateTable(std::size_t bytes) override;
     void ReleaseTable(void* block, std::size_t bytes) override;
 
@@ -63,15 +63,10 @@ private:
     std::uintptr_t zeroedPrefaultedTo = 0;  // the end of the last span asked for
     std::atomic<std::uintptr_t> heapPrefaultedTo{0};
 
-    struct KeptTable {
-        void* block;
-        std::size_t bytes;
-    };
-    static constexpr std::size_t kKeptTableSlots = 32;
     std::mutex keptMutex;
-    std::array<KeptTable, kKeptTableSlots> keptTables{};  // oldest first
-    std::size_t keptCount = 0;
-    std::size_t keptBytes = 0;
+    // Tables from a megabyte on, up to a gigabyte in all: about what the tables of two analyses of a
+    // million rows take at once.
+    KeptTables keptTables{std::size_t(1) << 20, std::size_t(1) << 30};
 
     MemoryPrefaulter prefaulter;
 };
