@@ -27,9 +27,12 @@
 // combination inserts and the per-column passes over the rows.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "analysis/componentfunctions/ComponentFunctionsAnalysis.h"
 #include "analysis/componentfunctions/ComponentFunctionsTemplate.h"
 #include "BenchBases.h"
+#include "ComponentFunctionsBenchTemplate.h"
 #include "foundation/messages/PendingError.h"
 #include "model/base/Base.h"
 
@@ -43,29 +46,8 @@ void BM_ComponentFunctionsTwoLevels(benchmark::State& state)
         return;
     }
     vek::ClearError();
-    vek::ComponentFunctionsTemplate definition(*base);
-    definition.Levels().levelCount = 2;
-    definition.Levels().dimension = {1, 2, 3, 4};
-    const struct {
-        const char* name;
-        int32_t mode;
-    } selections[] = {{"S", 3}, {"C", 0}, {"A", 6}, {"M", 11}, {"N", 12}, {"s", 4}};
-    for (const auto& column : selections)
-        definition.AppendSelectionColumn(column.name).SetValueMode(column.mode);
-    const struct {
-        const char* name;
-        const char* formula;
-        vek::TreeFunction function;
-    } formulas[] = {{"F1", "S/C", vek::TreeFunction::None},
-                    {"F2", "S*2", vek::TreeFunction::Sum},
-                    {"F3", "M-N", vek::TreeFunction::Maximum},
-                    {"F4", "A+s", vek::TreeFunction::Average}};
-    for (const auto& column : formulas) {
-        vek::ComponentFunctionFormulaDefinition& added = definition.AppendFormulaColumn(column.name);
-        added.SetFormulaText(column.formula);
-        added.SetFunction(column.function);
-    }
-    vek::ComponentFunctionsAnalysis analysis(definition);
+    std::unique_ptr<vek::ComponentFunctionsTemplate> definition = vek::bench::TwoLevelFunctionsTemplate(*base);
+    vek::ComponentFunctionsAnalysis analysis(*definition);
     vek::AnalysisHost host;
     analysis.Compute(host);  // the first fill grows the table
     for (auto _ : state) {

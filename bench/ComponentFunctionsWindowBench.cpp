@@ -2,6 +2,12 @@
 // its recomputation of two levels (accounts, then cost centres) with six selection columns of mixed
 // value modes and four formula columns over the one-million-card, five-line synthetic base, beside the
 // engine alone on the same template (goal: the window within 1.2 x the engine).
+//
+// Figures (Release, 8 shared cores under a load of 18-21, five runs): first measured, the engine alone
+// 669 ms and the window 1777 ms (2.66 x): the window copies its template into the engine before every
+// computation, and each copy had dropped the columns' per-row arrays, so that every computation
+// faulted in and cleared a million rows of each afresh. The new columns now take over the old ones'
+// arrays: the engine 816-828 ms, the window 771-799 ms (0.93-0.98 x).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -11,6 +17,7 @@
 #include "analysis/componentfunctions/ComponentFunctionsTemplate.h"
 #include "analysiswindows/componentfunctions/ComponentFunctionsWindow.h"
 #include "BenchBases.h"
+#include "ComponentFunctionsBenchTemplate.h"
 #include "foundation/messages/PendingError.h"
 #include "gui/Application.h"
 #include "model/base/Base.h"
@@ -19,34 +26,6 @@
 namespace {
 
 using namespace vek;
-
-// The columns of the engine's own benchmark (ComponentFunctionsBench.cpp).
-std::unique_ptr<ComponentFunctionsTemplate> FunctionsTemplate(Base& base)
-{
-    auto made = std::make_unique<ComponentFunctionsTemplate>(base);
-    made->Levels().levelCount = 2;
-    made->Levels().dimension = {1, 2, 3, 4};
-    const struct {
-        const char* name;
-        int32_t mode;
-    } selections[] = {{"S", 3}, {"C", 0}, {"A", 6}, {"M", 11}, {"N", 12}, {"s", 4}};
-    for (const auto& column : selections)
-        made->AppendSelectionColumn(column.name).SetValueMode(column.mode);
-    const struct {
-        const char* name;
-        const char* formula;
-        TreeFunction function;
-    } formulas[] = {{"F1", "S/C", TreeFunction::None},
-                    {"F2", "S*2", TreeFunction::Sum},
-                    {"F3", "M-N", TreeFunction::Maximum},
-                    {"F4", "A+s", TreeFunction::Average}};
-    for (const auto& column : formulas) {
-        ComponentFunctionFormulaDefinition& added = made->AppendFormulaColumn(column.name);
-        added.SetFormulaText(column.formula);
-        added.SetFunction(column.function);
-    }
-    return made;
-}
 
 struct FunctionsWindowBench {
     HeadlessWindowSystem system;
@@ -62,7 +41,7 @@ void BM_ComponentFunctionsEngineAlone(benchmark::State& state)
         return;
     }
     ClearError();
-    std::unique_ptr<ComponentFunctionsTemplate> shown = FunctionsTemplate(*base);
+    std::unique_ptr<ComponentFunctionsTemplate> shown = bench::TwoLevelFunctionsTemplate(*base);
     ComponentFunctionsAnalysis analysis(*shown);
     AnalysisComputation& computation = analysis;
     AnalysisHost host;
@@ -85,7 +64,7 @@ void BM_ComponentFunctionsWindowRecompute(benchmark::State& state)
     }
     ClearError();
     FunctionsWindowBench bench;
-    std::unique_ptr<ComponentFunctionsTemplate> shown = FunctionsTemplate(*base);
+    std::unique_ptr<ComponentFunctionsTemplate> shown = bench::TwoLevelFunctionsTemplate(*base);
     auto window = std::make_unique<ComponentFunctionsWindow>(*shown, WindowOpen::Shown);
     window->Recalculate(true);  // the first fill grows the table
     for (auto _ : state) {

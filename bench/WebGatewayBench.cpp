@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,12 +29,15 @@
 #include "app/web/WebDispatch.h"
 #include "app/web/WebService.h"
 #include "BenchBases.h"
+#include "ComponentFunctionsBenchTemplate.h"
 #include "TimeFunctionsBenchTemplate.h"
 #include "analysis/components/ComponentsTemplate.h"
+#include "analysis/lines/LinesTemplate.h"
 #include "files/basefiles/BaseFiles.h"
 #include "foundation/streams/TextWriter.h"
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
+#include "model/templates/KindTable.h"
 #include "model/templates/Template.h"
 #include "model/templates/TemplateTree.h"
 #include "platform/FilePath.h"
@@ -255,22 +259,32 @@ BENCHMARK(ServicePageRequests)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The first page of a cards template over the million-card base (a million cards, five lines each),
-// through the gateway: the service opens the template's window hidden, computes every row and writes
-// the first 44. The goal is under 500 ms a request.
-void GatewayCardsPageOfMillionCards(benchmark::State& state)
+// The first page of a template over the million-card base (a million cards, five lines each) through
+// the gateway, once an iteration: the service opens the template's window hidden, computes every row
+// and writes the first page. The template is made and stored in the base under `name` on the first
+// run. Besides the mean, the counters give the first request after the start apart (its window's
+// tables take pages fresh from the system) and the mean of the later ones.
+//
+// Figures of the five kinds in one run (Release, load 19 on 8 cores), mean / first / later: cards
+// 388 / 746 / 298 ms, time functions 474 / 594 / 443, components 839 / 1869 / 582, lines 533 / 1353 /
+// 329, component functions 993 / 1575 / 847. Before the heap kept its freed end (256 MB) and the
+// analyses' large tables: cards 421 ms, lines 808-1050 ms; each kind alone after: cards 271, lines 469.
+void ServeFirstPagesOfMillionCards(benchmark::State& state, const char* name,
+                                   const std::function<std::unique_ptr<vek::Template>(vek::Base&)>& make)
 {
     vek::Base* base = vek::bench::MillionCardBase();
     if (base == nullptr) {
         state.SkipWithError("the million-card base could not be built");
         return;
     }
-    static vek::Template* cards = [base] {
-        std::unique_ptr<vek::Template> made = base->NewTemplate(vek::TemplateKind::Cards);
-        return made ? base->Templates().Insert(std::move(made), "Million cards") : nullptr;
-    }();
-    if (cards == nullptr) {
-        state.SkipWithError("the cards template could not be made");
+    vek::Template* shown = base->FindTemplate(name);
+    if (shown == nullptr) {
+        std::unique_ptr<vek::Template> made = make(*base);
+        shown = made ? base->Templates().Insert(std::move(made), name) : nullptr;
+    }
+    const vek::KindRow* kind = shown ? vek::FindTemplateKindRow(shown->Kind()) : nullptr;
+    if (kind == nullptr) {
+        state.SkipWithError("the template could not be made");
         return;
     }
     (void)BenchSecret();
@@ -281,54 +295,41 @@ void GatewayCardsPageOfMillionCards(benchmark::State& state)
         return;
     }
     vek::String path;
-    cards->GetLinkPath(path);
-    const std::string query = std::string("cards=") + path.CStr();
+    shown->GetLinkPath(path);
+    const std::string query = std::string(kind->webCode) + "=" + path.CStr();
     const int32_t port = vek::WebServicePort();
+    double firstMs = 0.0;
+    double laterMs = 0.0;
+    int64_t requests = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         if (!AskWhileServing([&] { return RunGateway(query, port).find("analysis data") != std::string::npos; })) {
-            state.SkipWithError("the gateway answered no cards page");
+            state.SkipWithError("the gateway answered no analysis page");
             break;
         }
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        (requests++ == 0 ? firstMs : laterMs) += ms;
     }
     vek::StopWebService();
+    state.counters["first_ms"] = firstMs;
+    state.counters["later_ms"] = requests > 1 ? laterMs / double(requests - 1) : 0.0;
+}
+
+// Cards: every card of the base, the first 44 rows written. The goal is under 500 ms a request.
+void GatewayCardsPageOfMillionCards(benchmark::State& state)
+{
+    ServeFirstPagesOfMillionCards(state, "Million cards",
+                                  [](vek::Base& base) { return base.NewTemplate(vek::TemplateKind::Cards); });
 }
 BENCHMARK(GatewayCardsPageOfMillionCards)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-// The first page of a time-functions template over the million-card base through the gateway: ten
-// selection rows and five formula rows by month (TimeFunctionsBenchTemplate.h), computed in the hidden
-// window the service opens. The goal is under 500 ms a request.
+// Time functions: ten selection rows and five formula rows by month (TimeFunctionsBenchTemplate.h).
+// The goal is under 500 ms a request.
 void GatewayTimeFunctionsPageOfMillionCards(benchmark::State& state)
 {
-    vek::Base* base = vek::bench::MillionCardBase();
-    if (base == nullptr) {
-        state.SkipWithError("the million-card base could not be built");
-        return;
-    }
-    static vek::Template* monthly = [base] {
-        return base->Templates().Insert(vek::bench::MonthlyTimeFunctionsTemplate(*base), "Monthly");
-    }();
-    if (monthly == nullptr) {
-        state.SkipWithError("the time-functions template could not be made");
-        return;
-    }
-    (void)BenchSecret();
-    vek::Settings().webPort = 0;
-    vek::Settings().serveWeb = true;
-    if (!vek::RestartWebService()) {
-        state.SkipWithError("the service could not be started");
-        return;
-    }
-    vek::String path;
-    monthly->GetLinkPath(path);
-    const std::string query = std::string("tfunc=") + path.CStr();
-    const int32_t port = vek::WebServicePort();
-    for (auto _ : state) {
-        if (!AskWhileServing([&] { return RunGateway(query, port).find("analysis data") != std::string::npos; })) {
-            state.SkipWithError("the gateway answered no time-functions page");
-            break;
-        }
-    }
-    vek::StopWebService();
+    ServeFirstPagesOfMillionCards(state, "Monthly", [](vek::Base& base) -> std::unique_ptr<vek::Template> {
+        return vek::bench::MonthlyTimeFunctionsTemplate(base);
+    });
 }
 BENCHMARK(GatewayTimeFunctionsPageOfMillionCards)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
@@ -339,16 +340,14 @@ BENCHMARK(GatewayTimeFunctionsPageOfMillionCards)->Unit(benchmark::kMillisecond)
 // 270 ms): most of the rest is the engine's first fill of its tables (zeroed sums, rows appended,
 // page faults). Each expansion link of the page had walked every row of the tree (2076 ms before).
 // Measured again under a load of 14-16 on 8 cores: 1436 ms; the tables of the level tree and the
-// engine taken as large pages (LargeTable) and the rows reserved once: 935 ms.
+// engine taken as large pages (LargeTable) and the rows reserved once: 935 ms. With the tables a
+// closed window released kept by the heap for the next request's window: 611 ms over the five
+// requests, of which the first after the start (its tables' pages fresh from the system, ~1.4 s);
+// repeated, five later requests 368 and 436 ms each.
 void GatewayComponentsPageOfMillionCards(benchmark::State& state)
 {
-    vek::Base* base = vek::bench::MillionCardBase();
-    if (base == nullptr) {
-        state.SkipWithError("the million-card base could not be built");
-        return;
-    }
-    static vek::Template* levels = [base]() -> vek::Template* {
-        std::unique_ptr<vek::Template> made = base->NewTemplate(vek::TemplateKind::Components);
+    ServeFirstPagesOfMillionCards(state, "Two levels", [](vek::Base& base) -> std::unique_ptr<vek::Template> {
+        std::unique_ptr<vek::Template> made = base.NewTemplate(vek::TemplateKind::Components);
         auto* components = dynamic_cast<vek::ComponentsTemplate*>(made.get());
         if (components == nullptr)
             return nullptr;
@@ -358,31 +357,40 @@ void GatewayComponentsPageOfMillionCards(benchmark::State& state)
             column.shown = true;
         (void)components->Selection().SetOption("cardfrom", "180101");
         (void)components->Selection().SetOption("cardto", "211231");
-        return base->Templates().Insert(std::move(made), "Two levels");
-    }();
-    if (levels == nullptr) {
-        state.SkipWithError("the components template could not be made");
-        return;
-    }
-    (void)BenchSecret();
-    vek::Settings().webPort = 0;
-    vek::Settings().serveWeb = true;
-    if (!vek::RestartWebService()) {
-        state.SkipWithError("the service could not be started");
-        return;
-    }
-    vek::String path;
-    levels->GetLinkPath(path);
-    const std::string query = std::string("comps=") + path.CStr();
-    const int32_t port = vek::WebServicePort();
-    for (auto _ : state) {
-        if (!AskWhileServing([&] { return RunGateway(query, port).find("analysis data") != std::string::npos; })) {
-            state.SkipWithError("the gateway answered no components page");
-            break;
-        }
-    }
-    vek::StopWebService();
+        return made;
+    });
 }
 BENCHMARK(GatewayComponentsPageOfMillionCards)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// Lines: the five million lines of the base with the period, line count and maximum statistics, as
+// the lines window's benchmark computes them. The goal is under 500 ms a request. The rows' pages
+// (120 MB) had been given back to the system after each request and faulted in again by the next:
+// 808-1050 ms a request; 469-533 ms since the heap keeps its freed end, later requests 329-358 ms.
+void GatewayLinesPageOfMillionCards(benchmark::State& state)
+{
+    ServeFirstPagesOfMillionCards(state, "Every line", [](vek::Base& base) -> std::unique_ptr<vek::Template> {
+        auto made = std::make_unique<vek::LinesTemplate>(base);
+        made->Settings().statistics[vek::LinesStatistic::Period] = 1;
+        made->Settings().statistics[vek::LinesStatistic::LineCount] = 1;
+        made->Settings().statistics[vek::LinesStatistic::Maximum] = 1;
+        return made;
+    });
+}
+BENCHMARK(GatewayLinesPageOfMillionCards)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// Component functions: two levels, six selection and four formula columns
+// (ComponentFunctionsBenchTemplate.h). The goal is under 500 ms a request. Figures (Release, load
+// 18-21 on 8 cores): 3403 ms a request at the first measure, the engine's per-row arrays made afresh
+// in every window and by every computation; with them kept (see ComponentFunctionsWindowBench.cpp)
+// and taken as large tables the heap keeps for the next request: 993 ms over five requests, the
+// first after the start 2289 ms, the later ones 668 ms. Over the goal: the engine alone takes
+// 650-830 ms on this machine under this load.
+void GatewayComponentFunctionsPageOfMillionCards(benchmark::State& state)
+{
+    ServeFirstPagesOfMillionCards(state, "Functions by level", [](vek::Base& base) -> std::unique_ptr<vek::Template> {
+        return vek::bench::TwoLevelFunctionsTemplate(base);
+    });
+}
+BENCHMARK(GatewayComponentFunctionsPageOfMillionCards)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace

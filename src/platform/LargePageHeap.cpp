@@ -20,6 +20,10 @@ constexpr std::uintptr_t kLargePageBytes = std::uintptr_t(2) << 20;
 constexpr int kHeapTopPad = 16 << 20;
 // Blocks below this come from the heap (within the range the system heap would adapt to by itself).
 constexpr int kHeapMapThreshold = 4 << 20;
+// Freed memory at the heap's end stays with the process up to this much: the pages of an analysis's
+// rows (a million-line result is a hundred megabytes of them) serve the next analysis present and
+// cleared already, instead of being given back and faulted in again (every web page opens one).
+constexpr int kHeapTrimThreshold = 256 << 20;
 // Zeroed blocks are cut from regions of this size (a block larger than that gets a region of its own).
 constexpr std::size_t kZeroedRegionBytes = std::size_t(64) << 20;
 // Zeroed blocks from a system page on come from the regions: the C heap's calloc clears again what the
@@ -60,6 +64,7 @@ std::uintptr_t LargePageHeap::TuneHeapOnce()
     static const std::uintptr_t mark = [] {
         (void)mallopt(M_TOP_PAD, kHeapTopPad);
         (void)mallopt(M_MMAP_THRESHOLD, kHeapMapThreshold);
+        (void)mallopt(M_TRIM_THRESHOLD, kHeapTrimThreshold);
         return HeapBreak();
     }();
     return mark;
@@ -183,6 +188,35 @@ void LargePageHeap::ReleaseZeroed(void* block, std::size_t bytes)
     }
     std::lock_guard<std::mutex> lock(zeroedMutex);
     releasedBySize[bytes].push_back(block);
+}
+
+void* LargePageHeap::AllocateTable(std::size_t bytes)
+{
+    if (!kSanitizedHeap) {
+        std::lock_guard<std::mutex> lock(keptMutex);
+        if (void* kept = keptTables.Take(bytes))
+            return kept;
+    }
+    return Allocate(bytes);
+}
+
+void LargePageHeap::ReleaseTable(void* block, std::size_t bytes)
+{
+    if (block == nullptr)
+        return;
+    // Sanitizer builds free every table, so that the checkers see a use after release.
+    if (kSanitizedHeap) {
+        std::free(block);
+        return;
+    }
+    KeptTables::Released released{};
+    std::size_t releasedCount = 0;
+    {
+        std::lock_guard<std::mutex> lock(keptMutex);
+        releasedCount = keptTables.Keep(block, bytes, released);
+    }
+    for (std::size_t i = 0; i < releasedCount; ++i)
+        std::free(released[i]);
 }
 
 }  // namespace vek

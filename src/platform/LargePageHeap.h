@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/services/HeapMemory.h"
+#include "platform/KeptTables.h"
 #include "platform/MemoryPrefaulter.h"
 
 namespace vek {
@@ -36,6 +37,13 @@ public:
     void* Allocate(std::size_t bytes) override;
     void* AllocateZeroed(std::size_t bytes) override;
     void ReleaseZeroed(void* block, std::size_t bytes) override;
+    // Tables of a megabyte and more that are released are kept, their pages present, for the next
+    // table of about their size (at least its size, at most twice): a window computing over a million
+    // rows (every web page's hidden one) would otherwise have hundreds of megabytes of fresh pages
+    // cleared by the system for it. At most a gigabyte in 32 blocks is kept (KeptTables); the oldest
+    // go back first.
+    void* AllocateTable(std::size_t bytes) override;
+    void ReleaseTable(void* block, std::size_t bytes) override;
 
 private:
     // Tunes the heap on the first call; gives the heap's end at that time. The heap is one range up to
@@ -54,6 +62,11 @@ private:
     std::uint8_t* spareRegion = nullptr;  // mapped ahead of need, of kZeroedRegionBytes
     std::uintptr_t zeroedPrefaultedTo = 0;  // the end of the last span asked for
     std::atomic<std::uintptr_t> heapPrefaultedTo{0};
+
+    std::mutex keptMutex;
+    // Tables from a megabyte on, up to a gigabyte in all: about what the tables of two analyses of a
+    // million rows take at once.
+    KeptTables keptTables{std::size_t(1) << 20, std::size_t(1) << 30};
 
     MemoryPrefaulter prefaulter;
 };

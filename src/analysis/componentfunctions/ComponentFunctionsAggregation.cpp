@@ -117,7 +117,7 @@ bool ComponentFunctionsComputation::AccumulateLine(const ComponentFunctionSelect
         // A card counts once per row in the own count, and once for the row and each ancestor in the
         // rolled-up count; running, a counted row also counts it for its following siblings.
         const bool running = column.accumulation == ColumnAccumulation::Running;
-        auto count = [&](int32_t first, std::vector<uint32_t>& last, std::vector<int32_t>& counts) {
+        auto count = [&](int32_t first, LargeTable<uint32_t>& last, LargeTable<int32_t>& counts) {
             for (int32_t at = first; at >= 0; at = running ? tree.Row(at).nextSibling : -1) {
                 if (last[size_t(at)] == card)
                     continue;
@@ -315,7 +315,7 @@ bool ComponentFunctionsComputation::AggregateGroup(AnalysisHost& runHost, size_t
     }
     // Back to one array per column and the counts, in one pass over the rows (a pass per column
     // would read every row's block once per column).
-    std::vector<int32_t>& counts = ownCounts[g];
+    LargeTable<int32_t>& counts = ownCounts[g];
     counts.resize(size_t(rows));
     std::vector<double*> columnValues(width);
     for (size_t i = 0; i < width; ++i) {
@@ -331,7 +331,7 @@ bool ComponentFunctionsComputation::AggregateGroup(AnalysisHost& runHost, size_t
         for (size_t i = 0; i < width; ++i)
             columnValues[i][r] = rowValues[i];
     }
-    std::vector<int32_t>& rolledCounts = rolledUpCounts[g];
+    LargeTable<int32_t>& rolledCounts = rolledUpCounts[g];
     rolledCounts.assign(counts.begin(), counts.end());
     for (int32_t r = rows - 1; r >= 1; --r)
         rolledCounts[size_t(rowParents[size_t(r)])] += rolledCounts[size_t(r)];
@@ -439,13 +439,13 @@ void ComponentFunctionsComputation::FinishTree(ComponentFunctionSelectionRun& co
 {
     const int32_t rows = tree.RowCount();
     const int32_t mode = column.valueMode;
-    const std::vector<int32_t>& counts = OwnCounts(column);
-    std::vector<double>& own = column.own;
-    std::vector<double>& rolled = column.rolledUp;
+    const LargeTable<int32_t>& counts = OwnCounts(column);
+    LargeTable<double>& own = column.own;
+    LargeTable<double>& rolled = column.rolledUp;
     // What the modes roll up before they take their value: rounded sums for the average, log-sums and
     // signs, balance-days and turnover; the median lists themselves.
-    std::vector<double>& sums = s.value;
-    const std::vector<int32_t>& rolledCounts = RolledUpCounts(column);
+    LargeTable<double>& sums = s.value;
+    const LargeTable<int32_t>& rolledCounts = RolledUpCounts(column);
     // The modes that roll up their own values start the rolled-up ones from them, in the same pass;
     // the others write every rolled-up value below from what they roll up instead.
     const bool rollsOwn = mode != kModeCount && mode != kModeAverage && mode != kModeGeometric &&
@@ -531,8 +531,8 @@ void ComponentFunctionsComputation::FinishRunning(ComponentFunctionSelectionRun&
 {
     const int32_t rows = tree.RowCount();
     const int32_t mode = column.valueMode;
-    const std::vector<int32_t>& counts = OwnCounts(column);
-    std::vector<double>& own = column.own;
+    const LargeTable<int32_t>& counts = OwnCounts(column);
+    LargeTable<double>& own = column.own;
     double running = StartValueOf(mode);
     double runningExtra = 0.0;
     int64_t runningCount = 0;

@@ -71,6 +71,11 @@ void ComponentFunctionsComputation::CopyFrom(const ComponentFunctionsTemplate& d
     cells.clear();
     hasLines.clear();
     levels = definition.Levels();
+    // The new columns take over the memory of the per-row arrays of the old ones in their places,
+    // emptied: a window copies its template before every computation, and arrays of a million rows
+    // made afresh each time would cost more than the computation.
+    std::vector<ComponentFunctionSelectionRun> oldSelections = std::move(selections);
+    std::vector<ComponentFunctionFormulaRun> oldFormulas = std::move(formulas);
     selections.clear();
     formulas.clear();
     shown.clear();
@@ -90,6 +95,13 @@ void ComponentFunctionsComputation::CopyFrom(const ComponentFunctionsTemplate& d
             run.valueField = source.ValueField();
             run.valueMode = source.ValueMode();
             run.accumulation = source.Accumulation();
+            if (selections.size() < oldSelections.size()) {
+                ComponentFunctionSelectionRun& old = oldSelections[selections.size()];
+                run.own = std::move(old.own);
+                run.rolledUp = std::move(old.rolledUp);
+                run.own.clear();
+                run.rolledUp.clear();
+            }
             if (visible)
                 shown.push_back({true, int32_t(selections.size()), -1});
             selections.push_back(std::move(run));
@@ -101,6 +113,15 @@ void ComponentFunctionsComputation::CopyFrom(const ComponentFunctionsTemplate& d
             run.display = source.Display();
             run.formulaText = source.FormulaCStr();
             run.function = source.Function();
+            if (formulas.size() < oldFormulas.size()) {
+                ComponentFunctionFormulaRun& old = oldFormulas[formulas.size()];
+                run.treeValue = std::move(old.treeValue);
+                run.treeCount = std::move(old.treeCount);
+                run.treeSign = std::move(old.treeSign);
+                run.treeValue.clear();
+                run.treeCount.clear();
+                run.treeSign.clear();
+            }
             if (visible)
                 shown.push_back({false, int32_t(formulas.size()), shownFormulas++});
             formulas.push_back(std::move(run));
@@ -352,9 +373,9 @@ void ComponentFunctionsComputation::Recalculate(AnalysisHost& runHost)
     cells.resize(size_t(tree.RowCount()) * size_t(shownFormulas) * 2, kEmptyColumnValue);
     // The columns' own and rolled-up values keep their size: the next computation writes every row
     // of them again instead of clearing first.
-    for (std::vector<int32_t>& counts : ownCounts)
+    for (LargeTable<int32_t>& counts : ownCounts)
         counts.clear();
-    for (std::vector<int32_t>& counts : rolledUpCounts)
+    for (LargeTable<int32_t>& counts : rolledUpCounts)
         counts.clear();
     for (ComponentFunctionFormulaRun& column : formulas) {
         column.treeValue.clear();

@@ -14,6 +14,7 @@
 #include "analysis/LevelTree.h"
 #include "analysis/MedianList.h"
 #include "analysis/componentfunctions/ComponentFunctionColumnDefinition.h"
+#include "foundation/memory/LargeTable.h"
 #include "foundation/numbers/PackedDate.h"
 #include "model/expressions/Formula.h"
 #include "model/expressions/FormulaVariableIndex.h"
@@ -63,8 +64,8 @@ struct ComponentFunctionSelectionRun {
     Card* spanStop = nullptr;
     PackedDate toDate = 0;  // the turnover modes weigh balances up to the day after it
     size_t group = 0;  // the walk that serves it; its line counts are the walk's
-    std::vector<double> own;
-    std::vector<double> rolledUp;
+    LargeTable<double> own;
+    LargeTable<double> rolledUp;
 };
 
 // A formula column as a computation runs it, with the per-row state of its tree function.
@@ -77,9 +78,9 @@ struct ComponentFunctionFormulaRun {
     TreeFunction function = TreeFunction::None;
     int32_t variable = -1;
     bool queued = false;
-    std::vector<double> treeValue;
-    std::vector<int32_t> treeCount;
-    std::vector<uint8_t> treeSign;
+    LargeTable<double> treeValue;
+    LargeTable<int32_t> treeCount;
+    LargeTable<uint8_t> treeSign;
 };
 
 // The engine of a component-functions analysis; the window owns one and implements the host.
@@ -161,15 +162,15 @@ private:
     // What one selection column gathers per row while its group walks the cards, besides the value
     // and line count every mode has: what its own mode needs (each array empty for the other modes).
     struct ColumnScratch {
-        std::vector<double> value;
-        std::vector<uint8_t> sign;             // mode 7
-        std::vector<uint32_t> lastCard;        // mode 1: the card last counted own, then rolled up
-        std::vector<uint32_t> lastRolledCard;
-        std::vector<int32_t> distinct;
-        std::vector<int32_t> rolledDistinct;
-        std::vector<double> absoluteSum;       // modes 9, 10
-        std::vector<double> balanceDays;
-        std::vector<PackedDate> lastDate;
+        LargeTable<double> value;
+        LargeTable<uint8_t> sign;             // mode 7
+        LargeTable<uint32_t> lastCard;        // mode 1: the card last counted own, then rolled up
+        LargeTable<uint32_t> lastRolledCard;
+        LargeTable<int32_t> distinct;
+        LargeTable<int32_t> rolledDistinct;
+        LargeTable<double> absoluteSum;       // modes 9, 10
+        LargeTable<double> balanceDays;
+        LargeTable<PackedDate> lastDate;
         std::vector<std::unique_ptr<MedianList>> median;  // mode 8
     };
 
@@ -195,11 +196,11 @@ private:
     void FinishColumn(ComponentFunctionSelectionRun& column, ColumnScratch& scratch);
     void FinishTree(ComponentFunctionSelectionRun& column, ColumnScratch& scratch);
     void FinishRunning(ComponentFunctionSelectionRun& column, ColumnScratch& scratch);
-    const std::vector<int32_t>& OwnCounts(const ComponentFunctionSelectionRun& column) const
+    const LargeTable<int32_t>& OwnCounts(const ComponentFunctionSelectionRun& column) const
     {
         return ownCounts[column.group];
     }
-    const std::vector<int32_t>& RolledUpCounts(const ComponentFunctionSelectionRun& column) const
+    const LargeTable<int32_t>& RolledUpCounts(const ComponentFunctionSelectionRun& column) const
     {
         return rolledUpCounts[column.group];
     }
@@ -242,8 +243,8 @@ private:
 
     // Per row and shown formula column: own, rolled up. A shown selection column's values are its
     // own and rolled-up arrays, which the rows' pruning moves with the cells.
-    std::vector<double> cells;
-    std::vector<uint8_t> hasLines;   // per row: lines in some computed selection column
+    LargeTable<double> cells;
+    LargeTable<uint8_t> hasLines;   // per row: lines in some computed selection column
     std::string failedColumn;
     AnalysisHost* host = nullptr;
     size_t collectedLine = 0;  // the aggregation's next line in the collector's order
@@ -252,17 +253,17 @@ private:
     // A partitioned walk: per bucket of rows its lines' rows and values, in walking order.
     std::vector<size_t> bucketStarts;
     std::vector<size_t> bucketCursors;
-    std::vector<int32_t> partitionRows;
-    std::vector<double> partitionValues;
+    LargeTable<int32_t> partitionRows;
+    LargeTable<double> partitionValues;
     // The per-row work arrays are kept from one computation to the next, so that a recomputation
     // writes into memory it has touched already instead of faulting in fresh pages.
     // A group's walk: per row its columns' values side by side and its line count, in whole cache lines.
-    std::vector<double> walkValues;
+    LargeTable<double> walkValues;
     std::vector<ColumnScratch> scratch;  // per column of the group walking
     // Per group (its columns see the same lines): per row the lines counted, own and rolled up.
-    std::vector<std::vector<int32_t>> ownCounts;
-    std::vector<std::vector<int32_t>> rolledUpCounts;
-    std::vector<int32_t> rowParents;  // per row its parent's index, for the roll-up passes
+    std::vector<LargeTable<int32_t>> ownCounts;
+    std::vector<LargeTable<int32_t>> rolledUpCounts;
+    LargeTable<int32_t> rowParents;  // per row its parent's index, for the roll-up passes
 };
 
 }  // namespace vek

@@ -21,6 +21,11 @@ public:
     // zero already, and clearing it again costs as much as filling it. Plain std::calloc by default.
     virtual void* AllocateZeroed(std::size_t bytes);
     virtual void ReleaseZeroed(void* block, std::size_t bytes);
+    // A block for a large table (a computation's per-row arrays), released only with ReleaseTable and
+    // the size asked for; its bytes are undefined. The platform may hand out one released before,
+    // whose pages are present already. Allocate and std::free by default.
+    virtual void* AllocateTable(std::size_t bytes);
+    virtual void ReleaseTable(void* block, std::size_t bytes);
 };
 
 template <>
