@@ -150,8 +150,8 @@ TEST_F(LocalizedTextTest, LoadTextFollowsTheUiLanguage)
     SetUiLanguage(kSvenska);
     EXPECT_EQ(UiLanguage(), kSvenska);
     EXPECT_STREQ(LoadText(text::kCancel), "Avbryt");
-    EXPECT_STREQ(LoadText(message::kOutOfMemory), LoadTextInLanguage(message::kOutOfMemory, kEnglish))
-        << "no Swedish text: English";
+    EXPECT_STRNE(LoadText(message::kOutOfMemory), LoadTextInLanguage(message::kOutOfMemory, kEnglish))
+        << "a message in Swedish too";
     EXPECT_STREQ(LoadTextInLanguage(text::kCancel, kEnglish), "Cancel");
     EXPECT_EQ(UiLanguage(), kSvenska) << "restored after the lookup";
     EXPECT_EQ(LoadText(-5), nullptr);

@@ -194,16 +194,16 @@ TEST_F(MessageTest, FormatSubstitutesArgumentsIntoTheLoadedText)
     EXPECT_EQ(Formatted(other), "The file “@1” could not be opened.");
 }
 
-TEST_F(MessageTest, FormatUsesTheUiLanguageWithEnglishFallback)
+TEST_F(MessageTest, FormatUsesTheUiLanguage)
 {
     Message cancel;
     cancel.code = text::kCancel;
     SetUiLanguage(12);  // Svenska
     EXPECT_EQ(Formatted(cancel), "Avbryt");
-    Message missingInSwedish;
-    missingInSwedish.code = message::kCannotOpen;
-    missingInSwedish.AddText("a.txt");
-    EXPECT_EQ(Formatted(missingInSwedish), kOpened605);
+    Message cannotOpen;
+    cannotOpen.code = message::kCannotOpen;
+    cannotOpen.AddText("a.txt");
+    EXPECT_EQ(Formatted(cannotOpen), "Filen ”a.txt” kunde inte öppnas.");
 }
 
 TEST_F(MessageTest, MessageWithoutTextFormatsToEmpty)

@@ -92,9 +92,9 @@ TEST(ListMenu, ArgumentFromTextIdIsLowerCasedOutsideEnglish)
     EXPECT_TRUE(item->IsEnabled());
     SetUiLanguage(12);
     item->ReloadTexts(18);
-    EXPECT_EQ(item->Text(), "Undo close window");
+    EXPECT_EQ(item->Text(), "Ångra stäng fönster");
     item->SetArgument("Typing");  // given as text: never lower-cased
-    EXPECT_EQ(item->Text(), "Undo Typing");
+    EXPECT_EQ(item->Text(), "Ångra Typing");
     SetUiLanguage(saved);
     item->SetTitle(0, false);
     EXPECT_EQ(item->Text(), "Undo");
