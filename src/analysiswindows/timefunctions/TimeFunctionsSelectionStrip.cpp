@@ -5,6 +5,9 @@
 // master.
 #include "analysiswindows/timefunctions/TimeFunctionsWindow.h"
 
+#include <string>
+#include <utility>
+
 #include "analysis/TimeFunctionSelectionDefinition.h"
 #include "analysis/timefunctions/TimeFunctionsTemplate.h"
 #include "docwindows/strip/DimensionStrip.h"
@@ -35,10 +38,12 @@ std::string SelectionKeyLines(const SelectionTexts& texts)
 
 TimeFunctionSelectionDefinition* TimeFunctionsWindow::StripRow() const
 {
-    const auto& rows = shownTemplate->Rows();
-    if (stripRowIndex < 0 || stripRowIndex >= int32_t(rows.size()) || !rows[size_t(stripRowIndex)]->IsSelection())
-        return nullptr;
-    return static_cast<TimeFunctionSelectionDefinition*>(rows[size_t(stripRowIndex)].get());
+    // The row the strip was loaded for, while the template still holds it.
+    for (const auto& row : shownTemplate->Rows()) {
+        if (row.get() == stripDefinition && row->IsSelection())
+            return static_cast<TimeFunctionSelectionDefinition*>(row.get());
+    }
+    return nullptr;
 }
 
 bool TimeFunctionsWindow::StoreStripSelection()
@@ -48,8 +53,11 @@ bool TimeFunctionsWindow::StoreStripSelection()
         return false;
     SelectionTexts edited(shownTemplate->GetBase());
     edited.Capture(*stripSelection);
-    if (SelectionKeyLines(edited) == SelectionKeyLines(row->Selection()))
+    std::string lines = SelectionKeyLines(edited);
+    // Only what the strip changed goes back: a row read or pasted meanwhile keeps its own lines.
+    if (lines == stripBaseline)
         return false;
+    stripBaseline = std::move(lines);
     row->Selection().Capture(*stripSelection);
     Commit();
     Web().Forget();
@@ -60,21 +68,29 @@ bool TimeFunctionsWindow::StoreStripSelection()
 void TimeFunctionsWindow::LoadSelectionStrip()
 {
     const auto& rows = shownTemplate->Rows();
-    const bool shown = PanelPage() == kSelectionRowPage && currentRow >= 0 && currentRow < int32_t(rows.size()) &&
-                       rows[size_t(currentRow)]->IsSelection();
-    if (shown && stripRowIndex == currentRow && stripSelection != nullptr)
+    const TimeFunctionRowDefinition* current =
+        PanelPage() == kSelectionRowPage && currentRow >= 0 && currentRow < int32_t(rows.size()) &&
+                rows[size_t(currentRow)]->IsSelection()
+            ? rows[size_t(currentRow)].get()
+            : nullptr;
+    if (current != nullptr && current == stripDefinition && StripRow() != nullptr && stripSelection != nullptr)
         return;
     // What the strip showed goes back into its row before it shows another or goes.
     (void)StoreStripSelection();
     LoadDimensionStrip(nullptr);
     ClearDimensionStrip();
     stripSelection.reset();
-    stripRowIndex = -1;
-    if (!shown)
+    stripDefinition = nullptr;
+    stripBaseline.clear();
+    if (current == nullptr)
         return;
-    stripRowIndex = currentRow;
+    stripDefinition = current;
+    const TimeFunctionSelectionDefinition& row = *StripRow();
     stripSelection = std::make_unique<Selection>(shownTemplate->GetBase(), nullptr);
-    stripSelection->ApplyTexts(StripRow()->Selection());
+    stripSelection->ApplyTexts(row.Selection());
+    SelectionTexts taken(shownTemplate->GetBase());
+    taken.Capture(*stripSelection);
+    stripBaseline = SelectionKeyLines(taken);
     CreateDateRows(kStripDatesFrame, text::kFromDate);
     InitCompactStrip(kStripDimensionsFrame, kStripFirstCompactItem);
     CreateTextRows(kStripTextsFrame);

@@ -307,9 +307,12 @@ private:
     int32_t legendTarget = -1;
     int32_t tableHeaderHeight = 0;
     int32_t columnDragGap = -1;
-    // The working copy the strip edits, and the row it belongs to (-1: none shown).
+    // The working copy the strip edits, the row it belongs to (null: none shown; compared with the
+    // template's rows only, never followed once the row may be gone) and the row's selection lines as
+    // the copy was taken, so that only the user's edit is written back.
     std::unique_ptr<Selection> stripSelection;
-    int32_t stripRowIndex = -1;
+    const TimeFunctionRowDefinition* stripDefinition = nullptr;
+    std::string stripBaseline;
 };
 
 // The controls of the pages; children of the window, which destroys them.

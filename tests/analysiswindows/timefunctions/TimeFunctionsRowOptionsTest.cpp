@@ -165,6 +165,20 @@ TEST_F(TimeFunctionsRowOptionsTest, TheStripEditsTheCurrentSelectionRow)
     window.SetCurrentRow(window.FindRowIndex("Double"));
     EXPECT_EQ(window.StripSelection(), nullptr);
     EXPECT_EQ(window.StripRows()->DateRow(0), nullptr);
+
+    // Regression: the strip kept its row by position, so an edit pending when its row was deleted went
+    // into the row that took that position.
+    const std::string salesBefore = window.RowBlocks(window.FindRowIndex("Sales"));
+    const std::string balanceBefore = window.RowBlocks(window.FindRowIndex("Balance"));
+    (void)window.NewSelectionRow("Extra");
+    const int32_t extra = window.FindRowIndex("Extra");
+    ASSERT_NE(window.StripSelection(), nullptr);
+    window.StripSelection()->ApplyTexts(edited);
+    EXPECT_TRUE(window.DeleteRow(extra));
+    window.SetCurrentRow(window.FindRowIndex("Balance"));
+    EXPECT_FALSE(window.StoreStripSelection());
+    EXPECT_EQ(window.RowBlocks(window.FindRowIndex("Sales")), salesBefore);
+    EXPECT_EQ(window.RowBlocks(window.FindRowIndex("Balance")), balanceBefore);
 }
 
 // The Edit menu's items act on the current row on a row page: Clear and the Clear key delete it,
