@@ -1315,6 +1315,34 @@ scenario_import_setup_bank() {
 }
 
 
+# "Sales by month": a value cell of "Sales" opens its row's page with its selection in the dimension
+# strip; in the chart view the header shows the legend strip, and its first entry ("Sales") dragged
+# onto the second moves "Sales" after "Bank"; the saved base holds the new order.
+readonly monthsLegendFirst="60 201" monthsLegendSecond="300 201"
+scenario_time_functions_legend() {
+  start || return 1
+  open_sales_by_month || return 1
+  click_in "$months" "$firstValue"
+  "$shot" "$dir/strip.png" 2>/dev/null
+  alive || { fail "vek died showing the selection row's strip"; return 1; }
+  choose_months_view 1  # the chart
+  "$shot" "$dir/legend.png" 2>/dev/null
+  xdotool mousemove --window "$months" $monthsLegendFirst mousedown 1
+  sleep 0.2
+  xdotool mousemove --window "$months" 180 201
+  sleep 0.2
+  xdotool mousemove --window "$months" $monthsLegendSecond
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 1
+  "$shot" "$dir/moved.png" 2>/dev/null
+  alive || { fail "vek died moving a legend entry"; return 1; }
+  save_base_holding "VN.Bank" || return 1
+  tr '\r' '\n' <"$dir/base.vkx" | grep -a -E "^VN.(Sales|Bank)" | head -1 | grep -q "Bank" ||
+    fail "the legend entry dragged onto the next did not move its function after it"
+}
+
+
 if [ "$mode" = soak ]; then
   soak "${7:-120}" "${8:-1}"
   exit $?

@@ -19,8 +19,8 @@ namespace vek {
 namespace {
 
 // The colour list opened on a swatch: a popup of the usual height, never drawn itself.
-constexpr int32_t kSwatchPopupHeight = 16;
-constexpr int32_t kSwatchPopupId = 74;
+constexpr int32_t kLegendColourListHeight = 16;
+constexpr int32_t kLegendColourListId = 74;
 // The frame of the gap a dragged column title would be let go in: as wide as this, centred on it.
 constexpr int32_t kGapFrameWidth = 3;
 
@@ -125,10 +125,10 @@ void TimeFunctionsWindow::ChooseLegendColour(InputEvent& event, int32_t entry)
     ShiftRect(swatch, offset.h, offset.v);
     const int32_t middle = (swatch.top + swatch.bottom) / 2 - offset.v;
     auto popup = std::make_unique<ColorPopup>(header,
-                                              OriginSize{ClampCoordinate(middle - kSwatchPopupHeight / 2),
-                                                         ClampCoordinate(swatch.left - offset.h), kSwatchPopupHeight,
+                                              OriginSize{ClampCoordinate(middle - kLegendColourListHeight / 2),
+                                                         ClampCoordinate(swatch.left - offset.h), kLegendColourListHeight,
                                                          ClampCoordinate(swatch.Width())},
-                                              kSwatchPopupId, before);
+                                              kLegendColourListId, before);
     popup->SetVisible(false);
     popup->PopUpAt(swatch);
     const int32_t chosen = popup->CurrentColor();

@@ -6,11 +6,11 @@ namespace vek {
 namespace {
 
 // The swatch's place inside an entry: 2 pixels in, 12 × 9.
-constexpr int32_t kSwatchInset = 2;
-constexpr int32_t kSwatchWidth = 12;
-constexpr int32_t kSwatchHeight = 9;
+constexpr int32_t kEntrySwatchInset = 2;
+constexpr int32_t kEntrySwatchWidth = 12;
+constexpr int32_t kEntrySwatchHeight = 9;
 
-int32_t RoundUpTo(int32_t value, int32_t step) { return (value + step - 1) / step * step; }
+int32_t RoundUpToLegendStep(int32_t value, int32_t step) { return (value + step - 1) / step * step; }
 
 }  // namespace
 
@@ -29,7 +29,7 @@ TimeFunctionsLegendStrip::TimeFunctionsLegendStrip(std::span<const int32_t> titl
         const int32_t entryWidth = title + kTitleExtra;
         // Starts counted from the strip's left inset.
         if (rounded)
-            x = kLeft + RoundUpTo(x - kLeft, kStartStep);
+            x = kLeft + RoundUpToLegendStep(x - kLeft, kStartStep);
         // The first entry of a line stays on it, however wide.
         if (lineStarted && x + entryWidth > width - kRightInset) {
             x = kLeft;
@@ -39,8 +39,8 @@ TimeFunctionsLegendStrip::TimeFunctionsLegendStrip(std::span<const int32_t> titl
         const int32_t top = kTop + line * kLineStep;
         TimeFunctionsLegendEntry entry;
         entry.frame = MakeRect(x, top, x + entryWidth, top + kLineStep);
-        entry.swatch = MakeRect(x + kSwatchInset, top + kSwatchInset, x + kSwatchInset + kSwatchWidth,
-                                top + kSwatchInset + kSwatchHeight);
+        entry.swatch = MakeRect(x + kEntrySwatchInset, top + kEntrySwatchInset, x + kEntrySwatchInset + kEntrySwatchWidth,
+                                top + kEntrySwatchInset + kEntrySwatchHeight);
         entry.title = MakeRect(x + kTitleExtra, top, x + entryWidth, top + kLineStep);
         entries.push_back(entry);
         x += entryWidth + kEntryGap;

@@ -284,6 +284,7 @@ void TimeFunctionsWindow::LoadPanel()
     controls.cardText->SetValue(settings.cardText);
     controls.plainDates->SetValue(settings.plainDates);
     LoadRowOptions();
+    LoadSelectionStrip();
 }
 
 const PeriodShift* TimeFunctionsWindow::CurrentCustomShift() const

@@ -31,6 +31,7 @@ constexpr int32_t kColourMode = 71;
 constexpr int32_t kChartColour = 74;
 constexpr int32_t kChartStyle = 75;
 constexpr int32_t kLineWidth = 76;
+constexpr int32_t kCombination = 67;
 }  // namespace option_item
 
 // The value modes a selection row computes (mode 2 folds into the sum, so it is not offered).
@@ -47,6 +48,8 @@ constexpr std::array<int32_t, 3> kChartStyleTexts{text::kChartStyleNone, text::k
 constexpr int32_t kLineWidths = 6;
 // Decimals codes run over "0123456FTM".
 constexpr int32_t kDecimalsCodes = 10;
+// The formula's combinations over the periods: none, running sum, difference, running product, ratio.
+constexpr int32_t kCombinations = 5;
 
 }  // namespace
 
@@ -69,6 +72,8 @@ int32_t TimeFunctionsWindow::RowOptionValue(int32_t index, RowOption option) con
         return int32_t(row.IsFormula() ? static_cast<const TimeFunctionFormulaDefinition&>(row).ChartStyle()
                                        : display.legacyChartStyle);
     case RowOption::LineWidth: return display.decimals;
+    case RowOption::Combination:
+        return row.IsFormula() ? int32_t(static_cast<const TimeFunctionFormulaDefinition&>(row).Combination()) : -1;
     }
     return -1;
 }
@@ -131,6 +136,12 @@ bool TimeFunctionsWindow::SetRowOption(int32_t index, RowOption option, int32_t 
             return false;
         display.decimals = value;
         break;
+    case RowOption::Combination:
+        if (!row.IsFormula() || value < 0 || value >= kCombinations)
+            return false;
+        static_cast<TimeFunctionFormulaDefinition&>(row).SetCombination(FormulaCombination(value));
+        computed = true;
+        break;
     }
     Commit();
     if (computed) {
@@ -180,6 +191,14 @@ void TimeFunctionsWindow::BuildRowOptions()
         return item >= 0 && item < int32_t(kAccumulationTexts.size()) ? LoadText(kAccumulationTexts[size_t(item)]) : nullptr;
     });
     on.OnChoose(controls.accumulation, choose(RowOption::Accumulation, [this] { return panel->accumulation->CurrentItem(); }));
+    // In the same place on a formula row's page: how the formula's values combine over the periods.
+    FormLayout formula = PageLayout();
+    formula.Column(6, 250, 86);
+    controls.combination = new PopupButton(*this, formula.Row(15), option_item::kCombination, kCombinations, 0, true);
+    on.OnDescribe(OnPage(kFormulaRowPage, controls.combination), [](int32_t item) -> const char* {
+        return item >= 0 && item < kCombinations ? LoadText(text::kCombinationNone + item) : nullptr;
+    });
+    on.OnChoose(controls.combination, choose(RowOption::Combination, [this] { return panel->combination->CurrentItem(); }));
 
     // Under the switches: how the column shows its numbers.
     FormLayout column = PageLayout();
@@ -229,6 +248,8 @@ void TimeFunctionsWindow::LoadRowOptions()
         controls.valueMode->SetMode(selection.ValueMode());
         controls.accumulation->SelectItem(int32_t(selection.Basis()), 0);
     }
+    if (row.IsFormula())
+        controls.combination->SelectItem(RowOptionValue(currentRow, RowOption::Combination), 0);
     controls.decimals->SetValue(RowOptionValue(currentRow, RowOption::Decimals));
     controls.colourMode->SelectItem(RowOptionValue(currentRow, RowOption::ColourMode), 0);
     controls.chartColour->SelectItem(ColorPopup::IndexOfColor(RowOptionValue(currentRow, RowOption::ChartColour)), 0);

@@ -14,6 +14,7 @@
 #include "gui/dialogs/ValueColour.h"
 #include "model/base/Base.h"
 #include "model/base/ChangeRecord.h"
+#include "model/selections/Selection.h"
 #include "model/base/ModelServices.h"
 #include "model/cards/Card.h"
 #include "model/dates/TimeScale.h"
@@ -73,7 +74,13 @@ TimeFunctionsWindow::TimeFunctionsWindow(TimeFunctionsTemplate& shown, WindowOpe
     FinishConstruction();
 }
 
-TimeFunctionsWindow::~TimeFunctionsWindow() { PrepareDestruction(); }
+TimeFunctionsWindow::~TimeFunctionsWindow()
+{
+    // The strip's rows point into the working selection, which goes first.
+    LoadDimensionStrip(nullptr);
+    ClearDimensionStrip();
+    PrepareDestruction();
+}
 
 void TimeFunctionsWindow::ResolveTimeScale()
 {
@@ -182,6 +189,7 @@ void TimeFunctionsWindow::FormatRow(int32_t row, RowRecord&)
 
 void TimeFunctionsWindow::Compute()
 {
+    (void)StoreStripSelection();
     ResolveTimeScale();
     analysis.LoadTemplate(*shownTemplate);
     // A web user tied to a subset sees what its lines give, nothing more.
@@ -330,6 +338,7 @@ AnalysisTemplate* TimeFunctionsWindow::ShowTemplate(Template& saved)
 
 void TimeFunctionsWindow::StoreInTemplate(Template& target)
 {
+    (void)StoreStripSelection();
     AnalysisWindow::StoreInTemplate(target);
     auto* stored = dynamic_cast<TimeFunctionsTemplate*>(&target);
     if (stored == nullptr)

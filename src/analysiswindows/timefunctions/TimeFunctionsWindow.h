@@ -28,6 +28,7 @@ class TripleChoicePopup;
 class ValueModePopup;
 class PopupButton;
 class PushButton;
+class Selection;
 class StaticText;
 class TextField;
 class TimeFunctionEditField;
@@ -202,8 +203,9 @@ public:
     // --- The row's options and the row commands (TimeFunctionsRowOptions.cpp, TimeFunctionsRowCommands.cpp)
     // What the row pages' popups set on a row: the value field (62), value mode (63) and accumulation
     // (64) of a selection row; the decimals code (70), colour mode (71), chart colour (74), chart
-    // style (75) and line width (76) of any row.
-    enum class RowOption : int32_t { ValueField, ValueMode, Accumulation, Decimals, ColourMode, ChartColour, ChartStyle, LineWidth };
+    // style (75) and line width (76) of any row; the combination (67, FormulaCombination) of a formula
+    // row.
+    enum class RowOption : int32_t { ValueField, ValueMode, Accumulation, Decimals, ColourMode, ChartColour, ChartStyle, LineWidth, Combination };
     // Sets the option of row `index` as its popup does: what is computed is then out of date, what is
     // only shown draws again. False (nothing changed) for a row without the option or a value outside
     // its range.
@@ -244,6 +246,14 @@ public:
     Rect ColumnDragGapFrame() const;
     void DrawGridOverlay(const Rect& area) override;
 
+    // --- A selection row's dimension strip (TimeFunctionsSelectionStrip.cpp) -------------------------------
+    // The selection row's page shows the row's selection in the window's strip (StripSelection(), a
+    // working copy); an edit is written back into the row when the strip's row loses the focus, the
+    // page or row changes, the window computes or is stored. True when the row's selection changed
+    // (the result is then out of date).
+    bool StoreStripSelection();
+    CommandTarget* TargetChanged(CommandTarget* target, int32_t code) override;
+
     // --- The grid header's definition lines (TimeFunctionsHeaderLines.cpp) ------------------------------
     // In table view the titles keep the header's foot (TitlesHeight) and the part the user drags open
     // above them shows the definition tables (DefinitionLines counts their lines, DrawDefinition draws).
@@ -270,6 +280,8 @@ private:
     void ResolveTimeScale();
     std::string CardPeriodLabel(const CardKey& key) const;
     std::string DrillValue(int32_t index, int32_t column) const;
+    void LoadSelectionStrip();
+    TimeFunctionSelectionDefinition* StripRow() const;
     void UpdateLegendStrip();
     void DrawLegendStrip(const Rect& frame) const;
     void ChooseLegendColour(InputEvent& event, int32_t entry);
@@ -303,6 +315,12 @@ private:
     int32_t legendTarget = -1;
     int32_t tableHeaderHeight = 0;
     int32_t columnDragGap = -1;
+    // The working copy the strip edits, the row it belongs to (null: none shown; compared with the
+    // template's rows only, never followed once the row may be gone) and the row's selection lines as
+    // the copy was taken, so that only the user's edit is written back.
+    std::unique_ptr<Selection> stripSelection;
+    const TimeFunctionRowDefinition* stripDefinition = nullptr;
+    std::string stripBaseline;
 };
 
 // The controls of the pages; children of the window, which destroys them.
@@ -334,6 +352,7 @@ struct TimeFunctionsWindow::PanelControls {
     ColorPopup* chartColour = nullptr;        // 74
     PopupButton* chartStyle = nullptr;        // 75
     PopupButton* lineWidth = nullptr;         // 76
+    PopupButton* combination = nullptr;       // 67
 };
 
 // The chart as last laid out: the period ends, the functions as series (value index order) with their

@@ -12,6 +12,7 @@
 #include "analysiswindows/timefunctions/TimeFunctionEditField.h"
 #include "analysiswindows/timefunctions/TimeFunctionsWindow.h"
 #include "docwindows/DocumentWindow.h"
+#include "docwindows/strip/DimensionStripRows.h"
 #include "files/BaseFileTestSupport.h"
 #include "files/basefiles/BaseFiles.h"
 #include "foundation/messages/PendingError.h"
@@ -20,6 +21,8 @@
 #include "gui/Application.h"
 #include "gui/MenuItem.h"
 #include "model/base/Base.h"
+#include "model/selections/Selection.h"
+#include "model/selections/SelectionTexts.h"
 #include "platform/FilePath.h"
 #include "platform/events/InputEvent.h"
 
@@ -84,6 +87,9 @@ TEST_F(TimeFunctionsRowOptionsTest, PopupsSetTheRowAndAreStoredAsTheTemplateWrit
         {"Double", Option::ChartStyle, 2, true, false},
         {"Sales", Option::ChartStyle, 0, true, false},
         {"Sales", Option::ChartStyle, 3, false, false},
+        {"Double", Option::Combination, 2, true, true},
+        {"Double", Option::Combination, 5, false, false},
+        {"Sales", Option::Combination, 1, false, false},  // a selection row combines nothing
         {"Sales", Option::LineWidth, 3, true, false},
         {"Sales", Option::LineWidth, 7, false, false},
         {"Sales", Option::LineWidth, 0, false, false},
@@ -113,7 +119,7 @@ TEST_F(TimeFunctionsRowOptionsTest, PopupsSetTheRowAndAreStoredAsTheTemplateWrit
     TimeFunctionsWindow reread(again, WindowOpen::Hidden);
     for (const char* row : {"Sales", "Balance", "Double"}) {
         for (Option option : {Option::ValueField, Option::ValueMode, Option::Accumulation, Option::Decimals, Option::ColourMode,
-                              Option::ChartColour, Option::ChartStyle, Option::LineWidth}) {
+                              Option::ChartColour, Option::ChartStyle, Option::LineWidth, Option::Combination}) {
             SCOPED_TRACE(std::string(row) + " option " + std::to_string(int32_t(option)));
             EXPECT_EQ(reread.RowOptionValue(reread.FindRowIndex(row), option),
                       window.RowOptionValue(window.FindRowIndex(row), option))
@@ -127,6 +133,52 @@ TEST_F(TimeFunctionsRowOptionsTest, PopupsSetTheRowAndAreStoredAsTheTemplateWrit
     EXPECT_EQ(reread.RowOptionValue(reread.FindRowIndex("Balance"), Option::ChartStyle), 2);
     reread.Recalculate(true);
     EXPECT_EQ(reread.Engine().Columns()[0]->ChartStyle(), 0);
+}
+
+// A selection row's page shows its selection in the dimension strip; an edit there goes back into the
+// row (and only into it) and makes the result out of date; a formula row's page has no strip.
+TEST_F(TimeFunctionsRowOptionsTest, TheStripEditsTheCurrentSelectionRow)
+{
+    TimeFunctionsWindow window(*quarterly, WindowOpen::Hidden);
+    const int32_t sales = window.FindRowIndex("Sales");
+    window.SetCurrentRow(sales);
+    ASSERT_NE(window.StripRows(), nullptr);
+    ASSERT_NE(window.StripSelection(), nullptr);
+    EXPECT_NE(window.StripRows()->DateRow(0), nullptr);
+    EXPECT_NE(window.StripRows()->TextRow(StripTextRow::LineText), nullptr);
+    EXPECT_NE(window.StripRows()->CompactRow(0), nullptr);
+    window.Recalculate(true);
+    EXPECT_FALSE(window.StoreStripSelection());  // nothing edited
+
+    const std::string rowsBefore = window.RowBlocks(window.FindRowIndex("Balance"));
+    SelectionTexts edited(*base);
+    edited.Capture(*window.StripSelection());
+    TextReader line("C\t240401\t240630\n", 16);
+    ASSERT_TRUE(line.ReadLine() && line.NextField());
+    ASSERT_TRUE(edited.ReadKeyLine("C", line));
+    window.StripSelection()->ApplyTexts(edited);
+    EXPECT_TRUE(window.StoreStripSelection());
+    EXPECT_TRUE(window.IsOutOfDate());
+    EXPECT_NE(window.RowBlocks(sales).find("VC\t240401\t240630"), std::string::npos) << window.RowBlocks(sales);
+    EXPECT_EQ(window.RowBlocks(window.FindRowIndex("Balance")), rowsBefore);
+
+    window.SetCurrentRow(window.FindRowIndex("Double"));
+    EXPECT_EQ(window.StripSelection(), nullptr);
+    EXPECT_EQ(window.StripRows()->DateRow(0), nullptr);
+
+    // Regression: the strip kept its row by position, so an edit pending when its row was deleted went
+    // into the row that took that position.
+    const std::string salesBefore = window.RowBlocks(window.FindRowIndex("Sales"));
+    const std::string balanceBefore = window.RowBlocks(window.FindRowIndex("Balance"));
+    (void)window.NewSelectionRow("Extra");
+    const int32_t extra = window.FindRowIndex("Extra");
+    ASSERT_NE(window.StripSelection(), nullptr);
+    window.StripSelection()->ApplyTexts(edited);
+    EXPECT_TRUE(window.DeleteRow(extra));
+    window.SetCurrentRow(window.FindRowIndex("Balance"));
+    EXPECT_FALSE(window.StoreStripSelection());
+    EXPECT_EQ(window.RowBlocks(window.FindRowIndex("Sales")), salesBefore);
+    EXPECT_EQ(window.RowBlocks(window.FindRowIndex("Balance")), balanceBefore);
 }
 
 // The Edit menu's items act on the current row on a row page: Clear and the Clear key delete it,
