@@ -15,6 +15,12 @@ struct OriginSize {
     int16_t width = 0;
 };
 
+// The rectangle a frame covers.
+constexpr Rect RectOf(const OriginSize& frame)
+{
+    return Rect{frame.top, frame.left, int16_t(frame.top + frame.height), int16_t(frame.left + frame.width)};
+}
+
 // A point packed in one word: the vertical part in the high half.
 constexpr uint32_t PackPoint(Point p) { return (uint32_t(uint16_t(p.v)) << 16) | uint16_t(p.h); }
 constexpr Point UnpackPoint(uint32_t packed) { return Point{int16_t(packed >> 16), int16_t(packed & 0xFFFF)}; }

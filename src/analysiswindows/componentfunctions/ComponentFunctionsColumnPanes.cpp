@@ -94,11 +94,6 @@ std::string SelectionTextsWritten(const SelectionTexts& texts)
     return std::string(writer.BufferedBytes());
 }
 
-Rect RectOf(const OriginSize& frame)
-{
-    return Rect{frame.top, frame.left, int16_t(frame.top + frame.height), int16_t(frame.left + frame.width)};
-}
-
 }  // namespace
 
 ComponentFunctionsWindow::ColumnPanes::ColumnPanes() = default;

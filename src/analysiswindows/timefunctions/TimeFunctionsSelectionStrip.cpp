@@ -13,6 +13,7 @@
 #include "docwindows/strip/DimensionStrip.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/streams/TextWriter.h"
+#include "gui/FormLayout.h"
 #include "model/selections/Selection.h"
 #include "model/selections/SelectionTexts.h"
 
@@ -20,11 +21,15 @@ namespace vek {
 
 namespace {
 
-// Where the strip's rows stand on the selection row's page: the dates and below them the dimensions
-// under the row's name and value popups, the text matches under the column options.
-constexpr Rect kStripDatesFrame{108, 6, 120, 250};
-constexpr Rect kStripDimensionsFrame{142, 6, 154, 250};
-constexpr Rect kStripTextsFrame{108, 270, 120, 470};
+// Where the strip's rows stand on the selection row's page, right of the chart's popups (the page's
+// other columns fill its height): the dates and below them the dimensions, the text matches beside
+// them. Page coordinates: the page's origin is added when the rows are made.
+constexpr int32_t kStripLeft = 580;
+constexpr int32_t kStripWidth = 170;
+constexpr int32_t kStripDatesTop = 6;
+constexpr int32_t kStripDimensionsTop = 46;
+constexpr int32_t kStripTextsLeft = 760;
+constexpr int32_t kStripRowHeight = 12;
 
 std::string SelectionKeyLines(const SelectionTexts& texts)
 {
@@ -91,9 +96,14 @@ void TimeFunctionsWindow::LoadSelectionStrip()
     SelectionTexts taken(shownTemplate->GetBase());
     taken.Capture(*stripSelection);
     stripBaseline = SelectionKeyLines(taken);
-    CreateDateRows(kStripDatesFrame, text::kFromDate);
-    InitCompactStrip(kStripDimensionsFrame, kStripFirstCompactItem);
-    CreateTextRows(kStripTextsFrame);
+    const auto frameAt = [this](int32_t left, int32_t top) {
+        FormLayout place = PageLayout();
+        place.Column(left, kStripWidth, top);
+        return RectOf(place.Row(kStripRowHeight));
+    };
+    CreateDateRows(frameAt(kStripLeft, kStripDatesTop), text::kFromDate);
+    InitCompactStrip(frameAt(kStripLeft, kStripDimensionsTop), kStripFirstCompactItem);
+    CreateTextRows(frameAt(kStripTextsLeft, kStripDatesTop));
     LoadDimensionStrip(stripSelection.get());
 }
 
