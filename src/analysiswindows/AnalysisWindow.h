@@ -145,6 +145,9 @@ public:
     CommandTarget* RowCount(RowRequest& record) override;
     CommandTarget* PopupNotify(PopupItemRecord& record) override;
     CommandTarget* ControlChanged(Control& control) override;
+    // A text field sends no ControlChanged: its committed text passes through here, and a field bound
+    // with OnChange takes it then.
+    CommandTarget* FormatControlText(String& text, Control& control) override;
     CommandTarget* ControlCommand(Control& control) override;
     // The sort list's row under the pointer while a key is dragged (-1: no drag).
     int32_t SortDropRow() const { return sortDropRow; }

@@ -282,6 +282,11 @@ CommandTarget* AnalysisWindow::ControlChanged(Control& control)
     return callbacks.Changed(control) ? this : TableWindow::ControlChanged(control);
 }
 
+CommandTarget* AnalysisWindow::FormatControlText(String& text, Control& control)
+{
+    return callbacks.Changed(control) ? this : TableWindow::FormatControlText(text, control);
+}
+
 CommandTarget* AnalysisWindow::ControlCommand(Control& control)
 {
     return callbacks.Command(control) ? this : TableWindow::ControlCommand(control);

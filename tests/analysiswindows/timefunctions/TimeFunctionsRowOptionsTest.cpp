@@ -20,6 +20,7 @@
 #include "foundation/streams/TextWriter.h"
 #include "gui/Application.h"
 #include "gui/MenuItem.h"
+#include "gui/editing/TextField.h"
 #include "model/base/Base.h"
 #include "model/selections/Selection.h"
 #include "model/selections/SelectionTexts.h"
@@ -179,6 +180,27 @@ TEST_F(TimeFunctionsRowOptionsTest, TheStripEditsTheCurrentSelectionRow)
     EXPECT_FALSE(window.StoreStripSelection());
     EXPECT_EQ(window.RowBlocks(window.FindRowIndex("Sales")), salesBefore);
     EXPECT_EQ(window.RowBlocks(window.FindRowIndex("Balance")), balanceBefore);
+}
+
+// A person's typing reaches the row through the field's commit (a text field sends no change notice
+// of its own): the formula field sets the formula, the name field renames the row.
+TEST_F(TimeFunctionsRowOptionsTest, TypedFormulaAndNameReachTheRow)
+{
+    constexpr int32_t kNameField = -11;
+    constexpr int32_t kFormulaField = 66;
+    TimeFunctionsWindow window(*quarterly, WindowOpen::Hidden);
+    window.SetCurrentRow(window.FindRowIndex("Double"));
+    auto* formula = dynamic_cast<TextField*>(window.FindById(kFormulaField));
+    auto* name = dynamic_cast<TextField*>(window.FindById(kNameField));
+    ASSERT_NE(formula, nullptr);
+    ASSERT_NE(name, nullptr);
+
+    formula->SetTextAfterLink("Sales*3");
+    EXPECT_NE(window.RowBlocks(window.FindRowIndex("Double")).find("FF\tSales*3"), std::string::npos)
+        << window.RowBlocks(window.FindRowIndex("Double"));
+    name->SetTextAfterLink("Triple");
+    EXPECT_GE(window.FindRowIndex("Triple"), 0);
+    EXPECT_LT(window.FindRowIndex("Double"), 0);
 }
 
 // The Edit menu's items act on the current row on a row page: Clear and the Clear key delete it,
