@@ -208,7 +208,7 @@ TEST_F(TimeFunctionsTemplateTest, RefersToWholeNamesOnly)
     };
     const Case cases[] = {
         {"Sales - Cost", "Sales", true}, {"Sales - Cost", "Cost", true}, {"Salesman", "Sales", false},
-        {"xSales", "Sales", false},      {"Sales2 * 3", "Sales", true},  {"Salesx + Sales", "Sales", false},
+        {"xSales", "Sales", false},      {"Sales2 * 3", "Sales", true},  {"Salesx + Sales", "Sales", true},
         {"", "A", false},                {"A", "", false},
     };
     TimeFunctionsTemplate trend(base);

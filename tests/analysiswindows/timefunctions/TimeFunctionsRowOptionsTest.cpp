@@ -195,10 +195,15 @@ TEST_F(TimeFunctionsRowOptionsTest, TypedFormulaAndNameReachTheRow)
     ASSERT_NE(formula, nullptr);
     ASSERT_NE(name, nullptr);
 
-    formula->SetTextAfterLink("Sales*3");
+    const auto type = [](TextField& field, const char* text) {
+        field.SelectAll();
+        field.ReplaceSelection(text);
+        field.CommitEdit();
+    };
+    type(*formula, "Sales*3");
     EXPECT_NE(window.RowBlocks(window.FindRowIndex("Double")).find("FF\tSales*3"), std::string::npos)
         << window.RowBlocks(window.FindRowIndex("Double"));
-    name->SetTextAfterLink("Triple");
+    type(*name, "Triple");
     EXPECT_GE(window.FindRowIndex("Triple"), 0);
     EXPECT_LT(window.FindRowIndex("Double"), 0);
 }

@@ -27,6 +27,13 @@ check "the right password redirects" has "$work/page" "http-equiv=refresh conten
 get "templates=$code"
 check "logged in, the menu shows the templates" has "$work/page" ">Top cards</a>"
 check "logged in, no login form" lacks "$work/page" 'loginform'
+# The language chosen on the page (SE): the menu, the cards template's page and a card page in Swedish.
+get "templates=$code&lang=SE"
+check "with the language SE the menu speaks Swedish" has "$work/page" '>Logga ut<'
+get "card=$code:240105-1&lang=SE"
+check "with the language SE a card page speaks Swedish" has "$work/page" ">Transaktionstext<"
+get "templates=$code&lang=US"
+check "with the language US the menu speaks English again" has "$work/page" '>Log out<'
 get "baseinfo=$code"
 check "the base-info page shows the base's figures" has "$work/page" '<td class="cardinfo">1'
 
@@ -53,6 +60,9 @@ check "the cards page has no login form" lacks "$work/page" 'loginform'
 check "the cards page lists every line of the card" has "$work/page" '1910 Cash'
 check "the cards page writes the card's notes" has "$work/page" '<p class="notes">Counted &lt;twice&gt;'
 check "the cards page writes the card's signatures" has "$work/page" 'ABC</td></tr>'
+get "cards=$cardsPath&lang=SE"
+check "with the language SE the cards page speaks Swedish" has "$work/page" 'Transaktionstext'
+get "cards=$cardsPath&lang=US"
 
 # The component functions page of "Top functions": its table, drill links on its value cells that
 # keep the page's query percent-encoded, and the first of them followed to the lines behind the cell.
