@@ -40,8 +40,9 @@ constexpr char kKeyRecentCount[] = "VEK5.RecentFile";
 constexpr char kKeyRecentFullPaths[] = "RecentFullpaths";
 constexpr char kKeyRecentSubmenu[] = "RecentSubmenu";
 
-// The languages the program offers, in the order its language popup lists them.
-constexpr int32_t kOfferedLanguages[] = {0, 2, 7, 6, 3, 9, 10, 5, 12};
+// The languages the program offers (every language whose catalog it carries), in the order its
+// language popup lists them: English, then by their own names.
+constexpr int32_t kOfferedLanguages[] = {0, 1, 2, 7, 4, 11, 6, 8, 3, 9, 10, 5, 12};
 
 void ReadSharedKeys(const PreferenceStore& store, ProgramSettings& settings)
 {

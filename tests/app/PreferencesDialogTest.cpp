@@ -140,8 +140,8 @@ TEST_F(PreferencesDialogTest, ControlsShowTheSettingsOfTheRun)
     EXPECT_EQ(dialog.PixFactorPopup().CurrentItem(), 2);
     EXPECT_EQ(dialog.PortField().Text(), "8123");
 
-    // A language the program does not offer shows as the system's choice.
-    EXPECT_EQ(PreferencesDialog::ItemOfLanguage(1), PreferencesDialog::kSystemLanguageItem);
+    // A language the program does not offer (every one it carries is offered) shows as the system's choice.
+    EXPECT_EQ(PreferencesDialog::ItemOfLanguage(kLanguageCount), PreferencesDialog::kSystemLanguageItem);
     EXPECT_EQ(PreferencesDialog::LanguageOfItem(1), -1) << "the divider";
 }
 
