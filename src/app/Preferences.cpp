@@ -73,7 +73,10 @@ void LoadPreferences()
     ReadSharedKeys(shared, settings);
     ReadSharedKeys(user, settings);
     (void)user.GetBool(kKeyLanguageFromSystem, settings.languageFromSystem);
-    if (!settings.languageFromSystem)
+    // The locale's language can be chosen only now that the offered languages are marked.
+    if (settings.languageFromSystem)
+        SetLanguageAndCodePage();
+    else
         SetUiLanguage(settings.language);
     (void)user.GetBool(kKeyAutoRecalc, settings.autoRecalc);
     TableWindow::SetAutomaticRecalculation(settings.autoRecalc);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -200,6 +201,33 @@ TEST_F(PreferencesDialogTest, TheChoicesAreInForceAndInTheFileOnlyAfterTheDefaul
         EXPECT_FALSE(Settings().languageFromSystem);
         EXPECT_EQ(Settings().language, 12);
     }
+}
+
+// With "LangFromSystem" on (the default) the interface speaks the desktop's language, also when the
+// program started before its preferences marked the languages it offers.
+TEST_F(PreferencesDialogTest, TheDesktopsLanguageIsSpokenWhenThePreferencesAreLoaded)
+{
+    const struct {
+        const char* lang;
+        int32_t language;
+    } cases[] = {{"sv_SE.UTF-8", 12}, {"de_DE.UTF-8", 7}, {"cs_CZ.UTF-8", 1}, {"C.UTF-8", 0}};
+    const char* was = std::getenv("LANG");
+    const std::string before = was != nullptr ? was : "";
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        unsetenv(name);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        setenv("LANG", c.lang, 1);
+        SetUiLanguage(0);
+        Settings() = ProgramSettings();
+        LoadPreferences();
+        EXPECT_EQ(UiLanguage(), c.language);
+    }
+    if (was != nullptr)
+        setenv("LANG", before.c_str(), 1);
+    else
+        unsetenv("LANG");
+    SetUiLanguage(0);
 }
 
 TEST_F(PreferencesDialogTest, TurningRecentFilesOffDisablesTheirBoxesAndStopsTheList)
