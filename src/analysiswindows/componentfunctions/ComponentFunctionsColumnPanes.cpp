@@ -86,14 +86,6 @@ constexpr int32_t kPopupsLeft = 350;
 constexpr int32_t kPopupsWidth = 215;
 constexpr int32_t kSubsetRowGap = 21;
 
-std::string SelectionTextsWritten(const SelectionTexts& texts)
-{
-    TextWriter writer;
-    writer.SetLineEnd("\r");
-    texts.Write(writer, 'V');
-    return std::string(writer.BufferedBytes());
-}
-
 }  // namespace
 
 ComponentFunctionsWindow::ColumnPanes::ColumnPanes() = default;
@@ -297,13 +289,13 @@ void ComponentFunctionsWindow::CaptureStripSelection()
     auto& column = static_cast<ComponentFunctionSelectionDefinition&>(*panes->stripColumn);
     SelectionTexts captured(shownTemplate->GetBase());
     captured.Capture(*panes->stripSelection);
-    std::string written = SelectionTextsWritten(captured);
+    std::string written = captured.KeyLines('V');
     // Only what the user changed in the strip goes into the column.
     if (written == panes->stripTaken)
         return;
     panes->stripTaken = std::move(written);
     column.Selection().Assign(captured);
-    panes->columnTaken = SelectionTextsWritten(column.Selection());
+    panes->columnTaken = column.Selection().KeyLines('V');
     shownTemplate->GetBase().SetModified(true);
     MarkOutOfDate();
 }
@@ -362,7 +354,7 @@ void ComponentFunctionsWindow::LoadColumnPanes()
     CaptureStripSelection();
     const bool changedElsewhere =
         stripFor != nullptr && controls.stripColumn == stripFor &&
-        SelectionTextsWritten(static_cast<ComponentFunctionSelectionDefinition&>(*stripFor).Selection()) != controls.columnTaken;
+        static_cast<ComponentFunctionSelectionDefinition&>(*stripFor).Selection().KeyLines('V') != controls.columnTaken;
     if (controls.stripColumn != stripFor || changedElsewhere) {
         CaptureStripSelection();
         if (stripFor == nullptr) {
@@ -392,8 +384,8 @@ void ComponentFunctionsWindow::LoadColumnPanes()
             LoadDimensionStrip(controls.stripSelection.get());
             SelectionTexts taken(shownTemplate->GetBase());
             taken.Capture(*controls.stripSelection);
-            controls.stripTaken = SelectionTextsWritten(taken);
-            controls.columnTaken = SelectionTextsWritten(selection.Selection());
+            controls.stripTaken = taken.KeyLines('V');
+            controls.columnTaken = selection.Selection().KeyLines('V');
         }
         controls.stripColumn = stripFor;
     }

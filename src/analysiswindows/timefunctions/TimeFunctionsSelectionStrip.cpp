@@ -31,14 +31,6 @@ constexpr int32_t kStripDimensionsTop = 46;
 constexpr int32_t kStripTextsLeft = 760;
 constexpr int32_t kStripRowHeight = 12;
 
-std::string SelectionKeyLines(const SelectionTexts& texts)
-{
-    TextWriter writer;
-    writer.SetLineEnd("\n");
-    texts.Write(writer, 'V');
-    return std::string(writer.BufferedBytes());
-}
-
 }  // namespace
 
 TimeFunctionSelectionDefinition* TimeFunctionsWindow::StripRow() const
@@ -58,7 +50,7 @@ bool TimeFunctionsWindow::StoreStripSelection()
         return false;
     SelectionTexts edited(shownTemplate->GetBase());
     edited.Capture(*stripSelection);
-    std::string lines = SelectionKeyLines(edited);
+    std::string lines = edited.KeyLines('V');
     // Only what the strip changed goes back: a row read or pasted meanwhile keeps its own lines.
     if (lines == stripBaseline)
         return false;
@@ -95,7 +87,7 @@ void TimeFunctionsWindow::LoadSelectionStrip()
     stripSelection->ApplyTexts(row.Selection());
     SelectionTexts taken(shownTemplate->GetBase());
     taken.Capture(*stripSelection);
-    stripBaseline = SelectionKeyLines(taken);
+    stripBaseline = taken.KeyLines('V');
     const auto frameAt = [this](int32_t left, int32_t top) {
         FormLayout place = PageLayout();
         place.Column(left, kStripWidth, top);

@@ -292,6 +292,14 @@ bool SelectionTexts::ReadKeyLine(std::string_view key, TextReader& reader, Selec
     }
 }
 
+std::string SelectionTexts::KeyLines(char prefix) const
+{
+    TextWriter writer;
+    writer.SetLineEnd("\n");
+    Write(writer, prefix);
+    return std::string(writer.BufferedBytes());
+}
+
 void SelectionTexts::Write(TextWriter& writer, char prefix) const
 {
     char key[4] = {prefix, 0, 0, 0};

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "foundation/strings/OwnedText.h"
@@ -70,6 +71,8 @@ public:
     bool ReadKeyLine(std::string_view key, TextReader& reader, SelectionKeyForm form = SelectionKeyForm::Prefixed);
     // The keyed lines under the prefix letter, in the order above.
     void Write(TextWriter& writer, char prefix) const;
+    // The keyed lines under the prefix letter as one text, to tell whether two selections' texts differ.
+    std::string KeyLines(char prefix) const;
     // The "<selection>" element.
     void WriteXml(TextWriter& writer) const;
     // Reads a "<selection>" element whose start tag was just read; the texts are cleared first. Stops
