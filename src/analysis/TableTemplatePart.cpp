@@ -191,7 +191,7 @@ void TableTemplatePart::AppendColumnCode(String& out, int32_t column) const
     layout.appendColumnCode(out, column, d >= 0 ? d + 1 : 0);
 }
 
-void TableTemplatePart::WriteSortKeys(TextWriter& writer, char letter, const Base& base,
+void TableTemplatePart::WriteSortKeys(TextWriter& writer, char letter,
                                       std::span<const TableSortKey> keys, int32_t keyCount) const
 {
     int32_t count = std::clamp(keyCount, 1, kMaxTableSortKeys);

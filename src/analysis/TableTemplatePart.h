@@ -99,7 +99,7 @@ public:
     // The code of a column, a dimension by its number (as every reader of the codes takes it).
     void AppendColumnCode(String& out, int32_t column) const;
     // The sort-key lines under `letter` ("Q" or "S"), at least one.
-    void WriteSortKeys(TextWriter& writer, char letter, const Base& base, std::span<const TableSortKey> keys,
+    void WriteSortKeys(TextWriter& writer, char letter, std::span<const TableSortKey> keys,
                        int32_t keyCount) const;
     // A sort-key line after its key: the key number the key's second letter, the column its code.
     void ReadSortKey(std::string_view key, TextReader& reader, std::span<TableSortKey> keys,

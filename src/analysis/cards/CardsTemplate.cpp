@@ -282,7 +282,7 @@ void CardsTemplate::WriteDefinition(TextWriter& writer) const
         writer.EndRow();
     }
 
-    kCardsTablePart.WriteSortKeys(writer, 'Q', base, settings.sortKeys, settings.sortKeyCount);
+    kCardsTablePart.WriteSortKeys(writer, 'Q', settings.sortKeys, settings.sortKeyCount);
     TableTemplatePart::WriteTextExport(writer, settings.textExportChoice);
 }
 

@@ -562,7 +562,7 @@ void LinesTemplate::WriteDefinition(TextWriter& writer) const
     if (width(lines_column::kOrigin) >= kSmallestKeptWidth)
         writer.WriteKeyIntLine("wH", width(lines_column::kOrigin));
 
-    kLinesTablePart.WriteSortKeys(writer, 'S', base, settings.sortKeys, settings.sortKeyCount);
+    kLinesTablePart.WriteSortKeys(writer, 'S', settings.sortKeys, settings.sortKeyCount);
     chartFlags.Write(writer);
     if (zcText.Get() && *zcText.Get()) {
         writer.PutText("ZC");
