@@ -2,6 +2,7 @@
 #include "analysis/LevelRowCells.h"
 
 #include "analysis/LevelTree.h"
+#include "analysis/RowCellTexts.h"
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
 #include "model/dimensions/Component.h"
@@ -19,13 +20,8 @@ std::string LevelRowLabel(const Base& base, const LevelRow& row, int32_t display
         base.DimensionPluralName(int32_t(row.component), name);
         return std::string(name.View());
     }
-    if (displayCode >= 0 && displayCode < kDisplayCombinationCount) {
-        std::string shown(size_t(Base::FormatComponentExactBound(component)) + 1, '\0');
-        char* cursor = shown.data();
-        base.FormatComponentExact(cursor, component, int32_t(component->Dimension(base.ComponentPool())), displayCode);
-        shown.resize(size_t(cursor - shown.data()));
-        return shown;
-    }
+    if (displayCode >= 0 && displayCode < kDisplayCombinationCount)
+        return ComponentCellText(base, component, int32_t(component->Dimension(base.ComponentPool())), displayCode);
     std::string label = component->code != nullptr ? std::string(component->code) : std::string();
     if (component->text != nullptr) {
         if (!label.empty())

@@ -1,10 +1,9 @@
 // CardsRowCells: a result row's texts by column kind.
 #include "analysis/cards/CardsRowCells.h"
 
+#include "analysis/RowCellTexts.h"
 #include "analysis/cards/CardsComputation.h"
-#include "foundation/numbers/CardKey.h"
 #include "foundation/numbers/NumberFormat.h"
-#include "foundation/numbers/PackedDate.h"
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
 #include "model/cards/Card.h"
@@ -13,38 +12,14 @@ namespace vek {
 
 std::string CardsRowCells::ComponentText(uint32_t number, int32_t dimension, int32_t kind) const
 {
-    const Component* component = base.ComponentAt(number);
-    std::string text;
-    if (component == nullptr || component->IsRoot())
-        return text;
-    text.resize(size_t(Base::FormatComponentExactBound(component)) + 1);
-    char* cursor = text.data();
-    base.FormatComponentExact(cursor, component, dimension, engine.Settings().columns[size_t(kind)].itemDisplay);
-    text.resize(size_t(cursor - text.data()));
-    return text;
+    return ComponentCellText(base, base.ComponentAt(number), dimension,
+                             engine.Settings().columns[size_t(kind)].itemDisplay);
 }
 
 void CardsRowCells::FormatCard(bool cardLinks)
 {
-    CardKey key;
-    base.GetCardKey(card, key);
-    String keyText;
-    FormatCardKey(keyText, key, base.CardNumberDigits());
-    std::string& id = texts[size_t(cards_column::kCardId)];
-    if (cardLinks) {
-        // A card link: the base's link registry writes it as a link to the card's page.
-        id = "<a card=\"";
-        id.append(keyText.View());
-        id.append("\">");
-        id.append(keyText.View());
-        id.append("</a>");
-    } else {
-        id.assign(keyText.View());
-    }
-    char date[32] = {};
-    FormatPackedDateStyled(date, base.CardDate(card), engine.Settings().dateStyle);
-    texts[size_t(cards_column::kDate)] = date;
-    texts[size_t(cards_column::kTitle)] = card->title != nullptr ? std::string(card->title) : std::string();
+    FormatCardHeadCells(base, card, engine.Settings().dateStyle, cardLinks, texts[size_t(cards_column::kCardId)],
+                        texts[size_t(cards_column::kDate)], texts[size_t(cards_column::kTitle)]);
 }
 
 void CardsRowCells::FormatLine(const Kinds& kinds)

@@ -3,11 +3,10 @@
 
 #include <cmath>
 
+#include "analysis/RowCellTexts.h"
 #include "analysis/lines/LinesComputation.h"
 #include "analysis/lines/LinesStatistics.h"
-#include "foundation/numbers/CardKey.h"
 #include "foundation/numbers/NumberFormat.h"
-#include "foundation/numbers/PackedDate.h"
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
 #include "model/cards/Card.h"
@@ -51,15 +50,8 @@ double LinesStatisticValue(const LinesComputation& engine, int32_t field, int32_
 
 std::string LinesRowCells::ComponentText(uint32_t number, int32_t dimension, int32_t kind) const
 {
-    const Component* component = base.ComponentAt(number);
-    std::string text;
-    if (component == nullptr || component->IsRoot())
-        return text;
-    text.resize(size_t(Base::FormatComponentExactBound(component)) + 1);
-    char* cursor = text.data();
-    base.FormatComponentExact(cursor, component, dimension, engine.Settings().columns[size_t(kind)].itemDisplay);
-    text.resize(size_t(cursor - text.data()));
-    return text;
+    return ComponentCellText(base, base.ComponentAt(number), dimension,
+                             engine.Settings().columns[size_t(kind)].itemDisplay);
 }
 
 void LinesRowCells::PutNumber(int32_t kind, double value, int32_t decimals)
@@ -80,25 +72,8 @@ void LinesRowCells::ClearCardCells()
 
 void LinesRowCells::FormatLine(const Kinds& kinds, bool cardLinks, double balance)
 {
-    CardKey key;
-    base.GetCardKey(card, key);
-    String keyText;
-    FormatCardKey(keyText, key, base.CardNumberDigits());
-    std::string& id = texts[size_t(lines_column::kCardId)];
-    if (cardLinks) {
-        // The base's link registry writes it as a link to the card's page.
-        id = "<a card=\"";
-        id.append(keyText.View());
-        id.append("\">");
-        id.append(keyText.View());
-        id.append("</a>");
-    } else {
-        id.assign(keyText.View());
-    }
-    char date[32] = {};
-    FormatPackedDateStyled(date, base.CardDate(card), engine.Settings().dateStyle);
-    texts[size_t(lines_column::kDate)] = date;
-    texts[size_t(lines_column::kTitle)] = card->title != nullptr ? std::string(card->title) : std::string();
+    FormatCardHeadCells(base, card, engine.Settings().dateStyle, cardLinks, texts[size_t(lines_column::kCardId)],
+                        texts[size_t(lines_column::kDate)], texts[size_t(lines_column::kTitle)]);
     const LinesSettings& settings = engine.Settings();
     for (int32_t d = 1; d <= base.DimsInUse() && d < int32_t(kDimensionCount); ++d) {
         const int32_t kind = lines_column::kDimension1 + d;
