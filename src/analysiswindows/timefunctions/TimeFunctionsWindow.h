@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "analysis/timefunctions/TimeFunctionsAnalysis.h"
+#include "analysis/timefunctions/TimeFunctionsResultTable.h"
 #include "analysiswindows/graph/GraphWindow.h"
 #include "drawing/charts/PeriodChart.h"
 #include "analysiswindows/timefunctions/TimeFunctionsDrill.h"
 #include "analysiswindows/timefunctions/TimeFunctionsLegendStrip.h"
-#include "analysiswindows/timefunctions/TimeFunctionsSettings.h"
+#include "analysis/timefunctions/TimeFunctionsSettings.h"
 #include "foundation/strings/String.h"
 #include "model/dates/PeriodShift.h"
 
@@ -66,8 +67,6 @@ public:
     void Compute() override;
     // The period index of a grid row: 0 the opening entry, 1 the totals, 2 on the periods; -1 outside.
     int32_t PeriodIndexOfRow(int32_t row) const;
-    // The period column's text of a period index.
-    std::string PeriodLabel(int32_t index) const;
     // The engine's value of a period index in function column `column` (value index).
     double Value(int32_t index, int32_t column) const;
     // The rows shown as columns, in column order (the value index is the position).
@@ -264,7 +263,6 @@ public:
 
 private:
     void BuildColumns();
-    void BuildGridRows();
     void BuildPanel();
     void BuildRowOptions();
     void LoadRowOptions();
@@ -278,7 +276,8 @@ private:
     void Commit();
     void ShowSortMarks();
     void ResolveTimeScale();
-    std::string CardPeriodLabel(const CardKey& key) const;
+    // The period table as the labels, the order and the XML result read it.
+    TimeFunctionsResultView ResultView() const;
     std::string DrillValue(int32_t index, int32_t column) const;
     void LoadSelectionStrip();
     TimeFunctionSelectionDefinition* StripRow() const;
@@ -369,9 +368,5 @@ struct TimeFunctionsWindow::ChartData {
 // Opens the window of a time-functions template, hidden with Hidden, and activates it with the flags;
 // the time-functions kind's window opener.
 TimeFunctionsWindow* OpenTimeFunctionsWindow(TimeFunctionsTemplate& shown, WindowOpen flags);
-
-// The XML interface's result of a time-functions template: computed in a hidden window of it and
-// written as that window exports it. False for a template of another class (nothing written).
-[[nodiscard]] bool WriteTimeFunctionsTemplateXmlResult(Template& node, TextWriter& writer);
 
 }  // namespace vek
