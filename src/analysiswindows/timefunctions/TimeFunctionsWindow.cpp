@@ -79,6 +79,7 @@ TimeFunctionsWindow::~TimeFunctionsWindow()
     // The strip's rows point into the working selection, which goes first.
     LoadDimensionStrip(nullptr);
     ClearDimensionStrip();
+    DestroyValueConditionRows();
     PrepareDestruction();
 }
 

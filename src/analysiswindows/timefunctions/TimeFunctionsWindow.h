@@ -252,6 +252,12 @@ public:
     // (the result is then out of date).
     bool StoreStripSelection();
     CommandTarget* TargetChanged(CommandTarget* target, int32_t code) override;
+    // Below the text matches a value-condition row per value field of the base, labelled with the
+    // field's name; the subset row stands under the last dimension row. A committed value condition
+    // goes into the working copy as the strip's own rows' texts do.
+    CommandTarget* FormatControlText(String& text, Control& control) override;
+    // The value-condition row of value field `field`; null while no selection row's page shows it.
+    TextField* ValueConditionRow(int32_t field) const;
 
     // --- The grid header's definition lines (TimeFunctionsHeaderLines.cpp) ------------------------------
     // In table view the titles keep the header's foot (TitlesHeight) and the part the user drags open
@@ -281,6 +287,7 @@ private:
     std::string DrillValue(int32_t index, int32_t column) const;
     void LoadSelectionStrip();
     TimeFunctionSelectionDefinition* StripRow() const;
+    void DestroyValueConditionRows();
     void UpdateLegendStrip();
     void DrawLegendStrip(const Rect& frame) const;
     void ChooseLegendColour(InputEvent& event, int32_t entry);
@@ -320,6 +327,9 @@ private:
     std::unique_ptr<Selection> stripSelection;
     const TimeFunctionRowDefinition* stripDefinition = nullptr;
     std::string stripBaseline;
+    // The value-condition rows and their captions, made with the strip and destroyed with it.
+    std::vector<TextField*> valueConditionRows;
+    std::vector<StaticText*> valueConditionLabels;
 };
 
 // The controls of the pages; children of the window, which destroys them.
