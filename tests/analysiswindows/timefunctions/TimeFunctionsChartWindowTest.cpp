@@ -18,6 +18,9 @@
 #include "analysis/lines/LinesTemplate.h"
 #include "analysis/timefunctions/TimeFunctionsTemplate.h"
 #include "analysiswindows/lines/LinesAnalysisWindow.h"
+#include "analysiswindows/timefunctions/TimeFunctionEditField.h"
+#include "docwindows/table/ColumnHeader.h"
+#include "docwindows/table/GridHeaderView.h"
 #include "docwindows/DocumentWindow.h"
 #include "files/BaseFileTestSupport.h"
 #include "files/basefiles/BaseFiles.h"
@@ -387,6 +390,69 @@ TEST_F(TimeFunctionsChartWindowTest, WebDrillLinksLeadToTheirAnalyses)
     ASSERT_NE(lines, nullptr);
     EXPECT_EQ(lines->Selection().From().Value().date, MakePackedDate(2023, 12, 20));
     EXPECT_EQ(lines->Selection().To().Value().date, MakePackedDate(2023, 12, 31));
+}
+
+// While a formula row is edited, a function's title dragged onto the formula field puts the function's
+// name in at the caret and the formula row stays current; a title only clicked makes its row current,
+// and the formula's own title adds nothing.
+TEST_F(TimeFunctionsChartWindowTest, ATitleDraggedOntoTheFormulaInsertsItsName)
+{
+    struct Case {
+        const char* what;
+        int32_t title;  // function column
+        bool onFormula;
+        const char* formula;
+        const char* current;
+    };
+    const Case cases[] = {
+        {"Balance dragged onto the formula", 1, true, "Sales*2+Balance", "Double"},
+        {"Balance clicked", 1, false, "Sales*2", "Balance"},
+        {"the formula's own title dragged onto it", 2, true, "Sales*2", "Double"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        TimeFunctionsWindow window(*quarterly, WindowOpen::Hidden);
+        window.Recalculate(true);
+        window.SetCurrentRow(window.FindRowIndex("Double"));
+        TimeFunctionEditField& formula = *window.Panel().formula;
+        // Typed, not yet committed: the caret stands after "+".
+        formula.SelectAll();
+        formula.ReplaceSelection("Sales*2+");
+        ColumnHeader* title = window.FirstColumn();
+        for (int32_t k = 0; k <= c.title && title != nullptr; ++k)
+            title = title->Next();
+        ASSERT_NE(title, nullptr);
+        const auto global = [&](const Pane& pane, int32_t v, int32_t h) {
+            return Point{int16_t(window.Position().v + pane.WindowOffset().v + v),
+                         int16_t(window.Position().h + pane.WindowOffset().h + h)};
+        };
+        const Point press = global(*window.HeaderView(), window.HeaderView()->Size().v - 4, title->Left() + 6);
+        const Point release = c.onFormula ? global(formula, 6, 20) : press;
+        for (PlatformEventKind kind : {PlatformEventKind::MouseDragged, PlatformEventKind::MouseUp}) {
+            PlatformEvent event;
+            event.kind = kind;
+            event.location = release;
+            event.button = 1;
+            system.Inject(event, &window);
+        }
+        InputEvent event;
+        event.point = press;
+        event.leftButton = event.anyButton = 1;
+        event.time = CurrentTimeMs();
+        const int32_t taken = window.ClickColumnTitle(event, *title);
+        if (c.onFormula) {
+            EXPECT_EQ(taken, 1);
+        }
+        const auto& rows = quarterly->Rows();
+        EXPECT_STREQ(rows[size_t(window.CurrentRow())]->NameCStr(), c.current);
+        if (c.onFormula) {
+            EXPECT_EQ(std::string(formula.Text()), c.formula);
+        }
+        EXPECT_NE(window.RowBlocks(window.FindRowIndex("Double")).find(std::string("FF\t") + (c.onFormula ? c.formula : "Sales*2") + "\r"), std::string::npos)
+            << window.RowBlocks(window.FindRowIndex("Double"));
+    }
 }
 
 }  // namespace
