@@ -10,6 +10,7 @@
 #include "analysis/timefunctions/TimeFunctionsTemplate.h"
 #include "analysiswindows/TemplateFromWindow.h"
 #include "docwindows/table/GridBodyView.h"
+#include "gui/lists/ListSupport.h"
 #include "platform/events/InputEvent.h"
 
 namespace vek {
@@ -159,6 +160,37 @@ bool TimeFunctionsWindow::ChartMouseDown(InputEvent& event)
         page = kDatesPage;
     ShowPanelPage(page);
     return true;
+}
+
+int32_t TimeFunctionsWindow::GridClick(InputEvent& event)
+{
+    if (ViewMode() == kTableView || GetClickTool(event) != kPlotTool || BodyView() == nullptr)
+        return GraphWindow::GridClick(event);
+    if (ChartMouseDown(event))
+        return 1;
+    const Point start = event.point;
+    const ChartHit hit = HitTestChart(start);
+    if (!hit.IsHit() || hit.series < 0 || hit.series >= int32_t(columnRows.size()))
+        return 1;
+    if (const int32_t row = FindRowIndex(columnRows[size_t(hit.series)]->NameCStr()); row >= 0)
+        SetCurrentRow(row);
+    // The element stands inverted while the pointer stays on it; the release decides.
+    auto show = [this](const Rect& element) {
+        if (element == trackedChartElement)
+            return;
+        trackedChartElement = element;
+        InvalidateGrid();
+        Update();
+    };
+    show(hit.bounds);
+    InputEvent tracked = event;
+    while (tracked.WaitMouseStillDown())
+        show(IsPointInRect(TrackedPointToLocal(*BodyView(), tracked.point), hit.bounds) ? hit.bounds : Rect{});
+    const bool released = IsPointInRect(TrackedPointToLocal(*BodyView(), tracked.point), hit.bounds);
+    show(Rect{});
+    if (released)
+        ClickChartPlot(start);
+    return 1;
 }
 
 void TimeFunctionsWindow::ClickChartPlot(Point point)

@@ -184,6 +184,8 @@ Rect TimeFunctionsWindow::ColumnDragGapFrame() const
 void TimeFunctionsWindow::DrawGridOverlay(const Rect& area)
 {
     GraphWindow::DrawGridOverlay(area);
+    if (!trackedChartElement.IsEmpty())
+        HiliteRect(trackedChartElement);
     const Rect gap = ColumnDragGapFrame();
     if (!gap.IsEmpty())
         FrameRectXor(gap);

@@ -159,6 +159,11 @@ public:
     bool ChartMouseDown(InputEvent& event) override;
     // A click on a line or a bar drills from its period and function with the remembered target.
     void ClickChartPlot(Point point) override;
+    // With the plot tool a press on a line or a bar makes its function current and tracks the element,
+    // inverted while the pointer stays on it; a release on it drills (ClickChartPlot), elsewhere not.
+    int32_t GridClick(InputEvent& event) override;
+    // The element tracked by a press on the chart (empty: none), in the grid's coordinates.
+    const Rect& TrackedChartElement() const { return trackedChartElement; }
     void LayOutChartData(const GraphFrameLayout& frame) override;
     void DrawChartData(const GraphFrameLayout& frame) const override;
     struct ChartData;
@@ -321,6 +326,7 @@ private:
     int32_t legendTarget = -1;
     int32_t tableHeaderHeight = 0;
     int32_t columnDragGap = -1;
+    Rect trackedChartElement;
     // The working copy the strip edits, the row it belongs to (null: none shown; compared with the
     // template's rows only, never followed once the row may be gone) and the row's selection lines as
     // the copy was taken, so that only the user's edit is written back.

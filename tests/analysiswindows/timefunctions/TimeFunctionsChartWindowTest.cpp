@@ -20,6 +20,7 @@
 #include "analysiswindows/lines/LinesAnalysisWindow.h"
 #include "analysiswindows/timefunctions/TimeFunctionEditField.h"
 #include "docwindows/table/ColumnHeader.h"
+#include "docwindows/table/GridBodyView.h"
 #include "docwindows/table/GridHeaderView.h"
 #include "docwindows/DocumentWindow.h"
 #include "files/BaseFileTestSupport.h"
@@ -452,6 +453,55 @@ TEST_F(TimeFunctionsChartWindowTest, ATitleDraggedOntoTheFormulaInsertsItsName)
         }
         EXPECT_NE(window.RowBlocks(window.FindRowIndex("Double")).find(std::string("FF\t") + (c.onFormula ? c.formula : "Sales*2") + "\r"), std::string::npos)
             << window.RowBlocks(window.FindRowIndex("Double"));
+    }
+}
+
+// With the plot tool a press on a bar makes its function current and tracks the bar until the
+// release: let go on it, it drills; moved off and let go elsewhere, nothing opens.
+TEST_F(TimeFunctionsChartWindowTest, APressOnABarTracksItUntilTheRelease)
+{
+    struct Case {
+        const char* what;
+        bool releasedOnBar;
+        size_t opened;
+    };
+    const Case cases[] = {{"let go on the bar", true, 1}, {"let go beside it", false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        TimeFunctionsWindow window(*quarterly, WindowOpen::Hidden);
+        window.SetViewMode(TimeFunctionsWindow::kChartView);
+        window.Recalculate(true);
+        (void)RenderChartPng(window.Chart(), 420, 240);
+        window.SetTool(kPlotTool);
+        window.SetCurrentRow(window.FindRowIndex("Double"));
+        const PeriodChartBar* tallest = nullptr;
+        for (const PeriodChartBar& bar : window.ChartState().layout.bars) {
+            if (tallest == nullptr || bar.rect.Height() > tallest->rect.Height())
+                tallest = &bar;
+        }
+        ASSERT_NE(tallest, nullptr);
+        const Point middle{ClampCoordinate((tallest->rect.top + tallest->rect.bottom) / 2),
+                           ClampCoordinate((tallest->rect.left + tallest->rect.right) / 2)};
+        const Point release = c.releasedOnBar ? middle : Point{ClampCoordinate(middle.v), ClampCoordinate(middle.h + 60)};
+        const Point offset = window.BodyView()->WindowOffset();
+        for (PlatformEventKind kind : {PlatformEventKind::MouseDragged, PlatformEventKind::MouseUp}) {
+            PlatformEvent event;
+            event.kind = kind;
+            event.location = Point{int16_t(window.Position().v + offset.v + release.v),
+                                   int16_t(window.Position().h + offset.h + release.h)};
+            event.button = 1;
+            system.Inject(event, &window);
+        }
+        InputEvent press;
+        press.point = middle;
+        press.leftButton = press.anyButton = 1;
+        press.time = CurrentTimeMs();
+        EXPECT_EQ(window.GridClick(press), 1);
+        EXPECT_TRUE(window.TrackedChartElement().IsEmpty());
+        EXPECT_STREQ(quarterly->Rows()[size_t(window.CurrentRow())]->NameCStr(), "Sales");
+        EXPECT_EQ(OtherWindows(&window).size(), c.opened);
     }
 }
 
