@@ -186,6 +186,8 @@ void TimeFunctionsWindow::DrawGridOverlay(const Rect& area)
     GraphWindow::DrawGridOverlay(area);
     if (!trackedChartElement.IsEmpty())
         HiliteRect(trackedChartElement);
+    if (const Rect drilled = DrillColumnFrame(); !drilled.IsEmpty())
+        FrameRectXor(drilled);
     const Rect gap = ColumnDragGapFrame();
     if (!gap.IsEmpty())
         FrameRectXor(gap);

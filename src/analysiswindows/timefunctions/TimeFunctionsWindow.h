@@ -131,9 +131,11 @@ public:
     // The remembered item: the periods, or a dimension while it has components.
     int32_t DrillItem() const;
     // The drill chooser (TimeFunctionsDrillChooser.cpp), opened at a value cell or under a function's
-    // title (row -1, the column selected meanwhile) on the remembered item: the item chosen drills as
-    // DrillFromCell does. False when nothing was chosen or nothing opened.
+    // title (row -1, the column framed meanwhile, its selection left alone) on the remembered item:
+    // the item chosen drills as DrillFromCell does. False when nothing was chosen or nothing opened.
     bool ChooseDrill(const InputEvent& event, int32_t row, int32_t column);
+    // The frame of the column whose title's chooser is open, across the rows (empty: none).
+    Rect DrillColumnFrame() const;
     // The chooser's items: the periods, a separator and the base's dimensions up to the last one in
     // use, by their singular names, each enabled while it has components.
     int32_t DrillChooserItemCount() const;
@@ -327,6 +329,8 @@ private:
     int32_t tableHeaderHeight = 0;
     int32_t columnDragGap = -1;
     Rect trackedChartElement;
+    // The grid column framed while its title's drill chooser is open (-1: none).
+    int32_t drillFramedColumn = -1;
     // The working copy the strip edits, the row it belongs to (null: none shown; compared with the
     // template's rows only, never followed once the row may be gone) and the row's selection lines as
     // the copy was taken, so that only the user's edit is written back.

@@ -211,6 +211,8 @@ TEST_F(TimeFunctionsChartWindowTest, DoubleClickAndNewAnalysesOpenWindows)
     ASSERT_NE(balance, nullptr);
     EXPECT_EQ(window.ClickColumnTitle(event, *balance), 1);
     EXPECT_EQ(window.CurrentRow(), 1);
+    // The column stood framed while the list was open, and is no more; it was never selected whole.
+    EXPECT_TRUE(window.DrillColumnFrame().IsEmpty());
     opened = OtherWindows(&window);
     ASSERT_EQ(opened.size(), 2u);
     lines = dynamic_cast<LinesAnalysisWindow*>(opened.back());
