@@ -1345,7 +1345,7 @@ scenario_time_functions_legend() {
 
 # "Sales by month": a new formula row's page open, the title of "Sales" dragged down onto the formula
 # field puts "Sales" into the formula; the saved base holds the new row with it.
-readonly monthsSalesTitle="120 213" monthsFormulaField="270 108"
+readonly monthsSalesTitle="118 194" monthsFormulaField="264 106"
 scenario_time_functions_formula_drag() {
   start || return 1
   open_sales_by_month || return 1
