@@ -24,6 +24,8 @@ constexpr int32_t kBottomBand = 24;
 constexpr int32_t kBottomBandLeftInset = 16;
 constexpr int32_t kBottomBandRightInset = 60;
 constexpr int32_t kMostChartKind = 4;
+// A tracked line or bar is inverted this far around its region, so that a thin line shows it.
+constexpr int32_t kTrackedElementMargin = 2;
 
 PeriodChartShape ShapeOfPeriodType(TimeFunctionPeriodKind type)
 {
@@ -172,9 +174,8 @@ int32_t TimeFunctionsWindow::GridClick(InputEvent& event)
     const ChartHit hit = HitTestChart(start);
     if (!hit.IsHit() || hit.series < 0 || hit.series >= int32_t(columnRows.size()))
         return 1;
-    if (const int32_t row = FindRowIndex(columnRows[size_t(hit.series)]->NameCStr()); row >= 0)
-        SetCurrentRow(row);
-    // The element stands inverted while the pointer stays on it; the release decides.
+    // The element stands inverted while the pointer stays on it; the release decides. Its row becomes
+    // current only then: another row's page may move the chart under the pointer.
     auto show = [this](const Rect& element) {
         if (element == trackedChartElement)
             return;
@@ -182,26 +183,38 @@ int32_t TimeFunctionsWindow::GridClick(InputEvent& event)
         InvalidateGrid();
         Update();
     };
-    show(hit.bounds);
+    // On the element means the hit test finds it there again: a line's region may be thinner than
+    // the tolerance that found it.
+    auto onElement = [&](Point tracked) {
+        const ChartHit again = HitTestChart(TrackedPointToLocal(*BodyView(), tracked));
+        return again.series == hit.series && again.item == hit.item;
+    };
+    Rect shown = hit.bounds;
+    OutsetRect(shown, kTrackedElementMargin);
+    show(shown);
     InputEvent tracked = event;
     while (tracked.WaitMouseStillDown())
-        show(IsPointInRect(TrackedPointToLocal(*BodyView(), tracked.point), hit.bounds) ? hit.bounds : Rect{});
-    const bool released = IsPointInRect(TrackedPointToLocal(*BodyView(), tracked.point), hit.bounds);
+        show(onElement(tracked.point) ? shown : Rect{});
+    const bool released = onElement(tracked.point);
     show(Rect{});
-    if (released)
-        ClickChartPlot(start);
+    DrillChartHit(hit, released ? ChartDrill::Open : ChartDrill::CurrentRowOnly);
     return 1;
 }
 
-void TimeFunctionsWindow::ClickChartPlot(Point point)
+void TimeFunctionsWindow::DrillChartHit(const ChartHit& hit, ChartDrill drill)
 {
-    const ChartHit hit = HitTestChart(point);
     if (!hit.IsHit() || hit.series < 0 || hit.series >= int32_t(columnRows.size()))
         return;
     const int32_t row = FindRowIndex(columnRows[size_t(hit.series)]->NameCStr());
     if (row >= 0)
         SetCurrentRow(row);
-    (void)OpenAnalysisFromWindow(*this, MakeDrillTemplate(hit.item, hit.series, DrillItem()));
+    if (drill == ChartDrill::Open)
+        (void)OpenAnalysisFromWindow(*this, MakeDrillTemplate(hit.item, hit.series, DrillItem()));
+}
+
+void TimeFunctionsWindow::ClickChartPlot(Point point)
+{
+    DrillChartHit(HitTestChart(point), ChartDrill::Open);
 }
 
 }  // namespace vek

@@ -297,6 +297,9 @@ private:
     void DestroyValueConditionRows();
     void UpdateLegendStrip();
     void DrawLegendStrip(const Rect& frame) const;
+    // A line or bar hit on the chart: its function becomes current, and with Open the drill opens.
+    enum class ChartDrill : int32_t { CurrentRowOnly, Open };
+    void DrillChartHit(const ChartHit& hit, ChartDrill drill);
     void ChooseLegendColour(InputEvent& event, int32_t entry);
     // The current selection row's counted shift; null when it has none or a formula row is current.
     const PeriodShift* CurrentCustomShift() const;
