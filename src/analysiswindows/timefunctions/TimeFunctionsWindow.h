@@ -62,7 +62,7 @@ public:
     bool IsEmptyResult() const;
     int64_t GetMemoryUse() const override;
 
-    // --- The grid (TimeFunctionsWindow.cpp, TimeFunctionsLabels.cpp) ----------------------------------
+    // --- The grid (TimeFunctionsWindow.cpp; labels and order from TimeFunctionsResultTable) -----------
     void FormatRow(int32_t row, RowRecord& record) override;
     void Compute() override;
     // The period index of a grid row: 0 the opening entry, 1 the totals, 2 on the periods; -1 outside.
