@@ -20,6 +20,7 @@
 #include "analysis/lines/LinesXmlResult.h"
 #include "analysis/timefunctions/TimeFunctionsAnalysis.h"
 #include "analysis/timefunctions/TimeFunctionsTemplate.h"
+#include "analysis/timefunctions/TimeFunctionsXmlResult.h"
 #include "model/templates/TemplateKindRegistry.h"
 
 namespace vek {
@@ -60,7 +61,7 @@ constexpr AnalysisKindEntry kAnalysisKinds[] = {
     {TemplateKind::Components, &MakeKindTemplate<ComponentsTemplate>,
      &MakeKindAnalysis<ComponentsTemplate, ComponentsAnalysis>, &WriteComponentsTemplateXmlResult},
     {TemplateKind::TimeFunctions, &MakeKindTemplate<TimeFunctionsTemplate>,
-     &MakeKindAnalysis<TimeFunctionsTemplate, TimeFunctionsAnalysis>, nullptr},
+     &MakeKindAnalysis<TimeFunctionsTemplate, TimeFunctionsAnalysis>, &WriteTimeFunctionsTemplateXmlResult},
     {TemplateKind::ComponentFunctions, &MakeKindTemplate<ComponentFunctionsTemplate>,
      &MakeKindAnalysis<ComponentFunctionsTemplate, ComponentFunctionsAnalysis>, &WriteComponentFunctionsTemplateXmlResult},
     // The card window's layout: a template of its own, computed by nobody.

@@ -67,7 +67,7 @@ constexpr AnalysisWindowEntry kAnalysisWindowEntries[] = {
     {DocumentKind::CardsAnalysis, &MakeCardsAnalysisWindow, nullptr},
     {DocumentKind::LinesAnalysis, &MakeLinesAnalysisWindow, nullptr},
     {DocumentKind::ComponentsAnalysis, &MakeComponentsAnalysisWindow, nullptr},
-    {DocumentKind::TimeFunctions, &MakeTimeFunctionsWindow, &WriteTimeFunctionsTemplateXmlResult},
+    {DocumentKind::TimeFunctions, &MakeTimeFunctionsWindow, nullptr},
     {DocumentKind::ComponentFunctions, &MakeComponentFunctionsWindow, nullptr},
 };
 

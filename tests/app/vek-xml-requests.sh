@@ -62,6 +62,22 @@ else
   echo "ok   component functions by name"
 fi
 
+# A time-functions template of the example base: vek-tool computes it without a window and answers as
+# the program does, the months as its periods.
+printf '<VEK-xml-input>\r<template name="Sales by month"/>\r</VEK-xml-input>\r' >"$work/periods.request.xml"
+run --xml-request "$work/periods.request.xml" --xml-answer "$work/periods-vek.xml" "$example"
+run_tool "$example" "$work/periods.request.xml" "$work/periods-tool.xml"
+if ! grep -q '<VEK-TimeFunctions' "$work/periods-vek.xml" || ! grep -q '<period name=' "$work/periods-vek.xml"; then
+  echo "FAIL time functions: no result of the template"; cat "$work/periods-vek.xml"; failures=$((failures + 1))
+elif ! cmp -s "$work/periods-vek.xml" "$work/periods-tool.xml"; then
+  echo "FAIL time functions: the answers differ"; diff "$work/periods-vek.xml" "$work/periods-tool.xml"
+  failures=$((failures + 1))
+elif ! xmllint --noout "$work/periods-tool.xml"; then
+  echo "FAIL time functions: the answer is not well-formed XML"; failures=$((failures + 1))
+else
+  echo "ok   time functions by name"
+fi
+
 # A request file that cannot be read: status 1, the file named on stderr, no answer written.
 rm -f "$work/answer.xml"
 run --xml-request "$work/missing.xml" --xml-answer "$work/answer.xml" "$fixtures/base.vkx"

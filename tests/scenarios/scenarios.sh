@@ -1343,6 +1343,28 @@ scenario_time_functions_legend() {
 }
 
 
+# "Sales by month": a new formula row's page open, the title of "Sales" dragged down onto the formula
+# field puts "Sales" into the formula; the saved base holds the new row with it.
+readonly monthsSalesTitle="118 194" monthsFormulaField="264 106"
+scenario_time_functions_formula_drag() {
+  start || return 1
+  open_sales_by_month || return 1
+  click_in "$months" "$newFormula"
+  xdotool mousemove --window "$months" $monthsSalesTitle mousedown 1
+  sleep 0.2
+  xdotool mousemove --window "$months" 200 160
+  sleep 0.2
+  xdotool mousemove --window "$months" $monthsFormulaField
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 1
+  "$shot" "$dir/formula.png" 2>/dev/null
+  alive || { fail "vek died dragging a title onto the formula"; return 1; }
+  save_base_holding "FN.F1" || return 1
+  tr '\r' '\n' <"$dir/base.vkx" | grep -a -A1 "^FN.F1" | grep -q "^FF.Sales\$" ||
+    fail "the title dragged onto the formula did not put its name into it"
+}
+
 if [ "$mode" = soak ]; then
   soak "${7:-120}" "${8:-1}"
   exit $?

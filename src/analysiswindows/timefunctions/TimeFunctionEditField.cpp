@@ -8,6 +8,7 @@
 #include "analysiswindows/batch/TransformCardsField.h"
 #include "analysiswindows/timefunctions/TimeFunctionsWindow.h"
 #include "foundation/messages/TextIds.h"
+#include "gui/lists/ListSupport.h"
 
 namespace vek {
 
@@ -59,6 +60,23 @@ std::vector<SelectorMenuEntry> TimeFunctionEditField::MenuEntries()
     for (const std::string& name : rowNames)
         entries.push_back(SelectorMenuEntry{name.c_str(), 0});
     return entries;
+}
+
+bool TimeFunctionEditField::InsertRowName(std::string_view name)
+{
+    if (name.empty() || !IsVisible())
+        return false;
+    ReplaceSelectionBytes(name.data(), int32_t(name.size()));
+    CommitEdit();
+    return true;
+}
+
+bool TimeFunctionEditField::Contains(Point tracked) const
+{
+    if (!IsVisible())
+        return false;
+    const Point local = TrackedPointToLocal(*this, tracked);
+    return local.h >= 0 && local.v >= 0 && local.h < Size().h && local.v < Size().v;
 }
 
 int32_t TimeFunctionEditField::OpenSelectorMenu(InputEvent& event, int32_t, int32_t)

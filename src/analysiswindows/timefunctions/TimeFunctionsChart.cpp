@@ -10,6 +10,7 @@
 #include "analysis/timefunctions/TimeFunctionsTemplate.h"
 #include "analysiswindows/TemplateFromWindow.h"
 #include "docwindows/table/GridBodyView.h"
+#include "gui/lists/ListSupport.h"
 #include "platform/events/InputEvent.h"
 
 namespace vek {
@@ -23,6 +24,8 @@ constexpr int32_t kBottomBand = 24;
 constexpr int32_t kBottomBandLeftInset = 16;
 constexpr int32_t kBottomBandRightInset = 60;
 constexpr int32_t kMostChartKind = 4;
+// A tracked line or bar is inverted this far around its region, so that a thin line shows it.
+constexpr int32_t kTrackedElementMargin = 2;
 
 PeriodChartShape ShapeOfPeriodType(TimeFunctionPeriodKind type)
 {
@@ -161,15 +164,57 @@ bool TimeFunctionsWindow::ChartMouseDown(InputEvent& event)
     return true;
 }
 
-void TimeFunctionsWindow::ClickChartPlot(Point point)
+int32_t TimeFunctionsWindow::GridClick(InputEvent& event)
 {
-    const ChartHit hit = HitTestChart(point);
+    if (ViewMode() == kTableView || GetClickTool(event) != kPlotTool || BodyView() == nullptr)
+        return GraphWindow::GridClick(event);
+    if (ChartMouseDown(event))
+        return 1;
+    const Point start = event.point;
+    const ChartHit hit = HitTestChart(start);
+    if (!hit.IsHit() || hit.series < 0 || hit.series >= int32_t(columnRows.size()))
+        return 1;
+    // The element stands inverted while the pointer stays on it; the release decides. Its row becomes
+    // current only then: another row's page may move the chart under the pointer.
+    auto show = [this](const Rect& element) {
+        if (element == trackedChartElement)
+            return;
+        trackedChartElement = element;
+        InvalidateGrid();
+        Update();
+    };
+    // On the element means the hit test finds it there again: a line's region may be thinner than
+    // the tolerance that found it.
+    auto onElement = [&](Point tracked) {
+        const ChartHit again = HitTestChart(TrackedPointToLocal(*BodyView(), tracked));
+        return again.series == hit.series && again.item == hit.item;
+    };
+    Rect shown = hit.bounds;
+    OutsetRect(shown, kTrackedElementMargin);
+    show(shown);
+    InputEvent tracked = event;
+    while (tracked.WaitMouseStillDown())
+        show(onElement(tracked.point) ? shown : Rect{});
+    const bool released = onElement(tracked.point);
+    show(Rect{});
+    DrillChartHit(hit, released ? ChartDrill::Open : ChartDrill::CurrentRowOnly);
+    return 1;
+}
+
+void TimeFunctionsWindow::DrillChartHit(const ChartHit& hit, ChartDrill drill)
+{
     if (!hit.IsHit() || hit.series < 0 || hit.series >= int32_t(columnRows.size()))
         return;
     const int32_t row = FindRowIndex(columnRows[size_t(hit.series)]->NameCStr());
     if (row >= 0)
         SetCurrentRow(row);
-    (void)OpenAnalysisFromWindow(*this, MakeDrillTemplate(hit.item, hit.series, DrillItem()));
+    if (drill == ChartDrill::Open)
+        (void)OpenAnalysisFromWindow(*this, MakeDrillTemplate(hit.item, hit.series, DrillItem()));
+}
+
+void TimeFunctionsWindow::ClickChartPlot(Point point)
+{
+    DrillChartHit(HitTestChart(point), ChartDrill::Open);
 }
 
 }  // namespace vek

@@ -1,10 +1,12 @@
 // TimeFunctionsWindow's function columns moved by dragging their titles: a title let go between two
-// other columns moves its function there in the row order, and the headers are built anew.
+// other columns moves its function there in the row order, and the headers are built anew; let go
+// over the formula being edited, it puts its function's name into the formula at the caret.
 #include "analysiswindows/timefunctions/TimeFunctionsWindow.h"
 
 #include <cstdlib>
 
 #include "analysis/timefunctions/TimeFunctionsTemplate.h"
+#include "analysiswindows/timefunctions/TimeFunctionEditField.h"
 #include "docwindows/table/ColumnHeader.h"
 #include "docwindows/table/GridHeaderView.h"
 #include "gui/lists/ListSupport.h"
@@ -54,9 +56,15 @@ int32_t TimeFunctionsWindow::ClickColumnTitle(InputEvent& event, ColumnHeader& c
     if (kind < 1 || kind - 1 >= int32_t(columnRows.size()) || HeaderView() == nullptr)
         return GraphWindow::ClickColumnTitle(event, column);
     const int32_t function = kind - 1;
-    if (const int32_t index = FindRowIndex(columnRows[size_t(function)]->NameCStr()); index >= 0)
+    const int32_t index = FindRowIndex(columnRows[size_t(function)]->NameCStr());
+    // While a formula is edited the title may be on its way into it: its row becomes current only
+    // once the press proves to be no such drag.
+    TimeFunctionEditField* formula =
+        PanelPage() == kFormulaRowPage && panel != nullptr && index != currentRow ? panel->formula : nullptr;
+    const bool drill = GetClickTool(event) == kDrillTool;
+    if (index >= 0 && (formula == nullptr || drill || event.doubleClick || IsContextClick(event)))
         SetCurrentRow(index);
-    if (GetClickTool(event) == kDrillTool) {
+    if (drill) {
         (void)ChooseDrill(event, -1, column.Index());
         return 1;
     }
@@ -70,6 +78,12 @@ int32_t TimeFunctionsWindow::ClickColumnTitle(InputEvent& event, ColumnHeader& c
         ShowColumnDragGap(std::abs(now.h - start.h) < kColumnDragThreshold ? -1 : FunctionGapAt(now.h + GetHorizontalScroll()));
     }
     ShowColumnDragGap(-1);
+    if (formula != nullptr && formula->Contains(tracked.point)) {
+        (void)formula->InsertRowName(columnRows[size_t(function)]->NameCStr());
+        return 1;
+    }
+    if (formula != nullptr && index >= 0)
+        SetCurrentRow(index);
     now = TrackedPointToLocal(*HeaderView(), tracked.point);
     if (std::abs(now.h - start.h) < kColumnDragThreshold)
         return GraphWindow::ClickColumnTitle(event, column);

@@ -61,20 +61,32 @@ bool TimeFunctionsWindow::ChooseDrill(const InputEvent& event, int32_t row, int3
         if (!cell.IsEmpty())
             at.point = Point{ClampCoordinate((cell.top + cell.bottom) / 2 - 1), ClampCoordinate(cell.right - kChooserRightInset)};
     } else {
-        // The whole column stands selected while the list is open: the drill covers all of it.
-        if (RowCount() > 0) {
-            SelectCell(0, column, SelectionExtend::No);
-            SelectCell(RowCount() - 1, column, SelectionExtend::Yes);
-        }
+        // The whole column stands framed while the list is open: the drill covers all of it.
+        drillFramedColumn = column;
+        InvalidateGrid();
+        Update();
         const ColumnHeader* header = FindColumn(column);
         if (header != nullptr)
             at.point = Point{ClampCoordinate(pane->Bounds().bottom - 1),
                              ClampCoordinate(header->Left() - GetHorizontalScroll() + kChooserRightInset)};
     }
     const int32_t chosen = TrackPaneDrag(*pane, kDrillChooserMenuKind, at, DrillItem());
+    if (drillFramedColumn >= 0) {
+        drillFramedColumn = -1;
+        InvalidateGrid();
+    }
     if (chosen < 0 || chosen == kDrillSeparatorItem)
         return false;
     return DrillFromCell(row, column, chosen);
+}
+
+Rect TimeFunctionsWindow::DrillColumnFrame() const
+{
+    const ColumnHeader* header = drillFramedColumn >= 0 ? FindColumn(drillFramedColumn) : nullptr;
+    if (header == nullptr || BodyView() == nullptr)
+        return Rect{};
+    const int32_t left = header->Left() - GetHorizontalScroll();
+    return MakeRect(left, 0, header->Right() - GetHorizontalScroll(), BodyView()->Bounds().Height());
 }
 
 void TimeFunctionsWindow::HandleMessage(MenuRequest& record)

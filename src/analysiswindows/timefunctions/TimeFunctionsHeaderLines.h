@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "analysiswindows/timefunctions/TimeFunctionsDefinitionTable.h"
+#include "analysis/timefunctions/TimeFunctionsDefinitionTable.h"
 
 namespace vek {
 

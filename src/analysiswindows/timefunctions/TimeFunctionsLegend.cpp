@@ -184,6 +184,10 @@ Rect TimeFunctionsWindow::ColumnDragGapFrame() const
 void TimeFunctionsWindow::DrawGridOverlay(const Rect& area)
 {
     GraphWindow::DrawGridOverlay(area);
+    if (!trackedChartElement.IsEmpty())
+        HiliteRect(trackedChartElement);
+    if (const Rect drilled = DrillColumnFrame(); !drilled.IsEmpty())
+        FrameRectXor(drilled);
     const Rect gap = ColumnDragGapFrame();
     if (!gap.IsEmpty())
         FrameRectXor(gap);

@@ -2,15 +2,12 @@
 // and the sort links of the web pages' column titles.
 #include "analysiswindows/timefunctions/TimeFunctionsWindow.h"
 
-#include <algorithm>
-#include <optional>
 
+#include "analysis/timefunctions/TimeFunctionsResultTable.h"
 #include "analysis/timefunctions/TimeFunctionsTemplate.h"
 #include "foundation/streams/LinkCode.h"
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
-#include "model/cards/Card.h"
-#include "model/dates/TimeScale.h"
 #include "text/TableOptions.h"
 
 namespace vek {
@@ -25,11 +22,7 @@ constexpr int32_t kLastDownwardValueSort = 2;
 
 const TimeFunctionRowDefinition* TimeFunctionsWindow::SortRow() const
 {
-    const char* name = shownTemplate->SortRowName();
-    if (name == nullptr || name[0] == 0)
-        return nullptr;
-    const int32_t index = FindRowIndex(name);
-    return index >= 0 ? shownTemplate->Rows()[size_t(index)].get() : nullptr;
+    return TimeFunctionsSortRow(*shownTemplate);
 }
 
 void TimeFunctionsWindow::ShowSortMarks()
@@ -54,7 +47,6 @@ void TimeFunctionsWindow::ShowSortMarks()
 
 void TimeFunctionsWindow::SortPeriods()
 {
-    BuildGridRows();
     ShowSortMarks();
     const TimeFunctionRowDefinition* sortRow = SortRow();
     int32_t sortColumn = -1;
@@ -62,41 +54,7 @@ void TimeFunctionsWindow::SortPeriods()
         if (columnRows[c] == sortRow)
             sortColumn = int32_t(c);
     }
-    const bool byName = settings.periodOrder == PeriodOrder::ByName &&
-                        int32_t(settings.periodType) >= int32_t(TimeFunctionPeriodKind::Cards);
-    const TimeFunctionsComputation& engine = Engine();
-    if ((sortColumn < 0 && !byName) || engine.RowCount() < 4) {
-        Web().Forget();
-        InvalidateGrid();
-        return;
-    }
-    // The opening row stays first and the totals row last; only the periods between them move.
-    auto first = gridRows.begin();
-    auto last = gridRows.end();
-    if (first != last && *first == kOpeningRow)
-        ++first;
-    if (first != last && *(last - 1) == kTotalsRow)
-        --last;
-    if (sortColumn >= 0) {
-        std::stable_sort(first, last, [&](int32_t a, int32_t b) {
-            return CompareValuesForSort(engine.Cell(a, sortColumn), engine.Cell(b, sortColumn), settings.valueSort) < 0;
-        });
-    } else {
-        const Base& base = shownTemplate->GetBase();
-        auto nameOf = [&](int32_t index) -> const char* {
-            const CardKey key = engine.RowKey(index);
-            if (settings.periodType == TimeFunctionPeriodKind::TimeScale)
-                return timeScale != nullptr ? timeScale->GetLabel(key) : nullptr;
-            const Card* card = base.FindCardAtOrAfter(key);
-            return card != nullptr ? card->title : nullptr;
-        };
-        // A first period of a time scale that has no label (it lies before the scale) stays on top.
-        if (settings.periodType == TimeFunctionPeriodKind::TimeScale && first != last && nameOf(*first) == nullptr)
-            ++first;
-        std::stable_sort(first, last, [&](int32_t a, int32_t b) {
-            return CompareTextsForSort(nameOf(a), nameOf(b), SortDirection::Ascending) < 0;
-        });
-    }
+    gridRows = TimeFunctionsGridRows(ResultView(), sortColumn);
     Web().Forget();
     InvalidateGrid();
 }

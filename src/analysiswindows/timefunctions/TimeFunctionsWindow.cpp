@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "analysis/TimeFunctionSelectionDefinition.h"
+#include "analysis/timefunctions/TimeFunctionsResultTable.h"
 #include "analysis/timefunctions/TimeFunctionsTemplate.h"
 #include "analysiswindows/TemplateFromWindow.h"
 #include "foundation/messages/TextIds.h"
-#include "foundation/numbers/NumberFormat.h"
 #include "foundation/strings/String.h"
 #include "gui/dialogs/ValueColour.h"
 #include "model/base/Base.h"
@@ -79,27 +79,13 @@ TimeFunctionsWindow::~TimeFunctionsWindow()
     // The strip's rows point into the working selection, which goes first.
     LoadDimensionStrip(nullptr);
     ClearDimensionStrip();
+    DestroyValueConditionRows();
     PrepareDestruction();
 }
 
 void TimeFunctionsWindow::ResolveTimeScale()
 {
-    timeScale = nullptr;
-    if (settings.periodType != TimeFunctionPeriodKind::TimeScale)
-        return;
-    Base& base = shownTemplate->GetBase();
-    const char* name = shownTemplate->TimeScaleName();
-    if (name != nullptr && name[0] != 0)
-        timeScale = base.TimeScales().Find(name);
-    // A time scale that is gone falls back to the base's first, and without one to the card dates.
-    if (timeScale == nullptr)
-        timeScale = base.TimeScales().At(0);
-    if (timeScale == nullptr) {
-        settings.periodType = TimeFunctionPeriodKind::CardDates;
-        settings.StoreInto(*shownTemplate);
-        return;
-    }
-    shownTemplate->SetTimeScaleName(timeScale->GetName());
+    timeScale = ResolvePeriodTimeScale(*shownTemplate, settings);
 }
 
 void TimeFunctionsWindow::BuildColumns()
@@ -125,28 +111,6 @@ void TimeFunctionsWindow::BuildColumns()
     UpdateLegendStrip();
 }
 
-void TimeFunctionsWindow::BuildGridRows()
-{
-    gridRows.clear();
-    const TimeFunctionsComputation& engine = Engine();
-    if (engine.RowCount() <= kTotalsRow)
-        return;
-    const bool descending = settings.periodOrder == PeriodOrder::DateDescending && SortRow() == nullptr;
-    if (settings.openingRow && !descending)
-        gridRows.push_back(kOpeningRow);
-    if (descending) {
-        for (int32_t p = engine.RowCount() - 1; p >= kFirstPeriodRow; --p)
-            gridRows.push_back(p);
-        if (settings.openingRow)
-            gridRows.push_back(kOpeningRow);
-    } else {
-        for (int32_t p = kFirstPeriodRow; p < engine.RowCount(); ++p)
-            gridRows.push_back(p);
-    }
-    if (engine.HasTotals())
-        gridRows.push_back(kTotalsRow);
-}
-
 int32_t TimeFunctionsWindow::PeriodIndexOfRow(int32_t row) const
 {
     if (row < 0 || row >= RowCount() || row >= int32_t(gridRows.size()))
@@ -170,7 +134,7 @@ void TimeFunctionsWindow::FormatRow(int32_t row, RowRecord&)
     ColumnHeader* column = FirstColumn();
     if (column == nullptr)
         return;
-    column->cell.text = PeriodLabel(index);
+    column->cell.text = TimeFunctionsPeriodLabel(ResultView(), index);
     column = column->Next();
     for (size_t c = 0; c < columnRows.size() && column != nullptr; ++c, column = column->Next()) {
         const double value = Value(index, int32_t(c));
@@ -178,9 +142,7 @@ void TimeFunctionsWindow::FormatRow(int32_t row, RowRecord&)
         if (!std::isfinite(value))
             continue;
         const TimeFunctionRowDisplay& display = columnRows[c]->Display();
-        String text;
-        FormatScaledNumber(text, value, display.columnCode);
-        column->cell.text = std::string(text.View());
+        column->cell.text = TimeFunctionsCellText(value, display);
         column->cell.colour = ValueColour(value, SignColouring(display.rCode));
         if (display.flagB)
             column->cell.flags |= kCellBold;
@@ -197,7 +159,6 @@ void TimeFunctionsWindow::Compute()
     AnalysisComputation& computation = analysis;
     computation.Compute(*this);
     BuildColumns();
-    BuildGridRows();
     SortPeriods();
     Web().Forget();
     SetRowCount(int32_t(gridRows.size()));
@@ -370,16 +331,9 @@ void TimeFunctionsWindow::StoreInTemplate(Template& target)
     settings.StoreInto(*stored);
 }
 
-bool WriteTimeFunctionsTemplateXmlResult(Template& node, TextWriter& writer)
+TimeFunctionsResultView TimeFunctionsWindow::ResultView() const
 {
-    auto* shown = dynamic_cast<TimeFunctionsTemplate*>(&node);
-    if (shown == nullptr)
-        return false;
-    // The hidden window computes as every road to the window does, and goes with the request.
-    TimeFunctionsWindow window(*shown, WindowOpen::Hidden);
-    window.Recalculate(true);
-    window.WriteXml(writer);
-    return true;
+    return TimeFunctionsResultView{*shownTemplate, Engine(), settings, timeScale};
 }
 
 TimeFunctionsWindow* OpenTimeFunctionsWindow(TimeFunctionsTemplate& shown, WindowOpen flags)

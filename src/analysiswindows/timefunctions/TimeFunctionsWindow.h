@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "analysis/timefunctions/TimeFunctionsAnalysis.h"
+#include "analysis/timefunctions/TimeFunctionsResultTable.h"
 #include "analysiswindows/graph/GraphWindow.h"
 #include "drawing/charts/PeriodChart.h"
 #include "analysiswindows/timefunctions/TimeFunctionsDrill.h"
 #include "analysiswindows/timefunctions/TimeFunctionsLegendStrip.h"
-#include "analysiswindows/timefunctions/TimeFunctionsSettings.h"
+#include "analysis/timefunctions/TimeFunctionsSettings.h"
 #include "foundation/strings/String.h"
 #include "model/dates/PeriodShift.h"
 
@@ -61,13 +62,11 @@ public:
     bool IsEmptyResult() const;
     int64_t GetMemoryUse() const override;
 
-    // --- The grid (TimeFunctionsWindow.cpp, TimeFunctionsLabels.cpp) ----------------------------------
+    // --- The grid (TimeFunctionsWindow.cpp; labels and order from TimeFunctionsResultTable) -----------
     void FormatRow(int32_t row, RowRecord& record) override;
     void Compute() override;
     // The period index of a grid row: 0 the opening entry, 1 the totals, 2 on the periods; -1 outside.
     int32_t PeriodIndexOfRow(int32_t row) const;
-    // The period column's text of a period index.
-    std::string PeriodLabel(int32_t index) const;
     // The engine's value of a period index in function column `column` (value index).
     double Value(int32_t index, int32_t column) const;
     // The rows shown as columns, in column order (the value index is the position).
@@ -132,9 +131,11 @@ public:
     // The remembered item: the periods, or a dimension while it has components.
     int32_t DrillItem() const;
     // The drill chooser (TimeFunctionsDrillChooser.cpp), opened at a value cell or under a function's
-    // title (row -1, the column selected meanwhile) on the remembered item: the item chosen drills as
-    // DrillFromCell does. False when nothing was chosen or nothing opened.
+    // title (row -1, the column framed meanwhile, its selection left alone) on the remembered item:
+    // the item chosen drills as DrillFromCell does. False when nothing was chosen or nothing opened.
     bool ChooseDrill(const InputEvent& event, int32_t row, int32_t column);
+    // The frame of the column whose title's chooser is open, across the rows (empty: none).
+    Rect DrillColumnFrame() const;
     // The chooser's items: the periods, a separator and the base's dimensions up to the last one in
     // use, by their singular names, each enabled while it has components.
     int32_t DrillChooserItemCount() const;
@@ -160,6 +161,11 @@ public:
     bool ChartMouseDown(InputEvent& event) override;
     // A click on a line or a bar drills from its period and function with the remembered target.
     void ClickChartPlot(Point point) override;
+    // With the plot tool a press on a line or a bar makes its function current and tracks the element,
+    // inverted while the pointer stays on it; a release on it drills (ClickChartPlot), elsewhere not.
+    int32_t GridClick(InputEvent& event) override;
+    // The element tracked by a press on the chart (empty: none), in the grid's coordinates.
+    const Rect& TrackedChartElement() const { return trackedChartElement; }
     void LayOutChartData(const GraphFrameLayout& frame) override;
     void DrawChartData(const GraphFrameLayout& frame) const override;
     struct ChartData;
@@ -253,6 +259,12 @@ public:
     // (the result is then out of date).
     bool StoreStripSelection();
     CommandTarget* TargetChanged(CommandTarget* target, int32_t code) override;
+    // Below the text matches a value-condition row per value field of the base, labelled with the
+    // field's name; the subset row stands under the last dimension row. A committed value condition
+    // goes into the working copy as the strip's own rows' texts do.
+    CommandTarget* FormatControlText(String& text, Control& control) override;
+    // The value-condition row of value field `field`; null while no selection row's page shows it.
+    TextField* ValueConditionRow(int32_t field) const;
 
     // --- The grid header's definition lines (TimeFunctionsHeaderLines.cpp) ------------------------------
     // In table view the titles keep the header's foot (TitlesHeight) and the part the user drags open
@@ -264,7 +276,6 @@ public:
 
 private:
     void BuildColumns();
-    void BuildGridRows();
     void BuildPanel();
     void BuildRowOptions();
     void LoadRowOptions();
@@ -278,12 +289,17 @@ private:
     void Commit();
     void ShowSortMarks();
     void ResolveTimeScale();
-    std::string CardPeriodLabel(const CardKey& key) const;
+    // The period table as the labels, the order and the XML result read it.
+    TimeFunctionsResultView ResultView() const;
     std::string DrillValue(int32_t index, int32_t column) const;
     void LoadSelectionStrip();
     TimeFunctionSelectionDefinition* StripRow() const;
+    void DestroyValueConditionRows();
     void UpdateLegendStrip();
     void DrawLegendStrip(const Rect& frame) const;
+    // A line or bar hit on the chart: its function becomes current, and with Open the drill opens.
+    enum class ChartDrill : int32_t { CurrentRowOnly, Open };
+    void DrillChartHit(const ChartHit& hit, ChartDrill drill);
     void ChooseLegendColour(InputEvent& event, int32_t entry);
     // The current selection row's counted shift; null when it has none or a formula row is current.
     const PeriodShift* CurrentCustomShift() const;
@@ -315,12 +331,18 @@ private:
     int32_t legendTarget = -1;
     int32_t tableHeaderHeight = 0;
     int32_t columnDragGap = -1;
+    Rect trackedChartElement;
+    // The grid column framed while its title's drill chooser is open (-1: none).
+    int32_t drillFramedColumn = -1;
     // The working copy the strip edits, the row it belongs to (null: none shown; compared with the
     // template's rows only, never followed once the row may be gone) and the row's selection lines as
     // the copy was taken, so that only the user's edit is written back.
     std::unique_ptr<Selection> stripSelection;
     const TimeFunctionRowDefinition* stripDefinition = nullptr;
     std::string stripBaseline;
+    // The value-condition rows and their captions, made with the strip and destroyed with it.
+    std::vector<TextField*> valueConditionRows;
+    std::vector<StaticText*> valueConditionLabels;
 };
 
 // The controls of the pages; children of the window, which destroys them.
@@ -369,9 +391,5 @@ struct TimeFunctionsWindow::ChartData {
 // Opens the window of a time-functions template, hidden with Hidden, and activates it with the flags;
 // the time-functions kind's window opener.
 TimeFunctionsWindow* OpenTimeFunctionsWindow(TimeFunctionsTemplate& shown, WindowOpen flags);
-
-// The XML interface's result of a time-functions template: computed in a hidden window of it and
-// written as that window exports it. False for a template of another class (nothing written).
-[[nodiscard]] bool WriteTimeFunctionsTemplateXmlResult(Template& node, TextWriter& writer);
 
 }  // namespace vek

@@ -18,6 +18,10 @@
 #include "analysis/lines/LinesTemplate.h"
 #include "analysis/timefunctions/TimeFunctionsTemplate.h"
 #include "analysiswindows/lines/LinesAnalysisWindow.h"
+#include "analysiswindows/timefunctions/TimeFunctionEditField.h"
+#include "docwindows/table/ColumnHeader.h"
+#include "docwindows/table/GridBodyView.h"
+#include "docwindows/table/GridHeaderView.h"
 #include "docwindows/DocumentWindow.h"
 #include "files/BaseFileTestSupport.h"
 #include "files/basefiles/BaseFiles.h"
@@ -207,6 +211,8 @@ TEST_F(TimeFunctionsChartWindowTest, DoubleClickAndNewAnalysesOpenWindows)
     ASSERT_NE(balance, nullptr);
     EXPECT_EQ(window.ClickColumnTitle(event, *balance), 1);
     EXPECT_EQ(window.CurrentRow(), 1);
+    // The column stood framed while the list was open, and is no more; it was never selected whole.
+    EXPECT_TRUE(window.DrillColumnFrame().IsEmpty());
     opened = OtherWindows(&window);
     ASSERT_EQ(opened.size(), 2u);
     lines = dynamic_cast<LinesAnalysisWindow*>(opened.back());
@@ -387,6 +393,118 @@ TEST_F(TimeFunctionsChartWindowTest, WebDrillLinksLeadToTheirAnalyses)
     ASSERT_NE(lines, nullptr);
     EXPECT_EQ(lines->Selection().From().Value().date, MakePackedDate(2023, 12, 20));
     EXPECT_EQ(lines->Selection().To().Value().date, MakePackedDate(2023, 12, 31));
+}
+
+// While a formula row is edited, a function's title dragged onto the formula field puts the function's
+// name in at the caret and the formula row stays current; a title only clicked makes its row current,
+// and the formula's own title adds nothing.
+TEST_F(TimeFunctionsChartWindowTest, ATitleDraggedOntoTheFormulaInsertsItsName)
+{
+    struct Case {
+        const char* what;
+        int32_t title;  // function column
+        bool onFormula;
+        const char* formula;
+        const char* current;
+    };
+    const Case cases[] = {
+        {"Balance dragged onto the formula", 1, true, "Sales*2+Balance", "Double"},
+        {"Balance clicked", 1, false, "Sales*2", "Balance"},
+        {"the formula's own title dragged onto it", 2, true, "Sales*2", "Double"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        TimeFunctionsWindow window(*quarterly, WindowOpen::Hidden);
+        window.Recalculate(true);
+        window.SetCurrentRow(window.FindRowIndex("Double"));
+        TimeFunctionEditField& formula = *window.Panel().formula;
+        // Typed, not yet committed: the caret stands after "+".
+        formula.SelectAll();
+        formula.ReplaceSelection("Sales*2+");
+        ColumnHeader* title = window.FirstColumn();
+        for (int32_t k = 0; k <= c.title && title != nullptr; ++k)
+            title = title->Next();
+        ASSERT_NE(title, nullptr);
+        const auto global = [&](const Pane& pane, int32_t v, int32_t h) {
+            return Point{int16_t(window.Position().v + pane.WindowOffset().v + v),
+                         int16_t(window.Position().h + pane.WindowOffset().h + h)};
+        };
+        const Point press = global(*window.HeaderView(), window.HeaderView()->Size().v - 4, title->Left() + 6);
+        const Point release = c.onFormula ? global(formula, 6, 20) : press;
+        for (PlatformEventKind kind : {PlatformEventKind::MouseDragged, PlatformEventKind::MouseUp}) {
+            PlatformEvent event;
+            event.kind = kind;
+            event.location = release;
+            event.button = 1;
+            system.Inject(event, &window);
+        }
+        InputEvent event;
+        event.point = press;
+        event.leftButton = event.anyButton = 1;
+        event.time = CurrentTimeMs();
+        const int32_t taken = window.ClickColumnTitle(event, *title);
+        if (c.onFormula) {
+            EXPECT_EQ(taken, 1);
+        }
+        const auto& rows = quarterly->Rows();
+        EXPECT_STREQ(rows[size_t(window.CurrentRow())]->NameCStr(), c.current);
+        if (c.onFormula) {
+            EXPECT_EQ(std::string(formula.Text()), c.formula);
+        }
+        EXPECT_NE(window.RowBlocks(window.FindRowIndex("Double")).find(std::string("FF\t") + (c.onFormula ? c.formula : "Sales*2") + "\r"), std::string::npos)
+            << window.RowBlocks(window.FindRowIndex("Double"));
+    }
+}
+
+// With the plot tool a press on a bar makes its function current and tracks the bar until the
+// release: let go on it, it drills; moved off and let go elsewhere, nothing opens.
+TEST_F(TimeFunctionsChartWindowTest, APressOnABarTracksItUntilTheRelease)
+{
+    struct Case {
+        const char* what;
+        bool releasedOnBar;
+        size_t opened;
+    };
+    const Case cases[] = {{"let go on the bar", true, 1}, {"let go beside it", false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        TimeFunctionsWindow window(*quarterly, WindowOpen::Hidden);
+        window.SetViewMode(TimeFunctionsWindow::kChartView);
+        window.Recalculate(true);
+        (void)RenderChartPng(window.Chart(), 420, 240);
+        window.SetTool(kPlotTool);
+        window.SetCurrentRow(window.FindRowIndex("Double"));
+        const PeriodChartBar* tallest = nullptr;
+        for (const PeriodChartBar& bar : window.ChartState().layout.bars) {
+            if (tallest == nullptr || bar.rect.Height() > tallest->rect.Height())
+                tallest = &bar;
+        }
+        ASSERT_NE(tallest, nullptr);
+        const Point middle{ClampCoordinate((tallest->rect.top + tallest->rect.bottom) / 2),
+                           ClampCoordinate((tallest->rect.left + tallest->rect.right) / 2)};
+        const Point release = c.releasedOnBar ? middle : Point{ClampCoordinate(middle.v), ClampCoordinate(middle.h + 60)};
+        const Point offset = window.BodyView()->WindowOffset();
+        for (PlatformEventKind kind : {PlatformEventKind::MouseDragged, PlatformEventKind::MouseUp}) {
+            PlatformEvent event;
+            event.kind = kind;
+            event.location = Point{int16_t(window.Position().v + offset.v + release.v),
+                                   int16_t(window.Position().h + offset.h + release.h)};
+            event.button = 1;
+            system.Inject(event, &window);
+        }
+        InputEvent press;
+        press.point = middle;
+        press.leftButton = press.anyButton = 1;
+        press.time = CurrentTimeMs();
+        EXPECT_EQ(window.GridClick(press), 1);
+        EXPECT_TRUE(window.TrackedChartElement().IsEmpty());
+        EXPECT_STREQ(quarterly->Rows()[size_t(window.CurrentRow())]->NameCStr(), "Sales");
+        EXPECT_EQ(OtherWindows(&window).size(), c.opened);
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "analysiswindows/timefunctions/TimeFunctionEditField.h"
 #include "analysiswindows/timefunctions/TimeFunctionsWindow.h"
 #include "docwindows/DocumentWindow.h"
+#include "docwindows/controls/SubsetSelectorRow.h"
 #include "docwindows/strip/DimensionStripRows.h"
 #include "files/BaseFileTestSupport.h"
 #include "files/basefiles/BaseFiles.h"
@@ -180,6 +181,81 @@ TEST_F(TimeFunctionsRowOptionsTest, TheStripEditsTheCurrentSelectionRow)
     EXPECT_FALSE(window.StoreStripSelection());
     EXPECT_EQ(window.RowBlocks(window.FindRowIndex("Sales")), salesBefore);
     EXPECT_EQ(window.RowBlocks(window.FindRowIndex("Balance")), balanceBefore);
+}
+
+// The strip's value-condition row of each value field and its subset row: what is typed goes into the
+// current selection row as the template writes it, computes, and reads back from the written template
+// unchanged.
+TEST_F(TimeFunctionsRowOptionsTest, ValueConditionAndSubsetRowsStoreIntoTheRow)
+{
+    struct Case {
+        const char* name;
+        const char* valueCondition;  // null: the row left alone
+        const char* subset;          // null: the row left alone
+        const char* line;            // in the row's block afterwards
+        const char* absent;          // not in it (null: no check)
+    };
+    const Case cases[] = {
+        {"a negative amount", "<0", nullptr, "VVA\t<0\r", nullptr},
+        {"a range", ">=10 & <=20", nullptr, "VVA\t", nullptr},
+        {"unbalanced cards", nullptr, "unbalanced", "VS\tunbalanced\r", "VVA"},
+        {"both", ">0", "unbalanced", "VVA\t>0\r", nullptr},
+    };
+    const auto type = [](TextField& field, const char* text) {
+        field.SelectAll();
+        field.ReplaceSelection(text);
+        field.CommitEdit();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        TimeFunctionsWindow window(*quarterly, WindowOpen::Hidden);
+        const int32_t sales = window.FindRowIndex("Sales");
+        window.SetCurrentRow(sales);
+        window.Recalculate(true);
+        ASSERT_NE(window.ValueConditionRow(0), nullptr);
+        EXPECT_EQ(window.ValueConditionRow(1), nullptr);  // one value field
+        ASSERT_NE(window.StripRows()->SubsetRow(), nullptr);
+        if (c.valueCondition != nullptr)
+            type(*window.ValueConditionRow(0), c.valueCondition);
+        if (c.subset != nullptr)
+            type(*window.StripRows()->SubsetRow(), c.subset);
+        // Stored at the commit at the latest.
+        (void)window.StoreStripSelection();
+        EXPECT_TRUE(window.IsOutOfDate());
+        const std::string block = window.RowBlocks(sales);
+        EXPECT_NE(block.find(c.line), std::string::npos) << block;
+        if (c.absent != nullptr) {
+            EXPECT_EQ(block.find(c.absent), std::string::npos) << block;
+        }
+
+        // Written, read into another template and written again: the same lines (the name, which the
+        // head line carries, apart).
+        TextWriter written;
+        written.SetLineEnd("\n");
+        quarterly->WriteDefinition(written);
+        const std::string text(written.BufferedBytes());
+        TimeFunctionsTemplate reread(*base);
+        TextReader reader(text.data(), int64_t(text.size()));
+        const TemplateReadContext context;
+        while (reader.ReadLine())
+            reread.ReadKeyLine(reader, context);
+        reread.FinishRead(context);
+        TextWriter again;
+        again.SetLineEnd("\n");
+        reread.WriteDefinition(again);
+        const std::string rewritten(again.BufferedBytes());
+        EXPECT_EQ(rewritten.substr(rewritten.find('\n')), text.substr(text.find('\n')));
+    }
+
+    // A condition on the amount keeps only the lines it admits: Q3's 1500 goes, Q4's -30 stays.
+    TimeFunctionsWindow window(*quarterly, WindowOpen::Hidden);
+    window.SetCurrentRow(window.FindRowIndex("Sales"));
+    type(*window.ValueConditionRow(0), "<0");
+    window.Recalculate(true);
+    EXPECT_EQ(window.Engine().Cell(kFirstPeriodRow + 2, 0), 0.0);
+    EXPECT_EQ(window.Engine().Cell(kFirstPeriodRow + 3, 0), -30.0);
 }
 
 // A person's typing reaches the row through the field's commit (a text field sends no change notice

@@ -18,6 +18,7 @@
 #include "gui/editing/TextField.h"
 #include "gui/lists/PopupButton.h"
 #include "analysis/timefunctions/TimeFunctionsTemplate.h"
+#include "analysis/timefunctions/TimeFunctionsXmlResult.h"
 #include "analysiswindows/AnalysisWindows.h"
 #include "docwindows/DocumentWindow.h"
 #include "files/BaseFileTestSupport.h"
@@ -199,6 +200,62 @@ TEST_F(TimeFunctionsWindowTest, ResultWithoutRowsHoldsOnlyTheRoot)
     window.GetExportOptions().headers = false;
     window.GetExportOptions().windowTitle = false;
     EXPECT_EQ(Written([&](TextWriter& w) { window.WriteXml(w); }), "<VEK-TimeFunctions>\n\n</VEK-TimeFunctions>\n");
+}
+
+// The result written without a window is the window's, byte for byte, whatever the settings say of
+// the periods, their labels and their order.
+TEST_F(TimeFunctionsWindowTest, ResultWithoutAWindowIsTheWindows)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TimeFunctionsTemplate&)> change;
+    };
+    const Case cases[] = {
+        {"as stored", [](TimeFunctionsTemplate&) {}},
+        {"notes, newest first, no opening row",
+         [](TimeFunctionsTemplate& t) {
+             t.SetNotesText("a <note> & more");
+             t.Export().notes = true;
+             t.sortQualifier = int32_t(PeriodOrder::DateDescending);
+             t.flagB = false;
+         }},
+        {"sorted by a function upwards",
+         [](TimeFunctionsTemplate& t) {
+             t.SetSortRowName("sales");
+             t.sortCode = 5;
+         }},
+        {"months", [](TimeFunctionsTemplate& t) { t.SetPeriodKind(TimeFunctionPeriodKind::Months); }},
+        {"two-month periods", [](TimeFunctionsTemplate& t) { t.SetPeriodKind(TimeFunctionPeriodKind::TwoMonths); }},
+        {"weeks in plain dates",
+         [](TimeFunctionsTemplate& t) {
+             t.SetPeriodKind(TimeFunctionPeriodKind::Weeks);
+             t.flagN = true;
+         }},
+        {"cards with their texts by name",
+         [](TimeFunctionsTemplate& t) {
+             t.SetPeriodKind(TimeFunctionPeriodKind::Cards);
+             t.flagT = true;
+             t.sortQualifier = int32_t(PeriodOrder::ByName);
+         }},
+        {"a time scale the base lacks", [](TimeFunctionsTemplate& t) { t.SetPeriodKind(TimeFunctionPeriodKind::TimeScale); }},
+        {"headers only",
+         [](TimeFunctionsTemplate& t) {
+             t.Export().dataRows = false;
+             t.Export().windowTitle = false;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        quarterly->Export().windowTitle = true;
+        c.change(*quarterly);
+        const std::string headless = Written([&](TextWriter& w) { EXPECT_TRUE(WriteTimeFunctionsTemplateXmlResult(*quarterly, w)); });
+        TimeFunctionsWindow window(*quarterly, WindowOpen::Hidden);
+        window.Recalculate(true);
+        EXPECT_EQ(headless, Written([&](TextWriter& w) { window.WriteXml(w); }));
+        EXPECT_NE(headless.find("</VEK-TimeFunctions>"), std::string::npos);
+    }
 }
 
 // `openTemplate` opens the window hidden and computed; the XML interface's "template" request of kind

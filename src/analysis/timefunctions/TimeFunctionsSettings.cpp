@@ -1,5 +1,5 @@
 // TimeFunctionsSettings: the settings words read from and stored into a time-functions template.
-#include "analysiswindows/timefunctions/TimeFunctionsSettings.h"
+#include "analysis/timefunctions/TimeFunctionsSettings.h"
 
 #include "analysis/timefunctions/TimeFunctionsTemplate.h"
 
