@@ -25,6 +25,8 @@
 #include "foundation/messages/PendingError.h"
 #include "foundation/streams/TextWriter.h"
 #include "gui/Application.h"
+#include "gui/PrintJob.h"
+#include "docwindows/table/TablePrintLayout.h"
 #include "model/base/Base.h"
 #include "platform/FilePath.h"
 #include "platform/events/InputEvent.h"
@@ -273,6 +275,37 @@ TEST_F(ComponentFunctionsChartTest, TheChartPrintsCopiesAndShowsOnTheWeb)
     const size_t at = page.find("src=\"data:image/png;base64,");
     ASSERT_NE(at, std::string::npos);
     EXPECT_LT(at, page.find("<table"));
+    EXPECT_FALSE(IsErrorPending());
+}
+
+// Printed, the column definitions stand in their bands below the titles of the first page, in the
+// table view and in the chart view alike (before, the chart printed the text export's lines).
+TEST_F(ComponentFunctionsChartTest, TheColumnDefinitionsPrintInBands)
+{
+    ASSERT_NE(OpenChart(), nullptr);
+    const int32_t total = window->CollectDefinitionRowHeights().Total();
+    ASSERT_GT(total, 0);
+    for (const ComponentFunctionsView view : {ComponentFunctionsView::Chart, ComponentFunctionsView::Table}) {
+        SCOPED_TRACE(int32_t(view));
+        window->SetViewMode(int32_t(view));
+        PrintJob job;
+        job.pageRect = Rect{0, 0, 700, 500};
+        job.phase = PrintPhase::LaidOut;
+        window->PrintPhase(job);
+        const TablePrintLayout* layout = window->CurrentPrintLayout();
+        ASSERT_NE(layout, nullptr);
+        EXPECT_TRUE(layout->definitionLines.empty());
+        EXPECT_EQ(layout->definitionBands, 1) << "two columns beside the labels fit 500 pixels";
+        EXPECT_EQ(layout->definitionHeight, total + 2);
+        job.phase = PrintPhase::Finished;
+        window->PrintPhase(job);
+        // Narrower than the labels and a column, each column takes a band; one column page stacks them.
+        ColumnMeasureRequest narrow{ColumnMeasure::DefinitionLines, Rect{0, 0, 0, 150}, 0, 0};
+        window->MeasureColumn(narrow);
+        EXPECT_EQ(narrow.bands, 3);
+        const std::string pdf = folder.Path("definitions-" + std::to_string(int32_t(view)) + ".pdf");
+        EXPECT_GE(window->PrintToPdf(FilePath(pdf)), 1);
+    }
     EXPECT_FALSE(IsErrorPending());
 }
 
