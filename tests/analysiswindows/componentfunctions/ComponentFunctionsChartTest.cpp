@@ -20,6 +20,7 @@
 #include "docwindows/table/GridBodyView.h"
 #include "drawing/ClipboardText.h"
 #include "drawing/DrawingPort.h"
+#include "drawing/charts/LegendStrip.h"
 #include "files/BaseFileTestSupport.h"
 #include "files/basefiles/BaseFiles.h"
 #include "foundation/messages/PendingError.h"
@@ -203,6 +204,63 @@ TEST_F(ComponentFunctionsChartTest, TheLegendShowsTheColumnsAndReordersThem)
     window->SetViewMode(int32_t(ComponentFunctionsView::Table));
     EXPECT_EQ(window->HeaderStrip(), nullptr);
     EXPECT_LE(window->HeaderHeight(), header);
+}
+
+// A link in a column's label shows as its text in the legend, underlined while the pointer is over it;
+// a context click beside a swatch opens the column titles' menu of the entry's column.
+TEST_F(ComponentFunctionsChartTest, TheLegendFollowsLinksAndOpensTheColumnMenu)
+{
+    ASSERT_NE(OpenChart(), nullptr);
+    ComponentFunctionsTemplate& shown = window->ShownTemplate();
+    window->SetColumnLabel(*shown.Columns()[0], "Sum http://example.com");
+    input.RunUntilQuiet();
+    ComponentFunctionsHeaderStrip* strip = window->HeaderStrip();
+    ASSERT_NE(strip, nullptr);
+    strip->Layout();
+    ASSERT_EQ(strip->Entries().size(), 2u);
+    const ComponentFunctionsHeaderStrip::Entry& linked = strip->Entries()[0];
+    EXPECT_EQ(linked.title, "Sum example.com");
+    const Rect title = LegendStripTitle(strip->Places().entries[0]);
+    const int16_t middle = int16_t((title.top + title.bottom) / 2);
+    struct Step {
+        const char* where;
+        int32_t h;
+        int32_t phase;
+        int32_t entry;
+        LinkHighlight link;
+    };
+    const Step steps[] = {
+        {"on the link", title.left + linked.titleWidth - 4, 0, 0, {0, LinkLook::Hovered}},
+        {"on the plain word", title.left + 2, 1, 0, {}},
+        {"on the link again", title.left + linked.titleWidth - 4, 1, 0, {0, LinkLook::Hovered}},
+        {"on the other entry", strip->Places().entries[1].left + 25, 1, 1, {}},
+        {"gone", title.left + 2, 2, -1, {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.where);
+        InputEvent moved;
+        moved.point = Point{middle, int16_t(step.h)};
+        strip->FocusChanged(moved, step.phase);
+        EXPECT_EQ(strip->HoverEntry(), step.entry);
+        EXPECT_EQ(strip->HoverLink(), step.link);
+    }
+
+    // Control-click beside the second entry's swatch, then Down and Return: the menu's first command
+    // hides the entry's column.
+    const Rect second = strip->Places().entries[1];
+    const Point beside{int16_t((second.top + second.bottom) / 2), int16_t(second.left + 25)};
+    const Point at{int16_t(strip->WindowOffset().v + beside.v), int16_t(strip->WindowOffset().h + beside.h)};
+    system.Inject(test::HeadlessInput::Mouse(PlatformEventKind::MouseDown, *window, at, kModifierControl), window);
+    system.Inject(test::HeadlessInput::Mouse(PlatformEventKind::MouseUp, *window, at, kModifierControl), window);
+    for (const uint32_t key : {31u, 13u}) {
+        PlatformEvent press;
+        press.kind = PlatformEventKind::KeyDown;
+        press.character = key;
+        system.Inject(press, window);
+    }
+    input.RunUntilQuiet();
+    EXPECT_TRUE(shown.Columns()[0]->Display().visible);
+    EXPECT_FALSE(shown.Columns()[1]->Display().visible);
 }
 
 // The definitions above the table's titles: the selection part always with its heading, the formula
