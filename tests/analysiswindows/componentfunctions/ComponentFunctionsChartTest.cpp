@@ -130,12 +130,27 @@ TEST_F(ComponentFunctionsChartTest, TheRangeFitsTheRowsAndZoomsThroughTheBodyVie
                 (fitted.high - fitted.low) / 50);
     EXPECT_EQ(chart.Zoom().SavedCount(), 1);
 
+    // The click animates the zoom: frames grow over the plot, one step a tick of the chart's timer,
+    // until the last tick clears them. (The loop has served at most a tick or two.)
+    ASSERT_TRUE(chart.Animating());
+    const std::vector<Rect> frames = chart.AnimationFrames();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_GT(frames.front().left, plot.left);
+    EXPECT_LT(frames.front().right, plot.right);
+    int32_t ticks = 0;
+    while (chart.AdvanceAnimation())
+        ++ticks;
+    EXPECT_LE(ticks, 15);
+    EXPECT_FALSE(chart.Animating());
+    EXPECT_TRUE(chart.AnimationFrames().empty());
+
     // A run of shift-wheel steps saves one range more and narrows the range.
     const double halved = chart.Zoom().Range().high - chart.Zoom().Range().low;
     for (int32_t step = 0; step < 4; ++step)
         ShiftWheel(plot.left + 40, plot.top + 3, -1);
     EXPECT_EQ(chart.Zoom().SavedCount(), 2);
     EXPECT_LT(chart.Zoom().Range().high - chart.Zoom().Range().low, halved * 0.5);
+    EXPECT_FALSE(chart.Animating()) << "the wheel does not animate";
 
     // A dragged band zooms in to it.
     input.Drag(*window, InWindow(plot.left + 20, plot.top + 3), InWindow(plot.left + 120, plot.top + 3));
