@@ -1020,8 +1020,9 @@ scenario_time_functions_chart() {
 # "Turnover by cost centre" as a chart: the bars drawn beside the rows, zoomed by a band dragged with
 # the zoom tool and by the shift-wheel, both zooms undone with the zoom-out tool; the legend's first
 # entry (Bicycle sales) dragged behind its last (Income), after which the table's export holds the
-# columns in the new order.
+# columns in the new order; printed from the chart view, and a column hidden from the legend's menu.
 readonly functionsZoomOutTool="281 40" functionsLegendFirst="185 200" functionsLegendAfterLast="410 200"
+readonly functionsLegendFirstTitle="215 200"
 scenario_component_functions_chart() {
   local id window before dialog
   start || return 1
@@ -1085,6 +1086,21 @@ scenario_component_functions_chart() {
   # order service income, income, sales.
   grep -a -q -P "3010 Bicycle sales\t0\t155921\t-155921" "$dir/exported.txt" ||
     fail "the dragged legend entry did not move its column behind the last"
+  # Back in the chart view it prints (with the column definitions above the bars); a right-click on
+  # the legend's first title, beside its swatch, opens that column's menu, whose first command hides it.
+  xdotool mousemove --window "$window" $functionsChartView click 1
+  sleep 0.5
+  print_from "$window" || return 1
+  activate "$window"
+  "$shot" "$dir/legend.png" 2>/dev/null
+  xdotool mousemove --window "$window" $functionsLegendFirstTitle click 3
+  sleep 0.5
+  "$shot" "$dir/column-menu.png" 2>/dev/null
+  keys Down Return
+  sleep 1
+  "$shot" "$dir/hidden.png" 2>/dev/null
+  alive || { fail "vek died hiding a column from the legend"; return 1; }
+  cmp -s "$dir/legend.png" "$dir/hidden.png" && fail "the legend's column menu hid nothing"
   alive || fail "vek died"
 }
 

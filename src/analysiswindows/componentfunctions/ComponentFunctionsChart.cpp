@@ -16,6 +16,7 @@
 #include "foundation/services/DisplayServices.h"
 #include "gui/DrawingRoutines.h"
 #include "gui/lists/ListSupport.h"
+#include "platform/events/EventLoop.h"
 #include "platform/events/InputEvent.h"
 
 namespace vek {
@@ -90,7 +91,7 @@ void FillBand(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t 
 
 ComponentFunctionsChart::ComponentFunctionsChart(ComponentFunctionsWindow& owner) : window(owner) {}
 
-ComponentFunctionsChart::~ComponentFunctionsChart() = default;
+ComponentFunctionsChart::~ComponentFunctionsChart() { StopAnimation(); }
 
 int32_t ComponentFunctionsChart::RowHeight() const { return std::max(RowChartHeight(window.Display().scaleStep), 1); }
 
@@ -149,6 +150,11 @@ void ComponentFunctionsChart::Draw() const
     for (int32_t row = FirstDrawnRow(); row < end && top < geometry.chart.bottom; ++row, top += height)
         DrawRow(row, top);
     SetFunctionsChartTextColour(savedFore);
+    if (onScreen) {
+        ChartClip plot(*port, geometry.clippedPlot);
+        for (const Rect& frame : AnimationFrames())
+            FrameRectXor(frame);
+    }
 }
 
 void ComponentFunctionsChart::DrawBackgrounds() const
@@ -341,12 +347,58 @@ int32_t ComponentFunctionsChart::ClickTool(const InputEvent& event, int32_t char
     return tool;
 }
 
-void ComponentFunctionsChart::ZoomChanged(const RowChartRange& before)
+void ComponentFunctionsChart::ZoomChanged(const RowChartRange& before, ZoomMotion motion)
 {
     if (zoom.Range() == before)
         return;
+    // The layout is still the old range's: the animation starts from it.
+    if (motion == ZoomMotion::Animated && onScreen && geometry.drawable)
+        StartAnimation();
     // The next drawing lays the chart out with the new range.
     window.InvalidateGrid();
+}
+
+// --- The zoom's animation -------------------------------------------------------------------------------
+
+std::vector<Rect> ComponentFunctionsChart::AnimationFrames() const
+{
+    return ZoomAnimationFrames(animationFrom, animationTo, animationTick);
+}
+
+void ComponentFunctionsChart::StartAnimation()
+{
+    ZoomAnimationEnds(geometry.plot, RowChartRangeRect(geometry, zoom.Range()), animationFrom, animationTo);
+    animationTick = 1;
+    if (animationTimer == 0)
+        animationTimer = AddEventTimer(kZoomAnimationTickMs, kZoomAnimationTickMs, &AnimationTimerFired, this);
+}
+
+void ComponentFunctionsChart::StopAnimation()
+{
+    animationTick = 0;
+    if (animationTimer != 0)
+        RemoveEventTimer(animationTimer);
+    animationTimer = 0;
+}
+
+bool ComponentFunctionsChart::AdvanceAnimation()
+{
+    if (animationTick == 0)
+        return false;
+    InvalidatePlot();
+    if (++animationTick > kZoomAnimationTicks) {
+        StopAnimation();
+        return false;
+    }
+    return true;
+}
+
+void ComponentFunctionsChart::AnimationTimerFired(void* chart) { (void)static_cast<ComponentFunctionsChart*>(chart)->AdvanceAnimation(); }
+
+void ComponentFunctionsChart::InvalidatePlot() const
+{
+    if (GridBodyView* body = window.BodyView())
+        body->InvalidateRect(geometry.plot, 0);
 }
 
 int32_t ComponentFunctionsChart::Click(InputEvent& event)
@@ -389,7 +441,7 @@ int32_t ComponentFunctionsChart::ZoomByDrag(InputEvent& event, int32_t tool)
         outcome = zoom.Drag(geometry, band.left, band.right, direction);
     if (outcome == ZoomOutcome::Refused)
         Beep();
-    ZoomChanged(before);
+    ZoomChanged(before, ZoomMotion::Animated);
     return 1;
 }
 
@@ -412,7 +464,7 @@ int32_t ComponentFunctionsChart::TrackZoomButton(InputEvent& event)
     } else {
         (void)FitToVisibleRows(true);
     }
-    ZoomChanged(before);
+    ZoomChanged(before, ZoomMotion::Animated);
     return 1;
 }
 
@@ -440,7 +492,7 @@ int32_t ComponentFunctionsChart::Wheel(InputEvent& event, int32_t lines)
     const RowChartRange before = zoom.Range();
     // The wheel turned away from the user (negative lines) zooms in.
     (void)zoom.Wheel(geometry, event.point.h, -lines);
-    ZoomChanged(before);
+    ZoomChanged(before, ZoomMotion::Still);
     return 1;
 }
 

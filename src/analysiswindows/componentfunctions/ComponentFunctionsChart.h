@@ -75,6 +75,17 @@ public:
     // The tool of a click: the chart's tool, zoom in and out swapped while the option key is held.
     int32_t ClickTool(const InputEvent& event, int32_t chartTool) const;
 
+    // --- The zoom's animation ---------------------------------------------------------------------------
+    // A zoom by a click, a drag or the zoom button animates on screen: frames over the plot run from
+    // where the new range lay in the old chart to the plot (or the other way when zooming out), a step
+    // each tick of a timer the chart keeps while the animation runs. The chart shows its new range at
+    // once; the frames are drawn over it.
+    bool Animating() const { return animationTick > 0; }
+    // The frames the animation shows now (none when it does not run).
+    std::vector<Rect> AnimationFrames() const;
+    // The timer's tick: the next step drawn; false once the animation has ended (its timer then stops).
+    bool AdvanceAnimation();
+
     // The zoom button at the left of the axis strip of a view `bottom` high.
     static Rect ZoomButtonRect(int32_t bottom);
     // The row's shown values in shown-column order and their colours.
@@ -89,7 +100,13 @@ private:
     void DrawValueAxis() const;
     void DrawZoomButton() const;
     void DrawRow(int32_t row, int32_t top) const;
-    void ZoomChanged(const RowChartRange& before);
+    // After a zoom: the window draws again; a zoom other than the wheel's animates.
+    enum class ZoomMotion : int32_t { Still, Animated };
+    void ZoomChanged(const RowChartRange& before, ZoomMotion motion);
+    void StartAnimation();
+    void StopAnimation();
+    void InvalidatePlot() const;
+    static void AnimationTimerFired(void* chart);
     int32_t ZoomByDrag(InputEvent& event, int32_t tool);
     int32_t TrackZoomButton(InputEvent& event);
     int32_t ClickBar(InputEvent& event, int32_t row);
@@ -102,6 +119,11 @@ private:
     int32_t endRow = INT_MAX;
     bool onScreen = true;
     mutable std::vector<double> rowValues;
+    // The animation: its ends, its tick (0: not running) and its timer (0: none).
+    Rect animationFrom;
+    Rect animationTo;
+    int32_t animationTick = 0;
+    uint32_t animationTimer = 0;
 };
 
 }  // namespace vek

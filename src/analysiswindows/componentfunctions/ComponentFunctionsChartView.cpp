@@ -167,6 +167,8 @@ void ComponentFunctionsWindow::SetTool(int32_t tool)
 
 bool ComponentFunctionsWindow::PrintsOwnView() { return IsChartView(ViewMode()); }
 
+bool ComponentFunctionsWindow::PrintsOwnDefinition() { return true; }
+
 bool ComponentFunctionsWindow::DrawPrintedView(const Rect& area, int32_t page)
 {
     if (!PrintsOwnView())
@@ -212,15 +214,26 @@ void ComponentFunctionsWindow::MeasureColumn(ColumnMeasureRequest& request)
         request.result = 1;
         return;
     }
-    // The table view keeps its titles at the header's foot; what the header has above them shows the
-    // column definitions.
-    if (!IsChartView(ViewMode()) && HeaderView() != nullptr) {
-        switch (request.kind) {
-        case ColumnMeasure::TitlesHeight: request.result = std::min(HeaderHeight(), kFunctionsTitlesHeight); return;
-        case ColumnMeasure::DefinitionLines: request.result = std::max(request.result, CollectDefinitionRowHeights().Total()); return;
-        case ColumnMeasure::DrawDefinition: DrawDefinitionLines(request.frame); return;
-        default: break;
+    // The column definitions in bands across the frame: the table view's header shows the first above
+    // its titles, which keep the header's foot; a printed page shows the band of its column page. The
+    // chart view's header holds the legend, so its definitions show in print only.
+    switch (request.kind) {
+    case ColumnMeasure::TitlesHeight:
+        if (!IsChartView(ViewMode()) && HeaderView() != nullptr) {
+            request.result = std::min(HeaderHeight(), kFunctionsTitlesHeight);
+            return;
         }
+        break;
+    case ColumnMeasure::DefinitionLines:
+        request.result = std::max(request.result, CollectDefinitionRowHeights().Total());
+        if (request.frame.Width() > 0)
+            request.bands = std::max(request.bands, DefinitionBandCount(request.frame.Width()));
+        return;
+    case ColumnMeasure::DrawDefinition:
+        if (!IsChartView(ViewMode()) || CurrentPrintLayout() != nullptr)
+            DrawDefinitionLines(request.frame, request.bands);
+        return;
+    default: break;
     }
     LevelTreeWindow::MeasureColumn(request);
 }

@@ -15,6 +15,8 @@
 #include "drawing/TextLayout.h"
 #include "gui/DrawingRoutines.h"
 #include "gui/lists/ListSupport.h"
+#include "model/base/Base.h"
+#include "model/links/BaseLinkRegistry.h"
 #include "platform/events/InputEvent.h"
 
 namespace vek {
@@ -37,6 +39,9 @@ ComponentFunctionsHeaderStrip::ComponentFunctionsHeaderStrip(ComponentFunctionsW
     : Control(kKindCustomView, headerView, frame, 0), window(owner)
 {
     titleStyle.lineHeight = kEntryLineHeight;
+    // The links of the titles are the base's, found in the strip's own style.
+    linkRegistry = &owner.ShownTemplate().GetBase().GetLinkRegistry();
+    SetTextStyle(titleStyle);
     FinishConstruction();
 }
 
@@ -52,7 +57,9 @@ void ComponentFunctionsHeaderStrip::CollectEntries()
             continue;
         Entry entry;
         entry.column = column;
-        entry.title = header->ShownTitle();
+        entry.gridColumn = header->Index();
+        entry.source = header->ShownTitle();
+        entry.title = header->DisplayTitle(window.HtmlLinks());
         entry.colour = column->Display().colour;
         entry.bold = column->Display().bold;
         TextStyle style = titleStyle;
@@ -118,7 +125,7 @@ void ComponentFunctionsHeaderStrip::DrawForPrint(int32_t dh, int32_t dv) const
     }
 }
 
-void ComponentFunctionsHeaderStrip::DrawEntry(const Entry& entry, const Rect& place) const
+void ComponentFunctionsHeaderStrip::DrawEntry(const Entry& entry, const Rect& place, const LinkHighlight& highlight) const
 {
     const Rect swatch = LegendStripSwatch(place);
     FillRectColor(swatch, entry.colour);
@@ -128,7 +135,7 @@ void ComponentFunctionsHeaderStrip::DrawEntry(const Entry& entry, const Rect& pl
     style.SetFace(entry.bold ? kFaceBold : 0);
     const TextStyle saved = GetDrawingState().view->style;
     vek::SetTextStyle(style);
-    DrawTextInRect(LegendStripTitle(place), entry.title);
+    DrawLinkedText(*this, LegendStripTitle(place), entry.source.c_str(), highlight);
     vek::SetTextStyle(saved);
 }
 
@@ -137,7 +144,7 @@ void ComponentFunctionsHeaderStrip::Draw()
     PlaceEntries();
     ClearRect(MakeRect(0, 0, bounds.Width(), bounds.Height()));
     for (size_t i = 0; i < entries.size() && i < places.entries.size(); ++i)
-        DrawEntry(entries[i], places.entries[i]);
+        DrawEntry(entries[i], places.entries[i], int32_t(i) == hover ? hoverLink : LinkHighlight{});
     if (dragFrame.right > dragFrame.left)
         FrameRectXor(dragFrame);
     if (dropBand.right > dropBand.left)
@@ -158,9 +165,15 @@ void ComponentFunctionsHeaderStrip::FocusChanged(InputEvent& event, int32_t code
     constexpr int32_t kLeft = 2;
     const int32_t now = code == kLeft ? -1 : LegendStripEntryAt(places.entries, event.point);
     if (now != hover) {
+        // The entry left behind loses its highlighted link.
+        if (hover >= 0 && hover < int32_t(places.entries.size()))
+            InvalidateRect(LegendStripTitle(places.entries[size_t(hover)]), 0);
         hover = now;
-        Invalidate();
+        hoverLink = LinkHighlight{};
     }
+    if (hover >= 0 && hover < int32_t(entries.size()))
+        (void)FindLinkAt(*this, LegendStripTitle(places.entries[size_t(hover)]), entries[size_t(hover)].source.c_str(), event,
+                         hoverLink);
 }
 
 int32_t ComponentFunctionsHeaderStrip::Click(InputEvent& event, Pane* pane)
@@ -174,12 +187,37 @@ int32_t ComponentFunctionsHeaderStrip::Click(InputEvent& event, Pane* pane)
     const Rect& place = places.entries[size_t(index)];
     if (IsContextClick(event)) {
         // The swatch's colour list belongs to the display page: it opens only while that page shows.
-        if (IsPointInRect(event.point, LegendStripSwatch(place)) && window.PanelPage() == ComponentFunctionsWindow::kDisplayPage)
+        if (!IsPointInRect(event.point, LegendStripSwatch(place)))
+            OpenColumnMenu(event, entries[size_t(index)]);
+        else if (window.PanelPage() == ComponentFunctionsWindow::kDisplayPage)
             ChooseColour(index);
+        return 1;
+    }
+    // A plain click on a link of the title follows the link and ends there.
+    // (The pressed link is drawn through the hover highlight.)
+    if (hover != index) {
+        hover = index;
+        hoverLink = LinkHighlight{};
+    }
+    if (TrackLinkClick(*this, LegendStripTitle(place), entries[size_t(index)].source.c_str(), event, hoverLink, nullptr) != 0) {
+        hoverLink = LinkHighlight{};
+        InvalidateRect(LegendStripTitle(place), 0);
         return 1;
     }
     TrackEntryDrag(event, index);
     return 1;
+}
+
+void ComponentFunctionsHeaderStrip::OpenColumnMenu(InputEvent& event, const Entry& entry)
+{
+    ColumnHeader* header = window.FindColumn(entry.gridColumn);
+    if (header == nullptr)
+        return;
+    // The menu belongs to the header view, where the strip stands.
+    InputEvent inHeader = event;
+    const OriginSize frame = Frame();
+    inHeader.point = Point{int16_t(event.point.v + frame.top), int16_t(event.point.h + frame.left)};
+    (void)window.AddContextCommands(inHeader, *header);
 }
 
 void ComponentFunctionsHeaderStrip::ChooseColour(int32_t index)

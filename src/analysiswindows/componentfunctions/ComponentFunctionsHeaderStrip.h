@@ -1,6 +1,7 @@
 // ComponentFunctionsHeaderStrip: the legend of the component-functions chart view: one entry (colour
 // swatch and title) per shown column in the grid's header, laid out on one line or wrapped, that
-// follows the pointer, opens the colour list from a swatch and reorders the columns by dragging.
+// follows the pointer and the links in its titles, opens the colour list from a swatch and the column
+// titles' menu beside it, and reorders the columns by dragging.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "drawing/TextStyle.h"
 #include "drawing/charts/LegendStrip.h"
 #include "gui/Control.h"
+#include "gui/links/LinkedText.h"
 
 namespace vek {
 
@@ -29,9 +31,12 @@ public:
     ComponentFunctionsHeaderStrip(ComponentFunctionsWindow& window, Pane& headerView, const OriginSize& frame);
     ~ComponentFunctionsHeaderStrip() override;
 
-    // One entry: its column, title, colour index, boldness and the title's width.
+    // One entry: its column and grid column, its title (with its link markup, and as shown), colour
+    // index, boldness and the shown title's width.
     struct Entry {
         ComponentFunctionColumnDefinition* column = nullptr;
+        int32_t gridColumn = -1;
+        std::string source;
         std::string title;
         int32_t colour = 0;
         bool bold = false;
@@ -42,8 +47,9 @@ public:
     void Layout();
     const std::vector<Entry>& Entries() const { return entries; }
     const LegendStripLayout& Places() const { return places; }
-    // The entry under the pointer (-1: none).
+    // The entry under the pointer (-1: none), and the link of its title under the pointer, underlined.
     int32_t HoverEntry() const { return hover; }
+    const LinkHighlight& HoverLink() const { return hoverLink; }
 
     // The legend in print: laid out for a width (its height) and drawn at an offset.
     int32_t LayoutForPrint(int32_t width);
@@ -62,7 +68,9 @@ private:
     void FollowTitleColumn();
     void CollectEntries();
     void PlaceEntries();
-    void DrawEntry(const Entry& entry, const Rect& place) const;
+    void DrawEntry(const Entry& entry, const Rect& place, const LinkHighlight& highlight = {}) const;
+    // A context click beside an entry's swatch: the column titles' menu of the entry's column.
+    void OpenColumnMenu(InputEvent& event, const Entry& entry);
     void TrackEntryDrag(InputEvent& event, int32_t dragged);
     void ChooseColour(int32_t entry);
 
@@ -72,6 +80,7 @@ private:
     LegendStripLayout printPlaces;
     TextStyle titleStyle;
     int32_t hover = -1;
+    LinkHighlight hoverLink;
     // While an entry is dragged: its frame and the drop place's band (empty: none).
     Rect dragFrame;
     Rect dropBand;

@@ -302,13 +302,18 @@ public:
     void SetTool(int32_t tool) override;
     // The chart view prints as it shows, its legend above its rows, and its web pages show its picture.
     bool PrintsOwnView() override;
+    // Printed, the column definitions stand in their bands (DrawDefinitionLines) in both views.
+    bool PrintsOwnDefinition() override;
     bool DrawPrintedView(const Rect& area, int32_t page) override;
     void MeasureColumn(ColumnMeasureRequest& request) override;
     void WriteWebPage(TextWriter& writer, int32_t page, std::string_view pageAddress) override;
     // The column definitions above the titles of the table view's header (the header's part above its
-    // lowest 21 pixels), and the heights they need (ComponentFunctionsWriters.cpp).
+    // lowest 21 pixels) and on the first printed page, and the heights they need
+    // (ComponentFunctionsWriters.cpp). Across a frame of a width the columns fall into bands
+    // (LayOutDefinitionBands); the header shows the first, a printed page one band a column page.
     FunctionsDefinitionHeights CollectDefinitionRowHeights() const;
-    void DrawDefinitionLines(const Rect& frame) const;
+    int32_t DefinitionBandCount(int32_t width) const;
+    void DrawDefinitionLines(const Rect& frame, int32_t band = 0) const;
     // The chart as a PNG image of the size, its rows from the first one (empty when it could not be made).
     std::string ChartPicturePng(int32_t width, int32_t height);
 

@@ -2,12 +2,14 @@
 // "<VEK-ComponentFunctions" result (ComponentFunctionsXmlResult).
 #include "analysiswindows/componentfunctions/ComponentFunctionsWindow.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "analysis/componentfunctions/ComponentFunctionsTemplate.h"
 #include "analysis/componentfunctions/ComponentFunctionsXmlResult.h"
+#include "analysiswindows/componentfunctions/ComponentFunctionsDefinitionBands.h"
 #include "docwindows/DefinitionBlocks.h"
 #include "docwindows/table/TableTextWriter.h"
 #include "foundation/messages/LocalizedText.h"
@@ -187,16 +189,12 @@ void ComponentFunctionsWindow::WriteXml(TextWriter& writer)
     WriteComponentFunctionsXml(writer, ComponentFunctionsXmlSource{*shownTemplate, Engine(), GetExportOptions(), Title(), rows});
 }
 
-// --- The definitions in the grid's header ------------------------------------------------------------
+// --- The definitions in the grid's header and on printed pages ---------------------------------------
 
 namespace {
 
 constexpr int32_t kDefinitionLineHeight = 12;
-// In the header: each part's lines 12 pixels in, an 84-pixel label column, then a column every 101.
-constexpr int32_t kDefinitionIndent = 12;
-constexpr int32_t kFunctionsDefinitionLabelWidth = 84;
-constexpr int32_t kDefinitionColumnPitch = 101;
-constexpr int32_t kDefinitionColumnWidth = 100;
+constexpr int32_t kDefinitionHeadingInset = 3;
 
 bool AnyFunctionsCell(const FunctionsDefinitionRow& row)
 {
@@ -207,27 +205,49 @@ bool AnyFunctionsCell(const FunctionsDefinitionRow& row)
     return false;
 }
 
-int32_t DrawDefinitionPart(const FunctionsDefinitionTable& table, const Rect& frame, int32_t top)
+// The height of each line of a part: the names' line and every formula line only when some column has
+// something on it; the selections' other lines are in the table only when they are needed (the dates
+// always). A line of height 0 is not drawn.
+std::vector<int32_t> DefinitionLineHeights(const FunctionsDefinitionTable& table, bool selections)
 {
-    const auto line = [&](int32_t left, int32_t width, const std::string& text, bool bold) {
-        if (top + kDefinitionLineHeight > frame.bottom || left >= frame.right)
+    std::vector<int32_t> heights;
+    for (const FunctionsDefinitionRow& row : table.rows)
+        heights.push_back(!selections || row.names ? (AnyFunctionsCell(row) ? kDefinitionLineHeight : 0) : kDefinitionLineHeight);
+    return heights;
+}
+
+// One band of a part from `top`: in the first band the heading and, 12 pixels in and down, the
+// lines' labels before the columns; in every band its columns' cells, line by line.
+void DrawDefinitionPart(const FunctionsDefinitionTable& table, bool selections, const Rect& frame, int32_t top, int32_t band)
+{
+    const int32_t columnCount = table.rows.empty() ? 0 : int32_t(table.rows.front().cells.size());
+    const std::vector<FunctionsDefinitionBand> bands = LayOutDefinitionBands(frame.Width(), columnCount);
+    if (band < 0 || band >= int32_t(bands.size()))
+        return;
+    const FunctionsDefinitionBand& placed = bands[size_t(band)];
+    const auto line = [&](int32_t left, int32_t lineTop, int32_t width, const std::string& text, bool bold) {
+        if (lineTop + kDefinitionLineHeight > frame.bottom || left >= frame.right || text.empty())
             return;
-        const Rect cell = MakeRect(left, top, std::min<int32_t>(left + width, frame.right), top + kDefinitionLineHeight);
+        const Rect cell = MakeRect(left, lineTop, std::min<int32_t>(left + width, frame.right), lineTop + kDefinitionLineHeight);
         const uint16_t previous = SetTextStyleBits(bold ? kFaceBold : 0, kFaceBold);
         DrawTextInRect(cell, text);
         (void)SetTextStyleBits(previous, kFaceBold);
     };
-    line(frame.left + 3, frame.Width(), table.heading, true);
-    top += kDefinitionLineHeight;
-    for (const FunctionsDefinitionRow& row : table.rows) {
-        const int32_t left = frame.left + kDefinitionIndent;
-        line(left, kFunctionsDefinitionLabelWidth, row.label, row.names);
-        for (size_t i = 0; i < row.cells.size(); ++i)
-            line(left + kFunctionsDefinitionLabelWidth + int32_t(i) * kDefinitionColumnPitch, kDefinitionColumnWidth, row.cells[i],
-                 row.names);
-        top += kDefinitionLineHeight;
+    if (band == 0)
+        line(frame.left + kDefinitionHeadingInset, top, frame.Width(), table.heading, true);
+    const std::vector<int32_t> heights = DefinitionLineHeights(table, selections);
+    int32_t lineTop = top + kDefinitionLineHeight;
+    for (size_t i = 0; i < table.rows.size(); ++i) {
+        if (heights[i] == 0)
+            continue;
+        const FunctionsDefinitionRow& row = table.rows[i];
+        if (band == 0)
+            line(frame.left + kDefinitionBandIndent, lineTop, kDefinitionBandLabelWidth, row.label, row.names);
+        for (int32_t c = placed.firstColumn; c < placed.endColumn && c < int32_t(row.cells.size()); ++c)
+            line(frame.left + placed.columnsLeft + (c - placed.firstColumn) * kDefinitionBandColumnPitch, lineTop,
+                 kDefinitionBandColumnWidth, row.cells[size_t(c)], row.names);
+        lineTop += heights[i];
     }
-    return top;
 }
 
 }  // namespace
@@ -236,36 +256,44 @@ FunctionsDefinitionHeights ComponentFunctionsWindow::CollectDefinitionRowHeights
 {
     FunctionsDefinitionHeights heights;
     const FunctionsDefinitionTable selections = FunctionsSelectionTable(*shownTemplate);
+    const std::vector<int32_t> selectionLines = DefinitionLineHeights(selections, true);
     for (size_t i = 0; i < selections.rows.size(); ++i) {
-        const FunctionsDefinitionRow& row = selections.rows[i];
-        // The names' row first, then the labels' when any column has one, then the selections' lines.
+        // The names' line first, then the labels' when any column has one, then the selections' lines.
         if (i == 0)
-            heights.selectionName = AnyFunctionsCell(row) ? kDefinitionLineHeight : 0;
-        else if (i == 1 && row.label == LoadText(text::kRowLabelLabel))
-            heights.selectionLabel = kDefinitionLineHeight;
+            heights.selectionName = selectionLines[i];
+        else if (i == 1 && selections.rows[i].label == LoadText(text::kRowLabelLabel))
+            heights.selectionLabel = selectionLines[i];
         else
-            heights.selectionItems += kDefinitionLineHeight;
+            heights.selectionItems += selectionLines[i];
     }
     if (shownTemplate->FormulaColumns().empty())
         return heights;
     const FunctionsDefinitionTable formulas = FunctionsFormulaTable(*shownTemplate);
-    for (const FunctionsDefinitionRow& row : formulas.rows) {
-        const int32_t height = AnyFunctionsCell(row) ? kDefinitionLineHeight : 0;
-        if (&row == &formulas.rows.front())
-            heights.formulaName = height;
-        else if (&row == &formulas.rows.back())
-            heights.formula = height;
+    const std::vector<int32_t> formulaLines = DefinitionLineHeights(formulas, false);
+    for (size_t i = 0; i < formulas.rows.size(); ++i) {
+        if (i == 0)
+            heights.formulaName = formulaLines[i];
+        else if (i + 1 == formulas.rows.size())
+            heights.formula = formulaLines[i];
         else
-            heights.formulaLabel = height;
+            heights.formulaLabel = formulaLines[i];
     }
     return heights;
 }
 
-void ComponentFunctionsWindow::DrawDefinitionLines(const Rect& frame) const
+int32_t ComponentFunctionsWindow::DefinitionBandCount(int32_t width) const
 {
-    const int32_t top = DrawDefinitionPart(FunctionsSelectionTable(*shownTemplate), frame, frame.top);
-    if (!shownTemplate->FormulaColumns().empty())
-        (void)DrawDefinitionPart(FunctionsFormulaTable(*shownTemplate), frame, top);
+    const int32_t selections = int32_t(LayOutDefinitionBands(width, int32_t(shownTemplate->SelectionColumns().size())).size());
+    const int32_t formulas = int32_t(LayOutDefinitionBands(width, int32_t(shownTemplate->FormulaColumns().size())).size());
+    return std::max(selections, formulas);
+}
+
+void ComponentFunctionsWindow::DrawDefinitionLines(const Rect& frame, int32_t band) const
+{
+    const FunctionsDefinitionHeights heights = CollectDefinitionRowHeights();
+    DrawDefinitionPart(FunctionsSelectionTable(*shownTemplate), true, frame, frame.top, band);
+    if (heights.FormulaPart() != 0)
+        DrawDefinitionPart(FunctionsFormulaTable(*shownTemplate), false, frame, frame.top + heights.SelectionPart(), band);
 }
 
 }  // namespace vek

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "drawing/DrawingPort.h"
 #include "drawing/DrawingState.h"
@@ -24,7 +25,6 @@ constexpr int32_t kThemeCursorPlain = 51;
 constexpr int32_t kThemeCursorAlternate = 52;
 constexpr int32_t kZoomSteps = 12;
 constexpr int32_t kZoomTrail = 4;
-constexpr int64_t kZoomStepMs = 16;
 
 // XOR feedback is drawn only where there is a port to draw in: a hidden or headless tracking loop
 // computes the same rectangle without showing it.
@@ -162,21 +162,42 @@ Rect ScaleRectBetween(const Rect& rect, const Rect& fromFrame, const Rect& toFra
                 ClampCoordinate(ScaleAlongFrame(rect.right, fromFrame.left, fromWidth, toFrame.left, toWidth))};
 }
 
+std::vector<Rect> ZoomAnimationFrames(const Rect& from, const Rect& to, int32_t tick)
+{
+    std::vector<Rect> frames;
+    if (tick < 1 || tick > kZoomAnimationTicks)
+        return frames;
+    for (int32_t step = std::max(1, tick - kZoomTrail + 1); step <= std::min(tick, kZoomSteps); ++step)
+        frames.push_back(InterpolateRect(from, to, step));
+    return frames;
+}
+
+void ZoomAnimationEnds(const Rect& view, const Rect& target, Rect& from, Rect& to)
+{
+    if (target.Width() > view.Width()) {
+        from = view;
+        to = ScaleRectBetween(view, target, view);
+    } else {
+        from = target;
+        to = view;
+    }
+}
+
 void AnimateZoomRects(const Rect& from, const Rect& to)
 {
     if (CurrentPort() == nullptr)
         return;
-    Rect drawn[kZoomSteps + 1];
-    for (int32_t k = 1; k <= kZoomSteps; ++k) {
-        drawn[k] = InterpolateRect(from, to, k);
-        XorDragFrame(drawn[k]);
-        if (k > kZoomTrail)
-            XorDragFrame(drawn[k - kZoomTrail]);
-        Delay(kZoomStepMs);
-    }
-    for (int32_t k = kZoomSteps - kZoomTrail + 1; k <= kZoomSteps; ++k) {
-        XorDragFrame(drawn[k]);
-        Delay(kZoomStepMs);
+    // Each tick's frames over the last tick's: a frame in both is drawn twice and stays.
+    std::vector<Rect> shown;
+    for (int32_t tick = 1; tick <= kZoomAnimationTicks; ++tick) {
+        const std::vector<Rect> frames = ZoomAnimationFrames(from, to, tick);
+        for (const Rect& frame : shown)
+            XorDragFrame(frame);
+        for (const Rect& frame : frames)
+            XorDragFrame(frame);
+        shown = frames;
+        if (!frames.empty())
+            Delay(kZoomAnimationTickMs);
     }
 }
 

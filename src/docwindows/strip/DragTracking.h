@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "drawing/Geometry.h"
 
@@ -45,7 +46,19 @@ Rect InterpolateRect(const Rect& from, const Rect& to, int32_t step);
 // Maps the rectangle proportionally from one frame to another. A frame without width or height maps
 // every point of that axis onto the other frame's start edge (nothing is divided by zero).
 Rect ScaleRectBetween(const Rect& rect, const Rect& fromFrame, const Rect& toFrame);
-// Twelve XOR frames from one rectangle to the other, 16 ms apart, each erased four steps later.
+// A zoom's animation: twelve frames from one rectangle to the other, one step a tick 16 ms apart, each
+// frame shown for four ticks: the last tick (16) shows none.
+inline constexpr int32_t kZoomAnimationTicks = 16;
+inline constexpr int64_t kZoomAnimationTickMs = 16;
+// The frames shown at a tick, the oldest first (none outside 1 to 15).
+std::vector<Rect> ZoomAnimationFrames(const Rect& from, const Rect& to, int32_t tick);
+// Where a zoom's animation runs over the view: `target` is the new view's extent drawn in the old
+// view's coordinates. A target wider than the view (zooming out) is mapped into it, and the frames
+// shrink from the view to where the old view lies in the new one; otherwise they grow from the target
+// to the view.
+void ZoomAnimationEnds(const Rect& view, const Rect& target, Rect& from, Rect& to);
+// The animation drawn in XOR frames at once, waiting a tick between the steps (where the caller cannot
+// keep a timer).
 void AnimateZoomRects(const Rect& from, const Rect& to);
 
 }  // namespace vek

@@ -71,7 +71,7 @@ TablePrintLayout TablePrintLayout::Make(TableWindow& window, const PrintOptions&
     layout.headerHeight = header ? kPrintHeaderHeight : 0;
     layout.notesHeight = options.notes ? std::max(notesHeight, 0) : 0;
     layout.titlesHeight = options.columnTitles && window.ColumnCount() > 0 ? kPrintColumnTitleHeight : 0;
-    if (options.definition && int32_t(definitionLines.size()) >= kPrintDefinitionMinLines) {
+    if (options.definition && !window.PrintsOwnDefinition() && int32_t(definitionLines.size()) >= kPrintDefinitionMinLines) {
         layout.definitionHeight = int32_t(definitionLines.size()) * kPrintDefinitionLineHeight + 2;
         layout.definitionLines = std::move(definitionLines);
     }
@@ -93,6 +93,17 @@ TablePrintLayout TablePrintLayout::Make(TableWindow& window, const PrintOptions&
     layout.columnPages = window.PrintsOwnView() ? std::vector<PrintColumnPage>{PrintColumnPage{0, window.ColumnCount(), 0}}
                                                 : MakePrintColumnPages(window, pageWidth);
     const int32_t columnPageCount = int32_t(layout.columnPages.size());
+    if (options.definition && window.PrintsOwnDefinition()) {
+        ColumnMeasureRequest definition{ColumnMeasure::DefinitionLines, Rect{0, 0, 0, ClampCoordinate(pageWidth)}, 0, 0};
+        window.MeasureColumn(definition);
+        if (definition.result > 0) {
+            layout.definitionBandHeight = definition.result;
+            layout.definitionBands = std::max(definition.bands, 1);
+            // The last column page stacks the bands that have no column page of their own.
+            const int32_t stacked = std::max(layout.definitionBands - (columnPageCount - 1), 1);
+            layout.definitionHeight = stacked * definition.result + 2;
+        }
+    }
     const int32_t rowCount = int32_t(layout.pageRows.size());
     std::vector<std::pair<int32_t, int32_t>> rowPages;
     int32_t first = 0;
@@ -133,6 +144,14 @@ TablePrintLayout TablePrintLayout::Make(TableWindow& window, const PrintOptions&
         }
     }
     return layout;
+}
+
+void TablePrintLayout::DefinitionBandsOfColumnPage(int32_t columnPage, int32_t& first, int32_t& end) const
+{
+    const int32_t last = int32_t(columnPages.size()) - 1;
+    first = std::clamp(columnPage, 0, definitionBands);
+    end = columnPage == last ? definitionBands : std::min(columnPage + 1, definitionBands);
+    end = std::max(end, first);
 }
 
 std::string TablePrintLayout::HeaderRightText(int32_t page, const std::string& dateAndTime) const

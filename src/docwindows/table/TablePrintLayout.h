@@ -73,6 +73,11 @@ struct TablePrintLayout {
     // the first page; empty when it is not printed.
     std::vector<std::string> definitionLines;
     int32_t definitionHeight = 0;
+    // A definition the window draws itself (TableWindow::PrintsOwnDefinition): the height of one of
+    // its bands and their count (0: none). Column page c prints band c; the last column page prints
+    // every band from its own on, one below the other, so that none is lost on a narrow table.
+    int32_t definitionBandHeight = 0;
+    int32_t definitionBands = 0;
     std::string title;
     // How far across the page the page header and the rules print: the table's width as the window
     // measures it (TableWindow::MeasureColumn), at most the page's.
@@ -88,10 +93,14 @@ struct TablePrintLayout {
     // pages that each fit the width (a column wider than the page gets one of its own), at most 40;
     // the pages are every row page in every column page, at most 1024. A table without rows still
     // gets one page for its header and titles. The definition's lines are printed when asked for and
-    // more than three; they take room on the first row page as the notes do.
+    // more than three, or its bands when the window draws them; they take room on the first row page
+    // as the notes do.
     static TablePrintLayout Make(TableWindow& window, const PrintOptions& options, int32_t pageWidth,
                                  int32_t pageHeight, int32_t notesHeight,
                                  std::vector<std::string> definitionLines = {});
+
+    // The definition's bands that column page `columnPage` prints: [first, end), empty when none.
+    void DefinitionBandsOfColumnPage(int32_t columnPage, int32_t& first, int32_t& end) const;
 
     // The text at the right of page `page` (1-based) of the header: the date and time when printed,
     // then, with numbering and more than one page, two blanks and the number in its form.

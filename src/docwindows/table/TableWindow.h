@@ -365,6 +365,10 @@ public:
     // Whether the view shown prints itself (DrawPrintedView): its pages then run down the rows only,
     // in one column page, under the titles its size request draws (ColumnMeasure::DrawTitles).
     virtual bool PrintsOwnView() { return false; }
+    // Whether the window draws its printed definition itself: its height and band count
+    // (ColumnMeasure::DefinitionLines over the page's width, a height in pixels) and each band
+    // (ColumnMeasure::DrawDefinition with the band's index in `bands`) in place of DefinitionQuery's lines.
+    virtual bool PrintsOwnDefinition() { return false; }
     virtual void ColumnResized(ColumnHeader& column, int32_t width);
     virtual void ViewModeChanged(int32_t oldMode);
     // The tool a click uses: the tool strip's selected tool, 0 without a tool strip. A window with

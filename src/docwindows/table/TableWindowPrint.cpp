@@ -151,7 +151,21 @@ void TableWindow::PrintPhase(PrintJob& job)
             DrawPrintRule(page.left, top + layout.titlesHeight - 1, tableRight);
             top += layout.titlesHeight;
         }
-        if (printed.firstIndex == 0 && layout.definitionHeight > 0) {
+        if (printed.firstIndex == 0 && layout.definitionBands > 0) {
+            int32_t first = 0;
+            int32_t end = 0;
+            layout.DefinitionBandsOfColumnPage(printed.columnPage, first, end);
+            int32_t bandTop = top;
+            for (int32_t band = first; band < end; ++band, bandTop += layout.definitionBandHeight) {
+                ColumnMeasureRequest definition{
+                    ColumnMeasure::DrawDefinition,
+                    Rect{ClampCoordinate(bandTop), page.left, ClampCoordinate(bandTop + layout.definitionBandHeight), page.right}, 0,
+                    band};
+                MeasureColumn(definition);
+            }
+            DrawPrintRule(page.left, top + layout.definitionHeight - 1, tableRight);
+            top += layout.definitionHeight;
+        } else if (printed.firstIndex == 0 && layout.definitionHeight > 0) {
             for (const std::string& line : layout.definitionLines) {
                 DrawTextInRect(Rect{ClampCoordinate(top), page.left, ClampCoordinate(top + kPrintDefinitionLineHeight),
                                     page.right},

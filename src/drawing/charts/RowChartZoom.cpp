@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vek {
 
@@ -142,6 +143,15 @@ bool RowChartZoom::Fit(double low, double high, bool save)
         PushRange();
     range = next;
     return true;
+}
+
+Rect RowChartRangeRect(const RowChartGeometry& geometry, const RowChartRange& range)
+{
+    int32_t left = geometry.Pixel(range.low);
+    int32_t right = geometry.Pixel(range.high);
+    if (geometry.reversed)
+        std::swap(left, right);
+    return MakeRect(left, geometry.plot.top, right, geometry.plot.bottom);
 }
 
 }  // namespace vek

@@ -15,6 +15,10 @@ struct RowChartRange {
     bool operator==(const RowChartRange&) const = default;
 };
 
+// The range's extent in a laid-out chart's pixels, over the plot's height, its edges exchanged when
+// the axis is reversed: where a new range lies in the chart laid out with the old one.
+Rect RowChartRangeRect(const RowChartGeometry& geometry, const RowChartRange& range);
+
 // What a zoom did: changed the range, refused (the user hears a beep), or nothing to do.
 enum class ZoomOutcome : int32_t { Unchanged = 0, Changed = 1, Refused = 2 };
 // Zoom in (the band becomes the range) or out (the range shrinks into the band).

@@ -20,11 +20,14 @@
 #include "docwindows/table/GridBodyView.h"
 #include "drawing/ClipboardText.h"
 #include "drawing/DrawingPort.h"
+#include "drawing/charts/LegendStrip.h"
 #include "files/BaseFileTestSupport.h"
 #include "files/basefiles/BaseFiles.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/streams/TextWriter.h"
 #include "gui/Application.h"
+#include "gui/PrintJob.h"
+#include "docwindows/table/TablePrintLayout.h"
 #include "model/base/Base.h"
 #include "platform/FilePath.h"
 #include "platform/events/InputEvent.h"
@@ -127,12 +130,27 @@ TEST_F(ComponentFunctionsChartTest, TheRangeFitsTheRowsAndZoomsThroughTheBodyVie
                 (fitted.high - fitted.low) / 50);
     EXPECT_EQ(chart.Zoom().SavedCount(), 1);
 
+    // The click animates the zoom: frames grow over the plot, one step a tick of the chart's timer,
+    // until the last tick clears them. (The loop has served at most a tick or two.)
+    ASSERT_TRUE(chart.Animating());
+    const std::vector<Rect> frames = chart.AnimationFrames();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_GT(frames.front().left, plot.left);
+    EXPECT_LT(frames.front().right, plot.right);
+    int32_t ticks = 0;
+    while (chart.AdvanceAnimation())
+        ++ticks;
+    EXPECT_LE(ticks, 15);
+    EXPECT_FALSE(chart.Animating());
+    EXPECT_TRUE(chart.AnimationFrames().empty());
+
     // A run of shift-wheel steps saves one range more and narrows the range.
     const double halved = chart.Zoom().Range().high - chart.Zoom().Range().low;
     for (int32_t step = 0; step < 4; ++step)
         ShiftWheel(plot.left + 40, plot.top + 3, -1);
     EXPECT_EQ(chart.Zoom().SavedCount(), 2);
     EXPECT_LT(chart.Zoom().Range().high - chart.Zoom().Range().low, halved * 0.5);
+    EXPECT_FALSE(chart.Animating()) << "the wheel does not animate";
 
     // A dragged band zooms in to it.
     input.Drag(*window, InWindow(plot.left + 20, plot.top + 3), InWindow(plot.left + 120, plot.top + 3));
@@ -201,6 +219,63 @@ TEST_F(ComponentFunctionsChartTest, TheLegendShowsTheColumnsAndReordersThem)
     window->SetViewMode(int32_t(ComponentFunctionsView::Table));
     EXPECT_EQ(window->HeaderStrip(), nullptr);
     EXPECT_LE(window->HeaderHeight(), header);
+}
+
+// A link in a column's label shows as its text in the legend, underlined while the pointer is over it;
+// a context click beside a swatch opens the column titles' menu of the entry's column.
+TEST_F(ComponentFunctionsChartTest, TheLegendFollowsLinksAndOpensTheColumnMenu)
+{
+    ASSERT_NE(OpenChart(), nullptr);
+    ComponentFunctionsTemplate& shown = window->ShownTemplate();
+    window->SetColumnLabel(*shown.Columns()[0], "Sum http://example.com");
+    input.RunUntilQuiet();
+    ComponentFunctionsHeaderStrip* strip = window->HeaderStrip();
+    ASSERT_NE(strip, nullptr);
+    strip->Layout();
+    ASSERT_EQ(strip->Entries().size(), 2u);
+    const ComponentFunctionsHeaderStrip::Entry& linked = strip->Entries()[0];
+    EXPECT_EQ(linked.title, "Sum example.com");
+    const Rect title = LegendStripTitle(strip->Places().entries[0]);
+    const int16_t middle = int16_t((title.top + title.bottom) / 2);
+    struct Step {
+        const char* where;
+        int32_t h;
+        int32_t phase;
+        int32_t entry;
+        LinkHighlight link;
+    };
+    const Step steps[] = {
+        {"on the link", title.left + linked.titleWidth - 4, 0, 0, {0, LinkLook::Hovered}},
+        {"on the plain word", title.left + 2, 1, 0, {}},
+        {"on the link again", title.left + linked.titleWidth - 4, 1, 0, {0, LinkLook::Hovered}},
+        {"on the other entry", strip->Places().entries[1].left + 25, 1, 1, {}},
+        {"gone", title.left + 2, 2, -1, {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.where);
+        InputEvent moved;
+        moved.point = Point{middle, int16_t(step.h)};
+        strip->FocusChanged(moved, step.phase);
+        EXPECT_EQ(strip->HoverEntry(), step.entry);
+        EXPECT_EQ(strip->HoverLink(), step.link);
+    }
+
+    // Control-click beside the second entry's swatch, then Down and Return: the menu's first command
+    // hides the entry's column.
+    const Rect second = strip->Places().entries[1];
+    const Point beside{int16_t((second.top + second.bottom) / 2), int16_t(second.left + 25)};
+    const Point at{int16_t(strip->WindowOffset().v + beside.v), int16_t(strip->WindowOffset().h + beside.h)};
+    system.Inject(test::HeadlessInput::Mouse(PlatformEventKind::MouseDown, *window, at, kModifierControl), window);
+    system.Inject(test::HeadlessInput::Mouse(PlatformEventKind::MouseUp, *window, at, kModifierControl), window);
+    for (const uint32_t key : {31u, 13u}) {
+        PlatformEvent press;
+        press.kind = PlatformEventKind::KeyDown;
+        press.character = key;
+        system.Inject(press, window);
+    }
+    input.RunUntilQuiet();
+    EXPECT_TRUE(shown.Columns()[0]->Display().visible);
+    EXPECT_FALSE(shown.Columns()[1]->Display().visible);
 }
 
 // The definitions above the table's titles: the selection part always with its heading, the formula
@@ -273,6 +348,37 @@ TEST_F(ComponentFunctionsChartTest, TheChartPrintsCopiesAndShowsOnTheWeb)
     const size_t at = page.find("src=\"data:image/png;base64,");
     ASSERT_NE(at, std::string::npos);
     EXPECT_LT(at, page.find("<table"));
+    EXPECT_FALSE(IsErrorPending());
+}
+
+// Printed, the column definitions stand in their bands below the titles of the first page, in the
+// table view and in the chart view alike (before, the chart printed the text export's lines).
+TEST_F(ComponentFunctionsChartTest, TheColumnDefinitionsPrintInBands)
+{
+    ASSERT_NE(OpenChart(), nullptr);
+    const int32_t total = window->CollectDefinitionRowHeights().Total();
+    ASSERT_GT(total, 0);
+    for (const ComponentFunctionsView view : {ComponentFunctionsView::Chart, ComponentFunctionsView::Table}) {
+        SCOPED_TRACE(int32_t(view));
+        window->SetViewMode(int32_t(view));
+        PrintJob job;
+        job.pageRect = Rect{0, 0, 700, 500};
+        job.phase = PrintPhase::LaidOut;
+        window->PrintPhase(job);
+        const TablePrintLayout* layout = window->CurrentPrintLayout();
+        ASSERT_NE(layout, nullptr);
+        EXPECT_TRUE(layout->definitionLines.empty());
+        EXPECT_EQ(layout->definitionBands, 1) << "two columns beside the labels fit 500 pixels";
+        EXPECT_EQ(layout->definitionHeight, total + 2);
+        job.phase = PrintPhase::Finished;
+        window->PrintPhase(job);
+        // Narrower than the labels and a column, each column takes a band; one column page stacks them.
+        ColumnMeasureRequest narrow{ColumnMeasure::DefinitionLines, Rect{0, 0, 0, 150}, 0, 0};
+        window->MeasureColumn(narrow);
+        EXPECT_EQ(narrow.bands, 3);
+        const std::string pdf = folder.Path("definitions-" + std::to_string(int32_t(view)) + ".pdf");
+        EXPECT_GE(window->PrintToPdf(FilePath(pdf)), 1);
+    }
     EXPECT_FALSE(IsErrorPending());
 }
 

@@ -164,6 +164,40 @@ TEST(DragTracking, ZoomGeometryNeverDividesByAnEmptyFrame)
     EXPECT_EQ(ScaleRectBetween(Rect{0, 0, 30000, 30000}, Rect{0, 0, 1, 1}, Rect{0, 0, 30000, 30000}).bottom, 32767);
 }
 
+// The animation's ticks: twelve steps from one rectangle to the other, each frame shown for four
+// ticks, so that a trail of up to four frames moves and the last tick clears it.
+TEST(DragTracking, ZoomAnimationFramesTrailOverSixteenTicks)
+{
+    const Rect from{0, 0, 120, 120};
+    const Rect to{0, 0, 240, 1200};
+    struct Case {
+        int32_t tick;
+        int32_t firstStep;
+        int32_t frames;
+    };
+    const Case cases[] = {{0, 0, 0}, {1, 1, 1}, {4, 1, 4}, {5, 2, 4}, {12, 9, 4}, {13, 10, 3}, {15, 12, 1}, {16, 0, 0}, {17, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tick);
+        const std::vector<Rect> frames = ZoomAnimationFrames(from, to, c.tick);
+        ASSERT_EQ(int32_t(frames.size()), c.frames);
+        for (int32_t i = 0; i < c.frames; ++i)
+            EXPECT_EQ(frames[size_t(i)], InterpolateRect(from, to, c.firstStep + i));
+    }
+    EXPECT_EQ(kZoomAnimationTicks, 16);
+
+    // Zooming in grows the frames from the new range's place to the view; zooming out shrinks them
+    // from the view to where the old view lies in the new one.
+    const Rect view{0, 100, 200, 500};
+    Rect start;
+    Rect end;
+    ZoomAnimationEnds(view, Rect{0, 200, 200, 300}, start, end);
+    EXPECT_EQ(start, (Rect{0, 200, 200, 300}));
+    EXPECT_EQ(end, view);
+    ZoomAnimationEnds(view, Rect{0, -300, 200, 900}, start, end);
+    EXPECT_EQ(start, view);
+    EXPECT_EQ(end, (Rect{0, 233, 200, 366}));
+}
+
 // A pane whose click runs the tracking loop and keeps its answer.
 class DragPane final : public Control {
 public:

@@ -65,7 +65,26 @@ public:
     }
     int32_t GetRowHeight(int32_t) override { return rowHeight; }
     bool IsPageBreakRow(int32_t row) override { return breakEvery <= 1 || (row + 1) % breakEvery == 0; }
+    // With drawnBands, the definition is drawn by the window: bands of drawnBandHeight pixels.
+    bool PrintsOwnDefinition() override { return drawnBands > 0; }
+    void MeasureColumn(ColumnMeasureRequest& request) override
+    {
+        if (drawnBands > 0 && request.kind == ColumnMeasure::DefinitionLines) {
+            request.result = drawnBandHeight;
+            request.bands = drawnBands;
+            return;
+        }
+        if (drawnBands > 0 && request.kind == ColumnMeasure::DrawDefinition) {
+            drawnDefinition.push_back({request.bands, request.frame.top});
+            return;
+        }
+        TableWindow::MeasureColumn(request);
+    }
 
+    int32_t drawnBands = 0;
+    int32_t drawnBandHeight = 30;
+    // Each band drawn: its index and its top.
+    std::vector<std::pair<int32_t, int32_t>> drawnDefinition;
     int32_t rowHeight = 10;
     int32_t breakEvery = 1;
     int32_t cellColour = 10;
@@ -332,6 +351,64 @@ TEST_F(TablePrintTest, TheDefinitionPrintsOnTheFirstPageWhenLongerThanThreeLines
     defined.definitionLines = 60;
     EXPECT_EQ(defined.PrintToPdf(FilePath(folder.Path("defined.pdf"))), 2);
     EXPECT_EQ(test::CountPdfPages(folder.Path("defined.pdf")), 2);
+}
+
+// A window that draws its definition itself prints band c of it on column page c of the first row
+// page, and the bands without a column page of their own one below the other on the last.
+TEST_F(TablePrintTest, ADefinitionDrawnByTheWindowPrintsItsBandsAcrossTheColumnPages)
+{
+    struct Case {
+        const char* name;
+        std::vector<int32_t> widths;
+        int32_t bands;
+        bool asked;
+        int32_t height;                           // what the first row pages keep for it
+        std::vector<std::vector<int32_t>> drawn;  // the bands each column page draws
+    };
+    const Case cases[] = {
+        {"one band on one page", {120}, 1, true, 32, {{0}}},
+        {"three bands stacked on one page", {120}, 3, true, 92, {{0, 1, 2}}},
+        {"a band a column page", {150, 150, 150}, 2, true, 32, {{0}, {1}, {}}},
+        {"the last column page takes the rest", {150, 150, 150}, 4, true, 62, {{0}, {1}, {2, 3}}},
+        {"not asked for", {150, 150}, 2, false, 0, {{}, {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrintedTableWindow window(base, 3, c.widths);
+        window.drawnBands = c.bands;
+        window.GetPrintOptions().definition = c.asked;
+        std::unique_ptr<DrawingPort> port = DrawingPort::CreateImage(200, 300);
+        ASSERT_NE(port, nullptr);
+        PrintJob job;
+        job.pageRect = Rect{0, 0, 300, 200};
+        job.phase = PrintPhase::LaidOut;
+        window.PrintPhase(job);
+        const TablePrintLayout* layout = window.CurrentPrintLayout();
+        ASSERT_NE(layout, nullptr);
+        EXPECT_EQ(layout->definitionHeight, c.height);
+        EXPECT_TRUE(layout->definitionLines.empty());
+        ASSERT_EQ(layout->columnPages.size(), c.drawn.size());
+        for (size_t page = 0; page < c.drawn.size(); ++page) {
+            SCOPED_TRACE(page);
+            window.drawnDefinition.clear();
+            job.phase = PrintPhase::DrawingPage;
+            job.currentPage = int32_t(page) + 1;
+            SavedPortState record;
+            PrintPage printPage{port.get(), DepthRecord{32, 1}};
+            FocusPrintPage(record, printPage);
+            window.PrintPhase(job);
+            RestorePortState(record);
+            std::vector<int32_t> bands;
+            for (const auto& [band, top] : window.drawnDefinition) {
+                bands.push_back(band);
+                // One below the other, each as high as the window said.
+                EXPECT_EQ(top - window.drawnDefinition.front().second, (band - window.drawnDefinition.front().first) * 30);
+            }
+            EXPECT_EQ(bands, c.drawn[page]);
+        }
+        job.phase = PrintPhase::Finished;
+        window.PrintPhase(job);
+    }
 }
 
 // The cells of the page drawn into a page of pixels, in colour or not as the preference says.

@@ -63,6 +63,27 @@ TEST(RowChartZoomTest, BandsBecomeTheRange)
     }
 }
 
+// Where a new range lies in the chart laid out with the old one, over the plot's height.
+TEST(RowChartZoomTest, ANewRangeIsPlacedInTheOldChart)
+{
+    struct Case {
+        const char* name;
+        bool reversed;
+        RowChartRange range;
+        Rect rect;
+    };
+    const Case cases[] = {
+        {"inside", false, {200.0, 100.0}, MakeRect(238, 0, 338, 200)},
+        {"reversed: edges exchanged", true, {200.0, 100.0}, MakeRect(338, 0, 438, 200)},
+        {"wider than the plot", false, {800.0, -400.0}, MakeRect(-262, 0, 938, 200)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RowChartZoom zoom = ZoomOver(0.0, 400.0);
+        EXPECT_EQ(RowChartRangeRect(Chart(zoom, c.reversed), c.range), c.rect);
+    }
+}
+
 TEST(RowChartZoomTest, ClicksHalveTheRangeOrGoBack)
 {
     RowChartZoom zoom = ZoomOver(0.0, 400.0);
