@@ -58,7 +58,6 @@ constexpr int32_t kOutlineWidth = 136;
 // Bytes a setup's name keeps (it must fit its marker line and the menus).
 constexpr int32_t kMaxNameBytes = 63;
 constexpr int32_t kCommandDeleteImportSetup = 2512;
-constexpr int32_t kFieldColumnWidth = 75;
 // Bytes a field's constant keeps: it stands on one keyed line of the setup.
 constexpr int32_t kMaxConstantBytes = 255;
 
@@ -148,6 +147,7 @@ ImportSetupWindow::ImportSetupWindow(Base& forBase, ImportSetup* shown, WindowOp
     CreateGridViews(kPanelHeight, kHeaderHeight, 0);
     CreateOutlineView(kOutlineWidth, kPanelHeight);
     RebuildOutline();
+    ResetFieldWidths(kCardFieldColumnWidths);
     FinishConstruction();
 }
 
@@ -585,6 +585,12 @@ int32_t ImportSetupWindow::DoCommand(MenuItem& item)
 void ImportSetupWindow::FileLoaded()
 {
     ImportPreviewWindow::FileLoaded();
+    ResetFieldWidths(kCardFieldColumnWidths);
+}
+
+int32_t ImportSetupWindow::FieldWidthSlot(int32_t node) const
+{
+    return CardFieldWidthSlot(node);
 }
 
 RecordCounter::PrepareRecord ImportSetupWindow::FieldRecordPreparer()
@@ -624,7 +630,7 @@ void ImportSetupWindow::BuildFieldColumns()
         FieldDefinition* definition = DefinitionOfNode(settings, entry.id);
         if (definition == nullptr || definition->IsEmpty())
             continue;
-        auto* column = new ColumnHeader(*this, entry.caption ? 0 : entry.text, kFieldColumnWidth);
+        auto* column = new ColumnHeader(*this, entry.caption ? 0 : entry.text, FieldColumnWidth(entry.id, kFieldColumnWidth));
         if (entry.caption) {
             String caption;
             base.GetFieldCaption(entry.text, caption);

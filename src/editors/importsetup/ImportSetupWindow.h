@@ -80,7 +80,9 @@ protected:
     void BuildPage() override;
     const char* OutlineNodeText(int32_t node) override;
     void FieldPartsChanged() override;
+    // A load sets the card columns' widths back to theirs (kCardFieldColumnWidths).
     void FileLoaded() override;
+    int32_t FieldWidthSlot(int32_t node) const override;
     // Joins records as the import will: a card record with the records per card, a line record after
     // a card with the records per line.
     RecordCounter::PrepareRecord FieldRecordPreparer() override;

@@ -407,5 +407,88 @@ TEST_F(ImportSetupWindowTest, FieldsPreviewKeepsCardAndLineFieldsToTheirRecords)
     std::remove(path.c_str());
 }
 
+// Runs the idle handler until the counter has counted the whole file and the columns stand.
+void CountAll(ImportSetupWindow& window)
+{
+    for (int32_t turn = 0; turn < 2000 && (window.IsCounting() || turn < 2); ++turn) {
+        window.RunIdle(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    window.RunIdle(false);
+}
+
+std::vector<int32_t> ColumnWidths(ImportSetupWindow& window)
+{
+    std::vector<int32_t> widths;
+    for (ColumnHeader* column = window.FirstColumn(); column != nullptr; column = column->Next())
+        widths.push_back(column->Width());
+    return widths;
+}
+
+// The card's columns are made wider where their texts are longer (card text 110, notes 90), keep the
+// width the user drags them to whenever the columns are made again, and go back to their widths when
+// a file is loaded; the groups' columns are always 75 wide.
+TEST_F(ImportSetupWindowTest, FieldColumnsKeepDraggedWidthsUntilAFileIsLoaded)
+{
+    const std::string path = ::testing::TempDir() + "vek-setup-widths-" + std::to_string(::getpid()) + ".txt";
+    std::ofstream(path, std::ios::binary) << "H;240131;Rent;memo\rL;1;100\r";
+    ImportSetupWindow* window = OpenImportSetupWindow(base, nullptr, WindowOpen::Shown);
+    ImportSetupSettings& setup = window->WorkingCopy();
+    setup.separator = ';';
+    setup.terminator = 13;
+    using Field = ImportSetupSettings::Field;
+    for (Field field : {ImportSetupSettings::KeyText, ImportSetupSettings::CardCondition, ImportSetupSettings::LineCondition,
+                        ImportSetupSettings::CardDate, ImportSetupSettings::CardText, ImportSetupSettings::StampCreated,
+                        ImportSetupSettings::CardNotes})
+        setup.fields[size_t(field)].parts.push_back(FieldSpec{1, 0, 0, "", ""});
+    setup.lineFields.emplace_back();
+    setup.lineFields.front().amounts[0].parts.push_back(FieldSpec{3, 0, 0, "", ""});
+    auto load = [&] {
+        Answers keep(1);
+        window->LoadFile(path.c_str());
+        window->SetPreviewMode(PreviewMode::fields);
+        CountAll(*window);
+    };
+    load();
+    // "LX", "LC", "LL", "LI", "LT", "Lc", "LN", then the group's first amount.
+    const std::vector<int32_t> loaded = {75, 75, 75, 75, 110, 75, 90, 75};
+    ASSERT_EQ(ColumnWidths(*window), loaded);
+
+    struct Case {
+        const char* what;
+        size_t column;
+        int32_t dragged;
+        int32_t after;  // its width once the columns are made again
+    };
+    const Case cases[] = {
+        {"the card text", 4, 200, 200},
+        {"the notes", 6, 40, 40},
+        {"the key text", 0, 120, 120},
+        {"a group's amount", 7, 150, 75},
+    };
+    std::vector<int32_t> expected = loaded;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ColumnHeader* column = window->FirstColumn();
+        for (size_t i = 0; i < c.column; ++i)
+            column = column->Next();
+        column->SetWidth(c.dragged);
+        expected[c.column] = c.after;
+        window->MarkFieldsChanged();
+        CountAll(*window);
+        EXPECT_EQ(ColumnWidths(*window), expected);
+    }
+    // Another mode and back keeps them too; a load does not.
+    window->SetPreviewMode(PreviewMode::records);
+    window->SetPreviewMode(PreviewMode::fields);
+    CountAll(*window);
+    EXPECT_EQ(ColumnWidths(*window), expected);
+    load();
+    EXPECT_EQ(ColumnWidths(*window), loaded);
+    window->StopCounting();
+    ASSERT_TRUE(Close(window, 2));
+    std::remove(path.c_str());
+}
+
 }  // namespace
 }  // namespace vek
