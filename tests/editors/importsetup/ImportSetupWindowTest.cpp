@@ -235,6 +235,68 @@ TEST_F(ImportSetupWindowTest, TheFieldsModeJoinsRecordsAsTheImportWill)
     std::remove(path.c_str());
 }
 
+// Runs the idle handler until the counter has counted the whole file and the columns stand.
+void CountAll(ImportSetupWindow& window)
+{
+    for (int32_t turn = 0; turn < 2000 && (window.IsCounting() || turn < 2); ++turn) {
+        window.RunIdle(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    window.RunIdle(false);
+}
+
+std::vector<int32_t> ColumnWidths(ImportSetupWindow& window)
+{
+    std::vector<int32_t> widths;
+    for (ColumnHeader* column = window.FirstColumn(); column != nullptr; column = column->Next())
+        widths.push_back(column->Width());
+    return widths;
+}
+
+// A row that joins several records shows what the import takes from all of them: here the card's
+// text stands in the record after the card record (two records per card), and each line's amount in
+// the record after its line record (two records per line).
+TEST_F(ImportSetupWindowTest, AJoinedRowShowsEveryRecordItJoins)
+{
+    const std::string path = ::testing::TempDir() + "vek-setup-joined-" + std::to_string(::getpid()) + ".txt";
+    std::ofstream(path, std::ios::binary) << "H;240131\rRent\rL;1\r100\rL;2\r200\r";
+    ImportSetupWindow* window = OpenImportSetupWindow(base, nullptr, WindowOpen::Shown);
+    ImportSetupSettings& setup = window->WorkingCopy();
+    setup.separator = ';';
+    setup.terminator = 13;
+    setup.recordsPerCard = 2;
+    setup.recordsPerLine = 2;
+    setup.fields[ImportSetupSettings::CardCondition].parts.push_back(FieldSpec{1, 0, 0, "H", ""});
+    setup.fields[ImportSetupSettings::LineCondition].parts.push_back(FieldSpec{1, 0, 0, "L", ""});
+    setup.fields[ImportSetupSettings::CardText].parts.push_back(FieldSpec{3, 0, 0, "", ""});
+    setup.lineFields.emplace_back();
+    setup.lineFields.front().amounts[0].parts.push_back(FieldSpec{3, 0, 0, "", ""});
+    {
+        Answers keep(1);
+        window->LoadFile(path.c_str());
+    }
+    window->SetPreviewMode(PreviewMode::fields);
+    CountAll(*window);
+    ASSERT_EQ(window->PreviewRowCount(), 3);
+    // Columns: card records, line records, card text, the group's first amount.
+    const std::vector<std::vector<std::string>> expected = {
+        {"H", "H", "Rent", ""},
+        {"L", "L", "", "100"},
+        {"L", "L", "", "200"},
+    };
+    for (int32_t row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        window->FormatRowCells(row);
+        std::vector<std::string> texts;
+        for (ColumnHeader* column = window->FirstColumn(); column != nullptr; column = column->Next())
+            texts.push_back(column->cell.text);
+        EXPECT_EQ(texts, expected[size_t(row)]);
+    }
+    window->StopCounting();
+    ASSERT_TRUE(Close(window, 2));
+    std::remove(path.c_str());
+}
+
 // Every static label under a pane, in order, with whether it is drawn enabled.
 void CollectLabels(Pane& pane, std::vector<std::pair<std::string, bool>>& labels)
 {
@@ -405,24 +467,6 @@ TEST_F(ImportSetupWindowTest, FieldsPreviewKeepsCardAndLineFieldsToTheirRecords)
     window->StopCounting();
     ASSERT_TRUE(Close(window, 2));
     std::remove(path.c_str());
-}
-
-// Runs the idle handler until the counter has counted the whole file and the columns stand.
-void CountAll(ImportSetupWindow& window)
-{
-    for (int32_t turn = 0; turn < 2000 && (window.IsCounting() || turn < 2); ++turn) {
-        window.RunIdle(false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    window.RunIdle(false);
-}
-
-std::vector<int32_t> ColumnWidths(ImportSetupWindow& window)
-{
-    std::vector<int32_t> widths;
-    for (ColumnHeader* column = window.FirstColumn(); column != nullptr; column = column->Next())
-        widths.push_back(column->Width());
-    return widths;
 }
 
 // The card's columns are made wider where their texts are longer (card text 110, notes 90), keep the
