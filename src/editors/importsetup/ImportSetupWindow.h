@@ -91,8 +91,9 @@ protected:
 
 private:
     void BuildDefinitionPage(FieldDefinition& definition);
-    // The constant typed on the shown page in the form it is kept: a number on a value page, the
-    // code of an existing component on a dimension page. False (nothing to store) when refused.
+    // The constant typed on the shown page in the form it is kept: a number on a value page, the text
+    // elsewhere (a dimension page picks its component from a chooser instead). False (nothing to
+    // store) when refused.
     bool AcceptConstant(std::string_view typed, std::string& constant) const;
     // The definition's constant, its first part's text; a definition that only held it is emptied.
     static void SetConstant(FieldDefinition& definition, const std::string& constant);

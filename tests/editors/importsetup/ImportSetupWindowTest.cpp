@@ -16,6 +16,7 @@
 
 #include "drawing/ClipboardText.h"
 #include "docwindows/HeaderBar.h"
+#include "docwindows/controls/ComponentChooser.h"
 #include "docwindows/table/ColumnHeader.h"
 #include "editors/importpreview/FieldPartRow.h"
 #include "editors/importpreview/ImportFileDropBox.h"
@@ -25,6 +26,7 @@
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
+#include "foundation/services/Clock.h"
 #include "foundation/services/Service.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/numbers/PackedDate.h"
@@ -34,6 +36,7 @@
 #include "gui/MenuRefresh.h"
 #include "gui/StaticText.h"
 #include "gui/editing/TextField.h"
+#include "gui/lists/PopupButton.h"
 #include "model/base/Base.h"
 #include "platform/FilePath.h"
 #include "platform/events/InputEvent.h"
@@ -382,13 +385,9 @@ TEST_F(ImportSetupWindowTest, TypedPartFieldsGoIntoTheDefinitionOnly)
 }
 
 // The constant field keeps the first part's text: a number on a value page (in the one form the
-// import reads), the code of an existing component on a dimension page; anything else is refused
-// and the field shows what is kept.
+// import reads); anything else is refused and the field shows what is kept.
 TEST_F(ImportSetupWindowTest, ConstantsAreCheckedByTheirPage)
 {
-    ASSERT_NE(base.AddComponent(1, "K1", nullptr, nullptr), nullptr);
-    base.UpdateDimensionsInUse();
-    base.SetupDimensionOrder();
     ImportSetupWindow* window = OpenImportSetupWindow(base, nullptr, WindowOpen::Shown);
     ASSERT_TRUE(window->AddGroup());
     LineFields& group = window->WorkingCopy().lineFields.front();
@@ -400,9 +399,6 @@ TEST_F(ImportSetupWindowTest, ConstantsAreCheckedByTheirPage)
     const Case cases[] = {
         {kFirstValue, "12.50", "12.5"},
         {kFirstValue, "twelve", "12.5"},       // refused: the number stays
-        {kFirstDimension + 1, "K1", "K1"},
-        {kFirstDimension + 1, "K9", "K1"},     // no such component
-        {kFirstDimension + 1, "", ""},         // emptied: the definition goes
         {kCardText, "  Imported ", "Imported"},
     };
     for (const Case& c : cases) {
@@ -414,8 +410,79 @@ TEST_F(ImportSetupWindowTest, ConstantsAreCheckedByTheirPage)
         EXPECT_EQ(field->Text(), c.kept);
     }
     EXPECT_EQ(group.amounts[0].parts.front().text, "12.5");
-    EXPECT_TRUE(group.dimensions[1].IsEmpty());
     EXPECT_EQ(window->WorkingCopy().fields[ImportSetupSettings::CardText].parts.front().text, "Imported");
+    ASSERT_TRUE(Close(window, 2));
+}
+
+// A dimension page's constant is a component of that dimension picked from the cascade (never a
+// typed code), offered only while the group does not look the dimension's components up by code;
+// Delete chooses none and the definition goes with it.
+TEST_F(ImportSetupWindowTest, ADimensionsConstantIsPickedFromTheCascade)
+{
+    HeadlessWindowSystem system;
+    ScopedService<WindowSystem> systemScope{&system};
+    ASSERT_NE(base.AddComponent(1, "K1", nullptr, nullptr), nullptr);
+    ASSERT_NE(base.AddComponent(1, "K2", nullptr, nullptr), nullptr);
+    base.UpdateDimensionsInUse();
+    base.SetupDimensionOrder();
+    ImportSetupWindow* window = OpenImportSetupWindow(base, nullptr, WindowOpen::Shown);
+    ASSERT_TRUE(window->AddGroup());
+    window->ShowNode(kFirstDimension + 1);
+    auto* chooser = dynamic_cast<ComponentChooser*>(window->PageControl(25));
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->Dimension(), 1);
+    EXPECT_TRUE(chooser->IsVisible()) << "by host code at first";
+
+    auto* lookup = dynamic_cast<PopupButton*>(window->PageControl(33));
+    ASSERT_NE(lookup, nullptr);
+    for (int32_t item : {0, 1, 2, 0}) {
+        SCOPED_TRACE(item);
+        lookup->SelectItem(item, 1);
+        EXPECT_EQ(chooser->IsVisible(), item != 0);
+    }
+    lookup->SelectItem(2, 1);
+
+    // Keys queued for the cascade, which opens as by a click released at once.
+    auto pick = [&](std::initializer_list<uint32_t> keys) {
+        for (uint32_t key : keys) {
+            PlatformEvent event;
+            event.kind = PlatformEventKind::KeyDown;
+            event.character = key;
+            system.Inject(event, window);
+        }
+        InputEvent click;
+        click.point = Point{5, 5};
+        click.time = CurrentTimeMs();
+        return chooser->Choose(click);
+    };
+    const FieldDefinition& constant = window->WorkingCopy().lineFields.front().dimensions[1];
+    struct Case {
+        const char* what;
+        std::initializer_list<uint32_t> keys;
+        bool changed;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"down twice, Return", {31, 31, 13}, true, "K2"},
+        {"the cascade opens at the one chosen", {13}, false, "K2"},
+        {"up, Return", {30, 13}, true, "K1"},
+        {"Escape keeps it", {31, 27}, false, "K1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(pick(c.keys), c.changed);
+        EXPECT_EQ(chooser->Code(), c.code);
+        ASSERT_FALSE(constant.IsEmpty());
+        EXPECT_EQ(constant.parts.front().text, c.code);
+    }
+    // The page shows the stored choice again.
+    window->ShowNode(kFirstDimension);
+    window->ShowNode(kFirstDimension + 1);
+    chooser = dynamic_cast<ComponentChooser*>(window->PageControl(25));
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->Code(), "K1");
+    EXPECT_TRUE(chooser->Clear());
+    EXPECT_TRUE(constant.IsEmpty());
     ASSERT_TRUE(Close(window, 2));
 }
 
