@@ -19,11 +19,15 @@ constexpr int32_t kTextHost = 3402;
 constexpr int32_t kTextLevel = 7402;
 constexpr int32_t kTextParent = 7403;
 
-// Widths of the fields-mode columns whenever a file is loaded.
-constexpr int32_t kCodeWidth = 100;
-constexpr int32_t kTextWidth = 140;
-constexpr int32_t kHostWidth = 70;
-constexpr int32_t kHierarchyWidth = 70;
+// Slots of the fields-mode columns' widths.
+constexpr int32_t kCodeSlot = 0;
+constexpr int32_t kTextSlot = 1;
+constexpr int32_t kHostSlot = 2;
+constexpr int32_t kHierarchySlot = 3;
+constexpr int32_t kCodeWidth = kDimImportFieldColumnWidths[kCodeSlot];
+constexpr int32_t kTextWidth = kDimImportFieldColumnWidths[kTextSlot];
+constexpr int32_t kHostWidth = kDimImportFieldColumnWidths[kHostSlot];
+constexpr int32_t kHierarchyWidth = kDimImportFieldColumnWidths[kHierarchySlot];
 
 std::string_view TrimStart(std::string_view text)
 {
@@ -102,6 +106,18 @@ std::vector<DimImportFieldColumn> DimImportFieldColumns(const DimImportSettings&
             columns.push_back({kTextParent, kParent, kHierarchyWidth});
     }
     return columns;
+}
+
+int32_t DimImportFieldWidthSlot(int32_t node)
+{
+    switch (node) {
+    case kCode: return kCodeSlot;
+    case kText: return kTextSlot;
+    case kHost: return kHostSlot;
+    case kLevel:
+    case kParent: return kHierarchySlot;
+    default: return -1;
+    }
 }
 
 std::string DimImportFieldText(const DimImportSettings& settings, const DimImportCaseModes& modes, int32_t node,

@@ -2,6 +2,7 @@
 // component's fields.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -45,6 +46,11 @@ struct DimImportFieldColumn {
 // The columns of the used definitions: code, text, host, then the level or parent field when the
 // hierarchy takes one.
 std::vector<DimImportFieldColumn> DimImportFieldColumns(const DimImportSettings& settings);
+// A column keeps the width the user gives it while the file stays loaded, in one of four slots (code,
+// text, host, and one for the level or parent field), which a load sets to these widths.
+inline constexpr std::array<int32_t, 4> kDimImportFieldColumnWidths = {100, 140, 70, 70};
+// The slot of a column's node; -1 for the nodes without a column.
+int32_t DimImportFieldWidthSlot(int32_t node);
 
 // Case modes of the dimension (positions in "ULDWSN") as the preview applies them.
 struct DimImportCaseModes {

@@ -86,6 +86,7 @@ DimImportSetupWindow::DimImportSetupWindow(Base& forBase, int32_t d, WindowOpen 
     CreateGridViews(kPanelHeight, kHeaderHeight, 0);
     CreateOutlineView(kOutlineWidth, kPanelHeight);
     RebuildOutline();
+    ResetFieldWidths(kDimImportFieldColumnWidths);
     FinishConstruction();
 }
 
@@ -227,11 +228,22 @@ CommandTarget* DimImportSetupWindow::PopupNotify(PopupItemRecord& record)
     return this;
 }
 
+void DimImportSetupWindow::FileLoaded()
+{
+    ImportReaderPages::FileLoaded();
+    ResetFieldWidths(kDimImportFieldColumnWidths);
+}
+
+int32_t DimImportSetupWindow::FieldWidthSlot(int32_t node) const
+{
+    return DimImportFieldWidthSlot(node);
+}
+
 void DimImportSetupWindow::BuildFieldColumns()
 {
     RemoveFieldColumns();
     for (const DimImportFieldColumn& column : DimImportFieldColumns(settings)) {
-        AddFieldColumn(new ColumnHeader(*this, column.titleText, column.width), column.node);
+        AddFieldColumn(new ColumnHeader(*this, column.titleText, FieldColumnWidth(column.node, column.width)), column.node);
     }
 }
 

@@ -47,6 +47,9 @@ protected:
     void BuildPage() override;
     const char* OutlineNodeText(int32_t node) override;
     void FieldPartsChanged() override;
+    // A load sets the columns' widths back to theirs (kDimImportFieldColumnWidths).
+    void FileLoaded() override;
+    int32_t FieldWidthSlot(int32_t node) const override;
     void BuildFieldColumns() override;
     void FormatFieldCell(ColumnHeader& column, TextImportReader& current, std::string& out) override;
 

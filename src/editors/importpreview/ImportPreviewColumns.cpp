@@ -140,11 +140,8 @@ void ImportPreviewWindow::FormatRow(int32_t row, RowRecord&)
     }
     if (!IsRecordPreviewMode(mode))
         return;
-    int64_t start = counter.RecordStart(row);
-    if (start < 0)
-        return;
-    reader.Seek(start);
-    if (!reader.NextRecord())
+    // A fields-mode row may join several records, as the import will: the row shows them all.
+    if (!counter.ReadRow(reader, row))
         return;
     std::string text;
     if (mode == PreviewMode::fields) {

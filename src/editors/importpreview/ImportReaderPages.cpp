@@ -58,10 +58,30 @@ void ImportReaderPages::AddFieldColumn(ColumnHeader* column, int32_t node)
 
 void ImportReaderPages::RemoveFieldColumns()
 {
-    for (ColumnHeader* column : fieldColumns)
-        delete column;
+    for (size_t i = 0; i < fieldColumns.size(); ++i) {
+        const int32_t slot = FieldWidthSlot(fieldColumnNodes[i]);
+        if (slot >= 0 && size_t(slot) < fieldWidths.size())
+            fieldWidths[size_t(slot)] = fieldColumns[i]->Width();
+        delete fieldColumns[i];
+    }
     fieldColumns.clear();
     fieldColumnNodes.clear();
+}
+
+int32_t ImportReaderPages::FieldWidthSlot(int32_t) const
+{
+    return -1;
+}
+
+void ImportReaderPages::ResetFieldWidths(std::span<const int32_t> defaults)
+{
+    fieldWidths.assign(defaults.begin(), defaults.end());
+}
+
+int32_t ImportReaderPages::FieldColumnWidth(int32_t node, int32_t made) const
+{
+    const int32_t slot = FieldWidthSlot(node);
+    return slot >= 0 && size_t(slot) < fieldWidths.size() ? fieldWidths[size_t(slot)] : made;
 }
 
 int32_t ImportReaderPages::ClickColumnTitle(InputEvent& event, ColumnHeader& column)

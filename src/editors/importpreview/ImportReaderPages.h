@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,7 +70,15 @@ public:
 protected:
     // The fields mode's columns, each showing the field of an outline node.
     void AddFieldColumn(ColumnHeader* column, int32_t node);
+    // Removes them, keeping the widths of those that have a slot (FieldWidthSlot).
     void RemoveFieldColumns() override;
+    // Some fields-mode columns keep the width the user dragged them to while the file stays loaded:
+    // each such node has a slot in the window's table of widths, and a load sets every slot back to
+    // its default (ResetFieldWidths, from FileLoaded). -1: the column is always made as wide as given.
+    virtual int32_t FieldWidthSlot(int32_t node) const;
+    void ResetFieldWidths(std::span<const int32_t> defaults);
+    // The width to make a node's column: its slot's width, else `made`.
+    int32_t FieldColumnWidth(int32_t node, int32_t made) const;
     // The node of the field column; -1 for another column.
     int32_t FieldColumnNode(const ColumnHeader& column) const;
 
@@ -118,6 +127,7 @@ private:
     std::vector<Control*> pageControls;
     std::vector<ColumnHeader*> fieldColumns;
     std::vector<int32_t> fieldColumnNodes;
+    std::vector<int32_t> fieldWidths;  // by slot
 };
 
 }  // namespace vek

@@ -2,6 +2,7 @@
 #include "editors/importsetup/ImportSetupOutline.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "model/base/Base.h"
 
@@ -99,6 +100,15 @@ FieldDefinition* DefinitionOfNode(ImportSetupSettings& settings, int32_t id)
     if (page >= kFirstDimension && page < kFirstDimension + int32_t(kDimensionCount))
         return &fields.dimensions[size_t(page - kFirstDimension)];
     return nullptr;
+}
+
+int32_t CardFieldWidthSlot(int32_t id)
+{
+    static_assert(std::size(kCardPages) == kCardFieldColumnWidths.size());
+    for (size_t slot = 0; slot < std::size(kCardPages); ++slot)
+        if (kCardPages[slot].node == id)
+            return int32_t(slot);
+    return -1;
 }
 
 int32_t* CaseCodeOfNode(ImportSetupSettings& settings, int32_t id)

@@ -1,6 +1,7 @@
 // ImportSetupOutline: the pages of the import setup window as outline nodes, and what each edits.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -60,6 +61,15 @@ std::vector<ImportSetupOutlineNode> BuildImportSetupOutline(const ImportSetupSet
 FieldDefinition* DefinitionOfNode(ImportSetupSettings& settings, int32_t id);
 // The case code a page's popup 30 edits (card text, card notes, a group's line text); null elsewhere.
 int32_t* CaseCodeOfNode(ImportSetupSettings& settings, int32_t id);
+
+// The widths of the fields-mode columns. The card's columns keep the width the user gives them while
+// the file stays loaded, one slot each in the order the columns stand ("LX", "LC", "LL", "LI", "LT",
+// "Lc"-"La", "LN"); a load makes them as below: the card text and the notes wider, as they hold the
+// longest texts. The line-field groups' columns are always kFieldColumnWidth wide.
+inline constexpr int32_t kFieldColumnWidth = 75;
+inline constexpr std::array<int32_t, 10> kCardFieldColumnWidths = {75, 75, 75, 75, 110, 75, 75, 75, 75, 90};
+// The slot of a card column's node; -1 for the nodes of the groups and the pages without a field.
+int32_t CardFieldWidthSlot(int32_t id);
 
 // Which texts of the parts a definition page shows: the record conditions take the text T (the text
 // a record must hold), the other fields the text S (what is written after the part).

@@ -10,6 +10,7 @@
 
 #include "docwindows/ChangeNotification.h"
 #include "docwindows/HeaderBar.h"
+#include "docwindows/controls/ComponentChooser.h"
 #include "drawing/ClipboardText.h"
 #include "editors/importpreview/ImportFileDropBox.h"
 #include "editors/importsetup/ImportSetupOutline.h"
@@ -58,7 +59,6 @@ constexpr int32_t kOutlineWidth = 136;
 // Bytes a setup's name keeps (it must fit its marker line and the menus).
 constexpr int32_t kMaxNameBytes = 63;
 constexpr int32_t kCommandDeleteImportSetup = 2512;
-constexpr int32_t kFieldColumnWidth = 75;
 // Bytes a field's constant keeps: it stands on one keyed line of the setup.
 constexpr int32_t kMaxConstantBytes = 255;
 
@@ -148,6 +148,7 @@ ImportSetupWindow::ImportSetupWindow(Base& forBase, ImportSetup* shown, WindowOp
     CreateGridViews(kPanelHeight, kHeaderHeight, 0);
     CreateOutlineView(kOutlineWidth, kPanelHeight);
     RebuildOutline();
+    ResetFieldWidths(kCardFieldColumnWidths);
     FinishConstruction();
 }
 
@@ -264,12 +265,23 @@ void ImportSetupWindow::BuildDefinitionPage(FieldDefinition& definition)
     const bool condition = PartTextOfNode(ShownNode()) == PartText::Constant;
     BuildPartRows(page, kPartRows, definition, condition, !condition);
     int32_t top = AddPartLabels(page, condition, !condition, !condition);
+    const int32_t page_ = PageOfNode(ShownNode());
+    const int32_t group = GroupOfNode(ShownNode());
+    const bool dimensionPage = IsGroupPage(ShownNode()) && group < int32_t(settings.lineFields.size()) &&
+                               page_ >= kFirstDimension && page_ < kFirstDimension + int32_t(kDimensionCount);
     if (!condition) {
         const std::string& constant = definition.IsEmpty() ? std::string() : definition.parts.front().text;
-        AddTextField(page, top - 17, 78, 130, kConstantField, constant);
+        if (dimensionPage) {
+            // A dimension's constant is one of its components, picked from the cascade; it is
+            // offered only while the components are not looked up by their codes.
+            const int32_t d = page_ - kFirstDimension;
+            auto* chooser = AddControl(new ComponentChooser(page, PageFrame(top - 18, 78, 19, 130), kConstantField, base, d, constant));
+            chooser->SetVisible(settings.lineFields[size_t(group)].lookup[size_t(d)] != ComponentLookup::ByCode);
+        } else {
+            AddTextField(page, top - 17, 78, 130, kConstantField, constant);
+        }
         top += 3;
     }
-    const int32_t page_ = PageOfNode(ShownNode());
     auto popup = [&](int32_t row, int32_t id, int32_t count, int32_t current) {
         AddControl(new PopupButton(page, PageFrame(top + 19 * row, 5, 19, 260), id, count, current, true));
     };
@@ -277,7 +289,6 @@ void ImportSetupWindow::BuildDefinitionPage(FieldDefinition& definition)
         popup(0, kDatePopup, int32_t(kImportDateFormats.size()), std::clamp(settings.dateFormat, 0, 7));
     if (int32_t* caseCode = CaseCodeOfNode(settings, ShownNode()))
         popup(0, kCasePopup, kCaseItems, std::clamp(*caseCode, 0, kCaseItems - 1));
-    const int32_t group = GroupOfNode(ShownNode());
     if (!IsGroupPage(ShownNode()) || group >= int32_t(settings.lineFields.size()))
         return;
     LineFields& fields = settings.lineFields[size_t(group)];
@@ -322,9 +333,6 @@ bool ImportSetupWindow::AcceptConstant(std::string_view typed, std::string& cons
         constant = FactorText(number);
         return true;
     }
-    // A component must exist: the constant names it by its code.
-    if (page >= kFirstDimension && page < kFirstDimension + int32_t(kDimensionCount))
-        return base.GetDimension(page - kFirstDimension).FindByCode(constant.c_str()) != nullptr;
     return true;
 }
 
@@ -405,6 +413,14 @@ CommandTarget* ImportSetupWindow::ControlChanged(Control& control)
         allDimensions = static_cast<CheckBox&>(control).Value();
         RebuildOutline();
         return this;
+    case kConstantField:
+        if (auto* chooser = dynamic_cast<ComponentChooser*>(&control)) {
+            if (FieldDefinition* definition = DefinitionOfNode(settings, ShownNode())) {
+                SetConstant(*definition, chooser->Code());
+                MarkFieldsChanged();
+            }
+        }
+        return this;
     default: return ImportReaderPages::ControlChanged(control);
     }
 }
@@ -457,6 +473,8 @@ CommandTarget* ImportSetupWindow::PopupNotify(PopupItemRecord& record)
     case kLookupPopup:
         if (fields)
             fields->lookup[d] = ComponentLookup(chosen);
+        if (Control* chooser = PageControl(kConstantField))
+            chooser->SetVisible(ComponentLookup(chosen) != ComponentLookup::ByCode);
         break;
     case kFillPopup:
         if (fields)
@@ -585,6 +603,12 @@ int32_t ImportSetupWindow::DoCommand(MenuItem& item)
 void ImportSetupWindow::FileLoaded()
 {
     ImportPreviewWindow::FileLoaded();
+    ResetFieldWidths(kCardFieldColumnWidths);
+}
+
+int32_t ImportSetupWindow::FieldWidthSlot(int32_t node) const
+{
+    return CardFieldWidthSlot(node);
 }
 
 RecordCounter::PrepareRecord ImportSetupWindow::FieldRecordPreparer()
@@ -624,7 +648,7 @@ void ImportSetupWindow::BuildFieldColumns()
         FieldDefinition* definition = DefinitionOfNode(settings, entry.id);
         if (definition == nullptr || definition->IsEmpty())
             continue;
-        auto* column = new ColumnHeader(*this, entry.caption ? 0 : entry.text, kFieldColumnWidth);
+        auto* column = new ColumnHeader(*this, entry.caption ? 0 : entry.text, FieldColumnWidth(entry.id, kFieldColumnWidth));
         if (entry.caption) {
             String caption;
             base.GetFieldCaption(entry.text, caption);

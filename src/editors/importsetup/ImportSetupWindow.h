@@ -80,7 +80,9 @@ protected:
     void BuildPage() override;
     const char* OutlineNodeText(int32_t node) override;
     void FieldPartsChanged() override;
+    // A load sets the card columns' widths back to theirs (kCardFieldColumnWidths).
     void FileLoaded() override;
+    int32_t FieldWidthSlot(int32_t node) const override;
     // Joins records as the import will: a card record with the records per card, a line record after
     // a card with the records per line.
     RecordCounter::PrepareRecord FieldRecordPreparer() override;
@@ -89,8 +91,9 @@ protected:
 
 private:
     void BuildDefinitionPage(FieldDefinition& definition);
-    // The constant typed on the shown page in the form it is kept: a number on a value page, the
-    // code of an existing component on a dimension page. False (nothing to store) when refused.
+    // The constant typed on the shown page in the form it is kept: a number on a value page, the text
+    // elsewhere (a dimension page picks its component from a chooser instead). False (nothing to
+    // store) when refused.
     bool AcceptConstant(std::string_view typed, std::string& constant) const;
     // The definition's constant, its first part's text; a definition that only held it is emptied.
     static void SetConstant(FieldDefinition& definition, const std::string& constant);

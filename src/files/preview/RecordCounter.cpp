@@ -20,6 +20,8 @@ constexpr int64_t kPublishBytes = 1 << 20;
 constexpr int32_t kReadAheadBytes = 1 << 20;
 // The widest record of a fixed layout starts at this, so the ruler is never too short to use.
 constexpr int32_t kFixedWidestStart = 30;
+// A row joins at most as many records as a setup joins for a card or a line (1-99).
+constexpr int32_t kMostJoinedRecords = 99;
 
 }  // namespace
 
@@ -71,6 +73,26 @@ int64_t RecordCounter::RecordStart(int64_t row) const
 {
     std::lock_guard<std::mutex> guard(indexLock);
     return row <= RowCount() ? index.Start(row) : -1;
+}
+
+bool RecordCounter::ReadRow(TextImportReader& rowReader, int64_t row) const
+{
+    const int64_t start = RecordStart(row);
+    if (start < 0)
+        return false;
+    const int64_t next = RecordStart(row + 1);
+    rowReader.Seek(start);
+    if (!rowReader.NextRecord())
+        return false;
+    // The records the row took: those that begin before the next row does (none more when the next
+    // row is not counted yet).
+    int32_t records = 1;
+    while (next > start && rowReader.Tell() < next && records < kMostJoinedRecords && rowReader.NextRecord())
+        ++records;
+    if (records == 1)
+        return true;
+    rowReader.Seek(start);
+    return rowReader.NextRecord() && rowReader.JoinRecords(records);
 }
 
 void RecordCounter::Publish()

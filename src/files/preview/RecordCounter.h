@@ -79,6 +79,11 @@ public:
     uint32_t TakeChanges() { return changes.exchange(0, std::memory_order_acq_rel); }
     // The file position where row r begins; -1 for a row not counted (r up to RowCount()).
     int64_t RecordStart(int64_t row) const;
+    // Puts a reader (of the interface thread, on the same file and settings) on row r as the count
+    // cut it: the record at the row's start joined with every further record before the next row's
+    // start, so that a row the prepare hook made of several records shows all of them. False when
+    // the row is not counted or its record cannot be read.
+    [[nodiscard]] bool ReadRow(TextImportReader& rowReader, int64_t row) const;
 
 private:
     void Count(TextImportReader& reader);

@@ -4,7 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "editors/dimensionimportsetup/DimImportSetupPages.h"
@@ -14,6 +21,7 @@
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/strings/String.h"
+#include "docwindows/table/ColumnHeader.h"
 #include "gui/Application.h"
 #include "gui/editing/TextField.h"
 #include "gui/lists/OutlineView.h"
@@ -152,6 +160,54 @@ TEST_F(DimImportSetupWindowTest, ClosingAsksOnlyAfterAChangeAndStoresTheWorkingC
     window = OpenDimImportSetupWindow(base, 2, WindowOpen::Shown);
     EXPECT_EQ(window->WorkingCopy().zeroPad, 4);
     EXPECT_FALSE(window->HasChanges());
+}
+
+// The columns keep the widths the user drags them to whenever they are made again, the level and
+// parent columns sharing one; a load makes them 100, 140, 70 and 70 wide again.
+TEST_F(DimImportSetupWindowTest, FieldColumnsKeepDraggedWidthsUntilAFileIsLoaded)
+{
+    const std::string path = ::testing::TempDir() + "vek-dim-widths-" + std::to_string(::getpid()) + ".txt";
+    std::ofstream(path, std::ios::binary) << "10;Sales;1;2\r";
+    DimImportSetupWindow* window = OpenDimImportSetupWindow(base, 2, WindowOpen::Shown);
+    DimImportSettings& setup = window->WorkingCopy();
+    setup.separator = ';';
+    setup.terminator = 13;
+    setup.structureMode = kHierarchyByLevel;
+    setup.structureField.parts.push_back(FieldSpec{4, 0, 0, "", ""});
+    auto settle = [&] {
+        for (int32_t turn = 0; turn < 2000 && (window->IsCounting() || turn < 2); ++turn) {
+            window->RunIdle(false);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        window->RunIdle(false);
+    };
+    auto widths = [&] {
+        std::vector<int32_t> out;
+        for (ColumnHeader* column = window->FirstColumn(); column != nullptr; column = column->Next())
+            out.push_back(column->Width());
+        return out;
+    };
+    auto load = [&] {
+        Answers keep(1);
+        window->LoadFile(path.c_str());
+        window->SetPreviewMode(PreviewMode::fields);
+        settle();
+    };
+    load();
+    ASSERT_EQ(widths(), (std::vector<int32_t>{100, 140, 70, 70}));
+    window->FirstColumn()->Next()->SetWidth(220);
+    window->FirstColumn()->Next()->Next()->Next()->SetWidth(30);
+    // The parent column takes the level column's width.
+    setup.structureMode = kHierarchyByParent;
+    window->MarkFieldsChanged();
+    settle();
+    EXPECT_EQ(widths(), (std::vector<int32_t>{100, 220, 70, 30}));
+    load();
+    EXPECT_EQ(widths(), (std::vector<int32_t>{100, 140, 70, 70}));
+    window->StopCounting();
+    Answers discard(2);
+    ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::Normal));
+    std::remove(path.c_str());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "drawing/ClipboardText.h"
 #include "docwindows/HeaderBar.h"
+#include "docwindows/controls/ComponentChooser.h"
 #include "docwindows/table/ColumnHeader.h"
 #include "editors/importpreview/FieldPartRow.h"
 #include "editors/importpreview/ImportFileDropBox.h"
@@ -25,6 +26,7 @@
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
+#include "foundation/services/Clock.h"
 #include "foundation/services/Service.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/numbers/PackedDate.h"
@@ -34,6 +36,7 @@
 #include "gui/MenuRefresh.h"
 #include "gui/StaticText.h"
 #include "gui/editing/TextField.h"
+#include "gui/lists/PopupButton.h"
 #include "model/base/Base.h"
 #include "platform/FilePath.h"
 #include "platform/events/InputEvent.h"
@@ -235,6 +238,68 @@ TEST_F(ImportSetupWindowTest, TheFieldsModeJoinsRecordsAsTheImportWill)
     std::remove(path.c_str());
 }
 
+// Runs the idle handler until the counter has counted the whole file and the columns stand.
+void CountAll(ImportSetupWindow& window)
+{
+    for (int32_t turn = 0; turn < 2000 && (window.IsCounting() || turn < 2); ++turn) {
+        window.RunIdle(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    window.RunIdle(false);
+}
+
+std::vector<int32_t> ColumnWidths(ImportSetupWindow& window)
+{
+    std::vector<int32_t> widths;
+    for (ColumnHeader* column = window.FirstColumn(); column != nullptr; column = column->Next())
+        widths.push_back(column->Width());
+    return widths;
+}
+
+// A row that joins several records shows what the import takes from all of them: here the card's
+// text stands in the record after the card record (two records per card), and each line's amount in
+// the record after its line record (two records per line).
+TEST_F(ImportSetupWindowTest, AJoinedRowShowsEveryRecordItJoins)
+{
+    const std::string path = ::testing::TempDir() + "vek-setup-joined-" + std::to_string(::getpid()) + ".txt";
+    std::ofstream(path, std::ios::binary) << "H;240131\rRent\rL;1\r100\rL;2\r200\r";
+    ImportSetupWindow* window = OpenImportSetupWindow(base, nullptr, WindowOpen::Shown);
+    ImportSetupSettings& setup = window->WorkingCopy();
+    setup.separator = ';';
+    setup.terminator = 13;
+    setup.recordsPerCard = 2;
+    setup.recordsPerLine = 2;
+    setup.fields[ImportSetupSettings::CardCondition].parts.push_back(FieldSpec{1, 0, 0, "H", ""});
+    setup.fields[ImportSetupSettings::LineCondition].parts.push_back(FieldSpec{1, 0, 0, "L", ""});
+    setup.fields[ImportSetupSettings::CardText].parts.push_back(FieldSpec{3, 0, 0, "", ""});
+    setup.lineFields.emplace_back();
+    setup.lineFields.front().amounts[0].parts.push_back(FieldSpec{3, 0, 0, "", ""});
+    {
+        Answers keep(1);
+        window->LoadFile(path.c_str());
+    }
+    window->SetPreviewMode(PreviewMode::fields);
+    CountAll(*window);
+    ASSERT_EQ(window->PreviewRowCount(), 3);
+    // Columns: card records, line records, card text, the group's first amount.
+    const std::vector<std::vector<std::string>> expected = {
+        {"H", "H", "Rent", ""},
+        {"L", "L", "", "100"},
+        {"L", "L", "", "200"},
+    };
+    for (int32_t row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        window->FormatRowCells(row);
+        std::vector<std::string> texts;
+        for (ColumnHeader* column = window->FirstColumn(); column != nullptr; column = column->Next())
+            texts.push_back(column->cell.text);
+        EXPECT_EQ(texts, expected[size_t(row)]);
+    }
+    window->StopCounting();
+    ASSERT_TRUE(Close(window, 2));
+    std::remove(path.c_str());
+}
+
 // Every static label under a pane, in order, with whether it is drawn enabled.
 void CollectLabels(Pane& pane, std::vector<std::pair<std::string, bool>>& labels)
 {
@@ -320,13 +385,9 @@ TEST_F(ImportSetupWindowTest, TypedPartFieldsGoIntoTheDefinitionOnly)
 }
 
 // The constant field keeps the first part's text: a number on a value page (in the one form the
-// import reads), the code of an existing component on a dimension page; anything else is refused
-// and the field shows what is kept.
+// import reads); anything else is refused and the field shows what is kept.
 TEST_F(ImportSetupWindowTest, ConstantsAreCheckedByTheirPage)
 {
-    ASSERT_NE(base.AddComponent(1, "K1", nullptr, nullptr), nullptr);
-    base.UpdateDimensionsInUse();
-    base.SetupDimensionOrder();
     ImportSetupWindow* window = OpenImportSetupWindow(base, nullptr, WindowOpen::Shown);
     ASSERT_TRUE(window->AddGroup());
     LineFields& group = window->WorkingCopy().lineFields.front();
@@ -338,9 +399,6 @@ TEST_F(ImportSetupWindowTest, ConstantsAreCheckedByTheirPage)
     const Case cases[] = {
         {kFirstValue, "12.50", "12.5"},
         {kFirstValue, "twelve", "12.5"},       // refused: the number stays
-        {kFirstDimension + 1, "K1", "K1"},
-        {kFirstDimension + 1, "K9", "K1"},     // no such component
-        {kFirstDimension + 1, "", ""},         // emptied: the definition goes
         {kCardText, "  Imported ", "Imported"},
     };
     for (const Case& c : cases) {
@@ -352,8 +410,79 @@ TEST_F(ImportSetupWindowTest, ConstantsAreCheckedByTheirPage)
         EXPECT_EQ(field->Text(), c.kept);
     }
     EXPECT_EQ(group.amounts[0].parts.front().text, "12.5");
-    EXPECT_TRUE(group.dimensions[1].IsEmpty());
     EXPECT_EQ(window->WorkingCopy().fields[ImportSetupSettings::CardText].parts.front().text, "Imported");
+    ASSERT_TRUE(Close(window, 2));
+}
+
+// A dimension page's constant is a component of that dimension picked from the cascade (never a
+// typed code), offered only while the group does not look the dimension's components up by code;
+// Delete chooses none and the definition goes with it.
+TEST_F(ImportSetupWindowTest, ADimensionsConstantIsPickedFromTheCascade)
+{
+    HeadlessWindowSystem system;
+    ScopedService<WindowSystem> systemScope{&system};
+    ASSERT_NE(base.AddComponent(1, "K1", nullptr, nullptr), nullptr);
+    ASSERT_NE(base.AddComponent(1, "K2", nullptr, nullptr), nullptr);
+    base.UpdateDimensionsInUse();
+    base.SetupDimensionOrder();
+    ImportSetupWindow* window = OpenImportSetupWindow(base, nullptr, WindowOpen::Shown);
+    ASSERT_TRUE(window->AddGroup());
+    window->ShowNode(kFirstDimension + 1);
+    auto* chooser = dynamic_cast<ComponentChooser*>(window->PageControl(25));
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->Dimension(), 1);
+    EXPECT_TRUE(chooser->IsVisible()) << "by host code at first";
+
+    auto* lookup = dynamic_cast<PopupButton*>(window->PageControl(33));
+    ASSERT_NE(lookup, nullptr);
+    for (int32_t item : {0, 1, 2, 0}) {
+        SCOPED_TRACE(item);
+        lookup->SelectItem(item, 1);
+        EXPECT_EQ(chooser->IsVisible(), item != 0);
+    }
+    lookup->SelectItem(2, 1);
+
+    // Keys queued for the cascade, which opens as by a click released at once.
+    auto pick = [&](std::initializer_list<uint32_t> keys) {
+        for (uint32_t key : keys) {
+            PlatformEvent event;
+            event.kind = PlatformEventKind::KeyDown;
+            event.character = key;
+            system.Inject(event, window);
+        }
+        InputEvent click;
+        click.point = Point{5, 5};
+        click.time = CurrentTimeMs();
+        return chooser->Choose(click);
+    };
+    const FieldDefinition& constant = window->WorkingCopy().lineFields.front().dimensions[1];
+    struct Case {
+        const char* what;
+        std::initializer_list<uint32_t> keys;
+        bool changed;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"down twice, Return", {31, 31, 13}, true, "K2"},
+        {"the cascade opens at the one chosen", {13}, false, "K2"},
+        {"up, Return", {30, 13}, true, "K1"},
+        {"Escape keeps it", {31, 27}, false, "K1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(pick(c.keys), c.changed);
+        EXPECT_EQ(chooser->Code(), c.code);
+        ASSERT_FALSE(constant.IsEmpty());
+        EXPECT_EQ(constant.parts.front().text, c.code);
+    }
+    // The page shows the stored choice again.
+    window->ShowNode(kFirstDimension);
+    window->ShowNode(kFirstDimension + 1);
+    chooser = dynamic_cast<ComponentChooser*>(window->PageControl(25));
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->Code(), "K1");
+    EXPECT_TRUE(chooser->Clear());
+    EXPECT_TRUE(constant.IsEmpty());
     ASSERT_TRUE(Close(window, 2));
 }
 
@@ -402,6 +531,71 @@ TEST_F(ImportSetupWindowTest, FieldsPreviewKeepsCardAndLineFieldsToTheirRecords)
     InputEvent click;
     EXPECT_EQ(window->ClickColumnTitle(click, *text), 1);
     EXPECT_EQ(window->ShownNode(), kCardText);
+    window->StopCounting();
+    ASSERT_TRUE(Close(window, 2));
+    std::remove(path.c_str());
+}
+
+// The card's columns are made wider where their texts are longer (card text 110, notes 90), keep the
+// width the user drags them to whenever the columns are made again, and go back to their widths when
+// a file is loaded; the groups' columns are always 75 wide.
+TEST_F(ImportSetupWindowTest, FieldColumnsKeepDraggedWidthsUntilAFileIsLoaded)
+{
+    const std::string path = ::testing::TempDir() + "vek-setup-widths-" + std::to_string(::getpid()) + ".txt";
+    std::ofstream(path, std::ios::binary) << "H;240131;Rent;memo\rL;1;100\r";
+    ImportSetupWindow* window = OpenImportSetupWindow(base, nullptr, WindowOpen::Shown);
+    ImportSetupSettings& setup = window->WorkingCopy();
+    setup.separator = ';';
+    setup.terminator = 13;
+    using Field = ImportSetupSettings::Field;
+    for (Field field : {ImportSetupSettings::KeyText, ImportSetupSettings::CardCondition, ImportSetupSettings::LineCondition,
+                        ImportSetupSettings::CardDate, ImportSetupSettings::CardText, ImportSetupSettings::StampCreated,
+                        ImportSetupSettings::CardNotes})
+        setup.fields[size_t(field)].parts.push_back(FieldSpec{1, 0, 0, "", ""});
+    setup.lineFields.emplace_back();
+    setup.lineFields.front().amounts[0].parts.push_back(FieldSpec{3, 0, 0, "", ""});
+    auto load = [&] {
+        Answers keep(1);
+        window->LoadFile(path.c_str());
+        window->SetPreviewMode(PreviewMode::fields);
+        CountAll(*window);
+    };
+    load();
+    // "LX", "LC", "LL", "LI", "LT", "Lc", "LN", then the group's first amount.
+    const std::vector<int32_t> loaded = {75, 75, 75, 75, 110, 75, 90, 75};
+    ASSERT_EQ(ColumnWidths(*window), loaded);
+
+    struct Case {
+        const char* what;
+        size_t column;
+        int32_t dragged;
+        int32_t after;  // its width once the columns are made again
+    };
+    const Case cases[] = {
+        {"the card text", 4, 200, 200},
+        {"the notes", 6, 40, 40},
+        {"the key text", 0, 120, 120},
+        {"a group's amount", 7, 150, 75},
+    };
+    std::vector<int32_t> expected = loaded;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ColumnHeader* column = window->FirstColumn();
+        for (size_t i = 0; i < c.column; ++i)
+            column = column->Next();
+        column->SetWidth(c.dragged);
+        expected[c.column] = c.after;
+        window->MarkFieldsChanged();
+        CountAll(*window);
+        EXPECT_EQ(ColumnWidths(*window), expected);
+    }
+    // Another mode and back keeps them too; a load does not.
+    window->SetPreviewMode(PreviewMode::records);
+    window->SetPreviewMode(PreviewMode::fields);
+    CountAll(*window);
+    EXPECT_EQ(ColumnWidths(*window), expected);
+    load();
+    EXPECT_EQ(ColumnWidths(*window), loaded);
     window->StopCounting();
     ASSERT_TRUE(Close(window, 2));
     std::remove(path.c_str());

@@ -214,6 +214,48 @@ TEST_F(RecordCounterTest, WidestRecordAndFieldsMode)
     EXPECT_EQ(counter.Widest(), 4);  // two joined records of two fields
 }
 
+// A row read back for the grid holds every record the count joined into it, not only its first; a
+// row of one record, the last row and a row not counted read as they should.
+TEST_F(RecordCounterTest, ARowReadsBackWithTheRecordsItJoined)
+{
+    ImportReaderSettings settings = Separated('\n', ';');
+    settings.skipRecords = 1;
+    const std::string path = folder.Write("joined.txt", "head\nH;1\nH;2\nH;3\nL;4\nH;5\n");
+    RecordCounter::Request request = Records(path, settings);
+    request.mode = PreviewMode::fields;
+    // Card records ("H") take the next two records, as three records per card would.
+    request.prepare = [](TextImportReader& reader, int32_t&) {
+        if (reader.Record().starts_with("H")) {
+            EXPECT_TRUE(reader.JoinRecords(3));
+        }
+    };
+    RecordCounter counter;
+    ASSERT_TRUE(counter.Start(request));
+    WaitUntilFinished(counter);
+    ASSERT_EQ(counter.RowCount(), 3);
+    TextImportReader reader(settings);
+    ASSERT_TRUE(reader.Open(path.c_str()));
+    struct Case {
+        int64_t row;
+        bool read;
+        const char* record;
+    };
+    const Case cases[] = {
+        {0, true, "H;1;H;2;H;3"},
+        {1, true, "L;4"},
+        {2, true, "H;5"},  // the last row: nothing follows to join
+        {3, false, ""},
+        {-1, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        ASSERT_EQ(counter.ReadRow(reader, c.row), c.read);
+        if (c.read) {
+            EXPECT_EQ(reader.Record(), c.record);
+        }
+    }
+}
+
 TEST_F(RecordCounterTest, StopsWhereTheImportWould)
 {
     struct Case {
