@@ -11,7 +11,7 @@ class Base;
 class MenuItem;
 
 // Command codes of the program's items (the rest are known by their text number, which the base's
-// command handler and the application dispatch on; Export and Fit Columns, which the table windows
+// command handler and the application dispatch on; Export, Fit Columns and New, which the windows
 // take, are the document windows' own).
 enum ProgramCommand : int32_t {
     kCommandSaveTemplates = 12,
@@ -20,7 +20,6 @@ enum ProgramCommand : int32_t {
     kCommandImport = 16,
     kCommandViewMode = 18,
     kCommandCopyOptions = 19,
-    kCommandNewObject = 20,
     kCommandExpandAll = 22,
     kCommandLevels = 23,
     kCommandFirstDimension = 25,  // 25..56: the dimension editor of dimension 0..31

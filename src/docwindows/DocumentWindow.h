@@ -41,8 +41,10 @@ constexpr int32_t kCommandCountersignCards = 2532;
 constexpr int32_t kCommandSaveTemplate = 2552;
 constexpr int32_t kCommandTemplateProperties = 2553;
 constexpr int32_t kCommandDeleteTemplate = 2554;
-// The program menus' commands that a table window takes: File ▸ Export… and Edit ▸ Fit Columns.
+// The program menus' commands that a table window takes: File ▸ Export… and Edit ▸ Fit Columns; and
+// Edit ▸ New @0, which a window titles with what it makes (a ListMenu) and enables.
 constexpr int32_t kCommandExport = 17;
+constexpr int32_t kCommandNewObject = 20;
 constexpr int32_t kCommandFitColumns = 24;
 // The control id of the calculate button (text 3119), unless a window gives it another.
 constexpr int32_t kCalculateButtonId = 3119;

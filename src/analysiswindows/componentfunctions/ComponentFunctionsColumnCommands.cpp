@@ -32,7 +32,7 @@ namespace vek {
 namespace {
 
 // The Edit menu's items and what each does to the columns.
-enum class ColumnCommand : int32_t { Cut, Copy, Paste, Delete, Duplicate };
+enum class ColumnCommand : int32_t { Cut, Copy, Paste, Delete, Duplicate, New };
 struct EditColumnCommand {
     int32_t menuCommand;
     ColumnCommand command;
@@ -40,7 +40,7 @@ struct EditColumnCommand {
 constexpr EditColumnCommand kEditColumnCommands[] = {
     {kCommandCut, ColumnCommand::Cut},       {kCommandCopy, ColumnCommand::Copy},
     {kCommandPaste, ColumnCommand::Paste},   {kCommandClear, ColumnCommand::Delete},
-    {kCommandDuplicate, ColumnCommand::Duplicate},
+    {kCommandDuplicate, ColumnCommand::Duplicate}, {kCommandNewObject, ColumnCommand::New},
 };
 
 constexpr int32_t kColumnKeyBackspace = 8;
@@ -335,7 +335,8 @@ bool ColumnCommandEnabled(ColumnCommand command, int32_t page, bool onColumn)
     case ColumnCommand::Paste: return (onColumn || page == ComponentFunctionsWindow::kResultPage) && ClipboardHasText();
     case ColumnCommand::Cut:
     case ColumnCommand::Delete:
-    case ColumnCommand::Duplicate: return onColumn;
+    case ColumnCommand::Duplicate:
+    case ColumnCommand::New: return onColumn;
     }
     return false;
 }
@@ -353,14 +354,15 @@ void ComponentFunctionsWindow::UpdateMenus()
     const int32_t page = PanelPage();
     const bool onColumn = paneColumn != nullptr && (page == kSelectionColumnPage || page == kFormulaColumnPage);
     for (const EditColumnCommand& entry : kEditColumnCommands) {
-        if (ColumnCommandEnabled(entry.command, page, onColumn))
+        if (entry.command != ColumnCommand::New && ColumnCommandEnabled(entry.command, page, onColumn))
             EnableMenuItem(FindMenuItemByCommand(entry.menuCommand));
     }
-    // Copy names what it takes: the column of the page's kind, or all columns.
-    if (MenuItem* copy = FindMenuItemByCommand(kCommandCopy); copy != nullptr && (onColumn || page == kResultPage)) {
-        const int32_t noun = !onColumn ? text::kAllRowsItem : page == kFormulaColumnPage ? text::kFormulaLabel : text::kSelectionItem;
+    // Copy names what it takes: the column of the page's kind, or all columns; New the kind it makes.
+    const int32_t noun = !onColumn ? text::kAllRowsItem : page == kFormulaColumnPage ? text::kFormulaLabel : text::kSelectionItem;
+    if (MenuItem* copy = FindMenuItemByCommand(kCommandCopy); copy != nullptr && (onColumn || page == kResultPage))
         copy->SetTextFromString(LoadText(noun));
-    }
+    if (auto* newItem = dynamic_cast<ListMenu*>(FindMenuItemByCommand(kCommandNewObject)); newItem != nullptr && onColumn)
+        newItem->SetTitle(noun, true);
 }
 
 int32_t ComponentFunctionsWindow::DoCommand(MenuItem& item)
@@ -387,6 +389,9 @@ int32_t ComponentFunctionsWindow::DoCommand(MenuItem& item)
         }
         case ColumnCommand::Delete: return DeleteColumn(*paneColumn) ? 1 : 0;
         case ColumnCommand::Duplicate: return DuplicateColumn(*paneColumn) != nullptr ? 1 : 0;
+        case ColumnCommand::New:
+            (void)(page == kFormulaColumnPage ? NewFormulaColumn() : NewSelectionColumn());
+            return 1;
         }
     }
     return LevelTreeWindow::DoCommand(item);

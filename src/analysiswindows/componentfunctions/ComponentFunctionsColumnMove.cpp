@@ -1,5 +1,6 @@
 // ComponentFunctionsWindow's columns moved: the model operation (a column put before another in window
-// order) that the title drag and the chart legend's drag both call, and the title drag itself.
+// order) that the title drag and the chart legend's drag both call, and the title drag itself, which
+// marks the gap under the pointer while it moves.
 #include "analysiswindows/componentfunctions/ComponentFunctionsWindow.h"
 
 #include <cstdlib>
@@ -7,6 +8,9 @@
 #include "analysis/componentfunctions/ComponentFunctionsTemplate.h"
 #include "docwindows/table/ColumnHeader.h"
 #include "docwindows/table/GridHeaderView.h"
+#include "drawing/DrawingPort.h"
+#include "drawing/DrawingState.h"
+#include "drawing/Geometry.h"
 #include "gui/lists/ListSupport.h"
 #include "platform/events/InputEvent.h"
 
@@ -16,6 +20,49 @@ namespace {
 
 // A press that moves less than this is a click on the title, not a drag.
 constexpr int32_t kFunctionsColumnDragThreshold = 3;
+// The mark of a gap: a bar this wide, this far inside the header's top and bottom; after the last
+// title it stands this far right of it.
+constexpr int32_t kGapMarkWidth = 3;
+constexpr int32_t kGapMarkInset = 2;
+constexpr int32_t kGapMarkPastLast = 10;
+
+// The gap a dragged title is over, between the title h left of it and the defined column after it
+// (null: the end). Not offered where the column would stay: the gap before the dragged column and
+// the one after it.
+struct DragGap {
+    bool offered = false;
+    const ComponentFunctionColumnDefinition* before = nullptr;
+    int32_t markLeft = 0;
+};
+
+DragGap GapOfDrag(const ComponentFunctionsWindow& window, const ComponentFunctionColumnDefinition& dragged, int32_t x)
+{
+    DragGap gap;
+    bool atGap = false;
+    gap.before = window.ColumnAfterGap(x, atGap);
+    if (!atGap || gap.before == &dragged)
+        return gap;
+    const ColumnHeader* left = nullptr;
+    const ColumnHeader* right = nullptr;
+    const ComponentFunctionColumnDefinition* leftColumn = nullptr;
+    for (int32_t kind : window.ColumnKinds()) {
+        const ColumnHeader* header = window.ColumnOfKind(kind);
+        if (header == nullptr)
+            continue;
+        const ComponentFunctionColumnDefinition* column = window.ColumnOfGridKind(kind);
+        if (gap.before != nullptr && column == gap.before) {
+            right = header;
+            break;
+        }
+        left = header;
+        leftColumn = column;
+    }
+    if (left == nullptr || leftColumn == &dragged)
+        return gap;
+    gap.offered = true;
+    gap.markLeft = right != nullptr ? (left->Right() + right->Left() - kGapMarkWidth) / 2 : left->Right() + kGapMarkPastLast;
+    return gap;
+}
 
 }  // namespace
 
@@ -71,15 +118,41 @@ const ComponentFunctionColumnDefinition* ComponentFunctionsWindow::ColumnAfterGa
 
 bool ComponentFunctionsWindow::MoveColumnToX(ComponentFunctionColumnDefinition& column, int32_t x)
 {
-    bool atGap = false;
-    const ComponentFunctionColumnDefinition* before = ColumnAfterGap(x, atGap);
-    if (!atGap)
-        return false;
-    // Let go on either gap beside it, it stays: the gap right of it is the one before the next shown
-    // column.
-    if (before == &column)
-        return false;
-    return MoveColumn(column, before);
+    // Let go on either gap beside it, it stays.
+    const DragGap gap = GapOfDrag(*this, column, x);
+    return gap.offered && MoveColumn(column, gap.before);
+}
+
+Rect ComponentFunctionsWindow::ColumnGapMark(const ComponentFunctionColumnDefinition& dragged, int32_t x) const
+{
+    const DragGap gap = GapOfDrag(*this, dragged, x);
+    if (!gap.offered || HeaderView() == nullptr)
+        return Rect{};
+    return MakeRect(gap.markLeft, kGapMarkInset, gap.markLeft + kGapMarkWidth, HeaderView()->Bounds().Height() - kGapMarkInset);
+}
+
+void ComponentFunctionsWindow::ShowColumnGapMark(const Rect& mark)
+{
+    if (mark == columnGapMark || HeaderView() == nullptr)
+        return;
+    // The marks are kept unscrolled; the header draws scrolled.
+    const int32_t scroll = GetHorizontalScroll();
+    for (const Rect& area : {columnGapMark, mark}) {
+        if (!area.IsEmpty())
+            HeaderView()->InvalidateRect(MakeRect(area.left - scroll, area.top, area.right - scroll, area.bottom), 0);
+    }
+    columnGapMark = mark;
+    Update();
+}
+
+void ComponentFunctionsWindow::DrawHeaderOverlay(const Rect& area)
+{
+    LevelTreeWindow::DrawHeaderOverlay(area);
+    if (columnGapMark.IsEmpty() || CurrentPort() == nullptr)
+        return;
+    const int32_t scroll = GetHorizontalScroll();
+    CurrentPort()->InvertRect(
+        MakeRect(columnGapMark.left - scroll, columnGapMark.top, columnGapMark.right - scroll, columnGapMark.bottom));
 }
 
 int32_t ComponentFunctionsWindow::ClickColumnTitle(InputEvent& event, ColumnHeader& header)
@@ -93,7 +166,12 @@ int32_t ComponentFunctionsWindow::ClickColumnTitle(InputEvent& event, ColumnHead
     const Point start = TrackedPointToLocal(*HeaderView(), event.point);
     InputEvent tracked = event;
     while (tracked.WaitMouseStillDown()) {
+        const Point at = TrackedPointToLocal(*HeaderView(), tracked.point);
+        ShowColumnGapMark(std::abs(at.h - start.h) < kFunctionsColumnDragThreshold
+                              ? Rect{}
+                              : ColumnGapMark(*column, at.h + GetHorizontalScroll()));
     }
+    ShowColumnGapMark(Rect{});
     const Point now = TrackedPointToLocal(*HeaderView(), tracked.point);
     if (std::abs(now.h - start.h) < kFunctionsColumnDragThreshold)
         return LevelTreeWindow::ClickColumnTitle(event, header);

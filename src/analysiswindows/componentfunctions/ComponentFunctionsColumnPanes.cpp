@@ -1,5 +1,6 @@
 // ComponentFunctionsWindow's column panes: the outline node of every column, the page of a selection
-// column (its name, label and shown switch, the strip of its selection and its value popups), the page
+// column (its name, label and shown switch, the strip of its selection in every dimension and its
+// value popups), the page
 // of a formula column (its formula field and tree function) and the display box of the column shown.
 #include "analysiswindows/componentfunctions/ComponentFunctionsColumnPanes.h"
 
@@ -12,7 +13,10 @@
 #include "analysiswindows/componentfunctions/ComponentFunctionEditField.h"
 #include "docwindows/controls/ColumnPopup.h"
 #include "docwindows/controls/DecimalsPopup.h"
+#include "docwindows/strip/DimensionStrip.h"
 #include "docwindows/strip/DimensionStripRows.h"
+#include "drawing/Geometry.h"
+#include "gui/FormLayout.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/streams/TextWriter.h"
@@ -74,17 +78,40 @@ int32_t TreeFunctionItem(int32_t function)
     return 0;
 }
 
-// The columns of the pages, from the pages' left edge: captions and the selection strip, the date and
-// text rows, the popups and the display box.
+// The columns of the pages, from the pages' left edge: the dimensions' captions (as wide as the base
+// asks) and the full strip beside them, one row per dimension; the date and text rows; the compact
+// strip of the dimensions that carry a condition, with the subset row below it; the popups and the
+// display box.
 constexpr int32_t kPaneTop = 6;
 constexpr int32_t kPaneBodyTop = 26;
 constexpr int32_t kStripLeft = 4;
-constexpr int32_t kStripWidth = 160;
-constexpr int32_t kDateRowsLeft = 172;
-constexpr int32_t kDateRowsWidth = 170;
-constexpr int32_t kPopupsLeft = 350;
+constexpr int32_t kColumnGap = 8;
+constexpr int32_t kCaptionGap = 4;
+constexpr int32_t kFullStripWidth = 130;
+constexpr int32_t kDateRowsWidth = 150;
+constexpr int32_t kCompactStripWidth = 130;
 constexpr int32_t kPopupsWidth = 215;
 constexpr int32_t kSubsetRowGap = 21;
+constexpr int32_t kStripRowHeight = 12;
+
+struct PaneColumns {
+    int32_t captions;
+    int32_t fullStrip;
+    int32_t dateRows;
+    int32_t compactStrip;
+    int32_t popups;
+};
+
+PaneColumns PaneColumnsFor(const Base& base)
+{
+    PaneColumns at{};
+    at.captions = kStripLeft;
+    at.fullStrip = at.captions + base.DimensionCaptionWidth() + kCaptionGap;
+    at.dateRows = at.fullStrip + kFullStripWidth + kColumnGap;
+    at.compactStrip = at.dateRows + kDateRowsWidth + kColumnGap;
+    at.popups = at.compactStrip + kCompactStripWidth + kColumnGap;
+    return at;
+}
 
 }  // namespace
 
@@ -136,8 +163,9 @@ void ComponentFunctionsWindow::BuildColumnPanes()
     controls.bold->SetLabel(text::kRowEmphasis);
 
     // Page 1, at the right: what the column sums and how.
+    const PaneColumns columns = PaneColumnsFor(base);
     FormLayout popups = PageLayout();
-    popups.Column(kPopupsLeft, kPopupsWidth, kPaneBodyTop);
+    popups.Column(columns.popups, kPopupsWidth, kPaneBodyTop);
     if (base.ValueCount() > 1) {
         controls.valueField = new ColumnPopup(*this, popups.Row(15), column_item::kValueField, base, 0);
         (void)on.OnChoose(OnPage(kSelectionColumnPage, controls.valueField),
@@ -161,7 +189,7 @@ void ComponentFunctionsWindow::BuildColumnPanes()
 
     // Page 2: the formula and how parents combine it.
     FormLayout formula = PageLayout();
-    formula.Column(kStripLeft, kPopupsLeft - 2 * kStripLeft, kPaneBodyTop);
+    formula.Column(kStripLeft, columns.popups - 2 * kStripLeft, kPaneBodyTop);
     formula.SetLabelWidth(LabelWidthOfTexts(GetTextStyle(), {text::kFormulaLabel}));
     caption(formula.Label(36), text::kFormulaLabel, {kFormulaColumnPage});
     controls.formula =
@@ -332,11 +360,47 @@ CommandTarget* ComponentFunctionsWindow::TargetChanged(CommandTarget* target, in
     if (control == nullptr || (page != kSelectionColumnPage && page != kFormulaColumnPage))
         return answer;
     const int32_t id = control->ControlId();
-    if (code == kTextCommitted)
+    // A strip row's committed text has gone into the strip's selection once the row has formatted it:
+    // the column takes it, and the row's dimension shows it in the other form of the strip too.
+    if (code == kTextCommitted || code == kTextReformatted)
         CaptureStripSelection();
-    else if (code == kTextChanged && id != column_item::kName && id != column_item::kLabel)
+    if (code == kTextReformatted && StripRows() != nullptr)
+        StripRows()->ShowComponents(control);
+    if (code == kTextChanged && id != column_item::kName && id != column_item::kLabel)
         EnableCalculateButton();
     return answer;
+}
+
+void ComponentFunctionsWindow::BuildSelectionStrip()
+{
+    // The full strip: every dimension with components, its caption left of its row, 17 pixels apart by
+    // dimension; the date rows and the text rows below them; the compact strip and its subset row.
+    Base& base = shownTemplate->GetBase();
+    const PaneColumns columns = PaneColumnsFor(base);
+    const auto frameAt = [this](int32_t left, int32_t width, int32_t top) {
+        FormLayout place = PageLayout();
+        place.Column(left, width, top);
+        return place.Row(kStripRowHeight);
+    };
+    ResetDimensionStrip(RectOf(frameAt(columns.fullStrip, kFullStripWidth, kPaneBodyTop)));
+    for (int32_t d = 0; d < int32_t(kDimensionCount); ++d) {
+        if (!base.DimensionHasComponents(d))
+            continue;
+        auto* caption =
+            new StaticText(*this, frameAt(columns.captions, base.DimensionCaptionWidth(), kPaneBodyTop + kStripRowStep * d), true);
+        String name;
+        base.GetFieldCaption(d + 1, name);
+        caption->SetTextString(name.CStr());
+        panes->stripCaptions.push_back(caption);
+    }
+    CreateDateRows(RectOf(frameAt(columns.dateRows, kDateRowsWidth, kPaneBodyTop)), column_item::kDateRows);
+    CreateTextRows(RectOf(frameAt(columns.dateRows, kDateRowsWidth, kPaneBodyTop + 2 * kStripRowStep + kSubsetRowGap)));
+    const Rect compact = RectOf(frameAt(columns.compactStrip, kCompactStripWidth, kPaneBodyTop));
+    InitCompactStrip(compact, column_item::kCompactStrip);
+    Rect subset = compact;
+    subset.top = int16_t(subset.top + kSubsetRowGap);
+    subset.bottom = int16_t(subset.bottom + kSubsetRowGap);
+    CreateSubsetRow(subset, column_item::kSubsetRow);
 }
 
 void ComponentFunctionsWindow::LoadColumnPanes()
@@ -360,26 +424,16 @@ void ComponentFunctionsWindow::LoadColumnPanes()
         if (stripFor == nullptr) {
             LoadDimensionStrip(nullptr);
             ClearDimensionStrip();
+            for (StaticText* caption : controls.stripCaptions)
+                delete caption;
+            controls.stripCaptions.clear();
             controls.stripSelection.reset();
         } else {
             auto& selection = static_cast<ComponentFunctionSelectionDefinition&>(*stripFor);
             auto bound = std::make_unique<Selection>(shownTemplate->GetBase(), SelectionSubsets());
             bound->ApplyTexts(selection.Selection());
-            if (controls.stripColumn == nullptr) {
-                FormLayout strip = PageLayout();
-                strip.Column(kStripLeft, kStripWidth, kPaneBodyTop);
-                const Rect compact = RectOf(strip.Row(12));
-                FormLayout dates = PageLayout();
-                dates.Column(kDateRowsLeft, kDateRowsWidth, kPaneBodyTop);
-                CreateDateRows(RectOf(dates.Row(12)), column_item::kDateRows);
-                dates.SkipRow();
-                CreateTextRows(RectOf(dates.Row(12)));
-                InitCompactStrip(compact, column_item::kCompactStrip);
-                Rect subset = compact;
-                subset.top = int16_t(subset.top + kSubsetRowGap);
-                subset.bottom = int16_t(subset.bottom + kSubsetRowGap);
-                CreateSubsetRow(subset, column_item::kSubsetRow);
-            }
+            if (controls.stripColumn == nullptr)
+                BuildSelectionStrip();
             controls.stripSelection = std::move(bound);
             LoadDimensionStrip(controls.stripSelection.get());
             SelectionTexts taken(shownTemplate->GetBase());

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "analysiswindows/componentfunctions/ComponentFunctionsWindow.h"
 
@@ -45,8 +46,10 @@ struct ComponentFunctionsWindow::ColumnPanes {
     TripleChoicePopup* colourMode = nullptr;   // 71
     CheckBox* bold = nullptr;                  // 72
     ColorPopup* colour = nullptr;              // 73
-    // The strip of page 1 and the column whose selection it shows (null: no strip).
+    // The strip of page 1 and the column whose selection it shows (null: no strip); the captions of
+    // the full strip's rows, which live as long as the strip.
     std::unique_ptr<Selection> stripSelection;
+    std::vector<StaticText*> stripCaptions;
     ComponentFunctionColumnDefinition* stripColumn = nullptr;
     // What the strip's selection and the column's texts held (written form) when the strip last took
     // the column's or gave it its own: a strip that differs the user changed, a column that differs was

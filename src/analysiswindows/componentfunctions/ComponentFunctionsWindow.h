@@ -222,6 +222,12 @@ public:
     // The shown column right of the gap at grid x (null: the gap after the last); `atGap` false when
     // the grid shows no defined column.
     const ComponentFunctionColumnDefinition* ColumnAfterGap(int32_t x, bool& atGap) const;
+    // While a title is dragged to grid x, the mark of the gap it would be let go in (unscrolled header
+    // coordinates): a bar 3 pixels wide, 2 pixels inside the header's top and bottom, halfway between
+    // the titles beside the gap (10 pixels right of the last title for the end). Empty for the gaps
+    // beside the dragged column, which keep it where it is, and where the grid offers no gap.
+    Rect ColumnGapMark(const ComponentFunctionColumnDefinition& dragged, int32_t x) const;
+    void DrawHeaderOverlay(const Rect& area) override;
     // A defined column's title reveals the column; dragged sideways it moves the column (a click stays
     // a click, the drill tool drills).
     int32_t ClickColumnTitle(InputEvent& event, ColumnHeader& header) override;
@@ -364,10 +370,14 @@ private:
     // Column editing: the column of the pane, the outline nodes of the columns, the panes' controls.
     void ColumnListChanged();
     void BuildColumnPanes();
+    void BuildSelectionStrip();
     void LoadColumnPanes();
     void CaptureStripSelection();
     ComponentFunctionColumnDefinition* paneColumn = nullptr;
     int32_t columnNodeCount = 0;
+    // The gap mark shown while a title is dragged (ColumnGapMark; empty: none).
+    void ShowColumnGapMark(const Rect& mark);
+    Rect columnGapMark{};
     std::unique_ptr<ColumnPanes> panes;
 };
 

@@ -299,12 +299,39 @@ void DimensionStripRows::ChooseLastRowDimension(int32_t d)
     }
 }
 
+void DimensionStripRows::ShowComponents(const Control* except)
+{
+    if (selection == nullptr)
+        return;
+    for (ComponentSelectorRow* row : fullRows) {
+        if (row != nullptr && static_cast<const Control*>(row) != except)
+            row->SetSelection(&selection->Components());
+    }
+    for (ComponentSelectorRow* row : compactRows) {
+        if (row != nullptr && static_cast<const Control*>(row) != except)
+            row->SetSelection(&selection->Components());
+    }
+    if (!HasStripFrame(compactFrame))
+        return;
+    const int32_t count = std::min(strip.DimensionCount(), kMaxCompactRows);
+    for (int32_t d = 0; d < count; ++d) {
+        if (strip.CarriesCondition(d) && strip.PositionOfShownDimension(d) < 0)
+            recomputePending = true;
+    }
+}
+
 bool DimensionStripRows::RebuildIfChanged()
 {
-    if (!strip.IsChanged())
-        return false;
-    RebuildCompactStrip();
-    return true;
+    if (strip.IsChanged()) {
+        recomputePending = false;
+        RebuildCompactStrip();
+        return true;
+    }
+    if (recomputePending) {
+        recomputePending = false;
+        RecomputeCompactStrip();
+    }
+    return false;
 }
 
 }  // namespace vek

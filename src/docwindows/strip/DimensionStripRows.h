@@ -75,8 +75,15 @@ public:
     // RebuildIfChanged, which the window runs at its next state notice (the popup that chose must not
     // be destroyed under itself).
     void ChooseLastRowDimension(int32_t d);
-    // Rebuilds the compact strip when a row was added; answers whether it did.
+    // Rebuilds the compact strip when a row was added, answering true; or takes the shown list again
+    // when an edit gave a dimension the compact strip does not show a condition (ShowComponents),
+    // answering false.
     bool RebuildIfChanged();
+    // Every component row of both forms shows the bound selection again, but the one given (whose
+    // text was just committed): a dimension edited in the full strip shows so in the compact strip,
+    // and the other way round. A dimension that now carries a condition and has no compact row gets
+    // one at the next RebuildIfChanged (the row that committed may be at work still).
+    void ShowComponents(const Control* except);
     // The shown and free lists taken again from the bound selection and the compact rows rebuilt:
     // the base's dimensions in use (which size the lists) or its value fields changed.
     void RecomputeCompactStrip();
@@ -114,6 +121,7 @@ private:
     std::array<ComponentSelectorRow*, kMaxCompactRows> compactRows{};
     PopupButton* addPopup = nullptr;
     SubsetSelectorRow* subsetRow = nullptr;
+    bool recomputePending = false;
 };
 
 }  // namespace vek

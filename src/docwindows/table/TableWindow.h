@@ -575,6 +575,9 @@ public:
 
     // --- the header view ------------------------------------------------------------------------------
     void DrawHeader(const Rect& area);
+    // The second drawing pass over the header view, after the titles (a title dragged to another
+    // place marks its gap there); nothing by default.
+    virtual void DrawHeaderOverlay(const Rect& area);
     virtual int32_t HeaderClick(InputEvent& event);
     // The column whose resize edge holds the point (header-view coordinates), or null.
     ColumnHeader* ResizeEdgeAt(Point point);

@@ -190,6 +190,9 @@ void TableWindow::DrawHeader(const Rect& area)
         FillRectColor(Rect{ClampCoordinate(titlesTop + 1), ClampCoordinate(right - 1), ClampCoordinate(height - 1), ClampCoordinate(right)},
                       kGridLineColour);
     }
+    DrawHeaderOverlay(area);
 }
+
+void TableWindow::DrawHeaderOverlay(const Rect&) {}
 
 }  // namespace vek

@@ -1,8 +1,9 @@
 // ComponentFunctionsColumnEditingTest: the columns of a component-functions window edited as a user
 // does: the formula field's operand finding, its column list and its 59-item formula list; columns
-// added, moved, renamed, duplicated, copied, cut, pasted (also into a window of another base), deleted
-// and reset, each kept by the template's text through a save and a reopen; a formula that reaches
-// itself refused with its message while the window stays usable.
+// added (also by Edit > New), moved (the dragged title marking its gap), renamed, duplicated, copied,
+// cut, pasted (also into a window of another base), deleted and reset, and a selection column's
+// dimensions edited in the full strip, each kept by the template's text through a save and a reopen; a
+// formula that reaches itself refused with its message while the window stays usable.
 #include "analysiswindows/componentfunctions/ComponentFunctionEditField.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,10 @@
 #include "analysiswindows/AnalysisWindows.h"
 #include "analysiswindows/componentfunctions/ComponentFunctionsWindow.h"
 #include "docwindows/DocumentWindow.h"
+#include "docwindows/controls/ComponentSelectorRow.h"
+#include "docwindows/strip/DimensionStripRows.h"
 #include "docwindows/table/ColumnHeader.h"
+#include "docwindows/table/GridHeaderView.h"
 #include "drawing/ClipboardText.h"
 #include "files/BaseFileTestSupport.h"
 #include "files/basefiles/BaseFiles.h"
@@ -24,6 +28,8 @@
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/streams/TextWriter.h"
+#include "gui/MenuItem.h"
+#include "gui/editing/TextField.h"
 #include "model/base/Base.h"
 #include "model/selections/SelectionTexts.h"
 #include "platform/FilePath.h"
@@ -493,6 +499,155 @@ TEST_F(ComponentFunctionsColumnEditingTest, NewColumnTakesTheLeastUsedColour)
     }
     // The last case's window: the new column takes series 1.
     EXPECT_EQ(window->NewSelectionColumn().Display().colour, DefaultSeriesColor(1));
+}
+
+// While a title is dragged, the gap under the pointer is marked in the header: a 3-pixel bar halfway
+// between the titles beside it (10 pixels right of the last title for the end); the gaps beside the
+// dragged column, which would keep it in its place, are not marked.
+TEST_F(ComponentFunctionsColumnEditingTest, TitleDraggedMarksItsGap)
+{
+    Base* base = OpenFixture();
+    ASSERT_NE(base, nullptr);
+    ComponentFunctionsTemplate& shown = TemplateOf(*base, kEveryTreeFunction);
+    ComponentFunctionsWindow* window = OpenHidden(shown);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->HeaderView(), nullptr);
+    auto header = [&](const char* name) -> const ColumnHeader& {
+        for (int32_t kind : window->ColumnKinds()) {
+            const ComponentFunctionColumnDefinition* column = window->ColumnOfGridKind(kind);
+            if (column != nullptr && column->NameView() == name)
+                return *window->ColumnOfKind(kind);
+        }
+        ADD_FAILURE() << name;
+        return *window->ColumnOfKind(window->ColumnKinds().front());
+    };
+    const ColumnHeader& last = *window->ColumnOfKind(window->ColumnKinds().back());
+    struct Case {
+        const char* dragged;
+        const char* droppedLeftOf;  // the middle of that column, less one; null: far right
+        const char* leftTitle;      // the title left of the marked gap; null: no mark
+    };
+    const Case cases[] = {
+        {"S", "S", nullptr},
+        {"S", "F", nullptr},
+        {"S", "FC", "F"},
+        {"FC", "F", "S"},
+        {"FC", "FA", nullptr},
+        {"S", nullptr, ""},
+    };
+    const int32_t height = window->HeaderView()->Bounds().Height();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.dragged) + " before " + (c.droppedLeftOf != nullptr ? c.droppedLeftOf : "the end"));
+        const int32_t x = c.droppedLeftOf != nullptr ? (header(c.droppedLeftOf).Left() + header(c.droppedLeftOf).Right()) / 2 - 1 : 99999;
+        const Rect mark = window->ColumnGapMark(Column(shown, c.dragged), x);
+        if (c.leftTitle == nullptr) {
+            EXPECT_TRUE(mark.IsEmpty());
+            continue;
+        }
+        const int32_t left = c.droppedLeftOf == nullptr ? last.Right() + 10
+                                                        : (header(c.leftTitle).Right() + header(c.droppedLeftOf).Left() - 3) / 2;
+        EXPECT_EQ(mark, MakeRect(left, 2, left + 3, height - 2));
+    }
+    EXPECT_EQ(ColumnNames(shown).front(), "S") << "marking moves nothing";
+}
+
+// Edit > New adds a column of the kind of the page shown: a selection column on a selection column's
+// page, a formula column on a formula's; on the result page it leaves the columns alone.
+TEST_F(ComponentFunctionsColumnEditingTest, EditMenuNewAddsAColumnOfThePagesKind)
+{
+    Base* base = OpenFixture();
+    ASSERT_NE(base, nullptr);
+    ComponentFunctionsTemplate& shown = TemplateOf(*base, kTwoLevels);
+    ComponentFunctionsWindow* window = OpenHidden(shown);
+    ASSERT_NE(window, nullptr);
+    struct Case {
+        const char* shownColumn;  // null: the result page
+        const char* added;        // null: nothing added
+        int32_t page;
+    };
+    const Case cases[] = {
+        {"S", "A", ComponentFunctionsWindow::kSelectionColumnPage},
+        {"F1", "F2", ComponentFunctionsWindow::kFormulaColumnPage},
+        {nullptr, nullptr, ComponentFunctionsWindow::kResultPage},
+    };
+    (void)window->NewFormulaColumn();
+    MenuItem newItem(nullptr, 0, kCommandNewObject);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shownColumn != nullptr ? c.shownColumn : "result");
+        if (c.shownColumn != nullptr)
+            window->RevealColumn(&Column(shown, c.shownColumn));
+        else
+            window->ShowPanelPage(ComponentFunctionsWindow::kResultPage);
+        const size_t before = shown.Columns().size();
+        (void)window->DoCommand(newItem);
+        if (c.added == nullptr) {
+            EXPECT_EQ(shown.Columns().size(), before);
+            continue;
+        }
+        ASSERT_EQ(shown.Columns().size(), before + 1);
+        EXPECT_EQ(shown.Columns().back()->NameView(), c.added);
+        EXPECT_EQ(window->PaneColumn(), shown.Columns().back().get());
+        EXPECT_EQ(window->PanelPage(), c.page);
+    }
+}
+
+// A selection column's page shows its selection in the full strip, a row for every dimension with
+// components, beside the compact strip: an edit in either form goes into the column (and only it),
+// shows in the other form, and a save and a reopen keep it as the template writes it.
+TEST_F(ComponentFunctionsColumnEditingTest, SelectionPageEditsEveryDimensionInTheFullStrip)
+{
+    constexpr int32_t kAccounts = 1;
+    Base* base = OpenFixture();
+    ASSERT_NE(base, nullptr);
+    ComponentFunctionsTemplate& shown = TemplateOf(*base, kTwoLevels);
+    ComponentFunctionsWindow* window = OpenHidden(shown);
+    ASSERT_NE(window, nullptr);
+    auto& sum = static_cast<ComponentFunctionSelectionDefinition&>(Column(shown, "S"));
+    const std::string otherBefore = window->ColumnBlocks(&Column(shown, "C"));
+    window->RevealColumn(&sum);
+    DimensionStripRows* strip = window->StripRows();
+    ASSERT_NE(strip, nullptr);
+    for (int32_t d = 0; d < int32_t(kDimensionCount); ++d)
+        EXPECT_EQ(strip->FullRow(d) != nullptr, base->DimensionHasComponents(d)) << d;
+    ASSERT_NE(strip->FullRow(kAccounts), nullptr);
+
+    const auto type = [](TextField& field, const char* text) {
+        field.SelectAll();
+        field.ReplaceSelection(text);
+        field.CommitEdit();
+    };
+    struct Case {
+        bool full;  // typed into the full strip's row, else into the compact strip's
+        const char* typed;
+        const char* shown;  // as both rows show it, and the column's line for the dimension keeps it
+    };
+    const Case cases[] = {
+        {true, "1910", "1910 Cash"},
+        {false, "3010", "3010 Goods"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ComponentSelectorRow* typedInto = c.full ? strip->FullRow(kAccounts) : strip->CompactRow(kAccounts);
+        ASSERT_NE(typedInto, nullptr);
+        type(*typedInto, c.typed);
+        EXPECT_NE(window->ColumnBlocks(&sum).find("VD2\t" + std::string(c.shown) + "\r"), std::string::npos)
+            << window->ColumnBlocks(&sum);
+        EXPECT_TRUE(window->IsOutOfDate());
+        // The window's next tick: a dimension that took a condition in the full strip gets a compact row.
+        (void)strip->RebuildIfChanged();
+        ComponentSelectorRow* other = c.full ? strip->CompactRow(kAccounts) : strip->FullRow(kAccounts);
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(other->Text(), c.shown);
+    }
+    EXPECT_EQ(window->ColumnBlocks(&Column(shown, "C")), otherBefore);
+
+    const std::string edited = ColumnsText(shown);
+    const std::string saved = folder.Path("saved.vkx");
+    ASSERT_TRUE(SaveBaseFile(*base, FilePath(saved), nullptr));
+    delete window;
+    Base* again = OpenBaseFile(FilePath(saved), nullptr, 0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(ColumnsText(TemplateOf(*again, kTwoLevels)), edited);
 }
 
 }  // namespace
