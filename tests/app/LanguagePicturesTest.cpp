@@ -63,12 +63,10 @@ using test::ScratchFolder;
 constexpr const char* kPictureLanguages[] = {"sv", "de"};
 // The windows and dialogs whose pictures are kept (as they open, without their other pages).
 constexpr std::string_view kPictured[] = {
-    "BaseStatusWindow", "Sales by card", "Bank account", "Accounts by cost centre", "Sales by month",
+    "Sales by card", "Bank account", "Accounts by cost centre", "Sales by month",
     "Turnover by cost centre", "card window", "import setup window", "PreferencesDialog", "OptionsDialog", "BaseOptionsDialog",
     "TemplatePropertiesDialog", "TemplateConfirmDialog", "SaveChangesAlert", "LongMessageAlert", "FourButtonAlert",
 };
-// The languages whose layouts have been looked at and mended, by their catalogs' codes.
-constexpr const char* kCheckedLanguages[] = {"en", "sv", "de"};
 
 // The example base's analyses, one of each kind.
 constexpr const char* kExampleAnalyses[] = {"Sales by card", "Bank account", "Accounts by cost centre", "Sales by month",
@@ -284,12 +282,10 @@ protected:
         CloseAll();
     }
 
-    // Looks at every window and dialog in each language checked.
+    // Looks at every window and dialog in each of the thirteen languages.
     void InEachLanguage(const std::function<void(int32_t language)>& run)
     {
-        for (const char* code : kCheckedLanguages) {
-            const int32_t language = LanguageOfLocalization(code);
-            ASSERT_GE(language, 0) << code;
+        for (int32_t language = 0; language < kLanguageCount; ++language) {
             SCOPED_TRACE(LanguageName(language));
             SetUiLanguage(language);
             run(language);
@@ -320,12 +316,12 @@ protected:
     Base* base = nullptr;
 };
 
-TEST_F(LanguagePicturesTest, EveryDialogShowsItsTextsWhole)
+TEST_F(LanguagePicturesTest, EveryDialogShowsItsTextsWholeInEveryLanguage)
 {
     InEachLanguage([&](int32_t) { ForEachDialog(ExpectTextsWhole); });
 }
 
-TEST_F(LanguagePicturesTest, EveryWindowAndPageShowsItsTextsWhole)
+TEST_F(LanguagePicturesTest, EveryWindowAndPageShowsItsTextsWholeInEveryLanguage)
 {
     InEachLanguage([&](int32_t) { ForEachWindow(ExpectTextsWhole); });
 }
@@ -338,7 +334,8 @@ TEST_F(LanguagePicturesTest, SwedishAndGermanPicturesMatchTheGoldenOnes)
         const auto compare = [&](const std::string& name, Window& window) {
             if (std::find(std::begin(kPictured), std::end(kPictured), name) == std::end(kPictured))
                 return;
-            const std::string picture = std::string(code) + "-" + name;
+            std::string picture = std::string(code) + "-" + name;
+            std::replace(picture.begin(), picture.end(), ' ', '-');
             test::ExpectMatchesGoldenPicture(window.RenderPng(),
                                              VEK_SOURCE_DIR "/tests/fixtures/languages/" + picture + ".png", picture);
         };

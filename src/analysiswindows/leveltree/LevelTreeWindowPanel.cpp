@@ -82,7 +82,8 @@ std::array<LevelPanelColumn, 6> MeasuredLevelPanelColumns()
             widest = std::max(widest, LabelWidthOfTexts(style, {text}));
         return widest + kLevelPopupChrome;
     };
-    const std::array<int32_t, 6> needed{0, 0, choices(kStructureTexts), choices(kFilterTexts), 0, 0};
+    const std::array<int32_t, 1> depthAll{text::kLevelDepthAll};
+    const std::array<int32_t, 6> needed{0, choices(depthAll), choices(kStructureTexts), choices(kFilterTexts), 0, 0};
     std::array<LevelPanelColumn, 6> columns = kLevelPanelColumns;
     int32_t shift = 0;
     for (size_t c = 0; c < columns.size(); ++c) {

@@ -124,7 +124,11 @@ TablePanelControls::TablePanelControls(TableWindow& owner, Point at) : window(ow
         LabelWidthOfTexts(GetPresetStyle(PresetStyle::Geneva10),
                           {text::kPrintTitleOption, text::kPrintDateOption, text::kNotesCaption, text::kSelectionTitle,
                            text::kCopyColumnTitles, text::kHeaderRowsOption, text::kRowsOption});
-    const int16_t widen = int16_t(std::max(0, captions + kPanelBoxCaptionLeft + 2 - 92));
+    // The page setup button's label and its ellipsis, clear of the bevel.
+    const int16_t pageSetupWidth = int16_t(
+        std::max(86, LabelWidthOfTexts(GetPresetStyle(PresetStyle::Geneva10), {text::kMenuPageSetup}) + 20));
+    const int16_t widen =
+        int16_t(std::max({0, captions + kPanelBoxCaptionLeft + 2 - 92, 96 + pageSetupWidth + 8 - 190}));
     OriginSize printFrame = PanelPartFrame(at, kPrintGroupFrame);
     printFrame.width = int16_t(printFrame.width + widen);
     printGroup = new GroupBox(window, printFrame, panel_item::kPrintGroup, true);
@@ -146,7 +150,7 @@ TablePanelControls::TablePanelControls(TableWindow& owner, Point at) : window(ow
     printButton = new PushButton(*printGroup, OriginSize{84, 8, 20, 80}, panel_item::kPrintButton);
     printButton->SetLabel(text::kMenuPrint);
     printButton->SetEllipsis(true);
-    pageSetupButton = new PushButton(*printGroup, OriginSize{84, 96, 20, 86}, panel_item::kPageSetupButton);
+    pageSetupButton = new PushButton(*printGroup, OriginSize{84, 96, 20, pageSetupWidth}, panel_item::kPageSetupButton);
     pageSetupButton->SetLabel(text::kMenuPageSetup);
     pageSetupButton->SetEllipsis(true);
     Load();
