@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <initializer_list>
 #include <cstdio>
 #include <span>
 #include <string>
@@ -10,6 +11,8 @@
 #include "foundation/memory/MemoryHandle.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/TextIds.h"
+#include "drawing/TextStyle.h"
+#include "gui/FormLayout.h"
 #include "gui/StaticText.h"
 #include "gui/containers/GroupBox.h"
 #include "gui/controls/CheckBox.h"
@@ -35,6 +38,24 @@ constexpr int16_t kPopupLabelWidth = 70;
 // Print resolutions offered: the factors the print offscreen can use (1-3), which are also the only
 // ones the preferences file reads back; a fourth would be lost at the next start.
 constexpr int32_t kPixFactorItems = 3;
+
+// A column is as wide as the longest caption of its boxes needs (the box's caption starts 19 pixels in,
+// the boxes 8 pixels inside their group), and never narrower than its English layout.
+int16_t PreferencesColumnWidth(int16_t minimum, std::initializer_list<int32_t> boxTexts)
+{
+    constexpr int32_t kBoxMargins = 8 + 8 + 19 + 1;
+    const int32_t widest = LabelWidthOfTexts(GetPresetStyle(PresetStyle::Geneva10), boxTexts) + kBoxMargins;
+    return int16_t(std::max<int32_t>(minimum, widest));
+}
+
+int16_t PreferencesLeftWidth()
+{
+    return PreferencesColumnWidth(kLeftWidth, {text::kPrefsAutoRecalc, text::kPrefsRecentFiles,
+                                               text::kPrefsRecentFullPaths, text::kPrefsRecentSubmenu,
+                                               text::kPrefsCheckFiles});
+}
+
+int16_t PreferencesRightWidth() { return PreferencesColumnWidth(kRightWidth, {text::kPrefsServeWeb}); }
 
 GroupBox* AddPreferencesGroup(Pane& enclosure, const OriginSize& frame, int32_t id, int32_t titleId)
 {
@@ -63,41 +84,46 @@ PopupButton* AddPreferencesPopup(Pane& group, int16_t top, int32_t id, int32_t i
 }  // namespace
 
 PreferencesDialog::PreferencesDialog(Window* parent)
-    : Dialog(430, 300, DialogOwner{}, parent), working(CurrentPreferenceChoices())
+    : Dialog(int16_t(430 + PreferencesLeftWidth() - kLeftWidth + PreferencesRightWidth() - kRightWidth), 300,
+             DialogOwner{}, parent),
+      working(CurrentPreferenceChoices())
 {
+    const int16_t leftWidth = PreferencesLeftWidth();
+    const int16_t rightWidth = PreferencesRightWidth();
+    const int16_t rightColumn = int16_t(kRightColumn + leftWidth - kLeftWidth);
     SetTitleById(text::kMenuPreferences);
     const ProgramSettings& settings = working.settings;
 
     GroupBox* language =
-        AddPreferencesGroup(*this, OriginSize{22, kLeftColumn, 56, kLeftWidth}, 1, text::kPrefsLanguageGroup);
+        AddPreferencesGroup(*this, OriginSize{22, kLeftColumn, 56, leftWidth}, 1, text::kPrefsLanguageGroup);
     const int32_t languageItems = kFirstLanguageItem + int32_t(OfferedLanguages().size());
     languagePopup = AddPreferencesPopup(*language, 6, kLanguagePopup, languageItems,
                                         settings.languageFromSystem ? kSystemLanguageItem : ItemOfLanguage(settings.language),
                                         text::kPrefsLanguage);
-    datePopup = new CodedChoicePopup(*language, OriginSize{29, 6, 19, int16_t(kLeftWidth - 12)}, kDatePopup,
+    datePopup = new CodedChoicePopup(*language, OriginSize{29, 6, 19, int16_t(leftWidth - 12)}, kDatePopup,
                                      working.dateStyle);
     datePopup->SetTitle(text::kPrefsDateFormat);
     datePopup->SetLabelWidth(kPopupLabelWidth);
 
-    GroupBox* windows = AddPreferencesGroup(*this, OriginSize{94, kLeftColumn, 30, kLeftWidth}, 9, text::kPrefsWindowsGroup);
+    GroupBox* windows = AddPreferencesGroup(*this, OriginSize{94, kLeftColumn, 30, leftWidth}, 9, text::kPrefsWindowsGroup);
     boxes[0] = AddPreferencesBox(*windows, 8, kAutoRecalcBox, text::kPrefsAutoRecalc, settings.autoRecalc);
 
-    GroupBox* recent = AddPreferencesGroup(*this, OriginSize{140, kLeftColumn, 66, kLeftWidth}, 12, text::kPrefsRecentFiles);
+    GroupBox* recent = AddPreferencesGroup(*this, OriginSize{140, kLeftColumn, 66, leftWidth}, 12, text::kPrefsRecentFiles);
     boxes[1] = AddPreferencesBox(*recent, 8, kRecentFilesBox, text::kPrefsRecentFiles, working.recentFiles);
     boxes[2] = AddPreferencesBox(*recent, 26, kFullPathsBox, text::kPrefsRecentFullPaths, working.recentFullPaths);
     boxes[3] = AddPreferencesBox(*recent, 44, kSubmenuBox, text::kPrefsRecentSubmenu, working.recentSubmenu);
 
-    GroupBox* files = AddPreferencesGroup(*this, OriginSize{222, kLeftColumn, 30, kLeftWidth}, 13, text::kPrefsFilesGroup);
+    GroupBox* files = AddPreferencesGroup(*this, OriginSize{222, kLeftColumn, 30, leftWidth}, 13, text::kPrefsFilesGroup);
     boxes[4] = AddPreferencesBox(*files, 8, kCheckFilesBox, text::kPrefsCheckFiles, settings.checkFiles);
 
     GroupBox* printing =
-        AddPreferencesGroup(*this, OriginSize{22, kRightColumn, 56, kRightWidth}, 16, text::kPrefsPrintingGroup);
+        AddPreferencesGroup(*this, OriginSize{22, rightColumn, 56, rightWidth}, 16, text::kPrefsPrintingGroup);
     colorPrintPopup = AddPreferencesPopup(*printing, 6, kColorPrintPopup, 2, settings.colorPrint ? 1 : 0,
                                           text::kPrefsColorPrint);
     pixFactorPopup = AddPreferencesPopup(*printing, 29, kPixFactorPopup, kPixFactorItems,
                                          std::clamp(settings.pixFactor, 1, kPixFactorItems) - 1, text::kPrefsPixFactor);
 
-    GroupBox* web = AddPreferencesGroup(*this, OriginSize{94, kRightColumn, 52, kRightWidth}, 17, text::kPrefsWebGroup);
+    GroupBox* web = AddPreferencesGroup(*this, OriginSize{94, rightColumn, 52, rightWidth}, 17, text::kPrefsWebGroup);
     boxes[5] = AddPreferencesBox(*web, 8, kServeWebBox, text::kPrefsServeWeb, settings.serveWeb);
     auto* portLabel = new StaticText(*web, OriginSize{28, 8, 16, 60}, true);
     portLabel->SetTextById(text::kPrefsWebPort);

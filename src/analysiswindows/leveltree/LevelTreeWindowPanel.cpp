@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -15,9 +16,11 @@
 #include "analysiswindows/leveltree/LevelPanelControls.h"
 #include "docwindows/controls/DisplayCodePopup.h"
 #include "drawing/TextLayout.h"
+#include "drawing/TextStyle.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/strings/String.h"
+#include "gui/FormLayout.h"
 #include "gui/PushButton.h"
 #include "gui/StaticText.h"
 #include "gui/lists/GridView.h"
@@ -65,6 +68,34 @@ constexpr std::array<LevelPanelColumn, 6> kLevelPanelColumns{{
     {376, 40, text::kColourModeCaption},
     {420, 96, text::kColumnDisplayCaption},
 }};
+// A popup's list needs its widest choice plus the edges and the arrow.
+constexpr int32_t kLevelPopupChrome = 24;
+
+// The columns as the language shown needs them: each at least as wide as its title and its choices,
+// those to its right moved along; never narrower than above.
+std::array<LevelPanelColumn, 6> MeasuredLevelPanelColumns()
+{
+    const TextStyle style = GetPresetStyle(PresetStyle::Geneva10);
+    auto choices = [&style](std::span<const int32_t> texts) {
+        int32_t widest = 0;
+        for (int32_t text : texts)
+            widest = std::max(widest, LabelWidthOfTexts(style, {text}));
+        return widest + kLevelPopupChrome;
+    };
+    const std::array<int32_t, 1> depthAll{text::kLevelDepthAll};
+    const std::array<int32_t, 6> needed{0, choices(depthAll), choices(kStructureTexts), choices(kFilterTexts), 0, 0};
+    std::array<LevelPanelColumn, 6> columns = kLevelPanelColumns;
+    int32_t shift = 0;
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const int32_t title = LabelWidthOfTexts(style, {columns[c].title}) + 2;
+        const int32_t width = std::max({columns[c].width, needed[c], title});
+        columns[c].left += shift;
+        shift += width - columns[c].width;
+        columns[c].width = width;
+    }
+    return columns;
+}
+
 constexpr int32_t kLevelTitleTop = 2;
 constexpr int32_t kLevelRowsTop = 18;
 constexpr int32_t kLevelRowPitch = 20;
@@ -112,11 +143,12 @@ void LevelTreeWindow::BuildLevelPanel(int32_t page)
     ControlCallbacks& on = Callbacks();
     Base& base = ShownTemplateNode().GetBase();
 
+    const std::array<LevelPanelColumn, 6> columns = MeasuredLevelPanelColumns();
     FormLayout layout = PageLayout();
-    for (size_t c = 0; c < kLevelPanelColumns.size(); ++c) {
-        layout.Column(kLevelPanelColumns[c].left, kLevelPanelColumns[c].width, kLevelTitleTop);
+    for (size_t c = 0; c < columns.size(); ++c) {
+        layout.Column(columns[c].left, columns[c].width, kLevelTitleTop);
         StaticText* title = OnPage(page, new StaticText(*this, layout.Row(14), true));
-        title->SetTextById(kLevelPanelColumns[c].title);
+        title->SetTextById(columns[c].title);
         panel.titles[c] = title;
     }
 
@@ -127,7 +159,7 @@ void LevelTreeWindow::BuildLevelPanel(int32_t page)
         ChangeLevels(edited);
     };
     auto popupAt = [&](size_t column, int32_t level, int32_t kind, int32_t count, LevelPanelPopup::Describer describe) {
-        layout.Column(kLevelPanelColumns[column].left, kLevelPanelColumns[column].width,
+        layout.Column(columns[column].left, columns[column].width,
                       kLevelRowsTop + level * kLevelRowPitch);
         auto* popup = new LevelPanelPopup(*this, layout.Row(kLevelPopupHeight), level * kLevelIdStep + kind, count,
                                           std::move(describe));
@@ -179,7 +211,7 @@ void LevelTreeWindow::BuildLevelPanel(int32_t page)
                 levels.levelCode[at] = kLevelPanelColours[size_t(std::clamp<int32_t>(popup->CurrentItem(), 0, 9))];
             });
         });
-        layout.Column(kLevelPanelColumns[5].left, kLevelPanelColumns[5].width, kLevelRowsTop + level * kLevelRowPitch);
+        layout.Column(columns[5].left, columns[5].width, kLevelRowsTop + level * kLevelRowPitch);
         row.display = OnPage(page, new DisplayCodePopup(*this, layout.Row(kLevelPopupHeight),
                                                         level * kLevelIdStep + kLevelDisplayId, -1));
         row.display->SetTitleText("");
@@ -226,7 +258,7 @@ void LevelTreeWindow::BuildLevelPanel(int32_t page)
         }
     });
 
-    layout.Column(kLevelPanelColumns[0].left, 64, kLevelRowsTop + kMaxLevels * kLevelRowPitch + 2);
+    layout.Column(columns[0].left, 64, kLevelRowsTop + kMaxLevels * kLevelRowPitch + 2);
     panel.add = on.OnCommand(OnPage(page, new PushButton(*this, layout.Cell(18, 0, 2, 4), kAddLevelId)), [this, change] {
         const int32_t last = ShownTemplateNode().GetBase().DimsInUse();
         change([last](LevelDefinition& levels) { (void)levels.AddLevel(last); });

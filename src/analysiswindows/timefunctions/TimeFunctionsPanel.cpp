@@ -2,6 +2,7 @@
 // axis values, and the display settings; each control bound where it is made to what it sets.
 #include "analysiswindows/timefunctions/TimeFunctionsWindow.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -12,7 +13,9 @@
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/numbers/NumberFormat.h"
+#include "drawing/TextStyle.h"
 #include "foundation/strings/String.h"
+#include "gui/FormLayout.h"
 #include "gui/PushButton.h"
 #include "gui/StaticText.h"
 #include "gui/controls/CheckBox.h"
@@ -108,7 +111,10 @@ void TimeFunctionsWindow::BuildPanel()
     };
     FormLayout row = PageLayout();
     row.Column(6, 250, 6);
-    row.SetLabelWidth(50);
+    // The captions take what their texts need in the language shown, at least their English width.
+    const TextStyle captions = GetPresetStyle(PresetStyle::Geneva10);
+    row.SetLabelWidth(std::max(50, LabelWidthOfTexts(captions, {text::kRowNameLabel, text::kRowLabelLabel,
+                                                                text::kFormulaLabel}) + 2));
     (void)PageLabel({kSelectionRowPage, kFormulaRowPage}, row.Label(14), text::kRowNameLabel);
     controls.name = on.OnChange(onRowPages(new TextField(*this, row.Field(14, 120), time_item::kName, true, true)), [this] {
         (void)RenameRow(currentRow, panel->name->Text());
@@ -165,7 +171,8 @@ void TimeFunctionsWindow::BuildPanel()
 
     FormLayout dates = PageLayout();
     dates.Column(6, 220, 6);
-    dates.SetLabelWidth(60);
+    dates.SetLabelWidth(std::max(60, LabelWidthOfTexts(captions, {text::kFromDate, text::kToDate, text::kAxisMaximum,
+                                                                  text::kAxisMinimum}) + 2));
     auto dateField = [&](int32_t id, bool from) {
         (void)PageLabel({kDatesPage}, dates.Label(14), from ? text::kFromDate : text::kToDate);
         return on.OnChange(OnPage(kDatesPage, new TextField(*this, dates.Field(14, 140), id, true, true)), [this, from] {

@@ -10,7 +10,9 @@
 #include "foundation/messages/TextIds.h"
 #include "foundation/strings/Identifiers.h"
 #include "foundation/strings/String.h"
+#include "drawing/TextStyle.h"
 #include "gui/DrawingRoutines.h"
+#include "gui/FormLayout.h"
 #include "gui/PushButton.h"
 #include "gui/StaticText.h"
 #include "gui/editing/TextField.h"
@@ -191,10 +193,14 @@ BaseOptionsDialog::BaseOptionsDialog(Base& base, Window* parent)
     lineCaption = AddOptionsField(*captions, OriginSize{22, 126, 14, 67}, kLineCaptionField, caption.View());
 
     GroupBox* dateGroup = AddOptionsGroup(*this, OriginSize{170, 14, 25, 199}, 7, text::kBaseDateGroup);
-    AddOptionsLabel(*dateGroup, OriginSize{2, 4, 16, 76}, text::kReferenceDate);
+    // The field gives way to a caption that needs more room, so that no language cuts it short.
+    const int16_t dateLabelWidth = int16_t(
+        std::max(76, LabelWidthOfTexts(GetPresetStyle(PresetStyle::Geneva10), {text::kReferenceDate}) + 2));
+    AddOptionsLabel(*dateGroup, OriginSize{2, 4, 16, dateLabelWidth}, text::kReferenceDate);
     String dateText;
     date->ToText(dateText);
-    dateField = AddOptionsField(*dateGroup, OriginSize{2, 84, 14, 110}, kDateField, dateText.View());
+    dateField = AddOptionsField(*dateGroup, OriginSize{2, int16_t(8 + dateLabelWidth), 14, int16_t(186 - dateLabelWidth)},
+                                kDateField, dateText.View());
 
     valueFields = new DecimalsFieldGroup(
         *this, OriginSize{kDecimalsGroupTop, kDecimalsGroupLeft, int16_t(DecimalsFieldGroup::GroupHeight(valueFieldCount)), kDecimalsGroupWidth},

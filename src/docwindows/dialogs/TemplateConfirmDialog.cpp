@@ -88,10 +88,10 @@ TemplateConfirmDialog::TemplateConfirmDialog(DocumentWindow& window)
             pageSetupBox->SetValue(KeepsPageSetup(analysis));
         }
     }
-    auto* save = AddConfirmButton(*this, OriginSize{87, 264, 20, 90}, kSaveButtonId, text::kSaveObject);
+    auto* save = AddConfirmButton(*this, OriginSize{87, 254, 20, 100}, kSaveButtonId, text::kSaveObject);
     save->SetDefault(true);
-    resetButton = AddConfirmButton(*this, OriginSize{55, 264, 20, 90}, kResetButtonId, text::kResetDefaults);
-    (void)AddConfirmButton(*this, OriginSize{87, 160, 20, 80}, kCancelButtonId, text::kCancel);
+    resetButton = AddConfirmButton(*this, OriginSize{55, 254, 20, 100}, kResetButtonId, text::kResetDefaults);
+    (void)AddConfirmButton(*this, OriginSize{87, 150, 20, 90}, kCancelButtonId, text::kCancel);
     FinishConstruction();
 }
 

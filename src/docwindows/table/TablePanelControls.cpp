@@ -12,6 +12,8 @@
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/strings/String.h"
+#include "drawing/TextStyle.h"
+#include "gui/FormLayout.h"
 #include "gui/PushButton.h"
 #include "gui/containers/GroupBox.h"
 #include "gui/controls/CheckBox.h"
@@ -33,6 +35,8 @@ constexpr OriginSize kNotesFrame{48, 0, 82, 170};
 constexpr OriginSize kGridGroupFrame{14, 180, 46, 170};
 constexpr OriginSize kPrintGroupFrame{14, 360, 112, 190};
 constexpr int32_t kPanelLabelWidth = 62;
+// Where a check box's caption starts.
+constexpr int32_t kPanelBoxCaptionLeft = 19;
 
 constexpr int32_t kPrintBoxTexts[TablePanelControls::kPrintBoxCount] = {
     text::kNotesCaption, text::kSelectionTitle, text::kCopyColumnTitles, text::kHeaderRowsOption, text::kRowsOption,
@@ -115,26 +119,38 @@ TablePanelControls::TablePanelControls(TableWindow& owner, Point at) : window(ow
     columnLines = MakePanelPopup(*gridGroup, OriginSize{21, 6, 15, 156}, panel_item::kColumnLines, 2,
                                  window.GridSetting(kColumnLinesSetting), text::kGridColumnLinesLabel);
 
-    printGroup = new GroupBox(window, PanelPartFrame(at, kPrintGroupFrame), panel_item::kPrintGroup, true);
+    // The boxes' columns, and with them the group, widen for captions longer than the English ones.
+    const int32_t captions =
+        LabelWidthOfTexts(GetPresetStyle(PresetStyle::Geneva10),
+                          {text::kPrintTitleOption, text::kPrintDateOption, text::kNotesCaption, text::kSelectionTitle,
+                           text::kCopyColumnTitles, text::kHeaderRowsOption, text::kRowsOption});
+    // The page setup button's label and its ellipsis, clear of the bevel.
+    const int16_t pageSetupWidth = int16_t(
+        std::max(86, LabelWidthOfTexts(GetPresetStyle(PresetStyle::Geneva10), {text::kMenuPageSetup}) + 20));
+    const int16_t widen =
+        int16_t(std::max({0, captions + kPanelBoxCaptionLeft + 2 - 92, 96 + pageSetupWidth + 8 - 190}));
+    OriginSize printFrame = PanelPartFrame(at, kPrintGroupFrame);
+    printFrame.width = int16_t(printFrame.width + widen);
+    printGroup = new GroupBox(window, printFrame, panel_item::kPrintGroup, true);
     printGroup->SetTitle(text::kPrintGroup);
     const PrintOptions& print = Print();
-    printTitle = MakePanelCheckBox(*printGroup, OriginSize{2, 8, 14, 84}, panel_item::kPrintTitle,
+    printTitle = MakePanelCheckBox(*printGroup, OriginSize{2, 8, 14, int16_t(84 + widen)}, panel_item::kPrintTitle,
                                    text::kPrintTitleOption, print.title);
-    printDate = MakePanelCheckBox(*printGroup, OriginSize{2, 94, 14, 92}, panel_item::kPrintDate,
-                                  text::kPrintDateOption, print.dateAndTime);
+    printDate = MakePanelCheckBox(*printGroup, OriginSize{2, int16_t(94 + widen), 14, int16_t(92 + widen)},
+                                  panel_item::kPrintDate, text::kPrintDateOption, print.dateAndTime);
     pageNumbering = MakePanelPopup(*printGroup, OriginSize{19, 8, 15, 170}, panel_item::kPageNumbering,
                                    kPageNumberingCount, int32_t(print.numbering), text::kPrintPageNumbers);
     for (int32_t i = 0; i < kPrintBoxCount; ++i) {
         // Two columns: notes, definition and column titles; header rows and data rows.
         const int16_t top = int16_t(37 + 15 * (i % 3));
-        const int16_t left = i < 3 ? 8 : 104;
-        printBoxes[size_t(i)] = MakePanelCheckBox(*printGroup, OriginSize{top, left, 14, 92}, panel_item::kFirstPrintBox + i,
+        const int16_t left = int16_t(i < 3 ? 8 : 104 + widen);
+        printBoxes[size_t(i)] = MakePanelCheckBox(*printGroup, OriginSize{top, left, 14, int16_t(92 + widen)}, panel_item::kFirstPrintBox + i,
                                                   kPrintBoxTexts[i], *PrintFlag(i));
     }
     printButton = new PushButton(*printGroup, OriginSize{84, 8, 20, 80}, panel_item::kPrintButton);
     printButton->SetLabel(text::kMenuPrint);
     printButton->SetEllipsis(true);
-    pageSetupButton = new PushButton(*printGroup, OriginSize{84, 96, 20, 86}, panel_item::kPageSetupButton);
+    pageSetupButton = new PushButton(*printGroup, OriginSize{84, 96, 20, pageSetupWidth}, panel_item::kPageSetupButton);
     pageSetupButton->SetLabel(text::kMenuPageSetup);
     pageSetupButton->SetEllipsis(true);
     Load();

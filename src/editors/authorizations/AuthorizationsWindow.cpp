@@ -137,7 +137,7 @@ AuthorizationsWindow::AuthorizationsWindow(Base& forBase, WindowOpen flags)
     computerField->SetReturnMode(ReturnMode::Type);
     codeField = new TextField(*this, OriginSize{kCodeTop, kFieldsLeft, 16, 80}, authorization_item::kCodeField, true, true);
     thisComputerButton =
-        new PushButton(*this, OriginSize{kCodeTop - 3, 330, 20, 120}, authorization_item::kThisComputer);
+        new PushButton(*this, OriginSize{kCodeTop - 3, 320, 20, 130}, authorization_item::kThisComputer);
     thisComputerButton->SetLabel(text::kAuthorizationThisComputer);
     FinishConstruction();
     SelectEntry(0);

@@ -18,7 +18,9 @@
 #include "foundation/strings/String.h"
 #include "foundation/strings/Utf8.h"
 #include "gui/Application.h"
+#include "drawing/TextStyle.h"
 #include "gui/DrawingRoutines.h"
+#include "gui/FormLayout.h"
 #include "gui/MenuItem.h"
 #include "gui/controls/CheckBox.h"
 #include "gui/dialogs/ValueColour.h"
@@ -39,6 +41,13 @@ constexpr int32_t kCardEditorMemoryTest = 16384;
 constexpr int32_t kCardHeaderHeight = 16;
 // The notes area's left edge (after the show-notes box), and the signature column at the right.
 constexpr int32_t kCardNotesLeft = 80;
+
+// Where the notes field starts: after the notes box's caption in the language shown (the caption starts
+// 25 pixels in), never before its English place.
+int32_t CardNotesLeft()
+{
+    return std::max(kCardNotesLeft, 25 + LabelWidthOfTexts(GetPresetStyle(PresetStyle::Geneva10), {text::kNotesCaption}) + 6);
+}
 constexpr int32_t kCardSignaturesWidth = 180;
 constexpr int32_t kCardSignatureLineHeight = 14;
 constexpr int32_t kCardMinimumWidth = 400;
@@ -112,13 +121,14 @@ CardWindow::CardWindow(Base& forBase, Card* shown, WindowOpen flags)
     const int32_t width = bounds.Width();
     keyField = new TextField(*this, OriginSize{6, kCardKeyFieldLeft, 16, 110}, 0, true, true);
     titleField = new TextField(*this, OriginSize{6, 180, 16, ClampCoordinate(width - 190)}, 1, true, true);
-    showNotesBox = new CheckBox(*this, OriginSize{kNotesTop, 6, 16, 70}, 400, true);
+    const int32_t notesLeft = CardNotesLeft();
+    showNotesBox = new CheckBox(*this, OriginSize{kNotesTop, 6, 16, ClampCoordinate(notesLeft - 10)}, 400, true);
     showNotesBox->SetLabel(text::kNotesCaption);
     showNotesBox->SetValue(notesShown);
     // The notes area leaves room on its right for the four signatures.
     notesField = new TextField(*this,
-                               OriginSize{kNotesTop, kCardNotesLeft, 16,
-                                          ClampCoordinate(std::max(width - kCardNotesLeft - kCardSignaturesWidth - 10, 40))},
+                               OriginSize{kNotesTop, ClampCoordinate(notesLeft), 16,
+                                          ClampCoordinate(std::max(width - notesLeft - kCardSignaturesWidth - 10, 40))},
                                401, true, true);
     notesField->SetReturnMode(ReturnMode::Type);
     if (const Card* shown = GetShownCard(); shown != nullptr) {

@@ -2,6 +2,7 @@
 #include "editors/importpreview/ImportReaderPages.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "files/setups/ImportSetupSettings.h"
 #include "foundation/messages/LocalizedText.h"
@@ -9,6 +10,8 @@
 #include "foundation/strings/CodePages.h"
 #include "foundation/strings/String.h"
 #include "editors/importpreview/ImportFileDropBox.h"
+#include "drawing/TextStyle.h"
+#include "gui/FormLayout.h"
 #include "gui/StaticText.h"
 #include "gui/containers/GroupBox.h"
 #include "gui/controls/CheckBox.h"
@@ -30,7 +33,17 @@ int32_t LeaveOutFieldLeft()
     static const int32_t finnish = LanguageFromCode("FIN");
     static const int32_t swedish = LanguageFromCode("SWE");
     const int32_t language = UiLanguage();
-    return language == finnish ? 117 : language == swedish ? 167 : 147;
+    const int32_t usual = language == finnish ? 117 : language == swedish ? 167 : 147;
+    // Never so close that a caption is cut: the labels start 6 pixels in and end 8 short of the fields.
+    const int32_t captions = LabelWidthOfTexts(GetPresetStyle(PresetStyle::Geneva10),
+                                               {text::kImportSkipCharsLabel, text::kImportDropCharsLabel});
+    return std::max(usual, captions + 6 + 8 + 2);
+}
+
+// The width of a caption before its field: what the texts need, at least `usual`.
+int32_t ImportCaptionWidth(int32_t usual, std::initializer_list<int32_t> textIds)
+{
+    return std::max(usual, LabelWidthOfTexts(GetPresetStyle(PresetStyle::Geneva10), textIds) + 2);
 }
 
 }  // namespace
@@ -269,8 +282,9 @@ void ImportReaderPages::AddRecordControls(Pane& page)
     count->SetTitle(text::kImportPositionsLabel);
     count->SetLabelWidth(90);
     count->SetEnabled(reader.encoding == 0);
-    AddLabel(page, 7, 225, 100, text::kImportSkipRecordsLabel);
-    AddTextField(page, 5, 325, 55, ids.skipField, std::to_string(reader.skipRecords));
+    const int32_t skipWidth = ImportCaptionWidth(100, {text::kImportSkipRecordsLabel});
+    AddLabel(page, 7, 225, skipWidth, text::kImportSkipRecordsLabel);
+    AddTextField(page, 5, 225 + skipWidth, 55, ids.skipField, std::to_string(reader.skipRecords));
 }
 
 bool ImportReaderPages::IsPageControl(const Control& control) const

@@ -30,7 +30,9 @@
 #include "foundation/strings/Identifiers.h"
 #include "foundation/strings/String.h"
 #include "gui/Application.h"
+#include "drawing/TextStyle.h"
 #include "gui/DrawingRoutines.h"
+#include "gui/FormLayout.h"
 #include "gui/MenuBar.h"
 #include "gui/MenuItem.h"
 #include "gui/MenuRefresh.h"
@@ -236,14 +238,18 @@ void ImportSetupWindow::BuildPage()
         AddControl(new SeparatorPopup(page, PageFrame(28, 5, 19, 220), kDecimalPopup, settings.decimalChar,
                                       int32_t(SeparatorKind::Decimal), text::kImportDecimalLabel));
         return;
-    case kRecords:
+    case kRecords: {
         AddRecordControls(page);
         AddLabel(page, 45, 226, 150, text::kImportJoinRecordsGroup);
-        AddLabel(page, 65, 230, 70, text::kImportRecordsPerCard);
-        AddTextField(page, 63, 304, 40, kPerCardField, NumberText(settings.recordsPerCard));
-        AddLabel(page, 85, 230, 70, text::kImportRecordsPerLine);
-        AddTextField(page, 83, 304, 40, kPerLineField, NumberText(settings.recordsPerLine));
+        // The fields stand after the longer caption of the language shown.
+        const int32_t captions = std::max(70, LabelWidthOfTexts(GetPresetStyle(PresetStyle::Geneva10),
+                                                                {text::kImportRecordsPerCard, text::kImportRecordsPerLine}) + 2);
+        AddLabel(page, 65, 230, captions, text::kImportRecordsPerCard);
+        AddTextField(page, 63, 234 + captions, 40, kPerCardField, NumberText(settings.recordsPerCard));
+        AddLabel(page, 85, 230, captions, text::kImportRecordsPerLine);
+        AddTextField(page, 83, 234 + captions, 40, kPerLineField, NumberText(settings.recordsPerLine));
         return;
+    }
     case kCardFields: return;
     case kNewGroup: button(10, 10, 150, kNewGroupButton, text::kImportNewLineFieldsNode); return;
     case kGroup:

@@ -69,8 +69,8 @@ struct RightPlace {
 constexpr RightPlace kRightPlaces[] = {
     {WebUserRight::SingleSignOn, 4, true, OriginSize{46, 8, 24, 184}},
     {WebUserRight::BaseInfo, 11, false, OriginSize{48, 90, 14, 170}},
-    {WebUserRight::Cards, 12, false, OriginSize{68, 90, 14, 80}},
-    {WebUserRight::CardNotes, 13, false, OriginSize{68, 178, 14, 150}},
+    {WebUserRight::Cards, 12, false, OriginSize{68, 90, 14, 100}},
+    {WebUserRight::CardNotes, 13, false, OriginSize{68, 198, 14, 172}},
     {WebUserRight::Drill, 14, false, OriginSize{88, 90, 14, 150}},
 };
 

@@ -32,7 +32,7 @@ constexpr OptionsBoxPlace kOptionsBoxPlaces[] = {
     {OptionsDialog::kNotesBox, text::kNotesCaption, OriginSize{21, 8, 14, 176}},
     {OptionsDialog::kSelectionBox, text::kSelectionTitle, OriginSize{39, 8, 14, 176}},
     {OptionsDialog::kColumnTitlesBox, text::kCopyColumnTitles, OriginSize{57, 8, 14, 176}},
-    {OptionsDialog::kTextOptionBox, text::kCopyTextOption, OriginSize{2, 8, 28, 130}},
+    {OptionsDialog::kTextOptionBox, text::kCopyTextOption, OriginSize{2, 8, 28, 185}},
 };
 
 GroupBox* AddOptionsDialogGroup(Pane& enclosure, const OriginSize& frame, int32_t id, int32_t titleId)
@@ -62,7 +62,7 @@ OptionsDialog::OptionsDialog(Window* parent)
         separators[i] = AddSeparatorPopup(*format, at, titles[i], kDecimalMarkPopup + int32_t(i), *variables[i], kinds[i], 95);
 
     GroupBox* content = AddOptionsDialogGroup(*this, OriginSize{22, 242, 97, 190}, 8, text::kCopyContentGroup);
-    GroupBox* texts = AddOptionsDialogGroup(*this, OriginSize{165, 17, 34, 145}, 14, text::kCopyTextsGroup);
+    GroupBox* texts = AddOptionsDialogGroup(*this, OriginSize{165, 17, 34, 200}, 14, text::kCopyTextsGroup);
     for (size_t i = 0; i < boxes.size(); ++i) {
         const OptionsBoxPlace& place = kOptionsBoxPlaces[i];
         Pane& group = place.id == kStripQuotesBox ? *format : place.id == kTextOptionBox ? *texts : *content;

@@ -1,0 +1,149 @@
+// ControlTextFit: walks the controls of a window and reports every text its control cannot show whole in
+// the control's own font, and every two sibling controls with texts that run into each other. A caption that is
+// longer in another language must move or widen its control, never be cut short or overlap its neighbour.
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "drawing/TextStyle.h"
+#include "gui/Control.h"
+#include "gui/DrawingRoutines.h"
+#include "gui/PushButton.h"
+#include "gui/StaticText.h"
+#include "gui/Window.h"
+#include "gui/containers/GroupBox.h"
+#include "gui/controls/CheckBox.h"
+#include "gui/lists/PopupButton.h"
+#include "gui/lists/PopupItemRecord.h"
+
+namespace vek::test {
+
+namespace text_fit {
+
+inline std::string Describe(const Pane& pane, std::string_view text)
+{
+    const OriginSize frame = pane.Frame();
+    return "\"" + std::string(text) + "\" (kind " + std::to_string(pane.Kind()) + " at " + std::to_string(frame.left) +
+           "," + std::to_string(frame.top) + " size " + std::to_string(frame.width) + "x" +
+           std::to_string(frame.height) + ")";
+}
+
+// Whether the text, drawn in the style into a rectangle `width` wide and `height` high, shows whole:
+// one line no wider than the rectangle (the text starts a pixel in), or wrapped lines no taller than it.
+// The last pixel of a text's advance is the glyph's side bearing, blank in every font we draw with.
+constexpr int32_t kGlyphSlack = 1;
+
+inline bool TextFits(const TextStyle& style, std::string_view text, int32_t width, int32_t height)
+{
+    if (text.empty())
+        return true;
+    const bool wraps = (style.flags & kTextWrap) != 0 || text.find_first_of("\r\n") != std::string_view::npos;
+    if (!wraps)
+        return MeasureTextWidthInStyle(style, text) + 1 <= width + kGlyphSlack;
+    // A line's descent may pass the bottom by a pixel or two without cutting a glyph.
+    constexpr int32_t kDescentSlack = 3;
+    return MeasureTextHeightInStyle(style, text, width) <= height + kDescentSlack;
+}
+
+inline void CheckText(const Control& control, std::vector<std::string>& problems)
+{
+    const TextStyle& style = control.GetTextStyle();
+    const Rect& bounds = control.Bounds();
+    if (const auto* text = dynamic_cast<const StaticText*>(&control)) {
+        if (!TextFits(style, text->Text(), bounds.Width(), bounds.Height()))
+            problems.push_back("text cut: " + Describe(control, text->Text()));
+    } else if (const auto* button = dynamic_cast<const PushButton*>(&control)) {
+        // The label is drawn inside the bevel, a pixel in from the bounds on each side.
+        if (MeasureTextWidthInStyle(style, button->Label()) > bounds.Width() - 2 + kGlyphSlack)
+            problems.push_back("button label cut: " + Describe(control, button->Label()));
+    } else if (const auto* box = dynamic_cast<const CheckBox*>(&control)) {
+        const Rect label = box->LabelRect();
+        if (!TextFits(style, box->Label(), label.Width(), label.Height()))
+            problems.push_back("check box label cut: " + Describe(control, box->Label()));
+    } else if (const auto* group = dynamic_cast<const GroupBox*>(&control)) {
+        Rect frame;
+        Rect title;
+        group->FrameAndTitleRects(frame, title);
+        if (!group->Title().empty() && title.Width() + kGlyphSlack < MeasureTextWidthInStyle(style, group->Title()))
+            problems.push_back("group title cut: " + Describe(control, group->Title()));
+    } else if (const auto* constPopup = dynamic_cast<const PopupButton*>(&control)) {
+        auto& popup = const_cast<PopupButton&>(*constPopup);
+        const Rect& title = popup.TitleRect();
+        // The title is drawn from a pixel in, two pixels short of the title rectangle's right edge.
+        if (!popup.Title().empty() && MeasureTextWidthInStyle(style, popup.Title()) + 1 > title.Width() - 2 + kGlyphSlack)
+            problems.push_back("popup title cut: " + Describe(control, popup.Title()));
+        // The current item is drawn four pixels in from the popup's left edge, clear of the arrow.
+        if (popup.ItemCount() > 0) {
+            PopupItemRecord record;
+            popup.InitItemRecord(record);
+            popup.GetItemInfo(record, popup.CurrentItem());
+            const Rect& shown = popup.PopupRect();
+            const int32_t icon = record.icon != 0 ? 16 : 0;
+            // A colour's swatch shows the colour; its name may give way where the popup is narrow.
+            const bool swatch = record.icon >= kPopupSwatchIcon && record.icon < kPopupLineIcon;
+            if (!swatch && record.text != nullptr && *record.text != '\0' &&
+                icon + MeasureTextWidthInStyle(style, record.text) + 1 > shown.Width() - 4 - 15 - 4 + kGlyphSlack)
+                problems.push_back("popup item cut: " + Describe(control, record.text) + " beside \"" +
+                                   popup.Title() + "\"");
+        }
+    }
+}
+
+inline std::string ShownText(const Control& control)
+{
+    if (const auto* text = dynamic_cast<const StaticText*>(&control))
+        return text->Text();
+    if (const auto* button = dynamic_cast<const PushButton*>(&control))
+        return button->Label();
+    if (const auto* box = dynamic_cast<const CheckBox*>(&control))
+        return box->Label();
+    if (const auto* group = dynamic_cast<const GroupBox*>(&control))
+        return group->Title();
+    if (const auto* popup = dynamic_cast<const PopupButton*>(&control))
+        return popup->Title();
+    return "";
+}
+
+// Whether two frames cross by more than the shared edge pixel that neighbouring frames may have.
+inline bool FramesCross(const Rect& a, const Rect& b)
+{
+    const Rect common = IntersectRects(a, b);
+    return common.Width() > 1 && common.Height() > 1 && !RectInRect(a, b) && !RectInRect(b, a);
+}
+
+inline void CheckChildren(const CommandTarget& enclosure, std::vector<std::string>& problems)
+{
+    // The controls that show a text; one holding the other (a group around its controls) is no collision.
+    std::vector<const Control*> shown;
+    for (Pane* child = enclosure.FirstChild(); child != nullptr; child = child->Next()) {
+        auto* control = dynamic_cast<Control*>(child);
+        if (control == nullptr || !control->IsVisible() || RectOf(control->Frame()).IsEmpty())
+            continue;
+        CheckText(*control, problems);
+        const std::string text = ShownText(*control);
+        if (!text.empty()) {
+            for (const Control* other : shown) {
+                if (FramesCross(RectOf(control->Frame()), RectOf(other->Frame())))
+                    problems.push_back("overlap: " + Describe(*control, text) + " and " +
+                                       Describe(*other, ShownText(*other)));
+            }
+            shown.push_back(control);
+        }
+        CheckChildren(*control, problems);
+    }
+}
+
+}  // namespace text_fit
+
+// What of the window's visible controls is cut or collides; empty when every text shows whole.
+inline std::vector<std::string> ControlTextProblems(Window& window)
+{
+    std::vector<std::string> problems;
+    text_fit::CheckChildren(window, problems);
+    return problems;
+}
+
+}  // namespace vek::test
