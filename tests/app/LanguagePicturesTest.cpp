@@ -1,6 +1,6 @@
 // LanguagePicturesTest: the program's windows and dialogs laid out in every interface language. Each is
-// walked control by control: a text its control cannot show whole in the control's font, a control
-// that runs into a sibling or out of its enclosure, fails. The Swedish and German pictures (the longest
+// walked control by control: a text its control cannot show whole in the control's font, or a control
+// with a text that runs into a sibling, fails. The Swedish and German pictures (the longest
 // texts) are compared loosely with golden pictures, so that a change of layout is seen and looked at.
 // A window found wanting leaves its picture beside the test as CODE-NAME-cut.png.
 #include <gtest/gtest.h>
