@@ -1198,11 +1198,14 @@ scenario_component_functions_breakdown() {
 }
 
 # "Turnover by cost centre" with columns of its own: a selection column added by its button, named on
-# its page and set to count lines; a formula column added the same way whose formula is put together
-# from the keyboard's lists (the column list gives "S", the item list "+", the column list "W"); then
-# calculated and saved: the base holds both columns as the template writes them.
+# its page, narrowed to account 3010 in the full strip's row of the accounts and set to count lines;
+# another selection column added by Edit > New (its key); a formula column added by its button whose
+# formula is put together from the keyboard's lists (the column list gives "S", the item list "+",
+# the column list "W"), and one more by Edit > New on its page; then calculated and saved: the base
+# holds the columns as the template writes them.
 readonly functionsNewSelection="198 70" functionsNewFormula="198 95" functionsName="220 65"
-readonly functionsValueMode="515 106" functionsFormula="300 97" functionsCalculate="70 40"
+readonly functionsValueMode="650 106" functionsFormula="300 97" functionsCalculate="70 40"
+readonly functionsAccountsRow="230 102"
 scenario_component_functions_columns() {
   local id window
   start || return 1
@@ -1220,10 +1223,17 @@ scenario_component_functions_columns() {
   xdotool type --delay 40 "Lines"
   keys Tab
   sleep 0.5
+  click_in "$window" "$functionsAccountsRow"
+  xdotool type --delay 40 "3010"
+  keys Tab
+  sleep 0.5
   click_in "$window" "$functionsValueMode"
   keys Up Up Up Return  # from the sum up to the first mode, the count of lines
   sleep 0.5
   "$shot" "$dir/named.png" 2>/dev/null
+  keys ctrl+m  # Edit > New Selection
+  sleep 0.5
+  "$shot" "$dir/new-selection.png" 2>/dev/null
   alive || { fail "vek died on the selection column's page"; return 1; }
   click_in "$window" "29 69"  # the result's node
   click_in "$window" "$functionsNewFormula"
@@ -1249,9 +1259,14 @@ scenario_component_functions_columns() {
   click_in "$window" "$functionsCalculate"
   sleep 1
   "$shot" "$dir/calculated.png" 2>/dev/null
+  keys ctrl+m  # Edit > New Formula
+  sleep 0.5
   save_base_holding "FF.S+W"
   grep -a -q "VN.Lines" "$dir/base.vkx" || fail "the saved base does not hold the named selection column"
+  grep -a -q -P "VN\tLines[\t\r](V[^\r]*\r)*VD2\t3010" "$dir/base.vkx" || fail "the saved base does not hold the column's account"
   grep -a -q "VM.CC" "$dir/base.vkx" || fail "the saved base does not hold the column's count of lines"
+  grep -a -q -P "VN\tA[\t\r]" "$dir/base.vkx" || fail "the saved base does not hold the selection column of Edit > New"
+  grep -a -q -P "FN\tF2[\t\r]" "$dir/base.vkx" || fail "the saved base does not hold the formula column of Edit > New"
   alive || fail "vek died"
 }
 

@@ -1,7 +1,7 @@
 // ComponentFunctionsWindow's column panes: the outline node of every column, the page of a selection
 // column (its name, label and shown switch, the strip of its selection in every dimension and its
-// value popups), the page
-// of a formula column (its formula field and tree function) and the display box of the column shown.
+// value popups), the page of a formula column (its formula field and tree function) and the display
+// box of the column shown.
 #include "analysiswindows/componentfunctions/ComponentFunctionsColumnPanes.h"
 
 #include <array>
@@ -92,6 +92,8 @@ constexpr int32_t kDateRowsWidth = 150;
 constexpr int32_t kCompactStripWidth = 130;
 constexpr int32_t kPopupsWidth = 215;
 constexpr int32_t kSubsetRowGap = 21;
+// The card-title row stands this far below the from-date row, the two date rows and a gap above it.
+constexpr int32_t kTextRowsDrop = 38;
 constexpr int32_t kStripRowHeight = 12;
 
 struct PaneColumns {
@@ -394,7 +396,7 @@ void ComponentFunctionsWindow::BuildSelectionStrip()
         panes->stripCaptions.push_back(caption);
     }
     CreateDateRows(RectOf(frameAt(columns.dateRows, kDateRowsWidth, kPaneBodyTop)), column_item::kDateRows);
-    CreateTextRows(RectOf(frameAt(columns.dateRows, kDateRowsWidth, kPaneBodyTop + 2 * kStripRowStep + kSubsetRowGap)));
+    CreateTextRows(RectOf(frameAt(columns.dateRows, kDateRowsWidth, kPaneBodyTop + kTextRowsDrop)));
     const Rect compact = RectOf(frameAt(columns.compactStrip, kCompactStripWidth, kPaneBodyTop));
     InitCompactStrip(compact, column_item::kCompactStrip);
     Rect subset = compact;
