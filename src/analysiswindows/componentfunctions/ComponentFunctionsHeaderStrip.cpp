@@ -62,11 +62,16 @@ void ComponentFunctionsHeaderStrip::CollectEntries()
         entry.title = header->DisplayTitle(window.HtmlLinks());
         entry.colour = column->Display().colour;
         entry.bold = column->Display().bold;
-        TextStyle style = titleStyle;
-        style.SetFace(entry.bold ? kFaceBold : 0);
-        entry.titleWidth = MeasureTextWidthInStyle(style, entry.title);
+        entry.titleWidth = MeasureTextWidthInStyle(EntryStyle(entry), entry.title);
         entries.push_back(std::move(entry));
     }
+}
+
+TextStyle ComponentFunctionsHeaderStrip::EntryStyle(const Entry& entry) const
+{
+    TextStyle style = titleStyle;
+    style.SetFace(entry.bold ? kFaceBold : 0);
+    return style;
 }
 
 void ComponentFunctionsHeaderStrip::FollowTitleColumn()
@@ -131,8 +136,7 @@ void ComponentFunctionsHeaderStrip::DrawEntry(const Entry& entry, const Rect& pl
     FillRectColor(swatch, entry.colour);
     UseColourIndices(kSwatchFrameColour, kColorWhite);
     FrameRectWidth(swatch, 1);
-    TextStyle style = titleStyle;
-    style.SetFace(entry.bold ? kFaceBold : 0);
+    const TextStyle style = EntryStyle(entry);
     const TextStyle saved = GetDrawingState().view->style;
     vek::SetTextStyle(style);
     DrawLinkedText(*this, LegendStripTitle(place), entry.source.c_str(), highlight);
@@ -171,9 +175,12 @@ void ComponentFunctionsHeaderStrip::FocusChanged(InputEvent& event, int32_t code
         hover = now;
         hoverLink = LinkHighlight{};
     }
-    if (hover >= 0 && hover < int32_t(entries.size()))
+    // The links are found in the entry's own style: its title may be bold.
+    if (hover >= 0 && hover < int32_t(entries.size())) {
+        SetTextStyle(EntryStyle(entries[size_t(hover)]));
         (void)FindLinkAt(*this, LegendStripTitle(places.entries[size_t(hover)]), entries[size_t(hover)].source.c_str(), event,
                          hoverLink);
+    }
 }
 
 int32_t ComponentFunctionsHeaderStrip::Click(InputEvent& event, Pane* pane)
@@ -199,6 +206,7 @@ int32_t ComponentFunctionsHeaderStrip::Click(InputEvent& event, Pane* pane)
         hover = index;
         hoverLink = LinkHighlight{};
     }
+    SetTextStyle(EntryStyle(entries[size_t(index)]));
     if (TrackLinkClick(*this, LegendStripTitle(place), entries[size_t(index)].source.c_str(), event, hoverLink, nullptr) != 0) {
         hoverLink = LinkHighlight{};
         InvalidateRect(LegendStripTitle(place), 0);

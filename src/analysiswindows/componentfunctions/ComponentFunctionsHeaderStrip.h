@@ -68,6 +68,7 @@ private:
     void FollowTitleColumn();
     void CollectEntries();
     void PlaceEntries();
+    TextStyle EntryStyle(const Entry& entry) const;
     void DrawEntry(const Entry& entry, const Rect& place, const LinkHighlight& highlight = {}) const;
     // A context click beside an entry's swatch: the column titles' menu of the entry's column.
     void OpenColumnMenu(InputEvent& event, const Entry& entry);
