@@ -117,7 +117,9 @@ private:
     {
         while (started < needed) {
             try {
-                std::thread(&WorkerPool::WorkerLoop, this).detach();
+                // The call being begun is the next generation: a worker that read the generation
+                // only once running would take the call's own for one already seen, and miss it.
+                std::thread(&WorkerPool::WorkerLoop, this, generation).detach();
             } catch (const std::system_error&) {
                 break;  // fewer threads do the same work
             }
@@ -126,10 +128,9 @@ private:
         return std::min(started, std::max(needed, 0));
     }
 
-    void WorkerLoop()
+    void WorkerLoop(uint64_t seen)
     {
         std::unique_lock<std::mutex> lock(mutex);
-        uint64_t seen = generation;
         while (true) {
             wake.wait(lock, [&] { return generation != seen && job != nullptr && joined < wanted; });
             seen = generation;
@@ -187,9 +188,19 @@ WorkerPool& TheWorkerPool()
     return pool;
 }
 
-// Runs the tasks on threads started for this call alone (the calling thread among them), for work
-// that must not shrink to one thread while a pipeline holds the pool: the pipeline's caller is often
-// the one waiting for it, as a save waits for the blocks its pieces of text are compressed into.
+// The workers of background tasks while a pipeline holds the pool: work that must not shrink to one
+// thread then, as the pipeline's caller is often the one waiting for it (a save waits for the blocks
+// its pieces of text are compressed into). They wait for the next call as the pool's do: a save of
+// ten million lines compresses some five hundred batches of blocks, and threads started for each
+// batch cost more in their creation and their fresh stacks' pages than the compression gained.
+WorkerPool& TheBackgroundPool()
+{
+    static WorkerPool& pool = *new WorkerPool;
+    return pool;
+}
+
+// Runs the tasks on threads started for this call alone (the calling thread among them), for
+// background work while both pools are taken.
 void RunOnOwnThreads(int32_t count, const WorkerTask& task, int32_t threads)
 {
     std::atomic<int32_t> next{0};
@@ -228,7 +239,8 @@ void RunOnOwnThreads(int32_t count, const WorkerTask& task, int32_t threads)
         std::rethrow_exception(failure);
 }
 
-// Background tasks run on the pool when it is free, else on threads of their own.
+// Background tasks run on the pool when it is free, else on the background pool, else on threads of
+// their own.
 void RunBackgroundTasks(int32_t count, const WorkerTask& task)
 {
     const int32_t threads = WorkerThreadCount();
@@ -236,7 +248,7 @@ void RunBackgroundTasks(int32_t count, const WorkerTask& task)
         WorkerPool::RunInOrder(count, task);
         return;
     }
-    if (!TheWorkerPool().TryRun(count, task, threads))
+    if (!TheWorkerPool().TryRun(count, task, threads) && !TheBackgroundPool().TryRun(count, task, threads))
         RunOnOwnThreads(count, task, threads);
 }
 

@@ -9,8 +9,12 @@
 #include <condition_variable>
 #include <mutex>
 #include <new>
+#include <set>
 #include <string>
 #include <vector>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace vek {
 namespace {
@@ -218,6 +222,40 @@ TEST_F(WorkerThreadsTest, BackgroundTasksRunSideBySideWhileAPipelineHoldsThePool
     });
     background.Wait();
     EXPECT_EQ(alone.load(), 0);
+    pipeline.WaitFor(0);
+    pipeline.WaitFor(1);
+}
+
+// Guards against background tasks starting threads of their own on every call while a pipeline holds
+// the pool: a save of ten million lines compressed five hundred batches so, and on 8 threads took
+// twice the time of one. Each round's four tasks meet as above, so four threads run them side by
+// side; across the rounds only the thread each round starts to run them is new (the kernel gives
+// every thread a number of its own, not reused within the test).
+TEST_F(WorkerThreadsTest, BackgroundTasksKeepTheirThreadsFromCallToCall)
+{
+    constexpr int32_t kRounds = 12;
+    constexpr int32_t kTasks = 4;
+    SetWorkerThreadCount(kTasks);
+    TaskPipeline pipeline(2, 1, [](int32_t) {});
+    std::mutex mutex;
+    std::condition_variable allThere;
+    std::set<pid_t> threads;
+    int32_t alone = 0;
+    for (int32_t round = 0; round < kRounds; ++round) {
+        int32_t arrived = 0;
+        BackgroundTasks background;
+        background.Start(kTasks, [&](int32_t) {
+            std::unique_lock<std::mutex> lock(mutex);
+            threads.insert(pid_t(syscall(SYS_gettid)));
+            ++arrived;
+            allThere.notify_all();
+            if (!allThere.wait_for(lock, std::chrono::seconds(60), [&] { return arrived == kTasks; }))
+                ++alone;
+        });
+        background.Wait();
+    }
+    EXPECT_EQ(alone, 0);
+    EXPECT_LE(threads.size(), size_t(kRounds + kTasks - 1));
     pipeline.WaitFor(0);
     pipeline.WaitFor(1);
 }

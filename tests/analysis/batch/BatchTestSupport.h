@@ -13,6 +13,7 @@
 #include "analysis/AnalysisHost.h"
 #include "analysis/batch/BatchLineSource.h"
 #include "files/basefiles/BaseFiles.h"
+#include "files/sections/BaseSectionWriter.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/numbers/PackedTimestamp.h"
 #include "model/base/Base.h"
@@ -79,15 +80,52 @@ public:
 // The thread counts of the random-base tests; the first is the plain path the others must match.
 constexpr int32_t kThreadCounts[] = {1, 2, 8};
 
-// Saves the base as text: on the first thread count the text is kept, on the others it must match.
-inline void ExpectSavedAsOnOneThread(Base& base, int32_t threads, std::string& firstSaved)
+// A base saved in both forms: as text, and as a container read back and saved as text (a container's
+// bytes are scrambled anew on every save, so its text is what is compared).
+struct SavedForms {
+    std::string text;
+    std::string containerText;
+};
+
+// Saves the base in both forms with the "##Cards" section written a few cards a piece, as several
+// threads write a large base's, so that the pieces meet between cards a run moved, merged or emptied.
+inline SavedForms SavedInBothForms(Base& base)
 {
-    std::string saved = SavedBytes(base, true);
-    EXPECT_FALSE(saved.empty());
-    if (threads == kThreadCounts[0])
+    constexpr int32_t kCardsPerSavePiece = 7;
+    SavedForms forms;
+    SetSaveCardsPerPiece(kCardsPerSavePiece);
+    forms.text = SavedBytes(base, true);
+    std::string folder = (std::filesystem::temp_directory_path() / "vek-batch-XXXXXX").string();
+    if (mkdtemp(folder.data())) {
+        const std::string container = folder + "/saved.vek";
+        const std::string again = folder + "/again.vkx";
+        Base read(FilePath(), 1);
+        read.SetUnattended(true);
+        if (SaveBaseToPath(base, FilePath(container.c_str()), nullptr) &&
+            ReadBaseFile(read, FilePath(container.c_str()), nullptr, 0) &&
+            SaveBaseToPath(read, FilePath(again.c_str()), nullptr))
+            forms.containerText = FileBytes(again);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    SetSaveCardsPerPiece(0);
+    return forms;
+}
+
+// Saves the base in both forms: on the first thread count they are kept, on the others they must
+// match.
+inline void ExpectSavedAsOnOneThread(Base& base, int32_t threads, SavedForms& firstSaved)
+{
+    SavedForms saved = SavedInBothForms(base);
+    EXPECT_FALSE(saved.text.empty());
+    EXPECT_FALSE(saved.containerText.empty());
+    if (threads == kThreadCounts[0]) {
         firstSaved = saved;
-    else
-        EXPECT_TRUE(saved == firstSaved) << "the saved text differs from the one of one thread";
+        return;
+    }
+    EXPECT_TRUE(saved.text == firstSaved.text) << "the saved text differs from the one of one thread";
+    EXPECT_TRUE(saved.containerText == firstSaved.containerText)
+        << "the saved container differs from the one of one thread";
 }
 
 // The stamp every fixture run uses: 2 January 2025, "TST".

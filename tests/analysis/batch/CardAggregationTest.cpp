@@ -415,7 +415,7 @@ TEST(CardAggregationRandomTest, SummariesAreThePlainOnesOnEveryThreadCount)
         for (const RandomRun& run : runs) {
             SCOPED_TRACE(testing::Message() << "seed " << seed << ", period " << int32_t(run.period));
             std::vector<std::string> expected;
-            std::string firstSaved;
+            batchtest::SavedForms firstSaved;
             for (int32_t threads : kThreadCounts) {
                 SCOPED_TRACE(threads);
                 Base base(FilePath(), 1);

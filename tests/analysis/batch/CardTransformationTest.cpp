@@ -261,7 +261,7 @@ TEST(CardTransformationRandomTest, SavedTextIsTheSameOnEveryThreadCount)
         for (const Run& run : runs) {
             const std::vector<const char*>& words = run.words;
             SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << words.front() << (run.link ? ", a link" : ""));
-            std::string firstSaved;
+            batchtest::SavedForms firstSaved;
             for (int32_t threads : kThreadCounts) {
                 SCOPED_TRACE(threads);
                 Base base(FilePath(), 1);
@@ -290,8 +290,8 @@ TEST(CardTransformationRandomTest, SavedTextIsTheSameOnEveryThreadCount)
                 ASSERT_TRUE(transformation.Run(source, host));
                 ExpectSavedAsOnOneThread(base, threads, firstSaved);
                 if (run.link) {
-                    EXPECT_EQ(firstSaved.find(oldLink), std::string::npos) << "the link was left behind";
-                    EXPECT_NE(firstSaved.find("<a card=\""), std::string::npos);
+                    EXPECT_EQ(firstSaved.text.find(oldLink), std::string::npos) << "the link was left behind";
+                    EXPECT_NE(firstSaved.text.find("<a card=\""), std::string::npos);
                 }
             }
         }
