@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include <malloc.h>
@@ -192,10 +194,12 @@ void LargePageHeap::ReleaseZeroed(void* block, std::size_t bytes)
 
 void* LargePageHeap::AllocateTable(std::size_t bytes)
 {
-    if (!kSanitizedHeap) {
+    if (!kSanitizedHeap && bytes >= kLeastKeptTableBytes) {
         std::lock_guard<std::mutex> lock(keptMutex);
         if (void* kept = keptTables.Take(bytes))
             return kept;
+        if (void* ready = readyRegion.Cut(bytes))
+            return ready;
     }
     return Allocate(bytes);
 }
@@ -214,9 +218,41 @@ void LargePageHeap::ReleaseTable(void* block, std::size_t bytes)
     {
         std::lock_guard<std::mutex> lock(keptMutex);
         releasedCount = keptTables.Keep(block, bytes, released);
+        // A table cut from the ready region that is no longer kept stays with the region's memory
+        // (it is no block of the C heap, and it is never cut again).
+        for (std::size_t i = 0; i < releasedCount; ++i) {
+            if (readyRegion.Holds(released[i]))
+                released[i] = nullptr;
+        }
     }
     for (std::size_t i = 0; i < releasedCount; ++i)
         std::free(released[i]);
+}
+
+void LargePageHeap::PrepareTables(std::size_t bytes)
+{
+    if (kSanitizedHeap || bytes == 0 || preparing.exchange(true))
+        return;
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageBytes = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageBytes > 0)
+        bytes = std::min(bytes, std::size_t(pages) / 8 * std::size_t(pageBytes));
+    bytes &= ~(kLargePageBytes - 1);
+    if (bytes == 0)
+        return;
+    try {
+        std::thread([this, bytes] {
+            std::uint8_t* region = MapZeroedRegion(bytes);
+            if (region == nullptr)
+                return;
+            // Written while nobody else knows the region: the faults are this thread's.
+            std::memset(region, 0, bytes);
+            std::lock_guard<std::mutex> lock(keptMutex);
+            readyRegion.Place(region, bytes);
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to spare: every table's memory comes fresh, as without a region.
+    }
 }
 
 }  // namespace vek
