@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include <malloc.h>
@@ -36,7 +34,7 @@ constexpr std::size_t kZeroedRegionBlockBytes = 4096;
 // keeps ahead of a reader filling records, and little beside a big base's hundreds of megabytes.
 constexpr std::uintptr_t kZeroedPrefaultBytes = std::uintptr_t(4) << 20;
 constexpr std::uintptr_t kHeapPrefaultBytes = std::uintptr_t(2) << 20;
-enum PrefaultLane : int32_t { kZeroedLane = 0, kHeapLane = 1 };
+enum PrefaultLane : int32_t { kZeroedLane = 0, kHeapLane = 1, kTableRegionLane = 2 };
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitizedHeap = true;
@@ -240,19 +238,19 @@ void LargePageHeap::PrepareTables(std::size_t bytes)
     bytes &= ~(kLargePageBytes - 1);
     if (bytes == 0)
         return;
-    try {
-        std::thread([this, bytes] {
-            std::uint8_t* region = MapZeroedRegion(bytes);
-            if (region == nullptr)
-                return;
-            // Written while nobody else knows the region: the faults are this thread's.
-            std::memset(region, 0, bytes);
-            std::lock_guard<std::mutex> lock(keptMutex);
-            readyRegion.Place(region, bytes);
-        }).detach();
-    } catch (const std::system_error&) {
-        // No thread to spare: every table's memory comes fresh, as without a region.
+    std::uint8_t* region = MapZeroedRegion(bytes);
+    if (region == nullptr)
+        return;
+    // Populating changes no byte, so tables may be cut from the region while its pages are made
+    // present front to back. Without the prefaulter (one worker thread, an older kernel) the region
+    // would be memory as fresh as any: it goes back.
+    const auto first = reinterpret_cast<std::uintptr_t>(region);
+    if (!prefaulter.Request(kTableRegionLane, first, first + bytes)) {
+        (void)munmap(region, bytes);
+        return;
     }
+    std::lock_guard<std::mutex> lock(keptMutex);
+    readyRegion.Place(region, bytes);
 }
 
 }  // namespace vek

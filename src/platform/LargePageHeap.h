@@ -46,10 +46,10 @@ public:
     void* AllocateTable(std::size_t bytes) override;
     void ReleaseTable(void* block, std::size_t bytes) override;
     // The first computation after the start (a web page's hidden window over a million rows takes a
-    // couple of hundred megabytes of tables) finds none kept: a thread of its own maps a region of
-    // `bytes` (at most an eighth of the machine's memory), advised as large pages, and writes it
-    // once, so that its pages are present; from then on a table that no kept block fits is cut from
-    // it while it has room. Once only, and not in sanitizer builds.
+    // couple of hundred megabytes of tables) finds none kept: a region of `bytes` (at most an eighth
+    // of the machine's memory) is mapped, advised as large pages, and made present by the
+    // prefaulter's thread; a table that no kept block fits is cut from it while it has room. Once
+    // only, with more than one worker thread, and not in sanitizer builds.
     void PrepareTables(std::size_t bytes) override;
 
 private:
@@ -75,7 +75,7 @@ private:
     // million rows take at once.
     static constexpr std::size_t kLeastKeptTableBytes = std::size_t(1) << 20;
     KeptTables keptTables{kLeastKeptTableBytes, std::size_t(1) << 30};
-    TableRegion readyRegion;  // placed by the preparing thread once its pages are present
+    TableRegion readyRegion;  // placed once, its pages made present by the prefaulter
     std::atomic<bool> preparing{false};
 
     MemoryPrefaulter prefaulter;
