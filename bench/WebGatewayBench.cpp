@@ -343,7 +343,13 @@ BENCHMARK(GatewayTimeFunctionsPageOfMillionCards)->Unit(benchmark::kMillisecond)
 // engine taken as large pages (LargeTable) and the rows reserved once: 935 ms. With the tables a
 // closed window released kept by the heap for the next request's window: 611 ms over the five
 // requests, of which the first after the start (its tables' pages fresh from the system, ~1.4 s);
-// repeated, five later requests 368 and 436 ms each.
+// repeated, five later requests 368 and 436 ms each. Measured again (load 20): 772 ms, the first
+// request 1738 ms and the later ones 530 ms; the engine took 1330 ms of the first, 300 ms of it
+// clearing the phase sums and 310 ms moving them into the values, all fresh memory. With memory for
+// the first tables made ready at start-up (a region made present, cut into the tables no kept block
+// fits): 462 and 504 ms at load 11-16 (first 691 and 618 ms, later 404 and 476 ms); side by side
+// with the build before, the first request 808-946 ms against 1442-3487 ms at load 16-19, and
+// 1483-1750 ms against 5178-5580 ms at load 25-27 (means 1229-1560 against 2173-2285 ms).
 void GatewayComponentsPageOfMillionCards(benchmark::State& state)
 {
     ServeFirstPagesOfMillionCards(state, "Two levels", [](vek::Base& base) -> std::unique_ptr<vek::Template> {

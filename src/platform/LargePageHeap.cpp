@@ -34,7 +34,7 @@ constexpr std::size_t kZeroedRegionBlockBytes = 4096;
 // keeps ahead of a reader filling records, and little beside a big base's hundreds of megabytes.
 constexpr std::uintptr_t kZeroedPrefaultBytes = std::uintptr_t(4) << 20;
 constexpr std::uintptr_t kHeapPrefaultBytes = std::uintptr_t(2) << 20;
-enum PrefaultLane : int32_t { kZeroedLane = 0, kHeapLane = 1 };
+enum PrefaultLane : int32_t { kZeroedLane = 0, kHeapLane = 1, kTableRegionLane = 2 };
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitizedHeap = true;
@@ -192,10 +192,12 @@ void LargePageHeap::ReleaseZeroed(void* block, std::size_t bytes)
 
 void* LargePageHeap::AllocateTable(std::size_t bytes)
 {
-    if (!kSanitizedHeap) {
+    if (!kSanitizedHeap && bytes >= kLeastKeptTableBytes) {
         std::lock_guard<std::mutex> lock(keptMutex);
         if (void* kept = keptTables.Take(bytes))
             return kept;
+        if (void* ready = readyRegion.Cut(bytes))
+            return ready;
     }
     return Allocate(bytes);
 }
@@ -214,9 +216,41 @@ void LargePageHeap::ReleaseTable(void* block, std::size_t bytes)
     {
         std::lock_guard<std::mutex> lock(keptMutex);
         releasedCount = keptTables.Keep(block, bytes, released);
+        // A table cut from the ready region that is no longer kept stays with the region's memory
+        // (it is no block of the C heap, and it is never cut again).
+        for (std::size_t i = 0; i < releasedCount; ++i) {
+            if (readyRegion.Holds(released[i]))
+                released[i] = nullptr;
+        }
     }
     for (std::size_t i = 0; i < releasedCount; ++i)
         std::free(released[i]);
+}
+
+void LargePageHeap::PrepareTables(std::size_t bytes)
+{
+    if (kSanitizedHeap || bytes == 0 || preparing.exchange(true))
+        return;
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageBytes = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageBytes > 0)
+        bytes = std::min(bytes, std::size_t(pages) / 8 * std::size_t(pageBytes));
+    bytes &= ~(kLargePageBytes - 1);
+    if (bytes == 0)
+        return;
+    std::uint8_t* region = MapZeroedRegion(bytes);
+    if (region == nullptr)
+        return;
+    // Populating changes no byte, so tables may be cut from the region while its pages are made
+    // present front to back. Without the prefaulter (one worker thread, an older kernel) the region
+    // would be memory as fresh as any: it goes back.
+    const auto first = reinterpret_cast<std::uintptr_t>(region);
+    if (!prefaulter.Request(kTableRegionLane, first, first + bytes)) {
+        (void)munmap(region, bytes);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(keptMutex);
+    readyRegion.Place(region, bytes);
 }
 
 }  // namespace vek

@@ -10,6 +10,7 @@
 #include "foundation/services/HeapMemory.h"
 #include "platform/KeptTables.h"
 #include "platform/MemoryPrefaulter.h"
+#include "platform/TableRegion.h"
 
 namespace vek {
 
@@ -44,6 +45,12 @@ public:
     // go back first.
     void* AllocateTable(std::size_t bytes) override;
     void ReleaseTable(void* block, std::size_t bytes) override;
+    // The first computation after the start (a web page's hidden window over a million rows takes a
+    // couple of hundred megabytes of tables) finds none kept: a region of `bytes` (at most an eighth
+    // of the machine's memory) is mapped, advised as large pages, and made present by the
+    // prefaulter's thread; a table that no kept block fits is cut from it while it has room. Once
+    // only, with more than one worker thread, and not in sanitizer builds.
+    void PrepareTables(std::size_t bytes) override;
 
 private:
     // Tunes the heap on the first call; gives the heap's end at that time. The heap is one range up to
@@ -66,7 +73,10 @@ private:
     std::mutex keptMutex;
     // Tables from a megabyte on, up to a gigabyte in all: about what the tables of two analyses of a
     // million rows take at once.
-    KeptTables keptTables{std::size_t(1) << 20, std::size_t(1) << 30};
+    static constexpr std::size_t kLeastKeptTableBytes = std::size_t(1) << 20;
+    KeptTables keptTables{kLeastKeptTableBytes, std::size_t(1) << 30};
+    TableRegion readyRegion;  // placed once, its pages made present by the prefaulter
+    std::atomic<bool> preparing{false};
 
     MemoryPrefaulter prefaulter;
 };

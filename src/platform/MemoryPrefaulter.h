@@ -23,7 +23,7 @@ namespace vek {
 // writer takes every fault itself, as the plain path does.
 class MemoryPrefaulter {
 public:
-    static constexpr int32_t kLaneCount = 2;
+    static constexpr int32_t kLaneCount = 3;
 
     MemoryPrefaulter() = default;
     MemoryPrefaulter(const MemoryPrefaulter&) = delete;

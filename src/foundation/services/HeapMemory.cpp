@@ -24,6 +24,8 @@ void* HeapMemory::AllocateTable(std::size_t bytes) { return Allocate(bytes); }
 
 void HeapMemory::ReleaseTable(void* block, std::size_t) { std::free(block); }
 
+void HeapMemory::PrepareTables(std::size_t) {}
+
 template <>
 HeapMemory& Service<HeapMemory>::Headless()
 {

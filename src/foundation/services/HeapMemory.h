@@ -26,6 +26,10 @@ public:
     // whose pages are present already. Allocate and std::free by default.
     virtual void* AllocateTable(std::size_t bytes);
     virtual void ReleaseTable(void* block, std::size_t bytes);
+    // Asks for about `bytes` of memory to be made ready, in the background, for the large tables of
+    // the computations to come, so that the first of them does not wait for memory fresh from the
+    // system. Nothing by default.
+    virtual void PrepareTables(std::size_t bytes);
 };
 
 template <>
