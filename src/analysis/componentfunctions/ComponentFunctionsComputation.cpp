@@ -422,6 +422,13 @@ bool ComponentFunctionsComputation::CollectCombinations(LevelTree& levelTree)
     // Each group's lines once, in the order the aggregation walks them again.
     groupLineCounts.assign(groups.size(), 0);
     for (size_t g = 0; g < groups.size(); ++g) {
+        if (ScansOnWorkers()) {
+            switch (CollectOnWorkers(levelTree, g)) {
+            case ScanEnd::Walked: continue;
+            case ScanEnd::Stopped: return true;
+            case ScanEnd::Cancelled: return false;
+            }
+        }
         const std::vector<int32_t>& group = groups[g];
         const ComponentFunctionSelectionRun& column = selections[size_t(group.front())];
         AnalysisSelection& selection = *column.selection;
