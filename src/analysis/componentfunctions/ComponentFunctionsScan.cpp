@@ -7,7 +7,9 @@
 #include "analysis/componentfunctions/ComponentFunctionsComputation.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <vector>
 
 #include "analysis/CardScan.h"
 #include "model/base/Base.h"
@@ -16,7 +18,43 @@
 
 namespace vek {
 
+namespace {
+
+// The cards from `first` up to `stop` in runs of ScanCardsPerRun(): `scan(slot, runFirst, count)` on the
+// worker threads, `take(slot)` for each run in chain order on this thread, until it answers false. A
+// run that no worker has started when its turn comes is scanned here, so that a machine whose
+// processors are busy with other work is walked at least as fast as on one thread.
+void WalkCardRuns(const Base& base, Card* first, Card* stop,
+                  const std::function<void(int32_t slot, Card* runFirst, size_t count)>& scan,
+                  const std::function<bool(int32_t slot)>& take)
+{
+    const size_t perRun = size_t(ScanCardsPerRun());
+    std::vector<Card*> starts;
+    size_t lastCount = 0;
+    for (Card* card = first; card != stop && card != base.ChainEnd(); card = base.NextCard(card)) {
+        if (lastCount == perRun || starts.empty()) {
+            starts.push_back(card);
+            lastCount = 0;
+        }
+        ++lastCount;
+    }
+    const int32_t runs = int32_t(starts.size());
+    const int32_t window = ScanRunSlots();
+    // Run i is scanned into the slot of run i - window, which the pipeline starts only once that was taken.
+    TaskPipeline pipeline(runs, window, [&](int32_t run) {
+        scan(run % window, starts[size_t(run)], run + 1 < runs ? perRun : lastCount);
+    });
+    for (int32_t run = 0; run < runs; ++run) {
+        pipeline.WaitFor(run);
+        if (!take(run % window))
+            return;
+    }
+}
+
+}  // namespace
+
 bool ComponentFunctionsComputation::ScansOnWorkers() { return WorkerThreadCount() > 1; }
+
 
 void ComponentFunctionsComputation::ScanRun(size_t g, ScanWork work, std::span<const int32_t> fields, Card* first,
                                             size_t count, ScannedRun& run) const
@@ -64,8 +102,8 @@ ComponentFunctionsComputation::ScanEnd ComponentFunctionsComputation::CollectOnW
     if (scannedRuns.size() < size_t(slots))
         scannedRuns.resize(size_t(slots));
     ScanEnd end = ScanEnd::Walked;
-    ScanCardRuns(
-        base, column.spanFirst, column.spanStop, slots,
+    WalkCardRuns(
+        base, column.spanFirst, column.spanStop,
         [&](int32_t slot, Card* runFirst, size_t count) {
             ScanRun(g, ScanWork::Combinations, {}, runFirst, count, scannedRuns[size_t(slot)]);
         },
@@ -95,8 +133,8 @@ bool ComponentFunctionsComputation::WalkOnWorkers(AnalysisHost& runHost, size_t 
     if (scannedRuns.size() < size_t(slots))
         scannedRuns.resize(size_t(slots));
     bool cancelled = false;
-    ScanCardRuns(
-        base, first.spanFirst, first.spanStop, slots,
+    WalkCardRuns(
+        base, first.spanFirst, first.spanStop,
         [&](int32_t slot, Card* runFirst, size_t count) {
             ScanRun(g, ScanWork::Values, fields, runFirst, count, scannedRuns[size_t(slot)]);
         },
