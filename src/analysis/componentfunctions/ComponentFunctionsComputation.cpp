@@ -264,6 +264,7 @@ void ComponentFunctionsComputation::QueueColumns()
 void ComponentFunctionsComputation::Recalculate(AnalysisHost& runHost)
 {
     host = &runHost;
+    sharesOut = SharesOut(threadSharing);
     failedColumn.clear();
     // The cells keep their memory for EvaluateRows, which writes every one of them; nothing reads
     // them before (a run that ends without values empties them).

@@ -49,6 +49,10 @@ inline constexpr int32_t kComponentFunctionBuiltinCount = 10;
 // lines in walking order.
 enum class WalkPartitioning : int32_t { BySize, Always, Never };
 
+// Whether a computation shares its work out over the worker threads (with more than one configured):
+// by default only while the machine has processors to spare. Either way the results are the same.
+enum class ThreadSharing : int32_t { WhenIdle, Always };
+
 // A selection column as a computation runs it: a copy of its definition, its compiled selection and,
 // during a run, its per-row values.
 struct ComponentFunctionSelectionRun {
@@ -156,6 +160,8 @@ public:
     // Test hook: whether a group's walk partitions its lines by row first (by default only where its
     // rows' values are far larger than the cache). Either way the results are the same.
     void SetWalkPartitioning(WalkPartitioning mode) { walkPartitioning = mode; }
+    // Test hook: whether the work is shared out over the worker threads also on a busy machine.
+    void SetThreadSharing(ThreadSharing mode) { threadSharing = mode; }
 
 private:
     struct ShownColumn {
@@ -209,7 +215,10 @@ private:
         std::vector<double> values;  // per line: one value per field read
         size_t cards = 0;
     };
-    static bool ScansOnWorkers();
+    // Whether this computation shares its work out (decided once a run, from the thread count, the
+    // processors idle and the test hook).
+    [[nodiscard]] static bool SharesOut(ThreadSharing mode);
+    bool ScansOnWorkers() const { return sharesOut; }
     void ScanRun(size_t g, ScanWork work, std::span<const int32_t> fields, Card* first, size_t count,
                  ScannedRun& run) const;
     // A group's lines inserted into the level tree's combinations, in the collector's order.
@@ -277,6 +286,8 @@ private:
     size_t collectedLine = 0;  // the aggregation's next line in the collector's order
     std::vector<size_t> groupLineCounts;  // per group: the lines the collector gave
     WalkPartitioning walkPartitioning = WalkPartitioning::BySize;
+    ThreadSharing threadSharing = ThreadSharing::WhenIdle;
+    bool sharesOut = false;
     // A partitioned walk: per bucket of rows its lines' rows and values, in walking order.
     std::vector<size_t> bucketStarts;
     std::vector<size_t> bucketCursors;

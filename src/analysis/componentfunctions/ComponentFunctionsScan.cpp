@@ -14,6 +14,7 @@
 #include "analysis/CardScan.h"
 #include "model/base/Base.h"
 #include "model/cards/Card.h"
+#include "platform/SystemFacts.h"
 #include "platform/WorkerThreads.h"
 
 namespace vek {
@@ -53,7 +54,14 @@ void WalkCardRuns(const Base& base, Card* first, Card* stop,
 
 }  // namespace
 
-bool ComponentFunctionsComputation::ScansOnWorkers() { return WorkerThreadCount() > 1; }
+bool ComponentFunctionsComputation::SharesOut(ThreadSharing mode)
+{
+    // On a machine busy with other work the workers wait for processors, and the calling thread for
+    // them: shared out, the work would take longer than on one thread.
+    constexpr int32_t kIdleProcessorsToShare = 2;
+    return WorkerThreadCount() > 1 &&
+           (mode == ThreadSharing::Always || GetIdleProcessorCount() >= kIdleProcessorsToShare);
+}
 
 
 void ComponentFunctionsComputation::ScanRun(size_t g, ScanWork work, std::span<const int32_t> fields, Card* first,

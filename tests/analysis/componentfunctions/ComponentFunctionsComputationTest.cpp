@@ -568,6 +568,7 @@ TEST(ComponentFunctionsRandomBaseTest, OneThreadAndSeveralGiveTheSameRows)
                     computation.CopyFrom(definition);
                     computation.SetToday(MakePackedDate(2024, 6, 1));
                     computation.SetWalkPartitioning(partitioning);
+                    computation.SetThreadSharing(ThreadSharing::Always);  // a busy machine too
                     RecordingHost host;
                     computation.Recalculate(host);
                     SetWorkerThreadCount(0);
