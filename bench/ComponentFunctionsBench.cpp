@@ -24,7 +24,9 @@
 // bench/duckdb/README.md for the figures. Then (alternated, load 12-13): 358-469 ms before, 321-399
 // ms after a row whose rolled-up inputs are its own ones bit for bit (a leaf's) takes its own formula
 // results as its rolled-up ones instead of evaluating the formulas again. What is left is the
-// combination inserts and the per-column passes over the rows.
+// combination inserts and the per-column passes over the rows. The walks, the partitioned walk's
+// bucket additions and the columns' finishing are shared out over the worker threads while the machine
+// has processors idle (BM_ComponentFunctionsTwoLevelsOnThreads; figures in bench/duckdb/README.md).
 #include <benchmark/benchmark.h>
 
 #include <memory>
