@@ -22,10 +22,11 @@ namespace vek {
 namespace {
 
 // The cards from `first` up to `stop` in runs of ScanCardsPerRun(): `scan(slot, runFirst, count)` on the
-// worker threads, `take(slot)` for each run in chain order on this thread, until it answers false. A
+// worker threads into one of `window` slots, `take(slot)` for each run in chain order on this thread,
+// until it answers false. A
 // run that no worker has started when its turn comes is scanned here, so that a machine whose
 // processors are busy with other work is walked at least as fast as on one thread.
-void WalkCardRuns(const Base& base, Card* first, Card* stop,
+void WalkCardRuns(const Base& base, Card* first, Card* stop, int32_t window,
                   const std::function<void(int32_t slot, Card* runFirst, size_t count)>& scan,
                   const std::function<bool(int32_t slot)>& take)
 {
@@ -40,7 +41,6 @@ void WalkCardRuns(const Base& base, Card* first, Card* stop,
         ++lastCount;
     }
     const int32_t runs = int32_t(starts.size());
-    const int32_t window = ScanRunSlots();
     // Run i is scanned into the slot of run i - window, which the pipeline starts only once that was taken.
     TaskPipeline pipeline(runs, window, [&](int32_t run) {
         scan(run % window, starts[size_t(run)], run + 1 < runs ? perRun : lastCount);
@@ -111,7 +111,7 @@ ComponentFunctionsComputation::ScanEnd ComponentFunctionsComputation::CollectOnW
         scannedRuns.resize(size_t(slots));
     ScanEnd end = ScanEnd::Walked;
     WalkCardRuns(
-        base, column.spanFirst, column.spanStop,
+        base, column.spanFirst, column.spanStop, slots,
         [&](int32_t slot, Card* runFirst, size_t count) {
             ScanRun(g, ScanWork::Combinations, {}, runFirst, count, scannedRuns[size_t(slot)]);
         },
@@ -142,7 +142,7 @@ bool ComponentFunctionsComputation::WalkOnWorkers(AnalysisHost& runHost, size_t 
         scannedRuns.resize(size_t(slots));
     bool cancelled = false;
     WalkCardRuns(
-        base, first.spanFirst, first.spanStop,
+        base, first.spanFirst, first.spanStop, slots,
         [&](int32_t slot, Card* runFirst, size_t count) {
             ScanRun(g, ScanWork::Values, fields, runFirst, count, scannedRuns[size_t(slot)]);
         },
