@@ -24,7 +24,9 @@
 // bench/duckdb/README.md for the figures. Then (alternated, load 12-13): 358-469 ms before, 321-399
 // ms after a row whose rolled-up inputs are its own ones bit for bit (a leaf's) takes its own formula
 // results as its rolled-up ones instead of evaluating the formulas again. What is left is the
-// combination inserts and the per-column passes over the rows.
+// combination inserts and the per-column passes over the rows. The walks, the partitioned walk's
+// bucket additions and the columns' finishing are shared out over the worker threads while the machine
+// has processors idle (BM_ComponentFunctionsTwoLevelsOnThreads; figures in bench/duckdb/README.md).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -35,6 +37,7 @@
 #include "ComponentFunctionsBenchTemplate.h"
 #include "foundation/messages/PendingError.h"
 #include "model/base/Base.h"
+#include "platform/WorkerThreads.h"
 
 namespace {
 
@@ -59,5 +62,35 @@ void BM_ComponentFunctionsTwoLevels(benchmark::State& state)
         benchmark::Counter(double(base->LineCount()) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ComponentFunctionsTwoLevels)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same on a given number of worker threads (wall time: the workers' processor time is not the
+// calling thread's), so that what the threads gain shows beside the plain walk on one.
+void BM_ComponentFunctionsTwoLevelsOnThreads(benchmark::State& state)
+{
+    vek::Base* base = vek::bench::MillionCardBase();
+    if (!base) {
+        state.SkipWithError("the base could not be built");
+        return;
+    }
+    vek::ClearError();
+    vek::SetWorkerThreadCount(int32_t(state.range(0)));
+    std::unique_ptr<vek::ComponentFunctionsTemplate> definition = vek::bench::TwoLevelFunctionsTemplate(*base);
+    vek::ComponentFunctionsAnalysis analysis(*definition);
+    vek::AnalysisHost host;
+    analysis.Compute(host);
+    for (auto _ : state) {
+        analysis.Compute(host);
+        benchmark::DoNotOptimize(analysis.Engine().RowCount());
+    }
+    vek::SetWorkerThreadCount(0);
+    state.counters["rows"] = double(analysis.Engine().RowCount());
+}
+BENCHMARK(BM_ComponentFunctionsTwoLevelsOnThreads)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 
 }  // namespace

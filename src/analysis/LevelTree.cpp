@@ -592,6 +592,22 @@ bool LevelTree::FillCombinationTable(LevelTreeClient& client, bool& cancelled)
 
 bool LevelTree::InsertLineCombination(const CardGroup* group, const CardLine* line)
 {
+    const CombinationTable& table = *combinations;
+    if (table.count > table.fillLimit || table.directFailed)
+        return false;
+    std::array<uint32_t, kMaxLevels> key{};
+    int64_t slot = CombinationOfLine(group, line, key.data());
+    return InsertCombinationAt(key.data(), slot);
+}
+
+int64_t LevelTree::CombinationOfLine(const CardGroup* group, const CardLine* line, uint32_t* key) const
+{
+    MakeCombinationKey(group, line, key);
+    return combinations->SlotOf(key);
+}
+
+bool LevelTree::InsertCombinationAt(const uint32_t* key, int64_t slot)
+{
     CombinationTable& table = *combinations;
     if (table.count > table.fillLimit || table.directFailed)
         return false;
@@ -604,8 +620,8 @@ bool LevelTree::InsertLineCombination(const CardGroup* group, const CardLine* li
     size_t last = (table.waitingFirst + table.waitingCount) % CombinationTable::kWaitingLines;
     CombinationTable::WaitingLine& next = table.waiting[last];
     ++table.waitingCount;
-    MakeCombinationKey(group, line, next.key.data());
-    next.slot = table.SlotOf(next.key.data());
+    std::copy_n(key, table.levels, next.key.begin());
+    next.slot = slot;
     if (next.slot < 0) {
         table.directFailed = true;
         return false;

@@ -104,6 +104,13 @@ public:
     // The collector's call for one admitted line. False when the table is past its fill limit (the
     // collector stops; the build grows the table and collects again).
     bool InsertLineCombination(const CardGroup* group, const CardLine* line);
+    // The same shared out over threads: the key (the levels' components) and slot of a line's
+    // combination, which any thread may find while the collector runs (it reads only what the build
+    // fixed before collecting), then InsertCombinationAt on the building thread in the collector's
+    // order, which answers as InsertLineCombination would for that line. Slot -1: the table cannot
+    // place the key.
+    int64_t CombinationOfLine(const CardGroup* group, const CardLine* line, uint32_t* key) const;
+    bool InsertCombinationAt(const uint32_t* key, int64_t slot);
     // The row of an admitted line after the build.
     int32_t RowOf(const CardGroup* group, const CardLine* line) const;
     // The same for the i-th line the collector gave (the computation walks the same lines in the same

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -131,6 +132,25 @@ int32_t GetProcessorCount()
 {
     long count = sysconf(_SC_NPROCESSORS_ONLN);
     return count < 1 ? 1 : static_cast<int32_t>(count);
+}
+
+int32_t GetIdleProcessorCount()
+{
+    const int32_t processors = GetProcessorCount();
+    // "/proc/loadavg": three load averages, then "runnable/existing" threads (the caller among the
+    // runnable ones) and the last process number.
+    FILE* file = std::fopen("/proc/loadavg", "r");
+    if (file == nullptr)
+        return processors;
+    double averages[3] = {};
+    long runnable = 0;
+    long existing = 0;
+    int read = std::fscanf(file, "%lf %lf %lf %ld/%ld", &averages[0], &averages[1], &averages[2], &runnable, &existing);
+    std::fclose(file);
+    if (read != 5 || runnable < 1)
+        return processors;
+    long others = runnable - 1;
+    return others >= processors ? 0 : processors - static_cast<int32_t>(others);
 }
 
 // --- Names ------------------------------------------------------------------------------------------

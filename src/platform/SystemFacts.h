@@ -39,6 +39,10 @@ int32_t GetWordWidthCode();
 int32_t GetMemoryDetail();
 // Processors online, at least 1.
 int32_t GetProcessorCount();
+// The processors no thread is running on or waiting for right now: the processors online less the
+// system's runnable threads other than the caller (0 when they are all taken); the processor count
+// when the system does not tell.
+int32_t GetIdleProcessorCount();
 
 // --- Names ------------------------------------------------------------------------------------------
 

@@ -23,6 +23,9 @@ TEST(SystemFactsTest, NamesAndCounts)
     gethostname(host, sizeof host - 1);
     EXPECT_STREQ(name.CStr(), host);
     EXPECT_GE(GetProcessorCount(), 1);
+    // However busy the machine, never more processors idle than it has, nor fewer than none.
+    EXPECT_GE(GetIdleProcessorCount(), 0);
+    EXPECT_LE(GetIdleProcessorCount(), GetProcessorCount());
     EXPECT_EQ(GetMemoryDetail(), 0);
 }
 

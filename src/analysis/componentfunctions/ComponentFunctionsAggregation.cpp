@@ -14,6 +14,7 @@
 #include "foundation/numbers/NumberFormat.h"
 #include "model/base/Base.h"
 #include "model/cards/Card.h"
+#include "platform/WorkerThreads.h"
 
 namespace vek {
 
@@ -69,11 +70,39 @@ bool IsAddedInTheWalk(int32_t mode)
            mode == kModeNegatedSum || mode == kModeMaximum || mode == kModeMinimum;
 }
 
+// A line's values added to its row's for the modes a walk adds itself (IsAddedInTheWalk): `x` holds
+// the line's value of each field read, a column's at its slot among them.
+inline void AddLineToRow(double* rowValues, std::span<const int32_t> modes, std::span<const int32_t> fieldSlots,
+                         const double* x)
+{
+    for (size_t i = 0; i < modes.size(); ++i) {
+        double& value = rowValues[i];
+        const double v = x[fieldSlots[i]];
+        switch (modes[i]) {
+        case kModeSum:
+        case kModeAverage: value += v; break;
+        case kModeNegatedSum: value -= v; break;
+        case kModeMaximum:
+            if (std::isnan(value) || v > value)
+                value = v;
+            break;
+        case kModeMinimum:
+            if (std::isnan(value) || v < value)
+                value = v;
+            break;
+        default: break;  // modes 0 and 2 only count
+        }
+    }
+}
+
 // A partitioned walk: the value fields a line may carry, the rows' values a bucket spans (within the
 // second-level cache), and the rows' values from which partitioning pays (far beyond the cache).
 constexpr size_t kWalkPartitionedFields = 4;
 constexpr size_t kWalkBucketBytes = size_t(128) << 10;
 constexpr size_t kWalkPartitionedBlockBytes = size_t(16) << 20;
+// Work shared out over threads is cut into a few tasks a thread, so that one that ends early takes
+// another.
+constexpr size_t kTasksPerThread = 4;
 
 }  // namespace
 
@@ -224,12 +253,26 @@ bool ComponentFunctionsComputation::AggregateGroup(AnalysisHost& runHost, size_t
     const size_t lineCount = g < groupLineCounts.size() ? groupLineCounts[g] : 0;
     const bool partitioned = onlyAdded && readFields.size() <= kWalkPartitionedFields &&
                              PlanPartitions(lineCount, rows, size_t(rows) * stride * sizeof(double), shift);
+    // Shared out over threads, the workers read the lines' values; here they are added (or bucketed)
+    // in walking order. Only the modes the walk adds itself, which need nothing but the values.
+    const bool onWorkers = onlyAdded && ScansOnWorkers();
+    const size_t fieldCount = readFields.size();
     if (partitioned) {
-        const size_t fieldCount = readFields.size();
         partitionRows.resize(lineCount);
         partitionValues.resize(lineCount * fieldCount);
         const size_t end = collectedLine + lineCount;
-        for (Card* card = first.spanFirst; card != first.spanStop && card != base.ChainEnd(); card = base.NextCard(card)) {
+        auto bucketRun = [&](const ScannedRun& run) {
+            for (size_t k = 0; k < run.lines.size() && collectedLine < end; ++k) {
+                int32_t row = tree.KnownRowOfCollectedLine(collectedLine++);
+                size_t at = bucketCursors[size_t(row) >> shift]++;
+                partitionRows[at] = row;
+                for (size_t f = 0; f < fieldCount; ++f)
+                    partitionValues[at * fieldCount + f] = run.values[k * fieldCount + f];
+            }
+        };
+        if (onWorkers && !WalkOnWorkers(runHost, g, readFields, bucketRun))
+            return false;
+        for (Card* card = onWorkers ? first.spanStop : first.spanFirst; card != first.spanStop && card != base.ChainEnd(); card = base.NextCard(card)) {
             if (runHost.CancelRequested())
                 return false;
             if (selection.MatchesCard(card)) {
@@ -254,7 +297,25 @@ bool ComponentFunctionsComputation::AggregateGroup(AnalysisHost& runHost, size_t
     }
     // Unpartitioned, each line is added as the walk meets it (a partitioned walk has added them all).
     constexpr size_t kRowsAhead = 8;
-    Card* walkFrom = partitioned ? first.spanStop : first.spanFirst;
+    auto addRun = [&](const ScannedRun& run) {
+        for (size_t k = 0; k < run.lines.size(); ++k) {
+            int32_t ahead = tree.KnownRowOfCollectedLine(collectedLine + kRowsAhead);
+            if (ahead >= 0 && ahead < rows)
+                __builtin_prefetch(block + size_t(ahead) * stride, 1);
+            int32_t row = tree.KnownRowOfCollectedLine(collectedLine);
+            if (row < 0)
+                row = tree.RowOfCollectedLine(collectedLine, run.groups[k], run.lines[k]);
+            ++collectedLine;
+            if (row < 0 || row >= rows)
+                continue;
+            double* rowValues = block + size_t(row) * stride;
+            rowValues[width] += 1.0;
+            AddLineToRow(rowValues, modes, fieldSlots, run.values.data() + k * fieldCount);
+        }
+    };
+    if (!partitioned && onWorkers && !WalkOnWorkers(runHost, g, readFields, addRun))
+        return false;
+    Card* walkFrom = partitioned || onWorkers ? first.spanStop : first.spanFirst;
     for (Card* card = walkFrom; card != first.spanStop && card != base.ChainEnd(); card = base.NextCard(card)) {
         if (runHost.CancelRequested())
             return false;
@@ -335,9 +396,16 @@ bool ComponentFunctionsComputation::AggregateGroup(AnalysisHost& runHost, size_t
     rolledCounts.assign(counts.begin(), counts.end());
     for (int32_t r = rows - 1; r >= 1; --r)
         rolledCounts[size_t(rowParents[size_t(r)])] += rolledCounts[size_t(r)];
+    // Each column finishes into arrays of its own: on the threads, but for medians, whose lists may
+    // leave a message pending.
+    const bool finishOnWorkers =
+        ScansOnWorkers() && width > 1 && std::find(modes.begin(), modes.end(), kModeMedian) == modes.end();
+    if (finishOnWorkers)
+        RunTasks(int32_t(width), [&](int32_t i) { FinishColumn(selections[size_t(group[size_t(i)])], scratch[size_t(i)]); });
     for (size_t i = 0; i < width; ++i) {
         ColumnScratch& s = scratch[i];
-        FinishColumn(selections[size_t(group[i])], s);
+        if (!finishOnWorkers)
+            FinishColumn(selections[size_t(group[i])], s);
         s.median.clear();
     }
     return true;
@@ -380,31 +448,25 @@ void ComponentFunctionsComputation::AddPartitionedLines(double* block, size_t st
     const size_t lines = partitionRows.size();
     // A bucket's rows are first met in no order: each is fetched a few lines ahead.
     constexpr size_t kLinesAhead = 8;
-    for (size_t k = 0; k < lines; ++k) {
-        if (k + kLinesAhead < lines)
-            __builtin_prefetch(block + size_t(partitionRows[k + kLinesAhead]) * stride, 1);
-        double* rowValues = block + size_t(partitionRows[k]) * stride;
-        const double* x = &partitionValues[k * fieldCount];
-        rowValues[width] += 1.0;
-        for (size_t i = 0; i < width; ++i) {
-            double& value = rowValues[i];
-            const double v = x[fieldSlots[i]];
-            switch (modes[i]) {
-            case kModeSum:
-            case kModeAverage: value += v; break;
-            case kModeNegatedSum: value -= v; break;
-            case kModeMaximum:
-                if (std::isnan(value) || v > value)
-                    value = v;
-                break;
-            case kModeMinimum:
-                if (std::isnan(value) || v < value)
-                    value = v;
-                break;
-            default: break;  // modes 0 and 2 only count
-            }
+    auto addLines = [&](size_t from, size_t to) {
+        for (size_t k = from; k < to; ++k) {
+            if (k + kLinesAhead < to)
+                __builtin_prefetch(block + size_t(partitionRows[k + kLinesAhead]) * stride, 1);
+            double* rowValues = block + size_t(partitionRows[k]) * stride;
+            rowValues[width] += 1.0;
+            AddLineToRow(rowValues, modes, fieldSlots, &partitionValues[k * fieldCount]);
         }
+    };
+    // The buckets' rows are apart: the threads take whole buckets, each in walking order.
+    const size_t buckets = bucketStarts.empty() ? 0 : bucketStarts.size() - 1;
+    if (!ScansOnWorkers() || buckets < 2 || bucketStarts.back() != lines) {
+        addLines(0, lines);
+        return;
     }
+    const size_t tasks = std::min(buckets, size_t(WorkerThreadCount()) * kTasksPerThread);
+    RunTasks(int32_t(tasks), [&](int32_t task) {
+        addLines(bucketStarts[buckets * size_t(task) / tasks], bucketStarts[buckets * (size_t(task) + 1) / tasks]);
+    });
 }
 
 void ComponentFunctionsComputation::FinishColumn(ComponentFunctionSelectionRun& column, ColumnScratch& s)

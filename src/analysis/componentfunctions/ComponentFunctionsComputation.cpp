@@ -264,6 +264,7 @@ void ComponentFunctionsComputation::QueueColumns()
 void ComponentFunctionsComputation::Recalculate(AnalysisHost& runHost)
 {
     host = &runHost;
+    sharesOut = SharesOut(threadSharing);
     failedColumn.clear();
     // The cells keep their memory for EvaluateRows, which writes every one of them; nothing reads
     // them before (a run that ends without values empties them).
@@ -422,6 +423,13 @@ bool ComponentFunctionsComputation::CollectCombinations(LevelTree& levelTree)
     // Each group's lines once, in the order the aggregation walks them again.
     groupLineCounts.assign(groups.size(), 0);
     for (size_t g = 0; g < groups.size(); ++g) {
+        if (ScansOnWorkers()) {
+            switch (CollectOnWorkers(levelTree, g)) {
+            case ScanEnd::Walked: continue;
+            case ScanEnd::Stopped: return true;
+            case ScanEnd::Cancelled: return false;
+            }
+        }
         const std::vector<int32_t>& group = groups[g];
         const ComponentFunctionSelectionRun& column = selections[size_t(group.front())];
         AnalysisSelection& selection = *column.selection;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -18,12 +19,15 @@
 #include "foundation/numbers/PackedDate.h"
 #include "model/expressions/Formula.h"
 #include "model/expressions/FormulaVariableIndex.h"
+#include "platform/WorkerThreads.h"
 
 namespace vek {
 
 class Base;
 class ComponentFunctionsTemplate;
 struct Card;
+struct CardGroup;
+struct CardLine;
 
 // The row variables of the formulas, in table order; the columns' variables follow them.
 enum class ComponentFunctionBuiltin : int32_t {
@@ -44,6 +48,10 @@ inline constexpr int32_t kComponentFunctionBuiltinCount = 10;
 // values are far larger than the cache). Either way the results are the same: every row takes its
 // lines in walking order.
 enum class WalkPartitioning : int32_t { BySize, Always, Never };
+
+// Whether a computation shares its work out over the worker threads (with more than one configured):
+// by default only while the machine has processors to spare. Either way the results are the same.
+enum class ThreadSharing : int32_t { WhenIdle, Always };
 
 // A selection column as a computation runs it: a copy of its definition, its compiled selection and,
 // during a run, its per-row values.
@@ -152,6 +160,8 @@ public:
     // Test hook: whether a group's walk partitions its lines by row first (by default only where its
     // rows' values are far larger than the cache). Either way the results are the same.
     void SetWalkPartitioning(WalkPartitioning mode) { walkPartitioning = mode; }
+    // Test hook: whether the work is shared out over the worker threads also on a busy machine.
+    void SetThreadSharing(ThreadSharing mode) { threadSharing = mode; }
 
 private:
     struct ShownColumn {
@@ -190,6 +200,32 @@ private:
     // The lines of the partitioned buckets added to the rows' blocks, bucket by bucket.
     void AddPartitionedLines(double* block, size_t stride, std::span<const int32_t> modes,
                              std::span<const int32_t> fieldSlots, size_t fieldCount);
+    // The walks shared out over threads (ComponentFunctionsScan.cpp), taken only with more than one
+    // worker thread: what the workers found in one run of cards, per admitted line in walking order,
+    // the combination's key (the levels' components) and slot while collecting, else the line's group,
+    // line and values of the fields read. Cache lines of its own: a worker fills one run while the
+    // calling thread reads another.
+    enum class ScanWork : int32_t { Combinations, Values };
+    enum class ScanEnd : int32_t { Walked, Stopped, Cancelled };
+    struct alignas(kCacheLineBytes) ScannedRun {
+        std::vector<uint32_t> keys;
+        std::vector<int64_t> slots;
+        std::vector<const CardGroup*> groups;
+        std::vector<const CardLine*> lines;
+        std::vector<double> values;  // per line: one value per field read
+        size_t cards = 0;
+    };
+    // Whether this computation shares its work out (decided once a run, from the thread count, the
+    // processors idle and the test hook).
+    [[nodiscard]] static bool SharesOut(ThreadSharing mode);
+    bool ScansOnWorkers() const { return sharesOut; }
+    void ScanRun(size_t g, ScanWork work, std::span<const int32_t> fields, Card* first, size_t count,
+                 ScannedRun& run) const;
+    // A group's lines inserted into the level tree's combinations, in the collector's order.
+    ScanEnd CollectOnWorkers(LevelTree& levelTree, size_t g);
+    // A group's walk: `take` has each run in chain order on this thread. False when cancelled.
+    bool WalkOnWorkers(AnalysisHost& runHost, size_t g, std::span<const int32_t> fields,
+                       const std::function<void(const ScannedRun& run)>& take);
     void StartScratch(const ComponentFunctionSelectionRun& column, ColumnScratch& scratch) const;
     [[nodiscard]] bool AccumulateLine(const ComponentFunctionSelectionRun& column, ColumnScratch& scratch,
                                       int32_t row, uint32_t card, PackedDate date, double x, double& value);
@@ -250,6 +286,8 @@ private:
     size_t collectedLine = 0;  // the aggregation's next line in the collector's order
     std::vector<size_t> groupLineCounts;  // per group: the lines the collector gave
     WalkPartitioning walkPartitioning = WalkPartitioning::BySize;
+    ThreadSharing threadSharing = ThreadSharing::WhenIdle;
+    bool sharesOut = false;
     // A partitioned walk: per bucket of rows its lines' rows and values, in walking order.
     std::vector<size_t> bucketStarts;
     std::vector<size_t> bucketCursors;
@@ -264,6 +302,7 @@ private:
     std::vector<LargeTable<int32_t>> ownCounts;
     std::vector<LargeTable<int32_t>> rolledUpCounts;
     LargeTable<int32_t> rowParents;  // per row its parent's index, for the roll-up passes
+    std::vector<ScannedRun> scannedRuns;  // per slot of a walk shared out over threads
 };
 
 }  // namespace vek

@@ -28,7 +28,9 @@
 #include "model/dimensions/Component.h"
 #include "model/selections/Subset.h"
 #include "model/selections/SubsetList.h"
+#include "analysis/CardScan.h"
 #include "platform/FilePath.h"
+#include "platform/WorkerThreads.h"
 #include "support/AnalysisResults.h"
 #include "support/RandomTreeBase.h"
 
@@ -521,6 +523,78 @@ TEST(ComponentFunctionsRandomBaseTest, PartitionedAndUnpartitionedWalksGiveTheSa
             }
         }
     }
+}
+
+// Shared out over threads, the walks give the rows, own and rolled-up values of the walk on one thread
+// bit for bit (the amounts have cents, so sums added in another order differ in their last bits):
+// over random bases, with runs of a few cards, partitioned and not, with filters and a depth limit, a
+// selection that tests lines, a mode the workers leave to the plain walk (distinct cards) and a median,
+// which finishes on the calling thread.
+TEST(ComponentFunctionsRandomBaseTest, OneThreadAndSeveralGiveTheSameRows)
+{
+    SetScanCardsPerRun(3);
+    for (uint64_t seed = 31; seed <= 33; ++seed) {
+        for (LevelFilter filter : {LevelFilter::All, LevelFilter::InUse, LevelFilter::NonZero}) {
+            for (WalkPartitioning partitioning : {WalkPartitioning::Always, WalkPartitioning::Never}) {
+                SCOPED_TRACE(testing::Message() << "seed " << seed << " filter " << int32_t(filter) << " partitioned "
+                                                << (partitioning == WalkPartitioning::Always));
+                ClearError();
+                Base base(FilePath(), 1);
+                BuildRandomTreeBase(base, seed);
+                ComponentFunctionsTemplate definition(base);
+                definition.Levels().levelCount = 2;
+                definition.Levels().dimension = {1, 2, 3, 4};
+                definition.Levels().filter = {filter, filter, filter, filter};
+                definition.Levels().depthLimit = {0, uint16_t(seed % 2), 0, 0};
+                const struct {
+                    const char* name;
+                    int32_t mode;
+                    const char* secondDimension;  // a selection of lines by their second dimension
+                } columns[] = {{"S", 3, nullptr}, {"C", 0, nullptr}, {"A", 6, nullptr},   {"M", 11, nullptr},
+                               {"N", 12, nullptr}, {"s", 4, nullptr}, {"P", 3, "A0"},     {"Q", 11, "A0"},
+                               {"K", 1, nullptr},  {"D", 8, "B1"}};
+                for (const auto& column : columns) {
+                    ComponentFunctionSelectionDefinition& added = definition.AppendSelectionColumn(column.name);
+                    added.SetValueMode(column.mode);
+                    if (column.secondDimension != nullptr)
+                        added.Selection().SetDimensionText(2, column.secondDimension);
+                }
+                ComponentFunctionFormulaDefinition& summed = definition.AppendFormulaColumn("G");
+                summed.SetFormulaText("S*2+P");
+                summed.SetFunction(TreeFunction::Sum);
+
+                auto run = [&](ComponentFunctionsComputation& computation, int32_t threads) {
+                    SetWorkerThreadCount(threads);
+                    computation.CopyFrom(definition);
+                    computation.SetToday(MakePackedDate(2024, 6, 1));
+                    computation.SetWalkPartitioning(partitioning);
+                    computation.SetThreadSharing(ThreadSharing::Always);  // a busy machine too
+                    RecordingHost host;
+                    computation.Recalculate(host);
+                    SetWorkerThreadCount(0);
+                    ASSERT_EQ(host.end, AnalysisRunEnd::Completed);
+                };
+                ComponentFunctionsComputation one(base);
+                ComponentFunctionsComputation several(base);
+                run(one, 1);
+                run(several, 4);
+                ASSERT_GT(one.RowCount(), 3);
+                ASSERT_EQ(one.RowCount(), several.RowCount());
+                ASSERT_EQ(one.ShownColumnCount(), several.ShownColumnCount());
+                auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+                for (int32_t row = 0; row < one.RowCount(); ++row) {
+                    EXPECT_EQ(one.Tree().Row(row).component, several.Tree().Row(row).component);
+                    EXPECT_EQ(one.Tree().Row(row).parent, several.Tree().Row(row).parent);
+                    for (int32_t k = 0; k < one.ShownColumnCount(); ++k) {
+                        EXPECT_TRUE(same(one.OwnValue(row, k), several.OwnValue(row, k))) << "row " << row << " column " << k;
+                        EXPECT_TRUE(same(one.RolledUpValue(row, k), several.RolledUpValue(row, k)))
+                            << "row " << row << " column " << k;
+                    }
+                }
+            }
+        }
+    }
+    SetScanCardsPerRun(0);
 }
 
 }  // namespace

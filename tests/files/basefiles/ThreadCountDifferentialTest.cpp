@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/AnalysisComputation.h"
+#include "analysis/CardScan.h"
 #include "files/BaseFileTestSupport.h"
 #include "files/basefiles/BaseFiles.h"
 #include "files/format/BaseFileType.h"
@@ -21,8 +23,11 @@
 #include "foundation/messages/PendingError.h"
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
+#include "model/templates/Template.h"
+#include "model/templates/TemplateTree.h"
 #include "platform/FilePath.h"
 #include "platform/WorkerThreads.h"
+#include "support/AnalysisResults.h"
 
 namespace vek {
 namespace {
@@ -135,6 +140,79 @@ TEST(ThreadCountDifferentialTest, FixturesAndTheExampleBase)
     ASSERT_GT(files.size(), 10u);
     for (const std::string& file : files)
         ExpectSameOnAnyThreadCount(file, kForcedPieces);
+}
+
+// The rows of a result with every number in full ("%a"), so that sums added in another order show.
+struct ExactRows : ResultRowReader {
+    void Row(std::span<const ResultCell> cells) override
+    {
+        std::string line;
+        for (const ResultCell& cell : cells) {
+            line += '\t';
+            if (cell.kind == ResultCell::Kind::Text) {
+                line += cell.text;
+            } else if (cell.kind == ResultCell::Kind::Number) {
+                char buffer[64];
+                std::snprintf(buffer, sizeof buffer, "%a", cell.number);
+                line += buffer;
+            }
+        }
+        rows.push_back(line);
+    }
+    std::vector<std::string> rows;
+};
+
+// How every component-functions template of a base computes on a thread count: per template its
+// path, how the run ended, the message left pending and the rows.
+std::vector<std::string> ComponentFunctionsResults(Base& base, int32_t threads)
+{
+    SetWorkerThreadCount(threads);
+    std::vector<std::string> results;
+    for (Template* node = base.Templates().Root().NextInTree(); node->Parent() != nullptr; node = node->NextInTree()) {
+        if (node->Kind() != TemplateKind::ComponentFunctions)
+            continue;
+        std::unique_ptr<AnalysisComputation> computation = MakeAnalysisComputation(*node);
+        if (computation == nullptr)
+            continue;
+        ClearError();
+        computation->SetPeriod(AnalysisPeriod{});
+        test::RecordingHost host;
+        computation->Compute(host);
+        ExactRows rows;
+        computation->ReadRows(rows);
+        results.push_back(std::string(node->GetName() ? node->GetName() : "") + " ended " + std::to_string(int32_t(host.end)) + " pending " +
+                          std::to_string(IsErrorPending() ? GetPendingError().message.code : 0));
+        results.insert(results.end(), rows.rows.begin(), rows.rows.end());
+    }
+    ClearError();
+    SetWorkerThreadCount(0);
+    return results;
+}
+
+// Every component-functions template of the fixture bases and the example base gives the same rows,
+// every number bit for bit, on one thread and on several, with the walks shared out in runs of two
+// cards.
+TEST(ThreadCountDifferentialTest, ComponentFunctionsTemplatesOfEveryBase)
+{
+    std::vector<std::string> files = FilesUnder(fs::path(VEK_SOURCE_DIR) / "tests" / "fixtures",
+                                                [](const fs::path& path) { return path.extension() == ".vkx"; });
+    files.push_back(std::string(VEK_SOURCE_DIR) + "/tools/examples/example.vkx");
+    SetScanCardsPerRun(2);
+    size_t computed = 0;
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        ClearError();
+        std::unique_ptr<Base> base(OpenBaseFile(FilePath(file), nullptr, kReadSkipOpenDirect));
+        if (base == nullptr)
+            continue;
+        std::vector<std::string> one = ComponentFunctionsResults(*base, 1);
+        std::vector<std::string> several = ComponentFunctionsResults(*base, kSeveralThreads);
+        EXPECT_EQ(one, several);
+        computed += one.size();
+    }
+    SetScanCardsPerRun(0);
+    ClearError();
+    EXPECT_GT(computed, 20u);
 }
 
 TEST(ThreadCountDifferentialTest, EveryFileOfTheSieCorpus)

@@ -1,0 +1,163 @@
+// ComponentFunctionsScan: the walks of a component-functions computation shared out over threads
+// (CardScan). Workers test the cards of contiguous runs against a group's selection and find what each
+// admitted line gives: its combination's key and slot while the level tree collects, its values while
+// the group is aggregated. The calling thread takes the runs in chain order and inserts the
+// combinations and adds the values in the order the walk on one thread does, so the rows and every
+// sum are that walk's bit for bit. One thread keeps the plain walks.
+#include "analysis/componentfunctions/ComponentFunctionsComputation.h"
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "analysis/CardScan.h"
+#include "model/base/Base.h"
+#include "model/cards/Card.h"
+#include "platform/SystemFacts.h"
+#include "platform/WorkerThreads.h"
+
+namespace vek {
+
+namespace {
+
+// The cards from `first` up to `stop` in runs of ScanCardsPerRun(): `scan(slot, runFirst, count)` on the
+// worker threads into one of `window` slots, `take(slot)` for each run in chain order on this thread,
+// until it answers false. A
+// run that no worker has started when its turn comes is scanned here, so that a machine whose
+// processors are busy with other work is walked at least as fast as on one thread.
+void WalkCardRuns(const Base& base, Card* first, Card* stop, int32_t window,
+                  const std::function<void(int32_t slot, Card* runFirst, size_t count)>& scan,
+                  const std::function<bool(int32_t slot)>& take)
+{
+    const size_t perRun = size_t(ScanCardsPerRun());
+    std::vector<Card*> starts;
+    size_t lastCount = 0;
+    for (Card* card = first; card != stop && card != base.ChainEnd(); card = base.NextCard(card)) {
+        if (lastCount == perRun || starts.empty()) {
+            starts.push_back(card);
+            lastCount = 0;
+        }
+        ++lastCount;
+    }
+    const int32_t runs = int32_t(starts.size());
+    // Run i is scanned into the slot of run i - window, which the pipeline starts only once that was taken.
+    TaskPipeline pipeline(runs, window, [&](int32_t run) {
+        scan(run % window, starts[size_t(run)], run + 1 < runs ? perRun : lastCount);
+    });
+    for (int32_t run = 0; run < runs; ++run) {
+        pipeline.WaitFor(run);
+        if (!take(run % window))
+            return;
+    }
+}
+
+}  // namespace
+
+bool ComponentFunctionsComputation::SharesOut(ThreadSharing mode)
+{
+    // On a machine busy with other work the workers wait for processors, and the calling thread for
+    // them: shared out, the work would take longer than on one thread.
+    constexpr int32_t kIdleProcessorsToShare = 2;
+    return WorkerThreadCount() > 1 &&
+           (mode == ThreadSharing::Always || GetIdleProcessorCount() >= kIdleProcessorsToShare);
+}
+
+
+void ComponentFunctionsComputation::ScanRun(size_t g, ScanWork work, std::span<const int32_t> fields, Card* first,
+                                            size_t count, ScannedRun& run) const
+{
+    run.keys.clear();
+    run.slots.clear();
+    run.groups.clear();
+    run.lines.clear();
+    run.values.clear();
+    run.cards = count;
+    const AnalysisSelection& selection = *selections[size_t(groups[g].front())].selection;
+    const bool everyLine = selection.MatchesEveryLine();
+    const size_t width = size_t(tree.Definition().levelCount);
+    uint32_t key[kMaxLevels] = {};
+    Card* card = first;
+    for (size_t c = 0; c < count; ++c, card = base.NextCard(card)) {
+        if (!selection.MatchesCard(card))
+            continue;
+        for (const CardGroup* cardGroup = base.FirstGroup(card); cardGroup; cardGroup = base.NextGroup(cardGroup)) {
+            if (!selection.AdmitsGroup(cardGroup))
+                continue;
+            for (const CardLine* line = base.FirstLine(cardGroup); line; line = base.NextLine(line)) {
+                if (!everyLine && !selection.MatchesLine(line))
+                    continue;
+                if (work == ScanWork::Combinations) {
+                    run.slots.push_back(tree.CombinationOfLine(cardGroup, line, key));
+                    for (size_t level = 0; level < width; ++level)
+                        run.keys.push_back(key[level]);
+                    continue;
+                }
+                run.groups.push_back(cardGroup);
+                run.lines.push_back(line);
+                for (int32_t field : fields)
+                    run.values.push_back(base.GetLineValue(line, field));
+            }
+        }
+    }
+}
+
+ComponentFunctionsComputation::ScanEnd ComponentFunctionsComputation::CollectOnWorkers(LevelTree& levelTree, size_t g)
+{
+    const ComponentFunctionSelectionRun& column = selections[size_t(groups[g].front())];
+    const size_t width = size_t(levelTree.Definition().levelCount);
+    const int32_t slots = ScanRunSlots();
+    if (scannedRuns.size() < size_t(slots))
+        scannedRuns.resize(size_t(slots));
+    ScanEnd end = ScanEnd::Walked;
+    WalkCardRuns(
+        base, column.spanFirst, column.spanStop, slots,
+        [&](int32_t slot, Card* runFirst, size_t count) {
+            ScanRun(g, ScanWork::Combinations, {}, runFirst, count, scannedRuns[size_t(slot)]);
+        },
+        [&](int32_t slot) {
+            if (host->CancelRequested()) {
+                end = ScanEnd::Cancelled;
+                return false;
+            }
+            const ScannedRun& run = scannedRuns[size_t(slot)];
+            for (size_t k = 0; k < run.slots.size(); ++k) {
+                if (!levelTree.InsertCombinationAt(run.keys.data() + k * width, run.slots[k])) {
+                    end = ScanEnd::Stopped;  // past the fill limit: the tree grows its table and asks again
+                    return false;
+                }
+                ++groupLineCounts[g];
+            }
+            return true;
+        });
+    return end;
+}
+
+bool ComponentFunctionsComputation::WalkOnWorkers(AnalysisHost& runHost, size_t g, std::span<const int32_t> fields,
+                                                  const std::function<void(const ScannedRun& run)>& take)
+{
+    const ComponentFunctionSelectionRun& first = selections[size_t(groups[g].front())];
+    const int32_t slots = ScanRunSlots();
+    if (scannedRuns.size() < size_t(slots))
+        scannedRuns.resize(size_t(slots));
+    bool cancelled = false;
+    WalkCardRuns(
+        base, first.spanFirst, first.spanStop, slots,
+        [&](int32_t slot, Card* runFirst, size_t count) {
+            ScanRun(g, ScanWork::Values, fields, runFirst, count, scannedRuns[size_t(slot)]);
+        },
+        [&](int32_t slot) {
+            if (runHost.CancelRequested()) {
+                cancelled = true;
+                return false;
+            }
+            const ScannedRun& run = scannedRuns[size_t(slot)];
+            take(run);
+            for (size_t c = 0; c < run.cards; ++c)
+                runHost.StepProgress();
+            return true;
+        });
+    return !cancelled;
+}
+
+}  // namespace vek
