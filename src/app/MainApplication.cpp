@@ -1,6 +1,9 @@
 // MainApplication: opening bases from open requests, and the run of the program from start to quit.
 #include "app/MainApplication.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "app/AboutBox.h"
 #include "app/CommandLine.h"
 #include "app/HeadlessXmlRun.h"
@@ -17,6 +20,7 @@
 #include "files/ProgramVersion.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
+#include "foundation/services/HeapMemory.h"
 #include "gui/MenuBar.h"
 #include "gui/MenuItem.h"
 #include "model/base/Base.h"
@@ -29,6 +33,26 @@
 #include "platform/events/WindowSystem.h"
 
 namespace vek {
+
+namespace {
+
+// A base of this many lines fills tables large enough that its first analysis (a web page's hidden
+// window among them) would wait on memory fresh from the system: they are made ready in the
+// background as it opens, about as many bytes a line as a two-level analysis takes, and at most a
+// bound that a desktop program may hold unused.
+constexpr int32_t kLeastLinesForPreparedTables = 100000;
+constexpr std::size_t kPreparedTableBytesPerLine = 40;
+constexpr std::size_t kMostPreparedTableBytes = std::size_t(256) << 20;
+
+void PrepareAnalysisTables(const Base& base)
+{
+    if (base.LineCount() < kLeastLinesForPreparedTables)
+        return;
+    Service<HeapMemory>::Get().PrepareTables(
+        std::min(kMostPreparedTableBytes, std::size_t(base.LineCount()) * kPreparedTableBytesPerLine));
+}
+
+}  // namespace
 
 MainApplication::MainApplication() : Application(false)
 {
@@ -53,6 +77,7 @@ void MainApplication::OpenDocument(int32_t, const FilePath& file)
         return;
     }
     AddRecentFile(std::string(file.Text()));
+    PrepareAnalysisTables(*base);
     // The base just opened is the one the menus show until another window comes to the front.
     Base::SetCurrentBase(base);
     // The base's status window came with it (hidden without a display, as nobody would see it).
