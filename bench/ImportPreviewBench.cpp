@@ -67,10 +67,16 @@ ImportReaderSettings BankSettings()
     return settings;
 }
 
+// The first screen waits for the first rows by yielding; a whole count is waited for by sleeping,
+// so that on a busy machine the waiting thread does not take the counter's core.
 void WaitWhile(const RecordCounter& counter, bool untilFirstRows)
 {
-    while (counter.IsRunning() && !(untilFirstRows && counter.RowCount() > 0))
-        std::this_thread::yield();
+    while (counter.IsRunning() && !(untilFirstRows && counter.RowCount() > 0)) {
+        if (untilFirstRows)
+            std::this_thread::yield();
+        else
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
 }
 
 void BM_FirstScreen(benchmark::State& state)

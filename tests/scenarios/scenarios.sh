@@ -1273,13 +1273,14 @@ scenario_component_functions_columns() {
 # File > Import Setups > New Import Setup against a bank statement (semicolon-separated, line feeds,
 # quoted texts, decimal commas): the sample file is chosen on the first page and its guessed format
 # saved in the setup, the decimal comma chosen, the card date, the amount and the line text pointed
-# at their fields, and the statement imported through the window; the setup is saved as its window
-# closes, and the saved base holds the statement's twelve lines and its sum.
+# at their fields, the group's company given as a constant picked from the cascading component popup,
+# and the statement imported through the window; the setup is saved as its window closes, and the
+# saved base holds the statement's twelve lines, its sum and the company constant.
 # Points in the window: outline rows are 18 pixels apart from the first (their triangles at x 15),
 # the page's controls stand right of the outline.
 readonly setupRow0=35 setupRow1=53 setupRow2=71 setupRow3=89 setupRow4=107 setupRow6=143
 readonly chooseSampleButton="231 81" importSampleButton="367 81" decimalPopup="309 61"
-readonly firstPartField="250 38" newLineFieldsButton="231 45"
+readonly firstPartField="250 38" newLineFieldsButton="231 45" setupRow7=161 constantChooser="290 120"
 # Points a part's field at a field of the records: the row's page is shown, field 1 of its first part
 # takes the number.
 point_field_at() {
@@ -1331,6 +1332,13 @@ scenario_import_setup_bank() {
   point_field_at $setupRow4 3
   point_field_at $setupRow6 2
   "$shot" "$dir/line-text.png" 2>/dev/null
+  # The group's first dimension, Companies: its constant is its one company, picked from the cascade.
+  click_in "$id" "70 $setupRow7"
+  click_in "$id" "$constantChooser"
+  sleep 0.3
+  keys Down Return
+  sleep 0.3
+  "$shot" "$dir/company.png" 2>/dev/null
   # Back on the first page: Import imports the statement through the setup as it stands.
   click_in "$id" "70 $setupRow0"
   click_in "$id" "$importSampleButton"
@@ -1343,6 +1351,8 @@ scenario_import_setup_bank() {
   save_base_holding "Import Setup 1" || return 1
   grep -q "^lines	88\$" "$dir/summary.txt" || fail "the base does not hold the statement's 12 lines"
   grep -q "^sum	1	Amount	-3022.50\$" "$dir/summary.txt" || fail "the base's amounts do not sum to the statement's"
+  # Base files end their lines with CR.
+  tr '\r' '\n' <"$dir/base.vkx" | grep -a -q "^L1	TNB\$" || fail "the saved setup does not hold the company constant"
 }
 
 

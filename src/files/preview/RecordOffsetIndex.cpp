@@ -13,7 +13,7 @@ bool RecordOffsetIndex::Append(int64_t offset)
     int32_t slot = int32_t(count % kGroupRecords);
     if (group > std::numeric_limits<int32_t>::max() || offset < 0)
         return false;
-    if (count > 0 && offset < Start(count - 1))
+    if (count > 0 && offset < last)
         return false;
     if (slot == 0) {
         auto* record = static_cast<Group*>(groups.AtGrow(int32_t(group)));
@@ -21,15 +21,16 @@ bool RecordOffsetIndex::Append(int64_t offset)
             return false;
         record->first = offset;
         record->deltas[0] = 0;
+        current = record;
     } else {
-        auto* record = static_cast<Group*>(groups.At(int32_t(group)));
-        if (record == nullptr)
+        if (current == nullptr)
             return false;
-        int64_t delta = offset - record->first;
+        int64_t delta = offset - current->first;
         if (delta > int64_t(std::numeric_limits<uint32_t>::max()))
             return false;
-        record->deltas[slot] = uint32_t(delta);
+        current->deltas[slot] = uint32_t(delta);
     }
+    last = offset;
     ++count;
     return true;
 }
@@ -52,6 +53,8 @@ void RecordOffsetIndex::Truncate(int64_t n)
         return;
     groups.Truncate(int32_t((n + kGroupRecords - 1) / kGroupRecords));
     count = n;
+    current = n > 0 ? static_cast<Group*>(groups.At(int32_t((n - 1) / kGroupRecords))) : nullptr;
+    last = n > 0 ? Start(n - 1) : -1;
 }
 
 }  // namespace vek

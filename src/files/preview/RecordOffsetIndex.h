@@ -43,6 +43,10 @@ private:
 
     PagedArray groups;
     int64_t count = 0;
+    // The counter appends millions of starts: the last one and its group are kept at hand so that an
+    // append looks nothing up (a group's address stays put in the PagedArray).
+    int64_t last = -1;
+    Group* current = nullptr;
 };
 
 }  // namespace vek

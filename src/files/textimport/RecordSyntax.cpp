@@ -45,6 +45,45 @@ bool IsPlainAsciiWord(uint64_t word)
     return (word & kHigh) == 0 && !hasZero;
 }
 
+// What one pass over a record's bytes found: how many are the separator, and whether one is a
+// double quote.
+struct SeparatorsAndQuotes {
+    int32_t separators = 0;
+    bool quote = false;
+};
+
+// A mask with the high bit of each byte of the word that equals the byte of `pattern` set (exactly:
+// no carry runs from one byte into the next).
+uint64_t EqualBytes(uint64_t word, uint64_t pattern)
+{
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    uint64_t x = word ^ pattern;
+    return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// Eight bytes at a time: the counter goes through every record of a file this way.
+SeparatorsAndQuotes CountSeparatorsAndQuotes(const char* start, const char* end, char separator)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    const uint64_t separators = kOnes * uint8_t(separator);
+    const uint64_t quotes = kOnes * uint8_t('"');
+    int32_t count = 0;
+    uint64_t quoteBits = 0;
+    const char* p = start;
+    for (; end - p >= 8; p += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, p, sizeof word);
+        // The flags moved to the low bit of each byte, summed into the top byte by one multiply.
+        count += int32_t(((EqualBytes(word, separators) >> 7) * kOnes) >> 56);
+        quoteBits |= EqualBytes(word, quotes);
+    }
+    for (; p < end; ++p) {
+        count += *p == separator ? 1 : 0;
+        quoteBits |= *p == '"' ? 1U : 0U;
+    }
+    return {count, quoteBits != 0};
+}
+
 }  // namespace
 
 int32_t EncodeInFile(char* out, uint32_t character, int32_t encoding)
@@ -145,9 +184,12 @@ int32_t RecordSyntax::CountFields(const char* start, const char* end) const
     int32_t count = 1;
     if (start == nullptr || separatorLength <= 0)
         return count;
-    // Without quotes every separator byte ends a field.
-    if (unitSize == 1 && separatorLength == 1 && (!quoting || std::memchr(start, '"', size_t(end - start)) == nullptr))
-        return count + int32_t(std::count(start, end, separator[0]));
+    // Without quotes every separator byte ends a field: one pass counts them and looks for a quote.
+    if (unitSize == 1 && separatorLength == 1) {
+        SeparatorsAndQuotes plain = CountSeparatorsAndQuotes(start, end, separator[0]);
+        if (!quoting || !plain.quote)
+            return count + plain.separators;
+    }
     for (const char* p = FieldEnd(start, end); p != end; p = FieldEnd(p + separatorLength, end))
         ++count;
     return count;

@@ -41,8 +41,16 @@ TEST(RecordOffsetIndexTest, GroupsSpanningMoreThan64KibKeepExactStarts)
     // Appending after a truncation continues the group that was cut.
     ASSERT_TRUE(index.Append(starts[16] + 1));
     EXPECT_EQ(index.Start(17), starts[16] + 1);
+    // The cut index still refuses a start before its new last one.
+    index.Truncate(3);
+    EXPECT_FALSE(index.Append(starts[2] - 1));
+    ASSERT_TRUE(index.Append(starts[2]));
+    EXPECT_EQ(index.Start(3), starts[2]);
     index.Clear();
     EXPECT_EQ(index.Count(), 0);
+    // An emptied index takes any start again.
+    ASSERT_TRUE(index.Append(0));
+    EXPECT_EQ(index.Start(0), 0);
 }
 
 TEST(RecordOffsetIndexTest, RefusesStartsItCannotHold)

@@ -6,6 +6,7 @@
 
 #include "files/BaseFileTestSupport.h"
 #include "files/setups/ImportSetupSettings.h"
+#include "files/textimport/RecordSyntax.h"
 #include "files/textimport/TextImportReader.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
@@ -275,6 +276,38 @@ TEST_F(TextImportReaderTest, LongRecordsAndJoinsAreRefusedNotCut)
     ASSERT_TRUE(joins.NextRecord());
     EXPECT_FALSE(joins.JoinRecords(2));
     EXPECT_EQ(GetPendingError().message.code, message::kImportRecordTooLong);
+}
+
+// Fields are counted eight bytes at a time: a separator or a quote at every place of a record of
+// every length up to three words, against one count byte by byte.
+TEST(RecordSyntaxTest, FieldCountAtEveryPlaceOfAWord)
+{
+    ImportReaderSettings settings;
+    settings.separator = ';';
+    RecordSyntax syntax(settings);
+    for (size_t length = 0; length <= 24; ++length) {
+        for (size_t place = 0; place < length; ++place) {
+            SCOPED_TRACE(std::to_string(length) + " bytes, mark at " + std::to_string(place));
+            // A separator here and at every fifth byte; bytes 0x3B + 0x80 and 0x3A look near it.
+            std::string record(length, 'a');
+            for (size_t i = 0; i < length; ++i)
+                record[i] = i == place || i % 5 == 4 ? ';' : i % 3 == 0 ? char(0xBB) : ':';
+            int32_t separators = 0;
+            for (char c : record)
+                separators += c == ';' ? 1 : 0;
+            EXPECT_EQ(syntax.CountFields(record.data(), record.data() + length), separators + 1);
+            // A quote opening the field at the mark runs to the record's end: its separators are text.
+            std::string quoted = record;
+            quoted[place] = '"';
+            if (place > 0)
+                quoted[place - 1] = ';';
+            quoted += "x;y\"";
+            int32_t expected = 1;
+            for (size_t i = 0; i < place; ++i)
+                expected += quoted[i] == ';' ? 1 : 0;
+            EXPECT_EQ(syntax.CountFields(quoted.data(), quoted.data() + quoted.size()), expected);
+        }
+    }
 }
 
 }  // namespace
