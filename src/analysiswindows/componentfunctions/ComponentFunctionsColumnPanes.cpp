@@ -4,6 +4,7 @@
 // box of the column shown.
 #include "analysiswindows/componentfunctions/ComponentFunctionsColumnPanes.h"
 
+#include <algorithm>
 #include <array>
 
 #include "analysis/AnalysisCodeLetters.h"
@@ -98,17 +99,31 @@ constexpr int32_t kStripRowHeight = 12;
 
 struct PaneColumns {
     int32_t captions;
+    int32_t captionWidth;
     int32_t fullStrip;
     int32_t dateRows;
     int32_t compactStrip;
     int32_t popups;
 };
 
+// The base's caption width, or wider where a dimension's name needs it (the base's width is set
+// for its own language; the names may be longer in another).
+int32_t StripCaptionWidth(const Base& base)
+{
+    int32_t width = base.DimensionCaptionWidth();
+    for (int32_t d = 0; d < int32_t(kDimensionCount); ++d) {
+        if (base.DimensionHasComponents(d))
+            width = std::max(width, base.GetFieldCaptionWidth(d + 1, 0) + kCaptionGap);
+    }
+    return width;
+}
+
 PaneColumns PaneColumnsFor(const Base& base)
 {
     PaneColumns at{};
     at.captions = kStripLeft;
-    at.fullStrip = at.captions + base.DimensionCaptionWidth() + kCaptionGap;
+    at.captionWidth = StripCaptionWidth(base);
+    at.fullStrip = at.captions + at.captionWidth + kCaptionGap;
     at.dateRows = at.fullStrip + kFullStripWidth + kColumnGap;
     at.compactStrip = at.dateRows + kDateRowsWidth + kColumnGap;
     at.popups = at.compactStrip + kCompactStripWidth + kColumnGap;
@@ -389,7 +404,7 @@ void ComponentFunctionsWindow::BuildSelectionStrip()
         if (!base.DimensionHasComponents(d))
             continue;
         auto* caption =
-            new StaticText(*this, frameAt(columns.captions, base.DimensionCaptionWidth(), kPaneBodyTop + kStripRowStep * d), true);
+            new StaticText(*this, frameAt(columns.captions, columns.captionWidth, kPaneBodyTop + kStripRowStep * d), true);
         String name;
         base.GetFieldCaption(d + 1, name);
         caption->SetTextString(name.CStr());
