@@ -49,9 +49,11 @@ inline constexpr int32_t kComponentFunctionBuiltinCount = 10;
 // lines in walking order.
 enum class WalkPartitioning : int32_t { BySize, Always, Never };
 
-// Whether a computation shares its work out over the worker threads (with more than one configured):
-// by default only while the machine has processors to spare. Either way the results are the same.
-enum class ThreadSharing : int32_t { WhenIdle, Always };
+// Whether a computation shares its walks over the cards out over the worker threads (with more than one
+// configured): by default never, since the calling thread's ordered inserts and additions bound it and
+// eight threads took longer than one even on an idle 8-core machine; or only while the machine has
+// processors to spare; or always. Either way the results are the same.
+enum class ThreadSharing : int32_t { Never, WhenIdle, Always };
 
 // A selection column as a computation runs it: a copy of its definition, its compiled selection and,
 // during a run, its per-row values.
@@ -160,7 +162,7 @@ public:
     // Test hook: whether a group's walk partitions its lines by row first (by default only where its
     // rows' values are far larger than the cache). Either way the results are the same.
     void SetWalkPartitioning(WalkPartitioning mode) { walkPartitioning = mode; }
-    // Test hook: whether the work is shared out over the worker threads also on a busy machine.
+    // Test hook: whether the walks are shared out over the worker threads.
     void SetThreadSharing(ThreadSharing mode) { threadSharing = mode; }
 
 private:
@@ -286,7 +288,7 @@ private:
     size_t collectedLine = 0;  // the aggregation's next line in the collector's order
     std::vector<size_t> groupLineCounts;  // per group: the lines the collector gave
     WalkPartitioning walkPartitioning = WalkPartitioning::BySize;
-    ThreadSharing threadSharing = ThreadSharing::WhenIdle;
+    ThreadSharing threadSharing = ThreadSharing::Never;
     bool sharesOut = false;
     // A partitioned walk: per bucket of rows its lines' rows and values, in walking order.
     std::vector<size_t> bucketStarts;

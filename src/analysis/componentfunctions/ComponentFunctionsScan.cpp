@@ -59,7 +59,7 @@ bool ComponentFunctionsComputation::SharesOut(ThreadSharing mode)
     // On a machine busy with other work the workers wait for processors, and the calling thread for
     // them: shared out, the work would take longer than on one thread.
     constexpr int32_t kIdleProcessorsToShare = 2;
-    return WorkerThreadCount() > 1 &&
+    return WorkerThreadCount() > 1 && mode != ThreadSharing::Never &&
            (mode == ThreadSharing::Always || GetIdleProcessorCount() >= kIdleProcessorsToShare);
 }
 
