@@ -40,7 +40,6 @@ namespace column_item {
 constexpr int32_t kName = -11;
 constexpr int32_t kShown = -10;
 constexpr int32_t kLabel = -9;
-constexpr int32_t kDateRows = 32;
 constexpr int32_t kCompactStrip = 37;
 constexpr int32_t kSubsetRow = 61;
 constexpr int32_t kValueField = 62;
@@ -410,7 +409,8 @@ void ComponentFunctionsWindow::BuildSelectionStrip()
         caption->SetTextString(name.CStr());
         panes->stripCaptions.push_back(caption);
     }
-    CreateDateRows(RectOf(frameAt(columns.dateRows, kDateRowsWidth, kPaneBodyTop)), column_item::kDateRows);
+    // The date rows take the ids the other strips give them: ids 1-32 are the full strip's dimensions.
+    CreateDateRows(RectOf(frameAt(columns.dateRows, kDateRowsWidth, kPaneBodyTop)), text::kFromDate);
     CreateTextRows(RectOf(frameAt(columns.dateRows, kDateRowsWidth, kPaneBodyTop + kTextRowsDrop)));
     const Rect compact = RectOf(frameAt(columns.compactStrip, kCompactStripWidth, kPaneBodyTop));
     InitCompactStrip(compact, column_item::kCompactStrip);

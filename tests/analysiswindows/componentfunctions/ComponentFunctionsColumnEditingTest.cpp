@@ -18,6 +18,7 @@
 #include "analysiswindows/componentfunctions/ComponentFunctionsWindow.h"
 #include "docwindows/DocumentWindow.h"
 #include "docwindows/controls/ComponentSelectorRow.h"
+#include "docwindows/controls/DateExpressionField.h"
 #include "docwindows/strip/DimensionStripRows.h"
 #include "docwindows/table/ColumnHeader.h"
 #include "docwindows/table/GridHeaderView.h"
@@ -610,6 +611,11 @@ TEST_F(ComponentFunctionsColumnEditingTest, SelectionPageEditsEveryDimensionInTh
     for (int32_t d = 0; d < int32_t(kDimensionCount); ++d)
         EXPECT_EQ(strip->FullRow(d) != nullptr, base->DimensionHasComponents(d)) << d;
     ASSERT_NE(strip->FullRow(kAccounts), nullptr);
+    // A dimension's full row takes its number as id, so the date rows keep clear of all 32.
+    for (int32_t i = 0; i < 2; ++i) {
+        ASSERT_NE(strip->DateRow(i), nullptr);
+        EXPECT_GT(strip->DateRow(i)->ControlId(), int32_t(kDimensionCount)) << i;
+    }
 
     const auto type = [](TextField& field, const char* text) {
         field.SelectAll();
