@@ -138,6 +138,19 @@ int32_t ScanCardsPerRun()
 
 void SetScanCardsPerRun(int32_t cards) { cardsPerRunHook.store(std::max(cards, 0), std::memory_order_relaxed); }
 
+CardRuns CutCardRuns(const Base& base, Card* first, Card* stop, size_t perRun)
+{
+    CardRuns runs;
+    for (Card* card = first; card != stop && card != base.ChainEnd(); card = base.NextCard(card)) {
+        if (runs.lastCount == perRun || runs.starts.empty()) {
+            runs.starts.push_back(card);
+            runs.lastCount = 0;
+        }
+        ++runs.lastCount;
+    }
+    return runs;
+}
+
 void ScanCardRuns(const Base& base, Card* first, Card* stop, int32_t slotCount,
                   const std::function<void(int32_t slot, Card* first, size_t count)>& scan,
                   const std::function<bool(int32_t slot)>& take)
@@ -146,17 +159,10 @@ void ScanCardRuns(const Base& base, Card* first, Card* stop, int32_t slotCount,
     // The caller's count: the thread count may have changed since it made its slots.
     const size_t slots = size_t(std::max(slotCount, 1));
     // The first card of every run and the count of the last: one walk along the chain.
-    std::vector<Card*> starts;
-    size_t lastCount = 0;
-    for (Card* card = first; card != stop && card != base.ChainEnd(); card = base.NextCard(card)) {
-        if (lastCount == perRun || starts.empty()) {
-            starts.push_back(card);
-            lastCount = 0;
-        }
-        ++lastCount;
-    }
+    const CardRuns cut = CutCardRuns(base, first, stop, perRun);
+    const std::vector<Card*>& starts = cut.starts;
     const size_t runs = starts.size();
-    auto countOf = [&](size_t run) { return run + 1 < runs ? perRun : lastCount; };
+    auto countOf = [&](size_t run) { return cut.CountOf(run, perRun); };
     auto inTurn = [&] {
         for (size_t run = 0; run < runs; ++run) {
             scan(int32_t(run % slots), starts[run], countOf(run));

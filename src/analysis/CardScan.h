@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace vek {
 
@@ -31,6 +32,16 @@ void ScanCardRuns(const Base& base, Card* first, Card* stop, int32_t slots,
 // calling thread takes the finished ones.
 int32_t ScanRunSlots();
 int32_t ScanCardsPerRun();
+
+// The runs of ScanCardsPerRun() cards from `first` up to (not including) `stop`: the first card of
+// each, in chain order, and the count of the last (every other run is whole).
+struct CardRuns {
+    std::vector<Card*> starts;
+    size_t lastCount = 0;
+
+    size_t CountOf(size_t run, size_t perRun) const { return run + 1 < starts.size() ? perRun : lastCount; }
+};
+CardRuns CutCardRuns(const Base& base, Card* first, Card* stop, size_t perRun);
 
 // Test hook: the cards of one run (0 or less: the default), so that a small base is shared out over
 // threads as a large one is.

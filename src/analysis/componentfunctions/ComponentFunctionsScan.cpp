@@ -23,27 +23,18 @@ namespace {
 
 // The cards from `first` up to `stop` in runs of ScanCardsPerRun(): `scan(slot, runFirst, count)` on the
 // worker threads into one of `window` slots, `take(slot)` for each run in chain order on this thread,
-// until it answers false. A
-// run that no worker has started when its turn comes is scanned here, so that a machine whose
-// processors are busy with other work is walked at least as fast as on one thread.
+// until it answers false. A run that no worker has started when its turn comes is scanned here, so
+// that a machine whose processors are busy with other work is walked at least as fast as on one thread.
 void WalkCardRuns(const Base& base, Card* first, Card* stop, int32_t window,
                   const std::function<void(int32_t slot, Card* runFirst, size_t count)>& scan,
                   const std::function<bool(int32_t slot)>& take)
 {
     const size_t perRun = size_t(ScanCardsPerRun());
-    std::vector<Card*> starts;
-    size_t lastCount = 0;
-    for (Card* card = first; card != stop && card != base.ChainEnd(); card = base.NextCard(card)) {
-        if (lastCount == perRun || starts.empty()) {
-            starts.push_back(card);
-            lastCount = 0;
-        }
-        ++lastCount;
-    }
-    const int32_t runs = int32_t(starts.size());
+    const CardRuns cut = CutCardRuns(base, first, stop, perRun);
+    const int32_t runs = int32_t(cut.starts.size());
     // Run i is scanned into the slot of run i - window, which the pipeline starts only once that was taken.
     TaskPipeline pipeline(runs, window, [&](int32_t run) {
-        scan(run % window, starts[size_t(run)], run + 1 < runs ? perRun : lastCount);
+        scan(run % window, cut.starts[size_t(run)], cut.CountOf(size_t(run), perRun));
     });
     for (int32_t run = 0; run < runs; ++run) {
         pipeline.WaitFor(run);

@@ -175,16 +175,8 @@ bool ComponentFunctionsWindow::DrawPrintedView(const Rect& area, int32_t page)
         return false;
     // The page's rows as the print layout cut them.
     int32_t firstRow = 0;
-    int32_t endRow = RowCount();
-    const TablePrintLayout* layout = CurrentPrintLayout();
-    if (layout != nullptr && page >= 1 && page <= int32_t(layout->pages.size())) {
-        const PrintedPage& printed = layout->pages[size_t(page - 1)];
-        endRow = firstRow = RowCount();
-        if (printed.endIndex > printed.firstIndex) {
-            firstRow = GetPageRow(layout->pageRows[size_t(printed.firstIndex)]);
-            endRow = GetPageRow(layout->pageRows[size_t(printed.endIndex - 1)]) + 1;
-        }
-    }
+    int32_t endRow = 0;
+    GetPrintedPageRows(page, firstRow, endRow);
     chart->SetOnScreen(false);
     chart->SetRows(firstRow, endRow);
     // The rows and the axis below the last of them.

@@ -505,16 +505,8 @@ bool ComponentsAnalysisWindow::DrawPrintedView(const Rect& area, int32_t page)
     // The page's rows as the print layout cut them; every page shows the discs beside its rows, as the
     // window does at any scroll position.
     int32_t firstRow = 0;
-    int32_t endRow = RowCount();
-    const TablePrintLayout* layout = CurrentPrintLayout();
-    if (layout != nullptr && page >= 1 && page <= int32_t(layout->pages.size())) {
-        const PrintedPage& printed = layout->pages[size_t(page - 1)];
-        endRow = firstRow = RowCount();
-        if (printed.endIndex > printed.firstIndex) {
-            firstRow = GetPageRow(layout->pageRows[size_t(printed.firstIndex)]);
-            endRow = GetPageRow(layout->pageRows[size_t(printed.endIndex - 1)]) + 1;
-        }
-    }
+    int32_t endRow = 0;
+    GetPrintedPageRows(page, firstRow, endRow);
     chartView->DrawPrinted(*this, area, firstRow, endRow);
     return true;
 }

@@ -614,6 +614,9 @@ public:
     void PrintPhase(PrintJob& job) override;
     // The layout of the job being printed; null outside a job.
     const TablePrintLayout* CurrentPrintLayout() const { return printLayout.get(); }
+    // The rows [firstRow, endRow) of printed page `page` (from 1) as the job's layout cut them; every row
+    // outside a job or for a page it does not have.
+    void GetPrintedPageRows(int32_t page, int32_t& firstRow, int32_t& endRow);
     // Prints every page into the PDF file at once, on any thread and with or without a display.
     // Answers the pages written; 0 when none were (a file that could not be written is reported).
     [[nodiscard]] int32_t PrintToPdf(const FilePath& file);

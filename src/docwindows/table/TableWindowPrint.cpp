@@ -212,6 +212,21 @@ void TableWindow::PrintPhase(PrintJob& job)
 
 bool TableWindow::DrawPrintedView(const Rect&, int32_t) { return false; }
 
+void TableWindow::GetPrintedPageRows(int32_t page, int32_t& firstRow, int32_t& endRow)
+{
+    firstRow = 0;
+    endRow = RowCount();
+    const TablePrintLayout* layout = CurrentPrintLayout();
+    if (layout == nullptr || page < 1 || page > int32_t(layout->pages.size()))
+        return;
+    const PrintedPage& printed = layout->pages[size_t(page - 1)];
+    endRow = firstRow = RowCount();
+    if (printed.endIndex > printed.firstIndex) {
+        firstRow = GetPageRow(layout->pageRows[size_t(printed.firstIndex)]);
+        endRow = GetPageRow(layout->pageRows[size_t(printed.endIndex - 1)]) + 1;
+    }
+}
+
 int32_t TableWindow::PrintToPdf(const FilePath& file)
 {
     PrintJob job;
