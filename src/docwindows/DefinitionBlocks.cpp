@@ -1,6 +1,7 @@
 // DefinitionBlocks: the kind of definition on the clipboard, pasted-text cleaning, and HTML rows.
 #include "docwindows/DefinitionBlocks.h"
 
+#include "docwindows/DocumentWindow.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/numbers/PackedTimestamp.h"
 #include "foundation/services/Clipboard.h"
@@ -116,8 +117,9 @@ MenuItem* ClipboardMenuItem(int32_t command)
 {
     if (command >= kClipboardCut && command <= kClipboardSelectAll)
         return FindMenuItemByCommand(kCommandCut + (command - kClipboardCut));
+    // The New item shows its text with the kind of object filled in, so it is found by its command.
     if (command == kClipboardNewObject)
-        return FindMenuItemByText(kClipboardNewObject);
+        return FindMenuItemByCommand(kCommandNewObject);
     return nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "docwindows/DocumentWindow.h"
 #include "foundation/numbers/PackedTimestamp.h"
 #include "foundation/services/Clipboard.h"
 #include "foundation/streams/TextWriter.h"
@@ -209,6 +210,20 @@ TEST(DefinitionBlocks, ClipboardCommandsRunAsTheirMenuItems)
     EXPECT_FALSE(DoClipboardCommand(kClipboardCut - 1, target)) << "no clipboard command";
     EXPECT_FALSE(DoClipboardCommand(kClipboardSelectAll + 1, target));
     EXPECT_EQ(target.done, (std::vector<int32_t>{kCommandCopy, kCommandSelectAll}));
+}
+
+// The New item is titled with what a window makes ("New @0" filled in), so its text number is not
+// what finds it: a context menu's New runs the item of the New command.
+TEST(DefinitionBlocks, TheNewCommandRunsAsTheNewItem)
+{
+    Application application(true);
+    auto* newItem = new ListMenu(RootMenuItem()->FirstChild(), kMenuAfter, kCommandNewObject, kClipboardNewObject, 0, 0);
+    newItem->SetArgument("Selection");
+    ClipboardTarget disabled({});
+    EXPECT_FALSE(DoClipboardCommand(kClipboardNewObject, disabled));
+    ClipboardTarget target({kCommandNewObject});
+    EXPECT_TRUE(DoClipboardCommand(kClipboardNewObject, target));
+    EXPECT_EQ(target.done, (std::vector<int32_t>{kCommandNewObject}));
 }
 
 }  // namespace
