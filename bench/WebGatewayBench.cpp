@@ -24,6 +24,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/MainApplication.h"
 #include "app/Preferences.h"
 #include "app/web/WebRequest.h"
 #include "app/web/WebDispatch.h"
@@ -277,6 +278,8 @@ void ServeFirstPagesOfMillionCards(benchmark::State& state, const char* name,
         state.SkipWithError("the million-card base could not be built");
         return;
     }
+    // As the program does when it opens a base this large (once: later calls change nothing).
+    vek::PrepareAnalysisTables(*base);
     vek::Template* shown = base->FindTemplate(name);
     if (shown == nullptr) {
         std::unique_ptr<vek::Template> made = make(*base);
