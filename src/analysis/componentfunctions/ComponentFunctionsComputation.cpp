@@ -19,7 +19,6 @@
 #include "foundation/numbers/CardKey.h"
 #include "foundation/numbers/DateTime.h"
 #include "foundation/numbers/NumberFormat.h"
-#include "foundation/numbers/NumberMath.h"
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
 #include "model/cards/Card.h"
@@ -43,8 +42,10 @@ bool IsNonZeroColumnValue(double value)
     return std::isfinite(value) && std::fabs(value) <= kLargestColumnValue && std::fabs(value) >= kNegligibleColumnValue;
 }
 
-// Finite for the tree functions: zero, positive or negative by ClassifyDouble.
-bool IsTakenValue(double value) { return ClassifyDouble(value) < 3; }
+// Finite for the tree functions: zero, positive or negative by ClassifyDouble (kinds 0 to 2: no
+// number beyond +-1e308, not NaN, which fails both tests). Written out, as it is asked once a row
+// and tree function.
+inline bool IsTakenValue(double value) { return value >= -1e308 && value <= 1e308; }
 
 }  // namespace
 
