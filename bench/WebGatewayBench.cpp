@@ -400,13 +400,13 @@ BENCHMARK(GatewayLinesPageOfMillionCards)->Unit(benchmark::kMillisecond)->UseRea
 // time, since the heap kept 32; and in the first request after the start every table fresh, since
 // this benchmark made no memory ready as the program does when it opens a base, and the program made
 // ready 200 MB where the page takes 430 MB (now 96 bytes a line, and six tables fewer: 382 MB).
-// Alternated with the build before (mean / first / later), at a load of 2: 400-486 / 520-812 /
-// 370-406 ms against 552-676 / 707-1276 / 500-552; at a load of 5-6: 496-722 / 797-966 / 421-660
-// against 693-832 / 890-1660 / 625-737 (the process's page faults 1.6 thousand against 17). A later
-// request now takes about what the engine alone takes. The first still waits on the memory made
-// ready, which is being made present while it runs (the base was built just before: the system
-// serves the page's faults and the making present in turn), and on the text system's first use by
-// a window (its fonts).
+// Alternated with the build before (mean / first / later), at a load of 2-2.5: 373-583 (median of
+// seven 442) / 413-929 / 362-551 ms against 624-880 / 919-1592 / 484-716; at a load of 5-6: 496-722
+// / 797-966 / 421-660 against 693-1029 / 890-2208 / 625-754 (the process's page faults 1.6 thousand
+// against 17). A later request now takes about what the engine alone takes. The first still waits
+// on the memory made ready, which is being made present while it runs (the base was built just
+// before: the system serves the page's faults and the making present in turn), and on the text
+// system's first use by a window (its fonts).
 void GatewayComponentFunctionsPageOfMillionCards(benchmark::State& state)
 {
     ServeFirstPagesOfMillionCards(state, "Functions by level", [](vek::Base& base) -> std::unique_ptr<vek::Template> {
