@@ -27,6 +27,9 @@
 // combination inserts and the per-column passes over the rows. The walks, the partitioned walk's
 // bucket additions and the columns' finishing are shared out over the worker threads while the machine
 // has processors idle (BM_ComponentFunctionsTwoLevelsOnThreads; figures in bench/duckdb/README.md).
+// Then (alternated, load 4): 427-437 ms before, 389-430 ms after the walk's row values went to the
+// columns' own arrays instead of six arrays of their own (48 MB less memory to touch, which a web
+// page's first computation takes fresh) and the tree functions' range test was written out.
 #include <benchmark/benchmark.h>
 
 #include <memory>

@@ -24,6 +24,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/MainApplication.h"
 #include "app/Preferences.h"
 #include "app/web/WebRequest.h"
 #include "app/web/WebDispatch.h"
@@ -277,6 +278,8 @@ void ServeFirstPagesOfMillionCards(benchmark::State& state, const char* name,
         state.SkipWithError("the million-card base could not be built");
         return;
     }
+    // As the program does when it opens a base this large (once: later calls change nothing).
+    vek::PrepareAnalysisTables(*base);
     vek::Template* shown = base->FindTemplate(name);
     if (shown == nullptr) {
         std::unique_ptr<vek::Template> made = make(*base);
@@ -390,7 +393,20 @@ BENCHMARK(GatewayLinesPageOfMillionCards)->Unit(benchmark::kMillisecond)->UseRea
 // in every window and by every computation; with them kept (see ComponentFunctionsWindowBench.cpp)
 // and taken as large tables the heap keeps for the next request: 993 ms over five requests, the
 // first after the start 2289 ms, the later ones 668 ms. Over the goal: the engine alone takes
-// 650-830 ms on this machine under this load.
+// 650-830 ms on this machine under this load. On an idle machine later: 531-540 ms (first 775-858,
+// later 460-475; the engine alone 336-341). What a request paid beyond the engine: the chart's range
+// over every row and column, which a page without a chart never shows (80 ms of a later request;
+// now the rows in view give it when they spread); three of its 35 tables fresh from the system each
+// time, since the heap kept 32; and in the first request after the start every table fresh, since
+// this benchmark made no memory ready as the program does when it opens a base, and the program made
+// ready 200 MB where the page takes 430 MB (now 96 bytes a line, and six tables fewer: 382 MB).
+// Alternated with the build before (mean / first / later), at a load of 2-2.5: 373-583 (median of
+// seven 442) / 413-929 / 362-551 ms against 624-880 / 919-1592 / 484-716; at a load of 5-6: 496-722
+// / 797-966 / 421-660 against 693-1029 / 890-2208 / 625-754 (the process's page faults 1.6 thousand
+// against 17). A later request now takes about what the engine alone takes. The first still waits
+// on the memory made ready, which is being made present while it runs (the base was built just
+// before: the system serves the page's faults and the making present in turn), and on the text
+// system's first use by a window (its fonts).
 void GatewayComponentFunctionsPageOfMillionCards(benchmark::State& state)
 {
     ServeFirstPagesOfMillionCards(state, "Functions by level", [](vek::Base& base) -> std::unique_ptr<vek::Template> {

@@ -38,11 +38,16 @@ namespace {
 
 // A base of this many lines fills tables large enough that its first analysis (a web page's hidden
 // window among them) would wait on memory fresh from the system: they are made ready in the
-// background as it opens, about as many bytes a line as a two-level analysis takes, and at most a
-// bound that a desktop program may hold unused.
+// background as it opens, about as many bytes a line as the largest common first analysis takes (a
+// component-functions page of ten columns over two levels: 77 bytes a line, 382 MB over five million
+// lines, with room here for a few more columns; a two-level components page takes 40), and at most a
+// bound that a desktop program may hold unused (the heap keeps up to a gigabyte of released tables
+// anyway).
 constexpr int32_t kLeastLinesForPreparedTables = 100000;
-constexpr std::size_t kPreparedTableBytesPerLine = 40;
-constexpr std::size_t kMostPreparedTableBytes = std::size_t(256) << 20;
+constexpr std::size_t kPreparedTableBytesPerLine = 96;
+constexpr std::size_t kMostPreparedTableBytes = std::size_t(512) << 20;
+
+}  // namespace
 
 void PrepareAnalysisTables(const Base& base)
 {
@@ -51,8 +56,6 @@ void PrepareAnalysisTables(const Base& base)
     Service<HeapMemory>::Get().PrepareTables(
         std::min(kMostPreparedTableBytes, std::size_t(base.LineCount()) * kPreparedTableBytesPerLine));
 }
-
-}  // namespace
 
 MainApplication::MainApplication() : Application(false)
 {

@@ -5,6 +5,8 @@
 
 namespace vek {
 
+class Base;
+
 // The one application of the program `vek`. It opens the files it is asked to open as bases (every
 // open mode opens; printing and the other modes' windows come with the document windows), puts each
 // opened file first in the recent files, and keeps the bases open until the program ends.
@@ -31,6 +33,11 @@ public:
 private:
     int32_t unopenedFiles = 0;
 };
+
+// Makes memory ready in the background for the first analysis tables of a base of many lines
+// (HeapMemory::PrepareTables), as every base the program opens does; nothing for a small base, or
+// once some base has.
+void PrepareAnalysisTables(const Base& base);
 
 // Runs the program until it quits: the status texts, the application, the documents named on the
 // command line, the event loop. Headless (no display, or asked for), the run ends once the documents

@@ -13,7 +13,9 @@ namespace vek {
 // large, the smallest such, so that a big one stays for a big table. Not locked: the heap locks.
 class KeptTables {
 public:
-    static constexpr std::size_t kSlots = 32;
+    // A component-functions computation of ten columns over a million rows takes 35 tables: each of
+    // them is found kept by the next one.
+    static constexpr std::size_t kSlots = 64;
     // Blocks a Keep gives back for the caller to free: the new one alone, or kept ones.
     using Released = std::array<void*, kSlots>;
 

@@ -41,7 +41,7 @@ public:
     // Tables of a megabyte and more that are released are kept, their pages present, for the next
     // table of about their size (at least its size, at most twice): a window computing over a million
     // rows (every web page's hidden one) would otherwise have hundreds of megabytes of fresh pages
-    // cleared by the system for it. At most a gigabyte in 32 blocks is kept (KeptTables); the oldest
+    // cleared by the system for it. At most a gigabyte in 64 blocks is kept (KeptTables); the oldest
     // go back first.
     void* AllocateTable(std::size_t bytes) override;
     void ReleaseTable(void* block, std::size_t bytes) override;

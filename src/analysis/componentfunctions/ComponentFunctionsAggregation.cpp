@@ -374,14 +374,16 @@ bool ComponentFunctionsComputation::AggregateGroup(AnalysisHost& runHost, size_t
         }
         runHost.StepProgress();
     }
-    // Back to one array per column and the counts, in one pass over the rows (a pass per column
-    // would read every row's block once per column).
+    // Back to one array per column (the columns' own arrays, which the finishing turns into their
+    // own values) and the counts, in one pass over the rows (a pass per column would read every
+    // row's block once per column).
     LargeTable<int32_t>& counts = ownCounts[g];
     counts.resize(size_t(rows));
     std::vector<double*> columnValues(width);
     for (size_t i = 0; i < width; ++i) {
-        scratch[i].value.resize(size_t(rows));
-        columnValues[i] = scratch[i].value.data();
+        LargeTable<double>& own = selections[size_t(group[i])].own;
+        own.resize(size_t(rows));
+        columnValues[i] = own.data();
     }
     for (size_t r = 0; r < size_t(rows); ++r) {
         const double* rowValues = block + r * stride;
@@ -479,7 +481,7 @@ void ComponentFunctionsComputation::FinishColumn(ComponentFunctionSelectionRun& 
         for (int32_t r = 0; r < rows; ++r) {
             PackedDate last = s.lastDate[size_t(r)];
             if (last != 0 && endDay > PackedDateToDayNumber(last))
-                s.balanceDays[size_t(r)] += s.value[size_t(r)] * double(endDay - PackedDateToDayNumber(last));
+                s.balanceDays[size_t(r)] += column.own[size_t(r)] * double(endDay - PackedDateToDayNumber(last));
         }
     }
     column.own.resize(size_t(rows));
@@ -504,9 +506,11 @@ void ComponentFunctionsComputation::FinishTree(ComponentFunctionSelectionRun& co
     const LargeTable<int32_t>& counts = OwnCounts(column);
     LargeTable<double>& own = column.own;
     LargeTable<double>& rolled = column.rolledUp;
-    // What the modes roll up before they take their value: rounded sums for the average, log-sums and
-    // signs, balance-days and turnover; the median lists themselves.
-    LargeTable<double>& sums = s.value;
+    // The walk's values are in the own array (AggregateGroup), each turned into the row's own value
+    // here. What the modes roll up before they take their value: rounded sums for the average and
+    // log-sums, kept in the rolled-up array until its last pass; signs, balance-days and turnover;
+    // the median lists themselves.
+    LargeTable<double>& sums = rolled;
     const LargeTable<int32_t>& rolledCounts = RolledUpCounts(column);
     // The modes that roll up their own values start the rolled-up ones from them, in the same pass;
     // the others write every rolled-up value below from what they roll up instead.
@@ -520,16 +524,19 @@ void ComponentFunctionsComputation::FinishTree(ComponentFunctionSelectionRun& co
         case kModeCount: own[i] = count; break;
         case kModeRowsWithLines: own[i] = count > 0 ? 1.0 : 0.0; break;
         case kModeSum:
-        case kModeNegatedSum: own[i] = RoundColumnValue(s.value[i], column.decimalsCode); break;
+        case kModeNegatedSum: own[i] = RoundColumnValue(own[i], column.decimalsCode); break;
         case kModeAverage:
-            sums[i] = RoundColumnValue(s.value[i], column.decimalsCode);
+            sums[i] = RoundColumnValue(own[i], column.decimalsCode);
             own[i] = count > 0 ? sums[i] / count : kEmptyAggregateValue;
             break;
-        case kModeGeometric: own[i] = GeometricMeanOf(s.value[i], count, s.sign[i] != 0); break;
+        case kModeGeometric:
+            sums[i] = own[i];
+            own[i] = GeometricMeanOf(sums[i], count, s.sign[i] != 0);
+            break;
         case kModeMedian: own[i] = s.median[i] ? s.median[i]->Median() : kEmptyAggregateValue; break;
         case kModeTurnoverTime:
         case kModeTurnoverRate: own[i] = TurnoverValue(mode, s.balanceDays[i], s.absoluteSum[i]); break;
-        default: own[i] = s.value[i]; break;  // product, maximum, minimum
+        default: break;  // product, maximum, minimum: the walk's value is the own value
         }
         if (rollsOwn)
             rolled[i] = own[i];
@@ -611,19 +618,19 @@ void ComponentFunctionsComputation::FinishRunning(ComponentFunctionSelectionRun&
             break;
         case kModeSum:
         case kModeNegatedSum:
-            running = RoundColumnValue(running + s.value[i], column.decimalsCode);
+            running = RoundColumnValue(running + own[i], column.decimalsCode);
             own[i] = running;
             break;
         case kModeProduct:
-            running *= s.value[i];
+            running *= own[i];
             own[i] = running;
             break;
         case kModeAverage:
-            running += RoundColumnValue(s.value[i], column.decimalsCode);
+            running += RoundColumnValue(own[i], column.decimalsCode);
             own[i] = runningCount > 0 ? running / double(runningCount) : kEmptyAggregateValue;
             break;
         case kModeGeometric:
-            running += s.value[i];
+            running += own[i];
             runningSign ^= s.sign[i];
             own[i] = GeometricMeanOf(running, int32_t(std::min<int64_t>(runningCount, INT32_MAX)), runningSign != 0);
             break;
@@ -639,13 +646,13 @@ void ComponentFunctionsComputation::FinishRunning(ComponentFunctionSelectionRun&
             own[i] = TurnoverValue(mode, running, runningExtra);
             break;
         case kModeMaximum:
-            if (std::isnan(running) || s.value[i] > running)
-                running = s.value[i];
+            if (std::isnan(running) || own[i] > running)
+                running = own[i];
             own[i] = running;
             break;
         case kModeMinimum:
-            if (std::isnan(running) || s.value[i] < running)
-                running = s.value[i];
+            if (std::isnan(running) || own[i] < running)
+                running = own[i];
             own[i] = running;
             break;
         default: break;

@@ -19,7 +19,6 @@
 #include "foundation/numbers/CardKey.h"
 #include "foundation/numbers/DateTime.h"
 #include "foundation/numbers/NumberFormat.h"
-#include "foundation/numbers/NumberMath.h"
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
 #include "model/cards/Card.h"
@@ -43,8 +42,10 @@ bool IsNonZeroColumnValue(double value)
     return std::isfinite(value) && std::fabs(value) <= kLargestColumnValue && std::fabs(value) >= kNegligibleColumnValue;
 }
 
-// Finite for the tree functions: zero, positive or negative by ClassifyDouble.
-bool IsTakenValue(double value) { return ClassifyDouble(value) < 3; }
+// Finite for the tree functions: zero, positive or negative by ClassifyDouble (kinds 0 to 2: no
+// number beyond +-1e308, not NaN, which fails both tests). Written out, as it is asked once a row
+// and tree function.
+inline bool IsTakenValue(double value) { return value >= -1e308 && value <= 1e308; }
 
 }  // namespace
 
@@ -742,21 +743,61 @@ void ComponentFunctionsComputation::MoveRowData(int32_t from, int32_t to)
 void ComponentFunctionsComputation::ComputeChartRange(bool stacked, double& low, double& high) const
 {
     low = 0.0;
+    high = 1.0;
+    const size_t rows = size_t(RowCount());
+    if (rows == 0 || shown.empty())
+        return;
     high = 0.0;
-    for (int32_t row = 0; row < RowCount() && ShownColumnCount() > 0; ++row) {
-        double sums[4] = {0.0, 0.0, 0.0, 0.0};  // own positive, own negative, rolled positive, rolled negative
-        for (int32_t k = 0; k < ShownColumnCount(); ++k) {
-            double values[2] = {OwnValue(row, k), RolledUpValue(row, k)};
-            for (int32_t which = 0; which < 2; ++which) {
-                double v = values[which];
-                int32_t kind = ClassifyDouble(v);
-                if (kind != 1 && kind != 2)
-                    continue;
-                double& sum = sums[which * 2 + (kind == 1 ? 0 : 1)];
-                sum = stacked ? sum + v : v;
-                high = std::max(high, sum);
-                low = std::min(low, sum);
+    // Each shown column's own and rolled-up values as an array with a stride, read straight from
+    // where they are kept: a million rows by every column, so no per-value column look-up.
+    struct ValueRun {
+        const double* own;
+        const double* rolledUp;
+        size_t stride;
+    };
+    std::vector<ValueRun> runs;
+    runs.reserve(shown.size());
+    for (const ShownColumn& column : shown) {
+        if (column.selection) {
+            const ComponentFunctionSelectionRun& values = selections[size_t(column.index)];
+            runs.push_back({values.own.data(), values.rolledUp.data(), 1});
+        } else {
+            runs.push_back({cells.data() + Cell(0, column.cell), cells.data() + Cell(0, column.cell) + 1,
+                            size_t(shownFormulas) * 2});
+        }
+    }
+    // Only finite values within +-1e308 other than zero are drawn (ClassifyDouble's kinds 1 and 2).
+    auto positive = [](double v) { return v > 0.0 && v <= 1e308; };
+    auto negative = [](double v) { return v < 0.0 && v >= -1e308; };
+    if (!stacked) {
+        for (const ValueRun& run : runs) {
+            for (const double* values : {run.own, run.rolledUp}) {
+                for (size_t row = 0; row < rows; ++row) {
+                    const double v = values[row * run.stride];
+                    if (positive(v))
+                        high = std::max(high, v);
+                    else if (negative(v))
+                        low = std::min(low, v);
+                }
             }
+        }
+    } else {
+        // A row's positive values summed across the columns in their order only grow, its negative
+        // ones only shrink: the row's last sums are its widest.
+        for (size_t row = 0; row < rows; ++row) {
+            double sums[4] = {0.0, 0.0, 0.0, 0.0};  // own positive, own negative, rolled positive, rolled negative
+            for (const ValueRun& run : runs) {
+                const double values[2] = {run.own[row * run.stride], run.rolledUp[row * run.stride]};
+                for (int32_t which = 0; which < 2; ++which) {
+                    const double v = values[which];
+                    if (positive(v))
+                        sums[which * 2] += v;
+                    else if (negative(v))
+                        sums[which * 2 + 1] += v;
+                }
+            }
+            high = std::max({high, sums[0], sums[2]});
+            low = std::min({low, sums[1], sums[3]});
         }
     }
     if (high == low)

@@ -173,8 +173,10 @@ private:
     };
     // What one selection column gathers per row while its group walks the cards, besides the value
     // and line count every mode has: what its own mode needs (each array empty for the other modes).
+    // The walk's value of a row is handed to the finishing in the column's own array, which the
+    // finishing turns into the own value in place (a million rows of a value array per column would
+    // be memory to fault in for nothing).
     struct ColumnScratch {
-        LargeTable<double> value;
         LargeTable<uint8_t> sign;             // mode 7
         LargeTable<uint32_t> lastCard;        // mode 1: the card last counted own, then rolled up
         LargeTable<uint32_t> lastRolledCard;

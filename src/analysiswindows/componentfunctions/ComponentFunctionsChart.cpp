@@ -300,12 +300,17 @@ ChartHit ComponentFunctionsChart::HitTest(Point point) const
 
 void ComponentFunctionsChart::ResultComputed()
 {
+    // The visible rows' range is the one shown whenever their values spread: the range over every row
+    // (a pass over a million rows on a web page's hidden window) is needed only when they do not.
     double low = 0.0;
     double high = 0.0;
-    window.Engine().ComputeChartRange(Stacked(), low, high);
-    zoom.SetRange({high, low});
+    if (VisibleRowsRange(low, high) && std::max(high, 0.0) > std::min(low, 0.0)) {
+        zoom.SetRange({std::max(high, 0.0), std::min(low, 0.0)});
+    } else {
+        window.Engine().ComputeChartRange(Stacked(), low, high);
+        zoom.SetRange({high, low});
+    }
     zoom.ClearHistory();
-    (void)FitToVisibleRows(false);
 }
 
 void ComponentFunctionsChart::BarStyleChanged(int32_t oldStyle, int32_t newStyle)
@@ -318,15 +323,15 @@ void ComponentFunctionsChart::BarStyleChanged(int32_t oldStyle, int32_t newStyle
     zoom.SetRange({high, low});
 }
 
-bool ComponentFunctionsChart::FitToVisibleRows(bool save)
+bool ComponentFunctionsChart::VisibleRowsRange(double& low, double& high) const
 {
+    low = 0.0;
+    high = 0.0;
     if (window.Engine().ShownColumnCount() == 0)
         return false;
     const GridBodyView* body = window.BodyView();
     int32_t room = (body != nullptr ? body->Bounds().Height() : 0) - (kRowChartAxisHeight + 1);
     const int32_t height = RowHeight();
-    double low = 0.0;
-    double high = 0.0;
     for (int32_t row = window.FirstVisibleRow(); row < window.RowCount() && room > 0; ++row, room -= height) {
         const int32_t node = window.NodeOfRow(row);
         if (node < 0)
@@ -334,7 +339,14 @@ bool ComponentFunctionsChart::FitToVisibleRows(bool save)
         RowValues(node, rowValues);
         WidenToRowValues(rowValues, Stacked(), low, high);
     }
-    return zoom.Fit(low, high, save);
+    return true;
+}
+
+bool ComponentFunctionsChart::FitToVisibleRows(bool save)
+{
+    double low = 0.0;
+    double high = 0.0;
+    return VisibleRowsRange(low, high) && zoom.Fit(low, high, save);
 }
 
 // --- Input ----------------------------------------------------------------------------------------------

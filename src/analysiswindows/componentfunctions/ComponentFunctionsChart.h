@@ -94,6 +94,8 @@ public:
 
 private:
     int32_t FirstDrawnRow() const;
+    // The widest of the visible rows' shown values (from 0); false without shown columns.
+    bool VisibleRowsRange(double& low, double& high) const;
     int32_t RowHeight() const;
     bool Stacked() const;
     void DrawBackgrounds() const;

@@ -429,23 +429,37 @@ TEST(ComponentFunctionsAxisTest, AxisStep)
 
 TEST_F(ComponentFunctionsComputationTest, ChartRange)
 {
-    ComponentFunctionsTemplate definition(base);
-    Read(definition, {"VN\tS", "VN\tN", "VM\tsC"});
-    ComponentFunctionsAnalysis analysis(definition);
-    RecordingHost host;
-    analysis.Compute(host);
-    ASSERT_EQ(host.end, AnalysisRunEnd::Completed);
-    double low = 0.0;
-    double high = 0.0;
-    analysis.Engine().ComputeChartRange(false, low, high);
-    EXPECT_EQ(low, -30.0);
-    EXPECT_EQ(high, 30.0);
-    // Stacked, the positive and negative values of a row are summed apart: S and s cancel in neither.
-    analysis.Engine().ComputeChartRange(true, low, high);
-    EXPECT_EQ(low, -30.0);
-    EXPECT_EQ(high, 30.0);
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        double low, high, stackedLow, stackedHigh;
+    } cases[] = {
+        // Stacked, the positive and negative values of a row are summed apart: S and s cancel in neither.
+        {"a sum and its negation", {"VN\tS", "VN\tN", "VM\tsC"}, -30.0, 30.0, -30.0, 30.0},
+        // The root's rolled-up S 30, T 30 and F 60 stack to 120; a value that is not a number or is
+        // infinite (Z) is left out.
+        {"selection and formula columns side by side",
+         {"VN\tS", "VN\tT", "FN\tF", "FF\tS*2", "FN\tH", "FF\t-T", "FN\tZ", "FF\tS/0"},
+         -30.0, 60.0, -30.0, 120.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComponentFunctionsTemplate definition(base);
+        Read(definition, c.lines);
+        ComponentFunctionsAnalysis analysis(definition);
+        RecordingHost host;
+        analysis.Compute(host);
+        ASSERT_EQ(host.end, AnalysisRunEnd::Completed);
+        double low = 0.0;
+        double high = 0.0;
+        analysis.Engine().ComputeChartRange(false, low, high);
+        EXPECT_EQ(low, c.low);
+        EXPECT_EQ(high, c.high);
+        analysis.Engine().ComputeChartRange(true, low, high);
+        EXPECT_EQ(low, c.stackedLow);
+        EXPECT_EQ(high, c.stackedHigh);
+    }
 }
-
 
 // Over random bases of two levels: a walk that gathers its lines by row before adding them gives the
 // rows, own and rolled-up values of one that adds each line as it comes, bit for bit, for every mode
