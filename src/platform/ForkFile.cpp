@@ -26,6 +26,8 @@ namespace vek {
 static constexpr int32_t kTemporaryAttempts = 64;
 // Old bytes are copied through this much memory when the kernel cannot copy them itself.
 static constexpr int64_t kCopyChunk = 1 << 16;
+// Every this many bytes written into a new file, the disk is asked to start taking them.
+static constexpr int64_t kWritebackStep = int64_t(8) << 20;
 
 // The message for a failure to create or open a file for writing.
 static int32_t WriteOpenMessage(int error)
@@ -276,6 +278,7 @@ bool ForkFile::StartReplacing()
     }
     size = oldSize;
     covered = 0;
+    writebackFrom = 0;
     return true;
 }
 
@@ -379,6 +382,13 @@ int64_t ForkFile::Write(const void* bytes, int64_t n)
     position += n;
     covered = std::max(covered, position);
     size = std::max(size, position);
+    // The disk starts taking the new file while the rest of it is being made, so that the flush
+    // before it is put in place waits for its last stretch rather than for all of it. Only asked
+    // for, not waited for; a refusal changes nothing but the time the flush takes.
+    if (mode == Mode::replacing && covered - writebackFrom >= kWritebackStep) {
+        (void)sync_file_range(fd.Get(), writebackFrom, covered - writebackFrom, SYNC_FILE_RANGE_WRITE);
+        writebackFrom = covered;
+    }
     return n;
 }
 

@@ -96,6 +96,7 @@ private:
     int64_t size = 0;      // replacing: the length the new file will have
     int64_t oldSize = 0;   // replacing: bytes of the old file still part of the new one
     int64_t covered = 0;   // replacing: the temporary file holds the right bytes below this
+    int64_t writebackFrom = 0;  // replacing: the disk was asked to take the bytes below this
     int64_t sizeAtOpen = -1;  // replacing: the old file's size, -1 when there was none
 };
 

@@ -239,16 +239,17 @@ void RunOnOwnThreads(int32_t count, const WorkerTask& task, int32_t threads)
         std::rethrow_exception(failure);
 }
 
-// Background tasks run on the pool when it is free, else on the background pool, else on threads of
-// their own.
-void RunBackgroundTasks(int32_t count, const WorkerTask& task)
+// Background tasks run on the pool when it is free (unless they must leave it to a pipeline), else on
+// the background pool, else on threads of their own.
+void RunBackgroundTasks(int32_t count, const WorkerTask& task, BackgroundTasks::Threads where)
 {
     const int32_t threads = WorkerThreadCount();
     if (count <= 1 || threads <= 1) {
         WorkerPool::RunInOrder(count, task);
         return;
     }
-    if (!TheWorkerPool().TryRun(count, task, threads) && !TheBackgroundPool().TryRun(count, task, threads))
+    if ((where == BackgroundTasks::Threads::besidePool || !TheWorkerPool().TryRun(count, task, threads)) &&
+        !TheBackgroundPool().TryRun(count, task, threads))
         RunOnOwnThreads(count, task, threads);
 }
 
@@ -437,12 +438,13 @@ BackgroundTasks::~BackgroundTasks()
         runner.join();
 }
 
-void BackgroundTasks::Start(int32_t count, std::function<void(int32_t task)> task)
+void BackgroundTasks::Start(int32_t count, std::function<void(int32_t task)> task, Threads threads)
 {
     if (runner.joinable())
         runner.join();
     work = std::move(task);
     workCount = count;
+    workThreads = threads;
     failure = nullptr;
     pending = true;
     if (WorkerThreadCount() <= 1)
@@ -450,7 +452,7 @@ void BackgroundTasks::Start(int32_t count, std::function<void(int32_t task)> tas
     try {
         runner = std::thread([this] {
             try {
-                RunBackgroundTasks(workCount, work);
+                RunBackgroundTasks(workCount, work, workThreads);
             } catch (...) {
                 failure = std::current_exception();
             }

@@ -55,9 +55,13 @@ public:
     BackgroundTasks(const BackgroundTasks&) = delete;
     BackgroundTasks& operator=(const BackgroundTasks&) = delete;
 
+    // Which threads the tasks may have: the worker pool's when it is free, or only threads beside
+    // it, for tasks that run as long as a pipeline of the caller's (whose workers are the pool's).
+    enum class Threads : uint8_t { poolFirst, besidePool };
+
     // Starts task(0) ... task(count - 1); the tasks of an earlier Start must have been waited for.
     // When no thread can be started, the tasks wait for Wait, as on one thread.
-    void Start(int32_t count, std::function<void(int32_t task)> task);
+    void Start(int32_t count, std::function<void(int32_t task)> task, Threads threads = Threads::poolFirst);
     // Whether tasks were started and not yet waited for.
     [[nodiscard]] bool Pending() const { return pending; }
     void Wait();
@@ -66,6 +70,7 @@ private:
     std::thread runner;
     std::function<void(int32_t)> work;
     int32_t workCount = 0;
+    Threads workThreads = Threads::poolFirst;
     std::exception_ptr failure;
     bool pending = false;
 };

@@ -260,6 +260,56 @@ TEST_F(WorkerThreadsTest, BackgroundTasksKeepTheirThreadsFromCallToCall)
     pipeline.WaitFor(1);
 }
 
+// Guards against tasks that run as long as the caller's pipeline taking the pool's workers from it:
+// a save's compressing helpers, started before the text of its cards, would leave that text to the
+// saving thread alone. The background tasks have all started before the pipeline does, and the
+// pipeline's two tasks each wait for the other to have started, which only a worker beside the
+// calling thread lets happen.
+TEST_F(WorkerThreadsTest, BackgroundTasksBesideThePoolLeaveItToAPipeline)
+{
+    constexpr int32_t kBackground = 3;
+    SetWorkerThreadCount(4);
+    std::mutex mutex;
+    std::condition_variable changed;
+    int32_t backgroundRunning = 0;
+    bool released = false;
+    BackgroundTasks background;
+    background.Start(
+        kBackground,
+        [&](int32_t) {
+            std::unique_lock<std::mutex> lock(mutex);
+            ++backgroundRunning;
+            changed.notify_all();
+            changed.wait_for(lock, std::chrono::seconds(60), [&] { return released; });
+        },
+        BackgroundTasks::Threads::besidePool);
+    int32_t pipelineRunning = 0;
+    int32_t met = 0;
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return backgroundRunning == kBackground; }));
+    }
+    {
+        TaskPipeline pipeline(2, 2, [&](int32_t) {
+            std::unique_lock<std::mutex> lock(mutex);
+            ++pipelineRunning;
+            changed.notify_all();
+            // The bound only ends a run that failed.
+            if (changed.wait_for(lock, std::chrono::seconds(60), [&] { return pipelineRunning == 2; }))
+                ++met;
+        });
+        pipeline.WaitFor(0);
+        pipeline.WaitFor(1);
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    background.Wait();
+    EXPECT_EQ(met, 2);
+}
+
 TEST_F(WorkerThreadsTest, TheOptionIsTakenOutOfTheArguments)
 {
     std::string program = "vek-tool", command = "summary", option = "--threads", value = "3", file = "a.vkx";

@@ -237,7 +237,7 @@ bool CardsComputation::GroupHasAdmittedLine(const CardGroup* group) const
 bool CardsComputation::GroupHasAcceptedLine(const CardGroup* group, const AnalysisSelection& selection) const
 {
     for (const CardLine* line = base.FirstLine(group); line; line = base.NextLine(line)) {
-        if (selection.MatchesLine(line) && LineAdmitted(line))
+        if ((everyLineMatches || selection.MatchesLine(line)) && LineAdmitted(line))
             return true;
     }
     return false;
@@ -275,7 +275,8 @@ bool CardsComputation::AddLineRows(const CardGroup* group, const AnalysisSelecti
 {
     bool all = settings.linesContent == CardsContent::All;
     for (const CardLine* line = base.FirstLine(group); line; line = base.NextLine(line)) {
-        if ((all || selection.MatchesLine(line)) && LineAdmitted(line) && !AppendRow(CardsRowKind::Line, line->index))
+        if ((all || everyLineMatches || selection.MatchesLine(line)) && LineAdmitted(line) &&
+            !AppendRow(CardsRowKind::Line, line->index))
             return false;
     }
     return true;
@@ -316,9 +317,11 @@ void CardsComputation::Recalculate(AnalysisHost& host, AnalysisSelection& select
     permutation.clear();
     permutation.shrink_to_fit();
     AnalysisRunEnd end = AnalysisRunEnd::Completed;
+    everyLineMatches = false;
     if (!selection.Prepare()) {
         end = AnalysisRunEnd::Failed;
     } else {
+        everyLineMatches = selection.MatchesEveryLine();
         CardKey from{fromDate, 0};
         CardKey to{toDate, kOpenEndNumber};
         Card* first = nullptr;

@@ -133,6 +133,7 @@ private:
     PackedDate toDate = 0;
     const BitSet* lineFilter = nullptr;
     bool cardRowsOnly = false;
+    bool everyLineMatches = false;  // the run's selection takes every line: no test per line
 
     PagedArray rows;
     int32_t rowCount = 0;

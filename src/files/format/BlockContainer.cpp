@@ -41,9 +41,12 @@
 #include "files/format/BlockContainer.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <new>
 #include <utility>
 
@@ -343,16 +346,230 @@ bool BlockContainerReader::ReadBlock(int64_t& added)
 
 // ---- BlockContainerWriter
 
+// With more than one thread the blocks are compressed side by side while the text of the next ones
+// comes in. A block's text goes into the next free slot of a ring; helper threads take the filled
+// slots in order, compress them and checksum their payloads; the writing thread scrambles and
+// writes the finished slots at the front of the ring as they come, so the file gets the blocks in
+// order, scrambled by the one keystream that runs through it: the bytes of one thread. Only the
+// writing thread touches the file, the keystream and the pending error. It waits only when the ring
+// is full, and then compresses the next block no helper has taken, so every block goes out even
+// when no helper thread could be started.
+class BlockContainerWriter::CompressionRing {
+public:
+    CompressionRing(BlockContainerWriter& owner, int32_t helpers)
+        : writer(owner),
+          texts(size_t(kSlots) * kMaxBlockText),
+          compressed(size_t(kSlots) * size_t(kRoom))
+    {
+        // Beside the worker pool: the pool's workers make the text of the cards meanwhile.
+        helperTasks.Start(helpers, [this](int32_t) { HelperLoop(); }, BackgroundTasks::Threads::besidePool);
+    }
+
+    ~CompressionRing()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        work.notify_all();
+        try {
+            helperTasks.Wait();
+        } catch (...) {
+            // The helpers keep what a compression throws for the writing thread; nothing else is expected.
+        }
+    }
+
+    CompressionRing(const CompressionRing&) = delete;
+    CompressionRing& operator=(const CompressionRing&) = delete;
+
+    // Takes the text of the blocks, in order; false when a write failed.
+    [[nodiscard]] bool Append(const uint8_t* bytes, int64_t n)
+    {
+        while (n > 0) {
+            // The slot of the block being begun must have been written.
+            if (filling == 0 && published - written >= kSlots && !WaitWritten(published - kSlots + 1))
+                return false;
+            int64_t take = std::min<int64_t>(n, kMaxBlockText - filling);
+            std::memcpy(Text(published) + filling, bytes, size_t(take));
+            filling += int32_t(take);
+            bytes += take;
+            n -= take;
+            if (filling == kMaxBlockText && !Publish())
+                return false;
+        }
+        return true;
+    }
+
+    // Hands on the last block, which may be short, and writes every block; false when a write failed.
+    [[nodiscard]] bool Finish()
+    {
+        if (filling > 0 && !Publish())
+            return false;
+        work.notify_all();
+        return WaitWritten(published);
+    }
+
+private:
+    struct Slot {
+        int32_t textLength = 0;
+        int32_t payloadLength = 0;  // of the compressed form, or of the text when stored
+        uint16_t checksum = 0;
+        char method = kMethodStored;
+    };
+
+    // 1.5 MB of text in flight: several pieces of the cards' text, so that the helpers go on while
+    // the writing thread waits for the next piece or writes.
+    static constexpr int32_t kSlots = 128;
+    static constexpr int64_t kRoom = CompressBlockBound(kMaxBlockText);
+    // Sleeping helpers are woken once this many blocks wait: each wake-up is a system call of the
+    // writing thread, and a helper woken goes on while blocks wait.
+    static constexpr int64_t kWakeAfter = 8;
+
+    uint8_t* Text(int64_t block) { return texts.data() + size_t(block % kSlots) * kMaxBlockText; }
+    uint8_t* Compressed(int64_t block) { return compressed.data() + size_t(block % kSlots) * size_t(kRoom); }
+
+    [[nodiscard]] bool Publish()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        slots[size_t(published % kSlots)].textLength = filling;
+        ++published;
+        filling = 0;
+        if (idle > 0 && published - taken >= kWakeAfter)
+            work.notify_one();
+        return WriteFinished(lock);
+    }
+
+    // Compresses a block and checksums its payload, without the lock; what it throws (memory ran
+    // short) is returned.
+    std::exception_ptr Compress(int64_t block) noexcept
+    {
+        try {
+            Slot& slot = slots[size_t(block % kSlots)];
+            std::span<const uint8_t> text(Text(block), size_t(slot.textLength));
+            int32_t length = CompressBlock(std::span<uint8_t>(Compressed(block), size_t(kRoom)), text);
+            // Stored when compression fails or gains nothing.
+            std::span<const uint8_t> payload = text;
+            slot.method = kMethodStored;
+            if (length > 0 && length < slot.textLength) {
+                slot.method = kMethodFormatT;
+                payload = std::span<const uint8_t>(Compressed(block), size_t(length));
+            }
+            slot.payloadLength = int32_t(payload.size());
+            slot.checksum = BlockChecksum(payload);
+            return nullptr;
+        } catch (...) {
+            return std::current_exception();
+        }
+    }
+
+    // With the lock held: the block compressed and its thrown exception.
+    void MarkFinished(int64_t block, std::exception_ptr thrown)
+    {
+        if (thrown && !failure)
+            failure = thrown;
+        finished[size_t(block % kSlots)] = 1;
+        if (writerWaits && block == written)
+            progress.notify_one();
+    }
+
+    void HelperLoop()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (true) {
+            while (!stopping && taken >= published) {
+                ++idle;
+                work.wait(lock);
+                --idle;
+            }
+            if (stopping)
+                return;
+            int64_t block = taken++;
+            lock.unlock();
+            std::exception_ptr thrown = Compress(block);
+            lock.lock();
+            MarkFinished(block, thrown);
+        }
+    }
+
+    // With the lock held, released while writing: writes the finished blocks at the front of the
+    // ring. Throws again what a compression threw.
+    [[nodiscard]] bool WriteFinished(std::unique_lock<std::mutex>& lock)
+    {
+        if (failure)
+            std::rethrow_exception(failure);
+        int64_t end = written;
+        while (end < published && finished[size_t(end % kSlots)] != 0)
+            ++end;
+        if (end == written)
+            return true;
+        lock.unlock();
+        for (int64_t b = written; b < end; ++b) {
+            const Slot& slot = slots[size_t(b % kSlots)];
+            const uint8_t* payload = slot.method == kMethodStored ? Text(b) : Compressed(b);
+            writer.AppendBlock(slot.method, std::span<const uint8_t>(payload, size_t(slot.payloadLength)),
+                               slot.checksum);
+        }
+        bool ok = writer.WriteOutput();
+        lock.lock();
+        for (int64_t b = written; b < end; ++b)
+            finished[size_t(b % kSlots)] = 0;
+        written = end;
+        return ok;
+    }
+
+    // Until the blocks below `target` are written (the writing thread): writes what is finished,
+    // compresses a block no helper has taken, or waits for a helper to finish the front one.
+    [[nodiscard]] bool WaitWritten(int64_t target)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (written < target) {
+            if (!WriteFinished(lock))
+                return false;
+            if (written >= target || finished[size_t(written % kSlots)] != 0)
+                continue;
+            if (taken < published) {
+                int64_t block = taken++;
+                lock.unlock();
+                std::exception_ptr thrown = Compress(block);
+                lock.lock();
+                MarkFinished(block, thrown);
+                continue;
+            }
+            writerWaits = true;
+            progress.wait(lock);
+            writerWaits = false;
+        }
+        return true;
+    }
+
+    BlockContainerWriter& writer;
+    std::vector<uint8_t> texts;       // kSlots blocks of text
+    std::vector<uint8_t> compressed;  // kSlots blocks' room for CompressBlock
+    std::array<Slot, kSlots> slots;
+    int32_t filling = 0;  // text bytes in the block `published` (the writing thread's)
+    std::mutex mutex;     // guards what follows
+    std::condition_variable work;      // helpers wait for a block
+    std::condition_variable progress;  // the writing thread waits for the front block
+    std::array<uint8_t, kSlots> finished{};  // by slot: compressed, not yet written
+    int64_t published = 0;  // blocks below it have all their text
+    int64_t taken = 0;      // blocks below it are compressed or being compressed
+    int64_t written = 0;    // blocks below it are in the file, their slots free
+    int32_t idle = 0;       // helpers waiting for a block
+    bool writerWaits = false;
+    bool stopping = false;
+    std::exception_ptr failure;  // the first a compression threw
+    BackgroundTasks helperTasks;  // last: ended before the rest goes
+};
+
 BlockContainerWriter::BlockContainerWriter() : file(NewByteFile())
 {
     pending.text.reserve(size_t(kBlocksPerBatch) * kMaxBlockText);
-    block.reserve(kBlockHeaderSize + kMaxBlockPayload);
 }
 
 BlockContainerWriter::~BlockContainerWriter()
 {
     // Left by an exception (memory ran short midway), the text is incomplete: it is dropped. So is
-    // a file whose last batch could not be compressed for want of memory.
+    // a file whose last blocks could not be compressed for want of memory.
     if (std::uncaught_exceptions() == 0) {
         try {
             (void)Close();
@@ -360,6 +577,7 @@ BlockContainerWriter::~BlockContainerWriter()
         } catch (const std::bad_alloc&) {
         }
     }
+    ring.reset();
     if (file != nullptr)
         file->Discard();
 }
@@ -373,8 +591,10 @@ bool BlockContainerWriter::Open(const char* path, char variant, bool compressBlo
         return false;
     compress = compressBlocks;
     writeFailed = false;
-    aheadUnwritten = false;
     pending.text.clear();
+    output.clear();
+    if (compress && WorkerThreadCount() > 1)
+        ring = std::make_unique<CompressionRing>(*this, WorkerThreadCount() - 1);
 
     uint8_t header[kContainerHeaderSize] = {};
     std::memcpy(header, kMagic, sizeof kMagic);
@@ -410,6 +630,11 @@ bool BlockContainerWriter::Open(const char* path, char variant, bool compressBlo
 
 bool BlockContainerWriter::WriteOut(const char* bytes, int64_t n)
 {
+    if (ring != nullptr) {
+        if (!writeFailed && !ring->Append(reinterpret_cast<const uint8_t*>(bytes), n))
+            writeFailed = true;
+        return !writeFailed;
+    }
     const int64_t batch = int64_t(kBlocksPerBatch) * kMaxBlockText;
     while (n > 0 && !writeFailed) {
         int64_t take = batch - int64_t(pending.text.size());
@@ -418,7 +643,7 @@ bool BlockContainerWriter::WriteOut(const char* bytes, int64_t n)
         pending.text.insert(pending.text.end(), reinterpret_cast<const uint8_t*>(bytes), reinterpret_cast<const uint8_t*>(bytes) + take);
         bytes += take;
         n -= take;
-        if (int64_t(pending.text.size()) == batch && !(compress && WorkerThreadCount() > 1 ? EmitBlocksAhead() : EmitBlocks()))
+        if (int64_t(pending.text.size()) == batch && !EmitBlocks())
             writeFailed = true;
     }
     return !writeFailed;
@@ -451,8 +676,7 @@ bool BlockContainerWriter::WriteBatch(const Batch& batch)
 {
     const int32_t blocks = BlockCount(batch);
     const size_t room = size_t(CompressBlockBound(kMaxBlockText));
-    bool written = true;
-    for (int32_t b = 0; b < blocks && written; ++b) {
+    for (int32_t b = 0; b < blocks; ++b) {
         char method = kMethodStored;
         std::span<const uint8_t> data = BlockText(batch, b);
         int32_t length = compress ? batch.compressedLengths[size_t(b)] : 0;
@@ -461,9 +685,9 @@ bool BlockContainerWriter::WriteBatch(const Batch& batch)
             method = kMethodFormatT;
             data = std::span<const uint8_t>(batch.compressed.data() + room * size_t(b), size_t(length));
         }
-        written = EmitBlock(method, data);
+        AppendBlock(method, data, BlockChecksum(data));
     }
-    return written;
+    return WriteOutput();
 }
 
 bool BlockContainerWriter::EmitBlocks()
@@ -477,53 +701,40 @@ bool BlockContainerWriter::EmitBlocks()
     return written;
 }
 
-bool BlockContainerWriter::FinishAhead()
-{
-    if (!aheadUnwritten)
-        return true;
-    aheadUnwritten = false;
-    compressing.Wait();
-    bool written = WriteBatch(ahead);
-    ahead.text.clear();
-    return written;
-}
-
-bool BlockContainerWriter::EmitBlocksAhead()
-{
-    if (!FinishAhead())
-        return false;
-    std::swap(pending, ahead);
-    pending.text.clear();
-    pending.text.reserve(ahead.text.size());
-    compressing.Start(PrepareBatch(ahead), [this](int32_t b) { CompressBatchBlock(ahead, b); });
-    aheadUnwritten = true;
-    return true;
-}
-
 std::span<const uint8_t> BlockContainerWriter::BlockText(const Batch& batch, int32_t b)
 {
     size_t start = size_t(b) * size_t(kMaxBlockText);
     return std::span<const uint8_t>(batch.text).subspan(start, std::min(batch.text.size() - start, size_t(kMaxBlockText)));
 }
 
-bool BlockContainerWriter::EmitBlock(char method, std::span<const uint8_t> data)
+void BlockContainerWriter::AppendBlock(char method, std::span<const uint8_t> data, uint16_t checksum)
 {
-    block.resize(kBlockHeaderSize + data.size());
+    const size_t at = output.size();
+    output.resize(at + kBlockHeaderSize + data.size());
+    uint8_t* block = output.data() + at;
     for (int32_t i = 0; i < 3; ++i)
-        block[size_t(i)] = uint8_t(kBlockMarker[i]) ^ stream.NextByte();
+        block[i] = uint8_t(kBlockMarker[i]) ^ stream.NextByte();
     block[3] = uint8_t(method) ^ stream.NextByte();
-    PutU16(&block[4], uint16_t(data.size()), ByteOrder::bigEndian);
-    PutU16(&block[6], BlockChecksum(data), ByteOrder::bigEndian);
-    std::memcpy(block.data() + kBlockHeaderSize, data.data(), data.size());
-    stream.XorStream(std::span<uint8_t>(block.data() + kBlockHeaderSize, data.size()));
-    return file->Write(block.data(), int64_t(block.size())) == int64_t(block.size());
+    PutU16(block + 4, uint16_t(data.size()), ByteOrder::bigEndian);
+    PutU16(block + 6, checksum, ByteOrder::bigEndian);
+    std::memcpy(block + kBlockHeaderSize, data.data(), data.size());
+    stream.XorStream(std::span<uint8_t>(block + kBlockHeaderSize, data.size()));
+}
+
+bool BlockContainerWriter::WriteOutput()
+{
+    const int64_t n = int64_t(output.size());
+    bool written = n == 0 || file->Write(output.data(), n) == n;
+    output.clear();
+    return written;
 }
 
 bool BlockContainerWriter::Close()
 {
     if (!IsOpen())
         return !HasFailed() && !writeFailed;
-    bool written = FinishOutput() && !writeFailed && FinishAhead() && EmitBlocks();
+    bool written = FinishOutput() && !writeFailed && (ring != nullptr ? ring->Finish() : EmitBlocks());
+    ring.reset();
     stream.Wipe();
     if (!written) {
         writeFailed = true;

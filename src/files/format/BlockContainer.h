@@ -11,7 +11,6 @@
 #include "foundation/streams/BufferedTextWriter.h"
 #include "foundation/streams/ByteScrambler.h"
 #include "foundation/streams/TextReader.h"
-#include "platform/WorkerThreads.h"
 
 namespace vek {
 
@@ -84,7 +83,9 @@ private:
 // Writes a base's sectioned text as a block container: the header, the line of random characters,
 // the check line, and then every kMaxBlockText bytes of text as one block (compressed when asked for
 // and smaller so, else stored). The file goes through the program's one saving path (ByteFile): the
-// old file is replaced only by a Close after which everything was written.
+// old file is replaced only by a Close after which everything was written. With more than one
+// worker thread the blocks are compressed side by side on threads beside the worker pool while the
+// text comes in; the file gets the same bytes as on one thread.
 class BlockContainerWriter final : public BufferedTextWriter {
 public:
     BlockContainerWriter();
@@ -100,6 +101,8 @@ public:
     [[nodiscard]] bool Close();
 
 private:
+    class CompressionRing;
+
     // The text of up to kBlocksPerBatch blocks and, once compressed, their compressed forms.
     struct Batch {
         std::vector<uint8_t> text;
@@ -108,32 +111,27 @@ private:
     };
 
     [[nodiscard]] bool WriteOut(const char* bytes, int64_t n) override;
-    // Compresses the pending text's blocks (on the worker threads) and writes them in order.
+    // Compresses the pending text's blocks and writes them in order.
     [[nodiscard]] bool EmitBlocks();
-    // A full batch with more than one worker thread: the batch before it, whose compression ran while
-    // this one was being filled, is written, and this one is compressed in the background while the
-    // next is filled. False when a write failed.
-    [[nodiscard]] bool EmitBlocksAhead();
-    // Waits for the batch being compressed ahead and writes it; rethrows what its compression threw.
-    [[nodiscard]] bool FinishAhead();
     static int32_t BlockCount(const Batch& batch);
     // Sizes the batch's room for its compressed blocks; the number of blocks.
     static int32_t PrepareBatch(Batch& batch);
     static void CompressBatchBlock(Batch& batch, int32_t block);
     [[nodiscard]] bool WriteBatch(const Batch& batch);
     static std::span<const uint8_t> BlockText(const Batch& batch, int32_t block);
-    [[nodiscard]] bool EmitBlock(char method, std::span<const uint8_t> data);
+    // Appends one block, header and payload scrambled, to `output`; the checksum is of `data`.
+    void AppendBlock(char method, std::span<const uint8_t> data, uint16_t checksum);
+    // Writes `output` and empties it; false when the write failed.
+    [[nodiscard]] bool WriteOutput();
 
-    // Blocks compressed in one go: enough to keep every worker busy, few enough to stay in the caches.
+    // Blocks compressed in one go on one thread: the file is written a batch at a time.
     static constexpr int32_t kBlocksPerBatch = 64;
 
     std::unique_ptr<ByteFile> file;
     ByteScrambler stream;
-    Batch pending;                    // the next blocks, being filled
-    Batch ahead;                      // the blocks before them, compressed by `compressing`
-    BackgroundTasks compressing;      // of `ahead`
-    bool aheadUnwritten = false;      // `ahead` is being compressed and is still to be written
-    std::vector<uint8_t> block;       // header and payload of one block
+    Batch pending;                    // the next blocks, being filled (one thread, or stored blocks)
+    std::unique_ptr<CompressionRing> ring;  // the blocks being compressed, with more than one thread
+    std::vector<uint8_t> output;      // scrambled blocks on their way to the file
     bool compress = true;
     bool writeFailed = false;
 };

@@ -495,6 +495,57 @@ TEST_F(BlockContainerTest, BatchesCompressedAheadReadBackOnAnyThreadCount)
     }
 }
 
+// Each block of a container is the next kMaxBlockText bytes of the text compressed on their own
+// (stored when that gains nothing), in order, whichever thread compressed it and however full the
+// blocks in flight were: the length and checksum of every block (written plain) are those the plain
+// text's blocks give, on 1, 2 and 8 threads. Two threads leave one helper, so the writing thread
+// compresses much of it itself; the text fed in one piece fills every slot at once.
+TEST_F(BlockContainerTest, EveryBlockIsTheNextPieceOfTextCompressedAlone)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t piece;  // bytes per PutTextBytes
+    };
+    const Case cases[] = {
+        {"less than one block", BaseSections(20), 9973},
+        {"many blocks, in odd pieces", BaseSections(40000) + DigitLines(100 * kMaxBlockText), 9973},
+        {"many blocks, at once", DigitLines(50 * kMaxBlockText) + BaseSections(40000), size_t(1) << 30},
+    };
+    for (const Case& c : cases) {
+        for (int32_t threads : {1, 2, 8}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(threads) + " threads");
+            SetWorkerThreadCount(threads);
+            const std::string path = folder.Path("blocks.vek");
+            {
+                BlockContainerWriter writer;
+                ASSERT_TRUE(writer.Open(path.c_str(), 'N', true, {}, 0));
+                for (size_t at = 0; at < c.text.size(); at += c.piece)
+                    writer.PutTextBytes(c.text.data() + at, int32_t(std::min(c.piece, c.text.size() - at)));
+                ASSERT_TRUE(writer.Close());
+            }
+            const std::string bytes = folder.Read("blocks.vek");
+            const std::string plain = PlainOf(path, c.text);
+            const std::vector<BlockSpan> blocks = Blocks(bytes);
+            ASSERT_EQ(blocks.size(), (plain.size() + kMaxBlockText - 1) / kMaxBlockText);
+            std::vector<uint8_t> room(size_t(CompressBlockBound(kMaxBlockText)));
+            // The first block holds the random line, whose bytes are not known.
+            for (size_t i = 1; i < blocks.size(); ++i) {
+                std::string_view text = std::string_view(plain).substr(i * kMaxBlockText, kMaxBlockText);
+                std::span<const uint8_t> payload(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+                int32_t length = CompressBlock(room, payload);
+                if (length > 0 && size_t(length) < text.size())
+                    payload = std::span<const uint8_t>(room.data(), size_t(length));
+                const uint16_t checksum = uint16_t(uint8_t(bytes[blocks[i].offset + 6]) << 8 |
+                                                   uint8_t(bytes[blocks[i].offset + 7]));
+                ASSERT_EQ(blocks[i].length, payload.size()) << "block " << i;
+                ASSERT_EQ(checksum, BlockChecksum(payload)) << "block " << i;
+            }
+            EXPECT_EQ(blocks.back().offset + 8 + blocks.back().length, bytes.size());
+        }
+    }
+}
+
 // Answering "Continue" to a damaged block keeps what was read before it.
 // The last block that checks out ends anywhere in a card: the padding moves that cut through every
 // byte of one card. The part of a line before the damage is not a line of the file and is left out.
