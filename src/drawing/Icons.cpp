@@ -269,6 +269,69 @@ int32_t StripCellSize(int32_t id)
     return 26;
 }
 
+// The pictures of the tool strips' tools and views, in the current fore colour over the cell the
+// strip drew: a magnifier with a plus (zoom in) or a minus (zoom out), a bar broken down into three
+// (drill down), a grid with one cell marked (select cells); a table, and bars from a common axis.
+void DrawToolCell(cairo_t* cr, int32_t id)
+{
+    switch (id) {
+    case kTableViewPicture:
+        cairo_rectangle(cr, 0.1, 0.14, 0.8, 0.72);
+        cairo_move_to(cr, 0.4, 0.14);
+        cairo_line_to(cr, 0.4, 0.86);
+        for (const double at : {0.38, 0.62}) {
+            cairo_move_to(cr, 0.1, at);
+            cairo_line_to(cr, 0.9, at);
+        }
+        Stroke(cr, 0.08);
+        Box(cr, 0.1, 0.14, 0.8, 0.16);
+        break;
+    case kBarChartViewPicture:
+        cairo_move_to(cr, 0.14, 0.08);
+        cairo_line_to(cr, 0.14, 0.92);
+        Stroke(cr, 0.08);
+        Box(cr, 0.14, 0.16, 0.7, 0.16);
+        Box(cr, 0.14, 0.42, 0.44, 0.16);
+        Box(cr, 0.14, 0.68, 0.6, 0.16);
+        break;
+    case kFirstToolIcon:
+    case kFirstToolIcon + 1:
+        cairo_arc(cr, 0.42, 0.42, 0.28, 0, 2 * kPi);
+        Stroke(cr, 0.1);
+        cairo_move_to(cr, 0.63, 0.63);
+        cairo_line_to(cr, 0.9, 0.9);
+        Stroke(cr, 0.16);
+        cairo_move_to(cr, 0.28, 0.42);
+        cairo_line_to(cr, 0.56, 0.42);
+        if (id == kFirstToolIcon) {
+            cairo_move_to(cr, 0.42, 0.28);
+            cairo_line_to(cr, 0.42, 0.56);
+        }
+        Stroke(cr, 0.09);
+        break;
+    case kFirstToolIcon + 2:
+        Box(cr, 0.1, 0.08, 0.8, 0.22);
+        cairo_move_to(cr, 0.5, 0.34);
+        cairo_line_to(cr, 0.5, 0.5);
+        Stroke(cr, 0.09);
+        Triangle(cr, 0.36, 0.47, 0.64, 0.47, 0.5, 0.63);
+        for (const double left : {0.1, 0.39, 0.68})
+            Box(cr, left, 0.7, 0.22, 0.22);
+        break;
+    default:
+        cairo_rectangle(cr, 0.12, 0.12, 0.76, 0.76);
+        for (const double at : {0.373, 0.627}) {
+            cairo_move_to(cr, at, 0.12);
+            cairo_line_to(cr, at, 0.88);
+            cairo_move_to(cr, 0.12, at);
+            cairo_line_to(cr, 0.88, at);
+        }
+        Stroke(cr, 0.07);
+        Box(cr, 0.373, 0.373, 0.254, 0.254);
+        break;
+    }
+}
+
 }  // namespace
 
 void LoadIconStrips() {}
@@ -301,6 +364,34 @@ void DrawPicture(const Rect& rect, int32_t id)
 {
     if (id >= kFirstStripIcon && id < 6000)
         DrawIcon(rect, id, false);
+    else if (IsToolPicture(id))
+        DrawToolIcon(rect, id);
+}
+
+bool IsToolPicture(int32_t id)
+{
+    return (id >= kFirstToolIcon && id <= kLastToolIcon) || id == kTableViewPicture || id == kBarChartViewPicture;
+}
+
+void DrawToolIcon(const Rect& rect, int32_t id)
+{
+    DrawingPort* port = CurrentPort();
+    if (port == nullptr || rect.IsEmpty() || !IsToolPicture(id))
+        return;
+    cairo_t* cr = port->PreparedContext();
+    cairo_save(cr);
+    cairo_rectangle(cr, rect.left, rect.top, rect.Width(), rect.Height());
+    cairo_clip(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_translate(cr, rect.left, rect.top);
+    cairo_scale(cr, rect.Width(), rect.Height());
+    const RgbColor fore = port->ForeColor();
+    cairo_set_source_rgb(cr, fore.red / 65535.0, fore.green / 65535.0, fore.blue / 65535.0);
+    DrawToolCell(cr, id);
+    cairo_restore(cr);
+    cairo_new_path(cr);
 }
 
 void DrawPictureAt(int32_t h, int32_t v, int32_t id)

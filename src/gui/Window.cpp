@@ -532,20 +532,25 @@ void Window::RedrawNow(const Region& region)
         return;
     Region area = region;
     IntersectRegionWithRect(area, bounds);
+    // The area leaves the update before it is drawn: a pane that lays itself out anew while it draws
+    // (a legend following its columns) invalidates what it changed, and that must stay to be drawn.
+    platformWindow->updateRegion.Subtract(area);
     SavedPortState record;
     FocusWindowObject(record, WindowTarget{this, port, port->Depth()});
     SetRedrawArea(&area);
     DrawPane(true);
     SetRedrawArea(nullptr);
     RestorePortState(record);
-    platformWindow->updateRegion.Subtract(area);
     Service<WindowSystem>::Get().WindowChanged(*this, WindowChange::Content);
 }
 
 void Window::Update()
 {
-    if (!platformWindow->updateRegion.IsEmpty()) {
-        Region pending = platformWindow->updateRegion;
+    // What a drawing invalidated is drawn in a further pass before the picture is shown; a pane that
+    // invalidated itself at every drawing would only cost these few passes.
+    constexpr int32_t kMostUpdatePasses = 4;
+    for (int32_t pass = 0; pass < kMostUpdatePasses && !platformWindow->updateRegion.IsEmpty(); ++pass) {
+        const Region pending = platformWindow->updateRegion;
         RedrawNow(pending);
     }
 }
@@ -553,6 +558,7 @@ void Window::Update()
 std::string Window::RenderPng()
 {
     RedrawNow(Region(bounds));
+    Update();
     DrawingPort* port = platformWindow->Port();
     return port ? port->EncodePng() : std::string();
 }

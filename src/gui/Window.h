@@ -88,7 +88,7 @@ public:
     void AddToUpdateRegion(const Region& region);
     // Draws the region (window coordinates) now, children included, and takes it out of the update.
     void RedrawNow(const Region& region);
-    // Draws whatever waits in the update region.
+    // Draws whatever waits in the update region, and what that drawing invalidated in turn.
     void Update();
     // The content's picture as PNG bytes (the whole window redrawn first).
     std::string RenderPng();

@@ -1,8 +1,11 @@
 // IconButtonStripTest: cells, pressing and releasing, and the action sent, headless.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <vector>
 
+#include "drawing/DrawingPort.h"
 #include "gui/Application.h"
 #include "gui/Window.h"
 #include "gui/containers/IconButtonStrip.h"
@@ -84,6 +87,41 @@ TEST_F(IconButtonStripTest, ReleasingOverAnotherIconSelectsIt)
     input.Click(*owner, Cell(0));
     EXPECT_EQ(strip->SelectedIcon(), 5800);
     EXPECT_EQ(owner->actions, 2);
+}
+
+// The analysis windows' tools (zoom in, zoom out, drill, select cells) and views (table, bar chart)
+// each show a picture of their own, selected or not. Regression: their cells were empty squares, the
+// tools and views having no pictures.
+TEST_F(IconButtonStripTest, EachToolShowsItsOwnPicture)
+{
+    const int32_t tools[] = {4100, 4101, 4102, 4103, 3000, 3060};
+    for (const int32_t selected : {4100, 4103}) {
+        SCOPED_TRACE(selected);
+        strip->SetIconsAndSelection(tools, selected);
+        (void)owner->RenderPng();
+        const DrawingPort* port = owner->Platform().Port();
+        ASSERT_NE(port, nullptr);
+        // Each cell's 16-pixel picture, 4 pixels inside its top-left corner, against the cell's own
+        // colour just left of it.
+        std::vector<std::vector<uint32_t>> pictures;
+        for (int32_t i = 0; i < int32_t(std::size(tools)); ++i) {
+            const int32_t left = 20 + i * IconButtonStrip::kPitch + 4;
+            const uint32_t ground = port->PixelAt(left - 1, 20 + 12) & 0xFFFFFF;
+            std::vector<uint32_t> picture;
+            int32_t ink = 0;
+            for (int32_t y = 20 + 4; y < 20 + 20; ++y) {
+                for (int32_t x = left; x < left + 16; ++x) {
+                    picture.push_back(port->PixelAt(x, y) & 0xFFFFFF);
+                    ink += picture.back() != ground ? 1 : 0;
+                }
+            }
+            EXPECT_GE(ink, 20) << "tool " << tools[i];
+            pictures.push_back(std::move(picture));
+        }
+        for (size_t a = 0; a < pictures.size(); ++a)
+            for (size_t b = a + 1; b < pictures.size(); ++b)
+                EXPECT_NE(pictures[a], pictures[b]) << "tools " << tools[a] << " and " << tools[b];
+    }
 }
 
 }  // namespace

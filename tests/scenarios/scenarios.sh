@@ -1020,9 +1020,12 @@ scenario_time_functions_chart() {
 # "Turnover by cost centre" as a chart: the bars drawn beside the rows, zoomed by a band dragged with
 # the zoom tool and by the shift-wheel, both zooms undone with the zoom-out tool; the legend's first
 # entry (Bicycle sales) dragged behind its last (Income), after which the table's export holds the
-# columns in the new order; printed from the chart view, and a column hidden from the legend's menu.
+# columns in the new order; printed from the chart view, and a column hidden from the legend's menu,
+# after which the legend is what the chart view draws afresh; then the window resized.
 readonly functionsZoomOutTool="281 40" functionsLegendFirst="185 200" functionsLegendAfterLast="410 200"
 readonly functionsLegendFirstTitle="215 200"
+# The chart view's header (left, top, width, height in the window): the legend and the gap before it.
+readonly functionsHeaderBand=(2 191 600 18)
 scenario_component_functions_chart() {
   local id window before dialog
   start || return 1
@@ -1101,6 +1104,24 @@ scenario_component_functions_chart() {
   "$shot" "$dir/hidden.png" 2>/dev/null
   alive || { fail "vek died hiding a column from the legend"; return 1; }
   cmp -s "$dir/legend.png" "$dir/hidden.png" && fail "the legend's column menu hid nothing"
+  # The legend after the hide is the one the chart view draws afresh: through the table view and back,
+  # the header's band holds the same pixels (nothing of the hidden entry stays behind).
+  xdotool mousemove --window "$window" $functionsTableView click 1
+  sleep 0.5
+  xdotool mousemove --window "$window" $functionsChartView click 1
+  sleep 0.5
+  # Where the window's origin is on the screen, as the pointer finds it (the window manager's frame
+  # makes the window's own geometry unreliable here).
+  local X Y SCREEN WINDOW
+  xdotool mousemove --window "$window" 0 0
+  eval "$(xdotool getmouselocation --shell)"
+  "$shot" "$dir/rechart.png" "$dir/hidden.png" $((X + functionsHeaderBand[0])) $((Y + functionsHeaderBand[1])) \
+    "${functionsHeaderBand[2]}" "${functionsHeaderBand[3]}" 2>>"$dir/compared.log" ||
+    fail "the legend after the hide is not what the chart view draws afresh"
+  # Wider and taller, the window draws its legend and header whole again.
+  xdotool windowsize "$window" 900 560
+  sleep 1
+  "$shot" "$dir/resized.png" 2>/dev/null
   alive || fail "vek died"
 }
 

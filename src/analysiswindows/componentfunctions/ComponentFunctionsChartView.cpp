@@ -196,8 +196,8 @@ void ComponentFunctionsWindow::MeasureColumn(ColumnMeasureRequest& request)
 {
     const bool legend = PrintsOwnView() && headerStrip != nullptr;
     if (legend && request.kind == ColumnMeasure::TitlesHeight) {
-        const int32_t width = request.frame.Width() > 0 ? request.frame.Width() : Bounds().Width();
-        request.result = headerStrip->LayoutForPrint(width);
+        // The legend stands in the header in place of the column titles: the header draws none.
+        request.result = 0;
         return;
     }
     if (legend && request.kind == ColumnMeasure::DrawTitles) {

@@ -47,9 +47,9 @@ ComponentFunctionsHeaderStrip::ComponentFunctionsHeaderStrip(ComponentFunctionsW
 
 ComponentFunctionsHeaderStrip::~ComponentFunctionsHeaderStrip() { PrepareDestruction(); }
 
-void ComponentFunctionsHeaderStrip::CollectEntries()
+std::vector<ComponentFunctionsHeaderStrip::Entry> ComponentFunctionsHeaderStrip::CollectEntries() const
 {
-    entries.clear();
+    std::vector<Entry> collected;
     const ColumnHeader* title = window.FirstColumn();
     for (const ColumnHeader* header = title != nullptr ? title->Next() : nullptr; header != nullptr; header = header->Next()) {
         ComponentFunctionColumnDefinition* column = window.ColumnOfGridKind(window.KindOfColumn(header->Index()));
@@ -63,8 +63,9 @@ void ComponentFunctionsHeaderStrip::CollectEntries()
         entry.colour = column->Display().colour;
         entry.bold = column->Display().bold;
         entry.titleWidth = MeasureTextWidthInStyle(EntryStyle(entry), entry.title);
-        entries.push_back(std::move(entry));
+        collected.push_back(std::move(entry));
     }
+    return collected;
 }
 
 TextStyle ComponentFunctionsHeaderStrip::EntryStyle(const Entry& entry) const
@@ -91,7 +92,7 @@ void ComponentFunctionsHeaderStrip::FollowTitleColumn()
 
 void ComponentFunctionsHeaderStrip::PlaceEntries()
 {
-    CollectEntries();
+    entries = CollectEntries();
     std::vector<int32_t> widths;
     widths.reserve(entries.size());
     for (const Entry& entry : entries)
@@ -99,10 +100,33 @@ void ComponentFunctionsHeaderStrip::PlaceEntries()
     places = LayOutLegendStrip(widths, bounds.Width());
 }
 
+void ComponentFunctionsHeaderStrip::InvalidateChangedEntries(const std::vector<Entry>& before, const std::vector<Rect>& placesBefore)
+{
+    // An entry that moved, went, came or looks otherwise is drawn anew at its old and its new place;
+    // the others keep their pixels.
+    const auto sameLook = [](const Entry& a, const Entry& b) {
+        return a.source == b.source && a.colour == b.colour && a.bold == b.bold;
+    };
+    const size_t count = std::max(placesBefore.size(), places.entries.size());
+    for (size_t i = 0; i < count; ++i) {
+        const bool wasThere = i < placesBefore.size() && i < before.size();
+        const bool isThere = i < places.entries.size() && i < entries.size();
+        if (wasThere && isThere && placesBefore[i] == places.entries[i] && sameLook(before[i], entries[i]))
+            continue;
+        if (wasThere)
+            InvalidateRect(placesBefore[i], 0);
+        if (isThere)
+            InvalidateRect(places.entries[i], 0);
+    }
+}
+
 void ComponentFunctionsHeaderStrip::Layout()
 {
+    const std::vector<Entry> before = entries;
+    const std::vector<Rect> placesBefore = places.entries;
     FollowTitleColumn();
     PlaceEntries();
+    InvalidateChangedEntries(before, placesBefore);
     // A wrapped legend takes the lines it needs: the header grows with the strip.
     const int32_t height = std::max<int32_t>(places.height - 2, kHeight);
     if (height != bounds.Height()) {
@@ -113,9 +137,10 @@ void ComponentFunctionsHeaderStrip::Layout()
 
 int32_t ComponentFunctionsHeaderStrip::LayoutForPrint(int32_t width)
 {
-    CollectEntries();
+    // The printed legend has entries of its own: the screen's stay as they were last laid out and drawn.
+    printEntries = CollectEntries();
     std::vector<int32_t> widths;
-    for (const Entry& entry : entries)
+    for (const Entry& entry : printEntries)
         widths.push_back(entry.titleWidth);
     printPlaces = LayOutPrintedLegend(widths, width);
     return printPlaces.height;
@@ -123,10 +148,10 @@ int32_t ComponentFunctionsHeaderStrip::LayoutForPrint(int32_t width)
 
 void ComponentFunctionsHeaderStrip::DrawForPrint(int32_t dh, int32_t dv) const
 {
-    for (size_t i = 0; i < entries.size() && i < printPlaces.entries.size(); ++i) {
+    for (size_t i = 0; i < printEntries.size() && i < printPlaces.entries.size(); ++i) {
         Rect place = printPlaces.entries[i];
         ShiftRect(place, dh, dv);
-        DrawEntry(entries[i], place);
+        DrawEntry(printEntries[i], place);
     }
 }
 
@@ -145,7 +170,8 @@ void ComponentFunctionsHeaderStrip::DrawEntry(const Entry& entry, const Rect& pl
 
 void ComponentFunctionsHeaderStrip::Draw()
 {
-    PlaceEntries();
+    // The entries as Layout placed them: laying out here would change the strip within whatever part
+    // of it is being redrawn, and leave the old entries standing in the rest.
     ClearRect(MakeRect(0, 0, bounds.Width(), bounds.Height()));
     for (size_t i = 0; i < entries.size() && i < places.entries.size(); ++i)
         DrawEntry(entries[i], places.entries[i], int32_t(i) == hover ? hoverLink : LinkHighlight{});

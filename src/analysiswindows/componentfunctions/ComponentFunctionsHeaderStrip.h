@@ -44,6 +44,8 @@ public:
     };
     // The entries from the window's columns and their places at the strip's width; the strip follows
     // the title column's width and the header's, and the window's header follows the strip's height.
+    // What changed is invalidated; the strip draws what the last Layout placed, so the window lays it
+    // out whenever its columns are built.
     void Layout();
     const std::vector<Entry>& Entries() const { return entries; }
     const LegendStripLayout& Places() const { return places; }
@@ -66,8 +68,9 @@ public:
 
 private:
     void FollowTitleColumn();
-    void CollectEntries();
+    std::vector<Entry> CollectEntries() const;
     void PlaceEntries();
+    void InvalidateChangedEntries(const std::vector<Entry>& before, const std::vector<Rect>& placesBefore);
     TextStyle EntryStyle(const Entry& entry) const;
     void DrawEntry(const Entry& entry, const Rect& place, const LinkHighlight& highlight = {}) const;
     // A context click beside an entry's swatch: the column titles' menu of the entry's column.
@@ -78,6 +81,7 @@ private:
     ComponentFunctionsWindow& window;
     std::vector<Entry> entries;
     LegendStripLayout places;
+    std::vector<Entry> printEntries;
     LegendStripLayout printPlaces;
     TextStyle titleStyle;
     int32_t hover = -1;

@@ -193,6 +193,9 @@ void ComponentFunctionsWindow::BuildColumns()
         // Sort modes from 3 on ("CBA") rise.
         header.sortState = &column == sorted ? (display.sortMode > 2 ? kHtmlSortedUp : kHtmlSortedDown) : -1;
     }
+    // The legend's entries are these columns: it shows a hidden, moved or retitled one at once.
+    if (headerStrip != nullptr)
+        headerStrip->Layout();
 }
 
 double ComponentFunctionsWindow::NodeValue(int32_t node, int32_t kind) const

@@ -169,7 +169,8 @@ void TableWindow::DrawHeader(const Rect& area)
         DrawGridLine(area.left, titlesTop, area.right);
     }
     UseColourIndices(10, headerView->BackColour());
-    for (ColumnHeader* column = firstColumn; column != nullptr; column = column->next) {
+    // A window whose header shows something else in their place (a chart's legend) has no titles.
+    for (ColumnHeader* column = titles.result > 0 ? firstColumn : nullptr; column != nullptr; column = column->next) {
         const int32_t left = column->left - scroll;
         const int32_t right = column->right - scroll;
         if (right <= area.left || left >= area.right)

@@ -125,6 +125,8 @@ void IconButtonStrip::DrawCell(int32_t index)
         UseColourIndices(6, backColour);
         FrameRoundRectWidth(cell, kCorner, 1);
         DrawDoubleBevel(inner, 1, 6, 2, 0, 4);
+        // The picture stands out from the cell's grey frame.
+        UseColourIndices(foreColour, backColour);
     }
     DrawPicture(picture, id);
     UseColourIndices(foreColour, backColour);

@@ -18,6 +18,7 @@
 #include "analysiswindows/componentfunctions/ComponentFunctionsWindow.h"
 #include "docwindows/DocumentWindow.h"
 #include "docwindows/table/GridBodyView.h"
+#include "docwindows/table/GridHeaderView.h"
 #include "drawing/ClipboardText.h"
 #include "drawing/DrawingPort.h"
 #include "drawing/charts/LegendStrip.h"
@@ -109,6 +110,55 @@ protected:
     ScratchFolder folder;
     ComponentFunctionsWindow* window = nullptr;
 };
+
+// What the window shows after its pending updates are drawn is what it draws afresh: a change drawn
+// only in part (a lost invalidation, a pane drawn over another) leaves pixels that differ. Compared in
+// the header view's rectangle, where the legend stands.
+static int32_t HeaderPixelsDrawnStale(ComponentFunctionsWindow& window)
+{
+    window.Update();
+    DrawingPort* port = window.Platform().Port();
+    if (port == nullptr || window.HeaderView() == nullptr)
+        return -1;
+    auto shown = DrawingPort::CreateImage(port->Width(), port->Height());
+    for (int32_t y = 0; y < port->Height(); ++y)
+        for (int32_t x = 0; x < port->Width(); ++x)
+            shown->SetPixel(x, y, port->PixelAt(x, y));
+    (void)window.RenderPng();
+    const Point origin = window.HeaderView()->WindowOffset();
+    const Rect header = window.HeaderView()->Bounds();
+    int32_t stale = 0;
+    for (int32_t y = origin.v; y < origin.v + header.Height() && y < port->Height(); ++y)
+        for (int32_t x = origin.h; x < origin.h + header.Width() && x < port->Width(); ++x)
+            if ((shown->PixelAt(x, y) & 0xFFFFFF) != (port->PixelAt(x, y) & 0xFFFFFF))
+                ++stale;
+    return stale;
+}
+
+// Dark pixels (text, lines) inside the header view, between its top and bottom lines, outside the
+// legend strip: the header's own titles, which the legend replaces.
+static int32_t HeaderInkBesideStrip(ComponentFunctionsWindow& window)
+{
+    (void)window.RenderPng();
+    DrawingPort* port = window.Platform().Port();
+    const ComponentFunctionsHeaderStrip* strip = window.HeaderStrip();
+    if (port == nullptr || window.HeaderView() == nullptr || strip == nullptr)
+        return -1;
+    const Point origin = window.HeaderView()->WindowOffset();
+    const Rect header = window.HeaderView()->Bounds();
+    Rect legend = strip->Bounds();
+    ShiftRect(legend, strip->WindowOffset().h, strip->WindowOffset().v);
+    int32_t ink = 0;
+    for (int32_t y = origin.v + 1; y < origin.v + header.Height() - 1 && y < port->Height(); ++y) {
+        for (int32_t x = origin.h; x < origin.h + header.Width() && x < port->Width(); ++x) {
+            const uint32_t pixel = port->PixelAt(x, y);
+            const bool dark = ((pixel >> 16) & 0xFF) < 128 && ((pixel >> 8) & 0xFF) < 128 && (pixel & 0xFF) < 128;
+            if (dark && !IsPointInRect(Point{int16_t(y), int16_t(x)}, legend))
+                ++ink;
+        }
+    }
+    return ink;
+}
 
 TEST_F(ComponentFunctionsChartTest, TheRangeFitsTheRowsAndZoomsThroughTheBodyView)
 {
@@ -265,6 +315,8 @@ TEST_F(ComponentFunctionsChartTest, TheLegendFollowsLinksAndOpensTheColumnMenu)
     const Rect second = strip->Places().entries[1];
     const Point beside{int16_t((second.top + second.bottom) / 2), int16_t(second.left + 25)};
     const Point at{int16_t(strip->WindowOffset().v + beside.v), int16_t(strip->WindowOffset().h + beside.h)};
+    // The legend with both entries on the screen, as the user saw it before the hide.
+    (void)window->RenderPng();
     system.Inject(test::HeadlessInput::Mouse(PlatformEventKind::MouseDown, *window, at, kModifierControl), window);
     system.Inject(test::HeadlessInput::Mouse(PlatformEventKind::MouseUp, *window, at, kModifierControl), window);
     for (const uint32_t key : {31u, 13u}) {
@@ -276,6 +328,10 @@ TEST_F(ComponentFunctionsChartTest, TheLegendFollowsLinksAndOpensTheColumnMenu)
     input.RunUntilQuiet();
     EXPECT_TRUE(shown.Columns()[0]->Display().visible);
     EXPECT_FALSE(shown.Columns()[1]->Display().visible);
+    // Regression: the hidden column's entry stayed half drawn over the new legend, and the header's
+    // own column titles showed around the strip.
+    EXPECT_EQ(HeaderPixelsDrawnStale(*window), 0);
+    EXPECT_EQ(HeaderInkBesideStrip(*window), 0);
 }
 
 // The definitions above the table's titles: the selection part always with its heading, the formula

@@ -1,9 +1,11 @@
 // vek-root-screenshot: saves the root window of the display as a PNG (the Xvfb session's artifact)
 // and, given a golden image, compares them loosely: the same size, and at most 0.5% of the pixels
 // differing by more than 48 in a colour channel (fonts and themes may move a few pixels; a missing
-// window, menu bar or content does not pass).
+// window, menu bar or content does not pass). Given a rectangle of the screen besides, only that is
+// compared, and strictly: two pictures of one session, where no pixel in it may differ.
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,7 +22,16 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace {
 
-bool LooselyEqual(GdkPixbuf* shot, const char* goldenPath)
+// The part of the screen compared: all of it, or a rectangle where every pixel counts.
+struct Area {
+    int left = 0;
+    int top = 0;
+    int width = -1;
+    int height = -1;
+    bool strict = false;
+};
+
+bool LooselyEqual(GdkPixbuf* shot, const char* goldenPath, const Area& area)
 {
     GError* error = nullptr;
     GdkPixbuf* golden = gdk_pixbuf_new_from_file(goldenPath, &error);
@@ -37,19 +48,26 @@ bool LooselyEqual(GdkPixbuf* shot, const char* goldenPath)
         std::fprintf(stderr, "vek-root-screenshot: %dx%d, the golden image is %dx%d\n", width, height,
                      gdk_pixbuf_get_width(golden), gdk_pixbuf_get_height(golden));
     long differing = 0;
-    for (int y = 0; equal && y < height; ++y) {
+    const int top = std::clamp(area.top, 0, height);
+    const int bottom = area.height < 0 ? height : std::clamp(area.top + area.height, top, height);
+    const int left = std::clamp(area.left, 0, width);
+    const int right = area.width < 0 ? width : std::clamp(area.left + area.width, left, width);
+    for (int y = top; equal && y < bottom; ++y) {
         const guchar* a = gdk_pixbuf_get_pixels(shot) + y * gdk_pixbuf_get_rowstride(shot);
         const guchar* b = gdk_pixbuf_get_pixels(golden) + y * gdk_pixbuf_get_rowstride(golden);
         const int stepA = gdk_pixbuf_get_n_channels(shot);
         const int stepB = gdk_pixbuf_get_n_channels(golden);
-        for (int x = 0; x < width; ++x)
+        for (int x = left; x < right; ++x)
             for (int c = 0; c < 3; ++c)
                 if (std::abs(int(a[x * stepA + c]) - int(b[x * stepB + c])) > 48) {
                     ++differing;
                     break;
                 }
     }
-    if (equal) {
+    if (equal && area.strict) {
+        std::fprintf(stderr, "vek-root-screenshot: %ld pixels of the area differ\n", differing);
+        equal = differing == 0;
+    } else if (equal) {
         const double share = double(differing) / double(long(width) * height);
         std::fprintf(stderr, "vek-root-screenshot: %.2f%% of the pixels differ from the golden image\n", share * 100);
         equal = share <= 0.005;
@@ -62,9 +80,17 @@ bool LooselyEqual(GdkPixbuf* shot, const char* goldenPath)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && argc != 3) {
-        std::fputs("usage: vek-root-screenshot OUT.png [GOLDEN.png]\n", stderr);
+    if (argc != 2 && argc != 3 && argc != 7) {
+        std::fputs("usage: vek-root-screenshot OUT.png [GOLDEN.png [LEFT TOP WIDTH HEIGHT]]\n", stderr);
         return 2;
+    }
+    Area area;
+    if (argc == 7) {
+        area = Area{std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]), true};
+        if (area.width <= 0 || area.height <= 0) {
+            std::fputs("vek-root-screenshot: the area is empty\n", stderr);
+            return 2;
+        }
     }
     gdk_set_allowed_backends("x11");
     if (!gtk_init_check(nullptr, nullptr)) {
@@ -77,7 +103,7 @@ int main(int argc, char** argv)
         return 1;
     GError* error = nullptr;
     const gboolean saved = gdk_pixbuf_save(shot, argv[1], "png", &error, nullptr);
-    const bool matches = argc < 3 || LooselyEqual(shot, argv[2]);
+    const bool matches = argc < 3 || LooselyEqual(shot, argv[2], area);
     g_object_unref(shot);
     if (!saved) {
         std::fprintf(stderr, "vek-root-screenshot: %s\n", error ? error->message : "cannot save");
