@@ -332,6 +332,23 @@ void DrawToolCell(cairo_t* cr, int32_t id)
     }
 }
 
+// A picture's cell: the port's context saved, clipped to the cell and scaled so that the cell is the
+// unit square the pictures are drawn in. The caller restores the context.
+cairo_t* BeginIconCell(DrawingPort& port, const Rect& rect)
+{
+    cairo_t* cr = port.PreparedContext();
+    cairo_save(cr);
+    cairo_rectangle(cr, rect.left, rect.top, rect.Width(), rect.Height());
+    cairo_clip(cr);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_translate(cr, rect.left, rect.top);
+    cairo_scale(cr, rect.Width(), rect.Height());
+    return cr;
+}
+
 }  // namespace
 
 void LoadIconStrips() {}
@@ -378,15 +395,7 @@ void DrawToolIcon(const Rect& rect, int32_t id)
     DrawingPort* port = CurrentPort();
     if (port == nullptr || rect.IsEmpty() || !IsToolPicture(id))
         return;
-    cairo_t* cr = port->PreparedContext();
-    cairo_save(cr);
-    cairo_rectangle(cr, rect.left, rect.top, rect.Width(), rect.Height());
-    cairo_clip(cr);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_translate(cr, rect.left, rect.top);
-    cairo_scale(cr, rect.Width(), rect.Height());
+    cairo_t* cr = BeginIconCell(*port, rect);
     const RgbColor fore = port->ForeColor();
     cairo_set_source_rgb(cr, fore.red / 65535.0, fore.green / 65535.0, fore.blue / 65535.0);
     DrawToolCell(cr, id);
@@ -407,16 +416,7 @@ void DrawIcon(const Rect& rect, int32_t id, bool flag)
     DrawingPort* port = CurrentPort();
     if (port == nullptr || rect.IsEmpty() || id < kFirstStripIcon || id > kLastStripIcon)
         return;
-    cairo_t* cr = port->PreparedContext();
-    cairo_save(cr);
-    cairo_rectangle(cr, rect.left, rect.top, rect.Width(), rect.Height());
-    cairo_clip(cr);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_translate(cr, rect.left, rect.top);
-    cairo_scale(cr, rect.Width(), rect.Height());
+    cairo_t* cr = BeginIconCell(*port, rect);
     if (id <= 5807) {
         // Copied in the current colours; the flag puts the cell on grey 6.
         RgbColor back = flag ? TableColor(6) : port->BackColor();
