@@ -51,6 +51,17 @@ constexpr int32_t kColumnAccumulations = 2;
 constexpr int32_t kColumnTreeFunctions = 8;
 constexpr int32_t kColumnTotalsChoices = 2;
 
+// A column's name as a formula reads its line count: "#" in front. (Built by appending: GCC 12 warns
+// falsely of overlapping copies in the inlined "#" + name of a Release build.)
+std::string CountName(std::string_view name)
+{
+    std::string count;
+    count.reserve(name.size() + 1);
+    count.push_back('#');
+    count.append(name);
+    return count;
+}
+
 }  // namespace
 
 const ComponentFunctionFormulaDefinition* ComponentFunctionsWindow::FormulaUsing(
@@ -58,7 +69,7 @@ const ComponentFunctionFormulaDefinition* ComponentFunctionsWindow::FormulaUsing
 {
     // "!" and "#" in front of a name read a column's total and line count: a formula that names the
     // column with either uses it too.
-    const std::string countName = "#" + std::string(column.NameView());
+    const std::string countName = CountName(column.NameView());
     for (const ComponentFunctionFormulaDefinition* formula : shownTemplate->FormulaColumns()) {
         if (formula == &column)
             continue;
@@ -177,8 +188,8 @@ bool ComponentFunctionsWindow::RenameColumn(ComponentFunctionColumnDefinition& c
     if (old == candidate.View())
         return true;
     // The formulas follow the new name, read as it is and with "#" in front ("!" is no part of a name).
-    const std::string oldCount = "#" + old;
-    const std::string newCount = "#" + std::string(candidate.View());
+    const std::string oldCount = CountName(old);
+    const std::string newCount = CountName(candidate.View());
     for (ComponentFunctionFormulaDefinition* formula : shownTemplate->FormulaColumns()) {
         String text;
         text.AssignBytes(formula->FormulaCStr() != nullptr ? formula->FormulaCStr() : "");
