@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "analysis/componentfunctions/TakenLines.h"
 #include "analysis/AnalysisCodes.h"
 #include "analysis/MedianList.h"
 #include "foundation/numbers/NumberFormat.h"
@@ -276,20 +277,17 @@ bool ComponentFunctionsComputation::AggregateGroup(AnalysisHost& runHost, size_t
             if (runHost.CancelRequested())
                 return false;
             if (selection.MatchesCard(card)) {
-                for (const CardGroup* cardGroup = base.FirstGroup(card); cardGroup; cardGroup = base.NextGroup(cardGroup)) {
-                    if (!selection.AdmitsGroup(cardGroup))
-                        continue;
-                    for (const CardLine* line = base.FirstLine(cardGroup); line && collectedLine < end; line = base.NextLine(line)) {
-                        if (!everyLine && !selection.MatchesLine(line))
-                            continue;
-                        // Every line's row is known (PlanPartitions): it goes to its bucket, in order.
-                        int32_t row = tree.KnownRowOfCollectedLine(collectedLine++);
-                        size_t at = bucketCursors[size_t(row) >> shift]++;
-                        partitionRows[at] = row;
-                        for (size_t f = 0; f < fieldCount; ++f)
-                            partitionValues[at * fieldCount + f] = base.GetLineValue(line, readFields[f]);
-                    }
-                }
+                (void)ForEachTakenLine(base, selection, everyLine, card, [&](const CardGroup*, const CardLine* line) {
+                    if (collectedLine >= end)
+                        return false;
+                    // Every line's row is known (PlanPartitions): it goes to its bucket, in order.
+                    int32_t row = tree.KnownRowOfCollectedLine(collectedLine++);
+                    size_t at = bucketCursors[size_t(row) >> shift]++;
+                    partitionRows[at] = row;
+                    for (size_t f = 0; f < fieldCount; ++f)
+                        partitionValues[at * fieldCount + f] = base.GetLineValue(line, readFields[f]);
+                    return true;
+                });
             }
             runHost.StepProgress();
         }
@@ -320,13 +318,9 @@ bool ComponentFunctionsComputation::AggregateGroup(AnalysisHost& runHost, size_t
         if (runHost.CancelRequested())
             return false;
         if (selection.MatchesCard(card)) {
-            PackedDate date = needsDate ? base.CardDate(card) : 0;
-            for (const CardGroup* cardGroup = base.FirstGroup(card); cardGroup; cardGroup = base.NextGroup(cardGroup)) {
-                if (!selection.AdmitsGroup(cardGroup))
-                    continue;
-                for (const CardLine* line = base.FirstLine(cardGroup); line; line = base.NextLine(line)) {
-                    if (!everyLine && !selection.MatchesLine(line))
-                        continue;
+            const PackedDate date = needsDate ? base.CardDate(card) : 0;
+            const bool added =
+                ForEachTakenLine(base, selection, everyLine, card, [&](const CardGroup* cardGroup, const CardLine* line) {
                     int32_t ahead = tree.KnownRowOfCollectedLine(collectedLine + kRowsAhead);
                     if (ahead >= 0 && ahead < rows)
                         __builtin_prefetch(block + size_t(ahead) * stride, 1);
@@ -336,7 +330,7 @@ bool ComponentFunctionsComputation::AggregateGroup(AnalysisHost& runHost, size_t
                         row = tree.RowOfCollectedLine(collectedLine, cardGroup, line);
                     ++collectedLine;
                     if (row < 0 || row >= rows)
-                        continue;
+                        return true;
                     double* rowValues = block + size_t(row) * stride;
                     rowValues[width] += 1.0;
                     // Columns of one value field read it once.
@@ -369,8 +363,10 @@ bool ComponentFunctionsComputation::AggregateGroup(AnalysisHost& runHost, size_t
                         if (!AccumulateLine(selections[size_t(group[i])], scratch[i], row, card->index, date, x, value))
                             return false;
                     }
-                }
-            }
+                    return true;
+                });
+            if (!added)
+                return false;  // a median could not take the value: its message is pending
         }
         runHost.StepProgress();
     }

@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "analysis/componentfunctions/TakenLines.h"
 #include "analysis/AnalysisCodes.h"
 #include "analysis/componentfunctions/ComponentFunctionsTemplate.h"
 #include "analysis/timefunctions/TimeFunctionPeriods.h"
@@ -441,17 +442,15 @@ bool ComponentFunctionsComputation::CollectCombinations(LevelTree& levelTree)
                 return false;
             if (!selection.MatchesCard(card))
                 continue;
-            for (const CardGroup* cardGroup = base.FirstGroup(card); cardGroup; cardGroup = base.NextGroup(cardGroup)) {
-                if (!selection.AdmitsGroup(cardGroup))
-                    continue;
-                for (const CardLine* line = base.FirstLine(cardGroup); line; line = base.NextLine(line)) {
-                    if (!everyLine && !selection.MatchesLine(line))
-                        continue;
+            const bool inserted =
+                ForEachTakenLine(base, selection, everyLine, card, [&](const CardGroup* cardGroup, const CardLine* line) {
                     if (!levelTree.InsertLineCombination(cardGroup, line))
-                        return true;  // past the fill limit: the tree grows its table and asks again
+                        return false;
                     ++groupLineCounts[g];
-                }
-            }
+                    return true;
+                });
+            if (!inserted)
+                return true;  // past the fill limit: the tree grows its table and asks again
         }
     }
     return true;

@@ -11,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "analysis/componentfunctions/TakenLines.h"
 #include "analysis/CardScan.h"
 #include "model/base/Base.h"
 #include "model/cards/Card.h"
@@ -72,24 +73,19 @@ void ComponentFunctionsComputation::ScanRun(size_t g, ScanWork work, std::span<c
     for (size_t c = 0; c < count; ++c, card = base.NextCard(card)) {
         if (!selection.MatchesCard(card))
             continue;
-        for (const CardGroup* cardGroup = base.FirstGroup(card); cardGroup; cardGroup = base.NextGroup(cardGroup)) {
-            if (!selection.AdmitsGroup(cardGroup))
-                continue;
-            for (const CardLine* line = base.FirstLine(cardGroup); line; line = base.NextLine(line)) {
-                if (!everyLine && !selection.MatchesLine(line))
-                    continue;
-                if (work == ScanWork::Combinations) {
-                    run.slots.push_back(tree.CombinationOfLine(cardGroup, line, key));
-                    for (size_t level = 0; level < width; ++level)
-                        run.keys.push_back(key[level]);
-                    continue;
-                }
-                run.groups.push_back(cardGroup);
-                run.lines.push_back(line);
-                for (int32_t field : fields)
-                    run.values.push_back(base.GetLineValue(line, field));
+        (void)ForEachTakenLine(base, selection, everyLine, card, [&](const CardGroup* cardGroup, const CardLine* line) {
+            if (work == ScanWork::Combinations) {
+                run.slots.push_back(tree.CombinationOfLine(cardGroup, line, key));
+                for (size_t level = 0; level < width; ++level)
+                    run.keys.push_back(key[level]);
+                return true;
             }
-        }
+            run.groups.push_back(cardGroup);
+            run.lines.push_back(line);
+            for (int32_t field : fields)
+                run.values.push_back(base.GetLineValue(line, field));
+            return true;
+        });
     }
 }
 
