@@ -71,29 +71,35 @@ bool IsAddedInTheWalk(int32_t mode)
            mode == kModeNegatedSum || mode == kModeMaximum || mode == kModeMinimum;
 }
 
+// A line's value x added to a row's value of a mode the walk adds itself (IsAddedInTheWalk); false for
+// the other modes, whose values their accumulators make.
+inline bool AddToPlainMode(int32_t mode, double& value, double x)
+{
+    switch (mode) {
+    case kModeCount:
+    case kModeRowsWithLines: return true;
+    case kModeSum:
+    case kModeAverage: value += x; return true;
+    case kModeNegatedSum: value -= x; return true;
+    case kModeMaximum:
+        if (std::isnan(value) || x > value)
+            value = x;
+        return true;
+    case kModeMinimum:
+        if (std::isnan(value) || x < value)
+            value = x;
+        return true;
+    default: return false;
+    }
+}
+
 // A line's values added to its row's for the modes a walk adds itself (IsAddedInTheWalk): `x` holds
 // the line's value of each field read, a column's at its slot among them.
 inline void AddLineToRow(double* rowValues, std::span<const int32_t> modes, std::span<const int32_t> fieldSlots,
                          const double* x)
 {
-    for (size_t i = 0; i < modes.size(); ++i) {
-        double& value = rowValues[i];
-        const double v = x[fieldSlots[i]];
-        switch (modes[i]) {
-        case kModeSum:
-        case kModeAverage: value += v; break;
-        case kModeNegatedSum: value -= v; break;
-        case kModeMaximum:
-            if (std::isnan(value) || v > value)
-                value = v;
-            break;
-        case kModeMinimum:
-            if (std::isnan(value) || v < value)
-                value = v;
-            break;
-        default: break;  // modes 0 and 2 only count
-        }
-    }
+    for (size_t i = 0; i < modes.size(); ++i)
+        (void)AddToPlainMode(modes[i], rowValues[i], x[fieldSlots[i]]);
 }
 
 // A partitioned walk: the value fields a line may carry, the rows' values a bucket spans (within the
@@ -344,22 +350,8 @@ bool ComponentFunctionsComputation::AggregateGroup(AnalysisHost& runHost, size_t
                         // The modes that only add up or compare, without their own arrays, here;
                         // AccumulateLine does the same for them.
                         double& value = rowValues[i];
-                        switch (modes[i]) {
-                        case kModeCount:
-                        case kModeRowsWithLines: continue;
-                        case kModeSum:
-                        case kModeAverage: value += x; continue;
-                        case kModeNegatedSum: value -= x; continue;
-                        case kModeMaximum:
-                            if (std::isnan(value) || x > value)
-                                value = x;
+                        if (AddToPlainMode(modes[i], value, x))
                             continue;
-                        case kModeMinimum:
-                            if (std::isnan(value) || x < value)
-                                value = x;
-                            continue;
-                        default: break;
-                        }
                         if (!AccumulateLine(selections[size_t(group[i])], scratch[i], row, card->index, date, x, value))
                             return false;
                     }
