@@ -393,7 +393,18 @@ bool BaseSectionReader::AddCardLine(const double* values, const uint32_t* number
 {
     if (group == nullptr)
         group = base.FindOrAddGroup(card, 0);
-    CardLine* line = group != nullptr ? base.CreateLine(group, values, numbers) : nullptr;
+    return TakeCardLine(group != nullptr ? base.CreateLine(group, values, numbers) : nullptr, text);
+}
+
+bool BaseSectionReader::AddLaidOutCardLine(const uint8_t* record, HeapText text)
+{
+    if (group == nullptr)
+        group = base.FindOrAddGroup(card, 0);
+    return TakeCardLine(group != nullptr ? base.CreateLineFromRecord(group, record) : nullptr, text);
+}
+
+bool BaseSectionReader::TakeCardLine(CardLine* line, HeapText text)
+{
     if (line == nullptr) {
         SetHeapText(text, nullptr);
         if (!IsErrorPending())
@@ -424,6 +435,8 @@ bool BaseSectionReader::ReadCardsInPieces()
     CardsKnownCodes known;
     known.Take(base, CodeReferenceDims());
     source.known = &known;
+    source.shape = base.LineShape();
+    piecesCodeDims = CodeReferenceDims();
     int64_t rest = reader.SourceSize() - source.start;
     source.pieceBytes = std::max(cardsPiecePreference > 0 ? cardsPiecePreference : kCardsPieceBytes, rest / kMostPieces + 1);
     int64_t linesBefore = reader.LineCount() - 1;
@@ -442,7 +455,7 @@ bool BaseSectionReader::ReadCardsInPieces()
             reader.SeekLine(at, linesBefore);
             return false;
         }
-        PieceResult result = ApplyCardsPiece(piece, linesBefore, source.columns);
+        PieceResult result = ApplyCardsPiece(piece, linesBefore, source.columns, source.shape);
         cardsPiecesApplied.fetch_add(1, std::memory_order_relaxed);
         if (result != PieceResult::next)
             return result == PieceResult::sectionRead;
@@ -460,7 +473,7 @@ bool BaseSectionReader::ReadCardsInPieces()
 }
 
 BaseSectionReader::PieceResult BaseSectionReader::ApplyCardsPiece(const ParsedCardsPiece& piece, int64_t linesBefore,
-                                                                  int32_t columns)
+                                                                  int32_t columns, const LineRecordShape& shape)
 {
     using Op = ParsedCardsPiece::Op;
     using Kind = ParsedCardsPiece::Kind;
@@ -523,7 +536,7 @@ BaseSectionReader::PieceResult BaseSectionReader::ApplyCardsPiece(const ParsedCa
             break;
         }
         case Kind::line:
-            if (!ApplyCardLine(piece, op, line, lastLine, columns))
+            if (!ApplyCardLine(piece, op, line, lastLine, columns, shape))
                 return PieceResult::sectionRead;
             break;
         case Kind::source:
@@ -551,7 +564,7 @@ BaseSectionReader::PieceResult BaseSectionReader::ApplyCardsPiece(const ParsedCa
 }
 
 bool BaseSectionReader::ApplyCardLine(const ParsedCardsPiece& piece, const ParsedCardsPiece::Op& op, int64_t line,
-                                      int64_t lastLine, int32_t columns)
+                                      int64_t lastLine, int32_t columns, const LineRecordShape& shape)
 {
     if (skippingCard)
         return true;
@@ -563,6 +576,13 @@ bool BaseSectionReader::ApplyCardLine(const ParsedCardsPiece& piece, const Parse
         const ParsedCardsPiece::Reference& text = piece.ReferenceAt(op.reference);
         ReportAmountNotFinite({piece.TextAt(text.at), size_t(text.length)}, line);
         return false;
+    }
+    if (op.laidOut && base.LineShape() == shape && CodeReferenceDims() == piecesCodeDims) {
+        // Every reference was resolved as it resolves here, into records of the shape the base's have.
+        HeapText text = nullptr;
+        if (op.textLength > 0)
+            SetHeapTextFromBytes(text, piece.TextAt(op.text), op.textLength);
+        return AddLaidOutCardLine(piece.LineRecordAt(op.record), text);
     }
     // The amounts a line record holds: the piece's columns, then zeros.
     double values[kValueFieldCount];

@@ -25,6 +25,7 @@ class SubsetList;
 class TextReader;
 struct Card;
 struct CardGroup;
+struct CardLine;
 
 // Looks for a NUL byte in the bytes of a text base, fed in pieces: no text in a base can hold one,
 // so a file with one is damaged (and its texts would be cut at it).
@@ -189,6 +190,10 @@ private:
     // Adds a line with its values, components and text (taken over) to the current group (the
     // card's first when there is none yet); false, the text freed, when it cannot be made.
     bool AddCardLine(const double* values, const uint32_t* numbers, HeapText text);
+    // The same with the line's record laid out ahead (ParsedCardsPiece::LineRecordAt).
+    bool AddLaidOutCardLine(const uint8_t* record, HeapText text);
+    // A line made (null: it could not be) gets its text; false, the text freed, when it was not made.
+    bool TakeCardLine(CardLine* line, HeapText text);
     void FinishCard();
     // The section from the reader's current line (its first card line) on, in pieces parsed on the
     // worker threads (ParsedCardsPiece) and applied here in file order, with the same effects and
@@ -197,10 +202,12 @@ private:
     // reader's current line (a piece that could not be read, an option that changed the columns).
     bool ReadCardsInPieces();
     enum class PieceResult { next, sectionRead, lineByLine };
-    PieceResult ApplyCardsPiece(const ParsedCardsPiece& piece, int64_t linesBefore, int32_t columns);
+    // `columns` and `shape` as the pieces were parsed with (CardsPieceSource).
+    PieceResult ApplyCardsPiece(const ParsedCardsPiece& piece, int64_t linesBefore, int32_t columns,
+                                const LineRecordShape& shape);
     // An "L" line of a piece (ReadLineLine's effects); false stops the section.
     bool ApplyCardLine(const ParsedCardsPiece& piece, const ParsedCardsPiece::Op& op, int64_t line, int64_t lastLine,
-                       int32_t columns);
+                       int32_t columns, const LineRecordShape& shape);
     // Whether the rest of the section may be read in pieces (at its first card line).
     bool CardsInPiecesPossible() const;
 
@@ -230,6 +237,9 @@ private:
     // `referenceModesKnown`.
     uint64_t codeReferenceDims = 0;
     bool referenceModesKnown = false;
+    // The dimensions read by code when the section's pieces began: the ones whose references the
+    // pieces resolved.
+    uint64_t piecesCodeDims = 0;
 
     // The component a "##Cards" reference names in dimension d (read by the dimension's mode; an
     // unknown one is reported and made); the root d for an empty reference. `entry` is the cache slot

@@ -3,6 +3,7 @@
 #include "files/sections/ParsedCardsPiece.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "foundation/strings/CodePages.h"
@@ -90,6 +91,7 @@ void ParsedCardsPiece::Parse(const CardsPieceSource& from, int32_t index)
     amounts.clear();
     references.clear();
     texts.clear();
+    records.clear();
     failed = atSourceEnd = reachesEnd = false;
     lines = 0;
     filled = 0;
@@ -118,6 +120,8 @@ void ParsedCardsPiece::Parse(const CardsPieceSource& from, int32_t index)
     amounts.reserve(expected * size_t(from.columns));
     references.reserve(expected * 4);
     texts.reserve(size_t(end - start) / 2);
+    if (from.known != nullptr)
+        records.reserve(expected * size_t(from.shape.PayloadBytes()));
     while (reader.ReadLine()) {
         const char* p = reader.LineStart();
         int32_t n = reader.LineLength();
@@ -181,6 +185,7 @@ void ParsedCardsPiece::TakeLongText(TextReader& reader, Op& op, size_t textsBefo
 void ParsedCardsPiece::LeaveToReader(Op& op, size_t textsBefore)
 {
     op.kind = Kind::record;
+    op.laidOut = false;
     op.first = lineOffset;
     op.text = 0;
     op.textLength = 0;
@@ -294,6 +299,39 @@ void ParsedCardsPiece::ParseAmountLine(TextReader& reader, Op& op, std::string_v
         AddReference(op, reader.Token(), reader.TokenLength(), fields + 1, true);
         ++fields;
     }
+    if (source->known != nullptr)
+        LayOutLine(op);
+}
+
+void ParsedCardsPiece::LayOutLine(Op& op)
+{
+    const LineRecordShape& shape = source->shape;
+    const uint32_t widest = LineComponentWidthMaximum(shape.componentWidth);
+    // The dimensions the line leaves out hold their roots.
+    std::array<uint32_t, kLineSlotCount> numbers = kLineSlotRoots;
+    for (int32_t slot = 0; slot < op.referenceCount; ++slot) {
+        const Reference& code = references[op.reference + uint32_t(slot)];
+        if (code.length == 0)
+            continue;
+        // Even past the dimensions in use: resolving an unknown one makes a component and tells so.
+        if (code.number == CardsKnownCodes::kUnknown)
+            return;
+        if (slot < shape.dimsInUse) {
+            if (code.number > widest)
+                return;  // the reader widens the records first
+            numbers[size_t(slot)] = code.number;
+        }
+    }
+    op.record = uint32_t(records.size());
+    records.resize(records.size() + size_t(shape.PayloadBytes()));
+    uint8_t* p = records.data() + op.record;
+    // The amounts a line record holds: the piece's columns, then zeros.
+    const int32_t taken = std::min(source->columns, shape.valueCount);
+    std::memcpy(p, amounts.data() + op.first, size_t(taken) * sizeof(double));
+    std::memset(p + size_t(taken) * sizeof(double), 0, size_t(shape.valueCount - taken) * sizeof(double));
+    WriteLineComponentNumbers(p + size_t(shape.valueCount) * sizeof(double), numbers.data(), shape.dimsInUse,
+                              shape.componentWidth);
+    op.laidOut = true;
 }
 
 }  // namespace vek

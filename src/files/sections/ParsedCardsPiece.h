@@ -15,6 +15,7 @@
 #include "foundation/numbers/PackedTimestamp.h"
 #include "files/sections/CardsKnownCodes.h"
 #include "foundation/streams/TextReader.h"
+#include "model/cards/Card.h"
 #include "platform/WorkerThreads.h"
 
 namespace vek {
@@ -98,6 +99,10 @@ struct CardsPieceSource {
     // The components that references by code in its dimensions name, as far as they are known when
     // the section's pieces begin (null: none resolved in pieces).
     const CardsKnownCodes* known = nullptr;
+    // The shape of the base's line records when the pieces began: a line whose references the
+    // known codes all resolve is laid out in it (LineRecordAt), so that the reader, while the shape
+    // holds, only copies the record. Not laid out without known codes.
+    LineRecordShape shape;
 };
 
 // Piece i covers the lines from the first cut after start + i * pieceBytes up to the first cut
@@ -130,11 +135,12 @@ public:
         // (CardsKnownCodes::kUnknown when they do not, or for another field).
         uint32_t number = CardsKnownCodes::kUnknown;
     };
-    // 28 bytes: a piece holds one for nearly every line.
+    // 32 bytes: a piece holds one for nearly every line.
     struct Op {
         Kind kind = Kind::card;
         Status status = Status::ok;
         uint8_t referenceCount = 0;  // line: its component fields; group, source, bad amount: 1
+        bool laidOut = false;        // line: its record is laid out at `record`
         int32_t line = 0;            // of the record's first line
         int32_t lastLine = 0;        // of its last (a long text may go on over lines)
         // card: its key; notes, stamps: the first stamp; line: the first amount; source: the number;
@@ -143,7 +149,9 @@ public:
         uint32_t reference = 0;  // the first reference
         uint32_t text = 0;       // title, notes, line text, in texts
         int32_t textLength = 0;
+        uint32_t record = 0;  // line: in the laid-out records
     };
+    static_assert(sizeof(Op) == 32);
 
     // Reads and parses piece `index` of the source; what the piece held before is dropped.
     void Parse(const CardsPieceSource& source, int32_t index);
@@ -162,6 +170,9 @@ public:
     const double* AmountsAt(uint32_t i) const { return amounts.data() + i; }
     const Reference& ReferenceAt(uint32_t i) const { return references[i]; }
     const char* TextAt(uint32_t at) const { return texts.data() + at; }
+    // The bytes of a laid-out line record past its head (Base::CreateLineFromRecord), in the source's
+    // shape.
+    const uint8_t* LineRecordAt(uint32_t at) const { return records.data() + at; }
 
 private:
     // Makes the byte at `position` readable; false at the end of the source or when it cannot be
@@ -184,6 +195,9 @@ private:
     // A reference field of dimension d; `resolve`: a component field, resolved here when it can be.
     void AddReference(Op& op, const char* text, int32_t n, int32_t d, bool resolve);
     uint32_t ResolveKnown(int32_t d, const char* text, int32_t n, uint32_t hash);
+    // Lays the line out as its record holds it when the known codes resolve every reference it has
+    // and each number fits the shape's width; else the reader resolves and makes it.
+    void LayOutLine(Op& op);
 
     const CardsPieceSource* source = nullptr;
     std::unique_ptr<char[]> buffer;  // the bytes from bufferStart on
@@ -205,6 +219,7 @@ private:
     std::vector<double> amounts;
     std::vector<Reference> references;
     std::string texts;
+    std::vector<uint8_t> records;
     // References resolved through the known codes, kept for the next (pieces repeat themselves).
     static constexpr int32_t kKnownCacheBits = 12;
     std::unique_ptr<CardsReferenceEntry[]> knownCache;

@@ -36,16 +36,12 @@ inline uint32_t ReadComponentNumber(const uint8_t* p, int32_t width)
 
 inline void WriteComponentNumber(uint8_t* p, int32_t width, uint32_t number)
 {
-    for (int32_t i = width - 1; i >= 0; --i) {
-        p[i] = uint8_t(number);
-        number >>= 8;
-    }
+    WriteLineComponentNumbers(p, &number, 1, width);
 }
 
-// The largest number a width holds.
 inline uint32_t WidthMaximum(int32_t width)
 {
-    return width >= 4 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1;
+    return LineComponentWidthMaximum(width);
 }
 
 // The largest of the first `count` numbers of a line's row (0 for none).
@@ -112,17 +108,8 @@ void Base::SetLineComponents(CardLine* line, const uint32_t* numbers)
             return;
         line = LineAt(index);
     }
-    uint8_t* p = RecordBytes(line) + cards.componentAreaOffset;
-    if (cards.componentWidth == 2) {
-        // The usual width, written a number at a time: every line read or made comes through here.
-        for (int32_t slot = 0; slot < cards.dimsInUse; ++slot, p += 2) {
-            uint8_t bytes[2] = {uint8_t(numbers[slot] >> 8), uint8_t(numbers[slot])};
-            std::memcpy(p, bytes, 2);
-        }
-        return;
-    }
-    for (int32_t slot = 0; slot < cards.dimsInUse; ++slot, p += cards.componentWidth)
-        WriteComponentNumber(p, cards.componentWidth, numbers[slot]);
+    WriteLineComponentNumbers(RecordBytes(line) + cards.componentAreaOffset, numbers, cards.dimsInUse,
+                              cards.componentWidth);
 }
 
 CardLine* Base::CreateLine(CardGroup* group, const double* values, const uint32_t* numbers)
@@ -140,6 +127,21 @@ CardLine* Base::CreateLine(CardGroup* group, const double* values, const uint32_
     } else {
         SetLineComponents(line, numbers);
     }
+    if (group->lastLine != kNoRecord)
+        LineAt(group->lastLine)->next = index;
+    else
+        group->firstLine = index;
+    group->lastLine = index;
+    return line;
+}
+
+CardLine* Base::CreateLineFromRecord(CardGroup* group, const uint8_t* payload)
+{
+    CardLine* line = AllocLine();
+    if (!line)
+        return nullptr;
+    std::memcpy(RecordBytes(line) + cards.valueAreaOffset, payload, size_t(LineShape().PayloadBytes()));
+    const uint32_t index = line->index;
     if (group->lastLine != kNoRecord)
         LineAt(group->lastLine)->next = index;
     else

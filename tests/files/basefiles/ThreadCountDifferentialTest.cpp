@@ -287,6 +287,29 @@ std::string CardsBase(int32_t cards, int32_t at, std::string_view damage, const 
     return text;
 }
 
+// The cards base with `count` components of dimension 3 before its cards, which bring the component
+// numbers near the largest that the lines' two bytes hold.
+std::string WithManyComponents(std::string text, int32_t count)
+{
+    std::string dimension = "##Dimension\t3\r";
+    for (int32_t i = 0; i < count; ++i) {
+        char line[32];
+        std::snprintf(line, sizeof line, "K%05d\tN\r", i);
+        dimension += line;
+    }
+    text.insert(text.find("##Cards"), dimension + "\r");
+    return text;
+}
+
+// A card of `count` lines, each naming a code that dimension 2 does not have yet.
+std::string CardOfNewCodes(int32_t count)
+{
+    std::string card = "C240105-001\tNew codes\rGNB\r";
+    for (int32_t i = 0; i < count; ++i)
+        card += "L" + std::to_string(i + 1) + "\t\t\t" + std::to_string(4700 + i) + "\r";
+    return card + "\r";
+}
+
 // A long text as the writer cuts it: pieces of 4198 bytes and "/==", the next piece on the next line
 // (which here starts like a card line or a section marker).
 std::string LongTitle(std::string_view nextLineStart)
@@ -343,6 +366,12 @@ TEST(ThreadCountDifferentialTest, DamagedAndUnusualCardsSectionsReadInPieces)
         {"a line key without amount", CardsBase(60, 41, "C240105-001\tBad\rGNB\rL\t1\t\t1910\r\r")},
         {"a card key without date", CardsBase(60, 41, "Cxyz\tBad\rGNB\rL1\t\t\t1910\r\r")},
         {"unknown component codes", CardsBase(60, 12, "C240105-001\tNew\rGNB\rL1\t\t\t4711\rL2\t\t\t4712\r\r")},
+        // Lines the workers laid out as the records were when the pieces began, applied after
+        // the section changed the records' shape: a first component of dimension 4 (the lines
+        // take a slot more), and new components past the numbers two bytes hold (every line widens).
+        {"a first component of a dimension without any",
+         CardsBase(60, 12, "C240105-001\tNew\rGNB\rL1\t\t\t1910\t\tX1\r\r")},
+        {"new components past the numbers of two bytes", WithManyComponents(CardsBase(60, 12, CardOfNewCodes(40)), 65470)},
         {"an unknown group", CardsBase(60, 12, "C240105-001\tNew\rGXY\rL1\t\t\t1910\r\r")},
         {"a new code named again by later cards",
          CardsBase(60, 12, "C240105-001\tNew\rGNB\rL1\t\t\t4711\r\rC240105-002\tAgain\rGXY\rL2\t\t\t4711\r\r"
