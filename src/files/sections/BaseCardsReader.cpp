@@ -44,6 +44,7 @@
 #include "foundation/messages/TextIds.h"
 #include "foundation/streams/TextReader.h"
 #include "model/base/Base.h"
+#include "model/base/BaseLineRecords.h"
 #include "model/dimensions/Dimension.h"
 #include "model/named/NamedObjects.h"
 #include "platform/WorkerThreads.h"
@@ -396,11 +397,34 @@ bool BaseSectionReader::AddCardLine(const double* values, const uint32_t* number
     return TakeCardLine(group != nullptr ? base.CreateLine(group, values, numbers) : nullptr, text);
 }
 
-bool BaseSectionReader::AddLaidOutCardLine(const uint8_t* record, HeapText text)
+bool BaseSectionReader::AddLaidOutCardLines(const uint8_t* records, int32_t count, HeapText text)
 {
     if (group == nullptr)
         group = base.FindOrAddGroup(card, 0);
-    return TakeCardLine(group != nullptr ? base.CreateLineFromRecord(group, record) : nullptr, text);
+    if (group == nullptr || CreateLinesFromRecords(base, group, records, count) < count)
+        return TakeCardLine(nullptr, text);
+    if (text == nullptr)
+        return true;  // a new line has no text yet, and nothing here can have failed
+    return TakeCardLine(base.LineAt(group->lastLine), text);
+}
+
+int32_t BaseSectionReader::LaidOutLineRun(const ParsedCardsPiece& piece, size_t at, const LineRecordShape& shape)
+{
+    const std::vector<ParsedCardsPiece::Op>& ops = piece.Ops();
+    const ParsedCardsPiece::Op& op = ops[at];
+    if (!op.laidOut || skippingCard || card == nullptr || !(LineShapeOf(base) == shape) ||
+        CodeReferenceDims() != piecesCodeDims)
+        return 0;
+    // Every reference was resolved as it resolves here, into records of the shape the base's have;
+    // the lines that follow it alike, with their records next to its, are made with it.
+    const uint32_t payloadBytes = uint32_t(shape.PayloadBytes());
+    size_t end = at + 1;
+    if (op.textLength == 0) {
+        while (end < ops.size() && ops[end].kind == ParsedCardsPiece::Kind::line && ops[end].laidOut &&
+               ops[end].textLength == 0 && ops[end].record == ops[end - 1].record + payloadBytes)
+            ++end;
+    }
+    return int32_t(end - at);
 }
 
 bool BaseSectionReader::TakeCardLine(CardLine* line, HeapText text)
@@ -435,7 +459,7 @@ bool BaseSectionReader::ReadCardsInPieces()
     CardsKnownCodes known;
     known.Take(base, CodeReferenceDims());
     source.known = &known;
-    source.shape = base.LineShape();
+    source.shape = LineShapeOf(base);
     piecesCodeDims = CodeReferenceDims();
     int64_t rest = reader.SourceSize() - source.start;
     source.pieceBytes = std::max(cardsPiecePreference > 0 ? cardsPiecePreference : kCardsPieceBytes, rest / kMostPieces + 1);
@@ -478,8 +502,11 @@ BaseSectionReader::PieceResult BaseSectionReader::ApplyCardsPiece(const ParsedCa
     using Op = ParsedCardsPiece::Op;
     using Kind = ParsedCardsPiece::Kind;
     using Status = ParsedCardsPiece::Status;
-    for (const Op& op : piece.Ops()) {
-        if (IsErrorPending())
+    const std::vector<Op>& ops = piece.Ops();
+    const PendingError& pending = GetPendingError();
+    for (size_t at = 0; at < ops.size(); ++at) {
+        const Op& op = ops[at];
+        if (pending.flag != 0)
             return PieceResult::sectionRead;
         const int64_t line = linesBefore + op.line;
         const int64_t lastLine = linesBefore + op.lastLine;
@@ -536,7 +563,16 @@ BaseSectionReader::PieceResult BaseSectionReader::ApplyCardsPiece(const ParsedCa
             break;
         }
         case Kind::line:
-            if (!ApplyCardLine(piece, op, line, lastLine, columns, shape))
+            if (const int32_t run = LaidOutLineRun(piece, at, shape); run > 0) {
+                HeapText text = nullptr;
+                if (op.textLength > 0)  // a line with a text is a run of its own
+                    SetHeapTextFromBytes(text, piece.TextAt(op.text), op.textLength);
+                if (!AddLaidOutCardLines(piece.LineRecordAt(op.record), run, text))
+                    return PieceResult::sectionRead;
+                at += size_t(run - 1);
+                break;
+            }
+            if (!ApplyCardLine(piece, op, line, lastLine, columns))
                 return PieceResult::sectionRead;
             break;
         case Kind::source:
@@ -564,7 +600,7 @@ BaseSectionReader::PieceResult BaseSectionReader::ApplyCardsPiece(const ParsedCa
 }
 
 bool BaseSectionReader::ApplyCardLine(const ParsedCardsPiece& piece, const ParsedCardsPiece::Op& op, int64_t line,
-                                      int64_t lastLine, int32_t columns, const LineRecordShape& shape)
+                                      int64_t lastLine, int32_t columns)
 {
     if (skippingCard)
         return true;
@@ -576,13 +612,6 @@ bool BaseSectionReader::ApplyCardLine(const ParsedCardsPiece& piece, const Parse
         const ParsedCardsPiece::Reference& text = piece.ReferenceAt(op.reference);
         ReportAmountNotFinite({piece.TextAt(text.at), size_t(text.length)}, line);
         return false;
-    }
-    if (op.laidOut && base.LineShape() == shape && CodeReferenceDims() == piecesCodeDims) {
-        // Every reference was resolved as it resolves here, into records of the shape the base's have.
-        HeapText text = nullptr;
-        if (op.textLength > 0)
-            SetHeapTextFromBytes(text, piece.TextAt(op.text), op.textLength);
-        return AddLaidOutCardLine(piece.LineRecordAt(op.record), text);
     }
     // The amounts a line record holds: the piece's columns, then zeros.
     double values[kValueFieldCount];

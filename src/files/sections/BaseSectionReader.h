@@ -190,8 +190,12 @@ private:
     // Adds a line with its values, components and text (taken over) to the current group (the
     // card's first when there is none yet); false, the text freed, when it cannot be made.
     bool AddCardLine(const double* values, const uint32_t* numbers, HeapText text);
-    // The same with the line's record laid out ahead (ParsedCardsPiece::LineRecordAt).
-    bool AddLaidOutCardLine(const uint8_t* record, HeapText text);
+    // The same for `count` lines laid out ahead one after another (ParsedCardsPiece::LineRecordAt),
+    // the text (taken over) the last one's.
+    bool AddLaidOutCardLines(const uint8_t* records, int32_t count, HeapText text);
+    // The lines of a piece from ops[at] on that may be made as they were laid out, one after another
+    // (AddLaidOutCardLines); 0 when ops[at] is to be read by ApplyCardLine.
+    int32_t LaidOutLineRun(const ParsedCardsPiece& piece, size_t at, const LineRecordShape& shape);
     // A line made (null: it could not be) gets its text; false, the text freed, when it was not made.
     bool TakeCardLine(CardLine* line, HeapText text);
     void FinishCard();
@@ -207,7 +211,7 @@ private:
                                 const LineRecordShape& shape);
     // An "L" line of a piece (ReadLineLine's effects); false stops the section.
     bool ApplyCardLine(const ParsedCardsPiece& piece, const ParsedCardsPiece::Op& op, int64_t line, int64_t lastLine,
-                       int32_t columns, const LineRecordShape& shape);
+                       int32_t columns);
     // Whether the rest of the section may be read in pieces (at its first card line).
     bool CardsInPiecesPossible() const;
 

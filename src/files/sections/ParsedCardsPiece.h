@@ -15,7 +15,7 @@
 #include "foundation/numbers/PackedTimestamp.h"
 #include "files/sections/CardsKnownCodes.h"
 #include "foundation/streams/TextReader.h"
-#include "model/cards/Card.h"
+#include "model/base/BaseLineRecords.h"
 #include "platform/WorkerThreads.h"
 
 namespace vek {
@@ -170,7 +170,7 @@ public:
     const double* AmountsAt(uint32_t i) const { return amounts.data() + i; }
     const Reference& ReferenceAt(uint32_t i) const { return references[i]; }
     const char* TextAt(uint32_t at) const { return texts.data() + at; }
-    // The bytes of a laid-out line record past its head (Base::CreateLineFromRecord), in the source's
+    // The bytes of a laid-out line record past its head (CreateLinesFromRecords), in the source's
     // shape.
     const uint8_t* LineRecordAt(uint32_t at) const { return records.data() + at; }
 

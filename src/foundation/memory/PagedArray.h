@@ -70,18 +70,7 @@ public:
     const void* At(int32_t i) const { return const_cast<PagedArray*>(this)->At(i); }
     // Address of record i, making its page (and growing the table and the count) when needed; null
     // when memory runs short or i is negative.
-    // Inline where the page is there already: a reader making millions of records comes here for each.
-    [[nodiscard]] void* AtGrow(int32_t i)
-    {
-        if (i >= 0 && (i >> kPageShift) < pages.Count()) {
-            if (uint8_t* page = Page(i >> kPageShift)) {
-                if (i >= count)
-                    count = i + 1;
-                return page + std::size_t(elementSize) * std::size_t(i & (kPageElements - 1));
-            }
-        }
-        return AtGrowPage(i);
-    }
+    [[nodiscard]] void* AtGrow(int32_t i);
     // Makes the page table hold ceil(n / 1024) slots and every page below it; only when all of that
     // succeeds does the count become n (when it was smaller). False at the first failure.
     [[nodiscard]] bool Reserve(int32_t n);
@@ -107,8 +96,6 @@ public:
 
 private:
     uint8_t* Page(int32_t page) const { return static_cast<uint8_t*>(pages.Get(page)); }
-    // AtGrow where record i's page (or the table slot for it) is still to be made.
-    [[nodiscard]] void* AtGrowPage(int32_t i);
     uint8_t* AllocatePage(int32_t size) const;
     void ReleasePage(uint8_t* page, int32_t size) const;
     void ReleasePagesFrom(int32_t first);

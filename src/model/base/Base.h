@@ -391,12 +391,6 @@ public:
     // A line made with its values (ValueCount() of them) and its components (DimsInUse() numbers,
     // slot by slot) at once, each written once: a reader that has them all spares the defaults.
     [[nodiscard]] CardLine* CreateLine(CardGroup* group, const double* values, const uint32_t* numbers);
-    // The shape the line records have now.
-    LineRecordShape LineShape() const { return {cards.valueCount, cards.dimsInUse, cards.componentWidth}; }
-    // A line made from the bytes of its record past the head, laid out as LineShape() lays them out
-    // (its values, then its component numbers), copied as they are: a reader that laid the line out
-    // ahead on another thread. Null (nothing changed) when memory runs short.
-    [[nodiscard]] CardLine* CreateLineFromRecord(CardGroup* group, const uint8_t* payload);
     void DeleteLine(Card* card, CardGroup* group, CardLine* line);
     int32_t DeleteMarkedLines(Card* card, const BitSet& set);
     void BeginLineDeletion(const StampedText& stamp);

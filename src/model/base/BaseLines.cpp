@@ -12,6 +12,7 @@
 #include "foundation/messages/PendingError.h"
 #include "foundation/strings/String.h"
 #include "foundation/messages/TextIds.h"
+#include "model/base/BaseLineRecords.h"
 #include "model/base/ModelServices.h"
 
 namespace vek {
@@ -37,11 +38,6 @@ inline uint32_t ReadComponentNumber(const uint8_t* p, int32_t width)
 inline void WriteComponentNumber(uint8_t* p, int32_t width, uint32_t number)
 {
     WriteLineComponentNumbers(p, &number, 1, width);
-}
-
-inline uint32_t WidthMaximum(int32_t width)
-{
-    return LineComponentWidthMaximum(width);
 }
 
 // The largest of the first `count` numbers of a line's row (0 for none).
@@ -79,11 +75,11 @@ void Base::SetLineComponent(CardLine* line, int32_t slot, uint32_t number)
 {
     if (slot < 0 || slot >= cards.dimsInUse)
         return;
-    if (number > WidthMaximum(cards.componentWidth)) {
+    if (number > LineComponentWidthMaximum(cards.componentWidth)) {
         // A number the lines cannot hold yet would be cut and name another component: widen first.
         uint32_t index = line->index;
-        WidenComponentWidth(number > WidthMaximum(3) ? 4 : 3);
-        if (number > WidthMaximum(cards.componentWidth))
+        WidenComponentWidth(number > LineComponentWidthMaximum(3) ? 4 : 3);
+        if (number > LineComponentWidthMaximum(cards.componentWidth))
             return;
         line = LineAt(index);
     }
@@ -101,10 +97,10 @@ void Base::GetLineComponents(const CardLine* line, uint32_t* out) const
 void Base::SetLineComponents(CardLine* line, const uint32_t* numbers)
 {
     const uint32_t largest = LargestNumber(numbers, cards.dimsInUse);
-    if (largest > WidthMaximum(cards.componentWidth)) {
+    if (largest > LineComponentWidthMaximum(cards.componentWidth)) {
         uint32_t index = line->index;
-        WidenComponentWidth(largest > WidthMaximum(3) ? 4 : 3);
-        if (largest > WidthMaximum(cards.componentWidth))
+        WidenComponentWidth(largest > LineComponentWidthMaximum(3) ? 4 : 3);
+        if (largest > LineComponentWidthMaximum(cards.componentWidth))
             return;
         line = LineAt(index);
     }
@@ -119,7 +115,7 @@ CardLine* Base::CreateLine(CardGroup* group, const double* values, const uint32_
         return nullptr;
     const uint32_t index = line->index;
     SetLineValues(line, values);
-    if (LargestNumber(numbers, cards.dimsInUse) > WidthMaximum(cards.componentWidth)) {
+    if (LargestNumber(numbers, cards.dimsInUse) > LineComponentWidthMaximum(cards.componentWidth)) {
         // The records are widened (and move); should that fail, the line keeps the defaults.
         SetLineComponents(line, cards.defaultComponents.data());
         SetLineComponents(line, numbers);
@@ -127,21 +123,6 @@ CardLine* Base::CreateLine(CardGroup* group, const double* values, const uint32_
     } else {
         SetLineComponents(line, numbers);
     }
-    if (group->lastLine != kNoRecord)
-        LineAt(group->lastLine)->next = index;
-    else
-        group->firstLine = index;
-    group->lastLine = index;
-    return line;
-}
-
-CardLine* Base::CreateLineFromRecord(CardGroup* group, const uint8_t* payload)
-{
-    CardLine* line = AllocLine();
-    if (!line)
-        return nullptr;
-    std::memcpy(RecordBytes(line) + cards.valueAreaOffset, payload, size_t(LineShape().PayloadBytes()));
-    const uint32_t index = line->index;
     if (group->lastLine != kNoRecord)
         LineAt(group->lastLine)->next = index;
     else

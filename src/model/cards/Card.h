@@ -118,45 +118,6 @@ struct CardLine {
 static_assert(sizeof(CardLine) == 8 && alignof(CardLine) == 4);
 constexpr int32_t kLineValueAreaOffset = 8;
 
-// The largest component number a line record holds in `width` bytes (2, 3 or 4).
-constexpr uint32_t LineComponentWidthMaximum(int32_t width)
-{
-    return width >= 4 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1;
-}
-
-// Writes numbers[0, count) as a line record holds them: each big-endian in `width` bytes, from p on.
-inline void WriteLineComponentNumbers(uint8_t* p, const uint32_t* numbers, int32_t count, int32_t width)
-{
-    if (width == 2) {
-        // The usual width, a number at a time: every line read or made comes through here.
-        for (int32_t slot = 0; slot < count; ++slot, p += 2) {
-            uint8_t bytes[2] = {uint8_t(numbers[slot] >> 8), uint8_t(numbers[slot])};
-            std::memcpy(p, bytes, 2);
-        }
-        return;
-    }
-    for (int32_t slot = 0; slot < count; ++slot, p += width) {
-        uint32_t number = numbers[slot];
-        for (int32_t i = width - 1; i >= 0; --i) {
-            p[i] = uint8_t(number);
-            number >>= 8;
-        }
-    }
-}
-
-// The shape of the line records at one moment: what a record holds past its head. A reader that
-// lays lines out ahead, on other threads, checks that the base's records still have that shape
-// before it hands the bytes over (making components may widen the numbers or add a dimension).
-struct LineRecordShape {
-    int32_t valueCount = 1;
-    int32_t dimsInUse = 1;
-    int32_t componentWidth = 2;
-
-    // The bytes past the head: valueCount doubles, then dimsInUse numbers of componentWidth bytes.
-    int32_t PayloadBytes() const { return 8 * valueCount + dimsInUse * componentWidth; }
-    bool operator==(const LineRecordShape&) const = default;
-};
-
 // The card model of a base: the record pools, the bucket ring with its cache, the layout of line
 // records, the default rows and the batch-deletion state. The base owns one; its operations are
 // members of Base (Base.h, block "Cards, groups and lines").

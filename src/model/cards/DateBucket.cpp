@@ -115,6 +115,20 @@ bool CardModel::InsertCard(DateBucket* bucket, Card* card, int32_t wanted)
     Card* follower = CardAt(BucketAt(bucket->next)->first);
     if (bucket->count > 0) {
         Card* last = CardAt(follower->prev);
+        if (number > last->number) {
+            // After the date's last card, as a base read in key order gives them: the card ends the
+            // date's run from 1 only when the last card did and it comes right after it.
+            card->number = int32_t(number);
+            card->bucket = bucket->index;
+            card->prev = last->index;
+            card->next = follower->index;
+            last->next = card->index;
+            follower->prev = card->index;
+            ++bucket->count;
+            if (bucket->runEnd == last->index && number == int64_t(last->number) + 1)
+                bucket->runEnd = card->index;
+            return true;
+        }
         if (number == last->number) {
             number = int64_t(last->number) + 1;
         } else if (number < last->number) {
