@@ -59,6 +59,10 @@ public:
     virtual ~ShownLineReader();
     // False stops the reading.
     virtual bool Line(Card* card, CardGroup* group, CardLine* line) = 0;
+    // A card the result shows whole, which has a line: by default each of its lines in turn through
+    // Line. A reader that takes a whole card as one saves the walk over its lines (ten million at the
+    // sizes batch operations run at).
+    virtual bool WholeCard(const Base& base, Card* card);
 };
 
 // A computation of one analysis, made for a template with a copy of its settings (MakeAnalysisComputation).

@@ -21,6 +21,7 @@
 #include "analysis/timefunctions/TimeFunctionsAnalysis.h"
 #include "analysis/timefunctions/TimeFunctionsTemplate.h"
 #include "analysis/timefunctions/TimeFunctionsXmlResult.h"
+#include "model/base/Base.h"
 #include "model/templates/TemplateKindRegistry.h"
 
 namespace vek {
@@ -75,6 +76,17 @@ ResultRowReader::~ResultRowReader() = default;
 AnalysisComputation::~AnalysisComputation() = default;
 
 ShownLineReader::~ShownLineReader() = default;
+
+bool ShownLineReader::WholeCard(const Base& base, Card* card)
+{
+    for (CardGroup* group = base.FirstGroup(card); group; group = base.NextGroup(group)) {
+        for (CardLine* line = base.FirstLine(group); line; line = base.NextLine(line)) {
+            if (!Line(card, group, line))
+                return false;
+        }
+    }
+    return true;
+}
 
 bool AnalysisComputation::ReadShownLines(ShownLineReader&) const
 {

@@ -10,6 +10,7 @@
 #include "foundation/messages/PendingError.h"
 #include "foundation/strings/CString.h"
 #include "model/base/Base.h"
+#include "platform/WorkerThreads.h"
 
 namespace vek {
 
@@ -139,6 +140,28 @@ bool BatchChange::ChangeCardKey(Card* card, CardKey& key)
     return false;
 }
 
+bool BatchChange::PlanCardMoves(std::span<const uint32_t> cards, LargeTable<PackedDate> dates)
+{
+    if (movesApplied || LinksPossible())
+        return false;
+    if (base.PlanCardMoves(cards, std::move(dates), movePlan))
+        return true;
+    movePlan = CardMovePlan();
+    return false;
+}
+
+bool BatchChange::ApplyCardMoves()
+{
+    if (movesApplied || !base.ApplyCardMoves(movePlan)) {
+        SetOutOfMemoryError();
+        return false;
+    }
+    movesApplied = true;
+    // The dates' card lists are done with; the cards and their keys stay for a rollback.
+    movePlan.dates = std::vector<CardMovePlan::DatePlan>();
+    return true;
+}
+
 bool BatchChange::ReplaceText(uint32_t record, TextSlot slot, HeapText& field, const char* text, bool keep)
 {
     NoteText(text);
@@ -172,10 +195,8 @@ void BatchChange::Reserve(size_t cards)
     keys.reserve(keys.size() + cards);
 }
 
-bool BatchChange::KeepStamps(Card* card)
+uint32_t BatchChange::FileStampSet(const Card* card, std::vector<StampSet>& sets, RecentStampSets& recentSets)
 {
-    if (IsNewCard(card) || Mark(stampedCards, card->index))
-        return true;
     StampSet set;
     uint32_t hash = 0;
     for (int32_t i = 0; i < kCardStampCount; ++i) {
@@ -184,13 +205,61 @@ bool BatchChange::KeepStamps(Card* card)
         std::memcpy(&code, set[size_t(i)].code, sizeof code);
         hash = (hash ^ set[size_t(i)].timestamp ^ (code * 0x9E3779B1u)) * 0x85EBCA6Bu;
     }
-    uint32_t& recent = recentStampSets[(hash >> 16) % kRecentStampSets];
-    if (recent == kNoRecord || std::memcmp(&stampSets[recent], &set, sizeof set) != 0) {
-        stampSets.push_back(set);
-        recent = uint32_t(stampSets.size() - 1);
+    uint32_t& recent = recentSets[(hash >> 16) % kRecentStampSets];
+    if (recent == kNoRecord || std::memcmp(&sets[recent], &set, sizeof set) != 0) {
+        sets.push_back(set);
+        recent = uint32_t(sets.size() - 1);
     }
-    stamps.push_back(KeptStamps{card->index, recent});
+    return recent;
+}
+
+bool BatchChange::KeepStamps(Card* card)
+{
+    if (IsNewCard(card) || Mark(stampedCards, card->index))
+        return true;
+    stamps.push_back(KeptStamps{card->index, FileStampSet(card, stampSets, recentStampSets)});
     return true;
+}
+
+void BatchChange::StampMovedCards(const StampedText& stamp)
+{
+    const size_t n = movePlan.cards.size();
+    const size_t poolCards = size_t(std::max(base.CardRecords().cardPool.ElementCount(), 0));
+    if (stampedCards.size() < poolCards)
+        stampedCards.resize(poolCards, 0);
+    movedStampSet.assign(n, kNoRecord);
+    // Each run of cards keeps its own sets; they are joined afterwards, each card's set index moved on
+    // by the sets of the runs before.
+    constexpr size_t kCardsPerTask = 16384;
+    const size_t tasks = (n + kCardsPerTask - 1) / kCardsPerTask;
+    std::vector<std::vector<StampSet>> taskSets(tasks);
+    RunTasks(int32_t(tasks), [&](int32_t task) {
+        RecentStampSets recent;
+        recent.fill(kNoRecord);
+        const size_t end = std::min(n, size_t(task + 1) * kCardsPerTask);
+        for (size_t i = size_t(task) * kCardsPerTask; i < end; ++i) {
+            if (!movePlan.Moves(i))
+                continue;
+            Card* card = base.CardAt(movePlan.cards[i]);
+            if (!IsNewCard(card) && stampedCards[card->index] == 0) {
+                stampedCards[card->index] = 1;
+                movedStampSet[i] = FileStampSet(card, taskSets[size_t(task)], recent);
+            }
+            card->SetChangeStamp(stamp);
+        }
+    });
+    std::vector<uint32_t> firstSet(tasks, 0);
+    for (size_t task = 0; task < tasks; ++task) {
+        firstSet[task] = uint32_t(movedStampSets.size());
+        movedStampSets.insert(movedStampSets.end(), taskSets[task].begin(), taskSets[task].end());
+    }
+    RunTasks(int32_t(tasks), [&](int32_t task) {
+        const size_t end = std::min(n, size_t(task + 1) * kCardsPerTask);
+        for (size_t i = size_t(task) * kCardsPerTask; i < end; ++i) {
+            if (movedStampSet[i] != kNoRecord)
+                movedStampSet[i] += firstSet[size_t(task)];
+        }
+    });
 }
 
 bool BatchChange::KeepLine(const Card* card, const CardLine* line)
@@ -357,11 +426,31 @@ void BatchChange::RollBack()
         for (int32_t i = 0; i < kCardStampCount; ++i)
             card->stamps[i] = stampSets[kept.set][size_t(i)];
     }
+    for (size_t i = 0; i < movedStampSet.size(); ++i) {
+        if (movedStampSet[i] == kNoRecord)
+            continue;
+        Card* card = base.CardAt(movePlan.cards[i]);
+        for (int32_t k = 0; k < kCardStampCount; ++k)
+            card->stamps[k] = movedStampSets[movedStampSet[i]][size_t(k)];
+    }
     for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
         CardKey key = it->key;
         // The key was this card's and every card moved after it has gone back, so it is free.
         (void)base.ChangeCardKey(base.CardAt(it->card), key,
                                  linksKnown == 0 ? CardLinkRenaming::Skip : CardLinkRenaming::Rename);
+    }
+    if (movesApplied) {
+        // The cards moved at once go back as those moved one by one: the last first. Where a card kept
+        // its date its key never changed.
+        for (size_t i = movePlan.cards.size(); i-- > 0;) {
+            Card* card = base.CardAt(movePlan.cards[i]);
+            CardKey key = movePlan.oldKeys[i];
+            CardKey now;
+            base.GetCardKey(card, now);
+            if (now.date != key.date || now.number != key.number)
+                (void)base.ChangeCardKey(card, key, CardLinkRenaming::Skip);
+        }
+        movesApplied = false;
     }
     base.FlushCardChanges();
     base.SetModified(wasModified);

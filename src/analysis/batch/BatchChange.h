@@ -4,13 +4,16 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
+#include "foundation/memory/LargeTable.h"
 #include "foundation/numbers/CardKey.h"
 #include "foundation/numbers/PackedTimestamp.h"
 #include "foundation/strings/HeapText.h"
 #include "model/base/BaseCheckpoint.h"
 #include "model/cards/Card.h"
+#include "model/cards/CardMoves.h"
 
 namespace vek {
 
@@ -51,6 +54,19 @@ public:
     // Changes of a card; what they replace is kept when the card was there before. Each false (error
     // 600 pending) when memory ran short, with the field unchanged.
     [[nodiscard]] bool ChangeCardKey(Card* card, CardKey& key);
+    // Many cards (pool indices in chain order, none made by this change) to new dates at once, each
+    // keyed as ChangeCardKey one card after the other keys it, the dates worked out on the worker
+    // threads (Base::PlanCardMoves). PlanCardMoves changes nothing and answers false where the cards
+    // must move one by one: a text may hold a card link to rename, or the model cannot plan them.
+    // ApplyCardMoves makes the plan so, its old keys kept for a rollback; false (error 600 pending,
+    // nothing changed) when memory ran short. Memory running short raises std::bad_alloc.
+    [[nodiscard]] bool PlanCardMoves(std::span<const uint32_t> cards, LargeTable<PackedDate> dates);
+    [[nodiscard]] bool ApplyCardMoves();
+    const CardMovePlan& PlannedMoves() const { return movePlan; }
+    // After ApplyCardMoves: each card whose date changed is stamped with `stamp` as Card::
+    // SetChangeStamp stamps it, its stamps kept before (as KeepStamps keeps them), on the workers.
+    // Memory running short raises std::bad_alloc.
+    void StampMovedCards(const StampedText& stamp);
     [[nodiscard]] bool SetTitle(Card* card, const char* text);
     [[nodiscard]] bool SetNotes(Card* card, const char* text);
     // Before a change of the card's stamps.
@@ -103,6 +119,9 @@ private:
         uint32_t set;
     };
     static constexpr size_t kRecentStampSets = 256;
+    using RecentStampSets = std::array<uint32_t, kRecentStampSets>;  // by a hash of the set: an index
+    // The index in `sets` of the card's stamp set: one of those found lately, or a new one.
+    static uint32_t FileStampSet(const Card* card, std::vector<StampSet>& sets, RecentStampSets& recent);
     struct KeptLine {
         uint32_t line;
         uint32_t offset;  // into lineBytes: the values, then the component numbers
@@ -140,11 +159,19 @@ private:
     std::vector<uint8_t> newCards;      // by card pool index
     std::vector<uint8_t> stampedCards;  // stamps kept
     std::vector<uint8_t> keptLines;     // values and components kept
-    std::vector<KeptKey> keys;
+    // The rollback record, an entry per changed card: tables, whose memory the system supplies in
+    // large pages (a few tens of megabytes when every card of a large base moves).
+    LargeTable<KeptKey> keys;
+    CardMovePlan movePlan;  // the old keys of the cards moved at once
+    bool movesApplied = false;
     std::vector<KeptText> texts;
-    std::vector<KeptStamps> stamps;
+    LargeTable<KeptStamps> stamps;
     std::vector<StampSet> stampSets;
-    std::array<uint32_t, kRecentStampSets> recentStampSets;  // by a hash of the set: an index of stampSets
+    RecentStampSets recentStampSets;  // of stampSets
+    // The stamps of the cards moved at once: by place in movePlan, an index of movedStampSets or
+    // kNoRecord (not kept).
+    LargeTable<uint32_t> movedStampSet;
+    std::vector<StampSet> movedStampSets;
     std::vector<KeptLine> lines;
     std::vector<double> lineValues;
     std::vector<uint32_t> lineComponents;

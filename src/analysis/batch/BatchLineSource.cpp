@@ -13,12 +13,11 @@ BaseLineSource::~BaseLineSource() = default;
 bool BaseLineSource::ReadLines(ShownLineReader& reader)
 {
     for (Card* card = base.FirstCard(); card != base.ChainEnd(); card = base.NextCard(card)) {
-        for (CardGroup* group = base.FirstGroup(card); group != nullptr; group = base.NextGroup(group)) {
-            for (CardLine* line = base.FirstLine(group); line != nullptr; line = base.NextLine(line)) {
-                if (!reader.Line(card, group, line))
-                    return false;
-            }
-        }
+        bool hasLine = false;
+        for (CardGroup* group = base.FirstGroup(card); group != nullptr && !hasLine; group = base.NextGroup(group))
+            hasLine = group->firstLine != kNoRecord;
+        if (hasLine && !reader.WholeCard(base, card))
+            return false;
     }
     return true;
 }

@@ -18,6 +18,7 @@
 #include "foundation/messages/TextIds.h"
 #include "model/base/Base.h"
 #include "model/base/ModelServices.h"
+#include "platform/WorkerThreads.h"
 
 namespace vek {
 
@@ -60,6 +61,12 @@ public:
         ++parts.back().count;
         return true;
     }
+    bool WholeCard(const Base&, Card* card) override
+    {
+        CloseCard();
+        cards.push_back(card->index);
+        return true;
+    }
     // After the last line.
     void CloseCard()
     {
@@ -77,7 +84,7 @@ public:
     }
     // The shown cards in turn (pool indices); the places in `cards` of those shown in part, rising,
     // each with its part.
-    std::vector<uint32_t> cards;
+    LargeTable<uint32_t> cards;
     std::vector<uint32_t> partAt;
     std::vector<TransformShownPart> parts;
     std::vector<TransformShownLine> lines;
@@ -331,6 +338,7 @@ void CardTransformation::ComputeDateMove()
     scale = 1.0;
     offset = 0.0;
     moving = false;
+    lastMovedFrom = 0;
     int32_t s = newStart ? PackedDateToDayNumber(newStart) : 0;
     int32_t e = newEnd ? PackedDateToDayNumber(newEnd) : 0;
     if (newStart && newEnd) {
@@ -362,6 +370,15 @@ PackedDate CardTransformation::MoveDate(PackedDate date) const
     if (!std::isfinite(day))
         return date;
     return DayNumberToPackedDate(int64_t(day));
+}
+
+PackedDate CardTransformation::MovedCardDate(PackedDate date)
+{
+    if (date != lastMovedFrom || lastMovedFrom == 0) {
+        lastMovedFrom = date;
+        lastMovedTo = MoveDate(date);
+    }
+    return lastMovedTo;
 }
 
 void CardTransformation::SetCardT(const Card* card)
@@ -560,8 +577,9 @@ bool CardTransformation::TransformCard(Card* card)
     SetCardT(card);
     if (cardLevel) {
         if (moving) {
-            PackedDate moved = MoveDate(base.CardDate(card));
-            if (moved != base.CardDate(card)) {
+            const PackedDate date = base.CardDate(card);
+            PackedDate moved = MovedCardDate(date);
+            if (moved != date) {
                 // Free-number placement: the lowest number the new date has free.
                 CardKey key{moved, 1};
                 if (!change->ChangeCardKey(card, key)) {
@@ -612,6 +630,46 @@ bool CardTransformation::TransformCard(Card* card)
     if (changed && !Stamp(card))
         return false;
     host->StepProgress();
+    return true;
+}
+
+bool CardTransformation::MoveCardsAtOnce(std::span<const uint32_t> cards, bool& done)
+{
+    if (WorkerThreadCount() <= 1 || duplicate || !moving || TitleChanges() || NotesChange() || groupLevel ||
+        lineLevel)
+        return false;
+    // The new dates on the workers; cards come date by date, so each task keeps its last answer.
+    constexpr size_t kCardsPerTask = 16384;
+    LargeTable<PackedDate> dates(cards.size());
+    RunTasks(int32_t((cards.size() + kCardsPerTask - 1) / kCardsPerTask), [&](int32_t task) {
+        const size_t end = std::min(cards.size(), size_t(task + 1) * kCardsPerTask);
+        PackedDate from = 0;
+        PackedDate to = 0;
+        for (size_t i = size_t(task) * kCardsPerTask; i < end; ++i) {
+            const PackedDate date = base.CardDate(base.CardAt(cards[i]));
+            if (date != from || from == 0) {
+                from = date;
+                to = MoveDate(date);
+            }
+            dates[i] = to;
+        }
+    });
+    if (!change->PlanCardMoves(cards, std::move(dates)))
+        return false;
+    // The host sees the cards as the moves one by one show them: the cancel flag before each, the
+    // progress after it.
+    for (size_t c = 0; c < cards.size(); ++c) {
+        if (host->CancelRequested()) {
+            if (!IsErrorPending())
+                SetCancelledError();
+            done = false;
+            return true;
+        }
+        host->StepProgress();
+    }
+    done = change->ApplyCardMoves();
+    if (done)
+        change->StampMovedCards(changeStamp);
     return true;
 }
 
@@ -751,6 +809,8 @@ bool CardTransformation::Run(BatchLineSource& lineSource, AnalysisHost& runHost)
         return true;
     }
     TransformLineCollector collector(base);
+    // Room for every card, as most runs show every card: memory not written stays untouched.
+    collector.cards.reserve(size_t(std::max(base.CardCount(), 0)));
     (void)lineSource.ReadLines(collector);
     collector.CloseCard();
     if (collector.cards.empty())
@@ -759,7 +819,7 @@ bool CardTransformation::Run(BatchLineSource& lineSource, AnalysisHost& runHost)
         SetErrorCode(message::kBatchNoChangeStamp);
         return false;
     }
-    const std::vector<uint32_t>& shownCards = collector.cards;
+    const LargeTable<uint32_t>& shownCards = collector.cards;
     const std::vector<TransformShownLine>& shown = collector.lines;
     int32_t cardCount = int32_t(shownCards.size());
     ComputeDateMove();
@@ -777,9 +837,11 @@ bool CardTransformation::Run(BatchLineSource& lineSource, AnalysisHost& runHost)
         batch.FailAfterAdds(failAfterAdds);
         change = &batch;
         try {
-            batch.Reserve(size_t(cardCount));
+            const bool atOnce = collector.partAt.empty() && MoveCardsAtOnce(shownCards, done);
+            if (!atOnce)
+                batch.Reserve(size_t(cardCount));
             size_t partial = 0;  // in collector.partAt: the next card shown in part
-            for (size_t c = 0; c < shownCards.size() && done; ++c) {
+            for (size_t c = 0; c < shownCards.size() && done && !atOnce; ++c) {
                 Card* card = base.CardAt(shownCards[c]);
                 const bool whole = partial == collector.partAt.size() || collector.partAt[partial] != c;
                 if (runHost.CancelRequested()) {

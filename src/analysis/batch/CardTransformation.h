@@ -120,6 +120,8 @@ private:
     [[nodiscard]] bool ChangeLine(Card* card, CardLine* line, bool& changed);
     [[nodiscard]] bool CopyLineInto(Card* target, CardGroup* targetGroup, const CardLine* source);
     int32_t TargetGroupKey(const CardGroup* group) const;
+    // MoveDate of a card's date; cards come date by date, so the last answer is kept.
+    PackedDate MovedCardDate(PackedDate date);
     void SetCardT(const Card* card);
     void SetDateT(PackedDate date);
     bool TitleChanges() const { return !titleFind.empty() || !titleReplacement.empty(); }
@@ -128,6 +130,11 @@ private:
     void TransformedTitle(const Card* card, std::string& out) const;
     void TransformedNotes(const Card* card, std::string& out) const;
     [[nodiscard]] bool SetNotesWithStamp(Card* card, const std::string& notes);
+    // A run that only moves whole cards to new dates, on more than one thread: the new keys are
+    // worked out date by date on the workers (BatchChange::PlanCardMoves), then the moved cards are
+    // stamped in turn as TransformCard stamps them. False, with nothing done, where the cards must
+    // move one by one; else `done` says whether the run may go on to its commit.
+    [[nodiscard]] bool MoveCardsAtOnce(std::span<const uint32_t> cards, bool& done);
     [[nodiscard]] bool Stamp(Card* card);
 
     Base& base;
@@ -153,6 +160,8 @@ private:
     double scale = 1.0;
     double offset = 0.0;
     bool moving = false;
+    PackedDate lastMovedFrom = 0;
+    PackedDate lastMovedTo = 0;
     // Change flags of the run.
     bool cardLevel = false;
     bool groupLevel = false;

@@ -156,20 +156,20 @@ bool CardsAnalysis::ReadShownLines(ShownLineReader& reader) const
     };
     // The operations take what the result lists at its detail level: a listed card stands for all its
     // lines, a listed group for all of its own (also when its lines are not listed).
+    // Where the rows list every line of their cards, each card is given whole at any detail.
+    const bool whole = detail == CardsDetail::Cards || computation.ListsWholeCards();
     Card* card = nullptr;
     CardGroup* group = nullptr;
     for (int32_t i = 0; i < computation.RowCount(); ++i) {
         const CardsResultRow row = computation.RowInComputationOrder(i);
+        if (whole && row.kind != CardsRowKind::Card)
+            continue;
         switch (row.kind) {
         case CardsRowKind::Card:
             card = base.CardAt(row.object);
             group = nullptr;
-            if (detail == CardsDetail::Cards) {
-                for (CardGroup* g = base.FirstGroup(card); g; g = base.NextGroup(g)) {
-                    if (!giveGroup(card, g))
-                        return false;
-                }
-            }
+            if (whole && !reader.WholeCard(base, card))
+                return false;
             break;
         case CardsRowKind::Group:
             group = base.GroupAt(row.object);

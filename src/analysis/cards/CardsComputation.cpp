@@ -1,8 +1,11 @@
 #include "analysis/cards/CardsComputation.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <vector>
 
+#include "analysis/CardScan.h"
 #include "foundation/memory/BitSet.h"
 #include "foundation/memory/CallbackSort.h"
 #include "foundation/messages/LocalizedText.h"
@@ -12,6 +15,7 @@
 #include "foundation/strings/String.h"
 #include "text/TableOptions.h"
 #include "model/base/Base.h"
+#include "platform/WorkerThreads.h"
 
 namespace vek {
 
@@ -69,7 +73,11 @@ int32_t AnalysisHost::CompareDisplayTexts(const char* a, const char* b, SortDire
 AnalysisSelection::~AnalysisSelection() = default;
 AdmitAllSelection::~AdmitAllSelection() = default;
 
-CardsComputation::CardsComputation(Base& owner) : base(owner), rows(int32_t(sizeof(CardsResultRow)), 0)
+// The row pages are zeroed pages: those come from the heap's own regions (made present ahead of use on
+// a thread of their own), where ten thousand pages of ordinary heap blocks made each allocation a
+// search of the free blocks an opening left behind.
+CardsComputation::CardsComputation(Base& owner)
+    : base(owner), rows(int32_t(sizeof(CardsResultRow)), 0, PageFill::Zero)
 {
     settings.SetDefaults(base, 0);
     columnPositions.fill(-1);
@@ -81,14 +89,6 @@ void CardsComputation::SetPeriod(PackedDate from, PackedDate to)
 {
     fromDate = from;
     toDate = to;
-}
-
-CardsResultRow CardsComputation::RowInComputationOrder(int32_t i) const
-{
-    CardsResultRow row{CardsRowKind::Card, kNoRecord};
-    if (const void* stored = rows.At(i))
-        std::memcpy(&row, stored, sizeof row);
-    return row;
 }
 
 CardsResultRow CardsComputation::RowAt(int32_t i) const
@@ -271,31 +271,174 @@ bool CardsComputation::AppendRow(CardsRowKind kind, uint32_t object)
     return true;
 }
 
-bool CardsComputation::AddLineRows(const CardGroup* group, const AnalysisSelection& selection)
+template <typename Add>
+bool CardsComputation::ListLineRows(const CardGroup* group, const AnalysisSelection& selection, Add& add,
+                                    bool& whole) const
 {
     bool all = settings.linesContent == CardsContent::All;
     for (const CardLine* line = base.FirstLine(group); line; line = base.NextLine(line)) {
-        if ((all || everyLineMatches || selection.MatchesLine(line)) && LineAdmitted(line) &&
-            !AppendRow(CardsRowKind::Line, line->index))
+        if (!(all || everyLineMatches || selection.MatchesLine(line)) || !LineAdmitted(line)) {
+            whole = false;
+            continue;
+        }
+        if (!add(CardsRowKind::Line, line->index))
             return false;
     }
     return true;
 }
 
-bool CardsComputation::AddGroupRows(const Card* card, const AnalysisSelection& selection)
+template <typename Add>
+bool CardsComputation::ListGroupRows(const Card* card, const AnalysisSelection& selection, Add& add,
+                                     bool& whole) const
 {
     bool all = settings.groupsContent == CardsContent::All;
     bool lines = settings.linesContent != CardsContent::None;
     for (const CardGroup* group = base.FirstGroup(card); group; group = base.NextGroup(group)) {
-        if (!all && !(selection.AdmitsGroup(group) && GroupHasAcceptedLine(group, selection)))
+        if ((!all && !(selection.AdmitsGroup(group) && GroupHasAcceptedLine(group, selection))) ||
+            (all && lineFilter != nullptr && !GroupHasAdmittedLine(group))) {
+            whole = false;
             continue;
-        if (all && lineFilter != nullptr && !GroupHasAdmittedLine(group))
-            continue;
-        if (!AppendRow(CardsRowKind::Group, group->index))
+        }
+        if (!add(CardsRowKind::Group, group->index))
             return false;
-        if (lines && !AddLineRows(group, selection))
+        if (lines && !ListLineRows(group, selection, add, whole))
             return false;
     }
+    return true;
+}
+
+template <typename Add>
+bool CardsComputation::ListCardRows(const Card* card, const AnalysisSelection& selection,
+                                    const CardListing& listing, Add& add, bool& whole) const
+{
+    if (!selection.MatchesCard(card) || !CardHasAcceptedGroup(card, selection))
+        return true;
+    return add(CardsRowKind::Card, card->index) && (!listing.groups || ListGroupRows(card, selection, add, whole)) &&
+           (!listing.notes || !card->notes || !*card->notes || add(CardsRowKind::Notes, card->index)) &&
+           (!listing.signatures || !HasSignatures(card) || add(CardsRowKind::Signatures, card->index));
+}
+
+bool CardsComputation::ListOnWorkers(AnalysisHost& host, const AnalysisSelection& selection,
+                                     const CardListing& listing, Card* first, Card* stop, int32_t cards,
+                                     AnalysisRunEnd& end)
+{
+    const size_t perRun = size_t(ScanCardsPerRun());
+    if (WorkerThreadCount() <= 1 || first == nullptr || cards <= 0 || size_t(cards) < 2 * perRun || rowCount != 0)
+        return false;
+    const CardRuns runs = CutCardRuns(base, first, stop, perRun);
+    const size_t runCount = runs.starts.size();
+    if (runCount == 0)
+        return false;
+    const size_t walkCards = (runCount - 1) * perRun + runs.lastCount;
+    // Lists the rows of `count` cards from `card` on through `add`; false when one was left out.
+    auto listCards = [&](Card* card, size_t count, auto& add) {
+        bool whole = true;
+        for (; count > 0; --count, card = base.NextCard(card))
+            (void)ListCardRows(card, selection, listing, add, whole);
+        return whole;
+    };
+    // Each run's rows, then each run's first row.
+    std::vector<int64_t> rowsOfRun(runCount, 0);
+    std::vector<uint8_t> wholeRun(runCount, 1);
+    RunTasks(int32_t(runCount), [&](int32_t task) {
+        int64_t n = 0;
+        auto count = [&n](CardsRowKind, uint32_t) {
+            ++n;
+            return true;
+        };
+        const bool whole = listCards(runs.starts[size_t(task)], runs.CountOf(size_t(task), perRun), count);
+        wholeRun[size_t(task)] = whole ? 1 : 0;
+        rowsOfRun[size_t(task)] = n;
+    });
+    int64_t total = 0;
+    for (int64_t& n : rowsOfRun) {
+        const int64_t own = n;
+        n = total;
+        total += own;
+    }
+    if (total > INT32_MAX)
+        return false;
+    // The pages one after the other, as the walk on one thread asks for them: where one cannot be had,
+    // the rows stop at its start, as that walk's do.
+    int64_t room = 0;
+    while (room < total) {
+        const int64_t pageEnd = std::min<int64_t>(room + PagedArray::kPageElements, total);
+        if (rows.AtGrow(int32_t(pageEnd - 1)) == nullptr)
+            break;
+        room = pageEnd;
+    }
+    RunTasks(int32_t(runCount), [&](int32_t task) {
+        int32_t next = int32_t(rowsOfRun[size_t(task)]);
+        CardsResultRow* cursor = nullptr;
+        int32_t left = 0;
+        // Every page below `room` is there, so the writes only fill them.
+        auto write = [&](CardsRowKind kind, uint32_t object) {
+            if (next >= room)
+                return false;
+            if (left == 0) {
+                cursor = static_cast<CardsResultRow*>(rows.At(next));
+                left = PagedArray::kPageElements - (next & (PagedArray::kPageElements - 1));
+            }
+            cursor->kind = kind;
+            cursor->object = object;
+            ++cursor;
+            --left;
+            ++next;
+            return true;
+        };
+        (void)listCards(runs.starts[size_t(task)], runs.CountOf(size_t(task), perRun), write);
+    });
+    // The host sees the cards as the walk on one thread shows them: the cancel flag before each card,
+    // the progress after it. A cancelled run keeps the rows of the cards before; where the rows did not
+    // all find room, the card whose rows reach past it ends the run.
+    size_t walked = 0;
+    bool roomEnded = false;
+    if (room == total) {
+        while (walked < walkCards && !host.CancelRequested()) {
+            host.StepProgress();
+            ++walked;
+        }
+    } else {
+        int64_t before = 0;
+        for (Card* card = runs.starts.front(); walked < walkCards && !host.CancelRequested();
+             ++walked, card = base.NextCard(card)) {
+            int64_t n = 0;
+            auto count = [&n](CardsRowKind, uint32_t) {
+                ++n;
+                return true;
+            };
+            bool ignored = true;
+            (void)ListCardRows(card, selection, listing, count, ignored);
+            if (before + n > room) {
+                roomEnded = true;
+                break;
+            }
+            before += n;
+            host.StepProgress();
+        }
+    }
+    rowCount = int32_t(total);
+    size_t wholeRuns = runCount;
+    bool wholeTail = true;
+    if (walked < walkCards) {
+        wholeRuns = walked / perRun;
+        const int64_t tailFirst = rowsOfRun[wholeRuns];
+        int64_t n = 0;
+        // The cards of the last run before the end, and the card whose rows found no room up to there.
+        auto count = [&](CardsRowKind, uint32_t) {
+            if (tailFirst + n >= room)
+                return false;
+            ++n;
+            return true;
+        };
+        const size_t tailCards = walked % perRun + (roomEnded ? 1 : 0);
+        wholeTail = listCards(runs.starts[wholeRuns], tailCards, count);
+        rowCount = int32_t(tailFirst + n);
+        end = roomEnded ? AnalysisRunEnd::Incomplete : AnalysisRunEnd::Cancelled;
+    }
+    for (size_t run = 0; run < wholeRuns; ++run)
+        wholeCardsListed = wholeCardsListed && wholeRun[run] != 0;
+    wholeCardsListed = wholeCardsListed && wholeTail;
     return true;
 }
 
@@ -318,6 +461,7 @@ void CardsComputation::Recalculate(AnalysisHost& host, AnalysisSelection& select
     permutation.shrink_to_fit();
     AnalysisRunEnd end = AnalysisRunEnd::Completed;
     everyLineMatches = false;
+    wholeCardsListed = false;
     if (!selection.Prepare()) {
         end = AnalysisRunEnd::Failed;
     } else {
@@ -328,32 +472,31 @@ void CardsComputation::Recalculate(AnalysisHost& host, AnalysisSelection& select
         Card* stop = nullptr;
         int32_t total = base.FindCardsInDateRange(from, to, first, stop);
         host.StartProgress(total);
-        bool groups = !cardRowsOnly && settings.groupsContent != CardsContent::None;
-        bool notes = !cardRowsOnly && IsColumnShown(cards_column::kNotes);
-        bool signatures = !cardRowsOnly && IsColumnShown(cards_column::kSignatures);
-        for (Card* card = first; card && card != stop && card != base.ChainEnd(); card = base.NextCard(card)) {
-            if (host.CancelRequested()) {
-                end = AnalysisRunEnd::Cancelled;
-                break;
-            }
-            if (selection.MatchesCard(card) && CardHasAcceptedGroup(card, selection)) {
-                bool stored = AppendRow(CardsRowKind::Card, card->index) &&
-                              (!groups || AddGroupRows(card, selection)) &&
-                              (!notes || !card->notes || !*card->notes ||
-                               AppendRow(CardsRowKind::Notes, card->index)) &&
-                              (!signatures || !HasSignatures(card) ||
-                               AppendRow(CardsRowKind::Signatures, card->index));
-                if (!stored) {
-                    // A result that looks whole must be whole: say how far it got.
-                    SetErrorCode(message::kCardsResultIncomplete);
-                    String count;
-                    count.AssignInt(rowCount);
-                    GetPendingError().message.AddText(count.CStr());
+        CardListing listing;
+        listing.groups = !cardRowsOnly && settings.groupsContent != CardsContent::None;
+        listing.notes = !cardRowsOnly && IsColumnShown(cards_column::kNotes);
+        listing.signatures = !cardRowsOnly && IsColumnShown(cards_column::kSignatures);
+        wholeCardsListed = listing.groups && settings.linesContent != CardsContent::None;
+        auto append = [this](CardsRowKind kind, uint32_t object) { return AppendRow(kind, object); };
+        if (!ListOnWorkers(host, selection, listing, first, stop, total, end)) {
+            for (Card* card = first; card && card != stop && card != base.ChainEnd(); card = base.NextCard(card)) {
+                if (host.CancelRequested()) {
+                    end = AnalysisRunEnd::Cancelled;
+                    break;
+                }
+                if (!ListCardRows(card, selection, listing, append, wholeCardsListed)) {
                     end = AnalysisRunEnd::Incomplete;
                     break;
                 }
+                host.StepProgress();
             }
-            host.StepProgress();
+        }
+        if (end == AnalysisRunEnd::Incomplete) {
+            // A result that looks whole must be whole: say how far it got.
+            SetErrorCode(message::kCardsResultIncomplete);
+            String count;
+            count.AssignInt(rowCount);
+            GetPendingError().message.AddText(count.CStr());
         }
         SyncRowArray();
         if (TrimSortKeys())

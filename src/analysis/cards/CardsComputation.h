@@ -4,12 +4,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "analysis/AnalysisHost.h"
 #include "analysis/cards/CardsSettings.h"
 #include "foundation/memory/PagedArray.h"
 #include "foundation/numbers/PackedDate.h"
+#include "model/cards/RecordPool.h"
 
 namespace vek {
 
@@ -76,10 +78,19 @@ public:
     void SortRows(AnalysisHost& host);
 
     int32_t RowCount() const { return rowCount; }
+    // Whether the last run listed every group and line of each card it listed: each listed card then
+    // stands for all of its lines, at any detail.
+    bool ListsWholeCards() const { return wholeCardsListed; }
     // The row at display position i (0 <= i < RowCount()).
     CardsResultRow RowAt(int32_t i) const;
-    // The row at computation position i.
-    CardsResultRow RowInComputationOrder(int32_t i) const;
+    // The row at computation position i. Inline: the batch operations read every row of millions.
+    CardsResultRow RowInComputationOrder(int32_t i) const
+    {
+        CardsResultRow row{CardsRowKind::Card, kNoRecord};
+        if (const void* stored = rows.At(i))
+            std::memcpy(&row, stored, sizeof row);
+        return row;
+    }
     const CardsSortPlan& SortPlan() const { return plan; }
     bool HasPermutation() const { return !permutation.empty(); }
     // Bytes the result takes beyond the base: the row pages and the display permutation.
@@ -110,8 +121,34 @@ private:
     bool GroupHasAcceptedLine(const CardGroup* group, const AnalysisSelection& selection) const;
     [[nodiscard]] bool AppendRow(CardsRowKind kind, uint32_t object);
     void SyncRowArray();
-    [[nodiscard]] bool AddGroupRows(const Card* card, const AnalysisSelection& selection);
-    [[nodiscard]] bool AddLineRows(const CardGroup* group, const AnalysisSelection& selection);
+    // What a run lists of each card it takes, beside the card row.
+    struct CardListing {
+        bool groups = false;
+        bool notes = false;
+        bool signatures = false;
+    };
+    // The rows of one card in computation order, each given to `add(kind, object)`, which answers
+    // false when it cannot take it (the listing then stops, false); a card the selection does not take
+    // gives none. `whole` becomes false when a group or line of a listed card is left out. Reads only,
+    // so that runs of cards are listed on several threads at once.
+    template <typename Add>
+    [[nodiscard]] bool ListCardRows(const Card* card, const AnalysisSelection& selection,
+                                    const CardListing& listing, Add& add, bool& whole) const;
+    template <typename Add>
+    [[nodiscard]] bool ListGroupRows(const Card* card, const AnalysisSelection& selection, Add& add,
+                                     bool& whole) const;
+    template <typename Add>
+    [[nodiscard]] bool ListLineRows(const CardGroup* group, const AnalysisSelection& selection, Add& add,
+                                    bool& whole) const;
+    // The rows of the `cards` cards from `first` to `stop` listed on the worker threads: each run of
+    // cards counted, then written in its place, the same rows in the same order as the walk on one
+    // thread; the host then sees the cards as that walk shows them. A cancelled run keeps the rows of
+    // the cards before, and a row array that cannot grow ends where that walk's ends; `end` says so.
+    // False, with nothing listed, where that walk must run instead: one thread, a few cards, more rows
+    // than the result can hold.
+    [[nodiscard]] bool ListOnWorkers(AnalysisHost& host, const AnalysisSelection& selection,
+                                     const CardListing& listing, Card* first, Card* stop, int32_t cards,
+                                     AnalysisRunEnd& end);
     bool HasSignatures(const Card* card) const;
     bool LineAdmitted(const CardLine* line) const;
     bool GroupHasAdmittedLine(const CardGroup* group) const;
@@ -134,6 +171,7 @@ private:
     const BitSet* lineFilter = nullptr;
     bool cardRowsOnly = false;
     bool everyLineMatches = false;  // the run's selection takes every line: no test per line
+    bool wholeCardsListed = false;  // no group or line of a listed card was left out
 
     PagedArray rows;
     int32_t rowCount = 0;

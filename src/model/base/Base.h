@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "foundation/strings/HeapText.h"
@@ -360,6 +362,14 @@ public:
     [[nodiscard]] bool ChangeCardKey(Card* card, CardKey& key,
                                      CardLinkRenaming links = CardLinkRenaming::Rename);
     void GetCardKey(const Card* card, CardKey& key) const;
+    // Many cards to new dates at once, keyed as ChangeCardKey one card after the other keys them
+    // (CardModel::PlanCardMoves, ApplyCardMoves); card links are not renamed.
+    [[nodiscard]] bool PlanCardMoves(std::span<const uint32_t> list, LargeTable<PackedDate> dates,
+                                     CardMovePlan& plan) const
+    {
+        return cards.PlanCardMoves(list, std::move(dates), plan);
+    }
+    [[nodiscard]] bool ApplyCardMoves(CardMovePlan& plan) { return cards.ApplyCardMoves(plan); }
     PackedDate CardDate(const Card* card) const { return BucketAt(card->bucket)->date; }
     Card* FindCardAtOrAfter(const CardKey& key) const;
     Card* FindCardAtOrBefore(const CardKey& key) const;

@@ -3,7 +3,10 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <span>
+#include <vector>
 
+#include "foundation/memory/LargeTable.h"
 #include "foundation/numbers/CardKey.h"
 #include "foundation/strings/HeapText.h"
 #include "foundation/numbers/PackedDate.h"
@@ -14,6 +17,7 @@
 namespace vek {
 
 class Base;
+struct CardMovePlan;
 
 // Record sizes that memory reports count (the stored records differ: text fields are 64-bit pointers
 // here, a line's text is kept beside its record, and line records are padded to a multiple of 4 bytes
@@ -218,6 +222,19 @@ struct CardModel {
     void RemoveCard(Card* card);
     Card* FindCardAtOrAfter(const CardKey& key) const;
     int32_t FindCardsInDateRange(const CardKey& from, const CardKey& to, Card*& first, Card*& end) const;
+
+    // --- Many cards to new dates at once (CardMoves.cpp) -------------------------------------------
+    // Works out, on the worker threads, the keys that moving the cards (pool indices, in chain order,
+    // each once) to their dates one after the other gives, each taking the lowest number free on its
+    // new date; changes nothing. False where the moves must be made one by one: the list out of
+    // order, a date out of range, a date whose numbers lie far apart or would pass kMaxCardNumber.
+    // Memory running short raises std::bad_alloc.
+    [[nodiscard]] bool PlanCardMoves(std::span<const uint32_t> cards, LargeTable<PackedDate> dates,
+                                     CardMovePlan& plan) const;
+    // Files the planned cards under their new keys and links the chain again, the same chain and
+    // buckets as the moves one by one give. False, nothing changed, when a new date's bucket cannot
+    // be made.
+    [[nodiscard]] bool ApplyCardMoves(CardMovePlan& plan);
 
     // Calls function(CardLine*) for every element of the line pool (free ones too), page by page.
     template <typename Function>

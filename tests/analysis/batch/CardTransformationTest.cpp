@@ -299,5 +299,130 @@ TEST(CardTransformationRandomTest, SavedTextIsTheSameOnEveryThreadCount)
     SetScanCardsPerRun(0);
 }
 
+// Shows every other card of the base whole, so that the cards between stay where they are.
+class EveryOtherCardSource final : public BatchLineSource {
+public:
+    explicit EveryOtherCardSource(Base& base) : base(base) {}
+    bool ReadLines(ShownLineReader& reader) override
+    {
+        bool shown = true;
+        for (Card* card = base.FirstCard(); card != base.ChainEnd(); card = base.NextCard(card), shown = !shown) {
+            if (shown && !reader.WholeCard(base, card))
+                return false;
+        }
+        return true;
+    }
+    const char* Name() const override { return "every other card"; }
+
+private:
+    Base& base;
+};
+
+// The chain and its buckets as every lookup expects them: keys rising, each date's cards counted by
+// its bucket, which starts at its first card and ends its run 1, 2, ..., k at card k.
+void ExpectChainSound(const Base& base)
+{
+    CardKey before;
+    int32_t place = 0;  // in its date, from 1
+    uint32_t runEnd = kNoRecord;
+    for (const Card* card = base.FirstCard(); card != base.ChainEnd(); card = base.NextCard(card)) {
+        CardKey key;
+        base.GetCardKey(card, key);
+        ASSERT_TRUE(CardKeyLess(before, key)) << key.date << "-" << key.number;
+        ASSERT_EQ(base.FindCardAtOrAfter(key), card);
+        ASSERT_EQ(base.NextCard(card)->prev, card->index);
+        const DateBucket* bucket = base.BucketAt(card->bucket);
+        if (key.date != before.date) {
+            place = 0;
+            runEnd = kNoRecord;
+            EXPECT_EQ(bucket->first, card->index) << key.date;
+        }
+        ++place;
+        if (key.number == place)
+            runEnd = card->index;
+        if (base.NextCard(card)->bucket != card->bucket) {
+            EXPECT_EQ(bucket->count, place) << key.date;
+            EXPECT_EQ(bucket->runEnd, runEnd) << key.date;
+        }
+        before = key;
+    }
+}
+
+// Moves of whole cards only are keyed date by date on the worker threads and then linked in one pass;
+// on 2 and 8 threads they must give the keys the moves one by one give on one thread: cards reaching
+// a date before and after its own cards leave it, dates emptied and made, dates of many cards, cards
+// between that stay, numbers with gaps, and numbers far apart (moved one by one on every count). A
+// card then added to each date of the base must take the same number too (guards the buckets' runs
+// and first cards), and a cancelled run must leave the base as it was.
+TEST(CardTransformationRandomTest, CardsMovedAtOnceTakeTheKeysOfTheMovesOneByOne)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> words;
+        bool everyOther;
+        int32_t gapEvery;       // every n-th card deleted first; 0: none
+        bool farNumber;         // a card numbered a million on a date cards reach
+        int32_t cancelAfter;    // cards; negative: never
+    };
+    const std::vector<Case> cases = {
+        {"a day later", {"CF=231221"}, false, 0, false, -1},
+        {"a day earlier", {"CF=231219"}, false, 0, false, -1},
+        {"onto half the dates", {"CF=231220", "CT=240108"}, false, 0, false, -1},
+        {"over twice the dates", {"CF=231220", "CT=240216"}, false, 3, false, -1},
+        {"every other card, with gaps", {"CF=231223"}, true, 4, false, -1},
+        {"numbers far apart", {"CF=231221"}, false, 0, true, -1},
+        {"cancelled", {"CF=231221"}, false, 0, false, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        batchtest::SavedForms firstSaved;
+        for (int32_t threads : kThreadCounts) {
+            SCOPED_TRACE(threads);
+            Base base(FilePath(), 1);
+            ASSERT_TRUE(BuildRandomBase(base, {.cards = 400, .linesPerCard = 2, .componentsPerDimension = 5,
+                                               .dimensionsUsed = 2, .seed = 3, .days = 40}));
+            int32_t at = 0;
+            for (Card* card = base.FirstCard(); card != base.ChainEnd() && c.gapEvery > 0; ++at) {
+                Card* next = base.NextCard(card);
+                if (at % c.gapEvery == 1)
+                    base.DeleteCard(card);
+                card = next;
+            }
+            if (c.farNumber) {
+                // Without lines it is not shown: it stays where the cards of the day before arrive.
+                CardKey far{MakePackedDate(2023, 12, 30), 1000000};
+                ASSERT_NE(base.CreateCard(far), nullptr);
+                ASSERT_EQ(far.number, 1000000);
+            }
+            const std::string unchanged = SavedBytes(base, true);
+            WorkerThreadSetting setting(threads);
+            CardTransformation transformation(base);
+            for (const char* word : c.words)
+                ASSERT_TRUE(transformation.ParseOption(word)) << word;
+            transformation.SetChangeStamp(FixtureStamp());
+            EveryLineSource everyLine(base);
+            EveryOtherCardSource everyOther(base);
+            CancellingHost host(c.cancelAfter < 0 ? INT32_MAX : c.cancelAfter);
+            BatchLineSource& source = c.everyOther ? static_cast<BatchLineSource&>(everyOther) : everyLine;
+            const bool done = transformation.Run(source, host);
+            EXPECT_EQ(done, c.cancelAfter < 0);
+            ClearError();
+            ExpectChainSound(base);
+            if (!done) {
+                EXPECT_EQ(SavedBytes(base, true), unchanged);
+                continue;
+            }
+            const int32_t lastDay = PackedDateToDayNumber(MakePackedDate(2024, 2, 20));
+            for (int32_t day = PackedDateToDayNumber(MakePackedDate(2023, 12, 15)); day <= lastDay; ++day) {
+                CardKey key{DayNumberToPackedDate(day), 1};
+                if (base.FindBucketAtOrBefore(key.date)->date == key.date)
+                    ASSERT_NE(base.CreateCard(key), nullptr);
+            }
+            ExpectChainSound(base);
+            ExpectSavedAsOnOneThread(base, threads, firstSaved);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vek

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/cards/CardsComputation.h"
+#include "analysis/CardScan.h"
 #include "analysis/CompiledSelection.h"
 #include "foundation/memory/BitSet.h"
 #include "foundation/memory/BlockAllocator.h"
@@ -451,6 +452,8 @@ struct ThreadedOutcome {
 TEST(CardsComputationThreadsTest, RowsAreTheSameOnEveryThreadCount)
 {
     ClearError();
+    // Runs of 16 cards, so that the 240 cards are listed on the workers as a large base is.
+    SetScanCardsPerRun(16);
     Base base(FilePath(), 1);
     SyntheticBaseOptions options;
     options.cards = 240;
@@ -543,6 +546,7 @@ TEST(CardsComputationThreadsTest, RowsAreTheSameOnEveryThreadCount)
         }
     }
     SetWorkerThreadCount(0);
+    SetScanCardsPerRun(0);
     ClearError();
 }
 
