@@ -3,7 +3,6 @@
 #include "files/sections/ParsedCardsPiece.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include "foundation/strings/CodePages.h"
@@ -307,30 +306,29 @@ void ParsedCardsPiece::LayOutLine(Op& op)
 {
     const LineRecordShape& shape = source->shape;
     const uint32_t widest = LineComponentWidthMaximum(shape.componentWidth);
-    // The dimensions the line leaves out hold their roots.
-    std::array<uint32_t, kLineSlotCount> numbers = kLineSlotRoots;
-    for (int32_t slot = 0; slot < op.referenceCount; ++slot) {
-        const Reference& code = references[op.reference + uint32_t(slot)];
-        if (code.length == 0)
+    const Reference* codes = references.data() + op.reference;
+    const int32_t fields = op.referenceCount;
+    for (int32_t slot = 0; slot < fields; ++slot) {
+        if (codes[slot].length == 0)
             continue;
-        // Even past the dimensions in use: resolving an unknown one makes a component and tells so.
-        if (code.number == CardsKnownCodes::kUnknown)
+        // Even past the dimensions in use: resolving an unknown one makes a component and tells so;
+        // a number wider than the records' is for the reader to widen them first.
+        if (codes[slot].number == CardsKnownCodes::kUnknown || (slot < shape.dimsInUse && codes[slot].number > widest))
             return;
-        if (slot < shape.dimsInUse) {
-            if (code.number > widest)
-                return;  // the reader widens the records first
-            numbers[size_t(slot)] = code.number;
-        }
     }
-    op.record = uint32_t(records.size());
-    records.resize(records.size() + size_t(shape.PayloadBytes()));
-    uint8_t* p = records.data() + op.record;
-    // The amounts a line record holds: the piece's columns, then zeros.
+    // The dimensions the line leaves out hold their roots.
+    uint32_t numbers[kLineSlotCount];
+    for (int32_t slot = 0; slot < shape.dimsInUse; ++slot)
+        numbers[slot] = slot < fields && codes[slot].length > 0 ? codes[slot].number : uint32_t(slot + 1);
+    const size_t at = records.size();
+    const size_t valueBytes = size_t(shape.valueCount) * sizeof(double);
+    records.resize(at + size_t(shape.PayloadBytes()));
+    uint8_t* p = records.data() + at;
+    // The amounts a line record holds: the piece's columns, then zeros (resize made them).
     const int32_t taken = std::min(source->columns, shape.valueCount);
     std::memcpy(p, amounts.data() + op.first, size_t(taken) * sizeof(double));
-    std::memset(p + size_t(taken) * sizeof(double), 0, size_t(shape.valueCount - taken) * sizeof(double));
-    WriteLineComponentNumbers(p + size_t(shape.valueCount) * sizeof(double), numbers.data(), shape.dimsInUse,
-                              shape.componentWidth);
+    WriteLineComponentNumbers(p + valueBytes, numbers, shape.dimsInUse, shape.componentWidth);
+    op.record = uint32_t(at);
     op.laidOut = true;
 }
 
