@@ -84,7 +84,6 @@ private:
     void* blocks[kRunBlocks];
     int32_t count = 0;
 };
-
 // The program's object-creation and deletion operators: MemAlloc with flags 0, and MemFree.
 // A size beyond the 32-bit range gives null.
 [[nodiscard]] void* MemNew(std::size_t n);
