@@ -508,13 +508,11 @@ uint32_t CardAggregation::FileKey(KeyGroups& groups, const uint32_t* words, uint
     return key;
 }
 
-namespace {
-
-// Whether RoundHalfAwayToDecimals keeps the value as it is. Below 2^46 units that is the value's
-// nearest whole number of units divided by the scale: the rounding's tolerance at halves is below a
-// quarter of a unit there, so where the value lies a few last bits from a whole number of units the
-// rounding takes that number, and elsewhere neither gives the value back.
-bool LiesOnDecimals(double value, int32_t format)
+// Below 2^46 units this is the value's nearest whole number of units divided by the scale: the
+// rounding's tolerance at halves is below a quarter of a unit there, so where the value lies a few
+// last bits from a whole number of units the rounding takes that number, and elsewhere neither
+// gives the value back. It spares a call of the rounding per value.
+bool CardAggregation::LiesOnDecimals(double value, int32_t format)
 {
     static constexpr double kScales[7] = {1.0, 10.0, 100.0, 1e3, 1e4, 1e5, 1e6};
     if (format == kKeepAllDecimals)
@@ -525,6 +523,8 @@ bool LiesOnDecimals(double value, int32_t format)
         return double(int64_t(scaled + std::copysign(0.5, scaled))) / scale == value;
     return RoundHalfAwayToDecimals(value, format) == value;
 }
+
+namespace {
 
 // The hash of a key's words, two at a time: the slot order decides nothing.
 uint32_t HashKeyWords(const uint32_t* words, size_t count)

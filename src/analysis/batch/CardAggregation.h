@@ -99,6 +99,9 @@ public:
 
     // The start and end of the period of kinds 1-15 that holds a date.
     static void PeriodOfDate(AggregatePeriod kind, PackedDate date, PackedDate& start, PackedDate& end);
+    // Whether a value lies on the decimals of a value field's format: RoundHalfAwayToDecimals keeps
+    // it, and the format does not keep every decimal (7).
+    static bool LiesOnDecimals(double value, int32_t format);
 
     // Test hooks: the collection refuses to grow beyond this many lines; the n-th card, group or
     // line added fails as if memory ran short. Negative: no limit.
