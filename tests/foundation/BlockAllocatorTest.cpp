@@ -389,6 +389,48 @@ TEST_F(BlockAllocatorTest, UsageTextCountsTheFreeBlocks)
     EXPECT_LE(kilobytesAfter - kilobytesBefore, 33);
 }
 
+// A run of frees mixes null, small and large blocks and overflows its buffer: every small block is
+// back on its class's free list (counted spare, handed out again), every large one goes to the system
+// (the sanitizer's leak check and double-free check see to those), and nothing else is touched.
+TEST_F(BlockAllocatorTest, AFreeRunGivesBackEveryBlockOnce)
+{
+    auto spareBlocks = [] {
+        String text;
+        AllocatorUsageText(text);
+        long long kilobytes = 0, blocks = 0;
+        EXPECT_EQ(std::sscanf(text.CStr(), "%*[^:]: %lld KB in %lld blocks", &kilobytes, &blocks), 2) << text.CStr();
+        return blocks;
+    };
+    // Once a second thread has run, the allocator takes its lock, as in the program.
+    std::thread([] {}).join();
+    constexpr int32_t kBlocks = 700;  // more than one run's buffer
+    std::vector<void*> blocks;
+    int32_t small = 0;
+    for (int32_t i = 0; i < kBlocks; ++i) {
+        const int32_t n = i % 7 == 0 ? 0 : (i % 5 == 0 ? 5000 + i : 40 + i % 3);
+        void* block = i % 11 == 0 ? nullptr : MemAlloc(n);
+        if (block && n <= BlockAllocator::kSmallLimit)
+            ++small;
+        if (block)
+            std::memset(block, 0x5A, std::size_t(n));
+        blocks.push_back(block);
+    }
+    const long long before = spareBlocks();
+    {
+        MemFreeRun run;
+        for (void* block : blocks)
+            run.Free(block);
+    }
+    // The class of a 41-byte block hands out one of the blocks the run gave back last.
+    void* again = MemAlloc(41);
+    bool reused = false;
+    for (void* block : blocks)
+        reused = reused || block == again;
+    EXPECT_TRUE(reused);
+    MemFree(again);
+    EXPECT_EQ(spareBlocks() - before, small);
+}
+
 TEST_F(BlockAllocatorTest, ThreadsAllocateAndFreeConcurrently)
 {
     constexpr int kThreads = 4;

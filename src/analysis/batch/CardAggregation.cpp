@@ -7,11 +7,9 @@
 #include <cmath>
 #include <cstring>
 #include <new>
-#include <span>
 #include <string_view>
 
 #include "analysis/AnalysisHost.h"
-#include "analysis/LevelTree.h"
 #include "analysis/batch/BatchChange.h"
 #include "analysis/batch/BatchLineSource.h"
 #include "analysis/batch/DimensionWindowServices.h"
@@ -43,15 +41,19 @@ constexpr int32_t kAggregateGrowth = 4000;
 // when half full.
 constexpr size_t kFirstKeySlots = 16;
 constexpr size_t kLargeFirstKeySlots = size_t(1) << 17;
+constexpr size_t kFirstShareKeys = 1024;
 constexpr uint32_t kNoKey = UINT32_MAX;
 // The format code of a value field that keeps every decimal.
 constexpr int32_t kKeepAllDecimals = 7;
 // 2^46: up to where sums of values on their decimals are the same in every order (SumsIgnoreOrder).
 constexpr double kOrderFreeBound = 70368744177664.0;
+// 2^46: below it a whole number of units is read back from the rounding as it was (LiesOnDecimals).
+constexpr double kWholeUnitsBound = 70368744177664.0;
 // Line texts are hashed modulo the largest prime below 2^23, where the byte hash keeps every byte.
 constexpr int32_t kTextHashModulus = 8388593;
-// The lines whose keys are made at a time, and the smallest share of them a task takes.
-constexpr size_t kKeyBlockLines = 65536;
+// The lines grouped at a time (which bounds the threads' own keys), and the smallest share of them a
+// task takes.
+constexpr size_t kKeyBlockLines = size_t(1) << 19;
 constexpr size_t kKeyTaskLines = 4096;
 
 std::atomic<int32_t> keyBlockLinesHook{0};
@@ -440,137 +442,249 @@ const char* CardAggregation::KeyText(uint32_t entry) const
     return text && *text ? text : nullptr;
 }
 
-void CardAggregation::KeyBlockLines(size_t first, size_t count, KeyBlockPart& part)
+void CardAggregation::KeyGroups::Reset(size_t lines)
+{
+    words.clear();
+    hashes.clear();
+    first.clear();
+    counts.clear();
+    sums.clear();
+    onGrid = true;
+    largest.fill(0.0);
+    // At most half full: twice the lines, or a first guess for many lines that grows.
+    size_t size = kFirstKeySlots;
+    while (size < 2 * lines && size < kLargeFirstKeySlots)
+        size *= 2;
+    slots.assign(size, kNoKey);
+}
+
+void CardAggregation::KeyGroups::Release()
+{
+    words = std::vector<uint32_t>();
+    hashes = std::vector<uint32_t>();
+    first = std::vector<uint32_t>();
+    counts = std::vector<uint32_t>();
+    sums = std::vector<double>();
+    slots = std::vector<uint32_t>();
+}
+
+uint32_t CardAggregation::FileKey(KeyGroups& groups, const uint32_t* words, uint32_t hash, uint32_t line) const
+{
+    const size_t width = size_t(keyWidth);
+    size_t mask = groups.slots.size() - 1;
+    size_t slot = hash & mask;
+    const char* text = nullptr;
+    bool textRead = false;
+    for (uint32_t key = groups.slots[slot]; key != kNoKey; slot = (slot + 1) & mask, key = groups.slots[slot]) {
+        if (groups.hashes[key] != hash || !std::equal(words, words + width, groups.words.data() + key * width))
+            continue;
+        if (!skipLineTexts) {
+            if (!textRead) {
+                text = KeyText(line);
+                textRead = true;
+            }
+            if (CompareTextsNullFirst(text, KeyText(groups.first[key])) != 0)
+                continue;
+        }
+        return key;
+    }
+    const uint32_t key = groups.Count();
+    groups.slots[slot] = key;
+    groups.hashes.push_back(hash);
+    groups.first.push_back(line);
+    groups.counts.push_back(0);
+    groups.words.insert(groups.words.end(), words, words + width);
+    groups.sums.resize(groups.sums.size() + size_t(base.ValueCount()), 0.0);
+    if (size_t(groups.Count()) * 2 > groups.slots.size()) {
+        groups.slots.assign(groups.slots.size() * 2, kNoKey);
+        mask = groups.slots.size() - 1;
+        for (uint32_t k = 0; k < groups.Count(); ++k) {
+            size_t s = groups.hashes[k] & mask;
+            while (groups.slots[s] != kNoKey)
+                s = (s + 1) & mask;
+            groups.slots[s] = k;
+        }
+    }
+    return key;
+}
+
+// Below 2^46 units this is the value's nearest whole number of units divided by the scale: the
+// rounding's tolerance at halves is below a quarter of a unit there, so where the value lies a few
+// last bits from a whole number of units the rounding takes that number, and elsewhere neither
+// gives the value back. It spares a call of the rounding per value.
+bool CardAggregation::LiesOnDecimals(double value, int32_t format)
+{
+    static constexpr double kScales[7] = {1.0, 10.0, 100.0, 1e3, 1e4, 1e5, 1e6};
+    if (format == kKeepAllDecimals)
+        return false;
+    const double scale = kScales[format >= 0 && format <= 6 ? format : 0];
+    const double scaled = value * scale;
+    if (std::fabs(scaled) < kWholeUnitsBound)
+        return double(int64_t(scaled + std::copysign(0.5, scaled))) / scale == value;
+    return RoundHalfAwayToDecimals(value, format) == value;
+}
+
+namespace {
+
+// The hash of a key's words, two at a time: the slot order decides nothing.
+uint32_t HashKeyWords(const uint32_t* words, size_t count)
+{
+    constexpr uint64_t kMix = 0xBF58476D1CE4E5B9ull;
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    size_t i = 0;
+    for (; i + 1 < count; i += 2) {
+        h = (h ^ (uint64_t(words[i]) | uint64_t(words[i + 1]) << 32)) * kMix;
+        h ^= h >> 29;
+    }
+    if (i < count) {
+        h = (h ^ words[i]) * kMix;
+        h ^= h >> 29;
+    }
+    h *= 0x94D049BB133111EBull;
+    return uint32_t(h ^ (h >> 32));
+}
+
+}  // namespace
+
+void CardAggregation::GroupShare(size_t from, size_t to, KeyGroups& groups)
 {
     const size_t width = size_t(keyWidth);
     const int32_t dims = keyWidth - 1;
     const int32_t valueCount = base.ValueCount();
+    std::array<int32_t, kMaxValueCount> formats{};
+    for (int32_t k = 0; k < valueCount; ++k)
+        formats[size_t(k)] = base.ValueFormat(k);
+    // The key words, then the hash of the line text.
+    std::array<uint32_t, kLineSlotCount + 2> words{};
     std::array<uint32_t, kLineSlotCount> components{};
-    for (size_t i = first; i < first + count; ++i) {
-        uint32_t* words = blockWords.data() + (i - blockStart) * (width + 1);
-        const CardLine* line = base.LineAt(collected[i].line);
-        words[0] = Mapped(uint32_t(base.GroupAt(collected[i].group)->key));
+    std::array<double, kMaxValueCount> values{};
+    for (size_t i = from; i < to; ++i) {
+        const Collected& entry = collected[i];
+        const CardLine* line = base.LineAt(entry.line);
+        words[0] = Mapped(uint32_t(base.GroupAt(entry.group)->key));
         base.GetLineComponents(line, components.data());
         for (int32_t s = 0; s < dims; ++s)
             words[size_t(1 + s)] = Mapped(components[size_t(s)]);
         const char* text = KeyText(uint32_t(i));
         words[width] = text ? uint32_t(HashBytes(text, kTextHashModulus)) : 0;
-        blockHashes[i - blockStart] = LevelTree::HashCombination(std::span<const uint32_t>(words, width + 1), UINT32_MAX);
-        std::array<double, kMaxValueCount> read{};
-        base.GetLineValues(line, read.data());
-        double* values = blockValues.data() + (i - blockStart) * size_t(valueCount);
-        std::copy_n(read.begin(), valueCount, values);
-        for (int32_t k = 0; k < valueCount && part.onGrid; ++k) {
-            double value = values[k];
-            int32_t format = base.ValueFormat(k);
-            if (format == kKeepAllDecimals || RoundHalfAwayToDecimals(value, format) != value)
-                part.onGrid = false;
-            else
-                part.largest[size_t(k)] = std::max(part.largest[size_t(k)], std::fabs(value));
+        const uint32_t hash = HashKeyWords(words.data(), width + 1);
+        const uint32_t key = FileKey(groups, words.data(), hash, uint32_t(i));
+        lineKeys[i] = key;
+        ++groups.counts[key];
+        base.GetLineValues(line, values.data());
+        // The sums in the order the lines came, which are the sums when that order may be taken.
+        double* sums = groups.sums.data() + size_t(key) * size_t(valueCount);
+        for (int32_t k = 0; k < valueCount; ++k) {
+            sums[k] += values[size_t(k)];
+            if (groups.onGrid) {
+                if (LiesOnDecimals(values[size_t(k)], formats[size_t(k)]))
+                    groups.largest[size_t(k)] = std::max(groups.largest[size_t(k)], std::fabs(values[size_t(k)]));
+                else
+                    groups.onGrid = false;
+            }
         }
     }
 }
 
-uint32_t CardAggregation::GroupLines()
+void CardAggregation::MergeShare(const KeyGroups& share, std::vector<uint32_t>& toPeriod)
 {
-    size_t n = collected.size();
-    int32_t dims = base.DimsInUse();
-    keyWidth = 1 + dims;
-    size_t width = size_t(keyWidth);
-    const int32_t valueCount = base.ValueCount();
-    keyWords.clear();
-    keyHashes.clear();
-    keyFirst.clear();
-    keyCounts.clear();
-    keySums.clear();
+    const size_t width = size_t(keyWidth);
+    const size_t valueCount = size_t(base.ValueCount());
+    toPeriod.resize(share.Count());
+    for (uint32_t k = 0; k < share.Count(); ++k) {
+        const uint32_t key = FileKey(keys, share.words.data() + k * width, share.hashes[k], share.first[k]);
+        toPeriod[k] = key;
+        keys.counts[key] += share.counts[k];
+        // A share's sum joins the sums of the shares before it; only sums that every order rounds
+        // alike are taken (SumsIgnoreOrder), and the others are added again line by line.
+        for (size_t v = 0; v < valueCount; ++v)
+            keys.sums[key * valueCount + v] += share.sums[k * valueCount + v];
+    }
+    keys.onGrid = keys.onGrid && share.onGrid;
+    for (size_t v = 0; v < valueCount; ++v)
+        keys.largest[v] = std::max(keys.largest[v], share.largest[v]);
+}
+
+bool CardAggregation::MarkSources(size_t from, size_t to)
+{
+    if (duplicate)
+        return true;
+    for (size_t i = from; i < to; ++i) {
+        const Collected& source = collected[i];
+        if (!change->DeleteLineAtCommit(source.card, source.group, source.line))
+            return false;
+    }
+    return true;
+}
+
+bool CardAggregation::GroupLines(uint32_t& keyCount)
+{
+    const size_t n = collected.size();
+    keyWidth = 1 + base.DimsInUse();
     lineKeys.resize(n);
-    valuesOnGrid = true;
-    largestValues.fill(0.0);
-    // At most half full: a period's lines, or a first guess for a large period that grows.
-    size_t slots = kFirstKeySlots;
-    while (slots < 2 * n && slots < kLargeFirstKeySlots)
-        slots *= 2;
-    keySlots.assign(slots, kNoKey);
-    size_t mask = slots - 1;
-    // A block of lines at a time: the threads read the lines and make their keys, hashes and values
-    // apart (each line's own), then this thread files them in the order the lines came, so that
-    // keys are numbered, counted and summed as on one thread.
-    const size_t block = std::min(n, KeyBlockLinesNow());
-    blockWords.resize(block * (width + 1));
-    blockHashes.resize(block);
-    blockValues.resize(block * size_t(valueCount));
+    keys.Reset(n);
+    // A round of lines at a time, each thread grouping a share of it into keys of its own; this
+    // thread then files the shares' keys in the order of the lines, so that keys are numbered and
+    // counted as on one thread. On one thread, and for a round too small to share, the lines go
+    // straight into the period's keys, added in the order they came.
+    const size_t round = std::min(n, KeyBlockLinesNow());
     const int32_t threads = std::max(WorkerThreadCount(), 1);
-    for (blockStart = 0; blockStart < n; blockStart += block) {
-        const size_t count = std::min(block, n - blockStart);
-        const int32_t tasks = int32_t(std::min<size_t>(size_t(threads) * kKeyTasksPerThread, (count + KeyTaskLinesNow() - 1) / KeyTaskLinesNow()));
-        std::vector<KeyBlockPart> parts(static_cast<size_t>(tasks));
-        RunTasks(tasks, [&](int32_t task) {
-            size_t from = count * size_t(task) / size_t(tasks);
-            size_t to = count * size_t(task + 1) / size_t(tasks);
-            KeyBlockLines(blockStart + from, to - from, parts[size_t(task)]);
-        });
-        // Whether every value lies on its decimals, and the largest: the same in any order.
-        for (const KeyBlockPart& part : parts) {
-            valuesOnGrid = valuesOnGrid && part.onGrid;
-            for (int32_t k = 0; k < valueCount; ++k)
-                largestValues[size_t(k)] = std::max(largestValues[size_t(k)], part.largest[size_t(k)]);
+    for (size_t roundStart = 0; roundStart < n; roundStart += round) {
+        const size_t count = std::min(round, n - roundStart);
+        const int32_t tasks = threads == 1 ? 1
+            : int32_t(std::min<size_t>(size_t(threads) * kKeyTasksPerThread, count / KeyTaskLinesNow()));
+        if (tasks <= 1) {
+            GroupShare(roundStart, roundStart + count, keys);
+            if (!MarkSources(roundStart, roundStart + count))
+                return false;
+            continue;
         }
-        for (size_t i = blockStart; i < blockStart + count; ++i) {
-            const uint32_t* words = blockWords.data() + (i - blockStart) * (width + 1);
-            const uint32_t hash = blockHashes[i - blockStart];
-            const char* text = KeyText(uint32_t(i));
-            size_t slot = hash & mask;
-            uint32_t key = keySlots[slot];
-            for (; key != kNoKey; slot = (slot + 1) & mask, key = keySlots[slot]) {
-                if (keyHashes[key] == hash && std::equal(words, words + width, keyWords.data() + key * width) &&
-                    CompareTextsNullFirst(text, KeyText(keyFirst[key])) == 0)
-                    break;
-            }
-            if (key == kNoKey) {
-                key = uint32_t(keyHashes.size());
-                keySlots[slot] = key;
-                keyHashes.push_back(hash);
-                keyFirst.push_back(uint32_t(i));
-                keyCounts.push_back(0);
-                keyWords.insert(keyWords.end(), words, words + width);
-                keySums.resize(keySums.size() + size_t(valueCount), 0.0);
-                if (keyHashes.size() * 2 > keySlots.size()) {
-                    keySlots.assign(keySlots.size() * 2, kNoKey);
-                    mask = keySlots.size() - 1;
-                    for (uint32_t k = 0; k < uint32_t(keyHashes.size()); ++k) {
-                        size_t s = keyHashes[k] & mask;
-                        while (keySlots[s] != kNoKey)
-                            s = (s + 1) & mask;
-                        keySlots[s] = k;
-                    }
-                }
-            }
-            lineKeys[i] = key;
-            ++keyCounts[key];
-            // The sums in the order the lines came, which are the sums when that order may be taken.
-            const double* values = blockValues.data() + (i - blockStart) * size_t(valueCount);
-            double* sums = keySums.data() + size_t(key) * size_t(valueCount);
-            for (int32_t k = 0; k < valueCount; ++k)
-                sums[k] += values[k];
+        if (shares.size() < size_t(tasks)) {
+            shares.resize(size_t(tasks));
+            shareKeys.resize(size_t(tasks));
+        }
+        // The source lines are marked for deletion meanwhile, in the order they came: the marks
+        // change the batch change alone, which the threads do not read.
+        BackgroundTasks grouping;
+        grouping.Start(tasks, [&](int32_t task) {
+            const size_t from = roundStart + count * size_t(task) / size_t(tasks);
+            const size_t to = roundStart + count * size_t(task + 1) / size_t(tasks);
+            KeyGroups& share = shares[size_t(task)];
+            // A share's table starts small: most periods have far fewer keys than lines.
+            share.Reset(std::min(to - from, kFirstShareKeys));
+            GroupShare(from, to, share);
+        });
+        const bool marked = MarkSources(roundStart, roundStart + count);
+        grouping.Wait();
+        if (!marked)
+            return false;
+        for (int32_t task = 0; task < tasks; ++task) {
+            MergeShare(shares[size_t(task)], shareKeys[size_t(task)]);
+            const std::vector<uint32_t>& toPeriod = shareKeys[size_t(task)];
+            const size_t from = roundStart + count * size_t(task) / size_t(tasks);
+            const size_t to = roundStart + count * size_t(task + 1) / size_t(tasks);
+            for (size_t i = from; i < to; ++i)
+                lineKeys[i] = toPeriod[lineKeys[i]];
         }
     }
-    return uint32_t(keyHashes.size());
+    keyCount = keys.Count();
+    return true;
 }
 
 bool CardAggregation::SumsIgnoreOrder() const
 {
-    if (!valuesOnGrid)
+    if (!keys.onGrid)
         return false;
     // Every value is the double nearest to a number of its field's decimals, so each exact sum is
     // such a number, and any order of adding n values of at most v strays from it by less than
     // 2 n^2 v 2^-53. With n^2 v (in units of the last decimal) at most 2^46, that is below 2^-6 of
     // the last decimal, and the sum is small enough that the rounding's tolerance at halves stays
     // below 2^-3 of it: every order rounds to the same double.
-    double count = double(*std::max_element(keyCounts.begin(), keyCounts.end()));
+    double count = double(*std::max_element(keys.counts.begin(), keys.counts.end()));
     for (int32_t k = 0; k < base.ValueCount(); ++k) {
         int32_t format = base.ValueFormat(k);
         double scale = std::pow(10.0, format >= 0 && format <= 6 ? format : 0);
-        if (!(count * count * largestValues[size_t(k)] * scale <= kOrderFreeBound))
+        if (!(count * count * keys.largest[size_t(k)] * scale <= kOrderFreeBound))
             return false;
     }
     return true;
@@ -578,13 +692,13 @@ bool CardAggregation::SumsIgnoreOrder() const
 
 int32_t CardAggregation::CompareKeys(uint32_t a, uint32_t b) const
 {
-    const uint32_t* ka = keyWords.data() + size_t(a) * size_t(keyWidth);
-    const uint32_t* kb = keyWords.data() + size_t(b) * size_t(keyWidth);
+    const uint32_t* ka = keys.words.data() + size_t(a) * size_t(keyWidth);
+    const uint32_t* kb = keys.words.data() + size_t(b) * size_t(keyWidth);
     for (int32_t i = 0; i < keyWidth; ++i) {
         if (ka[i] != kb[i])
             return ka[i] < kb[i] ? -1 : 1;
     }
-    return CompareTextsNullFirst(KeyText(keyFirst[a]), KeyText(keyFirst[b]));
+    return CompareTextsNullFirst(KeyText(keys.first[a]), KeyText(keys.first[b]));
 }
 
 void CardAggregation::SortKeys(uint32_t keyCount)
@@ -670,21 +784,15 @@ bool CardAggregation::FinishSummary()
         if (base.DropEmptyGroups(target))
             summaries.push_back(Summary{index, summaryKey});
     }
-    if (!duplicate) {
-        for (const Collected& source : collected) {
-            if (!change->DeleteLineAtCommit(source.card, source.group, source.line)) {
-                failed = true;
-                return false;
-            }
-        }
-    }
     collected.clear();
     return true;
 }
 
 bool CardAggregation::MergeLines(Card* target)
 {
-    const uint32_t keyCount = GroupLines();
+    uint32_t keyCount = 0;
+    if (!GroupLines(keyCount))
+        return false;
     SortKeys(keyCount);
     // When every order gives the same rounded sums, those added as the lines came are taken, and the
     // lines are not read again in the order of their keys.
@@ -698,9 +806,9 @@ bool CardAggregation::MergeLines(Card* target)
     size_t next = 0;  // in placed: the first line of the key of this rank
     for (uint32_t rank = 0; rank < keyCount; ++rank) {
         const uint32_t key = keyOrder[rank];
-        uint32_t firstEntry = keyFirst[key];
+        uint32_t firstEntry = keys.first[key];
         if (comeOrder) {
-            std::copy_n(keySums.data() + size_t(key) * size_t(valueCount), valueCount, sums.begin());
+            std::copy_n(keys.sums.data() + size_t(key) * size_t(valueCount), valueCount, sums.begin());
         } else {
             // Each field is summed in the sorted order of the run.
             firstEntry = placed[next].entry;
@@ -717,7 +825,7 @@ bool CardAggregation::MergeLines(Card* target)
             allZero = allZero && sums[size_t(k)] == 0.0;
         }
         if (!(skipZeroLines && allZero)) {
-            const uint32_t* words = keyWords.data() + size_t(key) * size_t(keyWidth);
+            const uint32_t* words = keys.words.data() + size_t(key) * size_t(keyWidth);
             CardGroup* group = change->FindOrAddGroup(target, int32_t(words[0]));
             CardLine* line = group ? change->CreateLine(target, group) : nullptr;
             if (!line)
@@ -738,7 +846,7 @@ bool CardAggregation::MergeLines(Card* target)
             base.SetLineValues(line, sums.data());
             base.SetLineTextField(line, text);
         }
-        for (uint32_t r = 0; r < keyCounts[key]; ++r)
+        for (uint32_t r = 0; r < keys.counts[key]; ++r)
             host->StepProgress();
     }
     return true;
@@ -808,19 +916,13 @@ bool CardAggregation::Run(BatchLineSource& source, AnalysisHost& runHost)
     }
     runHost.EndProgress();
     collected = std::vector<Collected>();
-    keyWords = std::vector<uint32_t>();
-    keyHashes = std::vector<uint32_t>();
-    keyFirst = std::vector<uint32_t>();
-    keySlots = std::vector<uint32_t>();
+    keys.Release();
+    shares = std::vector<KeyGroups>();
+    shareKeys = std::vector<std::vector<uint32_t>>();
     keyOrder = std::vector<uint32_t>();
     keyRanks = std::vector<uint32_t>();
-    keyCounts = std::vector<uint32_t>();
     lineKeys = std::vector<uint32_t>();
     placed = std::vector<Placed>();
-    keySums = std::vector<double>();
-    blockWords = std::vector<uint32_t>();
-    blockHashes = std::vector<uint32_t>();
-    blockValues = std::vector<double>();
     map = std::vector<uint32_t>();
     host = nullptr;
     if (!done)

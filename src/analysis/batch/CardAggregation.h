@@ -99,13 +99,16 @@ public:
 
     // The start and end of the period of kinds 1-15 that holds a date.
     static void PeriodOfDate(AggregatePeriod kind, PackedDate date, PackedDate& start, PackedDate& end);
+    // Whether a value lies on the decimals of a value field's format: RoundHalfAwayToDecimals keeps
+    // it, and the format does not keep every decimal (7).
+    static bool LiesOnDecimals(double value, int32_t format);
 
     // Test hooks: the collection refuses to grow beyond this many lines; the n-th card, group or
     // line added fails as if memory ran short. Negative: no limit.
     void SetCollectionLimit(int32_t lines) { collectionLimit = lines; }
     void FailAfterAdds(int32_t n) { failAfterAdds = n; }
-    // Test hook: the lines whose keys are made at a time and the smallest share of them a thread
-    // takes (0 or less: the defaults), so that a small base is shared out as a large one is.
+    // Test hook: the lines grouped at a time and the smallest share of them a thread groups (0 or
+    // less: the defaults), so that a small base is shared out as a large one is.
     static void SetKeyBlockLines(int32_t blockLines, int32_t taskLines);
 
 private:
@@ -124,6 +127,25 @@ private:
         uint32_t rank;
         uint32_t entry;
     };
+    // Distinct keys: group key and components, mapped (keyWidth words each), their hash, the first
+    // collected line that has them, their lines and their sums (ValueCount each) in the order the
+    // lines came; an open-addressed table of key numbers. Also whether every value lies on its
+    // field's decimals, and the largest of each field. The keys of a period, and those of one
+    // thread's share of its lines.
+    struct KeyGroups {
+        std::vector<uint32_t> words;
+        std::vector<uint32_t> hashes;
+        std::vector<uint32_t> first;
+        std::vector<uint32_t> counts;
+        std::vector<double> sums;
+        std::vector<uint32_t> slots;
+        bool onGrid = true;
+        std::array<double, kMaxValueCount> largest{};
+        // Empty, with a table for about `lines` lines; the memory is kept.
+        void Reset(size_t lines);
+        void Release();
+        uint32_t Count() const { return uint32_t(hashes.size()); }
+    };
 
     [[nodiscard]] bool RunFeed(BatchLineSource& source, BatchChange& change);
     void BuildComponentMap();
@@ -137,18 +159,20 @@ private:
     void PeriodTitle(std::string& out) const;
     // The line text that takes part in the key (null for an empty text and when texts are skipped).
     const char* KeyText(uint32_t entry) const;
-    // Gives every collected line the number of its distinct key (lineKeys); the count of keys.
-    uint32_t GroupLines();
-    // What a task learns of its lines' values: whether each lies on its field's decimals, and the
-    // largest of each field.
-    struct KeyBlockPart {
-        bool onGrid = true;
-        std::array<double, kMaxValueCount> largest{};
-    };
+    // Gives every collected line the number of its distinct key (lineKeys) and marks the source
+    // lines for deletion at the commit (unless duplicating); false when a mark could not be kept.
+    [[nodiscard]] bool GroupLines(uint32_t& keyCount);
+    // Marks collected lines from .. to - 1 for deletion at the commit, unless duplicating.
+    [[nodiscard]] bool MarkSources(size_t from, size_t to);
     static constexpr int32_t kKeyTasksPerThread = 4;
-    // Makes the key words, hash and values of collected lines first .. first + count - 1 of the
-    // block (blockStart on) into the block's arrays.
-    void KeyBlockLines(size_t first, size_t count, KeyBlockPart& part);
+    // The number of the key in `groups`, added (with line `line` its first, no lines counted) when
+    // it is not there yet.
+    uint32_t FileKey(KeyGroups& groups, const uint32_t* words, uint32_t hash, uint32_t line) const;
+    // Groups collected lines from .. to - 1 into `groups`, each line's key number into lineKeys.
+    void GroupShare(size_t from, size_t to, KeyGroups& groups);
+    // Adds the keys of a share, in the order they came, to the period's; shareKeys then maps the
+    // share's key numbers to the period's.
+    void MergeShare(const KeyGroups& share, std::vector<uint32_t>& shareKeys);
     // Puts the key numbers in the order of their keys (keyOrder).
     void SortKeys(uint32_t keyCount);
     // True when every order of adding the lines of a key gives the same rounded sums.
@@ -180,27 +204,14 @@ private:
     AnalysisHost* host = nullptr;
     std::vector<Collected> collected;
     std::vector<uint32_t> map;      // component number -> mapped number; empty: identity
-    // The distinct keys of a period: group key and components, mapped (keyWidth words each), their
-    // hash and the first collected line that has them; an open-addressed table of key numbers.
     int32_t keyWidth = 0;
-    std::vector<uint32_t> keyWords;
-    std::vector<uint32_t> keyHashes;
-    std::vector<uint32_t> keyFirst;
-    std::vector<uint32_t> keySlots;
+    KeyGroups keys;                  // the period's
+    std::vector<KeyGroups> shares;   // per task of a round: the keys of its share of the lines
+    std::vector<std::vector<uint32_t>> shareKeys;  // per task: its key numbers -> the period's
     std::vector<uint32_t> keyOrder;  // the key numbers in the order of their keys
     std::vector<uint32_t> keyRanks;  // per key number: its place in that order
-    std::vector<uint32_t> keyCounts;  // per key number: its lines
-    std::vector<uint32_t> lineKeys;   // per collected line: its key number
-    std::vector<double> keySums;      // per key number: its sums (ValueCount each) in the order the lines came
-    // The block of lines whose keys are being made: per line its key words and text hash (keyWidth + 1
-    // words), its hash and its values (ValueCount each).
-    size_t blockStart = 0;
-    std::vector<uint32_t> blockWords;
-    std::vector<uint32_t> blockHashes;
-    std::vector<double> blockValues;
+    std::vector<uint32_t> lineKeys;  // per collected line: its key number
     std::vector<Placed> placed;  // the collected lines in merge order
-    bool valuesOnGrid = true;
-    std::array<double, kMaxValueCount> largestValues{};
     std::vector<Summary> summaries;  // new cards to file under their summary key after the commit
     bool periodOpen = false;
     PackedDate periodStart = 0;

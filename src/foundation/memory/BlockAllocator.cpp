@@ -116,6 +116,23 @@ public:
         freeLists[c] = block;
     }
 
+    // Gives back small blocks (pointers handed out); nulls are skipped.
+    void GiveSmall(void* const* blocks, int32_t count)
+    {
+        FreeListGuard guard(mutex);
+        for (int32_t i = 0; i < count; ++i) {
+            auto* bytes = static_cast<Byte*>(blocks[i]);
+            if (!bytes)
+                continue;
+            const int32_t n = MemBlockSize(bytes);
+            PoisonBytes(bytes, std::size_t(BlockAllocator::SizeClassBlockBytes(n) - BlockAllocator::kHeaderBytes));
+            Byte* header = bytes - BlockAllocator::kHeaderBytes;
+            const int c = BlockAllocator::SizeClassOf(n);
+            WriteLink(header, freeLists[c]);
+            freeLists[c] = header;
+        }
+    }
+
     void CountSpare(int64_t& bytes, int64_t& blocks)
     {
         FreeListGuard guard(mutex);
@@ -254,6 +271,18 @@ void MemFree(void* block)
         return;
     }
     std::free(bytes - BlockAllocator::kLargeHeaderBytes);
+}
+
+void MemFreeBlocks(void** blocks, int32_t count)
+{
+    // The large ones first, while every header still holds its size; then the small ones together.
+    for (int32_t i = 0; i < count; ++i) {
+        if (blocks[i] && MemBlockSize(blocks[i]) > BlockAllocator::kSmallLimit) {
+            std::free(static_cast<Byte*>(blocks[i]) - BlockAllocator::kLargeHeaderBytes);
+            blocks[i] = nullptr;
+        }
+    }
+    allocator.GiveSmall(blocks, count);
 }
 
 void* MemNew(std::size_t n)

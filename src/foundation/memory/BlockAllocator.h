@@ -50,6 +50,40 @@ public:
 [[nodiscard]] void* MemAlloc(int32_t n, int32_t flags = 0);
 // Returns a block to the allocator; null is ignored. Does not wipe.
 void MemFree(void* block);
+// MemFree of each of `count` blocks (nulls ignored), the small ones under one taking of the
+// allocator's lock: where many blocks go at once while the process has other threads. The entries
+// are left undefined.
+void MemFreeBlocks(void** blocks, int32_t count);
+
+// Blocks to free gathered a run at a time and freed by MemFreeBlocks when the run is full, at Flush
+// and at the end: for code that frees block after block (deleting many records). It holds no
+// memory of its own, so gathering cannot fail.
+class MemFreeRun {
+public:
+    MemFreeRun() = default;
+    ~MemFreeRun() { Flush(); }
+    MemFreeRun(const MemFreeRun&) = delete;
+    MemFreeRun& operator=(const MemFreeRun&) = delete;
+
+    void Free(void* block)
+    {
+        if (!block)
+            return;
+        if (count == kRunBlocks)
+            Flush();
+        blocks[count++] = block;
+    }
+    void Flush()
+    {
+        MemFreeBlocks(blocks, count);
+        count = 0;
+    }
+
+private:
+    static constexpr int32_t kRunBlocks = 256;
+    void* blocks[kRunBlocks];
+    int32_t count = 0;
+};
 // The program's object-creation and deletion operators: MemAlloc with flags 0, and MemFree.
 // A size beyond the 32-bit range gives null.
 [[nodiscard]] void* MemNew(std::size_t n);

@@ -101,8 +101,8 @@ void Base::DeleteCard(Card* card)
         cards.batchGroup = kNoRecord;
         cards.batchPredecessor = kNoRecord;
     }
-    MemFree(card->title);
-    MemFree(card->notes);
+    cards.FreeRecordText(card->title);
+    cards.FreeRecordText(card->notes);
     card->title = nullptr;
     card->notes = nullptr;
     for (CardGroup* group = FirstGroup(card); group;) {
@@ -448,6 +448,7 @@ int32_t Base::DeleteMarkedLines(Card* card, const BitSet& set)
 void Base::BeginLineDeletion(const StampedText& stamp)
 {
     cards.batchStamp = stamp;
+    cards.batchTextsOpen = true;
     cards.batchCard = kNoRecord;
     cards.batchGroup = kNoRecord;
     cards.batchPredecessor = kNoRecord;
@@ -499,6 +500,8 @@ void Base::DeleteLineInBatch(Card* card, CardGroup* group, CardLine* line)
 void Base::EndLineDeletion()
 {
     FinishBatchCard(*this, cards);
+    cards.batchTexts.Flush();
+    cards.batchTextsOpen = false;
 }
 
 }  // namespace vek

@@ -106,7 +106,7 @@ void CardModel::FreeLineText(uint32_t line)
     HeapText text;
     std::memcpy(&text, slot, sizeof text);
     if (text != nullptr) {
-        MemFree(text);
+        FreeRecordText(text);
         text = nullptr;
         std::memcpy(slot, &text, sizeof text);
     }

@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "foundation/memory/BlockAllocator.h"
 #include "foundation/memory/LargeTable.h"
 #include "foundation/numbers/CardKey.h"
 #include "foundation/strings/HeapText.h"
@@ -158,7 +159,10 @@ struct CardModel {
     std::array<uint32_t, kLineSlotCount> defaultComponents{};
     std::array<double, kMaxValueCount> defaultValues{};
 
-    // Batch line deletion (Base::BeginLineDeletion ... EndLineDeletion).
+    // Batch line deletion (Base::BeginLineDeletion ... EndLineDeletion). The texts of the lines and
+    // cards it deletes are freed a run at a time (batchTexts, while batchTextsOpen).
+    MemFreeRun batchTexts;
+    bool batchTextsOpen = false;
     StampedText batchStamp;
     uint32_t batchCard = kNoRecord;
     uint32_t batchGroup = kNoRecord;
@@ -200,6 +204,14 @@ struct CardModel {
     bool StoreLineText(uint32_t line, HeapText text);
     // Frees the line's text; the line then has none.
     void FreeLineText(uint32_t line);
+    // Frees a text of a record: with the batch deletion's run while it is open.
+    void FreeRecordText(void* text)
+    {
+        if (batchTextsOpen)
+            batchTexts.Free(text);
+        else
+            MemFree(text);
+    }
 
     Card* CardAt(uint32_t index) const { return cardPool.Get<Card>(index); }
     DateBucket* BucketAt(uint32_t index) const { return bucketPool.Get<DateBucket>(index); }

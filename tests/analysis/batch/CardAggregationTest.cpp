@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -131,6 +133,44 @@ TEST(CardAggregationPeriodTest, PeriodsOfADate)
         EXPECT_EQ(start, c.start);
         EXPECT_EQ(end, c.end);
     }
+}
+
+// Whether the sums may be taken in the order the lines came rests on each value lying on its field's
+// decimals exactly as the rounding says. The quick answer must be the rounding's for whole numbers of
+// units around 2^46 units (where the quick answer gives way) and 2^48 (where the rounding's
+// tolerance reaches a half), their neighbours a last bit away, halves, zeros of both signs, values
+// too small or too large to hold units, the formats that keep every decimal and those out of range.
+TEST(CardAggregationPeriodTest, ValuesLieOnDecimalsAsTheRoundingSays)
+{
+    const double units[] = {0.0, 1.0, 7.0, 49.0, 12345.0, 4237518.0, 1099511627777.0, 35184372088831.0,
+                            70368744177663.0, 70368744177664.0, 70368744177665.0, 140737488355328.0,
+                            281474976710655.0, 281474976710656.0, 422212465065984.0, 4503599627370495.0,
+                            9007199254740992.0};
+    const double powers[] = {1.0, 10.0, 100.0, 1e3, 1e4, 1e5, 1e6, 1e7};
+    std::vector<double> values = {1e-300, 5e-324, std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN(), 1e300, 0.07, 1.005, 0.125};
+    for (double unit : units) {
+        for (double power : powers) {
+            for (double offset : {0.0, 0.5}) {
+                const double value = (unit + offset) / power;
+                values.push_back(value);
+                values.push_back(std::nextafter(value, 0.0));
+                values.push_back(std::nextafter(value, 1e308));
+            }
+        }
+    }
+    int32_t checked = 0;
+    for (int32_t format = -1; format <= 8; ++format) {
+        for (double magnitude : values) {
+            for (double value : {magnitude, -magnitude}) {
+                const bool rounding = format != 7 && RoundHalfAwayToDecimals(value, format) == value;
+                ASSERT_EQ(CardAggregation::LiesOnDecimals(value, format), rounding)
+                    << std::hexfloat << value << " format " << format;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 8000);
 }
 
 // The months of the fixture (README): one summary card per month, lines summed per group and
