@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "analysis/CardScan.h"
@@ -223,13 +224,16 @@ bool BatchChange::KeepStamps(Card* card)
 
 void BatchChange::StampMovedCards(const StampedText& stamp)
 {
-    const size_t n = movePlan.cards.size();
+    const size_t n = movePlan.count;
     const size_t poolCards = size_t(std::max(base.CardRecords().cardPool.ElementCount(), 0));
     if (stampedCards.size() < poolCards)
         stampedCards.resize(poolCards, 0);
-    movedStampSet.assign(n, kNoRecord);
-    // Each run of cards keeps its own sets; they are joined afterwards, each card's set index moved on
-    // by the sets of the runs before.
+    LargeArray<uint32_t> setOf = AllocateLargeArray<uint32_t>(n);
+    if (n > 0 && !setOf)
+        throw std::bad_alloc();
+    // Each run of cards keeps its own sets first, while nothing is stamped yet (keeping may run short
+    // of memory); the runs' sets are joined, and only then are the cards stamped, each card's set index
+    // moved on by the sets of the runs before.
     constexpr size_t kCardsPerTask = 16384;
     const size_t tasks = (n + kCardsPerTask - 1) / kCardsPerTask;
     std::vector<std::vector<StampSet>> taskSets(tasks);
@@ -238,14 +242,10 @@ void BatchChange::StampMovedCards(const StampedText& stamp)
         recent.fill(kNoRecord);
         const size_t end = std::min(n, size_t(task + 1) * kCardsPerTask);
         for (size_t i = size_t(task) * kCardsPerTask; i < end; ++i) {
-            if (!movePlan.Moves(i))
-                continue;
-            Card* card = base.CardAt(movePlan.cards[i]);
-            if (!IsNewCard(card) && stampedCards[card->index] == 0) {
-                stampedCards[card->index] = 1;
-                movedStampSet[i] = FileStampSet(card, taskSets[size_t(task)], recent);
-            }
-            card->SetChangeStamp(stamp);
+            setOf[i] = kNoRecord;
+            const Card* card = base.CardAt(movePlan.cards[i]);
+            if (movePlan.Moves(i) && !IsNewCard(card) && stampedCards[card->index] == 0)
+                setOf[i] = FileStampSet(card, taskSets[size_t(task)], recent);
         }
     });
     std::vector<uint32_t> firstSet(tasks, 0);
@@ -253,13 +253,22 @@ void BatchChange::StampMovedCards(const StampedText& stamp)
         firstSet[task] = uint32_t(movedStampSets.size());
         movedStampSets.insert(movedStampSets.end(), taskSets[task].begin(), taskSets[task].end());
     }
+    movedStampSet = std::move(setOf);
     RunTasks(int32_t(tasks), [&](int32_t task) {
         const size_t end = std::min(n, size_t(task + 1) * kCardsPerTask);
         for (size_t i = size_t(task) * kCardsPerTask; i < end; ++i) {
-            if (movedStampSet[i] != kNoRecord)
+            if (!movePlan.Moves(i))
+                continue;
+            Card* card = base.CardAt(movePlan.cards[i]);
+            if (movedStampSet[i] != kNoRecord) {
                 movedStampSet[i] += firstSet[size_t(task)];
+                stampedCards[card->index] = 1;
+            }
+            card->SetChangeStamp(stamp);
         }
     });
+    // The new dates are done with; a rollback compares each card's key with its old one.
+    movePlan.newDates = LargeTable<PackedDate>();
 }
 
 bool BatchChange::KeepLine(const Card* card, const CardLine* line)
@@ -426,7 +435,7 @@ void BatchChange::RollBack()
         for (int32_t i = 0; i < kCardStampCount; ++i)
             card->stamps[i] = stampSets[kept.set][size_t(i)];
     }
-    for (size_t i = 0; i < movedStampSet.size(); ++i) {
+    for (size_t i = 0; movedStampSet && i < movePlan.count; ++i) {
         if (movedStampSet[i] == kNoRecord)
             continue;
         Card* card = base.CardAt(movePlan.cards[i]);
@@ -442,7 +451,7 @@ void BatchChange::RollBack()
     if (movesApplied) {
         // The cards moved at once go back as those moved one by one: the last first. Where a card kept
         // its date its key never changed.
-        for (size_t i = movePlan.cards.size(); i-- > 0;) {
+        for (size_t i = movePlan.count; i-- > 0;) {
             Card* card = base.CardAt(movePlan.cards[i]);
             CardKey key = movePlan.oldKeys[i];
             CardKey now;

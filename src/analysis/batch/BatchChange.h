@@ -170,7 +170,7 @@ private:
     RecentStampSets recentStampSets;  // of stampSets
     // The stamps of the cards moved at once: by place in movePlan, an index of movedStampSets or
     // kNoRecord (not kept).
-    LargeTable<uint32_t> movedStampSet;
+    LargeArray<uint32_t> movedStampSet;
     std::vector<StampSet> movedStampSets;
     std::vector<KeptLine> lines;
     std::vector<double> lineValues;

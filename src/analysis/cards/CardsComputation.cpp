@@ -73,11 +73,7 @@ int32_t AnalysisHost::CompareDisplayTexts(const char* a, const char* b, SortDire
 AnalysisSelection::~AnalysisSelection() = default;
 AdmitAllSelection::~AdmitAllSelection() = default;
 
-// The row pages are zeroed pages: those come from the heap's own regions (made present ahead of use on
-// a thread of their own), where ten thousand pages of ordinary heap blocks made each allocation a
-// search of the free blocks an opening left behind.
-CardsComputation::CardsComputation(Base& owner)
-    : base(owner), rows(int32_t(sizeof(CardsResultRow)), 0, PageFill::Zero)
+CardsComputation::CardsComputation(Base& owner) : base(owner), rows(int32_t(sizeof(CardsResultRow)), 0)
 {
     settings.SetDefaults(base, 0);
     columnPositions.fill(-1);

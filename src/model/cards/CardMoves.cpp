@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
 #include <utility>
 
 #include "model/cards/Card.h"
@@ -108,9 +109,12 @@ bool CardModel::PlanCardMoves(std::span<const uint32_t> cards, LargeTable<Packed
     const size_t n = cards.size();
     if (n != dates.size())
         return false;
-    plan.cards.assign(cards.begin(), cards.end());
+    plan.cards = AllocateLargeArray<uint32_t>(n);
+    plan.oldKeys = AllocateLargeArray<CardKey>(n);
+    if (n > 0 && (!plan.cards || !plan.oldKeys))
+        throw std::bad_alloc();
+    plan.count = n;
     plan.newDates = std::move(dates);
-    plan.oldKeys.resize(n);
     const int32_t tasks = int32_t((n + kMoveCardsPerTask - 1) / kMoveCardsPerTask);
     std::vector<uint8_t> filed(size_t(tasks), 1);
     // The list must be in chain order, each card once: keys strictly rising.
@@ -118,7 +122,8 @@ bool CardModel::PlanCardMoves(std::span<const uint32_t> cards, LargeTable<Packed
         const size_t first = size_t(task) * kMoveCardsPerTask;
         const size_t end = std::min(n, first + kMoveCardsPerTask);
         for (size_t i = first; i < end; ++i) {
-            const Card* card = CardAt(plan.cards[i]);
+            plan.cards[i] = cards[i];
+            const Card* card = CardAt(cards[i]);
             const DateBucket* bucket = card && card->index != chainEnd ? BucketAt(card->bucket) : nullptr;
             if (!bucket || bucket->index == bucketEnd) {
                 filed[size_t(task)] = 0;

@@ -32,12 +32,14 @@ struct CardMovePlan {
         std::vector<int32_t> numbers;
     };
 
-    // Per card, millions of entries: tables, whose memory the system supplies in large pages.
-    LargeTable<uint32_t> cards;       // the cards, in chain order
-    LargeTable<PackedDate> newDates;  // each card's new date (its own: it stays)
-    LargeTable<CardKey> oldKeys;      // each card's key before
-    std::vector<DatePlan> dates;       // the dates cards leave or reach, ascending
-    size_t moved = 0;                  // cards whose date changes
+    // Per card, millions of entries: tables, whose memory the system supplies in large pages; the
+    // plan's own are first written by the workers that fill them.
+    size_t count = 0;
+    LargeArray<uint32_t> cards;       // the cards, in chain order
+    LargeTable<PackedDate> newDates;  // each card's new date (its own: it stays), until stamped
+    LargeArray<CardKey> oldKeys;      // each card's key before
+    std::vector<DatePlan> dates;      // the dates cards leave or reach, ascending
+    size_t moved = 0;                 // cards whose date changes
 
     bool Moves(size_t i) const { return newDates[i] != oldKeys[i].date; }
 };

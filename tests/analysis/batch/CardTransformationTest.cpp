@@ -415,8 +415,9 @@ TEST(CardTransformationRandomTest, CardsMovedAtOnceTakeTheKeysOfTheMovesOneByOne
             const int32_t lastDay = PackedDateToDayNumber(MakePackedDate(2024, 2, 20));
             for (int32_t day = PackedDateToDayNumber(MakePackedDate(2023, 12, 15)); day <= lastDay; ++day) {
                 CardKey key{DayNumberToPackedDate(day), 1};
-                if (base.FindBucketAtOrBefore(key.date)->date == key.date)
+                if (base.FindBucketAtOrBefore(key.date)->date == key.date) {
                     ASSERT_NE(base.CreateCard(key), nullptr);
+                }
             }
             ExpectChainSound(base);
             ExpectSavedAsOnOneThread(base, threads, firstSaved);
