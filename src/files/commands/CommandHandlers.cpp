@@ -621,7 +621,10 @@ void CommandInterpreter::Password(CommandWords& words)
             words.Take();
             ++surplus;
         }
-        ReportError(kWordRefused, "(" + std::to_string(surplus) + (surplus == 1 ? " word)" : " words)"));
+        std::string count = "(";
+        count += std::to_string(surplus);
+        count += surplus == 1 ? " word)" : " words)";
+        ReportError(kWordRefused, count);
     } else if (!base.Protection().SetPassword(text.c_str()) && !IsErrorPending()) {
         SetOutOfMemoryError();
     }

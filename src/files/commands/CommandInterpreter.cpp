@@ -375,8 +375,14 @@ void CommandInterpreter::Notice(CommandWords& words)
     (void)seconds;
     (void)title;
     // "//" inside a word is a line break.
-    for (size_t at = text.find("//"); at != std::string::npos; at = text.find("//", at + 1))
-        text.replace(at, 2, "\r");
+    std::string broken;
+    broken.reserve(text.size());
+    for (size_t at = 0; at < text.size(); ++at) {
+        bool pair = text[at] == '/' && at + 1 < text.size() && text[at + 1] == '/';
+        broken += pair ? '\r' : text[at];
+        at += pair ? 1 : 0;
+    }
+    text = std::move(broken);
     if (text.empty())
         return;
     // The notice goes through the handlers as messages of its own, each holding as many pieces of

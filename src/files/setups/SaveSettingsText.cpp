@@ -269,7 +269,8 @@ void SaveSettings::WriteKeyLines(TextWriter& writer) const
         int32_t entry = dimensionOrder[size_t(i)];
         if (entry == 0)
             continue;
-        std::string key = "M" + std::to_string(i + 1);
+        std::string key = "M";
+        key += std::to_string(i + 1);
         std::string value = entry < 0 ? "-" : std::to_string(entry + 1);
         writer.WriteKeyTextLine(key.c_str(), value.c_str());
     }
