@@ -211,8 +211,8 @@ TEST_F(CommandInterpreterTest, WordsAreTakenWholeOrRefused)
     const Case cases[] = {
         {"message " + longText, {3881, 3881, 3881, 3881}, longText, ""},
         {"message short text", {3881}, "short text", ""},
-        {"message one//two", {3881}, "one\rtwo", ""},
-        {"message a///b////", {3881}, "a\r/b\r\r", ""},
+        {"message \"one//two\"", {3881}, "one\rtwo", ""},
+        {"message \"a///b////\"", {3881}, "a\r/b\r\r", ""},
         {"password my secret", {3820}, "", ""},
         {"password \"my secret\"", {}, "", "my secret"},
     };
