@@ -36,6 +36,16 @@ constexpr int32_t kNotesStampLabel = 3506;
 
 bool UsesTreeOrder(int32_t itemDisplay) { return itemDisplay < 2 || itemDisplay > 4; }
 
+// Counts the rows a listing would add, adding none.
+struct RowCounter {
+    int64_t rows = 0;
+    bool operator()(CardsRowKind, uint32_t)
+    {
+        ++rows;
+        return true;
+    }
+};
+
 }  // namespace
 
 AnalysisHost::~AnalysisHost() = default;
@@ -337,14 +347,10 @@ bool CardsComputation::ListOnWorkers(AnalysisHost& host, const AnalysisSelection
     std::vector<int64_t> rowsOfRun(runCount, 0);
     std::vector<uint8_t> wholeRun(runCount, 1);
     RunTasks(int32_t(runCount), [&](int32_t task) {
-        int64_t n = 0;
-        auto count = [&n](CardsRowKind, uint32_t) {
-            ++n;
-            return true;
-        };
+        RowCounter count;
         const bool whole = listCards(runs.starts[size_t(task)], runs.CountOf(size_t(task), perRun), count);
         wholeRun[size_t(task)] = whole ? 1 : 0;
-        rowsOfRun[size_t(task)] = n;
+        rowsOfRun[size_t(task)] = count.rows;
     });
     int64_t total = 0;
     for (int64_t& n : rowsOfRun) {
@@ -398,18 +404,14 @@ bool CardsComputation::ListOnWorkers(AnalysisHost& host, const AnalysisSelection
         int64_t before = 0;
         for (Card* card = runs.starts.front(); walked < walkCards && !host.CancelRequested();
              ++walked, card = base.NextCard(card)) {
-            int64_t n = 0;
-            auto count = [&n](CardsRowKind, uint32_t) {
-                ++n;
-                return true;
-            };
+            RowCounter count;
             bool ignored = true;
             (void)ListCardRows(card, selection, listing, count, ignored);
-            if (before + n > room) {
+            if (before + count.rows > room) {
                 roomEnded = true;
                 break;
             }
-            before += n;
+            before += count.rows;
             host.StepProgress();
         }
     }

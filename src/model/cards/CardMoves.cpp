@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "foundation/memory/BitSet.h"
 #include "model/cards/Card.h"
 #include "platform/WorkerThreads.h"
 
@@ -20,17 +21,6 @@ constexpr size_t kMoveCardsPerTask = 16384;
 // A date whose numbers lie much further apart than it has cards is left to the moves one by one.
 constexpr uint64_t kMoveNumberSpread = 8;
 constexpr uint64_t kMoveNumberSlack = uint64_t(1) << 16;
-
-class MoveNumberTable {
-public:
-    explicit MoveNumberTable(uint64_t highest) : words(size_t(highest / 64 + 1), 0) {}
-    bool Taken(uint64_t n) const { return (words[size_t(n / 64)] >> (n % 64) & 1) != 0; }
-    void Take(uint64_t n) { words[size_t(n / 64)] |= uint64_t(1) << (n % 64); }
-    void Free(uint64_t n) { words[size_t(n / 64)] &= ~(uint64_t(1) << (n % 64)); }
-
-private:
-    std::vector<uint64_t> words;
-};
 
 // Works out one date: the numbers its arriving cards take, and its cards afterwards in number order.
 // False when the date must be left to the moves one by one.
@@ -52,9 +42,12 @@ bool PlanDateMoves(const CardModel& model, const CardMovePlan& plan, CardMovePla
     if (highest > uint64_t(kMaxCardNumber) ||
         highest > kMoveNumberSpread * (present.size() + arriving) + kMoveNumberSlack)
         return false;
-    MoveNumberTable numbers(highest + 1);
+    BitSet numbers(int32_t(highest + 1));
+    if (numbers.Count() != int32_t(highest + 1))
+        return false;  // no memory for the table: the date is left to the moves one by one
+    numbers.SetAll(0);
     for (const auto& [number, card] : present)
-        numbers.Take(uint64_t(number));
+        numbers.SetBit(number, true);
     // The lowest number that may be free: a leaving card frees its own, an arriving one takes the
     // lowest free, so the search only ever restarts below where it stood.
     uint64_t lowest = 1;
@@ -65,14 +58,14 @@ bool PlanDateMoves(const CardModel& model, const CardMovePlan& plan, CardMovePla
         for (size_t i = stretch.first; i < stretch.end; ++i) {
             if (!stretch.arriving) {
                 const int32_t number = plan.oldKeys[i].number;
-                numbers.Free(uint64_t(number));
+                numbers.SetBit(number, false);
                 lowest = std::min(lowest, uint64_t(number));
                 left.push_back(number);
                 continue;
             }
-            while (numbers.Taken(lowest))
+            while (numbers.GetBit(int32_t(lowest)))
                 ++lowest;
-            numbers.Take(lowest);
+            numbers.SetBit(int32_t(lowest), true);
             arrived.emplace_back(int32_t(lowest), plan.cards[i]);
         }
     }
