@@ -3,6 +3,7 @@
 #include "files/sections/ParsedCardsPiece.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "foundation/strings/CodePages.h"
@@ -317,9 +318,11 @@ void ParsedCardsPiece::LayOutLine(Op& op)
             return;
     }
     // The dimensions the line leaves out hold their roots.
-    uint32_t numbers[kLineSlotCount];
-    for (int32_t slot = 0; slot < shape.dimsInUse; ++slot)
-        numbers[slot] = slot < fields && codes[slot].length > 0 ? codes[slot].number : uint32_t(slot + 1);
+    std::array<uint32_t, kLineSlotCount> numbers = kLineSlotRoots;
+    for (int32_t slot = 0; slot < std::min(fields, shape.dimsInUse); ++slot) {
+        if (codes[slot].length > 0)
+            numbers[size_t(slot)] = codes[slot].number;
+    }
     const size_t at = records.size();
     const size_t valueBytes = size_t(shape.valueCount) * sizeof(double);
     records.resize(at + size_t(shape.PayloadBytes()));
@@ -327,7 +330,7 @@ void ParsedCardsPiece::LayOutLine(Op& op)
     // The amounts a line record holds: the piece's columns, then zeros (resize made them).
     const int32_t taken = std::min(source->columns, shape.valueCount);
     std::memcpy(p, amounts.data() + op.first, size_t(taken) * sizeof(double));
-    WriteLineComponentNumbers(p + valueBytes, numbers, shape.dimsInUse, shape.componentWidth);
+    WriteLineComponentNumbers(p + valueBytes, numbers.data(), shape.dimsInUse, shape.componentWidth);
     op.record = uint32_t(at);
     op.laidOut = true;
 }
