@@ -90,6 +90,15 @@ private:
 
 // The one allocator of the process. Its state is constant-initialised, so objects built by other
 // static initialisers may allocate before it would otherwise have been set up.
+// A small block handed out, made unreadable again: its header, with the size class in `c`.
+Byte* ReleasedSmallHeader(Byte* bytes, int& c)
+{
+    const int32_t n = MemBlockSize(bytes);
+    PoisonBytes(bytes, std::size_t(BlockAllocator::SizeClassBlockBytes(n) - BlockAllocator::kHeaderBytes));
+    c = BlockAllocator::SizeClassOf(n);
+    return bytes - BlockAllocator::kHeaderBytes;
+}
+
 class AllocatorState {
 public:
     // Returns the header position of a block of class c, or null when no chunk can be had.
@@ -112,8 +121,7 @@ public:
     void Give(Byte* block, int c)
     {
         FreeListGuard guard(mutex);
-        WriteLink(block, freeLists[c]);
-        freeLists[c] = block;
+        Link(block, c);
     }
 
     // Gives back small blocks (pointers handed out); nulls are skipped.
@@ -121,15 +129,11 @@ public:
     {
         FreeListGuard guard(mutex);
         for (int32_t i = 0; i < count; ++i) {
-            auto* bytes = static_cast<Byte*>(blocks[i]);
-            if (!bytes)
+            if (!blocks[i])
                 continue;
-            const int32_t n = MemBlockSize(bytes);
-            PoisonBytes(bytes, std::size_t(BlockAllocator::SizeClassBlockBytes(n) - BlockAllocator::kHeaderBytes));
-            Byte* header = bytes - BlockAllocator::kHeaderBytes;
-            const int c = BlockAllocator::SizeClassOf(n);
-            WriteLink(header, freeLists[c]);
-            freeLists[c] = header;
+            int c = 0;
+            Byte* header = ReleasedSmallHeader(static_cast<Byte*>(blocks[i]), c);
+            Link(header, c);
         }
     }
 
@@ -148,6 +152,13 @@ public:
     }
 
 private:
+    // Called with the mutex held: the block heads its class's free list.
+    void Link(Byte* header, int c)
+    {
+        WriteLink(header, freeLists[c]);
+        freeLists[c] = header;
+    }
+
     // Called with the mutex held. The rest of the current chunk becomes a free block of the largest
     // class that fits it; chunks are never given back.
     bool NewChunk()
@@ -156,8 +167,7 @@ private:
         if (rest >= BlockAllocator::ClassBlockBytes(0)) {
             int c = int(rest / 16) - 1;
             UnpoisonBytes(chunkCursor, BlockAllocator::kHeaderBytes);
-            WriteLink(chunkCursor, freeLists[c]);
-            freeLists[c] = chunkCursor;
+            Link(chunkCursor, c);
         }
         auto* chunk = static_cast<Byte*>(HeapAllocLarge(BlockAllocator::kChunkBytes));
         if (!chunk) {
@@ -264,10 +274,10 @@ void MemFree(void* block)
     if (!block)
         return;
     auto* bytes = static_cast<Byte*>(block);
-    int32_t n = MemBlockSize(block);
-    if (n <= BlockAllocator::kSmallLimit) {
-        PoisonBytes(bytes, std::size_t(BlockAllocator::SizeClassBlockBytes(n) - BlockAllocator::kHeaderBytes));
-        allocator.Give(bytes - BlockAllocator::kHeaderBytes, BlockAllocator::SizeClassOf(n));
+    if (MemBlockSize(block) <= BlockAllocator::kSmallLimit) {
+        int c = 0;
+        Byte* header = ReleasedSmallHeader(bytes, c);
+        allocator.Give(header, c);
         return;
     }
     std::free(bytes - BlockAllocator::kLargeHeaderBytes);
@@ -278,7 +288,7 @@ void MemFreeBlocks(void** blocks, int32_t count)
     // The large ones first, while every header still holds its size; then the small ones together.
     for (int32_t i = 0; i < count; ++i) {
         if (blocks[i] && MemBlockSize(blocks[i]) > BlockAllocator::kSmallLimit) {
-            std::free(static_cast<Byte*>(blocks[i]) - BlockAllocator::kLargeHeaderBytes);
+            MemFree(blocks[i]);
             blocks[i] = nullptr;
         }
     }
