@@ -1427,6 +1427,12 @@ scenario_time_functions_formula_drag() {
     fail "the title dragged onto the formula did not put its name into it"
 }
 
+# Scenarios of one window or feature may live in a file of their own beside this one, on the helpers
+# above.
+for more in "$(dirname "$0")"/scenarios.d/*.sh; do
+  [ -e "$more" ] && . "$more"
+done
+
 if [ "$mode" = soak ]; then
   soak "${7:-120}" "${8:-1}"
   exit $?
