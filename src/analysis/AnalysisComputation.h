@@ -14,6 +14,7 @@ namespace vek {
 
 class AnalysisHost;
 class Base;
+class BitSet;
 class Template;
 struct Card;
 struct CardGroup;
@@ -75,6 +76,10 @@ public:
 
     // The period (or axis) of the next Compute.
     virtual void SetPeriod(const AnalysisPeriod& period) = 0;
+    // Only the lines (pool indices) of the set besides what the settings admit: a web user's rights and
+    // a page's narrowing, which every kind must honour alike. Null: no further limit. The set outlives
+    // the runs.
+    virtual void SetLineFilter(const BitSet* admitted) = 0;
     // Computes the rows. A run that cannot complete leaves its message pending and keeps the rows so
     // far, as the kind's engine says.
     virtual void Compute(AnalysisHost& host) = 0;

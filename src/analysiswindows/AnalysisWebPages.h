@@ -25,6 +25,9 @@ public:
     // A web user without the cards right sees card rows only, and no card links.
     void HideCardContents() { cardContentsHidden = true; }
     bool CardContentsHidden() const { return cardContentsHidden; }
+    // A web user without the card-notes right sees no card's notes.
+    void HideCardNotes() { cardNotesHidden = true; }
+    bool CardNotesHidden() const { return cardNotesHidden; }
     // A web user without the drill right gets no drill links.
     void HideDrillLinks() { drillLinksHidden = true; }
     // The lines the next run may take, or null when neither the filter nor a query narrows them. A
@@ -49,6 +52,7 @@ private:
     BitSet queryLines;
     bool queryNarrows = false;
     bool cardContentsHidden = false;
+    bool cardNotesHidden = false;
     bool drillLinksHidden = false;
     HtmlPageTable pages;
     bool built = false;

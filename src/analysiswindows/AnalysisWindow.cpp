@@ -318,6 +318,12 @@ void AnalysisWindow::Activate(int32_t)
 
 void AnalysisWindow::Recalculate(bool force) { (void)TableWindow::RecalculateIfNeeded(force); }
 
+void AnalysisWindow::Compute()
+{
+    computation.SetLineFilter(web.LineFilter(shownNode->GetBase()));
+    ComputeResult();
+}
+
 void AnalysisWindow::SetWebUserFilter(const char* filter)
 {
     web.SetUserFilter(filter);
@@ -333,6 +339,12 @@ void AnalysisWindow::NarrowWebLines(const BitSet& admitted)
 void AnalysisWindow::HideWebCardContents()
 {
     web.HideCardContents();
+    MarkOutOfDate();
+}
+
+void AnalysisWindow::HideWebCardNotes()
+{
+    web.HideCardNotes();
     MarkOutOfDate();
 }
 

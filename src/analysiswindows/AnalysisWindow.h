@@ -52,7 +52,9 @@ public:
         int32_t textId;
     };
 
-    // --- What a kind supplies (besides FormatRow and Compute) -----------------------------------------
+    // --- What a kind supplies (besides FormatRow) -----------------------------------------------------
+    // Computes the result through the kind's engine, whose line filter is set already (Compute).
+    virtual void ComputeResult() = 0;
     // The selection whose definition sections the exports, prints and pages show, and whose period
     // dates the change notices follow.
     virtual const SelectionTexts& ShownSelection() const = 0;
@@ -161,6 +163,10 @@ public:
     // The window's own subsets, which the template's subset formula may name.
     SubsetOperandList* SelectionSubsets() const override;
 
+    // Every run of every kind, for any caller (a page, a drill, a command), takes the lines the web user
+    // and the page's narrowing admit: set here, in one place, before the kind computes.
+    void Compute() final;
+
     // --- TemplateWindowLink ---------------------------------------------------------------------------
     void Activate(int32_t flags) override;
     void Recalculate(bool force) override;
@@ -173,6 +179,7 @@ public:
     void SetWebUserFilter(const char* filter) override;
     void NarrowWebLines(const BitSet& admitted) override;
     void HideWebCardContents() override;
+    void HideWebCardNotes() override;
     void HideWebDrillLinks() override;
     int32_t WebPageCount() override;
     void WriteWebPage(TextWriter& writer, int32_t page, std::string_view pageAddress) override;

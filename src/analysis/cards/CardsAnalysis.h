@@ -32,8 +32,9 @@ public:
     // Puts the rows of the last run in the order of the settings' sort keys, without computing again.
     void SortRows(AnalysisHost& host) { computation.SortRows(host); }
     // The web user's limit on the lines the runs list (CardsComputation::SetLineFilter).
-    void SetLineFilter(const BitSet* admitted) { computation.SetLineFilter(admitted); }
+    void SetLineFilter(const BitSet* admitted) override { computation.SetLineFilter(admitted); }
     void SetCardRowsOnly(bool only) { computation.SetCardRowsOnly(only); }
+    void SetNotesHidden(bool hidden) { computation.SetNotesHidden(hidden); }
     // The template a window has come to show (saved under a new name): its selection is read from
     // then on; the settings stay the window's, which it has just stored there.
     void ShowTemplate(const CardsTemplate& shown) { definition = &shown; }

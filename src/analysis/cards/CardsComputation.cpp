@@ -472,7 +472,7 @@ void CardsComputation::Recalculate(AnalysisHost& host, AnalysisSelection& select
         host.StartProgress(total);
         CardListing listing;
         listing.groups = !cardRowsOnly && settings.groupsContent != CardsContent::None;
-        listing.notes = !cardRowsOnly && IsColumnShown(cards_column::kNotes);
+        listing.notes = !cardRowsOnly && !notesHidden && IsColumnShown(cards_column::kNotes);
         listing.signatures = !cardRowsOnly && IsColumnShown(cards_column::kSignatures);
         wholeCardsListed = listing.groups && settings.linesContent != CardsContent::None;
         auto append = [this](CardsRowKind kind, uint32_t object) { return AppendRow(kind, object); };

@@ -70,6 +70,9 @@ public:
     // The runs list the card rows only, never a group, line, notes or signatures row, whatever the
     // settings: what a web user who may not see cards is shown.
     void SetCardRowsOnly(bool only) { cardRowsOnly = only; }
+    // The runs list no notes row, whatever the settings: what a web user who may not read card notes
+    // is shown.
+    void SetNotesHidden(bool hidden) { notesHidden = hidden; }
 
     // Builds the rows and sorts them. The selection is prepared first; a refused selection leaves the
     // result empty and ends the run as failed.
@@ -170,6 +173,7 @@ private:
     PackedDate toDate = 0;
     const BitSet* lineFilter = nullptr;
     bool cardRowsOnly = false;
+    bool notesHidden = false;
     bool everyLineMatches = false;  // the run's selection takes every line: no test per line
     bool wholeCardsListed = false;  // no group or line of a listed card was left out
 

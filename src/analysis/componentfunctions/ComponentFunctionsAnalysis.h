@@ -20,6 +20,8 @@ public:
     ~ComponentFunctionsAnalysis() override;
 
     void SetPeriod(const AnalysisPeriod& period) override;
+    // Every selection column takes it (ComponentFunctionsComputation::SetLineFilter).
+    void SetLineFilter(const BitSet* admitted) override { computation.SetLineFilter(admitted); }
     void Compute(AnalysisHost& host) override;
     void ReadRows(ResultRowReader& reader) const override;
 

@@ -25,7 +25,7 @@ public:
     void Compute(AnalysisHost& host) override;
     void ReadRows(ResultRowReader& reader) const override;
     // The web user's limit on the lines the runs take (CompiledSelection::SetLineFilter); null none.
-    void SetLineFilter(const BitSet* admitted) { lineFilter = admitted; }
+    void SetLineFilter(const BitSet* admitted) override { lineFilter = admitted; }
 
     const ComponentsComputation& Engine() const { return computation; }
     ComponentsComputation& Engine() { return computation; }

@@ -620,11 +620,17 @@ std::unique_ptr<Template> ComponentsTemplate::MakeDerivedTemplate(std::string_vi
     const char* letter = std::strchr(kComponentsValueLetters, drillText[0]);
     if (drillText[0] == 0 || letter == nullptr)
         return nullptr;
+    // Only a value the template shows (a column, or its chart's value) is drilled: "before", "after"
+    // and "total" reach lines outside the period, which a page without them never counted. A query's
+    // sort does not count: it orders the rows, it shows no value.
+    const auto kind = int32_t(letter - kComponentsValueLetters);
+    if (!Column(ComponentsValue(kind)).shown && kind != viewValueField)
+        return nullptr;
     auto lines = std::make_unique<LinesTemplate>(GetBase());
     lines->ApplyKindDefaults();
     lines->SetName(NameCStr());
     lines->Selection().Assign(selection);
-    DeriveFromValueKind(*lines, int32_t(letter - kComponentsValueLetters), valueField);
+    DeriveFromValueKind(*lines, kind, valueField);
     String title;
     ApplyDrillPath(lines->Selection(), title, Levels(), drillText.size() > 2 ? drillText.substr(2) : "");
     return lines;

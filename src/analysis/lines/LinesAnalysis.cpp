@@ -67,6 +67,7 @@ void LinesAnalysis::SetPeriod(const AnalysisPeriod& period)
 void LinesAnalysis::Compute(AnalysisHost& host)
 {
     CompiledSelection selection(definition->GetBase(), definition->Selection(), SelectionCheck::None, host.SelectionSubsets());
+    selection.SetLineFilter(lineFilter);
     computation.Recalculate(host, selection);
     // The charts spread the lines of a day across the day's width.
     computation.ComputePlotPositions();

@@ -23,6 +23,8 @@ public:
     ~LinesAnalysis() override;
 
     void SetPeriod(const AnalysisPeriod& period) override;
+    // The selection compiled at each Compute takes it (CompiledSelection::SetLineFilter).
+    void SetLineFilter(const BitSet* admitted) override { lineFilter = admitted; }
     void Compute(AnalysisHost& host) override;
     void ReadRows(ResultRowReader& reader) const override;
     // The line rows in computation order (card order).
@@ -42,6 +44,7 @@ private:
 
     const LinesTemplate* definition;
     LinesComputation computation;
+    const BitSet* lineFilter = nullptr;
 };
 
 }  // namespace vek

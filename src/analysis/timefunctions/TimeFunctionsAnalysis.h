@@ -30,7 +30,7 @@ public:
     // result stays unread until the next Compute.
     void LoadTemplate(const TimeFunctionsTemplate& definition) { computation.LoadTemplate(definition); }
     // The web user's limit on the lines the runs take (TimeFunctionsComputation::SetLineFilter).
-    void SetLineFilter(const BitSet* admitted) { computation.SetLineFilter(admitted); }
+    void SetLineFilter(const BitSet* admitted) override { computation.SetLineFilter(admitted); }
 
 private:
     TimeFunctionsComputation computation;

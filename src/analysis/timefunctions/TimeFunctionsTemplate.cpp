@@ -668,6 +668,16 @@ CardKey DecodeLinkKey(std::string_view text, LinkRangeSide side)
     return {date, range.second};
 }
 
+// The range cut to a stated from and to (an empty key states no limit); false when nothing is left.
+bool ClampDrillRange(CardKey& start, CardKey& end, const CardKey& from, const CardKey& to)
+{
+    if (from.date != 0 && CardKeyLess(start, from))
+        start = from;
+    if (to.date != 0 && CardKeyGreater(end, to))
+        end = to;
+    return !CardKeyLess(end, start);
+}
+
 }  // namespace
 
 std::unique_ptr<Template> TimeFunctionsTemplate::MakeDerivedTemplate(std::string_view linkText) const
@@ -684,15 +694,23 @@ std::unique_ptr<Template> TimeFunctionsTemplate::MakeDerivedTemplate(std::string
                       : DecodeLinkKey(rangeText.substr(underscore + 1), LinkRangeSide::End);
     if (start.date == 0 || end.date == 0 || CardKeyLess(end, start))
         return nullptr;
+    // A drill text is the visitor's to write: its range never reaches beyond the axis the template's
+    // own page shows.
+    if (!ClampDrillRange(start, end, axisFrom.Value(), axisTo.Value()))
+        return nullptr;
 
     const TimeFunctionRowDefinition* named = FindRowByLinkName(rowName);
     if (named != nullptr && !named->IsFormula()) {
         const auto* row = static_cast<const TimeFunctionSelectionDefinition*>(named);
         auto lines = std::make_unique<LinesTemplate>(GetBase());
         lines->Selection().Assign(row->Selection());
-        // The lines behind a shifted row's value lie in the shifted range.
-        lines->Selection().From().SetValue(row->Shift().Apply(start, periodKind, ShiftedKeyEdge::RangeStart));
-        lines->Selection().To().SetValue(row->Shift().Apply(end, periodKind, ShiftedKeyEdge::RangeEnd));
+        // The lines behind a shifted row's value lie in the shifted range, and within the row's own.
+        CardKey shiftedStart = row->Shift().Apply(start, periodKind, ShiftedKeyEdge::RangeStart);
+        CardKey shiftedEnd = row->Shift().Apply(end, periodKind, ShiftedKeyEdge::RangeEnd);
+        if (!ClampDrillRange(shiftedStart, shiftedEnd, row->Selection().From().Value(), row->Selection().To().Value()))
+            return nullptr;
+        lines->Selection().From().SetValue(shiftedStart);
+        lines->Selection().To().SetValue(shiftedEnd);
         lines->SelectMainValueField(row->ValueField());
         lines->ShowSingleStatistic(row->ValueMode());
         return lines;
@@ -753,8 +771,12 @@ std::unique_ptr<Template> TimeFunctionsTemplate::MakeDerivedTemplate(std::string
         if (selection.Basis() == PeriodBasis::PerPeriod) {
             selection.SetBasis(PeriodBasis::Accumulated);
             selection.Display().flagS = false;
-            selection.Selection().From().SetValue(
-                selection.Shift().Apply(start, derived->periodKind, ShiftedKeyEdge::RangeStart));
+            // The accumulation starts at the drilled period, never before the row's own start.
+            CardKey from = selection.Shift().Apply(start, derived->periodKind, ShiftedKeyEdge::RangeStart);
+            const CardKey& own = selection.Selection().From().Value();
+            if (own.date != 0 && CardKeyLess(from, own))
+                from = own;
+            selection.Selection().From().SetValue(from);
         }
     }
     return derived;

@@ -131,10 +131,10 @@ void CardsAnalysisWindow::FormatRow(int32_t row, RowRecord& record)
         record.background = CardRowBackground(row);
 }
 
-void CardsAnalysisWindow::Compute()
+void CardsAnalysisWindow::ComputeResult()
 {
     analysis.SetCardRowsOnly(Web().CardContentsHidden());
-    analysis.SetLineFilter(Web().LineFilter(shownTemplate->GetBase()));
+    analysis.SetNotesHidden(Web().CardNotesHidden());
     analysis.SetPeriod(AnalysisPeriod{});
     AnalysisComputation& computation = analysis;
     computation.Compute(*this);

@@ -75,7 +75,7 @@ public:
 
     // --- The grid (CardsAnalysisLayout.cpp) -----------------------------------------------------------
     void FormatRow(int32_t row, RowRecord& record) override;
-    void Compute() override;
+    void ComputeResult() override;
     // A notes row is as high as its card's notes need, laid out in the notes column's width.
     int32_t GetRowHeight(int32_t row) override;
     // kShadedCardRow for a card row while the card-row style (the template's GC flag, control 76) is on.

@@ -233,15 +233,14 @@ void ComponentFunctionsWindow::FormatRow(int32_t row, RowRecord&)
     }
 }
 
-void ComponentFunctionsWindow::Compute()
+void ComponentFunctionsWindow::ComputeResult()
 {
     CaptureStripSelection();
     display.StoreIn(*shownTemplate);
     ComponentFunctionsComputation& engine = analysis.Engine();
     engine.CopyFrom(*shownTemplate);
     engine.SetLevels(EditedDefinition());
-    // The web user's filter narrows every selection column; the period is the columns' own.
-    engine.SetLineFilter(Web().LineFilter(shownTemplate->GetBase()));
+    // The period is the selection columns' own.
     analysis.SetPeriod(AnalysisPeriod{});
     AnalysisComputation& computation = analysis;
     computation.Compute(*this);

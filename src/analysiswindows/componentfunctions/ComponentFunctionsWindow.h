@@ -148,7 +148,7 @@ public:
     // does not ask for totals (its "c" switch), else its own and its descendants'. 0 outside.
     double NodeValue(int32_t node, int32_t kind) const;
     void FormatRow(int32_t row, RowRecord& record) override;
-    void Compute() override;
+    void ComputeResult() override;
     int32_t GetRowHeight(int32_t) override;
     // True when every node's own value of every shown column is negligible (a value that is not a
     // number counts as not empty).

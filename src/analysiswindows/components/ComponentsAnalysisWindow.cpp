@@ -275,12 +275,11 @@ void ComponentsAnalysisWindow::FormatRow(int32_t row, RowRecord&)
     }
 }
 
-void ComponentsAnalysisWindow::Compute()
+void ComponentsAnalysisWindow::ComputeResult()
 {
     ComponentsSettings& settings = analysis.Engine().Settings();
     settings.CopyFrom(*shownTemplate);
     settings.levels = EditedDefinition();
-    analysis.SetLineFilter(Web().LineFilter(shownTemplate->GetBase()));
     // The selection's period (ComponentsAnalysis::SetPeriod).
     analysis.SetPeriod(AnalysisPeriod{});
     AnalysisComputation& computation = analysis;

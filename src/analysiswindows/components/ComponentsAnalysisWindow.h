@@ -122,7 +122,7 @@ public:
 
     // --- The grid ------------------------------------------------------------------------------------------
     void FormatRow(int32_t row, RowRecord& record) override;
-    void Compute() override;
+    void ComputeResult() override;
     int32_t GetRowHeight(int32_t) override { return 12; }
     // A double click on a value cell opens the lines behind it.
     void DoubleClickCell(int32_t row, int32_t column) override;

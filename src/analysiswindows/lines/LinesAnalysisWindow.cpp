@@ -211,7 +211,7 @@ void LinesAnalysisWindow::FormatRow(int32_t row, RowRecord&)
     }
 }
 
-void LinesAnalysisWindow::Compute()
+void LinesAnalysisWindow::ComputeResult()
 {
     analysis.SetPeriod(AnalysisPeriod{});
     AnalysisComputation& computation = analysis;

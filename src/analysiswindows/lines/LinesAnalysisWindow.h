@@ -52,7 +52,7 @@ public:
 
     // --- The grid -------------------------------------------------------------------------------------
     void FormatRow(int32_t row, RowRecord& record) override;
-    void Compute() override;
+    void ComputeResult() override;
     int64_t GetMemoryUse() const override { return Engine().ResultBytes(); }
     // Statistic rows are header rows; a page may end before any line row.
     bool IsPageBreakRow(int32_t row) override;

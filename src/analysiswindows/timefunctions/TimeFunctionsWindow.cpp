@@ -149,13 +149,11 @@ void TimeFunctionsWindow::FormatRow(int32_t row, RowRecord&)
     }
 }
 
-void TimeFunctionsWindow::Compute()
+void TimeFunctionsWindow::ComputeResult()
 {
     (void)StoreStripSelection();
     ResolveTimeScale();
     analysis.LoadTemplate(*shownTemplate);
-    // A web user tied to a subset sees what its lines give, nothing more.
-    analysis.SetLineFilter(Web().LineFilter(shownTemplate->GetBase()));
     AnalysisComputation& computation = analysis;
     computation.Compute(*this);
     BuildColumns();

@@ -64,7 +64,7 @@ public:
 
     // --- The grid (TimeFunctionsWindow.cpp; labels and order from TimeFunctionsResultTable) -----------
     void FormatRow(int32_t row, RowRecord& record) override;
-    void Compute() override;
+    void ComputeResult() override;
     // The period index of a grid row: 0 the opening entry, 1 the totals, 2 on the periods; -1 outside.
     int32_t PeriodIndexOfRow(int32_t row) const;
     // The engine's value of a period index in function column `column` (value index).

@@ -45,6 +45,10 @@ constexpr WindowOpen kWebCardWindowFlags = WindowOpen::Hidden | WindowOpen::NewW
 // this version yet.
 constexpr char kPageNotAvailable[] = "This page is not available yet.";
 
+// The sessions one web user may hold at once (over the bases that have a user of that name): far
+// above the browsers a person uses, and low enough that one user's logins never fill the table.
+constexpr int32_t kMostSessionsPerUser = 32;
+
 WebRequest& ThisRequest() { return *CurrentWebRequest(); }
 
 // The page's language and number format, once its web user is known; the request's scope puts the
@@ -67,6 +71,15 @@ bool MayDrill()
 {
     const WebUser* user = ThisRequest().webUser;
     return VisitorHasWebUserRight(user, WebUserRight::Drill);
+}
+
+// Whether the web user may see the template, or a template in the group: a page names only such.
+bool MaySeeTemplate(const Template& node)
+{
+    TemplateNameFilter filter;
+    if (const WebUser* user = ThisRequest().webUser)
+        filter.SetPattern(user->templateFilter);
+    return GroupHasVisibleTemplates(filter, node);
 }
 
 void WriteLines(TextWriter& writer, std::initializer_list<const char*> lines)
@@ -101,7 +114,8 @@ Base* FieldBase(TextWriter& writer, const char* field)
     return base;
 }
 
-// The first glossary word that the asked word begins with, without regard to case.
+// The first glossary word that the asked word begins with, without regard to case; a word it does not
+// know is told so.
 void WriteGlossaryTerm(TextWriter& writer, std::string_view word)
 {
     static constexpr struct {
@@ -117,6 +131,8 @@ void WriteGlossaryTerm(TextWriter& writer, std::string_view word)
             return;
         }
     }
+    // Never an empty answer, which the gateway would take for a service that does not answer.
+    writer.PutMarkupEscaped(LoadText(text::kWebUnknownTerm));
 }
 
 void BaseFileName(const Base& base, String& name) { base.GetFileName(name); }
@@ -200,14 +216,15 @@ void MoveWebSessions(std::string_view from, std::string_view to)
             continue;
         String newKey;
         MakeWebSessionKey(*base, to, newKey);
-        WebSessions().Set(newKey.CStr(), "ok", user.CStr());
+        // The old entry goes first, so that the move never makes another session room.
         WebSessions().Remove(oldKey.CStr());
+        WebSessions().Set(newKey.CStr(), "ok", user.CStr());
     }
 }
 
 // Logs the session of the request's client id in to the base; false with the reason when the post
 // does not log in. Checked in this order: the form's token, a new client id from the gateway, the
-// failures of the user and of the client, the name and the password.
+// failures of the user at this client and of the client, the name and the password.
 bool LogIn(Base& base, bool tokenHolds, bool renewed, String& refusal)
 {
     WebRequest& request = ThisRequest();
@@ -227,10 +244,14 @@ bool LogIn(Base& base, bool tokenHolds, bool renewed, String& refusal)
     const WebUser* user = whole ? users.Find(name.CStr()) : nullptr;
     String sessionKey;
     MakeWebSessionKey(base, "", sessionKey);
-    const std::string userKey = "user\t" + std::string(sessionKey.View()) + "\t" + (user ? user->name : name.CStr());
-    const std::string clientKey =
-        "client\t" + std::string(request.context.remoteAddress.Length() > 0 ? request.context.remoteAddress.View()
-                                                                             : request.clientId);
+    // Guesses are counted per user name and client together, and per client over every name: so a
+    // client is slowed whichever names it tries, and nobody elsewhere can keep a user out by failing
+    // at that user's name, since the right password from a client that has not been failing is checked.
+    const std::string client(request.context.remoteAddress.Length() > 0 ? request.context.remoteAddress.View()
+                                                                        : std::string_view(request.clientId));
+    const std::string userKey =
+        "user\t" + std::string(sessionKey.View()) + "\t" + (user ? user->name : name.CStr()) + "\t" + client;
+    const std::string clientKey = "client\t" + client;
     LoginThrottle& throttle = WebLoginThrottle();
     const int64_t waitMs = std::max(throttle.WaitMs(userKey), throttle.WaitMs(clientKey));
     if (waitMs > 0) {
@@ -250,7 +271,11 @@ bool LogIn(Base& base, bool tokenHolds, bool renewed, String& refusal)
     throttle.Succeeded(userKey);
     String key;
     MakeWebSessionKey(base, request.clientId, key);
-    WebSessions().Set(key.CStr(), "ok", user->name);
+    // A user's many logins end that user's own oldest sessions, never another user's.
+    if (!WebSessions().SetWithinExtra(key.CStr(), "ok", user->name, kMostSessionsPerUser)) {
+        refusal.AssignCStr(LoadText(text::kWebTooManySessions));
+        return false;
+    }
     return true;
 }
 
@@ -338,6 +363,8 @@ void WriteMenuPage(TextWriter& writer, std::string_view path, const char* messag
         return;
     ApplyWebPageSettings();
     String title;
+    if (node != nullptr && !MaySeeTemplate(*node))
+        node = nullptr;
     if (base && node && node->Parent()) {
         BaseFileName(*base, title);
         title.AppendCStr(": ");
@@ -433,11 +460,7 @@ void WriteAnalysisWindowPage(TextWriter& writer, Base& base, Template& node, std
     if (!WriteLoginPage(writer, base))
         return;
     ApplyWebPageSettings();
-    TemplateNameFilter filter;
-    if (request.webUser != nullptr)
-        filter.SetPattern(request.webUser->templateFilter);
-    const auto* analysis = dynamic_cast<const AnalysisTemplate*>(&node);
-    const bool visible = analysis != nullptr && analysis->flagW && filter.Matches(node);
+    const bool visible = MaySeeTemplate(node);
     std::unique_ptr<Template> work = base.Templates().Duplicate(node);
     // The query's selection options only narrow what the template and the user's rights admit: they
     // go to a selection of their own whose lines limit the window's, never into the template's.
@@ -475,14 +498,18 @@ void WriteAnalysisWindowPage(TextWriter& writer, Base& base, Template& node, std
             shown->SetOption(name.CStr(), value.CStr());
         }
     }
+    // A template the user may not see is not named, neither by its path nor by a drill's.
     if (!titleGiven) {
         BaseFileName(base, title);
-        title.AppendCStr(": ");
-        String pathName;
-        node.GetPathName(pathName);
-        title.Append(pathName);
+        if (visible) {
+            title.AppendCStr(": ");
+            String pathName;
+            node.GetPathName(pathName);
+            title.Append(pathName);
+        }
     }
-    title.Append(drillTitle);
+    if (visible)
+        title.Append(drillTitle);
     // The amounts follow the page's number format (the visitor's choice, else the program's own
     // separators), not the export options of the template, which are for its files.
     if (auto* shownAnalysis = dynamic_cast<AnalysisTemplate*>(shown)) {
@@ -490,7 +517,7 @@ void WriteAnalysisWindowPage(TextWriter& writer, Base& base, Template& node, std
         shownAnalysis->Export().decimalSeparator = separators.decimalSeparator;
         shownAnalysis->Export().thousandsSeparator = separators.thousandsSeparator != 0 ? separators.thousandsSeparator : 1;
     }
-    WriteFrameStart(writer, title.CStr(), &base, &node, false);
+    WriteFrameStart(writer, title.CStr(), &base, visible ? &node : nullptr, false);
     if (visible && drillRefused) {
         WriteMessageRow(writer, "Unable to show the drill-down");
         WriteWebPageTail(writer);
@@ -510,6 +537,8 @@ void WriteAnalysisWindowPage(TextWriter& writer, Base& base, Template& node, std
         }
         if (!MayShowCards())
             window->HideWebCardContents();
+        if (!VisitorHasWebUserRight(request.webUser, WebUserRight::CardNotes))
+            window->HideWebCardNotes();
         if (!MayDrill())
             window->HideWebDrillLinks();
         window->ApplyWebPath(codePath);
@@ -527,7 +556,7 @@ void WriteAnalysisWindowPage(TextWriter& writer, Base& base, Template& node, std
         String address;
         address.Assign(request.context.gateway);
         address.AppendCStr("?");
-        address.AppendBytes(request.query.data(), int32_t(request.query.size()));
+        address.AppendBytes(request.linkQuery.data(), int32_t(request.linkQuery.size()));
         window->WriteWebPage(writer, ShownPageParameter(request.query, window->WebPageCount()), address.View());
         EndRightPanel(writer);
     }
@@ -578,11 +607,22 @@ void WriteCardPage(TextWriter& writer, std::string_view text)
         base->GetCardKey(card, found);
     if (card == base->ChainEnd() || !CardKeyEquals(found, key))
         card = nullptr;
+    // The card's window decides what of it the user may see (the subset's lines, the notes) before
+    // anything of it, its title included, is written.
+    const WebUser* user = ThisRequest().webUser;
+    CardWindow* window = nullptr;
+    if (card != nullptr)
+        window = OpenCardWindow(*base, card, CardFocus::None, 0, kWebCardWindowFlags);
+    if (window != nullptr && user != nullptr && user->subsetName != nullptr)
+        window->SetWebUserFilter(user->subsetName);
+    if (window != nullptr && !VisitorHasWebUserRight(user, WebUserRight::CardNotes))
+        window->HideWebNotes();
+    const int32_t pages = window != nullptr ? window->HtmlPageCount() : 0;
     String shownKey;
     FormatCardKey(shownKey, key, base->CardNumberDigits());
     String cardTitle;
     cardTitle.Append(shownKey);
-    if (card != nullptr && card->title != nullptr) {
+    if (pages > 0 && card->title != nullptr) {
         cardTitle.AppendCStr(" ");
         cardTitle.AppendCStr(card->title);
     }
@@ -591,13 +631,6 @@ void WriteCardPage(TextWriter& writer, std::string_view text)
     title.AppendCStr(": ");
     title.Append(cardTitle);
     WriteFrameStart(writer, title.CStr(), base, nullptr, false);
-    const WebUser* user = ThisRequest().webUser;
-    CardWindow* window = nullptr;
-    if (card != nullptr)
-        window = OpenCardWindow(*base, card, CardFocus::None, 0, kWebCardWindowFlags);
-    if (window != nullptr && user != nullptr && user->subsetName != nullptr)
-        window->SetWebUserFilter(user->subsetName);
-    const int32_t pages = window != nullptr ? window->HtmlPageCount() : 0;
     if (pages > 0) {
         BeginRightPanel(writer, pages);
         writer.WriteHtmlComment("card title");
@@ -710,6 +743,7 @@ void DispatchWebRequest(TextWriter& writer, std::string_view query, std::string_
 {
     WebRequest request;
     request.query = query;
+    MakeWebLinkQuery(query, request.linkQuery);
     request.clientId = clientId;
     ReadGatewayEnvironment(request.context, environment);
     WebRequestScope scope(request);

@@ -58,7 +58,7 @@ void PutGatewayUrl(TextWriter& writer, const String& query)
 
 void CurrentQuery(String& query)
 {
-    std::string_view text = Request().query;
+    const std::string& text = Request().linkQuery;
     query.AssignBytes(text.data(), int32_t(text.size()));
 }
 

@@ -14,6 +14,7 @@
 #include "foundation/strings/CString.h"
 #include "model/base/Base.h"
 #include "model/named/WebUser.h"
+#include "model/templates/KindTable.h"
 #include "platform/web/SecureRandom.h"
 #include "platform/web/Sha256.h"
 
@@ -233,6 +234,50 @@ void MakeWebSessionKey(const Base& base, std::string_view clientId, String& key)
     String path;
     base.GetLongLinkCode(path);
     key.Append(path);
+}
+
+namespace {
+
+bool IsDigitsAfter(std::string_view name, std::string_view prefix)
+{
+    if (!name.starts_with(prefix) || name.size() == prefix.size() || name.size() > prefix.size() + 2)
+        return false;
+    for (char c : name.substr(prefix.size()))
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+bool IsWebPageField(std::string_view name)
+{
+    static constexpr std::string_view kKnown[] = {
+        "templates", "card",  "baseinfo", "version", "menus",     "lang",     "format", "page",     "title",
+        "drill",     "sort",  "exp",      "notestext", "cardtitle", "linetext", "notes",  "cardfrom", "cardto"};
+    for (std::string_view known : kKnown)
+        if (name == known)
+            return true;
+    for (const KindRow& row : KindRows())
+        if (row.webCode != nullptr && name == row.webCode)
+            return true;
+    return IsDigitsAfter(name, "dim") || IsDigitsAfter(name, "value");
+}
+
+}  // namespace
+
+void MakeWebLinkQuery(std::string_view query, std::string& out)
+{
+    out.clear();
+    while (!query.empty()) {
+        const size_t end = query.find_first_of("&?");
+        const std::string_view field = query.substr(0, end);
+        query = end == std::string_view::npos ? std::string_view() : query.substr(end + 1);
+        const size_t equals = field.find('=');
+        if (field.empty() || !IsWebPageField(field.substr(0, equals)) || field.size() > kMostLinkFieldBytes)
+            continue;
+        if (!out.empty())
+            out += '&';
+        out += field;
+    }
 }
 
 }  // namespace vek

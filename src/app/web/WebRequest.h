@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "foundation/strings/String.h"
@@ -47,6 +48,8 @@ constexpr int32_t kMenusDefault = 15;
 // actions.
 struct WebRequest {
     std::string_view query;
+    // The query as the page's links repeat it (MakeWebLinkQuery).
+    std::string linkQuery;
     std::string_view clientId;
     WebRequestContext context;
     // The logged-in user of the base the page is about, or null (no restrictions: the base has no web
@@ -59,6 +62,14 @@ struct WebRequest {
     // The templates drill-down links derived while the request is answered; freed with the request.
     DerivedTemplates derivedTemplates;
 };
+
+// A field value longer than this is not repeated in links: far above what a page's own fields hold.
+constexpr size_t kMostLinkFieldBytes = 512;
+// The query's fields that a page knows (the page's own field, the frame's and the analyses' options,
+// a query's narrowing of the selection), as they stand, each at most kMostLinkFieldBytes long: what
+// links repeat of it. The others (a login's fields, a token, anything made up) never travel into the
+// links, so that no field is repeated in every link of a page.
+void MakeWebLinkQuery(std::string_view query, std::string& out);
 
 // The request being answered, or null outside one.
 WebRequest* CurrentWebRequest();

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -11,10 +12,14 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
 
 #include "app/Preferences.h"
 #include "app/web/WebDispatch.h"
+#include "app/web/WebPages.h"
+#include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/services/Clock.h"
@@ -46,6 +51,45 @@ constexpr int64_t kWebServeBudgetMs = 25;
 // wakes for it. Short, so that the loop is held up for no noticeable time, and spent only right
 // after an answer, so that an idle service costs nothing.
 constexpr auto kWebNextRequestWindow = std::chrono::microseconds(100);
+// Requests one client may have waiting or being answered at once; more are refused at once with a
+// short page, so that one client's flood holds up its own pages only.
+constexpr int32_t kMostRequestsPerClient = 4;
+// How fast a client's use of the main thread is forgotten: halved every this many milliseconds.
+constexpr double kUseHalfLifeMs = 2000.0;
+
+// A request as it waits for the main thread, with the client it counts against.
+struct WaitingRequest {
+    GatewayRequest request;
+    std::string client;
+};
+
+// What the main thread has spent on one client's pages lately, decayed over time.
+struct ClientUse {
+    double ms = 0.0;
+    int64_t stampMs = 0;
+
+    double At(int64_t now) const { return ms * std::exp2(-double(now - stampMs) / kUseHalfLifeMs); }
+};
+
+// The client a request counts against: the browser's address as the gateway tells it, else its
+// client id. Read with a plain scan rather than the attribute reader, since it runs on the listener
+// thread, which touches no program data: the gateway writes the attribute as name="value" with any
+// quote inside written as an entity, so the scan finds exactly its value.
+std::string RequestClient(const GatewayRequest& request)
+{
+    static constexpr std::string_view kName = "remote-address=\"";
+    std::string_view environment = request.environment;
+    for (size_t at = environment.find(kName); at != std::string_view::npos; at = environment.find(kName, at + 1)) {
+        if (at != 0 && environment[at - 1] != ' ')
+            continue;
+        const size_t start = at + kName.size();
+        const size_t end = environment.find('"', start);
+        if (end != std::string_view::npos && end > start)
+            return "address " + std::string(environment.substr(start, end - start));
+        break;
+    }
+    return "client " + request.clientId;
+}
 
 // One running service: the listener thread, and the requests it received that wait for the main
 // thread. The listener thread only moves frames (and turns away those the gateway did not prove); the
@@ -60,8 +104,14 @@ struct WebListener {
     int32_t boundPort = 0;
     bool stopped = false;  // main thread only: no request is answered once set
 
+    // The page that refuses a client's requests beyond its share, made when the service starts.
+    std::string busyPage;
+
     std::mutex mutex;
-    std::deque<GatewayRequest> waiting;  // under mutex, in the order they came
+    std::deque<WaitingRequest> waiting;  // under mutex, in the order they came
+    std::string answeringClient;         // under mutex: the client whose page the main thread makes
+    // Main thread only: what each client with requests lately has cost.
+    std::unordered_map<std::string, ClientUse> uses;
     std::atomic<size_t> waitingCount{0};  // the size of `waiting`, to watch it without the mutex
     bool servePosted = false;            // under mutex: the main thread will look at `waiting`
 
@@ -123,8 +173,37 @@ void AnswerRequest(GatewayListener& gateway, const GatewayRequest& request)
     }
 }
 
+// Under the listener's mutex: the waiting request of the client that has cost the main thread least
+// lately, the oldest of its requests; the clients take turns so, and a client that asks little (a menu
+// page beside another's analyses) is answered next, whatever waits before it.
+size_t NextFairRequest(WebListener& listener, int64_t now)
+{
+    size_t chosen = 0;
+    double least = 0.0;
+    for (size_t i = 0; i < listener.waiting.size(); ++i) {
+        auto found = listener.uses.find(listener.waiting[i].client);
+        const double use = found == listener.uses.end() ? 0.0 : found->second.At(now);
+        if (i == 0 || use < least) {
+            chosen = i;
+            least = use;
+        }
+    }
+    return chosen;
+}
+
+// Counts what the page cost against its client, and forgets the clients whose use has faded.
+void CountUse(WebListener& listener, const std::string& client, int64_t start, int64_t end)
+{
+    ClientUse& use = listener.uses[client];
+    use.ms = use.At(end) + double(end - start) + 1.0;
+    use.stampMs = end;
+    if (listener.uses.size() > 1024)
+        std::erase_if(listener.uses, [end](const auto& entry) { return entry.second.At(end) < 1.0; });
+}
+
 // On the main thread: answers the waiting requests one after another, between actions only; inside
-// one (or a modal loop, an alert) they wait for it to end.
+// one (or a modal loop, an alert) they wait for it to end. A request whose gateway has gone (its
+// browser went away) is dropped unanswered before anything is computed for it.
 void ServeWaitingRequests(const std::shared_ptr<WebListener>& listener)
 {
     const int64_t start = CurrentTimeMs();
@@ -141,7 +220,7 @@ void ServeWaitingRequests(const std::shared_ptr<WebListener>& listener)
             listener->requestsWait->Raise();  // the rest at the loop's next turn
             return;
         }
-        GatewayRequest request;
+        WaitingRequest request;
         {
             std::unique_lock lock(listener->mutex);
             if (listener->waiting.empty()) {
@@ -156,11 +235,23 @@ void ServeWaitingRequests(const std::shared_ptr<WebListener>& listener)
                     return;
                 }
             }
-            request = std::move(listener->waiting.front());
-            listener->waiting.pop_front();
+            const size_t next = NextFairRequest(*listener, CurrentTimeMs());
+            request = std::move(listener->waiting[next]);
+            listener->waiting.erase(listener->waiting.begin() + std::ptrdiff_t(next));
             listener->waitingCount.store(listener->waiting.size(), std::memory_order_release);
+            listener->answeringClient = request.client;
         }
-        AnswerRequest(*listener->gateway, request);
+        if (listener->gateway->PeerGone(request.request.connection)) {
+            listener->gateway->Reply(request.request.connection, {});
+        } else {
+            const int64_t begun = CurrentTimeMs();
+            AnswerRequest(*listener->gateway, request.request);
+            CountUse(*listener, request.client, begun, CurrentTimeMs());
+        }
+        {
+            std::lock_guard lock(listener->mutex);
+            listener->answeringClient.clear();
+        }
         answered = true;
     }
 }
@@ -179,9 +270,18 @@ void QueueRequest(const std::weak_ptr<WebListener>& weak, GatewayRequest&& reque
     std::shared_ptr<WebListener> listener = weak.lock();
     if (!listener)
         return;
+    std::string client = RequestClient(request);
     {
         std::lock_guard lock(listener->mutex);
-        listener->waiting.push_back(std::move(request));
+        int32_t inHand = listener->answeringClient == client ? 1 : 0;
+        for (const WaitingRequest& waiting : listener->waiting)
+            inHand += waiting.client == client ? 1 : 0;
+        if (inHand >= kMostRequestsPerClient) {
+            // Answered from here, at once: the main thread never sees it.
+            listener->gateway->Reply(request.connection, listener->busyPage);
+            return;
+        }
+        listener->waiting.push_back(WaitingRequest{std::move(request), std::move(client)});
         listener->waitingCount.store(listener->waiting.size(), std::memory_order_release);
         if (listener->servePosted)
             return;
@@ -207,6 +307,24 @@ bool LoadGatewaySecret(std::string& secret)
     message.AddText(path.c_str());
     (void)ReportMessage(message);
     return false;
+}
+
+// The whole page that refuses a client's requests beyond its share.
+std::string MakeBusyPage()
+{
+    TextWriter writer;
+    writer.SetLineEndChar('\n');
+    WriteWebDocumentStart(writer);
+    writer.WriteLine("<head>");
+    writer.WriteHtmlContentTypeMeta();
+    writer.EndRow();
+    writer.WriteLine("<title>VEK</title>");
+    writer.WriteLine("</head>");
+    writer.PutText("<body><p>");
+    writer.PutMarkupEscaped(LoadText(text::kWebTooManyRequests));
+    writer.WriteLine("</p></body>");
+    writer.WriteLine("</html>");
+    return std::string(writer.BufferedBytes());
 }
 
 bool IsLoopbackAddress(const std::string& address) { return address.starts_with("127."); }
@@ -266,6 +384,7 @@ bool RestartWebService()
     listener->port = port;
     listener->address = address;
     listener->boundPort = SocketLocalPort(socket);
+    listener->busyPage = MakeBusyPage();
     std::weak_ptr<WebListener> weak = listener;
     listener->requestsWait = std::make_unique<MainThreadSignal>(RequestsWait, listener.get());
     listener->gateway = std::make_unique<GatewayListener>(

@@ -1,6 +1,8 @@
 // HtmlPageTable: page starts that keep cards whole, and one web page of a table.
 #include "docwindows/html/HtmlPageTable.h"
 
+#include <string>
+
 #include "docwindows/html/ExportSeparators.h"
 #include "docwindows/html/HtmlTableSource.h"
 #include "docwindows/html/HtmlTableWriter.h"
@@ -16,6 +18,54 @@ namespace {
 
 // How far back from the page's last possible row a kept page break is looked for.
 constexpr int32_t kPageBreakSearch = 9;
+
+// Cuts the rows first..last (of one page, or of all) to the whole pages within the bound: the answer
+// is the page that follows the cut, 0 when nothing was cut. A single page above the bound (a table
+// whose pages do not divide it) is cut at the bound itself.
+int32_t CutToBound(const HtmlPageTable& pages, int32_t first, int32_t& last)
+{
+    if (last - first + 1 <= HtmlPageTable::kMostRowsPerWebPage)
+        return 0;
+    int32_t kept = -1;
+    int32_t next = 0;
+    for (int32_t p = 1; p <= pages.PageCount(); ++p) {
+        int32_t pageFirst = 0;
+        int32_t pageLast = -1;
+        if (!pages.PageRows(p, pageFirst, pageLast) || pageFirst < first)
+            continue;
+        if (pageLast - first + 1 > HtmlPageTable::kMostRowsPerWebPage)
+            break;
+        kept = pageLast;
+        next = p + 1;
+    }
+    if (kept < first) {
+        last = first + HtmlPageTable::kMostRowsPerWebPage - 1;
+        return 0;
+    }
+    last = kept;
+    return next;
+}
+
+// Says that the page stops, with a link to the page that follows it.
+void WriteNextPartRow(TextWriter& writer, int32_t nextPage, std::string_view pageAddress)
+{
+    String address;
+    address.AssignBytes(pageAddress.data(), int32_t(pageAddress.size()));
+    address.RemoveQueryParam("page");
+    address.TidyQuery();
+    address.AppendCStr("&page=");
+    address.AppendCStr(std::to_string(nextPage).c_str());
+    writer.WriteHtmlComment("page cut");
+    writer.WriteLine("<tr><td class=\"notes\">");
+    writer.PutText("<p class=\"notes\">");
+    writer.PutEscapedText(LoadText(text::kWebPageCut));
+    writer.PutText(" <a href=\"");
+    writer.PutMarkupEscaped(address.CStr());
+    writer.PutText("\">");
+    writer.PutEscapedText(LoadText(text::kWebNextPart));
+    writer.WriteLine("</a></p>");
+    writer.WriteLine("</td></tr>");
+}
 
 }  // namespace
 
@@ -90,10 +140,15 @@ void WriteHtmlPage(TextWriter& writer, HtmlTableSource& source, const HtmlPageTa
             table.WriteNotesSection(true);
         int32_t first = 0;
         int32_t last = -1;
-        if (pages.PageRows(page, first, last))
+        int32_t nextPage = 0;
+        if (pages.PageRows(page, first, last)) {
+            nextPage = CutToBound(pages, first, last);
             source.WriteHtmlTable(writer, first, last, pageAddress);
-        else
+        } else {
             source.WriteHtmlTable(writer, 0, -1, pageAddress);
+        }
+        if (nextPage > 0)
+            WriteNextPartRow(writer, nextPage, pageAddress);
     }
     if (!IsErrorPending() || GetPendingError().message.code <= 0)
         return;

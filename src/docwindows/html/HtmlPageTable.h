@@ -21,6 +21,9 @@ public:
     static constexpr int32_t kPageRows = 40;
     // The page number that asks for the last page.
     static constexpr int32_t kLastPage = -3;
+    // The most rows one web page writes, "all pages" included: a longer one stops at the end of the
+    // last whole page within them, says so, and links the next page.
+    static constexpr int32_t kMostRowsPerWebPage = 2000;
 
     // Builds the table for the source's rows.
     void Build(const HtmlTableSource& source);
@@ -38,7 +41,8 @@ private:
 
 // Writes page p of the source's table for the web: the notes on page 1 (or when p is below 1), the
 // rows of the page with their column titles linked from `pageAddress`, and, when a message is pending,
-// a notes-styled row with text 2819, its code and its text; the pending message is then cleared.
+// a notes-styled row with text 2819, its code and its text; the pending message is then cleared. Rows
+// beyond HtmlPageTable::kMostRowsPerWebPage are left out, with text 8101 and a link to the next page.
 void WriteHtmlPage(TextWriter& writer, HtmlTableSource& source, const HtmlPageTable& pages, int32_t page,
                    std::string_view pageAddress);
 

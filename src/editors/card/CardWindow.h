@@ -121,7 +121,11 @@ public:
     // The web user's filter (its "SG" subset name; empty: none): only the lines the subset holds are
     // shown, and groups left without lines go. A subset the base does not have shows no line, so a
     // filter never lets more through than it names. The rows are a working copy: nothing is saved.
+    // A card none of whose lines the subset holds (a card without lines too) keeps no row at all, so
+    // that no page of it is written.
     void SetWebUserFilter(std::string_view subsetName);
+    // A web user without the card-notes right ("CN"): the pages carry no notes.
+    void HideWebNotes() { webNotesHidden = true; }
 
     // Writes the column widths and the notes setting into the base's card layout template, which
     // every card window of the base is opened with.
@@ -280,6 +284,7 @@ private:
     GridCell contextCell;
     int32_t failAfterAdds = -1;
     bool filtered = false;  // rows left out by a web user's filter: never saved
+    bool webNotesHidden = false;
 };
 
 // Where a new card window puts the focus: the title, the notes, or the row of line `line` (counted

@@ -116,7 +116,7 @@ void CardWindow::WriteHtmlTable(TextWriter& writer, int32_t first, int32_t last,
     writer.WriteLine("</td></tr>");
     if (!withSignatures || last != int32_t(rows.size()) - 1)
         return;
-    const std::string notes = NotesText();
+    const std::string notes = webNotesHidden ? std::string() : NotesText();
     if (!notes.empty()) {
         writer.WriteHtmlComment("card notes");
         writer.PutText("<tr><td class=\"notes\"><p class=\"notes\">");
@@ -146,15 +146,19 @@ void CardWindow::SetWebUserFilter(std::string_view subsetName)
     if (subset == nullptr || !subset->MarkOperandLines(admitted))
         admitted.SetAll(0);
     std::vector<CardRow> kept;
+    bool anyLine = false;
     for (const CardRow& row : rows) {
         if (row.kind == CardRowKind::Line && (row.source == kNoRecord || !admitted.GetBit(int32_t(row.source))))
             continue;
+        anyLine = anyLine || row.kind == CardRowKind::Line;
         if (row.kind == CardRowKind::Group && !kept.empty() && kept.back().kind == CardRowKind::Group)
             kept.pop_back();
         kept.push_back(row);
     }
     if (!kept.empty() && kept.back().kind == CardRowKind::Group)
         kept.pop_back();
+    if (!anyLine)
+        kept.clear();
     rows = std::move(kept);
     SetRowCount(int32_t(rows.size()));
 }

@@ -112,6 +112,30 @@ void SessionTable::Set(const char* key, const char* value, const char* extra)
         Tell(SessionChange::kGainedExtra, fresh);
 }
 
+bool SessionTable::SetWithinExtra(const char* key, const char* value, const char* extra, int32_t mostPerExtra)
+{
+    if (IndexOf(key) < 0) {
+        Expire();
+        const std::string_view own = TextOrEmpty(extra);
+        int32_t same = 0;
+        int32_t oldestSame = -1;
+        for (int32_t i = 0; i < count; ++i) {
+            const Entry* entry = EntryAt(i);
+            if (own != TextOrEmpty(entry->extra))
+                continue;
+            ++same;
+            if (oldestSame < 0 || entry->stampMs < EntryAt(oldestSame)->stampMs)
+                oldestSame = i;
+        }
+        if (same >= mostPerExtra)
+            RemoveAt(oldestSame);
+        if (count >= maxEntries)
+            return false;
+    }
+    Set(key, value, extra);
+    return IndexOf(key) >= 0;
+}
+
 void SessionTable::Get(const char* key, String& value, String& extra)
 {
     int64_t now = Now();

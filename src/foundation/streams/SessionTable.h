@@ -62,6 +62,11 @@ public:
     // (event 0) when the extra becomes non-empty where it was empty, or a new entry has one. When memory
     // runs short no new entry is stored.
     void Set(const char* key, const char* value, const char* extra);
+    // Set for an entry that must not push out entries of other extras (a login, whose extra is its
+    // user): a new key first takes the place of the idle-longest entry of the same extra when that
+    // extra has `mostPerExtra` entries already; and when the table is full even so, nothing is stored
+    // and the answer is false. An existing key is replaced as by Set.
+    [[nodiscard]] bool SetWithinExtra(const char* key, const char* value, const char* extra, int32_t mostPerExtra);
     // Expires first, then copies the value and extra of the entry of that key; both are empty when
     // there is none.
     void Get(const char* key, String& value, String& extra);

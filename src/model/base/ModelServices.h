@@ -68,6 +68,8 @@ public:
     // A web user without the cards right sees no card's contents (groups, lines, notes, signatures)
     // and no links to the cards' pages. Out of date afterwards.
     virtual void HideWebCardContents() = 0;
+    // A web user without the card-notes right ("CN") sees no card's notes. Out of date afterwards.
+    virtual void HideWebCardNotes() = 0;
     // A web user without the drill right ("BD") is given no drill links. Out of date afterwards.
     virtual void HideWebDrillLinks() = 0;
     // The page's code path (the text after the page field's "=": the base's and the template's link

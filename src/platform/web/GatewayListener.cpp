@@ -507,6 +507,20 @@ void GatewayListener::Reply(uint64_t connection, std::string_view page)
         s.Wake();
 }
 
+bool GatewayListener::PeerGone(uint64_t connection) const
+{
+    Shared& s = *shared;
+    std::lock_guard lock(s.mutex);
+    auto found = s.answering.find(connection);
+    if (found == s.answering.end())
+        return true;  // the listener has ended, or closed it
+    // A gateway sends nothing while it waits for its page, so a hang-up is all the socket can tell.
+    pollfd entry{found->second.socket, POLLIN | POLLRDHUP, 0};
+    if (poll(&entry, 1, 0) <= 0)
+        return false;
+    return (entry.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 bool GatewayListener::Ended() const { return shared->ended.load() || !shared->thread.joinable(); }
 
 int32_t GatewayListener::Port() const { return shared->port; }

@@ -25,8 +25,10 @@ struct GatewayLimits {
     // For a whole reply frame, from when it was handed over.
     int32_t sendDeadlineMs = 10000;
     // Connections served at once. A connection beyond them takes the place of the one that has waited
-    // longest for its frame; when every one has a request in hand, the newcomer is closed.
-    int32_t maxConnections = 64;
+    // longest for its frame; when every one has a request in hand, the newcomer is closed. Far above
+    // the requests a service's clients have in hand together, each client's share of which the
+    // program bounds, so that one client's slow pages never close the service to the others.
+    int32_t maxConnections = 512;
 };
 
 // Serves every gateway connection at once on one thread of its own (poll over the listening socket,
@@ -61,6 +63,9 @@ public:
     // does not wake the listener's thread. An empty page closes the connection unanswered. Dropped
     // when the listener has ended meanwhile.
     void Reply(uint64_t connection, std::string_view page);
+    // True when the peer of a connection whose request is being answered has hung up (the gateway ended,
+    // as it does when its browser went away): its page would reach nobody. From any thread.
+    bool PeerGone(uint64_t connection) const;
     // True once the thread ended (stopped, or its listening socket failed).
     bool Ended() const;
     // The port of the listening socket.

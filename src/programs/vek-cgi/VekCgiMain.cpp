@@ -11,7 +11,8 @@
 //                             (GatewayProof.h): readable by the web server's user only; required
 //
 // The browser session is a random client id of 128 bits in the cookie "vekid" (HttpOnly,
-// SameSite=Lax, and Secure when the web server runs the gateway under HTTPS); a cookie of any other
+// SameSite=Lax, its path the gateway's, and Secure under HTTPS, the web server's or a TLS proxy's in
+// front of it); a cookie of any other
 // form is replaced by a new id, so a made-up cookie never names a session the program issued to
 // someone else. A login form's post gets a new id besides, which the program logs in in place of the
 // old one, so that an id planted in a browser never becomes a logged-in session. No page may be shown
@@ -88,10 +89,27 @@ bool NewClientId(std::string& id)
     return true;
 }
 
+// Under HTTPS: the web server's own, or a TLS proxy's in front of it, which says so in its
+// X-Forwarded-Proto header. A forged header only makes the cookie stricter.
 bool UnderHttps()
 {
     std::string https = Environment("HTTPS");
-    return https == "on" || https == "ON" || https == "1" || Environment("REQUEST_SCHEME") == "https";
+    return https == "on" || https == "ON" || https == "1" || Environment("REQUEST_SCHEME") == "https" ||
+           Environment("HTTP_X_FORWARDED_PROTO") == "https";
+}
+
+// The cookie's path: the gateway's own URL path, so that the browser sends the session id to the
+// gateway alone. A path holding what a cookie attribute cannot carry falls back to "/".
+std::string CookiePath(const std::string& gateway)
+{
+    if (gateway.empty() || gateway.front() != '/')
+        return "/";
+    for (char c : gateway) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 33 || byte > 126 || c == ';' || c == ',')
+            return "/";
+    }
+    return gateway;
 }
 
 // A value of the environment line: in double quotes, with the characters that would end or change it
@@ -180,6 +198,10 @@ int main()
         return Fail("500 Internal Server Error", "No session id could be made.");
 
     std::string query = Environment("QUERY_STRING");
+    // A name or a password in the address would be kept in every log and history it passes: a login
+    // comes only in a form's post body.
+    if (vek::QueryHasParam(query, "username") || vek::QueryHasParam(query, "password"))
+        return Fail("405 Method Not Allowed", "Log in through the login form.");
     if (Environment("REQUEST_METHOD") == "POST") {
         std::string body;
         if (!ReadPostBody(body))
@@ -227,7 +249,8 @@ int main()
         newCookie = true;
     }
     if (newCookie)
-        headers += std::string("Set-Cookie: ") + kCookieName + "=" + clientId + "; Path=/; HttpOnly; SameSite=Lax" +
+        headers += std::string("Set-Cookie: ") + kCookieName + "=" + clientId + "; Path=" + CookiePath(gateway) +
+                   "; HttpOnly; SameSite=Lax" +
                    (UnderHttps() ? "; Secure" : "") + "\r\n";
     WriteAll(headers + "\r\n" + page);
     return 0;

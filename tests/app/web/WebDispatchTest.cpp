@@ -237,7 +237,8 @@ TEST_F(WebDispatchTest, ThePageFormatSetsSeparatorsAndDateStyleOnlyWhenOneIsAske
 // Regression: the raw query was copied into links and into the login redirect.
 TEST_F(WebDispatchTest, TheQueryIsEscapedWhereverAPageRepeatsIt)
 {
-    const std::string hostile = "x=\"><script>alert(1)</script>";
+    // A field the links repeat (the page's title): the links carry only the fields a page knows.
+    const std::string hostile = "title=\"><script>alert(1)</script>";
     std::string page = Dispatch(hostile);
     EXPECT_FALSE(Has(page, "<script>alert")) << page;
     EXPECT_TRUE(Has(page, "&quot;&gt;&lt;script&gt;"));
@@ -245,10 +246,10 @@ TEST_F(WebDispatchTest, TheQueryIsEscapedWhereverAPageRepeatsIt)
     // The login form carries the page asked for and sends the browser back to it, escaped.
     page = Dispatch("templates=" + code + "&" + hostile, "browser-7");
     EXPECT_FALSE(Has(page, "<script>alert")) << page;
-    EXPECT_TRUE(Has(page, "name=\"return\" value=\"templates=" + code + "&amp;x=&quot;&gt;&lt;script&gt;"));
+    EXPECT_TRUE(Has(page, "name=\"return\" value=\"templates=" + code + "&amp;title=&quot;&gt;&lt;script&gt;"));
     page = Login("anna", "Secret", "browser-7", "templates=" + code + "&" + hostile);
     EXPECT_FALSE(Has(page, "<script>alert")) << page;
-    EXPECT_TRUE(Has(page, "url=/cgi/vek.cgi?templates=" + code + "&amp;x=&quot;&gt;&lt;script&gt;"));
+    EXPECT_TRUE(Has(page, "url=/cgi/vek.cgi?templates=" + code + "&amp;title=&quot;&gt;&lt;script&gt;"));
 }
 
 // Regression: the program page showed the user, the computer, the process and its times to anyone.

@@ -11,8 +11,15 @@ set -u
 
 get ""
 check "before its login the menu page does not list the protected base" lacks "$work/page" "shop.vkx"
-check "the gateway sets an HttpOnly SameSite=Lax cookie of 128 bits" \
-    grep -Eqi '^Set-Cookie: vekid=[0-9a-f]{32}; Path=/; HttpOnly; SameSite=Lax' "$work/headers"
+check "the gateway sets an HttpOnly SameSite=Lax cookie of 128 bits for its own path" \
+    grep -Eqi '^Set-Cookie: vekid=[0-9a-f]{32}; Path=/vek.cgi; HttpOnly; SameSite=Lax' "$work/headers"
+check "a plain HTTP cookie is not Secure" lacks "$work/headers" "Secure"
+# Behind a TLS proxy, which says so in X-Forwarded-Proto, the cookie is Secure.
+curl -s -S -D "$work/proxied" -H "X-Forwarded-Proto: https" "$site" -o /dev/null
+check "behind a TLS proxy the cookie is Secure" grep -Eqi '^Set-Cookie: vekid=.*; Secure' "$work/proxied"
+# A login in the address is refused before it reaches the program, its password checked or not.
+curl -s -S -D "$work/getlogin" "$site?username=anna&password=Secret&base=x" -o "$work/page"
+check "a login sent in the address is refused" grep -Eqi '^Status: 405|^HTTP/[0-9.]+ 405' "$work/getlogin"
 code=$(link_code web-shop.vkx)
 check "the base has a link code" test -n "$code"
 
