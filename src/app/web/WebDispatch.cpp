@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "app/web/LoginThrottle.h"
 #include "app/web/WebPages.h"
@@ -13,11 +14,13 @@
 #include "basewindows/info/BaseInfoHtml.h"
 #include "editors/card/CardWindow.h"
 #include "foundation/messages/LocalizedText.h"
+#include "foundation/messages/Message.h"
 #include "foundation/messages/TextSettings.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/memory/BitSet.h"
 #include "foundation/numbers/CardKey.h"
 #include "foundation/numbers/NumberFormat.h"
+#include "foundation/services/Clock.h"
 #include "foundation/streams/QueryString.h"
 #include "foundation/streams/SessionTable.h"
 #include "foundation/streams/TextWriter.h"
@@ -272,7 +275,9 @@ bool LogIn(Base& base, bool tokenHolds, bool renewed, String& refusal)
     String key;
     MakeWebSessionKey(base, request.clientId, key);
     // A user's many logins end that user's own oldest sessions, never another user's.
-    if (!WebSessions().SetWithinExtra(key.CStr(), "ok", user->name, kMostSessionsPerUser)) {
+    String sessionUser;
+    MakeWebSessionUser(*user, sessionUser);
+    if (!WebSessions().SetWithinExtra(key.CStr(), "ok", sessionUser.CStr(), kMostSessionsPerUser)) {
         refusal.AssignCStr(LoadText(text::kWebTooManySessions));
         return false;
     }
@@ -645,6 +650,52 @@ void WriteCardPage(TextWriter& writer, std::string_view text)
     WriteWebPageTail(writer);
 }
 
+// While a request is answered: a message its query brings about (a narrowing the selection refuses,
+// say) passes on to the log once a minute at most, whatever number of requests repeat it, so that
+// visitors cannot grow the log without bound. Its page tells the visitor all the same.
+class WebMessageLimiter : public MessageHandler {
+public:
+    static constexpr int64_t kQuietMs = 60000;
+    static constexpr size_t kMostRemembered = 256;
+
+    ~WebMessageLimiter() override;
+    void NoteMessage(const Message& message) override
+    {
+        if (Passes(message))
+            MessageHandler::NoteMessage(message);
+    }
+    int32_t ShowMessage(const Message& message) override
+    {
+        return passing ? MessageHandler::ShowMessage(message) : message.answer;
+    }
+
+private:
+    bool Passes(const Message& message)
+    {
+        static std::unordered_map<std::string, int64_t> lastPassed;
+        String text;
+        message.Format(text);
+        const std::string key = std::to_string(message.code) + "\t" + std::string(text.View());
+        const int64_t now = CurrentTimeMs();
+        auto found = lastPassed.find(key);
+        passing = found == lastPassed.end() || now - found->second >= kQuietMs;
+        if (passing) {
+            if (lastPassed.size() >= kMostRemembered)
+                std::erase_if(lastPassed, [now](const auto& entry) { return now - entry.second >= kQuietMs; });
+            // A flood of distinct messages passes no further than the table remembers.
+            if (lastPassed.size() < kMostRemembered)
+                lastPassed[key] = now;
+            else
+                passing = false;
+        }
+        return passing;
+    }
+
+    bool passing = true;
+};
+
+WebMessageLimiter::~WebMessageLimiter() = default;
+
 // Restores what a request changes, whatever way the dispatch ends.
 class WebRequestScope {
 public:
@@ -725,9 +776,9 @@ bool WriteLoginPage(TextWriter& writer, Base& base)
     String extra;
     WebSessions().Get(key.CStr(), value, extra);
     if (std::string_view(value.CStr()) == "ok") {
-        // A session of a user the base no longer has is logged out: without its user it would pass
-        // with no restrictions at all.
-        if (const WebUser* user = users.Find(extra.CStr())) {
+        // A session of a user the base no longer has, or whose password changed since, is logged out:
+        // without its user it would pass with no restrictions at all.
+        if (const WebUser* user = FindWebSessionUser(base, extra.View())) {
             WebSessions().Touch(key.CStr());
             request.webUser = user;
             return true;
@@ -747,6 +798,7 @@ void DispatchWebRequest(TextWriter& writer, std::string_view query, std::string_
     request.clientId = clientId;
     ReadGatewayEnvironment(request.context, environment);
     WebRequestScope scope(request);
+    WebMessageLimiter limiter;
 
     String value;
     QueryGetParam(query, "lang", value);

@@ -112,6 +112,30 @@ void MakeWebFormToken(std::string_view purpose, std::string_view clientId, Strin
     token.AssignBytes(text.data(), int32_t(text.size()));
 }
 
+void MakeWebSessionUser(const WebUser& user, String& extra)
+{
+    String digest;
+    MakeWebFormToken("session-password", user.password != nullptr ? user.password : "", digest);
+    extra.AssignCStr(user.name != nullptr ? user.name : "");
+    extra.AppendCStr("\t");
+    extra.Append(digest);
+}
+
+const WebUser* FindWebSessionUser(const Base& base, std::string_view extra)
+{
+    const size_t tab = extra.rfind('\t');
+    if (tab == std::string_view::npos)
+        return nullptr;
+    String name;
+    name.AssignBytes(extra.data(), int32_t(tab));
+    const WebUser* user = base.WebUsers().Find(name.CStr());
+    if (user == nullptr)
+        return nullptr;
+    String expected;
+    MakeWebSessionUser(*user, expected);
+    return expected.View() == extra ? user : nullptr;
+}
+
 bool WebFormTokenHolds(std::string_view purpose, std::string_view clientId, std::string_view query)
 {
     String expected;

@@ -90,6 +90,12 @@ void MakeWebFormToken(std::string_view purpose, std::string_view clientId, Strin
 // Whether the query's "token" field is the token of the purpose for the client.
 [[nodiscard]] bool WebFormTokenHolds(std::string_view purpose, std::string_view clientId, std::string_view query);
 
+// What a logged-in session keeps of its user: the name and a keyed digest of the password as it was
+// at the login, so that a session ends when its user's password changes (in the web users window or
+// in a base file read again). FindWebSessionUser gives the user only while both still hold.
+void MakeWebSessionUser(const WebUser& user, String& extra);
+const WebUser* FindWebSessionUser(const Base& base, std::string_view extra);
+
 // Web languages: index 0 "US" "English", 12 "SE" "Svenska", 5 "FI" "Suomi"; any other index gives
 // those of 0.
 const char* GetWebLanguageCode(int32_t language);

@@ -1,0 +1,200 @@
+// WebRightsTest: what each web user may see holds on every page kind and every drill, drills forged or
+// replayed from another user's page included, and page titles name nothing beyond it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/components/ComponentsTemplate.h"
+#include "app/web/WebShopFixture.h"
+#include "foundation/numbers/CardKey.h"
+#include "foundation/numbers/PackedDate.h"
+#include "foundation/streams/LinkCode.h"
+#include "model/templates/Template.h"
+#include "model/templates/TemplateTree.h"
+
+namespace vek {
+namespace {
+
+// The rights base: cards of two cost centres (North, Southside) in January and July, a card without
+// lines whose notes are secret, a subset of the North lines, first-quarter templates of every kind and
+// a whole-year cards template. Its users: admin (every right), north (tied to the North lines), quarter
+// (templates named "Q1" only), nonotes (cards without their notes), nodrill (no drill right).
+class WebRightsTest : public WebShopFixture {
+protected:
+    void SetUp() override
+    {
+        base = OpenBaseFile(FilePath::FromCommandLine(VEK_SOURCE_DIR "/tests/fixtures/web/web-rights.vkx"), nullptr, 0);
+        ASSERT_NE(base, nullptr);
+        String text;
+        GetBaseLinkCode(*base, text);
+        code = text.CStr();
+        WebSessions().Clear();
+        WebLoginThrottle().Clear();
+        auto components = std::make_unique<ComponentsTemplate>(*base);
+        components->Levels().levelCount = 2;
+        components->Levels().dimension = {3, 2, 1, 4};
+        components->Column(ComponentsValue::Period).shown = true;
+        components->Selection().From().SetValue(CardKey{MakePackedDate(2024, 1, 1), 1});
+        components->Selection().To().SetValue(CardKey{MakePackedDate(2024, 3, 31), kOpenEndNumber});
+        components->flagW = true;
+        ASSERT_NE(base->Templates().Insert(std::move(components), "Q1 components"), nullptr);
+    }
+
+    std::string PageOf(const char* templateName)
+    {
+        Template* node = base->Templates().Find(templateName);
+        EXPECT_NE(node, nullptr) << templateName;
+        if (node == nullptr)
+            return "";
+        String path;
+        node->GetLinkPath(path);
+        return std::string(node->GetTypeCode()) + "=" + path.CStr();
+    }
+
+    // Every drill link of a page, as the browser follows it.
+    static std::vector<std::string> DrillsOf(const std::string& page)
+    {
+        std::vector<std::string> drills;
+        for (size_t at = page.find("drill="); at != std::string::npos; at = page.find("drill=", at + 1)) {
+            std::string drill = page.substr(at, page.find_first_of("\"<", at) - at);
+            drill = drill.substr(0, drill.find("&amp;"));
+            if (drills.size() < 12 && std::find(drills.begin(), drills.end(), drill) == drills.end())
+                drills.push_back(drill);
+        }
+        return drills;
+    }
+
+    static std::string WholeCenturyRange()
+    {
+        std::array<char, 32> from{};
+        std::array<char, 32> to{};
+        EncodeLinkRange(from, int32_t(MakePackedDate(2000, 1, 1)), 1, LinkRangeSide::Start);
+        EncodeLinkRange(to, int32_t(MakePackedDate(2099, 12, 31)), kOpenEndNumber, LinkRangeSide::End);
+        return std::string(from.data()) + "_" + to.data();
+    }
+};
+
+struct RightsUser {
+    const char* name;
+    const char* password;
+    std::vector<std::string> forbidden;  // never on any page of the user's
+    bool drills;
+};
+
+// The table: each user, each analysis template, each drill (none, every drill of admin's page replayed,
+// and drills made up in the address), against what the user may see.
+TEST_F(WebRightsTest, EveryPageAndDrillShowsOnlyWhatTheUserMaySee)
+{
+    const std::vector<RightsUser> users = {
+        {"admin", "a1", {}, true},
+        // Amounts as a cell begins with them: the sums of both cost centres, the year's.
+        {"north", "n1", {"south sale", "south cash", "Southside", "Empty card", "Secret note", ">333", ">999", ">555"}, true},
+        {"quarter", "q1", {"July", ">444", ">555", ">999", "Year cards"}, true},
+        {"nonotes", "nn", {"Jan note", "Secret note"}, true},
+        {"nodrill", "nd", {}, false},
+    };
+    const char* templates[] = {"Q1 cards", "Q1 lines", "Q1 components", "Q1 months", "Q1 functions", "Year cards"};
+    for (const char* name : templates) {
+        SCOPED_TRACE(name);
+        WebSessions().Clear();
+        Login("admin", "a1", "browser-admin");
+        const std::string page = PageOf(name);
+        const std::string adminPage = Dispatch(page, "browser-admin");
+        ASSERT_TRUE(Has(adminPage, "<!-- analysis data -->")) << adminPage;
+        std::vector<std::string> drills = DrillsOf(adminPage);
+        const std::string template_(name);
+        if (template_ == "Q1 components" || template_ == "Q1 functions")
+            EXPECT_FALSE(drills.empty()) << "admin's page has drill links: " << adminPage;
+        // Made up: every value letter of the components, a whole century of the time functions' row.
+        for (const char* letter : {"B", "A", "T", "E", "R"})
+            drills.push_back(std::string("drill=") + letter + ":");
+        drills.push_back("drill=S:" + WholeCenturyRange());
+        drills.push_back("drill=F:" + WholeCenturyRange());
+        for (const RightsUser& user : users) {
+            SCOPED_TRACE(user.name);
+            const std::string client = std::string("browser-") + user.name;
+            Login(user.name, user.password, client);
+            const bool hidden = std::string(user.name) == "quarter" && template_ == "Year cards";
+            const std::string plain = Dispatch(page, client);
+            EXPECT_EQ(Has(plain, "<!-- analysis data -->"), !hidden) << plain;
+            std::vector<std::string> queries = {page};
+            for (const std::string& drill : drills)
+                queries.push_back(page + "&" + drill);
+            for (const std::string& query : queries) {
+                SCOPED_TRACE(query);
+                const std::string shown = Dispatch(query, client);
+                for (const std::string& text : user.forbidden)
+                    EXPECT_FALSE(Has(shown, text)) << text << " in " << shown;
+                if (!user.drills && query == page)
+                    EXPECT_FALSE(Has(shown, "drill=")) << "no drill links";
+                if (!user.drills && query != page)
+                    EXPECT_FALSE(Has(shown, "<!-- analysis data -->")) << "a drill is refused";
+            }
+        }
+    }
+}
+
+// The lines behind a drill of north's own pages are north's: the lines page filters them like every
+// other kind (regression: it listed every line of the base), and narrowing options act on it too.
+TEST_F(WebRightsTest, TheLinesPageFiltersAndNarrowsLikeTheOthers)
+{
+    Login("north", "n1");
+    const std::string lines = Dispatch(PageOf("Q1 lines"));
+    EXPECT_TRUE(Has(lines, "Jan north sale")) << lines;
+    EXPECT_FALSE(Has(lines, "Jan south sale")) << lines;
+    const std::string narrowed = Dispatch(PageOf("Q1 lines") + "&dim2=1910");
+    EXPECT_TRUE(Has(narrowed, "Jan north cash")) << narrowed;
+    EXPECT_FALSE(Has(narrowed, "Jan north sale")) << "the query narrows the lines page";
+}
+
+// Card pages: the notes need "CN"; a card none of whose lines the user's subset holds, one without
+// lines too, is refused; a refused card gives nothing of itself, its title included.
+TEST_F(WebRightsTest, CardPagesKeepNotesAndCardsOutsideTheRights)
+{
+    struct Case {
+        const char* user;
+        const char* password;
+        const char* card;
+        bool shown;
+        bool notes;
+        const char* title;  // the card's title, in the page's title when shown
+    };
+    const Case cases[] = {
+        {"admin", "a1", "240115-1", true, true, "January north"},
+        {"nonotes", "nn", "240115-1", true, false, "January north"},
+        {"north", "n1", "240115-1", true, true, "January north"},
+        {"north", "n1", "240116-1", false, false, "January south"},
+        {"north", "n1", "240215-1", false, false, "Empty card"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " " + c.card);
+        WebSessions().Clear();
+        Login(c.user, c.password);
+        const std::string page = Dispatch("card=" + code + ":" + c.card);
+        const std::string title = page.substr(0, page.find("</title>"));
+        EXPECT_EQ(Has(title, c.title), c.shown) << title;
+        EXPECT_EQ(Has(page, "Unable to show the card"), !c.shown) << page;
+        EXPECT_EQ(Has(page, "Jan note"), c.notes) << page;
+        EXPECT_FALSE(Has(page, "Secret note"));
+    }
+}
+
+// A template outside the user's rights is named nowhere on its page: neither in the title nor in the
+// frame's menu.
+TEST_F(WebRightsTest, PagesOfTemplatesOutsideTheRightsNameThemNowhere)
+{
+    Login("quarter", "q1");
+    for (const std::string& query : {PageOf("Year cards"), "templates=" + PageOf("Year cards").substr(6)}) {
+        SCOPED_TRACE(query);
+        const std::string page = Dispatch(query);
+        EXPECT_FALSE(Has(page, "Year cards")) << page;
+        EXPECT_TRUE(Has(page, "Q1 cards")) << "the user's own templates are listed";
+    }
+}
+
+}  // namespace
+}  // namespace vek
