@@ -12,6 +12,7 @@
 #include "app/web/WebRequest.h"
 #include "analysis/components/ComponentsTemplate.h"
 #include "app/web/WebShopFixture.h"
+#include "docwindows/html/HtmlPageTable.h"
 #include "docwindows/DocumentWindow.h"
 #include "files/BaseFileTestSupport.h"
 #include "files/basefiles/BaseFiles.h"
@@ -140,7 +141,9 @@ TEST_F(WebDispatchTest, ThePageIsChosenByTheNamesOfTheFields)
             EXPECT_FALSE(Has(page, c.notExpected));
         }
     }
-    EXPECT_EQ(Dispatch("term=zzz"), "");
+    // Regression: an unknown word had an empty answer, which the gateway took for a service that
+    // does not answer.
+    EXPECT_EQ(Dispatch("term=zzz"), LoadText(text::kWebUnknownTerm));
 }
 
 // Regression rows: the page's title named a card the user may not see, or the card after a
@@ -532,6 +535,63 @@ TEST_F(WebDispatchTest, OnlyUsersWithTheDrillRightGetAndFollowDrillLinks)
         EXPECT_FALSE(Has(refused, "<!-- analysis data -->"));
         EXPECT_EQ(DocumentWindow::First(), nullptr) << "no window was opened for the refused drill";
     }
+}
+
+// Regression: every link of a page repeated the whole query, so that a junk field of 5 KB made a page
+// thirty times larger. Links carry the fields a page knows, and none longer than a page's own.
+TEST_F(WebDispatchTest, LinksCarryOnlyTheFieldsAPageKnows)
+{
+    String path;
+    base->Templates().Find("Top cards")->GetLinkPath(path);
+    Login("anna", "Secret");
+    const std::string junk(5000, 'j');
+    const std::string longTitle(kMostLinkFieldBytes + 1, 't');
+    const std::string page = Dispatch(std::string("cards=") + path.CStr() + "&junk=" + junk + "&menus=SDTP&title=" +
+                                      longTitle + "&username=x&token=y&dim2=3010");
+    ASSERT_TRUE(Has(page, "<!-- analysis data -->")) << page.substr(0, 2000);
+    EXPECT_FALSE(Has(page, "jjjj"));
+    EXPECT_FALSE(Has(page, "username=")) << "a login's fields never go into links";
+    EXPECT_FALSE(Has(page, "token="));
+    EXPECT_FALSE(Has(page, "title=ttt")) << "a field longer than a page's own is not repeated";
+    EXPECT_TRUE(Has(page, "menus=")) << "the page's own fields are";
+    EXPECT_TRUE(Has(page, "dim2=3010"));
+
+    std::string link;
+    MakeWebLinkQuery("cards=A:B&x=1&dim12=a&dim123=b&value2=c&page=all&?lines=C&drill=R:x", link);
+    EXPECT_EQ(link, "cards=A:B&dim12=a&value2=c&page=all&lines=C&drill=R:x");
+}
+
+// Regression: "page=all" wrote every row of a result of a million lines, 237 MB in one page. A page
+// stops at the end of the last whole page within its bound, says so, and links the page after it.
+TEST_F(WebDispatchTest, APageIsBoundedAndLinksItsNextPart)
+{
+    std::string text = "##VEK-Text\t121122\n\n##Dimension\t1\n-EC\t10\nHQ\tHead office\n\n##Cards\n"
+                       "C240105-001\tMany lines\nGHQ\n";
+    const int32_t lineCount = HtmlPageTable::kMostRowsPerWebPage + 300;
+    for (int32_t i = 0; i < lineCount; ++i)
+        text += "L1\tline " + std::to_string(i) + "\n";
+    text += "\n##Templates\n#L\tAll lines\n\n##End\n";
+    test::ScratchFolder folder;
+    Base* many = OpenBaseFile(FilePath(folder.Write("many-lines.vkx", text)), nullptr, 0);
+    ASSERT_NE(many, nullptr);
+    String path;
+    many->Templates().Find("All lines")->GetLinkPath(path);
+    const std::string lines = std::string("lines=") + path.CStr();
+    const std::string all = Dispatch(lines + "&page=all");
+    ASSERT_TRUE(Has(all, "<!-- analysis data -->")) << all.substr(0, 3000);
+    EXPECT_TRUE(Has(all, ">line 0<"));
+    EXPECT_FALSE(Has(all, ">line " + std::to_string(lineCount - 1) + "<")) << "cut before the end";
+    EXPECT_TRUE(Has(all, "<!-- page cut -->"));
+    const size_t next = all.find("&amp;page=", all.find("<!-- page cut -->"));
+    ASSERT_NE(next, std::string::npos);
+    const std::string nextPage = all.substr(next + 10, all.find('"', next) - next - 10);
+    const std::string rest = Dispatch(lines + "&page=" + nextPage);
+    EXPECT_TRUE(Has(rest, "<!-- analysis data -->"));
+    EXPECT_FALSE(Has(rest, "<!-- page cut -->")) << "a page of its own is within the bound";
+    // What the cut page left out is on the page its link names.
+    const size_t lastShown = all.rfind(">line ");
+    const int32_t lastNumber = std::atoi(all.c_str() + lastShown + 6);
+    EXPECT_TRUE(Has(rest, ">line " + std::to_string(lastNumber + 1) + "<")) << rest.substr(0, 3000);
 }
 
 }  // namespace

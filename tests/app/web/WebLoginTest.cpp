@@ -88,21 +88,30 @@ TEST_F(WebLoginTest, LoginAndLogoutNeedTheTokenOfTheirClient)
 
 // Regression: 17,781 guesses a second were checked, and the right password was taken straight after
 // a thousand wrong ones.
+// Regression: failures were counted per user name from any address, and inside the wait no password
+// was checked, so one wrong guess every five minutes from anywhere kept the user out for good.
 TEST_F(WebLoginTest, GuessingIsSlowedPerUserAndPerClient)
 {
     ManualClock clock;
     ScopedService<Clock> registeredClock{&clock};
     clock.SetMs(10000000);
     for (int32_t i = 0; i < LoginThrottle::kFreeFailures + 1; ++i)
-        EXPECT_TRUE(Has(Login("anna", "guess" + std::to_string(i)), kWrong));
-    // Inside the wait not even the right password is checked, from any client.
-    std::string page = Login("anna", "Secret", "browser-2");
+        EXPECT_TRUE(Has(Post(LoginQuery("anna", "guess" + std::to_string(i), "old-a", code), "old-a", "new-a",
+                             "192.0.2.1"),
+                        kWrong));
+    // Inside the wait not even the right password is checked from the client that failed.
+    std::string page = Post(LoginQuery("anna", "Secret", "old-b", code), "old-b", "new-b", "192.0.2.1");
     EXPECT_TRUE(Has(page, kTooMany)) << page;
     EXPECT_TRUE(Has(page, "again in 1 s"));
-    EXPECT_TRUE(Has(Menu("browser-2"), "name=\"loginform\""));
+    EXPECT_TRUE(Has(Menu("new-b"), "name=\"loginform\""));
+    // The user herself, from a client that has not been failing, is let in at once.
+    page = Post(LoginQuery("anna", "Secret", "old-c", code), "old-c", "browser-2", "198.51.100.9");
+    EXPECT_TRUE(Has(page, "http-equiv=refresh")) << page;
+    EXPECT_TRUE(Has(Menu("browser-2"), kLoggedIn));
     EXPECT_TRUE(Has(Login("bertil", "pass2", "browser-3"), "http-equiv=refresh")) << "other users are not slowed";
     clock.AdvanceMs(LoginThrottle::kFirstWaitMs);
-    EXPECT_TRUE(Has(Login("anna", "Secret", "browser-2"), "http-equiv=refresh"));
+    EXPECT_TRUE(Has(Post(LoginQuery("anna", "Secret", "old-d", code), "old-d", "new-d", "192.0.2.1"),
+                    "http-equiv=refresh"));
 
     // One client guessing at many users is slowed as well.
     for (int32_t i = 0; i < LoginThrottle::kFreeFailures + 1; ++i) {
@@ -149,6 +158,41 @@ TEST_F(WebLoginTest, VisitorsStoreNothingAndCannotPushALoginOut)
     EXPECT_EQ(WebSessions().Count(), 1);
     EXPECT_TRUE(Has(Menu("browser-1"), kLoggedIn));
     WebSessions().SetMaxEntries(SessionTable::kDefaultMaxEntries);
+}
+
+// Regression: logins of the least privileged user filled the session table and pushed out a user
+// active a minute before. A user's logins end that user's own oldest sessions only; and a full table
+// refuses a login rather than end another user's session.
+TEST_F(WebLoginTest, OneUsersLoginsNeverLogAnotherOut)
+{
+    WebSessions().SetMaxEntries(40);
+    Login("anna", "Secret", "browser-anna");
+    for (int32_t i = 0; i < 45; ++i)
+        Login("bertil", "pass2", "browser-b" + std::to_string(i));
+    EXPECT_TRUE(Has(Menu("browser-anna"), kLoggedIn));
+    EXPECT_LE(WebSessions().Count(), 40);
+    EXPECT_TRUE(Has(Menu("browser-b44"), kLoggedIn)) << "the newest login holds";
+    EXPECT_FALSE(Has(Menu("browser-b0"), kLoggedIn)) << "the oldest of the same user went";
+
+    // Full of sessions of other users, the table takes no more rather than end one of them.
+    WebSessions().SetMaxEntries(WebSessions().Count());
+    const std::string page = Login("cecilia", "lines3", "browser-c");
+    EXPECT_TRUE(Has(page, "Too many sessions")) << page;
+    EXPECT_TRUE(Has(Menu("browser-anna"), kLoggedIn));
+    WebSessions().SetMaxEntries(SessionTable::kDefaultMaxEntries);
+}
+
+// Regression: a changed password ended none of the user's sessions.
+TEST_F(WebLoginTest, APasswordChangeEndsTheUsersSessions)
+{
+    Login("anna", "Secret");
+    ASSERT_TRUE(Has(Menu(), kLoggedIn));
+    WebUser* anna = base->WebUsers().Find("anna");
+    ASSERT_NE(anna, nullptr);
+    SetHeapText(anna->password, "Changed");
+    EXPECT_TRUE(Has(Menu(), "name=\"loginform\""));
+    Login("anna", "Changed");
+    EXPECT_TRUE(Has(Menu(), kLoggedIn));
 }
 
 }  // namespace

@@ -1,0 +1,284 @@
+// WebFairnessTest: no client can starve the others: each has a bounded share of requests in hand, a
+// client that asks little is answered before the queue of another's expensive pages, and a request
+// whose gateway went away is dropped before anything is computed for it. A small base shows it; the
+// figures at a million lines are in bench/.
+#include "app/web/WebService.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "app/Preferences.h"
+#include "app/web/LoginThrottle.h"
+#include "app/web/WebRequest.h"
+#include "files/BaseFileTestSupport.h"
+#include "files/basefiles/BaseFiles.h"
+#include "foundation/messages/LocalizedText.h"
+#include "foundation/messages/TextIds.h"
+#include "foundation/streams/SessionTable.h"
+#include "model/base/Base.h"
+#include "model/templates/Template.h"
+#include "model/templates/TemplateTree.h"
+#include "platform/FilePath.h"
+#include "platform/events/CooperativeThreads.h"
+#include "platform/events/EventLoop.h"
+#include "platform/web/GatewayFrame.h"
+#include "platform/web/GatewayProof.h"
+#include "platform/web/Sockets.h"
+
+namespace vek {
+namespace {
+
+struct SecretFile {
+    std::string path = testing::TempDir() + "vek-fair-secret-" + std::to_string(getpid());
+    std::string secret;
+
+    SecretFile()
+    {
+        (void)unlink(path.c_str());
+        EXPECT_TRUE(CreateGatewaySecret(path));
+        EXPECT_EQ(ReadGatewaySecret(path, secret), SecretRead::Read);
+        setenv(kGatewaySecretVariable, path.c_str(), 1);
+    }
+    ~SecretFile() { (void)unlink(path.c_str()); }
+};
+
+const SecretFile& Secret()
+{
+    static const SecretFile file;
+    return file;
+}
+
+// A browser behind the gateway: its address, as the gateway tells it.
+std::string Environment(std::string_view address)
+{
+    return "gateway=\"/vek.cgi\" remote-address=\"" + std::string(address) + "\"";
+}
+
+SocketHandle Send(int32_t port, std::string_view client, std::string_view query, std::string_view address)
+{
+    SocketHandle socket(CreateSocket());
+    EXPECT_EQ(ConnectToHost(socket.Get(), "127.0.0.1", port), 1);
+    (void)SetSocketReceiveTimeout(socket.Get(), 50000);
+    const std::string frame = EncodeProvenRequestFrame(Secret().secret, client, query, Environment(address));
+    EXPECT_EQ(SocketSend(socket.Get(), frame.data(), int64_t(frame.size())), int64_t(frame.size()));
+    return socket;
+}
+
+std::string Answer(SocketHandle& socket)
+{
+    std::string page;
+    return ReceiveReply(socket.Get(), page) ? page : "(no answer)";
+}
+
+// Runs the clients on a thread of their own while this thread serves, as the program's main thread.
+void WhileServing(const std::function<void()>& clients)
+{
+    std::atomic<bool> done{false};
+    std::thread thread([&] {
+        clients();
+        done.store(true);
+        PostToMainThread([] {});
+    });
+    EXPECT_TRUE(RunEventLoopUntil([&] { return done.load(); }, 55000));
+    thread.join();
+}
+
+// An action alive on this thread: requests wait for its end (they queue meanwhile, in the order
+// they come).
+class HeldAction {
+public:
+    HeldAction()
+    {
+        alive.store(true);
+        id = NewCooperativeThread([](void*) {
+            SuspendCurrentThread();
+            alive.store(false);
+        }, nullptr);
+        EXPECT_NE(id, 0u);
+        SwitchToThread(id);
+    }
+    void Release() { PostToMainThread([id = id] { MakeThreadReady(id); }); }
+
+private:
+    static inline std::atomic<bool> alive{false};
+    CooperativeThreadId id = 0;
+};
+
+class WebFairnessTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        (void)Secret();
+        // Expensive enough that answering takes a while: a lines template over a few thousand lines.
+        std::string text = "##VEK-Text\t121122\n\n##WebUsers\nU\tanna\tSecret\nCL\n\n##Dimension\t1\n-EC\t10\nHQ\tHead\n\n"
+                           "##Cards\n";
+        for (int32_t card = 1; card <= 400; ++card) {
+            text += "C2401" + std::to_string(10 + card / 25) + "-" + std::to_string(card) + "\tCard\nGHQ\n";
+            for (int32_t line = 0; line < 10; ++line)
+                text += "L" + std::to_string(card * 10 + line) + "\tline\n";
+        }
+        text += "\n##Templates\n#L\tAll lines\n\n##End\n";
+        base = OpenBaseFile(FilePath(folder.Write("fair.vkx", text)), nullptr, 0);
+        ASSERT_NE(base, nullptr);
+        String path;
+        base->Templates().Find("All lines")->GetLinkPath(path);
+        expensive = std::string("lines=") + path.CStr() + "&page=all";
+        String code;
+        GetBaseLinkCode(*base, code);
+        baseCode = code.CStr();
+        WebSessions().Clear();
+        WebLoginThrottle().Clear();
+        Settings() = ProgramSettings();
+        Settings().webPort = 0;
+        Settings().serveWeb = true;
+        ASSERT_TRUE(RestartWebService());
+        port = WebServicePort();
+        ASSERT_GT(port, 0);
+    }
+    void TearDown() override
+    {
+        StopWebService();
+        Settings() = ProgramSettings();
+        while (Base* open = Base::FirstBase())
+            delete open;
+        WebSessions().Clear();
+        WebLoginThrottle().Clear();
+    }
+
+    // Anna's session for a client, logged in the way the gateway forwards the form's post.
+    void LogIn(std::string_view client, std::string_view address)
+    {
+        String token;
+        MakeWebFormToken("login", std::string("old-") + std::string(client), token);
+        const std::string query = "username=anna&password=Secret&base=" + baseCode + "&token=" + token.CStr();
+        SocketHandle socket(CreateSocket());
+        ASSERT_EQ(ConnectToHost(socket.Get(), "127.0.0.1", port), 1);
+        const std::string frame = EncodeProvenRequestFrame(
+            Secret().secret, std::string("old-") + std::string(client), query,
+            Environment(address) + " login-client=\"" + std::string(client) + "\"");
+        ASSERT_EQ(SocketSend(socket.Get(), frame.data(), int64_t(frame.size())), int64_t(frame.size()));
+        std::string page;
+        ASSERT_TRUE(ReceiveReply(socket.Get(), page));
+        ASSERT_NE(page.find("http-equiv=refresh"), std::string::npos) << page;
+    }
+
+    test::ScratchFolder folder;
+    Base* base = nullptr;
+    std::string expensive;
+    std::string baseCode;
+    int32_t port = 0;
+};
+
+// Regression: the requests were answered in the order they came, so one client's queue of expensive
+// pages held every other page up behind it, and 64 of them closed the service to everybody. Another
+// client's page is now answered next, whatever waits before it; it is never refused.
+TEST_F(WebFairnessTest, AnotherClientsPageIsAnsweredBeforeTheQueueOfExpensivePages)
+{
+    constexpr int32_t kFloodClients = 12;
+    WhileServing([&] {
+        for (int32_t i = 0; i < kFloodClients; ++i)
+            LogIn("flood-" + std::to_string(i), "192.0.2." + std::to_string(i + 1));
+        std::atomic<bool> stop{false};
+        std::atomic<int32_t> expensiveAnswered{0};
+        std::vector<std::thread> flood;
+        for (int32_t i = 0; i < kFloodClients; ++i) {
+            flood.emplace_back([&, i] {
+                while (!stop.load()) {
+                    SocketHandle socket =
+                        Send(port, "flood-" + std::to_string(i), expensive, "192.0.2." + std::to_string(i + 1));
+                    const std::string page = Answer(socket);
+                    EXPECT_NE(page.find("<!-- analysis data -->"), std::string::npos) << page.substr(0, 500);
+                    expensiveAnswered.fetch_add(1);
+                }
+            });
+        }
+        // Once the flood's queue stands, the other client asks its cheap page again and again.
+        while (expensiveAnswered.load() < kFloodClients)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        int32_t mostBetween = 0;
+        for (int32_t ask = 0; ask < 8; ++ask) {
+            const int32_t before = expensiveAnswered.load();
+            SocketHandle socket = Send(port, "other-browser", "version", "198.51.100.7");
+            const std::string page = Answer(socket);
+            EXPECT_NE(page.find("VEK program info"), std::string::npos) << page;
+            mostBetween = std::max(mostBetween, expensiveAnswered.load() - before);
+        }
+        stop.store(true);
+        for (std::thread& thread : flood)
+            thread.join();
+        // Answered in the order they came, the page would wait for the whole queue, one expensive page
+        // of every flooding client. It waits for the one being made, and for those the flood threads
+        // took in before they counted.
+        EXPECT_LT(mostBetween, kFloodClients / 2) << "expensive pages answered while the cheap one waited";
+    });
+}
+
+// A client's requests beyond its share are refused at once with a page that says so; another client's
+// page is answered all the same.
+TEST_F(WebFairnessTest, AClientsRequestsBeyondItsShareAreRefusedAlone)
+{
+    HeldAction action;
+    WhileServing([&] {
+        std::vector<SocketHandle> greedy;
+        for (int32_t i = 0; i < 10; ++i)
+            greedy.push_back(Send(port, "greedy-browser", "version", "192.0.2.99"));
+        SocketHandle other = Send(port, "other-browser", "version", "198.51.100.7");
+        // Every frame is in before the action ends: which of the greedy ones were taken is the
+        // listener's order, not the sending order.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        action.Release();
+        int32_t refused = 0;
+        int32_t answered = 0;
+        for (SocketHandle& socket : greedy) {
+            const std::string page = Answer(socket);
+            refused += page.find(LoadText(text::kWebTooManyRequests)) != std::string::npos ? 1 : 0;
+            answered += page.find("VEK program info") != std::string::npos ? 1 : 0;
+        }
+        EXPECT_EQ(refused, 6);
+        EXPECT_EQ(answered, 4);
+        EXPECT_NE(Answer(other).find("VEK program info"), std::string::npos);
+    });
+}
+
+// Regression: requests whose browser had gone were computed all the same, so that ten pages asked and
+// dropped kept the service from answering anyone for a minute and a half. Here the dropped ones are
+// logins, whose failures the throttle would count had they been answered.
+TEST_F(WebFairnessTest, ARequestWhoseGatewayWentAwayIsNotComputed)
+{
+    HeldAction action;
+    WhileServing([&] {
+        auto wrongLogin = [&](const std::string& client, const std::string& address) {
+            String token;
+            MakeWebFormToken("login", client, token);
+            const std::string query = "username=anna&password=wrong&base=" + baseCode + "&token=" + token.CStr();
+            SocketHandle socket(CreateSocket());
+            EXPECT_EQ(ConnectToHost(socket.Get(), "127.0.0.1", port), 1);
+            const std::string frame = EncodeProvenRequestFrame(Secret().secret, client, query,
+                                                               Environment(address) + " login-client=\"new-" + client + "\"");
+            EXPECT_EQ(SocketSend(socket.Get(), frame.data(), int64_t(frame.size())), int64_t(frame.size()));
+            return socket;
+        };
+        for (int32_t i = 0; i < 5; ++i) {
+            SocketHandle dropped = wrongLogin("dropped-browser-" + std::to_string(i), "192.0.2." + std::to_string(i + 1));
+            (void)dropped;  // closed here, before the action ends
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        SocketHandle kept = wrongLogin("kept-browser", "198.51.100.7");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        action.Release();
+        EXPECT_NE(Answer(kept).find("name=\"loginform\""), std::string::npos);
+    });
+    // The kept one's failure counts for its user at its client and for its client: two keys.
+    EXPECT_EQ(WebLoginThrottle().Count(), 2u);
+}
+
+}  // namespace
+}  // namespace vek
