@@ -8,6 +8,7 @@
 // program's main thread does.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -414,5 +415,145 @@ void GatewayComponentFunctionsPageOfMillionCards(benchmark::State& state)
     });
 }
 BENCHMARK(GatewayComponentFunctionsPageOfMillionCards)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+}  // namespace
+
+namespace {
+
+// A million lines (200,000 cards of five), built once, with a components template of one level over
+// it: a page that takes the main thread a while.
+vek::Base* MillionLineBase()
+{
+    static std::unique_ptr<vek::Base> base = [] {
+        vek::ClearError();
+        auto made = std::make_unique<vek::Base>(vek::FilePath(), 1);
+        made->SetUnattended(true);
+        vek::SyntheticBaseOptions options = vek::bench::MillionCardOptions();
+        options.cards = 200000;
+        if (!vek::BuildSyntheticBase(*made, options))
+            return std::unique_ptr<vek::Base>();
+        made->SetupDimensionOrder();
+        vek::PrepareAnalysisTables(*made);
+        std::unique_ptr<vek::Template> node = made->NewTemplate(vek::TemplateKind::Components);
+        auto* components = dynamic_cast<vek::ComponentsTemplate*>(node.get());
+        if (components == nullptr)
+            return std::unique_ptr<vek::Base>();
+        components->Levels().levelCount = 1;
+        components->Levels().dimension = {2, 1, 3, 4};
+        components->Column(vek::ComponentsValue::Period).shown = true;
+        if (made->Templates().Insert(std::move(node), "By account") == nullptr)
+            return std::unique_ptr<vek::Base>();
+        return made;
+    }();
+    return base.get();
+}
+
+// Clients looping an expensive page (a components page over a million lines), each from an address of
+// its own, while another client asks its cheap page (the program page) ten times a second: how soon
+// the cheap page is answered, whether it is ever refused, and how many expensive pages the service
+// makes a second. Frames go to the service's port directly, as gateways send them, so that the
+// gateway's process start does not hide the service's own share. The goals: the cheap page within
+// 1 s at the 95th percentile and never refused; the expensive pages at least 18 a second at 60
+// clients (8 cores).
+void FairShareUnderExpensivePages(benchmark::State& state)
+{
+    vek::Base* base = MillionLineBase();
+    if (base == nullptr) {
+        state.SkipWithError("the million-line base could not be built");
+        return;
+    }
+    (void)BenchSecret();
+    vek::Settings().webPort = 0;
+    vek::Settings().serveWeb = true;
+    if (!vek::RestartWebService()) {
+        state.SkipWithError("the service could not be started");
+        return;
+    }
+    vek::String path;
+    base->FindTemplate("By account")->GetLinkPath(path);
+    const std::string expensive = std::string("comps=") + path.CStr();
+    const int32_t port = vek::WebServicePort();
+    const int32_t clients = int32_t(state.range(0));
+    const auto seconds = std::chrono::seconds(state.range(1));
+    auto ask = [port](const std::string& client, const std::string& query, const std::string& address) {
+        vek::SocketHandle socket(vek::CreateSocket());
+        (void)vek::SetSocketReceiveTimeout(socket.Get(), 120000);
+        const std::string frame = vek::EncodeProvenRequestFrame(BenchSecret().secret, client, query,
+                                                                "gateway=\"/vek.cgi\" remote-address=\"" + address + "\"");
+        std::string page;
+        if (vek::ConnectToHost(socket.Get(), "127.0.0.1", port) != 1 ||
+            vek::SocketSend(socket.Get(), frame.data(), int64_t(frame.size())) != int64_t(frame.size()) ||
+            !vek::ReceiveReply(socket.Get(), page))
+            return std::string();
+        return page;
+    };
+    std::vector<double> cheapMs;
+    int64_t cheapRefused = 0;
+    int64_t expensiveDone = 0;
+    int64_t expensiveRefused = 0;
+    double elapsedSeconds = 0.0;
+    for (auto _ : state) {
+        std::atomic<int32_t> nextIndex{0};
+        std::atomic<int64_t> done{0};
+        std::atomic<int64_t> refused{0};
+        std::atomic<bool> stop{false};
+        std::vector<double> latencies;
+        int64_t cheapFailed = 0;
+        const auto start = std::chrono::steady_clock::now();
+        (void)AskWhileServing(
+            [&] {
+                const int32_t index = nextIndex.fetch_add(1);
+                if (index == 0) {
+                    // The cheap client, once the expensive ones are under way.
+                    std::this_thread::sleep_for(std::chrono::seconds(2));
+                    while (std::chrono::steady_clock::now() - start < seconds) {
+                        const auto asked = std::chrono::steady_clock::now();
+                        const bool answered =
+                            ask("cheap-client", "version", "198.51.100.1").find("VEK program info") != std::string::npos;
+                        latencies.push_back(
+                            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count());
+                        cheapFailed += answered ? 0 : 1;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    }
+                    stop.store(true);
+                    return true;
+                }
+                const std::string client = "client-" + std::to_string(index);
+                const std::string address = "10.0." + std::to_string(index / 250) + "." + std::to_string(index % 250 + 1);
+                while (!stop.load()) {
+                    if (ask(client, expensive, address).find("analysis data") != std::string::npos)
+                        done.fetch_add(1);
+                    else
+                        refused.fetch_add(1);
+                }
+                return true;
+            },
+            clients + 1);
+        elapsedSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cheapMs.insert(cheapMs.end(), latencies.begin(), latencies.end());
+        cheapRefused += cheapFailed;
+        expensiveDone += done.load();
+        expensiveRefused += refused.load();
+    }
+    vek::StopWebService();
+    std::sort(cheapMs.begin(), cheapMs.end());
+    auto percentile = [&](double p) {
+        return cheapMs.empty() ? 0.0 : cheapMs[std::min(cheapMs.size() - 1, size_t(p * double(cheapMs.size())))];
+    };
+    state.counters["cheap_p50_ms"] = percentile(0.50);
+    state.counters["cheap_p95_ms"] = percentile(0.95);
+    state.counters["cheap_max_ms"] = cheapMs.empty() ? 0.0 : cheapMs.back();
+    state.counters["cheap_refused"] = double(cheapRefused);
+    state.counters["expensive_per_second"] = elapsedSeconds > 0 ? double(expensiveDone) / elapsedSeconds : 0.0;
+    state.counters["expensive_refused"] = double(expensiveRefused);
+}
+BENCHMARK(FairShareUnderExpensivePages)
+    ->ArgNames({"clients", "seconds"})
+    ->Args({60, 20})
+    ->Args({80, 20})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
