@@ -153,12 +153,19 @@ protected:
         WebLoginThrottle().Clear();
     }
 
-    // Anna's session for a client, logged in the way the gateway forwards the form's post.
-    void LogIn(std::string_view client, std::string_view address)
+    // The login form's token for a client id, made on this thread (the program's data is the main
+    // thread's).
+    static std::string TokenFor(const std::string& client)
     {
         String token;
-        MakeWebFormToken("login", std::string("old-") + std::string(client), token);
-        const std::string query = "username=anna&password=Secret&base=" + baseCode + "&token=" + token.CStr();
+        MakeWebFormToken("login", client, token);
+        return token.CStr();
+    }
+    // Anna's session for a client, logged in the way the gateway forwards the form's post; the token
+    // is the one made for "old-" and the client.
+    void LogIn(std::string_view client, std::string_view address, const std::string& token)
+    {
+        const std::string query = "username=anna&password=Secret&base=" + baseCode + "&token=" + token;
         SocketHandle socket(CreateSocket());
         ASSERT_EQ(ConnectToHost(socket.Get(), "127.0.0.1", port), 1);
         const std::string frame = EncodeProvenRequestFrame(
@@ -183,9 +190,12 @@ protected:
 TEST_F(WebFairnessTest, AnotherClientsPageIsAnsweredBeforeTheQueueOfExpensivePages)
 {
     constexpr int32_t kFloodClients = 12;
+    std::vector<std::string> tokens;
+    for (int32_t i = 0; i < kFloodClients; ++i)
+        tokens.push_back(TokenFor("old-flood-" + std::to_string(i)));
     WhileServing([&] {
         for (int32_t i = 0; i < kFloodClients; ++i)
-            LogIn("flood-" + std::to_string(i), "192.0.2." + std::to_string(i + 1));
+            LogIn("flood-" + std::to_string(i), "192.0.2." + std::to_string(i + 1), tokens[size_t(i)]);
         std::atomic<bool> stop{false};
         std::atomic<int32_t> expensiveAnswered{0};
         std::vector<std::thread> flood;
@@ -225,6 +235,7 @@ TEST_F(WebFairnessTest, AnotherClientsPageIsAnsweredBeforeTheQueueOfExpensivePag
 // page is answered all the same.
 TEST_F(WebFairnessTest, AClientsRequestsBeyondItsShareAreRefusedAlone)
 {
+    const std::string busy = LoadText(text::kWebTooManyRequests);
     HeldAction action;
     WhileServing([&] {
         std::vector<SocketHandle> greedy;
@@ -239,7 +250,7 @@ TEST_F(WebFairnessTest, AClientsRequestsBeyondItsShareAreRefusedAlone)
         int32_t answered = 0;
         for (SocketHandle& socket : greedy) {
             const std::string page = Answer(socket);
-            refused += page.find(LoadText(text::kWebTooManyRequests)) != std::string::npos ? 1 : 0;
+            refused += page.find(busy) != std::string::npos ? 1 : 0;
             answered += page.find("VEK program info") != std::string::npos ? 1 : 0;
         }
         EXPECT_EQ(refused, 6);
@@ -253,12 +264,14 @@ TEST_F(WebFairnessTest, AClientsRequestsBeyondItsShareAreRefusedAlone)
 // logins, whose failures the throttle would count had they been answered.
 TEST_F(WebFairnessTest, ARequestWhoseGatewayWentAwayIsNotComputed)
 {
+    std::vector<std::string> tokens;
+    for (int32_t i = 0; i < 5; ++i)
+        tokens.push_back(TokenFor("dropped-browser-" + std::to_string(i)));
+    const std::string keptToken = TokenFor("kept-browser");
     HeldAction action;
     WhileServing([&] {
-        auto wrongLogin = [&](const std::string& client, const std::string& address) {
-            String token;
-            MakeWebFormToken("login", client, token);
-            const std::string query = "username=anna&password=wrong&base=" + baseCode + "&token=" + token.CStr();
+        auto wrongLogin = [&](const std::string& client, const std::string& address, const std::string& token) {
+            const std::string query = "username=anna&password=wrong&base=" + baseCode + "&token=" + token;
             SocketHandle socket(CreateSocket());
             EXPECT_EQ(ConnectToHost(socket.Get(), "127.0.0.1", port), 1);
             const std::string frame = EncodeProvenRequestFrame(Secret().secret, client, query,
@@ -267,11 +280,12 @@ TEST_F(WebFairnessTest, ARequestWhoseGatewayWentAwayIsNotComputed)
             return socket;
         };
         for (int32_t i = 0; i < 5; ++i) {
-            SocketHandle dropped = wrongLogin("dropped-browser-" + std::to_string(i), "192.0.2." + std::to_string(i + 1));
+            SocketHandle dropped =
+                wrongLogin("dropped-browser-" + std::to_string(i), "192.0.2." + std::to_string(i + 1), tokens[size_t(i)]);
             (void)dropped;  // closed here, before the action ends
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        SocketHandle kept = wrongLogin("kept-browser", "198.51.100.7");
+        SocketHandle kept = wrongLogin("kept-browser", "198.51.100.7", keptToken);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         action.Release();
         EXPECT_NE(Answer(kept).find("name=\"loginform\""), std::string::npos);
