@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "app/web/LoginThrottle.h"
 #include "app/web/WebPages.h"
@@ -358,6 +359,46 @@ void WriteMenuRightPanel(TextWriter& writer, const Base* base, const char* messa
     EndRightPanel(writer);
 }
 
+// The bases a short code names when it names no one base: bases of one file name share their short
+// code, which older links carry alone. Each is listed by its name and its place among them, with a
+// link to its own pages (its login first, when it has web users), and nothing more of it.
+bool WriteBaseChoice(TextWriter& writer, std::string_view path)
+{
+    const std::string_view asked = path.substr(0, path.find(':'));
+    std::vector<Base*> named;
+    for (Base* open = Base::FirstBase(); open; open = open->NextBase()) {
+        String code;
+        GetBaseLinkCode(*open, code);
+        // Only a shared code is longer than the short one of 4 symbols.
+        if (code.Length() > 4 && asked.size() >= 4 && code.View().starts_with(asked.substr(0, 4)))
+            named.push_back(open);
+    }
+    if (named.size() < 2)
+        return false;
+    BeginRightPanel(writer, 1);
+    WriteLines(writer, {"<tr><td>"});
+    int32_t place = 0;
+    for (Base* open : named) {
+        String code;
+        GetBaseLinkCode(*open, code);
+        String name;
+        BaseFileName(*open, name);
+        String link;
+        BeginWebLink(link, WebLinkClass::Menu);
+        writer.PutText("<p>");
+        writer.PutString(link);
+        writer.PutText("templates=");
+        writer.PutString(code);
+        writer.PutText("">");
+        writer.PutMarkupEscaped(name.CStr());
+        writer.PutText((" (" + std::to_string(++place) + ")").c_str());
+        WriteLines(writer, {"</a></p>"});
+    }
+    WriteLines(writer, {"</td></tr>"});
+    EndRightPanel(writer);
+    return true;
+}
+
 void WriteMenuPage(TextWriter& writer, std::string_view path, const char* message = nullptr)
 {
     if (!path.empty() && path.front() == '=')
@@ -380,7 +421,8 @@ void WriteMenuPage(TextWriter& writer, std::string_view path, const char* messag
         title.AssignCStr(LoadText(text::kWebDatabases));
     }
     WriteFrameStart(writer, title.CStr(), base, node, false);
-    WriteMenuRightPanel(writer, base, message);
+    if (base != nullptr || !WriteBaseChoice(writer, path))
+        WriteMenuRightPanel(writer, base, message);
     WriteWebPageTail(writer);
 }
 

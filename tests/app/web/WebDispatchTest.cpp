@@ -595,5 +595,26 @@ TEST_F(WebDispatchTest, APageIsBoundedAndLinksItsNextPart)
     EXPECT_TRUE(Has(rest, ">line " + std::to_string(lastNumber + 1) + "<")) << rest.substr(0, 3000);
 }
 
+// Regression: two protected bases of one file name were unreachable by the short code older links
+// carry: it named neither. It now lists both, each leading to its own login.
+TEST_F(WebDispatchTest, AShortCodeOfTwoBasesOfOneNameListsBoth)
+{
+    test::ScratchFolder folder;
+    const std::string text = test::ScratchFolder::ReadFileBytes(VEK_SOURCE_DIR "/tests/fixtures/web/web-shop.vkx");
+    Base* twin = OpenBaseFile(FilePath(folder.Write("web-shop.vkx", text)), nullptr, 0);
+    ASSERT_NE(twin, nullptr);
+    String shopCode;
+    String twinCode;
+    GetBaseLinkCode(*base, shopCode);
+    GetBaseLinkCode(*twin, twinCode);
+    const std::string page = Dispatch("templates=" + std::string(shopCode.View().substr(0, 4)), "browser-9");
+    for (const String* full : {&shopCode, &twinCode}) {
+        const std::string link = std::string("templates=") + full->CStr() + "\">web-shop.vkx (";
+        ASSERT_TRUE(Has(page, link)) << page;
+        EXPECT_TRUE(Has(Dispatch(std::string("templates=") + full->CStr(), "browser-9"), "name=\"loginform\""));
+    }
+    EXPECT_FALSE(Has(page, "Top cards")) << "nothing of either base before its login";
+}
+
 }  // namespace
 }  // namespace vek
