@@ -51,16 +51,25 @@ constexpr int64_t kWebServeBudgetMs = 25;
 // wakes for it. Short, so that the loop is held up for no noticeable time, and spent only right
 // after an answer, so that an idle service costs nothing.
 constexpr auto kWebNextRequestWindow = std::chrono::microseconds(100);
-// Requests one client may have waiting or being answered at once; more are refused at once with a
-// short page, so that one client's flood holds up its own pages only.
-constexpr int32_t kMostRequestsPerClient = 4;
+// Requests one client (a browser's session at an address) may have waiting or being answered at
+// once, as many as a browser asks of one site at once; and one address, which a proxy's users share.
+// More are refused at once with a short page, so that one client's flood holds up its own pages only.
+constexpr int32_t kMostRequestsPerClient = 6;
+constexpr int32_t kMostRequestsPerAddress = 64;
 // How fast a client's use of the main thread is forgotten: halved every this many milliseconds.
 constexpr double kUseHalfLifeMs = 2000.0;
 
-// A request as it waits for the main thread, with the client it counts against.
+// Whom a request counts against: its address (the browser's, as the gateway tells it) and its client
+// (the browser's session at that address).
+struct RequestOwner {
+    std::string address;
+    std::string client;
+};
+
+// A request as it waits for the main thread, with whom it counts against.
 struct WaitingRequest {
     GatewayRequest request;
-    std::string client;
+    RequestOwner owner;
 };
 
 // What the main thread has spent on one client's pages lately, decayed over time.
@@ -71,24 +80,25 @@ struct ClientUse {
     double At(int64_t now) const { return ms * std::exp2(-double(now - stampMs) / kUseHalfLifeMs); }
 };
 
-// The client a request counts against: the browser's address as the gateway tells it, else its
-// client id. Read with a plain scan rather than the attribute reader, since it runs on the listener
-// thread, which touches no program data: the gateway writes the attribute as name="value" with any
-// quote inside written as an entity, so the scan finds exactly its value.
-std::string RequestClient(const GatewayRequest& request)
+// Whom a request counts against. The address is read with a plain scan rather than the attribute
+// reader, since this runs on the listener thread, which touches no program data: the gateway writes
+// the attribute as name="value" with any quote inside written as an entity, so the scan finds exactly
+// its value.
+RequestOwner RequestOwnerOf(const GatewayRequest& request)
 {
     static constexpr std::string_view kName = "remote-address=\"";
     std::string_view environment = request.environment;
+    std::string address;
     for (size_t at = environment.find(kName); at != std::string_view::npos; at = environment.find(kName, at + 1)) {
         if (at != 0 && environment[at - 1] != ' ')
             continue;
         const size_t start = at + kName.size();
         const size_t end = environment.find('"', start);
-        if (end != std::string_view::npos && end > start)
-            return "address " + std::string(environment.substr(start, end - start));
+        if (end != std::string_view::npos)
+            address.assign(environment.substr(start, end - start));
         break;
     }
-    return "client " + request.clientId;
+    return RequestOwner{address, address + "\t" + request.clientId};
 }
 
 // One running service: the listener thread, and the requests it received that wait for the main
@@ -109,8 +119,10 @@ struct WebListener {
 
     std::mutex mutex;
     std::deque<WaitingRequest> waiting;  // under mutex, in the order they came
-    std::string answeringClient;         // under mutex: the client whose page the main thread makes
-    // Main thread only: what each client with requests lately has cost.
+    // Under mutex: whose page the main thread makes, while it makes it.
+    RequestOwner answering;
+    bool answeringOwned = false;
+    // Main thread only: what each address and each client with requests lately has cost.
     std::unordered_map<std::string, ClientUse> uses;
     std::atomic<size_t> waitingCount{0};  // the size of `waiting`, to watch it without the mutex
     bool servePosted = false;            // under mutex: the main thread will look at `waiting`
@@ -156,9 +168,17 @@ void RetryWaitingRequests(void*)
         ServeWaitingRequests(listener);
 }
 
+// The page's owner no longer has it in hand: said before the page goes out, so that the owner's next
+// request, which may come as soon as it has the page, finds its place free.
+void EndAnswering(WebListener& listener)
+{
+    std::lock_guard lock(listener.mutex);
+    listener.answeringOwned = false;
+}
+
 // Answers one request with its page, handed over straight from the writer; an empty page, which
 // ends the connection unanswered, when the program ran out of memory for it.
-void AnswerRequest(GatewayListener& gateway, const GatewayRequest& request)
+void AnswerRequest(WebListener& listener, const GatewayRequest& request)
 {
     try {
         TextWriter writer;
@@ -167,37 +187,51 @@ void AnswerRequest(GatewayListener& gateway, const GatewayRequest& request)
             HandlerUiLock lock;
             DispatchWebRequest(writer, request.query, request.clientId, request.environment);
         }
-        gateway.Reply(request.connection, writer.BufferedBytes());
+        EndAnswering(listener);
+        listener.gateway->Reply(request.connection, writer.BufferedBytes());
     } catch (const std::bad_alloc&) {
-        gateway.Reply(request.connection, {});
+        EndAnswering(listener);
+        listener.gateway->Reply(request.connection, {});
     }
 }
 
-// Under the listener's mutex: the waiting request of the client that has cost the main thread least
-// lately, the oldest of its requests; the clients take turns so, and a client that asks little (a menu
-// page beside another's analyses) is answered next, whatever waits before it.
-size_t NextFairRequest(WebListener& listener, int64_t now)
+double UseAt(const WebListener& listener, const std::string& key, int64_t now)
+{
+    auto found = listener.uses.find(key);
+    return found == listener.uses.end() ? 0.0 : found->second.At(now);
+}
+
+// Under the listener's mutex: the waiting request of the address, and within it of the client, that
+// has cost the main thread least lately, the oldest of its requests. The addresses take turns so, and
+// the clients behind one address (a proxy's users); and one that asks little (a menu page beside
+// another's analyses) is answered next, whatever waits before it.
+size_t NextFairRequest(const WebListener& listener, int64_t now)
 {
     size_t chosen = 0;
-    double least = 0.0;
+    double leastAddress = 0.0;
+    double leastClient = 0.0;
     for (size_t i = 0; i < listener.waiting.size(); ++i) {
-        auto found = listener.uses.find(listener.waiting[i].client);
-        const double use = found == listener.uses.end() ? 0.0 : found->second.At(now);
-        if (i == 0 || use < least) {
+        const RequestOwner& owner = listener.waiting[i].owner;
+        const double address = UseAt(listener, "a\t" + owner.address, now);
+        const double client = UseAt(listener, "c\t" + owner.client, now);
+        if (i == 0 || address < leastAddress || (address == leastAddress && client < leastClient)) {
             chosen = i;
-            least = use;
+            leastAddress = address;
+            leastClient = client;
         }
     }
     return chosen;
 }
 
-// Counts what the page cost against its client, and forgets the clients whose use has faded.
-void CountUse(WebListener& listener, const std::string& client, int64_t start, int64_t end)
+// Counts what the page cost against its address and its client, and forgets those whose use has faded.
+void CountUse(WebListener& listener, const RequestOwner& owner, int64_t start, int64_t end)
 {
-    ClientUse& use = listener.uses[client];
-    use.ms = use.At(end) + double(end - start) + 1.0;
-    use.stampMs = end;
-    if (listener.uses.size() > 1024)
+    for (const std::string& key : {"a\t" + owner.address, "c\t" + owner.client}) {
+        ClientUse& use = listener.uses[key];
+        use.ms = use.At(end) + double(end - start) + 1.0;
+        use.stampMs = end;
+    }
+    if (listener.uses.size() > 2048)
         std::erase_if(listener.uses, [end](const auto& entry) { return entry.second.At(end) < 1.0; });
 }
 
@@ -239,18 +273,16 @@ void ServeWaitingRequests(const std::shared_ptr<WebListener>& listener)
             request = std::move(listener->waiting[next]);
             listener->waiting.erase(listener->waiting.begin() + std::ptrdiff_t(next));
             listener->waitingCount.store(listener->waiting.size(), std::memory_order_release);
-            listener->answeringClient = request.client;
+            listener->answering = request.owner;
+            listener->answeringOwned = true;
         }
         if (listener->gateway->PeerGone(request.request.connection)) {
+            EndAnswering(*listener);
             listener->gateway->Reply(request.request.connection, {});
         } else {
             const int64_t begun = CurrentTimeMs();
-            AnswerRequest(*listener->gateway, request.request);
-            CountUse(*listener, request.client, begun, CurrentTimeMs());
-        }
-        {
-            std::lock_guard lock(listener->mutex);
-            listener->answeringClient.clear();
+            AnswerRequest(*listener, request.request);
+            CountUse(*listener, request.owner, begun, CurrentTimeMs());
         }
         answered = true;
     }
@@ -270,18 +302,25 @@ void QueueRequest(const std::weak_ptr<WebListener>& weak, GatewayRequest&& reque
     std::shared_ptr<WebListener> listener = weak.lock();
     if (!listener)
         return;
-    std::string client = RequestClient(request);
+    RequestOwner owner = RequestOwnerOf(request);
     {
         std::lock_guard lock(listener->mutex);
-        int32_t inHand = listener->answeringClient == client ? 1 : 0;
+        int32_t clientInHand = 0;
+        int32_t addressInHand = 0;
+        auto count = [&](const RequestOwner& other) {
+            clientInHand += other.client == owner.client ? 1 : 0;
+            addressInHand += other.address == owner.address ? 1 : 0;
+        };
+        if (listener->answeringOwned)
+            count(listener->answering);
         for (const WaitingRequest& waiting : listener->waiting)
-            inHand += waiting.client == client ? 1 : 0;
-        if (inHand >= kMostRequestsPerClient) {
+            count(waiting.owner);
+        if (clientInHand >= kMostRequestsPerClient || addressInHand >= kMostRequestsPerAddress) {
             // Answered from here, at once: the main thread never sees it.
             listener->gateway->Reply(request.connection, listener->busyPage);
             return;
         }
-        listener->waiting.push_back(WaitingRequest{std::move(request), std::move(client)});
+        listener->waiting.push_back(WaitingRequest{std::move(request), std::move(owner)});
         listener->waitingCount.store(listener->waiting.size(), std::memory_order_release);
         if (listener->servePosted)
             return;

@@ -253,8 +253,9 @@ TEST_F(WebFairnessTest, AClientsRequestsBeyondItsShareAreRefusedAlone)
             refused += page.find(busy) != std::string::npos ? 1 : 0;
             answered += page.find("VEK program info") != std::string::npos ? 1 : 0;
         }
-        EXPECT_EQ(refused, 6);
-        EXPECT_EQ(answered, 4);
+        // Six in hand at most, as many as a browser asks of one site at once.
+        EXPECT_EQ(refused, 4);
+        EXPECT_EQ(answered, 6);
         EXPECT_NE(Answer(other).find("VEK program info"), std::string::npos);
     });
 }
