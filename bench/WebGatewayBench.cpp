@@ -36,6 +36,7 @@
 #include "analysis/components/ComponentsTemplate.h"
 #include "analysis/lines/LinesTemplate.h"
 #include "files/basefiles/BaseFiles.h"
+#include "foundation/messages/PendingError.h"
 #include "foundation/streams/TextWriter.h"
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
