@@ -389,7 +389,7 @@ bool WriteBaseChoice(TextWriter& writer, std::string_view path)
         writer.PutString(link);
         writer.PutText("templates=");
         writer.PutString(code);
-        writer.PutText("">");
+        writer.PutText("\">");
         writer.PutMarkupEscaped(name.CStr());
         writer.PutText((" (" + std::to_string(++place) + ")").c_str());
         WriteLines(writer, {"</a></p>"});
