@@ -92,8 +92,11 @@ TEST_F(WebRightsTest, EveryPageAndDrillShowsOnlyWhatTheUserMaySee)
     const std::vector<RightsUser> users = {
         {"admin", "a1", {}, true},
         // Amounts as a cell begins with them: the sums of both cost centres, the year's.
-        {"north", "n1", {"south sale", "south cash", "Southside", "Empty card", "Secret note", ">333", ">999", ">555"}, true},
-        {"quarter", "q1", {"July", ">444", ">555", ">999", "Year cards"}, true},
+        {"north", "n1",
+         {"south sale", "south cash", "Southside", "January south", "240116", "Empty card", "Secret note", ">333",
+          ">999", ">555"},
+         true},
+        {"quarter", "q1", {"July", "240715", "240716", ">444", ">555", ">999", "Year cards"}, true},
         {"nonotes", "nn", {"Jan note", "Secret note"}, true},
         {"nodrill", "nd", {}, false},
     };
