@@ -286,8 +286,9 @@ TEST_F(LevelTreeTest, ARowNamedDeepOpensEveryRowAboveIt)
         }
         EXPECT_EQ(expanded, c.expanded);
         // The top row shows its own set when expanded: no line of its own, so nothing.
-        if (!c.expanded.empty())
+        if (!c.expanded.empty()) {
             EXPECT_EQ(computation.Values(0).own.lineCount, 0);
+        }
     }
 }
 

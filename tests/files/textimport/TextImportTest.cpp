@@ -374,8 +374,9 @@ TEST_F(TextImportTest, EveryImportTellsItsCountsAndMergedDates)
         EXPECT_EQ(messages.codes, row.told);
         ASSERT_FALSE(messages.texts.empty());
         EXPECT_NE(messages.texts.back().find(row.counts), std::string::npos) << messages.texts.back();
-        if (row.told.size() == 2)
+        if (row.told.size() == 2) {
             EXPECT_NE(messages.texts[0].find(": 2 records"), std::string::npos) << messages.texts[0];
+        }
         ClearError();
         delete base;
     }
