@@ -126,11 +126,10 @@ void LogFileHandler::WriteEntry(const char* text, int32_t flags)
     PreservedErrorState preserved;
     if (flags & kLogOutdentBefore)
         AdjustIndent(-1);
-    if (broken) {
-        // nothing reaches the file any more; the messages went on to the handlers below
-    } else if (!OpenFile()) {
+    // Once broken, nothing reaches the file: the messages go on to the handlers below.
+    if (!broken && !OpenFile())
         MarkBroken();
-    } else {
+    if (!broken) {
         std::string row;
         if (!headerWritten) {
             headerWritten = true;
