@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
+#include "foundation/messages/PendingError.h"
+#include "foundation/messages/TextIds.h"
 #include "foundation/numbers/NumberFormat.h"
 #include "foundation/numbers/NumberMath.h"
 #include "foundation/strings/String.h"
@@ -26,6 +29,16 @@ void AppendWholeNumber(String& text, double value)
 }
 
 }  // namespace
+
+void ReportUnknownValueField(std::string_view name, int32_t field)
+{
+    if (IsErrorPending())
+        return;
+    SetErrorCode(message::kUnknownValueField);
+    Message& message = GetPendingError().message;
+    message.AddTextBytes(name.data(), int32_t(name.size()));
+    message.AddText(std::to_string(field + 1).c_str());
+}
 
 bool IsReservedColumnName(const char* text)
 {

@@ -17,6 +17,10 @@ class String;
 inline constexpr double kRateDaysPerYear = 365.0;
 inline constexpr double kElapsedDaysPerYear = 365.25;
 
+// Makes the pending error 8155: the named row, column or template counts a value field (from 0) that
+// the base does not have, so the run stops rather than count another field in its place.
+void ReportUnknownValueField(std::string_view name, int32_t field);
+
 // True when a column name would read as part of a formula: it begins with a formula function name
 // followed by a blank or "(", with an operator of the formula language, or with "#", "!", "(", ")".
 bool IsReservedColumnName(const char* text);

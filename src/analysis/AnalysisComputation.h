@@ -36,13 +36,21 @@ struct AnalysisPeriod {
 struct ResultCell {
     enum class Kind : int32_t { Empty, Text, Number };
 
+    static constexpr int32_t kNoStyle = -1;
+
     Kind kind = Kind::Empty;
     std::string text;
     double number = 0.0;
+    // The display style the window shows the number in (FormatScaledNumber), so that every road
+    // writes the window's figure; kNoStyle where the kind leaves it to the reader.
+    int32_t style = kNoStyle;
 
     static ResultCell Blank() { return ResultCell{}; }
     static ResultCell OfText(std::string_view value) { return ResultCell{Kind::Text, std::string(value), 0.0}; }
-    static ResultCell OfNumber(double value) { return ResultCell{Kind::Number, std::string(), value}; }
+    static ResultCell OfNumber(double value, int32_t shownStyle = kNoStyle)
+    {
+        return ResultCell{Kind::Number, std::string(), value, shownStyle};
+    }
 };
 
 // Takes the result rows of a computation in display order.

@@ -165,7 +165,8 @@ void AddRandomRows(TimeFunctionsComputation& computation, Base& base, SyntheticR
         int32_t mode = random.Below(15);
         row.SetMode(mode);
         row.SetBasis(random.Below(2) == 0 ? PeriodBasis::PerPeriod : PeriodBasis::Accumulated);
-        row.SetValueField(random.Below(3));  // 2: a field the base does not have
+        // Both fields of the bases: a field a base lacks stops the run (TimeFunctionsComputationTest).
+        row.SetValueField(random.Below(2));
         row.SetSumFlag(random.Below(2) == 0);
         SelectionTexts texts(base);
         if (const char* condition = conditions[random.Below(6)])

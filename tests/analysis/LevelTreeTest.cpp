@@ -253,6 +253,45 @@ TEST_F(LevelTreeTest, ExpansionSurvivesARecomputationUpToTheListLimit)
     EXPECT_TRUE(tree.Row(0).expanded);
 }
 
+// Regression: an expansion list that names only a deep row (as a template written elsewhere may) left
+// the rows above it collapsed, so the top row showed its total set where its own was right; every
+// row above a named one now opens with it, and a row the list does not name stays closed.
+TEST_F(LevelTreeTest, ARowNamedDeepOpensEveryRowAboveIt)
+{
+    for (const char* code : {"1", "11", "111", "2", "21"})
+        ASSERT_NE(base.AddComponent(1, code, nullptr, nullptr), nullptr);
+    AddLine(1, {"1"}, 5.0);
+    AddLine(2, {"111"}, 7.0);
+    AddLine(3, {"21"}, 11.0);
+    struct Case {
+        const char* seed;
+        std::vector<std::string> expanded;  // codes of the expanded rows; "" is the top row
+    };
+    const Case cases[] = {
+        {"|11|", {"", "1", "11"}},
+        {"|1|", {"", "1"}},
+        {"|2|11|21|", {"", "1", "11", "2"}},  // a row without children never counts as expanded
+        {"|", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        ComponentsComputation computation(base);
+        Prepare(computation, 1, LevelFilter::All);
+        computation.SeedExpansion(c.seed);
+        ASSERT_EQ(Run(computation), AnalysisRunEnd::Completed);
+        std::vector<std::string> expanded;
+        for (int32_t row = 0; row < computation.Tree().RowCount(); ++row) {
+            if (computation.Tree().Row(row).expanded)
+                expanded.push_back(row == 0 ? "" : CodeOf(computation, row));
+        }
+        EXPECT_EQ(expanded, c.expanded);
+        // The top row shows its own set when expanded: no line of its own, so nothing.
+        if (!c.expanded.empty()) {
+            EXPECT_EQ(computation.Values(0).own.lineCount, 0);
+        }
+    }
+}
+
 // A middle level filtered to non-zero rows keeps a row without values of its own when its rolled-up
 // ones are not zero, and drops a row whose rolled-up values are zero with its subtree; the kept rows
 // have consecutive indices and all their ancestors.

@@ -254,6 +254,54 @@ TEST_F(LogFileTest, WritingKeepsTheCallersPendingErrorAlsoWhenTheFileCannotBeOpe
     EXPECT_FALSE(Exists(unreachable));
 }
 
+// Regression: a log that could not be opened or written (a read-only folder, a full disk) swallowed
+// every message, so a run failed without a word. It tells once that it is broken, then passes every
+// message on to the handlers below it.
+TEST_F(LogFileTest, ABrokenLogIsToldOnceAndPassesEveryMessageOn)
+{
+    struct Recorder : MessageHandler {
+        int32_t ShowMessage(const Message& message) override
+        {
+            codes.push_back(message.code);
+            return message.answer;
+        }
+        std::vector<int32_t> codes;
+    };
+    struct Case {
+        const char* name;
+        std::string file;
+        int64_t capacity;
+    };
+    const Case cases[] = {
+        {"full disk", path, 0},
+        {"no such folder", folder + "a folder/", -1},
+        {"writable", path, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryFiles().Clear();
+        MemoryFiles().SetCapacity(c.capacity);
+        Recorder below;
+        {
+            LogFileHandler log(c.file, false);
+            for (int32_t code : {message::kCannotOpen, message::kReadFailed}) {
+                Message message;
+                message.code = code;
+                message.AddText("a.txt");
+                ReportMessage(message);
+            }
+            bool broken = std::string(c.name) != "writable";
+            EXPECT_EQ(log.IsBroken(), broken);
+            if (broken)
+                EXPECT_EQ(below.codes, (std::vector<int32_t>{message::kErrorFileBroken, message::kCannotOpen, message::kReadFailed}));
+            else
+                EXPECT_TRUE(below.codes.empty());
+        }
+        EXPECT_FALSE(IsErrorPending());
+    }
+    MemoryFiles().SetCapacity(-1);
+}
+
 TEST_F(LogFileTest, EmptyPathWritesNothing)
 {
     LogFileHandler log("", false);

@@ -461,7 +461,8 @@ TEST_F(MessageTest, AlertHandlerWithoutDisplayWritesToStderrAndTakesThePresetAns
     message.AddNumber(text::kCancel);
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(ReportMessage(message), 1);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), std::string(kOpened605) + "\n");
+    // Regression: the command line printed the text without its number.
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), std::string("605: ") + kOpened605 + "\n");
 }
 
 TEST_F(MessageTest, AlertHandlerWithDisplayBeepsAndAsksTheDisplay)

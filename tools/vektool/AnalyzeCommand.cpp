@@ -12,6 +12,7 @@
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
+#include "foundation/numbers/NumberFormat.h"
 #include "foundation/numbers/PackedDate.h"
 #include "foundation/strings/String.h"
 #include "model/templates/Template.h"
@@ -47,8 +48,14 @@ public:
                 PrintField(cell.text.c_str());
             else if (!first)
                 std::putchar('\t');
-            if (cell.kind == vek::ResultCell::Kind::Number)
+            if (cell.kind == vek::ResultCell::Kind::Number && cell.style != vek::ResultCell::kNoStyle) {
+                // As the window shows it, so that this road gives the window's figures.
+                vek::String text;
+                vek::FormatScaledNumber(text, cell.number, cell.style);
+                std::fputs(text.CStr(), stdout);
+            } else if (cell.kind == vek::ResultCell::Kind::Number) {
                 PrintColumnSum(cell.number, 7);
+            }
             first = false;
         }
         std::putchar('\n');

@@ -5,6 +5,7 @@
 
 #include "analysis/LevelRowCells.h"
 #include "analysis/componentfunctions/ComponentFunctionsTemplate.h"
+#include "analysis/componentfunctions/ComponentFunctionsXmlResult.h"
 #include "model/base/Base.h"
 
 namespace vek {
@@ -44,8 +45,11 @@ void ComponentFunctionsAnalysis::ReadRows(ResultRowReader& reader) const
         const LevelRow& row = tree.Row(i);
         cells.clear();
         AppendLevelRowCells(base, row, cells);
+        // The window's figures: an expanded row shows its own value unless its column sums the
+        // sublevels, with the column's decimals.
         for (int32_t k = 0; k < computation.ShownColumnCount(); ++k)
-            cells.push_back(ResultCell::OfNumber(computation.RolledUpValue(i, k)));
+            cells.push_back(ResultCell::OfNumber(ComponentFunctionsShownValue(computation, i, k),
+                                                 computation.ShownDisplay(k).decimals));
         reader.Row(cells);
     }
 }

@@ -284,9 +284,16 @@ void ComponentFunctionsComputation::Recalculate(AnalysisHost& runHost)
             column.withFurtherSubsets = further != nullptr;
         }
         column.selection->SetLineFilter(lineFilter);
-        // A field the base does not have would read past the line's values.
-        if (column.valueField < 0 || column.valueField >= base.ValueCount())
+        // A field the base does not have would read past the line's values, and counting another
+        // one instead would show figures nobody asked for.
+        if (column.valueField < 0 || column.valueField >= base.ValueCount()) {
+            if (end == AnalysisRunEnd::Completed && base.ValueCount() > 0) {
+                ReportUnknownValueField(column.name, column.valueField);
+                failedColumn = column.name;
+                end = AnalysisRunEnd::Failed;
+            }
             column.valueField = 0;
+        }
         column.decimalsCode = base.ValueCount() > 0 ? base.ValueFormat(column.valueField) : kUnroundedCode;
         if (end == AnalysisRunEnd::Completed && !column.selection->Prepare()) {
             failedColumn = column.name;

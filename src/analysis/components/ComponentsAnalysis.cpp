@@ -7,6 +7,7 @@
 #include "analysis/LevelRowCells.h"
 #include "analysis/LevelValueKinds.h"
 #include "analysis/components/ComponentsTemplate.h"
+#include "analysis/components/ComponentsXmlResult.h"
 #include "model/base/Base.h"
 #include "model/dates/DateExpression.h"
 #include "model/selections/SelectionTexts.h"
@@ -67,10 +68,14 @@ void ComponentsAnalysis::ReadRows(ResultRowReader& reader) const
         const LevelRow& row = tree.Row(i);
         cells.clear();
         AppendLevelRowCells(base, row, cells);
-        const ComponentValues& record = computation.Values(i).rolledUp;
+        // The window's figures: an expanded row shows its own set unless its column takes the
+        // sublevels in, and each number has its column's decimals.
         for (int32_t code = 0; code < kComponentsValueCount; ++code) {
-            if (settings.columns[size_t(code)].shown)
-                cells.push_back(ResultCell::OfNumber(computation.RowValue(record, code)));
+            if (!settings.columns[size_t(code)].shown)
+                continue;
+            const bool count = code == int32_t(ComponentsValue::CardCount) || code == int32_t(ComponentsValue::LineCount);
+            cells.push_back(ResultCell::OfNumber(ComponentsShownValue(definition, computation, i, code),
+                                                 count ? 0 : definition.Columns()[size_t(code)].decimals));
         }
         reader.Row(cells);
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "analysis/AnalysisCodes.h"
 #include "analysis/CompiledSelection.h"
 #include "foundation/memory/BitSet.h"
 #include "foundation/messages/PendingError.h"
@@ -45,6 +46,7 @@ void ComponentsSettings::CopyFrom(const ComponentsTemplate& definition)
     needsAfter = definition.NeedsAfterPhase();
     needsCardCount = definition.NeedsCardCount();
     columns = definition.Columns();
+    name = definition.NameCStr() != nullptr ? definition.NameCStr() : "";
 }
 
 ComponentsComputation::ComponentsComputation(Base& owner) : base(owner), tree(owner) {}
@@ -226,9 +228,13 @@ void ComponentsComputation::Recalculate(AnalysisHost& runHost, CompiledSelection
     percentageBase = 0.0;
     host = &runHost;
     current = &selection;
-    // A field the base does not have would read past the line's values.
+    // A field the base does not have would read past the line's values, and counting another one
+    // instead would show figures nobody asked for.
     valueField = settings.valueField >= 0 && settings.valueField < base.ValueCount() ? settings.valueField : 0;
-    if (!selection.Prepare()) {
+    const bool unknownField = valueField != settings.valueField && base.ValueCount() > 0;
+    if (unknownField)
+        ReportUnknownValueField(settings.name, settings.valueField);
+    if (unknownField || !selection.Prepare()) {
         values.clear();
         tree.FinishLevelTree();
         runHost.EndRun(AnalysisRunEnd::Failed);

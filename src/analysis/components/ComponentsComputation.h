@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "analysis/AnalysisHost.h"
@@ -45,6 +46,7 @@ struct ComponentsSettings {
     bool needsAfter = false;
     bool needsCardCount = false;
     std::array<ComponentsColumn, kComponentsValueCount> columns{};
+    std::string name;  // the template's, for the messages of a run
 
     void CopyFrom(const ComponentsTemplate& definition);
 };

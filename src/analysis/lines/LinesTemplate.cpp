@@ -2,6 +2,7 @@
 #include "analysis/lines/LinesTemplate.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "foundation/memory/BitSet.h"
@@ -301,8 +302,9 @@ bool LinesTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         if (key.size() != 1)
             return false;
         skipKey();
+        // A rate that is no finite number ("-", "nan") would be written back as no number at all.
         double rate = 0.0;
-        if (reader.NextFieldDouble(rate))
+        if (reader.NextFieldDouble(rate) && std::isfinite(rate))
             (first == '+' ? settings.positiveRate : settings.negativeRate) = rate;
         return true;
     }

@@ -7,11 +7,13 @@
 #include <limits>
 #include <utility>
 
+#include "analysis/AnalysisCodes.h"
 #include "analysis/timefunctions/TimeFunctionFormulaRow.h"
 #include "analysis/timefunctions/TimeFunctionRunState.h"
 #include "analysis/timefunctions/TimeFunctionSelectionRow.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
+#include "foundation/numbers/PackedDate.h"
 #include "foundation/strings/CString.h"
 #include "foundation/strings/String.h"
 #include "foundation/strings/Utf8.h"
@@ -76,8 +78,12 @@ void TimeFunctionsComputation::LoadTemplate(const TimeFunctionsTemplate& definit
     // Flag B shows the opening row, and a shown opening row counts in the totals.
     openingInTotals = definition.flagB;
     timeScale = nullptr;
-    if (definition.TimeScaleName() != nullptr)
+    missingTimeScale.clear();
+    if (definition.TimeScaleName() != nullptr) {
         timeScale = base.TimeScales().Find(definition.TimeScaleName());
+        if (timeScale == nullptr)
+            missingTimeScale = definition.TimeScaleName();
+    }
     variables.Invalidate();
 }
 
@@ -313,10 +319,30 @@ bool TimeFunctionsComputation::CheckRun(AnalysisHost& host)
         RebuildVariables();
     if (host.CancelRequested())
         return false;
+    // What the template names and the base lacks stops the run: computing without it would give
+    // figures of something else (one period for the whole axis, another value field).
+    if (periodKind == TimeFunctionPeriodKind::TimeScale && timeScale == nullptr) {
+        SetErrorCode(message::kUnknownTimeScale);
+        GetPendingError().message.AddText(missingTimeScale.c_str());
+        return false;
+    }
+    if (axisStart.date != 0 && PreviousPackedDate(axisStart.date) == axisStart.date) {
+        // The opening row is keyed just before the axis start, and nothing lies before the first day.
+        char text[kPackedDateTextCapacity] = {};
+        FormatPackedDate(text, axisStart.date);
+        SetErrorCode(message::kAxisStartTooEarly);
+        GetPendingError().message.AddText(text);
+        return false;
+    }
     for (const auto& row : rows) {
         if (row->Kind() != TimeFunctionRowKind::Selection)
             continue;
         auto& selectionRow = static_cast<TimeFunctionSelectionRow&>(*row);
+        if (base.ValueCount() > 0 && (selectionRow.ValueField() < 0 || selectionRow.ValueField() >= base.ValueCount())) {
+            failedRow = row.get();
+            ReportUnknownValueField(row->Name().View(), selectionRow.ValueField());
+            return false;
+        }
         selectionRow.UseFurtherSubsets(host.SelectionSubsets());
         if (!selectionRow.RunSelection().Prepare(SelectionCheck::None)) {
             failedRow = row.get();

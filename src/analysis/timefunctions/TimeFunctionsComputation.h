@@ -86,7 +86,11 @@ public:
     const CardKey& AxisEnd() const { return axisEnd; }
     void SetPeriodKind(TimeFunctionPeriodKind kind) { periodKind = kind; }
     TimeFunctionPeriodKind PeriodKind() const { return periodKind; }
-    void SetTimeScale(const TimeScale* scale) { timeScale = scale; }
+    void SetTimeScale(const TimeScale* scale)
+    {
+        timeScale = scale;
+        missingTimeScale.clear();
+    }
     // The web user's limit on the lines the rows take (null: none); the set outlives the runs.
     void SetLineFilter(const BitSet* admitted) { lineFilter = admitted; }
     // Whether the totals row takes the opening row in (the window shows the opening row).
@@ -187,6 +191,7 @@ private:
     CardKey axisEnd{kLastPackedDate, kOpenEndNumber};
     TimeFunctionPeriodKind periodKind = TimeFunctionPeriodKind::CardDates;
     const TimeScale* timeScale = nullptr;
+    std::string missingTimeScale;  // the name the template gave, when the base has no such scale
     bool openingInTotals = false;
     const BitSet* lineFilter = nullptr;
 

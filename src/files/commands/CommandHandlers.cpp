@@ -731,6 +731,11 @@ void CommandInterpreter::Import(CommandWords& words)
     FilePath file;
     while (!IsErrorPending() && files.Next(file)) {
         ++count;
+        // A pipe would keep the open waiting for a writer: it is passed over, and the next file read.
+        if (IsPipeOrDevice(file)) {
+            ReportError(message::kNotRegularFile, std::string(file.Text()));
+            continue;
+        }
         // The base's own file is the one its open is reading (its commands section runs as part of
         // the open), and reading it into itself would double every card: the command stops.
         if (!base.Path().IsEmpty() && file.IsSameFile(base.Path())) {
@@ -787,6 +792,10 @@ void CommandInterpreter::Save(CommandWords& words)
     // a user would be asked first is answered with what destroys nothing).
     if (path.IsFolder()) {
         ReportError(message::kCommandPathRefused, pathWord);
+        return;
+    }
+    if (IsPipeOrDevice(path)) {
+        ReportError(message::kNotRegularFile, pathWord);
         return;
     }
     if (path.Exists()) {

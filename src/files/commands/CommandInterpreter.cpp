@@ -20,6 +20,7 @@
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/services/DisplayServices.h"
+#include "foundation/streams/ByteFile.h"
 #include "foundation/strings/CString.h"
 #include "foundation/strings/String.h"
 #include "foundation/strings/Utf8.h"
@@ -291,7 +292,18 @@ bool CommandInterpreter::ResolveWritePath(const std::string& text, FilePath& out
         ReportError(message::kCommandPathOutsideBase, text);
         return false;
     }
+    // A pipe or a device would be opened, and opening a pipe waits for a reader for ever.
+    if (IsPipeOrDevice(out)) {
+        ReportError(message::kNotRegularFile, text);
+        return false;
+    }
     return true;
+}
+
+bool IsPipeOrDevice(const FilePath& path)
+{
+    std::unique_ptr<ByteFile> file = NewByteFile();
+    return file != nullptr && file->StatusOf(path.CStr()).kind == ByteFileKind::other && !path.IsFolder();
 }
 
 // --- Commands on the program ------------------------------------------------------------------------------

@@ -111,7 +111,8 @@ private:
     // cannot be one.
     bool ResolvePath(const std::string& text, FilePath& out);
     // The path of a file a command writes (`export`, `save`, `errorFile`): as ResolvePath, and, for
-    // the commands that came with a base file, inside the base's folder (3885 otherwise).
+    // the commands that came with a base file, inside the base's folder (3885 otherwise) and a
+    // file that is no pipe or device (8150 otherwise).
     bool ResolveWritePath(const std::string& text, FilePath& out);
 
     // Handlers, in the order of the command table (CommandInterpreter.cpp, CommandHandlers.cpp and
@@ -166,6 +167,10 @@ private:
     std::string commandWord;
     bool quitRequested = false;
 };
+
+// The path names something that is neither a regular file nor a folder: a pipe, a device or a socket,
+// which opening may wait on for ever.
+bool IsPipeOrDevice(const FilePath& path);
 
 // Runs the reader's lines as a command text for the base (CommandInterpreter::Run).
 void RunCommandText(Base& base, TextReader& reader);

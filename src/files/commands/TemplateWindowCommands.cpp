@@ -10,6 +10,7 @@
 
 #include "files/commands/CommandInterpreter.h"
 #include "files/commands/CommandOptions.h"
+#include "files/format/BaseFileType.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
@@ -164,6 +165,12 @@ void CommandInterpreter::ExportNode(Template& node, ExportRequest& request)
     FilePath path;
     if (!ResolveWritePath(target, path))
         return;
+    // An export is text for people and other programs: written over a base (this one included) it
+    // would destroy the base.
+    if ((!base.Path().IsEmpty() && path.IsSameFile(base.Path())) || HoldsBase(path)) {
+        ReportError(message::kExportOverBase, target);
+        return;
+    }
     if (!window->ExportToFile(path, request.append ? 1 : 0))
         return;
     // The members after one exported into a named file are added to that file.

@@ -16,6 +16,8 @@
 #include <string_view>
 
 #include "files/format/BaseFileFormat.h"
+#include "foundation/messages/PendingError.h"
+#include "foundation/messages/TextIds.h"
 #include "foundation/streams/ByteFile.h"
 #include "foundation/strings/CString.h"
 #include "foundation/strings/String.h"
@@ -206,7 +208,15 @@ void DetectBaseFileType(BaseFileState& state, const FilePath& path)
     DetectBaseFileTypeInBytes(state, nullptr, 0);
     state.kind = kFileNothing;
     std::unique_ptr<ByteFile> file = NewByteFile();
-    if (!file || !file->OpenForRead(path.CStr()))
+    if (!file)
+        return;
+    // Opening a named pipe waits for a writer, and a device may never end: only a regular file is
+    // looked into.
+    if (file->StatusOf(path.CStr()).kind == ByteFileKind::other) {
+        path.ReportError(message::kNotRegularFile);
+        return;
+    }
+    if (!file->OpenForRead(path.CStr()))
         return;
     std::unique_ptr<char[]> sample(new (std::nothrow) char[kDetectionSampleBytes]);
     if (!sample) {
@@ -216,6 +226,34 @@ void DetectBaseFileType(BaseFileState& state, const FilePath& path)
     int64_t n = file->Read(sample.get(), kDetectionSampleBytes);
     file->Close();
     DetectBaseFileTypeInBytes(state, sample.get(), n < 0 ? 0 : n);
+}
+
+bool HoldsBase(const FilePath& path)
+{
+    std::unique_ptr<ByteFile> file = NewByteFile();
+    if (!file || file->StatusOf(path.CStr()).kind != ByteFileKind::regular)
+        return false;
+    // A file that cannot be read is taken for a base: what it holds is not known.
+    PreservedErrorState preserved;
+    BaseFileState state;
+    DetectBaseFileType(state, path);
+    if (IsErrorPending())
+        return true;
+    if (state.kind != kFileXml)
+        return state.kind != kFileNothing && state.kind != kFileOtherText;
+    // XML is a base's input only under the input root; an answer or an export is another program's text.
+    if (!file->OpenForRead(path.CStr()))
+        return true;
+    char head[4096];
+    int64_t n = file->Read(head, int64_t(sizeof head));
+    file->Close();
+    std::string_view text(head, size_t(n > 0 ? n : 0));
+    for (size_t at = text.find("<VEK-xml"); at != std::string_view::npos; at = text.find("<VEK-xml", at + 1)) {
+        char after = at + 8 < text.size() ? text[at + 8] : '>';
+        if (after != '-')
+            return true;
+    }
+    return false;
 }
 
 bool IsReadableBaseFile(const FilePath& path)

@@ -50,10 +50,15 @@ struct BaseFileState {
 constexpr int32_t kDetectionSampleBytes = 65536;
 
 // Fills kind, newer, compressed, headerWord, version, passwordNeeded and verdictLine from the file
-// (opened and closed here). A file that cannot be opened is kind 0, with the file's error pending.
+// (opened and closed here). A file that cannot be opened is kind 0, with the file's error pending;
+// so is one that is not a regular file (8150), which is never opened.
 void DetectBaseFileType(BaseFileState& state, const FilePath& path);
 // The same over the first bytes of a file (up to kDetectionSampleBytes of them).
 void DetectBaseFileTypeInBytes(BaseFileState& state, const char* bytes, int64_t n);
+// True when the file holds what the program reads as a base: every detected kind but nothing and
+// other text, and XML only under the base input root. A file that is not there, or not a regular
+// file, holds none (and is not opened).
+bool HoldsBase(const FilePath& path);
 // True when the detected kind is neither 0 nor 13.
 bool IsReadableBaseFile(const FilePath& path);
 

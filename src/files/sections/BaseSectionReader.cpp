@@ -28,6 +28,7 @@
 // version builds no objects from are kept line for line (KeptSections) until their readers exist.
 #include "files/sections/BaseSectionReader.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -41,6 +42,7 @@
 #include "foundation/strings/CString.h"
 #include "foundation/services/Clock.h"
 #include "foundation/numbers/DateTime.h"
+#include "foundation/numbers/NumberFormat.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
@@ -175,7 +177,9 @@ void BaseSectionReader::ReportAmountNotFinite(std::string_view text, int64_t lin
 {
     if (IsErrorPending())
         return;
-    ReportDamage(message::kBaseAmountNotFinite, line);
+    // A finite amount that was refused is too large to be summed.
+    double value = BytesToDouble(text);
+    ReportDamage(std::isfinite(value) ? message::kBaseAmountTooLarge : message::kBaseAmountNotFinite, line);
     constexpr int32_t kShownBytes = 64;  // of a field that may be of any length
     int32_t n = int32_t(text.size() < size_t(kShownBytes) ? text.size() : size_t(kShownBytes));
     GetPendingError().message.AddTextBytes(text.data(), Utf8SafeCut(text.data(), int32_t(text.size()), n));

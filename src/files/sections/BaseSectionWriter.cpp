@@ -28,6 +28,7 @@
 #include "model/named/Macro.h"
 #include "model/named/NamedObjects.h"
 #include "model/dates/TimeScale.h"
+#include "model/selections/Subset.h"
 #include "model/selections/SubsetList.h"
 #include "model/named/WebUser.h"
 #include "platform/WorkerThreads.h"
@@ -337,6 +338,11 @@ void SectionWriter::WriteDimension(int32_t position, int32_t d)
     BitSet used;
     if (mode == kSaveModeUsed || mode == kSaveModeUsedWithAncestors) {
         base.MarkUsedComponents(used, d);
+        // A component a subset names is used as well: without it the subset would read back as
+        // refused, or select something else.
+        const SubsetList& subsets = base.Subsets();
+        for (int32_t i = 0; i < subsets.Count(); ++i)
+            subsets.GetAt(i)->CollectComponents(used);
         if (mode == kSaveModeUsedWithAncestors)
             base.MarkAncestors(used, d);
     }

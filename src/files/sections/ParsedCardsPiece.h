@@ -54,8 +54,13 @@ struct CardsReferenceEntry {
 };
 static_assert(sizeof(CardsReferenceEntry) == 32);
 
+// The largest amount a base holds, in size: a hundred million such amounts still sum to a finite
+// number, where amounts near the largest double would overflow every total they enter.
+constexpr double kLargestBaseAmount = 1e300;
+
 // An amount field: empty is 0; false for a text that gives no finite number ("1e309", "inf", "NaN"),
-// which no base holds and which must not turn into 0 or an infinity on the way in.
+// which no base holds and which must not turn into 0 or an infinity on the way in, and for one larger
+// in size than kLargestBaseAmount.
 inline bool CardsAmountOf(const char* text, int32_t n, double& value)
 {
     if (n <= 0) {
@@ -63,7 +68,7 @@ inline bool CardsAmountOf(const char* text, int32_t n, double& value)
         return true;
     }
     value = BytesToDouble(text, n);
-    return std::isfinite(value);
+    return std::isfinite(value) && std::fabs(value) <= kLargestBaseAmount;
 }
 
 // The amounts of a line record into values[0, columns): the first from the key after its letter, the

@@ -218,6 +218,11 @@ private:
     // The value of an expression column; false with the error pending when it gives none.
     bool EvaluateExpression(double& amount);
     void ReportPassedOverLines();
+    // What the import made of the file, told once it ends.
+    void ReportCounts();
+    // A line record joined to the current card whose own date is another: counted, since without a
+    // card key field the card takes every line record up to the next card record.
+    void NoteMergedDate();
     void Report(int32_t code, const std::string& text, const char* extra);
     // Reports the amount text read last, with the card's key.
     void ReportAmount(int32_t code);
@@ -240,6 +245,9 @@ private:
     // Line records passed over because a record the setup does not take ended their card.
     int64_t passedOverLines = 0;
     int64_t firstPassedOverLine = 0;
+    int64_t cards = 0;
+    int64_t passedOverRecords = 0;  // records that went into no card
+    int64_t mergedRecords = 0;      // line records of other dates joined to a card (NoteMergedDate)
 };
 
 void TextImporter::Report(int32_t code, const std::string& shown, const char* extra)
@@ -463,6 +471,7 @@ bool TextImporter::ImportCard(bool& more)
             SetOutOfMemoryError();
         return false;
     }
+    ++cards;
     if (BaseFileRecord::Of(base).lineHistory)
         base.CardSources().Record(card->index, int32_t(std::min<int64_t>(cardLine, INT32_MAX)));
     reader.GetJoinedText(text, settings.fields[ImportSetupSettings::CardText], settings.cardTextCase);
@@ -482,12 +491,15 @@ bool TextImporter::ImportCard(bool& more)
     while (!Matches(ImportSetupSettings::LineCondition)) {
         if (!first && Matches(ImportSetupSettings::CardCondition)) {
             base.DeleteCard(card);
+            --cards;
             more = true;
             return true;
         }
+        ++passedOverRecords;
         first = false;
         if (!NextRecord()) {
             base.DeleteCard(card);
+            --cards;
             return !IsErrorPending();
         }
     }
@@ -506,9 +518,43 @@ bool TextImporter::ImportCard(bool& more)
             more = true;
             break;
         }
+        NoteMergedDate();
     }
     base.DropEmptyGroups(card);
     return !IsErrorPending();
+}
+
+void TextImporter::NoteMergedDate()
+{
+    if (!settings.fields[ImportSetupSettings::KeyText].IsEmpty())
+        return;
+    // Quietly: a record whose date cannot be read is no card's and changes nothing here.
+    PackedDate date = 0;
+    reader.GetTextWithSuffixes(text, settings.fields[ImportSetupSettings::CardDate]);
+    if (text.find_first_not_of(' ') != std::string::npos && ParseImportDate(text, settings.dateFormat, date) &&
+        date != cardKey.date)
+        ++mergedRecords;
+}
+
+void TextImporter::ReportCounts()
+{
+    if (IsErrorPending())
+        return;
+    if (mergedRecords > 0) {
+        Message message;
+        message.code = message::kImportMergedDates;
+        message.AddFileName(path.CStr());
+        message.AddText(std::to_string(mergedRecords).c_str());
+        (void)ReportMessage(message);
+    }
+    Message message;
+    message.code = message::kImportCounts;
+    message.AddFileName(path.CStr());
+    message.AddText(std::to_string(reader.RecordCount()).c_str());
+    message.AddText(std::to_string(cards).c_str());
+    message.AddText(std::to_string(lines).c_str());
+    message.AddText(std::to_string(passedOverRecords + passedOverLines).c_str());
+    (void)ReportMessage(message);
 }
 
 void TextImporter::ReportPassedOverLines()
@@ -545,6 +591,8 @@ bool TextImporter::Run()
             if (cardSeen && Matches(ImportSetupSettings::LineCondition)) {
                 if (passedOverLines++ == 0)
                     firstPassedOverLine = reader.RecordCount();
+            } else {
+                ++passedOverRecords;
             }
             more = NextRecord();
             continue;
@@ -557,6 +605,7 @@ bool TextImporter::Run()
         base.CardSources().EndSource(previousSource);
     reader.Close();
     ReportPassedOverLines();
+    ReportCounts();
     base.UpdateDimensionsInUse();
     base.LogLoadTime("lines", lines, start);
     base.NotifyChangedDimensions();

@@ -86,6 +86,25 @@ void WriteTemplateNotFound(TextWriter& writer, const char* name)
     writer.WriteLine(" not found</error>");
 }
 
+// A template that could not be read or computed gets its error element where its answer would be,
+// and the request goes on after its end tag: one failing template never costs the answers after it.
+// A cancellation stays pending and ends the walk.
+void TakeTemplateFailure(TextReader& reader)
+{
+    if (!IsErrorPending() || GetPendingError().message.code <= 0)
+        return;
+    ReportPendingError();
+    ClearError();
+    // Still on the start tag: nothing of the content was read (an empty element has none).
+    if (reader.IsTag("template")) {
+        if (!reader.IsEmptyOrEndTag())
+            reader.SkipElement();
+        return;
+    }
+    while (!reader.IsTag("/template") && !IsErrorPending() && reader.NextMarkupToken()) {
+    }
+}
+
 }  // namespace
 
 void AnswerTemplateList(Base& base, TextWriter& writer, TextReader& reader)
@@ -183,18 +202,19 @@ void AnswerTemplate(Base& base, TextWriter& writer, TextReader& reader)
     }
     work->ClearSettings();
     ReadTemplateContent(*work, reader, path.CStr());
-    if (IsErrorPending())
-        return;
-    // The kind's own writer computes the copy and writes its result, the same with windows and
-    // without, so every program answers alike.
-    TemplateXmlResultWriter* writeResult = Service<TemplateKindRegistry>::Get().XmlResult(work->Kind());
-    if (writeResult == nullptr || !writeResult(*work, writer)) {
-        // A kind without a result in this version, or a program without the analysis layer.
-        Message message;
-        message.code = message::kXmlTemplateResultUnavailable;
-        message.AddText(path.CStr());
-        ReportMessage(message);
+    if (!IsErrorPending()) {
+        // The kind's own writer computes the copy and writes its result, the same with windows and
+        // without, so every program answers alike.
+        TemplateXmlResultWriter* writeResult = Service<TemplateKindRegistry>::Get().XmlResult(work->Kind());
+        if ((writeResult == nullptr || !writeResult(*work, writer)) && !IsErrorPending()) {
+            // A kind without a result in this version, or a program without the analysis layer.
+            Message message;
+            message.code = message::kXmlTemplateResultUnavailable;
+            message.AddText(path.CStr());
+            ReportMessage(message);
+        }
     }
+    TakeTemplateFailure(reader);
     writer.EndRow();
 }
 

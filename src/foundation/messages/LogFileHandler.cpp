@@ -92,16 +92,31 @@ bool LogFileHandler::OpenFile()
         EmptyOldFile();
     if (!file->OpenForAppend(path.c_str()))
         return false;
-    if (file->GetSize() == 0)
-        WriteBytes(kByteOrderMark);
+    if (file->GetSize() == 0 && !WriteBytes(kByteOrderMark))
+        return false;
     return true;
 }
 
-void LogFileHandler::WriteBytes(std::string_view bytes)
+bool LogFileHandler::WriteBytes(std::string_view bytes)
 {
     // Appended bytes are in the file at once: the log is complete after every entry.
-    if (file && file->IsOpen() && !bytes.empty())
-        (void)file->Write(bytes.data(), int64_t(bytes.size()));
+    if (!file || !file->IsOpen() || bytes.empty())
+        return true;
+    return file->Write(bytes.data(), int64_t(bytes.size())) == int64_t(bytes.size());
+}
+
+void LogFileHandler::MarkBroken()
+{
+    if (broken)
+        return;
+    broken = true;
+    // Told once, to the handlers below this one (the screen or stderr, and a log further down):
+    // from here on this log passes every message on instead of swallowing it.
+    Message message;
+    message.code = message::kErrorFileBroken;
+    message.AddText(path.c_str());
+    MessageHandler::NoteMessage(message);
+    (void)MessageHandler::ShowMessage(message);
 }
 
 void LogFileHandler::WriteEntry(const char* text, int32_t flags)
@@ -111,7 +126,10 @@ void LogFileHandler::WriteEntry(const char* text, int32_t flags)
     PreservedErrorState preserved;
     if (flags & kLogOutdentBefore)
         AdjustIndent(-1);
-    if (OpenFile()) {
+    // Once broken, nothing reaches the file: the messages go on to the handlers below.
+    if (!broken && !OpenFile())
+        MarkBroken();
+    if (!broken) {
         std::string row;
         if (!headerWritten) {
             headerWritten = true;
@@ -146,7 +164,8 @@ void LogFileHandler::WriteEntry(const char* text, int32_t flags)
         }
         if (flags & kLogEmptyLineAfter)
             row += kLineEnd;
-        WriteBytes(row);
+        if (!WriteBytes(row))
+            MarkBroken();
     }
     if (flags & kLogIndentAfter)
         AdjustIndent(1);
@@ -171,6 +190,8 @@ void LogFileHandler::NoteMessage(const Message& message)
 
 int32_t LogFileHandler::ShowMessage(const Message& message)
 {
+    if (broken && message.code != message::kErrorFileBroken)
+        return MessageHandler::ShowMessage(message);
     return unattended ? message.answer : MessageHandler::ShowMessage(message);
 }
 

@@ -34,8 +34,10 @@ constexpr int32_t kLogWithTime = 0x2000;       // " at" and the time of day afte
 //   Logfile closed at 2006-03-01 14:09:12    closing word (text 727 without a label), at destruction
 //
 // The file is opened with the first entry (emptied first unless appending) and stays open for appending
-// through the program's files (ByteFile.h), so the file is complete after each entry. Writing never reports a failure:
-// an entry that cannot be written is lost, and the caller's pending error is the same afterwards.
+// through the program's files (ByteFile.h), so the file is complete after each entry. Writing never
+// changes the caller's pending error. When the file cannot be opened or written (a read-only folder, a
+// full disk), the log is broken: message 8152 goes once to the handlers below it, and from then on
+// every message is passed on to them as if this log were not there.
 class LogFileHandler : public MessageHandler {
 public:
     // Pushes the handler. An empty path writes nothing. With `append` the file keeps its content
@@ -59,6 +61,8 @@ public:
     int32_t IsUnattended() override;
 
     void SetUnattended(bool value) { unattended = value; }
+    // The file could not be opened or written: messages go on to the handlers below.
+    bool IsBroken() const { return broken; }
     // The interface language of the log's own words and messages; the UI language at construction.
     int32_t Language() const { return language; }
     void SetLanguage(int32_t value) { language = value; }
@@ -69,12 +73,14 @@ public:
 private:
     bool OpenFile();
     void EmptyOldFile();
-    void WriteBytes(std::string_view bytes);
+    [[nodiscard]] bool WriteBytes(std::string_view bytes);
+    void MarkBroken();
 
     std::string path;
     bool append;
     bool headerWritten = false;
     bool unattended = true;
+    bool broken = false;
     char createdText[32] = {};
     int32_t language;
     std::string label;

@@ -266,17 +266,24 @@ TEST_F(ComponentsComputationTest, PercentageOfAZeroPeriodIsEmpty)
 }
 
 // A value field the base does not have (a template of another base, a changed value count) would
-// read amounts past the line's values: the first field is summed instead.
-TEST_F(ComponentsComputationTest, ValueFieldBeyondTheBaseReadsTheFirst)
+// read amounts past the line's values. Summing the first field instead showed figures of another
+// field in silence: the run now stops with 8155, and reads nothing past the line's values.
+TEST_F(ComponentsComputationTest, ValueFieldBeyondTheBaseStopsTheRun)
 {
     AddLine(MakePackedDate(2024, 1, 1), 1, "1010", "N", 5.0);
     ComponentsComputation computation(base);
     for (int32_t field : {2, 23, 1000, -1}) {
         SCOPED_TRACE(field);
+        ClearError();
         computation.Settings().valueField = field;
-        Run(computation, MakePackedDate(2024, 1, 1), MakePackedDate(2024, 1, 1));
-        EXPECT_EQ(computation.Values(0).rolledUp.positive, 5.0);
+        Run(computation, MakePackedDate(2024, 1, 1), MakePackedDate(2024, 1, 1), AnalysisRunEnd::Failed);
+        EXPECT_EQ(GetPendingError().message.code, message::kUnknownValueField);
+        EXPECT_EQ(computation.RowCount(), 0);
     }
+    ClearError();
+    computation.Settings().valueField = 0;
+    Run(computation, MakePackedDate(2024, 1, 1), MakePackedDate(2024, 1, 1));
+    EXPECT_EQ(computation.Values(0).rolledUp.positive, 5.0);
 }
 
 // The older computation set the cancel flag without a message when the component set could not be

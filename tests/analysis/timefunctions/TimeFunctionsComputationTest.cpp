@@ -274,6 +274,42 @@ TEST_F(TimeFunctionsComputationTest, ChecksStopTheRunWithTheirMessage)
     }
 }
 
+// Regression: what a template names and the base lacks was taken in silence: a time scale the base does
+// not have gave one period for the whole axis, a value field it does not have counted field A, and
+// an axis from 1900-01-01 keyed its opening row "19000101-000". Each now stops the run with its number.
+TEST_F(TimeFunctionsComputationTest, WhatTheBaseLacksStopsTheRunWithItsNumber)
+{
+    struct Case {
+        const char* name;
+        bool missingScale;
+        int32_t valueField;
+        PackedDate axisStart;
+        int32_t message;  // 0: the run completes
+    };
+    const Case cases[] = {
+        {"time scale the base lacks", true, 0, kAxisStart.date, message::kUnknownTimeScale},
+        {"value field the base lacks", false, 3, kAxisStart.date, message::kUnknownValueField},
+        {"axis from the first day", false, 0, MakePackedDate(1900, 1, 1), message::kAxisStartTooEarly},
+        {"axis from the second day", false, 0, MakePackedDate(1900, 1, 2), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearError();
+        TimeFunctionsComputation run(base);
+        run.SetAxis(CardKey{c.axisStart, 0}, kAxisEnd);
+        run.SetPeriodKind(c.missingScale ? TimeFunctionPeriodKind::TimeScale : TimeFunctionPeriodKind::Months);
+        run.AddSelectionRow("A").SetValueField(c.valueField);
+        run.Compute(host);
+        EXPECT_EQ(GetPendingError().message.code, c.message);
+        EXPECT_EQ(host.end, c.message == 0 ? AnalysisRunEnd::Completed : AnalysisRunEnd::Failed);
+        if (c.message == message::kUnknownValueField) {
+            ASSERT_NE(run.FailedRow(), nullptr);
+            EXPECT_EQ(run.FailedRow()->Name().View(), "A");
+        }
+    }
+    ClearError();
+}
+
 // Regression: a period table that could not grow used to cut the axis and show a result that
 // looked whole; the run now stops with 3961, how many periods it made and the date it stopped at.
 TEST_F(TimeFunctionsComputationTest, FullPeriodTableEndsIncomplete)

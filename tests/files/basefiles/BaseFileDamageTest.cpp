@@ -82,6 +82,10 @@ std::vector<DamageCase> DamageCases()
                                  "##End"}), message::kBaseAmountNotFinite, 7},
         {"NaN in the second column", TextBase({"##VEK-Text\t121122", "", "##Cards", "-LN\t2", "C240101-001", "G",
                                                "L1\tNaN", "", "##End"}), message::kBaseAmountNotFinite, 7},
+        // Regression: finite amounts near the largest double were read, then their sums overflowed and
+        // the components analysis left them out in silence (wrong totals); they are refused as well.
+        {"amount too large to be summed", TextBase({"##VEK-Text\t121122", "", "##Cards", "C240101-001", "G", "L1",
+                                                    "L-1.5e305", "", "##End"}), message::kBaseAmountTooLarge, 7},
         // Regression: a subset's selection line before any "VN" line had no selection to go to.
         {"subset line before its selection", TextBase({"##VEK-Text\t121122", "", "##Subset\tX", "Vk\t240101", "F\tA",
                                                        "##End"}), message::kSubsetLineWithoutSelection, 4},

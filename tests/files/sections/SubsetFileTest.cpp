@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "files/BaseFileTestSupport.h"
+#include "files/basefiles/BaseFileSettings.h"
 #include "files/basefiles/BaseFiles.h"
+#include "files/setups/SaveSettings.h"
 #include "foundation/memory/BitSet.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
@@ -185,6 +187,27 @@ TEST_F(SubsetFileTest, ClipboardBlocksReadAndWriteBack)
     TextWriter again;
     pasted.WriteBlocks(again);
     EXPECT_EQ(std::string(again.BufferedBytes()), std::string(writer.BufferedBytes()));
+}
+
+// Regression: a save of the used components only dropped a component that only a subset named, so
+// the subset read back refused; the components the subsets name are kept with those the cards use.
+TEST_F(SubsetFileTest, UsedComponentsSaveKeepsThoseSubsetsName)
+{
+    std::string path = folder.Write("used.vkx", TextBase({"##VEK-Text\t121122", "", "##Dimension\t1", "HQ\tHead office",
+                                                         "##Dimension\t2", "1910\tCash", "3010\tSales", "4000\tRent",
+                                                         "5000\tSpare", "##Cards", "C240105-001\tCash sale", "GHQ",
+                                                         "L100\tSale\t3010", "L-100\t\t1910", "##Subset\tRent",
+                                                         "VN\tA", "D2\t4000", "F\tA", "##End"}));
+    Base* base = OpenBaseFile(FilePath(path), nullptr, 0);
+    ASSERT_NE(base, nullptr);
+    std::unique_ptr<SaveSettings> settings = MakeSaveSettingsFromBase(*base);
+    settings->SetDimensionSaveMode(1, kSaveModeUsed);
+    std::string saved = folder.Path("saved.vkx");
+    ASSERT_TRUE(SaveBaseToPath(*base, FilePath(saved), settings.get()));
+    std::string text = ScratchFolder::ReadFileBytes(saved);
+    for (const char* kept : {"\r1910\tCash", "\r3010\tSales", "\r4000\tRent"})
+        EXPECT_NE(text.find(kept), std::string::npos) << kept + 1;
+    EXPECT_EQ(text.find("5000"), std::string::npos);
 }
 
 }  // namespace

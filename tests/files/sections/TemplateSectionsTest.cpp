@@ -182,6 +182,39 @@ TEST_F(TemplateSectionsTest, ReadingTheSections)
     EXPECT_TRUE(messages.codes.empty()) << messages.texts.front();
 }
 
+// Regression (found by FuzzBaseFile): a lines template's rate keys "+" and "-" took a text that is no
+// number as NaN, which the first save wrote as a bare "-" line and the second dropped. A rate that
+// is no finite number is passed over; a finite one saves as it was read, and every save is stable.
+TEST_F(TemplateSectionsTest, LinesRatesThatAreNoNumbersArePassedOver)
+{
+    struct Case {
+        const char* line;
+        const char* saved;  // the rate line saved, or null for none
+    };
+    const Case cases[] = {
+        {"+\t-", nullptr}, {"-\tnan", nullptr}, {"+\tinf", nullptr}, {"-\t", nullptr}, {"+\t2.5", "+\t2.5\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string path = folder.Write("rates.vkx", TextBase({"##VEK-Text\t121122", "", "##Templates", "#L\tRates",
+                                                              c.line, "##End"}));
+        std::unique_ptr<Base> base(OpenBaseFile(FilePath(path), nullptr, 0));
+        ASSERT_NE(base, nullptr);
+        ASSERT_TRUE(SaveBaseToPath(*base, FilePath(folder.Path("first.vkx")), nullptr));
+        std::string first = folder.Read("first.vkx");
+        std::unique_ptr<Base> again(OpenBaseFile(FilePath(folder.Path("first.vkx")), nullptr, 0));
+        ASSERT_NE(again, nullptr);
+        ASSERT_TRUE(SaveBaseToPath(*again, FilePath(folder.Path("second.vkx")), nullptr));
+        EXPECT_EQ(folder.Read("second.vkx"), first);
+        EXPECT_EQ(first.find("\r-\r"), std::string::npos);
+        EXPECT_EQ(first.find("\r+\r"), std::string::npos);
+        if (c.saved != nullptr)
+            EXPECT_NE(first.find(std::string("\r") + c.saved), std::string::npos) << first;
+        else
+            EXPECT_EQ(first.find("nan"), std::string::npos) << first;
+    }
+}
+
 // Bases without templates and with the defaults as new write neither section, so their files keep
 // their bytes.
 TEST_F(TemplateSectionsTest, UnchangedDefaultsAndNoTemplatesWriteNothing)

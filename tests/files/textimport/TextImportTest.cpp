@@ -318,15 +318,64 @@ TEST_F(TextImportTest, BankAndLedgerFilesImportWholeOrAreRefused)
         bool imported = ImportTextFileWithUndo(*base, FilePath(folder.Write("data.txt", row.data)), Setup(*base, "Row"));
         EXPECT_EQ(imported, row.refusal == 0);
         EXPECT_EQ(GetPendingError().message.code, row.refusal);
-        EXPECT_EQ(messages.codes, row.told);
+        // Every import that ends well tells its counts last (its own test below); the rows name the
+        // messages before them.
+        std::vector<int32_t> told = messages.codes;
+        std::vector<std::string> texts = messages.texts;
+        if (imported && !told.empty() && told.back() == message::kImportCounts) {
+            told.pop_back();
+            texts.pop_back();
+        }
+        EXPECT_EQ(told, row.told);
         if (imported) {
             EXPECT_EQ(SummaryText(*base), row.summary);
             if (row.check)
-                row.check(*base, messages.texts);
+                row.check(*base, texts);
         } else {
             EXPECT_EQ(base->CardCount(), 0);
             EXPECT_EQ(base->CountComponents(1), accounts);
             EXPECT_FALSE(base->IsModified());
+        }
+        ClearError();
+        delete base;
+    }
+}
+
+// Every import tells what it made of the file; and a setup without a card key field, which puts the
+// line records that follow a card's into it whatever their dates, says how many records of other
+// dates it so put into a card (they were merged in silence).
+TEST_F(TextImportTest, EveryImportTellsItsCountsAndMergedDates)
+{
+    struct Row {
+        const char* name;
+        const char* keyField;  // the "LX" line, or empty
+        std::string data;
+        std::vector<int32_t> told;
+        const char* counts;
+    };
+    const Row rows[] = {
+        {"dates merged", "", "240105;1910;5\n240106;3010;-5\n240107;3010;1\n",
+         {message::kImportMergedDates, message::kImportCounts},
+         "3 records read, 1 cards and 3 lines made, 0 records passed over"},
+        {"one date", "", "240105;1910;5\n240105;3010;-5\n", {message::kImportCounts},
+         "2 records read, 1 cards and 2 lines made, 0 records passed over"},
+        {"keyed cards", "LX\tF1\r", "240105;1910;5\n240106;3010;-5\n", {message::kImportCounts},
+         "2 records read, 2 cards and 2 lines made, 0 records passed over"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string text = std::string("\xEF\xBB\xBF##VEK-Text\t121122\r\r##ImportSetup\tRow\rS\t59\rT\t10\r") + row.keyField +
+                           "LI\tF1\rL2\tF2\rLVA\tF3\r\r##Dimension\t2\r-EC\t10\r1910\tCash\r3010\tSales\r\r##End\r";
+        Base* base = OpenBaseFile(FilePath(folder.Write("counts.vkx", text)), nullptr, 0);
+        ASSERT_NE(base, nullptr);
+        messages.codes.clear();
+        messages.texts.clear();
+        EXPECT_TRUE(ImportTextFileWithUndo(*base, FilePath(folder.Write("data.txt", row.data)), Setup(*base, "Row")));
+        EXPECT_EQ(messages.codes, row.told);
+        ASSERT_FALSE(messages.texts.empty());
+        EXPECT_NE(messages.texts.back().find(row.counts), std::string::npos) << messages.texts.back();
+        if (row.told.size() == 2) {
+            EXPECT_NE(messages.texts[0].find(": 2 records"), std::string::npos) << messages.texts[0];
         }
         ClearError();
         delete base;
