@@ -10,6 +10,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "foundation/memory/Sanitizers.h"
+
 namespace vek {
 
 namespace {
@@ -36,11 +38,7 @@ constexpr std::uintptr_t kZeroedPrefaultBytes = std::uintptr_t(4) << 20;
 constexpr std::uintptr_t kHeapPrefaultBytes = std::uintptr_t(2) << 20;
 enum PrefaultLane : int32_t { kZeroedLane = 0, kHeapLane = 1, kTableRegionLane = 2 };
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitizedHeap = true;
-#else
-constexpr bool kSanitizedHeap = false;
-#endif
+constexpr bool kSanitizedHeap = VEK_ASAN != 0;
 
 std::uintptr_t HeapBreak() { return reinterpret_cast<std::uintptr_t>(sbrk(0)); }
 

@@ -41,7 +41,7 @@ TEST(ManualClockTest, MovesOnlyWhenToldAndCarriesItsLocalTime)
 }
 
 // Without a registered clock the fallback steps one millisecond per reading: a clock that stood
-// still would make RandomNumber, which waits for the next millisecond, wait for ever.
+// still would make a loop that waits for the next millisecond wait for ever.
 TEST(ManualClockTest, TheUnregisteredClockStepsSoWaitsEnd)
 {
     ScopedService<Clock> none(nullptr);

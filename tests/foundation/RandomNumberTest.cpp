@@ -1,4 +1,4 @@
-// Tests of RandomNumber: the mix step, waiting for the clock to move, and the random unit.
+// Tests of RandomNumber: the mix step, mixing the clock without waiting, and the random unit.
 #include "foundation/numbers/RandomNumber.h"
 
 #include <gtest/gtest.h>
@@ -44,38 +44,35 @@ int64_t FakeClock()
     return clockNow;
 }
 
-TEST(RandomNumberTest, MixesUntilTheClockMoves)
+// A number reads the clock once and mixes it, plus the count of numbers drawn, into the state: no
+// waiting for the clock to move, and numbers of one millisecond still differ.
+TEST(RandomNumberTest, MixesTheClockOnceWithoutWaiting)
 {
     clockNow = 5000;
     clockReadings = 0;
-    clockStill = 4;
+    clockStill = 1000;
     int32_t first = RandomNumberWithClock(FakeClock);
-    EXPECT_EQ(clockReadings, 5);  // the start, then once after each of four rounds
+    EXPECT_EQ(clockReadings, 1);
     EXPECT_GE(first, 0);
-
-    // The next call mixes once more into the same state; the result lost only the sign bit of it.
-    clockNow = 7000;
-    clockReadings = 0;
-    clockStill = 1;
     int32_t second = RandomNumberWithClock(FakeClock);
-    EXPECT_EQ(clockReadings, 2);
-    int32_t fromPositive = RandomMixStep(first, 7000) & 0x7fffffff;
-    int32_t fromNegative = RandomMixStep(int32_t(uint32_t(first) | 0x80000000u), 7000) & 0x7fffffff;
-    EXPECT_TRUE(second == fromPositive || second == fromNegative);
+    int32_t third = RandomNumberWithClock(FakeClock);
+    EXPECT_EQ(clockReadings, 3);
+    EXPECT_NE(first, second);
+    EXPECT_NE(second, third);
+    EXPECT_NE(first, third);
 }
 
-TEST(RandomNumberTest, EachNumberComesFromAMillisecondOfItsOwn)
+TEST(RandomNumberTest, NumbersOfTheSystemClockDiffer)
 {
-    int64_t before = CurrentTimeMs();
     int32_t a = RandomNumber();
     int32_t b = RandomNumber();
     int32_t c = RandomNumber();
-    EXPECT_GE(CurrentTimeMs(), before + 3);
     for (int32_t value : {a, b, c}) {
         EXPECT_GE(value, 0);
         EXPECT_LE(value, 0x7fffffff);
     }
-    EXPECT_FALSE(a == b && b == c);
+    EXPECT_NE(a, b);
+    EXPECT_NE(b, c);
 }
 
 TEST(RandomNumberTest, RandomUnitSequence)

@@ -16,17 +16,28 @@ set -uo pipefail
 exec 3>&2 2>/dev/null
 vek=$1 tool=$2 shot=$3 base=$4 out=$5
 mode=${6:-scenarios}
-rm -rf "$out"
+# VEK_SCENARIO_GROUP=I/N runs every Nth of the chosen scenarios from the Ith only, so that N runs on
+# displays of their own share the suite (ctest's scenarios_Desktop_I). The runs share OUTDIR: each
+# scenario's folder and screenshot are made afresh, and each run has a home of its own.
+group=${VEK_SCENARIO_GROUP:-1/1}
+group_index=${group%/*} group_count=${group#*/}
+if [ "$group_count" = 1 ]; then
+  rm -rf "$out"
+  home="$out/home"
+else
+  home="$out/home-$group_index"
+  rm -rf "$home"
+fi
 mkdir -p "$out"
 
 # --- the desktop ----------------------------------------------------------------------------------
-export HOME="$out/home"
+export HOME="$home"
 mkdir -p "$HOME"
 # The window manager is started again when it could not open the display at first; without one no
 # window would ever be activated, so the run stops there.
 wm=""
 for _ in 1 2 3; do
-  openbox --sm-disable >>"$out/openbox.log" 2>&1 &
+  openbox --sm-disable >>"$HOME/openbox.log" 2>&1 &
   wm=$!
   for _ in $(seq 1 100); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break 2
@@ -37,7 +48,7 @@ for _ in 1 2 3; do
   wm=""
   sleep 1
 done
-[ -n "$wm" ] || { echo "no window manager came up on $DISPLAY (see $out/openbox.log)" >&3; exit 1; }
+[ -n "$wm" ] || { echo "no window manager came up on $DISPLAY (see $HOME/openbox.log)" >&3; exit 1; }
 cleanup() { [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; kill "$wm" 2>/dev/null; }
 trap cleanup EXIT
 
@@ -1441,9 +1452,11 @@ fi
 passed=0
 failed=0
 # VEK_SCENARIOS (an extended regular expression) picks scenarios by name; by default all run.
-for scenario in $(declare -F | awk '{print $3}' | grep '^scenario_' | grep -E "^scenario_(${VEK_SCENARIOS:-.*})\$"); do
+for scenario in $(declare -F | awk '{print $3}' | grep '^scenario_' | grep -E "^scenario_(${VEK_SCENARIOS:-.*})\$" |
+                  awk -v i="$group_index" -v n="$group_count" '(NR - 1) % n == i - 1'); do
   name=${scenario#scenario_}
   dir="$out/$name"
+  rm -rf "$dir" "$out/$name.png"
   mkdir -p "$dir"
   problem=""
   echo "scenario $name"

@@ -164,16 +164,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int32_t threads = WorkerThreadCount();
     Outcome sequential;
     Import(bytes, name, 1, 0, sequential);
-    // Pieces of a size the last byte chooses, from one to kMaxPieces of them: every join between
-    // lines is met over the inputs, while a piece per line made each input of any length cost
-    // seconds, and SIE input was all but unfuzzed.
-    const int64_t pieces = 1 + (size > 0 ? data[size - 1] % kMaxPieces : 0);
-    Outcome parallel;
-    Import(bytes, name, threads > 1 ? threads : 4, std::max<int64_t>(1, int64_t(size) / pieces), parallel);
+    // Pieces of a size the last byte chooses, from one to kMaxPieces of them, or the program's own
+    // size: every join between lines is met over the inputs, while a piece per line made each input
+    // of any length cost seconds, and SIE input was all but unfuzzed. (One import on several threads
+    // per input: a third import, of the program's own size each time, made every input cost more.)
+    const int64_t pieces = size > 0 ? data[size - 1] % (kMaxPieces + 1) : 0;
+    const int64_t pieceBytes = pieces == 0 ? 0 : std::max<int64_t>(1, int64_t(size) / pieces);
     Outcome outcome;
-    auto base = Import(bytes, name, threads, 0, outcome);
+    auto base = Import(bytes, name, threads > 1 ? threads : 4, pieceBytes, outcome);
     SetWorkerThreadCount(threads);
-    if (!(parallel == sequential) || !(outcome == sequential))
+    if (!(outcome == sequential))
         std::abort();  // the threads changed what the import gives
     if (!outcome.imported) {
         ClearError();

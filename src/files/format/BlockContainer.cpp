@@ -358,8 +358,10 @@ class BlockContainerWriter::CompressionRing {
 public:
     CompressionRing(BlockContainerWriter& owner, int32_t helpers)
         : writer(owner),
-          texts(size_t(kSlots) * kMaxBlockText),
-          compressed(size_t(kSlots) * size_t(kRoom))
+          // Not cleared: a slot is written before it is read, and clearing 3 MB made every save of a
+          // small base cost milliseconds more (and made the system back every page of it).
+          texts(std::make_unique_for_overwrite<uint8_t[]>(size_t(kSlots) * kMaxBlockText)),
+          compressed(std::make_unique_for_overwrite<uint8_t[]>(size_t(kSlots) * size_t(kRoom)))
     {
         // Beside the worker pool: the pool's workers make the text of the cards meanwhile.
         helperTasks.Start(helpers, [this](int32_t) { HelperLoop(); }, BackgroundTasks::Threads::besidePool);
@@ -425,8 +427,8 @@ private:
     // writing thread, and a helper woken goes on while blocks wait.
     static constexpr int64_t kWakeAfter = 8;
 
-    uint8_t* Text(int64_t block) { return texts.data() + size_t(block % kSlots) * kMaxBlockText; }
-    uint8_t* Compressed(int64_t block) { return compressed.data() + size_t(block % kSlots) * size_t(kRoom); }
+    uint8_t* Text(int64_t block) { return texts.get() + size_t(block % kSlots) * kMaxBlockText; }
+    uint8_t* Compressed(int64_t block) { return compressed.get() + size_t(block % kSlots) * size_t(kRoom); }
 
     [[nodiscard]] bool Publish()
     {
@@ -543,8 +545,8 @@ private:
     }
 
     BlockContainerWriter& writer;
-    std::vector<uint8_t> texts;       // kSlots blocks of text
-    std::vector<uint8_t> compressed;  // kSlots blocks' room for CompressBlock
+    std::unique_ptr<uint8_t[]> texts;       // kSlots blocks of text
+    std::unique_ptr<uint8_t[]> compressed;  // kSlots blocks' room for CompressBlock
     std::array<Slot, kSlots> slots;
     int32_t filling = 0;  // text bytes in the block `published` (the writing thread's)
     std::mutex mutex;     // guards what follows

@@ -231,9 +231,10 @@ private:
     bool skippingCard = false;  // the last "C" line could not make its card: its lines are skipped
     int64_t cardCount = 0;
     // References resolved by code, by their text. Direct-mapped, sized by the components of the
-    // base when it is made (on first use).
+    // base when it is made (on first use): a base of a few components clears a few kilobytes for
+    // it, not the 200 of a fixed 4,096 entries.
     using ReferenceEntry = CardsReferenceEntry;
-    static constexpr int32_t kMinReferenceCacheBits = 12;
+    static constexpr int32_t kMinReferenceCacheBits = 8;
     static constexpr int32_t kMaxReferenceCacheBits = 18;
     std::unique_ptr<ReferenceEntry[]> referenceCache;
     int32_t referenceCacheBits = kMinReferenceCacheBits;

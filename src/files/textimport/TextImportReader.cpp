@@ -133,7 +133,9 @@ bool TextImportReader::Open(const char* filePath)
     Close();
     path = filePath != nullptr ? filePath : "";
     BuildClasses();
-    buffer = std::make_unique<char[]>(size_t(capacity));
+    // Not cleared: only what the file gave is read from it, and a read-ahead of a megabyte cleared at
+    // every open cost more than reading a small file.
+    buffer = std::make_unique_for_overwrite<char[]>(size_t(capacity));
     file = NewByteFile();
     if (!file) {
         SetOutOfMemoryError();

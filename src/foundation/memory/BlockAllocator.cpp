@@ -11,15 +11,12 @@
 
 #include <sys/single_threaded.h>
 
+#include "foundation/memory/Sanitizers.h"
 #include "foundation/services/HeapMemory.h"
 #include "foundation/strings/String.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if VEK_ASAN
 #define VEK_ALLOCATOR_POISONS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VEK_ALLOCATOR_POISONS 1
-#endif
 #endif
 
 #ifdef VEK_ALLOCATOR_POISONS

@@ -14,6 +14,8 @@ namespace {
 // Starts at 0 with the process. Relaxed atomics: threads may interleave their updates (as the
 // generator always allowed), but no read or write is torn.
 std::atomic<int32_t> randomState{0};
+// Numbers drawn so far: added to the time, so that numbers drawn within one millisecond differ.
+std::atomic<uint32_t> randomDraws{0};
 
 constexpr double kRandomModulus = 2147483647.0;
 double randomSeed = 1.0;
@@ -32,12 +34,11 @@ int32_t RandomMixStep(int32_t state, int64_t timeMs)
 
 int32_t RandomNumberWithClock(MillisecondClock clock)
 {
-    int64_t start = clock();
-    int32_t state = randomState.load(std::memory_order_relaxed);
-    do {
-        state = RandomMixStep(state, start);
-        randomState.store(state, std::memory_order_relaxed);
-    } while (clock() == start);
+    // Once waited for the clock to move on, a millisecond a number: every base and every save paid
+    // for it when seeding its scramblers. The count of draws keeps numbers of one millisecond apart.
+    int64_t time = clock() + randomDraws.fetch_add(1, std::memory_order_relaxed);
+    int32_t state = RandomMixStep(randomState.load(std::memory_order_relaxed), time);
+    randomState.store(state, std::memory_order_relaxed);
     return state & 0x7fffffff;
 }
 

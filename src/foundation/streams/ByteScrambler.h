@@ -75,8 +75,7 @@ private:
 // The 3 bytes that the letter form puts in front of its text, so that a wrong key can be told.
 using ScrambleMarker = std::array<uint8_t, 3>;
 
-// Replaces the string by n random printable characters from a scrambler seeded from the clock
-// (a call waits a few milliseconds for the clock).
+// Replaces the string by n random printable characters from a scrambler seeded from the clock.
 void RandomPrintableText(String& text, int32_t n);
 
 // The letter form, a printable form of scrambled text: the marker and the text, each byte XORed with

@@ -14,7 +14,7 @@ namespace vek {
 // dumps; it is no defence against an attacker who can read the process.
 class ProtectedText {
 public:
-    // Makes the key (from the clock, which takes a few milliseconds).
+    // Makes the key (from the clock).
     ProtectedText();
     ~ProtectedText();
     ProtectedText(const ProtectedText&) = delete;

@@ -11,11 +11,12 @@
 #include <memory>
 #include <unordered_map>
 
+#include "foundation/memory/Sanitizers.h"
 #include "foundation/messages/Assert.h"
 
 // The sanitizers must be told when the stack changes under them: AddressSanitizer keeps shadow state
 // per stack, ThreadSanitizer keeps one happens-before history per fiber.
-#if defined(__SANITIZE_ADDRESS__)
+#if VEK_ASAN
 #define VEK_FIBER_ASAN 1
 #include <sanitizer/common_interface_defs.h>
 #else
