@@ -179,11 +179,9 @@ public:
     // the value field's letter and "VZ". Pasting reads each "## Selection" block of the text in turn
     // (the last one counts); a "VF" letter naming a field above 23 or one the base lacks is ignored.
     // False when the text holds no block.
-    std::string SelectionBlock() const;
-    bool PasteSelectionBlock(std::string_view text);
-    // Copy takes the selection on the selection page; Paste takes a "## Selection" block.
-    void UpdateMenus() override;
-    int32_t DoCommand(MenuItem& item) override;
+    std::string SelectionBlock() const override;
+    bool PasteSelectionBlock(std::string_view text) override;
+    SelectionTexts* EditedSelection() override;
 
     // --- Writers -------------------------------------------------------------------------------------------
     // The "<VEK-Components" result under the window's export options.

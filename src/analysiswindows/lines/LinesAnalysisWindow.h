@@ -42,6 +42,8 @@ public:
 
     // --- What the window shows ------------------------------------------------------------------------
     const SelectionTexts& ShownSelection() const override;
+    // The selection page and the "## Selection" block edit the template's selection.
+    SelectionTexts* EditedSelection() override;
     AnalysisTemplate* ShowTemplate(Template& saved) override;
     // The value count and the dimensions in use change which columns there are.
     void ColumnsChanged(const ChangeRecord& record) override;
