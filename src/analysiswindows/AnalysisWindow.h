@@ -156,6 +156,9 @@ public:
     int32_t PanelPage() const { return panelPage; }
     static constexpr int32_t kSelectionPage = 0;
     static constexpr int32_t kExportPage = 900;
+    static constexpr int32_t kPrintingPage = 901;
+    static constexpr int32_t kGridPage = 902;
+    static constexpr int32_t kNotesPage = 903;
     void ShowPanelPage(int32_t page);
     CommandTarget* OutlineNotify(OutlineRequest& record) override;
     using TableWindow::RowCount;

@@ -7,6 +7,7 @@
 #include "analysiswindows/AnalysisSelectionPage.h"
 #include "docwindows/HeaderBar.h"
 #include "docwindows/table/GridHeaderView.h"
+#include "docwindows/table/TablePanelControls.h"
 #include "drawing/DrawingState.h"
 #include "foundation/messages/LocalizedText.h"
 #include "gui/MenuRequest.h"
@@ -235,10 +236,16 @@ void AnalysisWindow::ShowPanelPage(int32_t page)
             if (onPage == page)
                 pane->SetVisible(true);
         }
-        if (page == kExportPage)
-            BuildExportOptionsPanel(Point{int16_t(HeaderBar::kHeight + 2), int16_t(kAnalysisPageLeft)});
-        else
-            RemoveExportOptionsPanel();
+        // The table window's pages: the export options, the print group, the grid group, the notes
+        // with the window's subsets; each alone at the page's top left.
+        const Point pageOrigin{int16_t(HeaderBar::kHeight + 2), int16_t(kAnalysisPageLeft)};
+        switch (page) {
+        case kExportPage: BuildPanelPart(TablePanelPart::Export, pageOrigin); break;
+        case kPrintingPage: BuildPanelPart(TablePanelPart::Printing, pageOrigin); break;
+        case kGridPage: BuildPanelPart(TablePanelPart::Grid, pageOrigin); break;
+        case kNotesPage: BuildPanelPart(TablePanelPart::Notes, pageOrigin); break;
+        default: RemoveExportOptionsPanel(); break;
+        }
         LoadPanel();
     }
     // A page without a node of its own (one a kind shows for several nodes) keeps the outline's choice.

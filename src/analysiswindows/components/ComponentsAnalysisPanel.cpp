@@ -65,9 +65,9 @@ constexpr std::array<AnalysisWindow::PageNode, 8> kComponentsPageNodes{{
     {ComponentsAnalysisWindow::kColumnsPage, text::kPageColumns},
     {ComponentsAnalysisWindow::kOptionsPage, text::kPageOptions},
     {AnalysisWindow::kExportPage, text::kPageExport},
-    {901, text::kPagePrinting},
-    {902, text::kPageGrid},
-    {903, text::kPageNotes},
+    {AnalysisWindow::kPrintingPage, text::kPagePrinting},
+    {AnalysisWindow::kGridPage, text::kPageGrid},
+    {AnalysisWindow::kNotesPage, text::kPageNotes},
 }};
 
 constexpr int32_t kComponentsListRowHeight = 14;
