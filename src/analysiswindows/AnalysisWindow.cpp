@@ -260,6 +260,57 @@ bool AnalysisWindow::PrepareCardOperation()
     return !IsErrorPending();
 }
 
+void AnalysisWindow::DeleteShownLines(bool ask)
+{
+    // The lines by pool indices: the records stay put while other lines go.
+    struct ListedLine {
+        uint32_t card;
+        uint32_t group;
+        uint32_t line;
+    };
+    struct LineCollector final : ShownLineReader {
+        std::vector<ListedLine> lines;
+        bool Line(Card* card, CardGroup* group, CardLine* line) override
+        {
+            lines.push_back({card->index, group->index, line->index});
+            return true;
+        }
+    };
+    const auto collect = [this] {
+        LineCollector collector;
+        if (RowCount() > 0)
+            (void)computation.ReadShownLines(collector);
+        return std::move(collector.lines);
+    };
+    const int64_t count = int64_t(collect().size());
+    if (count == 0)
+        return;
+    StampedText stamp;
+    if (!GetUserStamp(stamp)) {
+        SetErrorCode(message::kBatchNoChangeStamp);
+        return;
+    }
+    if (ask && !ConfirmWithCount(text::kCountOfLines, count))
+        return;
+    if (!PrepareCardOperation())
+        return;
+    // A card window that saved as it closed may have changed what is listed.
+    std::vector<ListedLine> lines = collect();
+    if (lines.empty())
+        return;
+    // The batch deletion finishes a card (drops its emptied groups, or the card when nothing is left,
+    // and stamps it) when it moves on to the next: the lines of a card must come together.
+    std::stable_sort(lines.begin(), lines.end(), [](const ListedLine& a, const ListedLine& b) { return a.card < b.card; });
+    Base& base = shownNode->GetBase();
+    base.BeginLineDeletion(stamp);
+    for (const ListedLine& listed : lines)
+        base.DeleteLineInBatch(base.CardAt(listed.card), base.GroupAt(listed.group), base.LineAt(listed.line));
+    base.EndLineDeletion();
+    SetRowCount(0);
+    MarkOutOfDate();
+    base.HandleChange(ChangeRecord(kChangeCards, &base));
+}
+
 void AnalysisWindow::RunCardDialog(const std::function<void(Base& base, BatchLineSource& source)>& run)
 {
     if (RowCount() == 0 || !PrepareCardOperation())

@@ -106,6 +106,10 @@ public:
     // Asks the card windows of the listed cards to close; then, when that changed the base, computes
     // again. False when a window refused (the cancel flag set) or the computation failed.
     bool PrepareCardOperation();
+    // Deletes the lines the result shows (after the question 3208 with text 3624 and their count when
+    // `ask` is set): the cards that keep some lines take the user's stamp (message 4150 without
+    // one), the emptied groups and cards go; then announces change 28.
+    void DeleteShownLines(bool ask);
     bool AdoptTemplate(Template& saved) override;
 
     // --- The grid -------------------------------------------------------------------------------------

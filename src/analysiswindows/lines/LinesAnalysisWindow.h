@@ -52,6 +52,13 @@ public:
     void StoreInTemplate(Template& target) override;
     bool OpenAnalysisOfKind(TemplateKind kind) override;
 
+    // --- Card operations ----------------------------------------------------------------------------
+    // Deletes the lines the result shows (after the question with text 3624 and their count when
+    // `ask` is set).
+    void DeleteCards(bool ask) override { DeleteShownLines(ask); }
+    // The columns of a line need this much of the window.
+    int32_t GetMinimumWidth() override { return 622; }
+
     // --- The grid -------------------------------------------------------------------------------------
     void FormatRow(int32_t row, RowRecord& record) override;
     void Compute() override;
