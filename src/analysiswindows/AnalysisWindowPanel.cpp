@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "analysiswindows/AnalysisSelectionPage.h"
+#include "docwindows/DefinitionBlocks.h"
 #include "docwindows/HeaderBar.h"
 #include "docwindows/table/GridHeaderView.h"
 #include "docwindows/table/TablePanelControls.h"
@@ -113,6 +114,13 @@ void AnalysisWindow::HandleMessage(MenuRequest& record)
 
 void AnalysisWindow::AddContextCommands(MenuRequest& record, GridCell)
 {
+    // The clipboard's commands paste no definition into the grid; the selection a kind edits takes a
+    // "## Selection" block.
+    if (EditedSelection() != nullptr) {
+        const int32_t kind = GetClipboardSectionKind();
+        if (kind == kPasteSelection || kind == kPasteSelections)
+            AddMenuCommand(record, kClipboardPaste, false);
+    }
     for (int32_t command = kCommandNewCardsFromWindow; command <= kCommandNewComponentFunctionsFromWindow; ++command)
         AddMenuCommand(record, command, command == kCommandNewCardsFromWindow);
 }
