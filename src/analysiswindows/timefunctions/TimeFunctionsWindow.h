@@ -176,6 +176,8 @@ public:
 
     // --- Settings -------------------------------------------------------------------------------------
     const TimeFunctionsSettings& Settings() const { return settings; }
+    // The period type is the time axis's unit: quarters are ticked by quarter, weeks by week.
+    int32_t TimeUnit() const override { return int32_t(settings.periodType); }
     // The settings become the template's; the effect follows (a new period type or opening-row
     // switch computes again, an order sorts again, the labels' switches redraw).
     void ChangeSettings(const TimeFunctionsSettings& changed);
