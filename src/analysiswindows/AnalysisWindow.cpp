@@ -3,12 +3,15 @@
 #include "analysiswindows/AnalysisWindow.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "analysis/AnalysisComputation.h"
 #include "analysis/CompiledSelection.h"
 #include "analysis/batch/BatchLineSource.h"
 #include "analysis/batch/KeywordCardOperation.h"
+#include "analysiswindows/AnalysisSelectionPage.h"
 #include "analysiswindows/TemplateFromWindow.h"
 #include "analysiswindows/batch/AggregateCardsDialog.h"
 #include "analysiswindows/batch/TransformCardsDialog.h"
@@ -18,7 +21,11 @@
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/numbers/PackedTimestamp.h"
+#include "docwindows/DefinitionBlocks.h"
+#include "drawing/ClipboardText.h"
+#include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
+#include "gui/Application.h"
 #include "gui/MenuItem.h"
 #include "gui/dialogs/BusyIndicator.h"
 #include "gui/MenuRefresh.h"
@@ -60,6 +67,8 @@ AnalysisWindow::AnalysisWindow(DocumentKind kind, const OriginSize& frame, Analy
 
 AnalysisWindow::~AnalysisWindow()
 {
+    // The strip's rows point into the page's working copy.
+    selectionPage.reset();
     PrepareDestruction();
     columnOfKind.clear();
     while (FirstColumn() != nullptr)
@@ -84,6 +93,71 @@ std::vector<uint32_t> AnalysisWindow::ListedCards() const
 }
 
 void AnalysisWindow::ColumnsChanged(const ChangeRecord&) {}
+
+// --- The selection ----------------------------------------------------------------------------------------
+
+void AnalysisWindow::SelectionEdited()
+{
+    shownNode->GetBase().SetModified(true);
+    web.Forget();
+    MarkOutOfDate();
+}
+
+void AnalysisWindow::WriteSelectionBlockEnd(TextWriter& writer) const
+{
+    writer.PutText("VZ");
+    writer.EndRow();
+}
+
+std::string AnalysisWindow::SelectionBlock() const
+{
+    const SelectionTexts* selection = const_cast<AnalysisWindow*>(this)->EditedSelection();
+    if (selection == nullptr)
+        return {};
+    // What the page's rows changed is the selection's before it is copied.
+    if (selectionPage != nullptr && selectionPage->Capture())
+        const_cast<AnalysisWindow*>(this)->SelectionEdited();
+    TextWriter writer;
+    writer.PutText("## Selection");
+    writer.EndRow();
+    selection->Write(writer, 'V');
+    WriteSelectionBlockEnd(writer);
+    return std::string(writer.BufferedBytes());
+}
+
+bool AnalysisWindow::PasteSelectionBlock(std::string_view text)
+{
+    SelectionTexts* edited = EditedSelection();
+    if (edited == nullptr)
+        return false;
+    SelectionTexts selection(shownNode->GetBase());
+    bool read = false;
+    bool inBlock = false;
+    TextReader reader(text.data(), int64_t(text.size()));
+    while (reader.ReadLine()) {
+        if (!reader.NextFieldRaw())
+            continue;
+        const std::string_view key(reader.Token(), size_t(reader.TokenLength()));
+        if (!key.empty() && key[0] == '#') {
+            // Each block replaces what an earlier one read.
+            inBlock = key.substr(0, 12) == "## Selection";
+            if (inBlock) {
+                selection.Clear();
+                read = true;
+            }
+            continue;
+        }
+        if (inBlock && key.size() >= 2 && key[0] == 'V' && key != "VZ")
+            (void)selection.ReadKeyLine(key.substr(1), reader);
+    }
+    if (!read)
+        return false;
+    edited->Assign(selection);
+    if (selectionPage != nullptr)
+        selectionPage->Reload();
+    SelectionEdited();
+    return true;
+}
 
 void AnalysisWindow::LoadPanel() {}
 
@@ -130,10 +204,42 @@ void AnalysisWindow::BaseChanged(const ChangeNotification& notification)
 void AnalysisWindow::UpdateMenus()
 {
     TableWindow::UpdateMenus();
+    if (EditedSelection() != nullptr) {
+        const int32_t kind = GetClipboardSectionKind();
+        if (kind == kPasteSelection || kind == kPasteSelections) {
+            if (MenuItem* paste = FindMenuItemByCommand(kCommandPaste)) {
+                paste->SetTextFromString(LoadText(kind));
+                EnableMenuItem(paste);
+            }
+        }
+        // On the selection page Copy takes the selection, elsewhere the table.
+        if (panelPage == kSelectionPage) {
+            if (MenuItem* copy = FindMenuItemByCommand(kCommandCopy)) {
+                copy->SetTextFromString(LoadText(text::kSelectionItem));
+                EnableMenuItem(copy);
+            }
+        }
+    }
     if (RowCount() == 0)
         return;
     for (int32_t command = kCommandChangeCards; command <= kCommandCountersignCards; ++command)
         EnableMenuItem(FindMenuItemByText(command));
+}
+
+int32_t AnalysisWindow::DoCommand(MenuItem& item)
+{
+    if (EditedSelection() != nullptr) {
+        if (item.Command() == kCommandCopy && panelPage == kSelectionPage) {
+            PutClipboardText(SelectionBlock());
+            return 1;
+        }
+        const int32_t kind = GetClipboardSectionKind();
+        if (item.Command() == kCommandPaste && (kind == kPasteSelection || kind == kPasteSelections)) {
+            const std::optional<std::string> text = GetClipboardText();
+            return text && PasteSelectionBlock(*text) ? 1 : 0;
+        }
+    }
+    return TableWindow::DoCommand(item);
 }
 
 bool AnalysisWindow::PrepareCardOperation()
@@ -152,6 +258,57 @@ bool AnalysisWindow::PrepareCardOperation()
     if (IsOutOfDate())
         (void)TableWindow::RecalculateIfNeeded(false);
     return !IsErrorPending();
+}
+
+void AnalysisWindow::DeleteShownLines(bool ask)
+{
+    // The lines by pool indices: the records stay put while other lines go.
+    struct ListedLine {
+        uint32_t card;
+        uint32_t group;
+        uint32_t line;
+    };
+    struct LineCollector final : ShownLineReader {
+        std::vector<ListedLine> lines;
+        bool Line(Card* card, CardGroup* group, CardLine* line) override
+        {
+            lines.push_back({card->index, group->index, line->index});
+            return true;
+        }
+    };
+    const auto collect = [this] {
+        LineCollector collector;
+        if (RowCount() > 0)
+            (void)computation.ReadShownLines(collector);
+        return std::move(collector.lines);
+    };
+    const int64_t count = int64_t(collect().size());
+    if (count == 0)
+        return;
+    StampedText stamp;
+    if (!GetUserStamp(stamp)) {
+        SetErrorCode(message::kBatchNoChangeStamp);
+        return;
+    }
+    if (ask && !ConfirmWithCount(text::kCountOfLines, count))
+        return;
+    if (!PrepareCardOperation())
+        return;
+    // A card window that saved as it closed may have changed what is listed.
+    std::vector<ListedLine> lines = collect();
+    if (lines.empty())
+        return;
+    // The batch deletion finishes a card (drops its emptied groups, or the card when nothing is left,
+    // and stamps it) when it moves on to the next: the lines of a card must come together.
+    std::stable_sort(lines.begin(), lines.end(), [](const ListedLine& a, const ListedLine& b) { return a.card < b.card; });
+    Base& base = shownNode->GetBase();
+    base.BeginLineDeletion(stamp);
+    for (const ListedLine& listed : lines)
+        base.DeleteLineInBatch(base.CardAt(listed.card), base.GroupAt(listed.group), base.LineAt(listed.line));
+    base.EndLineDeletion();
+    SetRowCount(0);
+    MarkOutOfDate();
+    base.HandleChange(ChangeRecord(kChangeCards, &base));
 }
 
 void AnalysisWindow::RunCardDialog(const std::function<void(Base& base, BatchLineSource& source)>& run)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@
 namespace vek {
 
 class AnalysisComputation;
+class AnalysisSelectionPage;
 class AnalysisTemplate;
 class BatchLineSource;
 class GridView;
@@ -64,6 +66,19 @@ public:
     // The cards the result lists, in row order: the card operations ask their card windows to close
     // and sign them. By default the cards of the lines the engine shows (ReadShownLines).
     virtual std::vector<uint32_t> ListedCards() const;
+    // The selection texts the selection page shows and edits (the template's own, which the engine
+    // reads at each computation); null for a kind whose selections are its rows' or columns'.
+    virtual SelectionTexts* EditedSelection() { return nullptr; }
+    // The selection texts changed (on the selection page or by a paste): the template is the base's
+    // and the result is out of date.
+    virtual void SelectionEdited();
+    // The selection as the clipboard holds it: "## Selection", the selection's "V" lines, then what
+    // WriteSelectionBlockEnd writes ("VZ" here). Pasting reads each "## Selection" block in turn (the
+    // last one counts): its "V" lines are the selection's. False when the text holds no block or the
+    // kind edits no selection of its own.
+    virtual std::string SelectionBlock() const;
+    virtual bool PasteSelectionBlock(std::string_view text);
+    virtual void WriteSelectionBlockEnd(TextWriter& writer) const;
     // The change notices a kind answers itself (those of its columns); the others are answered here.
     virtual void ColumnsChanged(const ChangeRecord& record);
     // The panel's controls show the settings as they stand.
@@ -80,8 +95,10 @@ public:
     void BaseChanged(const ChangeNotification& notification) override;
 
     // --- Card operations on what the window lists ----------------------------------------------------
-    // The Base menu's card commands are enabled while the window lists rows.
+    // The Base menu's card commands are enabled while the window lists rows. Where the kind edits a
+    // selection of its own, Copy takes it on the selection page and Paste takes a "## Selection" block.
     void UpdateMenus() override;
+    int32_t DoCommand(MenuItem& item) override;
     // The transform and aggregate dialogs over the lines the result shows.
     void ChangeCards() override;
     void SummarizeCards() override;
@@ -91,6 +108,10 @@ public:
     // Asks the card windows of the listed cards to close; then, when that changed the base, computes
     // again. False when a window refused (the cancel flag set) or the computation failed.
     bool PrepareCardOperation();
+    // Deletes the lines the result shows (after the question 3208 with text 3624 and their count when
+    // `ask` is set): the cards that keep some lines take the user's stamp (message 4150 without
+    // one), the emptied groups and cards go; then announces change 28.
+    void DeleteShownLines(bool ask);
     bool AdoptTemplate(Template& saved) override;
 
     // --- The grid -------------------------------------------------------------------------------------
@@ -141,6 +162,9 @@ public:
     int32_t PanelPage() const { return panelPage; }
     static constexpr int32_t kSelectionPage = 0;
     static constexpr int32_t kExportPage = 900;
+    static constexpr int32_t kPrintingPage = 901;
+    static constexpr int32_t kGridPage = 902;
+    static constexpr int32_t kNotesPage = 903;
     void ShowPanelPage(int32_t page);
     CommandTarget* OutlineNotify(OutlineRequest& record) override;
     using TableWindow::RowCount;
@@ -151,6 +175,10 @@ public:
     // with OnChange takes it then.
     CommandTarget* FormatControlText(String& text, Control& control) override;
     CommandTarget* ControlCommand(Control& control) override;
+    // A row of the selection page that committed its text: the selection takes it.
+    CommandTarget* TargetChanged(CommandTarget* target, int32_t code) override;
+    // The selection page while it is shown; null otherwise.
+    AnalysisSelectionPage* SelectionPage() const;
     // The sort list's row under the pointer while a key is dragged (-1: no drag).
     int32_t SortDropRow() const { return sortDropRow; }
 
@@ -245,6 +273,7 @@ private:
     std::vector<PageNode> pageNodes;
     std::vector<std::pair<int32_t, Pane*>> pagePanes;
     std::vector<GridView*> stretchingLists;
+    std::unique_ptr<AnalysisSelectionPage> selectionPage;
     int32_t panelPage = -1;
     int32_t sortDropRow = -1;
 };

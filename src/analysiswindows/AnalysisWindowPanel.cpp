@@ -4,11 +4,15 @@
 
 #include <algorithm>
 
+#include "analysiswindows/AnalysisSelectionPage.h"
+#include "docwindows/DefinitionBlocks.h"
 #include "docwindows/HeaderBar.h"
 #include "docwindows/table/GridHeaderView.h"
+#include "docwindows/table/TablePanelControls.h"
 #include "drawing/DrawingState.h"
 #include "foundation/messages/LocalizedText.h"
 #include "gui/MenuRequest.h"
+#include "gui/editing/TextField.h"
 #include "gui/controls/PopupMenu.h"
 #include "gui/lists/GridView.h"
 #include "gui/lists/ListSupport.h"
@@ -110,6 +114,13 @@ void AnalysisWindow::HandleMessage(MenuRequest& record)
 
 void AnalysisWindow::AddContextCommands(MenuRequest& record, GridCell)
 {
+    // The clipboard's commands paste no definition into the grid; the selection a kind edits takes a
+    // "## Selection" block.
+    if (EditedSelection() != nullptr) {
+        const int32_t kind = GetClipboardSectionKind();
+        if (kind == kPasteSelection || kind == kPasteSelections)
+            AddMenuCommand(record, kClipboardPaste, false);
+    }
     for (int32_t command = kCommandNewCardsFromWindow; command <= kCommandNewComponentFunctionsFromWindow; ++command)
         AddMenuCommand(record, command, command == kCommandNewCardsFromWindow);
 }
@@ -214,6 +225,16 @@ void AnalysisWindow::ShowPanelPage(int32_t page)
     const bool changed = page != panelPage;
     panelPage = page;
     if (!pageNodes.empty() && changed) {
+        // The selection page's rows exist only while it is shown: what they changed is kept first.
+        if (selectionPage != nullptr && selectionPage->Hide())
+            SelectionEdited();
+        if (page == kSelectionPage) {
+            if (SelectionTexts* edited = EditedSelection()) {
+                if (selectionPage == nullptr)
+                    selectionPage = std::make_unique<AnalysisSelectionPage>(*this, shownNode->GetBase(), SelectionSubsets());
+                selectionPage->Show(*edited, Point{int16_t(HeaderBar::kHeight), int16_t(kAnalysisPageLeft)});
+            }
+        }
         // A control may stand on several pages: it shows when any of them is shown.
         for (const auto& [onPage, pane] : pagePanes) {
             if (onPage != page)
@@ -223,10 +244,16 @@ void AnalysisWindow::ShowPanelPage(int32_t page)
             if (onPage == page)
                 pane->SetVisible(true);
         }
-        if (page == kExportPage)
-            BuildExportOptionsPanel(Point{int16_t(HeaderBar::kHeight + 2), int16_t(kAnalysisPageLeft)});
-        else
-            RemoveExportOptionsPanel();
+        // The table window's pages: the export options, the print group, the grid group, the notes
+        // with the window's subsets; each alone at the page's top left.
+        const Point pageOrigin{int16_t(HeaderBar::kHeight + 2), int16_t(kAnalysisPageLeft)};
+        switch (page) {
+        case kExportPage: BuildPanelPart(TablePanelPart::Export, pageOrigin); break;
+        case kPrintingPage: BuildPanelPart(TablePanelPart::Printing, pageOrigin); break;
+        case kGridPage: BuildPanelPart(TablePanelPart::Grid, pageOrigin); break;
+        case kNotesPage: BuildPanelPart(TablePanelPart::Notes, pageOrigin); break;
+        default: RemoveExportOptionsPanel(); break;
+        }
         LoadPanel();
     }
     // A page without a node of its own (one a kind shows for several nodes) keeps the outline's choice.
@@ -284,7 +311,35 @@ CommandTarget* AnalysisWindow::ControlChanged(Control& control)
 
 CommandTarget* AnalysisWindow::FormatControlText(String& text, Control& control)
 {
+    if (selectionPage != nullptr && selectionPage->IsShown()) {
+        if (selectionPage->FormatControlText(text, control)) {
+            if (selectionPage->Capture())
+                SelectionEdited();
+            return this;
+        }
+        CommandTarget* answer = callbacks.Changed(control) ? this : TableWindow::FormatControlText(text, control);
+        // A date or text row of the strip has put its text into the page's working copy.
+        if (selectionPage->Capture())
+            SelectionEdited();
+        return answer;
+    }
     return callbacks.Changed(control) ? this : TableWindow::FormatControlText(text, control);
+}
+
+CommandTarget* AnalysisWindow::TargetChanged(CommandTarget* target, int32_t code)
+{
+    CommandTarget* answer = TableWindow::TargetChanged(target, code);
+    if (selectionPage == nullptr || !selectionPage->IsShown())
+        return answer;
+    // A component row's committed text has gone into the working copy once the row formatted it.
+    if ((code == kTextCommitted || code == kTextReformatted) && selectionPage->Capture())
+        SelectionEdited();
+    return answer;
+}
+
+AnalysisSelectionPage* AnalysisWindow::SelectionPage() const
+{
+    return selectionPage != nullptr && selectionPage->IsShown() ? selectionPage.get() : nullptr;
 }
 
 CommandTarget* AnalysisWindow::ControlCommand(Control& control)

@@ -15,6 +15,8 @@
 #include "analysiswindows/lines/LinesAnalysisWindow.h"
 #include "analysiswindows/timefunctions/TimeFunctionsWindow.h"
 #include "docwindows/DocumentWindow.h"
+#include "foundation/memory/MemoryHandle.h"
+#include "foundation/messages/PendingError.h"
 #include "model/base/ModelServices.h"
 #include "model/templates/KindTable.h"
 #include "model/templates/Template.h"
@@ -31,16 +33,32 @@ TemplateWindowLink* MakeCardsAnalysisWindow(Template& node, int32_t flags)
     return cards != nullptr ? OpenCardsAnalysisWindow(*cards, WindowOpenFromBits(flags)) : nullptr;
 }
 
+// The lines and components windows are made only while this much memory can still be had; otherwise
+// nothing opens and the out-of-memory message is pending.
+constexpr int64_t kAnalysisWindowMemoryTest = 65536;
+
+bool AnalysisWindowMemoryAvailable()
+{
+    if (TestHandleAlloc(kAnalysisWindowMemoryTest))
+        return true;
+    SetOutOfMemoryError();
+    return false;
+}
+
 TemplateWindowLink* MakeLinesAnalysisWindow(Template& node, int32_t flags)
 {
     auto* lines = dynamic_cast<LinesTemplate*>(&node);
-    return lines != nullptr ? OpenLinesAnalysisWindow(*lines, WindowOpenFromBits(flags)) : nullptr;
+    if (lines == nullptr || !AnalysisWindowMemoryAvailable())
+        return nullptr;
+    return OpenLinesAnalysisWindow(*lines, WindowOpenFromBits(flags));
 }
 
 TemplateWindowLink* MakeComponentsAnalysisWindow(Template& node, int32_t flags)
 {
     auto* components = dynamic_cast<ComponentsTemplate*>(&node);
-    return components != nullptr ? OpenComponentsAnalysisWindow(*components, WindowOpenFromBits(flags)) : nullptr;
+    if (components == nullptr || !AnalysisWindowMemoryAvailable())
+        return nullptr;
+    return OpenComponentsAnalysisWindow(*components, WindowOpenFromBits(flags));
 }
 
 TemplateWindowLink* MakeTimeFunctionsWindow(Template& node, int32_t flags)

@@ -52,6 +52,8 @@ constexpr int32_t kBusyIndicatorId = 5827;
 // The result view's commands that open a new analysis of kind 1-5 over the window's data.
 constexpr int32_t kCommandNewCardsFromWindow = 3141;
 constexpr int32_t kCommandNewComponentFunctionsFromWindow = 3145;
+// The time-functions window's command that opens the time scale of its periods.
+constexpr int32_t kCommandOpenTimeScaleFromWindow = 3146;
 
 // The kind name of operation-log lines ("cards analysis" ...); null for kinds without one, which
 // write no log line.

@@ -316,6 +316,7 @@ public:
         subsets.push_back(&subset);
         return true;
     }
+    bool OpenTimeScale(Base&, TimeScale&) override { return false; }
     std::vector<std::pair<int32_t, uint32_t>> components;
     std::vector<Subset*> subsets;
 };

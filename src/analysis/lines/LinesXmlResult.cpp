@@ -5,7 +5,7 @@
 //   <notes> ... </notes>              option "notes" and notes present
 //   <selection> ... </selection>      option "definition"
 //   <before>..</before>               option "headers": a statistic row each, with the text of the
-//   <period-value>..</period-value>   chosen value field's cell; "period", "after", "average", "max"
+//   <period-value>..</period-value>   cell of value field 1; "period", "after", "average", "max"
 //   <period-accum>..</period-accum>   and "min" also with their accumulated cell ("-value", "-accum")
 //                                     (empty line after the block)
 //   <line>                            option "datarows": a line row each, the cells that have a text
@@ -78,7 +78,8 @@ bool HasAccumulatedElement(LinesStatistic statistic)
 void WriteStatistics(TextWriter& writer, const LinesXmlSource& source, LinesRowCells& cells,
                      const LinesRowCells::Kinds& kinds)
 {
-    const int32_t valueKind = lines_column::kFirstValue + source.engine.Settings().mainValueField;
+    // The statistic of value field 1, whichever field the window charts.
+    const int32_t valueKind = lines_column::kFirstValue;
     bool any = false;
     for (int32_t row = 0; row < source.engine.StatisticsRowCount(); ++row) {
         cells.Format(row, kinds, false);

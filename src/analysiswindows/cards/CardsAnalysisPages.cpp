@@ -47,9 +47,9 @@ constexpr std::array<AnalysisWindow::PageNode, 7> kCardsPageNodes{{
     {AnalysisWindow::kExportPage, text::kPageExport},
     {CardsAnalysisWindow::kColumnsPage, text::kPageColumns},
     {CardsAnalysisWindow::kOptionsPage, text::kPageOptions},
-    {901, text::kPagePrinting},
-    {902, text::kPageGrid},
-    {903, text::kPageNotes},
+    {AnalysisWindow::kPrintingPage, text::kPagePrinting},
+    {AnalysisWindow::kGridPage, text::kPageGrid},
+    {AnalysisWindow::kNotesPage, text::kPageNotes},
 }};
 constexpr std::array<int32_t, 3> kCardsContentTexts{text::kCardsContentNone, text::kCardsContentMatching,
                                                     text::kCardsContentAll};

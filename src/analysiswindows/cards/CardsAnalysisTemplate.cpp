@@ -3,6 +3,9 @@
 
 #include "analysis/cards/CardsTemplate.h"
 #include "analysiswindows/TemplateFromWindow.h"
+#include "foundation/streams/TextWriter.h"
+#include "foundation/strings/OptionLetters.h"
+#include "model/base/Base.h"
 
 namespace vek {
 
@@ -34,6 +37,19 @@ AnalysisTemplate* CardsAnalysisWindow::ShowTemplate(Template& saved)
 }
 
 const SelectionTexts& CardsAnalysisWindow::ShownSelection() const { return shownTemplate->Selection(); }
+
+SelectionTexts* CardsAnalysisWindow::EditedSelection() { return &shownTemplate->Selection(); }
+
+void CardsAnalysisWindow::WriteSelectionBlockEnd(TextWriter& writer) const
+{
+    writer.PutText("VZ");
+    writer.PutSeparator();
+    writer.PutChar('D');
+    const Base& base = shownTemplate->GetBase();
+    const char letter = base.ValueCount() > 0 ? DigitFtmCodeLetter(Settings().ValueDecimals(base, 0)) : 0;
+    writer.PutChar(uint8_t(letter != 0 ? letter : '0'));
+    writer.EndRow();
+}
 
 bool CardsAnalysisWindow::OpenAnalysisOfKind(TemplateKind kind)
 {

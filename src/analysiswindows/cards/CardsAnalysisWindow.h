@@ -34,6 +34,10 @@ public:
 
     // --- What the window shows ------------------------------------------------------------------------
     const SelectionTexts& ShownSelection() const override;
+    // The selection page and the "## Selection" block edit the template's selection; the block ends
+    // with "VZ", a separator, "D" and the decimals letter ("0123456FTM") of value field 1.
+    SelectionTexts* EditedSelection() override;
+    void WriteSelectionBlockEnd(TextWriter& writer) const override;
     // The card rows' cards.
     std::vector<uint32_t> ListedCards() const override;
     AnalysisTemplate* ShowTemplate(Template& saved) override;

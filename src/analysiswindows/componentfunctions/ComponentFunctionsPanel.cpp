@@ -33,9 +33,9 @@ constexpr std::array<AnalysisWindow::PageNode, 7> kComponentFunctionsPageNodes{{
     {ComponentFunctionsWindow::kLevelsPage, text::kLevelsTitle},
     {ComponentFunctionsWindow::kDisplayPage, text::kOptionsPage},
     {AnalysisWindow::kExportPage, text::kPageExport},
-    {901, text::kPagePrinting},
-    {902, text::kPageGrid},
-    {903, text::kPageNotes},
+    {AnalysisWindow::kPrintingPage, text::kPagePrinting},
+    {AnalysisWindow::kGridPage, text::kPageGrid},
+    {AnalysisWindow::kNotesPage, text::kPageNotes},
 }};
 
 constexpr int32_t kFunctionsOrderModes = 5;

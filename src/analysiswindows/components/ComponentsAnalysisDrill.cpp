@@ -7,6 +7,7 @@
 #include "analysis/LevelTree.h"
 #include "analysis/LevelTreeDrill.h"
 #include "analysis/components/ComponentsTemplate.h"
+#include "analysis/lines/LinesTemplate.h"
 #include "analysiswindows/TemplateFromWindow.h"
 #include "docwindows/html/HtmlTableWriter.h"
 #include "foundation/messages/TextIds.h"
@@ -15,6 +16,8 @@
 #include "foundation/streams/TextWriter.h"
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
+#include "model/selections/ComponentSelection.h"
+#include "model/selections/Selection.h"
 #include "model/selections/SelectionTexts.h"
 #include "text/TableOptions.h"
 
@@ -95,7 +98,28 @@ std::unique_ptr<Template> ComponentsAnalysisWindow::MakeTemplateFromCell(int32_t
     std::string drill(1, LevelValueKindLetter(kind));
     drill += ':';
     drill += DrillPath(node, false);
-    return shownTemplate->MakeDerivedTemplate(drill);
+    std::unique_ptr<Template> made = shownTemplate->MakeDerivedTemplate(drill);
+    // The levels' dimensions take the row's selection by the combining rule of the window's rows; the
+    // period and the value conditions stay as the value kind set them.
+    if (auto* lines = dynamic_cast<LinesTemplate*>(made.get())) {
+        SelectionTexts built(shownTemplate->GetBase());
+        RowSelection(node, built);
+        const LevelDefinition& levels = ShownDefinition();
+        for (int32_t level = 0; level < levels.levelCount; ++level) {
+            const int32_t d = levels.dimension[size_t(level)];
+            ConstHeapText text = built.DimensionText(d);
+            lines->Selection().SetDimensionText(d, text);
+        }
+    }
+    return made;
+}
+
+void ComponentsAnalysisWindow::RowSelection(int32_t node, SelectionTexts& out) const
+{
+    out.Assign(shownTemplate->Selection());
+    Selection compiled(shownTemplate->GetBase(), SelectionSubsets());
+    compiled.ApplyTexts(shownTemplate->Selection(), OperandReport::Quiet);
+    BuildDrillSelection(out, node, compiled.Components().Admitted());
 }
 
 bool ComponentsAnalysisWindow::OpenTemplateFromCell(int32_t row, int32_t kind)
@@ -142,9 +166,7 @@ bool ComponentsAnalysisWindow::OpenAnalysisOfKind(TemplateKind kind)
     const int32_t node = NodeOfRow(contextRow);
     if (node > 0) {
         SelectionTexts narrowed(shownTemplate->GetBase());
-        narrowed.Assign(shownTemplate->Selection());
-        String title;
-        ApplyDrillPath(narrowed, title, ShownDefinition(), DrillPath(node, false));
+        RowSelection(node, narrowed);
         analysisTemplate->TakeSelection(narrowed);
     }
     if (auto* components = dynamic_cast<ComponentsTemplate*>(made.get())) {

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "analysis/components/ComponentsTemplate.h"
+#include "analysiswindows/AnalysisSelectionPage.h"
 #include "analysiswindows/components/ComponentsChart.h"
 #include "analysiswindows/components/ComponentsPanelControls.h"
 #include "docwindows/DefinitionBlocks.h"
@@ -64,9 +65,9 @@ constexpr std::array<AnalysisWindow::PageNode, 8> kComponentsPageNodes{{
     {ComponentsAnalysisWindow::kColumnsPage, text::kPageColumns},
     {ComponentsAnalysisWindow::kOptionsPage, text::kPageOptions},
     {AnalysisWindow::kExportPage, text::kPageExport},
-    {901, text::kPagePrinting},
-    {902, text::kPageGrid},
-    {903, text::kPageNotes},
+    {AnalysisWindow::kPrintingPage, text::kPagePrinting},
+    {AnalysisWindow::kGridPage, text::kPageGrid},
+    {AnalysisWindow::kNotesPage, text::kPageNotes},
 }};
 
 constexpr int32_t kComponentsListRowHeight = 14;
@@ -99,9 +100,10 @@ void ComponentsAnalysisWindow::BuildPanel()
     ControlCallbacks& on = Callbacks();
     Base& base = shownTemplate->GetBase();
 
-    // The selection page: the value field, when the base has several.
+    // The selection page: the value field, when the base has several, under the value conditions
+    // (AnalysisSelectionPage places the rest of the page).
     FormLayout selectionPage = PageLayout();
-    selectionPage.Column(0, 220, 4);
+    selectionPage.Column(AnalysisSelectionPage::ValueColumnLeft(base), 140, AnalysisSelectionPage::ValueColumnBottom(base) + 4);
     if (base.ValueCount() > 1) {
         controls.valueField = OnPage(kSelectionPage, new BoundPopup(*this, selectionPage.Row(15), components_item::kValueField,
                                                                     base.ValueCount(), shownTemplate->valueField));
@@ -346,8 +348,13 @@ void ComponentsAnalysisWindow::SetValueField(int32_t field)
 
 // --- The selection as a text block ---------------------------------------------------------------------
 
+SelectionTexts* ComponentsAnalysisWindow::EditedSelection() { return &shownTemplate->Selection(); }
+
 std::string ComponentsAnalysisWindow::SelectionBlock() const
 {
+    // What the selection page's rows changed is the selection's before it is copied.
+    if (AnalysisSelectionPage* page = SelectionPage(); page != nullptr && page->Capture())
+        const_cast<ComponentsAnalysisWindow*>(this)->SelectionEdited();
     TextWriter writer;
     writer.PutText("## Selection");
     writer.EndRow();
@@ -399,41 +406,11 @@ bool ComponentsAnalysisWindow::PasteSelectionBlock(std::string_view text)
         return false;
     shownTemplate->Selection().Assign(selection);
     shownTemplate->valueField = field;
-    base.SetModified(true);
-    MarkOutOfDate();
+    if (AnalysisSelectionPage* page = SelectionPage())
+        page->Reload();
+    SelectionEdited();
     LoadPanel();
     return true;
-}
-
-void ComponentsAnalysisWindow::UpdateMenus()
-{
-    LevelTreeWindow::UpdateMenus();
-    if (GetClipboardSectionKind() == kPasteSelection) {
-        if (MenuItem* paste = FindMenuItemByCommand(kCommandPaste)) {
-            paste->SetTextFromString(LoadText(kPasteSelection));
-            EnableMenuItem(paste);
-        }
-    }
-    // On the selection page Copy takes the selection, elsewhere the table.
-    if (PanelPage() == kSelectionPage) {
-        if (MenuItem* copy = FindMenuItemByCommand(kCommandCopy)) {
-            copy->SetTextFromString(LoadText(text::kSelectionItem));
-            EnableMenuItem(copy);
-        }
-    }
-}
-
-int32_t ComponentsAnalysisWindow::DoCommand(MenuItem& item)
-{
-    if (item.Command() == kCommandCopy && PanelPage() == kSelectionPage) {
-        PutClipboardText(SelectionBlock());
-        return 1;
-    }
-    if (item.Command() == kCommandPaste && GetClipboardSectionKind() == kPasteSelection) {
-        const std::optional<std::string> text = GetClipboardText();
-        return text && PasteSelectionBlock(*text) ? 1 : 0;
-    }
-    return LevelTreeWindow::DoCommand(item);
 }
 
 // --- The column titles' commands on the levels ----------------------------------------------------------

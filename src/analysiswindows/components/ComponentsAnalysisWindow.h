@@ -164,6 +164,9 @@ public:
     // The lines template of the lines behind a value cell of a row (the template's drill, named as the
     // template); null outside the value cells.
     [[nodiscard]] std::unique_ptr<Template> MakeTemplateFromCell(int32_t row, int32_t kind) const;
+    // The window's selection with a row's components combined in (BuildDrillSelection), over the
+    // components the window's selection admits.
+    void RowSelection(int32_t node, SelectionTexts& out) const;
     bool OpenTemplateFromCell(int32_t row, int32_t kind);
     // A new analysis of the kind over the window's selection, narrowed to the row of the grid's menu
     // when it was opened on one.
@@ -179,11 +182,9 @@ public:
     // the value field's letter and "VZ". Pasting reads each "## Selection" block of the text in turn
     // (the last one counts); a "VF" letter naming a field above 23 or one the base lacks is ignored.
     // False when the text holds no block.
-    std::string SelectionBlock() const;
-    bool PasteSelectionBlock(std::string_view text);
-    // Copy takes the selection on the selection page; Paste takes a "## Selection" block.
-    void UpdateMenus() override;
-    int32_t DoCommand(MenuItem& item) override;
+    std::string SelectionBlock() const override;
+    bool PasteSelectionBlock(std::string_view text) override;
+    SelectionTexts* EditedSelection() override;
 
     // --- Writers -------------------------------------------------------------------------------------------
     // The "<VEK-Components" result under the window's export options.

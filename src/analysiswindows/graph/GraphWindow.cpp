@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "docwindows/HeaderBar.h"
 #include "docwindows/table/GridBodyView.h"
@@ -11,11 +12,13 @@
 #include "foundation/messages/TextIds.h"
 #include "foundation/numbers/AxisSteps.h"
 #include "foundation/numbers/PackedDate.h"
+#include "foundation/services/Clock.h"
 #include "gui/PrintJob.h"
 #include "model/base/Base.h"
 #include "model/base/ChangeRecord.h"
 #include "model/dates/DateExpression.h"
 #include "model/dates/TimeScale.h"
+#include "gui/PushButton.h"
 #include "gui/controls/CheckBox.h"
 #include "gui/lists/ListSupport.h"
 #include "gui/lists/PopupButton.h"
@@ -32,12 +35,18 @@ constexpr int32_t kToolStripLeft = 240;
 constexpr int32_t kChartOptionRowHeight = 14;
 constexpr int32_t kChartOptionWidth = 185;
 constexpr int32_t kFirstMarkerOption = 4;
+// The grid symbol beside the two grid boxes: a square of crossed lines.
+constexpr int32_t kGridSymbolWidth = 22;
+constexpr const char* kGridSymbolText = "\u25A6";
 // The printed chart keeps the window's aspect ratio when it is a sensible one.
 constexpr double kLeastPrintAspect = 0.1;
 constexpr double kMostPrintAspect = 20.0;
 constexpr double kDefaultPrintAspect = 2.0;
 // A drag shorter than this is a click.
 constexpr int32_t kZoomDragSlop = 3;
+// A zoom-out press held still this long starts stepping, one step each interval.
+constexpr int64_t kZoomHoldDelayMs = 300;
+constexpr int64_t kZoomStepIntervalMs = 150;
 
 constexpr int32_t kChartTools[] = {kZoomInTool, kZoomOutTool, kPlotTool, kSelectCellsTool};
 
@@ -92,6 +101,7 @@ struct GraphWindow::OptionBoxes {
     CheckBox* markToday = nullptr;
     CheckBox* zeroLine = nullptr;
     PopupButton* timeScales = nullptr;
+    PushButton* gridSymbol = nullptr;
 };
 
 GraphWindow::GraphWindow(DocumentKind kind, const OriginSize& frameSize, AnalysisTemplate& shown,
@@ -136,7 +146,7 @@ void GraphWindow::LayOutChart(const Rect& area)
     input.bottomMargin = bottomMargin;
     input.options = options;
     input.solidZero = ViewMode() == 2;
-    input.timeUnit = timeUnit;
+    input.timeUnit = TimeUnit();
     input.today = TodayPackedDate();
     input.referenceDate = ShownTemplateNode().GetBase().ReferenceDate().Value().date;
     if (axisScale != nullptr)
@@ -343,8 +353,20 @@ void GraphWindow::TrackZoomRect(InputEvent& event, bool zoomIn)
 {
     const Point start = event.point;
     Point last = start;
+    // The zoom-out tool held still, with no range saved to go back to, zooms out a step at a time
+    // around the point until the button is let go.
+    const bool stepsWhileHeld = !zoomIn && history.empty();
+    int64_t nextStep = CurrentTimeMs() + kZoomHoldDelayMs;
+    bool stepped = false;
     while (event.WaitMouseStillDown()) {
         last = TrackedPointToLocal(*BodyView(), event.point);
+        const bool still = std::abs(last.h - start.h) < kZoomDragSlop && std::abs(last.v - start.v) < kZoomDragSlop;
+        if (stepsWhileHeld && still && zoomDrag.Width() < kZoomDragSlop && CurrentTimeMs() >= nextStep) {
+            stepped = WheelZoom(start, false) || stepped;
+            Update();
+            nextStep = CurrentTimeMs() + kZoomStepIntervalMs;
+            continue;
+        }
         zoomDrag = MakeRect(std::min(start.h, last.h), std::min(start.v, last.v), std::max(start.h, last.h),
                             std::max(start.v, last.v));
         InvalidateGrid();
@@ -357,7 +379,9 @@ void GraphWindow::TrackZoomRect(InputEvent& event, bool zoomIn)
         (void)ZoomToRect(dragged, zoomIn);
         return;
     }
-    // A click: the zoom-out tool goes back a step; the zoom-in tool zooms around the point.
+    if (stepped)
+        return;
+    // A click: the zoom-out tool goes back a step; otherwise the tool zooms around the point.
     if (!zoomIn && ZoomBack())
         return;
     (void)WheelZoom(start, zoomIn);
@@ -518,7 +542,19 @@ void GraphWindow::BuildChartOptions(int32_t page, FormLayout& layout, int32_t se
         // The markers and the zero line stand in a second column beside the scale and the grid.
         if (index++ == kFirstMarkerOption)
             layout.Column(secondColumn, kChartOptionWidth, 4);
-        CheckBox* box = OnPage(page, new CheckBox(*this, layout.Row(kChartOptionRowHeight), 0, true));
+        OriginSize frame = layout.Row(kChartOptionRowHeight);
+        // The grid symbol stands beside the two grid boxes.
+        const bool gridBox = entry.box == &OptionBoxes::verticalGrid || entry.box == &OptionBoxes::horizontalGrid;
+        if (gridBox)
+            frame.width = int16_t(frame.width - kGridSymbolWidth - 4);
+        if (entry.box == &OptionBoxes::verticalGrid) {
+            const OriginSize symbol{frame.top, int16_t(frame.left + frame.width + 4), int16_t(2 * kChartOptionRowHeight),
+                                    int16_t(kGridSymbolWidth)};
+            boxes.gridSymbol = OnPage(page, new PushButton(*this, symbol, 0));
+            boxes.gridSymbol->SetLabelText(kGridSymbolText);
+            Callbacks().OnCommand(boxes.gridSymbol, [this] { ToggleBothGridLines(); });
+        }
+        CheckBox* box = OnPage(page, new CheckBox(*this, frame, 0, true));
         box->SetLabel(entry.text);
         boxes.*entry.box = box;
         Callbacks().OnChange(box, [this, box, option = entry.option] {
@@ -539,6 +575,18 @@ void GraphWindow::BuildChartOptions(int32_t page, FormLayout& layout, int32_t se
         SetAxisTimeScale(item > 0 ? ShownTemplateNode().GetBase().TimeScales().At(item - 1) : nullptr);
     });
 }
+
+void GraphWindow::ToggleBothGridLines()
+{
+    GraphOptions changed = options;
+    const bool both = options.verticalGrid && options.horizontalGrid;
+    changed.verticalGrid = !both;
+    changed.horizontalGrid = !both;
+    SetChartOptions(changed);
+    LoadChartOptions();
+}
+
+PushButton* GraphWindow::GridSymbol() const { return optionBoxes != nullptr ? optionBoxes->gridSymbol : nullptr; }
 
 void GraphWindow::LoadChartOptions()
 {

@@ -12,6 +12,8 @@
 
 namespace vek {
 
+class PushButton;
+
 class CheckBox;
 class PopupButton;
 class TimeScale;
@@ -76,11 +78,15 @@ public:
     // view mode 1.
     void SetChartOptions(const GraphOptions& newOptions);
     void SetMargins(int32_t top, int32_t bottom);
-    int32_t TimeUnit() const { return timeUnit; }
+    // The time unit of the time axis (TimeAxis.h): 15 here; the time-functions window's period type.
+    virtual int32_t TimeUnit() const { return timeUnit; }
     // The time scale whose periods label the time axis instead of the calendar (null: none). A
     // deleted scale is dropped from the axis; a change of the one in use redraws.
     const TimeScale* AxisTimeScale() const { return axisScale; }
     void SetAxisTimeScale(const TimeScale* scale);
+    // The grid symbol beside the grid boxes: both grid lines on, or both off when both were on.
+    void ToggleBothGridLines();
+    PushButton* GridSymbol() const;
     // The periods of the axis's time scale over the plot's dates, as the axis names them.
     std::vector<NamedSpan> AxisPeriods(const TimePlot& plot) const;
     // The frame as last laid out (for a window drawn or printed; not drawable before).

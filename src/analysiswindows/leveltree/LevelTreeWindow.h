@@ -15,7 +15,9 @@
 namespace vek {
 
 class HtmlTableWriter;
+class BitSet;
 class LevelTree;
+class SelectionTexts;
 class LevelTreeTemplate;
 struct HtmlCell;
 struct LevelRow;
@@ -98,6 +100,15 @@ public:
     // long link code of each level's component and its mark, "!" for a component without its
     // sub-components; "x" after a node expanded into a deeper level column, unless `plain`.
     std::string DrillPath(int32_t node, bool plain) const;
+    // The selection of a row's lines combined into the texts (LevelTreeDrillSelection.cpp): for each
+    // level from the node's up to the first, the row or its ancestor there gives its text (a
+    // component's code, with "!" when the row stands for its sub-components too; a backslash for a root
+    // or no row), and an expanded row adds a backslash for every deeper level. A text replaces the dimension's,
+    // unless the dimension's text selects components the analysis does not admit (`admitted`): then
+    // it keeps its text when it selects every admitted one, else the two are joined by "&", or it
+    // becomes two backslashes when they share none.
+    void BuildDrillSelection(SelectionTexts& texts, int32_t node, const BitSet& admitted) const;
+    std::string RowSelectionText(int32_t node) const;
     // A web page's expansion link of the node (its tree-node image alone for a leaf) and the start of
     // a value cell's drill link: the page's address with "exp" (and for a drill "sort" and "page")
     // replaced, the values escaped for the query and the address for the attribute.
@@ -176,6 +187,7 @@ protected:
                                     const HtmlCell& cell, std::string_view pageAddress);
 
 private:
+    void CombineDrillText(SelectionTexts& texts, int32_t d, const std::string& text, const BitSet& admitted) const;
     struct LevelPanel;
 
     void SetSubtreeExpanded(int32_t node, bool expanded, bool withChildrenOnly);

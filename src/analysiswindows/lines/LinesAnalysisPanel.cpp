@@ -92,9 +92,9 @@ constexpr std::array<AnalysisWindow::PageNode, 10> kLinesPageNodes{{
     {LinesAnalysisWindow::kStatisticsPage, text::kPageStatistics},
     {LinesAnalysisWindow::kInterestPage, text::kInterestGroup},
     {LinesAnalysisWindow::kSortPage, text::kPageSort},
-    {901, text::kPagePrinting},
-    {902, text::kPageGrid},
-    {903, text::kPageNotes},
+    {AnalysisWindow::kPrintingPage, text::kPagePrinting},
+    {AnalysisWindow::kGridPage, text::kPageGrid},
+    {AnalysisWindow::kNotesPage, text::kPageNotes},
 }};
 
 constexpr int32_t kColumnListRowHeight = 14;

@@ -109,6 +109,8 @@ LinesAnalysisWindow::LinesAnalysisWindow(LinesTemplate& shown, WindowOpen flags)
 
 const SelectionTexts& LinesAnalysisWindow::ShownSelection() const { return shownTemplate->Selection(); }
 
+SelectionTexts* LinesAnalysisWindow::EditedSelection() { return &shownTemplate->Selection(); }
+
 AnalysisTemplate* LinesAnalysisWindow::ShowTemplate(Template& saved)
 {
     auto* lines = dynamic_cast<LinesTemplate*>(&saved);

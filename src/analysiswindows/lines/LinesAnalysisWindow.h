@@ -42,6 +42,8 @@ public:
 
     // --- What the window shows ------------------------------------------------------------------------
     const SelectionTexts& ShownSelection() const override;
+    // The selection page and the "## Selection" block edit the template's selection.
+    SelectionTexts* EditedSelection() override;
     AnalysisTemplate* ShowTemplate(Template& saved) override;
     // The value count and the dimensions in use change which columns there are.
     void ColumnsChanged(const ChangeRecord& record) override;
@@ -49,6 +51,13 @@ public:
     // options, and the selection.
     void StoreInTemplate(Template& target) override;
     bool OpenAnalysisOfKind(TemplateKind kind) override;
+
+    // --- Card operations ----------------------------------------------------------------------------
+    // Deletes the lines the result shows (after the question with text 3624 and their count when
+    // `ask` is set).
+    void DeleteCards(bool ask) override { DeleteShownLines(ask); }
+    // The columns of a line need this much of the window.
+    int32_t GetMinimumWidth() override { return 622; }
 
     // --- The grid -------------------------------------------------------------------------------------
     void FormatRow(int32_t row, RowRecord& record) override;

@@ -15,6 +15,8 @@
 #include "analysis/timefunctions/TimeFunctionsTemplate.h"
 #include "analysiswindows/TemplateFromWindow.h"
 #include "docwindows/DocumentWindow.h"
+#include "docwindows/controls/SelectorRowOpeners.h"
+#include "gui/MenuRequest.h"
 #include "model/base/Base.h"
 
 namespace vek {
@@ -256,8 +258,20 @@ std::unique_ptr<Template> TimeFunctionsWindow::MakeTemplateFromRow(int32_t index
     return made;
 }
 
+void TimeFunctionsWindow::AddContextCommands(MenuRequest& record, GridCell at)
+{
+    AnalysisWindow::AddContextCommands(record, at);
+    if (settings.periodType == TimeFunctionPeriodKind::TimeScale && timeScale != nullptr && KindOfColumn(at.column) <= 0)
+        AddMenuCommand(record, kCommandOpenTimeScaleFromWindow, true);
+}
+
 bool TimeFunctionsWindow::ContextCommand(int32_t command, GridCell at)
 {
+    if (command == kCommandOpenTimeScaleFromWindow) {
+        if (timeScale == nullptr)
+            return false;
+        return Service<SelectorRowOpeners>::Get().OpenTimeScale(shownTemplate->GetBase(), const_cast<TimeScale&>(*timeScale));
+    }
     if (command >= kCommandNewCardsFromWindow && command <= kCommandNewComponentFunctionsFromWindow) {
         const int32_t kind = KindOfColumn(at.column);
         if (kind > 0 && kind - 1 < int32_t(columnRows.size()))

@@ -57,9 +57,9 @@ constexpr std::array<AnalysisWindow::PageNode, 9> kTimeFunctionsPageNodes{{
     {TimeFunctionsWindow::kDatesPage, text::kPageSettings},
     {TimeFunctionsWindow::kDisplayPage, text::kOptionsPage},
     {AnalysisWindow::kExportPage, text::kPageExport},
-    {901, text::kPagePrinting},
-    {902, text::kPageGrid},
-    {903, text::kPageNotes},
+    {AnalysisWindow::kPrintingPage, text::kPagePrinting},
+    {AnalysisWindow::kGridPage, text::kPageGrid},
+    {AnalysisWindow::kNotesPage, text::kPageNotes},
 }};
 
 // The period-shift popup: the fixed shifts with their dividers, then one or two items.

@@ -146,6 +146,9 @@ public:
     // has no analysis of.
     [[nodiscard]] std::unique_ptr<Template> MakeTemplateFromRow(int32_t index, TemplateKind kind);
     bool ContextCommand(int32_t command, GridCell at) override;
+    // The grid's menu; with the periods of a time scale, a click outside the function columns also
+    // offers 3146, which opens the time scale in its editor.
+    void AddContextCommands(MenuRequest& record, GridCell at) override;
 
     // --- The chart (TimeFunctionsChart.cpp) --------------------------------------------------------------
     static constexpr int32_t kChartView = 1;
@@ -173,6 +176,8 @@ public:
 
     // --- Settings -------------------------------------------------------------------------------------
     const TimeFunctionsSettings& Settings() const { return settings; }
+    // The period type is the time axis's unit: quarters are ticked by quarter, weeks by week.
+    int32_t TimeUnit() const override { return int32_t(settings.periodType); }
     // The settings become the template's; the effect follows (a new period type or opening-row
     // switch computes again, an order sorts again, the labels' switches redraw).
     void ChangeSettings(const TimeFunctionsSettings& changed);

@@ -11,6 +11,7 @@ class HeadlessSelectorRowOpeners final : public SelectorRowOpeners {
 public:
     bool OpenComponent(Base&, int32_t, uint32_t) override { return false; }
     bool OpenSubset(Subset&) override { return false; }
+    bool OpenTimeScale(Base&, TimeScale&) override { return false; }
 };
 
 }  // namespace

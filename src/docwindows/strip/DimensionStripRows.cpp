@@ -146,15 +146,21 @@ void DimensionStripRows::CreateSubsetRow(const Rect& frame, int32_t item)
 {
     delete subsetRow;
     subsetFrame = frame;
-    subsetRow = new SubsetSelectorRow(parent, StripRowFrame(frame, strip.ShownCount() - 1), item);
+    subsetRow = new SubsetSelectorRow(parent, StripRowFrame(frame, SubsetRowStep()), item);
     if (selection != nullptr)
         subsetRow->SetFormula(&selection->Formula());
+}
+
+int32_t DimensionStripRows::SubsetRowStep() const
+{
+    // Below the last compact row; where the strip has no compact form the row stays where it was put.
+    return HasStripFrame(compactFrame) ? strip.ShownCount() - 1 : 0;
 }
 
 void DimensionStripRows::PlaceSubsetRow()
 {
     if (subsetRow != nullptr)
-        subsetRow->SetFrame(StripRowFrame(subsetFrame, strip.ShownCount() - 1));
+        subsetRow->SetFrame(StripRowFrame(subsetFrame, SubsetRowStep()));
 }
 
 void DimensionStripRows::RecomputeCompactStrip()

@@ -56,7 +56,7 @@ public:
     // The compact strip under the frame, its rows numbered from the item base.
     void InitCompactStrip(const Rect& frame, int32_t itemBase);
     void RebuildCompactStrip();
-    // The subset row below the last compact row.
+    // The subset row below the last compact row (at the frame without a compact strip).
     void CreateSubsetRow(const Rect& frame, int32_t item);
     // Binds the selection (null: none) and shows it in every row; the compact strip is rebuilt for
     // the dimensions that carry a condition.
@@ -104,6 +104,7 @@ private:
     void ShowDates();
     void ShowTexts();
     void PlaceSubsetRow();
+    int32_t SubsetRowStep() const;
     // Writes one option of the selection's text form and compiles the selection again.
     void ApplyOption(const char* name, std::string_view text);
 

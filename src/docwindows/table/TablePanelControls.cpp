@@ -34,6 +34,12 @@ constexpr OriginSize kNewSubsetFrame{22, 0, 20, 110};
 constexpr OriginSize kNotesFrame{48, 0, 82, 170};
 constexpr OriginSize kGridGroupFrame{14, 180, 46, 170};
 constexpr OriginSize kPrintGroupFrame{14, 360, 112, 190};
+// A page of one part shows it alone at the page's top left; the notes page gives the notes the
+// room the grid and print groups took.
+constexpr OriginSize PartGroupFrame(OriginSize frame) { return OriginSize{14, 0, frame.height, frame.width}; }
+constexpr OriginSize kNotesPageFrame{4, 0, 126, 300};
+constexpr OriginSize kNotesPageSubsetFrame{4, 310, 16, 170};
+constexpr OriginSize kNotesPageNewSubsetFrame{24, 310, 20, 110};
 constexpr int32_t kPanelLabelWidth = 62;
 // Where a check box's caption starts.
 constexpr int32_t kPanelBoxCaptionLeft = 19;
@@ -98,27 +104,63 @@ bool IsRowLinedByRule(int32_t setting, int32_t row, int32_t firstDataRow)
     return n % kRowLineSteps[setting] == 0;
 }
 
-TablePanelControls::TablePanelControls(TableWindow& owner, Point at) : window(owner)
+TablePanelControls::TablePanelControls(TableWindow& owner, Point at, TablePanelPart part) : window(owner)
+{
+    switch (part) {
+    case TablePanelPart::All:
+        BuildSubsets(at, kSubsetPopupFrame, kNewSubsetFrame);
+        BuildNotes(PanelPartFrame(at, kNotesFrame));
+        BuildGridGroup(PanelPartFrame(at, kGridGroupFrame));
+        BuildPrintGroup(PanelPartFrame(at, kPrintGroupFrame));
+        break;
+    case TablePanelPart::Printing:
+        BuildPrintGroup(PanelPartFrame(at, PartGroupFrame(kPrintGroupFrame)));
+        break;
+    case TablePanelPart::Grid:
+        BuildGridGroup(PanelPartFrame(at, PartGroupFrame(kGridGroupFrame)));
+        break;
+    case TablePanelPart::Notes:
+        // The window's notes, and beside them its own subsets, which its notes and selection name.
+        BuildNotes(PanelPartFrame(at, kNotesPageFrame));
+        BuildSubsets(at, kNotesPageSubsetFrame, kNotesPageNewSubsetFrame);
+        break;
+    case TablePanelPart::Export:
+        break;
+    }
+    Load();
+}
+
+void TablePanelControls::BuildSubsets(Point at, OriginSize popupFrame, OriginSize buttonFrame)
 {
     SubsetList* subsets = window.WindowSubsets();
-    subsetPopup = new PopupButton(window, PanelPartFrame(at, kSubsetPopupFrame), panel_item::kSubsetPopup,
+    subsetPopup = new PopupButton(window, PanelPartFrame(at, popupFrame), panel_item::kSubsetPopup,
                                   subsets != nullptr ? subsets->Count() : 0, 0, true);
     subsetPopup->SetTitle(text::kSubsetCondition);
     subsetPopup->SetLabelWidth(50);
-    newSubset = new PushButton(window, PanelPartFrame(at, kNewSubsetFrame), panel_item::kNewSubset);
+    newSubset = new PushButton(window, PanelPartFrame(at, buttonFrame), panel_item::kNewSubset);
     newSubset->SetLabel(text::kNewSubset);
     newSubset->SetEnabled(subsets != nullptr);
-    notesField = new TextField(window, PanelPartFrame(at, kNotesFrame), panel_item::kNotes, true, true);
+}
+
+void TablePanelControls::BuildNotes(OriginSize frame)
+{
+    notesField = new TextField(window, frame, panel_item::kNotes, true, true);
     notesField->SetTextFlags(kTextWrap, kTextWrap);
     notesField->SetReturnMode(ReturnMode::Type);
+}
 
-    gridGroup = new GroupBox(window, PanelPartFrame(at, kGridGroupFrame), panel_item::kGridGroup, true);
+void TablePanelControls::BuildGridGroup(OriginSize frame)
+{
+    gridGroup = new GroupBox(window, frame, panel_item::kGridGroup, true);
     gridGroup->SetTitle(text::kGridGroup);
     rowLines = MakePanelPopup(*gridGroup, OriginSize{2, 6, 15, 156}, panel_item::kRowLines, RowLinesItemCount(),
                               window.GridSetting(kRowLinesSetting), text::kGridRowLinesLabel);
     columnLines = MakePanelPopup(*gridGroup, OriginSize{21, 6, 15, 156}, panel_item::kColumnLines, 2,
                                  window.GridSetting(kColumnLinesSetting), text::kGridColumnLinesLabel);
+}
 
+void TablePanelControls::BuildPrintGroup(OriginSize printFrame)
+{
     // The boxes' columns, and with them the group, widen for captions longer than the English ones.
     const int32_t captions =
         LabelWidthOfTexts(GetPresetStyle(PresetStyle::Geneva10),
@@ -129,7 +171,6 @@ TablePanelControls::TablePanelControls(TableWindow& owner, Point at) : window(ow
         std::max(86, LabelWidthOfTexts(GetPresetStyle(PresetStyle::Geneva10), {text::kMenuPageSetup}) + 20));
     const int16_t widen =
         int16_t(std::max({0, captions + kPanelBoxCaptionLeft + 2 - 92, 96 + pageSetupWidth + 8 - 190}));
-    OriginSize printFrame = PanelPartFrame(at, kPrintGroupFrame);
     printFrame.width = int16_t(printFrame.width + widen);
     printGroup = new GroupBox(window, printFrame, panel_item::kPrintGroup, true);
     printGroup->SetTitle(text::kPrintGroup);
@@ -153,7 +194,6 @@ TablePanelControls::TablePanelControls(TableWindow& owner, Point at) : window(ow
     pageSetupButton = new PushButton(*printGroup, OriginSize{84, 96, 20, pageSetupWidth}, panel_item::kPageSetupButton);
     pageSetupButton->SetLabel(text::kMenuPageSetup);
     pageSetupButton->SetEllipsis(true);
-    Load();
 }
 
 TablePanelControls::~TablePanelControls()
@@ -182,10 +222,16 @@ bool* TablePanelControls::PrintFlag(int32_t index) const
 void TablePanelControls::Load()
 {
     const SubsetList* subsets = window.WindowSubsets();
-    subsetPopup->SetItemCount(subsets != nullptr ? subsets->Count() : 0);
-    notesField->SetText(window.Notes().c_str());
-    rowLines->SelectItem(std::clamp(window.GridSetting(kRowLinesSetting), 0, RowLinesItemCount() - 1), 0);
-    columnLines->SelectItem(window.GridSetting(kColumnLinesSetting) != 0 ? 1 : 0, 0);
+    if (subsetPopup != nullptr)
+        subsetPopup->SetItemCount(subsets != nullptr ? subsets->Count() : 0);
+    if (notesField != nullptr)
+        notesField->SetText(window.Notes().c_str());
+    if (gridGroup != nullptr) {
+        rowLines->SelectItem(std::clamp(window.GridSetting(kRowLinesSetting), 0, RowLinesItemCount() - 1), 0);
+        columnLines->SelectItem(window.GridSetting(kColumnLinesSetting) != 0 ? 1 : 0, 0);
+    }
+    if (printGroup == nullptr)
+        return;
     const PrintOptions& print = Print();
     printTitle->SetValue(print.title);
     printDate->SetValue(print.dateAndTime);
@@ -196,6 +242,8 @@ void TablePanelControls::Load()
 
 bool TablePanelControls::ControlChanged(Control& control)
 {
+    if (printGroup == nullptr)
+        return false;
     if (&control == printTitle) {
         Print().title = printTitle->Value();
         return true;
@@ -215,6 +263,8 @@ bool TablePanelControls::ControlChanged(Control& control)
 
 bool TablePanelControls::PopupNotify(PopupItemRecord& record)
 {
+    if (record.popup == nullptr)
+        return false;
     if (record.popup == subsetPopup) {
         SubsetList* subsets = window.WindowSubsets();
         Subset* subset = subsets != nullptr ? subsets->GetAt(record.index) : nullptr;
@@ -265,7 +315,7 @@ bool TablePanelControls::PopupNotify(PopupItemRecord& record)
 
 bool TablePanelControls::FormatControlText(String& text, Control& control)
 {
-    if (&control != notesField)
+    if (notesField == nullptr || &control != notesField)
         return false;
     std::string cleaned(text.View());
     CleanPastedText(cleaned);
@@ -276,16 +326,16 @@ bool TablePanelControls::FormatControlText(String& text, Control& control)
 
 bool TablePanelControls::ControlCommand(Control& control)
 {
-    if (&control == newSubset) {
+    if (newSubset != nullptr && &control == newSubset) {
         NewWindowSubset();
         return true;
     }
-    if (&control == printButton) {
+    if (printButton != nullptr && &control == printButton) {
         // As the menu's print command: with the print dialog.
         (void)window.PostPrintRequest(0);
         return true;
     }
-    if (&control == pageSetupButton) {
+    if (pageSetupButton != nullptr && &control == pageSetupButton) {
         (void)PostProgramEvent(ProgramEventKind::PageSetup, &window, nullptr);
         return true;
     }
@@ -315,6 +365,8 @@ void TablePanelControls::FitHeight(int32_t height)
     panelHeight = height;
     Control* parts[] = {subsetPopup, newSubset, notesField, gridGroup, printGroup};
     for (Control* part : parts) {
+        if (part == nullptr)
+            continue;
         const OriginSize frame = part->Frame();
         part->SetVisible(frame.top + frame.height + 2 <= panelHeight);
     }

@@ -38,6 +38,11 @@ constexpr int32_t kColumnLines = 361;  // inside the grid group, as 361 and 362 
 constexpr int32_t kPageNumbering = 363;
 }  // namespace panel_item
 
+// Which of the controls a panel page shows: all of them side by side, or one part alone at the page's
+// top left (the print group, the grid group, the notes with the window's subsets, or the export
+// options, which are ExportOptionsPanel's).
+enum class TablePanelPart : int32_t { All = 0, Printing = 1, Grid = 2, Notes = 3, Export = 4 };
+
 // The window's grid settings (TableWindow::GridSetting): the first is the row lines' item in the
 // rows popup, the second whether the columns get vertical lines.
 constexpr int32_t kRowLinesSetting = 0;
@@ -75,7 +80,8 @@ public:
     static constexpr int32_t kWidth = 560;
     static constexpr int32_t kPrintBoxCount = 5;
 
-    TablePanelControls(TableWindow& window, Point at);
+    // The part's controls (the others are not made, and their accessors must not be asked for).
+    TablePanelControls(TableWindow& window, Point at, TablePanelPart part = TablePanelPart::All);
     ~TablePanelControls();
     TablePanelControls(const TablePanelControls&) = delete;
     TablePanelControls& operator=(const TablePanelControls&) = delete;
@@ -90,8 +96,10 @@ public:
     // A group or control whose bottom lies below the panel's bottom is hidden.
     void FitHeight(int32_t panelHeight);
 
+    bool HasSubsetPopup() const { return subsetPopup != nullptr; }
     PopupButton& SubsetPopup() const { return *subsetPopup; }
     PushButton& NewSubsetButton() const { return *newSubset; }
+    bool HasNotesField() const { return notesField != nullptr; }
     TextField& NotesField() const { return *notesField; }
     PopupButton& RowLinesPopup() const { return *rowLines; }
     PopupButton& ColumnLinesPopup() const { return *columnLines; }
@@ -107,6 +115,10 @@ public:
     int32_t RowLinesItemCount() const;
 
 private:
+    void BuildSubsets(Point at, OriginSize popupFrame, OriginSize buttonFrame);
+    void BuildNotes(OriginSize frame);
+    void BuildGridGroup(OriginSize frame);
+    void BuildPrintGroup(OriginSize frame);
     PrintOptions& Print() const;
     bool* PrintFlag(int32_t index) const;
     void NewWindowSubset();

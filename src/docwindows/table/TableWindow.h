@@ -29,6 +29,7 @@ class PanelResizeHandle;
 class ScrollBar;
 class SubsetList;
 class TablePanelControls;
+enum class TablePanelPart : int32_t;
 class TableTextWriter;
 class Template;
 class TextWriter;
@@ -482,6 +483,8 @@ public:
     // change back into them. A window that sets its options after building the panel shows them
     // with ExportPanel()->Load().
     void BuildExportOptionsPanel(Point at);
+    // One part alone for a page of its own (TablePanelPart), replacing what was built before.
+    void BuildPanelPart(TablePanelPart part, Point at);
     void RemoveExportOptionsPanel();
     ExportOptionsPanel* ExportPanel() const { return exportPanel.get(); }
     // The panel's own controls beside the export options (the window's subsets and notes, the grid

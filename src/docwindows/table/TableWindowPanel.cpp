@@ -23,6 +23,19 @@ void TableWindow::BuildExportOptionsPanel(Point at)
     panelControls->FitHeight(panelHeight);
 }
 
+void TableWindow::BuildPanelPart(TablePanelPart part, Point at)
+{
+    panelControls.reset();
+    exportPanel.reset();
+    if (part == TablePanelPart::Export) {
+        exportPanel = std::make_unique<ExportOptionsPanel>(*this, at);
+        exportPanel->FitHeight(panelHeight);
+        return;
+    }
+    panelControls = std::make_unique<TablePanelControls>(*this, at, part);
+    panelControls->FitHeight(panelHeight);
+}
+
 void TableWindow::RemoveExportOptionsPanel()
 {
     panelControls.reset();
@@ -94,7 +107,7 @@ void TableWindow::BaseChanged(const ChangeNotification& notification)
     const LinkRename* rename = notification.record.GetLinkRename();
     if (rename == nullptr)
         return;
-    if (rename->RewriteText(notes) && panelControls != nullptr)
+    if (rename->RewriteText(notes) && panelControls != nullptr && panelControls->HasNotesField())
         panelControls->NotesField().SetText(notes.c_str());
     // An open edit field holds its own text; a hidden window's edit waits in the pending text.
     if (keyMode == GridKeyMode::Rows && editField == nullptr && rename->RewriteText(pendingEditText))

@@ -37,7 +37,8 @@ bool IsSubsetPasteKind(int32_t kind) { return kind == kPasteSubset || kind == kP
 
 bool TableWindow::PanelShowsSubsets() const
 {
-    return windowSubsets != nullptr && panelControls != nullptr && panelControls->SubsetPopup().IsVisible();
+    return windowSubsets != nullptr && panelControls != nullptr && panelControls->HasSubsetPopup() &&
+           panelControls->SubsetPopup().IsVisible();
 }
 
 bool TableWindow::CopyWindowSubsets()
@@ -57,7 +58,7 @@ int32_t TableWindow::PasteWindowSubsets()
     const int32_t before = windowSubsets->Count();
     // A damaged block ends the reading; the blocks before it stay, as a paste into a list does.
     (void)CatchOutOfMemory(false, [&] { return ReadSubsetsFromClipboard(*windowSubsets); });
-    if (panelControls != nullptr)
+    if (panelControls != nullptr && panelControls->HasSubsetPopup())
         panelControls->SubsetPopup().SetItemCount(windowSubsets->Count());
     if (IsErrorPending())
         ReportPendingError();

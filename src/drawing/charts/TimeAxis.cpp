@@ -31,10 +31,39 @@ struct CalendarPeriod {
     PackedDate middle = 0;  // the extra tick of a wide period
 };
 
-CalendarPeriod PeriodAt(PackedDate date, TimeAxisStep step)
+// The months of the steps that take several, and the days of a week step by the time unit.
+int32_t MonthsOfStep(TimeAxisStep step)
+{
+    switch (step) {
+    case TimeAxisStep::HalfYears: return 6;
+    case TimeAxisStep::Tertials: return 4;
+    case TimeAxisStep::Quarters: return 3;
+    case TimeAxisStep::TwoMonths: return 2;
+    default: return 0;
+    }
+}
+
+int32_t DaysOfWeekStep(int32_t timeUnit) { return 7 * std::clamp(11 - timeUnit, 1, 4); }
+
+// The first day of every week step: day 1 (1900-01-01) is a Monday.
+constexpr int32_t kWeekReferenceDay = 1;
+
+CalendarPeriod PeriodAt(PackedDate date, TimeAxisStep step, int32_t timeUnit)
 {
     const int32_t year = PackedDateYear(date);
     const int32_t month = PackedDateMonth(date);
+    if (const int32_t months = MonthsOfStep(step); months > 0) {
+        const int32_t firstMonth = (month - 1) / months * months + 1;
+        const PackedDate first = PackDateClamped(year, firstMonth, 1);
+        const PackedDate lastMonth = PackDateClamped(year, firstMonth + months - 1, 1);
+        return {first, PackDateClamped(year, firstMonth + months - 1, DaysInMonthOfPackedDate(lastMonth)), 0};
+    }
+    if (step == TimeAxisStep::Weeks) {
+        const int32_t length = DaysOfWeekStep(timeUnit);
+        const int32_t day = PackedDateToDayNumber(date);
+        const int32_t offset = ((day - kWeekReferenceDay) % length + length) % length;
+        return {DayNumberToPackedDate(day - offset), DayNumberToPackedDate(day - offset + length - 1), 0};
+    }
     switch (step) {
     case TimeAxisStep::Decades: {
         int32_t first = year - ((year % 10) + 10) % 10;
@@ -46,7 +75,14 @@ CalendarPeriod PeriodAt(PackedDate date, TimeAxisStep step)
         PackedDate first = PackDateClamped(year, month, 1);
         return {first, PackDateClamped(year, month, DaysInMonthOfPackedDate(first)), PackDateClamped(year, month, 15)};
     }
-    case TimeAxisStep::Days:
+    case TimeAxisStep::Days: {
+        // The 1st, 8th, 16th and 24th begin the periods.
+        const int32_t day = PackedDateDay(date);
+        const int32_t first = day >= 24 ? 24 : day >= 16 ? 16 : day >= 8 ? 8 : 1;
+        const int32_t last = first == 24 ? DaysInMonthOfPackedDate(date) : first == 16 ? 23 : first == 8 ? 15 : 7;
+        return {PackDateClamped(year, month, first), PackDateClamped(year, month, last), 0};
+    }
+    default:
         break;
     }
     return {date, date, 0};
@@ -68,7 +104,14 @@ std::string PeriodLabel(const CalendarPeriod& period, TimeAxisStep step)
         FormatMonth(buffer, period.first);
         break;
     case TimeAxisStep::Days:
+    case TimeAxisStep::Weeks:
         FormatPackedDate(buffer, period.first);
+        break;
+    case TimeAxisStep::HalfYears:
+    case TimeAxisStep::Tertials:
+    case TimeAxisStep::Quarters:
+    case TimeAxisStep::TwoMonths:
+        FormatMonthRange(buffer, period.first, period.last);
         break;
     }
     return buffer;
@@ -79,11 +122,14 @@ int32_t LabelSpacing(TimeAxisStep step, const TextMeasure& measure)
     switch (step) {
     case TimeAxisStep::Decades: return kDecadeLabelSpacing;
     case TimeAxisStep::Years: return kYearLabelSpacing;
-    case TimeAxisStep::Months:
-    case TimeAxisStep::Days: break;
+    default: break;
     }
-    // A long label of the kind: December 2000, or its 24th.
-    const CalendarPeriod sample = PeriodAt(MakePackedDate(2000, 12, 24), step);
+    // A long label of the kind: October to December 2000, December 2000, or its 24th.
+    CalendarPeriod sample{MakePackedDate(2000, 12, 24), MakePackedDate(2000, 12, 24), 0};
+    if (MonthsOfStep(step) > 0)
+        sample = {MakePackedDate(2000, 10, 1), MakePackedDate(2000, 12, 31), 0};
+    else if (step == TimeAxisStep::Months)
+        sample = {MakePackedDate(2000, 12, 1), MakePackedDate(2000, 12, 31), 0};
     return measure(PeriodLabel(sample, step)) + kSampleLabelGap;
 }
 
@@ -93,7 +139,7 @@ bool WantsMiddleTick(TimeAxisStep step, int32_t timeUnit)
     case TimeAxisStep::Decades: return true;
     case TimeAxisStep::Years: return timeUnit > 0;
     case TimeAxisStep::Months: return timeUnit > 5;
-    case TimeAxisStep::Days: break;
+    default: break;
     }
     return false;
 }
@@ -116,7 +162,18 @@ TimeAxisStep ChooseTimeAxisStep(const TimePlot& plot, int32_t timeUnit)
         return TimeAxisStep::Decades;
     if (density < kYearDensity || timeUnit <= 0)
         return TimeAxisStep::Years;
-    if (density > kDayDensity)
+    switch (timeUnit) {
+    case 1: return TimeAxisStep::HalfYears;
+    case 2: return TimeAxisStep::Tertials;
+    case 3: return TimeAxisStep::Quarters;
+    case 4: return TimeAxisStep::TwoMonths;
+    case 7:
+    case 8:
+    case 9:
+    case 10: return TimeAxisStep::Weeks;
+    default: break;
+    }
+    if (timeUnit > 10 && density > kDayDensity)
         return TimeAxisStep::Days;
     return TimeAxisStep::Months;
 }
@@ -130,7 +187,7 @@ TimeAxisLayout LayOutTimeAxis(const TimePlot& plot, TimeAxisStep step, int32_t t
     PackedDate date = DayNumberToPackedDate(plot.FirstDay());
     int32_t lastCentre = INT32_MIN / 2;
     for (int32_t count = 0; count < kMostPeriods && date <= lastDate; ++count) {
-        const CalendarPeriod period = PeriodAt(date, step);
+        const CalendarPeriod period = PeriodAt(date, step, timeUnit);
         const int32_t left = plot.DateX(period.first, TimePlot::DayEdge::Start);
         const int32_t right = plot.DateX(period.last, TimePlot::DayEdge::End);
         layout.ticks.push_back(right);

@@ -1,5 +1,6 @@
-// TimeAxis: the ticks and labels under a chart over time, by decades, years, months or days as the
-// plot's density asks, or by the named periods of a time scale; pure arithmetic over a TimePlot.
+// TimeAxis: the ticks and labels under a chart over time, by decades, years, periods of several
+// months, months, weeks or days as the plot's density and the time unit ask, or by the named periods
+// of a time scale; pure arithmetic over a TimePlot.
 #pragma once
 
 #include <cstdint>
@@ -13,11 +14,25 @@
 
 namespace vek {
 
-enum class TimeAxisStep : int32_t { Decades = 0, Years = 1, Months = 2, Days = 3 };
+// The steps of the calendar axis. Days ticks the 1st, 8th, 16th and 24th of each month; Weeks steps
+// by one to four weeks (the time unit 10 to 7) counted from 1900-01-01, a Monday.
+enum class TimeAxisStep : int32_t {
+    Decades = 0,
+    Years = 1,
+    Months = 2,
+    Days = 3,
+    HalfYears = 4,
+    Tertials = 5,
+    Quarters = 6,
+    TwoMonths = 7,
+    Weeks = 8,
+};
 
-// By the density D = plot width × 365 / day count pixels a year (times 20 / trunc(√width) for plots
-// wider than 10 pixels): decades below 24, years below 240 or for a time unit of 0 or less, days above
-// 3399, months otherwise.
+// The time unit is a period type of the time functions (0 years ... 11 days, 12 and above the card
+// periods; 15 where no period type applies). By the density D = plot width × 365 / day count pixels
+// a year (times 20 / trunc(√width) for plots wider than 10 pixels): decades below 24; years below 240
+// or for a time unit of 0 or less; then by the unit: 1-4 half-years, tertials, quarters and two-month
+// periods, 7-10 weeks; above 10 days when D is above 3399; months otherwise.
 TimeAxisStep ChooseTimeAxisStep(const TimePlot& plot, int32_t timeUnit);
 
 struct TimeAxisLabel {
@@ -28,7 +43,8 @@ struct TimeAxisLabel {
 // Ticks at the end of each period (and, in periods wider than 160 pixels, the middle one of a decade,
 // 30 June of a year or the 15th of a month), and labels centred under their periods in the band from
 // 2 to 14 pixels below the plot: decades as "1990-99" at least 60 pixels apart, years at least 38,
-// months and days by the width of a sample label. Labels stay inside the plot's width.
+// periods of several months as their months' range, months, weeks and days by the width of a sample
+// label (October to December 2000, 24 December 2000). Labels stay inside the plot's width.
 struct TimeAxisLayout {
     std::vector<int32_t> ticks;
     std::vector<TimeAxisLabel> labels;

@@ -49,7 +49,8 @@ bool FoldToVisibleRows(const Base& base, int32_t dimension, std::vector<uint32_t
 
 namespace {
 
-// The selector rows' context menus open the component in its editor and the subset's window.
+// The selector rows' context menus open the component in its editor and the subset's window; the
+// time-functions window opens its time scale.
 class EditorSelectorRowOpeners final : public SelectorRowOpeners {
 public:
     bool OpenComponent(Base& base, int32_t dimension, uint32_t component) override
@@ -57,6 +58,7 @@ public:
         return OpenDimensionEditorAt(base, dimension, component, WindowOpen::Shown) != nullptr;
     }
     bool OpenSubset(Subset& subset) override { return OpenEditor(BaseWindowKind::Subset, subset.GetBase(), &subset); }
+    bool OpenTimeScale(Base& base, TimeScale& scale) override { return OpenEditor(BaseWindowKind::TimeScale, base, &scale); }
 };
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "drawing/charts/TotalsBars.h"
 #include "drawing/charts/ValueAxis.h"
 #include "drawing/charts/ValueScale.h"
+#include "foundation/numbers/PackedDate.h"
 
 namespace vek {
 namespace {
@@ -204,6 +205,71 @@ TEST(ChartLayoutTest, TimeAxesFollowTheDensity)
     ASSERT_EQ(bySpan.labels.size(), 2u);
     EXPECT_EQ(bySpan.labels[0].text, "Q1");
     EXPECT_EQ(bySpan.labels[1].text, "Q3");
+}
+
+// Regression: the axis knew decades, years, months and days only, and the time-functions window never
+// passed its period type, so a quarterly chart was ticked by month. The time unit now chooses the
+// periods once the density allows more than years: their ticks stand at each period's end and their
+// labels name the months they span; weeks are counted from a Monday; days tick the 1st, 8th, 16th and
+// 24th.
+TEST(ChartLayoutTest, TheTimeUnitChoosesThePeriodsOfTheAxis)
+{
+    TimePlot yearPlot(YearPlot());
+    struct Case {
+        int32_t unit;
+        TimeAxisStep step;
+        PackedDate firstEnd;  // the first tick's day
+        size_t ticks;
+    };
+    const Case cases[] = {
+        {1, TimeAxisStep::HalfYears, MakePackedDate(2023, 6, 30), 2},
+        {2, TimeAxisStep::Tertials, MakePackedDate(2023, 4, 30), 3},
+        {3, TimeAxisStep::Quarters, MakePackedDate(2023, 3, 31), 4},
+        {4, TimeAxisStep::TwoMonths, MakePackedDate(2023, 2, 28), 6},
+        {5, TimeAxisStep::Months, MakePackedDate(2023, 1, 31), 12},
+        // 2023 begins on a Sunday, the last day of a week counted from a Monday.
+        {10, TimeAxisStep::Weeks, MakePackedDate(2023, 1, 1), 53},
+        {9, TimeAxisStep::Weeks, 0, 0},
+        {15, TimeAxisStep::Months, MakePackedDate(2023, 1, 31), 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unit);
+        EXPECT_EQ(ChooseTimeAxisStep(yearPlot, c.unit), c.step);
+        const TimeAxisLayout axis = LayOutTimeAxis(yearPlot, c.step, c.unit, SixPixelsAChar);
+        ASSERT_FALSE(axis.ticks.empty());
+        if (c.firstEnd != 0) {
+            EXPECT_EQ(axis.ticks.size(), c.ticks);
+            EXPECT_EQ(axis.ticks[0], yearPlot.DateX(c.firstEnd, TimePlot::DayEdge::End));
+        }
+    }
+    // Two-week steps are twice as far apart as one-week steps.
+    const TimeAxisLayout weeks = LayOutTimeAxis(yearPlot, TimeAxisStep::Weeks, 10, SixPixelsAChar);
+    const TimeAxisLayout fortnights = LayOutTimeAxis(yearPlot, TimeAxisStep::Weeks, 9, SixPixelsAChar);
+    ASSERT_GE(fortnights.ticks.size(), 3u);
+    EXPECT_NEAR(fortnights.ticks[2] - fortnights.ticks[1], 2 * (weeks.ticks[2] - weeks.ticks[1]), 1);
+
+    // A quarter is labelled with the months it spans.
+    const TimeAxisLayout quarters = LayOutTimeAxis(yearPlot, TimeAxisStep::Quarters, 3, SixPixelsAChar);
+    ASSERT_FALSE(quarters.labels.empty());
+    char expected[64] = {};
+    FormatMonthRange(expected, MakePackedDate(2023, 1, 1), MakePackedDate(2023, 3, 31));
+    EXPECT_EQ(quarters.labels[0].text, expected);
+
+    // Years stay years below the density of periods, whatever the unit.
+    TimePlotInput decades = YearPlot();
+    decades.firstDate = MakePackedDate(1990, 1, 1);
+    decades.lastDate = MakePackedDate(2019, 12, 31);
+    EXPECT_EQ(ChooseTimeAxisStep(TimePlot(decades), 3), TimeAxisStep::Decades);
+
+    // One month, days apart: the 1st, 8th, 16th and 24th begin the periods.
+    TimePlotInput month = YearPlot();
+    month.lastDate = MakePackedDate(2023, 1, 31);
+    TimePlot monthPlot(month);
+    ASSERT_EQ(ChooseTimeAxisStep(monthPlot, 11), TimeAxisStep::Days);
+    const TimeAxisLayout days = LayOutTimeAxis(monthPlot, TimeAxisStep::Days, 11, SixPixelsAChar);
+    ASSERT_EQ(days.ticks.size(), 4u);
+    EXPECT_EQ(days.ticks[0], monthPlot.DateX(MakePackedDate(2023, 1, 7), TimePlot::DayEdge::End));
+    EXPECT_EQ(days.ticks[2], monthPlot.DateX(MakePackedDate(2023, 1, 23), TimePlot::DayEdge::End));
 }
 
 TEST(ChartLayoutTest, BarGroupsListBackwardBarsFirstAndLongestFirst)
