@@ -18,6 +18,7 @@
 #include "foundation/messages/TextSettings.h"
 #include "foundation/streams/TextStreams.h"
 #include "foundation/streams/TextWriter.h"
+#include "foundation/strings/CodePages.h"
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
 #include "model/links/BaseLinkRegistry.h"
@@ -39,10 +40,12 @@ bool ExportMemoryAvailable()
     return true;
 }
 
-// The stream's line end from a line-end code: 0 the writer's own, 2 CR LF, another the character.
+// The stream's line end from a line-end code: 0 this platform's (LF), 2 CR LF, another the character.
 void SetExportLineEnd(TextWriter& stream, int32_t code)
 {
-    if (code == 2)
+    if (code == 0)
+        stream.SetLineEnd("\n");
+    else if (code == 2)
         stream.SetLineEndCrLf();
     else if (code != 0)
         stream.SetLineEndChar(uint32_t(code));
@@ -151,7 +154,11 @@ bool TableWindow::ExportToFile(const FilePath& file, int32_t flags)
     FileTextWriter writer;
     if (!writer.SetEncoding(exportOptions.encoding))
         return false;
-    int32_t openFlags = 0;
+    // A file for people and other programs ends its lines as this platform does; the text export
+    // sets the line end its options ask for.
+    writer.SetLineEnd("\n");
+    // UTF-8 needs no mark; a UTF-16 file keeps the one that tells its byte order.
+    int32_t openFlags = exportOptions.encoding == kEncodingUtf8 ? kTextFileNoByteOrderMark : 0;
     if ((flags & kExportAppend) != 0)
         openFlags |= kTextFileAppend;
     if ((flags & kExportContinue) != 0)
