@@ -18,6 +18,7 @@
 #include "foundation/messages/TextSettings.h"
 #include "foundation/streams/TextStreams.h"
 #include "foundation/streams/TextWriter.h"
+#include "foundation/strings/CString.h"
 #include "foundation/strings/CodePages.h"
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
@@ -69,8 +70,9 @@ void ForEachExportNotesLine(const std::string& text, Each&& each)
 
 std::string_view TableWindow::GetExportExtension() const
 {
+    // A chart view exports its picture.
     if (viewMode != 0)
-        return {};
+        return "png";
     switch (exportOptions.format) {
     case kExportFormatHtml: return "html";
     case kExportFormatXml: return "xml";
@@ -113,8 +115,17 @@ bool TableWindow::Export(const FilePath* file, int32_t flags)
     RecalculateIfNeeded(false);
     if (IsErrorPending() || !ExportMemoryAvailable())
         return false;
-    if (exportPath == nullptr)
+    if (exportPath == nullptr) {
         MakeExportFilePath();
+    } else if (MakeExportFileName(Title(), "x").extension.empty()) {
+        // The name suggested again follows the view: a chart's picture (PNG, or a PDF the user named
+        // before) or the table's format.
+        String extension;
+        exportPath->GetExtension(extension);
+        const bool picture = CStrEqualNoCase(extension.CStr(), "png") != 0 || CStrEqualNoCase(extension.CStr(), "pdf") != 0;
+        if (viewMode == 0 || !picture)
+            exportPath->SetExtension(GetExportExtension());
+    }
     if (!exportPath->AskSaveFile())
         return false;
     return ExportToFile(*exportPath, 0);

@@ -356,7 +356,7 @@ TEST_F(TableExportTest, AnXmlResultIsNeverAppendedTo)
 TEST_F(TableExportTest, AChartViewExportsItsPicture)
 {
     window->SetViewMode(1);
-    EXPECT_EQ(window->GetExportExtension(), "");
+    EXPECT_EQ(window->GetExportExtension(), "png");
     for (int32_t format : {kExportFormatText, kExportFormatHtml, kExportFormatXml}) {
         SCOPED_TRACE(format);
         window->GetExportOptions().format = format;
