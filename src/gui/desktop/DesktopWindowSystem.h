@@ -8,6 +8,7 @@
 #include "platform/events/WindowSystem.h"
 
 struct _GtkWidget;
+struct _cairo;
 
 namespace vek {
 
@@ -55,7 +56,7 @@ public:
     void CloseFromCloseBox(Window* window);
 
     // The floating list's signal handlers' bodies.
-    bool DrawFloating(struct _cairo* cr);
+    bool DrawFloating(_cairo* cr);
     void FloatingInput(const PlatformEvent& event);
 
 private:
