@@ -276,6 +276,7 @@ public:
 
 private:
     void BuildColumns();
+    void FitUnsizedColumns();
     void BuildPanel();
     void BuildRowOptions();
     void LoadRowOptions();

@@ -225,8 +225,9 @@ TEST_F(TableExportTest, DefaultOptionsEndLinesWithLfWithoutAMark)
         const size_t firstEnd = text.find_first_of("\r\n");
         ASSERT_NE(firstEnd, std::string::npos);
         EXPECT_EQ(text.substr(firstEnd, std::strlen(c.wantedEnd)), c.wantedEnd);
-        if (std::string(c.wantedEnd) == "\n")
+        if (std::string(c.wantedEnd) == "\n") {
             EXPECT_EQ(text.find('\r'), std::string::npos);
+        }
     }
 }
 
