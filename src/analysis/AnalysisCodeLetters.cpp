@@ -1,6 +1,7 @@
 #include "analysis/AnalysisCodeLetters.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace vek {
 
@@ -80,6 +81,27 @@ int32_t DefaultSeriesColor(int32_t series)
 {
     int32_t i = series % 10;
     return kSeriesColors[i < 0 ? i + 10 : i];
+}
+
+int32_t LeastUsedSeriesColor(const SeriesColorUse* uses, int32_t count)
+{
+    constexpr int32_t kShownWeight = 3;
+    constexpr int32_t kHiddenWeight = 1;
+    int32_t counts[std::size(kSeriesColors)] = {};
+    for (int32_t u = 0; u < count; ++u) {
+        for (size_t i = 0; i < std::size(kSeriesColors); ++i) {
+            if (uses[u].color == kSeriesColors[i]) {
+                counts[i] += uses[u].shown ? kShownWeight : kHiddenWeight;
+                break;
+            }
+        }
+    }
+    size_t least = 0;
+    for (size_t i = 1; i < std::size(kSeriesColors); ++i) {
+        if (counts[i] < counts[least])
+            least = i;
+    }
+    return kSeriesColors[least];
 }
 
 }  // namespace vek

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace vek {
 
@@ -41,5 +42,22 @@ void ParseColorLetter(int32_t& color, char letter);
 // The name text of a chart colour; 0 for any other index.
 int32_t ColorNameText(int32_t color);
 int32_t DefaultSeriesColor(int32_t series);
+// The colour of a new series: among the colours of the first ten series, the one that the given
+// colours use least (a shown series counts 3, a hidden one 1), the earlier on a tie.
+struct SeriesColorUse {
+    int32_t color;
+    bool shown;
+};
+int32_t LeastUsedSeriesColor(const SeriesColorUse* uses, int32_t count);
+// The same over a template's rows or columns (each with Display().colour and Display().visible).
+template <class Series>
+int32_t LeastUsedSeriesColorOf(const Series& series)
+{
+    std::vector<SeriesColorUse> uses;
+    uses.reserve(series.size());
+    for (const auto& each : series)
+        uses.push_back(SeriesColorUse{each->Display().colour, each->Display().visible});
+    return LeastUsedSeriesColor(uses.data(), int32_t(uses.size()));
+}
 
 }  // namespace vek

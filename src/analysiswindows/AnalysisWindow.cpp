@@ -57,11 +57,20 @@ bool MovesPeriodDate(const SelectionTexts& texts, int32_t code)
     return moves(texts.From()) || moves(texts.To());
 }
 
+// The window's frame as its template keeps it: the size stored with the template (else the kind's),
+// and its place when one is stored (else the next free place).
+OriginSize TemplateWindowFrame(const AnalysisTemplate& shown, const OriginSize& kindFrame)
+{
+    const bool sized = shown.bottom > 0 && shown.right > 0;
+    return OriginSize{shown.top, shown.left, sized ? shown.bottom : kindFrame.height, sized ? shown.right : kindFrame.width};
+}
+
 }  // namespace
 
 AnalysisWindow::AnalysisWindow(DocumentKind kind, const OriginSize& frame, AnalysisTemplate& shown,
                                AnalysisComputation& computation, WindowOpen flags)
-    : TableWindow(kind, frame, &shown, &shown.GetBase(), flags), shownNode(&shown), computation(computation)
+    : TableWindow(kind, TemplateWindowFrame(shown, frame), &shown, &shown.GetBase(), flags), shownNode(&shown),
+      computation(computation)
 {
 }
 

@@ -451,7 +451,8 @@ int32_t AskSaveChanges(Window* owner, int32_t code, const char* name, SaveChange
     message.code = code;
     message.AddText(name);
     if (buttons == SaveChangesButtons::New) {
-        message.AddNumber(text::kDuplicateButton);
+        // A new object's first button saves it: it says so (text 714 names the copy of a stored one).
+        message.AddNumber(text::kSaveObject);
         message.AddNumber(text::kCancel);
         message.AddNumber(text::kDiscardNewObject);
     } else {

@@ -243,17 +243,20 @@ void DrawColorCell(cairo_t* cr, int32_t cell, bool selected)
     }
 }
 
-// The busy indicator: a grey ring at rest; frame k carries a dark arc a step further round.
+// The busy indicator: a grey ring at rest; frame k fills the ring darkly from the top, k of 24
+// steps round. The last frame (25, shown when the work ends) is the ring at rest again, so that a
+// finished computation never looks as if it were still turning.
 void DrawBusyCell(cairo_t* cr, int32_t frame)
 {
+    constexpr int32_t kFillingFrames = 24;
     Rgb(cr, 3);
     cairo_arc(cr, 0.5, 0.5, 0.34, 0.0, 2 * kPi);
     Stroke(cr, 0.14);
-    if (frame <= 0)
+    if (frame <= 0 || frame > kFillingFrames)
         return;
-    double start = -kPi / 2 + (frame - 1) * 2 * kPi / 25;
+    const double start = -kPi / 2;
     Rgb(cr, 8);
-    cairo_arc(cr, 0.5, 0.5, 0.34, start, start + kPi / 2);
+    cairo_arc(cr, 0.5, 0.5, 0.34, start, start + frame * 2 * kPi / kFillingFrames);
     Stroke(cr, 0.14);
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/services/Clock.h"
 #include "foundation/services/DisplayServices.h"
+#include "foundation/strings/CharTables.h"
 #include "foundation/strings/String.h"
 #include "foundation/strings/Utf8.h"
 #include "gui/Application.h"
@@ -88,6 +89,7 @@ AlertWindow::AlertWindow(const Message& shown)
         ResizeBy(0, grow);
     AddTextColumn(*this, text, textHeight);
     AddButtons();
+    AssignButtonKeys();
     FinishConstruction();
 }
 
@@ -149,13 +151,55 @@ PushButton* AlertWindow::ButtonAt(int32_t position)
     return control && control->Kind() == kKindPushButton ? static_cast<PushButton*>(control) : nullptr;
 }
 
+namespace {
+
+// Letters and digits can be keys; blanks, apostrophes, dashes and dots cannot.
+bool CanBeButtonKey(uint32_t codePoint)
+{
+    if (codePoint < 0x80)
+        return (codePoint >= '0' && codePoint <= '9') || (codePoint >= 'a' && codePoint <= 'z') ||
+               (codePoint >= 'A' && codePoint <= 'Z');
+    return codePoint >= 0xC0 && codePoint != 0xD7 && codePoint != 0xF7 && !(codePoint >= 0x2000 && codePoint < 0x2070);
+}
+
+}  // namespace
+
+void AlertWindow::AssignButtonKeys()
+{
+    const int32_t count = std::min(message.numberCount, Message::kMaxArguments);
+    for (int32_t position = 0; position < count; ++position) {
+        const PushButton* button = ButtonAt(position);
+        if (!button)
+            continue;
+        const char* p = button->Label().c_str();
+        while (uint32_t codePoint = Utf8NextChar(p)) {
+            const uint32_t key = ToLowerChar(codePoint);
+            if (!CanBeButtonKey(codePoint) ||
+                std::find(std::begin(buttonKeys), std::begin(buttonKeys) + position, key) != std::begin(buttonKeys) + position)
+                continue;
+            buttonKeys[position] = key;
+            break;
+        }
+    }
+}
+
 int32_t AlertWindow::KeyDown(InputEvent& event, Pane* pane)
 {
     if (int32_t taken = Window::KeyDown(event, pane))
         return taken;
     if (event.key < 32 || event.command || event.control)
         return 0;
-    if (PushButton* button = FindButtonByInitial(uint32_t(event.key))) {
+    const uint32_t key = ToLowerChar(uint32_t(event.key));
+    const int32_t count = std::min(message.numberCount, Message::kMaxArguments);
+    for (int32_t position = 0; position < count; ++position) {
+        PushButton* button = ButtonAt(position);
+        if (button && buttonKeys[position] == key) {
+            button->Flash();
+            return 1;
+        }
+    }
+    // The lone OK button of a message without button texts answers to its initial.
+    if (PushButton* button = count == 0 ? FindButtonByInitial(uint32_t(event.key)) : nullptr) {
         button->Flash();
         return 1;
     }

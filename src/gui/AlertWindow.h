@@ -36,8 +36,13 @@ public:
 
 private:
     void AddButtons();
+    // Gives every button a key of its own: the first letter of its label that no button before it
+    // took, so that two buttons with one initial ("Don't Save", "Duplicate") are both reachable and
+    // the earlier keeps the initial.
+    void AssignButtonKeys();
 
     Message message;
+    uint32_t buttonKeys[Message::kMaxArguments] = {};
     int32_t answer = 0;
     std::string text;
     int32_t textHeight = 0;

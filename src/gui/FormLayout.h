@@ -29,6 +29,7 @@ public:
     // The next row cut into `count` frames of equal width across the column, `gap` apart.
     [[nodiscard]] OriginSize Cell(int32_t height, int32_t index, int32_t count, int32_t gap) const;
     void SkipRow() { nextTop += pitch; }
+    int32_t Pitch() const { return pitch; }
     // The column from the next row down to `bottom` (from the origin): a list that takes the rest.
     [[nodiscard]] OriginSize Rest(int32_t bottom) const;
 

@@ -272,6 +272,24 @@ TEST_F(PreferencesDialogTest, ThePortFieldStandsForAPortTheServiceCanUse)
     }
 }
 
+// Regression: Escape typed while the port field was being edited went into the field, and the
+// dialog never closed from the keyboard.
+TEST_F(PreferencesDialogTest, EscapeInTheEditedPortFieldCancelsTheDialog)
+{
+    test::AttendedUser attended;
+    test::ModalRun run;
+    run.Start([] { ShowPreferencesDialog(nullptr); });
+    auto* dialog = dynamic_cast<PreferencesDialog*>(Window::FirstModalWindow());
+    ASSERT_NE(dialog, nullptr);
+    Click(dialog->PortField(), dialog->PortField().TextRect());
+    ASSERT_EQ(dialog->FocusedControl(), &dialog->PortField());
+    input.Type("81");
+    input.Key(kEscapeKey);
+    run.Finish();
+    EXPECT_EQ(Window::FirstModalWindow(), nullptr);
+    EXPECT_EQ(Settings().webPort, 7412);
+}
+
 // Regression: the resolution popup offered a fourth factor that the preferences file never reads
 // back and the print offscreen cannot use; every factor offered now survives the next start.
 TEST_F(PreferencesDialogTest, EveryOfferedPrintResolutionReadsBack)

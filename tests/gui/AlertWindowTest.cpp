@@ -166,6 +166,32 @@ TEST_F(AlertWindowTest, AttendedAlertIsAnsweredByTheInitialOfAButton)
     }
 }
 
+// Regression: in the four-button save question "Don't Save" and "Duplicate" shared their initial,
+// and "d" made a duplicate. Each button has a key of its own: the first letter of its label that no
+// button before it took, so "Don't Save" keeps "d" and "Duplicate" answers to "u".
+TEST_F(AlertWindowTest, EveryButtonOfAQuestionHasAKeyOfItsOwn)
+{
+    test::Watchdog watchdog("alert answered by its own keys", 20);
+    AttendedHandler attended;
+    struct Case {
+        uint32_t character;
+        int32_t answer;
+    };
+    const Case cases[] = {{'d', 2}, {'D', 2}, {'u', 3}, {'s', 0}, {'c', 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.character);
+        PlatformEvent key;
+        key.kind = PlatformEventKind::KeyDown;
+        key.character = c.character;
+        system.Inject(key, nullptr);
+        EXPECT_EQ(ReportMessage(Question({text::kSaveObject, text::kCancel, text::kCloseWithoutSaving,
+                                          text::kDuplicateButton},
+                                         1)),
+                  c.answer);
+        RunEventLoopUntil([] { return ReadyThreadCount() == 0 && LiveThreadCount() == 0; }, test::kPatienceMs);
+    }
+}
+
 TEST_F(AlertWindowTest, TitleIsTheMessageTitleElseTheShortenedCommandText)
 {
     Message titled = Question({}, 0);

@@ -230,11 +230,13 @@ void ComponentFunctionsWindow::MeasureColumn(ColumnMeasureRequest& request)
     LevelTreeWindow::MeasureColumn(request);
 }
 
-std::string ComponentFunctionsWindow::ChartPicturePng(int32_t width, int32_t height)
+std::string ComponentFunctionsWindow::ChartPicture(bool pdf, int32_t width, int32_t height)
 {
+    if (!PrintsOwnView())
+        return {};
     chart->SetOnScreen(false);
     chart->SetRows(0, INT_MAX);
-    std::string png = RenderChartPng(*chart, width, height);
+    std::string png = pdf ? RenderChartPdf(*chart, width, height) : RenderChartPng(*chart, width, height);
     chart->FollowWindowRows();
     chart->SetOnScreen(true);
     return png;
@@ -248,7 +250,7 @@ void ComponentFunctionsWindow::WriteWebPage(TextWriter& writer, int32_t page, st
         const int32_t width = std::max<int32_t>(body.Width(), kWebChartLeastWidth);
         const int32_t height = std::clamp<int32_t>(
             std::max<int32_t>(body.Height(), RowCount() * GetRowHeight(0) + kRowChartAxisHeight + 4), 1, kWebChartMostHeight);
-        WriteWebChartPicture(writer, Title(), ChartPicturePng(width, height), width, height);
+        WriteWebChartPicture(writer, Title(), ChartPicture(false, width, height), width, height);
     }
     LevelTreeWindow::WriteWebPage(writer, page, pageAddress);
 }

@@ -37,11 +37,6 @@ constexpr int32_t kDefinedColumnWidth = 84;
 // Widths up to this are not widths a user set: the column takes its default.
 constexpr int32_t kFunctionsUnsetWidth = 15;
 constexpr int32_t kFunctionsSortAreaWidth = 12;
-// Chart colours a new column chooses among, and what a shown and a hidden column count against theirs.
-constexpr int32_t kNewColumnColours = 10;
-constexpr int32_t kShownColourWeight = 3;
-constexpr int32_t kHiddenColourWeight = 1;
-
 // The view switch's icons: the table and the chart view.
 constexpr int32_t kFunctionsTableIcon = 3000;
 constexpr int32_t kFunctionsChartIcon = 3060;
@@ -286,7 +281,6 @@ ComponentFunctionColumnDefinition& ComponentFunctionsWindow::NewSelectionColumn(
     ComponentFunctionSelectionDefinition& made =
         shownTemplate->AppendSelectionColumn(UniqueColumnName(*shownTemplate, "A").c_str());
     shownTemplate->ClearColumnDefinition(made);
-    made.Display().colour = LeastUsedColour();
     Commit();
     ColumnListChanged();
     RevealColumn(&made);
@@ -297,7 +291,6 @@ ComponentFunctionColumnDefinition& ComponentFunctionsWindow::NewFormulaColumn()
 {
     ComponentFunctionFormulaDefinition& made =
         shownTemplate->AppendFormulaColumn(UniqueColumnName(*shownTemplate, "F1").c_str());
-    made.Display().colour = LeastUsedColour();
     Commit();
     ColumnListChanged();
     RevealColumn(&made);
@@ -314,25 +307,7 @@ void ComponentFunctionsWindow::SetColumnShown(ComponentFunctionColumnDefinition&
     Commit();
 }
 
-int32_t ComponentFunctionsWindow::LeastUsedColour() const
-{
-    // The candidates are the colours of the first ten series, as a column stores them.
-    std::array<int32_t, kNewColumnColours> uses{};
-    for (const auto& column : shownTemplate->Columns()) {
-        for (int32_t i = 0; i < kNewColumnColours; ++i) {
-            if (column->Display().colour == DefaultSeriesColor(i)) {
-                uses[size_t(i)] += column->Display().visible ? kShownColourWeight : kHiddenColourWeight;
-                break;
-            }
-        }
-    }
-    int32_t least = 0;
-    for (int32_t i = 1; i < kNewColumnColours; ++i) {
-        if (uses[size_t(i)] < uses[size_t(least)])
-            least = i;
-    }
-    return DefaultSeriesColor(least);
-}
+int32_t ComponentFunctionsWindow::LeastUsedColour() const { return LeastUsedSeriesColorOf(shownTemplate->Columns()); }
 
 void ComponentFunctionsWindow::StoreInTemplate(Template& target)
 {

@@ -321,7 +321,7 @@ public:
     int32_t DefinitionBandCount(int32_t width) const;
     void DrawDefinitionLines(const Rect& frame, int32_t band = 0) const;
     // The chart as a PNG image of the size, its rows from the first one (empty when it could not be made).
-    std::string ChartPicturePng(int32_t width, int32_t height);
+    std::string ChartPicture(bool pdf, int32_t width, int32_t height) override;
 
 protected:
     // Value cells of a web page with something behind them lead to the drill of the column.

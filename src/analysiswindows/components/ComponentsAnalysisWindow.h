@@ -46,9 +46,9 @@ public:
     // The chart laid out over a printed page's area and drawn there, its list the page's rows
     // [firstRow, endRow).
     virtual void DrawPrinted(ComponentsAnalysisWindow& window, const Rect& area, int32_t firstRow, int32_t endRow) = 0;
-    // The chart as the window lays it out, its list from the first row, on a PNG image of the size
-    // (empty when it could not be made).
-    virtual std::string RenderPng(ComponentsAnalysisWindow& window, int32_t width, int32_t height) = 0;
+    // The chart as the window lays it out, its list from the first row, on a PNG image (or a PDF
+    // page) of the size (empty when it could not be made).
+    virtual std::string RenderPicture(ComponentsAnalysisWindow& window, int32_t width, int32_t height, bool pdf) = 0;
 };
 
 // The window of a components template over its engine (ComponentsAnalysis), which builds the tree and
@@ -191,6 +191,7 @@ public:
     void WriteXml(TextWriter& writer) override;
     // In the chart view the page shows the chart's picture above its rows.
     void WriteWebPage(TextWriter& writer, int32_t page, std::string_view pageAddress) override;
+    std::string ChartPicture(bool pdf, int32_t width, int32_t height) override;
 
 protected:
     // Non-zero value cells of a web page lead to the lines behind them.

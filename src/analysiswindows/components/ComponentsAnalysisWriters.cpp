@@ -50,7 +50,12 @@ void ComponentsAnalysisWindow::WriteWebChart(TextWriter& writer)
     const int32_t width = std::max<int32_t>(body.Width(), kWebChartMinimumWidth);
     const int32_t height = std::clamp<int32_t>(std::max<int32_t>(body.Height(), RowCount() * GetRowHeight(0) + 4), 1,
                                                kWebChartMaximumHeight);
-    WriteWebChartPicture(writer, Title(), chartView->RenderPng(*this, width, height), width, height);
+    WriteWebChartPicture(writer, Title(), chartView->RenderPicture(*this, width, height, false), width, height);
+}
+
+std::string ComponentsAnalysisWindow::ChartPicture(bool pdf, int32_t width, int32_t height)
+{
+    return PrintsOwnView() ? chartView->RenderPicture(*this, width, height, pdf) : std::string();
 }
 
 }  // namespace vek

@@ -79,11 +79,11 @@ public:
         chart.SetVisibleRowEnd(INT32_MAX);
     }
 
-    std::string RenderPng(ComponentsAnalysisWindow& window, int32_t width, int32_t height) override
+    std::string RenderPicture(ComponentsAnalysisWindow& window, int32_t width, int32_t height, bool pdf) override
     {
         LayOut(window);
         chart.SetFirstVisibleRow(0);
-        return RenderChartPng(chart, width, height);
+        return pdf ? RenderChartPdf(chart, width, height) : RenderChartPng(chart, width, height);
     }
 
     int32_t Click(ComponentsAnalysisWindow& window, InputEvent& event) override

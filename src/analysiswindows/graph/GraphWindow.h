@@ -116,6 +116,7 @@ public:
     // A chart view's first web page (and the page of all rows) shows the chart, at the window's size,
     // above its rows; the table view's pages show the rows only.
     void WriteWebPage(TextWriter& writer, int32_t page, std::string_view pageAddress) override;
+    std::string ChartPicture(bool pdf, int32_t width, int32_t height) override;
 
     // --- The table window's operations in the chart views ---------------------------------------------
     void DrawGrid(const Rect& area) override;

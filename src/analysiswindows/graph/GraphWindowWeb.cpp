@@ -1,5 +1,5 @@
-// GraphWindow's web pages: a chart view's first page shows the chart above the rows, drawn by the
-// same chart content as the window, the printed page and the PNG.
+// GraphWindow's web pages and exported pictures: a chart view's first page shows the chart above the
+// rows, drawn by the same chart content as the window, the printed page and the exported file.
 #include "analysiswindows/graph/GraphWindow.h"
 
 #include <string>
@@ -34,6 +34,13 @@ void GraphWindow::WriteWebPage(TextWriter& writer, int32_t page, std::string_vie
         WriteWebChartPicture(writer, Title(), RenderChartPng(Chart(), width, height), width, height);
     }
     AnalysisWindow::WriteWebPage(writer, page, pageAddress);
+}
+
+std::string GraphWindow::ChartPicture(bool pdf, int32_t width, int32_t height)
+{
+    if (ViewMode() == kTableView)
+        return {};
+    return pdf ? RenderChartPdf(Chart(), width, height) : RenderChartPng(Chart(), width, height);
 }
 
 }  // namespace vek

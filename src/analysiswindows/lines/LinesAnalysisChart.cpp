@@ -114,6 +114,15 @@ void LinesAnalysisWindow::ComputeChartRange()
     SetChartMargins();
 }
 
+void LinesAnalysisWindow::MeasureColumn(ColumnMeasureRequest& request)
+{
+    if (request.kind == ColumnMeasure::TitlesHeight && ViewMode() != kTableView) {
+        request.result = 0;
+        return;
+    }
+    GraphWindow::MeasureColumn(request);
+}
+
 void LinesAnalysisWindow::SetChartMargins()
 {
     const double start = ChartOptions().reversed ? ChartRange().high : ChartRange().low;

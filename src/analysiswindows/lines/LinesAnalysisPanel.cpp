@@ -17,6 +17,7 @@
 #include "foundation/messages/TextIds.h"
 #include "foundation/numbers/NumberFormat.h"
 #include "foundation/strings/String.h"
+#include "gui/FormLayout.h"
 #include "gui/StaticText.h"
 #include "gui/editing/TextField.h"
 #include "text/TableOptions.h"
@@ -100,7 +101,9 @@ constexpr std::array<AnalysisWindow::PageNode, 10> kLinesPageNodes{{
 constexpr int32_t kColumnListRowHeight = 14;
 constexpr int32_t kColumnMarkWidth = 14;
 constexpr int32_t kStatisticRowHeight = 14;
-constexpr int32_t kStatisticsPerColumn = 8;
+// A check box's caption starts this far right of the box's left edge; columns stand this far apart.
+constexpr int32_t kCheckBoxCaptionInset = 20;
+constexpr int32_t kStatisticColumnGap = 10;
 
 }  // namespace
 
@@ -130,11 +133,17 @@ void LinesAnalysisWindow::BuildPanel()
                                       [this] { ShowHistogram(); });
     controls.histogram->SetLabel(text::kShowHistogram);
 
-    // The statistics page: two columns of check boxes.
+    // The statistics page: columns of check boxes, as many rows each as the page holds and as wide as
+    // the longest caption needs.
     FormLayout statisticsPage = PageLayout();
+    const int32_t perColumn = std::max(1, (PagesHeight() - 4) / statisticsPage.Pitch());
+    std::vector<std::string_view> captions;
+    for (const LinesStatisticEntry& entry : FlaggedLinesStatistics())
+        captions.push_back(LoadText(entry.textNumber));
+    const int32_t columnWidth = LabelWidth(GetPresetStyle(PresetStyle::Geneva10), captions) + kCheckBoxCaptionInset;
     for (int32_t i = 0; i < kLinesStatisticCount; ++i) {
-        if (i % kStatisticsPerColumn == 0)
-            statisticsPage.Column(i / kStatisticsPerColumn * 200, 190, 4);
+        if (i % perColumn == 0)
+            statisticsPage.Column(i / perColumn * (columnWidth + kStatisticColumnGap), columnWidth, 4);
         const LinesStatisticEntry& entry = FlaggedLinesStatistics()[size_t(i)];
         CheckBox* box = OnPage(kStatisticsPage, new CheckBox(*this, statisticsPage.Row(kStatisticRowHeight),
                                                             lines_item::kFirstStatistic + i, true));

@@ -137,6 +137,8 @@ public:
     // A cards analysis of the clicked dates (MakeCardsTemplateOfDates).
     void ClickChartPlot(Point point) override;
     void LayOutChartData(const GraphFrameLayout& frame) override;
+    // A chart view shows no column titles above the chart: they belong to the table.
+    void MeasureColumn(ColumnMeasureRequest& request) override;
     void DrawChartData(const GraphFrameLayout& frame) const override;
     // The dates of a point of the plot as laid out (0, 0 outside it).
     std::pair<PackedDate, PackedDate> DatesAtPoint(Point point) const;

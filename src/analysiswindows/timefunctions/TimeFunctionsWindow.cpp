@@ -160,6 +160,7 @@ void TimeFunctionsWindow::ComputeResult()
     SortPeriods();
     Web().Forget();
     SetRowCount(int32_t(gridRows.size()));
+    FitUnsizedColumns();
     if (ViewMode() != kTableView)
         ComputeChartRange();
     LogCalculated();
@@ -219,6 +220,20 @@ void TimeFunctionsWindow::ColumnsChanged(const ChangeRecord& record)
     default:
         break;
     }
+}
+
+void TimeFunctionsWindow::FitUnsizedColumns()
+{
+    // A column without a width of its own is as wide as its title and its texts need: no month name
+    // or function title is cut short in any language.
+    FitColumnsByWindow(
+        [this](const ColumnHeader& column) {
+            const int32_t kind = KindOfColumn(column.Index());
+            if (kind == kPeriodColumnKind)
+                return !periodWidthSet;
+            return kind > 0 && kind - 1 < int32_t(columnRows.size()) && columnRows[size_t(kind - 1)]->Display().width < 16;
+        },
+        ColumnFit::Content);
 }
 
 void TimeFunctionsWindow::ColumnResized(ColumnHeader& column, int32_t width)

@@ -281,6 +281,7 @@ public:
 
 private:
     void BuildColumns();
+    void FitUnsizedColumns();
     void BuildPanel();
     void BuildRowOptions();
     void LoadRowOptions();

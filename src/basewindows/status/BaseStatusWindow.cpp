@@ -19,6 +19,7 @@
 #include "foundation/strings/String.h"
 #include "gui/Application.h"
 #include "gui/DrawingRoutines.h"
+#include "gui/FormLayout.h"
 #include "model/base/Base.h"
 #include "model/cards/Card.h"
 #include "platform/FileKindSniffer.h"
@@ -68,13 +69,20 @@ public:
 
 namespace {
 
-// Labels at the left and values right-aligned beside them, one row every 15 pixels.
+// Labels at the left and values right-aligned beside them, one row every 15 pixels; the value column
+// is at least as wide as the figures of a large base need, the icon 25 pixels right of it.
 constexpr int32_t kStatusLabelLeft = 10;
 constexpr int32_t kStatusFirstRowTop = 7;
 constexpr int32_t kStatusRowStep = 15;
-constexpr int32_t kStatusValueRight = 178;
+constexpr int32_t kStatusRowHeight = 14;
+constexpr int32_t kStatusLeastValueWidth = 114;
 constexpr int32_t kStatusLineTop = 82;
-constexpr Rect kStatusIconRect{18, 203, 50, 235};
+constexpr int32_t kStatusIconTop = 18;
+constexpr int32_t kStatusIconSide = 32;
+constexpr int32_t kStatusIconGap = 25;
+constexpr int32_t kStatusCaptionGap = 10;
+constexpr int32_t kStatusCaptionHeight = 14;
+constexpr int32_t kStatusRightMargin = 2;
 // A new window's place is free when no status window lies this close to it.
 constexpr int32_t kStatusPlaceSlack = 12;
 constexpr int32_t kStatusTitleBarHeight = 22;
@@ -152,6 +160,60 @@ BaseStatusWindow::BaseStatusWindow(Base& base, WindowOpen flags)
     lastCheckMs = CurrentTimeMs();
     StoreFileState();
     FinishConstruction();
+    FitToLayout();
+}
+
+std::vector<BaseStatusWindow::Row> BaseStatusWindow::Rows() const
+{
+    String size;
+    FormatByteSize(size, fileSize);
+    const bool shown = figuresValid;
+    return {
+        {text::kBaseInfoFileSizeShort, shown ? std::string(size.CStr()) : std::string()},
+        {text::kBaseInfoCards, shown ? StatusCount(cards) : std::string()},
+        {text::kBaseInfoLines, shown ? StatusCount(lines) : std::string()},
+        {text::kBaseInfoFirstCard, shown ? firstCardKey : std::string()},
+        {text::kBaseInfoLastCard, shown ? lastCardKey : std::string()},
+    };
+}
+
+BaseStatusWindow::Layout BaseStatusWindow::ComputeLayout() const
+{
+    const TextStyle& style = GetTextStyle();
+    Layout layout;
+    layout.labelLeft = kStatusLabelLeft;
+    layout.firstRowTop = kStatusFirstRowTop;
+    layout.rowStep = kStatusRowStep;
+    int32_t labelWidth = 0;
+    int32_t valueWidth = kStatusLeastValueWidth;
+    for (const Row& row : Rows()) {
+        labelWidth = std::max(labelWidth, MeasureTextWidthInStyle(style, LoadText(row.label)));
+        valueWidth = std::max(valueWidth, MeasureTextWidthInStyle(style, row.value) + 1);
+    }
+    layout.labelRight = layout.labelLeft + labelWidth;
+    layout.valueLeft = layout.labelRight + FormLayout::kLabelGap;
+    layout.valueRight = layout.valueLeft + valueWidth;
+    const int32_t iconLeft = layout.valueRight + kStatusIconGap;
+    layout.icon = Rect{ClampCoordinate(kStatusIconTop), ClampCoordinate(iconLeft),
+                       ClampCoordinate(kStatusIconTop + kStatusIconSide), ClampCoordinate(iconLeft + kStatusIconSide)};
+    const int32_t captionLeft = layout.valueRight + kStatusCaptionGap;
+    const int32_t captionWidth = std::max(MeasureTextWidthInStyle(style, LoadText(text::kStatusContainerFile)),
+                                          MeasureTextWidthInStyle(style, LoadText(text::kStatusTextFile)));
+    const int32_t webWidth = MeasureTextWidthInStyle(style, LoadText(text::kStatusWebOpen));
+    layout.width = std::max({kStatusWindowWidth, int32_t(layout.icon.right) + kStatusRightMargin,
+                             captionLeft + captionWidth + kStatusRightMargin, captionLeft + webWidth + kStatusRightMargin});
+    layout.caption = Rect{ClampCoordinate(layout.icon.bottom + 2), ClampCoordinate(captionLeft),
+                          ClampCoordinate(layout.icon.bottom + 2 + kStatusCaptionHeight),
+                          ClampCoordinate(layout.width - kStatusRightMargin)};
+    return layout;
+}
+
+void BaseStatusWindow::FitToLayout()
+{
+    const int32_t wanted = ComputeLayout().width;
+    const OriginSize frame = Frame();
+    if (wanted > frame.width)
+        SetFrame(OriginSize{frame.top, frame.left, frame.height, ClampCoordinate(wanted)});
 }
 
 BaseStatusWindow::~BaseStatusWindow()
@@ -226,6 +288,7 @@ void BaseStatusWindow::ComputeFigures()
     firstCardKey = figures.firstCardKey;
     lastCardKey = figures.lastCardKey;
     figuresValid = true;
+    FitToLayout();
 }
 
 FileCheckResult BaseStatusWindow::CheckFile(int64_t nowMs)
@@ -345,30 +408,28 @@ void BaseStatusWindow::Draw()
     DocumentWindow::Draw();
     if (link == nullptr)
         return;
-    const int32_t labels[] = {text::kBaseInfoFileSizeShort, text::kBaseInfoCards, text::kBaseInfoLines,
-                              text::kBaseInfoFirstCard, text::kBaseInfoLastCard};
-    String size;
-    FormatByteSize(size, fileSize);
-    const std::string values[] = {figuresValid ? std::string(size.CStr()) : std::string(), StatusCount(cards),
-                                  StatusCount(lines), firstCardKey, lastCardKey};
-    int32_t top = kStatusFirstRowTop;
-    for (size_t i = 0; i < std::size(labels); ++i) {
-        DrawTextById(Rect{int16_t(top), kStatusLabelLeft, int16_t(top + 14), 60}, labels[i]);
+    const Layout layout = ComputeLayout();
+    int32_t top = layout.firstRowTop;
+    for (const Row& row : Rows()) {
+        DrawTextById(Rect{ClampCoordinate(top), ClampCoordinate(layout.labelLeft), ClampCoordinate(top + kStatusRowHeight),
+                          ClampCoordinate(layout.labelRight + 1)},
+                     row.label);
         if (figuresValid)
-            DrawStatusValue(Rect{int16_t(top), 60, int16_t(top + 14), kStatusValueRight}, values[i]);
-        top += kStatusRowStep;
+            DrawStatusValue(Rect{ClampCoordinate(top), ClampCoordinate(layout.valueLeft),
+                                 ClampCoordinate(top + kStatusRowHeight), ClampCoordinate(layout.valueRight)},
+                            row.value);
+        top += layout.rowStep;
     }
-    FillRectColor(Rect{kStatusLineTop, 0, kStatusLineTop + 1, kStatusWindowWidth}, 6);
+    const int32_t right = std::max<int32_t>(layout.width, bounds.right);
+    FillRectColor(Rect{kStatusLineTop, 0, kStatusLineTop + 1, ClampCoordinate(right)}, 6);
     // Whoever looks at a base that the web publishes to other computers sees it here.
     if (Service<StatusWindowServices>::Get().IsWebServiceOpenToNetwork())
-        DrawTextById(Rect{2, kStatusValueRight + 10, 16, kStatusWindowWidth - 2}, text::kStatusWebOpen);
+        DrawTextById(Rect{2, layout.caption.left, 16, layout.caption.right}, text::kStatusWebOpen);
     if (statusState == kStatusContainer || statusState == kStatusTextFile) {
-        FrameRectWidth(kStatusIconRect, 1);
+        FrameRectWidth(layout.icon, 1);
         const int32_t caption = statusState == kStatusContainer ? text::kStatusContainerFile : text::kStatusTextFile;
         // The caption starts a little left of the icon and keeps clear of the values.
-        DrawTextById(Rect{kStatusIconRect.bottom + 2, kStatusValueRight + 10, kStatusIconRect.bottom + 16,
-                          kStatusWindowWidth - 2},
-                     caption);
+        DrawTextById(layout.caption, caption);
     }
 }
 

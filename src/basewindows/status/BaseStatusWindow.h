@@ -91,6 +91,30 @@ public:
     // Stores the file's time and size as the ones seen, and clears the answered mark.
     void StoreFileState();
 
+    // Where the window draws, measured from its texts in its style so that no language cuts them:
+    // the label column (x from labelLeft to labelRight) and the value column (values right-aligned
+    // at valueRight) of its rows, one row every rowStep from firstRowTop; the file-kind icon and the
+    // caption under it; the content is `width` wide, never narrower than kStatusWindowWidth.
+    struct Layout {
+        int32_t labelLeft = 0;
+        int32_t labelRight = 0;
+        int32_t valueLeft = 0;
+        int32_t valueRight = 0;
+        int32_t firstRowTop = 0;
+        int32_t rowStep = 0;
+        Rect icon;
+        Rect caption;
+        int32_t width = 0;
+    };
+    [[nodiscard]] Layout ComputeLayout() const;
+    // The rows top to bottom, each a label text and its value's text (empty while the figures are
+    // not valid): another row is one more entry.
+    struct Row {
+        int32_t label;
+        std::string value;
+    };
+    [[nodiscard]] std::vector<Row> Rows() const;
+
     bool FiguresValid() const { return figuresValid; }
     bool IsAnswered() const { return answered; }
     int64_t LastCheckMs() const { return lastCheckMs; }
@@ -110,6 +134,8 @@ private:
     friend class StatusWindowLink;
 
     void ComputeFigures();
+    // Widens the window when its texts need more than it has (a language, a large figure).
+    void FitToLayout();
     // Asks the card windows of the base to close; false (cancel pending) when one stays open.
     [[nodiscard]] bool PrepareCardOperation();
     void Retitle();

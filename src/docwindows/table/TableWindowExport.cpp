@@ -18,6 +18,8 @@
 #include "foundation/messages/TextSettings.h"
 #include "foundation/streams/TextStreams.h"
 #include "foundation/streams/TextWriter.h"
+#include "foundation/strings/CString.h"
+#include "foundation/strings/CodePages.h"
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
 #include "model/links/BaseLinkRegistry.h"
@@ -39,10 +41,12 @@ bool ExportMemoryAvailable()
     return true;
 }
 
-// The stream's line end from a line-end code: 0 the writer's own, 2 CR LF, another the character.
+// The stream's line end from a line-end code: 0 this platform's (LF), 2 CR LF, another the character.
 void SetExportLineEnd(TextWriter& stream, int32_t code)
 {
-    if (code == 2)
+    if (code == 0)
+        stream.SetLineEnd("\n");
+    else if (code == 2)
         stream.SetLineEndCrLf();
     else if (code != 0)
         stream.SetLineEndChar(uint32_t(code));
@@ -66,8 +70,9 @@ void ForEachExportNotesLine(const std::string& text, Each&& each)
 
 std::string_view TableWindow::GetExportExtension() const
 {
+    // A chart view exports its picture.
     if (viewMode != 0)
-        return {};
+        return "png";
     switch (exportOptions.format) {
     case kExportFormatHtml: return "html";
     case kExportFormatXml: return "xml";
@@ -110,8 +115,17 @@ bool TableWindow::Export(const FilePath* file, int32_t flags)
     RecalculateIfNeeded(false);
     if (IsErrorPending() || !ExportMemoryAvailable())
         return false;
-    if (exportPath == nullptr)
+    if (exportPath == nullptr) {
         MakeExportFilePath();
+    } else if (MakeExportFileName(Title(), "x").extension.empty()) {
+        // The name suggested again follows the view: a chart's picture (PNG, or a PDF the user named
+        // before) or the table's format.
+        String extension;
+        exportPath->GetExtension(extension);
+        const bool picture = CStrEqualNoCase(extension.CStr(), "png") != 0 || CStrEqualNoCase(extension.CStr(), "pdf") != 0;
+        if (viewMode == 0 || !picture)
+            exportPath->SetExtension(GetExportExtension());
+    }
     if (!exportPath->AskSaveFile())
         return false;
     return ExportToFile(*exportPath, 0);
@@ -151,7 +165,11 @@ bool TableWindow::ExportToFile(const FilePath& file, int32_t flags)
     FileTextWriter writer;
     if (!writer.SetEncoding(exportOptions.encoding))
         return false;
-    int32_t openFlags = 0;
+    // A file for people and other programs ends its lines as this platform does; the text export
+    // sets the line end its options ask for.
+    writer.SetLineEnd("\n");
+    // UTF-8 needs no mark; a UTF-16 file keeps the one that tells its byte order.
+    int32_t openFlags = exportOptions.encoding == kEncodingUtf8 ? kTextFileNoByteOrderMark : 0;
     if ((flags & kExportAppend) != 0)
         openFlags |= kTextFileAppend;
     if ((flags & kExportContinue) != 0)

@@ -575,7 +575,7 @@ int32_t SubsetWindow::CanClose(CloseMode mode)
             Message message;
             message.code = message::kSubsetInUse;
             message.AddText(name);
-            message.AddNumber(text::kDuplicateButton);
+            message.AddNumber(text::kSaveObject);
             message.AddNumber(text::kCancel);
             message.owner = this;
             answer = ReportMessage(message) == 1 ? 1 : 0;

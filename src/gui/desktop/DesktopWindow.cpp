@@ -152,6 +152,15 @@ void DesktopWindow::SyncTitle() { gtk_window_set_title(GTK_WINDOW(toplevel.get()
 
 void DesktopWindow::SyncFrame()
 {
+    // A menu bar cannot become narrower than its menus: a content narrower than that would leave a
+    // strip beside it that nothing draws, so the window takes the menu bar's width.
+    const int32_t least = MenuBarMinimumWidth();
+    if (!widening && least > window.Platform().frame.width) {
+        const OriginSize narrow = window.Platform().frame;
+        widening = true;
+        window.SetFrame(OriginSize{narrow.top, narrow.left, narrow.height, ClampCoordinate(least)});
+        widening = false;
+    }
     const OriginSize frame = window.Platform().frame;
     const WindowFrameMetrics metrics = system.FrameMetrics();
     settingBounds = true;
@@ -162,6 +171,16 @@ void DesktopWindow::SyncFrame()
     // The desktop answers with configure events that may still show the old place and size; until
     // one shows the new frame (or a few have passed), they are not the user's doing.
     pendingFrameEvents = kFrameEventsToSettle;
+}
+
+int32_t DesktopWindow::MenuBarMinimumWidth() const
+{
+    if (!menuBar)
+        return 0;
+    gint minimum = 0;
+    gint natural = 0;
+    gtk_widget_get_preferred_width(menuBar, &minimum, &natural);
+    return minimum;
 }
 
 int32_t DesktopWindow::MenuBarHeight() const
@@ -226,6 +245,22 @@ bool DesktopWindow::Draw(cairo_t* cr)
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
     cairo_restore(cr);
+    // Where the area is larger than the surface (a size the window could not take, a resize not yet
+    // followed), it shows white rather than what the display left there.
+    const int32_t drawnWidth = cairo_image_surface_get_width(port->Surface());
+    const int32_t drawnHeight = cairo_image_surface_get_height(port->Surface());
+    const int32_t areaWidth = gtk_widget_get_allocated_width(area);
+    const int32_t areaHeight = gtk_widget_get_allocated_height(area);
+    if (areaWidth > drawnWidth || areaHeight > drawnHeight) {
+        cairo_save(cr);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        if (areaWidth > drawnWidth)
+            cairo_rectangle(cr, drawnWidth, 0, areaWidth - drawnWidth, areaHeight);
+        if (areaHeight > drawnHeight)
+            cairo_rectangle(cr, 0, drawnHeight, drawnWidth, areaHeight - drawnHeight);
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
     return true;
 }
 

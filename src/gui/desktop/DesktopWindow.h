@@ -54,6 +54,7 @@ public:
 private:
     Point Global(double x, double y) const;
     int32_t MenuBarHeight() const;
+    int32_t MenuBarMinimumWidth() const;
     // True while the desktop's answers to a frame the program set are still arriving (a negative
     // position or size is not compared); each call counts one answer.
     bool Settling(int32_t top, int32_t left, int32_t height, int32_t width);
@@ -67,6 +68,7 @@ private:
     _GtkWidget* area = nullptr;     // owned by the toplevel
     ClickCounter clicks;
     bool settingBounds = false;
+    bool widening = false;
     bool drawing = false;
     bool extentsRecorded = false;
     bool presented = false;

@@ -525,6 +525,9 @@ int32_t TextField::KeyDown(InputEvent& event, Pane* pane)
     }
     if (!IsEditing())
         return 0;
+    // Escape is the window's: it cancels a dialog even while a field is being typed in.
+    if (event.key == 27)
+        return 0;
     if (event.command && event.key != 1 && event.key != 4)
         return 0;
     if (event.key == 13 && !typesReturn)

@@ -278,6 +278,36 @@ TEST_F(CardsAnalysisWindowTest, OpenTemplateOpensAHiddenComputedWindow)
     EXPECT_EQ(DocumentWindow::OpenCount(), 1);
 }
 
+// Regression: every analysis window opened at its kind's size in the next free place, whatever the
+// template kept. A window stores its place and size in its template and opens there again; a
+// template without them opens at the kind's size.
+TEST_F(CardsAnalysisWindowTest, AWindowOpensWhereAndAsLargeAsItsTemplateKeepsIt)
+{
+    Base* base = OpenFixture();
+    ASSERT_NE(base, nullptr);
+    CardsTemplate& shown = CardsTemplateOf(*base, "Cards template");
+    OriginSize kindFrame;
+    {
+        CardsAnalysisWindow window(shown, WindowOpen::Hidden);
+        kindFrame = window.Frame();
+        window.SetFrame(OriginSize{140, 120, 300, 520});
+        window.StoreInTemplate(shown);
+    }
+    EXPECT_EQ(shown.bottom, 300);
+    EXPECT_EQ(shown.right, 520);
+    {
+        CardsAnalysisWindow window(shown, WindowOpen::Hidden);
+        EXPECT_EQ(window.Frame().top, 140);
+        EXPECT_EQ(window.Frame().left, 120);
+        EXPECT_EQ(window.Frame().height, 300);
+        EXPECT_EQ(window.Frame().width, 520);
+    }
+    shown.top = shown.left = shown.bottom = shown.right = 0;
+    CardsAnalysisWindow window(shown, WindowOpen::Hidden);
+    EXPECT_EQ(window.Frame().height, kindFrame.height);
+    EXPECT_EQ(window.Frame().width, kindFrame.width);
+}
+
 // A window opened on screen once stayed empty until Calculate although windows recalculate
 // automatically; a hidden one (the web, a command text) still computes only when asked.
 TEST_F(CardsAnalysisWindowTest, AWindowOnScreenShowsItsResultAtOnce)

@@ -18,10 +18,12 @@
 #include "files/BaseFileTestSupport.h"
 #include "files/basefiles/BaseFiles.h"
 #include "files/commands/CommandInterpreter.h"
+#include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
 #include "gui/CommandTarget.h"
+#include "gui/DrawingRoutines.h"
 #include "gui/MenuItem.h"
 #include "gui/PdfPrinting.h"
 #include "gui/PrintJob.h"
@@ -140,6 +142,39 @@ TEST_F(BaseStatusWindowTest, EveryBaseHasItsHiddenWindowWithItsFigures)
     window->Notify(kNotifyTick);
     EXPECT_TRUE(window->FiguresValid());
     EXPECT_EQ(window->StatusState(), base->SaveKind());
+}
+
+// Regression: the labels stood in a column 50 pixels wide and the file-kind caption in 70, so every
+// language but English lost the ends of its words. Each text now fits the box it is drawn in, in
+// every language, and the window is as wide as its texts need.
+TEST_F(BaseStatusWindowTest, EveryTextFitsItsBoxInEveryLanguage)
+{
+    for (int32_t language = 0; language < kLanguageCount; ++language) {
+        SCOPED_TRACE(LanguageName(language));
+        SetUiLanguage(language);
+        Base* base = Open();
+        ASSERT_NE(base, nullptr);
+        BaseStatusWindow* window = BaseStatusWindow::Find(*base);
+        ASSERT_NE(window, nullptr);
+        window->Notify(kNotifyTick);
+        const BaseStatusWindow::Layout layout = window->ComputeLayout();
+        const TextStyle& style = window->GetTextStyle();
+        for (const BaseStatusWindow::Row& row : window->Rows()) {
+            SCOPED_TRACE(LoadText(row.label));
+            EXPECT_LE(MeasureTextWidthInStyle(style, LoadText(row.label)), layout.labelRight - layout.labelLeft);
+            EXPECT_LT(layout.labelRight, layout.valueLeft);
+            EXPECT_LE(MeasureTextWidthInStyle(style, row.value), layout.valueRight - layout.valueLeft);
+        }
+        for (const int32_t caption : {text::kStatusContainerFile, text::kStatusTextFile}) {
+            SCOPED_TRACE(LoadText(caption));
+            EXPECT_LE(MeasureTextWidthInStyle(style, LoadText(caption)), layout.caption.Width());
+        }
+        EXPECT_LE(layout.caption.right, layout.width);
+        EXPECT_LE(layout.icon.right, layout.width);
+        EXPECT_GE(window->Frame().width, layout.width) << "the window is as wide as its texts need";
+        CloseAll();
+    }
+    SetUiLanguage(0);
 }
 
 // The window's proxy is the base's file, shown as a text file for a plain text base and as a block

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -202,6 +203,34 @@ TEST_F(TableExportTest, EveryEncodingMatchesItsGoldenFileAndEveryMarkupFilePasse
     }
 }
 
+// Guards against exports that ended their lines with CR alone and began with a byte-order mark: on
+// this platform a text file ends its lines with LF and carries no mark unless its options ask.
+TEST_F(TableExportTest, DefaultOptionsEndLinesWithLfWithoutAMark)
+{
+    ExportOptions& options = window->GetExportOptions();
+    options.windowTitle = options.columnTitles = true;
+    struct Case {
+        int32_t format;
+        int32_t lineEnd;
+        const char* wantedEnd;
+    };
+    const Case cases[] = {{kExportFormatText, 0, "\n"}, {kExportFormatHtml, 0, "\n"}, {kExportFormatXml, 0, "\n"},
+                          {kExportFormatText, 2, "\r\n"}, {kExportFormatText, '\r', "\r"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.format) + " " + std::to_string(c.lineEnd));
+        options.format = c.format;
+        options.lineEnd = c.lineEnd;
+        const std::string text = ExportBytes("defaults.txt");
+        EXPECT_NE(text.rfind("\xEF\xBB\xBF", 0), 0u);
+        const size_t firstEnd = text.find_first_of("\r\n");
+        ASSERT_NE(firstEnd, std::string::npos);
+        EXPECT_EQ(text.substr(firstEnd, std::strlen(c.wantedEnd)), c.wantedEnd);
+        if (std::string(c.wantedEnd) == "\n") {
+            EXPECT_EQ(text.find('\r'), std::string::npos);
+        }
+    }
+}
+
 // Fields as a reader of the export splits them: a record per line (CR or LF, as a line reader takes
 // them), quoted fields with doubled quotes, else at each separator.
 std::vector<std::vector<std::string>> SplitExport(const std::string& text, char separator, char quote)
@@ -255,8 +284,8 @@ TEST_F(TableExportTest, TextFieldsReadBackIntoTheCellsTheyCameFrom)
         options.quote = c.quote == 0 ? 1 : c.quote;
         options.fieldSeparator = c.separator;
         std::string text = ExportBytes("fields.txt");
-        ASSERT_EQ(text.rfind("\xEF\xBB\xBF", 0), 0u) << "a new UTF-8 file starts with its mark";
-        const auto rows = SplitExport(text.substr(3), c.separator, c.quote);
+        ASSERT_NE(text.rfind("\xEF\xBB\xBF", 0), 0u) << "a UTF-8 export carries no byte-order mark";
+        const auto rows = SplitExport(text, c.separator, c.quote);
         ASSERT_EQ(rows.size(), kExportCells.size());
         for (size_t r = 0; r < rows.size(); ++r) {
             SCOPED_TRACE(r);
@@ -328,7 +357,7 @@ TEST_F(TableExportTest, AnXmlResultIsNeverAppendedTo)
 TEST_F(TableExportTest, AChartViewExportsItsPicture)
 {
     window->SetViewMode(1);
-    EXPECT_EQ(window->GetExportExtension(), "");
+    EXPECT_EQ(window->GetExportExtension(), "png");
     for (int32_t format : {kExportFormatText, kExportFormatHtml, kExportFormatXml}) {
         SCOPED_TRACE(format);
         window->GetExportOptions().format = format;

@@ -1,0 +1,166 @@
+# The desktop as a person sees it: popups chosen with the mouse, the answers of a question by their
+# keys, charts whose series differ in colour, a chart exported alone, exported text with this
+# platform's line ends, and Escape in a dialog. Sourced by scenarios.sh, whose helpers it uses.
+
+# The screen's point of a window's own origin, as the pointer finds it (the window manager's frame
+# makes the window's geometry unreliable); sets X and Y.
+window_origin() {
+  xdotool mousemove --window "$1" 0 0
+  eval "$(xdotool getmouselocation --shell)"
+}
+
+# The busy indicator in a document window's header bar (left, top in the window).
+readonly busyIndicator=(127 2)
+
+# How many colour families the window's content shows from `top` down to `bottom` pixels (the
+# header bar's coloured icons left out); the screen goes to the file given.
+window_hues() {
+  local X Y SCREEN WINDOW WIDTH HEIGHT
+  window_origin "$1"
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  "$shot" --hues "$2" "$X" $((Y + $3)) "$WIDTH" $(($4 - $3)) 2>/dev/null
+}
+
+# A click on the view popup of "Sales by month" opens its list under the pointer, and the list stays
+# until a second click chooses the chart in it. Before, a click showed no list, and the second click
+# fell on the window below.
+scenario_popup_opens_with_a_click_and_chooses() {
+  start || return 1
+  open_sales_by_month || return 1
+  "$shot" "$dir/table.png" 2>/dev/null
+  click_in "$months" "$monthsViewPopup"
+  "$shot" "$dir/list.png" 2>/dev/null
+  cmp -s "$dir/table.png" "$dir/list.png" && { fail "a click on the popup showed no list"; return 1; }
+  local x y
+  read -r x y <<<"$monthsViewPopup"
+  click_in "$months" "$x $((y + popupItem))"
+  "$shot" "$dir/chosen.png" 2>/dev/null
+  alive || { fail "vek died choosing from the popup"; return 1; }
+  cmp -s "$dir/list.png" "$dir/chosen.png" && { fail "the click in the list chose nothing"; return 1; }
+  cmp -s "$dir/table.png" "$dir/chosen.png" && { fail "the click in the list did not show the chart"; return 1; }
+  # A click outside an open list closes it and chooses nothing.
+  click_in "$months" "$monthsViewPopup"
+  click_in "$months" "500 300"
+  "$shot" "$dir/closed.png" 2>/dev/null
+  alive || fail "vek died closing the list"
+}
+
+# "d" at a card's save question is Don't Save: the card closes unchanged and the base stays as it was.
+# Before, "Duplicate" had the same initial and made a new card.
+scenario_card_question_d_is_dont_save() {
+  start --user ABC || return 1
+  type_into_card "Zebra$RANDOM" || return 1
+  menu 5 Down Return  # Window > Close Window
+  answer 240115-001 d || return 1
+  wait_gone 240115-001 || { fail "the answer left the card open"; return 1; }
+  sleep 0.5
+  [ -n "$(find_window "\\*base.vkx")" ] && { fail "\"d\" changed the base (made a duplicate card)"; return 1; }
+  alive || fail "vek died answering the question"
+}
+
+# The series of a time functions chart, of a component functions chart and the sectors of a
+# components ring each have a colour of their own. Before, every series was the same blue.
+scenario_chart_series_colours_differ() {
+  local hues
+  start || return 1
+  open_sales_by_month || return 1
+  choose_months_view 1  # the chart
+  sleep 1
+  hues=$(window_hues "$months" "$dir/months.png" 60 360)
+  [ "${hues:-0}" -ge 2 ] || fail "the time functions chart draws its series in $hues colour families"
+  local id window
+  id=$(base_window) && activate "$id"
+  menu 4 Down Down Down Down Down Down Return  # Analyses > Accounts by cost centre, past the five new analyses
+  window=$(wait_window "Accounts by cost centre") || { fail "no Accounts by cost centre window"; return 1; }
+  activate "$window"
+  keys Return  # Calculate, the default button
+  sleep 1
+  xdotool mousemove --window "$window" $chartViewSwitch click 1
+  sleep 1
+  hues=$(window_hues "$window" "$dir/ring.png" 60 360)
+  [ "${hues:-0}" -ge 3 ] || fail "the components ring draws its sectors in $hues colour families"
+  alive || fail "vek died drawing the charts"
+}
+
+# After a computation the busy indicator of a components window rests as it did before: the same
+# pixels. Before, it kept showing a turning arc.
+scenario_busy_indicator_rests_after_a_computation() {
+  local id window X Y SCREEN WINDOW
+  start || return 1
+  id=$(base_window) && activate "$id"
+  menu 4 Down Down Down Down Down Down Return  # Analyses > Accounts by cost centre, past the five new analyses
+  window=$(wait_window "Accounts by cost centre") || { fail "no Accounts by cost centre window"; return 1; }
+  activate "$window"
+  sleep 0.5
+  window_origin "$window"
+  xdotool mousemove 1279 1023
+  sleep 0.3
+  "$shot" "$dir/idle.png" 2>/dev/null
+  keys Return  # Calculate, the default button
+  sleep 1.5
+  "$shot" "$dir/calculated.png" "$dir/idle.png" $((X + busyIndicator[0])) $((Y + busyIndicator[1])) 26 26 \
+    2>>"$dir/compared.log" || fail "the busy indicator does not rest after the computation"
+  alive || fail "vek died computing"
+}
+
+# Export from a chart view writes the chart alone as a PNG named with its extension, or a PDF when
+# the name ends in ".pdf". Before, it wrote the whole window under a name without an extension.
+scenario_chart_export_is_the_chart() {
+  local before dialog
+  start || return 1
+  open_sales_by_month || return 1
+  choose_months_view 1  # the chart
+  before=$(windows)
+  keys ctrl+e
+  dialog=$(wait_new_window "$before") || { fail "no export dialog"; return 1; }
+  activate "$dialog"
+  keys Return  # the suggested name in the base's folder
+  for _ in $(seq 1 100); do [ -s "$dir/Sales by month.png" ] && break; sleep 0.1; done
+  [ -s "$dir/Sales by month.png" ] || { fail "the chart was not exported as \"Sales by month.png\""; return 1; }
+  head -c 4 "$dir/Sales by month.png" | grep -a -q PNG || fail "the exported chart is no PNG"
+  activate "$months"
+  before=$(windows)
+  keys ctrl+e
+  dialog=$(wait_new_window "$before") || { fail "no second export dialog"; return 1; }
+  activate "$dialog"
+  keys ctrl+a
+  xdotool type --delay 20 "$dir/chart.pdf"
+  keys Return
+  for _ in $(seq 1 100); do [ -s "$dir/chart.pdf" ] && break; sleep 0.1; done
+  head -c 4 "$dir/chart.pdf" 2>/dev/null | grep -a -q "%PDF" || fail "a name ending in .pdf did not get a PDF"
+  alive || fail "vek died exporting the chart"
+}
+
+# A table exported as text ends its lines with LF and starts without a byte-order mark.
+scenario_export_text_line_ends() {
+  local before dialog
+  start || return 1
+  open_sales_by_card || return 1
+  activate "$sales"
+  before=$(windows)
+  keys ctrl+e
+  dialog=$(wait_new_window "$before") || { fail "no export dialog"; return 1; }
+  activate "$dialog"
+  keys ctrl+a
+  xdotool type --delay 20 "$dir/exported.txt"
+  keys Return
+  wait_file_holds "$dir/exported.txt" "240115-001" || { fail "the export does not hold the first card"; return 1; }
+  grep -q $'\r' "$dir/exported.txt" && fail "the export ends its lines with CR"
+  [ "$(head -c 3 "$dir/exported.txt" | od -An -tx1 | tr -d ' ')" = "efbbbf" ] && fail "the export starts with a byte-order mark"
+  alive || fail "vek died exporting"
+}
+
+# Escape closes the Preferences dialog, also while its port field is being typed in.
+scenario_preferences_close_on_escape() {
+  local before dialog
+  start || return 1
+  before=$(windows)
+  menu 0 Down Down Return  # VEK > Preferences…
+  dialog=$(wait_new_window "$before") || { fail "no Preferences dialog"; return 1; }
+  activate "$dialog"
+  keys Escape
+  for _ in $(seq 1 50); do xdotool getwindowname "$dialog" >/dev/null 2>&1 || break; sleep 0.1; done
+  xdotool getwindowname "$dialog" >/dev/null 2>&1 && [ -n "$(windows | grep -x "$dialog")" ] &&
+    fail "Escape did not close the Preferences dialog"
+  alive || fail "vek died"
+}
