@@ -57,15 +57,45 @@ void ReadSharedKeys(const PreferenceStore& store, ProgramSettings& settings)
         settings.dateFormat = text.CStr()[0];
 }
 
+void MarkOfferedLanguages()
+{
+    for (int32_t language : kOfferedLanguages)
+        SetLanguageAvailable(language, true);
+}
+
+// The locale's language can be chosen only once the offered languages are marked.
+void PutLanguageInForce(const ProgramSettings& settings)
+{
+    if (settings.languageFromSystem)
+        SetLanguageAndCodePage();
+    else
+        SetUiLanguage(settings.language);
+}
+
 }  // namespace
 
 ProgramSettings& Settings() { return programSettings; }
 
+void SetLanguageFromPreferences()
+{
+    MarkOfferedLanguages();
+    // The system code page follows the locale's language, as at every start.
+    SetLanguageAndCodePage();
+    ProgramSettings settings;
+    PreferenceStore shared;
+    shared.Open(kPreferencesDomain, 1);
+    PreferenceStore user;
+    user.Open(kPreferencesDomain, 0);
+    (void)shared.GetLanguage(kKeyLanguage, settings.language);
+    (void)user.GetLanguage(kKeyLanguage, settings.language);
+    (void)user.GetBool(kKeyLanguageFromSystem, settings.languageFromSystem);
+    PutLanguageInForce(settings);
+}
+
 void LoadPreferences()
 {
     ProgramSettings& settings = programSettings;
-    for (int32_t language : kOfferedLanguages)
-        SetLanguageAvailable(language, true);
+    MarkOfferedLanguages();
     PreferenceStore shared;
     shared.Open(kPreferencesDomain, 1);
     PreferenceStore user;
@@ -73,11 +103,7 @@ void LoadPreferences()
     ReadSharedKeys(shared, settings);
     ReadSharedKeys(user, settings);
     (void)user.GetBool(kKeyLanguageFromSystem, settings.languageFromSystem);
-    // The locale's language can be chosen only now that the offered languages are marked.
-    if (settings.languageFromSystem)
-        SetLanguageAndCodePage();
-    else
-        SetUiLanguage(settings.language);
+    PutLanguageInForce(settings);
     (void)user.GetBool(kKeyAutoRecalc, settings.autoRecalc);
     TableWindow::SetAutomaticRecalculation(settings.autoRecalc);
     (void)user.GetBool(kKeyCheckFiles, settings.checkFiles);
@@ -106,10 +132,9 @@ void LoadPreferences()
     (void)user.GetBool(kKeyRecentFullPaths, recent.fullPaths);
     (void)user.GetBool(kKeyRecentSubmenu, recent.submenu);
     LoadRecentFiles(user);
-    // What was read is in force: the date style of its letter, the copy settings of their text.
-    int32_t style = GetDateStyle();
-    ParseDateStyleLetter(style, settings.dateFormat);
-    SetDateFormat(style);
+    // What was read is in force: the date style of its letter (the language's without one), the
+    // separators of the locale or the language, the copy settings of their text.
+    PutDisplayDefaultsInForce();
     if (!settings.copyTable.empty())
         ReadCopyTableSettings(settings.copyTable.c_str(), ProcessCopyTableSettings());
 }
@@ -142,6 +167,13 @@ void SavePreferences()
 
 std::span<const int32_t> OfferedLanguages() { return kOfferedLanguages; }
 
+void PutDisplayDefaultsInForce()
+{
+    // The windows hear of new separators as of a new date style: both change how figures read.
+    if (PutDisplayFormatsInForce(UiLanguage(), programSettings.dateFormat))
+        BroadcastChange(ChangeRecord(kChangeDateStyle, nullptr));
+}
+
 void SetDateFormat(int32_t style)
 {
     if (style < 0 || style >= kDateStyleCount || style == GetDateStyle())
@@ -173,8 +205,11 @@ void ApplyPreferences(const PreferenceChoices& choices)
         application->SetLanguage(language);
     else
         SetUiLanguage(language);
-    SetDateFormat(choices.dateStyle);
-    settings.dateFormat = DateStyleLetter(GetDateStyle());
+    // The date style becomes the user's own once they change it; left as it was, it keeps following
+    // the language.
+    if (settings.dateFormat != 0 || choices.dateStyle != GetDateStyle())
+        settings.dateFormat = DateStyleLetter(std::clamp(choices.dateStyle, 0, kDateStyleCount - 1));
+    PutDisplayDefaultsInForce();
     settings.autoRecalc = chosen.autoRecalc;
     TableWindow::SetAutomaticRecalculation(settings.autoRecalc);
     RecentFileList& recent = RecentFiles();

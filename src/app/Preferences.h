@@ -35,12 +35,21 @@ ProgramSettings& Settings();
 // ignored; a recent-file count above 8 becomes 8. The offered languages are marked, and the UI
 // language set unless it is taken from the system.
 void LoadPreferences();
+// Puts the interface language of the preferences in force (the locale's when "LangFromSystem" is on),
+// and the system code page of the locale's language. The program calls it before it reads its
+// options, so that their faults are told in the user's language; LoadPreferences reads it again.
+void SetLanguageFromPreferences();
 // Writes the settings into the user's file (replaced whole, never in place).
 void SavePreferences();
 
 // The languages the program offers, in the order its language popup lists them.
 std::span<const int32_t> OfferedLanguages();
 
+// Puts in force how numbers and dates are shown where the user chose nothing: the separators of the
+// locale that governs numbers when it names one, else those of the interface language; the date style
+// of "Dateformat" when the user chose one, else the language's usual short date. Exports, copies and
+// files that fix their own number forms keep them.
+void PutDisplayDefaultsInForce();
 // Sets the date style (0-7, the letters "STWFGHUV" of "Dateformat") and, when it differs from the
 // current one, tells every open base and window (change 2). A style outside 0-7 changes nothing.
 void SetDateFormat(int32_t style);

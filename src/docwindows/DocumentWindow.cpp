@@ -8,6 +8,7 @@
 #include "docwindows/strip/DimensionStripRows.h"
 #include "files/basefiles/BaseFiles.h"
 #include "foundation/messages/LocalizedText.h"
+#include "foundation/messages/TextSettings.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/strings/String.h"
@@ -377,7 +378,7 @@ void FormatByteSize(String& out, int64_t bytes)
         std::snprintf(number, sizeof number, "%.*f", decimals, static_cast<double>(bytes) / 1073741824.0);
         unit = text::kUnitGigabytes;
     }
-    out.AppendCStr(number);
+    out.AppendCStr(WithDisplayDecimal(number).c_str());
     out.AppendCStr(" ");
     out.AppendCStr(LoadText(unit));
 }

@@ -1,12 +1,8 @@
 // MenuItem and ListMenu: linking items into the tree, texts, flags, choosing and reloading texts.
 #include "gui/MenuItem.h"
 
-#include <vector>
-
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/PendingError.h"
-#include "foundation/strings/CString.h"
-#include "foundation/strings/String.h"
 #include "gui/Application.h"
 #include "gui/MenuRefresh.h"
 
@@ -257,21 +253,9 @@ ListMenu::~ListMenu() = default;
 
 void ListMenu::RebuildText()
 {
-    const char* format = LoadText(formatTextId);
-    String built;
-    built.AssignCStr(format);
-    std::string value = argument;
-    if (argumentTextId != 0 && UiLanguage() != 0) {
-        std::vector<char> lowered(value.begin(), value.end());
-        lowered.push_back('\0');
-        CStrToLower(lowered.data());
-        value = lowered.data();
-    }
-    built.SubstituteArgCStr(0, value.c_str());
-    // Without an argument "Undo @0" reads "Undo", not "Undo ".
-    std::string shown = built.CStr();
-    while (!shown.empty() && shown.back() == ' ')
-        shown.pop_back();
+    // The catalog of the language says how the noun fits the item, and what the item reads without one.
+    const std::string shown =
+        argumentTextId != 0 ? MenuItemText(formatTextId, argumentTextId) : MenuItemTextWithName(formatTextId, argument);
     SetTextString(shown.c_str());
 }
 

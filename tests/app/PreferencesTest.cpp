@@ -117,8 +117,9 @@ TEST_F(PreferencesTest, WhatTheFileHoldsIsInForceAfterLoading)
     };
     const Case cases[] = {
         {"every key", "Dateformat\tG\rCopyTable\tDD,TN,F124\rColorPrint\t-\rPixFactor\t3\r", 4, 124, false, 3},
-        {"no keys: what was in force stays", "", 2, 9, true, 1},
-        {"values of the wrong form change nothing", "Dateformat\tA\rColorPrint\tno\rPixFactor\t4\r", 2, 9, true, 1},
+        // Without a date style of the user's the language's short date is taken (English: YYMMDD).
+        {"no keys: what was in force stays", "", 0, 9, true, 1},
+        {"values of the wrong form change nothing", "Dateformat\tA\rColorPrint\tno\rPixFactor\t4\r", 0, 9, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

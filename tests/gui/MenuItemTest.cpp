@@ -81,22 +81,30 @@ TEST(MenuItem, TreeWalkEndsAtTheRoot)
     EXPECT_EQ(NextMenuItemInTree(b), &root);
 }
 
-TEST(ListMenu, ArgumentFromTextIdIsLowerCasedOutsideEnglish)
+// The noun takes the form its language's catalog gives it inside items; no case rule of English
+// is applied to another language (German writes its nouns with a capital, and puts the verb last).
+TEST(ListMenu, ArgumentFromTextIdTakesItsLanguagesForm)
 {
     const int32_t saved = UiLanguage();
     MenuItem root(nullptr, 0, 0);
     ListMenu* item = new ListMenu(&root, 0, -10, 212, 'Z', 0);
     EXPECT_FALSE(item->IsEnabled());  // list menus start disabled
-    item->SetTitle(221, true);        // "Close Window"
+    item->SetTitle(221, true);        // "Close Window", a noun without forms: as it stands
     EXPECT_EQ(item->Text(), "Undo Close Window");
     EXPECT_TRUE(item->IsEnabled());
+    item->SetTitle(3508, true);  // the card line
     SetUiLanguage(12);
     item->ReloadTexts(18);
-    EXPECT_EQ(item->Text(), "Ångra stäng fönster");
-    item->SetArgument("Typing");  // given as text: never lower-cased
-    EXPECT_EQ(item->Text(), "Ångra Typing");
-    SetUiLanguage(saved);
+    EXPECT_EQ(item->Text(), "Ångra transaktion");
+    SetUiLanguage(7);
+    item->ReloadTexts(18);
+    EXPECT_EQ(item->Text(), "Zeile widerrufen");
+    item->SetArgument("Tippen");  // given as text: as it stands
+    EXPECT_EQ(item->Text(), "Tippen widerrufen");
     item->SetTitle(0, false);
+    EXPECT_EQ(item->Text(), "Widerrufen") << "no leading blank, and the item's own capital";
+    SetUiLanguage(saved);
+    item->ReloadTexts(18);
     EXPECT_EQ(item->Text(), "Undo");
 }
 

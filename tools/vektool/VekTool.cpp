@@ -74,6 +74,7 @@
 #include "VekToolCommands.h"
 
 #include "foundation/messages/AlertMessageHandler.h"
+#include "foundation/messages/LocalizedText.h"
 #include "platform/WorkerThreads.h"
 #include "startup/StartServices.h"
 
@@ -130,6 +131,9 @@ void PrintUsage(std::FILE* out)
 int main(int argc, char** argv)
 {
     vek::StartServices();
+    // Its messages speak the user's language (the locale's), from the first fault in the arguments on.
+    vek::MarkBuiltInLanguagesAvailable();
+    vek::SetLanguageAndCodePage();
     vek::SetWorkerThreadsAtStartup(argc, argv);
     // Messages go to stderr, and no question waits for an answer.
     vek::AlertMessageHandler messages;

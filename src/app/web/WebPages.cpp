@@ -188,8 +188,6 @@ void WriteChoiceMenuItem(TextWriter& writer, const char* field, int32_t language
     PutLine(writer, "</td></tr>");
 }
 
-constexpr int32_t kWebLanguageOrder[] = {0, 12, 5};
-
 void WriteDatabaseMenu(TextWriter& writer, const Base* current, const String& linkPrefix)
 {
     writer.WriteHtmlComment("database menu");
@@ -311,13 +309,13 @@ void WritePreferencesMenu(TextWriter& writer)
         writer.PutText("<tr><td class=\"menuitem\">");
         writer.PutMarkupEscaped(LoadText(text::kWebLanguage));
         PutLine(writer, ":</td></tr>");
-        for (int32_t language : kWebLanguageOrder)
+        for (int32_t language : kWebUserLanguages)
             WriteChoiceMenuItem(writer, "lang", language, language == UiLanguage());
         PutLine(writer, "<tr><td class=\"menuseparator\"/></tr>");
         writer.PutText("<tr><td class=\"menuitem\">");
         writer.PutMarkupEscaped(LoadText(text::kWebNumberFormat));
         PutLine(writer, ":</td></tr>");
-        for (int32_t language : kWebLanguageOrder)
+        for (int32_t language : kWebUserLanguages)
             WriteChoiceMenuItem(writer, "format", language, language == GetWebPageFormat());
         WriteMenuBoxCorner(writer);
     }

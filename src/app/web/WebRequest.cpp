@@ -22,21 +22,7 @@ namespace vek {
 
 namespace {
 
-struct WebLanguage {
-    int32_t index;
-    const char* code;
-    const char* name;
-};
-constexpr WebLanguage kWebLanguages[] = {{0, "US", "English"}, {12, "SE", "Svenska"}, {5, "FI", "Suomi"}};
-
-const WebLanguage& WebLanguageOf(int32_t language)
-{
-    for (const WebLanguage& entry : kWebLanguages) {
-        if (entry.index == language)
-            return entry;
-    }
-    return kWebLanguages[0];
-}
+bool IsWebLanguage(int32_t language) { return language >= 0 && language < kLanguageCount; }
 
 // Set by DispatchWebRequest for the time of one request; only the main thread answers requests, one
 // at a time, and every reader runs inside a request.
@@ -145,15 +131,24 @@ bool WebFormTokenHolds(std::string_view purpose, std::string_view clientId, std:
     return expected.Length() > 0 && EqualInConstantTime(given.View(), expected.View());
 }
 
-const char* GetWebLanguageCode(int32_t language) { return WebLanguageOf(language).code; }
+const char* GetWebLanguageCode(int32_t language)
+{
+    // The codes links and bookmarks have held since the web offered three languages stay theirs; every
+    // other language goes by its preference code.
+    switch (language) {
+    case 5: return "FI";
+    case 12: return "SE";
+    default: return IsWebLanguage(language) && language != 0 ? LanguageCode(language) : "US";
+    }
+}
 
-const char* GetWebLanguageName(int32_t language) { return WebLanguageOf(language).name; }
+const char* GetWebLanguageName(int32_t language) { return LanguageName(language); }
 
 int32_t WebLanguageFromCode(std::string_view code)
 {
-    for (const WebLanguage& entry : kWebLanguages) {
-        if (CStrEqualNoCase(code, std::string_view(entry.code)))
-            return entry.index;
+    for (int32_t language : kWebUserLanguages) {
+        if (CStrEqualNoCase(code, std::string_view(GetWebLanguageCode(language))))
+            return language;
     }
     return -1;
 }
@@ -199,18 +194,30 @@ int32_t GetWebPageFormat()
 
 void ApplyWebPageFormat()
 {
+    // The three formats the web first offered keep their forms; every other language writes as it
+    // does on the desktop.
     static constexpr struct {
         int32_t language;
         SeparatorPair separators;
         int32_t dateStyle;
     } kWebFormats[] = {{5, {u',', u' '}, 4}, {12, {u',', u' '}, 1}, {0, {u'.', u','}, 7}};
-    int32_t format = GetWebPageFormat();
+    const int32_t format = GetWebPageFormat();
     for (const auto& entry : kWebFormats) {
         if (entry.language == format) {
             SetSeparators(entry.separators);
             SetDateStyle(entry.dateStyle);
             return;
         }
+    }
+    // Where the visitor chose no format, a page in another language than the program's own writes
+    // numbers as that language does.
+    const WebRequest* request = currentWebRequest;
+    const bool otherPageLanguage = request != nullptr && GetWebPageLanguage() != request->savedLanguage;
+    const int32_t language = format >= 0 ? format : otherPageLanguage ? GetWebPageLanguage() : -1;
+    if (IsWebLanguage(language)) {
+        const LanguageConventions conventions = ConventionsOfLanguage(language);
+        SetSeparators(SeparatorPair{conventions.decimalSeparator, conventions.thousandsSeparator});
+        SetDateStyle(conventions.dateStyle);
     }
 }
 

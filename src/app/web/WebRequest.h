@@ -96,8 +96,9 @@ void MakeWebFormToken(std::string_view purpose, std::string_view clientId, Strin
 void MakeWebSessionUser(const WebUser& user, String& extra);
 const WebUser* FindWebSessionUser(const Base& base, std::string_view extra);
 
-// Web languages: index 0 "US" "English", 12 "SE" "Svenska", 5 "FI" "Suomi"; any other index gives
-// those of 0.
+// Web languages: every language of the catalogs, in the order of kWebUserLanguages. Codes: index 0
+// "US", 12 "SE", 5 "FI", any other its preference code ("GER"); names as LanguageName. An index
+// outside 0-12 gives those of 0.
 const char* GetWebLanguageCode(int32_t language);
 const char* GetWebLanguageName(int32_t language);
 // The index of a web language code after upper-casing ("se" is Swedish); -1 for any other text.

@@ -24,6 +24,7 @@
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
+#include "foundation/messages/TextSettings.h"
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
 #include "foundation/strings/CodePages.h"
@@ -120,10 +121,18 @@ std::string FactorText(double value)
     return number;
 }
 
-// A typed number: false for anything that is not a finite number within what a double holds.
+// A factor as its field shows it: with the decimal separator of the display.
+std::string FactorFieldText(double value) { return WithDisplayDecimal(FactorText(value)); }
+
+// A typed number: false for anything that is not a finite number within what a double holds. A
+// decimal comma counts as the point, whatever the display writes.
 bool ReadTypedNumber(std::string_view typed, double& out)
 {
-    const std::string copy(typed);
+    std::string copy(typed);
+    const size_t comma = copy.find(',');
+    if (comma != std::string::npos && copy.find_first_of(".,", comma + 1) == std::string::npos &&
+        copy.find('.') == std::string::npos)
+        copy[comma] = '.';
     char* end = nullptr;
     const double read = std::strtod(copy.c_str(), &end);
     while (end != nullptr && *end == ' ')
@@ -300,7 +309,7 @@ void ImportSetupWindow::BuildDefinitionPage(FieldDefinition& definition)
     LineFields& fields = settings.lineFields[size_t(group)];
     if (page_ >= kFirstValue && page_ < kFirstValue + kAmountColumnCount) {
         AddLabel(page, top + 2, 5, 70, text::kImportFactorLabel);
-        AddTextField(page, top, 78, 130, kFactorField, FactorText(fields.factors[size_t(page_ - kFirstValue)]));
+        AddTextField(page, top, 78, 130, kFactorField, FactorFieldText(fields.factors[size_t(page_ - kFirstValue)]));
         auto* keep = AddControl(new CheckBox(page, PageFrame(top + 21, 5, 14, 300), kKeepZeroBox, true));
         keep->SetLabel(text::kImportKeepZeroLines);
         keep->SetChecked(fields.keepZeroLines);
@@ -386,7 +395,7 @@ CommandTarget* ImportSetupWindow::FormatControlText(String& text, Control& contr
         // Not a number, or beyond what a factor may be: the default factor.
         if (!ReadTypedNumber(value, factor))
             factor = 1.0;
-        text.AssignCStr(FactorText(factor).c_str());
+        text.AssignCStr(FactorFieldText(factor).c_str());
         MarkFieldsChanged();
         return this;
     }

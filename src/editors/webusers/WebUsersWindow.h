@@ -31,10 +31,6 @@ constexpr int32_t kSubset = 9;
 constexpr int32_t kTemplateFilter = 10;
 }  // namespace webusers_item
 
-// The languages a web user's two popups offer, after "-" (none) and a divider: English, Swedish and
-// Finnish, by their language indexes.
-constexpr int32_t kWebUserLanguages[] = {0, 12, 5};
-
 // The web users window (kind 13). It edits a working copy of the base's web users: the base changes
 // only when the window closes with saving, and then in one step that either takes the whole list or
 // leaves the base's list as it was (change 10 follows). The list at the left shows the users by name;

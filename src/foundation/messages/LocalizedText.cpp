@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/messages/TextIds.h"
 #include "foundation/strings/CharTables.h"
 #include "foundation/services/SystemLocale.h"
 #include "foundation/strings/Utf8.h"
@@ -246,6 +247,133 @@ int32_t LanguageFromBundle()
     std::vector<std::string> preferred = Service<SystemLocale>::Get().PreferredLocalizations();
     std::vector<std::string_view> codes(preferred.begin(), preferred.end());
     return LanguageFromLocalizations(codes);
+}
+
+void MarkBuiltInLanguagesAvailable()
+{
+    const std::span<const std::string_view> catalogs = BuiltInCatalogs();
+    for (int32_t index = 0; index < kLanguageCount && size_t(index) < catalogs.size(); ++index) {
+        if (!catalogs[size_t(index)].empty())
+            SetLanguageAvailable(index, true);
+    }
+}
+
+LanguageConventions ConventionsOfLanguage(int32_t language)
+{
+    // Separators as each language groups and marks decimals (a no-break space written as a blank,
+    // as the reader takes both); dates in its usual short form among the styles the program writes:
+    // Czech, Finnish and Slovak write 1.3.2006, Swedish 2006-03-01, the others day first, 01.03.2006.
+    static constexpr LanguageConventions kConventions[kLanguageCount] = {
+        {u'.', u' ', 0},  // English
+        {u',', u' ', 5},  // Czech
+        {u',', u'.', 4},  // Dansk
+        {u',', u'.', 4},  // Nederlands
+        {u',', u' ', 4},  // Eesti
+        {u',', u' ', 5},  // Suomi
+        {u',', u' ', 4},  // Français
+        {u',', u'.', 4},  // Deutsch
+        {u',', u'.', 4},  // Italiano
+        {u',', u' ', 4},  // Norsk
+        {u',', u' ', 5},  // Slovak
+        {u',', u'.', 4},  // Español
+        {u',', u' ', 2},  // Svenska
+    };
+    return kConventions[IsLanguageIndex(language) ? language : 0];
+}
+
+namespace {
+
+// The menus insert these nouns into their items; each has its forms for that use in every catalog.
+constexpr struct {
+    int32_t noun;
+    int32_t forms;
+} kInsertedNouns[] = {
+    {text::kPopupCopyArgument, text::kChoiceForms},         {text::kMenuCardLine, text::kLineForms},
+    {text::kPeriodMenu, text::kPeriodForms},                {text::kWebUserItem, text::kWebUserForms},
+    {text::kMenuWebUsers, text::kWebUsersForms},            {text::kAuthorizationItem, text::kAuthorizationForms},
+    {text::kAuthorizationItems, text::kAuthorizationsForms}, {text::kFormulaLabel, text::kFormulaForms},
+    {text::kSelectionItem, text::kSelectionForms},
+};
+
+bool IsArgumentAt(std::string_view text, size_t i)
+{
+    return text[i] == '@' && i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9';
+}
+
+// The format with each @k replaced by form k (form 0 when there are fewer); no forms: the item
+// without a noun.
+std::string ComposeMenuItem(const char* loaded, const std::vector<std::string_view>& forms)
+{
+    std::string_view format = loaded ? loaded : "";
+    const size_t bar = format.find('|');
+    std::string item;
+    if (forms.empty()) {
+        if (bar != std::string_view::npos)
+            return std::string(format.substr(bar + 1));
+        for (size_t i = 0; i < format.size(); ++i) {
+            if (IsArgumentAt(format, i)) {
+                ++i;
+                continue;
+            }
+            // The blanks an argument leaves behind collapse to one.
+            if (format[i] == ' ' && (item.empty() || item.back() == ' '))
+                continue;
+            item += format[i];
+        }
+        while (!item.empty() && item.back() == ' ')
+            item.pop_back();
+        return item;
+    }
+    format = format.substr(0, bar);
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (IsArgumentAt(format, i)) {
+            const size_t k = size_t(format[++i] - '0');
+            item += forms[k < forms.size() ? k : 0];
+        } else {
+            item += format[i];
+        }
+    }
+    return item;
+}
+
+}  // namespace
+
+int32_t InsertedNounForms(int32_t nounText)
+{
+    for (const auto& entry : kInsertedNouns) {
+        if (entry.noun == nounText)
+            return entry.forms;
+    }
+    return 0;
+}
+
+std::string MenuItemText(int32_t formatText, int32_t nounText)
+{
+    std::vector<std::string_view> forms;
+    const int32_t formsText = nounText != 0 ? InsertedNounForms(nounText) : 0;
+    const char* noun = nounText == 0 ? nullptr : LoadText(formsText != 0 ? formsText : nounText);
+    if (noun != nullptr && *noun != '\0') {
+        std::string_view rest = noun;
+        // Only a catalog's forms text is split: a noun inserted as it stands may hold a "|".
+        while (formsText != 0) {
+            const size_t bar = rest.find('|');
+            forms.push_back(rest.substr(0, bar));
+            if (bar == std::string_view::npos)
+                break;
+            rest = rest.substr(bar + 1);
+        }
+        if (formsText == 0)
+            forms.push_back(rest);
+    }
+    return ComposeMenuItem(LoadText(formatText), forms);
+}
+
+std::string MenuItemTextWithName(int32_t formatText, std::string_view name)
+{
+    std::vector<std::string_view> forms;
+    if (!name.empty())
+        forms.push_back(name);
+    return ComposeMenuItem(LoadText(formatText), forms);
 }
 
 }  // namespace vek

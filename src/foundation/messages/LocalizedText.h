@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -103,5 +104,29 @@ int32_t LanguageFromLocalizations(std::span<const std::string_view> codes);
 // The same over the user's preferred localizations (SystemLocale.h).
 int32_t LanguageFromBundle();
 void SetLanguageAndCodePage();  // start-up: UI language from the bundle, system code page to match
+// Marks every language whose catalog the program carries, so that the locale can choose any of them.
+void MarkBuiltInLanguagesAvailable();
+
+// How a language writes numbers and dates where the user chose nothing: its decimal and thousands
+// separators (0: no grouping) and its usual short date (a date style 0..7 of PackedDate.h). English
+// keeps the program's own: "." and a blank, YYMMDD. An index outside 0..12 gives English.
+struct LanguageConventions {
+    char16_t decimalSeparator = u'.';
+    char16_t thousandsSeparator = u' ';
+    int32_t dateStyle = 0;
+};
+LanguageConventions ConventionsOfLanguage(int32_t language);
+
+// The text of a menu item made of a format text and an inserted noun ("Undo @0", "New @0"), in the
+// UI language. The format holds the item with a noun and, after a "|", the item without one; a format
+// without "|" leaves its "@" arguments and the blanks around them out when there is no noun. The
+// catalogs may hold the forms a noun takes inside the items of their language (InsertedNounForms:
+// forms separated by "|"); the format names form k as @k (form 0 when the noun has fewer). A noun
+// without forms is inserted as its text stands: no case rule of one language applies to another.
+std::string MenuItemText(int32_t formatText, int32_t nounText);  // noun 0: none
+// The same with a name inserted as it stands (every form is the name); an empty name is none.
+std::string MenuItemTextWithName(int32_t formatText, std::string_view name);
+// The text that holds a noun's forms inside menu items, or 0 when the menus insert it as it stands.
+int32_t InsertedNounForms(int32_t nounText);
 
 }  // namespace vek

@@ -9,6 +9,7 @@
 #include "foundation/strings/CString.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/numbers/PackedDate.h"
+#include "foundation/services/SystemLocale.h"
 #include "foundation/strings/String.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/strings/Utf8.h"
@@ -216,6 +217,38 @@ void RestoreFormatSettings(const FormatSettings& settings)
     SetSeparators(settings.separators);
     SetDateStyle(settings.dateStyle);
     SetScaledDisplay(settings.scaledDisplay);
+}
+
+std::string WithDisplayDecimal(std::string_view number)
+{
+    std::string shown(number);
+    const char16_t decimal = GetSeparators().decimalSeparator;
+    const size_t point = shown.find('.');
+    if (point != std::string::npos && decimal != u'.' && decimal != 0) {
+        char bytes[4];
+        shown.replace(point, 1, bytes, size_t(Utf8EncodeChar(bytes, decimal)));
+    }
+    return shown;
+}
+
+bool PutDisplayFormatsInForce(int32_t language, char chosenDateLetter)
+{
+    const LanguageConventions conventions = ConventionsOfLanguage(language);
+    SeparatorPair separators{conventions.decimalSeparator, conventions.thousandsSeparator};
+    const LocaleSeparators locale = Service<SystemLocale>::Get().NumberSeparators();
+    if (locale.found) {
+        separators.decimalSeparator = locale.decimal;
+        const bool noBreakSpace = locale.thousands == u'\u00A0' || locale.thousands == u'\u202F';
+        separators.thousandsSeparator = noBreakSpace ? u' ' : locale.thousands;
+    }
+    int32_t style = conventions.dateStyle;
+    ParseDateStyleLetter(style, chosenDateLetter);
+    const SeparatorPair before = GetSeparators();
+    const bool changed = before.decimalSeparator != separators.decimalSeparator ||
+                         before.thousandsSeparator != separators.thousandsSeparator || style != GetDateStyle();
+    SetSeparators(separators);
+    SetDateStyle(style);
+    return changed;
 }
 
 void SeparatorName(String& text, uint32_t character)

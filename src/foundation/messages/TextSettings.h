@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "foundation/numbers/NumberFormat.h"
 
@@ -57,6 +59,16 @@ struct FormatSettings {
 };
 void SaveFormatSettings(FormatSettings& settings);
 void RestoreFormatSettings(const FormatSettings& settings);
+
+// A number written with "." as its decimal point, shown with the process-wide decimal separator in
+// its place (what people read; files and canonical texts keep the point).
+std::string WithDisplayDecimal(std::string_view number);
+
+// Puts in force how numbers and dates are shown where the user chose nothing: the separators of the
+// locale that governs numbers when it names one (a no-break space groups as a blank), else those of
+// the language; the date style of the letter the user chose ("STWFGHUV"; 0 or another letter: none),
+// else the language's usual short date. Returns whether the separators or the date style changed.
+bool PutDisplayFormatsInForce(int32_t language, char chosenDateLetter);
 
 // The display name of a separator character: empty for 0; the localized names of tab, line feed,
 // carriage return, blank, "," and "." (texts 1205, 1207, 1206, 1203, 1201, 1200); another character

@@ -2,6 +2,7 @@
 #include "gui/controls/PopupMenu.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -200,8 +201,9 @@ int32_t TrackPaneDrag(Pane& pane, int32_t messageKind, const InputEvent& event, 
             width = std::max(width, request.width);
             continue;
         }
+        // A context menu names no noun: "Copy @0" reads as the catalog says the bare item reads.
         const char* text = LoadText(item.code);
-        item.text = text ? text : std::to_string(item.code);
+        item.text = !text ? std::to_string(item.code) : std::strchr(text, '@') ? MenuItemText(item.code, 0) : text;
         width = std::max({width, request.width,
                           MeasureTextWidthInStyle(pane.GetTextStyle(), item.text + "\xE2\x80\xA6") + kItemTextInset + 8});
     }

@@ -1,6 +1,7 @@
 // DesktopWindowSystem: GTK windows for the program's windows, the screens, and the desktop's start-up.
 #include "gui/desktop/DesktopWindowSystem.h"
 
+#include <clocale>
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -341,6 +342,10 @@ bool StartDesktopServices(int* argc, char*** argv)
     gdk_set_allowed_backends("x11");
     if (!gtk_init_check(argc, argv))
         return false;
+    // GTK puts the user's locale in force. Numbers the program reads and writes through the C library
+    // (files, settings, typed fields) keep the one form whatever the locale; the user's separators
+    // are shown through the program's own.
+    setlocale(LC_NUMERIC, "C");
     static DesktopWindowSystem system;
     Service<WindowSystem>::Register(&system);
     static DesktopClipboard clipboard;

@@ -14,6 +14,10 @@ class TextWriter;
 // The stored size of one user for the progress estimate of a save (its texts come on top).
 constexpr int32_t kWebUserStoredSize = 44;
 
+// The languages a web user may be given and the web pages offer, by their language indexes: English,
+// Swedish and Finnish as the web first offered them, then the others of the catalogs.
+constexpr int32_t kWebUserLanguages[] = {0, 12, 5, 1, 2, 7, 4, 11, 6, 8, 3, 9, 10};
+
 // One account of the base's web service. A new record is all zero with both languages -1. The
 // meanings of the options lie with the web service; the base only stores them. Texts hold no control
 // characters and no blanks at either end (the form in which the section reads them back).

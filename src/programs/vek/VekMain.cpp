@@ -4,11 +4,11 @@
 
 #include "app/CommandLine.h"
 #include "app/MainApplication.h"
+#include "app/Preferences.h"
 #include "app/SingleInstance.h"
 #include "app/StartProgramServices.h"
 #include "gui/desktop/DesktopWindowSystem.h"
 #include "gui/desktop/LeakCheckSuppressions.h"
-#include "foundation/messages/LocalizedText.h"
 #include "drawing/DrawingState.h"
 #include "platform/WorkerThreads.h"
 #include "platform/events/ApplicationLoop.h"
@@ -31,6 +31,8 @@ constexpr vek::BasesAtExit kBasesAtExit = vek::BasesAtExit::LeaveToProcessEnd;
 int main(int argc, char** argv)
 {
     vek::StartProgramServices();
+    // A fault in the options is told in the user's language, so the language is chosen first.
+    vek::SetLanguageFromPreferences();
     // Takes --threads N out of the arguments before they are read as options and files.
     vek::SetWorkerThreadsAtStartup(argc, argv);
     // Windowed when a display is named and can be opened; the display-free services stay otherwise.
@@ -50,7 +52,6 @@ int main(int argc, char** argv)
     // Only the files are documents to open; the options and their values are not.
     vek::ProgramArguments documents(argc > 0 ? argv[0] : nullptr, line.files);
     vek::KeepProgramArguments(documents.Count(), documents.Vector());
-    vek::SetLanguageAndCodePage();
     // Printed pages are in colour until the preferences say otherwise.
     vek::GetDrawingState().colorPrint = true;
     vek::RunProgram(line.headless ? vek::RunMode::Headless : vek::RunMode::Windowed, kBasesAtExit);

@@ -290,6 +290,31 @@ TEST_F(WebDispatchTest, MenusAndLanguagesFollowTheQueryAndComeBackAfterIt)
     EXPECT_FALSE(IsWebRequestActive());
 }
 
+// Regression: the language menu offered English, Svenska and Suomi only, so a page served in German
+// marked none of them and no link led back to German; and a page in another language than the
+// program's wrote its amounts as the program's language does.
+TEST_F(WebDispatchTest, TheLanguageMenuOffersEveryLanguageAndMarksThePagesOwn)
+{
+    const std::string page = Dispatch("menus=P&lang=ger");
+    EXPECT_TRUE(Has(page, "<span class=\"selected\"><img class=\"flag\" src=\"")) << page;
+    EXPECT_TRUE(Has(page, "GER.gif\"/>Deutsch</span>")) << page;
+    for (int32_t language = 0; language < kLanguageCount; ++language) {
+        SCOPED_TRACE(LanguageName(language));
+        EXPECT_EQ(WebLanguageFromCode(GetWebLanguageCode(language)), language);
+        if (language != 7)
+            EXPECT_TRUE(Has(page, std::string("lang=") + GetWebLanguageCode(language) + "&")) << page;
+    }
+    EXPECT_EQ(WebLanguageFromCode("SWE"), -1) << "Swedish keeps the code the web gave it";
+
+    String path;
+    base->Templates().Find("Top cards")->GetLinkPath(path);
+    const std::string cards = std::string("cards=") + path.CStr();
+    Login("anna", "Secret");
+    EXPECT_TRUE(Has(Dispatch(cards + "&lang=GER"), ">12.900,00<")) << "a German page writes as German does";
+    EXPECT_TRUE(Has(Dispatch(cards + "&lang=GER&format=US"), ">12,900.00<")) << "a chosen format stays";
+    EXPECT_TRUE(Has(Dispatch(cards + "&format=CZE"), ">12 900,00<"));
+}
+
 // Regression: for a user without the cards right the cards page listed every line, note and signature
 // of the cards, with card links that all failed.
 TEST_F(WebDispatchTest, UsersWithoutTheCardsRightSeeOnlyTheCardsTitles)

@@ -30,6 +30,7 @@
 #include "foundation/services/Service.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/numbers/PackedDate.h"
+#include "foundation/numbers/NumberFormat.h"
 #include "foundation/strings/String.h"
 #include "gui/Application.h"
 #include "gui/MenuItem.h"
@@ -181,6 +182,19 @@ TEST_F(ImportSetupWindowTest, GroupsAreMadeCopiedPastedAndDeleted)
         window->FormatControlText(text, *window->PageControl(31));
     }
     EXPECT_EQ(window->WorkingCopy().lineFields[1].factors[1], -2.5);
+    // Regression: under a decimal comma the field took only what the C library's locale wrote. It
+    // shows the factor with the display's decimal separator and takes a comma and a point alike.
+    const SeparatorPair program = GetSeparators();
+    SetSeparators(SeparatorPair{u',', u'.'});
+    for (const char* typed : {"1,5", "1.5"}) {
+        SCOPED_TRACE(typed);
+        String text;
+        text.AssignCStr(typed);
+        window->FormatControlText(text, *window->PageControl(31));
+        EXPECT_EQ(window->WorkingCopy().lineFields[1].factors[1], 1.5);
+        EXPECT_STREQ(text.CStr(), "1,5");
+    }
+    SetSeparators(program);
 
     window->ShowNode(14 + 1024);
     ASSERT_TRUE(window->CopyChosenGroup());
