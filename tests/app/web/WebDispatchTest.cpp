@@ -573,10 +573,10 @@ TEST_F(WebDispatchTest, LinksCarryOnlyTheFieldsAPageKnows)
     const std::string junk(5000, 'j');
     const std::string longTitle(kMostLinkFieldBytes + 1, 't');
     const std::string page = Dispatch(std::string("cards=") + path.CStr() + "&junk=" + junk + "&menus=SDTP&title=" +
-                                      longTitle + "&username=x&token=y&dim2=3010");
+                                      longTitle + "&return=x&token=y&dim2=3010");
     ASSERT_TRUE(Has(page, "<!-- analysis data -->")) << page.substr(0, 2000);
     EXPECT_FALSE(Has(page, "jjjj"));
-    EXPECT_FALSE(Has(page, "username=")) << "a login's fields never go into links";
+    EXPECT_FALSE(Has(page, "return=")) << "a login form's fields never go into links";
     EXPECT_FALSE(Has(page, "token="));
     EXPECT_FALSE(Has(page, "title=ttt")) << "a field longer than a page's own is not repeated";
     EXPECT_TRUE(Has(page, "menus=")) << "the page's own fields are";
