@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -55,11 +54,14 @@ std::vector<std::string> XmlFigures(const std::string& answer)
     size_t first = answer.find("<component");
     if (first == std::string::npos)
         return figures;
-    static const std::regex element("<([A-Za-z]+)(?: [^>]*)?>([^<]*)</\\1>");
-    std::string rows = answer.substr(first);
-    for (auto it = std::sregex_iterator(rows.begin(), rows.end(), element); it != std::sregex_iterator(); ++it) {
-        if (!(*it)[2].str().empty())
-            figures.push_back((*it)[2].str());
+    // Each end tag with text right before it: the text since the tag before.
+    for (size_t end = answer.find("</", first); end != std::string::npos; end = answer.find("</", end + 2)) {
+        size_t open = answer.rfind('>', end);
+        if (open == std::string::npos || open < first || open + 1 >= end)
+            continue;
+        std::string text = answer.substr(open + 1, end - open - 1);
+        if (text.find_first_not_of(" \r\n\t") != std::string::npos)
+            figures.push_back(text);
     }
     return figures;
 }

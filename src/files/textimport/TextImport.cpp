@@ -549,7 +549,6 @@ void TextImporter::ReportCounts()
     }
     Message message;
     message.code = message::kImportCounts;
-    message.AddFileName(path.CStr());
     message.AddText(std::to_string(reader.RecordCount()).c_str());
     message.AddText(std::to_string(cards).c_str());
     message.AddText(std::to_string(lines).c_str());

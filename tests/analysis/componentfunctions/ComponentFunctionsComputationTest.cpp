@@ -93,6 +93,10 @@ TEST(ComponentFunctionsFixtureTest, HandWorkedRowsOfEveryTemplate)
         ClearError();
         Template* node = base->FindTemplate(c.path);
         ASSERT_NE(node, nullptr);
+        // The rows show what the window shows: with every column summing the sublevels, the totals
+        // worked out by hand (without, an expanded row shows its own value).
+        for (const auto& column : static_cast<ComponentFunctionsTemplate&>(*node).Columns())
+            column->Display().cFlag = true;
         std::unique_ptr<AnalysisComputation> computation = MakeAnalysisComputation(*node);
         ASSERT_NE(computation, nullptr);
         computation->SetPeriod(AnalysisPeriod{});
@@ -233,6 +237,7 @@ TEST_F(ComponentFunctionsComputationTest, EdgeCasesOfTheColumns)
         const char* name;
         std::vector<std::string> lines;
         std::vector<double> rolledUp;  // of the first shown column: root, A, B; empty: no rows
+        int32_t message = 0;            // the run stops with it
     } cases[] = {
         {"no shown column builds no tree", {"VN\tS", "VZ\tV-"}, {}},
         {"a formula on the year is the same on every row", {"VN\tS", "VZ\tV-", "FN\tY", "FF\tyear+S*0"},
@@ -240,7 +245,8 @@ TEST_F(ComponentFunctionsComputationTest, EdgeCasesOfTheColumns)
         {"leaf is 1 on rows without children", {"VN\tS", "VZ\tV-", "FN\tL", "FF\tleaf+S*0"}, {0.0, 1.0, 1.0}},
         {"the ! variable is the total on every row", {"VN\tS", "VZ\tV-", "FN\tT", "FF\t!S"}, {30.0, 30.0, 30.0}},
         {"the # variable counts lines", {"VN\tS", "VZ\tV-", "FN\tT", "FF\t#S"}, {2.0, 1.0, 1.0}},
-        {"a value field the base does not have reads field 0", {"VN\tS", "VF\tC"}, {30.0, 10.0, 20.0}},
+        // Regression: a value field the base does not have read field 0 in silence.
+        {"a value field the base does not have stops the run", {"VN\tS", "VF\tC"}, {}, message::kUnknownValueField},
         {"a maximum on a row without lines is empty and the parent takes its children's",
          {"VN\tM", "VM\tMC"}, {20.0, 10.0, 20.0}},
         // Regression: the root's level was -1; it has no ancestor that is not a root.
@@ -259,9 +265,11 @@ TEST_F(ComponentFunctionsComputationTest, EdgeCasesOfTheColumns)
         analysis.Engine().SetToday(MakePackedDate(2024, 6, 15));
         RecordingHost host;
         analysis.Compute(host);
-        EXPECT_EQ(host.end, AnalysisRunEnd::Completed);
-        EXPECT_FALSE(IsErrorPending());
+        EXPECT_EQ(host.end, c.message == 0 ? AnalysisRunEnd::Completed : AnalysisRunEnd::Failed);
+        EXPECT_EQ(GetPendingError().message.code, c.message);
         const ComponentFunctionsComputation& engine = analysis.Engine();
+        if (c.message != 0)
+            continue;
         ASSERT_EQ(engine.RowCount(), int32_t(c.rolledUp.size()));
         for (size_t row = 0; row < c.rolledUp.size(); ++row)
             EXPECT_EQ(engine.RolledUpValue(int32_t(row), 0), c.rolledUp[row]) << "row " << row;

@@ -109,6 +109,10 @@ TEST(ComponentsFixtureTest, HandWorkedRowsOfEveryTemplate)
         SCOPED_TRACE(c.path);
         Template* node = base->FindTemplate(c.path);
         ASSERT_NE(node, nullptr);
+        // The rows show what the window shows: with every column taking the sublevels in, the totals
+        // the README works out (without, an expanded row shows its own set).
+        for (ComponentsColumn& column : static_cast<ComponentsTemplate&>(*node).Columns())
+            column.sublevels = true;
         std::unique_ptr<AnalysisComputation> computation = MakeAnalysisComputation(*node);
         ASSERT_NE(computation, nullptr);
         computation->SetPeriod({MakePackedDate(2024, 1, 10), MakePackedDate(2024, 1, 19)});

@@ -197,7 +197,7 @@ TEST_F(SubsetFileTest, UsedComponentsSaveKeepsThoseSubsetsName)
                                                          "##Dimension\t2", "1910\tCash", "3010\tSales", "4000\tRent",
                                                          "5000\tSpare", "##Cards", "C240105-001\tCash sale", "GHQ",
                                                          "L100\tSale\t3010", "L-100\t\t1910", "##Subset\tRent",
-                                                         "VN\tA", "D2\t4000", "F\tA", "##End"}));
+                                                         "VN\tA", "VD2\t4000", "F\tA", "##End"}));
     Base* base = OpenBaseFile(FilePath(path), nullptr, 0);
     ASSERT_NE(base, nullptr);
     std::unique_ptr<SaveSettings> settings = MakeSaveSettingsFromBase(*base);

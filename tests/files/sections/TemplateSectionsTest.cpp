@@ -202,6 +202,7 @@ TEST_F(TemplateSectionsTest, LinesRatesThatAreNoNumbersArePassedOver)
         ASSERT_NE(base, nullptr);
         ASSERT_TRUE(SaveBaseToPath(*base, FilePath(folder.Path("first.vkx")), nullptr));
         std::string first = folder.Read("first.vkx");
+        base.reset();  // the save made it the base of first.vkx
         std::unique_ptr<Base> again(OpenBaseFile(FilePath(folder.Path("first.vkx")), nullptr, 0));
         ASSERT_NE(again, nullptr);
         ASSERT_TRUE(SaveBaseToPath(*again, FilePath(folder.Path("second.vkx")), nullptr));

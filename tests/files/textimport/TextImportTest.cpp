@@ -356,16 +356,17 @@ TEST_F(TextImportTest, EveryImportTellsItsCountsAndMergedDates)
     const Row rows[] = {
         {"dates merged", "", "240105;1910;5\n240106;3010;-5\n240107;3010;1\n",
          {message::kImportMergedDates, message::kImportCounts},
-         "3 records read, 1 cards and 3 lines made, 0 records passed over"},
+         "read 3 records, made 1 cards and 3 lines, and passed over 0 records"},
         {"one date", "", "240105;1910;5\n240105;3010;-5\n", {message::kImportCounts},
-         "2 records read, 1 cards and 2 lines made, 0 records passed over"},
+         "read 2 records, made 1 cards and 2 lines, and passed over 0 records"},
         {"keyed cards", "LX\tF1\r", "240105;1910;5\n240106;3010;-5\n", {message::kImportCounts},
-         "2 records read, 2 cards and 2 lines made, 0 records passed over"},
+         "read 2 records, made 2 cards and 2 lines, and passed over 0 records"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         std::string text = std::string("\xEF\xBB\xBF##VEK-Text\t121122\r\r##ImportSetup\tRow\rS\t59\rT\t10\r") + row.keyField +
-                           "LI\tF1\rL2\tF2\rLVA\tF3\r\r##Dimension\t2\r-EC\t10\r1910\tCash\r3010\tSales\r\r##End\r";
+                           "LI\tF1\rL2\tF2\rLVA\tF3\r\r##Dimension\t2\r-EC\t10\r-EH\t10\r1910\tCash\t1910\r"
+                           "3010\tSales\t3010\r\r##End\r";
         Base* base = OpenBaseFile(FilePath(folder.Write("counts.vkx", text)), nullptr, 0);
         ASSERT_NE(base, nullptr);
         messages.codes.clear();

@@ -243,19 +243,19 @@ TEST_F(XmlInterfaceTest, AFailingTemplateCostsNoOtherElementItsAnswer)
         "broken.vkx",
         test::TextBase({"##VEK-Text\t121122", "", "##Dimension\t1", "HQ\tHead office", "##Dimension\t2", "1910\tCash",
                         "3010\tSales", "##Cards", "C240105-001\tCash sale", "GHQ", "L100\tSale\t3010", "L-100\t\t1910",
-                        "##Templates", "#T\tBroken", "VN\tSales\tx", "VD2\t3010", "VF\tA", "VM\tSP", "PX\tNo such scale",
+                        "##Templates", "#T\tBroken", "VN\tSales\tx", "VD2\t3010", "VF\tA", "VM\tSP", "FN\tLoop\ty", "FF\tLoop+1",
                         "#T\tGood", "VN\tSales\tx", "VD2\t3010", "VF\tA", "VM\tSP", "PL\tM", "K\t240101\t241231", "##End"}));
     Base* base = OpenBaseFile(FilePath(path), nullptr, 0);
     ASSERT_NE(base, nullptr);
     std::string answer = AnswerText(base, "<VEK-xml-input><template name=\"Broken\"/><version/><template name=\"Broken\">"
                                           "</template><template name=\"Good\"/><dimensions/></VEK-xml-input>");
     EXPECT_TRUE(IsWellFormedAnswer(answer)) << answer;
-    EXPECT_EQ(CountOccurrences(answer, MessageLead(message::kUnknownTimeScale)), 2) << answer;
+    EXPECT_EQ(CountOccurrences(answer, MessageLead(message::kFormulaRefersToItself)), 2) << answer;
     EXPECT_NE(answer.find(std::string(">") + kProgramVersionText + "</version>"), std::string::npos) << answer;
     EXPECT_NE(answer.find("<period name="), std::string::npos) << answer;
     EXPECT_NE(answer.find("<dimensionlist>"), std::string::npos) << answer;
     // In order: the version after the first error, the list after the good template.
-    EXPECT_LT(answer.find(MessageLead(message::kUnknownTimeScale)), answer.find("<version"));
+    EXPECT_LT(answer.find(MessageLead(message::kFormulaRefersToItself)), answer.find("<version"));
     EXPECT_LT(answer.find("<period name="), answer.find("<dimensionlist>"));
 }
 
