@@ -1,6 +1,9 @@
 // ByteTextConverter: the byte table of an encoding and the character mappings of import setups.
 #include "foundation/strings/ByteTextConverter.h"
 
+#include <cstring>
+#include <memory>
+
 #include "foundation/memory/BlockAllocator.h"
 #include "foundation/strings/CodePages.h"
 #include "foundation/strings/Utf8.h"
@@ -12,6 +15,19 @@ namespace {
 
 constexpr int32_t kMapEntries = 65536;
 constexpr int32_t kMaxCharBytes = 3;
+
+// Every character to itself, made once: a mapping starts as a copy of it rather than a loop over
+// 65,536 characters at each import setup (or each input of a fuzz run, where every step is counted).
+const char16_t* IdentityMap()
+{
+    static const std::unique_ptr<char16_t[]> identity = [] {
+        auto table = std::make_unique<char16_t[]>(kMapEntries);
+        for (int32_t c = 0; c < kMapEntries; ++c)
+            table[c] = static_cast<char16_t>(c);
+        return table;
+    }();
+    return identity.get();
+}
 
 }  // namespace
 
@@ -49,8 +65,7 @@ void ByteTextConverter::SetCharMappings(const char* from, const char* to)
                 map = static_cast<char16_t*>(MemAlloc(kMapEntries * static_cast<int32_t>(sizeof(char16_t))));
                 if (map == nullptr)
                     break;
-                for (int32_t c = 0; c < kMapEntries; ++c)
-                    map[c] = static_cast<char16_t>(c);
+                std::memcpy(map, IdentityMap(), kMapEntries * sizeof(char16_t));
             }
             map[a] = static_cast<char16_t>(b);
         }
