@@ -224,6 +224,8 @@ int32_t ComponentFunctionsHeaderStrip::Click(InputEvent& event, Pane* pane)
             OpenColumnMenu(event, entries[size_t(index)]);
         else if (window.PanelPage() == ComponentFunctionsWindow::kDisplayPage)
             ChooseColour(index);
+        else
+            window.RevealColumn(entries[size_t(index)].column);  // the swatch's column becomes current
         return 1;
     }
     // A plain click on a link of the title follows the link and ends there.

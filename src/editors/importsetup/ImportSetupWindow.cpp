@@ -595,6 +595,10 @@ void ImportSetupWindow::UpdateMenus()
             EnableMenuItem(FindMenuItemByCommand(command));
     if ((onGroup || ShownNode() == kNewGroup) && ClipboardHasText())
         EnableMenuItem(FindMenuItemByCommand(kCommandPaste));
+    // Edit > New makes a line-field group where the groups are edited.
+    if (auto* newItem = dynamic_cast<ListMenu*>(FindMenuItemByCommand(kCommandNewObject));
+        newItem != nullptr && (onGroup || ShownNode() == kNewGroup))
+        newItem->SetTitle(text::kImportLineFieldsNoun, true);
 }
 
 int32_t ImportSetupWindow::DoCommand(MenuItem& item)
@@ -609,6 +613,10 @@ int32_t ImportSetupWindow::DoCommand(MenuItem& item)
     case kCommandClear: return DeleteChosenGroup() ? 1 : ImportPreviewWindow::DoCommand(item);
     case kCommandDuplicate: return DuplicateChosenGroup() ? 1 : ImportPreviewWindow::DoCommand(item);
     case kCommandPaste: return PasteGroups() ? 1 : ImportPreviewWindow::DoCommand(item);
+    case kCommandNewObject:
+        if (ChosenGroup() >= 0 || ShownNode() == kNewGroup)
+            return AddGroup() ? 1 : 0;
+        return ImportPreviewWindow::DoCommand(item);
     default: return ImportPreviewWindow::DoCommand(item);
     }
 }

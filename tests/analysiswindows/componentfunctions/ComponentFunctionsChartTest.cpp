@@ -271,6 +271,22 @@ TEST_F(ComponentFunctionsChartTest, TheLegendShowsTheColumnsAndReordersThem)
     EXPECT_LE(window->HeaderHeight(), header);
 }
 
+// Regression: a control-click on a legend swatch did nothing off the display page; it makes the
+// swatch's column the current one, whose page shows.
+TEST_F(ComponentFunctionsChartTest, AContextClickOnASwatchMakesItsColumnCurrent)
+{
+    ASSERT_NE(OpenChart(), nullptr);
+    ComponentFunctionsHeaderStrip* strip = window->HeaderStrip();
+    ASSERT_NE(strip, nullptr);
+    strip->Layout();
+    ASSERT_EQ(strip->Entries().size(), 2u);
+    window->ShowPanelPage(ComponentFunctionsWindow::kResultPage);
+    const Rect swatch = LegendStripSwatch(strip->Places().entries[1]);
+    input.Click(*strip, Point{int16_t((swatch.top + swatch.bottom) / 2), int16_t((swatch.left + swatch.right) / 2)},
+                kModifierControl);
+    EXPECT_EQ(window->PaneColumn(), strip->Entries()[1].column);
+}
+
 // A link in a column's label shows as its text in the legend, underlined while the pointer is over it;
 // a context click beside a swatch opens the column titles' menu of the entry's column.
 TEST_F(ComponentFunctionsChartTest, TheLegendFollowsLinksAndOpensTheColumnMenu)

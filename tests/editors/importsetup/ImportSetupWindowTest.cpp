@@ -219,6 +219,18 @@ TEST_F(ImportSetupWindowTest, GroupsAreMadeCopiedPastedAndDeleted)
     // Not a line-fields block: nothing is pasted.
     PutClipboardText("LX\tF1");
     EXPECT_FALSE(window->PasteGroups());
+    // Regression: Edit > New (command 20) added no group. It does where the groups are edited: on a
+    // group's node and on the node that makes one; elsewhere it is not the window's.
+    MenuItem newItem(nullptr, 0, kCommandNewObject);
+    window->ShowNode(kRecords);
+    EXPECT_EQ(window->WorkingCopy().lineFields.size(), 3u);
+    window->ShowNode(14 + 1024);
+    EXPECT_EQ(window->DoCommand(newItem), 1);
+    EXPECT_EQ(window->WorkingCopy().lineFields.size(), 4u);
+    EXPECT_EQ(window->ShownNode(), 14 + 3 * 1024) << "the new group is chosen";
+    window->ShowNode(72);
+    EXPECT_EQ(window->DoCommand(newItem), 1);
+    EXPECT_EQ(window->WorkingCopy().lineFields.size(), 5u);
     ASSERT_TRUE(Close(window, 2));
 }
 
