@@ -8,7 +8,6 @@
 #include "platform/events/WindowSystem.h"
 
 struct _GtkWidget;
-struct _cairo;
 
 namespace vek {
 
@@ -30,9 +29,6 @@ public:
     void WindowChanged(Window& window, WindowChange change) override;
     void WindowDestroyed(Window& window) override;
     void MenusRebuilt() override;
-    void ShowFloatingImage(Window& owner, const Rect& global, DrawingPort& image) override;
-    void RefreshFloatingImage() override;
-    void HideFloatingImage() override;
     WindowFrameMetrics FrameMetrics() override;
     int32_t ScaleFactor() override;
     void RunPrintJob(ProgramEvent& event) override;
@@ -55,15 +51,8 @@ public:
     // The close box of a window was clicked: the window closes when it allows it (a dialog never does).
     void CloseFromCloseBox(Window* window);
 
-    // The floating list's signal handlers' bodies.
-    bool DrawFloating(_cairo* cr);
-    void FloatingInput(const PlatformEvent& event);
-
 private:
     PlatformEventQueue queue;
-    _GtkWidget* floating = nullptr;  // the popup window of the floating list, while one is shown
-    DrawingPort* floatingImage = nullptr;
-    Window* floatingOwner = nullptr;
     std::unordered_map<const Window*, std::unique_ptr<DesktopWindow>> windows;
     int32_t frameTop = 0;
     int32_t frameSide = 0;

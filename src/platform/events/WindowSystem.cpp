@@ -34,12 +34,6 @@ void WindowSystem::WindowDestroyed(Window&) {}
 
 void WindowSystem::MenusRebuilt() {}
 
-void WindowSystem::ShowFloatingImage(Window&, const Rect&, DrawingPort&) {}
-
-void WindowSystem::RefreshFloatingImage() {}
-
-void WindowSystem::HideFloatingImage() {}
-
 void WindowSystem::RunPrintJob(ProgramEvent& event) { Service<PdfPrinter>::Get().RunPrintJob(event); }
 
 PdfPrinter::~PdfPrinter() = default;

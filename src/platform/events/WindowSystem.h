@@ -11,7 +11,6 @@
 
 namespace vek {
 
-class DrawingPort;
 class Window;
 struct ProgramEvent;
 
@@ -84,13 +83,6 @@ public:
     virtual void WindowDestroyed(Window& window);
     // The platform menus were built anew from the menu model (PlatformMenus()).
     virtual void MenusRebuilt();
-    // A list of the program's own drawing (a popup button's) floats above every window at a place on
-    // the screen (global coordinates) while a tracking loop runs; the pointer's moves and clicks
-    // anywhere come to that loop as the owner's events. RefreshFloatingImage paints the image again
-    // after it was drawn into. Headless: nothing is shown.
-    virtual void ShowFloatingImage(Window& owner, const Rect& global, DrawingPort& image);
-    virtual void RefreshFloatingImage();
-    virtual void HideFloatingImage();
     // The frame the desktop puts around a window's content.
     virtual WindowFrameMetrics FrameMetrics();
     // Device pixels per window coordinate (HiDPI screens: 2); the backing surfaces stay in window

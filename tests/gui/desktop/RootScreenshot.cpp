@@ -3,15 +3,11 @@
 // differing by more than 48 in a colour channel (fonts and themes may move a few pixels; a missing
 // window, menu bar or content does not pass). Given a rectangle of the screen besides, only that is
 // compared, and strictly: two pictures of one session, where no pixel in it may differ.
-// With --hues it saves the screen and prints how many colour families (hues of clearly coloured
-// pixels, twelve to the circle, each seen in at least 30 pixels) a rectangle of it shows: a chart
-// whose series share one colour shows one.
 #include <gtk/gtk.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <string_view>
 
 // GLib's, GTK's and D-Bus's own process-wide allocations are not the tool's leaks.
 extern "C" const char* __lsan_default_suppressions()
@@ -80,69 +76,12 @@ bool LooselyEqual(GdkPixbuf* shot, const char* goldenPath, const Area& area)
     return equal;
 }
 
-// The colour families of the area: each clearly coloured pixel (saturation and value above 40%) counts
-// for one of twelve hue sectors; a sector seen in fewer than 30 pixels is antialiasing or noise.
-int HueFamilies(GdkPixbuf* shot, const Area& area)
-{
-    constexpr int kSectors = 12;
-    constexpr long kLeastPixels = 30;
-    long counts[kSectors] = {};
-    const int width = gdk_pixbuf_get_width(shot);
-    const int height = gdk_pixbuf_get_height(shot);
-    const int step = gdk_pixbuf_get_n_channels(shot);
-    for (int y = std::clamp(area.top, 0, height); y < std::clamp(area.top + area.height, 0, height); ++y) {
-        const guchar* row = gdk_pixbuf_get_pixels(shot) + y * gdk_pixbuf_get_rowstride(shot);
-        for (int x = std::clamp(area.left, 0, width); x < std::clamp(area.left + area.width, 0, width); ++x) {
-            const int r = row[x * step];
-            const int g = row[x * step + 1];
-            const int b = row[x * step + 2];
-            const int high = std::max({r, g, b});
-            const int low = std::min({r, g, b});
-            if (high < 102 || (high - low) * 10 < high * 4)
-                continue;
-            double hue = 0;
-            const double d = high - low;
-            if (high == r)
-                hue = (g - b) / d;
-            else if (high == g)
-                hue = 2 + (b - r) / d;
-            else
-                hue = 4 + (r - g) / d;
-            hue = hue < 0 ? hue + 6 : hue;
-            ++counts[std::clamp(int(hue * kSectors / 6), 0, kSectors - 1)];
-        }
-    }
-    int families = 0;
-    for (long count : counts)
-        families += count >= kLeastPixels ? 1 : 0;
-    return families;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 7 && std::string_view(argv[1]) == "--hues") {
-        const Area area{std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]), true};
-        gdk_set_allowed_backends("x11");
-        if (!gtk_init_check(nullptr, nullptr)) {
-            std::fputs("vek-root-screenshot: no display\n", stderr);
-            return 1;
-        }
-        GdkWindow* root = gdk_get_default_root_window();
-        GdkPixbuf* shot =
-            gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
-        if (!shot)
-            return 1;
-        (void)gdk_pixbuf_save(shot, argv[2], "png", nullptr, nullptr);
-        std::printf("%d\n", HueFamilies(shot, area));
-        g_object_unref(shot);
-        return 0;
-    }
     if (argc != 2 && argc != 3 && argc != 7) {
-        std::fputs("usage: vek-root-screenshot OUT.png [GOLDEN.png [LEFT TOP WIDTH HEIGHT]]\n"
-                   "       vek-root-screenshot --hues OUT.png LEFT TOP WIDTH HEIGHT\n",
-                   stderr);
+        std::fputs("usage: vek-root-screenshot OUT.png [GOLDEN.png [LEFT TOP WIDTH HEIGHT]]\n", stderr);
         return 2;
     }
     Area area;

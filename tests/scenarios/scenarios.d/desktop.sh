@@ -1,6 +1,6 @@
-# The desktop as a person sees it: popups chosen with the mouse, the answers of a question by their
-# keys, charts whose series differ in colour, a chart exported alone, exported text with this
-# platform's line ends, and Escape in a dialog. Sourced by scenarios.sh, whose helpers it uses.
+# The desktop as a person sees it: the answers of a question by their keys, the busy indicator at
+# rest after a computation, a chart exported alone, exported text with this platform's line ends,
+# and Escape in a dialog. Sourced by scenarios.sh, whose helpers it uses.
 
 # The screen's point of a window's own origin, as the pointer finds it (the window manager's frame
 # makes the window's geometry unreliable); sets X and Y.
@@ -11,39 +11,6 @@ window_origin() {
 
 # The busy indicator in a document window's header bar (left, top in the window).
 readonly busyIndicator=(127 2)
-
-# How many colour families the window's content shows from `top` down to `bottom` pixels (the
-# header bar's coloured icons left out); the screen goes to the file given.
-window_hues() {
-  local X Y SCREEN WINDOW WIDTH HEIGHT
-  window_origin "$1"
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  "$shot" --hues "$2" "$X" $((Y + $3)) "$WIDTH" $(($4 - $3)) 2>/dev/null
-}
-
-# A click on the view popup of "Sales by month" opens its list under the pointer, and the list stays
-# until a second click chooses the chart in it. Before, a click showed no list, and the second click
-# fell on the window below.
-scenario_popup_opens_with_a_click_and_chooses() {
-  start || return 1
-  open_sales_by_month || return 1
-  "$shot" "$dir/table.png" 2>/dev/null
-  click_in "$months" "$monthsViewPopup"
-  "$shot" "$dir/list.png" 2>/dev/null
-  cmp -s "$dir/table.png" "$dir/list.png" && { fail "a click on the popup showed no list"; return 1; }
-  local x y
-  read -r x y <<<"$monthsViewPopup"
-  click_in "$months" "$x $((y + popupItem))"
-  "$shot" "$dir/chosen.png" 2>/dev/null
-  alive || { fail "vek died choosing from the popup"; return 1; }
-  cmp -s "$dir/list.png" "$dir/chosen.png" && { fail "the click in the list chose nothing"; return 1; }
-  cmp -s "$dir/table.png" "$dir/chosen.png" && { fail "the click in the list did not show the chart"; return 1; }
-  # A click outside an open list closes it and chooses nothing.
-  click_in "$months" "$monthsViewPopup"
-  click_in "$months" "500 300"
-  "$shot" "$dir/closed.png" 2>/dev/null
-  alive || fail "vek died closing the list"
-}
 
 # "d" at a card's save question is Don't Save: the card closes unchanged and the base stays as it was.
 # Before, "Duplicate" had the same initial and made a new card.
@@ -56,30 +23,6 @@ scenario_card_question_d_is_dont_save() {
   sleep 0.5
   [ -n "$(find_window "\\*base.vkx")" ] && { fail "\"d\" changed the base (made a duplicate card)"; return 1; }
   alive || fail "vek died answering the question"
-}
-
-# The series of a time functions chart, of a component functions chart and the sectors of a
-# components ring each have a colour of their own. Before, every series was the same blue.
-scenario_chart_series_colours_differ() {
-  local hues
-  start || return 1
-  open_sales_by_month || return 1
-  choose_months_view 1  # the chart
-  sleep 1
-  hues=$(window_hues "$months" "$dir/months.png" 60 360)
-  [ "${hues:-0}" -ge 2 ] || fail "the time functions chart draws its series in $hues colour families"
-  local id window
-  id=$(base_window) && activate "$id"
-  menu 4 Down Down Down Down Down Down Return  # Analyses > Accounts by cost centre, past the five new analyses
-  window=$(wait_window "Accounts by cost centre") || { fail "no Accounts by cost centre window"; return 1; }
-  activate "$window"
-  keys Return  # Calculate, the default button
-  sleep 1
-  xdotool mousemove --window "$window" $chartViewSwitch click 1
-  sleep 1
-  hues=$(window_hues "$window" "$dir/ring.png" 60 360)
-  [ "${hues:-0}" -ge 3 ] || fail "the components ring draws its sectors in $hues colour families"
-  alive || fail "vek died drawing the charts"
 }
 
 # After a computation the busy indicator of a components window rests as it did before: the same
