@@ -384,7 +384,12 @@ bool BaseSectionReader::ReadLineLine(std::string_view key)
     std::array<uint32_t, kLineSlotCount> numbers = kLineSlotRoots;
     for (int32_t slot = 0; slot < fieldCount; ++slot) {
         const Field& field = fields[slot];
-        if (field.length > 0)
+        if (field.length == 0)
+            continue;
+        // A reference the cache holds, as nearly every one is, is taken here without a call.
+        if (field.entry != nullptr && field.entry->Holds(slot + 1, field.text, field.length))
+            numbers[size_t(slot)] = field.entry->number;
+        else
             numbers[size_t(slot)] = ResolveReference(slot + 1, field.text, field.length, field.entry, reader.LineCount());
     }
     return AddCardLine(values, numbers.data(), text);

@@ -21,15 +21,35 @@
 namespace vek {
 
 // The hash of a reference by code (`n` bytes of dimension d) that picks its slot in the section
-// reader's reference cache: FNV-1a over the text and the dimension, its bits spread by a
-// multiplication whose top bits pick the slot (the low bits of FNV alone collide for codes like
-// "A0000048").
+// reader's reference cache. Every reference of every line is hashed, so the bytes are taken a word
+// at a time: up to 8 bytes in two loads that may overlap (together they hold every byte, and the
+// length is hashed too), longer codes by the word. The bits are spread by a multiplication whose
+// top bits pick the slot (the low bits of a plain sum collide for codes like "A0000048"). Only which
+// slot a code takes depends on it, never what a reference resolves to.
 inline uint64_t CardsReferenceHash(int32_t d, const char* text, int32_t n)
 {
-    uint64_t hash = 14695981039346656037u;
-    for (int32_t i = 0; i < n; ++i)
-        hash = (hash ^ static_cast<unsigned char>(text[i])) * 1099511628211u;
-    return (hash ^ uint64_t(d)) * 0x9E3779B97F4A7C15u;
+    constexpr uint64_t kSpread = 0x9E3779B97F4A7C15u;
+    uint64_t hash = uint64_t(uint32_t(n)) << 8 | uint64_t(uint32_t(d) & 0xFF);
+    auto word = [text](int32_t at) {
+        uint64_t value;
+        std::memcpy(&value, text + at, sizeof value);
+        return value;
+    };
+    if (n >= 4 && n <= 8) {
+        uint32_t head;
+        uint32_t tail;
+        std::memcpy(&head, text, sizeof head);
+        std::memcpy(&tail, text + n - 4, sizeof tail);
+        hash ^= (uint64_t(tail) << 32 | head) * kSpread;
+    } else if (n > 8) {
+        int32_t at = 0;
+        for (; at + 8 < n; at += 8)
+            hash = (hash ^ word(at)) * kSpread;
+        hash ^= word(n - 8) * kSpread;
+    } else if (n > 0) {
+        hash ^= (uint64_t(uint8_t(text[0])) << 16 | uint64_t(uint8_t(text[n / 2])) << 8 | uint8_t(text[n - 1])) * kSpread;
+    }
+    return hash * kSpread;
 }
 
 // A reference by code as a direct-mapped cache of references keeps it: a file names the same
