@@ -359,6 +359,9 @@ void BaseStatusWindow::Draw()
         top += kStatusRowStep;
     }
     FillRectColor(Rect{kStatusLineTop, 0, kStatusLineTop + 1, kStatusWindowWidth}, 6);
+    // A newcomer who sees only this window learns where the analyses are.
+    DrawTextById(Rect{kStatusLineTop + 2, kStatusLabelLeft, kStatusLineTop + 16, kStatusWindowWidth - 2},
+                 text::kStatusAnalysesHint);
     // Whoever looks at a base that the web publishes to other computers sees it here.
     if (Service<StatusWindowServices>::Get().IsWebServiceOpenToNetwork())
         DrawTextById(Rect{2, kStatusValueRight + 10, 16, kStatusWindowWidth - 2}, text::kStatusWebOpen);
