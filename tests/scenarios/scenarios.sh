@@ -18,6 +18,11 @@ vek=$1 tool=$2 shot=$3 base=$4 out=$5
 mode=${6:-scenarios}
 rm -rf "$out"
 mkdir -p "$out"
+# The scenarios meet the base window alone: they start from the example without its start-up command
+# (it opens the first analysis), which the pictures keep (scenarios.d/pictures.sh).
+example=$base
+base="$out/example.vkx"
+perl -0pe 's/##Commands\r.*?\r\r//s' "$example" >"$base"
 
 # --- the desktop ----------------------------------------------------------------------------------
 export HOME="$out/home"
