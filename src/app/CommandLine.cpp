@@ -29,7 +29,7 @@ constexpr HelpEntry kOptionHelp[] = {
     {"--user CODE", text::kHelpVekUser, "vek --user ABC tools/examples/example.vkx"},
     {"--threads N", text::kHelpVekThreads, "vek --threads 1 tools/examples/example.vkx"},
     {"--xml-request IN --xml-answer OUT", text::kHelpVekXml,
-     "vek --xml-request tests/fixtures/xml/templates.request.xml --xml-answer answer.xml "
+     "vek --xml-request tests/fixtures/xml/version.request.xml --xml-answer answer.xml "
      "tools/examples/example.vkx"},
     {"--version", text::kHelpVekVersion, "vek --version"},
     {"--help", text::kHelpVekHelp, "vek --help"},

@@ -68,6 +68,8 @@ bool PositionTaken(const Window& self, int32_t top, int32_t left)
 int32_t StaggerLeft(const Window& self, const Rect& area, int32_t width)
 {
     constexpr int32_t kBesideGap = 12;
+    // On the desktop a window is at least as wide as its menu bar, which its frame does not count.
+    constexpr int32_t kMenuBarWidth = 440;
     int32_t left = area.left;
     Application* application = Application::Get();
     if (!application)
@@ -77,7 +79,7 @@ int32_t StaggerLeft(const Window& self, const Rect& area, int32_t width)
         if (window == nullptr || window == &self || !window->IsVisible() || !window->KeepsUncovered())
             continue;
         const OriginSize frame = window->Frame();
-        const int32_t right = frame.left + frame.width + kBesideGap;
+        const int32_t right = frame.left + std::max<int32_t>(frame.width, kMenuBarWidth) + kBesideGap;
         if (right > left && right + width <= area.right)
             left = right;
     }
