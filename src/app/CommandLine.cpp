@@ -2,11 +2,14 @@
 #include "app/CommandLine.h"
 
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "app/HeadlessXmlRun.h"
 #include "app/UserCode.h"
 #include "files/ProgramVersion.h"
+#include "foundation/messages/HelpText.h"
+#include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/strings/String.h"
@@ -15,29 +18,35 @@ namespace vek {
 
 namespace {
 
-constexpr char kUsageText[] =
+constexpr char kUsageLines[] =
     "usage: vek [--headless] [--user CODE] [--threads N] [FILE...]\n"
     "       vek [--headless] --xml-request IN --xml-answer OUT FILE\n"
-    "       vek --version | --help\n"
-    "\n"
-    "Opens each FILE as a base. On a desktop the program runs in windows; without a display, or with\n"
-    "--headless, it runs without drawing: messages go to stderr, every question takes the answer that\n"
-    "destroys nothing, each base's \"##Commands\" run, and the program ends once the files are open and\n"
-    "their work is done.\n"
-    "\n"
-    "  --headless     run without windows\n"
-    "  --user CODE    the user code (at most 3 characters) that stamps what this run changes\n"
-    "  --threads N    the threads that share out reading, saving and analysing (default: one per\n"
-    "                 processor; 1 runs everything on one thread)\n"
-    "  --xml-request IN --xml-answer OUT\n"
-    "                 answer the XML requests of the file IN from the base FILE into the file OUT,\n"
-    "                 as the XML interface window does, then end; the errors of the answer go to\n"
-    "                 stderr\n"
-    "  --version      print the program's name and version\n"
-    "  --help         print this text\n"
-    "\n"
-    "Exit status: 0 done, 1 a file could not be opened (or the XML request read, or its answer written),\n"
-    "2 bad usage.\n";
+    "       vek --version | --help\n";
+
+// The options in the order of the usage lines, each with a run that uses it.
+constexpr HelpEntry kOptionHelp[] = {
+    {"--headless", text::kHelpVekHeadless, "vek --headless tools/examples/example.vkx"},
+    {"--user CODE", text::kHelpVekUser, "vek --user ABC tools/examples/example.vkx"},
+    {"--threads N", text::kHelpVekThreads, "vek --threads 1 tools/examples/example.vkx"},
+    {"--xml-request IN --xml-answer OUT", text::kHelpVekXml,
+     "vek --xml-request tests/fixtures/xml/version.request.xml --xml-answer answer.xml "
+     "tools/examples/example.vkx"},
+    {"--version", text::kHelpVekVersion, "vek --version"},
+    {"--help", text::kHelpVekHelp, "vek --help"},
+    {"--", text::kHelpVekOptionsEnd, "vek --headless -- tools/examples/example.vkx"},
+};
+
+std::string ProgramHelp()
+{
+    std::string help = kUsageLines;
+    help += "\n";
+    help += WrapHelpText(LoadText(text::kHelpVekIntro), 0, 78);
+    help += "\n";
+    help += FormatHelpEntries(kOptionHelp);
+    help += "\n";
+    help += WrapHelpText(LoadText(text::kHelpVekExitStatus), 0, 78);
+    return help;
+}
 
 void SetUsageError(CommandLine& line, int32_t message, std::string_view word)
 {
@@ -121,7 +130,7 @@ int AnswerCommandLine(const CommandLine& line, std::FILE* out, std::FILE* errors
         std::fprintf(out, "%s\n", kProgramVersionText);
         return kExitDone;
     case CommandLineAction::ShowHelp:
-        std::fputs(kUsageText, out);
+        std::fputs(ProgramHelp().c_str(), out);
         return kExitDone;
     case CommandLineAction::BadUsage: {
         Message message;

@@ -78,6 +78,8 @@ AlertWindow::AlertWindow(const Message& shown)
         SetTitleById(message.titleNumber);
     else if (!CurrentCommandText().empty())
         SetTitle(ShortenedCommandTitle(CurrentCommandText()).c_str());
+    else
+        SetTitle(ProgramTitle());  // an alert of no command (a base's start-up, a link) is never untitled
     String formatted;
     message.Format(formatted);
     text = formatted.CStr();

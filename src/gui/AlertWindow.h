@@ -15,8 +15,9 @@ class StaticText;
 // The dialog of one message: its formatted text wrapped in a 320-pixel column and its buttons (the
 // message's button texts, at most four, laid out from the right; one OK button when it has none). The
 // button at the message's preset answer is the default button, so that a run nobody attends (and a
-// quit that presses default buttons) takes the preset answer. The window lives on the caller's stack
-// and is run with RunModal.
+// quit that presses default buttons) takes the preset answer. Its title is the message's title, else
+// the text of the command that raised it, else the program's title. The window lives on the caller's
+// stack and is run with RunModal.
 class AlertWindow : public Window {
 public:
     explicit AlertWindow(const Message& message);

@@ -203,11 +203,10 @@ void MenuItem::Choose()
     for (char c : text)
         if (c != '&')
             shown.push_back(c);
-    {
-        ScopedCommandText command(shown);
-        if (Application* application = Application::Get())
-            application->DoCommandOnCurrentTarget(*this);
-    }
+    // What stopped the command is told under the command's name, as its questions were asked.
+    ScopedCommandText command(shown);
+    if (Application* application = Application::Get())
+        application->DoCommandOnCurrentTarget(*this);
     ReportPendingError();
 }
 

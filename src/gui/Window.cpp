@@ -63,6 +63,29 @@ bool PositionTaken(const Window& self, int32_t top, int32_t left)
     return false;
 }
 
+// The left edge where staggering starts: right of every shown window that keeps uncovered, as long as
+// a window of the width still fits the area there.
+int32_t StaggerLeft(const Window& self, const Rect& area, int32_t width)
+{
+    constexpr int32_t kBesideGap = 12;
+    // On the desktop a window is at least as wide as its menu bar, which its frame does not count.
+    constexpr int32_t kMenuBarWidth = 440;
+    int32_t left = area.left;
+    Application* application = Application::Get();
+    if (!application)
+        return left;
+    for (Pane* p = application->FirstChild(); p; p = p->Next()) {
+        const auto* window = dynamic_cast<const Window*>(p);
+        if (window == nullptr || window == &self || !window->IsVisible() || !window->KeepsUncovered())
+            continue;
+        const OriginSize frame = window->Frame();
+        const int32_t right = frame.left + std::max<int32_t>(frame.width, kMenuBarWidth) + kBesideGap;
+        if (right > left && right + width <= area.right)
+            left = right;
+    }
+    return left;
+}
+
 }  // namespace
 
 Window::Window(int32_t kind, const OriginSize& frame, int32_t windowOptions, Window* ownerWindow, bool finish)
@@ -132,9 +155,10 @@ void Window::Place(OriginSize& frame)
         top = (area.top + std::min<int32_t>(area.top + area.Width() * 3 / 4, area.bottom) - height) / 2;
     } else {
         bool found = false;
+        const int32_t staggerLeft = StaggerLeft(*this, area, width);
         for (int32_t diagonal = 0; !found; ++diagonal) {
             int32_t candidateTop = area.top + 2 + 24 * diagonal;
-            int32_t candidateLeft = area.left + 2;
+            int32_t candidateLeft = staggerLeft + 2;
             if (candidateTop > area.bottom - height)
                 break;  // no diagonal has room any more
             while (candidateLeft <= area.right - width && candidateTop <= area.bottom - height) {

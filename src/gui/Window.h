@@ -127,6 +127,10 @@ public:
     Window* NextModal() const { return nextModal; }
     bool alwaysInteractive = false;
 
+    // A window that new staggered windows open beside rather than over, where the screen leaves room
+    // (a base's status window).
+    virtual bool KeepsUncovered() const { return false; }
+
     // The global point where the next staggered or centred window is placed around.
     static void SetPlacementPoint(Point global);
     static bool FocusByClick();

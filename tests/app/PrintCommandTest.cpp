@@ -100,6 +100,7 @@ TEST_F(PrintCommandTest, ATemplatePrintsIntoAPdfBesideTheBase)
         Base* base = OpenExample();
         ASSERT_NE(base, nullptr);
         PrintMessages messages;
+        const int32_t windowsBefore = DocumentWindow::OpenCount();
         RunCommandText(*base, c.command);
         EXPECT_EQ(messages.codes, c.codes);
         ClearError();
@@ -110,8 +111,8 @@ TEST_F(PrintCommandTest, ATemplatePrintsIntoAPdfBesideTheBase)
             EXPECT_EQ(expected > 1, c.severalPages) << expected << " pages";
             std::filesystem::remove(folder.Path(c.pdf));
         }
-        // The window was opened for the command only; the base's status window stays.
-        EXPECT_EQ(DocumentWindow::OpenCount(), 1);
+        // The window was opened for the command only; the base's own windows stay.
+        EXPECT_EQ(DocumentWindow::OpenCount(), windowsBefore);
         int32_t pdfs = 0;
         for (const auto& entry : std::filesystem::directory_iterator(folder.Path("")))
             pdfs += entry.path().extension() == ".pdf" ? 1 : 0;

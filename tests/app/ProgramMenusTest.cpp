@@ -223,6 +223,14 @@ TEST_F(ProgramMenusTest, TheAnalysesMenuOffersOnlyWhatOpensAWindow)
 {
     Base* base = OpenBaseFile(FilePath(VEK_SOURCE_DIR "/tools/examples/example.vkx"), nullptr, 0);
     ASSERT_NE(base, nullptr);
+    // The example's start-up command opened its first analysis; the menu is tried from the base alone.
+    for (DocumentWindow* window = DocumentWindow::First(); window != nullptr;) {
+        DocumentWindow* next = window->NextOpenWindow();
+        if (window->WindowKind() != DocumentKind::BaseStatus)
+            delete window;
+        window = next;
+    }
+    ASSERT_EQ(DocumentWindow::OpenCount(), 1);
     Base::SetCurrentBase(base);
     application.UpdateMenus();
     MenuItem* analyses = FindProgramMenuItem(2546);

@@ -192,11 +192,13 @@ TEST_F(AlertWindowTest, EveryButtonOfAQuestionHasAKeyOfItsOwn)
     }
 }
 
-TEST_F(AlertWindowTest, TitleIsTheMessageTitleElseTheShortenedCommandText)
+TEST_F(AlertWindowTest, TitleIsTheMessageTitleElseTheShortenedCommandTextElseTheProgramTitle)
 {
     Message titled = Question({}, 0);
     titled.titleNumber = text::kQuit;
     EXPECT_EQ(AlertWindow(titled).Title(), "Quit");
+    // A message of no command (a base's start-up commands) once came untitled.
+    EXPECT_EQ(AlertWindow(Question({}, 0)).Title(), std::string(ProgramTitle()));
 
     const std::string longCommand = std::string(40, 'a') + "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9" + std::string(40, 'b');
     ScopedCommandText command(longCommand);

@@ -29,6 +29,11 @@ else
   rm -rf "$home"
 fi
 mkdir -p "$out"
+# The scenarios meet the base window alone: they start from the example without its start-up command
+# (it opens the first analysis), which the pictures keep (scenarios.d/pictures.sh).
+example=$base
+base="$out/example.vkx"
+perl -0pe 's/##Commands\r.*?\r\r//s' "$example" >"$base"
 
 # --- the desktop ----------------------------------------------------------------------------------
 export HOME="$home"

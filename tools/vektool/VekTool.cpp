@@ -67,52 +67,74 @@
 // the work (default: the "Threads" preference, else one per processor); the results are the same on
 // any number.
 //
-// "vek-tool --help" prints the usage on stdout.
+// "vek-tool --help" prints the usage, then what each command does with an example, on stdout.
 //
 // Exit status: 0 done, 1 the file could not be read or written (the message on stderr), 2 usage (the
 // usage on stderr).
 #include "VekToolCommands.h"
 
 #include "foundation/messages/AlertMessageHandler.h"
+#include "foundation/messages/HelpText.h"
 #include "foundation/messages/LocalizedText.h"
+#include "foundation/messages/TextIds.h"
 #include "platform/WorkerThreads.h"
 #include "startup/StartServices.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
 // One row a command: its word, the fewest and most arguments after it, its usage line (none for an
-// older spelling that is kept working but no longer shown).
+// older spelling that is kept working but no longer shown), the number of the text that says what it
+// does, and a run of it on the example base.
 struct Command {
     const char* word;
     int minArguments;
     int maxArguments;
     int (*run)(vektool::Arguments);
     const char* usage;
+    int32_t helpText;
+    const char* example;
 };
 
 constexpr Command kCommands[] = {
-    {"import-summary", 1, 3, vektool::ImportSummary, "import-summary FILE [--password TEXT]"},
+    {"import-summary", 1, 3, vektool::ImportSummary, "import-summary FILE [--password TEXT]",
+     vek::text::kHelpToolImportSummary, "vek-tool import-summary example.se"},
     {"import-text-summary", 5, 7, vektool::TextImportSummary,
-     "import-text-summary DATA --into FILE --setup NAME [--save OUT]"},
+     "import-text-summary DATA --into FILE --setup NAME [--save OUT]", vek::text::kHelpToolImportText,
+     "vek-tool import-text-summary tests/fixtures/textimport/delimited.csv --into "
+     "tests/fixtures/textimport/setups.vkx --setup Delimited --save imported.vkx"},
     // Scripts written before the text import had its own word give it five to seven arguments.
-    {"import-summary", 5, 7, vektool::TextImportSummary, nullptr},
-    {"export-sie", 2, 6, vektool::ExportSie, "export-sie FILE OUT [--selection NAME] [--password TEXT]"},
-    {"summary", 1, 3, vektool::Summary, "summary FILE [--password TEXT]"},
-    {"analyze", 2, 7, vektool::Analyze, "analyze FILE TEMPLATE [--from DATE] [--to DATE] [--password TEXT]"},
+    {"import-summary", 5, 7, vektool::TextImportSummary, nullptr, 0, nullptr},
+    {"export-sie", 2, 6, vektool::ExportSie, "export-sie FILE OUT [--selection NAME] [--password TEXT]",
+     vek::text::kHelpToolExportSie, "vek-tool export-sie tools/examples/example.vkx example.se"},
+    {"summary", 1, 3, vektool::Summary, "summary FILE [--password TEXT]", vek::text::kHelpToolSummary,
+     "vek-tool summary tools/examples/example.vkx"},
+    {"analyze", 2, 7, vektool::Analyze, "analyze FILE TEMPLATE [--from DATE] [--to DATE] [--password TEXT]",
+     vek::text::kHelpToolAnalyze,
+     "vek-tool analyze tools/examples/example.vkx \"Sales by month\" --from 240101 --to 240630"},
     {"aggregate", 4, 64, vektool::Aggregate,
-     "aggregate FILE TEMPLATE WORD... --save OUT [--user CODE] [--password TEXT]"},
+     "aggregate FILE TEMPLATE WORD... --save OUT [--user CODE] [--password TEXT]", vek::text::kHelpToolAggregate,
+     "vek-tool aggregate tools/examples/example.vkx \"Sales by card\" -months --save monthly.vkx --user ABC"},
     {"transform", 4, 64, vektool::Transform,
-     "transform FILE TEMPLATE WORD... --save OUT [--user CODE] [--password TEXT]"},
-    {"templates", 1, 3, vektool::Templates, "templates FILE [--password TEXT]"},
-    {"run", 2, 6, vektool::RunScript, "run FILE SCRIPT [--save OUT] [--password TEXT]"},
-    {"xml", 2, 5, vektool::XmlRequest, "xml [FILE] REQUEST OUT [--password TEXT]"},
-    {"save", 2, 6, vektool::SaveCopy, "save FILE OUT [--selection NAME] [--password TEXT]"},
-    {"subsets", 1, 3, vektool::Subsets, "subsets FILE [--password TEXT]"},
+     "transform FILE TEMPLATE WORD... --save OUT [--user CODE] [--password TEXT]", vek::text::kHelpToolTransform,
+     "vek-tool transform tools/examples/example.vkx \"Sales by card\" CF=240201 --save moved.vkx --user ABC"},
+    {"templates", 1, 3, vektool::Templates, "templates FILE [--password TEXT]", vek::text::kHelpToolTemplates,
+     "vek-tool templates tools/examples/example.vkx"},
+    {"run", 2, 6, vektool::RunScript, "run FILE SCRIPT [--save OUT] [--password TEXT]", vek::text::kHelpToolRun,
+     "vek-tool run tools/examples/example.vkx script.txt --save changed.vkx"},
+    {"xml", 2, 5, vektool::XmlRequest, "xml [FILE] REQUEST OUT [--password TEXT]", vek::text::kHelpToolXml,
+     "vek-tool xml tools/examples/example.vkx tests/fixtures/xml/version.request.xml answer.xml"},
+    {"save", 2, 6, vektool::SaveCopy, "save FILE OUT [--selection NAME] [--password TEXT]",
+     vek::text::kHelpToolSave, "vek-tool save tools/examples/example.vkx example.vek"},
+    {"subsets", 1, 3, vektool::Subsets, "subsets FILE [--password TEXT]", vek::text::kHelpToolSubsets,
+     "vek-tool subsets tools/examples/example.vkx"},
     {"expr", 2, 64, vektool::Expr,
-     "expr KIND TEXT [--base FILE] [--dimension N] [--var NAME=VALUE]... [--test VALUE]..."},
+     "expr KIND TEXT [--base FILE] [--dimension N] [--var NAME=VALUE]... [--test VALUE]...",
+     vek::text::kHelpToolExpr, "vek-tool expr condition \">100\" --test 150 --test 50"},
 };
 
 void PrintUsage(std::FILE* out)
@@ -124,6 +146,30 @@ void PrintUsage(std::FILE* out)
         std::fprintf(out, "%s vek-tool %s\n", lead, command.usage);
         lead = "      ";
     }
+    std::fprintf(out, "%s vek-tool --help\n", lead);
+}
+
+// The usage, then what every command does with a run of it.
+void PrintHelp(std::FILE* out)
+{
+    PrintUsage(out);
+    std::vector<vek::HelpEntry> entries;
+    std::vector<std::string> synopses;
+    synopses.reserve(std::size(kCommands));
+    for (const Command& command : kCommands) {
+        if (command.usage != nullptr)
+            synopses.push_back(std::string("vek-tool ") + command.usage);
+    }
+    size_t next = 0;
+    for (const Command& command : kCommands) {
+        if (command.usage != nullptr)
+            entries.push_back({synopses[next++].c_str(), command.helpText, command.example});
+    }
+    entries.push_back({"vek-tool --help", vek::text::kHelpVekHelp, "vek-tool --help"});
+    const std::string help = "\n" + vek::WrapHelpText(vek::LoadText(vek::text::kHelpToolIntro), 0, 78) + "\n" +
+                             vek::FormatHelpEntries(entries) + "\n" +
+                             vek::WrapHelpText(vek::LoadText(vek::text::kHelpToolExitStatus), 0, 78);
+    std::fputs(help.c_str(), out);
 }
 
 }  // namespace
@@ -139,7 +185,7 @@ int main(int argc, char** argv)
     vek::AlertMessageHandler messages;
     // Asked for, the usage is the answer: on stdout, and the run succeeds.
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        PrintUsage(stdout);
+        PrintHelp(stdout);
         return 0;
     }
     if (argc >= 2) {

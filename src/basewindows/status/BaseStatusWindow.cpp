@@ -200,8 +200,10 @@ BaseStatusWindow::Layout BaseStatusWindow::ComputeLayout() const
     const int32_t captionWidth = std::max(MeasureTextWidthInStyle(style, LoadText(text::kStatusContainerFile)),
                                           MeasureTextWidthInStyle(style, LoadText(text::kStatusTextFile)));
     const int32_t webWidth = MeasureTextWidthInStyle(style, LoadText(text::kStatusWebOpen));
+    const int32_t hintWidth = MeasureTextWidthInStyle(style, LoadText(text::kStatusAnalysesHint));
     layout.width = std::max({kStatusWindowWidth, int32_t(layout.icon.right) + kStatusRightMargin,
-                             captionLeft + captionWidth + kStatusRightMargin, captionLeft + webWidth + kStatusRightMargin});
+                             captionLeft + captionWidth + kStatusRightMargin, captionLeft + webWidth + kStatusRightMargin,
+                             layout.labelLeft + hintWidth + kStatusRightMargin});
     layout.caption = Rect{ClampCoordinate(layout.icon.bottom + 2), ClampCoordinate(captionLeft),
                           ClampCoordinate(layout.icon.bottom + 2 + kStatusCaptionHeight),
                           ClampCoordinate(layout.width - kStatusRightMargin)};
@@ -422,6 +424,10 @@ void BaseStatusWindow::Draw()
     }
     const int32_t right = std::max<int32_t>(layout.width, bounds.right);
     FillRectColor(Rect{kStatusLineTop, 0, kStatusLineTop + 1, ClampCoordinate(right)}, 6);
+    // A newcomer who sees only this window learns where the analyses are.
+    DrawTextById(Rect{kStatusLineTop + 2, ClampCoordinate(layout.labelLeft), kStatusLineTop + 16,
+                      ClampCoordinate(layout.width - kStatusRightMargin)},
+                 text::kStatusAnalysesHint);
     // Whoever looks at a base that the web publishes to other computers sees it here.
     if (Service<StatusWindowServices>::Get().IsWebServiceOpenToNetwork())
         DrawTextById(Rect{2, layout.caption.left, 16, layout.caption.right}, text::kStatusWebOpen);

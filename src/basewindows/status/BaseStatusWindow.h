@@ -36,7 +36,7 @@ StatusWindowServices& Service<StatusWindowServices>::Headless();
 constexpr int64_t kStatusFileCheckIntervalMs = 15000;
 // The content of a status window.
 constexpr int32_t kStatusWindowWidth = 260;
-constexpr int32_t kStatusWindowHeight = 84;
+constexpr int32_t kStatusWindowHeight = 100;
 
 // What a file check found and did.
 enum class FileCheckResult : int32_t {
@@ -47,7 +47,7 @@ enum class FileCheckResult : int32_t {
 };
 
 // Shows the base's file name as its title (with the file as its proxy), its file size, card and line
-// counts and first and last card keys, and the kind of its file; watches the file while idle (every
+// counts and first and last card keys, the kind of its file, and under them where the analyses are; watches the file while idle (every
 // 15 s) for changes made by another program. Closing it closes the base (after the base's own question). Without a display it
 // exists hidden and never draws, so that a headless run serving the web reads a changed file again.
 //
@@ -69,6 +69,8 @@ public:
     // asks whether to save it.
     int32_t CanClose(CloseMode mode) override;
     void Draw() override;
+    // New windows open beside it, so that its figures stay in view.
+    bool KeepsUncovered() const override { return true; }
     // With a base that has cards, the card commands 2528-2530 over all of them.
     void UpdateMenus() override;
     // The card operations over every card of the base, once the card windows of the base agreed to

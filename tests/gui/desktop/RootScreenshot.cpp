@@ -3,11 +3,13 @@
 // differing by more than 48 in a colour channel (fonts and themes may move a few pixels; a missing
 // window, menu bar or content does not pass). Given a rectangle of the screen besides, only that is
 // compared, and strictly: two pictures of one session, where no pixel in it may differ.
+// With "--crop" and a rectangle it saves only that part of the screen: a window's picture.
 #include <gtk/gtk.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 // GLib's, GTK's and D-Bus's own process-wide allocations are not the tool's leaks.
 extern "C" const char* __lsan_default_suppressions()
@@ -80,8 +82,13 @@ bool LooselyEqual(GdkPixbuf* shot, const char* goldenPath, const Area& area)
 
 int main(int argc, char** argv)
 {
+    // "--crop LEFT TOP WIDTH HEIGHT" saves only that part of the screen (a window's picture), clipped
+    // to the screen, and compares nothing.
+    const bool crop = argc == 7 && std::string_view(argv[2]) == "--crop";
     if (argc != 2 && argc != 3 && argc != 7) {
-        std::fputs("usage: vek-root-screenshot OUT.png [GOLDEN.png [LEFT TOP WIDTH HEIGHT]]\n", stderr);
+        std::fputs("usage: vek-root-screenshot OUT.png [GOLDEN.png [LEFT TOP WIDTH HEIGHT]]\n"
+                   "       vek-root-screenshot OUT.png --crop LEFT TOP WIDTH HEIGHT\n",
+                   stderr);
         return 2;
     }
     Area area;
@@ -101,9 +108,23 @@ int main(int argc, char** argv)
     GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
     if (!shot)
         return 1;
+    if (crop) {
+        const int left = std::clamp(area.left, 0, gdk_pixbuf_get_width(shot) - 1);
+        const int top = std::clamp(area.top, 0, gdk_pixbuf_get_height(shot) - 1);
+        const int width = std::min(area.width, gdk_pixbuf_get_width(shot) - left);
+        const int height = std::min(area.height, gdk_pixbuf_get_height(shot) - top);
+        // The part shares the whole picture's pixels; a copy owns its own, so the whole can go.
+        GdkPixbuf* part = gdk_pixbuf_new_subpixbuf(shot, left, top, width, height);
+        GdkPixbuf* copy = gdk_pixbuf_copy(part);
+        g_object_unref(part);
+        g_object_unref(shot);
+        shot = copy;
+        if (!shot)
+            return 1;
+    }
     GError* error = nullptr;
     const gboolean saved = gdk_pixbuf_save(shot, argv[1], "png", &error, nullptr);
-    const bool matches = argc < 3 || LooselyEqual(shot, argv[2], area);
+    const bool matches = argc < 3 || crop || LooselyEqual(shot, argv[2], area);
     g_object_unref(shot);
     if (!saved) {
         std::fprintf(stderr, "vek-root-screenshot: %s\n", error ? error->message : "cannot save");

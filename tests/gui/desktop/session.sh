@@ -12,6 +12,10 @@ vek=$1 shot=$2 base=$3 golden=$4 out=$5
 rm -rf "$out"
 mkdir -p "$out/config/VEK" "$out/home" "$out/runtime"
 chmod 700 "$out/runtime"
+# The session pictures the base window alone: the example's start-up command (it opens the first
+# analysis) is left out of the copy it opens.
+perl -0pe 's/##Commands\r.*?\r\r//s' "$base" >"$out/$(basename "$base")"
+base="$out/$(basename "$base")"
 # A runtime folder of its own: this vek hands its file to no other run's vek.
 export XDG_CONFIG_HOME="$out/config" HOME="$out/home" XDG_RUNTIME_DIR="$out/runtime"
 cat > "$out/config/VEK/Print Settings" <<SETTINGS
