@@ -479,7 +479,7 @@ TEST_F(ComponentFunctionsChartTest, EachBarStyleDrawsItsBars)
         display.barStyle = style;
         display.scaleStep = 3;
         window->SetChartDisplay(display);
-        const std::string png = window->ChartPicturePng(420, 200);
+        const std::string png = window->ChartPicture(false, 420, 200);
         test::ExpectMatchesGoldenPicture(png,
                                          std::string(VEK_SOURCE_DIR) + "/tests/fixtures/componentfunctionschart/style-" +
                                              std::to_string(style) + ".png",

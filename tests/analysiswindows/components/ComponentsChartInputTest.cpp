@@ -102,7 +102,7 @@ protected:
     {
         const Rect area = Body();
         std::unique_ptr<DrawingPort> picture =
-            DrawingPort::DecodePng(window->ChartView()->RenderPng(*window, area.right, area.bottom));
+            DrawingPort::DecodePng(window->ChartView()->RenderPicture(*window, area.right, area.bottom, false));
         return picture != nullptr ? picture->PixelAt(body.h, body.v) : 0x123456u;
     }
     static uint32_t Rgb(int32_t colour)

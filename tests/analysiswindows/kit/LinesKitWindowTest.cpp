@@ -60,7 +60,7 @@ public:
         for (ColumnHeader* column = FirstColumn(); column != nullptr; column = column->Next(), ++index)
             column->cell.text = index < int32_t(rows[size_t(row)].size()) ? rows[size_t(row)][size_t(index)] : "";
     }
-    void Compute() override
+    void ComputeResult() override
     {
         analysis.SetPeriod(AnalysisPeriod{});
         analysis.Compute(*this);
