@@ -127,7 +127,7 @@ ComponentFunctionSelectionDefinition& ComponentFunctionsTemplate::AppendSelectio
 {
     auto column = std::make_unique<ComponentFunctionSelectionDefinition>(GetBase());
     column->SetName(name);
-    column->Display().colour = LeastUsedSeriesColorOf(columns);
+    column->Display().colour = DefaultSeriesColor(0);
     return static_cast<ComponentFunctionSelectionDefinition&>(Adopt(std::move(column)));
 }
 
@@ -135,7 +135,7 @@ ComponentFunctionFormulaDefinition& ComponentFunctionsTemplate::AppendFormulaCol
 {
     auto column = std::make_unique<ComponentFunctionFormulaDefinition>();
     column->SetName(name);
-    column->Display().colour = LeastUsedSeriesColorOf(columns);
+    column->Display().colour = DefaultSeriesColor(int32_t(formulaColumns.size()));
     return static_cast<ComponentFunctionFormulaDefinition&>(Adopt(std::move(column)));
 }
 

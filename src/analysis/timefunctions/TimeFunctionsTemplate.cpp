@@ -154,7 +154,7 @@ TimeFunctionSelectionDefinition& TimeFunctionsTemplate::AppendSelectionRow(const
 {
     auto row = std::make_unique<TimeFunctionSelectionDefinition>(*this);
     row->SetName(name);
-    row->Display().colour = LeastUsedSeriesColorOf(rows);
+    row->Display().colour = DefaultSeriesColor(0);
     return static_cast<TimeFunctionSelectionDefinition&>(AdoptRow(std::move(row)));
 }
 
@@ -162,7 +162,7 @@ TimeFunctionFormulaDefinition& TimeFunctionsTemplate::AppendFormulaRow(const cha
 {
     auto row = std::make_unique<TimeFunctionFormulaDefinition>(*this);
     row->SetName(name);
-    row->Display().colour = LeastUsedSeriesColorOf(rows);
+    row->Display().colour = DefaultSeriesColor(FormulaRowCount());
     return static_cast<TimeFunctionFormulaDefinition&>(AdoptRow(std::move(row)));
 }
 

@@ -278,9 +278,12 @@ void ComponentFunctionsWindow::Commit()
 
 ComponentFunctionColumnDefinition& ComponentFunctionsWindow::NewSelectionColumn()
 {
+    // A series the user adds takes the colour its template uses least; columns read from a file keep theirs.
+    const int32_t colour = LeastUsedColour();
     ComponentFunctionSelectionDefinition& made =
         shownTemplate->AppendSelectionColumn(UniqueColumnName(*shownTemplate, "A").c_str());
     shownTemplate->ClearColumnDefinition(made);
+    made.Display().colour = colour;
     Commit();
     ColumnListChanged();
     RevealColumn(&made);
@@ -289,8 +292,10 @@ ComponentFunctionColumnDefinition& ComponentFunctionsWindow::NewSelectionColumn(
 
 ComponentFunctionColumnDefinition& ComponentFunctionsWindow::NewFormulaColumn()
 {
+    const int32_t colour = LeastUsedColour();
     ComponentFunctionFormulaDefinition& made =
         shownTemplate->AppendFormulaColumn(UniqueColumnName(*shownTemplate, "F1").c_str());
+    made.Display().colour = colour;
     Commit();
     ColumnListChanged();
     RevealColumn(&made);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "analysis/AnalysisCodeLetters.h"
 #include "analysis/TimeFunctionFormulaDefinition.h"
 #include "analysis/TimeFunctionSelectionDefinition.h"
 #include "analysis/timefunctions/TimeFunctionsTemplate.h"
@@ -98,7 +99,10 @@ std::string UniqueRowName(const TimeFunctionsWindow& window, std::string_view as
 TimeFunctionRowDefinition& TimeFunctionsWindow::NewSelectionRow(std::string_view name)
 {
     const std::string unique = UniqueRowName(*this, name, "A");
+    // A series the user adds takes the colour its template uses least; rows read from a file keep theirs.
+    const int32_t colour = LeastUsedSeriesColorOf(shownTemplate->Rows());
     TimeFunctionRowDefinition& row = shownTemplate->AppendSelectionRow(unique.c_str());
+    row.Display().colour = colour;
     RowsChanged();
     SetCurrentRow(int32_t(shownTemplate->Rows().size()) - 1);
     return row;
@@ -107,7 +111,10 @@ TimeFunctionRowDefinition& TimeFunctionsWindow::NewSelectionRow(std::string_view
 TimeFunctionRowDefinition& TimeFunctionsWindow::NewFormulaRow(std::string_view name)
 {
     const std::string unique = UniqueRowName(*this, name, "F1");
+    // A series the user adds takes the colour its template uses least; rows read from a file keep theirs.
+    const int32_t colour = LeastUsedSeriesColorOf(shownTemplate->Rows());
     TimeFunctionRowDefinition& row = shownTemplate->AppendFormulaRow(unique.c_str());
+    row.Display().colour = colour;
     RowsChanged();
     SetCurrentRow(int32_t(shownTemplate->Rows().size()) - 1);
     return row;
