@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,6 +117,14 @@ TEST_F(DerivedTemplateTest, AComponentsValueGivesTheLinesBehindIt)
     WebRequestServices services;
     ScopedService<ModelServices> registered(&services);
     auto components = AccountsByCostCentre();
+    auto column = [&](char letter) -> ComponentsColumn& {
+        return components->Column(ComponentsValue(std::strchr(kComponentsValueLetters, letter) - kComponentsValueLetters));
+    };
+    // A value the template does not show is none of the page's to drill.
+    column('%').shown = false;
+    EXPECT_EQ(components->DeriveTemplate("%:" + Entry("1910", ':') + Entry("N", ':')), components.get());
+    for (const Case& c : cases)
+        column(c.letter[0]).shown = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.letter);
         Template* made = components->DeriveTemplate(std::string(c.letter) + ":" + Entry("1910", ':') + Entry("N", ':'));

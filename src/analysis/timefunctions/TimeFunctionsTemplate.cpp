@@ -694,14 +694,21 @@ std::unique_ptr<Template> TimeFunctionsTemplate::MakeDerivedTemplate(std::string
                       : DecodeLinkKey(rangeText.substr(underscore + 1), LinkRangeSide::End);
     if (start.date == 0 || end.date == 0 || CardKeyLess(end, start))
         return nullptr;
-    // A drill text is the visitor's to write: its range never reaches beyond the axis the template's
-    // own page shows.
-    if (!ClampDrillRange(start, end, axisFrom.Value(), axisTo.Value()))
+    const TimeFunctionRowDefinition* named = FindRowByLinkName(rowName);
+    if (named == nullptr)
+        return nullptr;
+    // A drill text is the visitor's to write: its range never reaches beyond what the template's own
+    // page counts. That is the axis, and before it only what a shown opening row or a balance sums:
+    // the lines from the row's own start (a formula's from the file's).
+    CardKey lowest = axisFrom.Value();
+    const auto* selectionRow = named->IsFormula() ? nullptr : static_cast<const TimeFunctionSelectionDefinition*>(named);
+    if (flagB || (selectionRow != nullptr && selectionRow->Basis() == PeriodBasis::Accumulated))
+        lowest = selectionRow != nullptr ? selectionRow->Selection().From().Value() : CardKey{};
+    if (!ClampDrillRange(start, end, lowest, axisTo.Value()))
         return nullptr;
 
-    const TimeFunctionRowDefinition* named = FindRowByLinkName(rowName);
-    if (named != nullptr && !named->IsFormula()) {
-        const auto* row = static_cast<const TimeFunctionSelectionDefinition*>(named);
+    if (selectionRow != nullptr) {
+        const TimeFunctionSelectionDefinition* row = selectionRow;
         auto lines = std::make_unique<LinesTemplate>(GetBase());
         lines->Selection().Assign(row->Selection());
         // The lines behind a shifted row's value lie in the shifted range, and within the row's own.
@@ -715,8 +722,6 @@ std::unique_ptr<Template> TimeFunctionsTemplate::MakeDerivedTemplate(std::string
         lines->ShowSingleStatistic(row->ValueMode());
         return lines;
     }
-    if (named == nullptr)
-        return nullptr;
     const auto* formula = static_cast<const TimeFunctionFormulaDefinition*>(named);
 
     auto derived = std::make_unique<TimeFunctionsTemplate>(GetBase());

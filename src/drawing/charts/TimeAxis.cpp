@@ -48,7 +48,7 @@ int32_t DaysOfWeekStep(int32_t timeUnit) { return 7 * std::clamp(11 - timeUnit, 
 // The first day of every week step: day 1 (1900-01-01) is a Monday.
 constexpr int32_t kWeekReferenceDay = 1;
 
-CalendarPeriod PeriodAt(PackedDate date, TimeAxisStep step, int32_t timeUnit)
+CalendarPeriod PeriodAt(PackedDate date, TimeAxisStep step, int32_t timeUnit, bool eachDay)
 {
     const int32_t year = PackedDateYear(date);
     const int32_t month = PackedDateMonth(date);
@@ -76,7 +76,10 @@ CalendarPeriod PeriodAt(PackedDate date, TimeAxisStep step, int32_t timeUnit)
         return {first, PackDateClamped(year, month, DaysInMonthOfPackedDate(first)), PackDateClamped(year, month, 15)};
     }
     case TimeAxisStep::Days: {
-        // The 1st, 8th, 16th and 24th begin the periods.
+        // Days wide enough for their own label are ticked one by one; narrower ones by the 1st, 8th,
+        // 16th and 24th of the month.
+        if (eachDay)
+            break;
         const int32_t day = PackedDateDay(date);
         const int32_t first = day >= 24 ? 24 : day >= 16 ? 16 : day >= 8 ? 8 : 1;
         const int32_t last = first == 24 ? DaysInMonthOfPackedDate(date) : first == 16 ? 23 : first == 8 ? 15 : 7;
@@ -186,8 +189,9 @@ TimeAxisLayout LayOutTimeAxis(const TimePlot& plot, TimeAxisStep step, int32_t t
     const PackedDate lastDate = DayNumberToPackedDate(plot.FirstDay() + plot.DayCount() - 1);
     PackedDate date = DayNumberToPackedDate(plot.FirstDay());
     int32_t lastCentre = INT32_MIN / 2;
+    const bool eachDay = plot.DayCount() > 0 && area.Width() >= int64_t(spacing) * plot.DayCount();
     for (int32_t count = 0; count < kMostPeriods && date <= lastDate; ++count) {
-        const CalendarPeriod period = PeriodAt(date, step, timeUnit);
+        const CalendarPeriod period = PeriodAt(date, step, timeUnit, eachDay);
         const int32_t left = plot.DateX(period.first, TimePlot::DayEdge::Start);
         const int32_t right = plot.DateX(period.last, TimePlot::DayEdge::End);
         layout.ticks.push_back(right);

@@ -284,6 +284,8 @@ protected:
         sales.SetValueMode(8);
         sales.Display().flagS = true;
         sales.Selection().SetLineText("sale*");
+        // A row shifted a year back reads the year before the axis: its own range must reach there.
+        sales.Selection().From().SetValue({MakePackedDate(2023, 1, 1), 1});
         trend.AppendSelectionRow("Cost").SetLabel("Cost");
         trend.AppendSelectionRow("Unused");
         TimeFunctionFormulaDefinition& margin = trend.AppendFormulaRow("Margin");
