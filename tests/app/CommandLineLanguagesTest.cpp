@@ -50,6 +50,7 @@ protected:
     TestFolder folder;  // the programs' preferences stay in it
 };
 
+// A failed open is told once, under vek-tool's name, in the user's language (not also in English).
 TEST_F(CommandLineLanguagesTest, EachLanguageHearsItsOwn)
 {
     const std::string missing = folder.Path("missing.vkx");
@@ -58,7 +59,7 @@ TEST_F(CommandLineLanguagesTest, EachLanguageHearsItsOwn)
         EXPECT_EQ(ErrorsOf(std::string("'") + VEK_PROGRAM + "' --bogus", kLocalizations[language]),
                   MessageIn(language, message::kUsageUnknownOption, "--bogus") + "\n");
         EXPECT_EQ(ErrorsOf(std::string("'") + VEK_TOOL_PROGRAM + "' summary '" + missing + "'", kLocalizations[language]),
-                  "vek-tool: " + MessageIn(language, message::kCannotOpen, missing) + "\n");
+                  "vek-tool: " + MessageIn(language, message::kCannotOpen, "missing.vkx") + "\n");
     }
 }
 

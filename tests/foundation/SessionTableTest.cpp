@@ -110,6 +110,18 @@ TEST_F(SessionTableTest, AddingAKeyExpiresAndMakesRoomInAFullTable)
     EXPECT_EQ(ValueOf(table, "client4999"), "q|");
 }
 
+// Regression: within one millisecond every stamp ties, and removal moves the last entry into the freed
+// place, so the newest entry of a user was taken for the oldest and pushed out.
+TEST_F(SessionTableTest, WithinAMillisecondTheOldestOfAUserGoesFirst)
+{
+    SessionTable table;
+    for (int32_t i = 0; i < 10; ++i)
+        EXPECT_TRUE(table.SetWithinExtra(("b" + std::to_string(i)).c_str(), "ok", "bertil", 3));
+    EXPECT_EQ(table.Count(), 3);
+    for (const char* kept : {"b7", "b8", "b9"})
+        EXPECT_EQ(ValueOf(table, kept), "ok|bertil") << kept;
+}
+
 TEST_F(SessionTableTest, TouchRestartsTheIdleTime)
 {
     SessionTable table(5000);

@@ -8,10 +8,12 @@
 #include "foundation/numbers/NumberFormat.h"
 #include "foundation/strings/String.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace vektool {
 
@@ -39,9 +41,45 @@ void BaseCloser::operator()(vek::Base* base) const
     (void)vek::CloseBaseAtExit(base, vek::CloseMode::WindowsOnly);
 }
 
+namespace {
+
+// Holds back what an open tells, so that a failed open is told once, as vek-tool's own failure.
+class HeldMessages : public vek::MessageHandler {
+public:
+    int32_t ShowMessage(const vek::Message& message) override
+    {
+        held.push_back(message);
+        return message.answer;
+    }
+
+    std::vector<vek::Message> held;
+};
+
+}  // namespace
+
 OpenedBase LoadFile(const FilePath& path, const char* password)
 {
-    return OpenedBase(vek::OpenBaseFile(path, password, vek::kReadSkipOpenDirect));
+    std::vector<vek::Message> told;
+    OpenedBase base;
+    {
+        HeldMessages holder;
+        base.reset(vek::OpenBaseFile(path, password, vek::kReadSkipOpenDirect));
+        told = std::move(holder.held);
+    }
+    auto failure = told.end();
+    if (!base && !vek::IsErrorPending()) {
+        failure = std::find_if(told.begin(), told.end(), [](const vek::Message& message) { return message.code > 0; });
+        if (failure != told.end()) {
+            vek::PendingError& error = vek::GetPendingError();
+            error.flag = 1;
+            error.message = *failure;
+        }
+    }
+    for (auto message = told.begin(); message != told.end(); ++message) {
+        if (message != failure)
+            (void)vek::ReportMessage(*message);
+    }
+    return base;
 }
 
 OpenedBase OpenOnlyBase(Arguments& arguments, const char* verb, int& status)

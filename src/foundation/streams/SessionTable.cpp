@@ -71,6 +71,7 @@ void SessionTable::Set(const char* key, const char* value, const char* extra)
         SetHeapText(entry->value, value);
         SetHeapText(entry->extra, extra);
         entry->stampMs = now;
+        entry->sequence = ++lastSequence;
         if (now < oldestStampMs)
             oldestStampMs = now;
         if (!hadExtra && entry->extra)
@@ -87,6 +88,7 @@ void SessionTable::Set(const char* key, const char* value, const char* extra)
     fresh.value = NewHeapText(value);
     fresh.extra = NewHeapText(extra);
     fresh.stampMs = now;
+    fresh.sequence = ++lastSequence;
     auto lost = [](HeapText copy, const char* text) { return !copy && text && *text; };
     void* slot = nullptr;
     if (!lost(fresh.key, key) && !lost(fresh.value, value) && !lost(fresh.extra, extra))
@@ -124,7 +126,7 @@ bool SessionTable::SetWithinExtra(const char* key, const char* value, const char
             if (own != TextOrEmpty(entry->extra))
                 continue;
             ++same;
-            if (oldestSame < 0 || entry->stampMs < EntryAt(oldestSame)->stampMs)
+            if (oldestSame < 0 || LessRecent(*entry, *EntryAt(oldestSame)))
                 oldestSame = i;
         }
         if (same >= mostPerExtra)
@@ -150,8 +152,10 @@ void SessionTable::Get(const char* key, String& value, String& extra)
 
 void SessionTable::Touch(const char* key)
 {
-    if (Entry* entry = EntryAt(IndexOf(key)))
+    if (Entry* entry = EntryAt(IndexOf(key))) {
         entry->stampMs = Now();
+        entry->sequence = ++lastSequence;
+    }
 }
 
 void SessionTable::Remove(const char* key) { RemoveAt(IndexOf(key)); }
@@ -187,10 +191,16 @@ int32_t SessionTable::LeastRecentIndex() const
 {
     int32_t oldest = -1;
     for (int32_t i = 0; i < count; ++i) {
-        if (oldest < 0 || EntryAt(i)->stampMs < EntryAt(oldest)->stampMs)
+        if (oldest < 0 || LessRecent(*EntryAt(i), *EntryAt(oldest)))
             oldest = i;
     }
     return oldest;
+}
+
+bool SessionTable::LessRecent(const Entry& a, const Entry& b)
+{
+    // Stamps tie within a millisecond, and removal moves entries about: the sequence keeps the order.
+    return a.stampMs != b.stampMs ? a.stampMs < b.stampMs : a.sequence < b.sequence;
 }
 
 void SessionTable::Expire()

@@ -91,12 +91,14 @@ private:
         HeapText value = nullptr;
         HeapText extra = nullptr;
         int64_t stampMs = 0;  // when the entry was last set or touched
+        uint64_t sequence = 0;  // orders entries set or touched within the same millisecond
     };
 
     Entry* EntryAt(int32_t index);
     const Entry* EntryAt(int32_t index) const;
     int32_t IndexOf(const char* key) const;
     int32_t LeastRecentIndex() const;
+    static bool LessRecent(const Entry& a, const Entry& b);
     int64_t Now() const;
     bool IsExpired(int64_t stampMs, int64_t now) const;
     void Tell(int32_t event, const Entry& entry) const;
@@ -108,6 +110,7 @@ private:
     // At most the oldest time stamp of the entries: until it is older than the limit no entry can
     // have expired, so Get need not sweep.
     int64_t oldestStampMs = INT64_MAX;
+    uint64_t lastSequence = 0;
     SessionChangeCallback callback = nullptr;
     uint64_t limitMs = kDefaultLimitMs;
     int32_t maxEntries = kDefaultMaxEntries;

@@ -218,7 +218,10 @@ TEST_F(WebDispatchTest, ThePageFormatSetsSeparatorsAndDateStyleOnlyWhenOneIsAske
         SeparatorPair expected;
         int32_t expectedStyle;
     } cases[] = {
-        {5, {u',', u' '}, 4}, {12, {u',', u' '}, 1}, {0, {u'.', u','}, 7}, {-1, separators, dateStyle}, {7, separators, dateStyle},
+        {5, {u',', u' '}, 4}, {12, {u',', u' '}, 1}, {0, {u'.', u','}, 7}, {-1, separators, dateStyle},
+        // Any other language chosen writes as that language does on the desktop.
+        {7, {ConventionsOfLanguage(7).decimalSeparator, ConventionsOfLanguage(7).thousandsSeparator},
+         ConventionsOfLanguage(7).dateStyle},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);

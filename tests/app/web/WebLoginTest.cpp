@@ -171,8 +171,10 @@ TEST_F(WebLoginTest, OneUsersLoginsNeverLogAnotherOut)
         Login("bertil", "pass2", "browser-b" + std::to_string(i));
     EXPECT_TRUE(Has(Menu("browser-anna"), kLoggedIn));
     EXPECT_LE(WebSessions().Count(), 40);
-    EXPECT_TRUE(Has(Menu("browser-b44"), kLoggedIn)) << "the newest login holds";
-    EXPECT_FALSE(Has(Menu("browser-b0"), kLoggedIn)) << "the oldest of the same user went";
+    // bertil's menu holds none of anna's templates: his name on the page tells his login.
+    const char* bertilIn = "Logged in as <b>bertil</b>";
+    EXPECT_TRUE(Has(Menu("browser-b44"), bertilIn)) << "the newest login holds";
+    EXPECT_FALSE(Has(Menu("browser-b0"), bertilIn)) << "the oldest of the same user went";
 
     // Full of sessions of other users, the table takes no more rather than end one of them.
     WebSessions().SetMaxEntries(WebSessions().Count());
