@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/UserCode.h"
@@ -106,8 +107,11 @@ TEST_F(AnalysisSelectionPageTest, ThePageEditsTheTemplatesSelection)
     for (const char* name : kEditedTemplates) {
         SCOPED_TRACE(name);
         AnalysisWindow& window = Open(name);
-        EXPECT_FALSE(window.ListedCards().empty());
-        EXPECT_EQ(window.SelectionPage(), nullptr) << "no rows before the page is shown";
+        // The components window lists no cards: its period shows in its stored selection alone.
+        const bool listsCards = std::string_view(name) != "Accounts by cost centre";
+        EXPECT_EQ(window.ListedCards().empty(), !listsCards);
+        window.ShowPanelPage(AnalysisWindow::kExportPage);
+        EXPECT_EQ(window.SelectionPage(), nullptr) << "no rows while another page is shown";
         window.ShowPanelPage(AnalysisWindow::kSelectionPage);
         AnalysisSelectionPage* page = window.SelectionPage();
         ASSERT_NE(page, nullptr);
@@ -121,6 +125,7 @@ TEST_F(AnalysisSelectionPageTest, ThePageEditsTheTemplatesSelection)
         EXPECT_EQ(page->ValueConditionRow(2), nullptr) << "two value fields";
 
         // Before every card of the base: nothing is listed.
+        Type(*window.StripRows()->DateRow(0), "231201");
         Type(*window.StripRows()->DateRow(1), "231231");
         EXPECT_TRUE(window.IsOutOfDate());
         EXPECT_TRUE(base->IsModified());

@@ -248,7 +248,7 @@ TEST_F(LevelTreeWindowTest, TextExportWritesLevelColumns)
     const std::string text = folder.Read("levels.txt");
     EXPECT_NE(text.find("Account\tCost centre\tProject\t"), std::string::npos) << text;
     EXPECT_NE(text.find("1910 Cash\tN North\tP1 Alpha\t"), std::string::npos) << text;
-    EXPECT_NE(text.find("\r1 Assets\t\t\t"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n1 Assets\t\t\t"), std::string::npos) << text;
     window->GetExportOptions().flagL = false;
     ASSERT_TRUE(window->ExportToFile(FilePath(path), 0));
     EXPECT_EQ(folder.Read("levels.txt").find("Account\tCost centre"), std::string::npos);
