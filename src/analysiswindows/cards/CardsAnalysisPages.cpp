@@ -10,8 +10,10 @@
 #include "docwindows/controls/DisplayCodePopup.h"
 #include "drawing/Shapes.h"
 #include "drawing/TextLayout.h"
+#include "drawing/TextStyle.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/TextIds.h"
+#include "gui/FormLayout.h"
 #include "gui/PushButton.h"
 #include "gui/controls/CheckBox.h"
 #include "gui/dialogs/CodedChoicePopup.h"
@@ -147,7 +149,11 @@ void CardsAnalysisWindow::BuildOptionsPage()
     PanelControls& controls = *panel;
     ControlCallbacks& on = Callbacks();
     FormLayout layout = PageLayout();
-    layout.Column(0, 200, 6);
+    // The two sort key buttons share the column: it widens where their captions need more than half.
+    const int32_t buttonWidth =
+        LabelWidthOfTexts(GetPresetStyle(PresetStyle::Geneva10), {text::kAddSortKey, text::kRemoveSortKey}) + 8;
+    const int32_t columnWidth = std::max(200, 2 * buttonWidth + 10);
+    layout.Column(0, columnWidth, 6);
     auto contentPopup = [&](int32_t id, int32_t title, CardsContent CardsSettings::*member) {
         auto* popup = new PopupButton(*this, layout.Row(15), id, int32_t(kCardsContentTexts.size()), 0, true);
         popup->SetTitle(title);
@@ -186,7 +192,7 @@ void CardsAnalysisWindow::BuildOptionsPage()
         });
     controls.removeSortKey->SetLabel(text::kRemoveSortKey);
 
-    layout.Column(210, 190, kCardsSortListTop);
+    layout.Column(columnWidth + 10, 190, kCardsSortListTop);
     PanelList keys;
     keys.rowHeight = kSortListRowHeight;
     keys.count = [this] { return SortKeyCount(); };

@@ -13,6 +13,8 @@
 #include "foundation/numbers/AxisSteps.h"
 #include "foundation/numbers/PackedDate.h"
 #include "foundation/services/Clock.h"
+#include "drawing/TextStyle.h"
+#include "gui/FormLayout.h"
 #include "gui/PrintJob.h"
 #include "model/base/Base.h"
 #include "model/base/ChangeRecord.h"
@@ -33,7 +35,11 @@ constexpr int32_t kViewPopupLeft = 110;
 constexpr int32_t kViewPopupWidth = 120;
 constexpr int32_t kToolStripLeft = 240;
 constexpr int32_t kChartOptionRowHeight = 14;
+// The usual widths of the two columns of chart options; a longer caption widens its column.
+constexpr int32_t kChartOptionFirstWidth = 180;
 constexpr int32_t kChartOptionWidth = 185;
+// A check box's caption starts this far right of the box's left edge.
+constexpr int32_t kChartOptionCaptionInset = 20;
 constexpr int32_t kFirstMarkerOption = 4;
 // The grid symbol beside the two grid boxes: a square of crossed lines.
 constexpr int32_t kGridSymbolWidth = 22;
@@ -519,7 +525,7 @@ void GraphWindow::CreateViewControls(std::span<const int32_t> texts)
     (void)CreateToolStrip(kToolStripLeft, kChartTools, kSelectCellsTool);
 }
 
-void GraphWindow::BuildChartOptions(int32_t page, FormLayout& layout, int32_t secondColumn)
+int32_t GraphWindow::BuildChartOptions(int32_t page, FormLayout& layout)
 {
     optionBoxes = std::make_unique<OptionBoxes>();
     OptionBoxes& boxes = *optionBoxes;
@@ -537,11 +543,19 @@ void GraphWindow::BuildChartOptions(int32_t page, FormLayout& layout, int32_t se
         {&OptionBoxes::markToday, &GraphOptions::markToday, text::kMarkToday},
         {&OptionBoxes::zeroLine, &GraphOptions::zeroLine, text::kZeroLine},
     };
+    const TextStyle style = GetPresetStyle(PresetStyle::Geneva10);
+    const int32_t scaleCaptions = LabelWidthOfTexts(style, {text::kScaleByThousands, text::kReversedValueAxis});
+    const int32_t gridCaptions = LabelWidthOfTexts(style, {text::kVerticalGridLines, text::kHorizontalGridLines});
+    const int32_t markerCaptions = LabelWidthOfTexts(style, {text::kMarkReferenceDate, text::kMarkToday, text::kZeroLine});
+    const int32_t firstColumn = std::max({kChartOptionFirstWidth, scaleCaptions + kChartOptionCaptionInset,
+                                          gridCaptions + kChartOptionCaptionInset + kGridSymbolWidth + 4});
+    const int32_t secondColumn = std::max(kChartOptionWidth, markerCaptions + kChartOptionCaptionInset);
+    layout.Column(0, firstColumn, 4);
     int32_t index = 0;
     for (const Box& entry : kBoxes) {
         // The markers and the zero line stand in a second column beside the scale and the grid.
         if (index++ == kFirstMarkerOption)
-            layout.Column(secondColumn, kChartOptionWidth, 4);
+            layout.Column(firstColumn, secondColumn, 4);
         OriginSize frame = layout.Row(kChartOptionRowHeight);
         // The grid symbol stands beside the two grid boxes.
         const bool gridBox = entry.box == &OptionBoxes::verticalGrid || entry.box == &OptionBoxes::horizontalGrid;
@@ -574,6 +588,7 @@ void GraphWindow::BuildChartOptions(int32_t page, FormLayout& layout, int32_t se
         const int32_t item = optionBoxes->timeScales->CurrentItem();
         SetAxisTimeScale(item > 0 ? ShownTemplateNode().GetBase().TimeScales().At(item - 1) : nullptr);
     });
+    return firstColumn + secondColumn;
 }
 
 void GraphWindow::ToggleBothGridLines()

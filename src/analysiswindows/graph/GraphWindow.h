@@ -140,9 +140,10 @@ protected:
     // The view-mode popup (texts `viewTexts`, one per view mode) and the tool strip in the header bar.
     void CreateViewControls(std::span<const int32_t> viewTexts);
     // The chart options on the page (GraphOptionsPanel): the scale and grid check boxes below each
-    // other in the layout's column, the markers, the zero line and the popup of the time axis (the
-    // calendar, then the base's time scales by name) in a column at `secondColumn`.
-    void BuildChartOptions(int32_t page, FormLayout& layout, int32_t secondColumn);
+    // other in a column at the page's left, the markers, the zero line and the popup of the time axis
+    // (the calendar, then the base's time scales by name) in a column beside it, each column as wide as
+    // its captions need. Gives the right edge of the second column.
+    int32_t BuildChartOptions(int32_t page, FormLayout& layout);
     void LoadChartOptions();
 
 private:

@@ -119,9 +119,7 @@ void LinesAnalysisWindow::BuildPanel()
     BuildColumnsPage();
 
     FormLayout optionsPage = PageLayout();
-    optionsPage.Column(0, 180, 4);
-    BuildChartOptions(kOptionsPage, optionsPage, 180);
-    optionsPage.Column(370, 140, 4);
+    optionsPage.Column(BuildChartOptions(kOptionsPage, optionsPage) + 5, 140, 4);
     controls.valueField = on.OnChoose(
         OnPage(kOptionsPage, new PopupButton(*this, optionsPage.Row(15), lines_item::kValueField, 0, 0, true)),
         [this] { SetMainValueField(panel->valueField->CurrentItem()); });

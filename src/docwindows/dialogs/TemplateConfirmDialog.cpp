@@ -1,6 +1,7 @@
 // TemplateConfirmDialog: the question, its boxes, and storing the window in the defaults template.
 #include "docwindows/dialogs/TemplateConfirmDialog.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "foundation/messages/TextIds.h"
 #include "drawing/TextStyle.h"
 #include "foundation/strings/String.h"
+#include "gui/FormLayout.h"
 #include "gui/PushButton.h"
 #include "gui/StaticText.h"
 #include "gui/controls/CheckBox.h"
@@ -88,10 +90,15 @@ TemplateConfirmDialog::TemplateConfirmDialog(DocumentWindow& window)
             pageSetupBox->SetValue(KeepsPageSetup(analysis));
         }
     }
-    auto* save = AddConfirmButton(*this, OriginSize{87, 254, 20, 100}, kSaveButtonId, text::kSaveObject);
+    // The buttons keep their right edge; a caption the bevel cannot hold uncondensed widens them to the left.
+    const int16_t buttonWidth =
+        int16_t(std::max(100, LabelWidthOfTexts(GetTextStyle(), {text::kSaveObject, text::kResetDefaults}) + 8));
+    const int16_t buttonLeft = int16_t(354 - buttonWidth);
+    auto* save = AddConfirmButton(*this, OriginSize{87, buttonLeft, 20, buttonWidth}, kSaveButtonId, text::kSaveObject);
     save->SetDefault(true);
-    resetButton = AddConfirmButton(*this, OriginSize{55, 254, 20, 100}, kResetButtonId, text::kResetDefaults);
-    (void)AddConfirmButton(*this, OriginSize{87, 150, 20, 90}, kCancelButtonId, text::kCancel);
+    resetButton =
+        AddConfirmButton(*this, OriginSize{55, buttonLeft, 20, buttonWidth}, kResetButtonId, text::kResetDefaults);
+    (void)AddConfirmButton(*this, OriginSize{87, int16_t(buttonLeft - 104), 20, 90}, kCancelButtonId, text::kCancel);
     FinishConstruction();
 }
 

@@ -137,6 +137,10 @@ void TablePanelControls::BuildSubsets(Point at, OriginSize popupFrame, OriginSiz
                                   subsets != nullptr ? subsets->Count() : 0, 0, true);
     subsetPopup->SetTitle(text::kSubsetCondition);
     subsetPopup->SetLabelWidth(50);
+    // The button keeps its width unless its caption needs more, up to the popup's above it.
+    buttonFrame.width = int16_t(std::clamp(
+        LabelWidthOfTexts(GetPresetStyle(PresetStyle::Geneva10), {text::kNewSubset}) + 8, int32_t(buttonFrame.width),
+        int32_t(popupFrame.width)));
     newSubset = new PushButton(window, PanelPartFrame(at, buttonFrame), panel_item::kNewSubset);
     newSubset->SetLabel(text::kNewSubset);
     newSubset->SetEnabled(subsets != nullptr);

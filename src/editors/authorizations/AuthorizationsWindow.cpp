@@ -8,6 +8,7 @@
 #include "editors/NamedObjectEditor.h"
 #include "files/basefiles/BaseFiles.h"
 #include "drawing/Geometry.h"
+#include "drawing/TextStyle.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
@@ -17,6 +18,7 @@
 #include "foundation/strings/String.h"
 #include "gui/Application.h"
 #include "gui/DrawingRoutines.h"
+#include "gui/FormLayout.h"
 #include "gui/MenuItem.h"
 #include "gui/MenuRefresh.h"
 #include "gui/PushButton.h"
@@ -116,7 +118,12 @@ AuthorizationsWindow::AuthorizationsWindow(Base& forBase, WindowOpen flags)
         passwordField->SetText(password.CStr());
         password.WipeAndClear();
     }
-    showPassword = new CheckBox(*this, OriginSize{32, 80, 14, 120}, authorization_item::kShowPassword, true);
+    // The box is as wide as the password field unless its caption needs more; it stays clear of the
+    // keychain's button.
+    const int32_t showWidth = std::clamp(
+        LabelWidthOfTexts(GetPresetStyle(PresetStyle::Geneva10), {text::kShowPassword}) + 20, 120, 370 - 80 - 10);
+    showPassword =
+        new CheckBox(*this, OriginSize{32, 80, 14, int16_t(showWidth)}, authorization_item::kShowPassword, true);
     showPassword->SetLabel(text::kShowPassword);
     if (!base.Path().IsEmpty()) {
         // An untitled base has no file the keychain could remember a password for.

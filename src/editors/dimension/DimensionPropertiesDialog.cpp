@@ -2,11 +2,14 @@
 #include "editors/dimension/DimensionPropertiesDialog.h"
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 #include "editors/dimension/CaseCodePopup.h"
 #include "editors/dimension/DimensionEditorWindow.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/TextIds.h"
+#include "drawing/TextStyle.h"
 #include "gui/FormLayout.h"
 #include "gui/StaticText.h"
 #include "gui/containers/GroupBox.h"
@@ -28,6 +31,22 @@ constexpr int32_t kDimensionDisplayTexts[kDisplayCombinationCount] = {
 // The names group's rows, and the least room their fields keep.
 constexpr int32_t kNamesRowWidth = 158;
 constexpr int32_t kNameFieldMinimum = 60;
+// The display popup's usual width and its title's least room.
+constexpr int32_t kDisplayPopupWidth = 160;
+constexpr int32_t kDisplayTitleWidth = 40;
+
+// How much wider than usual the display popup must be to show its longest choice whole beside its
+// title: a choice is drawn 4 pixels in, clear of the 15-pixel arrow by 4 more. The left groups widen
+// by as much, and the dialog with them.
+int32_t DisplayPopupWiden()
+{
+    const TextStyle style = GetPresetStyle(PresetStyle::Geneva10);
+    std::vector<std::string_view> choices;
+    for (int32_t id : kDimensionDisplayTexts)
+        choices.emplace_back(LoadText(id));
+    const int32_t title = std::max(kDisplayTitleWidth, LabelWidthOfTexts(style, {text::kDisplayLabel}) + 3);
+    return std::max(0, title + LabelWidth(style, choices) + 4 + 15 + 4 + 1 - kDisplayPopupWidth);
+}
 
 GroupBox* AddPropertiesGroup(Pane& enclosure, const OriginSize& frame, int32_t titleId)
 {
@@ -49,30 +68,33 @@ TextField* AddNameRow(Pane& group, FormLayout& layout, int32_t labelId, ConstHea
 }  // namespace
 
 DimensionPropertiesDialog::DimensionPropertiesDialog(DimensionEditorWindow& owner)
-    : Dialog(406, 156, DialogOwner{&owner.GetEditedBase(), nullptr}, &owner), editor(owner),
-      dimension(owner.EditedDimension())
+    : Dialog(int16_t(406 + DisplayPopupWiden()), 156, DialogOwner{&owner.GetEditedBase(), nullptr}, &owner),
+      editor(owner), dimension(owner.EditedDimension())
 {
     SetTitle((owner.Title() + LoadText(text::kDimensionPropertiesSuffix)).c_str());
     AddDialogButtons(0);
-    GroupBox* names = AddPropertiesGroup(*this, OriginSize{16, 12, 40, 169}, text::kDimensionNamesGroup);
+    const int16_t widen = int16_t(DisplayPopupWiden());
+    GroupBox* names =
+        AddPropertiesGroup(*this, OriginSize{16, 12, 40, int16_t(169 + widen)}, text::kDimensionNamesGroup);
     // The labels take the width of the longer one, leaving the fields room for a name.
     FormLayout layout(0, 4, 18);
-    layout.Column(0, kNamesRowWidth, 2);
+    layout.Column(0, kNamesRowWidth + widen, 2);
     layout.SetLabelWidth(std::min(LabelWidthOfTexts(GetTextStyle(), {text::kSingularNameLabel, text::kPluralNameLabel}),
-                                  kNamesRowWidth - kNameFieldMinimum - FormLayout::kLabelGap));
+                                  kNamesRowWidth + widen - kNameFieldMinimum - FormLayout::kLabelGap));
     singular = AddNameRow(*names, layout, text::kSingularNameLabel, dimension.SingularNameField());
     plural = AddNameRow(*names, layout, text::kPluralNameLabel, dimension.PluralNameField());
 
-    GroupBox* shown = AddPropertiesGroup(*this, OriginSize{82, 12, 60, 169}, text::kDisplayGroup);
-    display = new PopupButton(*shown, OriginSize{2, 4, 15, 160}, kDisplayPopup, kDisplayCombinationCount,
-                              std::clamp(dimension.Display(), 0, kDisplayCombinationCount - 1), true);
+    GroupBox* shown = AddPropertiesGroup(*this, OriginSize{82, 12, 60, int16_t(169 + widen)}, text::kDisplayGroup);
+    display = new PopupButton(*shown, OriginSize{2, 4, 15, int16_t(kDisplayPopupWidth + widen)}, kDisplayPopup,
+                              kDisplayCombinationCount, std::clamp(dimension.Display(), 0, kDisplayCombinationCount - 1),
+                              true);
     display->SetTitle(text::kDisplayLabel);
-    display->SetLabelWidth(40);
-    required = new CheckBox(*shown, OriginSize{24, 4, 14, 160}, kRequiredBox, true);
+    display->SetLabelWidth(kDisplayTitleWidth);
+    required = new CheckBox(*shown, OriginSize{24, 4, 14, int16_t(160 + widen)}, kRequiredBox, true);
     required->SetLabel(text::kDimensionRequired);
     required->SetValue(dimension.OptionX());
 
-    GroupBox* cases = AddPropertiesGroup(*this, OriginSize{16, 206, 61, 189}, text::kCaseGroup);
+    GroupBox* cases = AddPropertiesGroup(*this, OriginSize{16, int16_t(206 + widen), 61, 189}, text::kCaseGroup);
     codeCase = new CaseCodePopup(*cases, OriginSize{2, 4, 15, 180}, kCodeCasePopup, "UL-SN", dimension.CodeMode());
     codeCase->SetTitle(text::kComponentCodeColumn);
     textCase = new CaseCodePopup(*cases, OriginSize{21, 4, 15, 180}, kTextCasePopup, "ULDW-SN", dimension.TextMode());

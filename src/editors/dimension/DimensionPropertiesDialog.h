@@ -15,9 +15,9 @@ class DimensionEditorWindow;
 class PopupButton;
 class TextField;
 
-// The properties of the editor's dimension (dialog 406, 406 × 156), edited directly in the base: on
-// OK each value goes through the dimension's setter, which acts only when it changed. Cancel changes
-// nothing.
+// The properties of the editor's dimension (dialog 406, 406 × 156, wider where a display choice needs
+// it), edited directly in the base: on OK each value goes through the dimension's setter, which acts
+// only when it changed. Cancel changes nothing.
 class DimensionPropertiesDialog final : public Dialog {
 public:
     // Control ids.

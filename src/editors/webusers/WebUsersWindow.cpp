@@ -8,6 +8,7 @@
 #include "docwindows/DefinitionBlocks.h"
 #include "docwindows/controls/SubsetSelectorRow.h"
 #include "drawing/TextLayout.h"
+#include "drawing/TextStyle.h"
 #include "editors/NamedObjectEditor.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/Message.h"
@@ -21,6 +22,7 @@
 #include "foundation/strings/String.h"
 #include "gui/Application.h"
 #include "gui/DrawingRoutines.h"
+#include "gui/FormLayout.h"
 #include "gui/MenuItem.h"
 #include "gui/MenuRefresh.h"
 #include "gui/StaticText.h"
@@ -66,8 +68,9 @@ struct RightPlace {
     bool inUserBox;
     OriginSize frame;
 };
+constexpr OriginSize kSignOnFrame{46, 8, 24, 184};
 constexpr RightPlace kRightPlaces[] = {
-    {WebUserRight::SingleSignOn, 4, true, OriginSize{46, 8, 24, 184}},
+    {WebUserRight::SingleSignOn, 4, true, kSignOnFrame},
     {WebUserRight::BaseInfo, 11, false, OriginSize{48, 90, 14, 170}},
     {WebUserRight::Cards, 12, false, OriginSize{68, 90, 14, 100}},
     {WebUserRight::CardNotes, 13, false, OriginSize{68, 198, 14, 172}},
@@ -88,6 +91,21 @@ int32_t LanguageOfItem(int32_t item)
     const int32_t i = item - kFirstLanguageItem;
     return i >= 0 && i < int32_t(std::size(kWebUserLanguages)) ? kWebUserLanguages[size_t(i)] : -1;
 }
+
+// How much taller than its two lines the single sign-on box must be for its caption to show whole; the
+// user box, the box below it and the window grow by as much.
+int32_t SignOnGrowth()
+{
+    TextStyle style = GetPresetStyle(PresetStyle::Geneva10);
+    style.flags = uint16_t(style.flags | kTextWrap);
+    // The caption starts 19 pixels right of the box's left edge.
+    const int32_t needed = MeasureTextHeightInStyle(
+        style, LoadText(GetWebUserRightRow(WebUserRight::SingleSignOn).checkBoxText), kSignOnFrame.width - 19);
+    return std::max(0, needed - kSignOnFrame.height);
+}
+
+// The right edge of the controls inside the box of what the user sees.
+constexpr int32_t kSeesBoxRight = 370;
 
 std::string TrimEnd(std::string_view text)
 {
@@ -129,8 +147,9 @@ bool LooksLikeXml(const FilePath& file)
 }  // namespace
 
 WebUsersWindow::WebUsersWindow(Base& forBase, WindowOpen flags)
-    : DocumentWindow(DocumentKind::WebUsers, OriginSize{0, 0, kWindowHeight, kWindowWidth}, &forBase, flags),
-      base(forBase), users(&forBase)
+    : DocumentWindow(DocumentKind::WebUsers, OriginSize{0, 0, int16_t(kWindowHeight + SignOnGrowth()), kWindowWidth},
+                     &forBase, flags),
+      base(forBase), users(&forBase), signOnGrowth(SignOnGrowth())
 {
     SetTitle(WindowTitle(base).c_str());
     if (!users.CopyFrom(base.WebUsers()))
@@ -168,7 +187,8 @@ WebUsersWindow* WebUsersWindow::Open(Base& base, WindowOpen flags)
 
 void WebUsersWindow::BuildControls()
 {
-    list = callbacks.OnRows(new GridView(*this, OriginSize{kListTop, 5, kListHeight, 105}, webusers_item::kList, 16, true),
+    const OriginSize listFrame{kListTop, 5, int16_t(kListHeight + signOnGrowth), 105};
+    list = callbacks.OnRows(new GridView(*this, listFrame, webusers_item::kList, 16, true),
                             [this](RowRequest& record) {
                                 switch (record.kind) {
                                 case RowRequestKind::Count: record.rowCount = users.Count(); break;
@@ -194,7 +214,7 @@ void WebUsersWindow::BuildControls()
                                 }
                             });
 
-    auto* userBox = new GroupBox(*this, OriginSize{48, 125, 74, 200}, 1, true);
+    auto* userBox = new GroupBox(*this, OriginSize{48, 125, int16_t(74 + signOnGrowth), 200}, 1, true);
     userBox->SetTitle(text::kWebUserBox);
     const OriginSize nameFrame{5, 90, 12, 100};
     AddLabel(*userBox, nameFrame, text::kWebUserName);
@@ -205,11 +225,25 @@ void WebUsersWindow::BuildControls()
     passwordField->SetPasswordMode(true);
     // The rights' boxes in the order of their places, so that Tab reaches the user box's first.
     rightBoxes.assign(WebUserRightRows().size(), nullptr);
-    auto addRightBoxes = [this](Pane& enclosure, bool inUserBox) {
+    // The labels of what the user sees take the width their widest text needs; the fields and boxes
+    // beside them move right by as much, and those that would pass the box's edge narrow.
+    const int32_t seesShift = std::max(0, LabelWidthOfTexts(GetPresetStyle(PresetStyle::Geneva10),
+                                                            {text::kSubsetCondition, text::kWebTemplates,
+                                                             text::kWebUserShows}) +
+                                              12 - 90);
+    auto shifted = [seesShift](OriginSize frame) {
+        frame.left = int16_t(frame.left + seesShift);
+        frame.width = int16_t(std::min<int32_t>(frame.width, kSeesBoxRight - frame.left));
+        return frame;
+    };
+    auto addRightBoxes = [this, &shifted](Pane& enclosure, bool inUserBox) {
         for (const RightPlace& place : kRightPlaces) {
             if (place.inUserBox != inUserBox)
                 continue;
-            auto* box = new CheckBox(enclosure, place.frame, place.id, true);
+            OriginSize frame = inUserBox ? place.frame : shifted(place.frame);
+            if (place.right == WebUserRight::SingleSignOn)
+                frame.height = int16_t(frame.height + signOnGrowth);
+            auto* box = new CheckBox(enclosure, frame, place.id, true);
             box->SetLabel(GetWebUserRightRow(place.right).checkBoxText);
             const WebUserRight right = place.right;
             callbacks.OnChange(box, [this, box, right] { SetSelectedRight(right, box->Value()); });
@@ -242,15 +276,15 @@ void WebUsersWindow::BuildControls()
     numberFormatPopup->SetTitle(text::kWebNumberFormat);
     numberFormatPopup->SetLabelWidth(67);
 
-    auto* seesBox = new GroupBox(*this, OriginSize{152, 125, 106, 380}, 8, true);
+    auto* seesBox = new GroupBox(*this, OriginSize{int16_t(152 + signOnGrowth), 125, 106, 380}, 8, true);
     seesBox->SetTitle(text::kWebUserSees);
-    const OriginSize subsetFrame{5, 90, 12, 280};
+    const OriginSize subsetFrame = shifted(OriginSize{5, 90, 12, 280});
     AddLabel(*seesBox, subsetFrame, text::kSubsetCondition);
     subsetRow = new SubsetSelectorRow(*seesBox, subsetFrame, webusers_item::kSubset);
-    const OriginSize filterFrame{27, 90, 12, 280};
+    const OriginSize filterFrame = shifted(OriginSize{27, 90, 12, 280});
     AddLabel(*seesBox, filterFrame, text::kWebTemplates);
     templateFilterField = new TextField(*seesBox, filterFrame, webusers_item::kTemplateFilter, true, true);
-    AddLabel(*seesBox, OriginSize{48, 90, 14, 0}, text::kWebUserShows);
+    AddLabel(*seesBox, shifted(OriginSize{48, 90, 14, 0}), text::kWebUserShows);
 
     addRightBoxes(*seesBox, false);
     userControls = {nameField, passwordField, languagePopup, numberFormatPopup, subsetRow, templateFilterField};
@@ -281,7 +315,7 @@ void WebUsersWindow::Resized(int32_t dw, int32_t dh)
 
 void WebUsersWindow::FitHeightToUsers()
 {
-    const int32_t wanted = kWindowHeight + std::max(0, users.Count() - kUsersThatFit) * kGrowthPerUser;
+    const int32_t wanted = kWindowHeight + signOnGrowth + std::max(0, users.Count() - kUsersThatFit) * kGrowthPerUser;
     const int32_t height = Bounds().Height();
     if (wanted > height)
         ResizeBy(0, wanted - height);

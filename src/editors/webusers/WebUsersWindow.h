@@ -144,6 +144,8 @@ private:
     Base& base;
     WebUserList users;
     int32_t selected = -1;
+    // How much the single sign-on box's caption makes the window taller, in the language it opened in.
+    int32_t signOnGrowth = 0;
     // Set while the window itself fills the controls: their notices are not edits.
     int32_t loading = 0;
     ControlCallbacks callbacks;
