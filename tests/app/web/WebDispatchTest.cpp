@@ -372,6 +372,21 @@ TEST_F(WebDispatchTest, QueryOptionsOnlyNarrowTheTemplatesSelection)
         << "the stored template is never changed";
 }
 
+// Regression: a message that a query's selection brings about was logged once per request, so that
+// anonymous visitors could grow the log without bound. The same message passes once a minute at most.
+TEST_F(WebDispatchTest, ARepeatedQueryMessageReachesTheLogOnce)
+{
+    String path;
+    base->Templates().Find("Reports: Sales by card")->GetLinkPath(path);
+    Login("anna", "Secret");
+    const std::string deep = std::string(40, '(') + "3010" + std::string(40, ')');
+    test::MessageLog log;
+    for (int32_t i = 0; i < 12; ++i)
+        (void)Dispatch(std::string("cards=") + path.CStr() + "&dim2=" + deep);
+    ASSERT_FALSE(log.codes.empty()) << "the nesting is refused with a message";
+    EXPECT_EQ(log.codes.size(), 1u);
+}
+
 TEST_F(WebDispatchTest, ThePageShownStaysWithinTheResult)
 {
     struct Case {
