@@ -144,6 +144,8 @@ void ComponentsAnalysisWindow::BuildPanel()
     controls.columnList = BindPanelList(
         OnPage(kColumnsPage, new GridView(*this, columnsPage.Rest(PagesHeight() - 6), components_item::kColumnList, 16, true)),
         std::move(columns));
+    // The list asked for its rows as it was made, before it had anyone to answer: it asks again.
+    controls.columnList->UpdateRowCount();
 
     columnsPage.Column(160, 240, 4);
     // What the cells show changes, not which rows there are: the template takes it and the grid is

@@ -21,6 +21,7 @@
 #include "foundation/messages/TextIds.h"
 #include "gui/PushButton.h"
 #include "gui/controls/CheckBox.h"
+#include "gui/lists/GridView.h"
 #include "gui/lists/PopupButton.h"
 #include "model/base/Base.h"
 #include "model/selections/SelectionTexts.h"
@@ -42,6 +43,7 @@ constexpr int32_t kAddLevel = 5046;
 constexpr int32_t kRemoveLevel = 5047;
 constexpr int32_t kValueFieldPopup = 62;
 constexpr int32_t kBoldBox = 68;
+constexpr int32_t kColumnList = 63;
 constexpr int32_t kTotalsPopup = 65;
 
 class ComponentsAnalysisPanelTest : public ::testing::Test {
@@ -216,6 +218,10 @@ TEST_F(ComponentsAnalysisPanelTest, ValueFieldAndColumnSettings)
     shown->Column(ComponentsValue::Period).shown = true;
     window->SetCurrentColumn(period);
     window->ShowPanelPage(ComponentsAnalysisWindow::kColumnsPage);
+    // The page lists every value kind to choose from.
+    auto* kinds = Control<GridView>(kColumnList);
+    ASSERT_NE(kinds, nullptr);
+    EXPECT_EQ(kinds->RowCountValue(), kLevelValueKindCount);
     auto* bold = Control<CheckBox>(kBoldBox);
     ASSERT_NE(bold, nullptr);
     bold->SetValue(true);
