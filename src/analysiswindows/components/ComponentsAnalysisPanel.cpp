@@ -447,6 +447,15 @@ bool ComponentsAnalysisWindow::PerformColumnCommand(int32_t command, int32_t kin
         SetColumnShown(kind, false);
         return true;
     case text::kSortComponents:
+        if (kind == kChartColumn) {
+            // The chart's column (its kind popup's context menu) sorts by the charted kind in the first
+            // order, however it was sorted, and shows the page that holds the sort.
+            shownTemplate->sortValueField = ValueKindOfColumnKind(kind);
+            shownTemplate->sortValueOrder = 0;
+            CommitSettings();
+            ShowPanelPage(kOptionsPage);
+            return true;
+        }
         SortByKind(kind);
         return true;
     case text::kColumnSettings:

@@ -202,6 +202,15 @@ TEST_F(ComponentsAnalysisPanelTest, TitleColumnCommandsOnTheLevels)
     EXPECT_TRUE(window->PerformColumnCommand(text::kColumnSettings, period));
     EXPECT_EQ(window->PanelPage(), ComponentsAnalysisWindow::kColumnsPage);
     EXPECT_EQ(window->CurrentColumn(), period);
+    // The chart's column sorts by the charted kind in the first order however often it is chosen,
+    // and shows the options page with the sort.
+    for (int32_t time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time);
+        EXPECT_TRUE(window->PerformColumnCommand(text::kSortComponents, ComponentsAnalysisWindow::kChartColumn));
+        EXPECT_EQ(shown->sortValueField, window->ValueKindOfColumnKind(ComponentsAnalysisWindow::kChartColumn));
+        EXPECT_EQ(shown->sortValueOrder, 0);
+        EXPECT_EQ(window->PanelPage(), ComponentsAnalysisWindow::kOptionsPage);
+    }
 }
 
 // The value field popup sums another field; the columns page's controls set the current column.
