@@ -144,6 +144,8 @@ void ComponentsAnalysisWindow::BuildPanel()
     controls.columnList = BindPanelList(
         OnPage(kColumnsPage, new GridView(*this, columnsPage.Rest(PagesHeight() - 6), components_item::kColumnList, 16, true)),
         std::move(columns));
+    // The list asked for its rows as it was made, before it had anyone to answer: it asks again.
+    controls.columnList->UpdateRowCount();
 
     columnsPage.Column(160, 240, 4);
     // What the cells show changes, not which rows there are: the template takes it and the grid is
@@ -445,6 +447,15 @@ bool ComponentsAnalysisWindow::PerformColumnCommand(int32_t command, int32_t kin
         SetColumnShown(kind, false);
         return true;
     case text::kSortComponents:
+        if (kind == kChartColumn) {
+            // The chart's column (its kind popup's context menu) sorts by the charted kind in the first
+            // order, however it was sorted, and shows the page that holds the sort.
+            shownTemplate->sortValueField = ValueKindOfColumnKind(kind);
+            shownTemplate->sortValueOrder = 0;
+            CommitSettings();
+            ShowPanelPage(kOptionsPage);
+            return true;
+        }
         SortByKind(kind);
         return true;
     case text::kColumnSettings:

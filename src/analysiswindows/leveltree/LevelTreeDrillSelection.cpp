@@ -20,10 +20,11 @@ namespace {
 // A level's "every component" text, and the text of a dimension whose selection cannot be narrowed.
 constexpr const char* kWholeDimensionText = "\\";
 constexpr const char* kConflictingText = "\\\\";
+constexpr const char* kRangeMark = "\xE2\x80\xA6";  // "…"
 
 }  // namespace
 
-std::string LevelTreeWindow::RowSelectionText(int32_t node) const
+std::string LevelTreeWindow::RowSelectionText(int32_t node, const BitSet& admitted) const
 {
     if (node <= 0)
         return {};
@@ -32,6 +33,24 @@ std::string LevelTreeWindow::RowSelectionText(int32_t node) const
     const Component* component = base.ComponentAt(row.component);
     if (component == nullptr || component->IsRoot())
         return kWholeDimensionText;
+    // A component the analysis admits only in part stands for the range of what it admits, in the
+    // order the dimension lists them.
+    const RecordPool& pool = base.ComponentPool();
+    const Component* first = nullptr;
+    const Component* last = nullptr;
+    bool someNotAdmitted = false;
+    const Component* c = component;
+    do {
+        if (admitted.GetBit(int32_t(c->number))) {
+            first = first != nullptr ? first : c;
+            last = c;
+        } else {
+            someNotAdmitted = true;
+        }
+        c = c->NextInSubtree(pool, component);
+    } while (c != nullptr && c != component);
+    if (someNotAdmitted && first != nullptr && first->code != nullptr && last->code != nullptr)
+        return std::string(first->code) + kRangeMark + last->code;
     std::string text = component->code != nullptr ? component->code : "";
     // The row stands for the component with its sub-components: expanded into the same level, or a
     // flat level's row.
@@ -90,7 +109,7 @@ void LevelTreeWindow::BuildDrillSelection(SelectionTexts& texts, int32_t node, c
     }
     for (int32_t column = level; column >= 0; --column) {
         const int32_t ancestor = FindAncestorAtLevel(node, column);
-        const std::string text = ancestor > 0 ? RowSelectionText(ancestor) : std::string(kWholeDimensionText);
+        const std::string text = ancestor > 0 ? RowSelectionText(ancestor, admitted) : std::string(kWholeDimensionText);
         CombineDrillText(texts, levels.dimension[size_t(column)], text, admitted);
     }
 }

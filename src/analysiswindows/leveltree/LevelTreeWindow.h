@@ -102,13 +102,14 @@ public:
     std::string DrillPath(int32_t node, bool plain) const;
     // The selection of a row's lines combined into the texts (LevelTreeDrillSelection.cpp): for each
     // level from the node's up to the first, the row or its ancestor there gives its text (a
-    // component's code, with "!" when the row stands for its sub-components too; a backslash for a root
-    // or no row), and an expanded row adds a backslash for every deeper level. A text replaces the dimension's,
+    // component's code, with "!" when the row stands for its sub-components too; the range of the first
+    // to the last one admitted when `admitted` holds only some of its sub-components; a backslash for
+    // a root or no row), and an expanded row adds a backslash for every deeper level. A text replaces the dimension's,
     // unless the dimension's text selects components the analysis does not admit (`admitted`): then
     // it keeps its text when it selects every admitted one, else the two are joined by "&", or it
     // becomes two backslashes when they share none.
     void BuildDrillSelection(SelectionTexts& texts, int32_t node, const BitSet& admitted) const;
-    std::string RowSelectionText(int32_t node) const;
+    std::string RowSelectionText(int32_t node, const BitSet& admitted) const;
     // A web page's expansion link of the node (its tree-node image alone for a leaf) and the start of
     // a value cell's drill link: the page's address with "exp" (and for a drill "sort" and "page")
     // replaced, the values escaped for the query and the address for the attribute.

@@ -21,6 +21,7 @@
 #include "foundation/messages/TextIds.h"
 #include "gui/PushButton.h"
 #include "gui/controls/CheckBox.h"
+#include "gui/lists/GridView.h"
 #include "gui/lists/PopupButton.h"
 #include "model/base/Base.h"
 #include "model/selections/SelectionTexts.h"
@@ -42,6 +43,7 @@ constexpr int32_t kAddLevel = 5046;
 constexpr int32_t kRemoveLevel = 5047;
 constexpr int32_t kValueFieldPopup = 62;
 constexpr int32_t kBoldBox = 68;
+constexpr int32_t kColumnList = 63;
 constexpr int32_t kTotalsPopup = 65;
 
 class ComponentsAnalysisPanelTest : public ::testing::Test {
@@ -200,6 +202,15 @@ TEST_F(ComponentsAnalysisPanelTest, TitleColumnCommandsOnTheLevels)
     EXPECT_TRUE(window->PerformColumnCommand(text::kColumnSettings, period));
     EXPECT_EQ(window->PanelPage(), ComponentsAnalysisWindow::kColumnsPage);
     EXPECT_EQ(window->CurrentColumn(), period);
+    // The chart's column sorts by the charted kind in the first order however often it is chosen,
+    // and shows the options page with the sort.
+    for (int32_t time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time);
+        EXPECT_TRUE(window->PerformColumnCommand(text::kSortComponents, ComponentsAnalysisWindow::kChartColumn));
+        EXPECT_EQ(shown->sortValueField, window->ValueKindOfColumnKind(ComponentsAnalysisWindow::kChartColumn));
+        EXPECT_EQ(shown->sortValueOrder, 0);
+        EXPECT_EQ(window->PanelPage(), ComponentsAnalysisWindow::kOptionsPage);
+    }
 }
 
 // The value field popup sums another field; the columns page's controls set the current column.
@@ -216,6 +227,10 @@ TEST_F(ComponentsAnalysisPanelTest, ValueFieldAndColumnSettings)
     shown->Column(ComponentsValue::Period).shown = true;
     window->SetCurrentColumn(period);
     window->ShowPanelPage(ComponentsAnalysisWindow::kColumnsPage);
+    // The page lists every value kind to choose from.
+    auto* kinds = Control<GridView>(kColumnList);
+    ASSERT_NE(kinds, nullptr);
+    EXPECT_EQ(kinds->RowCountValue(), kLevelValueKindCount);
     auto* bold = Control<CheckBox>(kBoldBox);
     ASSERT_NE(bold, nullptr);
     bold->SetValue(true);

@@ -237,6 +237,38 @@ TEST_F(LevelTreeWindowTest, DrillPathMarks)
     EXPECT_EQ(window->DrillPath(-1, false), "");
 }
 
+// A row's selection names its component, with "!" for a row that stands for its sub-components; a
+// component the analysis admits only in part gives the range from its first to its last admitted one.
+TEST_F(LevelTreeWindowTest, DrillSelectionOfRowsAdmittedInPart)
+{
+    constexpr int32_t kAccounts = 1;
+    shown->Selection().SetDimensionText(kAccounts, "1910\xE2\x80\xA6" "3010");
+    window->Recalculate(true);
+    ASSERT_FALSE(IsErrorPending());
+    const struct {
+        const char* row;
+        const char* text;
+    } cases[] = {
+        {"1910 Cash", "1910"},
+        {"3 Revenue", "3\xE2\x80\xA6" "3010"},
+        {"30 Sales", "30\xE2\x80\xA6" "3010"},
+        {"3010 Goods", "3010"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const int32_t node = NodeLabelled(c.row);
+        ASSERT_GT(node, 0);
+        SelectionTexts texts(*base);
+        window->RowSelection(node, texts);
+        ConstHeapText text = texts.DimensionText(kAccounts);
+        std::string got = text != nullptr ? text : "";
+        // The row's own mark follows a whole component; a range has none.
+        if (!got.empty() && got.back() == '!')
+            got.pop_back();
+        EXPECT_EQ(got, c.text);
+    }
+}
+
 // The text export's level columns: the header names each level's dimension, a row the labels of its
 // ancestors at each level; without the flag the title column alone.
 TEST_F(LevelTreeWindowTest, TextExportWritesLevelColumns)
