@@ -51,7 +51,10 @@ CardsAnalysis::~CardsAnalysis() = default;
 
 void CardsAnalysis::SetPeriod(const AnalysisPeriod& period)
 {
-    computation.SetPeriod(period.from.value_or(MakePackedDate(1900, 1, 1)), period.to.value_or(kEndDate));
+    // The ends not given are the selection's period dates, where it states them: the dates a person
+    // types on the window's selection page narrow the cards listed.
+    const AnalysisPeriod stated = period.OrSelectionDates(definition->Selection());
+    computation.SetPeriod(stated.from.value_or(MakePackedDate(1900, 1, 1)), stated.to.value_or(kEndDate));
 }
 
 void CardsAnalysis::Compute(AnalysisHost& host)
