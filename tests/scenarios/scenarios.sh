@@ -1329,7 +1329,7 @@ point_field_at() {
 }
 scenario_import_setup_bank() {
   start || return 1
-  local id dialog before statement=$dir/bank-statement.csv
+  local id dialog before notice statement=$dir/bank-statement.csv
   cp "$(dirname "$0")/../fixtures/editors/bank-statement.csv" "$statement"
   menu 1 Down Up Up Right Return
   id=$(wait_window "Import Setup") || { fail "no import setup window"; return 1; }
@@ -1379,7 +1379,18 @@ scenario_import_setup_bank() {
   # Back on the first page: Import imports the statement through the setup as it stands.
   click_in "$id" "70 $setupRow0"
   click_in "$id" "$importSampleButton"
-  sleep 1
+  # The setup names no card key field, so the statement's dates share one card, and the import says
+  # so; then it tells what it read and made.
+  notice=$(wait_window "Import") || { fail "the import did not say that the dates went into one card"; return 1; }
+  "$shot" "$dir/notice.png" 2>/dev/null
+  activate "$notice"
+  keys Return
+  sleep 0.5
+  notice=$(wait_window "Import") || { fail "the import did not tell what it made"; return 1; }
+  "$shot" "$dir/summary.png" 2>/dev/null
+  activate "$notice"
+  keys Return
+  wait_gone "Import" || { fail "OK left the import's notice open"; return 1; }
   alive || { fail "vek died importing"; return 1; }
   activate "$id"
   keys ctrl+w

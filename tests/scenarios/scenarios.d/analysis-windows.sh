@@ -75,7 +75,7 @@ scenario_lines_window_deletes_its_lines() {
   question=$(wait_new_window "$before") || { fail "Delete Cards asked nothing"; return 1; }
   "$shot" "$dir/question.png" 2>/dev/null
   activate "$question"
-  keys Return  # Delete, the default button
+  keys d  # Delete, by its initial: Cancel is the default button of a question that cannot be undone
   sleep 1
   alive || { fail "vek died deleting the lines"; return 1; }
   activate "$lines"
