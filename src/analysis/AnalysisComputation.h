@@ -15,7 +15,6 @@ namespace vek {
 class AnalysisHost;
 class Base;
 class BitSet;
-class SelectionTexts;
 class Template;
 struct Card;
 struct CardGroup;
@@ -31,9 +30,6 @@ struct AnalysisPeriod {
     // The ends not given closed at the base's first and last card dates (the calendar's start and open
     // end for a base without cards), as the kinds over a base's card dates take them.
     [[nodiscard]] std::pair<PackedDate, PackedDate> OverCardDates(const Base& base) const;
-    // The ends not given taken from the selection's from and to dates, where it states them: the
-    // period a template's own selection names.
-    [[nodiscard]] AnalysisPeriod OrSelectionDates(const SelectionTexts& selection) const;
 };
 
 // One cell of a result row: nothing, a text, or a number that the reader formats.

@@ -2,8 +2,6 @@
 #include "analysis/AnalysisComputation.h"
 
 #include "model/base/Base.h"
-#include "model/dates/DateExpression.h"
-#include "model/selections/SelectionTexts.h"
 
 namespace vek {
 
@@ -16,16 +14,6 @@ std::pair<PackedDate, PackedDate> AnalysisPeriod::OverCardDates(const Base& base
         last = base.CardDate(base.LastCard());
     }
     return {from.value_or(first), to.value_or(last)};
-}
-
-AnalysisPeriod AnalysisPeriod::OrSelectionDates(const SelectionTexts& selection) const
-{
-    AnalysisPeriod stated = *this;
-    if (!stated.from && selection.From().Value().date != 0)
-        stated.from = selection.From().Value().date;
-    if (!stated.to && selection.To().Value().date != 0)
-        stated.to = selection.To().Value().date;
-    return stated;
 }
 
 }  // namespace vek

@@ -51,9 +51,13 @@ CardsAnalysis::~CardsAnalysis() = default;
 
 void CardsAnalysis::SetPeriod(const AnalysisPeriod& period)
 {
-    // The ends not given are the selection's period dates, where it states them: the dates a person
-    // types on the window's selection page narrow the cards listed.
-    const AnalysisPeriod stated = period.OrSelectionDates(definition->Selection());
+    // An end not given is the selection's, so that the template's card range lists only its cards.
+    AnalysisPeriod stated = period;
+    const SelectionTexts& selection = definition->Selection();
+    if (!stated.from && selection.From().Value().date != 0)
+        stated.from = selection.From().Value().date;
+    if (!stated.to && selection.To().Value().date != 0)
+        stated.to = selection.To().Value().date;
     computation.SetPeriod(stated.from.value_or(MakePackedDate(1900, 1, 1)), stated.to.value_or(kEndDate));
 }
 
