@@ -257,7 +257,7 @@ scenario_windows_from_menus() {
       continue
     }
     name=$(xdotool getwindowname "$id")
-    echo "  \"$path\" opened \"$name\" ($SECONDS s)"
+    echo "  \"$path\" opened \"$name\""
     [[ $name =~ ^($wanted)$ ]] || fail "\"$path\" opened \"$name\", not \"$wanted\""
     opened=$((opened + 1))
     sleep 0.3
