@@ -213,43 +213,39 @@ finish() {
 
 # --- the scenarios ----------------------------------------------------------------------------------
 # Every window the menus reach opens, and closes again (Ctrl+W, or Escape for a dialog). The keys
-# pass over disabled items: Save and Export with nothing to save or export, and the analyses whose
-# kind has no window (every kind but the cards analysis). File > Web Users... opens no window in this
-# version and is left out; File > Authorizations... has scenarios of its own.
-# kind has no window (every kind but the cards analysis). File > Authorizations... opens no window
-# in this version and is left out; the web users and save setup windows have scenarios of their own.
-# kind has no window (every kind but the cards and components analyses). File > Web Users... and Authorizations...
-# open no window in this version and are left out.
-# kind has no window (every kind but the cards analysis and the time functions). File > Web Users...
-# and Authorizations... open no window in this version and are left out.
+# pass over disabled items: Save and Export with nothing to save or export. File > Web Users... and
+# Authorizations... have scenarios of their own and are left out, and so are the analysis templates,
+# which the scenarios of their windows open.
 scenario_windows_from_menus() {
   start || return 1
   local before id name
-  # Menu paths from the base window: the bar's menu (counted from VEK) and the keys within it.
+  # Menu paths from the base window: the bar's menu (counted from VEK) and the keys within it, or a
+  # key equivalent; after "=" the name of the window it opens (an extended regular expression).
   local paths=(
-    "0 Down Return"                 # VEK > About
-    "1 Down Up Return"              # File > Import...
-    "1 Down Up Up Up Return"        # File > Print...
-    "1 Down Up Up Up Up Return"     # File > Page Setup...
-    "1 Down Up Up Up Up Up Up Up Up Return"  # File > Save Templates As...
-    "3 Down Up Up Up Up Return"     # Base > Base information
-    "3 Down Up Up Up Return"        # Base > Base Options...
-    "3 Down Up Up Return"           # Base > XML interface
-    "3 Down Up Return"              # Base > Your initials...
-    "3 Down Up Up Up Up Up Up Right Up Return"  # Base > Time Scales > Quarters
-    "3 Down Up Up Up Up Up Right Up Return"     # Base > Macros > the last macro
-    "3 Down Up Up Up Up Up Up Up Right Down Return"  # Base > Subsets > the first item
-    "4 Down Return"                 # Analyses > Cards analysis
-    "4 Down Down Return"            # Analyses > Components analysis
-    "4 Down Down Down Return"       # Analyses > Accounts by cost centre
-    "4 Down Down Down Down Return"  # Analyses > Sales by card
-    "4 Down Down Return"            # Analyses > Time functions
-    "4 Down Down Down Return"       # Analyses > Sales by card
-    "4 Down Down Down Down Return"  # Analyses > Sales by month
+    "0 Down Return=About VEK"                # VEK > About
+    "1 Down Up Return=Open"                  # File > Import..., its file chooser
+    "1 Down Up Up Up Return=Print"           # File > Print...
+    "1 Down Up Up Up Up Return=Page Setup"   # File > Page Setup...
+    "1 Down Up Up Up Up Up Up Up Up Return=Save As"  # File > Save Templates As...
+    "3 Down Up Up Up Up Return=Base information"     # Base > Base information
+    "3 Down Up Up Up Return=Base Options: base.vkx"  # Base > Base Options...
+    "3 Down Up Up Return=XML interface"              # Base > XML interface
+    "3 Down Up Return=Your Initials: base.vkx"       # Base > Your initials...
+    "3 Down Up Up Up Up Up Up Right Up Return=Quarters"  # Base > Time Scales > Quarters
+    "3 Down Up Up Up Up Up Right Up Up Return=Sales by month"  # Base > Macros > Monthly report, which opens it
+    "3 Down Up Up Up Up Up Up Up Right Down Return=G1"  # Base > Subsets > the first item
+    "4 Down Return=Cards analysis 1"                  # Analyses > Cards analysis
+    "4 Down Down Return=Lines analysis 1"             # Analyses > Lines analysis
+    "4 Down Down Down Return=Components analysis 1"   # Analyses > Components analysis
+    "4 Down Down Down Down Return=Time functions 1"   # Analyses > Time functions
+    "4 Down Down Down Down Down Return=Component functions 1"  # Analyses > Component functions
+    "ctrl+1=Companies" "ctrl+2=Accounts" "ctrl+3=Cost centres" "ctrl+4=Projects"
+    "ctrl+k=[0-9]{6}-[0-9]{3}"  # a new card
+    "ctrl+f=Cards analysis 1"
   )
-  local shortcuts=(ctrl+1 ctrl+2 ctrl+3 ctrl+4 ctrl+k ctrl+f)
-  local path opened=0
-  for path in "${paths[@]}" "${shortcuts[@]}"; do
+  local entry path wanted opened=0
+  for entry in "${paths[@]}"; do
+    path=${entry%%=*} wanted=${entry#*=}
     id=$(base_window) || { fail "the base window went away"; return 1; }
     activate "$id"
     before=$(windows)
@@ -262,6 +258,7 @@ scenario_windows_from_menus() {
     }
     name=$(xdotool getwindowname "$id")
     echo "  \"$path\" opened \"$name\""
+    [[ $name =~ ^($wanted)$ ]] || fail "\"$path\" opened \"$name\", not \"$wanted\""
     opened=$((opened + 1))
     sleep 0.3
     "$shot" "$dir/window-$opened.png" 2>/dev/null
@@ -1329,7 +1326,7 @@ point_field_at() {
 }
 scenario_import_setup_bank() {
   start || return 1
-  local id dialog before statement=$dir/bank-statement.csv
+  local id dialog before notice statement=$dir/bank-statement.csv
   cp "$(dirname "$0")/../fixtures/editors/bank-statement.csv" "$statement"
   menu 1 Down Up Up Right Return
   id=$(wait_window "Import Setup") || { fail "no import setup window"; return 1; }
@@ -1379,7 +1376,18 @@ scenario_import_setup_bank() {
   # Back on the first page: Import imports the statement through the setup as it stands.
   click_in "$id" "70 $setupRow0"
   click_in "$id" "$importSampleButton"
-  sleep 1
+  # The setup names no card key field, so the statement's dates share one card, and the import says
+  # so; then it tells what it read and made.
+  notice=$(wait_window "Import") || { fail "the import did not say that the dates went into one card"; return 1; }
+  "$shot" "$dir/notice.png" 2>/dev/null
+  activate "$notice"
+  keys Return
+  sleep 0.5
+  notice=$(wait_window "Import") || { fail "the import did not tell what it made"; return 1; }
+  "$shot" "$dir/summary.png" 2>/dev/null
+  activate "$notice"
+  keys Return
+  wait_gone "Import" || { fail "OK left the import's notice open"; return 1; }
   alive || { fail "vek died importing"; return 1; }
   activate "$id"
   keys ctrl+w

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/cards/CardsAnalysis.h"
 #include "analysis/cards/CardsComputation.h"
 #include "analysis/CardScan.h"
 #include "analysis/CompiledSelection.h"
@@ -20,6 +21,8 @@
 #include "foundation/numbers/CardKey.h"
 #include "foundation/numbers/PackedTimestamp.h"
 #include "foundation/strings/String.h"
+#include "model/dates/DateExpression.h"
+#include "model/selections/SelectionTexts.h"
 #include "files/basefiles/BaseFiles.h"
 #include "model/base/Base.h"
 #include "analysis/cards/CardsTemplate.h"
@@ -374,6 +377,39 @@ TEST_F(CardsComputationTest, TheFixtureTemplatesGiveTheirRows)
         CompiledSelection selection(*base, cards.Selection());
         EXPECT_EQ(Run(selection), c.rows);
         EXPECT_EQ(host.end, AnalysisRunEnd::Completed);
+    }
+}
+
+// The dates of a template's selection (typed on the window's selection page) bound the cards listed
+// where the caller gives no period of its own. Before, the cards analysis listed every card whatever
+// the selection's dates said.
+TEST_F(CardsComputationTest, TheSelectionDatesBoundTheCardsWhereNoPeriodIsGiven)
+{
+    Template* node = base->FindTemplate("Default cards");
+    ASSERT_NE(node, nullptr);
+    auto& cards = static_cast<CardsTemplate&>(*node);
+    cards.Selection().From().SetValue(CardKey{MakePackedDate(2024, 1, 10), 1});
+    cards.Selection().To().SetValue(CardKey{MakePackedDate(2024, 1, 31), kOpenEndNumber});
+    struct Case {
+        const char* name;
+        AnalysisPeriod period;
+        Rows cards;
+    };
+    const Case cases[] = {
+        {"the selection's dates", AnalysisPeriod{}, {"C240110-1", "C240110-2"}},
+        {"a given start", AnalysisPeriod{MakePackedDate(2024, 1, 1), std::nullopt}, {"C240105-1", "C240110-1", "C240110-2"}},
+        {"a given period", AnalysisPeriod{MakePackedDate(2024, 2, 1), MakePackedDate(2024, 12, 31)}, {"C240201-1", "C240215-3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CardsAnalysis analysis(cards);
+        analysis.SetPeriod(c.period);
+        static_cast<AnalysisComputation&>(analysis).Compute(host);
+        Rows listed;
+        for (const std::string& row : Picture(*base, analysis.Engine()))
+            if (row[0] == 'C')
+                listed.push_back(row);
+        EXPECT_EQ(listed, c.cards);
     }
 }
 

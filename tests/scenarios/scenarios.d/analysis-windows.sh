@@ -75,7 +75,7 @@ scenario_lines_window_deletes_its_lines() {
   question=$(wait_new_window "$before") || { fail "Delete Cards asked nothing"; return 1; }
   "$shot" "$dir/question.png" 2>/dev/null
   activate "$question"
-  keys Return  # Delete, the default button
+  keys d  # Delete, by its initial: Cancel is the default button of a question that cannot be undone
   sleep 1
   alive || { fail "vek died deleting the lines"; return 1; }
   activate "$lines"
@@ -87,8 +87,9 @@ scenario_lines_window_deletes_its_lines() {
   [ "$(awk '/^lines/ {print $2}' "$dir/summary.txt")" -lt 76 ] || fail "the saved base has as many lines as before"
 }
 
-# "Sales by month" by quarters: the period popup of its Options page set to quarters, calculated and
-# shown as a chart, whose time axis is ticked by quarter (the picture shows it).
+# "Sales by month" by quarters: the period popup of its Options page set to quarters, calculated (the
+# exported table has the year's four quarters) and shown as a chart, whose time axis is ticked by
+# quarter (the picture shows it).
 scenario_quarterly_chart_ticks_quarters() {
   start || return 1
   open_sales_by_month || return 1
@@ -98,6 +99,9 @@ scenario_quarterly_chart_ticks_quarters() {
   sleep 0.5
   click_in "$months" "$calculateButton"
   sleep 1
+  export_window_to "$months" "$dir/quarters.txt" || return 1
+  [ "$(grep -c "^2024 Q[1-4]	" "$dir/quarters.txt")" = 4 ] && ! grep -q "^2024 January" "$dir/quarters.txt" ||
+    fail "the table is not by quarters (see quarters.txt)"
   choose_months_view 1  # the chart
   sleep 1
   "$shot" "$dir/quarters.png" 2>/dev/null

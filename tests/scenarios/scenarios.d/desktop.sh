@@ -94,6 +94,7 @@ scenario_export_text_line_ends() {
 }
 
 # Escape closes the Preferences dialog, also while its port field is being typed in.
+readonly serveOnTheWeb="251 108" portField="337 128"
 scenario_preferences_close_on_escape() {
   local before dialog
   start || return 1
@@ -101,6 +102,11 @@ scenario_preferences_close_on_escape() {
   menu 0 Down Down Return  # VEK > Preferences…
   dialog=$(wait_new_window "$before") || { fail "no Preferences dialog"; return 1; }
   activate "$dialog"
+  # The port field takes typing once the web service is switched on.
+  click_in "$dialog" "$serveOnTheWeb"
+  click_in "$dialog" "$portField"
+  xdotool type --delay 40 "1"
+  "$shot" "$dir/typing.png" 2>/dev/null
   keys Escape
   for _ in $(seq 1 50); do xdotool getwindowname "$dialog" >/dev/null 2>&1 || break; sleep 0.1; done
   xdotool getwindowname "$dialog" >/dev/null 2>&1 && [ -n "$(windows | grep -x "$dialog")" ] &&

@@ -20,13 +20,14 @@ language_windows() {
   "$shot" "$dir/analysis.png" 2>/dev/null
   id=$(base_window) && activate "$id"
   before=$(windows)
-  menu 1 Down Up Up Up Up Up Return  # File > Preferences...
+  menu 0 Down Down Return  # VEK > Preferences...
   id=$(wait_new_window "$before") || { fail "no Preferences dialog"; return 1; }
   sleep 0.5
   "$shot" "$dir/preferences.png" 2>/dev/null
   title=$(xdotool getwindowname "$id")
   expected=$(catalog_text "$language" 207)
-  [ "$title" = "$expected" ] || fail "the Preferences dialog is titled \"$title\", not \"$expected\""
+  # A dialog's title names the window it came from after its own.
+  [ "$title" = "$expected: base.vkx" ] || fail "the Preferences dialog is titled \"$title\", not \"$expected: base.vkx\""
   activate "$id"
   keys Escape
   alive || fail "vek died in $language"

@@ -5,9 +5,12 @@
 # copies them into docs/. A window that does not open, or dies, fails its scenario as any other.
 
 # The window's rectangle on the screen with the window manager's frame: "LEFT TOP RIGHT BOTTOM".
+# The window's own place is the one xwininfo reads from the server: xdotool's counts the frame's
+# title bar in, which cut the title off the pictures and added as much of the screen below.
 window_rect() {
-  local X Y WIDTH HEIGHT SCREEN WINDOW extents left=0 right=0 top=0 bottom=0
-  eval "$(xdotool getwindowgeometry --shell "$1")"
+  local X Y WIDTH HEIGHT extents left=0 right=0 top=0 bottom=0
+  read -r X Y WIDTH HEIGHT <<<"$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+                                  /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} END {print x, y, w, h}')"
   extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p')
   [ -n "$extents" ] && IFS=', ' read -r left right top bottom <<<"$extents"
   echo "$((X - left)) $((Y - top)) $((X + WIDTH + right)) $((Y + HEIGHT + bottom))"
