@@ -145,7 +145,7 @@ TEST_F(PopupButtonTest, TheListChoosesWhereThePointerIsReleased)
 }
 
 // On a screen a click on the popup leaves its list open; the next click chooses in it, or closes it
-// from outside, and Escape closes it too.
+// from outside; the keys step and choose in it, and Escape closes it.
 TEST_F(PopupButtonTest, AClickOpensTheListAndTheNextClickInItChooses)
 {
     system.SetShowsFloatingLists(true);
@@ -155,28 +155,30 @@ TEST_F(PopupButtonTest, AClickOpensTheListAndTheNextClickInItChooses)
     struct Case {
         const char* what;
         Point second;    // where the second click happens
-        bool escape;     // Escape instead of a second click
+        std::vector<uint32_t> keys;  // keys instead of a second click
         int32_t current;
         std::vector<int32_t> chosen;
     };
     const Case cases[] = {
-        {"a row two lower", Point{int16_t(press.v + 2 * row), press.h}, false, 2, {2}},
-        {"the current row", Point{int16_t(press.v), press.h}, false, 2, {2}},
-        {"the first row", Point{int16_t(press.v - 2 * row), press.h}, false, 0, {2, 0}},
-        {"outside the list", Point{press.v, int16_t(press.h + 400)}, false, 0, {2, 0}},
-        {"Escape", Point{}, true, 0, {2, 0}},
-        {"the command row", Point{int16_t(press.v + 7 * row), press.h}, false, 0, {2, 0, 7}},
+        {"a row two lower", Point{int16_t(press.v + 2 * row), press.h}, {}, 2, {2}},
+        {"the current row", Point{int16_t(press.v), press.h}, {}, 2, {2}},
+        {"the first row", Point{int16_t(press.v - 2 * row), press.h}, {}, 0, {2, 0}},
+        {"outside the list", Point{press.v, int16_t(press.h + 400)}, {}, 0, {2, 0}},
+        {"Escape", Point{}, {27}, 0, {2, 0}},
+        {"the command row", Point{int16_t(press.v + 7 * row), press.h}, {}, 0, {2, 0, 7}},
+        {"down past the divider, Return", Point{}, {31, 13}, 2, {2, 0, 7, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         system.Inject(test::HeadlessInput::Mouse(PlatformEventKind::MouseDown, *owner, press), owner);
         system.Inject(test::HeadlessInput::Mouse(PlatformEventKind::MouseUp, *owner, press), owner);
-        if (c.escape) {
-            PlatformEvent escape;
-            escape.kind = PlatformEventKind::KeyDown;
-            escape.character = 27;
-            system.Inject(escape, owner);
-        } else {
+        for (uint32_t key : c.keys) {
+            PlatformEvent typed;
+            typed.kind = PlatformEventKind::KeyDown;
+            typed.character = key;
+            system.Inject(typed, owner);
+        }
+        if (c.keys.empty()) {
             system.Inject(test::HeadlessInput::Mouse(PlatformEventKind::MouseDown, *owner, c.second), owner);
             system.Inject(test::HeadlessInput::Mouse(PlatformEventKind::MouseUp, *owner, c.second), owner);
         }

@@ -203,7 +203,8 @@ void PopupButton::TrackList(InputEvent& event, bool byMouse, const Point* anchor
         const bool pointerMoved = pointerSeen && !(pointer == restingPointer);
         restingPointer = pointer;
         pointerSeen = true;
-        const bool pointerLeads = byMouse || tracked.anyButton || pointerMoved;
+        // A list left open by a click follows the keys too, until the pointer moves or presses.
+        const bool pointerLeads = (byMouse && !open) || tracked.anyButton || pointerMoved;
         if (pointerLeads && pointer.h >= rect.left && pointer.h < rect.right) {
             if (pointer.v < rect.top) {
                 if (list.highlighted != -1)
