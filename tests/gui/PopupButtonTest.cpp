@@ -144,6 +144,51 @@ TEST_F(PopupButtonTest, TheListChoosesWhereThePointerIsReleased)
     EXPECT_EQ(owner->chosen.size(), 2u);
 }
 
+// On a screen a click on the popup leaves its list open; the next click chooses in it, or closes it
+// from outside; the keys step and choose in it, and Escape closes it.
+TEST_F(PopupButtonTest, AClickOpensTheListAndTheNextClickInItChooses)
+{
+    system.SetShowsFloatingLists(true);
+    const Rect rect = popup->PopupRect();
+    const Point press{int16_t(20 + rect.top + 10), int16_t(20 + rect.left + 20)};
+    const int16_t row = int16_t(rect.Height() - 2);
+    struct Case {
+        const char* what;
+        Point second;    // where the second click happens
+        std::vector<uint32_t> keys;  // keys instead of a second click
+        int32_t current;
+        std::vector<int32_t> chosen;
+    };
+    const Case cases[] = {
+        {"a row two lower", Point{int16_t(press.v + 2 * row), press.h}, {}, 2, {2}},
+        {"the current row", Point{int16_t(press.v), press.h}, {}, 2, {2}},
+        {"the first row", Point{int16_t(press.v - 2 * row), press.h}, {}, 0, {2, 0}},
+        {"outside the list", Point{press.v, int16_t(press.h + 400)}, {}, 0, {2, 0}},
+        {"Escape", Point{}, {27}, 0, {2, 0}},
+        {"the command row", Point{int16_t(press.v + 7 * row), press.h}, {}, 0, {2, 0, 7}},
+        {"down past the divider, Return", Point{}, {31, 13}, 2, {2, 0, 7, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        system.Inject(test::HeadlessInput::Mouse(PlatformEventKind::MouseDown, *owner, press), owner);
+        system.Inject(test::HeadlessInput::Mouse(PlatformEventKind::MouseUp, *owner, press), owner);
+        for (uint32_t key : c.keys) {
+            PlatformEvent typed;
+            typed.kind = PlatformEventKind::KeyDown;
+            typed.character = key;
+            system.Inject(typed, owner);
+        }
+        if (c.keys.empty()) {
+            system.Inject(test::HeadlessInput::Mouse(PlatformEventKind::MouseDown, *owner, c.second), owner);
+            system.Inject(test::HeadlessInput::Mouse(PlatformEventKind::MouseUp, *owner, c.second), owner);
+        }
+        input.RunUntilQuiet();
+        EXPECT_FALSE(popup->IsListOpen());
+        EXPECT_EQ(popup->CurrentItem(), c.current);
+        EXPECT_EQ(owner->chosen, c.chosen);
+    }
+}
+
 TEST_F(PopupButtonTest, AnEmptyPopupTakesNoFocusAndIgnoresClicks)
 {
     popup->SetItemCount(0);

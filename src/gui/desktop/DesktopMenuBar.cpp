@@ -10,6 +10,7 @@
 #include "foundation/messages/TextIds.h"
 #include "gui/MenuBar.h"
 #include "gui/MenuItem.h"
+#include "gui/desktop/DesktopWindowSystem.h"
 #include "platform/events/ActionThreads.h"
 #include "platform/events/EventLoop.h"
 #include "platform/events/ProgramEvents.h"
@@ -27,8 +28,12 @@ struct MenuChoice {
     int32_t itemNumber = 0;
 };
 
+bool DismissFloatingList() { return static_cast<DesktopWindowSystem&>(Service<WindowSystem>::Get()).DismissFloatingList(); }
+
 void ServeMenuChoice(MenuChoice choice)
 {
+    if (DismissFloatingList())
+        return;
     HandlerUiLock lock;
     HandleMenuSelection(choice.menuId, choice.itemNumber);
     RefreshAfterAction();
@@ -47,6 +52,8 @@ void OnMenuItemActivate(GtkMenuItem* item, gpointer)
 void OnPreferencesActivate(GtkMenuItem*, gpointer)
 {
     PostToMainThread([] {
+        if (DismissFloatingList())
+            return;
         HandlerUiLock lock;
         if (MenuItem* preferences = PreferencesMenuItem(); preferences && preferences->IsEnabled())
             StartCommandThread(*preferences);
@@ -56,7 +63,10 @@ void OnPreferencesActivate(GtkMenuItem*, gpointer)
 
 void OnQuitActivate(GtkMenuItem*, gpointer)
 {
-    PostToMainThread([] { HandleQuitRequest(); });
+    PostToMainThread([] {
+        if (!DismissFloatingList())
+            HandleQuitRequest();
+    });
 }
 
 // While a menu is open no idle action starts, as while the desktop tracks a menu.

@@ -398,7 +398,7 @@ bool DesktopWindow::Key(const GdkEvent& event)
     // does not hold.
     if (key.type == GDK_KEY_PRESS && (modifiers & kModifierCommand) &&
         (key.keyval == GDK_KEY_q || key.keyval == GDK_KEY_Q)) {
-        if (IsSystemCommandEnabled(SystemCommand::Quit))
+        if (!system.DismissFloatingList() && IsSystemCommandEnabled(SystemCommand::Quit))
             HandleQuitRequest();
         return true;
     }

@@ -4,11 +4,15 @@
 #include <clocale>
 #include <gtk/gtk.h>
 
+#include <algorithm>
+
 #include "gui/desktop/DesktopClipboard.h"
 #include "gui/desktop/DesktopDragSource.h"
 #include "gui/desktop/DesktopFileDialogs.h"
 #include "gui/desktop/DesktopPrinting.h"
 #include "gui/desktop/DesktopWindow.h"
+#include "gui/desktop/InputTranslation.h"
+#include "drawing/DrawingPort.h"
 #include "gui/Application.h"
 #include "gui/PdfPrinting.h"
 #include "gui/Window.h"
@@ -135,9 +139,140 @@ void DesktopWindowSystem::RunPageSetup(ProgramEvent& event)
 
 void DesktopWindowSystem::WindowDestroyed(Window& window)
 {
+    if (floatingOwner == &window)
+        HideFloatingImage();
     ForgetPrintWindow(window);
     queue.ForgetWindow(window);
     windows.erase(&window);
+}
+
+namespace {
+
+DesktopWindowSystem& Desktop(gpointer data) { return *static_cast<DesktopWindowSystem*>(data); }
+
+gboolean OnFloatingDraw(GtkWidget*, cairo_t* cr, gpointer data) { return Desktop(data).DrawFloating(cr) ? TRUE : FALSE; }
+
+// The list takes the pointer once it is on the screen: moves and clicks outside it, and the release
+// of the press that opened it, come to it then.
+gboolean OnFloatingMapped(GtkWidget* widget, GdkEvent*, gpointer)
+{
+    if (GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(widget)))
+        gdk_seat_grab(seat, gtk_widget_get_window(widget), GDK_SEAT_CAPABILITY_ALL_POINTING, FALSE, nullptr, nullptr,
+                      nullptr, nullptr);
+    return FALSE;
+}
+
+gboolean OnFloatingPointer(GtkWidget*, GdkEvent* event, gpointer data)
+{
+    PlatformEvent platformEvent;
+    double x = 0;
+    double y = 0;
+    uint32_t state = 0;
+    if (event->type == GDK_BUTTON_PRESS || event->type == GDK_BUTTON_RELEASE) {
+        if (event->button.button != 1 && event->button.button != 3)
+            return TRUE;
+        platformEvent.kind =
+            event->type == GDK_BUTTON_PRESS ? PlatformEventKind::MouseDown : PlatformEventKind::MouseUp;
+        platformEvent.button = event->button.button == 1 ? 1 : 2;
+        platformEvent.clickCount = 1;
+        x = event->button.x_root;
+        y = event->button.y_root;
+        state = event->button.state;
+    } else if (event->type == GDK_MOTION_NOTIFY) {
+        platformEvent.kind = (event->motion.state & (GDK_BUTTON1_MASK | GDK_BUTTON3_MASK))
+                                 ? PlatformEventKind::MouseDragged
+                                 : PlatformEventKind::MouseMoved;
+        x = event->motion.x_root;
+        y = event->motion.y_root;
+        state = event->motion.state;
+    } else {
+        return TRUE;  // the desktop's own double-click events
+    }
+    platformEvent.hasModifiers = true;
+    platformEvent.modifiers = ModifiersFromGdkState(state);
+    platformEvent.location = Point{ClampCoordinate(int32_t(y)), ClampCoordinate(int32_t(x))};
+    Desktop(data).FloatingInput(platformEvent);
+    return TRUE;
+}
+
+}  // namespace
+
+bool DesktopWindowSystem::ShowFloatingImage(Window& owner, const Rect& global, DrawingPort& image)
+{
+    HideFloatingImage();
+    DesktopWindow* shown = Find(owner);
+    if (!shown)
+        return false;
+    GtkWidget* popup = gtk_window_new(GTK_WINDOW_POPUP);
+    gtk_window_set_type_hint(GTK_WINDOW(popup), GDK_WINDOW_TYPE_HINT_COMBO);
+    gtk_window_set_transient_for(GTK_WINDOW(popup), GTK_WINDOW(shown->Toplevel()));
+    gtk_widget_set_app_paintable(popup, TRUE);
+    gtk_widget_add_events(popup, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
+    gtk_window_move(GTK_WINDOW(popup), global.left, global.top);
+    // The window has no child to ask for a size: it keeps the list's size by a request of its own.
+    gtk_widget_set_size_request(popup, std::max(global.Width(), 1), std::max(global.Height(), 1));
+    gtk_window_resize(GTK_WINDOW(popup), std::max(global.Width(), 1), std::max(global.Height(), 1));
+    g_signal_connect(popup, "draw", G_CALLBACK(OnFloatingDraw), this);
+    g_signal_connect(popup, "map-event", G_CALLBACK(OnFloatingMapped), this);
+    g_signal_connect(popup, "button-press-event", G_CALLBACK(OnFloatingPointer), this);
+    g_signal_connect(popup, "button-release-event", G_CALLBACK(OnFloatingPointer), this);
+    g_signal_connect(popup, "motion-notify-event", G_CALLBACK(OnFloatingPointer), this);
+    floating = popup;
+    floatingImage = &image;
+    floatingOwner = &owner;
+    gtk_widget_show(popup);
+    return true;
+}
+
+void DesktopWindowSystem::RefreshFloatingImage()
+{
+    if (floating)
+        gtk_widget_queue_draw(floating);
+}
+
+void DesktopWindowSystem::HideFloatingImage()
+{
+    if (!floating)
+        return;
+    GtkWidget* popup = floating;
+    floating = nullptr;
+    floatingImage = nullptr;
+    floatingOwner = nullptr;
+    g_signal_handlers_disconnect_by_data(popup, this);
+    if (GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(popup)))
+        gdk_seat_ungrab(seat);
+    gtk_widget_destroy(popup);
+}
+
+bool DesktopWindowSystem::DrawFloating(cairo_t* cr)
+{
+    if (!floatingImage || !floatingImage->Surface() ||
+        cairo_surface_status(floatingImage->Surface()) != CAIRO_STATUS_SUCCESS)
+        return true;
+    cairo_save(cr);
+    cairo_set_source_surface(cr, floatingImage->Surface(), 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    return true;
+}
+
+void DesktopWindowSystem::FloatingInput(const PlatformEvent& event)
+{
+    if (floatingOwner)
+        Queue(event, floatingOwner);
+}
+
+bool DesktopWindowSystem::DismissFloatingList()
+{
+    if (!floatingOwner)
+        return false;
+    PlatformEvent escape;
+    escape.kind = PlatformEventKind::KeyDown;
+    escape.character = 27;
+    escape.location = LatestMouseLocation();
+    Queue(escape, floatingOwner);
+    return true;
 }
 
 void DesktopWindowSystem::MenusRebuilt()
@@ -210,7 +345,7 @@ void DesktopWindowSystem::ActivateIfShown(Window* window)
 void DesktopWindowSystem::CloseFromCloseBox(Window* window)
 {
     // The window may have gone while the request waited.
-    if (!window || windows.find(window) == windows.end())
+    if (!window || windows.find(window) == windows.end() || DismissFloatingList())
         return;
     HandlerUiLock lock;
     if (window->Kind() == kKindDialogWindow)

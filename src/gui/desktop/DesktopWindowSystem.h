@@ -8,6 +8,7 @@
 #include "platform/events/WindowSystem.h"
 
 struct _GtkWidget;
+struct _cairo;
 
 namespace vek {
 
@@ -25,10 +26,14 @@ public:
     Rect AvailableScreenArea(Point global) override;
     uint32_t CurrentModifiers() override;
     bool TakeTrackingEvent(int32_t mode, PlatformEvent& event) override;
+    void ResumeEventDelivery() override { queue.ResumeDelivery(); }
     bool TakeEventIf(const EventFilter& wanted, PlatformEvent& event, Window*& window) override;
     void WindowChanged(Window& window, WindowChange change) override;
     void WindowDestroyed(Window& window) override;
     void MenusRebuilt() override;
+    bool ShowFloatingImage(Window& owner, const Rect& global, DrawingPort& image) override;
+    void RefreshFloatingImage() override;
+    void HideFloatingImage() override;
     WindowFrameMetrics FrameMetrics() override;
     int32_t ScaleFactor() override;
     void RunPrintJob(ProgramEvent& event) override;
@@ -51,8 +56,19 @@ public:
     // The close box of a window was clicked: the window closes when it allows it (a dialog never does).
     void CloseFromCloseBox(Window* window);
 
+    // The floating list's signal handlers' bodies.
+    bool DrawFloating(_cairo* cr);
+    void FloatingInput(const PlatformEvent& event);
+    // While a floating list is open it is the only thing the user works with: a quit, a menu choice
+    // or a close box only closes the list (as Escape would), so that nothing its tracking loop still
+    // uses goes away under it. True when a list was open.
+    bool DismissFloatingList();
+
 private:
     PlatformEventQueue queue;
+    _GtkWidget* floating = nullptr;  // the popup window of the floating list, while one is shown
+    DrawingPort* floatingImage = nullptr;
+    Window* floatingOwner = nullptr;
     std::unordered_map<const Window*, std::unique_ptr<DesktopWindow>> windows;
     int32_t frameTop = 0;
     int32_t frameSide = 0;

@@ -19,6 +19,7 @@
 #include "drawing/TextLayout.h"
 #include "drawing/Theme.h"
 #include "platform/events/InputEvent.h"
+#include "platform/events/WindowSystem.h"
 
 namespace vek {
 
@@ -47,7 +48,13 @@ PopupButton::PopupButton(Pane& enclosure, const OriginSize& frame, int32_t id, i
         FinishConstruction();
 }
 
-PopupButton::~PopupButton() { PrepareDestruction(); }
+PopupButton::~PopupButton()
+{
+    // The screen must not draw the list's picture once it is freed with the button.
+    if (listOpen)
+        Service<WindowSystem>::Get().HideFloatingImage();
+    PrepareDestruction();
+}
 
 void PopupButton::InitItemRecord(PopupItemRecord& record)
 {

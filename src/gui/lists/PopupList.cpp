@@ -105,6 +105,7 @@ void PopupButton::DrawList(PopupItemRecord& list)
     for (int32_t index = list.topRow; index < std::min(itemCount, list.topRow + list.visibleRows); ++index)
         DrawListRow(list, index);
     RestorePortState(focus);
+    Service<WindowSystem>::Get().RefreshFloatingImage();
 }
 
 void PopupButton::ScrollList(PopupItemRecord& list, int32_t rows, int64_t now)
@@ -164,6 +165,8 @@ void PopupButton::TrackList(InputEvent& event, bool byMouse, const Point* anchor
     SetCursorById(kListCursor);
     list.highlighted = byMouse && !IsPointInRect(globalPress, list.listRect) ? -1 : currentItem;
     DrawList(list);
+    WindowSystem& screen = Service<WindowSystem>::Get();
+    const bool shown = window && listImage && screen.ShowFloatingImage(*window, list.listRect, *listImage);
 
     bool cancelled = false;
     bool releasedInside = true;
@@ -172,6 +175,14 @@ void PopupButton::TrackList(InputEvent& event, bool byMouse, const Point* anchor
     // that moves, or a button, takes over from the keys.
     Point restingPointer;
     bool pointerSeen = false;
+    // On a screen, a click that lets go where it pressed, before the highlight ever moved, leaves the
+    // list open: the next click chooses, or, outside the list, closes it. A list nobody sees waits
+    // for no second click.
+    const bool canStayOpen = shown;
+    const int32_t startRow = list.highlighted;
+    bool highlightMoved = false;
+    bool open = false;
+    bool pressedAgain = false;
     for (;;) {
         tracked.WaitNext(kWaitMouse | kWaitKey);
         if (tracked.key != 0) {
@@ -192,7 +203,8 @@ void PopupButton::TrackList(InputEvent& event, bool byMouse, const Point* anchor
         const bool pointerMoved = pointerSeen && !(pointer == restingPointer);
         restingPointer = pointer;
         pointerSeen = true;
-        const bool pointerLeads = byMouse || tracked.anyButton || pointerMoved;
+        // A list left open by a click follows the keys too, until the pointer moves or presses.
+        const bool pointerLeads = (byMouse && !open) || tracked.anyButton || pointerMoved;
         if (pointerLeads && pointer.h >= rect.left && pointer.h < rect.right) {
             if (pointer.v < rect.top) {
                 if (list.highlighted != -1)
@@ -212,8 +224,21 @@ void PopupButton::TrackList(InputEvent& event, bool byMouse, const Point* anchor
         } else if (pointerLeads && list.highlighted != -1) {
             HighlightRow(list, -1);
         }
+        if (list.highlighted != startRow)
+            highlightMoved = true;
+        if (open && tracked.anyButton && !pressedAgain) {
+            pressedAgain = true;
+            if (!IsPointInRect(pointer, list.listRect)) {
+                cancelled = true;
+                break;
+            }
+        }
         if (!tracked.anyButton && (byMouse || tracked.time > event.time)) {
-            if (byMouse) {
+            if (byMouse && canStayOpen && !open && !highlightMoved && IsPointInRect(pointer, rect)) {
+                open = true;
+                continue;
+            }
+            if (byMouse && (!open || pressedAgain)) {
                 releasedInside = IsPointInRect(pointer, rect);
                 break;
             }
@@ -233,6 +258,7 @@ void PopupButton::TrackList(InputEvent& event, bool byMouse, const Point* anchor
         DrawList(list);
         DelayYielding(kCloseMs - (CurrentTimeMs() - release));
     }
+    screen.HideFloatingImage();
     listImage.reset();
     listOpen = false;
     Invalidate();

@@ -37,6 +37,20 @@ void ReadMouseButtons(InputEvent& e)
     e.tripleClick = (e.doubleClick && mouse.clickCount >= 3) ? 1 : 0;
 }
 
+// How long a tracking thread sleeps before it looks at the queue again.
+constexpr int64_t kTrackingSleepMs = 4;
+int32_t sleepingTrackerKinds = 0;
+
+void WakeSleeper(void* raw) { MakeThreadReady(CooperativeThreadId(reinterpret_cast<uintptr_t>(raw))); }
+
+// Suspends the current cooperative thread until a timer makes it ready again: meanwhile the main loop
+// has no ready thread to serve and lets the window system draw.
+void SleepBriefly(int64_t ms)
+{
+    AddEventTimer(ms, 0, WakeSleeper, reinterpret_cast<void*>(uintptr_t(CurrentCooperativeThread())));
+    SuspendCurrentThread();
+}
+
 }  // namespace
 
 void InputEvent::SetModifiers(uint32_t modifiers)
@@ -93,11 +107,23 @@ void InputEvent::WaitNext(int32_t mode)
             else
                 DelayYielding(80);
         } else {
+            // On a screen a tracking thread sleeps between looks at the queue: one that stayed ready
+            // would keep the main loop from ever letting the window system paint (an open list).
+            const bool sleeps = system.HasDisplay() && CurrentCooperativeThread() != kMainThreadId && OnMainPosixThread();
             while (!(got = system.TakeTrackingEvent(kinds, received)) && CurrentTimeMs() - start < 15) {
                 if (CurrentCooperativeThread() == kMainThreadId)
                     RunEventLoopPending();
-                YieldToAnyThread();
+                if (sleeps) {
+                    sleepingTrackerKinds = kinds;
+                    SleepBriefly(kTrackingSleepMs);
+                    sleepingTrackerKinds = 0;
+                } else {
+                    YieldToAnyThread();
+                }
             }
+            // What came meanwhile and is not taken here is served as usual.
+            if (sleeps)
+                system.ResumeEventDelivery();
         }
         if (timerWasOn)
             SetIdleTimer(kIdleTimerInstall);
@@ -165,6 +191,8 @@ int64_t LastActivityTime() { return mouse.lastActivity; }
 Point LatestMouseLocation() { return mouse.latest; }
 
 void ResetMouseState() { mouse = MouseState(); }
+
+int32_t SleepingTrackerKinds() { return sleepingTrackerKinds; }
 
 void SetFocusPointMapper(FocusPointMapper mapper) { focusMapper = mapper; }
 

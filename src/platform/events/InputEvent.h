@@ -91,6 +91,10 @@ constexpr int32_t kKeyClear = 26;
 // The program's key for a virtual key code and character.
 int32_t MapKeyCode(int32_t virtualKey, uint32_t character);
 
+// The kinds of event (kWaitMouse, kWaitKey) a tracking loop sleeps waiting for, else 0: the queue
+// keeps such events for it rather than serving them as new actions.
+int32_t SleepingTrackerKinds();
+
 // Records a mouse event's location, buttons and click count; an event older than the latest one
 // recorded changes nothing. Moving to a new place counts as user activity.
 void RecordMouseLocation(const PlatformEvent& event);

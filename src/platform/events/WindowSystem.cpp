@@ -34,6 +34,12 @@ void WindowSystem::WindowDestroyed(Window&) {}
 
 void WindowSystem::MenusRebuilt() {}
 
+bool WindowSystem::ShowFloatingImage(Window&, const Rect&, DrawingPort&) { return false; }
+
+void WindowSystem::RefreshFloatingImage() {}
+
+void WindowSystem::HideFloatingImage() {}
+
 void WindowSystem::RunPrintJob(ProgramEvent& event) { Service<PdfPrinter>::Get().RunPrintJob(event); }
 
 PdfPrinter::~PdfPrinter() = default;
@@ -51,16 +57,22 @@ void WindowSystem::RunPageSetup(ProgramEvent& event) { CompleteProgramEvent(even
 
 WindowFrameMetrics WindowSystem::FrameMetrics() { return WindowFrameMetrics{}; }
 
-bool PlatformEventQueue::TakeTrackingEvent(int32_t mode, PlatformEvent& event)
+namespace {
+
+bool IsTrackingKind(PlatformEventKind kind, int32_t mode)
 {
-    if (queue.empty())
-        return false;
-    const PlatformEventKind kind = queue.front().event.kind;
     const bool mouse = kind == PlatformEventKind::MouseDown || kind == PlatformEventKind::MouseUp ||
                        kind == PlatformEventKind::MouseMoved || kind == PlatformEventKind::MouseDragged;
     const bool key = kind == PlatformEventKind::KeyDown || kind == PlatformEventKind::KeyRepeat ||
                      kind == PlatformEventKind::KeyUp;
-    if (!((mouse && (mode & kWaitMouse)) || (key && (mode & kWaitKey))))
+    return (mouse && (mode & kWaitMouse)) || (key && (mode & kWaitKey));
+}
+
+}  // namespace
+
+bool PlatformEventQueue::TakeTrackingEvent(int32_t mode, PlatformEvent& event)
+{
+    if (queue.empty() || !IsTrackingKind(queue.front().event.kind, mode))
         return false;
     event = queue.front().event;
     queue.pop_front();
@@ -100,11 +112,24 @@ void PlatformEventQueue::ForgetWindow(const Window& window)
     std::erase_if(queue, [&window](const Queued& queued) { return queued.window == &window; });
 }
 
+void PlatformEventQueue::ResumeDelivery()
+{
+    if (deliveryScheduled || queue.empty())
+        return;
+    deliveryScheduled = true;
+    PostToMainThread([this] { DeliverNext(); });
+}
+
 void PlatformEventQueue::DeliverNext()
 {
     deliveryScheduled = false;
     if (queue.empty())
         return;
+    // A sleeping tracking loop takes its own kinds of event; it has the rest served when it wakes.
+    if (const int32_t tracked = SleepingTrackerKinds()) {
+        if (IsTrackingKind(queue.front().event.kind, tracked))
+            return;
+    }
     Queued next = queue.front();
     queue.pop_front();
     // One event per turn of the loop, as a real queue would serve them; the rest follow.

@@ -11,6 +11,7 @@
 
 namespace vek {
 
+class DrawingPort;
 class Window;
 struct ProgramEvent;
 
@@ -43,6 +44,8 @@ public:
     // Takes the first waiting event that `wanted` accepts, out of turn; the others keep their order.
     bool TakeEventIf(const EventFilter& wanted, PlatformEvent& event, Window*& window);
     int32_t Size() const { return int32_t(queue.size()); }
+    // Schedules the delivery of what waits, when none is scheduled.
+    void ResumeDelivery();
     // Drops the events queued for a window that is going away.
     void ForgetWindow(const Window& window);
 
@@ -72,6 +75,8 @@ public:
     // Takes the next waiting event for a tracking loop when it is one of the kinds asked for
     // (kWaitMouse, kWaitKey); false when none waits.
     virtual bool TakeTrackingEvent(int32_t mode, PlatformEvent& event) = 0;
+    // Serves what a sleeping tracking loop left in the queue (SleepingTrackerKinds).
+    virtual void ResumeEventDelivery() {}
     // Takes the first waiting event that `wanted` accepts, out of turn, for a poll during a long
     // operation (PollWindowSystem); the others wait in their order. False when none does (and always
     // for a window system without a queue).
@@ -83,6 +88,14 @@ public:
     virtual void WindowDestroyed(Window& window);
     // The platform menus were built anew from the menu model (PlatformMenus()).
     virtual void MenusRebuilt();
+    // A list of the program's own drawing (a popup button's) floats above every window at a place on
+    // the screen (global coordinates) while a tracking loop runs; the pointer's moves and clicks
+    // anywhere come to that loop as the owner's events. RefreshFloatingImage paints the image again
+    // after it was drawn into. True when the list is on a screen, where a user can see it and click in
+    // it. Headless: nothing is shown.
+    virtual bool ShowFloatingImage(Window& owner, const Rect& global, DrawingPort& image);
+    virtual void RefreshFloatingImage();
+    virtual void HideFloatingImage();
     // The frame the desktop puts around a window's content.
     virtual WindowFrameMetrics FrameMetrics();
     // Device pixels per window coordinate (HiDPI screens: 2); the backing surfaces stay in window
@@ -114,16 +127,20 @@ public:
     }
 
     void WindowDestroyed(Window& window) override { queue.ForgetWindow(window); }
+    // Injected input can click in a floating list only when the screen claims to show it.
+    bool ShowFloatingImage(Window&, const Rect&, DrawingPort&) override { return showsFloatingLists; }
 
     // Queues an event for the window (null: the application) and schedules its delivery. The event's
     // time is the program clock's now when it has none.
     void Inject(PlatformEvent event, Window* window) { queue.Push(event, window, modifiers); }
     void SetModifiers(uint32_t bits) { modifiers = bits; }
+    void SetShowsFloatingLists(bool shows) { showsFloatingLists = shows; }
     int32_t QueuedEvents() const { return queue.Size(); }
 
 private:
     PlatformEventQueue queue;
     uint32_t modifiers = 0;
+    bool showsFloatingLists = false;
 };
 
 template <>
