@@ -434,14 +434,12 @@ void TaskPipeline::WaitFor(int32_t task)
 
 BackgroundTasks::~BackgroundTasks()
 {
-    if (runner.joinable())
-        runner.join();
+    runner.Join();
 }
 
 void BackgroundTasks::Start(int32_t count, std::function<void(int32_t task)> task, Threads threads)
 {
-    if (runner.joinable())
-        runner.join();
+    runner.Join();
     work = std::move(task);
     workCount = count;
     workThreads = threads;
@@ -449,18 +447,15 @@ void BackgroundTasks::Start(int32_t count, std::function<void(int32_t task)> tas
     pending = true;
     if (WorkerThreadCount() <= 1)
         return;
-    try {
-        runner = std::thread([this] {
-            try {
-                RunBackgroundTasks(workCount, work, workThreads);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            workCount = 0;
-        });
-    } catch (const std::system_error&) {
-        // No thread to spare: the tasks run when they are waited for.
-    }
+    // No thread to spare: the tasks run when they are waited for.
+    (void)runner.Start([this] {
+        try {
+            RunBackgroundTasks(workCount, work, workThreads);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        workCount = 0;
+    });
 }
 
 void BackgroundTasks::Wait()
@@ -468,8 +463,8 @@ void BackgroundTasks::Wait()
     if (!pending)
         return;
     pending = false;
-    if (runner.joinable())
-        runner.join();
+    if (runner.IsStarted())
+        runner.Join();
     else
         RunTasks(std::exchange(workCount, 0), work);
     if (failure)

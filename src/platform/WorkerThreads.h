@@ -8,6 +8,8 @@
 #include <memory>
 #include <thread>
 
+#include "platform/Threads.h"
+
 namespace vek {
 
 // Work is shared out over threads only where the result cannot differ from a run on one thread: the
@@ -67,7 +69,7 @@ public:
     void Wait();
 
 private:
-    std::thread runner;
+    JoinedThread runner;
     std::function<void(int32_t)> work;
     int32_t workCount = 0;
     Threads workThreads = Threads::poolFirst;

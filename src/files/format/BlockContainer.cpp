@@ -565,7 +565,6 @@ private:
 
 BlockContainerWriter::BlockContainerWriter() : file(NewByteFile())
 {
-    pending.text.reserve(size_t(kBlocksPerBatch) * kMaxBlockText);
 }
 
 BlockContainerWriter::~BlockContainerWriter()
@@ -595,8 +594,7 @@ bool BlockContainerWriter::Open(const char* path, char variant, bool compressBlo
     writeFailed = false;
     pending.text.clear();
     output.clear();
-    if (compress && WorkerThreadCount() > 1)
-        ring = std::make_unique<CompressionRing>(*this, WorkerThreadCount() - 1);
+    ringHelpers = compress && WorkerThreadCount() > 1 ? WorkerThreadCount() - 1 : 0;
 
     uint8_t header[kContainerHeaderSize] = {};
     std::memcpy(header, kMagic, sizeof kMagic);
@@ -638,10 +636,23 @@ bool BlockContainerWriter::WriteOut(const char* bytes, int64_t n)
         return !writeFailed;
     }
     const int64_t batch = int64_t(kBlocksPerBatch) * kMaxBlockText;
+    if (ringHelpers > 0 && int64_t(pending.text.size()) + n >= batch) {
+        // A text of more than a batch has its blocks compressed side by side from here on, the
+        // batch's text first. A smaller one is compressed at its end on the worker pool: the ring's
+        // megabytes and its helpers cost a small base more than its compression.
+        ring = std::make_unique<CompressionRing>(*this, std::exchange(ringHelpers, 0));
+        if (!ring->Append(pending.text.data(), int64_t(pending.text.size())))
+            writeFailed = true;
+        pending.text.clear();
+        return WriteOut(bytes, n);
+    }
     while (n > 0 && !writeFailed) {
         int64_t take = batch - int64_t(pending.text.size());
         if (take > n)
             take = n;
+        // Room as the text comes, up to a batch: a small base never takes the whole batch's.
+        if (pending.text.capacity() < pending.text.size() + size_t(take))
+            pending.text.reserve(std::min(size_t(batch), std::max(2 * pending.text.capacity(), pending.text.size() + size_t(take))));
         pending.text.insert(pending.text.end(), reinterpret_cast<const uint8_t*>(bytes), reinterpret_cast<const uint8_t*>(bytes) + take);
         bytes += take;
         n -= take;
@@ -737,6 +748,7 @@ bool BlockContainerWriter::Close()
         return !HasFailed() && !writeFailed;
     bool written = FinishOutput() && !writeFailed && (ring != nullptr ? ring->Finish() : EmitBlocks());
     ring.reset();
+    ringHelpers = 0;
     stream.Wipe();
     if (!written) {
         writeFailed = true;

@@ -131,6 +131,7 @@ private:
     ByteScrambler stream;
     Batch pending;                    // the next blocks, being filled (one thread, or stored blocks)
     std::unique_ptr<CompressionRing> ring;  // the blocks being compressed, with more than one thread
+    int32_t ringHelpers = 0;          // the ring's helpers, once the text outgrows a batch
     std::vector<uint8_t> output;      // scrambled blocks on their way to the file
     bool compress = true;
     bool writeFailed = false;

@@ -452,7 +452,7 @@ private:
         char code[21] = {};
     };
     static constexpr size_t kFoundHostSlots = 4096;
-    std::vector<FoundHost> foundHosts = std::vector<FoundHost>(kFoundHostSlots);
+    std::vector<FoundHost> foundHosts;  // kFoundHostSlots once a host is looked for
     uint32_t hostGeneration = 1;
 
     String scratch;
@@ -716,6 +716,9 @@ uint32_t SieImporter::FindHostNumber(int32_t d, std::string_view code, uint16_t 
     if (code.size() <= sizeof entry->code) {
         if (hash == 0)
             hash = CodeHash(code);
+        // Sized at the first look: an import that names no host clears none of it.
+        if (foundHosts.empty())
+            foundHosts.resize(kFoundHostSlots);
         entry = &foundHosts[(hash + uint32_t(d) * 40503u) % kFoundHostSlots];
         if (entry->generation == hostGeneration && entry->dimension == d && entry->length == code.size() &&
             std::memcmp(entry->code, code.data(), code.size()) == 0)

@@ -133,9 +133,6 @@ bool TextImportReader::Open(const char* filePath)
     Close();
     path = filePath != nullptr ? filePath : "";
     BuildClasses();
-    // Not cleared: only what the file gave is read from it, and a read-ahead of a megabyte cleared at
-    // every open cost more than reading a small file.
-    buffer = std::make_unique_for_overwrite<char[]>(size_t(capacity));
     file = NewByteFile();
     if (!file) {
         SetOutOfMemoryError();
@@ -145,6 +142,12 @@ bool TextImportReader::Open(const char* filePath)
         file.reset();
         return false;
     }
+    // No more than the file holds (a file that grows meanwhile is read in more pieces): a read-ahead
+    // of a megabyte for every small file cost more than reading it. Not cleared: only what the file
+    // gave is read from it.
+    const int64_t fileBytes = file->GetSize();
+    capacity = fileBytes >= 0 && fileBytes < readAhead ? std::max<int32_t>(int32_t(fileBytes) + 1, kBufferBytes) : readAhead;
+    buffer = std::make_unique_for_overwrite<char[]>(size_t(capacity));
     Rewind();
     return !Stopped();
 }

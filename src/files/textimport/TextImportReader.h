@@ -50,7 +50,7 @@ public:
 
     // Reads the file in pieces of `bytes` (at least kBufferBytes) from the next Open on: fewer reads
     // for a reader that goes through a whole file, the same records (kBufferBytes still bounds one).
-    void SetReadAhead(int32_t bytes) { capacity = bytes > kBufferBytes ? bytes : kBufferBytes; }
+    void SetReadAhead(int32_t bytes) { readAhead = bytes > kBufferBytes ? bytes : kBufferBytes; }
 
     // Builds the character classes, opens the file and rewinds it. False, with the file's error
     // pending, when it cannot be opened.
@@ -133,7 +133,8 @@ private:
     std::string path;
     std::unique_ptr<ByteFile> file;
     std::unique_ptr<char[]> buffer;
-    int32_t capacity = kBufferBytes;
+    int32_t capacity = kBufferBytes;  // of the buffer: the read-ahead, or less for a smaller file
+    int32_t readAhead = kBufferBytes;
     int64_t bufferPosition = 0;  // file position of buffer[0]
     char* readPosition = nullptr;
     char* dataEnd = nullptr;
