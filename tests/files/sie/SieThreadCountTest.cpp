@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -220,58 +221,93 @@ protected:
     test::ScratchFolder folder;
 };
 
-TEST_F(SieThreadCountTest, EveryFileOfTheSieCorpus)
+// One test for each file of the corpus, so that the files are tried side by side and none waits for
+// the others (each runs every line as a piece of its own, which is slow on a busy machine).
+class SieCorpusThreadCountTest : public SieThreadCountTest, public testing::WithParamInterface<std::string> {};
+
+TEST_P(SieCorpusThreadCountTest, EveryFileOfTheSieCorpus)
 {
-    std::vector<std::string> files = CorpusFiles();
-    if (files.empty())
-        GTEST_SKIP() << "the SIE corpus (shared/sie-corpus beside the repository) is not here";
-    for (const std::string& file : files)
-        ExpectSameOnAnyThreadCount(file);
+    ExpectSameOnAnyThreadCount(GetParam());
 }
 
-// Random texts hold every kind of record boundary; pieces of one line cut the file at all of them.
-TEST_F(SieThreadCountTest, RandomTextsCutAtEveryRecordBoundary)
+std::string CorpusTestName(const testing::TestParamInfo<std::string>& info)
 {
-    for (uint32_t seed = 1; seed <= 40; ++seed) {
+    std::string name = std::to_string(info.index) + "_" + fs::path(info.param).stem().string();
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    }
+    return name;
+}
+
+// Without the corpus beside the repository there is nothing to try.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(SieCorpusThreadCountTest);
+INSTANTIATE_TEST_SUITE_P(Corpus, SieCorpusThreadCountTest, testing::ValuesIn(CorpusFiles()), CorpusTestName);
+
+// Random texts hold every kind of record boundary; pieces of one line cut the file at all of them.
+// Forty seeds in four tests side by side.
+class SieRandomThreadCountTest : public SieThreadCountTest, public testing::WithParamInterface<uint32_t> {};
+
+TEST_P(SieRandomThreadCountTest, RandomTextsCutAtEveryRecordBoundary)
+{
+    for (uint32_t seed = GetParam(); seed < GetParam() + 10; ++seed) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         ExpectSameOnAnyThreadCount(folder.Write("Bolag.se", RandomSie(seed)));
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Seeds, SieRandomThreadCountTest, testing::Values(1u, 11u, 21u, 31u));
+
 // What a damaged file reports (its line numbers among it) and what it keeps does not depend on the
 // threads: files cut off anywhere, with a brace line taken out, with bytes of a "#TRANS" changed.
-TEST_F(SieThreadCountTest, DamagedFilesReportTheSameLines)
+// The texts damaged: four random ones and the first small files of the corpus; one test each, side by
+// side.
+constexpr int32_t kDamagedTexts = 10;
+
+std::vector<std::string> TextsToDamage()
 {
     std::vector<std::string> texts;
     for (uint32_t seed = 100; seed < 104; ++seed)
         texts.push_back(RandomSie(seed));
     for (const std::string& file : CorpusFiles()) {
-        if (fs::file_size(file) < 60000 && texts.size() < 10)
+        if (fs::file_size(file) < 60000 && int32_t(texts.size()) < kDamagedTexts)
             texts.push_back(test::ScratchFolder::ReadFileBytes(file));
     }
-    std::mt19937 random(7);
-    for (const std::string& whole : texts) {
-        std::vector<std::string> damaged;
-        for (size_t cut = 1; cut <= 8; ++cut)
-            damaged.push_back(whole.substr(0, whole.size() * cut / 9 + cut));
-        for (char brace : {'{', '}'}) {
-            const std::string line = std::string("\n") + brace;
-            size_t at = whole.find(line);
-            for (int32_t n = 0; n < 2 && at != std::string::npos; ++n, at = whole.find(line, at + whole.size() / 3))
-                damaged.push_back(whole.substr(0, at + 1) + whole.substr(at + 2));
-        }
-        size_t step = whole.size() / 6 + 1;
-        for (size_t at = whole.find("#TRANS"); at != std::string::npos && at + 30 < whole.size();
-             at = whole.find("#TRANS", at + step)) {
-            std::string changed = whole;
-            for (int32_t n = 0; n < 3; ++n)
-                changed[at + 7 + random() % 20] = char(random());
-            damaged.push_back(changed);
-        }
-        for (const std::string& text : damaged)
-            ExpectSameOnAnyThreadCount(folder.Write("Bolag.se", text));
-    }
+    return texts;
 }
+
+class SieDamagedThreadCountTest : public SieThreadCountTest, public testing::WithParamInterface<int32_t> {};
+
+TEST_P(SieDamagedThreadCountTest, DamagedFilesReportTheSameLines)
+{
+    const std::vector<std::string> texts = TextsToDamage();
+    if (GetParam() >= int32_t(texts.size()))
+        GTEST_SKIP() << "fewer small files in the SIE corpus";
+    // Each text's damage comes from a generator of its own, so that the tests need not run in order.
+    std::mt19937 random(7 + uint32_t(GetParam()));
+    const std::string& whole = texts[size_t(GetParam())];
+    std::vector<std::string> damaged;
+    for (size_t cut = 1; cut <= 8; ++cut)
+        damaged.push_back(whole.substr(0, whole.size() * cut / 9 + cut));
+    for (char brace : {'{', '}'}) {
+        const std::string line = std::string("\n") + brace;
+        size_t at = whole.find(line);
+        for (int32_t n = 0; n < 2 && at != std::string::npos; ++n, at = whole.find(line, at + whole.size() / 3))
+            damaged.push_back(whole.substr(0, at + 1) + whole.substr(at + 2));
+    }
+    size_t step = whole.size() / 6 + 1;
+    for (size_t at = whole.find("#TRANS"); at != std::string::npos && at + 30 < whole.size();
+         at = whole.find("#TRANS", at + step)) {
+        std::string changed = whole;
+        for (int32_t n = 0; n < 3; ++n)
+            changed[at + 7 + random() % 20] = char(random());
+        damaged.push_back(changed);
+    }
+    for (const std::string& text : damaged)
+        ExpectSameOnAnyThreadCount(folder.Write("Bolag.se", text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, SieDamagedThreadCountTest, testing::Range(0, kDamagedTexts));
 
 // A line too long to be a record, at the start of the file reader's batches and inside them, is
 // reported at the same line and passed over alike.
