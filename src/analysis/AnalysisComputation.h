@@ -15,6 +15,7 @@ namespace vek {
 class AnalysisHost;
 class Base;
 class BitSet;
+class SelectionTexts;
 class Template;
 struct Card;
 struct CardGroup;
@@ -30,6 +31,8 @@ struct AnalysisPeriod {
     // The ends not given closed at the base's first and last card dates (the calendar's start and open
     // end for a base without cards), as the kinds over a base's card dates take them.
     [[nodiscard]] std::pair<PackedDate, PackedDate> OverCardDates(const Base& base) const;
+    // The ends not given taken from the selection's from and to dates, where it states them.
+    [[nodiscard]] AnalysisPeriod WithSelectionEnds(const SelectionTexts& selection) const;
 };
 
 // One cell of a result row: nothing, a text, or a number that the reader formats.

@@ -2,6 +2,7 @@
 #include "analysis/AnalysisComputation.h"
 
 #include "model/base/Base.h"
+#include "model/selections/SelectionTexts.h"
 
 namespace vek {
 
@@ -14,6 +15,16 @@ std::pair<PackedDate, PackedDate> AnalysisPeriod::OverCardDates(const Base& base
         last = base.CardDate(base.LastCard());
     }
     return {from.value_or(first), to.value_or(last)};
+}
+
+AnalysisPeriod AnalysisPeriod::WithSelectionEnds(const SelectionTexts& selection) const
+{
+    AnalysisPeriod stated = *this;
+    if (!stated.from && selection.From().Value().date != 0)
+        stated.from = selection.From().Value().date;
+    if (!stated.to && selection.To().Value().date != 0)
+        stated.to = selection.To().Value().date;
+    return stated;
 }
 
 }  // namespace vek

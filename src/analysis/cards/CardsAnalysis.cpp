@@ -52,12 +52,7 @@ CardsAnalysis::~CardsAnalysis() = default;
 void CardsAnalysis::SetPeriod(const AnalysisPeriod& period)
 {
     // An end not given is the selection's, so that the template's card range lists only its cards.
-    AnalysisPeriod stated = period;
-    const SelectionTexts& selection = definition->Selection();
-    if (!stated.from && selection.From().Value().date != 0)
-        stated.from = selection.From().Value().date;
-    if (!stated.to && selection.To().Value().date != 0)
-        stated.to = selection.To().Value().date;
+    const AnalysisPeriod stated = period.WithSelectionEnds(definition->Selection());
     computation.SetPeriod(stated.from.value_or(MakePackedDate(1900, 1, 1)), stated.to.value_or(kEndDate));
 }
 

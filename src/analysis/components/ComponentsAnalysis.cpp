@@ -31,13 +31,7 @@ ComponentsAnalysis::~ComponentsAnalysis() = default;
 void ComponentsAnalysis::SetPeriod(const AnalysisPeriod& period)
 {
     // The ends not given are the selection's period dates, where it states them.
-    AnalysisPeriod wanted = period;
-    const SelectionTexts& selection = definition.Selection();
-    if (!wanted.from && selection.From().Value().date != 0)
-        wanted.from = selection.From().Value().date;
-    if (!wanted.to && selection.To().Value().date != 0)
-        wanted.to = selection.To().Value().date;
-    const auto [from, to] = wanted.OverCardDates(definition.GetBase());
+    const auto [from, to] = period.WithSelectionEnds(definition.Selection()).OverCardDates(definition.GetBase());
     computation.SetPeriod(from, to);
 }
 

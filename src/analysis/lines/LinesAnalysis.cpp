@@ -54,13 +54,7 @@ void LinesAnalysis::SetPeriod(const AnalysisPeriod& period)
 {
     // An end not given is the selection's: its from and to keys are the period that the before and
     // after statistics lie outside.
-    AnalysisPeriod stated = period;
-    const SelectionTexts& selection = definition->Selection();
-    if (!stated.from && selection.From().Value().date != 0)
-        stated.from = selection.From().Value().date;
-    if (!stated.to && selection.To().Value().date != 0)
-        stated.to = selection.To().Value().date;
-    const auto [from, to] = stated.OverCardDates(definition->GetBase());
+    const auto [from, to] = period.WithSelectionEnds(definition->Selection()).OverCardDates(definition->GetBase());
     computation.SetPeriod(from, to);
 }
 
