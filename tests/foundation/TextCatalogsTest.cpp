@@ -59,8 +59,9 @@ TEST_P(TextCatalogsTest, CoversEveryEnglishNumberAndKeepsWhatTheProgramFillsIn)
         // A menu item that inserts a noun may take another of the noun's forms ("@1|Neu" for "New @0").
         const bool picksNounForm = ArgumentsOf(source) == "0" && text.find('|') != std::string_view::npos &&
                                    ArgumentsOf(text).size() == 1;
-        if (!picksNounForm)
+        if (!picksNounForm) {
             EXPECT_EQ(ArgumentsOf(source), ArgumentsOf(text));
+        }
         EXPECT_EQ(std::count(source.begin(), source.end(), '\r'), std::count(text.begin(), text.end(), '\r'));
         EXPECT_EQ(EndsWithEllipsis(source), EndsWithEllipsis(text));
         if (!source.empty() && !text.empty()) {

@@ -304,8 +304,9 @@ TEST_F(WebDispatchTest, TheLanguageMenuOffersEveryLanguageAndMarksThePagesOwn)
     for (int32_t language = 0; language < kLanguageCount; ++language) {
         SCOPED_TRACE(LanguageName(language));
         EXPECT_EQ(WebLanguageFromCode(GetWebLanguageCode(language)), language);
-        if (language != 7)
+        if (language != 7) {
             EXPECT_TRUE(Has(page, std::string("lang=") + GetWebLanguageCode(language) + "&")) << page;
+        }
     }
     EXPECT_EQ(WebLanguageFromCode("SWE"), -1) << "Swedish keeps the code the web gave it";
 

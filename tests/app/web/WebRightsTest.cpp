@@ -110,8 +110,9 @@ TEST_F(WebRightsTest, EveryPageAndDrillShowsOnlyWhatTheUserMaySee)
         ASSERT_TRUE(Has(adminPage, "<!-- analysis data -->")) << adminPage;
         std::vector<std::string> drills = DrillsOf(adminPage);
         const std::string template_(name);
-        if (template_ == "Q1 components" || template_ == "Q1 functions")
+        if (template_ == "Q1 components" || template_ == "Q1 functions") {
             EXPECT_FALSE(drills.empty()) << "admin's page has drill links: " << adminPage;
+        }
         // Made up: every value letter of the components, a whole century of the time functions' row.
         for (const char* letter : {"B", "A", "T", "E", "R"})
             drills.push_back(std::string("drill=") + letter + ":");
@@ -136,10 +137,12 @@ TEST_F(WebRightsTest, EveryPageAndDrillShowsOnlyWhatTheUserMaySee)
                 const bool ownPeriodOpen = std::string(user.name) == "quarter" && template_ == "Q1 cards";
                 for (const std::string& text : user.forbidden)
                     EXPECT_TRUE(ownPeriodOpen || !Has(shown, text)) << text << " in " << shown;
-                if (!user.drills && query == page)
+                if (!user.drills && query == page) {
                     EXPECT_FALSE(Has(shown, "drill=")) << "no drill links";
-                if (!user.drills && query != page)
+                }
+                if (!user.drills && query != page) {
                     EXPECT_FALSE(Has(shown, "<!-- analysis data -->")) << "a drill is refused";
+                }
             }
         }
     }
