@@ -8,6 +8,7 @@
 
 #include "analysiswindows/AnalysisWindow.h"
 #include "analysiswindows/AnalysisWindows.h"
+#include "analysiswindows/componentfunctions/ComponentFunctionsWindow.h"
 #include "analysiswindows/components/ComponentsAnalysisWindow.h"
 #include "analysiswindows/timefunctions/TimeFunctionsWindow.h"
 #include "docwindows/DocumentWindow.h"
@@ -108,6 +109,8 @@ TEST_F(AnalysisPagesFitTest, EveryControlOfThePageLiesWithinTheWindowInEveryLang
     };
     const Case cases[] = {
         {"time functions: export", "Sales by month", AnalysisWindow::kExportPage, false},
+        {"components: levels", "Accounts by cost centre", ComponentsAnalysisWindow::kLevelsPage, false},
+        {"component functions: levels", "Turnover by cost centre", ComponentFunctionsWindow::kLevelsPage, false},
         {"components: export", "Accounts by cost centre", AnalysisWindow::kExportPage, false},
         {"components: export as HTML", "Accounts by cost centre", AnalysisWindow::kExportPage, false, true},
         {"cards: export", "Sales by card", AnalysisWindow::kExportPage, false},

@@ -71,9 +71,16 @@ constexpr std::array<LevelPanelColumn, 6> kLevelPanelColumns{{
 // A popup's list needs its widest choice plus the edges and the arrow.
 constexpr int32_t kLevelPopupChrome = 24;
 
+// The least a column narrows to where the page is too narrow for all: a dimension's name, the depth's
+// number, the colour's swatch and the others' first letters stay readable.
+constexpr std::array<int32_t, 6> kLevelColumnLeast{64, 36, 48, 48, 36, 48};
+constexpr int32_t kLevelColumnGap = 4;
+
 // The columns as the language shown needs them: each at least as wide as its title and its choices,
-// those to its right moved along; never narrower than above.
-std::array<LevelPanelColumn, 6> MeasuredLevelPanelColumns()
+// those to its right moved along; never narrower than above. Where that passes `room` (the page's
+// width), the columns give up what they have beyond their least width (and their title's), in
+// proportion, so that the last one ends within the page.
+std::array<LevelPanelColumn, 6> MeasuredLevelPanelColumns(int32_t room)
 {
     const TextStyle style = GetPresetStyle(PresetStyle::Geneva10);
     auto choices = [&style](std::span<const int32_t> texts) {
@@ -85,13 +92,28 @@ std::array<LevelPanelColumn, 6> MeasuredLevelPanelColumns()
     const std::array<int32_t, 1> depthAll{text::kLevelDepthAll};
     const std::array<int32_t, 6> needed{0, choices(depthAll), choices(kStructureTexts), choices(kFilterTexts), 0, 0};
     std::array<LevelPanelColumn, 6> columns = kLevelPanelColumns;
-    int32_t shift = 0;
+    std::array<int32_t, 6> least{};
+    int32_t spare = 0;
     for (size_t c = 0; c < columns.size(); ++c) {
         const int32_t title = LabelWidthOfTexts(style, {columns[c].title}) + 2;
-        const int32_t width = std::max({columns[c].width, needed[c], title});
-        columns[c].left += shift;
-        shift += width - columns[c].width;
-        columns[c].width = width;
+        columns[c].width = std::max({columns[c].width, needed[c], title});
+        least[c] = std::min(columns[c].width, std::max(kLevelColumnLeast[c], title));
+        spare += columns[c].width - least[c];
+    }
+    int32_t excess = kLevelPanelColumns[0].left;
+    for (const LevelPanelColumn& column : columns)
+        excess += column.width + kLevelColumnGap;
+    excess -= kLevelColumnGap + room;
+    int32_t left = kLevelPanelColumns[0].left;
+    for (size_t c = 0; c < columns.size(); ++c) {
+        if (excess > 0 && spare > 0) {
+            const int32_t given = std::min(excess, int32_t((int64_t(excess) * (columns[c].width - least[c]) + spare - 1) / spare));
+            spare -= columns[c].width - least[c];
+            columns[c].width -= std::min(given, columns[c].width - least[c]);
+            excess -= given;
+        }
+        columns[c].left = left;
+        left += columns[c].width + kLevelColumnGap;
     }
     return columns;
 }
@@ -143,7 +165,7 @@ void LevelTreeWindow::BuildLevelPanel(int32_t page)
     ControlCallbacks& on = Callbacks();
     Base& base = ShownTemplateNode().GetBase();
 
-    const std::array<LevelPanelColumn, 6> columns = MeasuredLevelPanelColumns();
+    const std::array<LevelPanelColumn, 6> columns = MeasuredLevelPanelColumns(PageWidth());
     FormLayout layout = PageLayout();
     for (size_t c = 0; c < columns.size(); ++c) {
         layout.Column(columns[c].left, columns[c].width, kLevelTitleTop);

@@ -40,3 +40,26 @@ scenario_export_page_within_the_window() {
   wait_file_holds "$dir/exported.html" "<table" || fail "the page's export wrote no HTML table"
   grep -a -q "1930 Bank" "$dir/exported.html" || fail "the HTML export does not hold the bank account"
 }
+
+# The level page of "Accounts by cost centre" at 628 wide: the first level's colour popup (the fifth
+# column) and its Show popup (the last) lie within the window; each is chosen with the mouse, and the
+# saved template keeps both.
+readonly levelColourPopup="499 80" levelShowPopup="574 80"
+scenario_level_page_within_the_window() {
+  start || return 1
+  open_accounts_by_cost_centre || return 1
+  local levels
+  click_in "$comps" "$componentsLevelsNode"
+  "$shot" "$dir/levels.png" 2>/dev/null
+  choose_in_popup "$comps" "$levelColourPopup" 2  # black to the third colour
+  choose_in_popup "$comps" "$levelShowPopup" 2    # past the divider: the first way of its own to show the rows
+  "$shot" "$dir/chosen.png" 2>/dev/null
+  alive || { fail "vek died choosing on the level page"; return 1; }
+  save_base_holding "Accounts by cost centre" || return 1
+  levels=$(tr '\r' '\n' <"$dir/base.vkx" | awk '/^#P\tAccounts by cost centre/,/^#R/' | grep "^K" | head -1)
+  case "$levels" in
+    "$(printf 'K\tHUA--\t')"*) fail "the saved template keeps the first level as it was ($levels)" ;;
+  esac
+  # Both popups left their mark: the colour and the way of showing are the first level's last two letters.
+  [ "${levels:5:1}" != "-" ] && [ "${levels:6:1}" != "-" ] || fail "the first level keeps a popup's setting ($levels)"
+}
