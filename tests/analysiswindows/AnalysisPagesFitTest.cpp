@@ -18,7 +18,10 @@
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/PendingError.h"
 #include "docwindows/table/ExportOptionsPanel.h"
+#include "docwindows/controls/ComponentSelectorRow.h"
+#include "docwindows/strip/DimensionStripRows.h"
 #include "gui/Control.h"
+#include "gui/lists/PopupButton.h"
 #include "gui/PushButton.h"
 #include "gui/containers/GroupBox.h"
 #include "model/base/Base.h"
@@ -30,7 +33,8 @@ namespace {
 using test::ScratchFolder;
 
 // The visible controls of the panel (inside visible enclosures, starting above the panel's foot) whose
-// frame passes the window's right edge or the panel's foot, in window coordinates.
+// frame passes the window's right edge or the panel's foot (but in a group that scrolls them), in
+// window coordinates.
 void CollectOutside(const CommandTarget& enclosure, int32_t width, int32_t height, std::vector<std::string>& outside)
 {
     for (Pane* child = enclosure.FirstChild(); child != nullptr; child = child->Next()) {
@@ -41,7 +45,10 @@ void CollectOutside(const CommandTarget& enclosure, int32_t width, int32_t heigh
         const Point size = control->Size();
         if (at.v >= height)
             continue;
-        if (size.h > 0 && size.v > 0 && (at.h + size.h > width || at.v + size.v > height)) {
+        // A group that scrolls its controls reaches those below its foot with its bar.
+        const auto* group = dynamic_cast<const GroupBox*>(&enclosure);
+        const bool scrolled = group != nullptr && const_cast<GroupBox*>(group)->Scroller().Bar() != nullptr;
+        if (size.h > 0 && size.v > 0 && (at.h + size.h > width || (!scrolled && at.v + size.v > height))) {
             outside.push_back("control " + std::to_string(control->ControlId()) + " (kind " + std::to_string(control->Kind()) +
                               ") at " + std::to_string(at.h) + "," + std::to_string(at.v) + " size " +
                               std::to_string(size.h) + "x" + std::to_string(size.v));
@@ -102,20 +109,22 @@ TEST_F(AnalysisPagesFitTest, EveryControlOfThePageLiesWithinTheWindowInEveryLang
         const char* name;
         const char* templateName;
         int32_t page;
-        // A selection row of the time functions is made current first.
-        bool selectionRow;
+        // The row of the time functions made current first (-1: none, the window is of another kind).
+        int32_t currentRow;
         // The export is set to HTML first, whose group of its own the page shows too.
         bool html = false;
     };
     const Case cases[] = {
-        {"time functions: export", "Sales by month", AnalysisWindow::kExportPage, false},
-        {"components: levels", "Accounts by cost centre", ComponentsAnalysisWindow::kLevelsPage, false},
-        {"component functions: levels", "Turnover by cost centre", ComponentFunctionsWindow::kLevelsPage, false},
-        {"components: export", "Accounts by cost centre", AnalysisWindow::kExportPage, false},
-        {"components: export as HTML", "Accounts by cost centre", AnalysisWindow::kExportPage, false, true},
-        {"cards: export", "Sales by card", AnalysisWindow::kExportPage, false},
-        {"lines: export", "Bank account", AnalysisWindow::kExportPage, false},
-        {"lines: export as HTML", "Bank account", AnalysisWindow::kExportPage, false, true},
+        {"time functions: a selection row", "Sales by month", TimeFunctionsWindow::kSelectionRowPage, 0},
+        {"time functions: a formula row", "Sales by month", TimeFunctionsWindow::kFormulaRowPage, 2},
+        {"time functions: export", "Sales by month", AnalysisWindow::kExportPage, -1},
+        {"components: levels", "Accounts by cost centre", ComponentsAnalysisWindow::kLevelsPage, -1},
+        {"component functions: levels", "Turnover by cost centre", ComponentFunctionsWindow::kLevelsPage, -1},
+        {"components: export", "Accounts by cost centre", AnalysisWindow::kExportPage, -1},
+        {"components: export as HTML", "Accounts by cost centre", AnalysisWindow::kExportPage, -1, true},
+        {"cards: export", "Sales by card", AnalysisWindow::kExportPage, -1},
+        {"lines: export", "Bank account", AnalysisWindow::kExportPage, -1},
+        {"lines: export as HTML", "Bank account", AnalysisWindow::kExportPage, -1, true},
     };
     for (const Case& c : cases) {
         for (int32_t language = 0; language < kLanguageCount; ++language) {
@@ -123,8 +132,8 @@ TEST_F(AnalysisPagesFitTest, EveryControlOfThePageLiesWithinTheWindowInEveryLang
             SetUiLanguage(language);
             AnalysisWindow* window = Open(c.templateName);
             ASSERT_NE(window, nullptr);
-            if (c.selectionRow)
-                static_cast<TimeFunctionsWindow*>(window)->SetCurrentRow(0);
+            if (c.currentRow >= 0)
+                static_cast<TimeFunctionsWindow*>(window)->SetCurrentRow(c.currentRow);
             if (c.html)
                 window->GetExportOptions().format = kExportFormatHtml;
             window->ShowPanelPage(c.page);
@@ -154,6 +163,30 @@ TEST_F(AnalysisPagesFitTest, EveryControlOfThePageLiesWithinTheWindowInEveryLang
             CloseWindows();
         }
     }
+}
+
+// The popup over a selection row's last dimension row, which changes that row's dimension or adds a
+// row, opens its list beside the row: the list does not hide the row it acts on.
+TEST_F(AnalysisPagesFitTest, TheStripsAddPopupOpensItsListBesideTheRowItActsOn)
+{
+    auto* window = dynamic_cast<TimeFunctionsWindow*>(Open("Sales by month"));
+    ASSERT_NE(window, nullptr);
+    window->SetCurrentRow(0);
+    window->ShowPanelPage(TimeFunctionsWindow::kSelectionRowPage);
+    ASSERT_NE(window->StripRows(), nullptr);
+    const DimensionStripRows& rows = *window->StripRows();
+    PopupButton* popup = rows.AddPopup();
+    ASSERT_NE(popup, nullptr);
+    ComponentSelectorRow* last = rows.CompactRow(rows.Layout().Shown().back());
+    ASSERT_NE(last, nullptr);
+    const Point at = window->Position();
+    const Point offset = last->WindowOffset();
+    const Point size = last->Size();
+    const Rect row = MakeRect(at.h + offset.h, at.v + offset.v, at.h + offset.h + size.h, at.v + offset.v + size.v);
+    const Rect list = popup->ListRectOnScreen(MakeRect(0, 0, 1280, 1024));
+    EXPECT_FALSE(list.IsEmpty());
+    EXPECT_TRUE(IntersectRects(list, row).IsEmpty()) << "the list covers the row";
+    EXPECT_GE(list.left, row.right) << "the list opens right of the row";
 }
 
 }  // namespace

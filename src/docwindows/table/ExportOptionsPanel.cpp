@@ -12,6 +12,7 @@
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/strings/String.h"
+#include "gui/DrawingRoutines.h"
 #include "gui/FormLayout.h"
 #include "gui/PushButton.h"
 #include "gui/StaticText.h"
@@ -43,16 +44,19 @@ constexpr int32_t kPopupLabelWidth = 62;
 // size it opens with): three columns whose widths follow the captions of the language shown. The
 // content boxes stand closer, with the export button under them; the picture size is a row of the
 // output group (its caption, the width, "×" and the height), and the format's group stands under that.
-constexpr int32_t kNarrowGap = 6;
+constexpr int32_t kNarrowGap = 4;
 constexpr int32_t kNarrowBoxStep = 15;
 constexpr int32_t kBoxChrome = 8 + 22;      // the box's left margin, the box and its gap before the caption
 constexpr int32_t kGroupChrome = 12;        // a group's frame and margins around its controls
 constexpr int32_t kNarrowPopupWidth = 88;   // a popup's list part: its longest choices and the arrow
 constexpr int32_t kNarrowSmallestPopup = 56;
-constexpr int32_t kPictureFieldWidth = 36;
-constexpr int32_t kTimesWidth = 16;
+// A popup's item beside its edges and arrow.
+constexpr int32_t kShownItemChrome = 24;
+constexpr int32_t kPictureFieldWidth = 32;
+constexpr int32_t kTimesWidth = 14;
 constexpr int32_t kNarrowSeparatorStep = 16;
-constexpr int32_t kNarrowOutputStep = 17;
+constexpr int32_t kNarrowOutputStep = 16;
+constexpr int32_t kWrappedLine = 11;
 constexpr int16_t kNarrowButtonHeight = 18;
 
 constexpr int32_t kContentBoxTexts[ExportOptionsPanel::kContentBoxCount] = {
@@ -262,12 +266,55 @@ void ExportOptionsPanel::BuildNarrow(int32_t room)
         ShowPictureSize(*pictureFields[size_t(i)], i == 0 ? options.width : options.height);
         left += kPictureFieldWidth;
         if (i == 0) {
-            auto* times = new StaticText(*outputGroup, OriginSize{pictureTop, int16_t(left + 3), 16, int16_t(kTimesWidth - 6)}, true);
+            auto* times = new StaticText(*outputGroup, OriginSize{pictureTop, int16_t(left + 1), 16, int16_t(kTimesWidth - 2)}, true);
             times->SetTextString("\u00d7");
             left += kTimesWidth;
         }
     }
-    narrowFormatFrame = OriginSize{int16_t(frame.top + frame.height + 12), int16_t(outputLeft), 0, int16_t(outputWidth)};
+    narrowFormatFrame = OriginSize{int16_t(frame.top + frame.height + 11), int16_t(outputLeft), 0, int16_t(outputWidth)};
+    // The popups' chosen items show whole (a longer choice may give way, its list shows it whole):
+    // where they need more than the room left them, the separators' and the output's columns widen.
+    const TextStyle style = GetPresetStyle(PresetStyle::Geneva10);
+    auto shownWidth = [&style](std::initializer_list<PopupButton*> popups) {
+        int32_t widest = 0;
+        for (PopupButton* shownPopup : popups) {
+            PopupItemRecord record;
+            shownPopup->InitItemRecord(record);
+            shownPopup->GetItemInfo(record, shownPopup->CurrentItem());
+            if (record.text != nullptr)
+                widest = std::max(widest, MeasureTextWidthInStyle(style, record.text) + kShownItemChrome);
+        }
+        return widest;
+    };
+    const int32_t separatorsShown =
+        shownWidth({separators[0], separators[1], separators[2], separators[3], separators[4]});
+    const int32_t outputShown = shownWidth({encoding, format});
+    if (separatorsShown > popup || outputShown > popup) {
+        const int32_t outputPopup = std::max(outputShown, std::min(popup, kNarrowPopupWidth));
+        popup = std::max(popup, separatorsShown);
+        const OriginSize group = separatorGroup->Frame();
+        separatorGroup->SetFrame(OriginSize{group.top, group.left, group.height, int16_t(separatorWidth())});
+        for (SeparatorPopup* separator : separators) {
+            const OriginSize at = separator->Frame();
+            separator->SetFrame(OriginSize{at.top, at.left, at.height, int16_t(separatorLabel + FormLayout::kLabelGap + popup)});
+        }
+        const OriginSize quotes = stripQuotes->Frame();
+        stripQuotes->SetFrame(OriginSize{quotes.top, quotes.left, quotes.height, int16_t(separatorWidth() - kGroupChrome)});
+        // The output column takes what is left, its popups what their chosen items need.
+        const int32_t left = separatorsLeft + separatorWidth() + kNarrowGap;
+        const int32_t widthLeft = std::max(std::max(outputLabel + FormLayout::kLabelGap + outputPopup, pictureRow) + kGroupChrome,
+                                           room - left);
+        const OriginSize output = outputGroup->Frame();
+        outputGroup->SetFrame(OriginSize{output.top, int16_t(origin.h + left), output.height, int16_t(widthLeft)});
+        for (PopupButton* shownPopup : {static_cast<PopupButton*>(encoding), format}) {
+            const OriginSize at = shownPopup->Frame();
+            shownPopup->SetFrame(OriginSize{at.top, at.left, at.height,
+                                            int16_t(std::min(outputLabel + FormLayout::kLabelGap + std::max(outputPopup, popup),
+                                                             widthLeft - kGroupChrome))});
+        }
+        narrowFormatFrame.left = int16_t(left);
+        narrowFormatFrame.width = int16_t(widthLeft);
+    }
     BuildFormatGroup();
 }
 
@@ -297,18 +344,19 @@ void ExportOptionsPanel::BuildFormatGroup()
     const DocumentKind kind = window.WindowKind();
     OriginSize frame = PanelFrameAt(origin, narrow ? narrowFormatFrame : kFormatGroupFrame);
     // In the narrow form the boxes take the group's width, a caption wider than that on two lines.
-    int32_t nextTop = 2;
+    int32_t nextTop = 1;
     auto addBox = [&](int32_t row, int32_t id, int32_t textId, bool value, int32_t height) {
         if (!narrow)
             return MakeExportCheckBox(*formatGroup, row, id, textId, value, height);
         const int32_t width = frame.width - kGroupChrome;
         const bool wraps = WidestLine({textId}) + kBoxChrome > width;
-        auto* box = new CheckBox(*formatGroup, OriginSize{int16_t(nextTop), 8, int16_t(wraps ? 28 : height), int16_t(width)}, id, true);
+        // A wrapped caption takes a line more than it had.
+        auto* box = new CheckBox(*formatGroup, OriginSize{int16_t(nextTop), 8, int16_t(wraps ? height + kWrappedLine : height), int16_t(width)}, id, true);
         if (wraps)
             box->SetTextFlags(kTextWrap, kTextWrap);
         box->SetLabel(textId);
         box->SetValue(value);
-        nextTop += box->Frame().height + 2;
+        nextTop += box->Frame().height + 1;
         formatGroup->SetFrame(OriginSize{frame.top, frame.left, int16_t(nextTop), frame.width});
         return box;
     };

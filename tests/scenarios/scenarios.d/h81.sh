@@ -63,3 +63,36 @@ scenario_level_page_within_the_window() {
   # Both popups left their mark: the colour and the way of showing are the first level's last two letters.
   [ "${levels:5:1}" != "-" ] && [ "${levels:6:1}" != "-" ] || fail "the first level keeps a popup's setting ($levels)"
 }
+
+# "Sales by month" at 685 wide: a value cell of "Sales" opens its selection row's page, whose selection
+# group stands within the window. The popup over the last dimension row ("Account") opens its list
+# beside the row (the picture list.png shows it open): a cost centre chosen there adds a row, SHOP is
+# typed into it, and the saved base holds the row's new condition.
+# Points of "Sales by month" on a selection row's page: the popup naming the last dimension row (the
+# top row of the selection group), the list's next item beside the row, and the row it adds under it.
+readonly stripAddPopup="512 77" stripListCostCentre="700 92" stripAddedRow="600 94"
+scenario_selection_row_page_within_the_window() {
+  start || return 1
+  open_sales_by_month || return 1
+  eval "$(xdotool getwindowgeometry --shell "$months")"
+  [ "$WIDTH" = 685 ] || fail "the window opened $WIDTH wide, not 685"
+  click_in "$months" "$firstValue"
+  "$shot" "$dir/page.png" 2>/dev/null
+  # Pressed on the popup, the list opens beside the row; let go on its next item, the cost centres.
+  xdotool mousemove --window "$months" $stripAddPopup mousedown 1
+  sleep 0.4
+  xdotool mousemove --window "$months" $stripListCostCentre
+  sleep 0.3
+  "$shot" "$dir/list.png" 2>/dev/null
+  xdotool mouseup 1
+  sleep 1
+  click_in "$months" "$stripAddedRow"
+  xdotool type --delay 40 "SHOP"
+  keys Tab
+  sleep 0.5
+  "$shot" "$dir/added.png" 2>/dev/null
+  alive || { fail "vek died adding a dimension to the selection row"; return 1; }
+  save_base_holding "SHOP" || return 1
+  tr '\r' '\n' <"$dir/base.vkx" | grep -a -A8 "^VN.Sales" | grep -q "^VD3.SHOP" ||
+    fail "the saved row \"Sales\" does not hold the cost centre typed into its new row"
+}
