@@ -56,7 +56,9 @@ std::vector<std::string> DimensionCaptions(const Base& base)
     return names;
 }
 
-std::vector<std::string> RowCaptions(const Base& base)
+}  // namespace
+
+std::vector<std::string> AnalysisSelectionPage::RowCaptions(const Base& base)
 {
     std::vector<std::string> names{LoadText(text::kFromDate), LoadText(text::kToDate)};
     String name;
@@ -67,6 +69,8 @@ std::vector<std::string> RowCaptions(const Base& base)
     names.emplace_back(LoadText(text::kSubsetCondition));
     return names;
 }
+
+namespace {
 
 std::vector<std::string> ValueCaptions(const Base& base)
 {

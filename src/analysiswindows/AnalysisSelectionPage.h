@@ -58,6 +58,9 @@ public:
     // Where the value conditions' column starts on the page, and where its last row ends (page
     // coordinates): a kind's own controls of the page stand below them.
     static int32_t ValueColumnLeft(const Base& base);
+    // The captions of the from and to dates, the card-title, line-text and notes matches and the
+    // subset condition, in the language shown.
+    static std::vector<std::string> RowCaptions(const Base& base);
     static int32_t ValueColumnBottom(const Base& base);
 
     // The items of the subset row and of the first value-condition row.

@@ -30,6 +30,8 @@ constexpr int32_t kAnalysisPagesHeight = 135;
 constexpr int32_t kAnalysisOutlineWidth = 100;
 constexpr int32_t kAnalysisPageLeft = kAnalysisOutlineWidth + 12;
 constexpr int32_t kAnalysisPageRowPitch = 20;
+// The pages' controls keep this far from the window's right edge.
+constexpr int32_t kAnalysisPageRightMargin = 4;
 // The panel's stretching lists keep this much of the pages below them, and never shrink below a row.
 constexpr int32_t kAnalysisPanelListMargin = 10;
 constexpr int32_t kAnalysisPanelListMinimum = 20;
@@ -165,6 +167,8 @@ FormLayout AnalysisWindow::PageLayout() const
 {
     return FormLayout(HeaderBar::kHeight, kAnalysisPageLeft, kAnalysisPageRowPitch);
 }
+
+int32_t AnalysisWindow::PageWidth() const { return Bounds().Width() - kAnalysisPageLeft - kAnalysisPageRightMargin; }
 
 void AnalysisWindow::CreatePages(std::span<const PageNode> nodes)
 {

@@ -157,7 +157,7 @@ public:
     // the compact strip (its rows numbered from the item base) and the subset row below it.
     void CreateDateRows(const Rect& frame, int32_t item);
     void CreateTextRows(const Rect& frame);
-    void InitCompactStrip(const Rect& frame, int32_t itemBase);
+    void InitCompactStrip(const Rect& frame, int32_t itemBase, int32_t captionWidth = 0);
     void CreateSubsetRow(const Rect& frame, int32_t item);
     // Binds the selection (null: none) and shows it in every row; the compact strip is rebuilt for
     // the dimensions that carry a condition. The selection must outlive its binding.

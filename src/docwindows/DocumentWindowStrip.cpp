@@ -39,10 +39,10 @@ void DocumentWindow::CreateTextRows(const Rect& frame)
         MakeStripRows().CreateTextRows(frame);
 }
 
-void DocumentWindow::InitCompactStrip(const Rect& frame, int32_t itemBase)
+void DocumentWindow::InitCompactStrip(const Rect& frame, int32_t itemBase, int32_t captionWidth)
 {
     if (base != nullptr)
-        MakeStripRows().InitCompactStrip(frame, itemBase);
+        MakeStripRows().InitCompactStrip(frame, itemBase, captionWidth);
 }
 
 void DocumentWindow::CreateSubsetRow(const Rect& frame, int32_t item)

@@ -20,6 +20,7 @@
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/strings/String.h"
+#include "gui/DrawingRoutines.h"
 #include "gui/FormLayout.h"
 #include "gui/PushButton.h"
 #include "gui/StaticText.h"
@@ -28,6 +29,7 @@
 #include "gui/lists/PopupItemRecord.h"
 #include "gui/lists/RowRequest.h"
 #include "model/base/Base.h"
+#include "model/dimensions/Dimension.h"
 
 namespace vek {
 
@@ -71,9 +73,15 @@ constexpr std::array<LevelPanelColumn, 6> kLevelPanelColumns{{
 // A popup's list needs its widest choice plus the edges and the arrow.
 constexpr int32_t kLevelPopupChrome = 24;
 
+// The colour column's popup shows a swatch, whose name may give way.
+constexpr int32_t kLevelColourLeast = 36;
+constexpr int32_t kLevelColumnGap = 4;
+
 // The columns as the language shown needs them: each at least as wide as its title and its choices,
-// those to its right moved along; never narrower than above.
-std::array<LevelPanelColumn, 6> MeasuredLevelPanelColumns()
+// those to its right moved along; never narrower than above. Where that passes `room` (the page's
+// width), the columns give up what they have beyond their title and their widest choice (the Show
+// column: the levels' own), in proportion, so that the last one ends within the page whenever those fit.
+std::array<LevelPanelColumn, 6> MeasuredLevelPanelColumns(const Base& base, const LevelDefinition& levels, int32_t room)
 {
     const TextStyle style = GetPresetStyle(PresetStyle::Geneva10);
     auto choices = [&style](std::span<const int32_t> texts) {
@@ -82,16 +90,46 @@ std::array<LevelPanelColumn, 6> MeasuredLevelPanelColumns()
             widest = std::max(widest, LabelWidthOfTexts(style, {text}));
         return widest + kLevelPopupChrome;
     };
+    int32_t dimensions = 0;
+    for (int32_t d = 0; d < base.DimsInUse(); ++d) {
+        String name;
+        base.DimensionSingularName(d, name);
+        dimensions = std::max(dimensions, MeasureTextWidthInStyle(style, name.View()) + kLevelPopupChrome);
+    }
+    // The ways of showing are long: the column keeps the ones the levels show whole, and gives up
+    // width for the others (their list shows them whole).
+    int32_t shows = 0;
+    for (int32_t level = 0; level < levels.levelCount && level < kMaxLevels; ++level) {
+        const char* text = DisplayCodeItemText(std::max(DisplayCodeToItemIndex(levels.displayCode[size_t(level)]), 0));
+        if (text != nullptr)
+            shows = std::max(shows, MeasureTextWidthInStyle(style, text) + kLevelPopupChrome);
+    }
     const std::array<int32_t, 1> depthAll{text::kLevelDepthAll};
-    const std::array<int32_t, 6> needed{0, choices(depthAll), choices(kStructureTexts), choices(kFilterTexts), 0, 0};
+    const std::array<int32_t, 6> needed{dimensions, choices(depthAll), choices(kStructureTexts), choices(kFilterTexts),
+                                        kLevelColourLeast, shows};
     std::array<LevelPanelColumn, 6> columns = kLevelPanelColumns;
-    int32_t shift = 0;
+    std::array<int32_t, 6> least{};
+    int32_t spare = 0;
     for (size_t c = 0; c < columns.size(); ++c) {
         const int32_t title = LabelWidthOfTexts(style, {columns[c].title}) + 2;
-        const int32_t width = std::max({columns[c].width, needed[c], title});
-        columns[c].left += shift;
-        shift += width - columns[c].width;
-        columns[c].width = width;
+        least[c] = std::max(needed[c], title);
+        columns[c].width = std::max(columns[c].width, least[c]);
+        spare += columns[c].width - least[c];
+    }
+    int32_t excess = kLevelPanelColumns[0].left;
+    for (const LevelPanelColumn& column : columns)
+        excess += column.width + kLevelColumnGap;
+    excess -= kLevelColumnGap + room;
+    int32_t left = kLevelPanelColumns[0].left;
+    for (size_t c = 0; c < columns.size(); ++c) {
+        if (excess > 0 && spare > 0) {
+            const int32_t given = std::min(excess, int32_t((int64_t(excess) * (columns[c].width - least[c]) + spare - 1) / spare));
+            spare -= columns[c].width - least[c];
+            columns[c].width -= std::min(given, columns[c].width - least[c]);
+            excess -= given;
+        }
+        columns[c].left = left;
+        left += columns[c].width + kLevelColumnGap;
     }
     return columns;
 }
@@ -143,7 +181,7 @@ void LevelTreeWindow::BuildLevelPanel(int32_t page)
     ControlCallbacks& on = Callbacks();
     Base& base = ShownTemplateNode().GetBase();
 
-    const std::array<LevelPanelColumn, 6> columns = MeasuredLevelPanelColumns();
+    const std::array<LevelPanelColumn, 6> columns = MeasuredLevelPanelColumns(base, EditedDefinition(), PageWidth());
     FormLayout layout = PageLayout();
     for (size_t c = 0; c < columns.size(); ++c) {
         layout.Column(columns[c].left, columns[c].width, kLevelTitleTop);

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "analysis/TimeFunctionFormulaDefinition.h"
 #include "analysis/TimeFunctionSelectionDefinition.h"
@@ -18,6 +21,7 @@
 #include "gui/FormLayout.h"
 #include "gui/PushButton.h"
 #include "gui/StaticText.h"
+#include "gui/containers/GroupBox.h"
 #include "gui/controls/CheckBox.h"
 #include "gui/editing/TextField.h"
 #include "gui/lists/PopupButton.h"
@@ -62,6 +66,22 @@ constexpr std::array<AnalysisWindow::PageNode, 9> kTimeFunctionsPageNodes{{
     {AnalysisWindow::kNotesPage, text::kPageNotes},
 }};
 
+// The row pages (RowPageLayout): the group of the selection's rows at the right, as wide as a row
+// needs, with room beside it for the scroll bar it shows while its rows are more than it holds; the
+// options' columns from the page's left, and their chart row under them.
+constexpr int32_t kStripGroupWidth = 180;
+constexpr int32_t kStripGroupScrollBar = 15;
+constexpr int32_t kStripGroupTop = 14;
+constexpr int32_t kStripGroupBottomMargin = 6;
+constexpr int32_t kLeastOptionsWidth = 360;
+constexpr int32_t kRowPageLeft = 6;
+constexpr int32_t kRowPageGap = 6;
+constexpr int32_t kRowPageChartTop = 106;
+constexpr int32_t kShiftCaptionTop = 48;
+// A popup's edges and arrow beside its item, and the least the middle column keeps.
+constexpr int32_t kPopupChrome = 24;
+constexpr int32_t kLeastMiddleWidth = 110;
+
 // The period-shift popup: the fixed shifts with their dividers, then one or two items.
 constexpr int32_t kShiftItems = 11;
 
@@ -88,6 +108,34 @@ StaticText* TimeFunctionsWindow::PageLabel(std::initializer_list<int32_t> pages,
     return label;
 }
 
+TimeFunctionsWindow::RowPageColumns TimeFunctionsWindow::RowPageLayout() const
+{
+    RowPageColumns columns{};
+    const int32_t width = PageWidth();
+    columns.stripWidth = kStripGroupWidth;
+    columns.stripLeft = std::max(width - kStripGroupScrollBar - kStripGroupWidth, kLeastOptionsWidth);
+    // The options take what the group leaves them: the left column a little more than half, or what
+    // its row of three popups needs (their items, the value mode's sum), the middle keeping its least.
+    const int32_t options = columns.stripLeft - kRowPageGap - kRowPageLeft;
+    const TextStyle style = GetPresetStyle(PresetStyle::Geneva10);
+    Base& base = shownTemplate->GetBase();
+    std::vector<std::string> names;
+    for (int32_t v = 0; base.ValueCount() > 1 && v < base.ValueCount() && v < kMaxValueCount; ++v) {
+        String name;
+        base.GetValueFieldName(v, name);
+        names.emplace_back(name.View());
+    }
+    const std::vector<std::string_view> fieldTexts(names.begin(), names.end());
+    const int32_t needed = (names.empty() ? 0 : LabelWidth(style, fieldTexts) + kPopupChrome + 4) +
+                           LabelWidthOfTexts(style, {text::kValueModeSum}) + kPopupChrome + 4 +
+                           LabelWidthOfTexts(style, {text::kAccumulationMovement, text::kAccumulationBalance}) + kPopupChrome;
+    columns.leftWidth = std::clamp(needed, options * 5 / 9, options - kRowPageGap - kLeastMiddleWidth);
+    columns.middleLeft = kRowPageLeft + columns.leftWidth + kRowPageGap;
+    columns.middleWidth = columns.stripLeft - kRowPageGap - columns.middleLeft;
+    columns.chartTop = kRowPageChartTop;
+    return columns;
+}
+
 void TimeFunctionsWindow::BuildPanel()
 {
     CreatePages(kTimeFunctionsPageNodes);
@@ -109,18 +157,20 @@ void TimeFunctionsWindow::BuildPanel()
         (void)OnPage(kSelectionRowPage, control);
         return OnPage(kFormulaRowPage, control);
     };
+    const RowPageColumns columns = RowPageLayout();
     FormLayout row = PageLayout();
-    row.Column(6, 250, 6);
+    row.Column(kRowPageLeft, columns.leftWidth, 6);
     // The captions take what their texts need in the language shown, at least their English width.
     const TextStyle captions = GetPresetStyle(PresetStyle::Geneva10);
-    row.SetLabelWidth(std::max(50, LabelWidthOfTexts(captions, {text::kRowNameLabel, text::kRowLabelLabel,
-                                                                text::kFormulaLabel}) + 2));
+    const int32_t captionWidth = std::max(50, LabelWidthOfTexts(captions, {text::kRowNameLabel, text::kRowLabelLabel,
+                                                                           text::kFormulaLabel}) + 2);
+    row.SetLabelWidth(captionWidth);
     (void)PageLabel({kSelectionRowPage, kFormulaRowPage}, row.Label(14), text::kRowNameLabel);
-    controls.name = on.OnChange(onRowPages(new TextField(*this, row.Field(14, 120), time_item::kName, true, true)), [this] {
+    controls.name = on.OnChange(onRowPages(new TextField(*this, row.Field(14, std::min(120, columns.leftWidth - captionWidth - FormLayout::kLabelGap)), time_item::kName, true, true)), [this] {
         (void)RenameRow(currentRow, panel->name->Text());
     });
     (void)PageLabel({kSelectionRowPage, kFormulaRowPage}, row.Label(14), text::kRowLabelLabel);
-    controls.label = on.OnChange(onRowPages(new TextField(*this, row.Field(14, 180), time_item::kLabel, true, true)), [this] {
+    controls.label = on.OnChange(onRowPages(new TextField(*this, row.Field(14, 0), time_item::kLabel, true, true)), [this] {
         const auto& all = shownTemplate->Rows();
         if (currentRow < 0 || currentRow >= int32_t(all.size()))
             return;
@@ -132,8 +182,12 @@ void TimeFunctionsWindow::BuildPanel()
     (void)PageLabel({kFormulaRowPage}, row.Label(14), text::kFormulaLabel);
     controls.formula = on.OnChange(OnPage(kFormulaRowPage, new TimeFunctionEditField(*this, row.Field(14, 0), time_item::kFormula)),
                                    [this] { (void)SetFormula(currentRow, panel->formula->Text()); });
+    // The shift's caption stands above it, in the row the formula takes on a formula row's page, so
+    // that the popup has the column's width for its longest choices.
+    FormLayout shiftCaption = PageLayout();
+    shiftCaption.Column(kRowPageLeft, columns.leftWidth, kShiftCaptionTop);
+    (void)PageLabel({kSelectionRowPage}, shiftCaption.Row(14), text::kPeriodShiftTitle);
     controls.shift = new PopupButton(*this, row.Row(15), time_item::kShift, kShiftItems, 0, true);
-    controls.shift->SetTitle(text::kPeriodShiftTitle);
     on.OnDescribe(OnPage(kSelectionRowPage, controls.shift), [this](int32_t item) -> const char* {
         // Items 0, 2-4 and 6-8 the fixed shifts (texts 5327 + mode), 1, 5 and 9 dividers; then the
         // custom shift when one is set, and the dialog.
@@ -151,7 +205,7 @@ void TimeFunctionsWindow::BuildPanel()
         return item == 9 ? nullptr : LoadText(text::kShiftCustom);
     });
     on.OnChoose(controls.shift, [this] { ChooseShiftItem(panel->shift->CurrentItem()); });
-    row.Column(270, 200, 6);
+    row.Column(columns.middleLeft, columns.middleWidth, 6);
     controls.shown = on.OnChange(onRowPages(new CheckBox(*this, row.Row(14), time_item::kShown, true)),
                                  [this] { SetRowShown(currentRow, panel->shown->Value()); });
     controls.shown->SetLabel(text::kRowShown);
@@ -168,6 +222,13 @@ void TimeFunctionsWindow::BuildPanel()
     controls.total = on.OnChange(onRowPages(new CheckBox(*this, row.Row(14), time_item::kTotal, true)),
                                  [this] { SetRowTotal(currentRow, panel->total->Value()); });
     controls.total->SetLabel(text::kTotalColumn);
+
+    // The selection row's own selection: the strip's rows are the group's.
+    FormLayout strip = PageLayout();
+    strip.Column(columns.stripLeft, columns.stripWidth, kStripGroupTop);
+    stripGroup = OnPage(kSelectionRowPage, new GroupBox(*this, strip.Row(PagesHeight() - kStripGroupTop - kStripGroupBottomMargin), 0, true));
+    stripGroup->SetTitle(text::kSelectionItem);
+    SetStripParent(*stripGroup);
 
     FormLayout dates = PageLayout();
     dates.Column(6, 220, 6);

@@ -2,7 +2,11 @@
 // accumulation, decimals, colour mode, chart colour, chart style and line width) and what each sets.
 #include "analysiswindows/timefunctions/TimeFunctionsWindow.h"
 
+#include <algorithm>
 #include <array>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "analysis/AnalysisCodeLetters.h"
 #include "analysis/TimeFunctionFormulaDefinition.h"
@@ -14,6 +18,9 @@
 #include "docwindows/controls/DecimalsPopup.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/TextIds.h"
+#include "drawing/TextStyle.h"
+#include "foundation/strings/String.h"
+#include "gui/FormLayout.h"
 #include "gui/dialogs/TripleChoicePopup.h"
 #include "gui/lists/PopupButton.h"
 #include "model/base/Base.h"
@@ -43,6 +50,11 @@ constexpr std::array<int32_t, 14> kTimeFunctionValueModes{
 
 constexpr std::array<int32_t, 2> kAccumulationTexts{text::kAccumulationMovement, text::kAccumulationBalance};
 constexpr std::array<int32_t, 3> kChartStyleTexts{text::kChartStyleNone, text::kChartStyleLine, text::kChartStyleBars};
+
+// The row of what a selection row sums: a popup's edges and arrow beside its item, the gap between
+// the popups; the value mode keeps at least its sum's width.
+constexpr int32_t kCellChrome = 24;
+constexpr int32_t kCellGap = 4;
 
 // Line widths 1 to 6 pixels; the display line's digit item carries them.
 constexpr int32_t kLineWidths = 6;
@@ -170,22 +182,42 @@ void TimeFunctionsWindow::BuildRowOptions()
     };
     auto choose = [this](RowOption option, auto value) { return [this, option, value] { (void)SetRowOption(currentRow, option, value()); }; };
 
+    const RowPageColumns columns = RowPageLayout();
     // Under the period shift, in one row: what a selection row sums and how.
     FormLayout row = PageLayout();
-    row.Column(6, 250, 86);
+    row.Column(6, columns.leftWidth, 86);
     const bool fields = base.ValueCount() > 1;
-    const int32_t cells = fields ? 3 : 2;
-    int32_t cell = 0;
+    // The value field's and the accumulation's cells as wide as their choices need; the value mode,
+    // whose choices run long, takes the rest (its list shows them whole).
+    const TextStyle style = GetPresetStyle(PresetStyle::Geneva10);
+    const OriginSize whole = row.Row(15);
+    std::vector<std::string> fieldNames;
+    for (int32_t v = 0; fields && v < base.ValueCount() && v < kMaxValueCount; ++v) {
+        String name;
+        base.GetValueFieldName(v, name);
+        fieldNames.emplace_back(name.View());
+    }
+    const std::vector<std::string_view> fieldTexts(fieldNames.begin(), fieldNames.end());
+    const int32_t fieldWidth = fields ? LabelWidth(style, fieldTexts) + kCellChrome : 0;
+    const int32_t accumulationWidth = LabelWidthOfTexts(style, {kAccumulationTexts[0], kAccumulationTexts[1]}) + kCellChrome;
+    const int32_t gaps = fields ? 2 * kCellGap : kCellGap;
+    const int32_t modeWidth = std::max(whole.width - fieldWidth - accumulationWidth - gaps,
+                                       LabelWidthOfTexts(style, {text::kValueModeSum}) + kCellChrome);
+    auto cellAt = [&whole](int32_t left, int32_t width) {
+        return OriginSize{whole.top, int16_t(whole.left + left), whole.height, int16_t(width)};
+    };
+    int32_t left = 0;
     if (fields) {
-        controls.valueField = new ColumnPopup(*this, row.Cell(15, cell++, cells, 4), option_item::kValueField, base, 0);
+        controls.valueField = new ColumnPopup(*this, cellAt(0, fieldWidth), option_item::kValueField, base, 0);
+        left = fieldWidth + kCellGap;
         (void)on.OnChoose(OnPage(kSelectionRowPage, controls.valueField),
                           choose(RowOption::ValueField, [this] { return panel->valueField->Field(); }));
     }
-    controls.valueMode = new ValueModePopup(*this, row.Cell(15, cell++, cells, 4), option_item::kValueMode,
+    controls.valueMode = new ValueModePopup(*this, cellAt(left, modeWidth), option_item::kValueMode,
                                             kTimeFunctionValueModes, kValueModeFirstText + 3);
     (void)on.OnChoose(OnPage(kSelectionRowPage, controls.valueMode),
                       choose(RowOption::ValueMode, [this] { return panel->valueMode->CurrentMode(); }));
-    controls.accumulation = new PopupButton(*this, row.Cell(15, cell, cells, 4), option_item::kAccumulation,
+    controls.accumulation = new PopupButton(*this, cellAt(left + modeWidth + kCellGap, accumulationWidth), option_item::kAccumulation,
                                             int32_t(kAccumulationTexts.size()), 0, true);
     on.OnDescribe(OnPage(kSelectionRowPage, controls.accumulation), [](int32_t item) -> const char* {
         return item >= 0 && item < int32_t(kAccumulationTexts.size()) ? LoadText(kAccumulationTexts[size_t(item)]) : nullptr;
@@ -193,7 +225,7 @@ void TimeFunctionsWindow::BuildRowOptions()
     on.OnChoose(controls.accumulation, choose(RowOption::Accumulation, [this] { return panel->accumulation->CurrentItem(); }));
     // In the same place on a formula row's page: how the formula's values combine over the periods.
     FormLayout formula = PageLayout();
-    formula.Column(6, 250, 86);
+    formula.Column(6, columns.leftWidth, 86);
     controls.combination = new PopupButton(*this, formula.Row(15), option_item::kCombination, kCombinations, 0, true);
     on.OnDescribe(OnPage(kFormulaRowPage, controls.combination), [](int32_t item) -> const char* {
         return item >= 0 && item < kCombinations ? LoadText(text::kCombinationNone + item) : nullptr;
@@ -202,7 +234,7 @@ void TimeFunctionsWindow::BuildRowOptions()
 
     // Under the switches: how the column shows its numbers.
     FormLayout column = PageLayout();
-    column.Column(270, 200, 66);
+    column.Column(columns.middleLeft, columns.middleWidth, 66);
     controls.decimals = on.OnChoose(onRowPages(new DecimalsPopup(*this, column.Row(15), option_item::kDecimals, 0, 1)),
                                     choose(RowOption::Decimals, [this] { return panel->decimals->Value(); }));
     controls.decimals->SetTitle(text::kDecimalsColumn);
@@ -211,17 +243,17 @@ void TimeFunctionsWindow::BuildRowOptions()
     controls.colourMode->SetTitle(text::kColourModeCaption);
     AlignPopupTitles({controls.decimals, controls.colourMode});
 
-    // At the right: how the chart draws the row.
+    // Under both, in one row: how the chart draws the row.
     FormLayout chart = PageLayout();
-    chart.Column(480, 90, 6);
-    controls.chartColour = on.OnChoose(onRowPages(new ColorPopup(*this, chart.Row(15), option_item::kChartColour, 0)),
+    chart.Column(6, columns.middleLeft + columns.middleWidth - 6, columns.chartTop);
+    controls.chartColour = on.OnChoose(onRowPages(new ColorPopup(*this, chart.Cell(15, 0, 3, 6), option_item::kChartColour, 0)),
                                        choose(RowOption::ChartColour, [this] { return panel->chartColour->CurrentColor(); }));
-    controls.chartStyle = new PopupButton(*this, chart.Row(15), option_item::kChartStyle, int32_t(kChartStyleTexts.size()), 1, true);
+    controls.chartStyle = new PopupButton(*this, chart.Cell(15, 1, 3, 6), option_item::kChartStyle, int32_t(kChartStyleTexts.size()), 1, true);
     on.OnDescribe(onRowPages(controls.chartStyle), [](int32_t item) -> const char* {
         return item >= 0 && item < int32_t(kChartStyleTexts.size()) ? LoadText(kChartStyleTexts[size_t(item)]) : nullptr;
     });
     on.OnChoose(controls.chartStyle, choose(RowOption::ChartStyle, [this] { return panel->chartStyle->CurrentItem(); }));
-    controls.lineWidth = new PopupButton(*this, chart.Row(15), option_item::kLineWidth, kLineWidths, 0, true);
+    controls.lineWidth = new PopupButton(*this, chart.Cell(15, 2, 3, 6), option_item::kLineWidth, kLineWidths, 0, true);
     controls.lineWidth->SetTitle(text::kLineWidthTitle);
     on.OnDescribe(onRowPages(controls.lineWidth), [this](int32_t item) -> const char* {
         if (item < 0 || item >= kLineWidths)

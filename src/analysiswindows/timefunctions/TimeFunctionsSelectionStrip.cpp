@@ -6,18 +6,26 @@
 // master.
 #include "analysiswindows/timefunctions/TimeFunctionsWindow.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "analysis/TimeFunctionSelectionDefinition.h"
 #include "analysis/timefunctions/TimeFunctionsTemplate.h"
+#include "analysiswindows/AnalysisSelectionPage.h"
+#include "docwindows/controls/DateExpressionField.h"
+#include "docwindows/controls/SelectorRow.h"
 #include "docwindows/controls/SubsetSelectorRow.h"
 #include "docwindows/strip/DimensionStrip.h"
 #include "docwindows/strip/DimensionStripRows.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/streams/TextWriter.h"
 #include "gui/FormLayout.h"
+#include "drawing/TextStyle.h"
 #include "gui/StaticText.h"
+#include "gui/containers/GroupBox.h"
 #include "gui/editing/TextField.h"
 #include "model/base/Base.h"
 #include "model/selections/Selection.h"
@@ -27,21 +35,22 @@ namespace vek {
 
 namespace {
 
-// Where the strip's rows stand on the selection row's page, right of the chart's popups (the page's
-// other columns fill its height): the dates and below them the dimensions, the text matches beside
-// them. Page coordinates: the page's origin is added when the rows are made.
-constexpr int32_t kStripLeft = 580;
-constexpr int32_t kStripWidth = 170;
-constexpr int32_t kStripDatesTop = 6;
-constexpr int32_t kStripDimensionsTop = 46;
-constexpr int32_t kStripTextsLeft = 760;
+// The strip's rows stand in one column of the page's selection group (group coordinates), 17 pixels
+// apart: first the dimensions that carry a condition with the popup that adds one and the subset row
+// under them, then, each beside its caption, the dates, the card-title, line-text and notes matches
+// and a value condition per value field, which move down as dimensions are added.
+constexpr int32_t kStripRowsLeft = 4;
+constexpr int32_t kStripRowsTop = 2;
 constexpr int32_t kStripRowHeight = 12;
-// The subset row stands this far under the top of the last dimension row's frame.
+// The subset row stands this far under the top of the last dimension row's frame, and the captioned
+// rows this far under the subset row's.
 constexpr int32_t kSubsetRowGap = 21;
-// The value-condition rows follow the three text-match rows; their captions take this much width.
-constexpr int32_t kStripRowPitch = 17;
-constexpr int32_t kValueRowsTop = kStripDatesTop + 3 * kStripRowPitch;
-constexpr int32_t kValueCaptionWidth = 60;
+// A caption takes at most this part (in fifths) of the column.
+constexpr int32_t kCaptionFifths = 3;
+// What the add popup needs beside its dimension's name: its edges and its arrow.
+constexpr int32_t kAddPopupChrome = 22;
+// The captioned rows: the two dates and the three text matches before the value conditions.
+constexpr size_t kCaptionedStripRows = 5;
 // The items of the subset row and of the first value-condition row.
 constexpr int32_t kSubsetRowItem = 61;
 constexpr int32_t kFirstValueRowItem = 37;
@@ -116,31 +125,108 @@ void TimeFunctionsWindow::LoadSelectionStrip()
     SelectionTexts taken(shownTemplate->GetBase());
     taken.Capture(*stripSelection);
     stripBaseline = taken.KeyLines('V');
-    const auto frameAt = [this](int32_t left, int32_t top) {
-        FormLayout place = PageLayout();
-        place.Column(left, kStripWidth, top);
-        return RectOf(place.Row(kStripRowHeight));
-    };
-    CreateDateRows(frameAt(kStripLeft, kStripDatesTop), text::kFromDate);
-    InitCompactStrip(frameAt(kStripLeft, kStripDimensionsTop), kStripFirstCompactItem);
-    CreateTextRows(frameAt(kStripTextsLeft, kStripDatesTop));
-    CreateSubsetRow(frameAt(kStripLeft, kStripDimensionsTop + kSubsetRowGap), kSubsetRowItem);
+    // The group's rows are made as it stands unscrolled; it scrolls them again once they are all there.
+    stripGroup->SetScrollable(false);
+    const int32_t width = stripGroup->Bounds().Width() - 2 * kStripRowsLeft;
     Base& base = shownTemplate->GetBase();
-    FormLayout values = PageLayout();
-    values.Column(kStripTextsLeft, kStripWidth, kValueRowsTop);
-    values.SetLabelWidth(kValueCaptionWidth);
-    for (int32_t v = 0; v < base.ValueCount() && v < kMaxValueCount; ++v) {
+    // One caption width for every row: the dimensions', the captioned rows' and the subset row's.
+    std::vector<std::string> names = AnalysisSelectionPage::RowCaptions(base);
+    const std::string subsetName = names.back();
+    names.resize(kCaptionedStripRows);
+    const int32_t values = std::min(base.ValueCount(), kMaxValueCount);
+    for (int32_t v = 0; v < values; ++v) {
         String name;
         base.GetValueFieldName(v, name);
-        auto* caption = new StaticText(*this, values.Label(kStripRowHeight), true);
-        caption->SetTextString(name.CStr());
-        auto* field = new TextField(*this, values.Field(kStripRowHeight, 0), kFirstValueRowItem + v, true, true);
+        names.emplace_back(name.View());
+    }
+    std::vector<std::string> measured = names;
+    measured.push_back(subsetName);
+    std::vector<std::string> dimensionNames;
+    for (int32_t d = 0; d < base.DimsInUse(); ++d) {
+        String name;
+        base.GetFieldCaption(d + 1, name);
+        dimensionNames.emplace_back(name.View());
+    }
+    const TextStyle style = GetPresetStyle(PresetStyle::Geneva10);
+    const std::vector<std::string_view> captions(measured.begin(), measured.end());
+    const std::vector<std::string_view> dimensions(dimensionNames.begin(), dimensionNames.end());
+    // The add popup, a dimension's name with its arrow, stands where the last dimension's caption does.
+    stripCaptionWidth = std::min(std::max(LabelWidth(style, captions) + 2, LabelWidth(style, dimensions) + kAddPopupChrome),
+                                 width * kCaptionFifths / 5);
+    const int32_t indent = stripCaptionWidth + FormLayout::kLabelGap;
+
+    const Rect top{int16_t(kStripRowsTop), int16_t(kStripRowsLeft), int16_t(kStripRowsTop + kStripRowHeight),
+                   int16_t(kStripRowsLeft + width)};
+    Rect subset = top;
+    subset.top = int16_t(subset.top + kSubsetRowGap);
+    subset.bottom = int16_t(subset.bottom + kSubsetRowGap);
+    subset.left = int16_t(subset.left + indent);
+    InitCompactStrip(top, kStripFirstCompactItem, stripCaptionWidth);
+    CreateSubsetRow(subset, kSubsetRowItem);
+    subsetCaption = new StaticText(*stripGroup, OriginSize{0, 0, int16_t(kStripRowHeight), int16_t(stripCaptionWidth)}, true);
+    subsetCaption->SetTextString(subsetName.c_str());
+    // PlaceStripRows puts the captioned rows under the dimensions.
+    CreateDateRows(top, text::kFromDate);
+    CreateTextRows(top);
+    for (size_t i = 0; i < names.size(); ++i) {
+        auto* caption = new StaticText(*stripGroup, OriginSize{0, 0, int16_t(kStripRowHeight), int16_t(stripCaptionWidth)}, true);
+        caption->SetTextString(names[i].c_str());
+        valueConditionLabels.push_back(caption);
+        if (i < kCaptionedStripRows)
+            continue;
+        const int32_t v = int32_t(i - kCaptionedStripRows);
+        auto* field = new TextField(*stripGroup, OriginSize{0, 0, int16_t(kStripRowHeight), int16_t(width)},
+                                    kFirstValueRowItem + v, true, true);
         ConstHeapText condition = stripSelection->ValueText(v);
         field->SetText(condition != nullptr ? condition : "");
-        valueConditionLabels.push_back(caption);
         valueConditionRows.push_back(field);
     }
     LoadDimensionStrip(stripSelection.get());
+    placedDimensionRows = -1;
+    PlaceStripRows();
+    stripGroup->SetScrollable(true);
+}
+
+void TimeFunctionsWindow::PlaceStripRows()
+{
+    DimensionStripRows* rows = StripRows();
+    if (rows == nullptr || stripGroup == nullptr || valueConditionLabels.size() < kCaptionedStripRows)
+        return;
+    const int32_t dimensions = rows->Layout().ShownCount();
+    if (dimensions == placedDimensionRows)
+        return;
+    placedDimensionRows = dimensions;
+    // Under the subset row, which stands under the last dimension row; as the group is scrolled.
+    const int32_t width = stripGroup->Bounds().Width() - 2 * kStripRowsLeft;
+    FormLayout place(-stripGroup->ScrollOffset(), 0, kStripRowStep);
+    place.Column(kStripRowsLeft, width,
+                 kStripRowsTop + kSubsetRowGap + kStripRowStep * std::max(dimensions - 1, 0) + kSubsetRowGap);
+    place.SetLabelWidth(stripCaptionWidth);
+    if (subsetCaption != nullptr) {
+        OriginSize frame = place.Label(kStripRowHeight);
+        frame.top = int16_t(frame.top - kSubsetRowGap);
+        subsetCaption->SetFrame(frame);
+    }
+    for (size_t i = 0; i < valueConditionLabels.size(); ++i) {
+        valueConditionLabels[i]->SetFrame(place.Label(kStripRowHeight));
+        const OriginSize field = place.Field(kStripRowHeight, 0);
+        Control* row = i < 2 ? static_cast<Control*>(rows->DateRow(int32_t(i)))
+                       : i < kCaptionedStripRows
+                           ? static_cast<Control*>(rows->TextRow(StripTextRow(int32_t(i) - 2)))
+                           : static_cast<Control*>(valueConditionRows[i - kCaptionedStripRows]);
+        if (row != nullptr)
+            row->SetFrame(field);
+    }
+    stripGroup->ContentChanged();
+}
+
+CommandTarget* TimeFunctionsWindow::Notify(int32_t code)
+{
+    CommandTarget* answer = GraphWindow::Notify(code);
+    // A dimension added in the strip (at a tick, once its popup is done) moves the rows under it.
+    if (code == kNotifyTick)
+        PlaceStripRows();
+    return answer;
 }
 
 void TimeFunctionsWindow::DestroyValueConditionRows()
@@ -149,6 +235,8 @@ void TimeFunctionsWindow::DestroyValueConditionRows()
         delete row;
     for (StaticText* caption : valueConditionLabels)
         delete caption;
+    delete subsetCaption;
+    subsetCaption = nullptr;
     valueConditionRows.clear();
     valueConditionLabels.clear();
 }

@@ -22,6 +22,7 @@
 namespace vek {
 
 class CheckBox;
+class GroupBox;
 class ColorPopup;
 class ColumnPopup;
 class DecimalsPopup;
@@ -57,6 +58,8 @@ public:
     // The table window's part, the period column's width, the rows, dates and settings.
     void StoreInTemplate(Template& target) override;
     void ColumnsChanged(const ChangeRecord& record) override;
+    // At a tick the strip's captioned rows follow its dimension rows (PlaceStripRows).
+    CommandTarget* Notify(int32_t code) override;
     bool OpenAnalysisOfKind(TemplateKind kind) override;
     // True when no entry from the totals on holds a value other than zero.
     bool IsEmptyResult() const;
@@ -282,6 +285,19 @@ public:
 private:
     void BuildColumns();
     void FitUnsizedColumns();
+    // Where the row pages' parts stand (page coordinates), for the window as wide as it is: the row's
+    // name, label, shift and what it sums at the left; its column's switches and number format in
+    // the middle; how the chart draws it in a row under both; its selection in a group at the right,
+    // which scrolls its rows when they are more than it holds.
+    struct RowPageColumns {
+        int32_t leftWidth;
+        int32_t middleLeft;
+        int32_t middleWidth;
+        int32_t chartTop;
+        int32_t stripLeft;
+        int32_t stripWidth;
+    };
+    RowPageColumns RowPageLayout() const;
     void BuildPanel();
     void BuildRowOptions();
     void LoadRowOptions();
@@ -299,6 +315,8 @@ private:
     TimeFunctionsResultView ResultView() const;
     std::string DrillValue(int32_t index, int32_t column) const;
     void LoadSelectionStrip();
+    // The captioned rows of the strip stand under its dimensions: again when their count changed.
+    void PlaceStripRows();
     TimeFunctionSelectionDefinition* StripRow() const;
     void DestroyValueConditionRows();
     void UpdateLegendStrip();
@@ -346,9 +364,16 @@ private:
     std::unique_ptr<Selection> stripSelection;
     const TimeFunctionRowDefinition* stripDefinition = nullptr;
     std::string stripBaseline;
-    // The value-condition rows and their captions, made with the strip and destroyed with it.
+    // The value-condition rows and the captions of the strip's captioned rows (the dates, the text
+    // matches, then the value conditions), made with the strip and destroyed with it; the captions'
+    // width and the dimension rows they were placed under (-1: not yet).
     std::vector<TextField*> valueConditionRows;
     std::vector<StaticText*> valueConditionLabels;
+    StaticText* subsetCaption = nullptr;
+    int32_t stripCaptionWidth = 0;
+    int32_t placedDimensionRows = -1;
+    // The group of a selection row's page that holds the strip's rows (their parent).
+    GroupBox* stripGroup = nullptr;
 };
 
 // The controls of the pages; children of the window, which destroys them.

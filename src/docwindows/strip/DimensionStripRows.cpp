@@ -11,7 +11,10 @@
 #include "docwindows/controls/SelectorRow.h"
 #include "docwindows/controls/SubsetSelectorRow.h"
 #include "foundation/strings/String.h"
+#include "gui/FormLayout.h"
 #include "gui/Pane.h"
+#include "gui/StaticText.h"
+#include "gui/containers/GroupBox.h"
 #include "gui/lists/PopupButton.h"
 #include "gui/lists/PopupItemRecord.h"
 #include "gui/lists/PopupItemText.h"
@@ -40,6 +43,21 @@ bool HasStripFrame(const Rect& frame) { return frame.right != 0; }
 
 }  // namespace
 
+OriginSize DimensionStripRows::RowFrame(const Rect& frame, int32_t step) const
+{
+    // In a group that scrolls its rows, a row made while it is scrolled stands where the others are.
+    OriginSize row = StripRowFrame(frame, step);
+    if (const auto* group = dynamic_cast<const GroupBox*>(&parent))
+        row.top = ClampCoordinate(row.top - group->ScrollOffset());
+    return row;
+}
+
+void DimensionStripRows::RowsChanged()
+{
+    if (auto* group = dynamic_cast<GroupBox*>(&parent))
+        group->ContentChanged();
+}
+
 DimensionStripRows::DimensionStripRows(Pane& enclosure, Base& forBase) : parent(enclosure), base(forBase), strip(forBase) {}
 
 DimensionStripRows::~DimensionStripRows() { Clear(); }
@@ -64,7 +82,7 @@ void DimensionStripRows::BuildFullStrip()
             delete row;
             row = nullptr;
         } else if (row == nullptr) {
-            row = new ComponentSelectorRow(parent, StripRowFrame(fullFrame, d), d + 1, base, d);
+            row = new ComponentSelectorRow(parent, RowFrame(fullFrame, d), d + 1, base, d);
             if (selection != nullptr)
                 row->SetSelection(&selection->Components());
         }
@@ -75,7 +93,7 @@ void DimensionStripRows::CreateDateRows(const Rect& frame, int32_t item)
 {
     for (int32_t i = 0; i < 2; ++i) {
         delete dateRows[size_t(i)];
-        dateRows[size_t(i)] = new DateExpressionField(parent, StripRowFrame(frame, i), item + i);
+        dateRows[size_t(i)] = new DateExpressionField(parent, RowFrame(frame, i), item + i);
     }
     ShowDates();
 }
@@ -84,22 +102,45 @@ void DimensionStripRows::CreateTextRows(const Rect& frame)
 {
     for (int32_t i = 0; i < 3; ++i) {
         delete textRows[size_t(i)];
-        textRows[size_t(i)] = new PatternSelectorRow(parent, StripRowFrame(frame, i), kStripTextItems[i], PatternMenuEntries());
+        textRows[size_t(i)] = new PatternSelectorRow(parent, RowFrame(frame, i), kStripTextItems[i], PatternMenuEntries());
     }
     ShowTexts();
 }
 
-void DimensionStripRows::InitCompactStrip(const Rect& frame, int32_t itemBase)
+void DimensionStripRows::InitCompactStrip(const Rect& frame, int32_t itemBase, int32_t captionWidth)
 {
     compactFrame = frame;
     compactItemBase = itemBase;
+    compactCaptionWidth = captionWidth;
     RebuildCompactStrip();
+}
+
+OriginSize DimensionStripRows::CompactRowFrame(int32_t position) const
+{
+    OriginSize frame = RowFrame(compactFrame, position);
+    if (compactCaptionWidth > 0) {
+        const int32_t indent = compactCaptionWidth + FormLayout::kLabelGap;
+        frame.left = ClampCoordinate(frame.left + indent);
+        frame.width = int16_t(std::max(frame.width - indent, 0));
+    }
+    return frame;
+}
+
+OriginSize DimensionStripRows::CompactCaptionFrame(int32_t position) const
+{
+    OriginSize frame = RowFrame(compactFrame, position);
+    frame.width = int16_t(compactCaptionWidth);
+    return frame;
 }
 
 void DimensionStripRows::DestroyCompactRows()
 {
     delete addPopup;
     addPopup = nullptr;
+    for (StaticText*& caption : compactCaptions) {
+        delete caption;
+        caption = nullptr;
+    }
     for (ComponentSelectorRow*& row : compactRows) {
         delete row;
         row = nullptr;
@@ -115,17 +156,27 @@ void DimensionStripRows::RebuildCompactStrip()
         return;
     const std::vector<int32_t>& shown = strip.Shown();
     for (size_t position = 0; position < shown.size(); ++position) {
-        auto* row = new ComponentSelectorRow(parent, StripRowFrame(compactFrame, int32_t(position)),
+        auto* row = new ComponentSelectorRow(parent, CompactRowFrame(int32_t(position)),
                                              compactItemBase + int32_t(position), base, shown[position]);
         if (selection != nullptr)
             row->SetSelection(&selection->Components());
         compactRows[position] = row;
+        // A caption names the row's dimension, but where the add popup names the last one.
+        if (compactCaptionWidth > 0 && (position + 1 < shown.size() || !strip.HasAddPopup())) {
+            auto* caption = new StaticText(parent, CompactCaptionFrame(int32_t(position)), true);
+            String name;
+            base.GetFieldCaption(shown[position] + 1, name);
+            caption->SetTextString(name.CStr());
+            compactCaptions[position] = caption;
+        }
     }
-    if (!strip.HasAddPopup())
+    if (!strip.HasAddPopup()) {
+        RowsChanged();
         return;
-    // Over the last row, one pixel higher and two wider on each side.
+    }
+    // Over the last row (or its caption), one pixel higher and two wider on each side.
     const int32_t last = strip.ShownCount() - 1;
-    OriginSize frame = StripRowFrame(compactFrame, last);
+    OriginSize frame = compactCaptionWidth > 0 ? CompactCaptionFrame(last) : RowFrame(compactFrame, last);
     frame.top = int16_t(frame.top - 1);
     frame.left = int16_t(frame.left - 2);
     frame.height = int16_t(frame.height + 2);
@@ -133,7 +184,11 @@ void DimensionStripRows::RebuildCompactStrip()
     const std::vector<int32_t>& free = strip.Free();
     const int32_t current = std::max(strip.FreeListIndex(shown.back()), 0);
     addPopup = new PopupButton(parent, frame, compactItemBase + last, int32_t(free.size()), current, true);
+    // Its list opens right of the row it acts on (the current dimension level with it), not over it.
+    const OriginSize row = CompactRowFrame(last);
+    addPopup->SetListAnchor(Point{int16_t(frame.height / 2), ClampCoordinate(row.left + row.width - frame.left + 2)});
     addPopup->BringToFront();
+    RowsChanged();
 }
 
 ComponentSelectorRow* DimensionStripRows::CompactRow(int32_t d) const
@@ -146,7 +201,7 @@ void DimensionStripRows::CreateSubsetRow(const Rect& frame, int32_t item)
 {
     delete subsetRow;
     subsetFrame = frame;
-    subsetRow = new SubsetSelectorRow(parent, StripRowFrame(frame, SubsetRowStep()), item);
+    subsetRow = new SubsetSelectorRow(parent, RowFrame(frame, SubsetRowStep()), item);
     if (selection != nullptr)
         subsetRow->SetFormula(&selection->Formula());
 }
@@ -160,7 +215,7 @@ int32_t DimensionStripRows::SubsetRowStep() const
 void DimensionStripRows::PlaceSubsetRow()
 {
     if (subsetRow != nullptr)
-        subsetRow->SetFrame(StripRowFrame(subsetFrame, SubsetRowStep()));
+        subsetRow->SetFrame(RowFrame(subsetFrame, SubsetRowStep()));
 }
 
 void DimensionStripRows::RecomputeCompactStrip()
@@ -295,7 +350,7 @@ void DimensionStripRows::ChooseLastRowDimension(int32_t d)
     // The last row shows the chosen dimension; the popup offers the free list that now applies.
     ComponentSelectorRow*& row = compactRows[size_t(last)];
     delete row;
-    row = new ComponentSelectorRow(parent, StripRowFrame(compactFrame, last), compactItemBase + last, base,
+    row = new ComponentSelectorRow(parent, CompactRowFrame(last), compactItemBase + last, base,
                                    strip.Shown().back());
     if (selection != nullptr)
         row->SetSelection(&selection->Components());

@@ -19,6 +19,7 @@ class PatternSelectorRow;
 class PopupButton;
 class Selection;
 class String;
+class StaticText;
 class SubsetSelectorRow;
 struct PopupItemRecord;
 
@@ -31,7 +32,8 @@ enum class StripTextRow : int32_t { CardTitle = 0, LineText = 1, Notes = 2 };
 // - the two date rows (from and to) and the three text-match rows;
 // - the compact strip: a ComponentSelectorRow for each dimension that carries a condition (dimension 0
 //   alone when none does), with a popup over the last row that changes that row's dimension or, when
-//   it carries a condition, adds a row;
+//   it carries a condition, adds a row; its list opens beside the row; where the strip gives its rows
+//   captions, the popup is the last row's caption;
 // - the subset row below the compact strip.
 // Every row shows the bound selection and a committed text goes back into it: the component rows
 // compile their dimension's expression themselves, the dates and the text matches go through the
@@ -53,8 +55,10 @@ public:
     void CreateDateRows(const Rect& frame, int32_t item);
     // The card-title, line-text and notes rows, 17 pixels apart, with the strip's items 65, 66, 3506.
     void CreateTextRows(const Rect& frame);
-    // The compact strip under the frame, its rows numbered from the item base.
-    void InitCompactStrip(const Rect& frame, int32_t itemBase);
+    // The compact strip under the frame, its rows numbered from the item base. With a caption width,
+    // each row stands right of a caption of that width (its dimension's name), and the add popup takes
+    // the last row's caption instead of standing over the row.
+    void InitCompactStrip(const Rect& frame, int32_t itemBase, int32_t captionWidth = 0);
     void RebuildCompactStrip();
     // The subset row below the last compact row (at the frame without a compact strip).
     void CreateSubsetRow(const Rect& frame, int32_t item);
@@ -100,6 +104,13 @@ public:
     PopupButton* AddPopup() const { return addPopup; }
 
 private:
+    // A row's frame at the step below the frame's top, in the parent's coordinates as they stand.
+    OriginSize RowFrame(const Rect& frame, int32_t step) const;
+    // A compact row's frame, and its caption's (empty without captions).
+    OriginSize CompactRowFrame(int32_t position) const;
+    OriginSize CompactCaptionFrame(int32_t position) const;
+    // A parent that scrolls its rows takes their extent again.
+    void RowsChanged();
     void DestroyCompactRows();
     void ShowDates();
     void ShowTexts();
@@ -116,6 +127,8 @@ private:
     Rect compactFrame;
     Rect subsetFrame;
     int32_t compactItemBase = 0;
+    int32_t compactCaptionWidth = 0;
+    std::array<StaticText*, kMaxCompactRows> compactCaptions{};
     std::array<ComponentSelectorRow*, 32> fullRows{};
     std::array<DateExpressionField*, 2> dateRows{};
     std::array<PatternSelectorRow*, 3> textRows{};

@@ -51,7 +51,8 @@ constexpr int32_t kSmallestPictureSize = 48;
 // separators (decimal, thousands, field, quote, line end, and removing quotes), the output
 // (encoding and format) with the group of the chosen format below it (texts for spreadsheets in the
 // components and component-functions windows' text exports; named entities and column widths in
-// HTML), and the picture size with the export button.
+// HTML), and the picture size with the export button. Where the window leaves the panel less room
+// than kWidth, a narrow form takes three columns as wide as the language's captions need.
 //
 // The controls are the window's children; the panel keeps pointers to them and destroys them with
 // itself. Nothing here draws: a hidden window builds, binds and exports through the panel as a
@@ -94,18 +95,24 @@ public:
     CheckBox* NamedEntitiesBox() const { return namedEntities; }
     CheckBox* ColumnWidthsBox() const { return columnWidths; }
     GroupBox* FormatGroup() const { return formatGroup; }
-    // Every group, in order: content, separators, output, picture, and the format's (may be null).
+    // Every group, in order: content, separators, output, picture, and the format's (may be null; the
+    // narrow form has no picture group: the picture size is a row of the output group).
     std::array<GroupBox*, 5> Groups() const { return {contentGroup, separatorGroup, outputGroup, pictureGroup, formatGroup}; }
 
 private:
     ExportOptions& Options() const;
     bool* ContentFlag(int32_t index) const;
     void BuildFormatGroup();
+    // The narrow form, for a panel with less room than kWidth: see the layout's constants.
+    void BuildNarrow(int32_t room);
     void ShowPictureSize(TextField& field, int32_t size);
 
     TableWindow& window;
     Point origin;
     int32_t panelHeight = 0x7fff;
+    bool narrow = false;
+    // Where the narrow form puts the format's group (its height follows the format).
+    OriginSize narrowFormatFrame{};
     // The separator popups keep 16-bit codes; the options take them on every change.
     std::array<uint16_t, kSeparatorCount> separatorCodes{};
     GroupBox* contentGroup = nullptr;

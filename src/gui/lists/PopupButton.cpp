@@ -312,7 +312,7 @@ int32_t PopupButton::Click(InputEvent& event, Pane* pane)
     Rect area = popupRect;
     OutsetRectHV(area, 0, 1);
     if (IsPointInRect(event.point, area))
-        TrackList(event, true);
+        TrackList(event, true, listAnchor ? &*listAnchor : nullptr);
     return 1;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "gui/Control.h"
@@ -57,6 +58,11 @@ public:
     // point of the control's coordinates) the list opens with its left edge there and the current
     // item's row centred on it, instead of over the popup.
     void TrackList(InputEvent& event, bool byMouse, const Point* anchor = nullptr);
+    // Where a click opens the list (as TrackList's anchor; none: over the popup), so that a popup
+    // over what it acts on opens beside it instead of hiding it.
+    void SetListAnchor(std::optional<Point> anchor) { listAnchor = anchor; }
+    // The rectangle (screen coordinates) the list opened by a click takes on a screen of that area.
+    Rect ListRectOnScreen(const Rect& screen);
 
     void InitItemRecord(PopupItemRecord& record);
     void GetItemInfo(PopupItemRecord& record, int32_t index);
@@ -96,6 +102,7 @@ private:
     int32_t titlePicture = 0;
     int32_t minimumTitleWidth = 0;
     int32_t fixedPopupWidth = 0;
+    std::optional<Point> listAnchor;
     bool hot = false;
     bool listOpen = false;
     int32_t modeWord = 0;

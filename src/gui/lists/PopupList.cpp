@@ -65,6 +65,14 @@ void PopupButton::ComputeListGeometry(PopupItemRecord& list, const Rect& screen,
     list.topRow = std::clamp((rect.top - wantedTop) / list.rowHeight, 0, std::max(itemCount - list.visibleRows, 0));
 }
 
+Rect PopupButton::ListRectOnScreen(const Rect& screen)
+{
+    PopupItemRecord list;
+    InitItemRecord(list);
+    ComputeListGeometry(list, screen, listAnchor ? &*listAnchor : nullptr);
+    return list.listRect;
+}
+
 void PopupButton::DrawListRow(PopupItemRecord& list, int32_t index)
 {
     if (!listImage || index < list.topRow || index >= list.topRow + list.visibleRows)
