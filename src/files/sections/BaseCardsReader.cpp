@@ -583,7 +583,7 @@ BaseSectionReader::PieceResult BaseSectionReader::ApplyCardsPiece(const ParsedCa
         case Kind::source:
             if (card != nullptr && record.lineHistory) {
                 const ParsedCardsPiece::Reference& text = piece.ReferenceAt(op.reference);
-                base.CardSources().Assign(card->index, piece.TextAt(text.at), text.length, int32_t(op.first));
+                base.CardSources().Assign(card->index, piece.ReferenceText(text), text.length, int32_t(op.first));
             }
             break;
         case Kind::record:
@@ -615,7 +615,7 @@ bool BaseSectionReader::ApplyCardLine(const ParsedCardsPiece& piece, const Parse
     }
     if (op.status == ParsedCardsPiece::Status::amountNotFinite) {
         const ParsedCardsPiece::Reference& text = piece.ReferenceAt(op.reference);
-        ReportAmountNotFinite({piece.TextAt(text.at), size_t(text.length)}, line);
+        ReportAmountNotFinite({piece.ReferenceText(text), size_t(text.length)}, line);
         return false;
     }
     // The amounts a line record holds: the piece's columns, then zeros.

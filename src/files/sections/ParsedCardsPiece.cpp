@@ -103,12 +103,14 @@ void ParsedCardsPiece::Parse(const CardsPieceSource& from, int32_t index)
     if (failed)
         return;
     end = std::max(end, start);
-    if (end - start > int64_t(UINT32_MAX)) {
-        failed = true;  // positions in a piece take 32 bits
+    if (end - start >= int64_t(ParsedCardsPiece::kInTexts)) {
+        failed = true;  // positions in a piece take 31 bits
         return;
     }
     reachesEnd = atSourceEnd && end == bufferStart + filled;
-    const char* bytes = buffer.get() + (start - bufferStart);
+    // Nothing more is read into the buffer while the piece is held, so its bytes stay put.
+    bytes = buffer.get() + (start - bufferStart);
+    byteCount = end - start;
     TextReader reader(bytes, end - start);
     reader.SetEncoding(kEncodingUtf8);
     // The section reader's input has shown itself UTF-8, so a bad line is never taken for another
@@ -140,18 +142,26 @@ void ParsedCardsPiece::Parse(const CardsPieceSource& from, int32_t index)
     lines = reader.LineCount();
 }
 
-void ParsedCardsPiece::AddReference(Op& op, const char* text, int32_t n, int32_t d, bool resolve)
+void ParsedCardsPiece::AddReference(Op& op, const char* text, int32_t n, int32_t d, bool resolve, bool asCString)
 {
     if (op.referenceCount++ == 0)
         op.reference = uint32_t(references.size());
     Reference reference;
-    reference.at = uint32_t(texts.size());
     reference.length = n;
     reference.hash = uint32_t(CardsReferenceHash(d, text, n) >> 32);
     if (resolve && source->known != nullptr && source->known->Holds(d) && n > 0 &&
         n <= CardsKnownCodes::kLongestCode)
         reference.number = ResolveKnown(d, text, n, reference.hash);
-    texts.append(text, size_t(n));
+    // A field of a line taken as it stands lies in the piece's bytes; one of a converted line lies in
+    // the reader's line buffer, which the next line overwrites.
+    if (!asCString && text >= bytes && text + n <= bytes + byteCount) {
+        reference.at = uint32_t(text - bytes);
+    } else {
+        reference.at = uint32_t(texts.size()) | kInTexts;
+        texts.append(text, size_t(n));
+        if (asCString)
+            texts.push_back('\0');
+    }
     references.push_back(reference);
 }
 
@@ -259,8 +269,8 @@ void ParsedCardsPiece::ParseLine(TextReader& reader)
     case 'H': {
         op.kind = Kind::source;
         (void)reader.NextField();
-        AddReference(op, reader.Token(), reader.TokenLength(), 0, false);
-        texts.push_back('\0');  // the source table takes the text as a C string too
+        // The source table takes the text as a C string too.
+        AddReference(op, reader.Token(), reader.TokenLength(), 0, false, true);
         int32_t number = 0;
         (void)reader.NextFieldInt(number);
         op.first = uint32_t(number);

@@ -387,6 +387,9 @@ TEST(ThreadCountDifferentialTest, DamagedAndUnusualCardsSectionsReadInPieces)
         {"notes going on over lines", CardsBase(60, 25, longNotesCard)},
         {"a line text going on over lines", CardsBase(60, 25, longLineText)},
         {"bad bytes, marks and blank lines", CardsBase(60, 25, "C240105-001\tBad \xFF\xFE e\xCC\x81\r   \rGNB\rL1\t\t\xC3\t1910\r\r")},
+        // The reader converts these lines, so their references are copied aside, not taken in place.
+        {"unknown references on lines the reader converts",
+         CardsBase(60, 25, "C240105-001\tMarks\rGN\xCC\x81\rL1\t\t\xC3\t4713\rL2\t\t\xF0\x9F\x98\x80\t4714\r\r")},
         {"a section that ends early", CardsBase(60, 50, "##Subset\tS\r")},
         {"keys of a later version", CardsBase(60, 10, "C240105-001\tLater\rQ\tx\rGNB\rZ1\rL1\t\t\t1910\r\r")},
     };
