@@ -79,7 +79,9 @@ int64_t CardsPiecesApplied()
     return cardsPiecesApplied.load(std::memory_order_relaxed);
 }
 
-BaseSectionReader::ReferenceEntry* BaseSectionReader::ReferenceSlot(int32_t d, const char* text, int32_t n)
+// Taken for every reference of every line read on one thread: inlined, its call cost a sixth of it.
+[[gnu::always_inline]] inline BaseSectionReader::ReferenceEntry* BaseSectionReader::ReferenceSlot(int32_t d, const char* text,
+                                                                                               int32_t n)
 {
     if (!ReferenceCached(d, n))
         return nullptr;
