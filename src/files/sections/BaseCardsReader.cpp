@@ -79,7 +79,8 @@ int64_t CardsPiecesApplied()
     return cardsPiecesApplied.load(std::memory_order_relaxed);
 }
 
-// Taken for every reference of every line read on one thread: inlined, its call cost a sixth of it.
+// Taken for every reference of every line read on one thread: inlined, as the call was a third of its
+// instructions.
 [[gnu::always_inline]] inline BaseSectionReader::ReferenceEntry* BaseSectionReader::ReferenceSlot(int32_t d, const char* text,
                                                                                                int32_t n)
 {

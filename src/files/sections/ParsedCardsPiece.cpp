@@ -154,8 +154,9 @@ void ParsedCardsPiece::AddReference(Op& op, const char* text, int32_t n, int32_t
         reference.number = ResolveKnown(d, text, n, reference.hash);
     // A field of a line taken as it stands lies in the piece's bytes; one of a converted line lies in
     // the reader's line buffer, which the next line overwrites.
-    if (!asCString && text >= bytes && text + n <= bytes + byteCount) {
-        reference.at = uint32_t(text - bytes);
+    const auto offset = reinterpret_cast<uintptr_t>(text) - reinterpret_cast<uintptr_t>(bytes);
+    if (!asCString && offset <= uintptr_t(byteCount) && uintptr_t(n) <= uintptr_t(byteCount) - offset) {
+        reference.at = uint32_t(offset);
     } else {
         reference.at = uint32_t(texts.size()) | kInTexts;
         texts.append(text, size_t(n));
