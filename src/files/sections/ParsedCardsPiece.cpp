@@ -91,7 +91,7 @@ void ParsedCardsPiece::Parse(const CardsPieceSource& from, int32_t index)
     amounts.clear();
     references.clear();
     texts.clear();
-    records.clear();
+    recordBytes = 0;
     failed = atSourceEnd = reachesEnd = false;
     lines = 0;
     filled = 0;
@@ -123,7 +123,7 @@ void ParsedCardsPiece::Parse(const CardsPieceSource& from, int32_t index)
     references.reserve(expected * 4);
     texts.reserve(size_t(end - start) / 2);
     if (from.known != nullptr)
-        records.reserve(expected * size_t(from.shape.PayloadBytes()));
+        records.resize(std::max(records.size(), expected * size_t(from.shape.PayloadBytes())));
     while (reader.ReadLine()) {
         const char* p = reader.LineStart();
         int32_t n = reader.LineLength();
@@ -320,28 +320,39 @@ void ParsedCardsPiece::LayOutLine(Op& op)
     const uint32_t widest = LineComponentWidthMaximum(shape.componentWidth);
     const Reference* codes = references.data() + op.reference;
     const int32_t fields = op.referenceCount;
+    // The dimensions the line leaves out hold their roots.
+    std::array<uint32_t, kLineSlotCount> numbers;
+    for (int32_t slot = 0; slot < shape.dimsInUse; ++slot)
+        numbers[size_t(slot)] = kLineSlotRoots[size_t(slot)];
     for (int32_t slot = 0; slot < fields; ++slot) {
         if (codes[slot].length == 0)
             continue;
         // Even past the dimensions in use: resolving an unknown one makes a component and tells so;
         // a number wider than the records' is for the reader to widen them first.
-        if (codes[slot].number == CardsKnownCodes::kUnknown || (slot < shape.dimsInUse && codes[slot].number > widest))
+        const uint32_t number = codes[slot].number;
+        if (number == CardsKnownCodes::kUnknown)
             return;
+        if (slot < shape.dimsInUse) {
+            if (number > widest)
+                return;
+            numbers[size_t(slot)] = number;
+        }
     }
-    // The dimensions the line leaves out hold their roots.
-    std::array<uint32_t, kLineSlotCount> numbers = kLineSlotRoots;
-    for (int32_t slot = 0; slot < std::min(fields, shape.dimsInUse); ++slot) {
-        if (codes[slot].length > 0)
-            numbers[size_t(slot)] = codes[slot].number;
-    }
-    const size_t at = records.size();
-    const size_t valueBytes = size_t(shape.valueCount) * sizeof(double);
-    records.resize(at + size_t(shape.PayloadBytes()));
+    // The records' bytes grow by the half and stay for the next piece, so that a line seldom waits
+    // for them to be cleared.
+    const size_t at = recordBytes;
+    const size_t payloadBytes = size_t(shape.PayloadBytes());
+    if (records.size() - at < payloadBytes)
+        records.resize(std::max(at + payloadBytes, records.size() + records.size() / 2));
+    recordBytes = at + payloadBytes;
     uint8_t* p = records.data() + at;
-    // The amounts a line record holds: the piece's columns, then zeros (resize made them).
+    // The amounts a line record holds: the piece's columns, then zeros.
     const int32_t taken = std::min(source->columns, shape.valueCount);
     std::memcpy(p, amounts.data() + op.first, size_t(taken) * sizeof(double));
-    WriteLineComponentNumbers(p + valueBytes, numbers.data(), shape.dimsInUse, shape.componentWidth);
+    if (taken < shape.valueCount)
+        std::memset(p + size_t(taken) * sizeof(double), 0, size_t(shape.valueCount - taken) * sizeof(double));
+    WriteLineComponentNumbers(p + size_t(shape.valueCount) * sizeof(double), numbers.data(), shape.dimsInUse,
+                              shape.componentWidth);
     op.record = uint32_t(at);
     op.laidOut = true;
 }

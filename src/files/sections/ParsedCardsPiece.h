@@ -256,7 +256,8 @@ private:
     std::vector<double> amounts;
     std::vector<Reference> references;
     std::string texts;
-    std::vector<uint8_t> records;
+    std::vector<uint8_t> records;  // laid-out line records in [0, recordBytes); the rest is room
+    size_t recordBytes = 0;
     // References resolved through the known codes, kept for the next (pieces repeat themselves).
     static constexpr int32_t kKnownCacheBits = 12;
     std::unique_ptr<CardsReferenceEntry[]> knownCache;

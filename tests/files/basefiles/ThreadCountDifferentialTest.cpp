@@ -354,8 +354,12 @@ TEST(ThreadCountDifferentialTest, DamagedAndUnusualCardsSectionsReadInPieces)
         const char* name;
         std::string file;
     };
+    // A base of three value fields whose cards give two amounts a line: the third is zero.
+    std::string threeValues = CardsBase(60, -1, "");
+    threeValues.replace(threeValues.find("\rLN\t2\r"), 6, "\rLN\t3\r");
     const Case kCases[] = {
         {"whole", CardsBase(60, -1, "")},
+        {"fewer amounts than value fields", threeValues},
         {"CR LF line ends", CardsBase(60, -1, "", "\r\n")},
         {"LF line ends", CardsBase(60, -1, "", "\n")},
         {"LF CR line ends", CardsBase(60, -1, "", "\n\r")},
