@@ -58,7 +58,7 @@ std::vector<std::string> Records(std::string_view section, int64_t pieceBytes)
                                std::to_string(linesBefore + op.line) + " " + std::to_string(linesBefore + op.lastLine);
             for (uint32_t r = 0; r < op.referenceCount; ++r) {
                 const ParsedCardsPiece::Reference& reference = piece.ReferenceAt(op.reference + r);
-                text += " [" + std::string(piece.TextAt(reference.at), size_t(reference.length)) + "]";
+                text += " [" + std::string(piece.ReferenceText(reference), size_t(reference.length)) + "]";
             }
             text += " " + std::string(piece.TextAt(op.text), size_t(op.textLength));
             records.push_back(text);

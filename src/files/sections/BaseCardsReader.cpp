@@ -79,7 +79,10 @@ int64_t CardsPiecesApplied()
     return cardsPiecesApplied.load(std::memory_order_relaxed);
 }
 
-BaseSectionReader::ReferenceEntry* BaseSectionReader::ReferenceSlot(int32_t d, const char* text, int32_t n)
+// Taken for every reference of every line read on one thread: inlined, as the call was a third of its
+// instructions.
+[[gnu::always_inline]] inline BaseSectionReader::ReferenceEntry* BaseSectionReader::ReferenceSlot(int32_t d, const char* text,
+                                                                                               int32_t n)
 {
     if (!ReferenceCached(d, n))
         return nullptr;
@@ -583,7 +586,7 @@ BaseSectionReader::PieceResult BaseSectionReader::ApplyCardsPiece(const ParsedCa
         case Kind::source:
             if (card != nullptr && record.lineHistory) {
                 const ParsedCardsPiece::Reference& text = piece.ReferenceAt(op.reference);
-                base.CardSources().Assign(card->index, piece.TextAt(text.at), text.length, int32_t(op.first));
+                base.CardSources().Assign(card->index, piece.ReferenceText(text), text.length, int32_t(op.first));
             }
             break;
         case Kind::record:
@@ -615,7 +618,7 @@ bool BaseSectionReader::ApplyCardLine(const ParsedCardsPiece& piece, const Parse
     }
     if (op.status == ParsedCardsPiece::Status::amountNotFinite) {
         const ParsedCardsPiece::Reference& text = piece.ReferenceAt(op.reference);
-        ReportAmountNotFinite({piece.TextAt(text.at), size_t(text.length)}, line);
+        ReportAmountNotFinite({piece.ReferenceText(text), size_t(text.length)}, line);
         return false;
     }
     // The amounts a line record holds: the piece's columns, then zeros.

@@ -274,7 +274,7 @@ private:
     {
         if (code.number != CardsKnownCodes::kUnknown && entry != nullptr)
             return code.number;
-        return ResolveReference(d, piece.TextAt(code.at), code.length, entry, line);
+        return ResolveReference(d, piece.ReferenceText(code), code.length, entry, line);
     }
     // The cache slot of a reference a piece parsed (null when it is not cached).
     ReferenceEntry* CachedSlot(int32_t d, const ParsedCardsPiece::Reference& code)

@@ -91,7 +91,7 @@ void ParsedCardsPiece::Parse(const CardsPieceSource& from, int32_t index)
     amounts.clear();
     references.clear();
     texts.clear();
-    records.clear();
+    recordBytes = 0;
     failed = atSourceEnd = reachesEnd = false;
     lines = 0;
     filled = 0;
@@ -103,12 +103,14 @@ void ParsedCardsPiece::Parse(const CardsPieceSource& from, int32_t index)
     if (failed)
         return;
     end = std::max(end, start);
-    if (end - start > int64_t(UINT32_MAX)) {
-        failed = true;  // positions in a piece take 32 bits
+    if (end - start >= int64_t(ParsedCardsPiece::kInTexts)) {
+        failed = true;  // positions in a piece take 31 bits
         return;
     }
     reachesEnd = atSourceEnd && end == bufferStart + filled;
-    const char* bytes = buffer.get() + (start - bufferStart);
+    // Nothing more is read into the buffer while the piece is held, so its bytes stay put.
+    bytes = buffer.get() + (start - bufferStart);
+    byteCount = end - start;
     TextReader reader(bytes, end - start);
     reader.SetEncoding(kEncodingUtf8);
     // The section reader's input has shown itself UTF-8, so a bad line is never taken for another
@@ -121,7 +123,7 @@ void ParsedCardsPiece::Parse(const CardsPieceSource& from, int32_t index)
     references.reserve(expected * 4);
     texts.reserve(size_t(end - start) / 2);
     if (from.known != nullptr)
-        records.reserve(expected * size_t(from.shape.PayloadBytes()));
+        records.resize(std::max(records.size(), expected * size_t(from.shape.PayloadBytes())));
     while (reader.ReadLine()) {
         const char* p = reader.LineStart();
         int32_t n = reader.LineLength();
@@ -140,18 +142,27 @@ void ParsedCardsPiece::Parse(const CardsPieceSource& from, int32_t index)
     lines = reader.LineCount();
 }
 
-void ParsedCardsPiece::AddReference(Op& op, const char* text, int32_t n, int32_t d, bool resolve)
+void ParsedCardsPiece::AddReference(Op& op, const char* text, int32_t n, int32_t d, bool resolve, bool asCString)
 {
     if (op.referenceCount++ == 0)
         op.reference = uint32_t(references.size());
     Reference reference;
-    reference.at = uint32_t(texts.size());
     reference.length = n;
     reference.hash = uint32_t(CardsReferenceHash(d, text, n) >> 32);
     if (resolve && source->known != nullptr && source->known->Holds(d) && n > 0 &&
         n <= CardsKnownCodes::kLongestCode)
         reference.number = ResolveKnown(d, text, n, reference.hash);
-    texts.append(text, size_t(n));
+    // A field of a line taken as it stands lies in the piece's bytes; one of a converted line lies in
+    // the reader's line buffer, which the next line overwrites.
+    const auto offset = reinterpret_cast<uintptr_t>(text) - reinterpret_cast<uintptr_t>(bytes);
+    if (!asCString && offset <= uintptr_t(byteCount) && uintptr_t(n) <= uintptr_t(byteCount) - offset) {
+        reference.at = uint32_t(offset);
+    } else {
+        reference.at = uint32_t(texts.size()) | kInTexts;
+        texts.append(text, size_t(n));
+        if (asCString)
+            texts.push_back('\0');
+    }
     references.push_back(reference);
 }
 
@@ -259,8 +270,8 @@ void ParsedCardsPiece::ParseLine(TextReader& reader)
     case 'H': {
         op.kind = Kind::source;
         (void)reader.NextField();
-        AddReference(op, reader.Token(), reader.TokenLength(), 0, false);
-        texts.push_back('\0');  // the source table takes the text as a C string too
+        // The source table takes the text as a C string too.
+        AddReference(op, reader.Token(), reader.TokenLength(), 0, false, true);
         int32_t number = 0;
         (void)reader.NextFieldInt(number);
         op.first = uint32_t(number);
@@ -309,28 +320,39 @@ void ParsedCardsPiece::LayOutLine(Op& op)
     const uint32_t widest = LineComponentWidthMaximum(shape.componentWidth);
     const Reference* codes = references.data() + op.reference;
     const int32_t fields = op.referenceCount;
+    // The dimensions the line leaves out hold their roots.
+    std::array<uint32_t, kLineSlotCount> numbers;
+    for (int32_t slot = 0; slot < shape.dimsInUse; ++slot)
+        numbers[size_t(slot)] = kLineSlotRoots[size_t(slot)];
     for (int32_t slot = 0; slot < fields; ++slot) {
         if (codes[slot].length == 0)
             continue;
         // Even past the dimensions in use: resolving an unknown one makes a component and tells so;
         // a number wider than the records' is for the reader to widen them first.
-        if (codes[slot].number == CardsKnownCodes::kUnknown || (slot < shape.dimsInUse && codes[slot].number > widest))
+        const uint32_t number = codes[slot].number;
+        if (number == CardsKnownCodes::kUnknown)
             return;
+        if (slot < shape.dimsInUse) {
+            if (number > widest)
+                return;
+            numbers[size_t(slot)] = number;
+        }
     }
-    // The dimensions the line leaves out hold their roots.
-    std::array<uint32_t, kLineSlotCount> numbers = kLineSlotRoots;
-    for (int32_t slot = 0; slot < std::min(fields, shape.dimsInUse); ++slot) {
-        if (codes[slot].length > 0)
-            numbers[size_t(slot)] = codes[slot].number;
-    }
-    const size_t at = records.size();
-    const size_t valueBytes = size_t(shape.valueCount) * sizeof(double);
-    records.resize(at + size_t(shape.PayloadBytes()));
+    // The records' bytes grow by the half and stay for the next piece, so that a line seldom waits
+    // for them to be cleared.
+    const size_t at = recordBytes;
+    const size_t payloadBytes = size_t(shape.PayloadBytes());
+    if (records.size() - at < payloadBytes)
+        records.resize(std::max(at + payloadBytes, records.size() + records.size() / 2));
+    recordBytes = at + payloadBytes;
     uint8_t* p = records.data() + at;
-    // The amounts a line record holds: the piece's columns, then zeros (resize made them).
+    // The amounts a line record holds: the piece's columns, then zeros.
     const int32_t taken = std::min(source->columns, shape.valueCount);
     std::memcpy(p, amounts.data() + op.first, size_t(taken) * sizeof(double));
-    WriteLineComponentNumbers(p + valueBytes, numbers.data(), shape.dimsInUse, shape.componentWidth);
+    if (taken < shape.valueCount)
+        std::memset(p + size_t(taken) * sizeof(double), 0, size_t(shape.valueCount - taken) * sizeof(double));
+    WriteLineComponentNumbers(p + size_t(shape.valueCount) * sizeof(double), numbers.data(), shape.dimsInUse,
+                              shape.componentWidth);
     op.record = uint32_t(at);
     op.laidOut = true;
 }

@@ -153,7 +153,10 @@ public:
         amountNotFinite,  // an amount that is no finite number: its text is the reference
     };
     struct Reference {
-        uint32_t at = 0;  // in texts
+        // Where its text lies (ReferenceText): in the piece's own bytes, as nearly every reference
+        // does, which are then not copied; with kInTexts, in texts (a line the reader had to convert,
+        // or a text taken as a C string).
+        uint32_t at = 0;
         int32_t length = 0;
         uint32_t hash = 0;  // the top half of CardsReferenceHash (what picks a cache slot)
         // The component a component field names by code, as the source's known codes give it
@@ -177,6 +180,7 @@ public:
         uint32_t record = 0;  // line: in the laid-out records
     };
     static_assert(sizeof(Op) == 32);
+    static constexpr uint32_t kInTexts = 0x80000000u;
 
     // Reads and parses piece `index` of the source; what the piece held before is dropped.
     void Parse(const CardsPieceSource& source, int32_t index);
@@ -194,6 +198,11 @@ public:
     const StampedText& StampAt(uint32_t i) const { return stamps[i]; }
     const double* AmountsAt(uint32_t i) const { return amounts.data() + i; }
     const Reference& ReferenceAt(uint32_t i) const { return references[i]; }
+    // The text of a reference (its `length` bytes).
+    const char* ReferenceText(const Reference& reference) const
+    {
+        return (reference.at & kInTexts) != 0 ? texts.data() + (reference.at & ~kInTexts) : bytes + reference.at;
+    }
     const char* TextAt(uint32_t at) const { return texts.data() + at; }
     // The bytes of a laid-out line record past its head (CreateLinesFromRecords), in the source's
     // shape.
@@ -217,8 +226,9 @@ private:
     void TakeLongText(TextReader& reader, Op& op, size_t textsBefore);
     // The op stands for a record whose long text went on over lines: the reader reads it instead.
     void LeaveToReader(Op& op, size_t textsBefore);
-    // A reference field of dimension d; `resolve`: a component field, resolved here when it can be.
-    void AddReference(Op& op, const char* text, int32_t n, int32_t d, bool resolve);
+    // A reference field of dimension d; `resolve`: a component field, resolved here when it can be;
+    // `asCString`: its text is copied into texts and followed by a NUL.
+    void AddReference(Op& op, const char* text, int32_t n, int32_t d, bool resolve, bool asCString = false);
     uint32_t ResolveKnown(int32_t d, const char* text, int32_t n, uint32_t hash);
     // Lays the line out as its record holds it when the known codes resolve every reference it has
     // and each number fits the shape's width; else the reader resolves and makes it.
@@ -237,6 +247,8 @@ private:
     int64_t end = 0;
     bool reachesEnd = false;
     int64_t lines = 0;
+    const char* bytes = nullptr;  // the piece's own, from its start, while it is held
+    int64_t byteCount = 0;
     uint32_t lineOffset = 0;  // of the line being parsed
     std::vector<Op> ops;
     std::vector<CardKey> keys;
@@ -244,7 +256,8 @@ private:
     std::vector<double> amounts;
     std::vector<Reference> references;
     std::string texts;
-    std::vector<uint8_t> records;
+    std::vector<uint8_t> records;  // laid-out line records in [0, recordBytes); the rest is room
+    size_t recordBytes = 0;
     // References resolved through the known codes, kept for the next (pieces repeat themselves).
     static constexpr int32_t kKnownCacheBits = 12;
     std::unique_ptr<CardsReferenceEntry[]> knownCache;

@@ -352,6 +352,9 @@ public:
     [[nodiscard]] CardGroup* AllocGroup();
     void FreeGroup(CardGroup* group);
     [[nodiscard]] CardLine* AllocLine();
+    // Up to `wanted` lines at once, each the one AllocLine would give next (RecordPool::AllocRun):
+    // `got` records, each the line pool's element size after the one before.
+    [[nodiscard]] CardLine* AllocLines(int32_t wanted, int32_t& got);
     void FreeLine(CardLine* line);
 
     // Cards. CreateCard and ChangeCardKey write the key the card really got back into `key` (its

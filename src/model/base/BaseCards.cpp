@@ -58,6 +58,11 @@ CardLine* Base::AllocLine()
     return static_cast<CardLine*>(cards.linePool.Alloc());
 }
 
+CardLine* Base::AllocLines(int32_t wanted, int32_t& got)
+{
+    return static_cast<CardLine*>(cards.linePool.AllocRun(wanted, got));
+}
+
 void Base::FreeLine(CardLine* line)
 {
     FreeLineText(line);

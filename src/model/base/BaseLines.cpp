@@ -121,7 +121,9 @@ CardLine* Base::CreateLine(CardGroup* group, const double* values, const uint32_
         SetLineComponents(line, numbers);
         line = LineAt(index);
     } else {
-        SetLineComponents(line, numbers);
+        // Every number fits the records' width: SetLineComponents would only look again.
+        WriteLineComponentNumbers(RecordBytes(line) + cards.componentAreaOffset, numbers, cards.dimsInUse,
+                                  cards.componentWidth);
     }
     if (group->lastLine != kNoRecord)
         LineAt(group->lastLine)->next = index;

@@ -42,6 +42,11 @@ public:
     // The head of the free list, else a new element at the end; the record is zeroed except for its
     // index word, and its link word is kNoRecord. Null (nothing changed) when the pool cannot grow.
     [[nodiscard]] void* Alloc();
+    // Up to `wanted` records at once, as that many Allocs would give them: when the free list is
+    // empty, the new elements from the end up to the end of their page (`got` of them, each
+    // ElementSize() bytes after the one before); else the free list's head alone. Null (got 0,
+    // nothing changed) when the pool cannot grow.
+    [[nodiscard]] void* AllocRun(int32_t wanted, int32_t& got);
     // The element that the next Alloc would make when the free list is empty (its index).
     uint32_t NextNewIndex() const { return uint32_t(elements.Count()); }
     // Puts the record on the free list; an index outside the pool or kNoRecord is ignored.

@@ -354,8 +354,12 @@ TEST(ThreadCountDifferentialTest, DamagedAndUnusualCardsSectionsReadInPieces)
         const char* name;
         std::string file;
     };
+    // A base of three value fields whose cards give two amounts a line: the third is zero.
+    std::string threeValues = CardsBase(60, -1, "");
+    threeValues.replace(threeValues.find("\rLN\t2\r"), 6, "\rLN\t3\r");
     const Case kCases[] = {
         {"whole", CardsBase(60, -1, "")},
+        {"fewer amounts than value fields", threeValues},
         {"CR LF line ends", CardsBase(60, -1, "", "\r\n")},
         {"LF line ends", CardsBase(60, -1, "", "\n")},
         {"LF CR line ends", CardsBase(60, -1, "", "\n\r")},
@@ -387,6 +391,9 @@ TEST(ThreadCountDifferentialTest, DamagedAndUnusualCardsSectionsReadInPieces)
         {"notes going on over lines", CardsBase(60, 25, longNotesCard)},
         {"a line text going on over lines", CardsBase(60, 25, longLineText)},
         {"bad bytes, marks and blank lines", CardsBase(60, 25, "C240105-001\tBad \xFF\xFE e\xCC\x81\r   \rGNB\rL1\t\t\xC3\t1910\r\r")},
+        // The reader converts these lines, so their references are copied aside, not taken in place.
+        {"unknown references on lines the reader converts",
+         CardsBase(60, 25, "C240105-001\tMarks\rGN\xCC\x81\rL1\t\t\xC3\t4713\rL2\t\t\xF0\x9F\x98\x80\t4714\r\r")},
         {"a section that ends early", CardsBase(60, 50, "##Subset\tS\r")},
         {"keys of a later version", CardsBase(60, 10, "C240105-001\tLater\rQ\tx\rGNB\rZ1\rL1\t\t\t1910\r\r")},
     };

@@ -81,7 +81,7 @@ std::vector<std::string> ParseInPieces(std::string_view section, int64_t pieceBy
             }
             for (uint32_t r = 0; r < op.referenceCount; ++r) {
                 const ParsedCardsPiece::Reference& reference = piece.ReferenceAt(op.reference + r);
-                text += " [" + std::string(piece.TextAt(reference.at), size_t(reference.length)) + "]";
+                text += " [" + std::string(piece.ReferenceText(reference), size_t(reference.length)) + "]";
             }
             if (op.textLength > 0)
                 text += " text " + std::string(piece.TextAt(op.text), size_t(op.textLength));

@@ -25,6 +25,7 @@ TEST(BaseLineRecordsTest, LinesMadeFromLaidOutRecordsAreThoseCreateLineMakes)
         {0, 3},
         {2, 5},     // two from the free list, then fresh ones
         {0, 1000},  // past the end of the pool's first page
+        {0, 2500},  // runs of new records over two pages' ends
         {2, 2},     // from the free list alone
     };
     for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 
 namespace vek {
 namespace {
@@ -46,6 +47,41 @@ TEST(RecordPoolTest, NewAndReusedRecordsStartZeroed)
     EXPECT_EQ(record->header.index, 0u);
     EXPECT_TRUE(BodyIsZero(*record));
     EXPECT_EQ(pool.LiveCount(), 1);
+}
+
+// A run gives the records that as many Allocs would give, in the same order: the free list's head
+// alone while it has one, else new records up to the end of their page.
+TEST(RecordPoolTest, RunsGiveTheRecordsOfAllocOneByOne)
+{
+    RecordPool pool(int32_t(sizeof(TestRecord)), 20);
+    RecordPool single(int32_t(sizeof(TestRecord)), 20);
+    const int32_t kWanted[] = {1, 3, 1000, 100, 2000, 5};  // the fourth and fifth end at a page's end
+    const int32_t kGot[] = {1, 3, 1000, 20, 1024, 5};
+    for (size_t r = 0; r < std::size(kWanted); ++r) {
+        SCOPED_TRACE(::testing::Message() << "run " << r);
+        if (r == 5) {
+            for (RecordPool* each : {&pool, &single}) {
+                each->Free(4);
+                each->Free(2000);
+            }
+        }
+        int32_t got = 0;
+        auto* run = static_cast<TestRecord*>(pool.AllocRun(kWanted[r], got));
+        ASSERT_NE(run, nullptr);
+        EXPECT_EQ(got, r == 5 ? 1 : kGot[r]);  // a freed record comes alone
+        for (int32_t k = 0; k < got; ++k) {
+            auto* expected = static_cast<TestRecord*>(single.Alloc());
+            ASSERT_NE(expected, nullptr);
+            EXPECT_EQ(run[k].header.index, expected->header.index);
+            EXPECT_EQ(static_cast<void*>(&run[k]), pool.At(expected->header.index));
+            EXPECT_EQ(run[k].header.next, kNoRecord);
+            EXPECT_TRUE(BodyIsZero(run[k]));
+            std::memset(run[k].body, 0xC3, sizeof run[k].body);
+        }
+        EXPECT_EQ(pool.LiveCount(), single.LiveCount());
+        EXPECT_EQ(pool.ElementCount(), single.ElementCount());
+        EXPECT_EQ(pool.FreeCount(), single.FreeCount());
+    }
 }
 
 }  // namespace
