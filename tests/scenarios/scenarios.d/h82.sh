@@ -1,0 +1,86 @@
+# Charts that tell their parts apart and hold every point, undo while typing, and the question an
+# analysis window asks before its panel's changes go into its template.
+
+# The colours of the swatches in a PNG (a window's picture): every run of 20 pixels of one colour,
+# neither white nor black, framed by black on both sides, is a swatch's row; a swatch is its rows
+# one under the other. Prints one line per swatch: "LEFT TOP RRGGBB".
+swatch_colours() {
+  python3 - "$1" <<'PY'
+import struct, sys, zlib
+data = open(sys.argv[1], 'rb').read()
+pos, idat, width, height, channels = 8, b'', 0, 0, 3
+while pos < len(data):
+    length, kind = struct.unpack('>I4s', data[pos:pos + 8])
+    body = data[pos + 8:pos + 8 + length]
+    if kind == b'IHDR':
+        width, height, depth, colour = struct.unpack('>IIBB', body[:10])
+        channels = {2: 3, 6: 4}[colour]
+    elif kind == b'IDAT':
+        idat += body
+    pos += 12 + length
+raw = zlib.decompress(idat)
+stride = width * channels
+rows, previous = [], bytearray(stride)
+for y in range(height):
+    kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+    for i in range(stride):
+        a = line[i - channels] if i >= channels else 0
+        b = previous[i]
+        c = previous[i - channels] if i >= channels else 0
+        if kind == 1: line[i] = (line[i] + a) & 255
+        elif kind == 2: line[i] = (line[i] + b) & 255
+        elif kind == 3: line[i] = (line[i] + (a + b) // 2) & 255
+        elif kind == 4:
+            p = a + b - c
+            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+    rows.append(bytes(line))
+    previous = line
+pixel = lambda x, y: rows[y][x * channels:x * channels + 3]
+black, white = b'\0\0\0', b'\xff\xff\xff'
+swatches = {}
+for y in range(height):
+    x = 1
+    while x < width - 21:
+        colour = pixel(x, y)
+        if colour not in (black, white) and pixel(x - 1, y) == black and pixel(x + 20, y) == black \
+                and all(pixel(x + k, y) == colour for k in range(20)):
+            key = (x, colour)
+            if key in swatches and swatches[key][1] == y - 1:
+                swatches[key][1] = y
+            else:
+                swatches[key] = [y, y]
+            x += 20
+        x += 1
+for (x, colour), (top, bottom) in sorted(swatches.items(), key=lambda item: item[1][0]):
+    if bottom - top >= 5:
+        print(x, top, colour.hex())
+PY
+}
+
+# The components ring of "Accounts by cost centre", its window tall enough for every row: no two
+# swatches (and so no two wedges) share a colour. Before, the palette's walk gave Office and Shop
+# floor one grey.
+scenario_components_ring_colours_differ() {
+  local id window left top right bottom colours
+  start || return 1
+  id=$(base_window) && activate "$id"
+  menu 4 Down Down Down Down Down Down Return  # Analyses > Accounts by cost centre, past the five new analyses
+  window=$(wait_window "Accounts by cost centre") || { fail "no Accounts by cost centre window"; return 1; }
+  xdotool windowsize "$window" 700 900
+  activate "$window"
+  keys Return  # Calculate, the default button
+  sleep 1
+  xdotool mousemove --window "$window" $chartViewSwitch click 1
+  sleep 0.5
+  xdotool mousemove 1279 1023
+  read -r left top right bottom <<<"$(window_rect "$window")"
+  "$shot" "$dir/ring.png" --crop $left $top $((right - left)) $((bottom - top)) || { fail "no picture"; return 1; }
+  colours=$(swatch_colours "$dir/ring.png") || { fail "the picture does not read"; return 1; }
+  echo "$colours" >"$dir/swatches.txt"
+  [ "$(echo "$colours" | grep -c .)" -ge 4 ] || fail "fewer than four swatches in the chart: $colours"
+  local repeated
+  repeated=$(echo "$colours" | awk '{print $3}' | sort | uniq -d | tr '\n' ' ')
+  [ -z "$repeated" ] || fail "two swatches share a colour: $repeated"
+  alive || fail "vek died"
+}
