@@ -1,11 +1,10 @@
 # Charts that tell their parts apart and hold every point, undo while typing, and the question an
 # analysis window asks before its panel's changes go into its template.
 
-# The colours of the swatches in a PNG (a window's picture): every run of 20 pixels of one colour,
-# neither white nor black, framed by black on both sides, is a swatch's row; a swatch is its rows
-# one under the other. Prints one line per swatch: "LEFT TOP RRGGBB".
-swatch_colours() {
-  python3 - "$1" <<'PY'
+# Decodes a PNG (8-bit RGB or RGBA, as the screenshot tool writes it) and runs the Python code given
+# with `width`, `height` and `pixel(x, y)` (six hex digits) defined.
+png_python() {
+  python3 - "$1" "$2" <<'PY'
 import struct, sys, zlib
 data = open(sys.argv[1], 'rb').read()
 pos, idat, width, height, channels = 8, b'', 0, 0, 3
@@ -36,14 +35,22 @@ for y in range(height):
             line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
     rows.append(bytes(line))
     previous = line
-pixel = lambda x, y: rows[y][x * channels:x * channels + 3]
-black, white = b'\0\0\0', b'\xff\xff\xff'
+pixel = lambda x, y: rows[y][x * channels:x * channels + 3].hex()
+exec(sys.argv[2])
+PY
+}
+
+# The colours of the swatches in a window's picture: every run of 20 pixels of one colour, neither
+# white nor black, framed by black on both sides, is a swatch's row; a swatch is its rows one under
+# the other. Prints one line per swatch: "LEFT TOP RRGGBB".
+swatch_colours() {
+  png_python "$1" '
 swatches = {}
 for y in range(height):
     x = 1
     while x < width - 21:
         colour = pixel(x, y)
-        if colour not in (black, white) and pixel(x - 1, y) == black and pixel(x + 20, y) == black \
+        if colour not in ("000000", "ffffff") and pixel(x - 1, y) == "000000" and pixel(x + 20, y) == "000000" \
                 and all(pixel(x + k, y) == colour for k in range(20)):
             key = (x, colour)
             if key in swatches and swatches[key][1] == y - 1:
@@ -54,8 +61,8 @@ for y in range(height):
         x += 1
 for (x, colour), (top, bottom) in sorted(swatches.items(), key=lambda item: item[1][0]):
     if bottom - top >= 5:
-        print(x, top, colour.hex())
-PY
+        print(x, top, colour)
+'
 }
 
 # The components ring of "Accounts by cost centre", its window tall enough for every row: no two
@@ -82,5 +89,37 @@ scenario_components_ring_colours_differ() {
   local repeated
   repeated=$(echo "$colours" | awk '{print $3}' | sort | uniq -d | tr '\n' ' ')
   [ -z "$repeated" ] || fail "two swatches share a colour: $repeated"
+  alive || fail "vek died"
+}
+
+# The balance chart of "Bank account": its lowest balance (-12 500, the first days') is a line of its
+# own above the time axis, a row of the plot between them. Before, it lay on the axis's row or next to
+# it, where it read as part of the axis: "drawn below the plot". Prints the rows found.
+scenario_lines_balance_chart_holds_its_lowest_point() {
+  local left top right bottom found
+  start || return 1
+  open_bank_account || return 1
+  choose_view 1  # the balance chart
+  xdotool mousemove 1279 1023
+  sleep 0.5
+  read -r left top right bottom <<<"$(window_rect "$lines")"
+  "$shot" "$dir/balance-chart.png" --crop $left $top $((right - left)) $((bottom - top)) || { fail "no picture"; return 1; }
+  # The axis: the lowest row with a black run of 200 pixels; the series is drawn in dark blue.
+  found=$(png_python "$dir/balance-chart.png" '
+def run(y, colour):
+    best = length = 0
+    for x in range(width):
+        length = length + 1 if pixel(x, y) == colour else 0
+        best = max(best, length)
+    return best
+axis = max(y for y in range(height // 2, height) if run(y, "000000") >= 200)
+lowest = max(y for y in range(height // 2, axis) if run(y, "0000a0") >= 1)
+print(axis, lowest)
+') || { fail "the picture does not read"; return 1; }
+  echo "  axis row and lowest row of the series: $found"
+  local axis lowest
+  read -r axis lowest <<<"$found"
+  [ -n "$lowest" ] || { fail "no series found above the axis"; return 1; }
+  ((lowest <= axis - 2)) || fail "the lowest balance lies on row $lowest, against the axis on row $axis"
   alive || fail "vek died"
 }
