@@ -123,3 +123,59 @@ print(axis, lowest)
   ((lowest <= axis - 2)) || fail "the lowest balance lies on row $lowest, against the axis on row $axis"
   alive || fail "vek died"
 }
+
+# Typing in a card's line text is undone by Ctrl+Z (Edit > Undo): the card is as it was, so closing
+# it asks nothing and the base stays unchanged. Before, Undo stayed disabled in the line cells and
+# closing asked to save the typing.
+scenario_card_typing_is_undone() {
+  start --user ABC || return 1
+  type_into_card "Zebra$RANDOM" || return 1
+  keys ctrl+z
+  sleep 0.5
+  "$shot" "$dir/undone.png" 2>/dev/null
+  menu 5 Down Return  # Window > Close Window
+  sleep 1
+  if [ -n "$(find_window "Close Window: 240115-001")" ]; then
+    fail "Undo left the typing: closing the card asks to save it"
+    answer 240115-001 d
+  fi
+  wait_gone 240115-001 || fail "the card did not close"
+  alive || { fail "vek died"; return 1; }
+  unchanged
+}
+
+# The selection page of "Bank account": its Selection node and its Voucher text field.
+readonly selectionNode="29 89" voucherField="410 104"
+# "Bank account" with a voucher text typed on its selection page, then closed (Ctrl+W): the window
+# asks before the change stays in the template, and the answer given ("s" or "d") decides; the base
+# saved afterwards holds the text or not. Before, it closed unasked and the template kept it.
+template_close_question() {
+  local how=$1 id marker=Zebra$RANDOM
+  start || return 1
+  open_bank_account || return 1
+  click_in "$lines" "$selectionNode"
+  click_in "$lines" "$voucherField"
+  xdotool type --delay 40 "$marker"
+  keys Tab
+  sleep 0.3
+  "$shot" "$dir/typed.png" 2>/dev/null
+  keys ctrl+w
+  answer "Bank account" "$how" || return 1
+  wait_gone "Bank account" || { fail "the answer left the window open"; return 1; }
+  alive || { fail "vek died answering the question"; return 1; }
+  if [ "$how" = s ]; then
+    save_base_holding "$marker"
+    return
+  fi
+  # Opened again, the template shows nothing changed: closing asks nothing.
+  open_bank_account || return 1
+  keys ctrl+w
+  wait_gone "Bank account" || { fail "the window reopened after Don't Save asks again or stays"; answer "Bank account" d; }
+  id=$(wait_window "\\*?base.vkx") && activate "$id"
+  keys ctrl+s
+  sleep 2
+  grep -a -q "$marker" "$dir/base.vkx" && fail "Don't Save left the voucher text in the template"
+  alive || fail "vek died"
+}
+scenario_analysis_template_close_save() { template_close_question s; }
+scenario_analysis_template_close_dont_save() { template_close_question d; }
