@@ -66,8 +66,8 @@ for (x, colour), (top, bottom) in sorted(swatches.items(), key=lambda item: item
 }
 
 # The components ring of "Accounts by cost centre", its window tall enough for every row: no two
-# swatches (and so no two wedges) share a colour. Before, the palette's walk gave Office and Shop
-# floor one grey.
+# swatches (and so no two wedges) share a colour. Before, the palette's walk gave the workshop's
+# service income and the shop floor's bicycles bought the same brown.
 scenario_components_ring_colours_differ() {
   local id window left top right bottom colours
   start || return 1
