@@ -37,6 +37,7 @@
 #include "model/selections/SelectionTexts.h"
 #include "model/selections/SubsetList.h"
 #include "model/templates/AnalysisTemplate.h"
+#include "model/templates/TemplateTree.h"
 
 namespace vek {
 
@@ -387,7 +388,39 @@ bool AnalysisWindow::AdoptTemplate(Template& saved)
     if (shown == nullptr)
         return false;
     shownNode = shown;
+    openedDefinition = ShownDefinition();
     return DocumentWindow::AdoptTemplate(saved);
+}
+
+std::string AnalysisWindow::ShownDefinition() const
+{
+    TextWriter writer;
+    shownNode->WriteDefinition(writer);
+    return std::string(writer.BufferedBytes());
+}
+
+CommandTarget* AnalysisWindow::Notify(int32_t code)
+{
+    if (code == kNotifyOpened)
+        openedDefinition = ShownDefinition();
+    return TableWindow::Notify(code);
+}
+
+int32_t AnalysisWindow::CanClose(CloseMode mode)
+{
+    const bool asks = mode != CloseMode::WindowsOnly && mode != CloseMode::PressDefault && IsVisible() &&
+                      shownNode->Parent() != nullptr && !openedDefinition.empty();
+    if (asks && ShownDefinition() != openedDefinition) {
+        const int32_t answer =
+            AskSaveChanges(this, message::kSaveObjectChanges, Title().c_str(), SaveChangesButtons::Applied);
+        if (answer == 1)
+            return 0;
+        if (answer == 2) {
+            shownNode->GetBase().Templates().ReadWrittenDefinition(*shownNode, openedDefinition);
+            shownNode->GetBase().Notify(kChangeNamedObject);
+        }
+    }
+    return TableWindow::CanClose(mode);
 }
 
 // --- The definition sections ----------------------------------------------------------------------------

@@ -112,7 +112,16 @@ public:
     // `ask` is set): the cards that keep some lines take the user's stamp (message 4150 without
     // one), the emptied groups and cards go; then announces change 28.
     void DeleteShownLines(bool ask);
+    // The template saved from the window (under a new name or its own) is the one closing compares.
     bool AdoptTemplate(Template& saved) override;
+    // Opened: the window keeps its template's definition as it found it, for closing to compare.
+    CommandTarget* Notify(int32_t code) override;
+    // The panel's pages write into the template of the base's tree: a shown window whose template no
+    // longer holds what it held when opened asks (message 3203: save, cancel, close without saving)
+    // before it closes. Saving keeps the template as it is; closing without saving puts back what it
+    // held; cancelling keeps the window open. Hidden windows, templates outside the tree and closes
+    // that ask nobody (WindowsOnly) keep the template as it is, unasked.
+    int32_t CanClose(CloseMode mode) override;
 
     // --- The grid -------------------------------------------------------------------------------------
     int32_t GetPageRowCount() override { return RowCount(); }
@@ -263,7 +272,12 @@ private:
     // the result is out of date afterwards.
     void RunCardDialog(const std::function<void(Base& base, BatchLineSource& source)>& run);
 
+    // The shown template's definition as WriteDefinition writes it.
+    std::string ShownDefinition() const;
+
     AnalysisTemplate* shownNode;
+    // The definition closing compares with (empty until the window opened).
+    std::string openedDefinition;
     AnalysisComputation& computation;
     AnalysisWebPages web;
     ControlCallbacks callbacks;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/lines/LinesTemplate.h"
 #include "app/UserCode.h"
 #include "analysiswindows/AnalysisWindow.h"
 #include "analysiswindows/AnalysisWindows.h"
@@ -142,6 +143,57 @@ TEST_F(AnalysisSelectionPageTest, ThePageEditsTheTemplatesSelection)
         const std::string lines = again.EditedSelection()->KeyLines('V');
         EXPECT_NE(lines.find("231231"), std::string::npos) << lines;
         EXPECT_NE(lines.find(">0"), std::string::npos) << lines;
+        TearDown();
+        SetUp();
+    }
+}
+
+// Fault guarded against: what the selection page typed stayed in the template when the window
+// closed, unasked. A shown window whose template changed asks (3203) before it closes: Don't Save puts
+// the template back as it was opened, Cancel keeps the window open, Save keeps the change. A window
+// that changed nothing, and a hidden one (commands, web pages), close unasked.
+TEST_F(AnalysisSelectionPageTest, ClosingAsksBeforeThePagesChangesStayInTheTemplate)
+{
+    struct Case {
+        const char* what;
+        WindowOpen open;
+        bool edit;
+        int32_t answer;
+        bool asked;
+        bool closes;
+        bool kept;
+    } cases[] = {
+        {"Don't Save", WindowOpen::Shown, true, 2, true, true, false},
+        {"Cancel", WindowOpen::Shown, true, 1, true, false, true},
+        {"Save", WindowOpen::Shown, true, 0, true, true, true},
+        {"nothing changed", WindowOpen::Shown, false, 1, false, true, false},
+        {"a hidden window", WindowOpen::Hidden, true, 1, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Template* node = base->FindTemplate("Bank account");
+        ASSERT_NE(node, nullptr);
+        auto* window = dynamic_cast<AnalysisWindow*>(OpenAnalysisWindow(*node, WindowOpenBits(c.open)));
+        ASSERT_NE(window, nullptr);
+        const std::string opened = window->EditedSelection()->KeyLines('V');
+        if (c.edit) {
+            window->ShowPanelPage(AnalysisWindow::kSelectionPage);
+            ASSERT_NE(window->StripRows(), nullptr);
+            Type(*window->StripRows()->DateRow(1), "231231");
+            ASSERT_NE(window->EditedSelection()->KeyLines('V'), opened);
+        }
+        const std::string edited = window->EditedSelection()->KeyLines('V');
+        test::AnsweringUser user(c.answer, true);
+        const bool closed = CommandTarget::CloseIfAllowed(window, CloseMode::Normal) != 0;
+        EXPECT_EQ(closed, c.closes);
+        EXPECT_EQ(user.codes, c.asked ? std::vector<int32_t>{message::kSaveObjectChanges} : std::vector<int32_t>{});
+        auto* lines = dynamic_cast<LinesTemplate*>(base->FindTemplate("Bank account"));
+        ASSERT_NE(lines, nullptr);
+        EXPECT_EQ(lines->Selection().KeyLines('V'), c.kept ? edited : opened);
+        if (!closed) {
+            ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly)) << "nobody asked";
+            EXPECT_EQ(user.codes.size(), 1u);
+        }
         TearDown();
         SetUp();
     }

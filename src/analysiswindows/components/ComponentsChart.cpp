@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "analysis/LevelRowCells.h"
 #include "analysis/LevelTree.h"
@@ -114,6 +115,48 @@ std::vector<int32_t> AssignPalettePositions(std::span<const int32_t> preorderDep
     return positions;
 }
 
+std::vector<int32_t> AssignDistinctPalettePositions(std::span<const int32_t> preorderDepths,
+                                                    std::span<const bool> charted)
+{
+    std::vector<int32_t> positions = AssignPalettePositions(preorderDepths);
+    constexpr uint32_t kAllUsed = (1u << kPaletteSize) - 1;
+    const auto bit = [](int32_t position) { return position < 0 ? 0u : 1u << position; };
+    uint32_t used = 0;
+    // The position of the last node at each depth (-1: none yet, or it has no wedge), and that of the
+    // last charted node.
+    std::vector<int32_t> lastAtDepth;
+    int32_t previousCharted = -1;
+    int32_t previousDepth = 0;
+    for (size_t i = 0; i < positions.size(); ++i) {
+        const int32_t depth = std::max(preorderDepths[i], 0);
+        if (size_t(depth) >= lastAtDepth.size())
+            lastAtDepth.resize(size_t(depth) + 1, -1);
+        uint32_t neighbours = bit(previousCharted);
+        if (depth > 0)
+            neighbours |= bit(lastAtDepth[size_t(depth - 1)]);
+        for (int32_t left = previousDepth; left > depth; --left)
+            neighbours |= bit(lastAtDepth[size_t(left)]);
+        uint32_t taken = used | neighbours;
+        if (taken == kAllUsed) {
+            used = 0;
+            taken = neighbours;
+        }
+        int32_t position = positions[i];
+        while ((taken & bit(position)) != 0)
+            position = WrapPalette(position + 1);
+        positions[i] = position;
+        // A node without a wedge paints no band either: it keeps no colour from its neighbours.
+        const bool wedge = i < charted.size() && charted[i];
+        lastAtDepth[size_t(depth)] = wedge ? position : -1;
+        previousDepth = depth;
+        if (wedge) {
+            used |= bit(position);
+            previousCharted = position;
+        }
+    }
+    return positions;
+}
+
 ComponentsChart::ComponentsChart(Base& base, const ComponentsComputation& result) : base(base), result(result) {}
 
 ComponentsChart::~ComponentsChart() = default;
@@ -161,11 +204,21 @@ void ComponentsChart::AssignChartColours()
         return;
     std::vector<int32_t> order;
     std::vector<int32_t> depths;
+    // The colours go first to the wedges the chart shows now: a shown node's own set while it is
+    // expanded, its total while collapsed, and with totals only the band of an expanded one's subtree.
+    const auto charted = std::make_unique<bool[]>(size_t(tree.RowCount()));
+    std::vector<bool> shown(size_t(tree.RowCount()), false);
     for (int32_t row = 0; row >= 0; row = NextInPreOrder(tree, row)) {
+        const LevelRow& node = tree.Row(row);
+        shown[size_t(row)] = node.parent < 0 || (shown[size_t(node.parent)] && tree.Row(node.parent).expanded);
+        const bool band = settings.totalsOnly && node.expanded && node.firstChild >= 0 &&
+                          KindValue(result.Values(row).rolledUp) != 0.0;
+        charted[order.size()] = shown[size_t(row)] && (NodeChartValue(row) != 0.0 || band);
         order.push_back(row);
-        depths.push_back(tree.Row(row).depth);
+        depths.push_back(node.depth);
     }
-    const std::vector<int32_t> positions = AssignPalettePositions(depths);
+    const std::vector<int32_t> positions =
+        AssignDistinctPalettePositions(depths, std::span<const bool>(charted.get(), order.size()));
     // Measured in the value style without touching the drawing state: this runs after a computation,
     // outside any drawing.
     const ResolvedFont font = ResolveTextFont(ValueStyle());

@@ -33,6 +33,14 @@ inline constexpr std::array<int32_t, 14> kComponentsChartColourList = {4, 6, 8, 
 // position after the last one used at its depth, stepping on past its parent's and past the last
 // position of every deeper level it has just left. Positions wrap round the 14 colours.
 std::vector<int32_t> AssignPalettePositions(std::span<const int32_t> preorderDepths);
+// The walk above repeats colours well before it has used all 14 (a child two on from its parent meets
+// a later sibling of that parent), so two wedges of one disc could share a colour. This keeps each
+// node's walk position unless its colour is taken already, and then steps on to the next position not
+// yet used; only nodes that can get a wedge (`charted`, one per depth) use a colour up. Once all 14 are
+// used a new round begins, still never on the parent's colour, the charted node before's, nor that of
+// the last charted node of any level just left.
+std::vector<int32_t> AssignDistinctPalettePositions(std::span<const int32_t> preorderDepths,
+                                                    std::span<const bool> charted);
 
 // How the chart view shows its values; the window and the template keep these.
 struct ComponentsChartSettings {
@@ -79,7 +87,8 @@ public:
     const ComponentsChartSettings& Settings() const { return settings; }
 
     // Gives every tree row its colour from the palette, walking the tree in pre-order so that a child
-    // never shares its parent's colour nor a node its neighbours', and measures the widest value text
+    // never shares its parent's colour nor a node its neighbours', and no two charted nodes share one
+    // while the palette has colours left (AssignDistinctPalettePositions), and measures the widest value text
     // of any row. After every computation and every change of the chart kind or its decimals.
     void AssignChartColours();
     int32_t ChartColour(int32_t treeRow) const;

@@ -180,6 +180,8 @@ bool TemplatePropertiesDialog::Save(SaveMode mode)
         window.StoreInTemplate(*own);
         if (auto* analysis = dynamic_cast<AnalysisTemplate*>(own))
             ApplyOptions(*analysis);
+        // The window shows it as saved: closing asks only about changes made after this.
+        (void)window.AdoptTemplate(*own);
         base.Notify(kChangeNamedObject);
         saved = own;
         outcome = TemplateSaveOutcome::StoredInPlace;

@@ -45,12 +45,14 @@ TimePlot::TimePlot(const TimePlotInput& input)
     dayFraction = pixelsPerDay > 1.0 ? (pixelsPerDay - 1.0) / pixelsPerDay : 0.0;
 
     const double range = input.high - input.low;
-    const int32_t usable = height - input.topMargin - input.bottomMargin;
+    // The axis is drawn on the plot's last row, so the values span from the row a bottom margin above
+    // it to the top margin's; measured from the lowest value, so that it lands on its row exactly
+    // however the scale rounds (a trunc of the origin once put it on the axis or below the plot).
+    const int32_t usable = std::max(height - 1 - input.topMargin - input.bottomMargin, 0);
     if (std::isfinite(range) && range > 0.0)
         pixelsPerUnit = (input.reversed ? usable : -usable) / range;
-    originY = int32_t(std::trunc(-input.low * pixelsPerUnit)) + plot.bottom - input.bottomMargin;
-    if (input.reversed)
-        originY -= usable;
+    lowValue = input.low;
+    lowY = input.reversed ? plot.top + input.topMargin : plot.bottom - 1 - input.bottomMargin;
     topClip = plot.top - kClipOutset;
     bottomClip = plot.bottom + kClipOutset;
     if (input.reversed)
@@ -95,10 +97,13 @@ int32_t TimePlot::ValueY(double value) const
         return topClip;
     if (value < lowestDrawable)
         return bottomClip;
-    return int32_t(std::round(value * pixelsPerUnit)) + originY;
+    return int32_t(std::round((value - lowValue) * pixelsPerUnit)) + lowY;
 }
 
-double TimePlot::ValueAtY(int32_t y) const { return pixelsPerUnit != 0.0 ? (y - originY) / pixelsPerUnit : 0.0; }
+double TimePlot::ValueAtY(int32_t y) const
+{
+    return pixelsPerUnit != 0.0 ? lowValue + (y - lowY) / pixelsPerUnit : 0.0;
+}
 
 TimePlot::Range TimePlot::RangeOfRect(const Rect& rect) const
 {

@@ -31,8 +31,8 @@ int32_t ValueLabelColumnWidth(int32_t highTextWidth, int32_t lowTextWidth);
 
 // The plot is the frame less the label column on the left, 4 pixels at the top, 7 on the right and
 // 15 at the bottom (the time axis's labels). A day is width / day count pixels wide; the lowest value
-// lies on the bottom margin's line and the highest on the top margin's (the other way round when
-// reversed). Positions far outside the plot are cut to fixed places outside it, so that lines to
+// lies the bottom margin above the plot's last row (the time axis's line) and the highest the top
+// margin below its first (the other way round when reversed), so every value of the range is inside. Positions far outside the plot are cut to fixed places outside it, so that lines to
 // them keep their direction and nothing overflows.
 class TimePlot {
 public:
@@ -80,7 +80,8 @@ private:
     double xOffset = 0.0;
     double dayFraction = 0.0;
     double pixelsPerUnit = 0.0;
-    int32_t originY = 0;
+    double lowValue = 0.0;
+    int32_t lowY = 0;  // the row of lowValue
     int32_t topClip = 0;
     int32_t bottomClip = 0;
     double lowestDrawable = 0.0;

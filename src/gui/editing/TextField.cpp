@@ -233,6 +233,10 @@ void TextField::SetTextBytes(const char* bytes, int32_t length)
 {
     StoreText(bytes && length > 0 ? std::string_view(bytes, size_t(length)) : std::string_view());
     history.Clear();
+    // A field being typed in starts its history at the new text, as it does when its editing starts
+    // (a table's cell field takes each cell's text so): typing then has a text to go back to.
+    if (IsEditing())
+        Record();
     Redisplay();
 }
 

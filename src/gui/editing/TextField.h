@@ -66,7 +66,8 @@ public:
     void BuildShape() override;
     int32_t CanTakeFocus() override { return 1; }
 
-    // Text: each replaces the whole text and clears the history.
+    // Text: each replaces the whole text and clears the history (which, while editing, starts again
+    // at the new text).
     void SetText(const char* text);
     void SetTextBytes(const char* bytes, int32_t length);
     void ClearText();

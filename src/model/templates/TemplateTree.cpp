@@ -355,15 +355,21 @@ std::unique_ptr<Template> TemplateTree::Duplicate(const Template& source)
     base.SetupDimensionOrder();
     TextWriter writer;
     source.WriteDefinition(writer);
-    TextReader reader(writer);
+    ReadWrittenDefinition(*copy, writer.BufferedBytes());
+    return copy;
+}
+
+void TemplateTree::ReadWrittenDefinition(Template& target, std::string_view written)
+{
+    base.SetupDimensionOrder();
+    TextReader reader(written.data(), int64_t(written.size()));
     if (reader.ReadLine()) {  // the header line
-        // The definition was just written by this program: it is read as today's text base.
+        // The definition was written by this program: it is read as today's text base.
         TemplateReadContext saved = reading;
         reading = TemplateReadContext{};
-        copy->ReadDefinition(reader, reading);
+        target.ReadDefinition(reader, reading);
         reading = saved;
     }
-    return copy;
 }
 
 Template* TemplateTree::Duplicate(const Template& source, const char* path)

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "model/templates/Template.h"
 
@@ -68,6 +69,9 @@ public:
     // a node already or memory runs short).
     [[nodiscard]] std::unique_ptr<Template> Duplicate(const Template& source);
     Template* Duplicate(const Template& source, const char* path);
+    // Gives a template the settings of a definition as WriteDefinition wrote it (its header line
+    // first; the template keeps its own name and place): a duplicate's, or those a template had.
+    void ReadWrittenDefinition(Template& target, std::string_view written);
     // Nodes of kinds other than groups.
     int32_t Count() const;
     // 224 bytes for every node of the tree, groups included.

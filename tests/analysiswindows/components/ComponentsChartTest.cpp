@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,64 @@ TEST(ComponentsChartTest, PalettePositionsOfTreeShapes)
     }
 }
 
+// Two wedges of one disc once shared a colour: the walk's positions repeat long before the palette is
+// used up. Every charted node of a tree of up to 14 has its own colour, the walk's position kept where
+// it is free; beyond 14 a node still differs from its parent and its charted neighbour before it.
+TEST(ComponentsChartTest, ChartedNodesTakeDistinctPalettePositions)
+{
+    struct Case {
+        const char* what;
+        std::vector<int32_t> depths;
+        std::vector<bool> charted;  // empty: every node
+        std::vector<int32_t> positions;
+    } cases[] = {
+        {"the fixture's accounts: the walk's second 7 and 4 step on to free positions",
+         {0, 1, 2, 3, 3, 1, 2, 3, 3, 1},
+         {},
+         {0, 2, 4, 6, 7, 3, 5, 8, 9, 10}},
+        {"a node that gets no wedge uses no colour up",
+         {0, 1, 2, 2, 1, 2},
+         {false, false, true, true, false, true},
+         {0, 2, 4, 5, 3, 6}},
+        {"fourteen siblings under a parent without a wedge use every colour",
+         {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+         {false, true, true, true, true, true, true, true, true, true, true, true, true, true, true},
+         {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 1, 0}},
+        {"no nodes", {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<bool> flags = c.charted.empty() ? std::vector<bool>(c.depths.size(), true) : c.charted;
+        const auto charted = std::make_unique<bool[]>(flags.size() + 1);
+        std::copy(flags.begin(), flags.end(), charted.get());
+        EXPECT_EQ(AssignDistinctPalettePositions(c.depths, std::span<const bool>(charted.get(), flags.size())),
+                  c.positions);
+    }
+    // A deep and wide tree of 40 charted nodes: the first 14 take 14 colours; a node never takes its
+    // parent's colour nor the one before's.
+    std::vector<int32_t> depths{0};
+    for (int32_t i = 1; i < 40; ++i)
+        depths.push_back(std::min(depths.back() + 1, 1 + (i * 5 % 7) % 3));
+    const auto all = std::make_unique<bool[]>(depths.size());
+    std::fill_n(all.get(), depths.size(), true);
+    const std::vector<int32_t> positions =
+        AssignDistinctPalettePositions(depths, std::span<const bool>(all.get(), depths.size()));
+    std::vector<int32_t> lastAtDepth(8, -1);
+    for (size_t i = 0; i < depths.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (i < 14) {
+            EXPECT_EQ(std::count(positions.begin(), positions.begin() + 14, positions[i]), 1);
+        }
+        if (i > 0) {
+            EXPECT_NE(positions[i], positions[i - 1]);
+        }
+        if (depths[i] > 0) {
+            EXPECT_NE(positions[i], lastAtDepth[size_t(depths[i] - 1)]);
+        }
+        lastAtDepth[size_t(depths[i])] = positions[i];
+    }
+}
+
 // The fixture's "One level: Accounts" over 240110-240119, every row expanded. In display order:
 // 0 Accounts, 1 Assets, 2 Cash and bank, 3 Cash (own period 70), 4 Bank (-150), 5 Revenue, 6 Sales,
 // 7 Goods (-70), 8 Services (190), 9 Costs; the others have no lines of their own.
@@ -103,13 +163,23 @@ protected:
     std::unique_ptr<ComponentsChart> chart;
 };
 
-TEST_F(AccountsChart, ColoursFollowThePaletteInPreOrder)
+// Bank and Goods, both in the negative disc, once shared light green. Only Cash, Bank, Goods and
+// Services have wedges (the others' own sets are empty), and each has a colour of its own.
+TEST_F(AccountsChart, ColoursFollowThePaletteInPreOrderEachWedgeItsOwn)
 {
-    const int32_t expected[] = {21, 17, 22, 10, 18, 19, 13, 18, 6, 22};
+    const int32_t expected[] = {21, 17, 22, 10, 18, 19, 13, 6, 11, 22};
     ASSERT_EQ(chart->Rows().size(), 10u);
     for (int32_t row = 0; row < 10; ++row) {
         SCOPED_TRACE(row);
         EXPECT_EQ(chart->ChartColour(TreeRow(row)), expected[row]);
+    }
+    const int32_t wedges[] = {3, 4, 7, 8};
+    for (int32_t row : wedges) {
+        for (int32_t other : wedges) {
+            if (other != row) {
+                EXPECT_NE(chart->ChartColour(TreeRow(other)), chart->ChartColour(TreeRow(row))) << row << " " << other;
+            }
+        }
     }
     EXPECT_GT(chart->MaxValueWidth(), 0);
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -150,6 +152,73 @@ TEST_F(LinesChartTest, GatheredColumnsEqualEveryLinePlacedAlone)
             EXPECT_EQ(gathered.x, alone[i].x);
             EXPECT_EQ(gathered.fromY, alone[i].fromY);
             EXPECT_EQ(gathered.toY, alone[i].toY);
+        }
+    }
+}
+
+// A base of one account with a card a day from January 1, one line each, of the amounts given, and a
+// lines template over all of them.
+std::string BaseOfAmounts(const std::vector<int32_t>& amounts)
+{
+    std::string text = "\xEF\xBB\xBF##VEK-Text\t121122\r##BaseOptions\rCN\t3\rLV\tAmount\tQuantity\rLN\t2\r"
+                       "##Dimension\t1\r-N\tCompany\tCompanies\r-EC\t10\rNB\tNordic\r"
+                       "##Dimension\t2\r-N\tAccount\tAccounts\r-EC\t10\r1930\tBank\r##Cards\r-LN\t2\r";
+    for (size_t i = 0; i < amounts.size(); ++i) {
+        char card[80];
+        std::snprintf(card, sizeof card, "C2401%02d-001\tCard\rGNB\rL%d\t0\tLine\t1930\r", int(i + 1), int(amounts[i]));
+        text += card;
+    }
+    return text + "##Templates\r#L\tLines template\rP\tI,P,T,D1,D2,L,VA,VB,S\rH\tBPF#CAMm\r##End\r";
+}
+
+// Fault guarded against: the lowest point of a chart was drawn on the time axis's row, or below it
+// where the range started at 0 (the example's bank account showed -12 500 under the plot), as the
+// origin was truncated and the range spanned one row more than the plot has. For series of every
+// shape, in both charts and at heights that round either way, every point lies between the rows of
+// the range's highest and lowest values inside the plot, and a lowest value other than 0 stands clear
+// of the axis by the chart's bottom margin.
+TEST_F(LinesChartTest, ThePlotHoldsEveryPointOfEverySeries)
+{
+    struct Case {
+        const char* what;
+        std::vector<int32_t> amounts;
+    } cases[] = {
+        {"down to -12 500 first, as the example's bank account", {-12500, 16000, -3000, 30000, -20000, 45000}},
+        {"all negative", {-100, -50, -25}},
+        {"a single point", {250}},
+        {"a single negative point", {-7}},
+        {"equal values", {-40, -40, -40}},
+        {"a balance that stays at zero", {0, 0}},
+    };
+    int32_t count = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder.Write("amounts" + std::to_string(++count) + ".vkx", BaseOfAmounts(c.amounts));
+        Base* own = OpenBaseFile(FilePath(path), nullptr, 0);
+        ASSERT_NE(own, nullptr);
+        auto* lines = dynamic_cast<LinesTemplate*>(own->FindTemplate("Lines template"));
+        ASSERT_NE(lines, nullptr);
+        auto* chart = new LinesAnalysisWindow(*lines, WindowOpen::Hidden);
+        chart->Recalculate(true);
+        for (int32_t view : {kLinesBalanceChart, kLinesValueChart}) {
+            chart->SetViewMode(view);
+            for (int32_t height = 150; height < 160; ++height) {
+                SCOPED_TRACE(testing::Message() << "view " << view << ", height " << height);
+                ASSERT_FALSE(RenderChartPng(chart->Chart(), 420, height).empty());
+                ASSERT_TRUE(chart->Frame().drawable);
+                const TimePlot& plot = *chart->Frame().plot;
+                const GraphRange& range = chart->Frame().range;
+                const int32_t axis = plot.Plot().bottom - 1;
+                const int32_t highY = plot.ValueY(range.high);
+                const int32_t lowY = plot.ValueY(range.low);
+                EXPECT_GE(highY, plot.Plot().top);
+                EXPECT_LE(lowY, range.low == 0.0 ? axis : axis - 2);
+                ASSERT_FALSE(chart->ChartPoints().empty());
+                for (const LinesAnalysisWindow::ChartPoint& point : chart->ChartPoints()) {
+                    EXPECT_GE(std::min(point.fromY, point.toY), highY) << "row " << point.row;
+                    EXPECT_LE(std::max(point.fromY, point.toY), lowY) << "row " << point.row;
+                }
+            }
         }
     }
 }

@@ -141,12 +141,12 @@ TEST(ChartLayoutTest, TimePlotsPlaceDaysAcrossAndValuesUp)
         int32_t y;
     };
     const Case cases[] = {
-        {"the lowest value on the bottom", false, 0, 0, 0.0, 204},
+        {"the lowest value on the bottom row, the axis's", false, 0, 0, 0.0, 203},
         {"the highest on the top", false, 0, 0, 100.0, 4},
         {"reversed: the lowest on the top", true, 0, 0, 0.0, 4},
-        {"reversed: the highest on the bottom", true, 0, 0, 100.0, 204},
+        {"reversed: the highest on the bottom row", true, 0, 0, 100.0, 203},
         {"margins: the highest on the top margin's line", false, 10, 6, 100.0, 14},
-        {"margins: the lowest on the bottom margin's line", false, 10, 6, 0.0, 198},
+        {"margins: the lowest the bottom margin above the axis", false, 10, 6, 0.0, 197},
         {"not finite", false, 0, 0, kNaN, kUndrawablePixel},
         {"far above: the top clip", false, 0, 0, 1e6, 4 - 256},
         {"far below: the bottom clip", false, 0, 0, -1e6, 204 + 256},
@@ -164,8 +164,9 @@ TEST(ChartLayoutTest, TimePlotsPlaceDaysAcrossAndValuesUp)
     TimePlot::Range zoom = plot.RangeOfRect(MakeRect(20, 104, 50, 204));
     EXPECT_EQ(zoom.firstDate, MakePackedDate(2023, 1, 1));
     EXPECT_EQ(zoom.lastDate, MakePackedDate(2023, 1, 31));
-    EXPECT_DOUBLE_EQ(zoom.high, 50.0);
-    EXPECT_DOUBLE_EQ(zoom.low, 0.0);
+    // 199 rows span the 100 units, from the axis's row 203 up.
+    EXPECT_DOUBLE_EQ(zoom.high, 99.0 * 100.0 / 199.0);
+    EXPECT_DOUBLE_EQ(zoom.low, -100.0 / 199.0);
     TimePlotInput oneDay = YearPlot();
     oneDay.lastDate = oneDay.firstDate;
     EXPECT_EQ(TimePlot(oneDay).DayCount(), 1);

@@ -176,7 +176,7 @@ TEST(PeriodChartLayoutTest, CardPeriodsShareTheirDayAndDrawSpikesAndSteps)
         steps.push_back({s.segment.from, s.segment.to});
     const std::vector<std::pair<Point, Point>> expected = {
         {{44, 20}, {44, 40}}, {{44, 40}, {34, 40}}, {{34, 40}, {34, 45}}, {{34, 45}, {24, 45}},
-        {{24, 45}, {24, 70}}, {{24, 70}, {64, 70}}, {{64, 70}, {64, 120}}};
+        {{24, 45}, {24, 70}}, {{24, 70}, {63, 70}}, {{63, 70}, {63, 120}}};
     EXPECT_EQ(steps, expected);
 }
 
@@ -212,8 +212,8 @@ TEST(PeriodChartLayoutTest, DaysHoldTheirLevelUntilTheNextDay)
     ASSERT_FALSE(layout.segments.empty());
     EXPECT_EQ(layout.segments.front().segment.from, (Point{44, 20}));
     EXPECT_EQ(layout.segments.front().segment.to, (Point{44, 30}));
-    EXPECT_EQ(layout.segments.back().segment.from, (Point{64, 110}));
-    EXPECT_EQ(layout.segments.back().segment.to, (Point{64, 120}));
+    EXPECT_EQ(layout.segments.back().segment.from, (Point{63, 110}));
+    EXPECT_EQ(layout.segments.back().segment.to, (Point{63, 120}));
 }
 
 TEST(PeriodChartLayoutTest, NothingIsLaidOutWithoutARangeSeriesOrPlot)

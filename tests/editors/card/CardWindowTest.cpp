@@ -22,6 +22,7 @@
 #include "analysis/cardlayout/CardTemplate.h"
 #include "app/ProgramMenus.h"
 #include "app/UserCode.h"
+#include "docwindows/table/CellEditField.h"
 #include "docwindows/table/GridBodyView.h"
 #include "drawing/ClipboardText.h"
 #include "editors/card/CardChangeDialog.h"
@@ -746,6 +747,54 @@ TEST_F(CardWindowEditingTest, FileSaveIsOfferedForTheWindowsChangesAndStoresTheC
     EXPECT_EQ(LinesOf(saved).size(), 3u) << "the typed line is in the base";
     EXPECT_FALSE(window->HasChanges());
     ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::Normal)) << "nothing left to ask";
+    ForgetProgramMenus();
+}
+
+// Typing in a card's texts makes Edit > Undo available, and its key takes the typing back. It stayed
+// disabled in the line cells: the cell edit that Tab or Return moved on to replaced the field's text
+// and cleared its history, so the typing had nothing to go back to.
+TEST_F(CardWindowEditingTest, TypingInATextMakesUndoAvailableAndItsKeyTakesTheTypingBack)
+{
+    BuildProgramMenus();
+    MenuItem* undo = FindMenuItemByCommand(kCommandUndo);
+    ASSERT_NE(undo, nullptr);
+    CardWindow* window = OpenCardWindow(base, MakeCard(), CardFocus::None, 0, WindowOpen::Shown);
+    ASSERT_NE(window, nullptr);
+    const int32_t textColumn = window->ColumnForData(kCardDataText)->Index();
+    const auto cellText = [window] { return std::string(window->EditField()->Text()); };
+    struct Case {
+        const char* what;
+        std::function<void()> reach;
+        std::function<std::string()> text;
+    } cases[] = {
+        {"the title field", [&] { window->TitleField().TakeFocus(); input.RunUntilQuiet(); },
+         [&] { return std::string(window->TitleField().Text()); }},
+        {"a line's text, reached by Tab from the cell before",
+         [&] {
+             window->BeginCellEdit(1, textColumn - 1);
+             input.Key(9);
+         },
+         cellText},
+        {"the text of a line that Return added",
+         [&] {
+             window->BeginCellEdit(2, 1);
+             input.Key(13);
+             input.Type("1930\t");
+         },
+         cellText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.reach();
+        const std::string before = c.text();
+        input.Type("Zebra");
+        ASSERT_NE(c.text(), before) << "the typing went elsewhere";
+        ResetMenuUpdateInterval();
+        UpdateMenusIfNeeded();
+        EXPECT_TRUE(undo->IsEnabled());
+        input.Key('z', kModifierCommand);
+        EXPECT_EQ(c.text(), before);
+    }
     ForgetProgramMenus();
 }
 
