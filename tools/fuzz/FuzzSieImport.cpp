@@ -43,6 +43,9 @@ std::string SaveText(Base& base)
     SaveSettings settings;
     settings.FromBase(base);
     settings.SetFormat(kSaveFormatText);
+    // An import never changes the default templates, so their section is never written; asking
+    // whether to write it makes and writes a fresh template of every kind, most of a small save.
+    settings.SetSavesSection(SaveSection::Defaults, false);
     base.SetupDimensionOrder();
     TextWriter writer;
     WriteBaseSections(base, writer, settings);

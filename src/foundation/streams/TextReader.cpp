@@ -1,8 +1,10 @@
 // TextReader: finding line breaks, decoding the input encodings, and the lines and tokens of a text.
 #include "foundation/streams/TextReader.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
+#include <numeric>
 
 #include "foundation/memory/BlockAllocator.h"
 #include "foundation/streams/ByteFile.h"
@@ -22,6 +24,17 @@ namespace {
 constexpr int64_t kLineBufferBytes = 16372;
 constexpr int32_t kCharMapEntries = 65536;
 constexpr int32_t kDetectionSampleBytes = 4000;
+
+// The map that changes nothing, made once: a reader's first mapping starts from a copy of it.
+const uint16_t* IdentityCharMap()
+{
+    static const std::array<uint16_t, kCharMapEntries> identity = [] {
+        std::array<uint16_t, kCharMapEntries> map{};
+        std::iota(map.begin(), map.end(), uint16_t(0));
+        return map;
+    }();
+    return identity.data();
+}
 
 constexpr uint64_t kOnes = 0x0101010101010101ULL;
 constexpr uint64_t kHighBits = 0x8080808080808080ULL;
@@ -167,8 +180,7 @@ void TextReader::SetCharMapping(uint32_t from, uint32_t to)
         charMap = static_cast<uint16_t*>(MemAlloc(kCharMapEntries * int32_t(sizeof(uint16_t))));
         if (charMap == nullptr)
             return;
-        for (int32_t i = 0; i < kCharMapEntries; ++i)
-            charMap[i] = uint16_t(i);
+        std::memcpy(charMap, IdentityCharMap(), kCharMapEntries * sizeof(uint16_t));
     }
     charMap[from] = uint16_t(to);
     MemFree(byteTable);
