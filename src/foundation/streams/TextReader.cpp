@@ -1,13 +1,12 @@
 // TextReader: finding line breaks, decoding the input encodings, and the lines and tokens of a text.
 #include "foundation/streams/TextReader.h"
 
-#include <array>
 #include <bit>
 #include <cstring>
-#include <numeric>
 
 #include "foundation/memory/BlockAllocator.h"
 #include "foundation/streams/ByteFile.h"
+#include "foundation/strings/ByteTextConverter.h"
 #include "foundation/strings/CString.h"
 #include "foundation/strings/CharTables.h"
 #include "foundation/strings/CodePages.h"
@@ -24,17 +23,6 @@ namespace {
 constexpr int64_t kLineBufferBytes = 16372;
 constexpr int32_t kCharMapEntries = 65536;
 constexpr int32_t kDetectionSampleBytes = 4000;
-
-// The map that changes nothing, made once: a reader's first mapping starts from a copy of it.
-const uint16_t* IdentityCharMap()
-{
-    static const std::array<uint16_t, kCharMapEntries> identity = [] {
-        std::array<uint16_t, kCharMapEntries> map{};
-        std::iota(map.begin(), map.end(), uint16_t(0));
-        return map;
-    }();
-    return identity.data();
-}
 
 constexpr uint64_t kOnes = 0x0101010101010101ULL;
 constexpr uint64_t kHighBits = 0x8080808080808080ULL;
@@ -180,7 +168,8 @@ void TextReader::SetCharMapping(uint32_t from, uint32_t to)
         charMap = static_cast<uint16_t*>(MemAlloc(kCharMapEntries * int32_t(sizeof(uint16_t))));
         if (charMap == nullptr)
             return;
-        std::memcpy(charMap, IdentityCharMap(), kCharMapEntries * sizeof(uint16_t));
+        static_assert(sizeof(char16_t) == sizeof(uint16_t));
+        std::memcpy(charMap, CharIdentityMap(), kCharMapEntries * sizeof(uint16_t));
     }
     charMap[from] = uint16_t(to);
     MemFree(byteTable);
