@@ -43,6 +43,9 @@ std::string SaveText(Base& base)
     SaveSettings settings;
     settings.FromBase(base);
     settings.SetFormat(kSaveFormatText);
+    // An import never changes the default templates, so their section is never written; asking
+    // whether to write it makes and writes a fresh template of every kind, most of a small save.
+    settings.SetSavesSection(SaveSection::Defaults, false);
     base.SetupDimensionOrder();
     TextWriter writer;
     WriteBaseSections(base, writer, settings);
@@ -182,9 +185,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SieSummary summary = SummarizeSieBase(*base);
     Figures figures = FiguresOf(*base);
 
-    // Saved and read back: the same figures.
+    // Saved and read back: the same figures. (The save is the one the outcome holds: nothing has
+    // changed the base since.)
     auto reloaded = std::make_unique<Base>(name, 0);
-    if (!LoadText(*reloaded, SaveText(*base), name))
+    if (!LoadText(*reloaded, outcome.saved, name))
         std::abort();  // what the program saved must read back
     if (!(SummarizeSieBase(*reloaded) == summary))
         std::abort();

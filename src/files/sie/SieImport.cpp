@@ -451,8 +451,12 @@ private:
         uint8_t length = 0;
         char code[21] = {};
     };
+    // The slots grow fourfold from the first size while the answers kept fill half of them, up to the
+    // last: a small file clears a few kilobytes, not the whole table, for each import.
+    static constexpr size_t kFirstFoundHostSlots = 256;
     static constexpr size_t kFoundHostSlots = 4096;
-    std::vector<FoundHost> foundHosts;  // kFoundHostSlots once a host is looked for
+    std::vector<FoundHost> foundHosts;  // kFirstFoundHostSlots or more once a host is looked for
+    size_t foundHostsKept = 0;  // answers stored since the slots were last sized
     uint32_t hostGeneration = 1;
 
     String scratch;
@@ -717,9 +721,11 @@ uint32_t SieImporter::FindHostNumber(int32_t d, std::string_view code, uint16_t 
         if (hash == 0)
             hash = CodeHash(code);
         // Sized at the first look: an import that names no host clears none of it.
-        if (foundHosts.empty())
-            foundHosts.resize(kFoundHostSlots);
-        entry = &foundHosts[(hash + uint32_t(d) * 40503u) % kFoundHostSlots];
+        if (foundHosts.empty() || (foundHostsKept > foundHosts.size() / 2 && foundHosts.size() < kFoundHostSlots)) {
+            foundHosts.assign(foundHosts.empty() ? kFirstFoundHostSlots : 4 * foundHosts.size(), FoundHost());
+            foundHostsKept = 0;
+        }
+        entry = &foundHosts[(hash + uint32_t(d) * 40503u) & (foundHosts.size() - 1)];
         if (entry->generation == hostGeneration && entry->dimension == d && entry->length == code.size() &&
             std::memcmp(entry->code, code.data(), code.size()) == 0)
             return entry->number;
@@ -728,6 +734,7 @@ uint32_t SieImporter::FindHostNumber(int32_t d, std::string_view code, uint16_t 
     if (existing == nullptr)
         return 0;
     if (entry != nullptr) {
+        ++foundHostsKept;
         entry->generation = hostGeneration;
         entry->number = existing->number;
         entry->dimension = int16_t(d);

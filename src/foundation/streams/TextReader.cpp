@@ -6,6 +6,7 @@
 
 #include "foundation/memory/BlockAllocator.h"
 #include "foundation/streams/ByteFile.h"
+#include "foundation/strings/ByteTextConverter.h"
 #include "foundation/strings/CString.h"
 #include "foundation/strings/CharTables.h"
 #include "foundation/strings/CodePages.h"
@@ -167,8 +168,8 @@ void TextReader::SetCharMapping(uint32_t from, uint32_t to)
         charMap = static_cast<uint16_t*>(MemAlloc(kCharMapEntries * int32_t(sizeof(uint16_t))));
         if (charMap == nullptr)
             return;
-        for (int32_t i = 0; i < kCharMapEntries; ++i)
-            charMap[i] = uint16_t(i);
+        static_assert(sizeof(char16_t) == sizeof(uint16_t));
+        std::memcpy(charMap, CharIdentityMap(), kCharMapEntries * sizeof(uint16_t));
     }
     charMap[from] = uint16_t(to);
     MemFree(byteTable);

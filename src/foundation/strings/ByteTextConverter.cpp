@@ -16,9 +16,9 @@ namespace {
 constexpr int32_t kMapEntries = 65536;
 constexpr int32_t kMaxCharBytes = 3;
 
-// Every character to itself, made once: a mapping starts as a copy of it rather than a loop over
-// 65,536 characters at each import setup (or each input of a fuzz run, where every step is counted).
-const char16_t* IdentityMap()
+}  // namespace
+
+const char16_t* CharIdentityMap()
 {
     static const std::unique_ptr<char16_t[]> identity = [] {
         auto table = std::make_unique<char16_t[]>(kMapEntries);
@@ -28,8 +28,6 @@ const char16_t* IdentityMap()
     }();
     return identity.get();
 }
-
-}  // namespace
 
 ByteTextConverter::ByteTextConverter() { BuildByteTable(); }
 
@@ -65,7 +63,7 @@ void ByteTextConverter::SetCharMappings(const char* from, const char* to)
                 map = static_cast<char16_t*>(MemAlloc(kMapEntries * static_cast<int32_t>(sizeof(char16_t))));
                 if (map == nullptr)
                     break;
-                std::memcpy(map, IdentityMap(), kMapEntries * sizeof(char16_t));
+                std::memcpy(map, CharIdentityMap(), kMapEntries * sizeof(char16_t));
             }
             map[a] = static_cast<char16_t>(b);
         }

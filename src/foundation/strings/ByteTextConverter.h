@@ -5,6 +5,11 @@
 
 namespace vek {
 
+// Every character of the 16-bit range to itself (65,536 entries), made once: a character map starts
+// as a copy of it rather than a loop over 65,536 characters at each import setup or text reader (or
+// each input of a fuzz run, where every step is counted).
+const char16_t* CharIdentityMap();
+
 // Converts bytes in one of the external encodings (CodePages.h) to UTF-8, optionally passing every
 // character through a character map (import setups translate characters with it). UTF-8 input is
 // decoded (a bad byte is U+FFFD), UTF-16 input unit by unit (a surrogate pair, or a lone surrogate or

@@ -1,6 +1,8 @@
 // ExpressionTextBuilder: brackets decided by precedence and operator, on both sides.
 #include "model/expressions/ExpressionTextBuilder.h"
 
+#include <algorithm>
+
 #include "foundation/strings/String.h"
 
 namespace vek {
@@ -11,11 +13,12 @@ constexpr std::string_view kDifferenceOperator = "\xC2\xAC";  // "¬"
 
 }  // namespace
 
-bool ExpressionTextBuilder::LeftNeedsBrackets(const Entry& operand, std::string_view op, int32_t precedence)
+bool ExpressionTextBuilder::LeftNeedsBrackets(const Entry& operand, std::string_view op, int32_t precedence) const
 {
     if (operand.precedence < precedence)
         return true;
-    return operand.precedence == precedence && (operand.op != op || op == kDifferenceOperator);
+    return style == BracketStyle::Readable && operand.precedence == precedence &&
+           (operand.op != op || op == kDifferenceOperator);
 }
 
 void ExpressionTextBuilder::Bracket(Entry& entry)
@@ -24,11 +27,12 @@ void ExpressionTextBuilder::Bracket(Entry& entry)
     entry.text.push_back(')');
     entry.precedence = kOperandPrecedence;
     entry.op.clear();
+    ++entry.bracketDepth;
 }
 
 void ExpressionTextBuilder::PushOperand(std::string_view text)
 {
-    entries.push_back(Entry{std::string(text), kOperandPrecedence, std::string()});
+    entries.push_back(Entry{std::string(text), kOperandPrecedence, std::string(), 0});
 }
 
 void ExpressionTextBuilder::PrefixOperator(std::string_view op, int32_t precedence)
@@ -73,6 +77,7 @@ void ExpressionTextBuilder::Combine(std::string_view op, int32_t precedence, std
     left.text.append(right.text);
     left.precedence = precedence;
     left.op.assign(op);
+    left.bracketDepth = std::max(left.bracketDepth, right.bracketDepth);
 }
 
 void ExpressionTextBuilder::AppendTo(String& out) const

@@ -20,9 +20,18 @@ class String;
 // combining operator is "¬" (the difference). A right operand of the same precedence is always
 // bracketed: reading the text back groups to the left, so "A¬(B¬C)" must keep its brackets to mean
 // what it says, and keeping them for every operator makes a text read back exactly as it was built.
+//
+// The brackets of a left operand of the same precedence only help the eye: the text groups the same
+// without them. A long chain of such operators nests them deeper than a reader accepts, so a caller
+// whose reader limits the nesting writes the text again with BracketStyle::Needed when BracketDepth()
+// is past that limit.
+enum class BracketStyle : uint8_t { Readable, Needed };
+
 class ExpressionTextBuilder {
 public:
     static constexpr int32_t kOperandPrecedence = 99;
+
+    explicit ExpressionTextBuilder(BracketStyle style = BracketStyle::Readable) : style(style) {}
 
     void PushOperand(std::string_view text);
     // The top entry preceded by the operator (no separator), with the operator's precedence.
@@ -35,6 +44,8 @@ public:
     void AppendTo(String& out) const;
 
     int32_t Depth() const { return int32_t(entries.size()); }
+    // How deep the brackets of the top entry's text nest (0 without brackets or entries).
+    int32_t BracketDepth() const { return entries.empty() ? 0 : entries.back().bracketDepth; }
     void Clear() { entries.clear(); }
 
 private:
@@ -42,10 +53,12 @@ private:
         std::string text;
         int32_t precedence = kOperandPrecedence;
         std::string op;
+        int32_t bracketDepth = 0;
     };
-    static bool LeftNeedsBrackets(const Entry& operand, std::string_view op, int32_t precedence);
+    bool LeftNeedsBrackets(const Entry& operand, std::string_view op, int32_t precedence) const;
     static void Bracket(Entry& entry);
 
+    BracketStyle style;
     std::vector<Entry> entries;
 };
 

@@ -262,70 +262,76 @@ void ComponentExpression::FormatText(const Base& base, int32_t d, String& out, s
         }
     }
 
-    ExpressionTextBuilder builder;
-    for (size_t i = 0; i < steps.size(); ++i) {
-        const SubsetStep& step = steps[i];
-        text.clear();
-        const char* suffix = nullptr;
-        switch (step.code) {
-        case kExprAnd: builder.Combine("&", 3, separator); continue;
-        case kExprOr: builder.Combine("|", 1, separator); continue;
-        case kExprXor: builder.Combine("\xC2\xB1", 2, separator); continue;
-        case kExprAndNot: builder.Combine("\xC2\xAC", 3, separator); continue;
-        case kExprComplement: builder.PrefixOperator("\xC2\xAC", 4); continue;
-        case kExprRoot: builder.PushOperand("\\"); continue;
-        case kExprEmpty: builder.PushOperand(kEmptySetText); continue;
-        case kExprTopLevel: builder.PushOperand("!"); continue;
-        case kExprInner: builder.PushOperand("?"); continue;
-        case kExprLeaves: builder.PushOperand("\xC2\xB6"); continue;
-        case kExprSubtree:
-            if (step.argument == uint32_t(d)) {
-                // The root's subtree, the whole dimension: the complement of the empty set.
-                builder.PushOperand(kEmptySetText);
-                builder.PrefixOperator("\xC2\xAC", 4);
-                continue;
+    // The brackets that only help the eye are left out when they would nest deeper than Compile reads.
+    for (BracketStyle style : {BracketStyle::Readable, BracketStyle::Needed}) {
+        ExpressionTextBuilder builder(style);
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const SubsetStep& step = steps[i];
+            text.clear();
+            const char* suffix = nullptr;
+            switch (step.code) {
+            case kExprAnd: builder.Combine("&", 3, separator); continue;
+            case kExprOr: builder.Combine("|", 1, separator); continue;
+            case kExprXor: builder.Combine("\xC2\xB1", 2, separator); continue;
+            case kExprAndNot: builder.Combine("\xC2\xAC", 3, separator); continue;
+            case kExprComplement: builder.PrefixOperator("\xC2\xAC", 4); continue;
+            case kExprRoot: builder.PushOperand("\\"); continue;
+            case kExprEmpty: builder.PushOperand(kEmptySetText); continue;
+            case kExprTopLevel: builder.PushOperand("!"); continue;
+            case kExprInner: builder.PushOperand("?"); continue;
+            case kExprLeaves: builder.PushOperand("\xC2\xB6"); continue;
+            case kExprSubtree:
+                if (step.argument == uint32_t(d)) {
+                    // The root's subtree, the whole dimension: the complement of the empty set.
+                    builder.PushOperand(kEmptySetText);
+                    builder.PrefixOperator("\xC2\xAC", 4);
+                    continue;
+                }
+                suffix = "";
+                break;
+            case kExprAncestors: suffix = "^"; break;
+            case kExprAlone: suffix = "!"; break;
+            case kExprInnerBelow: suffix = "?"; break;
+            case kExprLeavesBelow: suffix = "\xC2\xB6"; break;
+            case kExprRange: {
+                bool paired = i + 1 < steps.size();
+                const SubsetStep& last = paired ? steps[i + 1] : step;
+                if (paired)
+                    ++i;
+                if (!codeOf(step.argument, text) || (text.append("\xE2\x80\xA6"), !codeOf(last.argument, text))) {
+                    text.assign(kEmptySetText.data(), kEmptySetText.size());
+                    break;
+                }
+                if (last.code == kExprRangeToLast)
+                    text.push_back('!');
+                break;
             }
-            suffix = "";
-            break;
-        case kExprAncestors: suffix = "^"; break;
-        case kExprAlone: suffix = "!"; break;
-        case kExprInnerBelow: suffix = "?"; break;
-        case kExprLeavesBelow: suffix = "\xC2\xB6"; break;
-        case kExprRange: {
-            bool paired = i + 1 < steps.size();
-            const SubsetStep& last = paired ? steps[i + 1] : step;
-            if (paired)
-                ++i;
-            if (!codeOf(step.argument, text) || (text.append("\xE2\x80\xA6"), !codeOf(last.argument, text))) {
+            case kExprText:
+            case kExprTextUp:
+            case kExprHost:
+            case kExprHostUp:
+                text.push_back(step.code <= kExprTextUp ? '=' : '@');
+                expressiontext::AppendPatternText(text, PoolText(step.argument));
+                if (step.code == kExprTextUp || step.code == kExprHostUp)
+                    text.push_back('^');
+                break;
+            default:
                 text.assign(kEmptySetText.data(), kEmptySetText.size());
                 break;
             }
-            if (last.code == kExprRangeToLast)
-                text.push_back('!');
-            break;
+            if (suffix != nullptr) {
+                if (codeOf(step.argument, text))
+                    text.append(suffix);
+                else
+                    text.assign(kEmptySetText.data(), kEmptySetText.size());
+            }
+            builder.PushOperand(text);
         }
-        case kExprText:
-        case kExprTextUp:
-        case kExprHost:
-        case kExprHostUp:
-            text.push_back(step.code <= kExprTextUp ? '=' : '@');
-            expressiontext::AppendPatternText(text, PoolText(step.argument));
-            if (step.code == kExprTextUp || step.code == kExprHostUp)
-                text.push_back('^');
-            break;
-        default:
-            text.assign(kEmptySetText.data(), kEmptySetText.size());
-            break;
+        if (style == BracketStyle::Needed || builder.BracketDepth() <= kMaxNesting) {
+            builder.AppendTo(out);
+            return;
         }
-        if (suffix != nullptr) {
-            if (codeOf(step.argument, text))
-                text.append(suffix);
-            else
-                text.assign(kEmptySetText.data(), kEmptySetText.size());
-        }
-        builder.PushOperand(text);
     }
-    builder.AppendTo(out);
 }
 
 }  // namespace vek

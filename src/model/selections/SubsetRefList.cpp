@@ -184,9 +184,10 @@ void SubsetRefList::CopyFrom(const SubsetRefList& other)
         Add(nullptr)->Assign(*ref);
 }
 
-// The name an "sn" or "sN" field gives: up to a NUL byte and without trailing blanks, as the field
-// of the line it is written into reads back, so that the name made is the one found again.
-static std::string RefName(const String& field)
+// The text a field gives (a name, a formula, a pattern, a stamp text): up to a NUL byte and without
+// trailing blanks, as the field of the line it is written into reads back, so that the name made is
+// the one found again and a definition reads back to itself.
+static std::string FieldText(const String& field)
 {
     std::string name(field.CStr());
     name.erase(name.find_last_not_of(' ') + 1);
@@ -202,7 +203,7 @@ bool SubsetRefList::ReadKeyLine(TextReader& reader)
     String text;
     if (key == "sn") {
         reader.NextFieldToString(text);
-        const std::string name = RefName(text);
+        const std::string name = FieldText(text);
         current = Find(name);
         if (current == nullptr)
             current = Add(name.c_str());
@@ -216,19 +217,21 @@ bool SubsetRefList::ReadKeyLine(TextReader& reader)
             current->DeleteSelection(current->current);
     } else if (rest == "N") {
         reader.NextFieldToString(text);
-        const std::string name = RefName(text);
+        const std::string name = FieldText(text);
         current->current = current->FindSelection(name);
         if (current->current == nullptr)
             current->current = current->AddSelection(name.c_str());
     } else if (rest == "f") {
         reader.NextFieldToString(text);
-        current->formula.Set(text.IsEmpty() ? nullptr : text.CStr());
+        const std::string formula = FieldText(text);
+        current->formula.Set(formula.empty() ? nullptr : formula.c_str());
     } else if (rest == "x") {
         (void)reader.NextLongTextField(current->notes.Field());
     } else if (SelectionRef* selection = current->current; selection != nullptr) {
         if (rest == "k") {
             reader.NextFieldToString(text);
-            selection->keyPattern.Set(text.IsEmpty() ? nullptr : text.CStr());
+            const std::string pattern = FieldText(text);
+            selection->keyPattern.Set(pattern.empty() ? nullptr : pattern.c_str());
             return true;
         }
         for (int32_t i = 0; i < kStampConditionCount; ++i) {
@@ -236,7 +239,7 @@ bool SubsetRefList::ReadKeyLine(TextReader& reader)
                 String user;
                 reader.NextFieldToString(text);
                 reader.NextFieldToString(user);
-                selection->SetStampTexts(i, text.CStr(), user.CStr());
+                selection->SetStampTexts(i, FieldText(text).c_str(), FieldText(user).c_str());
                 return true;
             }
         }

@@ -87,8 +87,26 @@ struct ExpressionCase {
     const char* admitted;
 };
 
+// A chain of "¬" between operands that no rule simplifies: the brackets around each left operand only
+// help the eye, and past the nesting Compile reads they are left out.
+std::string DifferenceChain(const char* first, int32_t count, const char* inner = nullptr)
+{
+    std::string text = first;
+    for (int32_t i = 0; i < count; ++i)
+        text += i == 3 && inner != nullptr ? inner : "\xC2\xAC=";
+    return text;
+}
+
 TEST_F(ComponentExpressionTest, CompilesRepairsSimplifiesAndAdmits)
 {
+    // Found by FuzzSubsetExpression: 34 such operators wrote 33 brackets, which did not read back.
+    const std::string foundChain = DifferenceChain("c", 34, "\xC2\xAC" "c");
+    const std::string foundCanonical = DifferenceChain("C", 34, "\xC2\xAC" "C");
+    // 33 write 32, as deep as Compile reads, and keep them.
+    const std::string deepestChain = DifferenceChain("c", 33);
+    std::string deepestCanonical = std::string(32, '(') + "C\xC2\xAC=";
+    for (int32_t i = 0; i < 32; ++i)
+        deepestCanonical += ")\xC2\xAC=";
     const ExpressionCase cases[] = {
         // No program: the whole dimension, the root included.
         {"", "", "\\ A A1 A11 A12 A2 B B1 C X&Y"},
@@ -213,6 +231,9 @@ TEST_F(ComponentExpressionTest, CompilesRepairsSimplifiesAndAdmits)
         {"='(a'", "='(a'", ""},
         {"=a--b", "=a--b", ""},
         {"A&\xC2\xAC=cash", "A\xC2\xAC=cash", "A A11 A12 A2"},
+        // Brackets only where reading back needs them once the others would nest too deeply.
+        {foundChain.c_str(), foundCanonical.c_str(), "\\ "},
+        {deepestChain.c_str(), deepestCanonical.c_str(), "\\ "},
     };
     for (const ExpressionCase& c : cases) {
         SCOPED_TRACE(c.text);

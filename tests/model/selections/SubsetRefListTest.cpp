@@ -101,13 +101,20 @@ TEST_F(SubsetRefListTest, LinesWithoutTheirReferenceAreIgnored)
 
 // Found by fuzzing: a name holding a NUL byte was looked for whole but made up to the NUL (each such
 // line made one more subset), and one made with a blank before the NUL lost the blank when read back;
-// either way the definition read back held other subsets.
+// either way the definition read back held other subsets. A formula, a key pattern and the stamp
+// texts kept that blank too (found by FuzzAnalysisTemplates), so a definition did not read back to
+// itself.
 TEST_F(SubsetRefListTest, ANameIsTakenAsItsWrittenLineReadsBack)
 {
     SubsetRefList refs(*base);
-    ReadRefs(refs, std::string("sn\tA\0x\nsn\tA \0y\nsN\tB\0z\nsN\tB \0w\n", 30));
+    const char text[] = "sn\tA\0x\nsn\tA \0y\nsN\tB\0z\nsN\tB \0w\nsk\tK \0k\nsc\tD \0d\tU \0u\nsf\tF \0f\n";
+    ReadRefs(refs, std::string(text, sizeof text - 1));
     ASSERT_EQ(refs.Count(), 1);
-    EXPECT_EQ(WriteRefs(refs), "sn\tA\nsN\tB\n");
+    const std::string written = WriteRefs(refs);
+    EXPECT_EQ(written, "sn\tA\nsN\tB\nsk\tK\nsc\tD\tU\nsf\tF\n");
+    SubsetRefList again(*base);
+    ReadRefs(again, written);
+    EXPECT_EQ(WriteRefs(again), written);
 }
 
 // Only the subsets that a selection's subset condition names are stored for it.
