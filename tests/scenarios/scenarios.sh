@@ -582,6 +582,15 @@ web_users_edit() {
 scenario_web_users_save() { web_users_edit s; }
 scenario_web_users_dont_save() { web_users_edit d; }
 
+# "Accounts by cost centre" opened from the Analyses menu; its window id goes to the caller's window.
+open_accounts_by_cost_centre() {
+  local id
+  id=$(base_window) && activate "$id"
+  menu 4 Down Down Down Down Down Down Return  # Analyses > Accounts by cost centre, past the five new analyses
+  window=$(wait_window "Accounts by cost centre") || { fail "no Accounts by cost centre window"; return 1; }
+  activate "$window"
+}
+
 # A new save setup from File > Save Setups > New Save Setup...: the page list steps to the contents
 # page and turns its first box, and the close question stores the setup under its numbered name.
 save_setup_edit() {
@@ -610,12 +619,10 @@ readonly componentsTop="8 232" componentsCell="260 256" componentsSort="298 212"
 # The outline's Level node (its second) and the level panel's "+" and "-" buttons below the rows.
 readonly componentsLevelsNode="29 87" componentsAddLevel="171 161" componentsRemoveLevel="205 161"
 scenario_components_tree() {
-  local comps before cards dialog
+  local window comps before cards dialog
   start || return 1
-  comps=$(base_window) && activate "$comps"
-  menu 4 Down Down Down Down Down Down Return  # Analyses > Accounts by cost centre, past the five new analyses
-  comps=$(wait_window "Accounts by cost centre") || { fail "no Accounts by cost centre window"; return 1; }
-  activate "$comps"
+  open_accounts_by_cost_centre || return 1
+  comps=$window
   keys Return  # Calculate, the default button
   sleep 1
   xdotool mousemove --window "$comps" $componentsTop click 1  # the top row closes
@@ -767,11 +774,8 @@ readonly chartViewSwitch="211 40" chartListRow="60 244" chartSector="462 252"
 readonly chartAssetsSwatch="332 245" chartAssetsWedge="474 253" chartBesideDiscs="560 330"
 scenario_components_chart() {
   start || return 1
-  local id window
-  id=$(base_window) && activate "$id"
-  menu 4 Down Down Down Down Down Down Return  # Analyses > Accounts by cost centre, past the five new analyses
-  window=$(wait_window "Accounts by cost centre") || { fail "no Accounts by cost centre window"; return 1; }
-  activate "$window"
+  local window
+  open_accounts_by_cost_centre || return 1
   keys Return  # Calculate, the default button
   sleep 1
   xdotool mousemove --window "$window" $chartViewSwitch click 1
@@ -1148,11 +1152,8 @@ readonly componentsOptionsNode="29 123" componentsTotalsBars="121 145" component
 readonly componentsChartKind="256 200" componentsPositiveWedge="423 281"
 scenario_components_chart_settings() {
   start || return 1
-  local id window
-  id=$(base_window) && activate "$id"
-  menu 4 Down Down Down Down Down Down Return  # Analyses > Accounts by cost centre, past the five new analyses
-  window=$(wait_window "Accounts by cost centre") || { fail "no Accounts by cost centre window"; return 1; }
-  activate "$window"
+  local window
+  open_accounts_by_cost_centre || return 1
   keys Return  # Calculate, the default button
   sleep 1
   xdotool mousemove --window "$window" $chartViewSwitch click 1

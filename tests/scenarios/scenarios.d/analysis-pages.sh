@@ -4,12 +4,10 @@
 
 # "Accounts by cost centre" opened from the Analyses menu and calculated; its window id goes to comps.
 comps=""
-open_accounts_by_cost_centre() {
-  local id
-  id=$(base_window) && activate "$id"
-  menu 4 Down Down Down Down Down Down Return  # Analyses > Accounts by cost centre, past the five new analyses
-  comps=$(wait_window "Accounts by cost centre") || { fail "no Accounts by cost centre window"; return 1; }
-  activate "$comps"
+open_accounts_by_cost_centre_calculated() {
+  local window
+  open_accounts_by_cost_centre || return 1
+  comps=$window
   keys Return  # Calculate, the default button
   sleep 1
 }
@@ -23,7 +21,7 @@ readonly componentsExportNode="29 141" exportFormatPopup="540 97" exportPageButt
 scenario_export_page_within_the_window() {
   local before dialog
   start || return 1
-  open_accounts_by_cost_centre || return 1
+  open_accounts_by_cost_centre_calculated || return 1
   eval "$(xdotool getwindowgeometry --shell "$comps")"
   [ "$WIDTH" = 628 ] || fail "the window opened $WIDTH wide, not 628"
   click_in "$comps" "$componentsExportNode"
@@ -47,7 +45,7 @@ scenario_export_page_within_the_window() {
 readonly levelColourPopup="499 80" levelShowPopup="574 80"
 scenario_level_page_within_the_window() {
   start || return 1
-  open_accounts_by_cost_centre || return 1
+  open_accounts_by_cost_centre_calculated || return 1
   local levels
   click_in "$comps" "$componentsLevelsNode"
   "$shot" "$dir/levels.png" 2>/dev/null

@@ -69,13 +69,10 @@ for (x, colour), (top, bottom) in sorted(swatches.items(), key=lambda item: item
 # swatches (and so no two wedges) share a colour. Before, the palette's walk gave the workshop's
 # service income and the shop floor's bicycles bought the same brown.
 scenario_components_ring_colours_differ() {
-  local id window left top right bottom colours
+  local window left top right bottom colours
   start || return 1
-  id=$(base_window) && activate "$id"
-  menu 4 Down Down Down Down Down Down Return  # Analyses > Accounts by cost centre, past the five new analyses
-  window=$(wait_window "Accounts by cost centre") || { fail "no Accounts by cost centre window"; return 1; }
+  open_accounts_by_cost_centre || return 1
   xdotool windowsize "$window" 700 900
-  activate "$window"
   keys Return  # Calculate, the default button
   sleep 1
   xdotool mousemove --window "$window" $chartViewSwitch click 1

@@ -28,12 +28,9 @@ scenario_card_question_d_is_dont_save() {
 # After a computation the busy indicator of a components window rests as it did before: the same
 # pixels. Before, it kept showing a turning arc.
 scenario_busy_indicator_rests_after_a_computation() {
-  local id window X Y SCREEN WINDOW
+  local window X Y SCREEN WINDOW
   start || return 1
-  id=$(base_window) && activate "$id"
-  menu 4 Down Down Down Down Down Down Return  # Analyses > Accounts by cost centre, past the five new analyses
-  window=$(wait_window "Accounts by cost centre") || { fail "no Accounts by cost centre window"; return 1; }
-  activate "$window"
+  open_accounts_by_cost_centre || return 1
   sleep 0.5
   window_origin "$window"
   xdotool mousemove 1279 1023

@@ -70,12 +70,9 @@ scenario_pictures_lines() {
 }
 
 scenario_pictures_components() {
-  local id window
+  local window
   start || return 1
-  id=$(base_window) && activate "$id"
-  menu 4 Down Down Down Down Down Down Return  # Analyses > Accounts by cost centre, past the five new analyses
-  window=$(wait_window "Accounts by cost centre") || { fail "no Accounts by cost centre window"; return 1; }
-  activate "$window"
+  open_accounts_by_cost_centre || return 1
   keys Return  # Calculate, the default button
   sleep 1
   picture components-table "$window"
