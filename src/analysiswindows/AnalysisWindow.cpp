@@ -359,8 +359,15 @@ void AnalysisWindow::ApplyCardCommand(int32_t command)
     if (!PrepareCardOperation())
         return;
     Base& base = shownNode->GetBase();
+    // Every card gets room for its stamps first, so that memory running short signs none of them.
+    for (uint32_t card : ListedCards()) {
+        if (!base.CardAt(card)->MakeExtras()) {
+            SetOutOfMemoryError();
+            return;
+        }
+    }
     for (uint32_t card : ListedCards())
-        base.CardAt(card)->SetSignatureStamp(stamp, command);
+        (void)base.CardAt(card)->SetSignatureStamp(stamp, command);
     MarkOutOfDate();
     base.HandleChange(ChangeRecord(kChangeCards, &base));
 }

@@ -92,7 +92,7 @@ inline std::vector<std::string> CardPicture(const Base& base)
     std::vector<double> values(static_cast<size_t>(kMaxValueCount));
     for (const Card* card = base.FirstCard(); card != base.ChainEnd(); card = base.NextCard(card)) {
         std::string text = std::to_string(base.CardDate(card)) + "-" + std::to_string(card->number);
-        text += "|" + std::string(card->title ? card->title : "") + "|" + std::string(card->notes ? card->notes : "");
+        text += "|" + std::string(card->title ? card->title : "") + "|" + std::string(card->Notes() ? card->Notes() : "");
         for (const CardGroup* group = base.FirstGroup(card); group; group = base.NextGroup(group)) {
             text += " G" + std::to_string(group->key) + ":";
             for (const CardLine* line = base.FirstLine(group); line; line = base.NextLine(line)) {

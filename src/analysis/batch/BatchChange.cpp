@@ -8,6 +8,7 @@
 
 #include "analysis/CardScan.h"
 #include "foundation/memory/BlockAllocator.h"
+#include "foundation/messages/Assert.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/strings/CString.h"
 #include "model/base/Base.h"
@@ -80,7 +81,7 @@ bool BatchTextHasCardLink(const char* text)
 // Whether a text of the card, its groups' lines included, may hold a card link.
 bool BatchCardHasLinkText(const Base& base, const Card* card)
 {
-    if (BatchTextHasCardLink(card->title) || BatchTextHasCardLink(card->notes))
+    if (BatchTextHasCardLink(card->title) || BatchTextHasCardLink(card->Notes()))
         return true;
     for (const CardGroup* group = base.FirstGroup(card); group; group = base.NextGroup(group)) {
         for (const CardLine* line = base.FirstLine(group); line; line = base.NextLine(line)) {
@@ -89,6 +90,16 @@ bool BatchCardHasLinkText(const Base& base, const Card* card)
         }
     }
     return false;
+}
+
+// Puts back the stamps a card had when they were kept. A card that had any has its extras still, so
+// this needs no memory.
+void RestoreStamps(Card* card, const std::array<StampedText, kCardStampCount>& set)
+{
+    bool restored = true;
+    for (int32_t i = 0; i < kCardStampCount; ++i)
+        restored = card->SetStamp(i, set[size_t(i)]) && restored;
+    VEK_ASSERT(restored);
 }
 
 }  // namespace
@@ -187,7 +198,16 @@ bool BatchChange::SetTitle(Card* card, const char* text)
 
 bool BatchChange::SetNotes(Card* card, const char* text)
 {
-    return ReplaceText(card->index, TextSlot::Notes, card->notes, text, !IsNewCard(card));
+    // The extras come first, so that nothing changes when memory runs short for them.
+    if (text != nullptr && *text != 0 && !card->MakeExtras()) {
+        SetOutOfMemoryError();
+        return false;
+    }
+    HeapText notes = card->TakeNotes();
+    const bool replaced = ReplaceText(card->index, TextSlot::Notes, notes, text, !IsNewCard(card));
+    const bool notesBack = card->SetNotes(notes);
+    VEK_ASSERT(notesBack);
+    return replaced;
 }
 
 void BatchChange::Reserve(size_t cards)
@@ -201,7 +221,7 @@ uint32_t BatchChange::FileStampSet(const Card* card, std::vector<StampSet>& sets
     StampSet set;
     uint32_t hash = 0;
     for (int32_t i = 0; i < kCardStampCount; ++i) {
-        set[size_t(i)] = card->stamps[i];
+        set[size_t(i)] = card->Stamp(i);
         uint32_t code = 0;
         std::memcpy(&code, set[size_t(i)].code, sizeof code);
         hash = (hash ^ set[size_t(i)].timestamp ^ (code * 0x9E3779B1u)) * 0x85EBCA6Bu;
@@ -264,7 +284,8 @@ void BatchChange::StampMovedCards(const StampedText& stamp)
                 movedStampSet[i] += firstSet[size_t(task)];
                 stampedCards[card->index] = 1;
             }
-            card->SetChangeStamp(stamp);
+            if (card->SetChangeStamp(stamp) < 0)
+                throw std::bad_alloc();
         }
     });
     // The new dates are done with; a rollback compares each card's key with its old one.
@@ -417,8 +438,9 @@ void BatchChange::RollBack()
         }
         case TextSlot::Notes: {
             Card* card = base.CardAt(it->record);
-            MemFree(card->notes);
-            card->notes = old;
+            // The card had these notes when they were kept, so it has its extras: no memory is needed.
+            const bool restored = card->SetNotes(old);
+            VEK_ASSERT(restored);
             break;
         }
         case TextSlot::Line: {
@@ -431,16 +453,12 @@ void BatchChange::RollBack()
     }
     texts.clear();
     for (const KeptStamps& kept : stamps) {
-        Card* card = base.CardAt(kept.card);
-        for (int32_t i = 0; i < kCardStampCount; ++i)
-            card->stamps[i] = stampSets[kept.set][size_t(i)];
+        RestoreStamps(base.CardAt(kept.card), stampSets[kept.set]);
     }
     for (size_t i = 0; movedStampSet && i < movePlan.count; ++i) {
         if (movedStampSet[i] == kNoRecord)
             continue;
-        Card* card = base.CardAt(movePlan.cards[i]);
-        for (int32_t k = 0; k < kCardStampCount; ++k)
-            card->stamps[k] = movedStampSets[movedStampSet[i]][size_t(k)];
+        RestoreStamps(base.CardAt(movePlan.cards[i]), movedStampSets[movedStampSet[i]]);
     }
     for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
         CardKey key = it->key;

@@ -773,7 +773,11 @@ bool CardAggregation::FinishSummary()
         failed = true;
         return false;
     }
-    target->SetChangeStamp(changeStamp);
+    if (target->SetChangeStamp(changeStamp) < 0) {
+        SetOutOfMemoryError();
+        failed = true;
+        return false;
+    }
 
     if (!MergeLines(target)) {
         failed = true;

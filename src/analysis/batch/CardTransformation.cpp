@@ -468,7 +468,7 @@ void CardTransformation::TransformedTitle(const Card* card, std::string& out) co
 
 void CardTransformation::TransformedNotes(const Card* card, std::string& out) const
 {
-    out = card->notes ? card->notes : "";
+    out = card->Notes() ? card->Notes() : "";
     if (NotesChange())
         FindReplace(out, notesFind, notesReplacement);
 }
@@ -477,7 +477,10 @@ bool CardTransformation::Stamp(Card* card)
 {
     if (!change->KeepStamps(card))
         return false;
-    card->SetChangeStamp(changeStamp);
+    if (card->SetChangeStamp(changeStamp) < 0) {
+        SetOutOfMemoryError();
+        return false;
+    }
     return true;
 }
 
@@ -485,10 +488,10 @@ bool CardTransformation::SetNotesWithStamp(Card* card, const std::string& notes)
 {
     if (!change->SetNotes(card, notes.c_str()) || !change->KeepStamps(card))
         return false;
-    if (notes.empty())
-        card->stamps[kStampNotes].Clear();
-    else
-        card->stamps[kStampNotes] = changeStamp;
+    if (!card->SetStamp(kStampNotes, notes.empty() ? StampedText{} : changeStamp)) {
+        SetOutOfMemoryError();
+        return false;
+    }
     return true;
 }
 
@@ -602,7 +605,7 @@ bool CardTransformation::TransformCard(Card* card)
         if (NotesChange()) {
             std::string notes;
             TransformedNotes(card, notes);
-            if (notes != (card->notes ? card->notes : "")) {
+            if (notes != (card->Notes() ? card->Notes() : "")) {
                 if (!SetNotesWithStamp(card, notes))
                     return false;
                 changed = true;
@@ -699,7 +702,10 @@ bool CardTransformation::CopyCard(Card* card)
                 return false;
         }
     }
-    copy->SetChangeStamp(changeStamp);
+    if (copy->SetChangeStamp(changeStamp) < 0) {
+        SetOutOfMemoryError();
+        return false;
+    }
     base.DropEmptyGroups(copy);
     host->StepProgress();
     return true;
@@ -716,7 +722,7 @@ bool CardTransformation::BeginCard(Card* card)
     TransformedTitle(card, title);
     TransformedNotes(card, notes);
     if (moved == base.CardDate(card) && CStrEqualNoCase(title.c_str(), card->title ? card->title : "") &&
-        CStrEqualNoCase(notes.c_str(), card->notes ? card->notes : "")) {
+        CStrEqualNoCase(notes.c_str(), card->Notes() ? card->Notes() : "")) {
         target = card;
         return true;
     }

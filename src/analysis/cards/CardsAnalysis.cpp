@@ -111,7 +111,7 @@ void CardsAnalysis::ReadRows(ResultRowReader& reader) const
             text.AssignCStr(base.LineText(line));
             break;
         case CardsRowKind::Notes:
-            CleanNotesForCell(card->notes, text);
+            CleanNotesForCell(card->Notes(), text);
             break;
         case CardsRowKind::Signatures:
             computation.SignaturesText(card, text);

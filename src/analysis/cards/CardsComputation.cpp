@@ -320,7 +320,7 @@ bool CardsComputation::ListCardRows(const Card* card, const AnalysisSelection& s
     if (!selection.MatchesCard(card) || !CardHasAcceptedGroup(card, selection))
         return true;
     return add(CardsRowKind::Card, card->index) && (!listing.groups || ListGroupRows(card, selection, add, whole)) &&
-           (!listing.notes || !card->notes || !*card->notes || add(CardsRowKind::Notes, card->index)) &&
+           (!listing.notes || !card->Notes() || !*card->Notes() || add(CardsRowKind::Notes, card->index)) &&
            (!listing.signatures || !HasSignatures(card) || add(CardsRowKind::Signatures, card->index));
 }
 
@@ -443,7 +443,7 @@ bool CardsComputation::ListOnWorkers(AnalysisHost& host, const AnalysisSelection
 bool CardsComputation::HasSignatures(const Card* card) const
 {
     for (int32_t slot : kSignatureStampSlots) {
-        if (!card->stamps[slot].IsEmpty())
+        if (!card->Stamp(slot).IsEmpty())
             return true;
     }
     return false;
@@ -530,9 +530,9 @@ void CardsComputation::SignaturesText(const Card* card, String& out) const
         out.AppendCStr(buffer);
     };
     for (int32_t i = 0; i < 4; ++i)
-        appendStamp(kSignatureLabels[i], card->stamps[kSignatureStampSlots[i]]);
+        appendStamp(kSignatureLabels[i], card->Stamp(kSignatureStampSlots[i]));
     if (IsColumnShown(cards_column::kNotes))
-        appendStamp(kNotesStampLabel, card->stamps[kStampNotes]);
+        appendStamp(kNotesStampLabel, card->Stamp(kStampNotes));
 }
 
 // --- Sorting ------------------------------------------------------------------------------------------

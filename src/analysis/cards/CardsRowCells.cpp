@@ -72,7 +72,7 @@ void CardsRowCells::Format(int32_t row, const Kinds& kinds, bool cardLinks)
     case CardsRowKind::Notes: {
         card = base.CardAt(result.object);
         String notes;
-        CleanNotesForCell(card->notes, notes);
+        CleanNotesForCell(card->Notes(), notes);
         texts[size_t(cards_column::kNotes)].assign(notes.View());
         break;
     }

@@ -72,7 +72,7 @@ constexpr CardsXmlStamp kCardsXmlStamps[] = {
 void WriteSignatures(TextWriter& writer, const Card& card)
 {
     for (const CardsXmlStamp& stamp : kCardsXmlStamps) {
-        const StampedText& set = card.stamps[stamp.slot];
+        const StampedText set = card.Stamp(stamp.slot);
         if (set.IsEmpty())
             continue;
         char text[kStampedTextCapacity];

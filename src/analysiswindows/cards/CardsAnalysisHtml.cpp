@@ -143,7 +143,7 @@ void CardsAnalysisWindow::WriteHtmlSignaturesRow(HtmlRun& run)
     writer.WriteLine(run.web ? "<table border=\"0\" cellspacing=\"0\" cellpadding=\"0\" class=\"analysis\">"
                              : "<table border=\"0\" cellspacing=\"0\" cellpadding=\"0\" class=\"definition\">");
     for (int32_t i = 0; i < 4; ++i)
-        WriteHtmlLabelRow(writer, formattedCard->stamps[kCardsSignatureSlots[i]], kCardsSignatureLabels[i]);
+        WriteHtmlLabelRow(writer, formattedCard->Stamp(kCardsSignatureSlots[i]), kCardsSignatureLabels[i]);
     writer.WriteLine("</table>");
     writer.WriteLine("<br/>");
     writer.WriteLine("</td></tr>");

@@ -42,10 +42,10 @@ int32_t CardsAnalysisWindow::GetRowHeight(int32_t row)
         return plain;
     const ColumnHeader* column = ColumnOfKind(cards_column::kNotes);
     const Card* card = shownTemplate->GetBase().CardAt(Engine().RowAt(row).object);
-    if (column == nullptr || card == nullptr || card->notes == nullptr)
+    if (column == nullptr || card == nullptr || card->Notes() == nullptr)
         return plain;
     String notes;
-    CleanNotesForCell(card->notes, notes);
+    CleanNotesForCell(card->Notes(), notes);
     // Laid out as the grid draws the cell: in the window's style, inside the column's insets.
     const int32_t width = std::max(column->Right() - column->Left() - 2 * kCardsCellInset, 1);
     auto table = std::make_unique<LineTable>();

@@ -79,7 +79,7 @@ BaseInfoFigures BaseInfoFigures::Compute(Base& base)
             figures.firstCardKey = BaseInfoCardKey(base, card);
         if (HasBaseInfoText(card->title))
             ++figures.cardsWithText;
-        if (HasBaseInfoText(card->notes))
+        if (HasBaseInfoText(card->Notes()))
             ++figures.cardsWithNotes;
         for (CardGroup* group = base.FirstGroup(card); group; group = base.NextGroup(group)) {
             mark(uint32_t(group->key));

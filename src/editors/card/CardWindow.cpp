@@ -134,11 +134,11 @@ CardWindow::CardWindow(Base& forBase, Card* shown, WindowOpen flags)
     if (const Card* shown = GetShownCard(); shown != nullptr) {
         base.GetCardKey(shown, key);
         for (int32_t i = 0; i < kCardStampCount; ++i)
-            stamps[size_t(i)] = shown->stamps[i];
+            stamps[size_t(i)] = shown->Stamp(i);
         if (shown->title != nullptr)
             titleField->SetText(shown->title);
-        if (shown->notes != nullptr)
-            notesField->SetText(shown->notes);
+        if (shown->Notes() != nullptr)
+            notesField->SetText(shown->Notes());
     } else {
         // A new card takes the first free number of the last card's date (today without cards).
         base.GetBoundaryCardKey(key, CardEdge::Last);

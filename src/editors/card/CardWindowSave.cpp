@@ -3,6 +3,7 @@
 #include "editors/card/CardWindow.h"
 
 #include "foundation/memory/BlockAllocator.h"
+#include "foundation/messages/Assert.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/OutOfMemory.h"
 #include "foundation/messages/TextIds.h"
@@ -153,8 +154,8 @@ bool CardWindow::HasChanges() const
     const Card* shown = GetShownCard();
     base.GetCardKey(shown, stored);
     return CardKeyDiffers(stored, key) || RowsDiffer() || TitleText() != CardText(shown->title) ||
-           NotesText() != CardText(shown->notes) || !stamps[kStampSignatureE].Equals(shown->stamps[kStampSignatureE]) ||
-           !stamps[kStampSignatureP].Equals(shown->stamps[kStampSignatureP]);
+           NotesText() != CardText(shown->Notes()) || !stamps[kStampSignatureE].Equals(shown->Stamp(kStampSignatureE)) ||
+           !stamps[kStampSignatureP].Equals(shown->Stamp(kStampSignatureP));
 }
 
 bool CardWindow::TakeAdd()
@@ -226,7 +227,7 @@ CardSaveResult CardWindow::Save(bool asNew)
         next[kStampModified] = user;
         // Signatures given in this window stay; those copied from the card no longer sign it.
         for (int32_t slot : {kStampSignatureE, kStampSignatureP}) {
-            if (next[size_t(slot)].Equals(GetShownCard()->stamps[slot]))
+            if (next[size_t(slot)].Equals(GetShownCard()->Stamp(slot)))
                 next[size_t(slot)].Clear();
         }
     } else if (GetShownCard() == nullptr) {
@@ -234,7 +235,7 @@ CardSaveResult CardWindow::Save(bool asNew)
     }
     const std::string title = TitleText();
     const std::string notes = NotesText();
-    if (notes != (GetShownCard() != nullptr ? CardText(GetShownCard()->notes) : std::string())) {
+    if (notes != (GetShownCard() != nullptr ? CardText(GetShownCard()->Notes()) : std::string())) {
         if (notes.empty())
             next[kStampNotes].Clear();
         else
@@ -244,7 +245,11 @@ CardSaveResult CardWindow::Save(bool asNew)
     // Everything that needs memory comes first; the base changes only once all of it is there.
     HeapText newTitle = nullptr;
     HeapText newNotes = nullptr;
-    if (!NewCardText(newTitle, title) || !NewCardText(newNotes, notes)) {
+    bool needsExtras = !notes.empty();
+    for (const StampedText& stamp : next)
+        needsExtras = needsExtras || !stamp.IsEmpty();
+    if (!NewCardText(newTitle, title) || !NewCardText(newNotes, notes) ||
+        (needsExtras && !rowsChanged && !GetShownCard()->MakeExtras())) {
         MemFree(newTitle);
         MemFree(newNotes);
         SetOutOfMemoryError();
@@ -254,7 +259,7 @@ CardSaveResult CardWindow::Save(bool asNew)
     if (rowsChanged) {
         CardKey made = key;
         target = TakeAdd() ? base.CreateCard(made) : nullptr;
-        if (target != nullptr && !FillCard(target)) {
+        if (target != nullptr && (!FillCard(target) || (needsExtras && !target->MakeExtras()))) {
             base.DeleteCard(target);
             target = nullptr;
         }
@@ -286,12 +291,13 @@ CardSaveResult CardWindow::Save(bool asNew)
         base.GetCardKey(target, key);
     }
     MemFree(target->title);
-    MemFree(target->notes);
     target->title = newTitle;
-    target->notes = newNotes;
     stamps = next;
+    // The card has its extras where the notes or a stamp need them (made above): this takes no memory.
+    bool stored = target->SetNotes(newNotes);
     for (int32_t i = 0; i < kCardStampCount; ++i)
-        target->stamps[i] = stamps[size_t(i)];
+        stored = target->SetStamp(i, stamps[size_t(i)]) && stored;
+    VEK_ASSERT(stored);
     SetShownObject(target, nullptr);
     LoadCard();
     keyField->SetText(KeyText().c_str());

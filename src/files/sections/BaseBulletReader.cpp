@@ -194,19 +194,25 @@ bool BaseSectionReader::ReadBulletCardsLine(const char* p, int32_t n)
     switch (p[0]) {
     case 'N':
         ReadBulletNotes({p, size_t(n)});
-        return true;
+        return !IsErrorPending();
     case 'S':
         if (card != nullptr) {
             // Stamps end in a user code, which may end in a blank: their fields are taken raw.
             static constexpr int32_t kSlots[] = {kStampCreated, kStampModified, kStampSignatureE,
                                                  kStampSignatureP, kStampNotes};
+            StampedText stamps[5];
             (void)reader.NextFieldRaw();
-            card->stamps[kSlots[0]].Parse(reader.Token() + 1, reader.TokenLength() - 1);
+            stamps[0].Parse(reader.Token() + 1, reader.TokenLength() - 1);
             for (int32_t i = 1; i < 5; ++i) {
                 if (reader.NextFieldRaw())
-                    card->stamps[kSlots[i]].Parse(reader.Token(), reader.TokenLength());
-                else
-                    card->stamps[kSlots[i]].Clear();
+                    stamps[i].Parse(reader.Token(), reader.TokenLength());
+            }
+            bool stored = true;
+            for (int32_t i = 0; i < 5; ++i)
+                stored = stored && card->SetStamp(kSlots[i], stamps[i]);
+            if (!stored) {
+                SetOutOfMemoryError();
+                return false;
             }
         }
         return true;
@@ -238,13 +244,16 @@ void BaseSectionReader::ReadBulletNotes(std::string_view line)
     if (card == nullptr || skippingCard)
         return;
     String notes;
-    if (bulletNotesLength >= 0 && card->notes != nullptr) {
-        notes.AssignBytes(card->notes, HeapTextLength(card->notes));
+    if (bulletNotesLength >= 0 && card->Notes() != nullptr) {
+        notes.AssignBytes(card->Notes(), HeapTextLength(card->Notes()));
         if (bulletNotesLength != kFullNotesLine)
             notes.AppendChar('\r');
     }
     notes.AppendBytes(line.data() + 1, int32_t(line.size() - 1));
-    SetHeapText(card->notes, notes.CStr());
+    HeapText field = card->TakeNotes();
+    SetHeapText(field, notes.CStr());
+    if (!card->SetNotes(field))
+        SetOutOfMemoryError();
     bulletNotesLength = CountBulletCharacters(line.data(), int32_t(line.size()));
 }
 

@@ -241,7 +241,7 @@ bool BaseSectionReader::ReadCardsLine()
             ReadNotesLine(key);
         else
             ReadStampsLine(key);
-        return true;
+        return !IsErrorPending();
     case 'G':
         return ReadGroupLine(key);
     case 'L':
@@ -310,8 +310,12 @@ void BaseSectionReader::ReadNotesLine(std::string_view key)
 {
     if (card == nullptr)
         return;
-    card->stamps[kStampNotes].Parse(key.data() + 1, int32_t(key.size() - 1));
-    reader.NextLongTextField(card->notes);
+    StampedText stamp;
+    stamp.Parse(key.data() + 1, int32_t(key.size() - 1));
+    HeapText notes = card->TakeNotes();
+    reader.NextLongTextField(notes);
+    if (!card->SetNotes(notes) || !card->SetStamp(kStampNotes, stamp))
+        SetOutOfMemoryError();
 }
 
 void BaseSectionReader::ReadStampsLine(std::string_view key)
@@ -319,14 +323,17 @@ void BaseSectionReader::ReadStampsLine(std::string_view key)
     if (card == nullptr)
         return;
     static constexpr int32_t kSlots[] = {kStampCreated, kStampModified, kStampSignatureE, kStampSignatureP};
-    card->stamps[kStampCreated].Parse(key.data() + 1, int32_t(key.size() - 1));
+    StampedText stamps[4];
+    stamps[0].Parse(key.data() + 1, int32_t(key.size() - 1));
     for (int32_t i = 1; i < 4; ++i) {
-        StampedText& stamp = card->stamps[kSlots[i]];
         if (reader.NextFieldRaw())
-            stamp.Parse(reader.Token(), reader.TokenLength());
-        else
-            stamp.Clear();
+            stamps[i].Parse(reader.Token(), reader.TokenLength());
     }
+    bool stored = true;
+    for (int32_t i = 0; i < 4; ++i)
+        stored = stored && card->SetStamp(kSlots[i], stamps[i]);
+    if (!stored)
+        SetOutOfMemoryError();
 }
 
 bool BaseSectionReader::ReadGroupLine(std::string_view key)
@@ -542,15 +549,23 @@ BaseSectionReader::PieceResult BaseSectionReader::ApplyCardsPiece(const ParsedCa
         }
         case Kind::notes:
             if (card != nullptr) {
-                card->stamps[kStampNotes] = piece.StampAt(op.first);
-                SetHeapTextFromBytes(card->notes, piece.TextAt(op.text), op.textLength);
+                HeapText notes = card->TakeNotes();
+                SetHeapTextFromBytes(notes, piece.TextAt(op.text), op.textLength);
+                if (!card->SetNotes(notes) || !card->SetStamp(kStampNotes, piece.StampAt(op.first))) {
+                    SetOutOfMemoryError();
+                    return PieceResult::sectionRead;
+                }
             }
             break;
         case Kind::stamps:
             if (card != nullptr) {
                 static constexpr int32_t kSlots[] = {kStampCreated, kStampModified, kStampSignatureE, kStampSignatureP};
-                for (int32_t i = 0; i < 4; ++i)
-                    card->stamps[kSlots[i]] = piece.StampAt(op.first + uint32_t(i));
+                for (int32_t i = 0; i < 4; ++i) {
+                    if (!card->SetStamp(kSlots[i], piece.StampAt(op.first + uint32_t(i)))) {
+                        SetOutOfMemoryError();
+                        return PieceResult::sectionRead;
+                    }
+                }
             }
             break;
         case Kind::group: {

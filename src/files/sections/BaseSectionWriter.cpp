@@ -614,20 +614,20 @@ void SectionWriter::WriteCard(TextWriter& out, std::vector<char>& row, const Car
     }
     out.EndRow();
 
-    if (card->notes != nullptr) {
+    if (card->Notes() != nullptr) {
         char stamp[kStampedTextCapacity + 1];
         stamp[0] = 'N';
         cursor = stamp + 1;
-        card->stamps[kStampNotes].CursorPutCompact(cursor);
+        card->Stamp(kStampNotes).CursorPutCompact(cursor);
         out.PutTextBytes(stamp, int32_t(cursor - stamp));
         out.PutSeparator();
-        out.PutLongText(card->notes);
+        out.PutLongText(card->Notes());
         out.EndRow();
     }
     static constexpr int32_t kChangeSlots[] = {kStampCreated, kStampModified, kStampSignatureE, kStampSignatureP};
     bool anyStamp = false;
     for (int32_t slot : kChangeSlots)
-        anyStamp = anyStamp || !card->stamps[slot].IsEmpty();
+        anyStamp = anyStamp || !card->Stamp(slot).IsEmpty();
     if (anyStamp) {
         out.PutText("S");
         for (int32_t i = 0; i < 4; ++i) {
@@ -635,7 +635,7 @@ void SectionWriter::WriteCard(TextWriter& out, std::vector<char>& row, const Car
                 out.PutSeparator();
             char stamp[kStampedTextCapacity];
             cursor = stamp;
-            card->stamps[kChangeSlots[i]].CursorPutCompact(cursor);
+            card->Stamp(kChangeSlots[i]).CursorPutCompact(cursor);
             out.PutTextBytes(stamp, int32_t(cursor - stamp));
         }
         out.EndRow();

@@ -563,9 +563,9 @@ void SieExport::WriteVoucher(const Card& card)
     writer.PutText(kSieFieldGap);
     WriteSieQuoted(writer, text);
     if (settings.GetSieFlag(SieFlag::Rr)) {
-        PackedTimestamp stamp = card.stamps[kStampModified].timestamp;
+        PackedTimestamp stamp = card.Stamp(kStampModified).timestamp;
         if (stamp == 0)
-            stamp = card.stamps[kStampCreated].timestamp;
+            stamp = card.Stamp(kStampCreated).timestamp;
         if (PackedDate registered = DateOfTimestamp(stamp)) {
             writer.PutText(kSieFieldGap);
             WriteSieDate(writer, registered);

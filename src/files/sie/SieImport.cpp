@@ -1050,12 +1050,15 @@ void SieImporter::ReadOpeningBalance()
         SetHeapText(openingCard->title, kSieOpeningBalanceTitle);
         // The mark that tells the card from every other: the first stamp, without time of day, with
         // the year end as its date.
-        StampedText& mark = openingCard->stamps[kStampCreated];
-        mark.Clear();
+        StampedText mark;
         if (yearEnd != 0)
             mark.timestamp = MakePackedTimestamp(PackedDateYear(yearEnd), PackedDateMonth(yearEnd),
                                                  PackedDateDay(yearEnd), 0, 0);
         std::memcpy(mark.code, kSieOpeningBalanceStamp, std::strlen(kSieOpeningBalanceStamp) + 1);
+        if (!openingCard->SetStamp(kStampCreated, mark)) {
+            SetOutOfMemoryError();
+            return;
+        }
         openingGroup = base.FindOrAddGroup(openingCard, int32_t(company));
         if (openingGroup == nullptr)
             return;
@@ -1121,11 +1124,13 @@ void SieImporter::StartVoucher()
     if (!title.IsEmpty())
         SetHeapTextFromString(voucher->title, title);
     PackedDate registration = values.registered;
-    if (registration != 0)
-        voucher->stamps[kStampCreated].timestamp =
-            MakePackedTimestamp(PackedDateYear(registration), PackedDateMonth(registration),
-                                PackedDateDay(registration), 0, 0);
-    else if (!SieTrimmed(registered).empty())
+    if (registration != 0) {
+        StampedText created = voucher->Stamp(kStampCreated);
+        created.timestamp = MakePackedTimestamp(PackedDateYear(registration), PackedDateMonth(registration),
+                                                PackedDateDay(registration), 0, 0);
+        if (!voucher->SetStamp(kStampCreated, created))
+            SetOutOfMemoryError();
+    } else if (!SieTrimmed(registered).empty())
         Note(SieNotice::otherDate, registered);
 }
 
@@ -1319,13 +1324,14 @@ bool IsSieOpeningBalanceCard(const Card& card)
 {
     // The code field holds the stamp with its NUL exactly: one compare of its four bytes, which every
     // pass over all cards makes, and which never reads past a code that fills the field.
-    static_assert(sizeof card.stamps[kStampCreated].code == 4);
-    return std::memcmp(card.stamps[kStampCreated].code, kSieOpeningBalanceStamp, 4) == 0;
+    const StampedText created = card.Stamp(kStampCreated);
+    static_assert(sizeof created.code == 4);
+    return std::memcmp(created.code, kSieOpeningBalanceStamp, 4) == 0;
 }
 
 PackedDate SieOpeningBalanceYearEnd(const Card& card)
 {
-    PackedTimestamp stamp = card.stamps[kStampCreated].timestamp;
+    PackedTimestamp stamp = card.Stamp(kStampCreated).timestamp;
     if (stamp == 0)
         return 0;
     return PackDateClamped(PackedTimestampYear(stamp), PackedTimestampMonth(stamp), PackedTimestampDay(stamp));

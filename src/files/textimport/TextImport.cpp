@@ -478,13 +478,22 @@ bool TextImporter::ImportCard(bool& more)
     if (!text.empty())
         SetHeapTextFromBytes(card->title, text.data(), int32_t(text.size()));
     reader.GetJoinedText(text, settings.fields[ImportSetupSettings::CardNotes], settings.cardNoteCase);
-    if (!text.empty())
-        SetHeapTextFromBytes(card->notes, text.data(), int32_t(text.size()));
-    reader.GetStamp(card->stamps[kStampCreated], settings.fields[ImportSetupSettings::StampCreated]);
-    card->stamps[kStampNotes] = card->stamps[kStampCreated];
-    reader.GetStamp(card->stamps[kStampModified], settings.fields[ImportSetupSettings::StampChanged]);
-    reader.GetStamp(card->stamps[kStampSignatureE], settings.fields[ImportSetupSettings::StampFurther1]);
-    reader.GetStamp(card->stamps[kStampSignatureP], settings.fields[ImportSetupSettings::StampFurther2]);
+    bool stored = text.empty() || card->SetNotes(NewHeapTextFromBytes(text.data(), int32_t(text.size())));
+    StampedText stamp;
+    reader.GetStamp(stamp, settings.fields[ImportSetupSettings::StampCreated]);
+    stored = stored && card->SetStamp(kStampCreated, stamp) && card->SetStamp(kStampNotes, stamp);
+    reader.GetStamp(stamp, settings.fields[ImportSetupSettings::StampChanged]);
+    stored = stored && card->SetStamp(kStampModified, stamp);
+    reader.GetStamp(stamp, settings.fields[ImportSetupSettings::StampFurther1]);
+    stored = stored && card->SetStamp(kStampSignatureE, stamp);
+    reader.GetStamp(stamp, settings.fields[ImportSetupSettings::StampFurther2]);
+    stored = stored && card->SetStamp(kStampSignatureP, stamp);
+    if (!stored) {
+        base.DeleteCard(card);
+        --cards;
+        SetOutOfMemoryError();
+        return false;
+    }
 
     // The card's first line record: this record or one after it, unless a card record comes first.
     bool first = true;

@@ -30,10 +30,7 @@ void Base::FreeCard(Card* card)
 {
     // A freed record holds no texts, so that releasing the pool never meets a stale one, and its
     // source goes with it, so that a card that reuses the index starts without one.
-    MemFree(card->title);
-    MemFree(card->notes);
-    card->title = nullptr;
-    card->notes = nullptr;
+    cards.FreeCardTexts(card);
     cards.sources.Clear(card->index);
     cards.cardPool.Free(card->index);
 }
@@ -106,10 +103,7 @@ void Base::DeleteCard(Card* card)
         cards.batchGroup = kNoRecord;
         cards.batchPredecessor = kNoRecord;
     }
-    cards.FreeRecordText(card->title);
-    cards.FreeRecordText(card->notes);
-    card->title = nullptr;
-    card->notes = nullptr;
+    cards.FreeCardTexts(card);
     for (CardGroup* group = FirstGroup(card); group;) {
         CardGroup* nextGroup = NextGroup(group);
         for (CardLine* line = FirstLine(group); line;) {
@@ -470,8 +464,8 @@ void FinishBatchCard(Base& base, CardModel& cards)
     cards.batchCard = kNoRecord;
     cards.batchGroup = kNoRecord;
     cards.batchPredecessor = kNoRecord;
-    if (card && base.DropEmptyGroups(card))
-        card->SetChangeStamp(cards.batchStamp);
+    if (card && base.DropEmptyGroups(card) && card->SetChangeStamp(cards.batchStamp) < 0)
+        SetOutOfMemoryError();
 }
 
 }  // namespace

@@ -366,7 +366,7 @@ int64_t Base::CardTextMemory()
         return cards.cardTextMemory;
     int64_t total = 0;
     for (Card* card = FirstCard(); card->index != cards.chainEnd; card = NextCard(card)) {
-        total += MemBlockFootprint(card->title) + MemBlockFootprint(card->notes);
+        total += MemBlockFootprint(card->title) + MemBlockFootprint(card->Notes());
         for (CardGroup* group = FirstGroup(card); group; group = NextGroup(group)) {
             for (CardLine* line = FirstLine(group); line; line = NextLine(line))
                 total += MemBlockFootprint(LineText(line));
@@ -384,9 +384,8 @@ void Base::ReleaseCardTexts()
     int64_t released = 0;
     for (Card* card = FirstCard(); card->index != cards.chainEnd; card = NextCard(card)) {
         MemFree(card->title);
-        MemFree(card->notes);
         card->title = nullptr;
-        card->notes = nullptr;
+        MemFree(card->TakeNotes());
         for (CardGroup* group = FirstGroup(card); group; group = NextGroup(group)) {
             for (CardLine* line = FirstLine(group); line; line = NextLine(line)) {
                 FreeLineText(line);

@@ -1,6 +1,7 @@
 #include "model/cards/Card.h"
 
 #include <algorithm>
+#include <new>
 
 #include "foundation/memory/BlockAllocator.h"
 #include "foundation/messages/PendingError.h"
@@ -8,8 +9,56 @@
 
 namespace vek {
 
+bool Card::MakeExtras()
+{
+    if (extras != nullptr)
+        return true;
+    void* block = MemAlloc(int32_t(sizeof(CardExtras)));
+    if (block == nullptr)
+        return false;
+    extras = new (block) CardExtras{};
+    return true;
+}
+
+bool Card::SetStamp(int32_t slot, const StampedText& stamp)
+{
+    // Without extras the slot is empty already.
+    if (extras == nullptr && (stamp.IsEmpty() || !MakeExtras()))
+        return stamp.IsEmpty();
+    extras->stamps[slot] = stamp;
+    return true;
+}
+
+bool Card::SetNotes(HeapText notes)
+{
+    if (extras == nullptr) {
+        if (notes == nullptr)
+            return true;
+        if (!MakeExtras()) {
+            MemFree(notes);
+            return false;
+        }
+    }
+    MemFree(extras->notes);
+    extras->notes = notes;
+    return true;
+}
+
+HeapText Card::TakeNotes()
+{
+    if (extras == nullptr)
+        return nullptr;
+    HeapText notes = extras->notes;
+    extras->notes = nullptr;
+    return notes;
+}
+
 int32_t Card::SetChangeStamp(const StampedText& stamp)
 {
+    // Without extras every slot is empty: an empty stamp equals slot 0 and changes nothing.
+    if (extras == nullptr && (stamp.IsEmpty() || !MakeExtras()))
+        return stamp.IsEmpty() ? 1 : -1;
+    StampedText* stamps = extras->stamps;
     StampedText& created = stamps[kStampCreated];
     if (created.Equals(stamp)) {
         stamps[kStampModified].Clear();
@@ -25,12 +74,13 @@ int32_t Card::SetChangeStamp(const StampedText& stamp)
     return created.Equals(stamp) ? 1 : 0;
 }
 
-void Card::SetSignatureStamp(const StampedText& stamp, int32_t command)
+bool Card::SetSignatureStamp(const StampedText& stamp, int32_t command)
 {
     if (command == kCommandSignE)
-        stamps[kStampSignatureE] = stamp;
-    else if (command == kCommandSignP)
-        stamps[kStampSignatureP] = stamp;
+        return SetStamp(kStampSignatureE, stamp);
+    if (command == kCommandSignP)
+        return SetStamp(kStampSignatureP, stamp);
+    return true;
 }
 
 CardModel::CardModel()
@@ -133,10 +183,7 @@ void CardModel::ReleaseTexts()
         Card* card = cardPool.Get<Card>(uint32_t(i));
         if (!card)
             continue;
-        MemFree(card->title);
-        MemFree(card->notes);
-        card->title = nullptr;
-        card->notes = nullptr;
+        FreeCardTexts(card);
     }
     int32_t lines = lineTexts.Count();
     for (int32_t first = 0; first < lines; first += PagedArray::kPageElements) {

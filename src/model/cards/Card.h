@@ -56,6 +56,15 @@ constexpr int32_t kStampSignatureP = 4;
 constexpr int32_t kCommandSignE = 2531;
 constexpr int32_t kCommandSignP = 2532;
 
+// The notes and stamps of a card. Few cards have any (a base of millions of imported cards often has
+// none), so they live in a block of their own beside the card record: made by the first write of notes
+// or of a non-empty stamp, and kept until the card is freed, so that putting back what a card had (an
+// undo, a rollback) never needs memory.
+struct CardExtras {
+    HeapText notes;  // owned, null when empty
+    StampedText stamps[kCardStampCount];
+};
+
 // A card (voucher) in the base's card pool. Pool index 0 is the chain end: it closes the card chain
 // into a ring, sorts after every card (number 0x7fffffff) and lies in the bucket ring's end node.
 // On the free list `next` links the free cards.
@@ -67,16 +76,33 @@ struct Card {
     int32_t number;       // 1 or more, unique within the date
     uint32_t firstGroup;  // kNoRecord when none
     HeapText title;       // owned, null when empty
-    HeapText notes;       // owned, null when empty
-    StampedText stamps[kCardStampCount];
+    CardExtras* extras;   // owned (a MemAlloc block), null while the card never had notes or a stamp
+
+    // The stamp of a slot (kStampCreated ... kStampSignatureP); empty when the card has none.
+    StampedText Stamp(int32_t slot) const { return extras != nullptr ? extras->stamps[slot] : StampedText{}; }
+    // The notes; null when none.
+    HeapText Notes() const { return extras != nullptr ? extras->notes : nullptr; }
+
+    // The writers need the extras only for notes or a non-empty stamp. When memory runs short for
+    // them the result is false (or -1) and the card is unchanged; no error is raised (the writers run
+    // on worker threads too), the caller reports 600. A card that has its extras never fails.
+    [[nodiscard]] bool MakeExtras();
+    [[nodiscard]] bool SetStamp(int32_t slot, const StampedText& stamp);
+    // Takes `notes` (an owned block, or null) as the card's notes and frees the old ones; on failure
+    // `notes` is freed.
+    [[nodiscard]] bool SetNotes(HeapText notes);
+    // Hands the notes over to the caller: the card has none afterwards (and keeps its extras, so that
+    // giving them back with SetNotes cannot fail).
+    [[nodiscard]] HeapText TakeNotes();
 
     // Records a change stamp: equal to slot 0 clears slot 1; an empty slot 0 takes it (clearing slot
     // 1); else slot 1 takes it. Slots 3 and 4 are always cleared, slot 2 is left. Returns 1 when slot 0
-    // holds the stamp afterwards, else 0.
-    int32_t SetChangeStamp(const StampedText& stamp);
+    // holds the stamp afterwards, else 0; -1 when memory ran short (the card unchanged).
+    [[nodiscard]] int32_t SetChangeStamp(const StampedText& stamp);
     // Command 2531 stores the stamp in slot 3, 2532 in slot 4; other commands change nothing.
-    void SetSignatureStamp(const StampedText& stamp, int32_t command);
+    [[nodiscard]] bool SetSignatureStamp(const StampedText& stamp, int32_t command);
 };
+static_assert(sizeof(Card) == 40);
 
 // The cards of one date: consecutive in the card chain. The bucket's last card is the card before
 // the next bucket's first. `runEnd` is the card numbered k that ends the run 1, 2, ..., k at the start
@@ -186,7 +212,7 @@ struct CardModel {
     int32_t GroupCount() const { return groupPool.LiveCount(); }
     int32_t LineCount() const { return linePool.LiveCount(); }
 
-    // Frees the titles, notes and line texts of every live record (each left null).
+    // Frees the titles, extras and line texts of every live record (each left null).
     void ReleaseTexts();
 
     // The text of the line with this pool index; null for none.
@@ -211,6 +237,17 @@ struct CardModel {
             batchTexts.Free(text);
         else
             MemFree(text);
+    }
+    // Frees the card's title and extras (each left null), as FreeRecordText frees texts.
+    void FreeCardTexts(Card* card)
+    {
+        FreeRecordText(card->title);
+        card->title = nullptr;
+        if (card->extras != nullptr) {
+            FreeRecordText(card->extras->notes);
+            FreeRecordText(card->extras);
+            card->extras = nullptr;
+        }
     }
 
     Card* CardAt(uint32_t index) const { return cardPool.Get<Card>(index); }

@@ -2,6 +2,8 @@
 // templates, and rewriting the links in its cards' texts.
 #include "model/base/Base.h"
 
+#include "foundation/messages/Assert.h"
+#include "foundation/messages/PendingError.h"
 #include "foundation/numbers/CardKey.h"
 #include "foundation/numbers/PackedTimestamp.h"
 #include "foundation/streams/LinkCode.h"
@@ -104,7 +106,11 @@ void Base::RewriteCardLinks(const LinkRename& rename)
     Card* end = ChainEnd();
     for (Card* card = FirstCard(); card != end; card = NextCard(card)) {
         bool changed = rename.ApplyToText(card->title);
-        changed = rename.ApplyToText(card->notes) || changed;
+        HeapText notes = card->TakeNotes();
+        changed = rename.ApplyToText(notes) || changed;
+        // The notes go back where they were taken from: that needs no memory.
+        bool notesBack = card->SetNotes(notes);
+        VEK_ASSERT(notesBack);
         for (CardGroup* group = FirstGroup(card); group != nullptr; group = NextGroup(group)) {
             for (CardLine* line = FirstLine(group); line != nullptr; line = NextLine(line)) {
                 HeapText text = LineText(line);
@@ -115,8 +121,8 @@ void Base::RewriteCardLinks(const LinkRename& rename)
             }
         }
         if (changed) {
-            if (stamped)
-                card->SetChangeStamp(stamp);
+            if (stamped && card->SetChangeStamp(stamp) < 0)
+                SetOutOfMemoryError();
             anyChanged = true;
         }
     }

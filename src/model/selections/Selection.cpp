@@ -159,7 +159,7 @@ bool Selection::Prepare(SelectionCheck check)
 
 bool Selection::MatchesCard(const Card* card) const
 {
-    return cardTitle.MatchesHeapText(card->title) && notes.MatchesHeapText(card->notes);
+    return cardTitle.MatchesHeapText(card->title) && notes.MatchesHeapText(card->Notes());
 }
 
 bool Selection::MatchesLine(const CardLine* line) const

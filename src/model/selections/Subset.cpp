@@ -141,7 +141,7 @@ bool SubsetSelection::MatchesCard(const Card* card) const
             return false;
     }
     for (size_t i = 0; i < stamps.size(); ++i) {
-        if (stamps[i].IsPresent() && !stamps[i].Matches(card->stamps[kStampConditionKeys[i].slot]))
+        if (stamps[i].IsPresent() && !stamps[i].Matches(card->Stamp(kStampConditionKeys[i].slot)))
             return false;
     }
     return true;

@@ -502,9 +502,9 @@ TEST(CardsComputationThreadsTest, RowsAreTheSameOnEveryThreadCount)
     uint32_t highestLine = 0;
     for (Card* card = base.FirstCard(); card != base.ChainEnd(); card = base.NextCard(card), ++cardNumber) {
         if (cardNumber % 7 == 0)
-            card->notes = NewHeapText("notes");
+            EXPECT_TRUE(card->SetNotes(NewHeapText("notes")));
         if (cardNumber % 11 == 0)
-            card->stamps[kStampSignatureE].timestamp = MakePackedTimestamp(2024, 2, 2, 11, 0);
+            EXPECT_TRUE(card->SetStamp(kStampSignatureE, StampedText{MakePackedTimestamp(2024, 2, 2, 11, 0), {}}));
         for (CardGroup* group = base.FirstGroup(card); group; group = base.NextGroup(group)) {
             for (CardLine* line = base.FirstLine(group); line; line = base.NextLine(line))
                 highestLine = std::max(highestLine, line->index);

@@ -160,7 +160,7 @@ TEST_F(CardsAnalysisOperationsTest, DeletingRemovesWhatTheDetailLevelLists)
         EXPECT_EQ(base->LineCount(), c.linesLeft);
         EXPECT_NE(CardOf(*base, "240106-001"), nullptr);
         if (Card* first = CardOf(*base, "240105-001")) {
-            EXPECT_STREQ(first->stamps[kStampModified].code, "ABC");
+            EXPECT_STREQ(first->Stamp(kStampModified).code, "ABC");
         }
         EXPECT_TRUE(base->IsModified());
         delete base;
@@ -284,7 +284,7 @@ TEST_F(CardsAnalysisOperationsTest, SigningStampsEveryListedCard)
     Card* second = CardOf(*base, "240106-001");
     ASSERT_NE(second, nullptr);
     window.ApplyCardCommand(kCommandCountersignCards);
-    EXPECT_TRUE(second->stamps[kStampSignatureP].IsEmpty());
+    EXPECT_TRUE(second->Stamp(kStampSignatureP).IsEmpty());
     struct Case {
         int32_t command;
         int32_t question;
@@ -303,7 +303,7 @@ TEST_F(CardsAnalysisOperationsTest, SigningStampsEveryListedCard)
         ASSERT_EQ(yes.texts.size(), 1u);
         EXPECT_EQ(yes.texts[0], "2");
         for (const char* key : {"240105-001", "240106-001"})
-            EXPECT_STREQ(CardOf(*base, key)->stamps[c.slot].code, "ABC") << key;
+            EXPECT_STREQ(CardOf(*base, key)->Stamp(c.slot).code, "ABC") << key;
     }
 }
 
@@ -340,7 +340,7 @@ TEST_F(CardsAnalysisOperationsTest, TheCardCommandsComputeFirstAndReachTheOperat
             EXPECT_EQ(answers.codes.size(), 1u);
         }
         EXPECT_EQ(base->LineCount(), c.linesLeft);
-        EXPECT_EQ(std::string(CardOf(*base, "240105-001")->stamps[kStampSignatureE].code), c.signedCard ? "ABC" : "");
+        EXPECT_EQ(std::string(CardOf(*base, "240105-001")->Stamp(kStampSignatureE).code), c.signedCard ? "ABC" : "");
         delete base;
     }
 }
@@ -380,7 +380,7 @@ TEST_F(CardsAnalysisOperationsTest, SummarizingRunsTheAggregateDialogOverTheList
         EXPECT_DOUBLE_EQ(valueSum(*base), 7.0);
         EXPECT_EQ(base->CardCount(), 2);
         EXPECT_EQ(base->LineCount(), 5);
-        EXPECT_STREQ(first->stamps[kStampModified].code, refused ? "CD&" : "ABC");
+        EXPECT_STREQ(first->Stamp(kStampModified).code, refused ? "CD&" : "ABC");
         EXPECT_EQ(base->IsModified(), !refused);
         while (DocumentWindow* window = DocumentWindow::First())
             delete window;

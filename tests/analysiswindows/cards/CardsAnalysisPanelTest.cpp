@@ -689,7 +689,7 @@ TEST_F(CardsAnalysisPanelTest, NotesRowsAreAsHighAsTheirText)
     const Case cases[] = {{"One line", 1}, {"one\rtwo\rthree", 3}, {"para one\r\rpara two", 2}, {"a\r\n b\r\r\r c\r", 3}};
     Card* card = base->FirstCard();
     for (const Case& c : cases) {
-        SetHeapText(card->notes, c.notes);
+        EXPECT_TRUE(card->SetNotes(NewHeapText(c.notes)));
         int32_t notesRow = -1;
         for (int32_t row = 0; row < window.RowCount(); ++row) {
             if (window.RowKind(row) == CardsRowKind::Notes && window.Engine().RowAt(row).object == card->index)

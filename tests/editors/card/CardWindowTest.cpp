@@ -106,8 +106,9 @@ public:
         Card* card = base.CreateCard(key);
         EXPECT_NE(card, nullptr);
         SetHeapText(card->title, "Till");
-        card->stamps[kStampCreated].timestamp = MakePackedTimestamp(2024, 1, 15, 9, 30);
-        std::snprintf(card->stamps[kStampCreated].code, sizeof card->stamps[kStampCreated].code, "%s", "XY");
+        StampedText created{MakePackedTimestamp(2024, 1, 15, 9, 30), {}};
+        std::snprintf(created.code, sizeof created.code, "%s", "XY");
+        EXPECT_TRUE(card->SetStamp(kStampCreated, created));
         CardGroup* group = base.FindOrAddGroup(card, int32_t(sales->number));
         AddLine(group, cash, "takings", 100);
         AddLine(group, revenue, nullptr, -30);
@@ -193,9 +194,9 @@ TEST_F(CardWindowTest, ALineTypedWithABalanceFormulaIsSavedWithTheUserStamp)
         {cash->number, "takings", 100}, {revenue->number, "", -30}, {bank->number, "to the bank", -70}};
     EXPECT_EQ(LinesOf(saved), expected);
     EXPECT_EQ(std::string(saved->title), "Till");
-    EXPECT_EQ(std::string(saved->stamps[kStampModified].code), "ABC") << "changed by the user of the run";
-    EXPECT_NE(saved->stamps[kStampModified].timestamp, 0u);
-    EXPECT_EQ(std::string(saved->stamps[kStampCreated].code), "XY") << "the created stamp stays";
+    EXPECT_EQ(std::string(saved->Stamp(kStampModified).code), "ABC") << "changed by the user of the run";
+    EXPECT_NE(saved->Stamp(kStampModified).timestamp, 0u);
+    EXPECT_EQ(std::string(saved->Stamp(kStampCreated).code), "XY") << "the created stamp stays";
     EXPECT_TRUE(base.IsModified());
 }
 
@@ -329,7 +330,7 @@ TEST_F(CardWindowTest, ClosingAsksOnlyWhenSomethingChangedAndNeedsTheUserCode)
     }
     ASSERT_EQ(base.CardCount(), 1);
     Card* made = base.FirstCard();
-    EXPECT_EQ(std::string(made->stamps[kStampCreated].code), "ÅB");
+    EXPECT_EQ(std::string(made->Stamp(kStampCreated).code), "ÅB");
     EXPECT_EQ(base.FirstGroup(made)->key, 0);
     EXPECT_EQ(LinesOf(made), (std::vector<LineSeen>{{cash->number, "", 12}}));
 }
@@ -517,9 +518,10 @@ std::string ReadFile(const std::string& path)
 TEST_F(CardWindowTest, TheCardsHtmlMatchesItsGoldenFileAndIsValidHtml)
 {
     Card* card = MakeCard();
-    SetHeapText(card->notes, "Counted <twice> & checked");
-    card->stamps[kStampSignatureE].timestamp = MakePackedTimestamp(2024, 1, 16, 8, 5);
-    std::snprintf(card->stamps[kStampSignatureE].code, sizeof card->stamps[kStampSignatureE].code, "%s", "QQ");
+    EXPECT_TRUE(card->SetNotes(NewHeapText("Counted <twice> & checked")));
+    StampedText signature{MakePackedTimestamp(2024, 1, 16, 8, 5), {}};
+    std::snprintf(signature.code, sizeof signature.code, "%s", "QQ");
+    EXPECT_TRUE(card->SetStamp(kStampSignatureE, signature));
     CardWindow* window = OpenCardWindow(base, card, CardFocus::None, 0, WindowOpen::Hidden);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->HtmlPageCount(), 1);
@@ -852,7 +854,7 @@ TEST_F(CardWindowEditingTest, TheGridsContextMenuInsertsDeletesAndOpensTheCompon
 TEST_F(CardWindowEditingTest, TheShowNotesBoxShowsTheNotesAndTheSignatures)
 {
     Card* card = MakeCard();
-    SetHeapText(card->notes, "one\rtwo\rthree\rfour\rfive");
+    EXPECT_TRUE(card->SetNotes(NewHeapText("one\rtwo\rthree\rfour\rfive")));
     CardWindow* window = OpenCardWindow(base, card, CardFocus::None, 0, WindowOpen::Shown);
     ASSERT_NE(window, nullptr);
     input.RunUntilQuiet();
@@ -1251,12 +1253,12 @@ TEST_F(CardWindowEditingTest, SigningSetsTheWorkingCopysStampsWhichTheSaveKeeps)
                                                                                       : message::kConfirmCountersignCards});
         for (int32_t slot : {kStampSignatureE, kStampSignatureP}) {
             EXPECT_EQ(std::string(window->Stamps()[size_t(slot)].code), slot == c.slot ? "ABC" : "");
-            EXPECT_TRUE(card->stamps[slot].IsEmpty()) << "the card is signed only when saved";
+            EXPECT_TRUE(card->Stamp(slot).IsEmpty()) << "the card is signed only when saved";
         }
         EXPECT_EQ(window->HasChanges(), c.slot >= 0);
         EXPECT_EQ(window->Save(false), c.slot >= 0 ? CardSaveResult::Saved : CardSaveResult::Unchanged);
         if (c.slot >= 0) {
-            EXPECT_EQ(std::string(card->stamps[c.slot].code), "ABC");
+            EXPECT_EQ(std::string(card->Stamp(c.slot).code), "ABC");
             EXPECT_EQ(LinesOf(card).size(), 2u) << "the lines stay as they were";
         }
         ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly));

@@ -108,9 +108,12 @@ std::unique_ptr<Base> BuildAwkwardBase(const std::string& path)
     SetHeapText(card->title, "Invoice\nsecond line\twith a tab");
     std::string longNote(5000, 'n');
     longNote += "\r\nend";
-    SetHeapText(card->notes, ("Notes\r\nand more\n" + longNote).c_str());
-    card->stamps[kStampNotes].ParseCStr("2403011200ABC");
-    card->stamps[kStampSignatureE].ParseCStr("2403021300XYZ");
+    EXPECT_TRUE(card->SetNotes(NewHeapText(("Notes\r\nand more\n" + longNote).c_str())));
+    StampedText stamp;
+    stamp.ParseCStr("2403011200ABC");
+    EXPECT_TRUE(card->SetStamp(kStampNotes, stamp));
+    stamp.ParseCStr("2403021300XYZ");
+    EXPECT_TRUE(card->SetStamp(kStampSignatureE, stamp));
     CardGroup* group = base->FindOrAddGroup(card, int32_t(ComponentNumber(*base, 0, "G1")));
     uint32_t numbers[kLineSlotCount];
     for (int32_t slot = 0; slot < kLineSlotCount; ++slot)
@@ -128,8 +131,9 @@ std::unique_ptr<Base> BuildAwkwardBase(const std::string& path)
     CardKey empty{MakePackedDate(2024, 3, 2), 5};
     Card* lineless = base->CreateCard(empty);
     SetHeapText(lineless->title, "A card without lines");
-    SetHeapText(lineless->notes, "kept with its notes");
-    lineless->stamps[kStampCreated].ParseCStr("2403020800ABC");
+    EXPECT_TRUE(lineless->SetNotes(NewHeapText("kept with its notes")));
+    stamp.ParseCStr("2403020800ABC");
+    EXPECT_TRUE(lineless->SetStamp(kStampCreated, stamp));
     base->FlushCardChanges();
     return base;
 }
@@ -175,9 +179,9 @@ TEST_F(BaseFileRoundTripTest, SaveAndLoadKeepEveryValue)
         loaded->GetCardKey(b, keyB);
         EXPECT_TRUE(CardKeyEquals(keyA, keyB));
         EXPECT_EQ(TextOf(b->title), WithCrBreaks(TextOf(a->title)));
-        EXPECT_EQ(TextOf(b->notes), WithCrBreaks(TextOf(a->notes)));
+        EXPECT_EQ(TextOf(b->Notes()), WithCrBreaks(TextOf(a->Notes())));
         for (int32_t slot = 0; slot < kCardStampCount; ++slot)
-            EXPECT_TRUE(a->stamps[slot].Equals(b->stamps[slot])) << "stamp " << slot;
+            EXPECT_TRUE(a->Stamp(slot).Equals(b->Stamp(slot))) << "stamp " << slot;
         const CardGroup* groupB = loaded->FirstGroup(b);
         for (const CardGroup* groupA = original->FirstGroup(a); groupA != nullptr; groupA = original->NextGroup(groupA)) {
             ASSERT_NE(groupB, nullptr);
@@ -251,10 +255,9 @@ TEST_F(BaseFileRoundTripTest, TextsComeBackAsTheyWereOrAreReported)
         {"NUL in notes",
          [](Base& base) {
              Card* card = FirstCardOf(base);
-             SetHeapText(card->notes, nullptr);
-             card->notes = NewHeapTextFromBytes("n\0o\r\np\nq", 8);
+             EXPECT_TRUE(card->SetNotes(NewHeapTextFromBytes("n\0o\r\np\nq", 8)));
          },
-         [](const Base& base) { return TextOf(FirstCardOf(base)->notes); }, "n o\rp\rq", message::kBaseTextsReplaced},
+         [](const Base& base) { return TextOf(FirstCardOf(base)->Notes()); }, "n o\rp\rq", message::kBaseTextsReplaced},
         {"code starting a section",
          [](Base& base) {
              base.AddComponent(2, "##X", "Hash", nullptr);

@@ -74,13 +74,13 @@ void ExpectFixtureFigures(Base& base)
     for (int i = 0; i < 23; ++i)
         expected += "Anteckning ";
     expected = expected.substr(0, 250) + "fortsättning\rtredje raden";
-    EXPECT_EQ(Text(first->notes), expected);
+    EXPECT_EQ(Text(first->Notes()), expected);
     char stamp[kStampedTextCapacity + 4] = {};
     char* cursor = stamp;
-    first->stamps[kStampNotes].CursorPutCompact(cursor);
+    first->Stamp(kStampNotes).CursorPutCompact(cursor);
     EXPECT_STREQ(stamp, "9701011205ABC");
-    EXPECT_STREQ(first->stamps[kStampCreated].code, "ABC");
-    EXPECT_STREQ(first->stamps[kStampModified].code, "DEF");
+    EXPECT_STREQ(first->Stamp(kStampCreated).code, "ABC");
+    EXPECT_STREQ(first->Stamp(kStampModified).code, "DEF");
 
     const BaseFileRecord* record = BaseFileRecord::Find(base);
     ASSERT_NE(record, nullptr);

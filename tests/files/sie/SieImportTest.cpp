@@ -173,7 +173,7 @@ TEST_F(SieImportTest, ChartDimensionsObjectsVouchersAndOpeningBalances)
     Card* coffee = CardTitled(*base, "7: Kaffe");
     ASSERT_NE(coffee, nullptr);
     EXPECT_EQ(base->CardDate(coffee), MakePackedDate(2010, 1, 8));
-    EXPECT_EQ(coffee->stamps[kStampCreated].timestamp, MakePackedTimestamp(2010, 1, 10, 0, 0));
+    EXPECT_EQ(coffee->Stamp(kStampCreated).timestamp, MakePackedTimestamp(2010, 1, 10, 0, 0));
     CardGroup* group = base->FirstGroup(coffee);
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(TextOf(base->ComponentAt(uint32_t(group->key))->text), "Testbolaget AB");

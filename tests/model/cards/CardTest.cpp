@@ -409,8 +409,8 @@ TEST_F(CardTest, BatchDeletionDropsEmptiedGroupsAndStampsEachCard)
     EXPECT_EQ(base.LineCount(), 2);
     EXPECT_EQ(base.FirstLine(base.FirstGroup(first)), base.LineAt(base.FirstGroup(first)->lastLine));
     EXPECT_EQ(base.FirstGroup(second), secondExtra);
-    EXPECT_TRUE(first->stamps[kStampCreated].Equals(stamp));
-    EXPECT_TRUE(second->stamps[kStampCreated].Equals(stamp));
+    EXPECT_TRUE(first->Stamp(kStampCreated).Equals(stamp));
+    EXPECT_TRUE(second->Stamp(kStampCreated).Equals(stamp));
     ExpectChainConsistent(base);
 }
 
@@ -425,21 +425,21 @@ TEST_F(CardTest, ChangeStamps)
     Card* card = Create(kDay1, 0);
     StampedText created = stampOf(1, "AB");
     StampedText later = stampOf(2, "CD");
-    card->stamps[kStampNotes] = stampOf(3, "N");
-    card->SetSignatureStamp(stampOf(4, "E"), kCommandSignE);
-    card->SetSignatureStamp(stampOf(5, "P"), kCommandSignP);
-    card->SetSignatureStamp(stampOf(6, "X"), 2533);
-    EXPECT_TRUE(card->stamps[kStampSignatureE].Equals(stampOf(4, "E")));
-    EXPECT_TRUE(card->stamps[kStampSignatureP].Equals(stampOf(5, "P")));
+    ASSERT_TRUE(card->SetStamp(kStampNotes, stampOf(3, "N")));
+    ASSERT_TRUE(card->SetSignatureStamp(stampOf(4, "E"), kCommandSignE));
+    ASSERT_TRUE(card->SetSignatureStamp(stampOf(5, "P"), kCommandSignP));
+    ASSERT_TRUE(card->SetSignatureStamp(stampOf(6, "X"), 2533));
+    EXPECT_TRUE(card->Stamp(kStampSignatureE).Equals(stampOf(4, "E")));
+    EXPECT_TRUE(card->Stamp(kStampSignatureP).Equals(stampOf(5, "P")));
 
     EXPECT_EQ(card->SetChangeStamp(created), 1);  // empty slot 0 takes it
-    EXPECT_TRUE(card->stamps[kStampSignatureE].IsEmpty());
-    EXPECT_TRUE(card->stamps[kStampSignatureP].IsEmpty());
+    EXPECT_TRUE(card->Stamp(kStampSignatureE).IsEmpty());
+    EXPECT_TRUE(card->Stamp(kStampSignatureP).IsEmpty());
     EXPECT_EQ(card->SetChangeStamp(later), 0);
-    EXPECT_TRUE(card->stamps[kStampModified].Equals(later));
+    EXPECT_TRUE(card->Stamp(kStampModified).Equals(later));
     EXPECT_EQ(card->SetChangeStamp(created), 1);  // equal to slot 0: the change stamp goes
-    EXPECT_TRUE(card->stamps[kStampModified].IsEmpty());
-    EXPECT_TRUE(card->stamps[kStampNotes].Equals(stampOf(3, "N")));
+    EXPECT_TRUE(card->Stamp(kStampModified).IsEmpty());
+    EXPECT_TRUE(card->Stamp(kStampNotes).Equals(stampOf(3, "N")));
 }
 
 TEST_F(CardTest, CardTextMemoryCountsTitlesNotesAndLineTexts)
@@ -447,9 +447,9 @@ TEST_F(CardTest, CardTextMemoryCountsTitlesNotesAndLineTexts)
     Card* card = CardWithLines(kDay1, 2);
     EXPECT_EQ(base.CardTextMemory(), 0);
     SetHeapText(card->title, "Invoice 1");
-    SetHeapText(card->notes, "Paid");
+    EXPECT_TRUE(card->SetNotes(NewHeapText("Paid")));
     base.SetLineText(base.FirstLine(base.FirstGroup(card)), "Rent");
-    int64_t expected = MemBlockFootprint(card->title) + MemBlockFootprint(card->notes) +
+    int64_t expected = MemBlockFootprint(card->title) + MemBlockFootprint(card->Notes()) +
                        MemBlockFootprint(base.LineText(base.FirstLine(base.FirstGroup(card))));
     EXPECT_EQ(base.CardTextMemory(), expected);
     base.DeleteCard(card);

@@ -191,7 +191,7 @@ TEST_F(BaseLinkRenameTest, CardRenameReachesNotesLineTextsComponentsAndOtherBase
     Card* linking = NewCard(main, 15, 1);
     Card* untouched = NewCard(main, 16, 1);
     SetHeapText(linking->title, "see card=\"240131-7\"");
-    SetHeapText(linking->notes, "<a card=\"240131-7#2\">240131-7</a>");
+    EXPECT_TRUE(linking->SetNotes(NewHeapText("<a card=\"240131-7#2\">240131-7</a>")));
     CardLine* line = NewLine(main, linking, "paid by card=\"240131-7\"");
     CardLine* plainLine = NewLine(main, untouched, "card=\"240131-8\"");
     Component* component = main.AddComponent(1, "A1", "card=\"240131-7\"", nullptr);
@@ -199,7 +199,7 @@ TEST_F(BaseLinkRenameTest, CardRenameReachesNotesLineTextsComponentsAndOtherBase
     TimeScale* scale = main.TimeScales().Create("Quarters");
     ASSERT_TRUE(scale->AddPeriod(CardKey{MakePackedDate(2024, 1, 1), 1}, "card=\"240131-7\""));
     Card* otherCard = NewCard(other, 10, 1);
-    SetHeapText(otherCard->notes, "card=\"[Main.vek] 240131-7\" and card=\"240131-7\"");
+    EXPECT_TRUE(otherCard->SetNotes(NewHeapText("card=\"[Main.vek] 240131-7\" and card=\"240131-7\"")));
     main.SetModified(false);
     mainLog.codes.clear();
 
@@ -208,15 +208,15 @@ TEST_F(BaseLinkRenameTest, CardRenameReachesNotesLineTextsComponentsAndOtherBase
     EXPECT_EQ(key.number, 1);
 
     EXPECT_STREQ(linking->title, "see card=\"240201-1\"");
-    EXPECT_STREQ(linking->notes, "<a card=\"240201-1#2\">240201-1</a>");
+    EXPECT_STREQ(linking->Notes(), "<a card=\"240201-1#2\">240201-1</a>");
     EXPECT_STREQ(main.LineText(line), "paid by card=\"240201-1\"");
     EXPECT_STREQ(main.LineText(plainLine), "card=\"240131-8\"");
     EXPECT_STREQ(component->text, "card=\"240201-1\"");
     EXPECT_STREQ(scale->PeriodLabel(0), "card=\"240201-1\"");
-    EXPECT_STREQ(otherCard->notes, "card=\"[Main.vek] 240201-1\" and card=\"240131-7\"");
+    EXPECT_STREQ(otherCard->Notes(), "card=\"[Main.vek] 240201-1\" and card=\"240131-7\"");
     // The changed card carries the user's stamp; the untouched one does not.
-    EXPECT_STREQ(linking->stamps[kStampCreated].code, "ABC");
-    EXPECT_TRUE(untouched->stamps[kStampCreated].IsEmpty());
+    EXPECT_STREQ(linking->Stamp(kStampCreated).code, "ABC");
+    EXPECT_TRUE(untouched->Stamp(kStampCreated).IsEmpty());
     EXPECT_EQ(mainLog.Count(kChangeLinkRename), 1);
     EXPECT_EQ(mainLog.Count(kChangeCards), 1);
     EXPECT_EQ(mainLog.Count(kChangeComponents), 1);
@@ -233,7 +233,7 @@ TEST_F(BaseLinkRenameTest, CardRenameReachesNotesLineTextsComponentsAndOtherBase
 TEST_F(BaseLinkRenameTest, MacroAndTemplateRenames)
 {
     Card* card = NewCard(main, 15, 1);
-    SetHeapText(card->notes, "macro=\"Run\" template=\"Sales: Q1\"");
+    EXPECT_TRUE(card->SetNotes(NewHeapText("macro=\"Run\" template=\"Sales: Q1\"")));
     // A template's notes follow the renames too.
     auto* report = static_cast<AnalysisTemplate*>(main.Templates().Insert(main.NewTemplate(TemplateKind::Cards), "Report"));
     ASSERT_NE(report, nullptr);
@@ -244,9 +244,9 @@ TEST_F(BaseLinkRenameTest, MacroAndTemplateRenames)
     Macro* macro = main.Macros().Create("Run");
     ASSERT_NE(macro, nullptr);
     macro->Rename("Go");
-    EXPECT_STREQ(card->notes, "macro=\"Go\" template=\"Sales: Q1\"");
+    EXPECT_STREQ(card->Notes(), "macro=\"Go\" template=\"Sales: Q1\"");
     main.RenameTemplateLinks("Sales: Q1", "Sales: Q2");
-    EXPECT_STREQ(card->notes, "macro=\"Go\" template=\"Sales: Q2\"");
+    EXPECT_STREQ(card->Notes(), "macro=\"Go\" template=\"Sales: Q2\"");
     EXPECT_STREQ(report->NotesText(), "run macro=\"Go\" after template=\"Sales: Q2\"");
     EXPECT_STREQ(large->Notes(), "see macro=\"Go\"");
     // Names that differ only in case rename nothing.
@@ -259,13 +259,13 @@ TEST_F(BaseLinkRenameTest, MacroAndTemplateRenames)
 TEST_F(BaseLinkRenameTest, RenameStartedWhileAChangeIsHandledWaitsWithItsOwnRecord)
 {
     Card* card = NewCard(main, 15, 1);
-    SetHeapText(card->notes, "macro=\"Old\"");
+    EXPECT_TRUE(card->SetNotes(NewHeapText("macro=\"Old\"")));
     Card* otherCard = NewCard(other, 15, 1);
-    SetHeapText(otherCard->notes, "macro=\"[Main.vek]Old\" macro=\"Old\"");
+    EXPECT_TRUE(otherCard->SetNotes(NewHeapText("macro=\"[Main.vek]Old\" macro=\"Old\"")));
     mainLog.renameOnMacroAdded = true;
     ASSERT_NE(main.Macros().Create("Any"), nullptr);
-    EXPECT_STREQ(card->notes, "macro=\"New\"");
-    EXPECT_STREQ(otherCard->notes, "macro=\"[Main.vek]New\" macro=\"Old\"");
+    EXPECT_STREQ(card->Notes(), "macro=\"New\"");
+    EXPECT_STREQ(otherCard->Notes(), "macro=\"[Main.vek]New\" macro=\"Old\"");
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ protected:
         Card* card = base->CreateCard(key);
         ASSERT_NE(card, nullptr);
         SetHeapText(card->title, title);
-        SetHeapText(card->notes, notes);
+        EXPECT_TRUE(card->SetNotes(NewHeapText(notes)));
         CardGroup* group = base->FindOrAddGroup(card, 0);
         ASSERT_NE(group, nullptr);
         for (const Row& row : rows) {

@@ -81,8 +81,11 @@ protected:
         CardKey key{MakePackedDate(year, month, day), number};
         Card* card = base->CreateCard(key);
         ASSERT_NE(card, nullptr);
-        card->stamps[0].ParseCStr(stamps.first);
-        card->stamps[1].ParseCStr(stamps.second);
+        StampedText stamp;
+        stamp.ParseCStr(stamps.first);
+        ASSERT_TRUE(card->SetStamp(0, stamp));
+        stamp.ParseCStr(stamps.second);
+        ASSERT_TRUE(card->SetStamp(1, stamp));
         CardGroup* group = base->FindOrAddGroup(card, 0);
         ASSERT_NE(group, nullptr);
         for (double value : values) {
