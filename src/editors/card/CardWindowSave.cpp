@@ -294,10 +294,10 @@ CardSaveResult CardWindow::Save(bool asNew)
     target->title = newTitle;
     stamps = next;
     // The card has its extras where the notes or a stamp need them (made above): this takes no memory.
-    bool stored = target->SetNotes(newNotes);
+    bool written = target->SetNotes(newNotes);
     for (int32_t i = 0; i < kCardStampCount; ++i)
-        stored = target->SetStamp(i, stamps[size_t(i)]) && stored;
-    VEK_ASSERT(stored);
+        written = target->SetStamp(i, stamps[size_t(i)]) && written;
+    VEK_ASSERT(written);
     SetShownObject(target, nullptr);
     LoadCard();
     keyField->SetText(KeyText().c_str());

@@ -501,10 +501,12 @@ TEST(CardsComputationThreadsTest, RowsAreTheSameOnEveryThreadCount)
     int32_t cardNumber = 0;
     uint32_t highestLine = 0;
     for (Card* card = base.FirstCard(); card != base.ChainEnd(); card = base.NextCard(card), ++cardNumber) {
-        if (cardNumber % 7 == 0)
+        if (cardNumber % 7 == 0) {
             EXPECT_TRUE(card->SetNotes(NewHeapText("notes")));
-        if (cardNumber % 11 == 0)
+        }
+        if (cardNumber % 11 == 0) {
             EXPECT_TRUE(card->SetStamp(kStampSignatureE, StampedText{MakePackedTimestamp(2024, 2, 2, 11, 0), {}}));
+        }
         for (CardGroup* group = base.FirstGroup(card); group; group = base.NextGroup(group)) {
             for (CardLine* line = base.FirstLine(group); line; line = base.NextLine(line))
                 highestLine = std::max(highestLine, line->index);
