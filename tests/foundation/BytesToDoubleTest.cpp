@@ -137,12 +137,23 @@ TEST(BytesToDoubleTest, PlainDecimalsAreCorrectlyRounded)
         {"-0.07", -0.07},  {"5.", 5.0},  {".5", 0.5},  {"-.5", -0.5},
         {"1.2.3", 12.3},   // a second separator: the general reading
         {"12-", -12.0},    {"-1e2", -100.0},  {"1,5", 1.5},
+        // Forms next to the plain one, which the general reading takes.
+        {"999999999999999", 999999999999999.0},     {"-9999999999999999", -1e16},
+        {"0.0000000000000011", 1.1e-15},            // 16 digits counted: the zeros after the point
+        {"+5", 5.0},  {"5 ", 5.0},  {" -5", -5.0},  {"1e3", 1000.0},  {"1e309", kInf},
+        {"-", std::nan("")},  {".", std::nan("")},  {"-.", std::nan("")},
+        {"0", 0.0},  {"00.00", 0.0},  {"-000123.4500", -123.45},  {"5.", 5.0},  {".5", 0.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(ReadExact(c.text), c.expected);
+        if (std::isnan(c.expected))
+            EXPECT_TRUE(std::isnan(ReadExact(c.text)));
+        else
+            EXPECT_EQ(ReadExact(c.text), c.expected);
     }
     EXPECT_TRUE(std::signbit(ReadExact("-0.00")));
+    EXPECT_TRUE(std::signbit(ReadExact("-0")));
+    EXPECT_FALSE(std::signbit(ReadExact("0.0")));
     std::mt19937_64 random(3945);
     for (int i = 0; i < 50000; ++i) {
         int digits = 1 + int(random() % 18);

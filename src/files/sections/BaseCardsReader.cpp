@@ -221,6 +221,9 @@ void BaseSectionReader::ReadCardsSection(CardsForm form)
 
 bool BaseSectionReader::ReadCardsLine()
 {
+    // Its first field is its key: an "L" line, as most are, is taken apart by its own reader.
+    if (reader.LineLength() > 0 && reader.LineStart()[0] == 'L')
+        return ReadLineLine();
     if (!reader.NextField())
         return true;
     std::string_view key(reader.Token(), size_t(reader.TokenLength()));
@@ -244,8 +247,6 @@ bool BaseSectionReader::ReadCardsLine()
         return true;
     case 'G':
         return ReadGroupLine(key);
-    case 'L':
-        return ReadLineLine(key);
     case 'H':
         if (card != nullptr && record.lineHistory)
             base.CardSources().ReadLine(reader, card->index);
@@ -344,56 +345,91 @@ bool BaseSectionReader::ReadGroupLine(std::string_view key)
     return group != nullptr;
 }
 
-bool BaseSectionReader::ReadLineLine(std::string_view key)
+namespace {
+
+// A field as NextField gives it: without its trailing blanks.
+std::string_view WithoutTrailingBlanks(const TextReader::FieldSpan& field)
+{
+    int32_t n = field.length;
+    while (n > 0 && field.start[n - 1] == ' ')
+        --n;
+    return {field.start, size_t(n)};
+}
+
+}  // namespace
+
+bool BaseSectionReader::ReadLineLine()
 {
     if (skippingCard)
         return true;
+    // The fields are found in one pass over the line, as the calls of NextField (NextFieldRaw for
+    // the text) would give them: the key with the first amount, the other amounts, the text, then
+    // the references.
+    const int32_t columns = std::clamp(record.state.amountColumns, 1, int32_t(kValueFieldCount));
+    TextReader::FieldSpan fields[kValueFieldCount + 1 + kLineSlotCount];
+    const int32_t fieldCount = reader.NextFieldsRaw(fields, columns + 1 + kLineSlotCount);
+    const std::string_view key = fieldCount > 0 ? WithoutTrailingBlanks(fields[0]) : std::string_view();
     if (card == nullptr || key.size() < 2) {
         ReportDamage(message::kBaseFileDamaged);
         return false;
     }
-    int32_t columns = record.state.amountColumns;
     // Only the amounts a line record holds are cleared: clearing all of them cost more than reading them.
     double values[kValueFieldCount];
     std::fill_n(values, std::clamp(std::max(columns, base.ValueCount()), 1, int32_t(kValueFieldCount)), 0.0);
-    bool atEnd = false;
-    std::string_view bad;
-    if (!ReadCardsAmounts(reader, key, columns, values, atEnd, bad)) {
-        ReportAmountNotFinite(bad, reader.LineCount());
-        return false;
+    // Amounts missing at the line end are 0.
+    for (int32_t i = 0; i < std::min(columns, fieldCount); ++i) {
+        const std::string_view amount = i == 0 ? key.substr(1) : WithoutTrailingBlanks(fields[i]);
+        if (!CardsAmountOf(amount.data(), int32_t(amount.size()), values[i])) {
+            ReportAmountNotFinite(amount, reader.LineCount());
+            return false;
+        }
     }
     HeapText text = nullptr;
-    if (!atEnd)
-        reader.NextLongTextField(text);
+    const TextReader::FieldSpan* references = fields + columns + 1;
+    int32_t referenceCount = fieldCount - columns - 1;
+    if (fieldCount > columns) {
+        const std::string_view piece = fields[columns].View();
+        if (TextReader::LongTextGoesOn(piece)) {
+            // The text goes on over the next lines, and the references follow it on its last line.
+            reader.RestartLine();
+            for (int32_t i = 0; i < columns; ++i)
+                (void)reader.NextFieldRaw();
+            reader.NextLongTextField(text);
+            references = fields;
+            referenceCount = reader.NextFieldsRaw(fields, kLineSlotCount);
+        } else if (!piece.empty()) {
+            TextReader::LongTextPieceToHeapText(piece, text);
+        }
+    }
     // The references are looked up in two rounds: first their cache slots are found and fetched
-    // ahead, so that the waits for memory overlap, then each is resolved.
+    // ahead, so that the waits for memory overlap, then each is resolved. (Without initial values, as
+    // the fields.)
     struct Field {
-        const char* text;
+        const char* code;
         int32_t length;
         ReferenceEntry* entry;
     };
-    Field fields[kLineSlotCount];
-    int32_t fieldCount = 0;
-    while (fieldCount < kLineSlotCount && reader.NextField()) {
-        Field& field = fields[fieldCount];
-        field.text = reader.Token();
-        field.length = reader.TokenLength();
-        field.entry = ReferenceSlot(fieldCount + 1, field.text, field.length);
+    Field codes[kLineSlotCount];
+    for (int32_t slot = 0; slot < referenceCount; ++slot) {
+        const std::string_view code = WithoutTrailingBlanks(references[slot]);
+        Field& field = codes[slot];
+        field.code = code.data();
+        field.length = int32_t(code.size());
+        field.entry = ReferenceSlot(slot + 1, field.code, field.length);
         if (field.entry != nullptr)
             __builtin_prefetch(field.entry);
-        ++fieldCount;
     }
     // The dimensions the line leaves out hold their roots.
     std::array<uint32_t, kLineSlotCount> numbers = kLineSlotRoots;
-    for (int32_t slot = 0; slot < fieldCount; ++slot) {
-        const Field& field = fields[slot];
+    for (int32_t slot = 0; slot < referenceCount; ++slot) {
+        const Field& field = codes[slot];
         if (field.length == 0)
             continue;
         // A reference the cache holds, as nearly every one is, is taken here without a call.
-        if (field.entry != nullptr && field.entry->Holds(slot + 1, field.text, field.length))
+        if (field.entry != nullptr && field.entry->Holds(slot + 1, field.code, field.length))
             numbers[size_t(slot)] = field.entry->number;
         else
-            numbers[size_t(slot)] = ResolveReference(slot + 1, field.text, field.length, field.entry, reader.LineCount());
+            numbers[size_t(slot)] = ResolveReference(slot + 1, field.code, field.length, field.entry, reader.LineCount());
     }
     return AddCardLine(values, numbers.data(), text);
 }

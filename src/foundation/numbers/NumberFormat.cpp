@@ -511,30 +511,30 @@ static bool ReadPlainDecimal(const char* bytes, int32_t n, double& value)
     static constexpr int32_t kMostDigits = 15;
     static constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    int32_t i = n > 0 && bytes[0] == '-' ? 1 : 0;
-    const bool negative = i == 1;
+    // Every amount of a base goes through here: one tight loop for each run of digits. A run too
+    // long for 64 bits wraps harmlessly, as it is refused by its count.
+    const char* p = bytes;
+    const char* const end = bytes + (n > 0 ? n : 0);
+    const bool negative = p < end && *p == '-';
+    p += negative ? 1 : 0;
+    const char* const digitsStart = p;
+    while (p < end && *p == '0')
+        ++p;  // leading zeros of the integer part, which the general reading does not count
     uint64_t mantissa = 0;
-    int32_t kept = 0;  // as the general reading counts them: leading zeros of the integer part not
-    int32_t fractionDigits = 0;
-    bool anyDigit = false;
-    bool inFraction = false;
-    for (; i < n; ++i) {
-        char c = bytes[i];
-        if (c >= '0' && c <= '9') {
-            anyDigit = true;
-            if (kept == 0 && c == '0' && !inFraction)
-                continue;
-            if (++kept > kMostDigits)
-                return false;
-            mantissa = mantissa * 10 + uint64_t(c - '0');
-            fractionDigits += inFraction ? 1 : 0;
-        } else if (c == '.' && !inFraction) {
-            inFraction = true;
-        } else {
-            return false;
-        }
+    const char* const significant = p;
+    for (; p < end && unsigned(*p - '0') < 10u; ++p)
+        mantissa = mantissa * 10 + unsigned(*p - '0');
+    const int64_t integerDigits = p - significant;
+    bool anyDigit = p != digitsStart;
+    int64_t fractionDigits = 0;
+    if (p < end && *p == '.') {
+        const char* const fraction = ++p;
+        for (; p < end && unsigned(*p - '0') < 10u; ++p)
+            mantissa = mantissa * 10 + unsigned(*p - '0');
+        fractionDigits = p - fraction;
+        anyDigit = anyDigit || fractionDigits > 0;
     }
-    if (!anyDigit)
+    if (p != end || !anyDigit || integerDigits + fractionDigits > kMostDigits)
         return false;
     value = double(mantissa) / kExactPowers[fractionDigits];
     if (negative)
