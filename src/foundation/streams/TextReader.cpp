@@ -7,6 +7,7 @@
 #include "foundation/memory/BlockAllocator.h"
 #include "foundation/streams/ByteFile.h"
 #include "foundation/strings/ByteTextConverter.h"
+#include "foundation/strings/ByteWords.h"
 #include "foundation/strings/CString.h"
 #include "foundation/strings/CharTables.h"
 #include "foundation/strings/CodePages.h"
@@ -39,14 +40,6 @@ uint64_t BytesEqual(uint64_t word, uint8_t byte)
 {
     uint64_t x = word ^ (kOnes * byte);
     return (x - kOnes) & ~x & kHighBits;
-}
-
-// High bit set in exactly the bytes of the word that equal `byte` (no carry runs between bytes).
-uint64_t BytesEqualExact(uint64_t word, uint8_t byte)
-{
-    constexpr uint64_t kLow7 = ~kHighBits;
-    uint64_t x = word ^ (kOnes * byte);
-    return ~(((x & kLow7) + kLow7) | x | kLow7);
 }
 
 // The first CR or LF in [p, end), or end.
@@ -503,7 +496,10 @@ TextReader::Decoded TextReader::DecodeLine(bool final)
             return Decoded::incomplete;
         lineBreak = end;
     }
-    if (!ConvertLine(p, lineBreak, scan))
+    // A plain ASCII line of UTF-8 input, as nearly every line of a base is, is used as it stands.
+    if (encoding == kEncodingUtf8 && scan.kind == LineKind::ascii && charMap == nullptr)
+        StartLine(p, lineBreak);
+    else if (!ConvertLine(p, lineBreak, scan))
         return Decoded::none;
     rawLineStart = p;
     readPosition = next;
@@ -547,7 +543,7 @@ int32_t TextReader::NextFieldsRaw(FieldSpan* fields, int32_t most)
     const char* p = start;
     if constexpr (std::endian::native == std::endian::little) {
         for (; end - p >= 8; p += 8) {
-            for (uint64_t tabs = BytesEqualExact(Load64(p), '\t'); tabs != 0; tabs &= tabs - 1) {
+            for (uint64_t tabs = ByteWordEquals(Load64(p), '\t'); tabs != 0; tabs &= tabs - 1) {
                 if (endField(p + (std::countr_zero(tabs) >> 3))) {
                     fieldCursor = start;
                     return count;
@@ -558,7 +554,7 @@ int32_t TextReader::NextFieldsRaw(FieldSpan* fields, int32_t most)
         // of that word seen already are masked off.
         if (p < end && end - lineStart >= 8) {
             const char* last = end - 8;
-            uint64_t tabs = BytesEqualExact(Load64(last), '\t') & (~uint64_t(0) << (8 * (p - last)));
+            uint64_t tabs = ByteWordEquals(Load64(last), '\t') & (~uint64_t(0) << (8 * (p - last)));
             for (; tabs != 0; tabs &= tabs - 1) {
                 if (endField(last + (std::countr_zero(tabs) >> 3))) {
                     fieldCursor = start;
