@@ -198,7 +198,9 @@ void BaseSectionReader::ReadCardsSection(CardsForm form)
         if (n == 0)
             continue;
         bool atEnd = form == CardsForm::Bullet ? StartsWithBullet(p, n) : p[0] == '#';
-        if (atEnd || IsSectionMarker(p, n)) {
+        // A section marker starts with "#" or, in the bullet form, a byte past ASCII: other lines are
+        // not asked.
+        if (atEnd || ((p[0] == '#' || uint8_t(p[0]) >= 0x80) && IsSectionMarker(p, n))) {
             reader.RestartLine();
             break;
         }
@@ -387,7 +389,8 @@ bool BaseSectionReader::ReadLineLine()
     HeapText text = nullptr;
     const TextReader::FieldSpan* references = fields + columns + 1;
     int32_t referenceCount = fieldCount - columns - 1;
-    if (fieldCount > columns) {
+    // Most lines have no text.
+    if (fieldCount > columns && fields[columns].length > 0) {
         const std::string_view piece = fields[columns].View();
         if (TextReader::LongTextGoesOn(piece)) {
             // The text goes on over the next lines, and the references follow it on its last line.
@@ -397,7 +400,7 @@ bool BaseSectionReader::ReadLineLine()
             reader.NextLongTextField(text);
             references = fields;
             referenceCount = reader.NextFieldsRaw(fields, kLineSlotCount);
-        } else if (!piece.empty()) {
+        } else {
             TextReader::LongTextPieceToHeapText(piece, text);
         }
     }

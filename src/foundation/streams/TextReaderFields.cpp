@@ -179,11 +179,14 @@ bool TextReader::LongTextPieceToHeapText(std::string_view field, HeapText& text)
     SetHeapTextFromBytes(text, field.data(), n);
     if (text == nullptr)
         return n == 0;
+    // Through a local pointer: a store through `text` itself could move it, so it would be read again
+    // for every byte.
+    char* bytes = text;
     for (int32_t i = 0; i < n; ++i) {
-        if (text[i] == 3)
-            text[i] = '\r';
-        else if (text[i] == 4)
-            text[i] = '\t';
+        if (bytes[i] == 3)
+            bytes[i] = '\r';
+        else if (bytes[i] == 4)
+            bytes[i] = '\t';
     }
     return true;
 }
