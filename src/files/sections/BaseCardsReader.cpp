@@ -376,8 +376,13 @@ bool BaseSectionReader::ReadLineLine()
         return false;
     }
     // Only the amounts a line record holds are cleared: clearing all of them cost more than reading them.
+    // The first four by a count the compiler knows (two stores; a count it does not know became a
+    // string instruction that takes longer to start than to clear a few amounts).
+    static_assert(kValueFieldCount >= 4);
     double values[kValueFieldCount];
-    std::fill_n(values, std::clamp(std::max(columns, base.ValueCount()), 1, int32_t(kValueFieldCount)), 0.0);
+    std::fill_n(values, 4, 0.0);
+    if (const int32_t held = std::clamp(std::max(columns, base.ValueCount()), 1, int32_t(kValueFieldCount)); held > 4)
+        std::fill_n(values + 4, held - 4, 0.0);
     // Amounts missing at the line end are 0.
     for (int32_t i = 0; i < std::min(columns, fieldCount); ++i) {
         const std::string_view amount = i == 0 ? key.substr(1) : WithoutTrailingBlanks(fields[i]);
