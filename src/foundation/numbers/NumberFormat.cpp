@@ -504,6 +504,16 @@ static double DecimalDigitsToDouble(const char* digits, int32_t count, int64_t e
     return error == std::errc() ? value : 0.0;
 }
 
+// A value of zero or more, negated (to -0 for 0) when `negative`, by its sign bit.
+static double WithSign(double value, bool negative)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    bits |= uint64_t(negative) << 63;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
 // The last `rest` (1 to 8) of the 8 bytes at `bytes` as digits with at most one "." among them: their
 // number (the point left out), the digits after the point and whether there is one. False for any
 // other byte, or two points. Little-endian: the first byte is the word's lowest.
@@ -553,10 +563,13 @@ static bool ReadPlainDecimal(const char* bytes, int32_t n, double& value)
                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     // Every amount of a base goes through here: one tight loop for each run of digits. A run too
     // long for 64 bits wraps harmlessly, as it is refused by its count.
-    const char* p = bytes;
-    const char* const end = bytes + (n > 0 ? n : 0);
-    const bool negative = p < end && *p == '-';
-    p += negative ? 1 : 0;
+    if (n <= 0)
+        return false;
+    const char* const end = bytes + n;
+    // Amounts are as often negative as not: the sign is taken without a branch that would be
+    // mispredicted half the time.
+    const bool negative = bytes[0] == '-';
+    const char* p = bytes + int32_t(negative);
     const char* const digitsStart = p;
     while (p < end && *p == '0')
         ++p;  // leading zeros of the integer part, which the general reading does not count
@@ -572,9 +585,7 @@ static bool ReadPlainDecimal(const char* bytes, int32_t n, double& value)
                 return false;
             if (point && rest == 1 && p == digitsStart)
                 return false;  // a point without a digit
-            value = double(mantissa) / kExactPowers[fractionDigits];
-            if (negative)
-                value = -value;
+            value = WithSign(double(mantissa) / kExactPowers[fractionDigits], negative);
             return true;
         }
     }
@@ -594,9 +605,7 @@ static bool ReadPlainDecimal(const char* bytes, int32_t n, double& value)
     }
     if (p != end || !anyDigit || integerDigits + fractionDigits > kMostDigits)
         return false;
-    value = double(mantissa) / kExactPowers[fractionDigits];
-    if (negative)
-        value = -value;
+    value = WithSign(double(mantissa) / kExactPowers[fractionDigits], negative);
     return true;
 }
 
