@@ -561,8 +561,8 @@ static bool ReadPlainDecimal(const char* bytes, int32_t n, double& value)
     static constexpr int32_t kMostDigits = 15;
     static constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    // Every amount of a base goes through here: one tight loop for each run of digits. A run too
-    // long for 64 bits wraps harmlessly, as it is refused by its count.
+    // Every amount of a base goes through here: the rest after the sign and the leading zeros as one
+    // word when it fits in one, else one tight loop for each run of digits.
     if (n <= 0)
         return false;
     const char* const end = bytes + n;
@@ -589,6 +589,7 @@ static bool ReadPlainDecimal(const char* bytes, int32_t n, double& value)
             return true;
         }
     }
+    // A run too long for 64 bits wraps harmlessly: it is refused by its count.
     uint64_t mantissa = 0;
     const char* const significant = p;
     for (; p < end && unsigned(*p - '0') < 10u; ++p)

@@ -156,7 +156,8 @@ public:
     // the line end. Memory that runs short throws (std::bad_alloc).
     bool NextLongTextField(std::string& text);
     // A long-text field read some other way (NextFieldsRaw): whether it goes on in the first field of
-    // the next line, and, when it does not, the text it holds (as NextLongTextField gives it).
+    // the next line, and, when it does not, the text it holds (as NextLongTextField gives it; false
+    // when memory runs short).
     static bool LongTextGoesOn(std::string_view field);
     static bool LongTextPieceToHeapText(std::string_view field, HeapText& text);
     // A field of bytes (TextWriter::PutCompressedHex, or the zero-run form) into an allocator block of
