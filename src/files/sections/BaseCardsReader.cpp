@@ -190,8 +190,10 @@ void BaseSectionReader::ReadCardsSection(CardsForm form)
     group = nullptr;
     // The options come before the first card; from there on the section may go in pieces.
     bool inPieces = form == CardsForm::Current && WorkerThreadCount() > 1;
+    // Asked after every line: the flag is read where it lies, without a call.
+    const PendingError& pending = GetPendingError();
     while (reader.ReadLine()) {
-        if (IsErrorPending())
+        if (pending.flag != 0)
             break;
         const char* p = reader.LineStart();
         int32_t n = reader.LineLength();
