@@ -110,10 +110,13 @@ bool BaseSectionReader::PrepareReferenceCache(int32_t d, int32_t n)
     if ((CodeReferenceDims() >> d & 1) == 0)
         return false;
     if (!referenceCache) {
-        // A quarter full at most for the components the base has now.
+        // A sixteenth full at most for the components the base has now: a quarter full, one reference
+        // in thirty found its slot held by another code that the lines name as often (a direct-mapped
+        // cache keeps one code a slot), and went to the code index. Only the slots in use are touched,
+        // so the larger table costs its clearing, not room in the processor's caches.
         int32_t components = base.ComponentPool().ElementCount();
         referenceCacheBits = kMinReferenceCacheBits;
-        while (referenceCacheBits < kMaxReferenceCacheBits && (int64_t(1) << referenceCacheBits) < 4 * int64_t(components))
+        while (referenceCacheBits < kMaxReferenceCacheBits && (int64_t(1) << referenceCacheBits) < 16 * int64_t(components))
             ++referenceCacheBits;
         size_t entries = size_t(1) << referenceCacheBits;
         referenceCache.reset(new (std::nothrow) ReferenceEntry[entries]);
