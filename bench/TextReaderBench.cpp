@@ -1,4 +1,5 @@
-// Benchmarks of FileTextReader: a large file read line by line as UTF-8 and through a code page.
+// Benchmarks of FileTextReader: a large file read line by line as UTF-8 and through a code page, and
+// its lines taken apart into fields.
 #include "foundation/streams/TextStreams.h"
 
 #include <benchmark/benchmark.h>
@@ -13,7 +14,8 @@
 #include "foundation/strings/CodePages.h"
 
 // Reading a 100 MB UTF-8 text file line by line through FileTextReader: as UTF-8 (lines used in
-// place), and through a code-page conversion of every byte (the same file read as Windows Latin 1).
+// place), and through a code-page conversion of every byte (the same file read as Windows Latin 1);
+// then its lines taken apart into fields.
 // The file is made once in $TMPDIR before any timing and removed at exit.
 
 namespace {
@@ -96,5 +98,46 @@ void BM_FileTextReaderCodePage(benchmark::State& state)
     ReadAllLines(state, vek::kEncodingLatin1);
 }
 BENCHMARK(BM_FileTextReaderCodePage)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// The same file's lines taken apart into their fields: by one call a field (NextFieldRaw), and in
+// one pass over each line (NextFieldsRaw), as the one-thread reader of a cards section does.
+void SplitAllLines(benchmark::State& state, bool onePass)
+{
+    const std::string& path = BenchFile();
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        vek::FileTextReader reader;
+        if (!reader.Open(path.c_str()))
+            state.SkipWithError("cannot open the file");
+        int64_t fields = 0;
+        vek::TextReader::FieldSpan spans[16];
+        while (reader.ReadLine()) {
+            if (onePass) {
+                fields += reader.NextFieldsRaw(spans, 16);
+                benchmark::DoNotOptimize(spans);
+                continue;
+            }
+            while (reader.NextFieldRaw()) {
+                ++fields;
+                benchmark::DoNotOptimize(reader.Token());
+            }
+        }
+        benchmark::DoNotOptimize(fields);
+        bytes += kFileBytes;
+    }
+    state.SetBytesProcessed(bytes);
+}
+
+void BM_FileTextReaderFieldByField(benchmark::State& state)
+{
+    SplitAllLines(state, false);
+}
+BENCHMARK(BM_FileTextReaderFieldByField)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+void BM_FileTextReaderFieldsInOnePass(benchmark::State& state)
+{
+    SplitAllLines(state, true);
+}
+BENCHMARK(BM_FileTextReaderFieldsInOnePass)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace

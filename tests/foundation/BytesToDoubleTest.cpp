@@ -137,12 +137,27 @@ TEST(BytesToDoubleTest, PlainDecimalsAreCorrectlyRounded)
         {"-0.07", -0.07},  {"5.", 5.0},  {".5", 0.5},  {"-.5", -0.5},
         {"1.2.3", 12.3},   // a second separator: the general reading
         {"12-", -12.0},    {"-1e2", -100.0},  {"1,5", 1.5},
+        // Forms next to the plain one, which the general reading takes.
+        {"999999999999999", 999999999999999.0},     {"-9999999999999999", -1e16},
+        {"0.0000000000000011", 1.1e-15},            // 16 digits counted: the zeros after the point
+        {"+5", 5.0},  {"5 ", 5.0},  {" -5", -5.0},  {"1e3", 1000.0},  {"1e309", kInf},
+        {"-", std::nan("")},  {".", std::nan("")},  {"-.", std::nan("")},
+        {"0", 0.0},  {"00.00", 0.0},  {"-000123.4500", -123.45},  {"5.", 5.0},  {".5", 0.5},
+        // Eight bytes read as one word: the point at either end, two points, bytes next to the digits.
+        {"12345678", 12345678.0},  {".1234567", 0.1234567},  {"1234567.", 1234567.0},
+        {"-1234567.", -1234567.0},  {"0000000.", 0.0},  {"-0000000.5", -0.5},  {"1.2.3456", 12.3456},
+        {"12:45678", 1245678.0},  {"1234/678", 1234678.0},  {"1234567\x80", 1234567.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(ReadExact(c.text), c.expected);
+        if (std::isnan(c.expected))
+            EXPECT_TRUE(std::isnan(ReadExact(c.text)));
+        else
+            EXPECT_EQ(ReadExact(c.text), c.expected);
     }
     EXPECT_TRUE(std::signbit(ReadExact("-0.00")));
+    EXPECT_TRUE(std::signbit(ReadExact("-0")));
+    EXPECT_FALSE(std::signbit(ReadExact("0.0")));
     std::mt19937_64 random(3945);
     for (int i = 0; i < 50000; ++i) {
         int digits = 1 + int(random() % 18);
@@ -153,6 +168,31 @@ TEST(BytesToDoubleTest, PlainDecimalsAreCorrectlyRounded)
         if (point >= (text[0] == '-' ? 1u : 0u))
             text.insert(point, ".");
         ASSERT_EQ(ReadExact(text), std::strtod(text.c_str(), nullptr)) << text;
+    }
+}
+
+// Whatever reading a text takes, its value is the general reading's: a byte the plain form does not
+// have in front ("x", skipped) sends a text the general way, and both give the same double.
+TEST(BytesToDoubleTest, TheShortWaysGiveTheGeneralReadingsValue)
+{
+    static constexpr char kBytes[] = "0123456789000.-,: /+e";
+    std::mt19937_64 random(8511);
+    for (int i = 0; i < 200000; ++i) {
+        std::string text;
+        const int length = 1 + int(random() % 12);
+        for (int b = 0; b < length; ++b) {
+            // Mostly digits, so that many texts are plain.
+            const size_t pick = random() % 4 != 0 ? random() % 13 : random() % (sizeof kBytes - 1);
+            text += kBytes[pick];
+        }
+        const double shortWay = ReadExact(text);
+        const double general = ReadExact("x" + text);
+        if (std::isnan(general)) {
+            ASSERT_TRUE(std::isnan(shortWay)) << text;
+            continue;
+        }
+        ASSERT_EQ(shortWay, general) << text;
+        ASSERT_EQ(std::signbit(shortWay), std::signbit(general)) << text;
     }
 }
 

@@ -84,6 +84,82 @@ TEST(TextReaderTest, FieldsTrimTrailingBlanksAndStopAtTheLineEnd)
     EXPECT_FALSE(reader.ReadLine());
 }
 
+// The fields found in one pass are the ones NextFieldRaw gives call by call, whatever their lengths
+// and wherever the tabs fall against the words the pass reads, with the cursor left where the calls
+// leave it: after `most` fields a next call goes on from there.
+TEST(TextReaderTest, FieldsFoundInOnePassAreTheFieldsFoundOneByOne)
+{
+    const std::string lines[] = {
+        "L-42375.18\t\tK4943\tCC8\tP4\tA",  // a line of a cards section
+        "x",
+        "1234567",
+        "12345678",
+        "123456789",
+        "\t",
+        "\t\t\t",
+        "a\t",
+        "abcdefg\t",
+        "abcdefgh\t",
+        "\tabcdefghijklmnop\tq",
+        "1234567\t9abcdef\tg",
+        "trailing blanks  \t stay \t",
+        "L5\t\t\xC3\xA4 text\t4711",    // in place, not ASCII
+        "L5\t\tbad \xFF\t4711",           // converted into the line buffer
+        "L5\t\ta e\xCC\x81\t4711\t\t",  // composed into the line buffer
+        std::string(70, 'w') + "\t" + std::string(9, 'z') + "\t\t" + std::string(3, 'y'),
+    };
+    for (const std::string& line : lines) {
+        for (const std::string lineEnd : {"\r", "\r\n", ""}) {
+            const std::string input = line + lineEnd + "next\r";
+            for (int32_t most = 1; most <= 8; ++most) {
+                SCOPED_TRACE(testing::Message() << "line \"" << line << "\", end " << lineEnd.size() << ", most " << most);
+                TextReader byCalls(input.data(), int64_t(input.size()));
+                TextReader inOnePass(input.data(), int64_t(input.size()));
+                ASSERT_TRUE(byCalls.ReadLine());
+                ASSERT_TRUE(inOnePass.ReadLine());
+                // From the line start, and from a cursor inside the line.
+                for (int32_t skipped : {0, 1}) {
+                    byCalls.RestartLine();
+                    inOnePass.RestartLine();
+                    for (int32_t i = 0; i < skipped; ++i) {
+                        (void)byCalls.NextFieldRaw();
+                        (void)inOnePass.NextFieldRaw();
+                    }
+                    std::vector<std::string> expected;
+                    while (int32_t(expected.size()) < most && byCalls.NextFieldRaw())
+                        expected.emplace_back(byCalls.Token(), size_t(byCalls.TokenLength()));
+                    TextReader::FieldSpan fields[8];
+                    const int32_t count = inOnePass.NextFieldsRaw(fields, most);
+                    std::vector<std::string> found;
+                    for (int32_t i = 0; i < count; ++i)
+                        found.emplace_back(fields[i].View());
+                    EXPECT_EQ(found, expected);
+                    // The cursor: the rest reads the same.
+                    std::vector<std::string> restByCalls;
+                    std::vector<std::string> restInOnePass;
+                    while (byCalls.NextFieldRaw())
+                        restByCalls.emplace_back(byCalls.Token(), size_t(byCalls.TokenLength()));
+                    while (inOnePass.NextFieldRaw())
+                        restInOnePass.emplace_back(inOnePass.Token(), size_t(inOnePass.TokenLength()));
+                    EXPECT_EQ(restInOnePass, restByCalls);
+                }
+            }
+        }
+    }
+    // No line, and the end of a line, give no field.
+    TextReader none;
+    TextReader::FieldSpan field;
+    EXPECT_EQ(none.NextFieldsRaw(&field, 1), 0);
+    std::string input = "a\tb\r";
+    TextReader reader(input.data(), int64_t(input.size()));
+    ASSERT_TRUE(reader.ReadLine());
+    TextReader::FieldSpan fields[4];
+    EXPECT_EQ(reader.NextFieldsRaw(fields, 4), 2);
+    EXPECT_EQ(reader.NextFieldsRaw(fields, 4), 0);
+    EXPECT_FALSE(reader.ReadLine());
+    EXPECT_EQ(reader.NextFieldsRaw(fields, 4), 0);
+}
+
 TEST(TextReaderTest, TypedFields)
 {
     std::string input = "X\t-12.5\t1,5\tabcdef\t\t  ";

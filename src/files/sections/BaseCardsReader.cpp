@@ -110,10 +110,13 @@ bool BaseSectionReader::PrepareReferenceCache(int32_t d, int32_t n)
     if ((CodeReferenceDims() >> d & 1) == 0)
         return false;
     if (!referenceCache) {
-        // A quarter full at most for the components the base has now.
+        // A sixteenth full at most for the components the base has now: a quarter full, one reference
+        // in thirty found its slot held by another code that the lines name as often (a direct-mapped
+        // cache keeps one code a slot), and went to the code index. Only the slots in use are touched,
+        // so the larger table costs its clearing, not room in the processor's caches.
         int32_t components = base.ComponentPool().ElementCount();
         referenceCacheBits = kMinReferenceCacheBits;
-        while (referenceCacheBits < kMaxReferenceCacheBits && (int64_t(1) << referenceCacheBits) < 4 * int64_t(components))
+        while (referenceCacheBits < kMaxReferenceCacheBits && (int64_t(1) << referenceCacheBits) < 16 * int64_t(components))
             ++referenceCacheBits;
         size_t entries = size_t(1) << referenceCacheBits;
         referenceCache.reset(new (std::nothrow) ReferenceEntry[entries]);
@@ -190,15 +193,19 @@ void BaseSectionReader::ReadCardsSection(CardsForm form)
     group = nullptr;
     // The options come before the first card; from there on the section may go in pieces.
     bool inPieces = form == CardsForm::Current && WorkerThreadCount() > 1;
+    // Asked after every line: the flag is read where it lies, without a call.
+    const PendingError& pending = GetPendingError();
     while (reader.ReadLine()) {
-        if (IsErrorPending())
+        if (pending.flag != 0)
             break;
         const char* p = reader.LineStart();
         int32_t n = reader.LineLength();
         if (n == 0)
             continue;
         bool atEnd = form == CardsForm::Bullet ? StartsWithBullet(p, n) : p[0] == '#';
-        if (atEnd || IsSectionMarker(p, n)) {
+        // A section marker starts with "#" or, in the bullet form, a byte past ASCII: other lines are
+        // not asked.
+        if (atEnd || ((p[0] == '#' || uint8_t(p[0]) >= 0x80) && IsSectionMarker(p, n))) {
             reader.RestartLine();
             break;
         }
@@ -221,6 +228,9 @@ void BaseSectionReader::ReadCardsSection(CardsForm form)
 
 bool BaseSectionReader::ReadCardsLine()
 {
+    // Its first field is its key: an "L" line, as most are, is taken apart by its own reader.
+    if (reader.LineLength() > 0 && reader.LineStart()[0] == 'L')
+        return ReadLineLine();
     if (!reader.NextField())
         return true;
     std::string_view key(reader.Token(), size_t(reader.TokenLength()));
@@ -244,8 +254,6 @@ bool BaseSectionReader::ReadCardsLine()
         return !IsErrorPending();
     case 'G':
         return ReadGroupLine(key);
-    case 'L':
-        return ReadLineLine(key);
     case 'H':
         if (card != nullptr && record.lineHistory)
             base.CardSources().ReadLine(reader, card->index);
@@ -351,56 +359,97 @@ bool BaseSectionReader::ReadGroupLine(std::string_view key)
     return group != nullptr;
 }
 
-bool BaseSectionReader::ReadLineLine(std::string_view key)
+namespace {
+
+// A field as NextField gives it: without its trailing blanks.
+std::string_view WithoutTrailingBlanks(const TextReader::FieldSpan& field)
+{
+    int32_t n = field.length;
+    while (n > 0 && field.start[n - 1] == ' ')
+        --n;
+    return {field.start, size_t(n)};
+}
+
+}  // namespace
+
+bool BaseSectionReader::ReadLineLine()
 {
     if (skippingCard)
         return true;
+    // The fields are found in one pass over the line, as the calls of NextField (NextFieldRaw for
+    // the text) would give them: the key with the first amount, the other amounts, the text, then
+    // the references.
+    const int32_t columns = std::clamp(record.state.amountColumns, 1, int32_t(kValueFieldCount));
+    TextReader::FieldSpan fields[kValueFieldCount + 1 + kLineSlotCount];
+    const int32_t fieldCount = reader.NextFieldsRaw(fields, columns + 1 + kLineSlotCount);
+    const std::string_view key = fieldCount > 0 ? WithoutTrailingBlanks(fields[0]) : std::string_view();
     if (card == nullptr || key.size() < 2) {
         ReportDamage(message::kBaseFileDamaged);
         return false;
     }
-    int32_t columns = record.state.amountColumns;
     // Only the amounts a line record holds are cleared: clearing all of them cost more than reading them.
+    // The first four by a count the compiler knows (two stores; a count it does not know became a
+    // string instruction that takes longer to start than to clear a few amounts).
+    static_assert(kValueFieldCount >= 4);
     double values[kValueFieldCount];
-    std::fill_n(values, std::clamp(std::max(columns, base.ValueCount()), 1, int32_t(kValueFieldCount)), 0.0);
-    bool atEnd = false;
-    std::string_view bad;
-    if (!ReadCardsAmounts(reader, key, columns, values, atEnd, bad)) {
-        ReportAmountNotFinite(bad, reader.LineCount());
-        return false;
+    std::fill_n(values, 4, 0.0);
+    if (const int32_t held = std::clamp(std::max(columns, base.ValueCount()), 1, int32_t(kValueFieldCount)); held > 4)
+        std::fill_n(values + 4, held - 4, 0.0);
+    // Amounts missing at the line end are 0.
+    for (int32_t i = 0; i < std::min(columns, fieldCount); ++i) {
+        const std::string_view amount = i == 0 ? key.substr(1) : WithoutTrailingBlanks(fields[i]);
+        if (!CardsAmountOf(amount.data(), int32_t(amount.size()), values[i])) {
+            ReportAmountNotFinite(amount, reader.LineCount());
+            return false;
+        }
     }
     HeapText text = nullptr;
-    if (!atEnd)
-        reader.NextLongTextField(text);
+    const TextReader::FieldSpan* references = fields + columns + 1;
+    int32_t referenceCount = fieldCount - columns - 1;
+    // Most lines have no text.
+    if (fieldCount > columns && fields[columns].length > 0) {
+        const std::string_view piece = fields[columns].View();
+        if (TextReader::LongTextGoesOn(piece)) {
+            // The text goes on over the next lines, and the references follow it on its last line.
+            reader.RestartLine();
+            for (int32_t i = 0; i < columns; ++i)
+                (void)reader.NextFieldRaw();
+            reader.NextLongTextField(text);
+            references = fields;
+            referenceCount = reader.NextFieldsRaw(fields, kLineSlotCount);
+        } else {
+            TextReader::LongTextPieceToHeapText(piece, text);
+        }
+    }
     // The references are looked up in two rounds: first their cache slots are found and fetched
-    // ahead, so that the waits for memory overlap, then each is resolved.
+    // ahead, so that the waits for memory overlap, then each is resolved. (Without initial values, as
+    // the fields.)
     struct Field {
-        const char* text;
+        const char* code;
         int32_t length;
         ReferenceEntry* entry;
     };
-    Field fields[kLineSlotCount];
-    int32_t fieldCount = 0;
-    while (fieldCount < kLineSlotCount && reader.NextField()) {
-        Field& field = fields[fieldCount];
-        field.text = reader.Token();
-        field.length = reader.TokenLength();
-        field.entry = ReferenceSlot(fieldCount + 1, field.text, field.length);
+    Field codes[kLineSlotCount];
+    for (int32_t slot = 0; slot < referenceCount; ++slot) {
+        const std::string_view code = WithoutTrailingBlanks(references[slot]);
+        Field& field = codes[slot];
+        field.code = code.data();
+        field.length = int32_t(code.size());
+        field.entry = ReferenceSlot(slot + 1, field.code, field.length);
         if (field.entry != nullptr)
             __builtin_prefetch(field.entry);
-        ++fieldCount;
     }
     // The dimensions the line leaves out hold their roots.
     std::array<uint32_t, kLineSlotCount> numbers = kLineSlotRoots;
-    for (int32_t slot = 0; slot < fieldCount; ++slot) {
-        const Field& field = fields[slot];
+    for (int32_t slot = 0; slot < referenceCount; ++slot) {
+        const Field& field = codes[slot];
         if (field.length == 0)
             continue;
         // A reference the cache holds, as nearly every one is, is taken here without a call.
-        if (field.entry != nullptr && field.entry->Holds(slot + 1, field.text, field.length))
+        if (field.entry != nullptr && field.entry->Holds(slot + 1, field.code, field.length))
             numbers[size_t(slot)] = field.entry->number;
         else
-            numbers[size_t(slot)] = ResolveReference(slot + 1, field.text, field.length, field.entry, reader.LineCount());
+            numbers[size_t(slot)] = ResolveReference(slot + 1, field.code, field.length, field.entry, reader.LineCount());
     }
     return AddCardLine(values, numbers.data(), text);
 }

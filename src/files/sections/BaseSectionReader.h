@@ -186,7 +186,8 @@ private:
     void ReadNotesLine(std::string_view key);
     void ReadStampsLine(std::string_view key);
     bool ReadGroupLine(std::string_view key);
-    bool ReadLineLine(std::string_view key);
+    // An "L" line, from the line's start.
+    bool ReadLineLine();
     // Adds a line with its values, components and text (taken over) to the current group (the
     // card's first when there is none yet); false, the text freed, when it cannot be made.
     bool AddCardLine(const double* values, const uint32_t* numbers, HeapText text);

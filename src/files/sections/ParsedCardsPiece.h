@@ -62,7 +62,22 @@ struct CardsReferenceEntry {
 
     bool Holds(int32_t d, const char* code, int32_t n) const
     {
-        return length == n && dimension == d && std::memcmp(text, code, size_t(n)) == 0;
+        if (length != n || dimension != d)
+            return false;
+        // Asked for every reference of every line: a short code is compared without a call, up to 3
+        // bytes one by one, up to 8 in two loads that may overlap.
+        if (n <= 3)
+            return n <= 0 || (text[0] == code[0] && text[n / 2] == code[n / 2] && text[n - 1] == code[n - 1]);
+        if (n <= 8) {
+            uint32_t held[2];
+            uint32_t asked[2];
+            std::memcpy(&held[0], text, 4);
+            std::memcpy(&held[1], text + n - 4, 4);
+            std::memcpy(&asked[0], code, 4);
+            std::memcpy(&asked[1], code + n - 4, 4);
+            return held[0] == asked[0] && held[1] == asked[1];
+        }
+        return std::memcmp(text, code, size_t(n)) == 0;
     }
     void Keep(int32_t d, const char* code, int32_t n, uint32_t component)
     {

@@ -1,6 +1,7 @@
 // NumberFormat: writing doubles by one fixed sequence of operations, and reading them back from text.
 #include "foundation/numbers/NumberFormat.h"
 
+#include <bit>
 #include <charconv>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 
 #include "foundation/numbers/IntegerText.h"
 #include "foundation/numbers/NumberMath.h"
+#include "foundation/strings/ByteWords.h"
 #include "foundation/strings/String.h"
 #include "foundation/strings/TextView.h"
 
@@ -502,6 +504,54 @@ static double DecimalDigitsToDouble(const char* digits, int32_t count, int64_t e
     return error == std::errc() ? value : 0.0;
 }
 
+// A value of zero or more, negated (to -0 for 0) when `negative`, by its sign bit.
+static double WithSign(double value, bool negative)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    bits |= uint64_t(negative) << 63;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// The last `rest` (1 to 8) of the 8 bytes at `bytes` as digits with at most one "." among them: their
+// number (the point left out), the digits after the point and whether there is one. False for any
+// other byte, or two points. Little-endian: the first byte is the word's lowest.
+static bool ReadDigitWord(const char* bytes, int32_t rest, uint64_t& mantissa, int32_t& fractionDigits, bool& point)
+{
+    constexpr uint64_t kZeros = 0x3030303030303030ULL;
+    constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0ULL;
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    // The bytes before the rest become "0"s, which add nothing to the number.
+    const uint64_t kept = ~uint64_t(0) << (8 * (8 - rest));
+    word = (word & kept) | (kZeros & ~kept);
+    fractionDigits = 0;
+    const uint64_t points = ByteWordEquals(word, '.');
+    point = points != 0;
+    if (point) {
+        if ((points & (points - 1)) != 0)
+            return false;
+        // The digits before the point move up into its byte, a "0" comes in below them.
+        const int32_t at = std::countr_zero(points) >> 3;
+        const uint64_t below = (uint64_t(1) << (8 * at)) - 1;
+        const uint64_t above = (~uint64_t(0) << (8 * at)) << 8;
+        word = (word & above) | ((word & below) << 8) | 0x30;
+        fractionDigits = 7 - at;
+    }
+    // Every byte a digit: its high nibble 3, its low one at most 9 (adding 6 does not carry out of it).
+    const uint64_t low = word & ~kHighNibbles;
+    if ((word & kHighNibbles) != kZeros || ((low + 0x0606060606060606ULL) & kHighNibbles) != 0)
+        return false;
+    // Neighbouring digits joined into numbers of 2, 4, then 8 digits.
+    uint64_t digits = low;
+    digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFULL;
+    digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFFULL;
+    digits = (digits * 10000 + (digits >> 32)) & 0x00000000FFFFFFFFULL;
+    mantissa = digits;
+    return true;
+}
+
 // The form that base files and most imports write amounts in: an optional leading "-", then digits
 // with at most one "." among them. False for anything else, and for more digits than the exact
 // product or quotient of the general reading below takes; the general reading then decides. Where
@@ -511,34 +561,52 @@ static bool ReadPlainDecimal(const char* bytes, int32_t n, double& value)
     static constexpr int32_t kMostDigits = 15;
     static constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    int32_t i = n > 0 && bytes[0] == '-' ? 1 : 0;
-    const bool negative = i == 1;
-    uint64_t mantissa = 0;
-    int32_t kept = 0;  // as the general reading counts them: leading zeros of the integer part not
-    int32_t fractionDigits = 0;
-    bool anyDigit = false;
-    bool inFraction = false;
-    for (; i < n; ++i) {
-        char c = bytes[i];
-        if (c >= '0' && c <= '9') {
-            anyDigit = true;
-            if (kept == 0 && c == '0' && !inFraction)
-                continue;
-            if (++kept > kMostDigits)
+    // Every amount of a base goes through here: the rest after the sign and the leading zeros as one
+    // word when it fits in one, else one tight loop for each run of digits.
+    if (n <= 0)
+        return false;
+    const char* const end = bytes + n;
+    // Amounts are as often negative as not: the sign is taken without a branch that would be
+    // mispredicted half the time.
+    const bool negative = bytes[0] == '-';
+    const char* p = bytes + int32_t(negative);
+    const char* const digitsStart = p;
+    while (p < end && *p == '0')
+        ++p;  // leading zeros of the integer part, which the general reading does not count
+    const int64_t rest = end - p;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Up to 8 bytes left (the amounts of nearly every line), with 8 bytes in the text to read them
+        // from: taken as one word.
+        if (rest >= 1 && rest <= 8 && n >= 8) {
+            int32_t fractionDigits = 0;
+            bool point = false;
+            uint64_t mantissa = 0;
+            if (!ReadDigitWord(end - 8, int32_t(rest), mantissa, fractionDigits, point))
                 return false;
-            mantissa = mantissa * 10 + uint64_t(c - '0');
-            fractionDigits += inFraction ? 1 : 0;
-        } else if (c == '.' && !inFraction) {
-            inFraction = true;
-        } else {
-            return false;
+            if (point && rest == 1 && p == digitsStart)
+                return false;  // a point without a digit
+            value = WithSign(double(mantissa) / kExactPowers[fractionDigits], negative);
+            return true;
         }
     }
-    if (!anyDigit)
+    // A run too long for 64 bits wraps harmlessly: it is refused by its count.
+    uint64_t mantissa = 0;
+    const char* const significant = p;
+    for (; p < end && unsigned(*p - '0') < 10u; ++p)
+        mantissa = mantissa * 10 + unsigned(*p - '0');
+    const int64_t integerDigits = p - significant;
+    bool anyDigit = p != digitsStart;
+    int64_t fractionDigits = 0;
+    if (p < end && *p == '.') {
+        const char* const fraction = ++p;
+        for (; p < end && unsigned(*p - '0') < 10u; ++p)
+            mantissa = mantissa * 10 + unsigned(*p - '0');
+        fractionDigits = p - fraction;
+        anyDigit = anyDigit || fractionDigits > 0;
+    }
+    if (p != end || !anyDigit || integerDigits + fractionDigits > kMostDigits)
         return false;
-    value = double(mantissa) / kExactPowers[fractionDigits];
-    if (negative)
-        value = -value;
+    value = WithSign(double(mantissa) / kExactPowers[fractionDigits], negative);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/memory/BlockAllocator.h"
 #include "foundation/streams/ByteFile.h"
 #include "foundation/strings/ByteTextConverter.h"
+#include "foundation/strings/ByteWords.h"
 #include "foundation/strings/CString.h"
 #include "foundation/strings/CharTables.h"
 #include "foundation/strings/CodePages.h"
@@ -495,7 +496,10 @@ TextReader::Decoded TextReader::DecodeLine(bool final)
             return Decoded::incomplete;
         lineBreak = end;
     }
-    if (!ConvertLine(p, lineBreak, scan))
+    // A plain ASCII line of UTF-8 input, as nearly every line of a base is, is used as it stands.
+    if (encoding == kEncodingUtf8 && scan.kind == LineKind::ascii && charMap == nullptr)
+        StartLine(p, lineBreak);
+    else if (!ConvertLine(p, lineBreak, scan))
         return Decoded::none;
     rawLineStart = p;
     readPosition = next;
@@ -521,6 +525,56 @@ bool TextReader::ReadLine()
 void TextReader::RestartLine()
 {
     fieldCursor = tokenCursor = lineStart;
+}
+
+int32_t TextReader::NextFieldsRaw(FieldSpan* fields, int32_t most)
+{
+    const char* start = fieldCursor;  // of the field being found
+    const char* const end = lineEnd;
+    if (start == nullptr || start >= end || most <= 0)
+        return 0;
+    int32_t count = 0;
+    // A tab ends the field; true when it is the last one wanted.
+    auto endField = [&](const char* tab) {
+        fields[count++] = FieldSpan{start, int32_t(tab - start)};
+        start = tab + 1;
+        return count == most;
+    };
+    const char* p = start;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; end - p >= 8; p += 8) {
+            for (uint64_t tabs = ByteWordEquals(Load64(p), '\t'); tabs != 0; tabs &= tabs - 1) {
+                if (endField(p + (std::countr_zero(tabs) >> 3))) {
+                    fieldCursor = start;
+                    return count;
+                }
+            }
+        }
+        // The bytes left are the end of the line's last word, when the line is that long; the bytes
+        // of that word seen already are masked off.
+        if (p < end && end - lineStart >= 8) {
+            const char* last = end - 8;
+            uint64_t tabs = ByteWordEquals(Load64(last), '\t') & (~uint64_t(0) << (8 * (p - last)));
+            for (; tabs != 0; tabs &= tabs - 1) {
+                if (endField(last + (std::countr_zero(tabs) >> 3))) {
+                    fieldCursor = start;
+                    return count;
+                }
+            }
+            p = end;
+        }
+    }
+    for (; p < end; ++p) {
+        if (*p == '\t' && endField(p)) {
+            fieldCursor = start;
+            return count;
+        }
+    }
+    // The rest is the last field; after a tab that ends the line there is none.
+    if (start < end)
+        fields[count++] = FieldSpan{start, int32_t(end - start)};
+    fieldCursor = end;
+    return count;
 }
 
 int32_t DetectCharSet(const char* sample, int32_t n, int32_t& bomLength)

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "foundation/strings/HeapText.h"
 
@@ -125,6 +126,17 @@ public:
     // token, at the line end (so an empty line has no field and a trailing empty field is not given).
     bool NextField();     // trailing blanks removed
     bool NextFieldRaw();  // as it stands
+    // A field of the line as NextFieldsRaw finds it. Without initial values: a reader of lines of many
+    // fields keeps an array of dozens of them that is not cleared for each line.
+    struct FieldSpan {
+        const char* start;
+        int32_t length;
+        std::string_view View() const { return {start, size_t(length)}; }
+    };
+    // The fields that up to `most` calls of NextFieldRaw would give one after another, found in one
+    // pass over the line (for lines of many short fields): their count; the cursor is left where those
+    // calls leave it, the token as it was. Each stays valid until the next line is read.
+    int32_t NextFieldsRaw(FieldSpan* fields, int32_t most);
     bool NextFieldChar(char& byte);  // the first byte, 0 for an empty field
     // At most size - 1 bytes, cut before a character, NUL-terminated (empty at the line end).
     bool NextFieldToBuffer(char* buffer, int32_t size);
@@ -143,6 +155,11 @@ public:
     // The same appended to `text` (for readers that keep texts aside); false, nothing appended, at
     // the line end. Memory that runs short throws (std::bad_alloc).
     bool NextLongTextField(std::string& text);
+    // A long-text field read some other way (NextFieldsRaw): whether it goes on in the first field of
+    // the next line, and, when it does not, the text it holds (as NextLongTextField gives it; false
+    // when memory runs short).
+    static bool LongTextGoesOn(std::string_view field);
+    static bool LongTextPieceToHeapText(std::string_view field, HeapText& text);
     // A field of bytes (TextWriter::PutCompressedHex, or the zero-run form) into an allocator block of
     // exactly those bytes. At the line end, for a damaged field and when memory runs short the block
     // is released and null and the result false.

@@ -166,6 +166,31 @@ bool TextReader::NextFieldDouble(double& value)
     return true;
 }
 
+bool TextReader::LongTextGoesOn(std::string_view field)
+{
+    return field.size() >= size_t(kLongPieceMin) && field.size() <= size_t(kLongPieceMax) &&
+           std::memcmp(field.data() + field.size() - 3, kLongMarker, 3) == 0;
+}
+
+bool TextReader::LongTextPieceToHeapText(std::string_view field, HeapText& text)
+{
+    // One piece, as nearly every text is: straight into the heap text, without a collecting buffer.
+    const int32_t n = int32_t(field.size());
+    SetHeapTextFromBytes(text, field.data(), n);
+    if (text == nullptr)
+        return n == 0;
+    // Through a local pointer: a store through `text` itself could move it, so it would be read again
+    // for every byte.
+    char* bytes = text;
+    for (int32_t i = 0; i < n; ++i) {
+        if (bytes[i] == 3)
+            bytes[i] = '\r';
+        else if (bytes[i] == 4)
+            bytes[i] = '\t';
+    }
+    return true;
+}
+
 bool TextReader::NextLongTextField(HeapText& field)
 {
     // Raw: blanks at the end of the text are part of it.
@@ -174,21 +199,8 @@ bool TextReader::NextLongTextField(HeapText& field)
         SetHeapText(field, nullptr);
         return false;
     }
-    const bool continues = tokenLength >= kLongPieceMin && tokenLength <= kLongPieceMax &&
-                           std::memcmp(token + tokenLength - 3, kLongMarker, 3) == 0;
-    if (!continues) {
-        // One piece, as nearly every text is: straight into the heap text, without a collecting buffer.
-        SetHeapTextFromBytes(field, token, tokenLength);
-        if (field == nullptr)
-            return tokenLength == 0;
-        for (int32_t i = 0; i < tokenLength; ++i) {
-            if (field[i] == 3)
-                field[i] = '\r';
-            else if (field[i] == 4)
-                field[i] = '\t';
-        }
-        return true;
-    }
+    if (const std::string_view first(token, size_t(tokenLength)); !LongTextGoesOn(first))
+        return LongTextPieceToHeapText(first, field);
     ByteCollector text;
     bool complete = text.Append(token, tokenLength);
     int32_t piece = tokenLength;

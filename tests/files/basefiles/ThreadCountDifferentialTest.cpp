@@ -396,6 +396,26 @@ TEST(ThreadCountDifferentialTest, DamagedAndUnusualCardsSectionsReadInPieces)
          CardsBase(60, 25, "C240105-001\tMarks\rGN\xCC\x81\rL1\t\t\xC3\t4713\rL2\t\t\xF0\x9F\x98\x80\t4714\r\r")},
         {"a section that ends early", CardsBase(60, 50, "##Subset\tS\r")},
         {"keys of a later version", CardsBase(60, 10, "C240105-001\tLater\rQ\tx\rGNB\rZ1\rL1\t\t\t1910\r\r")},
+        // The one-thread reader takes a line's fields apart in one pass and reads plain amounts the
+        // short way: every other form must read as the fields read one by one.
+        {"line ends right after an amount",
+         CardsBase(60, 14, "C240105-001\tEnds\rGNB\rL5\rL6\t\rL7\t8\rL9\t10\t\rL11\t12\tText\r\r")},
+        {"amounts in forms other than the plain one",
+         CardsBase(60, 14, "C240105-001\tForms\rGNB\rL+5\t1e3\t\t1910\rL5.\t.5\t\t1910\rL-0\t0007.50\t\t1910\r"
+                           "L1234567890123456\t0.0000000000000001\t\t1910\rL-.5 \t12345678901234567890\t\t1910\r"
+                           "L1,5\t1 000\t\t1910\rL0.000000000000001\t-999999999999999\t\t1910\r\r")},
+        {"a key of blanks after its letter", CardsBase(60, 14, "C240105-001\tBlank\rGNB\rL   \t1\t\t1910\r\r")},
+        {"empty and blank-ended fields",
+         CardsBase(60, 14, "C240105-001\tEmpty\rGNB\rL1\t2\tText  \t\t1910\rL3 \t4 \t\t1930  \t\rL5\t\t\t \t\r\r")},
+        {"texts with coded breaks and tabs, and not ASCII",
+         CardsBase(60, 14, "C240105-001\tCoded\rGNB\rL1\t\ta\x03" "b\x04" "c\t1910\rL2\t\t\xC3\xA5\xC3\xA4\xC3\xB6\t1930\r\r")},
+        {"more fields than a line has dimensions",
+         CardsBase(60, 14, "C240105-001\tMany\rGNB\rL1\t2\t\t1910" + [] {
+             std::string more;
+             for (int32_t i = 0; i < 40; ++i)
+                 more += "\tX" + std::to_string(i);
+             return more;
+         }() + "\r\r")},
     };
     test::ScratchFolder folder;
     int64_t piecesBefore = CardsPiecesApplied();
