@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "files/setups/ImportSetupSettings.h"
+#include "foundation/strings/ByteWords.h"
 #include "foundation/strings/CodePages.h"
 #include "foundation/strings/Utf8.h"
 
@@ -52,21 +53,10 @@ struct SeparatorsAndQuotes {
     bool quote = false;
 };
 
-// A mask with the high bit of each byte of the word that equals the byte of `pattern` set (exactly:
-// no carry runs from one byte into the next).
-uint64_t EqualBytes(uint64_t word, uint64_t pattern)
-{
-    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-    uint64_t x = word ^ pattern;
-    return ~(((x & kLow7) + kLow7) | x | kLow7);
-}
-
 // Eight bytes at a time: the counter goes through every record of a file this way.
 SeparatorsAndQuotes CountSeparatorsAndQuotes(const char* start, const char* end, char separator)
 {
     constexpr uint64_t kOnes = 0x0101010101010101ULL;
-    const uint64_t separators = kOnes * uint8_t(separator);
-    const uint64_t quotes = kOnes * uint8_t('"');
     int32_t count = 0;
     uint64_t quoteBits = 0;
     const char* p = start;
@@ -74,8 +64,8 @@ SeparatorsAndQuotes CountSeparatorsAndQuotes(const char* start, const char* end,
         uint64_t word = 0;
         std::memcpy(&word, p, sizeof word);
         // The flags moved to the low bit of each byte, summed into the top byte by one multiply.
-        count += int32_t(((EqualBytes(word, separators) >> 7) * kOnes) >> 56);
-        quoteBits |= EqualBytes(word, quotes);
+        count += int32_t(((ByteWordEquals(word, uint8_t(separator)) >> 7) * kOnes) >> 56);
+        quoteBits |= ByteWordEquals(word, uint8_t('"'));
     }
     for (; p < end; ++p) {
         count += *p == separator ? 1 : 0;
