@@ -413,10 +413,14 @@ void TaskPipeline::WaitFor(int32_t task)
         int32_t opened = task + shared->window - shared->limit;
         shared->limit = task + shared->window;
         if (shared->windowWaiters > 0) {
+            // Woken with the lock held, a worker would only wait for it again, and the caller, whose
+            // thread the work waits for, would be held up by its waking twice.
+            lock.unlock();
             if (opened == 1)
                 shared->windowMoved.notify_one();
             else
                 shared->windowMoved.notify_all();
+            lock.lock();
         }
     }
     auto& state = shared->states[size_t(task)];
