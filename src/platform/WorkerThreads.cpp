@@ -410,16 +410,15 @@ void TaskPipeline::WaitFor(int32_t task)
     if (task < 0 || task >= shared->count)
         return;
     if (shared->limit < task + shared->window) {
-        int32_t opened = task + shared->window - shared->limit;
         shared->limit = task + shared->window;
-        if (shared->windowWaiters > 0) {
-            // Woken with the lock held, a worker would only wait for it again, and the caller, whose
-            // thread the work waits for, would be held up by its waking twice.
+        // While half the window from this task on has been started, the workers waiting for it are
+        // left waiting: each wake-up costs the caller, on whose thread the work waits, a system call
+        // and often its processor. Once fewer are, they are all woken, with half a window to take.
+        if (shared->windowWaiters > 0 && shared->nextTicket - task <= shared->window / 2) {
+            // Woken with the lock held, a worker would only wait for it again, and the caller would be
+            // held up waking it twice.
             lock.unlock();
-            if (opened == 1)
-                shared->windowMoved.notify_one();
-            else
-                shared->windowMoved.notify_all();
+            shared->windowMoved.notify_all();
             lock.lock();
         }
     }
