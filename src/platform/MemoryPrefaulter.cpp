@@ -1,9 +1,8 @@
-// MemoryPrefaulter: threads that have the system supply fresh pages just ahead of where they are written.
+// MemoryPrefaulter: a thread that has the system supply fresh pages just ahead of where they are written.
 #include "platform/MemoryPrefaulter.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <new>
 #include <system_error>
 
 #include <sys/mman.h>
@@ -28,12 +27,6 @@ std::uintptr_t SystemPageBytes()
     return bytes;
 }
 
-// The threads that populate steps side by side for a program of `workers` worker threads.
-int32_t PrefaultThreadsFor(int32_t workers)
-{
-    return std::clamp(workers / 4, 1, 3);
-}
-
 }  // namespace
 
 MemoryPrefaulter::~MemoryPrefaulter()
@@ -43,14 +36,13 @@ MemoryPrefaulter::~MemoryPrefaulter()
         stopping = true;
     }
     wake.notify_all();
-    for (std::thread& thread : threads)
+    if (thread.joinable())
         thread.join();
 }
 
 bool MemoryPrefaulter::Request(int32_t lane, std::uintptr_t start, std::uintptr_t end)
 {
-    const int32_t workers = WorkerThreadCount();
-    if (lane < 0 || lane >= kLaneCount || workers <= 1)
+    if (lane < 0 || lane >= kLaneCount || WorkerThreadCount() <= 1)
         return false;
     const std::uintptr_t page = SystemPageBytes();
     start = (start + page - 1) & ~(page - 1);
@@ -61,18 +53,11 @@ bool MemoryPrefaulter::Request(int32_t lane, std::uintptr_t start, std::uintptr_
         std::lock_guard<std::mutex> lock(mutex);
         if (!supported || stopping)
             return false;
-        if (threads.empty()) {
-            const int32_t wanted = PrefaultThreadsFor(workers);
+        if (!thread.joinable()) {
             try {
-                threads.reserve(size_t(wanted));
-                while (int32_t(threads.size()) < wanted)
-                    threads.emplace_back([this] { Serve(); });
+                thread = std::thread([this] { Serve(); });
             } catch (const std::system_error&) {
-                // Fewer threads serve the same requests; with none every fault stays with the writer.
-            } catch (const std::bad_alloc&) {
-            }
-            if (threads.empty()) {
-                supported = false;
+                supported = false;  // no thread to spare: every fault stays with the writer
                 return false;
             }
         }
@@ -86,7 +71,7 @@ void MemoryPrefaulter::WaitUntilIdle()
 {
     std::unique_lock<std::mutex> lock(mutex);
     idle.wait(lock, [this] {
-        if (serving > 0)
+        if (serving)
             return false;
         for (const Span& span : lanes) {
             if (span.next < span.end && supported)
@@ -96,51 +81,34 @@ void MemoryPrefaulter::WaitUntilIdle()
     });
 }
 
-MemoryPrefaulter::Span* MemoryPrefaulter::NextLane()
-{
-    // The lanes take turns a step at a time, so that no writer waits behind another's long span.
-    for (int32_t i = 0; i < kLaneCount; ++i) {
-        Span& candidate = lanes[(turn + i) % kLaneCount];
-        if (candidate.next < candidate.end) {
-            turn = int32_t(&candidate - lanes + 1) % kLaneCount;
-            return &candidate;
-        }
-    }
-    return nullptr;
-}
-
 void MemoryPrefaulter::Serve()
 {
     std::unique_lock<std::mutex> lock(mutex);
+    int32_t turn = 0;
     for (;;) {
+        // The lanes take turns a step at a time, so that no writer waits behind another's long span.
+        Span* span = nullptr;
+        for (int32_t i = 0; i < kLaneCount && span == nullptr; ++i) {
+            Span& candidate = lanes[(turn + i) % kLaneCount];
+            if (candidate.next < candidate.end)
+                span = &candidate;
+        }
         if (stopping)
             return;
-        Span* span = supported ? NextLane() : nullptr;
-        if (span == nullptr) {
-            if (serving == 0)
-                idle.notify_all();
-            ++sleeping;
+        if (span == nullptr || !supported) {
+            idle.notify_all();
             wake.wait(lock);
-            --sleeping;
             continue;
         }
-        const std::uintptr_t from = span->next;
-        const std::uintptr_t to = std::min(span->end, (from + kPrefaultStepBytes) & ~(kPrefaultStepBytes - 1));
+        turn = int32_t(span - lanes + 1) % kLaneCount;
+        std::uintptr_t from = span->next;
+        std::uintptr_t to = std::min(span->end, (from + kPrefaultStepBytes) & ~(kPrefaultStepBytes - 1));
         span->next = to;
-        ++serving;
-        // The steps after this one are taken by the threads still waiting, side by side with it.
-        if (sleeping > 0) {
-            for (const Span& other : lanes) {
-                if (other.next < other.end) {
-                    wake.notify_one();
-                    break;
-                }
-            }
-        }
+        serving = true;
         lock.unlock();
         int failed = madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) != 0 ? errno : 0;
         lock.lock();
-        --serving;
+        serving = false;
         // EINVAL: the kernel has no such advice, so no request will ever be served. Anything else
         // (memory short, the span unmapped meanwhile) only ends this request.
         if (failed == EINVAL)

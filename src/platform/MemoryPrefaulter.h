@@ -1,4 +1,4 @@
-// MemoryPrefaulter: threads that have the system supply fresh pages just ahead of where they are written.
+// MemoryPrefaulter: a thread that has the system supply fresh pages just ahead of where they are written.
 #pragma once
 
 #include <condition_variable>
@@ -6,21 +6,17 @@
 #include <cstdint>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 namespace vek {
 
 // Opening a big base writes hundreds of megabytes of memory that the process has never touched, and
 // on a virtual machine the first touch of a page (the guest clearing it, the host providing it) can
 // cost as much as all the parsing. A writer that knows where it will write next names that span here,
-// and threads of its own ask the system to make those pages present, so that the faults are taken
-// while the writer is busy with the pages before them. When the host has taken the memory back, one
-// thread clears pages more slowly than a reader fills records: with eight worker threads and more
-// there are several (a quarter of the workers, up to three), each taking the next step of whichever
-// lane is due, so that the steps of one lane are populated side by side too. Only the page tables
-// change: what the memory holds is the same whether or not a span is populated, so the results
-// cannot differ; a span that cannot be populated (an older kernel, memory short, the range unmapped
-// meanwhile) is left to fault as it is written.
+// and a thread of its own asks the system to make those pages present, so that the faults are taken
+// while the writer is busy with the pages before them. Only the page tables change: what the memory
+// holds is the same whether or not a span is populated, so the results cannot differ; a span that
+// cannot be populated (an older kernel, memory short, the range unmapped meanwhile) is left to fault
+// as it is written.
 //
 // Each writer has a lane: a newer request of a lane replaces its older one, since a writer moves on.
 // Requests are taken only while more than one worker thread is configured; with one thread the
@@ -54,17 +50,13 @@ private:
     };
 
     void Serve();
-    // The lane whose next step is due (the lanes take turns), or null when none has one.
-    Span* NextLane();
 
     std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable idle;
-    std::vector<std::thread> threads;
+    std::thread thread;
     Span lanes[kLaneCount];
-    int32_t turn = 0;
-    int32_t serving = 0;   // threads populating a step
-    int32_t sleeping = 0;  // threads waiting for a request
+    bool serving = false;
     bool stopping = false;
     bool supported = true;
 };

@@ -78,42 +78,6 @@ TEST_F(MemoryPrefaulterTest, AskedPagesBecomePresentWithTheirContentsKept)
     EXPECT_EQ(mapping.bytes[6 * mb - 1], 0);
 }
 
-TEST_F(MemoryPrefaulterTest, SeveralThreadsMakeEveryStepOfEveryLanePresent)
-{
-    // Many workers give the prefaulter several threads, which take the steps of the lanes side by
-    // side: every whole page asked for is made present once they are idle, and none beside them.
-    const std::size_t mb = std::size_t(1) << 20;
-    const auto page = std::size_t(sysconf(_SC_PAGESIZE));
-    for (int32_t workers : {2, 8, 16}) {
-        SCOPED_TRACE(workers);
-        Mapping mapping;
-        ASSERT_NE(mapping.bytes, MAP_FAILED);
-        (void)madvise(mapping.bytes, kMapBytes, MADV_NOHUGEPAGE);
-        for (std::size_t at = 0; at < kMapBytes; at += mb)
-            mapping.bytes[at + 11] = char(at / mb + 1);  // pages present already keep what they hold
-        (void)madvise(mapping.bytes + 4 * mb, 3 * mb, MADV_DONTNEED);
-        std::memcpy(mapping.bytes + 4 * mb + 3 * page, "kept", 4);
-        SetWorkerThreadCount(workers);
-        MemoryPrefaulter prefaulter;
-        const auto start = reinterpret_cast<std::uintptr_t>(mapping.bytes);
-        ASSERT_TRUE(prefaulter.Request(0, start + 4 * mb, start + 11 * mb + 5)) << "steps of one lane";
-        ASSERT_TRUE(prefaulter.Request(1, start + 12 * mb + 1, start + 15 * mb));
-        ASSERT_TRUE(prefaulter.Request(2, start + 15 * mb, start + 16 * mb));
-        prefaulter.WaitUntilIdle();
-        if (!prefaulter.Supported())
-            GTEST_SKIP() << "this kernel cannot populate pages";
-        EXPECT_EQ(mapping.PresentPages(0, 4 * mb), 4u) << "only the pages written before";
-        EXPECT_EQ(mapping.PresentPages(4 * mb, 11 * mb), 7 * mb / page);
-        EXPECT_EQ(mapping.PresentPages(11 * mb, 12 * mb), 1u) << "only the page written before";
-        EXPECT_EQ(mapping.PresentPages(12 * mb, 16 * mb), 4 * mb / page);
-        EXPECT_EQ(std::memcmp(mapping.bytes + 4 * mb + 3 * page, "kept", 4), 0);
-        for (std::size_t at = 0; at < kMapBytes; at += mb) {
-            const bool cleared = at >= 4 * mb && at < 7 * mb;
-            EXPECT_EQ(mapping.bytes[at + 11], cleared ? 0 : char(at / mb + 1)) << "at " << at / mb << " MB";
-        }
-    }
-}
-
 TEST_F(MemoryPrefaulterTest, OneWorkerThreadOrNoWholePageAsksForNothing)
 {
     Mapping mapping;
