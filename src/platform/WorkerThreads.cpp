@@ -410,13 +410,16 @@ void TaskPipeline::WaitFor(int32_t task)
     if (task < 0 || task >= shared->count)
         return;
     if (shared->limit < task + shared->window) {
-        int32_t opened = task + shared->window - shared->limit;
         shared->limit = task + shared->window;
-        if (shared->windowWaiters > 0) {
-            if (opened == 1)
-                shared->windowMoved.notify_one();
-            else
-                shared->windowMoved.notify_all();
+        // While half the window from this task on has been started, the workers waiting for it are
+        // left waiting: each wake-up costs the caller, on whose thread the work waits, a system call
+        // and often its processor. Once fewer are, they are all woken, with half a window to take.
+        if (shared->windowWaiters > 0 && shared->nextTicket - task <= shared->window / 2) {
+            // Woken with the lock held, a worker would only wait for it again, and the caller would be
+            // held up waking it twice.
+            lock.unlock();
+            shared->windowMoved.notify_all();
+            lock.lock();
         }
     }
     auto& state = shared->states[size_t(task)];

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -11,6 +12,7 @@
 #include <new>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/syscall.h>
@@ -110,6 +112,30 @@ TEST_F(WorkerThreadsTest, APipelineRunsTasksAheadWithinItsWindow)
         for (int32_t task = 0; task < c.count; ++task)
             ASSERT_EQ(runs[size_t(task)].load(), 1) << "task " << task;
     }
+}
+
+// Workers that wait for the window of a caller slower than they are are woken once half the window
+// lies open, not at every task: they still take the tasks, and the caller runs few of them itself.
+TEST_F(WorkerThreadsTest, AWindowOpeningByHalvesKeepsTheWorkersOnTheTasks)
+{
+    SetWorkerThreadCount(8);
+    constexpr int32_t kCount = 1000;
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<int32_t> onCaller(static_cast<size_t>(kCount), 0);
+    std::vector<std::atomic<int32_t>> runs(static_cast<size_t>(kCount));
+    {
+        TaskPipeline pipeline(kCount, 16, [&](int32_t task) {
+            runs[size_t(task)].fetch_add(1);
+            onCaller[size_t(task)] = std::this_thread::get_id() == caller ? 1 : 0;
+        });
+        for (int32_t task = 0; task < kCount; ++task) {
+            pipeline.WaitFor(task);
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+    }
+    for (int32_t task = 0; task < kCount; ++task)
+        ASSERT_EQ(runs[size_t(task)].load(), 1) << "task " << task;
+    EXPECT_LT(std::count(onCaller.begin(), onCaller.end(), 1), kCount / 2) << "the workers were left waiting";
 }
 
 TEST_F(WorkerThreadsTest, APipelineStoppedEarlyOrFailingStartsNoFurtherTask)

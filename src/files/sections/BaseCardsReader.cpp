@@ -55,11 +55,13 @@ namespace {
 
 // The program's own size of the pieces of a section read on several threads, and the least size of
 // a section (from its first card on, as far as the file goes) that is read so.
-constexpr int64_t kCardsPieceBytes = 1 << 17;
+constexpr int64_t kCardsPieceBytes = 1 << 16;
 constexpr int64_t kLeastPiecedBytes = 4 << 20;
-// Pieces parsed ahead of the one being applied, per thread: more held no thread busier at 8 threads
-// and only added to the peak memory.
-constexpr int32_t kPiecesAheadPerThread = 1;
+// Pieces parsed ahead of the one being applied, per thread. With one a thread, every worker but one
+// waited for the piece at the head to be applied (and for the wake-ups on both sides) before it
+// could start another, and the reader waited for nearly every piece; two a thread, half the size,
+// hold about the same memory and leave the workers a piece each to go on with.
+constexpr int32_t kPiecesAheadPerThread = 2;
 // Piece numbers stay far below the 32-bit task numbers.
 constexpr int64_t kMostPieces = int64_t(1) << 24;
 

@@ -1,6 +1,7 @@
 // CardsKnownCodes: a copy of the dimensions' code indexes that nothing changes while it is read.
 #include "files/sections/CardsKnownCodes.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "model/base/Base.h"
@@ -10,6 +11,8 @@ namespace vek {
 
 void CardsKnownCodes::Take(const Base& base, uint64_t dims)
 {
+    static std::atomic<uint64_t> takings{0};
+    serial = takings.fetch_add(1, std::memory_order_relaxed) + 1;
     codes.clear();
     entries.clear();
     for (auto& table : tables)

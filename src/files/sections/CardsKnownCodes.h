@@ -33,6 +33,9 @@ public:
     uint32_t Find(int32_t d, const char* text, int32_t n) const;
     // The longest text Find looks up.
     static constexpr int32_t kLongestCode = 26;
+    // Tells the codes of one Take from those of every other in the process (0: none taken), so that
+    // what a thread keeps of the codes it has looked up is never taken for another's.
+    uint64_t Serial() const { return serial; }
 
 private:
     struct Entry {
@@ -44,6 +47,7 @@ private:
     std::string codes;           // the codes, each ended by a NUL
     std::vector<Entry> entries;  // point into `codes`, which no longer grows once they are made
     std::array<std::unique_ptr<HashTable>, kDimensionCount> tables;
+    uint64_t serial = 0;
 };
 
 }  // namespace vek

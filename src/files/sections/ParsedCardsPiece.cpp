@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "foundation/strings/CodePages.h"
 #include "foundation/streams/TextReader.h"
@@ -23,6 +25,31 @@ constexpr int64_t kLeastReadAhead = 256;
 bool IsCardsLineBreak(char byte)
 {
     return byte == '\r' || byte == '\n';
+}
+
+// The references a thread has resolved through the known codes of one taking, kept for every piece
+// it parses of them: a cache of its own in each piece cost every piece held ahead 128 KB.
+constexpr int32_t kKnownCacheBits = 12;
+struct KnownCodesCache {
+    uint64_t serial = 0;  // of the codes the entries come from
+    std::unique_ptr<CardsReferenceEntry[]> entries;
+};
+thread_local KnownCodesCache knownCodesCache;
+
+// This thread's cache for the references resolved through `known`; null without memory for it.
+CardsReferenceEntry* KnownCodesCacheFor(const CardsKnownCodes& known)
+{
+    KnownCodesCache& cache = knownCodesCache;
+    if (cache.serial == known.Serial() && cache.entries)
+        return cache.entries.get();
+    if (!cache.entries) {
+        cache.entries.reset(new (std::nothrow) CardsReferenceEntry[size_t(1) << kKnownCacheBits]);
+        if (!cache.entries)
+            return nullptr;
+    }
+    std::memset(cache.entries.get(), 0, sizeof(CardsReferenceEntry) << kKnownCacheBits);
+    cache.serial = known.Serial();
+    return cache.entries.get();
 }
 
 }  // namespace
@@ -124,6 +151,7 @@ void ParsedCardsPiece::Parse(const CardsPieceSource& from, int32_t index)
     texts.reserve(size_t(end - start) / 2);
     if (from.known != nullptr)
         records.resize(std::max(records.size(), expected * size_t(from.shape.PayloadBytes())));
+    knownCache = from.known != nullptr ? KnownCodesCacheFor(*from.known) : nullptr;
     while (reader.ReadLine()) {
         const char* p = reader.LineStart();
         int32_t n = reader.LineLength();
@@ -168,12 +196,8 @@ void ParsedCardsPiece::AddReference(Op& op, const char* text, int32_t n, int32_t
 
 uint32_t ParsedCardsPiece::ResolveKnown(int32_t d, const char* text, int32_t n, uint32_t hash)
 {
-    if (!knownCache) {
-        knownCache.reset(new (std::nothrow) CardsReferenceEntry[size_t(1) << kKnownCacheBits]);
-        if (!knownCache)
-            return CardsKnownCodes::kUnknown;
-        std::memset(knownCache.get(), 0, sizeof(CardsReferenceEntry) << kKnownCacheBits);
-    }
+    if (knownCache == nullptr)
+        return source->known->Find(d, text, n);
     CardsReferenceEntry& entry = knownCache[hash >> (32 - kKnownCacheBits)];
     if (entry.Holds(d, text, n))
         return entry.number;

@@ -273,9 +273,9 @@ private:
     std::string texts;
     std::vector<uint8_t> records;  // laid-out line records in [0, recordBytes); the rest is room
     size_t recordBytes = 0;
-    // References resolved through the known codes, kept for the next (pieces repeat themselves).
-    static constexpr int32_t kKnownCacheBits = 12;
-    std::unique_ptr<CardsReferenceEntry[]> knownCache;
+    // References resolved through the known codes, kept by the thread parsing the piece for the next
+    // (pieces repeat themselves); null without memory for them.
+    CardsReferenceEntry* knownCache = nullptr;
 };
 
 }  // namespace vek

@@ -357,8 +357,14 @@ TEST(ThreadCountDifferentialTest, DamagedAndUnusualCardsSectionsReadInPieces)
     // A base of three value fields whose cards give two amounts a line: the third is zero.
     std::string threeValues = CardsBase(60, -1, "");
     threeValues.replace(threeValues.find("\rLN\t2\r"), 6, "\rLN\t3\r");
+    // The codes of the case before naming other components: what the workers keep of the codes they
+    // have resolved is of one base only.
+    std::string reordered = CardsBase(60, -1, "");
+    const std::string_view accounts = "1910\tCash\r1930\tBank\r3010\tSales\r";
+    reordered.replace(reordered.find(accounts), accounts.size(), "3010\tSales\r1930\tBank\r1910\tCash\r");
     const Case kCases[] = {
         {"whole", CardsBase(60, -1, "")},
+        {"the same codes in another order", reordered},
         {"fewer amounts than value fields", threeValues},
         {"CR LF line ends", CardsBase(60, -1, "", "\r\n")},
         {"LF line ends", CardsBase(60, -1, "", "\n")},
