@@ -66,7 +66,11 @@ const std::string& BenchFile()
     return path;
 }
 
-void ReadAllLines(benchmark::State& state, int32_t encoding)
+// How a line is taken apart once read: not at all, by one call a field (NextFieldRaw), or in one pass
+// over the line (NextFieldsRaw), as the one-thread reader of a cards section does.
+enum class Split { none, fieldByField, onePass };
+
+void ReadAllLines(benchmark::State& state, int32_t encoding, Split split = Split::none)
 {
     const std::string& path = BenchFile();
     int64_t bytes = 0;
@@ -76,12 +80,23 @@ void ReadAllLines(benchmark::State& state, int32_t encoding)
             state.SkipWithError("cannot open the file");
         if (encoding >= 0)
             reader.SetEncoding(encoding);
-        int64_t lines = 0;
+        int64_t counted = 0;  // lines, or fields where the lines are taken apart
+        vek::TextReader::FieldSpan spans[16];
         while (reader.ReadLine()) {
-            ++lines;
-            benchmark::DoNotOptimize(reader.LineStart());
+            if (split == Split::onePass) {
+                counted += reader.NextFieldsRaw(spans, 16);
+                benchmark::DoNotOptimize(spans);
+            } else if (split == Split::fieldByField) {
+                while (reader.NextFieldRaw()) {
+                    ++counted;
+                    benchmark::DoNotOptimize(reader.Token());
+                }
+            } else {
+                ++counted;
+                benchmark::DoNotOptimize(reader.LineStart());
+            }
         }
-        benchmark::DoNotOptimize(lines);
+        benchmark::DoNotOptimize(counted);
         bytes += kFileBytes;
     }
     state.SetBytesProcessed(bytes);
@@ -99,44 +114,15 @@ void BM_FileTextReaderCodePage(benchmark::State& state)
 }
 BENCHMARK(BM_FileTextReaderCodePage)->Unit(benchmark::kMillisecond)->MinTime(3);
 
-// The same file's lines taken apart into their fields: by one call a field (NextFieldRaw), and in
-// one pass over each line (NextFieldsRaw), as the one-thread reader of a cards section does.
-void SplitAllLines(benchmark::State& state, bool onePass)
-{
-    const std::string& path = BenchFile();
-    int64_t bytes = 0;
-    for (auto _ : state) {
-        vek::FileTextReader reader;
-        if (!reader.Open(path.c_str()))
-            state.SkipWithError("cannot open the file");
-        int64_t fields = 0;
-        vek::TextReader::FieldSpan spans[16];
-        while (reader.ReadLine()) {
-            if (onePass) {
-                fields += reader.NextFieldsRaw(spans, 16);
-                benchmark::DoNotOptimize(spans);
-                continue;
-            }
-            while (reader.NextFieldRaw()) {
-                ++fields;
-                benchmark::DoNotOptimize(reader.Token());
-            }
-        }
-        benchmark::DoNotOptimize(fields);
-        bytes += kFileBytes;
-    }
-    state.SetBytesProcessed(bytes);
-}
-
 void BM_FileTextReaderFieldByField(benchmark::State& state)
 {
-    SplitAllLines(state, false);
+    ReadAllLines(state, -1, Split::fieldByField);
 }
 BENCHMARK(BM_FileTextReaderFieldByField)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 void BM_FileTextReaderFieldsInOnePass(benchmark::State& state)
 {
-    SplitAllLines(state, true);
+    ReadAllLines(state, -1, Split::onePass);
 }
 BENCHMARK(BM_FileTextReaderFieldsInOnePass)->Unit(benchmark::kMillisecond)->MinTime(3);
 
