@@ -361,19 +361,6 @@ bool BaseSectionReader::ReadGroupLine(std::string_view key)
     return group != nullptr;
 }
 
-namespace {
-
-// A field as NextField gives it: without its trailing blanks.
-std::string_view WithoutTrailingBlanks(const TextReader::FieldSpan& field)
-{
-    int32_t n = field.length;
-    while (n > 0 && field.start[n - 1] == ' ')
-        --n;
-    return {field.start, size_t(n)};
-}
-
-}  // namespace
-
 bool BaseSectionReader::ReadLineLine()
 {
     if (skippingCard)
@@ -384,7 +371,7 @@ bool BaseSectionReader::ReadLineLine()
     const int32_t columns = std::clamp(record.state.amountColumns, 1, int32_t(kValueFieldCount));
     TextReader::FieldSpan fields[kValueFieldCount + 1 + kLineSlotCount];
     const int32_t fieldCount = reader.NextFieldsRaw(fields, columns + 1 + kLineSlotCount);
-    const std::string_view key = fieldCount > 0 ? WithoutTrailingBlanks(fields[0]) : std::string_view();
+    const std::string_view key = fieldCount > 0 ? fields[0].Trimmed() : std::string_view();
     if (card == nullptr || key.size() < 2) {
         ReportDamage(message::kBaseFileDamaged);
         return false;
@@ -399,7 +386,7 @@ bool BaseSectionReader::ReadLineLine()
         std::fill_n(values + 4, held - 4, 0.0);
     // Amounts missing at the line end are 0.
     for (int32_t i = 0; i < std::min(columns, fieldCount); ++i) {
-        const std::string_view amount = i == 0 ? key.substr(1) : WithoutTrailingBlanks(fields[i]);
+        const std::string_view amount = i == 0 ? key.substr(1) : fields[i].Trimmed();
         if (!CardsAmountOf(amount.data(), int32_t(amount.size()), values[i])) {
             ReportAmountNotFinite(amount, reader.LineCount());
             return false;
@@ -433,7 +420,7 @@ bool BaseSectionReader::ReadLineLine()
     };
     Field codes[kLineSlotCount];
     for (int32_t slot = 0; slot < referenceCount; ++slot) {
-        const std::string_view code = WithoutTrailingBlanks(references[slot]);
+        const std::string_view code = references[slot].Trimmed();
         Field& field = codes[slot];
         field.code = code.data();
         field.length = int32_t(code.size());

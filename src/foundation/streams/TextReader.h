@@ -132,6 +132,14 @@ public:
         const char* start;
         int32_t length;
         std::string_view View() const { return {start, size_t(length)}; }
+        // As NextField would give it: without its trailing blanks.
+        std::string_view Trimmed() const
+        {
+            int32_t n = length;
+            while (n > 0 && start[n - 1] == ' ')
+                --n;
+            return {start, size_t(n)};
+        }
     };
     // The fields that up to `most` calls of NextFieldRaw would give one after another, found in one
     // pass over the line (for lines of many short fields): their count; the cursor is left where those
