@@ -9,8 +9,9 @@
 # end with status 0 and no sanitizer report. The run prints "N passed, N failed".
 # The soak clicks, types and chooses from menus at random (from SEED) for SECONDS, starting vek
 # again whenever a quit ended it; any crash or sanitizer report fails it.
-# Waits poll for what they wait for (windows, files, the process) with a bound; the short pauses
-# between keys only give the desktop a turn.
+# Waits poll for what they wait for (windows, files, the process) with a bound. Every input waits,
+# after it, until vek, the X server and the window manager have served it (settle), so that the next
+# step meets what this one did however loaded the machine is.
 set -uo pipefail
 # xdotool reports windows that went away meanwhile; the waits notice it themselves.
 exec 3>&2 2>/dev/null
@@ -56,6 +57,36 @@ done
 [ -n "$wm" ] || { echo "no window manager came up on $DISPLAY (see $HOME/openbox.log)" >&3; exit 1; }
 cleanup() { [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; kill "$wm" 2>/dev/null; }
 trap cleanup EXIT
+xserver=$(pgrep -f "Xvfb ${DISPLAY%.*}( |\$)" | head -1)
+
+# --- waiting for the desktop ------------------------------------------------------------------------
+# Waits until vek, the X server and the window manager have been quiet for a tenth of a second (at
+# most 15 s, then the step goes on and its own checks tell). A fixed pause could not serve: on a
+# loaded machine a popup came up after the release meant to choose from it, or a question after the
+# click meant for its button. The soak gives its random input without waiting; so does a run without
+# the waiter (VEK_WAIT_IDLE), after a short pause.
+settle() {
+  [ "$mode" = soak ] && return 0
+  if [ -n "${VEK_WAIT_IDLE:-}" ]; then
+    "$VEK_WAIT_IDLE" 100 15000 ${pid:-} ${xserver:-} ${wm:-} || true
+  else
+    sleep 0.3
+  fi
+}
+# xdotool, settling after every input it gives: keys, typing, clicks, pointer moves, activation.
+xdotool() {
+  command xdotool "$@"
+  local status=$? word
+  for word in "$@"; do
+    case $word in
+    key | keydown | keyup | type | click | mousedown | mouseup | mousemove | mousemove_relative | windowactivate | windowfocus)
+      settle
+      break
+      ;;
+    esac
+  done
+  return $status
+}
 
 # --- helpers ----------------------------------------------------------------------------------------
 pid=""
@@ -100,7 +131,6 @@ wait_file_holds() {
 # Brings a window forward and gives it the keyboard.
 activate() {
   xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1" >/dev/null 2>&1
-  sleep 0.2
 }
 keys() { xdotool key --delay 60 "$@"; }
 # A menu of the active window from the keyboard: F10 opens the first menu of its bar (VEK, File,
@@ -114,7 +144,6 @@ menu() {
   # have left anywhere; the pointer waits in the screen's far corner.
   xdotool mousemove 1279 1023
   keys F10
-  sleep 0.3
   if [ "$at" -le 3 ]; then
     for _ in $(seq 1 "$at"); do keys Right; done
   else
@@ -124,6 +153,14 @@ menu() {
 }
 # The ids of vek's visible windows, one a line.
 windows() { xdotool search --all --onlyvisible --pid "$pid" --name "." 2>/dev/null | sort; }
+# vek's visible windows with their places and sizes, one a line: what a failed scenario left showing.
+describe_windows() {
+  local id X Y WIDTH HEIGHT SCREEN
+  for id in $(windows); do
+    eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)"
+    echo "    window \"$(xdotool getwindowname "$id" 2>/dev/null)\" at ${X:-?},${Y:-?}, ${WIDTH:-?} x ${HEIGHT:-?}"
+  done
+}
 # Waits for a window that was not among the ids given; prints its id.
 new_window() { comm -13 <(echo "$1") <(windows) | head -1; }
 wait_new_window() { poll_id new_window "$1"; }
@@ -686,7 +723,7 @@ open_sales_by_month() {
   keys Return  # Calculate, the default button
   sleep 1
 }
-click_in() { xdotool mousemove --window "$1" $2 click 1; sleep 0.5; }
+click_in() { xdotool mousemove --window "$1" $2 click 1; }
 
 # The time functions window: calculated, a formula row added from the All rows page and duplicated
 # from the Edit menu's key, the period type changed to quarters on the Options page and calculated
@@ -1194,11 +1231,8 @@ scenario_components_chart_settings() {
 readonly functionsLevelsNode="29 87" functionsOptionsNode="29 105" functionsIndentPopup="377 105"
 choose_in_popup() {
   xdotool mousemove --window "$1" $2 mousedown 1
-  sleep 0.4
   xdotool mousemove_relative -- 0 $(($3 * popupItem))
-  sleep 0.2
   xdotool mouseup 1
-  sleep 0.5
 }
 scenario_component_functions_breakdown() {
   local id window before drilled
@@ -1475,7 +1509,7 @@ for scenario in $(declare -F | awk '{print $3}' | grep '^scenario_' | grep -E "^
   problem=""
   echo "scenario $name"
   "$scenario" || [ -n "$problem" ] || problem="failed"
-  alive || [ -n "$problem" ] || [ -z "$pid" ] || true
+  [ -n "$problem" ] && alive && describe_windows
   "$shot" "$out/$name.png" 2>/dev/null
   finish
   if [ -z "$problem" ]; then
