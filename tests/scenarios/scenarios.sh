@@ -60,26 +60,27 @@ trap cleanup EXIT
 xserver=$(pgrep -f "Xvfb ${DISPLAY%.*}( |\$)" | head -1)
 
 # --- waiting for the desktop ------------------------------------------------------------------------
-# Waits until vek, the X server and the window manager have been quiet for a tenth of a second (at
-# most 15 s, then the step goes on and its own checks tell). A fixed pause could not serve: on a
-# loaded machine a popup came up after the release meant to choose from it, or a question after the
-# click meant for its button. The soak gives its random input without waiting; so does a run without
-# the waiter (VEK_WAIT_IDLE), after a short pause.
+# Waits until vek, the X server and the window manager have been quiet for 80 ms (at most 15 s; then
+# the step goes on and its own checks tell). A fixed pause cannot serve: on a loaded machine a popup
+# may come up after the release meant to choose from it, or a question after the click meant for its
+# button. The soak gives its random input without waiting; a run without the waiter (VEK_WAIT_IDLE)
+# pauses briefly.
 settle() {
   [ "$mode" = soak ] && return 0
   if [ -n "${VEK_WAIT_IDLE:-}" ]; then
-    "$VEK_WAIT_IDLE" 100 15000 ${pid:-} ${xserver:-} ${wm:-} || true
+    "$VEK_WAIT_IDLE" 80 15000 ${pid:-} ${xserver:-} ${wm:-} || true
   else
     sleep 0.3
   fi
 }
-# xdotool, settling after every input it gives: keys, typing, clicks, pointer moves, activation.
+# xdotool, settling after every input it gives: keys, typing, presses and releases, activation. A
+# pointer moved alone needs no wait: what it points at is read from the press or release after it.
 xdotool() {
   command xdotool "$@"
   local status=$? word
   for word in "$@"; do
     case $word in
-    key | keydown | keyup | type | click | mousedown | mouseup | mousemove | mousemove_relative | windowactivate | windowfocus)
+    key | keydown | keyup | type | click | mousedown | mouseup | windowactivate | windowfocus)
       settle
       break
       ;;
