@@ -60,7 +60,7 @@ trap cleanup EXIT
 xserver=$(pgrep -f "Xvfb ${DISPLAY%.*}( |\$)" | head -1)
 
 # --- waiting for the desktop ------------------------------------------------------------------------
-# Waits until vek, the X server and the window manager have been quiet for 80 ms (at most 15 s; then
+# Waits until vek, the X server and the window manager have been quiet for 50 ms (at most 15 s; then
 # the step goes on and its own checks tell). A fixed pause cannot serve: on a loaded machine a popup
 # may come up after the release meant to choose from it, or a question after the click meant for its
 # button. The soak gives its random input without waiting; a run without the waiter (VEK_WAIT_IDLE)
@@ -68,7 +68,7 @@ xserver=$(pgrep -f "Xvfb ${DISPLAY%.*}( |\$)" | head -1)
 settle() {
   [ "$mode" = soak ] && return 0
   if [ -n "${VEK_WAIT_IDLE:-}" ]; then
-    "$VEK_WAIT_IDLE" 80 15000 ${pid:-} ${xserver:-} ${wm:-} || true
+    "$VEK_WAIT_IDLE" 50 15000 ${pid:-} ${xserver:-} ${wm:-} || true
   else
     sleep 0.3
   fi
