@@ -246,7 +246,12 @@ bool TextReader::NextLongTextField(HeapText& field)
     }
     DecodeLongTextBytes(text.data, text.used);
     SetHeapTextFromBytes(field, text.data, int32_t(text.used));
-    return text.used == 0 || field != nullptr;
+    if (text.used == 0 || field != nullptr)
+        return true;
+    // As when the pieces could not be collected: a caller cannot tell this false from the line end by
+    // the token (the last piece's), as it can for a text of one line.
+    SetOutOfMemoryError();
+    return false;
 }
 
 bool TextReader::NextLongTextField(std::string& text)
