@@ -226,7 +226,8 @@ bool BaseSectionReader::ReadBulletCardsLine(const char* p, int32_t n)
     case '-':
         return ReadCardsOption(key);
     case 'C': {
-        bool ok = ReadCardLine(key);
+        reader.RestartLine();  // the card line reader takes its fields from the line's start
+        bool ok = ReadCardLine();
         bulletNotesLength = -1;
         return ok;
     }

@@ -170,11 +170,18 @@ void BaseSectionReader::FinishCard()
     skippingCard = false;
     if (finished == nullptr)
         return;
+    // One walk tells both; a card whose every group has lines, as nearly every one read has, is left.
     bool anyLine = false;
-    for (CardGroup* walk = base.FirstGroup(finished); walk != nullptr; walk = base.NextGroup(walk))
-        anyLine = anyLine || walk->firstLine != kNoRecord;
+    bool anyEmpty = false;
+    for (CardGroup* walk = base.FirstGroup(finished); walk != nullptr; walk = base.NextGroup(walk)) {
+        if (walk->firstLine != kNoRecord)
+            anyLine = true;
+        else
+            anyEmpty = true;
+    }
     if (anyLine) {
-        base.DropEmptyGroups(finished);
+        if (anyEmpty)
+            base.DropEmptyGroups(finished);
         return;
     }
     // A card without lines stays (with its title, notes and stamps); only its empty groups go.
@@ -230,9 +237,12 @@ void BaseSectionReader::ReadCardsSection(CardsForm form)
 
 bool BaseSectionReader::ReadCardsLine()
 {
-    // Its first field is its key: an "L" line, as most are, is taken apart by its own reader.
+    // Its first field is its key: an "L" line, as most are, and a card's "C" line are taken apart by
+    // their own readers.
     if (reader.LineLength() > 0 && reader.LineStart()[0] == 'L')
         return ReadLineLine();
+    if (reader.LineLength() > 0 && reader.LineStart()[0] == 'C')
+        return ReadCardLine();
     if (!reader.NextField())
         return true;
     std::string_view key(reader.Token(), size_t(reader.TokenLength()));
@@ -241,8 +251,6 @@ bool BaseSectionReader::ReadCardsLine()
     switch (key[0]) {
     case '-':
         return ReadCardsOption(key);
-    case 'C':
-        return ReadCardLine(key);
     case 'N':
     case 'S':
         // Stamps end in a user code, which may end in a blank: their fields are taken raw.
@@ -292,8 +300,12 @@ bool BaseSectionReader::ReadCardsOption(std::string_view key)
     return true;
 }
 
-bool BaseSectionReader::ReadCardLine(std::string_view key)
+bool BaseSectionReader::ReadCardLine()
 {
+    // The key and the title are found in one pass, as NextField and NextLongTextField would find them.
+    TextReader::FieldSpan fields[2];
+    const int32_t fieldCount = reader.NextFieldsRaw(fields, 2);
+    const std::string_view key = fields[0].Trimmed();  // the line starts with its letter
     FinishCard();
     CardKey cardKey;
     ParseCardKey(cardKey, key.data() + 1, int32_t(key.size() - 1), 0);
@@ -311,7 +323,15 @@ bool BaseSectionReader::ReadCardLine(std::string_view key)
     HeapText title = nullptr;
     // A title there was no memory for refuses the file (as a card or a line there is no memory for
     // does) rather than leave the card without it.
-    if (!reader.NextLongTextField(title) && reader.TokenLength() > 0 && !IsErrorPending())
+    bool held = true;
+    if (fieldCount > 1 && TextReader::LongTextGoesOn(fields[1].View())) {
+        reader.RestartLine();
+        (void)reader.NextFieldRaw();
+        held = reader.NextLongTextField(title);
+    } else if (fieldCount > 1) {
+        held = TextReader::LongTextPieceToHeapText(fields[1].View(), title);
+    }
+    if (!held && !IsErrorPending())
         SetOutOfMemoryError();
     made->title = title;
     if (Importing() && record.lineHistory)
