@@ -226,8 +226,7 @@ bool BaseSectionReader::ReadBulletCardsLine(const char* p, int32_t n)
     case '-':
         return ReadCardsOption(key);
     case 'C': {
-        reader.RestartLine();  // the card line reader takes its fields from the line's start
-        bool ok = ReadCardLine();
+        bool ok = ReadCardLine(key);
         bulletNotesLength = -1;
         return ok;
     }

@@ -237,12 +237,9 @@ void BaseSectionReader::ReadCardsSection(CardsForm form)
 
 bool BaseSectionReader::ReadCardsLine()
 {
-    // Its first field is its key: an "L" line, as most are, and a card's "C" line are taken apart by
-    // their own readers.
+    // Its first field is its key: an "L" line, as most are, is taken apart by its own reader.
     if (reader.LineLength() > 0 && reader.LineStart()[0] == 'L')
         return ReadLineLine();
-    if (reader.LineLength() > 0 && reader.LineStart()[0] == 'C')
-        return ReadCardLine();
     if (!reader.NextField())
         return true;
     std::string_view key(reader.Token(), size_t(reader.TokenLength()));
@@ -251,6 +248,8 @@ bool BaseSectionReader::ReadCardsLine()
     switch (key[0]) {
     case '-':
         return ReadCardsOption(key);
+    case 'C':
+        return ReadCardLine(key);
     case 'N':
     case 'S':
         // Stamps end in a user code, which may end in a blank: their fields are taken raw.
@@ -300,12 +299,8 @@ bool BaseSectionReader::ReadCardsOption(std::string_view key)
     return true;
 }
 
-bool BaseSectionReader::ReadCardLine()
+bool BaseSectionReader::ReadCardLine(std::string_view key)
 {
-    // The key and the title are found in one pass, as NextField and NextLongTextField would find them.
-    TextReader::FieldSpan fields[2];
-    const int32_t fieldCount = reader.NextFieldsRaw(fields, 2);
-    const std::string_view key = fields[0].Trimmed();  // the line starts with its letter
     FinishCard();
     CardKey cardKey;
     ParseCardKey(cardKey, key.data() + 1, int32_t(key.size() - 1), 0);
@@ -323,15 +318,7 @@ bool BaseSectionReader::ReadCardLine()
     HeapText title = nullptr;
     // A title there was no memory for refuses the file (as a card or a line there is no memory for
     // does) rather than leave the card without it.
-    bool held = true;
-    if (fieldCount > 1 && TextReader::LongTextGoesOn(fields[1].View())) {
-        reader.RestartLine();
-        (void)reader.NextFieldRaw();
-        held = reader.NextLongTextField(title);
-    } else if (fieldCount > 1) {
-        held = TextReader::LongTextPieceToHeapText(fields[1].View(), title);
-    }
-    if (!held && !IsErrorPending())
+    if (!reader.NextLongTextField(title) && reader.TokenLength() > 0 && !IsErrorPending())
         SetOutOfMemoryError();
     made->title = title;
     if (Importing() && record.lineHistory)

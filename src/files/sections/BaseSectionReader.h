@@ -182,8 +182,7 @@ private:
     // One line of a "##Cards" section (not empty, not a marker); false stops the section.
     bool ReadCardsLine();
     bool ReadCardsOption(std::string_view key);
-    // A "C" line, from the line's start.
-    bool ReadCardLine();
+    bool ReadCardLine(std::string_view key);
     void ReadNotesLine(std::string_view key);
     void ReadStampsLine(std::string_view key);
     bool ReadGroupLine(std::string_view key);
