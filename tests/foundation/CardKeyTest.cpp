@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -331,6 +333,41 @@ TEST(CardKeyTest, RandomTextsGiveValidKeys)
                 CardKey back = Parse(buffer, -direction);
                 ASSERT_TRUE(CardKeyEquals(back, key)) << buffer;
             }
+        }
+    }
+}
+
+// A key of the form a base writes ("YYMMDD-number") is read by a short way; any text read so gives
+// what the general reading gives it. A leading "x" is skipped by the general reading and keeps the
+// short way off, so the two readings of each text are compared. The texts are mostly that form,
+// with the edges of months, leap years, the century of the two-digit year and the number's length,
+// and bytes changed here and there.
+TEST(CardKeyTest, TheShortWayGivesTheGeneralReadingsKey)
+{
+    std::mt19937_64 random(8525);
+    const char others[] = "-. x/0123456789\xc3";
+    const char* const dates[] = {"000229", "010229", "270101", "271231", "280101", "280229", "990230", "991231",
+                                 "240000", "240100", "241300", "249999", "240431", "240631", "240732", "000000"};
+    for (int32_t round = 0; round < 200000; ++round) {
+        std::string text;
+        if (random() % 4 == 0) {
+            text = dates[random() % std::size(dates)];
+        } else {
+            for (int32_t i = 0; i < 6; ++i)
+                text += char('0' + random() % 10);
+        }
+        if (random() % 8 != 0)
+            text += '-';
+        const int32_t digits = int32_t(random() % 12);
+        for (int32_t i = 0; i < digits; ++i)
+            text += char('0' + random() % 10);
+        if (random() % 4 == 0)
+            text[random() % text.size()] = others[random() % (sizeof others - 1)];
+        for (int32_t direction : {-1, 0, 1}) {
+            const CardKey shortWay = Parse(text, direction);
+            const CardKey general = Parse("x" + text, direction);
+            ASSERT_TRUE(CardKeyEquals(shortWay, general))
+                << text << " " << direction << ": " << KeyText(shortWay) << " against " << KeyText(general);
         }
     }
 }

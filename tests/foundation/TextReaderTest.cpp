@@ -460,6 +460,52 @@ TEST(TextReaderTest, OnePieceTextFieldsDecodeTheirLineBreaksAndTabs)
     EXPECT_EQ(read, nullptr);
 }
 
+// Texts are passed eight bytes at a time where they hold no coded break or tab: a code at every
+// place of texts of every length up to a few words, beside bytes past ASCII and other low bytes,
+// decodes in all three ways a long text is read (a field, a field appended to a string, a piece
+// found otherwise).
+TEST(TextReaderTest, CodedBreaksAndTabsDecodeAtEveryPlace)
+{
+    for (int32_t length = 1; length <= 26; ++length) {
+        for (int32_t at = 0; at < length; ++at) {
+            for (char code : {'\x03', '\x04'}) {
+                std::string text;
+                for (int32_t i = 0; i < length; ++i)
+                    text += i % 5 == 3 ? '\xC3' : (i % 5 == 4 ? '\xA9' : (i % 7 == 6 ? '\x05' : char('a' + i)));
+                text[size_t(at)] = code;
+                if (at + 9 < length)
+                    text[size_t(at + 9)] = '\x03';  // a second code in a later word
+                // Halves of a character that a code took the place of are letters (the reader would
+                // convert them).
+                for (size_t i = 0; i < text.size(); ++i) {
+                    if ((text[i] == '\xC3' && (i + 1 == text.size() || text[i + 1] != '\xA9')) ||
+                        (text[i] == '\xA9' && (i == 0 || text[i - 1] != '\xC3')))
+                        text[i] = 'z';
+                }
+                std::string expected = text;
+                std::replace(expected.begin(), expected.end(), '\x03', '\r');
+                std::replace(expected.begin(), expected.end(), '\x04', '\t');
+                SCOPED_TRACE(testing::Message() << "length " << length << ", code at " << at);
+                const std::string input = text + "\tnext\r";
+                TextReader reader(input.data(), int64_t(input.size()));
+                ASSERT_TRUE(reader.ReadLine());
+                HeapText read = nullptr;
+                ASSERT_TRUE(reader.NextLongTextField(read));
+                EXPECT_EQ(std::string(read), expected);
+                reader.RestartLine();
+                std::string appended = "kept";
+                ASSERT_TRUE(reader.NextLongTextField(appended));
+                EXPECT_EQ(appended, "kept" + expected);
+                HeapText piece = nullptr;
+                ASSERT_TRUE(TextReader::LongTextPieceToHeapText(text, piece));
+                EXPECT_EQ(std::string(piece), expected);
+                SetHeapText(read, nullptr);
+                SetHeapText(piece, nullptr);
+            }
+        }
+    }
+}
+
 TEST(TextReaderTest, AShortTextEndingInTheMarkerIsNotJoined)
 {
     // Guards against joining the next line into a text of 4000-4200 bytes that ends in "/==".

@@ -170,11 +170,18 @@ void BaseSectionReader::FinishCard()
     skippingCard = false;
     if (finished == nullptr)
         return;
+    // One walk tells both; a card whose every group has lines, as nearly every one read has, is left.
     bool anyLine = false;
-    for (CardGroup* walk = base.FirstGroup(finished); walk != nullptr; walk = base.NextGroup(walk))
-        anyLine = anyLine || walk->firstLine != kNoRecord;
+    bool anyEmpty = false;
+    for (CardGroup* walk = base.FirstGroup(finished); walk != nullptr; walk = base.NextGroup(walk)) {
+        if (walk->firstLine != kNoRecord)
+            anyLine = true;
+        else
+            anyEmpty = true;
+    }
     if (anyLine) {
-        base.DropEmptyGroups(finished);
+        if (anyEmpty)
+            base.DropEmptyGroups(finished);
         return;
     }
     // A card without lines stays (with its title, notes and stamps); only its empty groups go.
@@ -309,7 +316,10 @@ bool BaseSectionReader::ReadCardLine(std::string_view key)
     card = made;
     ++cardCount;
     HeapText title = nullptr;
-    reader.NextLongTextField(title);
+    // A title there was no memory for refuses the file (as a card or a line there is no memory for
+    // does) rather than leave the card without it.
+    if (!reader.NextLongTextField(title) && reader.TokenLength() > 0 && !IsErrorPending())
+        SetOutOfMemoryError();
     made->title = title;
     if (Importing() && record.lineHistory)
         base.CardSources().Record(made->index, int32_t(reader.LineCount()));
@@ -403,11 +413,16 @@ bool BaseSectionReader::ReadLineLine()
             reader.RestartLine();
             for (int32_t i = 0; i < columns; ++i)
                 (void)reader.NextFieldRaw();
-            reader.NextLongTextField(text);
+            if (!reader.NextLongTextField(text)) {
+                if (!IsErrorPending())
+                    SetOutOfMemoryError();
+                return false;
+            }
             references = fields;
             referenceCount = reader.NextFieldsRaw(fields, kLineSlotCount);
-        } else {
-            TextReader::LongTextPieceToHeapText(piece, text);
+        } else if (!TextReader::LongTextPieceToHeapText(piece, text)) {
+            SetOutOfMemoryError();
+            return false;
         }
     }
     // The references are looked up in two rounds: first their cache slots are found and fetched
@@ -581,6 +596,10 @@ BaseSectionReader::PieceResult BaseSectionReader::ApplyCardsPiece(const ParsedCa
             HeapText title = nullptr;
             SetHeapTextFromBytes(title, piece.TextAt(op.text), op.textLength);
             made->title = title;
+            if (title == nullptr && op.textLength > 0) {
+                SetOutOfMemoryError();
+                return PieceResult::sectionRead;
+            }
             if (Importing() && record.lineHistory)
                 base.CardSources().Record(made->index, int32_t(lastLine));
             break;
@@ -626,8 +645,13 @@ BaseSectionReader::PieceResult BaseSectionReader::ApplyCardsPiece(const ParsedCa
         case Kind::line:
             if (const int32_t run = LaidOutLineRun(piece, at, shape); run > 0) {
                 HeapText text = nullptr;
-                if (op.textLength > 0)  // a line with a text is a run of its own
+                if (op.textLength > 0) {  // a line with a text is a run of its own
                     SetHeapTextFromBytes(text, piece.TextAt(op.text), op.textLength);
+                    if (text == nullptr) {
+                        SetOutOfMemoryError();
+                        return PieceResult::sectionRead;
+                    }
+                }
                 if (!AddLaidOutCardLines(piece.LineRecordAt(op.record), run, text))
                     return PieceResult::sectionRead;
                 at += size_t(run - 1);
@@ -689,8 +713,13 @@ bool BaseSectionReader::ApplyCardLine(const ParsedCardsPiece& piece, const Parse
             numbers[size_t(slot)] = ResolvePieceReference(slot + 1, piece, code, CachedSlot(slot + 1, code), lastLine);
     }
     HeapText text = nullptr;
-    if (op.textLength > 0)  // most lines have none
+    if (op.textLength > 0) {  // most lines have none
         SetHeapTextFromBytes(text, piece.TextAt(op.text), op.textLength);
+        if (text == nullptr) {
+            SetOutOfMemoryError();
+            return false;
+        }
+    }
     return AddCardLine(values, numbers.data(), text);
 }
 

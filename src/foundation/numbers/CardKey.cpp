@@ -111,8 +111,45 @@ void FormatCardKeyPlain(String& text, const CardKey& key)
     text.AssignCStr(buffer);
 }
 
+namespace {
+
+// A key as a base file writes it, "YYMMDD-" and a number of at most nine digits (or none), read
+// straight to what the general reading below gives it: six digits before the "-" are always a
+// two-digit year there, a month and a day, clamped alike. Opening a base reads one for every card,
+// and the general reading cost several times what the rest of the card's line does. False, the key
+// untouched, for any other text.
+bool ParsePlainCardKey(CardKey& key, const char* bytes, int32_t n, int32_t direction)
+{
+    if (n < 7 || n > 16 || bytes[6] != '-')
+        return false;
+    uint32_t d[6];
+    for (int32_t i = 0; i < 6; ++i) {
+        d[i] = uint32_t(uint8_t(bytes[i])) - '0';
+        if (d[i] > 9)
+            return false;
+    }
+    int32_t number = 0;
+    for (int32_t i = 7; i < n; ++i) {
+        const uint32_t digit = uint32_t(uint8_t(bytes[i])) - '0';
+        if (digit > 9)
+            return false;
+        number = number * 10 + int32_t(digit);
+    }
+    const int32_t yy = int32_t(d[0] * 10 + d[1]);
+    const int32_t year = yy < 28 ? 2000 + yy : 1900 + yy;
+    const int32_t month = std::clamp(int32_t(d[2] * 10 + d[3]), int32_t(1), int32_t(12));
+    const int32_t day = std::clamp(int32_t(d[4] * 10 + d[5]), int32_t(1), DaysInMonth(year, month));
+    key.date = MakePackedDate(year, month, day);
+    key.number = n == 7 ? NumberForDirection(direction) : std::max(number, int32_t(1));
+    return true;
+}
+
+}  // namespace
+
 void ParseCardKey(CardKey& key, const char* bytes, int32_t n, int32_t direction)
 {
+    if (bytes != nullptr && ParsePlainCardKey(key, bytes, n, direction))
+        return;
     detail::DateTextValue date = detail::ReadDateText(bytes, n, direction, detail::DateTextField::CardKey);
     if (!date.found) {
         key = CardKey{};

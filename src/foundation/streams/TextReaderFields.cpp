@@ -7,6 +7,7 @@
 
 #include "foundation/memory/BlockAllocator.h"
 #include "foundation/streams/BlockCompressor.h"
+#include "foundation/strings/ByteWords.h"
 #include "foundation/strings/CString.h"
 #include "foundation/numbers/IntegerText.h"
 #include "foundation/numbers/NumberFormat.h"
@@ -64,6 +65,35 @@ public:
     int64_t used = 0;
     int64_t capacity = 0;
 };
+
+// Bytes 3 and 4 of a long text stand for CR and tab. Titles and line texts seldom hold either: words
+// of eight bytes without a byte below 5 are passed whole (the last word may overlap the one before,
+// as a byte decoded twice stays decoded).
+void DecodeLongTextBytes(char* bytes, int64_t n)
+{
+    auto decode = [bytes](int64_t from, int64_t to) {
+        for (int64_t i = from; i < to; ++i) {
+            if (bytes[i] == 3)
+                bytes[i] = '\r';
+            else if (bytes[i] == 4)
+                bytes[i] = '\t';
+        }
+    };
+    if (n < 8) {
+        decode(0, n);
+        return;
+    }
+    auto decodeWord = [&](int64_t at) {
+        uint64_t word;
+        std::memcpy(&word, bytes + at, sizeof word);
+        if (ByteWordBelow(word, 5) != 0)
+            decode(at, at + 8);
+    };
+    for (int64_t at = 0; at + 8 <= n; at += 8)
+        decodeWord(at);
+    if (n % 8 != 0)
+        decodeWord(n - 8);
+}
 
 }  // namespace
 
@@ -179,15 +209,7 @@ bool TextReader::LongTextPieceToHeapText(std::string_view field, HeapText& text)
     SetHeapTextFromBytes(text, field.data(), n);
     if (text == nullptr)
         return n == 0;
-    // Through a local pointer: a store through `text` itself could move it, so it would be read again
-    // for every byte.
-    char* bytes = text;
-    for (int32_t i = 0; i < n; ++i) {
-        if (bytes[i] == 3)
-            bytes[i] = '\r';
-        else if (bytes[i] == 4)
-            bytes[i] = '\t';
-    }
+    DecodeLongTextBytes(text, n);
     return true;
 }
 
@@ -222,14 +244,14 @@ bool TextReader::NextLongTextField(HeapText& field)
         SetHeapText(field, nullptr);
         return false;
     }
-    for (int64_t i = 0; i < text.used; ++i) {
-        if (text.data[i] == 3)
-            text.data[i] = '\r';
-        else if (text.data[i] == 4)
-            text.data[i] = '\t';
-    }
+    DecodeLongTextBytes(text.data, text.used);
     SetHeapTextFromBytes(field, text.data, int32_t(text.used));
-    return text.used == 0 || field != nullptr;
+    if (text.used == 0 || field != nullptr)
+        return true;
+    // As when the pieces could not be collected: a caller cannot tell this false from the line end by
+    // the token (the last piece's), as it can for a text of one line.
+    SetOutOfMemoryError();
+    return false;
 }
 
 bool TextReader::NextLongTextField(std::string& text)
@@ -251,12 +273,7 @@ bool TextReader::NextLongTextField(std::string& text)
             piece = tokenLength;
         }
     }
-    for (size_t i = from; i < text.size(); ++i) {
-        if (text[i] == 3)
-            text[i] = '\r';
-        else if (text[i] == 4)
-            text[i] = '\t';
-    }
+    DecodeLongTextBytes(text.data() + from, int64_t(text.size() - from));
     return true;
 }
 

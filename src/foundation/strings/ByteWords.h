@@ -16,4 +16,15 @@ constexpr uint64_t ByteWordEquals(uint64_t word, uint8_t byte)
 
 static_assert(ByteWordEquals(0x0909000109FF0A09ULL, 9) == 0x8080000080000080ULL);
 
+// Not zero exactly when a byte of the word is below `bound` (at most 128): a borrow may set the bits of
+// bytes above the lowest such one, so only the lowest bit set names its byte.
+constexpr uint64_t ByteWordBelow(uint64_t word, uint8_t bound)
+{
+    return (word - 0x0101010101010101ULL * bound) & ~word & 0x8080808080808080ULL;
+}
+
+static_assert(ByteWordBelow(0x4142434405464748ULL, 5) == 0);
+static_assert(ByteWordBelow(0x4142430446474849ULL, 5) != 0);
+static_assert(ByteWordBelow(0xFFC3A4FFFEC3B6E2ULL, 5) == 0);
+
 }  // namespace vek

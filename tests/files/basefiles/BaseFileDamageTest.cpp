@@ -10,6 +10,7 @@
 #include "files/BaseFileTestSupport.h"
 #include "files/basefiles/BaseFiles.h"
 #include "files/sections/BaseSectionReader.h"
+#include "foundation/memory/BlockAllocator.h"
 #include "foundation/streams/ByteFile.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
@@ -19,6 +20,7 @@
 #include "model/dates/TimeScale.h"
 #include "platform/FilePath.h"
 #include "platform/ForkByteFile.h"
+#include "platform/WorkerThreads.h"
 
 
 namespace vek {
@@ -205,6 +207,48 @@ TEST_F(BaseFileDamageTest, ReadFailingHalfWayLeavesNoBase)
     EXPECT_EQ(OpenBaseFile(FilePath(path), nullptr, 0), nullptr);
     EXPECT_EQ(test::OpenBases(), before);
     EXPECT_EQ(messages.codes, std::vector<int32_t>{message::kReadFailed});
+}
+
+// Regression: a card's title there was no memory for was left out without a word, and the file
+// opened without it. Memory that runs short anywhere in the read refuses the file or leaves every
+// title and line text as written, on one thread and on several (in pieces of a card each).
+TEST_F(BaseFileDamageTest, ATitleOrLineTextMemoryCannotHoldRefusesTheFile)
+{
+    std::string path = folder.Write("titles.vkx", TextBase({"##VEK-Text\t121122", "", "##Dimension\t2", "A\tAlpha", "",
+                                                           "##Cards", "C240101-001\tFirst title", "G",
+                                                           "L1\tLine text\tA", "", "C240102-001\tSecond title", "G",
+                                                           "L2\t\tA", "", "##End"}));
+    for (int32_t threads : {1, 4}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        SetWorkerThreadCount(threads);
+        SetCardsPieceBytes(threads > 1 ? 1 : 0);
+        std::unique_ptr<Base> base;
+        int32_t refused = 0;
+        // The base is made first: only its read meets the failing allocations.
+        for (int32_t allocations = 0; allocations < 100000 && base == nullptr; ++allocations) {
+            auto reading = std::make_unique<Base>(FilePath(path), 0);
+            test::MessageLog messages;
+            ClearError();
+            MemFailAllocationsAfter(allocations);
+            const bool read = ReadBaseFile(*reading, FilePath(path), nullptr, 0);
+            MemFailAllocationsAfter(-1);
+            if (read)
+                base = std::move(reading);
+            else
+                refused += 1;
+        }
+        SetCardsPieceBytes(0);
+        SetWorkerThreadCount(0);
+        ClearError();
+        ASSERT_NE(base, nullptr);
+        EXPECT_GT(refused, 0);
+        std::vector<std::string> titles;
+        for (Card* card = base->FirstCard(); card != base->ChainEnd(); card = base->NextCard(card))
+            titles.emplace_back(card->title != nullptr ? card->title : "(none)");
+        EXPECT_EQ(titles, (std::vector<std::string>{"First title", "Second title"}));
+        const HeapText text = base->LineText(base->FirstLine(base->FirstGroup(base->FirstCard())));
+        EXPECT_EQ(std::string(text != nullptr ? text : "(none)"), "Line text");
+    }
 }
 
 // An unknown section is reported with its name, file and line, and skipped; the file still loads.

@@ -415,6 +415,20 @@ TEST(ThreadCountDifferentialTest, DamagedAndUnusualCardsSectionsReadInPieces)
          CardsBase(60, 14, "C240105-001\tEmpty\rGNB\rL1\t2\tText  \t\t1910\rL3 \t4 \t\t1930  \t\rL5\t\t\t \t\r\r")},
         {"texts with coded breaks and tabs, and not ASCII",
          CardsBase(60, 14, "C240105-001\tCoded\rGNB\rL1\t\ta\x03" "b\x04" "c\t1910\rL2\t\t\xC3\xA5\xC3\xA4\xC3\xB6\t1930\r\r")},
+        // Card keys are read the short way in the form the writer gives them ("YYMMDD-number"), every
+        // other form as before; titles are taken whatever they hold.
+        {"card keys of unusual forms",
+         CardsBase(60, 14, "C241301-001\tMonth 13\rGNB\rL1\t\t\t1910\r\rC240230-5\tThe 30th of February\rGNB\rL2\t\t\t1910\r\r"
+                           "C240100-7\tDay 0\r\rC000229-1\tLeap day\rC010229-1\tNo leap day\rC271231-9\tLast two-digit year\r"
+                           "C280101-9\tFirst of the other century\rC20280315-2\tEight digits\rC280101\tNo number\r"
+                           "C280101-\tA dash, no number\rC240105-1234567890\tTen digits\rC240105-000\tNumber 0\r"
+                           "C240105-12a\tA letter in the number\rC240105-001  \tBlanks after the key\rC240105 7\tA blank for the dash\r"
+                           "C2401-3\tNo day\rC240105-999999999\tThe largest number\rC240105-3\tTaken: the next\r"
+                           "C\xEF\xBC\x92\xEF\xBC\x94\xEF\xBC\x90\xEF\xBC\x91\xEF\xBC\x90\xEF\xBC\x95-1\tWide digits\rGNB\rL3\t\t\t1910\r\r")},
+        {"titles empty, blank, missing, long, coded and not ASCII",
+         CardsBase(60, 14, "C240105-001\rGNB\rL1\t\t\t1910\r\rC240105-002\t\rC240105-003\t   \rC240105-004\t" +
+                               std::string(5000, 't') + "\rC240105-005\t\xC3\xA5r \xE2\x82\xAC \x03x\x04y\x03\r"
+                               "C240105-006\tTitle\tand a field more\rC240105-007\t\xFF\xFE bad bytes\rGNB\rL2\t\t\t1930\r\r")},
         {"more fields than a line has dimensions",
          CardsBase(60, 14, "C240105-001\tMany\rGNB\rL1\t2\t\t1910" + [] {
              std::string more;
