@@ -395,12 +395,9 @@ bool BaseSectionReader::ReadLineLine()
     if (const int32_t held = std::clamp(std::max(columns, base.ValueCount()), 1, int32_t(kValueFieldCount)); held > 4)
         std::fill_n(values + 4, held - 4, 0.0);
     // Amounts missing at the line end are 0.
-    for (int32_t i = 0; i < std::min(columns, fieldCount); ++i) {
-        const std::string_view amount = i == 0 ? key.substr(1) : fields[i].Trimmed();
-        if (!CardsAmountOf(amount.data(), int32_t(amount.size()), values[i])) {
-            ReportAmountNotFinite(amount, reader.LineCount());
-            return false;
-        }
+    if (std::string_view bad; !ReadCardsAmounts(fields, fieldCount, columns, values, bad)) {
+        ReportAmountNotFinite(bad, reader.LineCount());
+        return false;
     }
     HeapText text = nullptr;
     const TextReader::FieldSpan* references = fields + columns + 1;
@@ -410,16 +407,13 @@ bool BaseSectionReader::ReadLineLine()
         const std::string_view piece = fields[columns].View();
         if (TextReader::LongTextGoesOn(piece)) {
             // The text goes on over the next lines, and the references follow it on its last line.
-            reader.RestartLine();
-            for (int32_t i = 0; i < columns; ++i)
-                (void)reader.NextFieldRaw();
-            if (!reader.NextLongTextField(text)) {
+            references = fields;
+            referenceCount = ReadCardsLineTextOverLines(reader, columns, text, fields, kLineSlotCount);
+            if (referenceCount < 0) {
                 if (!IsErrorPending())
                     SetOutOfMemoryError();
                 return false;
             }
-            references = fields;
-            referenceCount = reader.NextFieldsRaw(fields, kLineSlotCount);
         } else if (!TextReader::LongTextPieceToHeapText(piece, text)) {
             SetOutOfMemoryError();
             return false;

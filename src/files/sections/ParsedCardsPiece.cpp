@@ -234,12 +234,20 @@ void ParsedCardsPiece::ParseLine(TextReader& reader)
     op.line = op.lastLine = int32_t(reader.LineCount());
     lineOffset = uint32_t(reader.LinePosition());
     op.first = lineOffset;
+    size_t textsBefore = texts.size();
+    // An "L" line, as most are, is taken apart by its own reader.
+    if (reader.LineLength() > 0 && reader.LineStart()[0] == 'L') {
+        ParseAmountLine(reader, op);
+        if (op.lastLine != op.line)
+            LeaveToReader(op, textsBefore);
+        ops.push_back(op);
+        return;
+    }
     if (!reader.NextField())
         return;
     std::string_view key(reader.Token(), size_t(reader.TokenLength()));
     if (key.empty())
         return;
-    size_t textsBefore = texts.size();
     switch (key[0]) {
     case '-':
         // Options change how later lines read: the section reader reads them itself.
@@ -286,11 +294,6 @@ void ParsedCardsPiece::ParseLine(TextReader& reader)
         op.kind = Kind::group;
         AddReference(op, key.data() + 1, int32_t(key.size() - 1), 0, true);
         break;
-    case 'L':
-        ParseAmountLine(reader, op, key);
-        if (op.lastLine != op.line)
-            LeaveToReader(op, textsBefore);
-        break;
     case 'H': {
         op.kind = Kind::source;
         (void)reader.NextField();
@@ -307,32 +310,45 @@ void ParsedCardsPiece::ParseLine(TextReader& reader)
     ops.push_back(op);
 }
 
-void ParsedCardsPiece::ParseAmountLine(TextReader& reader, Op& op, std::string_view key)
+void ParsedCardsPiece::ParseAmountLine(TextReader& reader, Op& op)
 {
     op.kind = Kind::line;
-    if (key.size() < 2) {
+    // The fields are found in one pass over the line, as the section reader's ReadLineLine finds
+    // them: the key with the first amount, the other amounts, the text, then the references.
+    const int32_t columns = std::clamp(source->columns, 1, int32_t(kValueFieldCount));
+    TextReader::FieldSpan fields[kValueFieldCount + 1 + kLineSlotCount];
+    const int32_t fieldCount = reader.NextFieldsRaw(fields, columns + 1 + kLineSlotCount);
+    if (fieldCount == 0 || fields[0].Trimmed().size() < 2) {
         op.status = Status::damaged;
         return;
     }
-    const int32_t columns = source->columns;
     op.first = uint32_t(amounts.size());
     amounts.resize(amounts.size() + size_t(columns), 0.0);
-    bool atEnd = false;
-    std::string_view bad;
-    if (!ReadCardsAmounts(reader, key, columns, amounts.data() + op.first, atEnd, bad)) {
+    if (std::string_view bad; !ReadCardsAmounts(fields, fieldCount, columns, amounts.data() + op.first, bad)) {
         op.status = Status::amountNotFinite;
         AddReference(op, bad.data(), int32_t(bad.size()), 0, false);
         return;
     }
     op.text = uint32_t(texts.size());
-    if (!atEnd)
-        reader.NextLongTextField(texts);
+    const TextReader::FieldSpan* codes = fields + columns + 1;
+    int32_t codeCount = fieldCount - columns - 1;
+    // Most lines have no text.
+    if (fieldCount > columns && fields[columns].length > 0) {
+        const std::string_view piece = fields[columns].View();
+        if (TextReader::LongTextGoesOn(piece)) {
+            // The text goes on over the next lines (the op is left to the reader), and the references
+            // follow it on its last line. The field is there, so NextLongTextField gives true.
+            codes = fields;
+            codeCount = std::max(ReadCardsLineTextOverLines(reader, columns, texts, fields, kLineSlotCount), 0);
+        } else {
+            TextReader::AppendLongTextPiece(piece, texts);
+        }
+    }
     op.textLength = int32_t(texts.size() - op.text);
     op.lastLine = int32_t(reader.LineCount());
-    int32_t fields = 0;
-    while (fields < kLineSlotCount && reader.NextField()) {
-        AddReference(op, reader.Token(), reader.TokenLength(), fields + 1, true);
-        ++fields;
+    for (int32_t slot = 0; slot < codeCount; ++slot) {
+        const std::string_view code = codes[slot].Trimmed();
+        AddReference(op, code.data(), int32_t(code.size()), slot + 1, true);
     }
     if (source->known != nullptr)
         LayOutLine(op);

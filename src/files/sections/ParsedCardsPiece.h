@@ -2,6 +2,7 @@
 // thread) into what the section reader does with each line, which the reader then does in file order.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -106,28 +107,37 @@ inline bool CardsAmountOf(const char* text, int32_t n, double& value)
     return std::isfinite(value) && std::fabs(value) <= kLargestBaseAmount;
 }
 
-// The amounts of a line record into values[0, columns): the first from the key after its letter, the
-// others from the fields that follow, up to the line end (then `atEnd`). False at the first that gives
-// no finite number, whose text is then `bad` (valid until the reader moves on).
-inline bool ReadCardsAmounts(TextReader& reader, std::string_view key, int32_t columns, double* values, bool& atEnd,
-                      std::string_view& bad)
+// The amounts of a line record into values[0, columns) from the fields of its line as
+// TextReader::NextFieldsRaw finds them: the first from the key after its letter, the others from the
+// fields that follow, as far as the line has them (the values of those it lacks are left). False at the
+// first that gives no finite number, whose text is then `bad` (valid until the reader moves on).
+inline bool ReadCardsAmounts(const TextReader::FieldSpan* fields, int32_t fieldCount, int32_t columns, double* values,
+                             std::string_view& bad)
 {
-    atEnd = false;
-    if (!CardsAmountOf(key.data() + 1, int32_t(key.size() - 1), values[0])) {
-        bad = key.substr(1);
-        return false;
-    }
-    for (int32_t i = 1; i < columns; ++i) {
-        if (!reader.NextField()) {
-            atEnd = true;
-            return true;
-        }
-        if (!CardsAmountOf(reader.Token(), reader.TokenLength(), values[i])) {
-            bad = std::string_view(reader.Token(), size_t(reader.TokenLength()));
+    for (int32_t i = 0; i < std::min(columns, fieldCount); ++i) {
+        const std::string_view amount = i == 0 ? fields[0].Trimmed().substr(1) : fields[i].Trimmed();
+        if (!CardsAmountOf(amount.data(), int32_t(amount.size()), values[i])) {
+            bad = amount;
             return false;
         }
     }
     return true;
+}
+
+// The text of an "L" line whose text field (at `columns`) goes on over the next lines
+// (TextReader::LongTextGoesOn), read by NextLongTextField into `text`, and the references that
+// follow it on its last line into `fields` (`most` of them): their count; -1 when NextLongTextField
+// gives false.
+template <typename Text>
+int32_t ReadCardsLineTextOverLines(TextReader& reader, int32_t columns, Text& text, TextReader::FieldSpan* fields,
+                                   int32_t most)
+{
+    reader.RestartLine();
+    for (int32_t i = 0; i < columns; ++i)
+        (void)reader.NextFieldRaw();
+    if (!reader.NextLongTextField(text))
+        return -1;
+    return reader.NextFieldsRaw(fields, most);
 }
 
 // What every piece of one section shares.
@@ -235,7 +245,7 @@ private:
     // The first cut after `position` (the source's end when there is none).
     int64_t FindCut(int64_t position);
     void ParseLine(TextReader& reader);
-    void ParseAmountLine(TextReader& reader, Op& op, std::string_view key);
+    void ParseAmountLine(TextReader& reader, Op& op);
     // The line's long-text field into `texts`; a text that goes on over lines leaves the op to the
     // reader.
     void TakeLongText(TextReader& reader, Op& op, size_t textsBefore);

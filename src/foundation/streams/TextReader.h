@@ -165,9 +165,10 @@ public:
     bool NextLongTextField(std::string& text);
     // A long-text field read some other way (NextFieldsRaw): whether it goes on in the first field of
     // the next line, and, when it does not, the text it holds (as NextLongTextField gives it; false
-    // when memory runs short).
+    // when memory runs short), or that text appended to `text`.
     static bool LongTextGoesOn(std::string_view field);
     static bool LongTextPieceToHeapText(std::string_view field, HeapText& text);
+    static void AppendLongTextPiece(std::string_view field, std::string& text);
     // A field of bytes (TextWriter::PutCompressedHex, or the zero-run form) into an allocator block of
     // exactly those bytes. At the line end, for a damaged field and when memory runs short the block
     // is released and null and the result false.

@@ -213,6 +213,13 @@ bool TextReader::LongTextPieceToHeapText(std::string_view field, HeapText& text)
     return true;
 }
 
+void TextReader::AppendLongTextPiece(std::string_view field, std::string& text)
+{
+    const size_t from = text.size();
+    text.append(field);
+    DecodeLongTextBytes(text.data() + from, int64_t(field.size()));
+}
+
 bool TextReader::NextLongTextField(HeapText& field)
 {
     // Raw: blanks at the end of the text are part of it.
@@ -258,6 +265,10 @@ bool TextReader::NextLongTextField(std::string& text)
 {
     if (!NextFieldRaw())
         return false;
+    if (const std::string_view first(token, size_t(tokenLength)); !LongTextGoesOn(first)) {
+        AppendLongTextPiece(first, text);
+        return true;
+    }
     const size_t from = text.size();
     text.append(token, size_t(tokenLength));
     int32_t piece = tokenLength;

@@ -413,6 +413,11 @@ TEST(ThreadCountDifferentialTest, DamagedAndUnusualCardsSectionsReadInPieces)
         {"a key of blanks after its letter", CardsBase(60, 14, "C240105-001\tBlank\rGNB\rL   \t1\t\t1910\r\r")},
         {"empty and blank-ended fields",
          CardsBase(60, 14, "C240105-001\tEmpty\rGNB\rL1\t2\tText  \t\t1910\rL3 \t4 \t\t1930  \t\rL5\t\t\t \t\r\r")},
+        // Only a text of the length the writer cuts goes on: shorter and longer ones that end in the
+        // marker are taken as they stand.
+        {"line texts that end in the marker without going on",
+         CardsBase(60, 14, "C240105-001\tMarker\rGNB\rL1\t\tshort/==\t1910\rL2\t\t" + std::string(4190, 'y') +
+                               "/==\t1930\rL3\t\t" + std::string(4210, 'z') + "/==\t1910\r\r")},
         {"texts with coded breaks and tabs, and not ASCII",
          CardsBase(60, 14, "C240105-001\tCoded\rGNB\rL1\t\ta\x03" "b\x04" "c\t1910\rL2\t\t\xC3\xA5\xC3\xA4\xC3\xB6\t1930\r\r")},
         // Card keys are read the short way in the form the writer gives them ("YYMMDD-number"), every
