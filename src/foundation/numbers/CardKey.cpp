@@ -135,8 +135,7 @@ bool ParsePlainCardKey(CardKey& key, const char* bytes, int32_t n, int32_t direc
             return false;
         number = number * 10 + int32_t(digit);
     }
-    const int32_t yy = int32_t(d[0] * 10 + d[1]);
-    const int32_t year = yy < 28 ? 2000 + yy : 1900 + yy;
+    const int32_t year = YearOfTwoDigits(int32_t(d[0] * 10 + d[1]));
     const int32_t month = std::clamp(int32_t(d[2] * 10 + d[3]), int32_t(1), int32_t(12));
     const int32_t day = std::clamp(int32_t(d[4] * 10 + d[5]), int32_t(1), DaysInMonth(year, month));
     key.date = MakePackedDate(year, month, day);

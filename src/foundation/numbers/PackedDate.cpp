@@ -589,7 +589,7 @@ DateTextValue ReadDateText(const char* bytes, int32_t n, int32_t direction, Date
         } else {
             yy = DateTextDigitPair(digits, 0);
         }
-        year = yy < 28 ? 2000 + yy : 1900 + yy;
+        year = YearOfTwoDigits(yy);
     }
     int32_t monthAt = yearDigits;
     int32_t dayAt = yearDigits + 2;

@@ -31,6 +31,9 @@ constexpr int32_t PackedDateYear(PackedDate date) { return int32_t(date >> 9) + 
 constexpr int32_t PackedDateMonth(PackedDate date) { return int32_t((date >> 5) & 15); }
 constexpr int32_t PackedDateDay(PackedDate date) { return int32_t(date & 31); }
 
+// The year a two-digit year (00-99) of a date text stands for: one of 1928-2027.
+constexpr int32_t YearOfTwoDigits(int32_t yy) { return yy < 28 ? 2000 + yy : 1900 + yy; }
+
 constexpr PackedDate kFirstPackedDate = MakePackedDate(kFirstPackedYear, 1, 1);
 constexpr PackedDate kLastPackedDate = MakePackedDate(kLastPackedYear, 12, 31);
 
