@@ -400,24 +400,12 @@ bool BaseSectionReader::ReadLineLine()
         return false;
     }
     HeapText text = nullptr;
-    const TextReader::FieldSpan* references = fields + columns + 1;
-    int32_t referenceCount = fieldCount - columns - 1;
-    // Most lines have no text.
-    if (fieldCount > columns && fields[columns].length > 0) {
-        const std::string_view piece = fields[columns].View();
-        if (TextReader::LongTextGoesOn(piece)) {
-            // The text goes on over the next lines, and the references follow it on its last line.
-            references = fields;
-            referenceCount = ReadCardsLineTextOverLines(reader, columns, text, fields, kLineSlotCount);
-            if (referenceCount < 0) {
-                if (!IsErrorPending())
-                    SetOutOfMemoryError();
-                return false;
-            }
-        } else if (!TextReader::LongTextPieceToHeapText(piece, text)) {
+    const TextReader::FieldSpan* references = nullptr;
+    int32_t referenceCount = 0;
+    if (!ReadCardsLineText(reader, fields, fieldCount, columns, text, references, referenceCount)) {
+        if (!IsErrorPending())
             SetOutOfMemoryError();
-            return false;
-        }
+        return false;
     }
     // The references are looked up in two rounds: first their cache slots are found and fetched
     // ahead, so that the waits for memory overlap, then each is resolved. (Without initial values, as

@@ -330,20 +330,11 @@ void ParsedCardsPiece::ParseAmountLine(TextReader& reader, Op& op)
         return;
     }
     op.text = uint32_t(texts.size());
-    const TextReader::FieldSpan* codes = fields + columns + 1;
-    int32_t codeCount = fieldCount - columns - 1;
-    // Most lines have no text.
-    if (fieldCount > columns && fields[columns].length > 0) {
-        const std::string_view piece = fields[columns].View();
-        if (TextReader::LongTextGoesOn(piece)) {
-            // The text goes on over the next lines (the op is left to the reader), and the references
-            // follow it on its last line. The field is there, so NextLongTextField gives true.
-            codes = fields;
-            codeCount = std::max(ReadCardsLineTextOverLines(reader, columns, texts, fields, kLineSlotCount), 0);
-        } else {
-            TextReader::AppendLongTextPiece(piece, texts);
-        }
-    }
+    // A text that goes on over lines leaves the op to the reader (ParseLine). Into a string the text
+    // is always read.
+    const TextReader::FieldSpan* codes = nullptr;
+    int32_t codeCount = 0;
+    (void)ReadCardsLineText(reader, fields, fieldCount, columns, texts, codes, codeCount);
     op.textLength = int32_t(texts.size() - op.text);
     op.lastLine = int32_t(reader.LineCount());
     for (int32_t slot = 0; slot < codeCount; ++slot) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "foundation/numbers/CardKey.h"
@@ -17,6 +18,7 @@
 #include "files/sections/CardsKnownCodes.h"
 #include "foundation/streams/TextReader.h"
 #include "model/base/BaseLineRecords.h"
+#include "model/cards/Card.h"
 #include "platform/WorkerThreads.h"
 
 namespace vek {
@@ -124,20 +126,37 @@ inline bool ReadCardsAmounts(const TextReader::FieldSpan* fields, int32_t fieldC
     return true;
 }
 
-// The text of an "L" line whose text field (at `columns`) goes on over the next lines
-// (TextReader::LongTextGoesOn), read by NextLongTextField into `text`, and the references that
-// follow it on its last line into `fields` (`most` of them): their count; -1 when NextLongTextField
-// gives false.
+// The text of an "L" line whose fields TextReader::NextFieldsRaw found (the text at `columns`, after
+// the amounts) into `text`, and where its references are: after the text, or, when the text goes on
+// over the next lines (TextReader::LongTextGoesOn), on its last line, found again into `fields`.
+// False, with no references, when memory runs short (for a HeapText only).
 template <typename Text>
-int32_t ReadCardsLineTextOverLines(TextReader& reader, int32_t columns, Text& text, TextReader::FieldSpan* fields,
-                                   int32_t most)
+bool ReadCardsLineText(TextReader& reader, TextReader::FieldSpan* fields, int32_t fieldCount, int32_t columns,
+                       Text& text, const TextReader::FieldSpan*& references, int32_t& referenceCount)
 {
-    reader.RestartLine();
-    for (int32_t i = 0; i < columns; ++i)
-        (void)reader.NextFieldRaw();
-    if (!reader.NextLongTextField(text))
-        return -1;
-    return reader.NextFieldsRaw(fields, most);
+    references = fields + columns + 1;
+    referenceCount = fieldCount - columns - 1;
+    // Most lines have no text.
+    if (fieldCount <= columns || fields[columns].length == 0)
+        return true;
+    const std::string_view piece = fields[columns].View();
+    bool read = true;
+    if (!TextReader::LongTextGoesOn(piece)) {
+        if constexpr (std::is_same_v<Text, std::string>)
+            TextReader::AppendLongTextPiece(piece, text);
+        else
+            read = TextReader::LongTextPieceToHeapText(piece, text);
+    } else {
+        reader.RestartLine();
+        for (int32_t i = 0; i < columns; ++i)
+            (void)reader.NextFieldRaw();
+        read = reader.NextLongTextField(text);
+        references = fields;
+        referenceCount = read ? reader.NextFieldsRaw(fields, kLineSlotCount) : 0;
+    }
+    if (!read)
+        referenceCount = 0;
+    return read;
 }
 
 // What every piece of one section shares.
