@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "foundation/memory/BlockAllocator.h"
@@ -153,6 +154,35 @@ TEST_F(PagedArrayTest, ReserveSetsTheCountOnlyWhenEveryPageIsThere)
     MemFailAllocationsAfter(0);
     EXPECT_EQ(array.AtGrow(4000 + 20 * 1024), nullptr);
     EXPECT_EQ(array.Count(), 4000);
+}
+
+// A table filled on several threads: its pages are made at once from each, then the count is set
+// without another allocation; a page beyond the table is refused, and memory running short leaves
+// the page missing.
+TEST_F(PagedArrayTest, PagesMadeOnSeveralThreadsThenTheCount)
+{
+    PagedArray array(8);
+    ASSERT_TRUE(array.ReserveTable(64 * 1024));
+    EXPECT_EQ(array.Count(), 0);
+    EXPECT_FALSE(array.HasPage(0));
+    EXPECT_FALSE(array.MakePage(64));
+    EXPECT_FALSE(array.MakePage(-1));
+    std::vector<std::thread> threads;
+    for (int32_t t = 0; t < 4; ++t) {
+        threads.emplace_back([&array, t] {
+            for (int32_t page = t; page < 64; page += 4)
+                EXPECT_TRUE(array.MakePage(page));
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    MemFailAllocationsAfter(0);
+    EXPECT_TRUE(array.MakePage(5));  // there already
+    EXPECT_TRUE(array.Reserve(64 * 1024));
+    EXPECT_EQ(array.Count(), 64 * 1024);
+    array.Truncate(1000);
+    EXPECT_FALSE(array.MakePage(1));
+    EXPECT_FALSE(array.HasPage(1));
 }
 
 TEST_F(PagedArrayTest, ElementOperations)

@@ -33,6 +33,8 @@ namespace {
 constexpr int32_t kSignatureStampSlots[4] = {kStampCreated, kStampModified, kStampSignatureE, kStampSignatureP};
 constexpr int32_t kSignatureLabels[4] = {3502, 3503, 3504, 3505};
 constexpr int32_t kNotesStampLabel = 3506;
+// The row pages a listing on the workers needs are made in this many shares a thread.
+constexpr int32_t kPageTasksPerThread = 4;
 
 bool UsesTreeOrder(int32_t itemDisplay) { return itemDisplay < 2 || itemDisplay > 4; }
 
@@ -360,15 +362,27 @@ bool CardsComputation::ListOnWorkers(AnalysisHost& host, const AnalysisSelection
     }
     if (total > INT32_MAX)
         return false;
-    // The pages one after the other, as the walk on one thread asks for them: where one cannot be had,
-    // the rows stop at its start, as that walk's do.
-    int64_t room = 0;
-    while (room < total) {
-        const int64_t pageEnd = std::min<int64_t>(room + PagedArray::kPageElements, total);
-        if (rows.AtGrow(int32_t(pageEnd - 1)) == nullptr)
-            break;
-        room = pageEnd;
+    // The pages after the first are made on the workers: a million rows are megabytes of fresh memory,
+    // which the system clears as it is first touched, and the heap touches each block it hands out.
+    // Where a page cannot be had, the rows stop at its start, as the walk on one thread's do; the first
+    // is made here, so that a listing that memory runs short for at once stops as that walk stops.
+    const int32_t pageCount = int32_t((total + PagedArray::kPageElements - 1) >> PagedArray::kPageShift);
+    if (pageCount > 0 && rows.ReserveTable(int32_t(total)) && rows.MakePage(0) && pageCount > 1) {
+        const int32_t pageTasks = std::min(pageCount - 1, WorkerThreadCount() * kPageTasksPerThread);
+        RunTasks(pageTasks, [&](int32_t task) {
+            const int32_t to = 1 + int32_t(int64_t(pageCount - 1) * (task + 1) / pageTasks);
+            for (int32_t page = 1 + int32_t(int64_t(pageCount - 1) * task / pageTasks); page < to; ++page) {
+                if (!rows.MakePage(page))
+                    break;
+            }
+        });
     }
+    int64_t room = 0;
+    while (room < total && rows.HasPage(int32_t(room >> PagedArray::kPageShift)))
+        room = std::min<int64_t>(room + PagedArray::kPageElements, total);
+    if (room < total)
+        rows.Truncate(int32_t(room));  // the pages made beyond the first missing one go back
+    (void)rows.Reserve(int32_t(room));  // every page below it is there: only the count changes
     RunTasks(int32_t(runCount), [&](int32_t task) {
         int32_t next = int32_t(rowsOfRun[size_t(task)]);
         CardsResultRow* cursor = nullptr;

@@ -186,6 +186,19 @@ bool PagedArray::Reserve(int32_t n)
     return true;
 }
 
+bool PagedArray::ReserveTable(int32_t n) { return n >= 0 && GrowTable(PagesFor(n)); }
+
+bool PagedArray::MakePage(int32_t page)
+{
+    if (page < 0 || page >= pages.Count())
+        return false;
+    if (Page(page))
+        return true;
+    uint8_t* made = AllocatePage(elementSize);
+    pages.Set(page, made);
+    return made != nullptr;
+}
+
 void PagedArray::Truncate(int32_t n)
 {
     n = std::max(n, 0);

@@ -74,6 +74,13 @@ public:
     // Makes the page table hold ceil(n / 1024) slots and every page below it; only when all of that
     // succeeds does the count become n (when it was smaller). False at the first failure.
     [[nodiscard]] bool Reserve(int32_t n);
+    // For making pages on several threads at once: the page table grows to hold n records, no page is
+    // made and the count stays. False when memory runs short.
+    [[nodiscard]] bool ReserveTable(int32_t n);
+    // Makes page `page` when it is missing; false when memory runs short or the table has no slot for
+    // it. Pages of different numbers may be made on different threads at once, while nothing else
+    // changes the array (Reserve then sets the count without making any).
+    [[nodiscard]] bool MakePage(int32_t page);
     // Releases the pages from ceil(n / 1024) on; count = min(count, n).
     void Truncate(int32_t n);
 
