@@ -639,8 +639,16 @@ BaseSectionReader::PieceResult BaseSectionReader::ApplyCardsPiece(const ParsedCa
                 at += size_t(run - 1);
                 break;
             }
-            if (!ApplyCardLine(piece, op, line, lastLine, columns))
-                return PieceResult::sectionRead;
+            if (!op.laidOut) {
+                if (!ApplyCardLine(piece, op, line, lastLine, columns))
+                    return PieceResult::sectionRead;
+                break;
+            }
+            if (skippingCard)
+                break;
+            // A record the base can no longer take as it stands: the line is read where it lies.
+            if (const PieceResult result = ReadPieceLine(piece, op, line, lastLine, columns); result != PieceResult::next)
+                return result;
             break;
         case Kind::source:
             if (card != nullptr && record.lineHistory) {
@@ -649,12 +657,8 @@ BaseSectionReader::PieceResult BaseSectionReader::ApplyCardsPiece(const ParsedCa
             }
             break;
         case Kind::record:
-            // Read from the file by the line loop's own code.
-            reader.SeekLine(piece.Start() + op.first, line - 1);
-            if (!reader.ReadLine() || !ReadCardsLine())
-                return PieceResult::sectionRead;
-            if (reader.LineCount() != lastLine || record.state.amountColumns != columns)
-                return PieceResult::lineByLine;
+            if (const PieceResult result = ReadPieceLine(piece, op, line, lastLine, columns); result != PieceResult::next)
+                return result;
             break;
         case Kind::end:
             reader.SeekLine(piece.Start() + op.first, line - 1);
@@ -663,6 +667,19 @@ BaseSectionReader::PieceResult BaseSectionReader::ApplyCardsPiece(const ParsedCa
             return PieceResult::sectionRead;
         }
     }
+    return PieceResult::next;
+}
+
+BaseSectionReader::PieceResult BaseSectionReader::ReadPieceLine(const ParsedCardsPiece& piece,
+                                                                const ParsedCardsPiece::Op& op, int64_t line,
+                                                                int64_t lastLine, int32_t columns)
+{
+    // Read from the file by the line loop's own code.
+    reader.SeekLine(piece.Start() + op.first, line - 1);
+    if (!reader.ReadLine() || !ReadCardsLine())
+        return PieceResult::sectionRead;
+    if (reader.LineCount() != lastLine || record.state.amountColumns != columns)
+        return PieceResult::lineByLine;
     return PieceResult::next;
 }
 

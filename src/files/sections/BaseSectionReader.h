@@ -195,7 +195,7 @@ private:
     // the text (taken over) the last one's.
     bool AddLaidOutCardLines(const uint8_t* records, int32_t count, HeapText text);
     // The lines of a piece from ops[at] on that may be made as they were laid out, one after another
-    // (AddLaidOutCardLines); 0 when ops[at] is to be read by ApplyCardLine.
+    // (AddLaidOutCardLines); 0 when ops[at] is to be read otherwise (ApplyCardLine, or from the file).
     int32_t LaidOutLineRun(const ParsedCardsPiece& piece, size_t at, const LineRecordShape& shape);
     // A line made (null: it could not be) gets its text; false, the text freed, when it was not made.
     bool TakeCardLine(CardLine* line, HeapText text);
@@ -210,6 +210,10 @@ private:
     // `columns` and `shape` as the pieces were parsed with (CardsPieceSource).
     PieceResult ApplyCardsPiece(const ParsedCardsPiece& piece, int64_t linesBefore, int32_t columns,
                                 const LineRecordShape& shape);
+    // Reads the line of a record op (or of a laid-out line the base cannot take) from the file;
+    // next when the reader may go on with the piece.
+    PieceResult ReadPieceLine(const ParsedCardsPiece& piece, const ParsedCardsPiece::Op& op, int64_t line,
+                              int64_t lastLine, int32_t columns);
     // An "L" line of a piece (ReadLineLine's effects); false stops the section.
     bool ApplyCardLine(const ParsedCardsPiece& piece, const ParsedCardsPiece::Op& op, int64_t line, int64_t lastLine,
                        int32_t columns);

@@ -322,9 +322,10 @@ void ParsedCardsPiece::ParseAmountLine(TextReader& reader, Op& op)
         op.status = Status::damaged;
         return;
     }
-    op.first = uint32_t(amounts.size());
-    amounts.resize(amounts.size() + size_t(columns), 0.0);
-    if (std::string_view bad; !ReadCardsAmounts(fields, fieldCount, columns, amounts.data() + op.first, bad)) {
+    // Amounts missing at the line end are 0.
+    double values[kValueFieldCount];
+    std::fill_n(values, columns, 0.0);
+    if (std::string_view bad; !ReadCardsAmounts(fields, fieldCount, columns, values, bad)) {
         op.status = Status::amountNotFinite;
         AddReference(op, bad.data(), int32_t(bad.size()), 0, false);
         return;
@@ -337,35 +338,41 @@ void ParsedCardsPiece::ParseAmountLine(TextReader& reader, Op& op)
     (void)ReadCardsLineText(reader, fields, fieldCount, columns, texts, codes, codeCount);
     op.textLength = int32_t(texts.size() - op.text);
     op.lastLine = int32_t(reader.LineCount());
+    if (source->known != nullptr && op.lastLine == op.line && LayOutLine(op, values, codes, codeCount))
+        return;
+    op.first = uint32_t(amounts.size());
+    amounts.insert(amounts.end(), values, values + columns);
     for (int32_t slot = 0; slot < codeCount; ++slot) {
         const std::string_view code = codes[slot].Trimmed();
         AddReference(op, code.data(), int32_t(code.size()), slot + 1, true);
     }
-    if (source->known != nullptr)
-        LayOutLine(op);
 }
 
-void ParsedCardsPiece::LayOutLine(Op& op)
+bool ParsedCardsPiece::LayOutLine(Op& op, const double* values, const TextReader::FieldSpan* codes, int32_t codeCount)
 {
     const LineRecordShape& shape = source->shape;
+    const CardsKnownCodes& known = *source->known;
     const uint32_t widest = LineComponentWidthMaximum(shape.componentWidth);
-    const Reference* codes = references.data() + op.reference;
-    const int32_t fields = op.referenceCount;
     // The dimensions the line leaves out hold their roots.
     std::array<uint32_t, kLineSlotCount> numbers;
     for (int32_t slot = 0; slot < shape.dimsInUse; ++slot)
         numbers[size_t(slot)] = kLineSlotRoots[size_t(slot)];
-    for (int32_t slot = 0; slot < fields; ++slot) {
-        if (codes[slot].length == 0)
+    for (int32_t slot = 0; slot < codeCount; ++slot) {
+        const std::string_view code = codes[slot].Trimmed();
+        const int32_t n = int32_t(code.size());
+        if (n == 0)
             continue;
         // Even past the dimensions in use: resolving an unknown one makes a component and tells so;
         // a number wider than the records' is for the reader to widen them first.
-        const uint32_t number = codes[slot].number;
+        const int32_t d = slot + 1;
+        if (!known.Holds(d) || n > CardsKnownCodes::kLongestCode)
+            return false;
+        const uint32_t number = ResolveKnown(d, code.data(), n, uint32_t(CardsReferenceHash(d, code.data(), n) >> 32));
         if (number == CardsKnownCodes::kUnknown)
-            return;
+            return false;
         if (slot < shape.dimsInUse) {
             if (number > widest)
-                return;
+                return false;
             numbers[size_t(slot)] = number;
         }
     }
@@ -378,14 +385,16 @@ void ParsedCardsPiece::LayOutLine(Op& op)
     recordBytes = at + payloadBytes;
     uint8_t* p = records.data() + at;
     // The amounts a line record holds: the piece's columns, then zeros.
-    const int32_t taken = std::min(source->columns, shape.valueCount);
-    std::memcpy(p, amounts.data() + op.first, size_t(taken) * sizeof(double));
+    const int32_t taken = std::min(std::clamp(source->columns, 1, int32_t(kValueFieldCount)), shape.valueCount);
+    std::memcpy(p, values, size_t(taken) * sizeof(double));
     if (taken < shape.valueCount)
         std::memset(p + size_t(taken) * sizeof(double), 0, size_t(shape.valueCount - taken) * sizeof(double));
     WriteLineComponentNumbers(p + size_t(shape.valueCount) * sizeof(double), numbers.data(), shape.dimsInUse,
                               shape.componentWidth);
+    op.first = lineOffset;
     op.record = uint32_t(at);
     op.laidOut = true;
+    return true;
 }
 
 }  // namespace vek

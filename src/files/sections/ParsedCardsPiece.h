@@ -216,7 +216,9 @@ public:
         int32_t line = 0;            // of the record's first line
         int32_t lastLine = 0;        // of its last (a long text may go on over lines)
         // card: its key; notes, stamps: the first stamp; line: the first amount; source: the number;
-        // record, end: the position of the line in the piece (a piece is smaller than 4 GB)
+        // record, end, a laid-out line: the position of the line in the piece (a piece is smaller
+        // than 4 GB). A laid-out line keeps no amounts or references: its record holds what the
+        // reader takes, and a reader that cannot take the record reads the line there.
         uint32_t first = 0;
         uint32_t reference = 0;  // the first reference
         uint32_t text = 0;       // title, notes, line text, in texts
@@ -275,8 +277,9 @@ private:
     void AddReference(Op& op, const char* text, int32_t n, int32_t d, bool resolve, bool asCString = false);
     uint32_t ResolveKnown(int32_t d, const char* text, int32_t n, uint32_t hash);
     // Lays the line out as its record holds it when the known codes resolve every reference it has
-    // and each number fits the shape's width; else the reader resolves and makes it.
-    void LayOutLine(Op& op);
+    // (`codes`) and each number fits the shape's width; false when they do not (the reader then
+    // resolves and makes it).
+    bool LayOutLine(Op& op, const double* values, const TextReader::FieldSpan* codes, int32_t codeCount);
 
     const CardsPieceSource* source = nullptr;
     std::unique_ptr<char[]> buffer;  // the bytes from bufferStart on
