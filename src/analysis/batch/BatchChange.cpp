@@ -357,6 +357,10 @@ bool BatchChange::DeleteLineAtCommit(uint32_t card, uint32_t group, uint32_t lin
         listedGroups.resize(std::max(size_t(group) + 1, size_t(base.CardRecords().groupPool.ElementCount())), false);
     if (!listedGroups[group]) {
         listedGroups[group] = true;
+        // Room for every group at once: a run over a large base lists millions, and each growth would
+        // copy them into fresh memory.
+        if (deletionGroups.empty())
+            deletionGroups.reserve(listedGroups.size());
         deletionGroups.push_back(CommitGroup{card, group});
     }
     return true;
@@ -399,7 +403,7 @@ void BatchChange::Commit(const StampedText& stamp)
         }
     }
     base.EndLineDeletion();
-    deletionGroups = std::vector<CommitGroup>();
+    deletionGroups = LargeTable<CommitGroup>();
     deletedLines = std::vector<bool>();
     listedGroups = std::vector<bool>();
 }

@@ -176,7 +176,7 @@ private:
     std::vector<double> lineValues;
     std::vector<uint32_t> lineComponents;
     std::vector<AddedRecord> added;
-    std::vector<CommitGroup> deletionGroups;
+    LargeTable<CommitGroup> deletionGroups;
     std::vector<bool> deletedLines;   // by line pool index
     std::vector<bool> listedGroups;   // by group pool index: in deletionGroups
     std::vector<CommitMerge> merges;

@@ -919,14 +919,14 @@ bool CardAggregation::Run(BatchLineSource& source, AnalysisHost& runHost)
         }
     }
     runHost.EndProgress();
-    collected = std::vector<Collected>();
+    collected = LargeTable<Collected>();
     keys.Release();
     shares = std::vector<KeyGroups>();
     shareKeys = std::vector<std::vector<uint32_t>>();
     keyOrder = std::vector<uint32_t>();
     keyRanks = std::vector<uint32_t>();
-    lineKeys = std::vector<uint32_t>();
-    placed = std::vector<Placed>();
+    lineKeys = LargeTable<uint32_t>();
+    placed = LargeTable<Placed>();
     map = std::vector<uint32_t>();
     host = nullptr;
     if (!done)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/AnalysisComputation.h"
+#include "foundation/memory/LargeTable.h"
 #include "foundation/numbers/CardKey.h"
 #include "foundation/numbers/PackedTimestamp.h"
 #include "model/cards/Card.h"
@@ -202,7 +203,7 @@ private:
     // The run.
     BatchChange* change = nullptr;
     AnalysisHost* host = nullptr;
-    std::vector<Collected> collected;
+    LargeTable<Collected> collected;
     std::vector<uint32_t> map;      // component number -> mapped number; empty: identity
     int32_t keyWidth = 0;
     KeyGroups keys;                  // the period's
@@ -210,8 +211,8 @@ private:
     std::vector<std::vector<uint32_t>> shareKeys;  // per task: its key numbers -> the period's
     std::vector<uint32_t> keyOrder;  // the key numbers in the order of their keys
     std::vector<uint32_t> keyRanks;  // per key number: its place in that order
-    std::vector<uint32_t> lineKeys;  // per collected line: its key number
-    std::vector<Placed> placed;  // the collected lines in merge order
+    LargeTable<uint32_t> lineKeys;  // per collected line: its key number
+    LargeTable<Placed> placed;  // the collected lines in merge order
     std::vector<Summary> summaries;  // new cards to file under their summary key after the commit
     bool periodOpen = false;
     PackedDate periodStart = 0;
