@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "foundation/memory/BitSet.h"
 #include "foundation/strings/CString.h"
@@ -22,6 +23,7 @@
 #include "model/named/Macro.h"
 #include "model/selections/SubsetList.h"
 #include "model/templates/TemplateTree.h"
+#include "platform/WorkerThreads.h"
 
 namespace vek {
 
@@ -239,28 +241,63 @@ void Base::SetLineIndexMap(bool on)
     HandleChange(ChangeRecord(kChangeLineIndexMap, this, FlagPayload{on}));
 }
 
-int32_t Base::CardNumberDigitsNeeded() const
+namespace {
+
+// The pages of the card pool one task of CardNumberDigitsNeeded reads at least.
+constexpr int32_t kPagesPerNumberTask = 64;
+
+int32_t DigitsOfCardNumber(int32_t highest)
 {
-    int32_t highest = 9;
-    const RecordPool& pool = cards.cardPool;
-    if (pool.FreeCount() == 0) {
-        // Every record is live, and a card is in the chain exactly when it has a date bucket: the pool
-        // in index order reads the records where they lie, where the chain in date order jumps through
-        // memory (a cache miss a card on a large import).
-        for (int32_t i = 0; i < pool.ElementCount(); ++i) {
-            const Card* card = pool.Get<Card>(uint32_t(i));
-            if (card->index != cards.chainEnd && card->bucket != kNoRecord)
-                highest = std::max(highest, card->number);
-        }
-    } else {
-        Card* end = ChainEnd();
-        for (Card* card = FirstCard(); card != end; card = NextCard(card))
-            highest = std::max(highest, card->number);
-    }
     int32_t digits = 0;
     for (int32_t rest = highest; rest > 0; rest /= 10)
         ++digits;
     return std::clamp(digits, 1, 9);
+}
+
+}  // namespace
+
+int32_t Base::CardNumberDigitsNeeded() const
+{
+    int32_t highest = 9;
+    const RecordPool& pool = cards.cardPool;
+    if (pool.FreeCount() != 0) {
+        Card* end = ChainEnd();
+        for (Card* card = FirstCard(); card != end; card = NextCard(card))
+            highest = std::max(highest, card->number);
+        return DigitsOfCardNumber(highest);
+    }
+    // Every record is live, and a card is in the chain exactly when it has a date bucket: the pool in
+    // index order reads the records where they lie, a page at a time, where the chain in date order
+    // jumps through memory (a cache miss a card on a large import). Every change of the cards asks,
+    // the read of a large base too: its pages are shared out over the workers.
+    const PagedArray& records = pool.Elements();
+    const int32_t count = records.Count();
+    const int32_t pages = (count + PagedArray::kPageElements - 1) >> PagedArray::kPageShift;
+    const size_t stride = size_t(records.ElementSize());
+    auto highestOf = [&](int32_t firstPage, int32_t endPage) {
+        int32_t most = 0;
+        for (int32_t page = firstPage; page < endPage; ++page) {
+            const int32_t first = page << PagedArray::kPageShift;
+            const auto* bytes = static_cast<const uint8_t*>(records.At(first));
+            if (bytes == nullptr)
+                continue;
+            const int32_t n = std::min(count - first, PagedArray::kPageElements);
+            for (int32_t i = 0; i < n; ++i, bytes += stride) {
+                const Card* card = reinterpret_cast<const Card*>(bytes);
+                if (card->index != cards.chainEnd && card->bucket != kNoRecord)
+                    most = std::max(most, card->number);
+            }
+        }
+        return most;
+    };
+    const int32_t tasks = std::min(WorkerThreadCount() * 2, pages / kPagesPerNumberTask);
+    if (tasks <= 1)
+        return DigitsOfCardNumber(std::max(highest, highestOf(0, pages)));
+    std::vector<int32_t> most(size_t(tasks), 0);
+    RunTasks(tasks, [&](int32_t task) {
+        most[size_t(task)] = highestOf(int32_t(int64_t(pages) * task / tasks), int32_t(int64_t(pages) * (task + 1) / tasks));
+    });
+    return DigitsOfCardNumber(std::max(highest, *std::max_element(most.begin(), most.end())));
 }
 
 // --- Windows, memory, dimension order, menus -------------------------------------------------------

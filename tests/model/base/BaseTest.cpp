@@ -18,6 +18,7 @@
 #include "model/dimensions/Dimension.h"
 #include "model/base/ModelServices.h"
 #include "model/base/BaseFileHooks.h"
+#include "platform/WorkerThreads.h"
 
 namespace vek {
 namespace {
@@ -320,6 +321,37 @@ TEST_F(BaseTest, CardNumberDigitsFollowTheHighestCardNumberButNeverShrink)
     ASSERT_NE(base.CreateCard(small), nullptr);
     base.FlushCardChanges();
     EXPECT_EQ(base.CardNumberDigits(), 7);
+}
+
+// A large pool is read in pages shared out over the workers: the highest number counts wherever it
+// lies and on any thread count, and a pool with a free record is read along the chain.
+TEST_F(BaseTest, CardNumberDigitsOfALargeBaseOnAnyThreadCount)
+{
+    constexpr int32_t kCards = 140000;  // pages enough to share out over eight threads
+    for (int32_t threads : {1, 8}) {
+        SetWorkerThreadCount(threads);
+        for (int32_t at : {0, kCards / 2 + 17, kCards - 1}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads, the highest card at " << at);
+            Base base(FilePath(), 1);
+            Card* highest = nullptr;
+            for (int32_t i = 0; i < kCards; ++i) {
+                // The two numbered ones on days of their own; the pool holds the cards in the order made.
+                CardKey key{MakePackedDate(2000 + i / 366, 1 + i % 12, 1 + i % 28), 0};
+                if (i == at)
+                    key = CardKey{MakePackedDate(1999, 6, 15), 1234567};
+                else if (i == (at + 1) % kCards)
+                    key = CardKey{MakePackedDate(1999, 6, 16), 42};
+                Card* card = base.CreateCard(key);
+                ASSERT_NE(card, nullptr);
+                if (i == at)
+                    highest = card;
+            }
+            EXPECT_EQ(base.CardNumberDigitsNeeded(), 7);
+            base.DeleteCard(highest);
+            EXPECT_EQ(base.CardNumberDigitsNeeded(), 2);
+        }
+    }
+    SetWorkerThreadCount(0);
 }
 
 TEST_F(BaseTest, FieldCaptionsByCode)
