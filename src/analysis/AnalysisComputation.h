@@ -100,6 +100,19 @@ public:
     // The card lines of the last result, in card order; false when the kind shows no card lines or
     // the reader stopped.
     virtual bool ReadShownLines(ShownLineReader& reader) const;
+    // How many lines ReadShownLines gives.
+    virtual int64_t CountShownLines() const;
+};
+
+// The lines of a card, every group's.
+int64_t CardLineCount(const Base& base, const Card* card);
+
+// Counts the lines it is given.
+class ShownLineCounter final : public ShownLineReader {
+public:
+    bool Line(Card* card, CardGroup* group, CardLine* line) override;
+    bool WholeCard(const Base& base, Card* card) override;
+    int64_t count = 0;
 };
 
 // A computation of the template's kind with the template's settings; null for a group and for a

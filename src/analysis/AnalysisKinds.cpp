@@ -93,6 +93,35 @@ bool AnalysisComputation::ReadShownLines(ShownLineReader&) const
     return false;
 }
 
+int64_t CardLineCount(const Base& base, const Card* card)
+{
+    int64_t count = 0;
+    for (const CardGroup* group = base.FirstGroup(card); group; group = base.NextGroup(group)) {
+        for (const CardLine* line = base.FirstLine(group); line; line = base.NextLine(line))
+            ++count;
+    }
+    return count;
+}
+
+bool ShownLineCounter::Line(Card*, CardGroup*, CardLine*)
+{
+    ++count;
+    return true;
+}
+
+bool ShownLineCounter::WholeCard(const Base& base, Card* card)
+{
+    count += CardLineCount(base, card);
+    return true;
+}
+
+int64_t AnalysisComputation::CountShownLines() const
+{
+    ShownLineCounter counter;
+    (void)ReadShownLines(counter);
+    return counter.count;
+}
+
 std::unique_ptr<AnalysisComputation> MakeAnalysisComputation(const Template& node)
 {
     for (const AnalysisKindEntry& entry : kAnalysisKinds) {

@@ -10,6 +10,13 @@ BatchLineSource::~BatchLineSource() = default;
 ComputationLineSource::~ComputationLineSource() = default;
 BaseLineSource::~BaseLineSource() = default;
 
+int64_t BatchLineSource::CountLines()
+{
+    ShownLineCounter counter;
+    (void)ReadLines(counter);
+    return counter.count;
+}
+
 bool BaseLineSource::ReadLines(ShownLineReader& reader)
 {
     for (Card* card = base.FirstCard(); card != base.ChainEnd(); card = base.NextCard(card)) {

@@ -18,6 +18,8 @@ public:
     virtual ~BatchLineSource();
     // Gives every shown line, card by card in key order, until the reader stops; false then.
     virtual bool ReadLines(ShownLineReader& reader) = 0;
+    // How many lines ReadLines gives.
+    virtual int64_t CountLines();
     // The name the operation log gives the source.
     virtual const char* Name() const = 0;
     // A source whose lines are a working copy of its own (the card window, which writes the base only
@@ -41,6 +43,7 @@ public:
     }
     ~ComputationLineSource() override;
     bool ReadLines(ShownLineReader& reader) override { return computation.ReadShownLines(reader); }
+    int64_t CountLines() override { return computation.CountShownLines(); }
     const char* Name() const override { return name.c_str(); }
 
 private:

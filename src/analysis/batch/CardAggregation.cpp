@@ -134,17 +134,6 @@ int32_t AggregateCollectionSize(AggregatePeriod kind, int32_t n)
     return std::min(std::max(size, 4000), n);
 }
 
-// Counts the source's lines.
-class AggregateLineCounter final : public ShownLineReader {
-public:
-    bool Line(Card*, CardGroup*, CardLine*) override
-    {
-        ++count;
-        return true;
-    }
-    int32_t count = 0;
-};
-
 // The date's digits without the day: YYMM (YYYYMM outside 1928-2027).
 std::string AggregateMonthDigits(PackedDate date)
 {
@@ -879,9 +868,8 @@ bool CardAggregation::Run(BatchLineSource& source, AnalysisHost& runHost)
         SetErrorCode(message::kAggregateEachCardKeepingSources);
         return false;
     }
-    AggregateLineCounter counter;
-    (void)source.ReadLines(counter);
-    int32_t n = counter.count;
+    // The collection and the progress are counted in 32 bits, as the base's line records are.
+    const int32_t n = int32_t(std::min<int64_t>(source.CountLines(), INT32_MAX));
     if (n == 0)
         return true;
     if (!stampGiven && !GetUserStamp(changeStamp)) {

@@ -1,6 +1,8 @@
 // CardsAnalysis: a cards analysis behind the computation interface.
 #include "analysis/cards/CardsAnalysis.h"
 
+#include <algorithm>
+#include <numeric>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -10,10 +12,15 @@
 #include "foundation/numbers/CardKey.h"
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
+#include "platform/WorkerThreads.h"
 
 namespace vek {
 
 namespace {
+
+// Counting the lines of a result: shares a thread, and the least rows worth a share.
+constexpr int32_t kCountTasksPerThread = 4;
+constexpr int32_t kLeastRowsPerCountTask = 16384;
 
 const char* CardsRowKindName(CardsRowKind kind)
 {
@@ -187,6 +194,33 @@ bool CardsAnalysis::ReadShownLines(ShownLineReader& reader) const
         }
     }
     return true;
+}
+
+int64_t CardsAnalysis::CountShownLines() const
+{
+    const CardsSettings& settings = computation.Settings();
+    const CardsDetail detail = CardsDetailOf(settings.groupsContent, settings.linesContent);
+    const int32_t rows = computation.RowCount();
+    const int32_t tasks = std::min(WorkerThreadCount() * kCountTasksPerThread, rows / kLeastRowsPerCountTask);
+    if (!(detail == CardsDetail::Cards || computation.ListsWholeCards()) || tasks <= 1)
+        return AnalysisComputation::CountShownLines();
+    // Each card row stands for every line of its card (as ReadShownLines gives them): millions of
+    // lines in a large base, counted on the workers a share of the rows each.
+    const Base& base = definition->GetBase();
+    std::vector<int64_t> counts(size_t(tasks), 0);
+    RunTasks(tasks, [&](int32_t task) {
+        int64_t count = 0;
+        const int32_t to = int32_t(int64_t(rows) * (task + 1) / tasks);
+        for (int32_t i = int32_t(int64_t(rows) * task / tasks); i < to; ++i) {
+            const CardsResultRow row = computation.RowInComputationOrder(i);
+            if (row.kind != CardsRowKind::Card)
+                continue;
+            if (const Card* card = base.CardAt(row.object))
+                count += CardLineCount(base, card);
+        }
+        counts[size_t(task)] = count;
+    });
+    return std::accumulate(counts.begin(), counts.end(), int64_t(0));
 }
 
 }  // namespace vek

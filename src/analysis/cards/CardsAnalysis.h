@@ -25,6 +25,7 @@ public:
     // The lines of what the result lists at its detail level (CardsDetailOf), in computation order:
     // the listed lines, every line of each listed group, or every line of each listed card.
     bool ReadShownLines(ShownLineReader& reader) const override;
+    int64_t CountShownLines() const override;
 
     const CardsComputation& Engine() const { return computation; }
     // The settings the runs and re-sorts use: a copy of the template's, which a window edits.

@@ -2,6 +2,7 @@
 // every sort method, stable ties, cancelling, a refused selection, and a row array that cannot grow.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -411,6 +412,68 @@ TEST_F(CardsComputationTest, TheSelectionDatesBoundTheCardsWhereNoPeriodIsGiven)
                 listed.push_back(row);
         EXPECT_EQ(listed, c.cards);
     }
+}
+
+// The lines an operation takes are counted as ReadShownLines gives them: a result of whole cards
+// large enough to be counted on the workers, and one of listed lines, on one thread and on eight.
+TEST_F(CardsComputationTest, ShownLinesAreCountedAsTheyAreRead)
+{
+    // Cards like the fixture's first, of two to four lines in one group or two, rows enough for
+    // several counting shares.
+    const CardGroup* model = base->FirstGroup(base->FirstCard());
+    ASSERT_NE(model, nullptr);
+    const int32_t groupKey = model->key;
+    std::array<uint32_t, kLineSlotCount> numbers{};
+    std::array<double, kMaxValueCount> values{};
+    base->GetLineComponents(base->FirstLine(model), numbers.data());
+    base->GetLineValues(base->FirstLine(model), values.data());
+    for (int32_t i = 0; i < 12000; ++i) {
+        CardKey key{MakePackedDate(2024, 3 + i % 9, 1 + i % 28), 0};
+        Card* card = base->CreateCard(key);
+        ASSERT_NE(card, nullptr);
+        for (int32_t g = 0; g < 1 + i % 2; ++g) {
+            CardGroup* group = base->FindOrAddGroup(card, groupKey + g);
+            ASSERT_NE(group, nullptr);
+            for (int32_t l = 0; l < 2; ++l)
+                ASSERT_NE(base->CreateLine(group, values.data(), numbers.data()), nullptr);
+        }
+    }
+    class Reading final : public ShownLineReader {
+    public:
+        bool Line(Card*, CardGroup*, CardLine*) override
+        {
+            ++count;
+            return true;
+        }
+        int64_t count = 0;
+    };
+    Template* node = base->FindTemplate("Default cards");
+    ASSERT_NE(node, nullptr);
+    auto& cards = static_cast<CardsTemplate&>(*node);
+    // Every third line admitted: the cards are no longer listed whole.
+    BitSet everyThirdLine(base->CardRecords().linePool.ElementCount());
+    for (int32_t i = 0; i < everyThirdLine.Count(); i += 3)
+        everyThirdLine.SetBit(i, true);
+    cards.Settings().groupsContent = CardsContent::All;
+    cards.Settings().linesContent = CardsContent::All;
+    const BitSet* const filters[] = {nullptr, &everyThirdLine};
+    for (const BitSet* filter : filters) {
+        for (int32_t threads : {1, 8}) {
+            SCOPED_TRACE(testing::Message() << (filter ? "a line filter, " : "whole cards, ") << threads << " threads");
+            SetWorkerThreadCount(threads);
+            CardsAnalysis analysis(cards);
+            analysis.SetLineFilter(filter);
+            analysis.SetPeriod(AnalysisPeriod{MakePackedDate(2024, 1, 1), MakePackedDate(2024, 12, 31)});
+            static_cast<AnalysisComputation&>(analysis).Compute(host);
+            ASSERT_GT(analysis.Engine().RowCount(), 40000);
+            EXPECT_EQ(analysis.Engine().ListsWholeCards(), filter == nullptr);
+            Reading read;
+            EXPECT_TRUE(analysis.ReadShownLines(read));
+            EXPECT_GT(read.count, filter ? 10000 : 30000);
+            EXPECT_EQ(analysis.CountShownLines(), read.count);
+        }
+    }
+    SetWorkerThreadCount(0);
 }
 
 // Bases with cards and lines templates save back byte for byte.
