@@ -34,17 +34,6 @@ namespace vek {
 
 namespace {
 
-// Counts the lines the source shows: a source without lines opens no dialog.
-class AggregateLineCounter final : public ShownLineReader {
-public:
-    bool Line(Card*, CardGroup*, CardLine*) override
-    {
-        ++count;
-        return true;
-    }
-    int64_t count = 0;
-};
-
 // What a dialog with its pages needs; short of it the dialog is not built.
 constexpr int64_t kAggregateDialogReserve = 20480;
 constexpr int16_t kAggregateWidth = 268;
@@ -112,9 +101,8 @@ AggregateCardsDialog::AggregateCardsDialog(Base& owner, BatchLineSource& lines, 
 {
     const char* suffix = LoadText(text::kAggregateTitleSuffix);
     SetTitle((std::string(source.Name()) + (suffix ? suffix : "")).c_str());
-    AggregateLineCounter counter;
-    static_cast<void>(source.ReadLines(counter));
-    lineCount = counter.count;
+    // A source without lines opens no dialog.
+    lineCount = source.CountLines();
 
     tabs = new TabControl(*this, OriginSize{27, 14, 160, 240}, kAggregateTabsId, 3, -1, true);
     tabs->SetScrollable(true);
