@@ -328,6 +328,27 @@ void CardAggregation::BuildComponentMap()
 
 bool CardAggregation::AddCard(Card* card, CardGroup* group, CardLine* line)
 {
+    return EnterCard(card) && Collect(card, group, line);
+}
+
+bool CardAggregation::WholeCard(const Base&, Card* card)
+{
+    // The period is the card's: it is looked at once, at the card's first line, not at every line.
+    bool entered = false;
+    for (CardGroup* group = base.FirstGroup(card); group; group = base.NextGroup(group)) {
+        for (CardLine* line = base.FirstLine(group); line; line = base.NextLine(line)) {
+            if (!entered && !EnterCard(card))
+                return false;
+            entered = true;
+            if (!Collect(card, group, line))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool CardAggregation::EnterCard(const Card* card)
+{
     if (failed)
         return false;
     switch (period) {
@@ -358,6 +379,11 @@ bool CardAggregation::AddCard(Card* card, CardGroup* group, CardLine* line)
         }
         break;
     }
+    return true;
+}
+
+bool CardAggregation::Collect(const Card* card, const CardGroup* group, const CardLine* line)
+{
     if (collected.size() == collected.capacity()) {
         size_t grown = collected.capacity() + std::max<size_t>(kAggregateGrowth, collected.capacity() / 2);
         if (collectionLimit >= 0 && grown > size_t(collectionLimit)) {

@@ -78,6 +78,7 @@ public:
     // The source feeds each shown line; false stops the feeding (out of memory).
     [[nodiscard]] bool AddCard(Card* card, CardGroup* group, CardLine* line);
     bool Line(Card* card, CardGroup* group, CardLine* line) override { return AddCard(card, group, line); }
+    bool WholeCard(const Base& source, Card* card) override;
 
     // Options.
     AggregatePeriod Period() const { return period; }
@@ -156,6 +157,11 @@ private:
     }
     // Starts the period that holds the card's key.
     void TakePeriodOf(const Card* card);
+    // Finishes the summary before the card when the card starts a period (or is a card of its own);
+    // false when that failed.
+    [[nodiscard]] bool EnterCard(const Card* card);
+    // Collects a line of the period; false when the collection may not grow (out of memory).
+    [[nodiscard]] bool Collect(const Card* card, const CardGroup* group, const CardLine* line);
     [[nodiscard]] bool FinishSummary();
     void PeriodTitle(std::string& out) const;
     // The line text that takes part in the key (null for an empty text and when texts are skipped).
