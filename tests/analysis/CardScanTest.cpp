@@ -281,5 +281,65 @@ TEST(CardScanTest, RunsCoverTheCardsInOrderStopWhenToldAndPassFailuresOn)
     }
 }
 
+// The runs are cut along the chain wherever its cards lie in the pool: made in key order (each the
+// next record), made in another order, and after cards went and others took their records, over
+// pages of records, up to a stop inside the chain and to its end.
+TEST(CardScanTest, RunsAreCutAlongTheChainWhereverItsCardsLie)
+{
+    constexpr int32_t kCards = 3000;  // about three pages of records
+    struct Case {
+        const char* name;
+        int32_t (*dayOf)(int32_t i);  // the order the cards are made in
+        bool replaceSome;             // every fifth card deleted, as many made again
+    };
+    const Case kCases[] = {
+        {"in key order", [](int32_t i) { return i; }, false},
+        {"in reverse order", [](int32_t i) { return kCards - 1 - i; }, false},
+        {"in a shuffled order", [](int32_t i) { return (i * 7919) % kCards; }, false},
+        {"records taken again", [](int32_t i) { return i; }, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Base base(FilePath(), 1);
+        for (int32_t i = 0; i < kCards; ++i) {
+            const int32_t day = c.dayOf(i);
+            CardKey key{MakePackedDate(2001 + day / 336, 1 + (day / 28) % 12, 1 + day % 28), 0};
+            ASSERT_NE(base.CreateCard(key), nullptr);
+        }
+        if (c.replaceSome) {
+            std::vector<Card*> gone;
+            int32_t n = 0;
+            for (Card* card = base.FirstCard(); card != base.ChainEnd(); card = base.NextCard(card))
+                if (n++ % 5 == 0)
+                    gone.push_back(card);
+            for (Card* card : gone)
+                base.DeleteCard(card);
+            for (size_t i = 0; i < gone.size(); ++i) {
+                CardKey key{MakePackedDate(2002, 6, 1 + int32_t(i % 28)), 0};
+                ASSERT_NE(base.CreateCard(key), nullptr);
+            }
+        }
+        std::vector<Card*> chain;
+        for (Card* card = base.FirstCard(); card != base.ChainEnd(); card = base.NextCard(card))
+            chain.push_back(card);
+        for (size_t stopAt : {chain.size(), chain.size() / 2 + 3}) {
+            Card* stop = stopAt < chain.size() ? chain[stopAt] : base.ChainEnd();
+            for (size_t perRun : {size_t(7), size_t(1024)}) {
+                CardRuns expected;
+                for (size_t i = 0; i < stopAt; ++i) {
+                    if (expected.lastCount == perRun || expected.starts.empty()) {
+                        expected.starts.push_back(chain[i]);
+                        expected.lastCount = 0;
+                    }
+                    ++expected.lastCount;
+                }
+                const CardRuns runs = CutCardRuns(base, chain.front(), stop, perRun);
+                EXPECT_EQ(runs.starts, expected.starts) << stopAt << " cards in runs of " << perRun;
+                EXPECT_EQ(runs.lastCount, expected.lastCount);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vek
