@@ -151,11 +151,16 @@ void CardsAnalysis::ReadRows(ResultRowReader& reader) const
     }
 }
 
+CardsDetail CardsAnalysis::Detail() const
+{
+    const CardsSettings& settings = computation.Settings();
+    return CardsDetailOf(settings.groupsContent, settings.linesContent);
+}
+
 bool CardsAnalysis::ReadShownLines(ShownLineReader& reader) const
 {
     Base& base = definition->GetBase();
-    const CardsSettings& settings = computation.Settings();
-    const CardsDetail detail = CardsDetailOf(settings.groupsContent, settings.linesContent);
+    const CardsDetail detail = Detail();
     auto giveGroup = [&](Card* card, CardGroup* group) {
         for (CardLine* line = base.FirstLine(group); line; line = base.NextLine(line)) {
             if (!reader.Line(card, group, line))
@@ -166,7 +171,7 @@ bool CardsAnalysis::ReadShownLines(ShownLineReader& reader) const
     // The operations take what the result lists at its detail level: a listed card stands for all its
     // lines, a listed group for all of its own (also when its lines are not listed).
     // Where the rows list every line of their cards, each card is given whole at any detail.
-    const bool whole = detail == CardsDetail::Cards || computation.ListsWholeCards();
+    const bool whole = GivesWholeCards(detail);
     Card* card = nullptr;
     CardGroup* group = nullptr;
     for (int32_t i = 0; i < computation.RowCount(); ++i) {
@@ -198,11 +203,9 @@ bool CardsAnalysis::ReadShownLines(ShownLineReader& reader) const
 
 int64_t CardsAnalysis::CountShownLines() const
 {
-    const CardsSettings& settings = computation.Settings();
-    const CardsDetail detail = CardsDetailOf(settings.groupsContent, settings.linesContent);
     const int32_t rows = computation.RowCount();
     const int32_t tasks = std::min(WorkerThreadCount() * kCountTasksPerThread, rows / kLeastRowsPerCountTask);
-    if (!(detail == CardsDetail::Cards || computation.ListsWholeCards()) || tasks <= 1)
+    if (!GivesWholeCards(Detail()) || tasks <= 1)
         return AnalysisComputation::CountShownLines();
     // Each card row stands for every line of its card (as ReadShownLines gives them): millions of
     // lines in a large base, counted on the workers a share of the rows each.

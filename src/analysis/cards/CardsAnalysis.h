@@ -41,6 +41,12 @@ public:
     void ShowTemplate(const CardsTemplate& shown) { definition = &shown; }
 
 private:
+    // The result's detail level (CardsDetailOf its settings).
+    CardsDetail Detail() const;
+    // Whether each listed card stands for every line it has: at the detail of cards, or where the
+    // rows list every line of their cards.
+    bool GivesWholeCards(CardsDetail detail) const { return detail == CardsDetail::Cards || computation.ListsWholeCards(); }
+
     const CardsTemplate* definition;
     CardsComputation computation;
 };

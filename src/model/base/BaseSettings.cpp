@@ -270,24 +270,13 @@ int32_t Base::CardNumberDigitsNeeded() const
     // index order reads the records where they lie, a page at a time, where the chain in date order
     // jumps through memory (a cache miss a card on a large import). Every change of the cards asks,
     // the read of a large base too: its pages are shared out over the workers.
-    const PagedArray& records = pool.Elements();
-    const int32_t count = records.Count();
-    const int32_t pages = (count + PagedArray::kPageElements - 1) >> PagedArray::kPageShift;
-    const size_t stride = size_t(records.ElementSize());
+    const int32_t pages = pool.PageCount();
     auto highestOf = [&](int32_t firstPage, int32_t endPage) {
         int32_t most = 0;
-        for (int32_t page = firstPage; page < endPage; ++page) {
-            const int32_t first = page << PagedArray::kPageShift;
-            const auto* bytes = static_cast<const uint8_t*>(records.At(first));
-            if (bytes == nullptr)
-                continue;
-            const int32_t n = std::min(count - first, PagedArray::kPageElements);
-            for (int32_t i = 0; i < n; ++i, bytes += stride) {
-                const Card* card = reinterpret_cast<const Card*>(bytes);
-                if (card->index != cards.chainEnd && card->bucket != kNoRecord)
-                    most = std::max(most, card->number);
-            }
-        }
+        pool.ForEachRecordOfPages<const Card>(firstPage, endPage, [&](const Card* card) {
+            if (card->index != cards.chainEnd && card->bucket != kNoRecord)
+                most = std::max(most, card->number);
+        });
         return most;
     };
     const int32_t tasks = std::min(WorkerThreadCount() * 2, pages / kPagesPerNumberTask);

@@ -289,17 +289,7 @@ struct CardModel {
     template <typename Function>
     void ForEachLineRecord(Function&& function)
     {
-        PagedArray& elements = linePool.Elements();
-        int32_t count = elements.Count();
-        int32_t size = elements.ElementSize();
-        for (int32_t first = 0; first < count; first += PagedArray::kPageElements) {
-            auto* page = static_cast<uint8_t*>(elements.At(first));
-            if (!page)
-                continue;
-            int32_t n = count - first < PagedArray::kPageElements ? count - first : PagedArray::kPageElements;
-            for (int32_t j = 0; j < n; ++j)
-                function(reinterpret_cast<CardLine*>(page + int64_t(j) * size));
-        }
+        linePool.ForEachRecordOfPages<CardLine>(0, linePool.PageCount(), function);
     }
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/memory/PagedArray.h"
@@ -38,6 +40,25 @@ public:
     }
     template <typename T>
     T* Get(uint32_t index) const { return static_cast<T*>(At(index)); }
+    // The pages the records lie in (PagedArray::kPageElements records each, the last perhaps fewer).
+    int32_t PageCount() const { return (elements.Count() + PagedArray::kPageElements - 1) >> PagedArray::kPageShift; }
+    // Calls function(T*) for every element (free ones too) of pages firstPage to endPage - 1, page by
+    // page where the records lie; pages of different ranges may be walked on different threads at once.
+    template <typename T, typename Function>
+    void ForEachRecordOfPages(int32_t firstPage, int32_t endPage, Function&& function) const
+    {
+        const int32_t count = elements.Count();
+        const size_t size = size_t(elements.ElementSize());
+        for (int32_t page = firstPage; page < endPage; ++page) {
+            const int32_t first = page << PagedArray::kPageShift;
+            auto* bytes = static_cast<uint8_t*>(const_cast<PagedArray&>(elements).At(first));
+            if (bytes == nullptr)
+                continue;
+            const int32_t n = std::min(count - first, PagedArray::kPageElements);
+            for (int32_t j = 0; j < n; ++j, bytes += size)
+                function(reinterpret_cast<T*>(bytes));
+        }
+    }
 
     // The head of the free list, else a new element at the end; the record is zeroed except for its
     // index word, and its link word is kNoRecord. Null (nothing changed) when the pool cannot grow.
