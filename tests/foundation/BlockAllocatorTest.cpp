@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -429,6 +430,34 @@ TEST_F(BlockAllocatorTest, AFreeRunGivesBackEveryBlockOnce)
     EXPECT_TRUE(reused);
     MemFree(again);
     EXPECT_EQ(spareBlocks() - before, small);
+}
+
+// A thread takes and gives small blocks from free blocks of its own; those it holds when it ends go
+// back to the free lists, where the next thread takes them before any new memory.
+TEST_F(BlockAllocatorTest, BlocksAThreadKeptGoBackWhenItEnds)
+{
+    constexpr int kBlocks = 100;
+    // Room made here: the containers themselves take blocks from the allocator.
+    std::vector<void*> first;
+    std::vector<void*> second;
+    first.reserve(kBlocks);
+    second.reserve(kBlocks);
+    std::thread([&first] {
+        for (int i = 0; i < kBlocks; ++i)
+            first.push_back(MemAlloc(40));
+        for (void* block : first)
+            MemFree(block);
+    }).join();
+    std::thread([&second] {
+        for (int i = 0; i < kBlocks; ++i)
+            second.push_back(MemAlloc(40 + i % 8));
+    }).join();
+    int found = 0;
+    for (void* block : second)
+        found += std::find(first.begin(), first.end(), block) != first.end();
+    EXPECT_EQ(found, kBlocks);
+    for (void* block : second)
+        MemFree(block);
 }
 
 TEST_F(BlockAllocatorTest, ThreadsAllocateAndFreeConcurrently)

@@ -96,11 +96,39 @@ Byte* ReleasedSmallHeader(Byte* bytes, int& c)
     return bytes - BlockAllocator::kHeaderBytes;
 }
 
+// The classes of blocks up to 1 KB, which nearly every allocation is, are taken and given by each
+// thread from free blocks of its own, the lock taken only for a batch of them: with the one lock for
+// every block, threads that made a record each (a card's extras as a batch stamped the cards side by
+// side) queued for it far longer than they worked, and even one thread paid a lock and an unlock per
+// block. Trivially destructible, so that the blocks freed while the thread ends (by destructors that
+// run after ThreadBlocksClose) still find it; closed, it keeps no more.
+constexpr int kKeptClasses = 64;
+struct ThreadBlocks {
+    Byte* lists[kKeptClasses];
+    uint16_t counts[kKeptClasses];
+    bool registered;
+    bool closed;
+};
+constinit thread_local ThreadBlocks threadBlocks{};
+
+void RegisterThreadBlocksClose();
+
 class AllocatorState {
 public:
     // Returns the header position of a block of class c, or null when no chunk can be had.
     Byte* Take(int c)
     {
+        if (c < kKeptClasses) {
+            ThreadBlocks& own = threadBlocks;
+            if (!own.closed) {
+                if (own.counts[c] == 0 && !Refill(own, c))
+                    return nullptr;
+                Byte* block = own.lists[c];
+                own.lists[c] = ReadLink(block);
+                --own.counts[c];
+                return block;
+            }
+        }
         FreeListGuard guard(mutex);
         Byte* block = freeLists[c];
         if (block) {
@@ -117,13 +145,53 @@ public:
 
     void Give(Byte* block, int c)
     {
+        if (c < kKeptClasses) {
+            ThreadBlocks& own = threadBlocks;
+            if (!own.closed) {
+                WriteLink(block, own.lists[c]);
+                own.lists[c] = block;
+                if (++own.counts[c] > KeptAtMost(c))
+                    GiveBack(own, c, KeptAtMost(c) / 2);
+                return;
+            }
+        }
         FreeListGuard guard(mutex);
         Link(block, c);
     }
 
-    // Gives back small blocks (pointers handed out); nulls are skipped.
-    void GiveSmall(void* const* blocks, int32_t count)
+    // Gives every block the thread keeps back to the free lists; the thread then takes and gives
+    // through them alone. At the thread's end, when its later blocks must not be kept where no one
+    // would find them.
+    void Close(ThreadBlocks& own)
     {
+        {
+            FreeListGuard guard(mutex);
+            for (int c = 0; c < kKeptClasses; ++c) {
+                while (Byte* block = own.lists[c]) {
+                    own.lists[c] = ReadLink(block);
+                    Link(block, c);
+                }
+                own.counts[c] = 0;
+            }
+        }
+        own.closed = true;
+    }
+
+    // Gives back small blocks (pointers handed out); nulls are skipped. The entries are left
+    // undefined.
+    void GiveSmall(void** blocks, int32_t count)
+    {
+        // The classes the thread keeps go to its own blocks, the others under one taking of the lock.
+        if (!threadBlocks.closed) {
+            for (int32_t i = 0; i < count; ++i) {
+                if (blocks[i] && BlockAllocator::SizeClassOf(MemBlockSize(blocks[i])) < kKeptClasses) {
+                    int c = 0;
+                    Byte* header = ReleasedSmallHeader(static_cast<Byte*>(blocks[i]), c);
+                    Give(header, c);
+                    blocks[i] = nullptr;
+                }
+            }
+        }
         FreeListGuard guard(mutex);
         for (int32_t i = 0; i < count; ++i) {
             if (!blocks[i])
@@ -139,8 +207,9 @@ public:
         FreeListGuard guard(mutex);
         bytes = 0;
         blocks = 0;
+        const ThreadBlocks& own = threadBlocks;
         for (int c = 0; c < BlockAllocator::kSizeClassCount; ++c) {
-            int64_t count = 0;
+            int64_t count = c < kKeptClasses ? own.counts[c] : 0;
             for (Byte* block = freeLists[c]; block; block = ReadLink(block))
                 ++count;
             blocks += count;
@@ -149,6 +218,55 @@ public:
     }
 
 private:
+    // The most blocks of class c a thread keeps: about 16 KB of them, at least 2.
+    static constexpr int32_t KeptAtMost(int c) { return std::max(2, 16384 / BlockAllocator::ClassBlockBytes(c)); }
+
+    // Takes up to half the most a thread keeps of class c for the thread, from the free list and then
+    // from the chunk; false when not one block could be had.
+    bool Refill(ThreadBlocks& own, int c)
+    {
+        if (!own.registered) {
+            own.registered = true;
+            RegisterThreadBlocksClose();
+        }
+        const int32_t wanted = KeptAtMost(c) / 2;
+        const int32_t bytes = BlockAllocator::ClassBlockBytes(c);
+        FreeListGuard guard(mutex);
+        int32_t got = 0;
+        for (; got < wanted && freeLists[c]; ++got) {
+            Byte* block = freeLists[c];
+            freeLists[c] = ReadLink(block);
+            WriteLink(block, own.lists[c]);
+            own.lists[c] = block;
+        }
+        for (; got < wanted; ++got) {
+            if (chunkEnd - chunkCursor < bytes && !NewChunk())
+                break;
+            Byte* block = chunkCursor;
+            chunkCursor += bytes;
+            // A free block's header stays addressable: it holds the link.
+            UnpoisonBytes(block, BlockAllocator::kHeaderBytes);
+            WriteLink(block, own.lists[c]);
+            own.lists[c] = block;
+        }
+        own.counts[c] = uint16_t(got);
+        return got > 0;
+    }
+
+    // Gives the first n blocks the thread keeps of class c back to the free list.
+    void GiveBack(ThreadBlocks& own, int c, int32_t n)
+    {
+        Byte* first = own.lists[c];
+        Byte* last = first;
+        for (int32_t i = 1; i < n; ++i)
+            last = ReadLink(last);
+        own.lists[c] = ReadLink(last);
+        own.counts[c] = uint16_t(own.counts[c] - n);
+        FreeListGuard guard(mutex);
+        WriteLink(last, freeLists[c]);
+        freeLists[c] = first;
+    }
+
     // Called with the mutex held: the block heads its class's free list.
     void Link(Byte* header, int c)
     {
@@ -185,6 +303,18 @@ private:
 };
 
 constinit AllocatorState allocator;
+
+// Gives the thread's kept blocks back when the thread ends.
+struct ThreadBlocksClose {
+    ~ThreadBlocksClose() { allocator.Close(threadBlocks); }
+};
+
+void RegisterThreadBlocksClose()
+{
+    // A thread-local with a destructor is made, and its destructor registered, at its first use.
+    static thread_local ThreadBlocksClose close;
+    (void)close;
+}
 // Allocations left before MemAlloc starts failing on purpose; negative: no failures.
 constinit std::atomic<int32_t> allocationsBeforeFailure{-1};
 
