@@ -437,6 +437,7 @@ TEST_F(BlockAllocatorTest, AFreeRunGivesBackEveryBlockOnce)
 TEST_F(BlockAllocatorTest, BlocksAThreadKeptGoBackWhenItEnds)
 {
     constexpr int kBlocks = 100;
+    ASSERT_EQ(BlockAllocator::SizeClassOf(33), BlockAllocator::SizeClassOf(40));
     // Room made here: the containers themselves take blocks from the allocator.
     std::vector<void*> first;
     std::vector<void*> second;
@@ -450,7 +451,7 @@ TEST_F(BlockAllocatorTest, BlocksAThreadKeptGoBackWhenItEnds)
     }).join();
     std::thread([&second] {
         for (int i = 0; i < kBlocks; ++i)
-            second.push_back(MemAlloc(40 + i % 8));
+            second.push_back(MemAlloc(33 + i % 8));
     }).join();
     int found = 0;
     for (void* block : second)
