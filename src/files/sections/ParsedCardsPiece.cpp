@@ -61,6 +61,8 @@ template <typename T>
 void ClearTakenBack(std::vector<T>& items)
 {
     static_assert(std::is_trivially_copyable_v<T>);
+    if (items.empty())
+        return;
     std::memset(static_cast<void*>(items.data()), 0, items.size() * sizeof(T));
     items.clear();
 }
@@ -132,7 +134,8 @@ void ParsedCardsPiece::Parse(const CardsPieceSource& from, int32_t index)
     ClearTakenBack(references);
     std::fill(texts.begin(), texts.end(), '\0');
     texts.clear();
-    std::memset(records.data(), 0, recordBytes);
+    if (recordBytes > 0)
+        std::memset(records.data(), 0, recordBytes);
     recordBytes = 0;
     failed = atSourceEnd = reachesEnd = false;
     lines = 0;
