@@ -394,6 +394,15 @@ void BatchChange::Commit(const StampedText& stamp)
         if (!card || card->bucket == kNoRecord)
             continue;  // an emptied card went with its last line
         CardGroup* group = base.GroupAt(gone.group);
+        // A run that takes every line of the cards it reads (an aggregation) empties whole groups:
+        // they go without a search for each line's predecessor.
+        bool whole = base.FirstLine(group) != nullptr;
+        for (const CardLine* line = base.FirstLine(group); line && whole; line = base.NextLine(line))
+            whole = line->index < deletedLines.size() && deletedLines[line->index];
+        if (whole) {
+            base.DeleteGroupLinesInBatch(card, group);
+            continue;
+        }
         for (CardLine* line = base.FirstLine(group); line;) {
             CardLine* next = base.NextLine(line);
             // Lines the run added to the group lie beyond the marks.

@@ -408,6 +408,9 @@ public:
     int32_t DeleteMarkedLines(Card* card, const BitSet& set);
     void BeginLineDeletion(const StampedText& stamp);
     void DeleteLineInBatch(Card* card, CardGroup* group, CardLine* line);
+    // Every line of the group, as DeleteLineInBatch of each in turn leaves the base, without looking
+    // for each line's predecessor.
+    void DeleteGroupLinesInBatch(Card* card, CardGroup* group);
     void EndLineDeletion();
 
     // Line accessors. Slots are dimensions minus 1 (0..DimsInUse()-1); out-of-range slots and value

@@ -496,6 +496,24 @@ void Base::DeleteLineInBatch(Card* card, CardGroup* group, CardLine* line)
     FreeLine(line);
 }
 
+void Base::DeleteGroupLinesInBatch(Card* card, CardGroup* group)
+{
+    if (card->index != cards.batchCard) {
+        FinishBatchCard(*this, cards);
+        cards.batchCard = card->index;
+    }
+    for (CardLine* line = FirstLine(group); line;) {
+        CardLine* next = NextLine(line);
+        line->next = kNoRecord;
+        FreeLine(line);
+        line = next;
+    }
+    group->firstLine = kNoRecord;
+    group->lastLine = kNoRecord;
+    cards.batchGroup = group->index;
+    cards.batchPredecessor = kNoRecord;
+}
+
 void Base::EndLineDeletion()
 {
     FinishBatchCard(*this, cards);
