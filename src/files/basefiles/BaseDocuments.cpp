@@ -59,8 +59,12 @@ Base* NewBase()
         bool used = false;
         for (Base* base = Base::FirstBase(); base != nullptr && !used; base = base->NextBase())
             used = base->UntitledNumber() == number;
-        if (!used)
-            return new Base(FilePath(), number);
+        if (!used) {
+            Base* made = CatchOutOfMemory<Base*>(nullptr, [number] { return new Base(FilePath(), number); });
+            if (made == nullptr)
+                ReportPendingError();
+            return made;
+        }
     }
 }
 

@@ -65,7 +65,8 @@ constexpr int32_t kOpenSecondCopy = 32;      // read the file again even while a
 
 // --- Open bases by path ----------------------------------------------------------------------------
 
-// A new untitled base with the lowest number no open base uses.
+// A new untitled base with the lowest number no open base uses; null when memory runs short (that
+// has been reported).
 Base* NewBase();
 // The open base whose file is the same file (by file identity), or null.
 Base* FindOpenBase(const FilePath& path);

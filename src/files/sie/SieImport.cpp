@@ -1308,11 +1308,9 @@ bool ImportSieFile(Base& base, const FilePath& path)
 
 std::unique_ptr<Base> OpenSieFileAsNewBase(const FilePath& path)
 {
-    std::unique_ptr<Base> base(new (std::nothrow) Base(path, 0));
-    if (!base) {
-        SetOutOfMemoryError();
+    std::unique_ptr<Base> base(CatchOutOfMemory<Base*>(nullptr, [&path] { return new Base(path, 0); }));
+    if (!base)
         return nullptr;
-    }
     if (!ImportSie(*base, path))
         return nullptr;
     base->FinishLoad();

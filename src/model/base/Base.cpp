@@ -2,6 +2,7 @@
 #include "model/base/Base.h"
 
 #include <algorithm>
+#include <new>
 #include <cstring>
 #include <deque>
 
@@ -404,36 +405,57 @@ Base::Base(const FilePath& filePath, int32_t untitled)
       timeScales(std::make_unique<TimeScaleList>(this)),
       macros(std::make_unique<MacroList>(this))
 {
+    // Without the chain's end card and the date ring's end node no card can be held, and without a
+    // root for every dimension no component: memory short for them is no base (the templates made
+    // below already walk the cards). The caller's CatchOutOfMemory reports it.
+    if (ChainEnd() == nullptr || cards.EndNode() == nullptr)
+        throw std::bad_alloc();
     path.Assign(filePath);
     // Append at the end of the chain, in the order the bases were opened.
     Base** link = &Chain().first;
     while (*link != nullptr)
         link = &(*link)->nextBase;
     *link = this;
+    try {
+        webUsers = std::make_unique<WebUserList>(this);
+        protection = std::make_unique<BaseProtection>(this);
 
-    webUsers = std::make_unique<WebUserList>(this);
-    protection = std::make_unique<BaseProtection>(this);
-
-    for (uint32_t d = 0; d < kDimensionCount; ++d) {
-        Component* root = static_cast<Component*>(componentPool.Alloc());
-        if (root != nullptr) {
-            root->prevSibling = root->number;
-            root->parent = kNoRecord;
-            root->firstChild = kNoRecord;
+        for (uint32_t d = 0; d < kDimensionCount; ++d) {
+            Component* root = static_cast<Component*>(componentPool.Alloc());
+            if (root != nullptr) {
+                root->prevSibling = root->number;
+                root->parent = kNoRecord;
+                root->firstChild = kNoRecord;
+            }
+            dimensions[d] = std::make_unique<Dimension>(*this, int32_t(d));
         }
-        dimensions[d] = std::make_unique<Dimension>(*this, int32_t(d));
-    }
-    if (componentPool.ElementCount() < int32_t(kDimensionCount))
-        SetOutOfMemoryError();
-    SetupDimensionOrder();
-    templates = std::make_unique<TemplateTree>(*this);
-    linkRegistry = std::make_unique<BaseLinkRegistry>(*this);
-    subsets = std::make_unique<SubsetList>(*this, SubsetListKind::Global);
-    globalSubsetOperands = subsets.get();
+        if (componentPool.ElementCount() < int32_t(kDimensionCount))
+            throw std::bad_alloc();
+        SetupDimensionOrder();
+        templates = std::make_unique<TemplateTree>(*this);
+        linkRegistry = std::make_unique<BaseLinkRegistry>(*this);
+        subsets = std::make_unique<SubsetList>(*this, SubsetListKind::Global);
+        globalSubsetOperands = subsets.get();
 
-    statusWindow = Service<ModelServices>::Get().CreateStatusWindow(*this);
+        statusWindow = Service<ModelServices>::Get().CreateStatusWindow(*this);
+    } catch (...) {
+        // The destructor does not run for a base that was never made: no open base may lead here.
+        LeaveChain();
+        throw;
+    }
     modified = false;
     BroadcastChange(ChangeRecord(kChangeBaseOpened, this));
+}
+
+void Base::LeaveChain()
+{
+    for (Base** link = &Chain().first; *link != nullptr; link = &(*link)->nextBase) {
+        if (*link == this) {
+            *link = nextBase;
+            break;
+        }
+    }
+    nextBase = nullptr;
 }
 
 void Base::TakeChainPlaceOf(Base& other)
@@ -471,12 +493,7 @@ Base::~Base()
     FlushAlerts(true);
     if (Chain().current == this)
         SetCurrentBase(nullptr);
-    for (Base** link = &Chain().first; *link != nullptr; link = &(*link)->nextBase) {
-        if (*link == this) {
-            *link = nextBase;
-            break;
-        }
-    }
+    LeaveChain();
     for (int32_t menu = 0; menu < kBaseMenuCount; ++menu)
         ResetMenuMarker(BaseMenu(menu), this);
     // Changes waiting for this base can no longer be handled.

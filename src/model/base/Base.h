@@ -540,6 +540,8 @@ public:
     void SetFileData(std::unique_ptr<BaseFileData> data);
 
 private:
+    // Takes the base out of the chain of open bases.
+    void LeaveChain();
     friend class BaseTestAccess;
 
     friend class BaseChangeAccess;

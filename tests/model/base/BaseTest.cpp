@@ -5,10 +5,12 @@
 
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "foundation/memory/BitSet.h"
+#include "foundation/memory/BlockAllocator.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/Message.h"
 #include "foundation/services/TextMeasure.h"
@@ -123,6 +125,39 @@ TEST_F(BaseTest, BasesChainInOpeningOrderAndLeaveItWhenClosed)
 
     a.reset();
     EXPECT_EQ(Base::FirstBase(), c.get());
+}
+
+// Memory running short at any point of making a base: either the base is not made (out of memory,
+// and no open base leads to it) or it is made and can be closed; it never crashes.
+TEST_F(BaseTest, ABaseThatMemoryRunsShortForIsNotMadeAndLeavesNoTrace)
+{
+    auto open = std::make_unique<Base>(FilePath(), 1);
+    int32_t refused = 0;
+    for (int32_t allowed = 0; allowed < 20000; ++allowed) {
+        ClearError();
+        MemFailAllocationsAfter(allowed);
+        std::unique_ptr<Base> made;
+        try {
+            made = std::make_unique<Base>(FilePath(), 2);
+        } catch (const std::bad_alloc&) {
+        }
+        MemFailAllocationsAfter(-1);
+        const bool whole = made != nullptr && !IsErrorPending();
+        if (made == nullptr) {
+            ++refused;
+            ASSERT_EQ(Base::FirstBase(), open.get()) << allowed;
+            ASSERT_EQ(open->NextBase(), nullptr) << allowed;
+        } else {
+            ASSERT_EQ(open->NextBase(), made.get()) << allowed;
+        }
+        made.reset();
+        ClearError();
+        if (whole)
+            break;
+    }
+    // From the first allocation on, the base was refused at least once.
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(open->NextBase(), nullptr);
 }
 
 TEST_F(BaseTest, OpeningAndClosingAreBroadcastToEveryBaseAndAllWindows)
