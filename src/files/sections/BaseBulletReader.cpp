@@ -252,7 +252,7 @@ void BaseSectionReader::ReadBulletNotes(std::string_view line)
     notes.AppendBytes(line.data() + 1, int32_t(line.size() - 1));
     HeapText field = card->TakeNotes();
     SetHeapText(field, notes.CStr());
-    if (!card->SetNotes(field))
+    if ((field == nullptr && !notes.IsEmpty()) || !card->SetNotes(field))
         SetOutOfMemoryError();
     bulletNotesLength = CountBulletCharacters(line.data(), int32_t(line.size()));
 }

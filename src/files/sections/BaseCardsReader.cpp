@@ -333,7 +333,9 @@ void BaseSectionReader::ReadNotesLine(std::string_view key)
     StampedText stamp;
     stamp.Parse(key.data() + 1, int32_t(key.size() - 1));
     HeapText notes = card->TakeNotes();
-    reader.NextLongTextField(notes);
+    // Notes there was no memory for refuse the file, as a title does.
+    if (!reader.NextLongTextField(notes) && reader.TokenLength() > 0 && !IsErrorPending())
+        SetOutOfMemoryError();
     if (!card->SetNotes(notes) || !card->SetStamp(kStampNotes, stamp))
         SetOutOfMemoryError();
 }
@@ -590,7 +592,8 @@ BaseSectionReader::PieceResult BaseSectionReader::ApplyCardsPiece(const ParsedCa
             if (card != nullptr) {
                 HeapText notes = card->TakeNotes();
                 SetHeapTextFromBytes(notes, piece.TextAt(op.text), op.textLength);
-                if (!card->SetNotes(notes) || !card->SetStamp(kStampNotes, piece.StampAt(op.first))) {
+                if ((notes == nullptr && op.textLength > 0) || !card->SetNotes(notes) ||
+                    !card->SetStamp(kStampNotes, piece.StampAt(op.first))) {
                     SetOutOfMemoryError();
                     return PieceResult::sectionRead;
                 }

@@ -209,15 +209,18 @@ TEST_F(BaseFileDamageTest, ReadFailingHalfWayLeavesNoBase)
     EXPECT_EQ(messages.codes, std::vector<int32_t>{message::kReadFailed});
 }
 
-// Regression: a card's title there was no memory for was left out without a word, and the file
-// opened without it. Memory that runs short anywhere in the read refuses the file or leaves every
-// title and line text as written, on one thread and on several (in pieces of a card each).
-TEST_F(BaseFileDamageTest, ATitleOrLineTextMemoryCannotHoldRefusesTheFile)
+// Regression: a card's title or notes there was no memory for were left out without a word, and the
+// file opened without them. Memory that runs short anywhere in the read refuses the file or leaves
+// every title, notes and line text as written, on one thread and on several (in pieces of a card
+// each).
+TEST_F(BaseFileDamageTest, ATitleNotesOrLineTextMemoryCannotHoldRefusesTheFile)
 {
     std::string path = folder.Write("titles.vkx", TextBase({"##VEK-Text\t121122", "", "##Dimension\t2", "A\tAlpha", "",
                                                            "##Cards", "C240101-001\tFirst title", "G",
                                                            "L1\tLine text\tA", "", "C240102-001\tSecond title", "G",
-                                                           "L2\t\tA", "", "##End"}));
+                                                           "L2\t\tA", "S2401011000ab \t2401021000c  ",
+                                                           "N2401011200on \tThe last card's notes", "",
+                                                           "##End"}));
     for (int32_t threads : {1, 4}) {
         SCOPED_TRACE(testing::Message() << threads << " threads");
         SetWorkerThreadCount(threads);
@@ -248,6 +251,8 @@ TEST_F(BaseFileDamageTest, ATitleOrLineTextMemoryCannotHoldRefusesTheFile)
         EXPECT_EQ(titles, (std::vector<std::string>{"First title", "Second title"}));
         const HeapText text = base->LineText(base->FirstLine(base->FirstGroup(base->FirstCard())));
         EXPECT_EQ(std::string(text != nullptr ? text : "(none)"), "Line text");
+        const char* notes = base->LastCard()->Notes();
+        EXPECT_EQ(std::string(notes != nullptr ? notes : "(none)"), "The last card's notes");
     }
 }
 
