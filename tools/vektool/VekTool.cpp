@@ -166,10 +166,13 @@ void PrintHelp(std::FILE* out)
             entries.push_back({synopses[next++].c_str(), command.helpText, command.example});
     }
     entries.push_back({"vek-tool --help", vek::text::kHelpVekHelp, "vek-tool --help"});
-    const std::string help = "\n" + vek::WrapHelpText(vek::LoadText(vek::text::kHelpToolIntro), 0, 78) + "\n" +
-                             vek::FormatHelpEntries(entries) + "\n" +
-                             vek::WrapHelpText(vek::LoadText(vek::text::kHelpToolExitStatus), 0, 78);
-    std::fputs(help.c_str(), out);
+    // Written a part at a time: joining them with operator+ set off GCC 12's false -Wrestrict.
+    std::fputc('\n', out);
+    std::fputs(vek::WrapHelpText(vek::LoadText(vek::text::kHelpToolIntro), 0, 78).c_str(), out);
+    std::fputc('\n', out);
+    std::fputs(vek::FormatHelpEntries(entries).c_str(), out);
+    std::fputc('\n', out);
+    std::fputs(vek::WrapHelpText(vek::LoadText(vek::text::kHelpToolExitStatus), 0, 78).c_str(), out);
 }
 
 }  // namespace
