@@ -2,6 +2,8 @@
 #include "analysis/batch/BatchChange.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -15,6 +17,29 @@
 #include "platform/WorkerThreads.h"
 
 namespace vek {
+
+namespace {
+
+// A commit's groups are taken a block at a time (a block whose groups all go whole is shared out over
+// the workers), a share of at least this many groups a task.
+constexpr size_t kCommitBlockGroups = size_t(1) << 16;
+constexpr size_t kCommitTaskGroups = 1024;
+std::atomic<int32_t> commitBlockGroupsHook{0};
+std::atomic<int32_t> commitTaskGroupsHook{0};
+
+size_t CommitBlockGroupsNow()
+{
+    const int32_t hook = commitBlockGroupsHook.load(std::memory_order_relaxed);
+    return hook > 0 ? size_t(hook) : kCommitBlockGroups;
+}
+
+size_t CommitTaskGroupsNow()
+{
+    const int32_t hook = commitTaskGroupsHook.load(std::memory_order_relaxed);
+    return hook > 0 ? size_t(hook) : kCommitTaskGroups;
+}
+
+}  // namespace
 
 BatchChange::BatchChange(Base& base) : base(base), wasModified(base.IsModified())
 {
@@ -387,19 +412,46 @@ void BatchChange::Commit(const StampedText& stamp)
     }
     // The model's batch deletion finds each line's predecessor from the last one deleted, so the
     // marked lines of a group, taken in its line order, cost a step each; an emptied group goes, and
-    // an emptied card. Each group is visited once, so none is visited after it went.
+    // an emptied card. Each group is visited once, so none is visited after it went. A block of
+    // groups that all go whole has its line records freed on the workers (their reading there made
+    // every write of this thread to them wait), the groups and cards here.
     base.BeginLineDeletion(stamp);
-    for (const CommitGroup& gone : deletionGroups) {
+    const size_t blockGroups = CommitBlockGroupsNow();
+    const bool aside = WorkerThreadCount() > 1 && base.CanFreeLinesAside();
+    for (size_t from = 0; from < deletionGroups.size(); from += blockGroups) {
+        const size_t to = std::min(deletionGroups.size(), from + blockGroups);
+        if (!aside || !DeleteWholeGroupsAside(from, to))
+            DeleteGroupsInTurn(from, to);
+    }
+    base.EndLineDeletion();
+    deletionGroups = LargeTable<CommitGroup>();
+    deletedLines = std::vector<bool>();
+    listedGroups = std::vector<bool>();
+}
+
+int32_t BatchChange::WholeGroupLines(const CardGroup* group, uint32_t& last) const
+{
+    int32_t count = 0;
+    for (const CardLine* line = base.FirstLine(group); line; line = base.NextLine(line)) {
+        if (line->index >= deletedLines.size() || !deletedLines[line->index])
+            return -1;  // a line the run keeps, or one it added
+        last = line->index;
+        ++count;
+    }
+    return count > 0 ? count : -1;
+}
+
+void BatchChange::DeleteGroupsInTurn(size_t from, size_t to)
+{
+    for (size_t i = from; i < to; ++i) {
+        const CommitGroup& gone = deletionGroups[i];
         Card* card = base.CardAt(gone.card);
         if (!card || card->bucket == kNoRecord)
             continue;  // an emptied card went with its last line
         CardGroup* group = base.GroupAt(gone.group);
         // A run that takes every line of the cards it reads (an aggregation) empties whole groups:
         // they go without a search for each line's predecessor.
-        bool whole = base.FirstLine(group) != nullptr;
-        for (const CardLine* line = base.FirstLine(group); line && whole; line = base.NextLine(line))
-            whole = line->index < deletedLines.size() && deletedLines[line->index];
-        if (whole) {
+        if (uint32_t last = kNoRecord; WholeGroupLines(group, last) > 0) {
             base.DeleteGroupLinesInBatch(card, group);
             continue;
         }
@@ -411,10 +463,65 @@ void BatchChange::Commit(const StampedText& stamp)
             line = next;
         }
     }
-    base.EndLineDeletion();
-    deletionGroups = LargeTable<CommitGroup>();
-    deletedLines = std::vector<bool>();
-    listedGroups = std::vector<bool>();
+}
+
+bool BatchChange::DeleteWholeGroupsAside(size_t from, size_t to)
+{
+    const size_t count = to - from;
+    const int32_t tasks = int32_t(std::min({size_t(kMostCommitTasks), size_t(WorkerThreadCount()) * 4,
+                                            count / CommitTaskGroupsNow()}));
+    if (tasks < 2)
+        return false;
+    struct Share {
+        uint32_t last = kNoRecord;  // the last line of its groups
+        int32_t lines = 0;
+        bool whole = true;
+    };
+    std::array<Share, kMostCommitTasks> shares{};
+    auto first = [&](int32_t task) { return from + count * size_t(task) / size_t(tasks); };
+    try {
+        // Nothing changes until every group of the block is known to go whole, its card there.
+        RunTasks(tasks, [&](int32_t task) {
+            Share& share = shares[size_t(task)];
+            for (size_t i = first(task); i < first(task + 1) && share.whole; ++i) {
+                const Card* card = base.CardAt(deletionGroups[i].card);
+                const int32_t lines = card != nullptr && card->bucket != kNoRecord
+                    ? WholeGroupLines(base.GroupAt(deletionGroups[i].group), share.last) : -1;
+                share.whole = lines > 0;
+                share.lines += lines;
+            }
+        });
+        for (int32_t task = 0; task < tasks; ++task) {
+            if (!shares[size_t(task)].whole)
+                return false;
+        }
+        // The lines go on the free list in the order of the groups: a share's first follows the last
+        // line of the share before it.
+        const uint32_t head = base.CardRecords().linePool.FreeHead();
+        RunTasks(tasks, [&](int32_t task) {
+            uint32_t previous = task == 0 ? head : shares[size_t(task - 1)].last;
+            int32_t freed = 0;
+            for (size_t i = first(task); i < first(task + 1); ++i)
+                previous = base.FreeGroupLinesAside(base.GroupAt(deletionGroups[i].group), previous, freed);
+        });
+    } catch (...) {
+        // Only links of lines that go and their texts were written: deleting them in turn writes the
+        // same links again.
+        return false;
+    }
+    int32_t lines = 0;
+    for (int32_t task = 0; task < tasks; ++task)
+        lines += shares[size_t(task)].lines;
+    for (size_t i = from; i < to; ++i)
+        base.EmptyGroupInBatch(base.CardAt(deletionGroups[i].card), base.GroupAt(deletionGroups[i].group));
+    base.TakeLinesFreedAside(shares[size_t(tasks - 1)].last, lines);
+    return true;
+}
+
+void BatchChange::SetCommitBlockGroups(int32_t blockGroups, int32_t taskGroups)
+{
+    commitBlockGroupsHook.store(blockGroups, std::memory_order_relaxed);
+    commitTaskGroupsHook.store(taskGroups, std::memory_order_relaxed);
 }
 
 void BatchChange::RollBack()

@@ -99,6 +99,9 @@ public:
     // Test hook: the n-th record added from now on (card, group or line) fails as if memory ran short;
     // negative: none.
     void FailAfterAdds(int32_t n) { addsLeft = n; }
+    // Test hook: the groups a commit takes at a time and the fewest a task of a block takes (0 or
+    // less: the defaults), so that a small base is committed as a large one is.
+    static void SetCommitBlockGroups(int32_t blockGroups, int32_t taskGroups);
 
 private:
     struct KeptKey {
@@ -142,6 +145,15 @@ private:
         int32_t key;
     };
 
+    static constexpr int32_t kMostCommitTasks = 64;
+    // The lines of a group whose every line goes (and `last`, the last of them); -1 for a group with a
+    // line that stays, or none.
+    int32_t WholeGroupLines(const CardGroup* group, uint32_t& last) const;
+    // Deletes the marked lines of deletionGroups from .. to - 1, group by group.
+    void DeleteGroupsInTurn(size_t from, size_t to);
+    // The same when every one of those groups goes whole, the line records freed on the workers;
+    // false (nothing changed) when one does not, or the block is too small to share out.
+    [[nodiscard]] bool DeleteWholeGroupsAside(size_t from, size_t to);
     bool TakeAdd();
     // Whether a text may hold a card link, so that a moved card's links must be renamed.
     bool LinksPossible();

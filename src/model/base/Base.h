@@ -411,6 +411,17 @@ public:
     // Every line of the group, as DeleteLineInBatch of each in turn leaves the base, without looking
     // for each line's predecessor.
     void DeleteGroupLinesInBatch(Card* card, CardGroup* group);
+    // The same in two steps, for groups whose records are freed on several threads: FreeGroupLinesAside
+    // frees the group's lines in their order after `previous` (the line freed just before them, the
+    // line pool's free head for the first) without touching the group, and answers the last of them
+    // (`previous` when it has none), adding their count; groups of different calls may be freed on
+    // different threads at once. Then, on the calling thread and in the order of the groups,
+    // EmptyGroupInBatch empties each group, and TakeLinesFreedAside makes the last line freed the
+    // head of the free list. Only without a line index map (CanFreeLinesAside).
+    bool CanFreeLinesAside() const { return LineIndexMap() == nullptr; }
+    uint32_t FreeGroupLinesAside(const CardGroup* group, uint32_t previous, int32_t& count);
+    void EmptyGroupInBatch(Card* card, CardGroup* group);
+    void TakeLinesFreedAside(uint32_t last, int32_t count);
     void EndLineDeletion();
 
     // Line accessors. Slots are dimensions minus 1 (0..DimsInUse()-1); out-of-range slots and value

@@ -498,20 +498,45 @@ void Base::DeleteLineInBatch(Card* card, CardGroup* group, CardLine* line)
 
 void Base::DeleteGroupLinesInBatch(Card* card, CardGroup* group)
 {
+    for (CardLine* line = FirstLine(group); line;) {
+        CardLine* next = NextLine(line);
+        FreeLine(line);
+        line = next;
+    }
+    EmptyGroupInBatch(card, group);
+}
+
+uint32_t Base::FreeGroupLinesAside(const CardGroup* group, uint32_t previous, int32_t& count)
+{
+    for (const CardLine* line = FirstLine(group); line;) {
+        const CardLine* next = NextLine(line);
+        const uint32_t index = line->index;
+        // The text goes now, not with the batch's gathered ones, which one thread keeps.
+        cards.ReleaseLineText(index);
+        cards.linePool.LinkFreed(index, previous);
+        previous = index;
+        ++count;
+        line = next;
+    }
+    return previous;
+}
+
+void Base::EmptyGroupInBatch(Card* card, CardGroup* group)
+{
     if (card->index != cards.batchCard) {
         FinishBatchCard(*this, cards);
         cards.batchCard = card->index;
-    }
-    for (CardLine* line = FirstLine(group); line;) {
-        CardLine* next = NextLine(line);
-        line->next = kNoRecord;
-        FreeLine(line);
-        line = next;
     }
     group->firstLine = kNoRecord;
     group->lastLine = kNoRecord;
     cards.batchGroup = group->index;
     cards.batchPredecessor = kNoRecord;
+}
+
+void Base::TakeLinesFreedAside(uint32_t last, int32_t count)
+{
+    if (count > 0)
+        cards.linePool.TookFreed(last, count);
 }
 
 void Base::EndLineDeletion()

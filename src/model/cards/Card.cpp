@@ -148,18 +148,29 @@ bool CardModel::StoreLineText(uint32_t line, HeapText text)
     return true;
 }
 
-void CardModel::FreeLineText(uint32_t line)
+HeapText CardModel::TakeLineText(uint32_t line)
 {
     void* slot = lineTexts.At(int32_t(line));
     if (slot == nullptr)
-        return;
+        return nullptr;
     HeapText text;
     std::memcpy(&text, slot, sizeof text);
     if (text != nullptr) {
-        FreeRecordText(text);
-        text = nullptr;
-        std::memcpy(slot, &text, sizeof text);
+        HeapText none = nullptr;
+        std::memcpy(slot, &none, sizeof none);
     }
+    return text;
+}
+
+void CardModel::ReleaseLineText(uint32_t line)
+{
+    MemFree(TakeLineText(line));
+}
+
+void CardModel::FreeLineText(uint32_t line)
+{
+    if (HeapText text = TakeLineText(line))
+        FreeRecordText(text);
 }
 
 int64_t CardModel::RecordBytes() const

@@ -230,6 +230,11 @@ struct CardModel {
     bool StoreLineText(uint32_t line, HeapText text);
     // Frees the line's text; the line then has none.
     void FreeLineText(uint32_t line);
+    // The same, the text freed at once whether or not the batch deletion gathers texts: for lines
+    // freed on several threads. Lines of different calls may be taken on different threads at once.
+    void ReleaseLineText(uint32_t line);
+    // The line's text, which the line then has not (null when it has none).
+    HeapText TakeLineText(uint32_t line);
     // Frees a text of a record: with the batch deletion's run while it is open.
     void FreeRecordText(void* text)
     {

@@ -79,6 +79,19 @@ void RecordPool::Free(uint32_t index)
     --liveCount;
 }
 
+void RecordPool::LinkFreed(uint32_t index, uint32_t previous)
+{
+    if (auto* header = static_cast<PoolRecordHeader*>(At(index)))
+        header->next = previous;
+}
+
+void RecordPool::TookFreed(uint32_t head, int32_t count)
+{
+    freeHead = head;
+    freeCount += count;
+    liveCount -= count;
+}
+
 void RecordPool::Clear()
 {
     elements.Free();

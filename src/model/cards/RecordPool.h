@@ -72,6 +72,12 @@ public:
     uint32_t NextNewIndex() const { return uint32_t(elements.Count()); }
     // Puts the record on the free list; an index outside the pool or kNoRecord is ignored.
     void Free(uint32_t index);
+    // Many records freed at once, leaving the pool as Free of each in turn would: LinkFreed writes a
+    // record's free-list link (`previous`, the record freed just before it, the free list's head for
+    // the first), and records may be linked on several threads at once; TookFreed then makes the last
+    // of them the head and counts them.
+    void LinkFreed(uint32_t index, uint32_t previous);
+    void TookFreed(uint32_t head, int32_t count);
 
     // Bytes that memory reports count for the elements ever made.
     int64_t DocumentedBytes() const { return int64_t(ElementCount()) * documentedSize; }

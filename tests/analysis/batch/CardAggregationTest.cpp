@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BatchTestSupport.h"
+#include "analysis/batch/BatchChange.h"
 #include "foundation/memory/CallbackSort.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/numbers/NumberFormat.h"
@@ -437,9 +438,23 @@ std::vector<std::string> PlainSummaries(Base& base, const RandomRun& run)
 // grouping that reorders lines of one key, and against threads that change what is saved. The keys
 // are made in blocks of 97 lines shared out 13 lines a task, so that the threads' shares meet
 // within periods and within keys' runs.
+// The line records a run freed, from the free list's head: the order the next lines made take them.
+std::vector<uint32_t> FreeLines(const Base& base)
+{
+    const RecordPool& pool = base.CardRecords().linePool;
+    std::vector<uint32_t> free;
+    for (uint32_t at = pool.FreeHead(); at != kNoRecord && free.size() <= size_t(pool.ElementCount());
+         at = pool.Get<PoolRecordHeader>(at)->next)
+        free.push_back(at);
+    return free;
+}
+
 TEST(CardAggregationRandomTest, SummariesAreThePlainOnesOnEveryThreadCount)
 {
     CardAggregation::SetKeyBlockLines(97, 13);
+    // The commit's blocks of 37 groups, 5 a task at least: the workers free the lines of several
+    // blocks, and blocks with a group that keeps a line (each card's own summary) are taken in turn.
+    BatchChange::SetCommitBlockGroups(37, 5);
     const RandomRun runs[] = {
         {AggregatePeriod::Months, true, true, true, Amounts::ManyDecimals},
         {AggregatePeriod::Days, false, false, true, Amounts::ManyDecimals},
@@ -455,6 +470,7 @@ TEST(CardAggregationRandomTest, SummariesAreThePlainOnesOnEveryThreadCount)
         for (const RandomRun& run : runs) {
             SCOPED_TRACE(testing::Message() << "seed " << seed << ", period " << int32_t(run.period));
             std::vector<std::string> expected;
+            std::vector<uint32_t> expectedFree;
             batchtest::SavedForms firstSaved;
             for (int32_t threads : kThreadCounts) {
                 SCOPED_TRACE(threads);
@@ -497,10 +513,16 @@ TEST(CardAggregationRandomTest, SummariesAreThePlainOnesOnEveryThreadCount)
                 ASSERT_TRUE(aggregation.Run(source, host));
                 EXPECT_EQ(AllLineTexts(base), expected);
                 ExpectSavedAsOnOneThread(base, threads, firstSaved);
+                // The records go back in the order one thread gives them back.
+                if (threads == kThreadCounts[0])
+                    expectedFree = FreeLines(base);
+                else
+                    EXPECT_EQ(FreeLines(base), expectedFree);
             }
         }
     }
     CardAggregation::SetKeyBlockLines(0, 0);
+    BatchChange::SetCommitBlockGroups(0, 0);
 }
 
 }  // namespace
