@@ -15,6 +15,7 @@
 #include "files/setups/SaveSettings.h"
 #include "files/setups/SaveSetup.h"
 #include "foundation/memory/BitSet.h"
+#include "foundation/memory/HandOver.h"
 #include "foundation/numbers/CardKey.h"
 #include "foundation/numbers/DateTime.h"
 #include "foundation/messages/PendingError.h"
@@ -58,6 +59,8 @@ class PieceWriter final : public TextWriter {
 public:
     void Clear()
     {
+        // The calling thread has read the piece's text before.
+        SweepForRefill(BufferStart(), BufferedBytes().size());
         SetCursor(BufferStart());
         ForgetReplacedTexts();
     }

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <type_traits>
 
+#include "foundation/memory/HandOver.h"
 #include "foundation/strings/CodePages.h"
 #include "foundation/streams/TextReader.h"
 #include "model/base/BaseOptions.h"
@@ -51,20 +51,6 @@ CardsReferenceEntry* KnownCodesCacheFor(const CardsKnownCodes& known)
     std::memset(cache.entries.get(), 0, sizeof(CardsReferenceEntry) << kKnownCacheBits);
     cache.serial = known.Serial();
     return cache.entries.get();
-}
-
-// Clears a piece's table for the next piece, writing over what it held first. The section reader's
-// thread has read those cache lines since, and writing them again a field at a time waited for that
-// thread's cache at every line: the workers took twice the processor time of the same parse on one
-// thread. Cleared in one sweep, each line is taken whole.
-template <typename T>
-void ClearTakenBack(std::vector<T>& items)
-{
-    static_assert(std::is_trivially_copyable_v<T>);
-    if (items.empty())
-        return;
-    std::memset(static_cast<void*>(items.data()), 0, items.size() * sizeof(T));
-    items.clear();
 }
 
 }  // namespace
@@ -127,15 +113,14 @@ int64_t ParsedCardsPiece::FindCut(int64_t position)
 void ParsedCardsPiece::Parse(const CardsPieceSource& from, int32_t index)
 {
     source = &from;
-    ClearTakenBack(ops);
-    ClearTakenBack(keys);
+    // The section reader's thread has read what the piece held.
+    EmptyForRefill(ops);
+    EmptyForRefill(keys);
     stamps.clear();
-    ClearTakenBack(amounts);
-    ClearTakenBack(references);
-    std::fill(texts.begin(), texts.end(), '\0');
-    texts.clear();
-    if (recordBytes > 0)
-        std::memset(records.data(), 0, recordBytes);
+    EmptyForRefill(amounts);
+    EmptyForRefill(references);
+    EmptyForRefill(texts);
+    SweepForRefill(records.data(), recordBytes);
     recordBytes = 0;
     failed = atSourceEnd = reachesEnd = false;
     lines = 0;
