@@ -29,8 +29,11 @@ bool IsCardsLineBreak(char byte)
 }
 
 // The references a thread has resolved through the known codes of one taking, kept for every piece
-// it parses of them: a cache of its own in each piece cost every piece held ahead 128 KB.
-constexpr int32_t kKnownCacheBits = 12;
+// it parses of them: a cache of its own in each piece cost every piece held ahead its size. 8192
+// entries (256 KB, a quarter of a worker's second-level cache): with 4096, the 660 codes of the
+// 10M-line base met often enough in one slot that the workers spent a tenth of their time looking
+// codes up again.
+constexpr int32_t kKnownCacheBits = 13;
 struct KnownCodesCache {
     uint64_t serial = 0;  // of the codes the entries come from
     std::unique_ptr<CardsReferenceEntry[]> entries;
