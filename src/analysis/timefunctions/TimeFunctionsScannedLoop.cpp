@@ -12,6 +12,7 @@
 #include "analysis/timefunctions/TimeFunctionRunState.h"
 #include "analysis/timefunctions/TimeFunctionSelectionRow.h"
 #include "foundation/memory/BitSet.h"
+#include "foundation/memory/HandOver.h"
 #include "analysis/timefunctions/TimeFunctionsComputation.h"
 #include "model/base/Base.h"
 #include "platform/WorkerThreads.h"
@@ -53,10 +54,11 @@ struct alignas(kCacheLineBytes) TimeFunctionsComputation::ScanPart {
 
     void Clear()
     {
-        cards.clear();
-        groupStarts.clear();
-        takers.clear();
-        amounts.clear();
+        // The calling thread has read what the part held.
+        EmptyForRefill(cards);
+        EmptyForRefill(groupStarts);
+        EmptyForRefill(takers);
+        EmptyForRefill(amounts);
         cardsRead = 0;
         pastAxis = false;
     }
