@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "files/sie/SieRecord.h"
+#include "foundation/memory/HandOver.h"
 #include "foundation/numbers/CardKey.h"
 #include "foundation/strings/CodePages.h"
 #include "foundation/strings/HeapText.h"
@@ -219,6 +220,7 @@ struct alignas(kCacheLineBytes) ParsedPiece {
     bool firstLineCut = false;
     std::unique_ptr<char[]> texts;  // of the tokens; never moves once the piece is parsed
     size_t textsCapacity = 0;
+    size_t textsUsed = 0;
     std::vector<SieToken> tokens;
     std::vector<Stored> records;
     // When checksums are summed: the part of the records before each "#KSUMMA" record, and then
@@ -233,8 +235,11 @@ struct alignas(kCacheLineBytes) ParsedPiece {
     {
         bytes = text;
         firstLineCut = cutFirstLine;
-        tokens.clear();
-        records.clear();
+        // The joining thread has read what the piece held.
+        EmptyForRefill(tokens);
+        EmptyForRefill(records);
+        SweepForRefill(texts.get(), textsUsed);
+        textsUsed = 0;
         checksumParts.clear();
         checksumsSummed = holdsChecksumLabel = false;
         lines = 0;
@@ -318,6 +323,7 @@ void ParsedPiece::Parse(int32_t encoding, bool checksums)
         records.push_back(stored);
     }
     lines = reader.LineCount();
+    textsUsed = size_t(out - texts.get());
     if (checksums)
         checksumParts.push_back(part);
 }
