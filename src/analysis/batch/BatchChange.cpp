@@ -483,11 +483,14 @@ bool BatchChange::DeleteWholeGroupsAside(size_t from, size_t to)
         // Nothing changes until every group of the block is known to go whole, its card there.
         RunTasks(tasks, [&](int32_t task) {
             Share& share = shares[size_t(task)];
-            for (size_t i = first(task); i < first(task + 1) && share.whole; ++i) {
+            for (size_t i = first(task); i < first(task + 1); ++i) {
                 const Card* card = base.CardAt(deletionGroups[i].card);
                 const int32_t lines = card != nullptr && card->bucket != kNoRecord
                     ? WholeGroupLines(base.GroupAt(deletionGroups[i].group), share.last) : -1;
-                share.whole = lines > 0;
+                if (lines < 0) {
+                    share.whole = false;
+                    return;
+                }
                 share.lines += lines;
             }
         });

@@ -106,7 +106,6 @@ constexpr int kKeptClasses = 64;
 struct ThreadBlocks {
     Byte* lists[kKeptClasses];
     uint16_t counts[kKeptClasses];
-    bool registered;
     bool closed;
 };
 constinit thread_local ThreadBlocks threadBlocks{};
@@ -225,10 +224,7 @@ private:
     // from the chunk; false when not one block could be had.
     bool Refill(ThreadBlocks& own, int c)
     {
-        if (!own.registered) {
-            own.registered = true;
-            RegisterThreadBlocksClose();
-        }
+        RegisterThreadBlocksClose();
         const int32_t wanted = KeptAtMost(c) / 2;
         const int32_t bytes = BlockAllocator::ClassBlockBytes(c);
         FreeListGuard guard(mutex);
@@ -311,7 +307,8 @@ struct ThreadBlocksClose {
 
 void RegisterThreadBlocksClose()
 {
-    // A thread-local with a destructor is made, and its destructor registered, at its first use.
+    // A thread-local with a destructor is made, and its destructor registered, at its first use;
+    // later calls find it made.
     static thread_local ThreadBlocksClose close;
     (void)close;
 }

@@ -2,9 +2,9 @@
 #include "model/base/Base.h"
 
 #include <algorithm>
-#include <new>
 #include <cstring>
 #include <deque>
+#include <new>
 
 #include "foundation/memory/BitSet.h"
 #include "foundation/strings/CString.h"
