@@ -152,6 +152,13 @@ void DesktopWindow::SyncTitle() { gtk_window_set_title(GTK_WINDOW(toplevel.get()
 
 void DesktopWindow::SyncFrame()
 {
+    // The frame the desktop reported is where the window is: moving it there again would be off by
+    // whatever the measured title bar is off by, and the desktop's answer would move the program's
+    // frame again, a step at every configure event.
+    const OriginSize current = window.Platform().frame;
+    if (following && current.top == followed.top && current.left == followed.left &&
+        current.height == followed.height && current.width == followed.width)
+        return;
     // A menu bar cannot become narrower than its menus: a content narrower than that would leave a
     // strip beside it that nothing draws, so the window takes the menu bar's width.
     const int32_t least = MenuBarMinimumWidth();
@@ -164,7 +171,11 @@ void DesktopWindow::SyncFrame()
     const OriginSize frame = window.Platform().frame;
     const WindowFrameMetrics metrics = system.FrameMetrics();
     settingBounds = true;
-    gtk_window_move(GTK_WINDOW(toplevel.get()), frame.left - metrics.frameWidth, frame.top - metrics.titleBarHeight);
+    // The frame is the content's; the desktop places the title bar, and this window's own menu bar
+    // lies between them. Counting another window's menu bar here would move a dialog by its height
+    // at every configure event, off the screen in the end.
+    gtk_window_move(GTK_WINDOW(toplevel.get()), frame.left - metrics.frameWidth,
+                    frame.top - system.TitleBarHeight() - MenuBarHeight());
     gtk_window_resize(GTK_WINDOW(toplevel.get()), frame.width > 0 ? frame.width : 1,
                       (frame.height > 0 ? frame.height : 1) + MenuBarHeight());
     settingBounds = false;
@@ -271,11 +282,8 @@ void DesktopWindow::Allocated(int32_t width, int32_t height)
     const OriginSize frame = window.Platform().frame;
     if (frame.width == width && frame.height == height)
         return;
-    HandlerUiLock lock;
     // The user resized the window: the program's window follows, as for a bounds-changed event.
-    settingBounds = true;
-    window.SetFrame(OriginSize{frame.top, frame.left, ClampCoordinate(height), ClampCoordinate(width)});
-    settingBounds = false;
+    FollowDesktop(OriginSize{frame.top, frame.left, ClampCoordinate(height), ClampCoordinate(width)});
     QueueRedraw();
 }
 
@@ -304,9 +312,17 @@ void DesktopWindow::Configured()
     const OriginSize frame = window.Platform().frame;
     if (x == frame.left && y == frame.top)
         return;
+    FollowDesktop(OriginSize{ClampCoordinate(y), ClampCoordinate(x), frame.height, frame.width});
+}
+
+void DesktopWindow::FollowDesktop(const OriginSize& shown)
+{
     HandlerUiLock lock;
     settingBounds = true;
-    window.SetFrame(OriginSize{ClampCoordinate(y), ClampCoordinate(x), frame.height, frame.width});
+    following = true;
+    followed = shown;
+    window.SetFrame(shown);
+    following = false;
     settingBounds = false;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "drawing/Geometry.h"
 #include "gui/desktop/InputTranslation.h"
 #include "gui/desktop/GtkHandles.h"
 
@@ -58,6 +59,8 @@ private:
     // True while the desktop's answers to a frame the program set are still arriving (a negative
     // position or size is not compared); each call counts one answer.
     bool Settling(int32_t top, int32_t left, int32_t height, int32_t width);
+    // The program's window takes the place or size the desktop shows (the user moved or resized it).
+    void FollowDesktop(const OriginSize& shown);
 
     static constexpr int32_t kFrameEventsToSettle = 6;
 
@@ -72,6 +75,8 @@ private:
     bool drawing = false;
     bool extentsRecorded = false;
     bool presented = false;
+    bool following = false;  // within FollowDesktop, which sets the frame followed
+    OriginSize followed;
     int32_t pendingFrameEvents = 0;
 };
 

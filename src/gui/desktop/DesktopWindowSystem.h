@@ -47,6 +47,9 @@ public:
     // The desktop reported the frame it puts around windows (once a window is mapped).
     void RecordFrameExtents(int32_t top, int32_t side);
     void RecordMenuBarHeight(int32_t height);
+    // The desktop's title bar above a window, without the menu bar that FrameMetrics counts in for
+    // placing windows (a dialog has none).
+    int32_t TitleBarHeight() const { return frameTop; }
     // One of the windows gained or lost the keyboard focus; the application follows once the focus
     // settled.
     void FocusChanged();

@@ -88,8 +88,8 @@ private:
 
 class ProbeWindow final : public Window {
 public:
-    ProbeWindow(OriginSize frame, Log& log, int32_t pages = 0)
-        : Window(1, frame, 0, nullptr, false), log(log), pages(pages)
+    ProbeWindow(OriginSize frame, Log& log, int32_t pages = 0, int32_t kind = 1)
+        : Window(kind, frame, 0, nullptr, false), log(log), pages(pages)
     {
         probe = new Probe(*this, OriginSize{10, 10, 40, 80}, log);
         FinishConstruction();
@@ -175,9 +175,9 @@ public:
         EXPECT_EQ(LiveThreadCount(), 0);
     }
 
-    ProbeWindow* Open(OriginSize frame, int32_t pages = 0)
+    ProbeWindow* Open(OriginSize frame, int32_t pages = 0, int32_t kind = 1)
     {
-        auto* window = new ProbeWindow(frame, log, pages);
+        auto* window = new ProbeWindow(frame, log, pages, kind);
         window->SetVisible(true);
         window->Activate();
         Settle([&] { return Desktop().Find(*window) && gtk_widget_get_mapped(Desktop().Find(*window)->Area()); }, 3000);
@@ -256,6 +256,33 @@ TEST_F(DesktopWindows, ResizingOnTheDesktopResizesTheWindow)
     EXPECT_EQ(window->Platform().Port()->Width(), 320);
     (void)menuBar;
     delete window;
+}
+
+// A window without a menu bar (a question) is shown where the program placed it and stays there
+// through the desktop's configure events; counting a menu bar above it moved it up by the bar's height
+// at each of them.
+TEST_F(DesktopWindows, AWindowStaysWhereItWasPlacedThroughConfigureEvents)
+{
+    for (const int32_t kind : {1, int32_t(kKindDialogWindow)}) {
+        SCOPED_TRACE(kind);
+        ProbeWindow* window = Open(OriginSize{300, 200, 90, 340}, 0, kind);
+        DesktopWindow* shown = Desktop().Find(*window);
+        ASSERT_NE(shown, nullptr);
+        const OriginSize placed = window->Frame();
+        for (int32_t round = 0; round < 4; ++round) {
+            // A present asks the desktop again, which answers with configure events.
+            gtk_window_present(GTK_WINDOW(shown->Toplevel()));
+            Settle([] { return false; }, 150);
+        }
+        gint x = 0;
+        gint y = 0;
+        gdk_window_get_origin(gtk_widget_get_window(shown->Area()), &x, &y);
+        EXPECT_EQ(window->Frame().top, placed.top);
+        EXPECT_EQ(window->Frame().left, placed.left);
+        EXPECT_EQ(y, placed.top);
+        EXPECT_EQ(x, placed.left);
+        delete window;
+    }
 }
 
 TEST_F(DesktopWindows, TitleShowsTheModifiedMarkAndTheOwnersTitles)
