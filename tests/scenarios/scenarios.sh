@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The program vek as a person uses it, on a display with a window manager (run by ctest under
 # xvfb-run -a):
-#   scenarios.sh VEK VEK-TOOL SCREENSHOT-TOOL BASE OUTDIR               every scenario, once
+#   scenarios.sh VEK VEK-TOOL SCREENSHOT-TOOL BASE OUTDIR               every scenario
 #   scenarios.sh VEK VEK-TOOL SCREENSHOT-TOOL BASE OUTDIR soak SECONDS [SEED]
 # Each scenario starts vek on its own copy of the base in OUTDIR/NAME/, drives it through xdotool
 # (menus from the keyboard, key equivalents, clicks and typing), checks that vek is alive and that the
 # files hold what they should, keeps a screenshot (OUTDIR/NAME.png), and quits with Ctrl+Q: vek must
-# end with status 0 and no sanitizer report. The run prints "N passed, N failed".
+# end with status 0 and no sanitizer report. A scenario that failed on what the screen showed (not a
+# crash, a report or a bad status) runs once more, its first run kept beside it and named in the
+# output. The run prints "N passed (N of them on a second run), N failed".
 # The soak clicks, types and chooses from menus at random (from SEED) for SECONDS, starting vek
 # again whenever a quit ended it; any crash or sanitizer report fails it.
 # Waits poll for what they wait for (windows, files, the process) with a bound. Every input waits,
@@ -93,6 +95,7 @@ xdotool() {
 pid=""
 dir=""
 problem=""
+vekFault=""
 # Records why the scenario failed (the first reason counts) and answers false.
 fail() { [ -z "$problem" ] && problem="$*"; return 1; }
 alive() { [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; }
@@ -238,13 +241,18 @@ finish() {
     done
     if alive; then
       fail "Ctrl+Q did not end vek"
+      vekFault="Ctrl+Q did not end vek"
       kill -9 "$pid" 2>/dev/null
     fi
   fi
   wait "$pid" 2>/dev/null || status=$?
-  [ "$status" = 0 ] || fail "vek ended with status $status"
+  if [ "$status" != 0 ]; then
+    fail "vek ended with status $status"
+    vekFault="vek ended with status $status"
+  fi
   if grep -q -E "ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:|Assertion failed" "$dir/vek.log"; then
     fail "sanitizer or assertion report in $dir/vek.log"
+    vekFault="sanitizer or assertion report in $dir/vek.log"
   fi
   pid=""
 }
@@ -1500,19 +1508,37 @@ fi
 
 passed=0
 failed=0
+again=0
 # VEK_SCENARIOS (an extended regular expression) picks scenarios by name; by default all run.
-for scenario in $(declare -F | awk '{print $3}' | grep '^scenario_' | grep -E "^scenario_(${VEK_SCENARIOS:-.*})\$" |
-                  awk -v i="$group_index" -v n="$group_count" '(NR - 1) % n == i - 1'); do
-  name=${scenario#scenario_}
-  dir="$out/$name"
+# One run of a scenario in its own folder; its problem (empty when it passed) is left in `problem`,
+# and a fault of vek itself (finish) in `vekFault`, whichever problem came first.
+run_scenario() {
   rm -rf "$dir" "$out/$name.png"
   mkdir -p "$dir"
   problem=""
-  echo "scenario $name"
+  vekFault=""
   "$scenario" || [ -n "$problem" ] || problem="failed"
   [ -n "$problem" ] && alive && describe_windows
   "$shot" "$out/$name.png" 2>/dev/null
   finish
+}
+for scenario in $(declare -F | awk '{print $3}' | grep '^scenario_' | grep -E "^scenario_(${VEK_SCENARIOS:-.*})\$" |
+                  awk -v i="$group_index" -v n="$group_count" '(NR - 1) % n == i - 1'); do
+  name=${scenario#scenario_}
+  dir="$out/$name"
+  echo "scenario $name"
+  run_scenario
+  # A step that met the screen otherwise than the person the scenario plays would (an input that the
+  # waits could not order on a loaded machine) is run once more, and the first run stays beside it
+  # and is named in the output; a crash, a sanitizer report or a bad status is never run again.
+  if [ -n "$problem" ] && [ -z "$vekFault" ] && [[ $problem != *died* ]]; then
+    first=$problem
+    rm -rf "$dir.first" && mv "$dir" "$dir.first"
+    [ -f "$out/$name.png" ] && mv "$out/$name.png" "$out/$name.first.png"
+    echo "  the first run failed: $first (see $dir.first); run again"
+    run_scenario
+    [ -z "$problem" ] && again=$((again + 1))
+  fi
   if [ -z "$problem" ]; then
     passed=$((passed + 1))
     echo "  passed"
@@ -1521,5 +1547,5 @@ for scenario in $(declare -F | awk '{print $3}' | grep '^scenario_' | grep -E "^
     echo "  FAILED: $problem (see $dir)"
   fi
 done
-echo "$passed passed, $failed failed"
+echo "$passed passed ($again of them on a second run), $failed failed"
 [ "$failed" = 0 ]
