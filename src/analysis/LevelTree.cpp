@@ -666,6 +666,39 @@ bool LevelTree::InsertCombinationAt(const uint32_t* key, int64_t slot)
     return table.count <= table.fillLimit;
 }
 
+bool LevelTree::InsertCombinationRun(std::span<const uint32_t> keys, std::span<const int64_t> slots)
+{
+    CombinationTable& table = *combinations;
+    const size_t width = size_t(table.levels);
+    // A direct table's entries only gather flags and its count counts the distinct keys: the order
+    // of the insertions changes neither, so the entries need no fetching ahead through the waiting
+    // lines, and a key met before costs its line's entry alone.
+    if (table.direct && table.waitingCount == 0 && !table.directFailed) {
+        for (size_t k = 0; k < slots.size(); ++k) {
+            const int64_t slot = slots[k];
+            if (slot < 0) {
+                table.directFailed = true;
+                return false;
+            }
+            if ((table.entries[size_t(slot)] & kDirectFlag) != 0) {
+                lineRows.push_back(int32_t(slot));
+                continue;
+            }
+            std::array<uint32_t, kMaxLevels> key{};
+            std::copy_n(keys.data() + k * width, width, key.begin());
+            InsertCombinationWithAncestors(key.data(), slot);
+            if (table.directFailed)
+                return false;  // an ancestor the positions do not place
+        }
+        return true;
+    }
+    for (size_t k = 0; k < slots.size(); ++k) {
+        if (!InsertCombinationAt(keys.data() + k * width, slots[k]))
+            return false;
+    }
+    return true;
+}
+
 void LevelTree::InsertWaitingCombinations()
 {
     CombinationTable& table = *combinations;

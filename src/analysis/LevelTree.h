@@ -111,6 +111,9 @@ public:
     // place the key.
     int64_t CombinationOfLine(const CardGroup* group, const CardLine* line, uint32_t* key) const;
     bool InsertCombinationAt(const uint32_t* key, int64_t slot);
+    // InsertCombinationAt for each of a run's lines in order (their keys one after another); false
+    // where it would have answered false, the lines before that one inserted.
+    bool InsertCombinationRun(std::span<const uint32_t> keys, std::span<const int64_t> slots);
     // The row of an admitted line after the build.
     int32_t RowOf(const CardGroup* group, const CardLine* line) const;
     // The same for the i-th line the collector gave (the computation walks the same lines in the same

@@ -50,9 +50,9 @@ inline constexpr int32_t kComponentFunctionBuiltinCount = 10;
 enum class WalkPartitioning : int32_t { BySize, Always, Never };
 
 // Whether a computation shares its walks over the cards out over the worker threads (with more than one
-// configured): by default never, since the calling thread's ordered inserts and additions bound it and
-// eight threads took longer than one even on an idle 8-core machine; or only while the machine has
-// processors to spare; or always. Either way the results are the same.
+// configured): never; by default only while the machine has processors to spare (on a busy one the
+// calling thread, which takes the runs in order, would wait for workers that wait for processors); or
+// always. Either way the results are the same.
 enum class ThreadSharing : int32_t { Never, WhenIdle, Always };
 
 // A selection column as a computation runs it: a copy of its definition, its compiled selection and,
@@ -290,7 +290,7 @@ private:
     size_t collectedLine = 0;  // the aggregation's next line in the collector's order
     std::vector<size_t> groupLineCounts;  // per group: the lines the collector gave
     WalkPartitioning walkPartitioning = WalkPartitioning::BySize;
-    ThreadSharing threadSharing = ThreadSharing::Never;
+    ThreadSharing threadSharing = ThreadSharing::WhenIdle;
     bool sharesOut = false;
     // A partitioned walk: per bucket of rows its lines' rows and values, in walking order.
     std::vector<size_t> bucketStarts;

@@ -92,7 +92,6 @@ void ComponentFunctionsComputation::ScanRun(size_t g, ScanWork work, std::span<c
 ComponentFunctionsComputation::ScanEnd ComponentFunctionsComputation::CollectOnWorkers(LevelTree& levelTree, size_t g)
 {
     const ComponentFunctionSelectionRun& column = selections[size_t(groups[g].front())];
-    const size_t width = size_t(levelTree.Definition().levelCount);
     const int32_t slots = ScanRunSlots();
     if (scannedRuns.size() < size_t(slots))
         scannedRuns.resize(size_t(slots));
@@ -108,13 +107,11 @@ ComponentFunctionsComputation::ScanEnd ComponentFunctionsComputation::CollectOnW
                 return false;
             }
             const ScannedRun& run = scannedRuns[size_t(slot)];
-            for (size_t k = 0; k < run.slots.size(); ++k) {
-                if (!levelTree.InsertCombinationAt(run.keys.data() + k * width, run.slots[k])) {
-                    end = ScanEnd::Stopped;  // past the fill limit: the tree grows its table and asks again
-                    return false;
-                }
-                ++groupLineCounts[g];
+            if (!levelTree.InsertCombinationRun(run.keys, run.slots)) {
+                end = ScanEnd::Stopped;  // past the fill limit: the tree grows its table and asks again
+                return false;
             }
+            groupLineCounts[g] += run.slots.size();
             return true;
         });
     return end;

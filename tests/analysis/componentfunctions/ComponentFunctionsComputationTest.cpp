@@ -551,7 +551,9 @@ TEST(ComponentFunctionsRandomBaseTest, PartitionedAndUnpartitionedWalksGiveTheSa
 // bit for bit (the amounts have cents, so sums added in another order differ in their last bits):
 // over random bases, with runs of a few cards, partitioned and not, with filters and a depth limit, a
 // selection that tests lines, a mode the workers leave to the plain walk (distinct cards) and a median,
-// which finishes on the calling thread.
+// which finishes on the calling thread. The last base has a line whose second dimension names a
+// component of the first: the directly placed combinations give up midway and the hashed ones collect
+// again.
 TEST(ComponentFunctionsRandomBaseTest, OneThreadAndSeveralGiveTheSameRows)
 {
     SetScanCardsPerRun(3);
@@ -563,6 +565,14 @@ TEST(ComponentFunctionsRandomBaseTest, OneThreadAndSeveralGiveTheSameRows)
                 ClearError();
                 Base base(FilePath(), 1);
                 BuildRandomTreeBase(base, seed);
+                if (seed == 33) {
+                    Card* card = base.FirstCard();
+                    for (int32_t skip = 0; skip < 100 && base.NextCard(card) != base.ChainEnd(); ++skip)
+                        card = base.NextCard(card);
+                    CardLine* line = base.FirstLine(base.FirstGroup(card));
+                    ASSERT_NE(line, nullptr);
+                    base.SetLineComponent(line, 1, base.GetDimension(1).FindByCode("A0")->number);
+                }
                 ComponentFunctionsTemplate definition(base);
                 definition.Levels().levelCount = 2;
                 definition.Levels().dimension = {1, 2, 3, 4};
