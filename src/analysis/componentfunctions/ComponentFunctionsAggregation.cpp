@@ -3,6 +3,7 @@
 #include "analysis/componentfunctions/ComponentFunctionsComputation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -299,6 +300,30 @@ bool ComponentFunctionsComputation::AggregateGroup(AnalysisHost& runHost, size_t
         }
         AddPartitionedLines(block, stride, modes, fieldSlots, fieldCount);
     }
+    // Shared out, with every line's row known from the collector, no line passes through this
+    // thread: the workers write the lines' values in place, then the threads add them, each the rows
+    // of its share in walking order.
+    bool addedInPlace = false;
+    if (!partitioned && onWorkers && g < runLineCounts.size() && lineCount > 0 &&
+        RowsKnownForLines(collectedLine, lineCount, rows)) {
+        size_t counted = 0;
+        for (size_t n : runLineCounts[g])
+            counted += n;
+        LargeArray<double> lineValues =
+            counted == lineCount ? AllocateLargeArray<double>(lineCount * fieldCount) : LargeArray<double>();
+        if (lineValues) {
+            switch (WalkValuesInPlace(runHost, g, readFields, lineValues.get())) {
+            case ValuesWalk::Cancelled: return false;
+            case ValuesWalk::Miscounted: break;  // walked as below
+            case ValuesWalk::Written:
+                AddLinesByRowRange(block, stride, collectedLine, lineCount, rows, modes, fieldSlots, fieldCount,
+                                   lineValues.get());
+                collectedLine += lineCount;
+                addedInPlace = true;
+                break;
+            }
+        }
+    }
     // Unpartitioned, each line is added as the walk meets it (a partitioned walk has added them all).
     constexpr size_t kRowsAhead = 8;
     auto addRun = [&](const ScannedRun& run) {
@@ -317,7 +342,7 @@ bool ComponentFunctionsComputation::AggregateGroup(AnalysisHost& runHost, size_t
             AddLineToRow(rowValues, modes, fieldSlots, run.values.data() + k * fieldCount);
         }
     };
-    if (!partitioned && onWorkers && !WalkOnWorkers(runHost, g, readFields, addRun))
+    if (!partitioned && !addedInPlace && onWorkers && !WalkOnWorkers(runHost, g, readFields, addRun))
         return false;
     Card* walkFrom = partitioned || onWorkers ? first.spanStop : first.spanFirst;
     for (Card* card = walkFrom; card != first.spanStop && card != base.ChainEnd(); card = base.NextCard(card)) {
@@ -456,6 +481,46 @@ void ComponentFunctionsComputation::AddPartitionedLines(double* block, size_t st
     const size_t tasks = std::min(buckets, size_t(WorkerThreadCount()) * kTasksPerThread);
     RunTasks(int32_t(tasks), [&](int32_t task) {
         addLines(bucketStarts[buckets * size_t(task) / tasks], bucketStarts[buckets * (size_t(task) + 1) / tasks]);
+    });
+}
+
+bool ComponentFunctionsComputation::RowsKnownForLines(size_t first, size_t count, int32_t rows) const
+{
+    const int32_t tasks = int32_t(std::max<size_t>(1, std::min(count / 65536, size_t(WorkerThreadCount()))));
+    std::atomic<bool> known{true};
+    RunTasks(tasks, [&](int32_t task) {
+        const size_t to = first + count * (size_t(task) + 1) / size_t(tasks);
+        for (size_t i = first + count * size_t(task) / size_t(tasks); i < to; ++i) {
+            const int32_t row = tree.KnownRowOfCollectedLine(i);
+            if (row < 0 || row >= rows) {
+                known.store(false, std::memory_order_relaxed);
+                return;
+            }
+        }
+    });
+    return known.load();
+}
+
+void ComponentFunctionsComputation::AddLinesByRowRange(double* block, size_t stride, size_t first, size_t count,
+                                                       int32_t rows, std::span<const int32_t> modes,
+                                                       std::span<const int32_t> fieldSlots, size_t fieldCount,
+                                                       const double* values) const
+{
+    // A task takes every tasks-th block of 64 rows: the lines of rows that many lines reach spread
+    // over the tasks, and a task's rows lie in whole pages. Every task reads every line's row.
+    constexpr int32_t kRowBlockShift = 6;
+    const size_t width = modes.size();
+    const int32_t blocks = ((rows - 1) >> kRowBlockShift) + 1;
+    const int32_t tasks = std::max(1, std::min(WorkerThreadCount(), blocks));
+    RunTasks(tasks, [&](int32_t task) {
+        for (size_t k = 0; k < count; ++k) {
+            const int32_t row = tree.KnownRowOfCollectedLine(first + k);
+            if ((row >> kRowBlockShift) % tasks != task)
+                continue;
+            double* rowValues = block + size_t(row) * stride;
+            rowValues[width] += 1.0;
+            AddLineToRow(rowValues, modes, fieldSlots, values + k * fieldCount);
+        }
     });
 }
 

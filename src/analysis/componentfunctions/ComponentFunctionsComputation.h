@@ -230,6 +230,18 @@ private:
     // A group's walk: `take` has each run in chain order on this thread. False when cancelled.
     bool WalkOnWorkers(AnalysisHost& runHost, size_t g, std::span<const int32_t> fields,
                        const std::function<void(const ScannedRun& run)>& take);
+    // A group's lines' values (the fields read, per line) written by the workers straight into
+    // `values`, each run at its place, which the collector's count of every run's lines gives.
+    // Miscounted: a run met other lines than the collector counted (nothing may be trusted then).
+    enum class ValuesWalk : int32_t { Written, Cancelled, Miscounted };
+    ValuesWalk WalkValuesInPlace(AnalysisHost& runHost, size_t g, std::span<const int32_t> fields, double* values);
+    // Whether every line of the group has a known row below `rows` (a walk of them needs no key).
+    bool RowsKnownForLines(size_t first, size_t count, int32_t rows) const;
+    // The lines' values added to their rows on the threads, each taking the rows of one range and
+    // every line of them in walking order.
+    void AddLinesByRowRange(double* block, size_t stride, size_t first, size_t count, int32_t rows,
+                            std::span<const int32_t> modes, std::span<const int32_t> fieldSlots, size_t fieldCount,
+                            const double* values) const;
     void StartScratch(const ComponentFunctionSelectionRun& column, ColumnScratch& scratch) const;
     [[nodiscard]] bool AccumulateLine(const ComponentFunctionSelectionRun& column, ColumnScratch& scratch,
                                       int32_t row, uint32_t card, PackedDate date, double x, double& value);
@@ -289,6 +301,8 @@ private:
     AnalysisHost* host = nullptr;
     size_t collectedLine = 0;  // the aggregation's next line in the collector's order
     std::vector<size_t> groupLineCounts;  // per group: the lines the collector gave
+    // Per group shared out: the lines of each run of cards the collector took, in chain order.
+    std::vector<std::vector<size_t>> runLineCounts;
     WalkPartitioning walkPartitioning = WalkPartitioning::BySize;
     ThreadSharing threadSharing = ThreadSharing::WhenIdle;
     bool sharesOut = false;

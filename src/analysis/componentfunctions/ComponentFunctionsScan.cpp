@@ -6,6 +6,7 @@
 // sum are that walk's bit for bit. One thread keeps the plain walks.
 #include "analysis/componentfunctions/ComponentFunctionsComputation.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -22,24 +23,25 @@ namespace vek {
 
 namespace {
 
-// The cards from `first` up to `stop` in runs of ScanCardsPerRun(): `scan(slot, runFirst, count)` on the
-// worker threads into one of `window` slots, `take(slot)` for each run in chain order on this thread,
-// until it answers false. A run that no worker has started when its turn comes is scanned here, so
-// that a machine whose processors are busy with other work is walked at least as fast as on one thread.
+// The cards from `first` up to `stop` in runs of ScanCardsPerRun(): `scan(slot, run, runFirst, count)`
+// on the worker threads into one of `window` slots, `take(slot, run)` for each run in chain order on
+// this thread, until it answers false. A run that no worker has started when its turn comes is scanned
+// here, so that a machine whose processors are busy with other work is walked at least as fast as on
+// one thread. The runs are the same for the same cards, in every walk.
 void WalkCardRuns(const Base& base, Card* first, Card* stop, int32_t window,
-                  const std::function<void(int32_t slot, Card* runFirst, size_t count)>& scan,
-                  const std::function<bool(int32_t slot)>& take)
+                  const std::function<void(int32_t slot, int32_t run, Card* runFirst, size_t count)>& scan,
+                  const std::function<bool(int32_t slot, int32_t run)>& take)
 {
     const size_t perRun = size_t(ScanCardsPerRun());
     const CardRuns cut = CutCardRuns(base, first, stop, perRun);
     const int32_t runs = int32_t(cut.starts.size());
     // Run i is scanned into the slot of run i - window, which the pipeline starts only once that was taken.
     TaskPipeline pipeline(runs, window, [&](int32_t run) {
-        scan(run % window, cut.starts[size_t(run)], cut.CountOf(size_t(run), perRun));
+        scan(run % window, run, cut.starts[size_t(run)], cut.CountOf(size_t(run), perRun));
     });
     for (int32_t run = 0; run < runs; ++run) {
         pipeline.WaitFor(run);
-        if (!take(run % window))
+        if (!take(run % window, run))
             return;
     }
 }
@@ -96,12 +98,16 @@ ComponentFunctionsComputation::ScanEnd ComponentFunctionsComputation::CollectOnW
     if (scannedRuns.size() < size_t(slots))
         scannedRuns.resize(size_t(slots));
     ScanEnd end = ScanEnd::Walked;
+    if (runLineCounts.size() < groups.size())
+        runLineCounts.resize(groups.size());
+    std::vector<size_t>& counted = runLineCounts[g];
+    counted.clear();
     WalkCardRuns(
         base, column.spanFirst, column.spanStop, slots,
-        [&](int32_t slot, Card* runFirst, size_t count) {
+        [&](int32_t slot, int32_t, Card* runFirst, size_t count) {
             ScanRun(g, ScanWork::Combinations, {}, runFirst, count, scannedRuns[size_t(slot)]);
         },
-        [&](int32_t slot) {
+        [&](int32_t slot, int32_t) {
             if (host->CancelRequested()) {
                 end = ScanEnd::Cancelled;
                 return false;
@@ -112,6 +118,7 @@ ComponentFunctionsComputation::ScanEnd ComponentFunctionsComputation::CollectOnW
                 return false;
             }
             groupLineCounts[g] += run.slots.size();
+            counted.push_back(run.slots.size());
             return true;
         });
     return end;
@@ -127,10 +134,10 @@ bool ComponentFunctionsComputation::WalkOnWorkers(AnalysisHost& runHost, size_t 
     bool cancelled = false;
     WalkCardRuns(
         base, first.spanFirst, first.spanStop, slots,
-        [&](int32_t slot, Card* runFirst, size_t count) {
+        [&](int32_t slot, int32_t, Card* runFirst, size_t count) {
             ScanRun(g, ScanWork::Values, fields, runFirst, count, scannedRuns[size_t(slot)]);
         },
-        [&](int32_t slot) {
+        [&](int32_t slot, int32_t) {
             if (runHost.CancelRequested()) {
                 cancelled = true;
                 return false;
@@ -142,6 +149,64 @@ bool ComponentFunctionsComputation::WalkOnWorkers(AnalysisHost& runHost, size_t 
             return true;
         });
     return !cancelled;
+}
+
+ComponentFunctionsComputation::ValuesWalk ComponentFunctionsComputation::WalkValuesInPlace(
+    AnalysisHost& runHost, size_t g, std::span<const int32_t> fields, double* values)
+{
+    const ComponentFunctionSelectionRun& first = selections[size_t(groups[g].front())];
+    const AnalysisSelection& selection = *first.selection;
+    const bool everyLine = selection.MatchesEveryLine();
+    const std::vector<size_t>& counted = runLineCounts[g];
+    // Where each run's values begin: the collector's runs are this walk's.
+    std::vector<size_t> starts(counted.size() + 1, 0);
+    for (size_t r = 0; r < counted.size(); ++r)
+        starts[r + 1] = starts[r] + counted[r];
+    const size_t fieldCount = fields.size();
+    const int32_t slots = ScanRunSlots();
+    std::vector<size_t> slotCards(size_t(slots), 0);
+    std::atomic<bool> miscounted{false};
+    bool cancelled = false;
+    WalkCardRuns(
+        base, first.spanFirst, first.spanStop, slots,
+        [&](int32_t slot, int32_t run, Card* runFirst, size_t count) {
+            slotCards[size_t(slot)] = count;
+            if (size_t(run) >= counted.size()) {
+                miscounted.store(true, std::memory_order_relaxed);
+                return;
+            }
+            double* out = values + starts[size_t(run)] * fieldCount;
+            size_t left = counted[size_t(run)];
+            Card* card = runFirst;
+            for (size_t c = 0; c < count; ++c, card = base.NextCard(card)) {
+                if (!selection.MatchesCard(card))
+                    continue;
+                (void)ForEachTakenLine(base, selection, everyLine, card, [&](const CardGroup*, const CardLine* line) {
+                    if (left == 0) {
+                        miscounted.store(true, std::memory_order_relaxed);
+                        return false;
+                    }
+                    --left;
+                    for (int32_t field : fields)
+                        *out++ = base.GetLineValue(line, field);
+                    return true;
+                });
+            }
+            if (left != 0)
+                miscounted.store(true, std::memory_order_relaxed);
+        },
+        [&](int32_t slot, int32_t) {
+            if (runHost.CancelRequested()) {
+                cancelled = true;
+                return false;
+            }
+            for (size_t c = 0; c < slotCards[size_t(slot)]; ++c)
+                runHost.StepProgress();
+            return true;
+        });
+    if (cancelled)
+        return ValuesWalk::Cancelled;
+    return miscounted.load() ? ValuesWalk::Miscounted : ValuesWalk::Written;
 }
 
 }  // namespace vek
