@@ -674,21 +674,29 @@ bool LevelTree::InsertCombinationRun(std::span<const uint32_t> keys, std::span<c
     // of the insertions changes neither, so the entries need no fetching ahead through the waiting
     // lines, and a key met before costs its line's entry alone.
     if (table.direct && table.waitingCount == 0 && !table.directFailed) {
+        // A direct table's entry is its slot: the lines' entries go in as one block.
+        const size_t start = lineRows.size();
+        lineRows.resize(start + slots.size());
+        int32_t* entries = lineRows.data() + start;
         for (size_t k = 0; k < slots.size(); ++k) {
             const int64_t slot = slots[k];
             if (slot < 0) {
                 table.directFailed = true;
+                lineRows.resize(start + k);
                 return false;
             }
-            if ((table.entries[size_t(slot)] & kDirectFlag) != 0) {
-                lineRows.push_back(int32_t(slot));
+            entries[k] = int32_t(slot);
+            if ((table.entries[size_t(slot)] & kDirectFlag) != 0)
                 continue;
-            }
             std::array<uint32_t, kMaxLevels> key{};
             std::copy_n(keys.data() + k * width, width, key.begin());
-            InsertCombinationWithAncestors(key.data(), slot);
-            if (table.directFailed)
+            int64_t at = 0;
+            if (table.Insert(key.data(), slot, kDirectFlag, at))
+                InsertAncestors(key.data());
+            if (table.directFailed) {
+                lineRows.resize(start + k + 1);
                 return false;  // an ancestor the positions do not place
+            }
         }
         return true;
     }
@@ -718,8 +726,14 @@ void LevelTree::InsertCombinationWithAncestors(uint32_t* key, int64_t slot)
     int64_t at = 0;
     bool isNew = table.Insert(key, slot, kDirectFlag, at);
     lineRows.push_back(int32_t(at));
-    if (!isNew)
-        return;
+    if (isNew)
+        InsertAncestors(key);
+}
+
+void LevelTree::InsertAncestors(uint32_t* key)
+{
+    CombinationTable& table = *combinations;
+    int64_t at = 0;
     // A new key brings its ancestors: the last level that is not at its root steps up first.
     int32_t level = table.levels - 1;
     for (;;) {

@@ -190,6 +190,8 @@ private:
     int32_t AppendRow(uint32_t component, int32_t level, int32_t depth);
     void MakeCombinationKey(const CardGroup* group, const CardLine* line, uint32_t* key) const;
     void InsertCombinationWithAncestors(uint32_t* key, int64_t slot);
+    // The ancestors of a key that just went in (its components stepped up a level at a time).
+    void InsertAncestors(uint32_t* key);
     void InsertWaitingCombinations();
     uint32_t Remapped(uint32_t component) const;
     void PruneRows(LargeTable<uint8_t>& marks, LevelTreeClient& client);
