@@ -506,21 +506,61 @@ void ComponentFunctionsComputation::AddLinesByRowRange(double* block, size_t str
                                                        std::span<const int32_t> fieldSlots, size_t fieldCount,
                                                        const double* values) const
 {
-    // A task takes every tasks-th block of 64 rows: the lines of rows that many lines reach spread
-    // over the tasks, and a task's rows lie in whole pages. Every task reads every line's row.
+    // A task owns every tasks-th block of 64 rows: the lines of rows that many lines reach spread
+    // over the tasks, and a task's rows lie in whole pages. The lines are first sorted by their
+    // owner, a slice of them at a time (counted, then placed), keeping their order, so that each
+    // task reads its own lines only; a task testing every line for its own would mispredict the
+    // test at nearly every line.
     constexpr int32_t kRowBlockShift = 6;
     const size_t width = modes.size();
     const int32_t blocks = ((rows - 1) >> kRowBlockShift) + 1;
-    const int32_t tasks = std::max(1, std::min(WorkerThreadCount(), blocks));
-    RunTasks(tasks, [&](int32_t task) {
-        for (size_t k = 0; k < count; ++k) {
-            const int32_t row = tree.KnownRowOfCollectedLine(first + k);
-            if ((row >> kRowBlockShift) % tasks != task)
-                continue;
-            double* rowValues = block + size_t(row) * stride;
-            rowValues[width] += 1.0;
-            AddLineToRow(rowValues, modes, fieldSlots, values + k * fieldCount);
+    const size_t owners = size_t(std::max(1, std::min(WorkerThreadCount(), blocks)));
+    auto ownerOf = [&](size_t k) {
+        return size_t(tree.KnownRowOfCollectedLine(first + k) >> kRowBlockShift) % owners;
+    };
+    auto addLine = [&](size_t k) {
+        double* rowValues = block + size_t(tree.KnownRowOfCollectedLine(first + k)) * stride;
+        rowValues[width] += 1.0;
+        AddLineToRow(rowValues, modes, fieldSlots, values + k * fieldCount);
+    };
+    const size_t slices = std::min(count, owners * kTasksPerThread);
+    LargeArray<uint32_t> order = count <= size_t(UINT32_MAX) ? AllocateLargeArray<uint32_t>(count) : LargeArray<uint32_t>();
+    if (!order || owners == 1) {
+        RunTasks(int32_t(owners), [&](int32_t task) {
+            for (size_t k = 0; k < count; ++k) {
+                if (ownerOf(k) == size_t(task))
+                    addLine(k);
+            }
+        });
+        return;
+    }
+    auto sliceStart = [&](size_t slice) { return count * slice / slices; };
+    // Per slice and owner: first the count, then where the slice's lines of the owner go.
+    std::vector<size_t> places(slices * owners, 0);
+    RunTasks(int32_t(slices), [&](int32_t slice) {
+        size_t* counts = places.data() + size_t(slice) * owners;
+        for (size_t k = sliceStart(size_t(slice)); k < sliceStart(size_t(slice) + 1); ++k)
+            ++counts[ownerOf(k)];
+    });
+    std::vector<size_t> ownerStarts(owners + 1, 0);
+    size_t at = 0;
+    for (size_t owner = 0; owner < owners; ++owner) {
+        ownerStarts[owner] = at;
+        for (size_t slice = 0; slice < slices; ++slice) {
+            const size_t n = places[slice * owners + owner];
+            places[slice * owners + owner] = at;
+            at += n;
         }
+    }
+    ownerStarts[owners] = at;
+    RunTasks(int32_t(slices), [&](int32_t slice) {
+        size_t* cursors = places.data() + size_t(slice) * owners;
+        for (size_t k = sliceStart(size_t(slice)); k < sliceStart(size_t(slice) + 1); ++k)
+            order[cursors[ownerOf(k)]++] = uint32_t(k);
+    });
+    RunTasks(int32_t(owners), [&](int32_t owner) {
+        for (size_t i = ownerStarts[size_t(owner)]; i < ownerStarts[size_t(owner) + 1]; ++i)
+            addLine(order[i]);
     });
 }
 
