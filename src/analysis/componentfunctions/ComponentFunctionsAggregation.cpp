@@ -316,7 +316,7 @@ bool ComponentFunctionsComputation::AggregateGroup(AnalysisHost& runHost, size_t
             case ValuesWalk::Cancelled: return false;
             case ValuesWalk::Miscounted: break;  // walked as below
             case ValuesWalk::Written:
-                AddLinesByRowRange(block, stride, collectedLine, lineCount, rows, modes, fieldSlots, fieldCount,
+                AddLinesByRowOwner(block, stride, collectedLine, lineCount, rows, modes, fieldSlots, fieldCount,
                                    lineValues.get());
                 collectedLine += lineCount;
                 addedInPlace = true;
@@ -501,7 +501,7 @@ bool ComponentFunctionsComputation::RowsKnownForLines(size_t first, size_t count
     return known.load();
 }
 
-void ComponentFunctionsComputation::AddLinesByRowRange(double* block, size_t stride, size_t first, size_t count,
+void ComponentFunctionsComputation::AddLinesByRowOwner(double* block, size_t stride, size_t first, size_t count,
                                                        int32_t rows, std::span<const int32_t> modes,
                                                        std::span<const int32_t> fieldSlots, size_t fieldCount,
                                                        const double* values) const

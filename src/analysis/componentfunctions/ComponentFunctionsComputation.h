@@ -237,9 +237,9 @@ private:
     ValuesWalk WalkValuesInPlace(AnalysisHost& runHost, size_t g, std::span<const int32_t> fields, double* values);
     // Whether every line of the group has a known row below `rows` (a walk of them needs no key).
     bool RowsKnownForLines(size_t first, size_t count, int32_t rows) const;
-    // The lines' values added to their rows on the threads, each taking the rows of one range and
-    // every line of them in walking order.
-    void AddLinesByRowRange(double* block, size_t stride, size_t first, size_t count, int32_t rows,
+    // The lines' values added to their rows on the threads, each owning blocks of rows and adding
+    // their lines in walking order.
+    void AddLinesByRowOwner(double* block, size_t stride, size_t first, size_t count, int32_t rows,
                             std::span<const int32_t> modes, std::span<const int32_t> fieldSlots, size_t fieldCount,
                             const double* values) const;
     void StartScratch(const ComponentFunctionSelectionRun& column, ColumnScratch& scratch) const;
