@@ -524,14 +524,12 @@ void ComponentFunctionsComputation::AddLinesByRowOwner(double* block, size_t str
         AddLineToRow(rowValues, modes, fieldSlots, values + k * fieldCount);
     };
     const size_t slices = std::min(count, owners * kTasksPerThread);
-    LargeArray<uint32_t> order = count <= size_t(UINT32_MAX) ? AllocateLargeArray<uint32_t>(count) : LargeArray<uint32_t>();
-    if (!order || owners == 1) {
-        RunTasks(int32_t(owners), [&](int32_t task) {
-            for (size_t k = 0; k < count; ++k) {
-                if (ownerOf(k) == size_t(task))
-                    addLine(k);
-            }
-        });
+    LargeArray<uint32_t> order =
+        owners > 1 && count <= size_t(UINT32_MAX) ? AllocateLargeArray<uint32_t>(count) : LargeArray<uint32_t>();
+    if (!order) {
+        // One owner, or no memory for the order: every line here, in walking order.
+        for (size_t k = 0; k < count; ++k)
+            addLine(k);
         return;
     }
     auto sliceStart = [&](size_t slice) { return count * slice / slices; };

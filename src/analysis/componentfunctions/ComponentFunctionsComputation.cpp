@@ -431,6 +431,7 @@ bool ComponentFunctionsComputation::CollectCombinations(LevelTree& levelTree)
 {
     // Each group's lines once, in the order the aggregation walks them again.
     groupLineCounts.assign(groups.size(), 0);
+    runLineCounts.assign(groups.size(), {});
     for (size_t g = 0; g < groups.size(); ++g) {
         if (ScansOnWorkers()) {
             switch (CollectOnWorkers(levelTree, g)) {

@@ -46,6 +46,19 @@ void WalkCardRuns(const Base& base, Card* first, Card* stop, int32_t window,
     }
 }
 
+// Each admitted line of the `count` cards from `first`, in walking order, given to take(group, line)
+// until it answers false.
+template <typename Take>
+void ForEachRunLine(const Base& base, const AnalysisSelection& selection, Card* first, size_t count, const Take& take)
+{
+    const bool everyLine = selection.MatchesEveryLine();
+    Card* card = first;
+    for (size_t c = 0; c < count; ++c, card = base.NextCard(card)) {
+        if (selection.MatchesCard(card) && !ForEachTakenLine(base, selection, everyLine, card, take))
+            return;
+    }
+}
+
 }  // namespace
 
 bool ComponentFunctionsComputation::SharesOut(ThreadSharing mode)
@@ -68,27 +81,21 @@ void ComponentFunctionsComputation::ScanRun(size_t g, ScanWork work, std::span<c
     run.values.clear();
     run.cards = count;
     const AnalysisSelection& selection = *selections[size_t(groups[g].front())].selection;
-    const bool everyLine = selection.MatchesEveryLine();
     const size_t width = size_t(tree.Definition().levelCount);
     uint32_t key[kMaxLevels] = {};
-    Card* card = first;
-    for (size_t c = 0; c < count; ++c, card = base.NextCard(card)) {
-        if (!selection.MatchesCard(card))
-            continue;
-        (void)ForEachTakenLine(base, selection, everyLine, card, [&](const CardGroup* cardGroup, const CardLine* line) {
-            if (work == ScanWork::Combinations) {
-                run.slots.push_back(tree.CombinationOfLine(cardGroup, line, key));
-                for (size_t level = 0; level < width; ++level)
-                    run.keys.push_back(key[level]);
-                return true;
-            }
-            run.groups.push_back(cardGroup);
-            run.lines.push_back(line);
-            for (int32_t field : fields)
-                run.values.push_back(base.GetLineValue(line, field));
+    ForEachRunLine(base, selection, first, count, [&](const CardGroup* cardGroup, const CardLine* line) {
+        if (work == ScanWork::Combinations) {
+            run.slots.push_back(tree.CombinationOfLine(cardGroup, line, key));
+            for (size_t level = 0; level < width; ++level)
+                run.keys.push_back(key[level]);
             return true;
-        });
-    }
+        }
+        run.groups.push_back(cardGroup);
+        run.lines.push_back(line);
+        for (int32_t field : fields)
+            run.values.push_back(base.GetLineValue(line, field));
+        return true;
+    });
 }
 
 ComponentFunctionsComputation::ScanEnd ComponentFunctionsComputation::CollectOnWorkers(LevelTree& levelTree, size_t g)
@@ -98,8 +105,6 @@ ComponentFunctionsComputation::ScanEnd ComponentFunctionsComputation::CollectOnW
     if (scannedRuns.size() < size_t(slots))
         scannedRuns.resize(size_t(slots));
     ScanEnd end = ScanEnd::Walked;
-    if (runLineCounts.size() < groups.size())
-        runLineCounts.resize(groups.size());
     std::vector<size_t>& counted = runLineCounts[g];
     counted.clear();
     WalkCardRuns(
@@ -156,7 +161,6 @@ ComponentFunctionsComputation::ValuesWalk ComponentFunctionsComputation::WalkVal
 {
     const ComponentFunctionSelectionRun& first = selections[size_t(groups[g].front())];
     const AnalysisSelection& selection = *first.selection;
-    const bool everyLine = selection.MatchesEveryLine();
     const std::vector<size_t>& counted = runLineCounts[g];
     // Where each run's values begin: the collector's runs are this walk's.
     std::vector<size_t> starts(counted.size() + 1, 0);
@@ -177,22 +181,18 @@ ComponentFunctionsComputation::ValuesWalk ComponentFunctionsComputation::WalkVal
             }
             double* out = values + starts[size_t(run)] * fieldCount;
             size_t left = counted[size_t(run)];
-            Card* card = runFirst;
-            for (size_t c = 0; c < count; ++c, card = base.NextCard(card)) {
-                if (!selection.MatchesCard(card))
-                    continue;
-                (void)ForEachTakenLine(base, selection, everyLine, card, [&](const CardGroup*, const CardLine* line) {
-                    if (left == 0) {
-                        miscounted.store(true, std::memory_order_relaxed);
-                        return false;
-                    }
-                    --left;
-                    for (int32_t field : fields)
-                        *out++ = base.GetLineValue(line, field);
-                    return true;
-                });
-            }
-            if (left != 0)
+            bool over = false;
+            ForEachRunLine(base, selection, runFirst, count, [&](const CardGroup*, const CardLine* line) {
+                if (left == 0) {
+                    over = true;  // nothing is written past the run's share
+                    return false;
+                }
+                --left;
+                for (int32_t field : fields)
+                    *out++ = base.GetLineValue(line, field);
+                return true;
+            });
+            if (over || left != 0)
                 miscounted.store(true, std::memory_order_relaxed);
         },
         [&](int32_t slot, int32_t) {
