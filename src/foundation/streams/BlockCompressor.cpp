@@ -16,7 +16,7 @@ namespace {
 constexpr int32_t kMinimumMatch = 3;
 constexpr int32_t kLargest16 = 65535;
 // The farthest a match can reach back: its offset (distance - length) and its length fit 16 bits
-// each. A power of two, so that the ring of links is indexed by masking.
+// each.
 constexpr int32_t kWindow = 131072;
 // Candidates looked at for one position, newest first. Deeper chains find slightly longer matches on
 // highly repetitive text and cost the same again per step on every other text: 24 instead of 12 made
@@ -25,12 +25,13 @@ constexpr int32_t kMaxChain = 12;
 // A match this long ends the search: a longer one would hardly shorten the output.
 constexpr int32_t kGoodEnough = 128;
 
-// The match search: hash chains. A head table keyed by a hash of the three bytes at a position holds
-// the newest position with that hash; a ring of kWindow links takes each position to the previous
-// one of the same hash. Every position is stored in constant time, and a search follows its chain
-// newest first, so the nearest of equally long matches wins, which gives the shortest tokens.
-// A position's link is written when the position is stored and only followed from positions less
-// than kWindow after it, so the ring needs no clearing.
+// The match search: hash chains. Every position with three bytes after it is linked to the one before
+// it with the same hash of those bytes, newest first, so the nearest of equally long matches wins,
+// which gives the shortest tokens. The links are made for the whole input in one pass before the
+// search: the chain at p is then the link of p itself, which is what a head table filled as the
+// search goes would hold when p comes, and the search stores nothing. Storing as it went, the positions
+// inside each match cost a loop of their own, whose varying length the processor mispredicted at
+// nearly every match.
 class MatchTable {
 public:
     explicit MatchTable(std::span<const uint8_t> input) : input(input) {}
@@ -40,36 +41,39 @@ public:
 
     [[nodiscard]] bool Allocate()
     {
-        int64_t n = int64_t(input.size());
+        const int64_t n = int64_t(input.size());
         // Small inputs get small tables: clearing the head table is the fixed cost of a block.
         headBits = 8;
         while (headBits < 15 && (int64_t(1) << headBits) < n)
             ++headBits;
-        int32_t ring = 1;
-        while (ring < kWindow && ring < n)
-            ring <<= 1;
-        ringMask = ring - 1;
-        int64_t headSize = int64_t(1) << headBits;
-        int64_t bytes = (headSize + ring) * int64_t(sizeof(int32_t));
+        const int64_t headSize = int64_t(1) << headBits;
+        const int64_t bytes = (headSize + n) * int64_t(sizeof(int32_t));
+        if (bytes > std::numeric_limits<int32_t>::max())
+            return false;
         memory = static_cast<int32_t*>(MemAlloc(static_cast<int32_t>(bytes)));
         if (!memory)
             return false;
-        heads = memory;
+        int32_t* heads = memory;
         links = memory + headSize;
         std::fill(heads, heads + headSize, -1);
+        const int32_t last = static_cast<int32_t>(n) - kMinimumMatch;
+        for (int32_t q = 0; q <= last; ++q) {
+            const uint32_t hash = HashAt(q);
+            links[q] = heads[hash];
+            heads[hash] = q;
+        }
         return true;
     }
 
     // The longest earlier match at p (at least 3 bytes left there), or length 0 when there is none of
-    // 3 bytes; of equally long ones the nearest. Stores p.
-    void FindAndStore(int32_t p, int32_t& bestLength, int32_t& bestCandidate)
+    // 3 bytes; of equally long ones the nearest.
+    void Find(int32_t p, int32_t& bestLength, int32_t& bestCandidate) const
     {
         const int32_t left = std::min(static_cast<int32_t>(input.size()) - p, kLargest16);
         const uint8_t* here = input.data() + p;
         int32_t best = kMinimumMatch - 1;
         int32_t candidate = -1;
-        uint32_t hash = HashAt(p);
-        int32_t earlier = heads[hash];
+        int32_t earlier = links[p];
         // A candidate can only win when all its bytes up to the one at `best` equal ours: its first
         // two and the two ending at `best` are compared first, as words.
         const uint16_t start = Load16(here);
@@ -80,7 +84,7 @@ public:
             int32_t limit = std::min(distance, left);
             const uint8_t* there = input.data() + earlier;
             // The next link is fetched before the candidate is compared, so the two waits overlap.
-            const int32_t next = links[earlier & ringMask];
+            const int32_t next = links[earlier];
             if (limit > best && Load16(there + best - 1) == atBest && Load16(there) == start) {
                 int32_t length = 2 + MatchingBytes(there + 2, here + 2, limit - 2);
                 // Beyond 65535 bytes back only a match long enough keeps its offset within 16 bits.
@@ -94,18 +98,8 @@ public:
             }
             earlier = next;
         }
-        links[p & ringMask] = heads[hash];
-        heads[hash] = p;
         bestLength = best >= kMinimumMatch ? best : 0;
         bestCandidate = candidate;
-    }
-
-    // Stores p (at least 3 bytes left there) without searching.
-    void Store(int32_t p)
-    {
-        uint32_t hash = HashAt(p);
-        links[p & ringMask] = heads[hash];
-        heads[hash] = p;
     }
 
 private:
@@ -144,10 +138,8 @@ private:
 
     std::span<const uint8_t> input;
     int32_t* memory = nullptr;
-    int32_t* heads = nullptr;
-    int32_t* links = nullptr;
+    int32_t* links = nullptr;  // by position: the position before it with the same hash, or -1
     int32_t headBits = 8;
-    int32_t ringMask = 0;
 };
 
 // Token output that refuses to write past its buffer.
@@ -338,12 +330,10 @@ int32_t CompressBlock(std::span<uint8_t> output, std::span<const uint8_t> input)
         int32_t length = 0;
         int32_t candidate = -1;
         if (n - p >= kMinimumMatch)
-            table.FindAndStore(p, length, candidate);
+            table.Find(p, length, candidate);
         if (length >= kMinimumMatch) {
             int32_t offset = (p - candidate) - length;
             if (PutMatchT(writer, length, offset)) {
-                for (int32_t q = p + 1; q < p + length && n - q >= kMinimumMatch; ++q)
-                    table.Store(q);
                 p += length;
                 continue;
             }
