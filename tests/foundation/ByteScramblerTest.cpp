@@ -224,23 +224,41 @@ namespace vek {
 namespace {
 
 // XorStream is NextByte over a block: both give the same bytes and leave the same state behind.
+// Blocks of 512 bytes and more go by another way than short ones; the lengths take both, every
+// remainder of eight, every pool index over the runs and the ends of the long way's chunks.
 TEST(ByteScramblerTest, XorStreamIsNextByteInOnePass)
 {
-    ByteScrambler one;
-    ByteScrambler other;
-    one.MixText("key");
-    other.MixText("key");
-    one.FillPool();
-    other.FillPool();
-    // Lengths that leave every remainder of eight and start at every pool index over the runs.
-    for (size_t n : {size_t(0), size_t(1), size_t(63), size_t(64), size_t(1000), size_t(7), size_t(8), size_t(9),
-                     size_t(15), size_t(17), size_t(5000), size_t(3)}) {
-        SCOPED_TRACE(n);
-        std::vector<uint8_t> bytes(n, 0x5A);
-        one.XorStream(bytes);
-        for (uint8_t byte : bytes)
-            EXPECT_EQ(byte, uint8_t(0x5A ^ other.NextByte()));
-        EXPECT_EQ(one.NextByte(), other.NextByte());
+    const std::pair<const char*, ByteScrambler::State> starts[] = {
+        {"key", {}},
+        {nullptr, {0x00000001u, 0x00000000u, 0x00000000u}},
+        {nullptr, {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}},
+        {nullptr, {0x9E3779B9u, 0x7F4A7C15u, 0x2545F491u}},
+    };
+    for (const auto& [key, state] : starts) {
+        ByteScrambler one;
+        ByteScrambler other;
+        if (key != nullptr) {
+            one.MixText(key);
+            other.MixText(key);
+        } else {
+            one.LoadState(state, 0);
+            other.LoadState(state, 0);
+        }
+        one.FillPool();
+        other.FillPool();
+        for (size_t n : {size_t(0), size_t(1), size_t(63), size_t(64), size_t(1000), size_t(7), size_t(8), size_t(9),
+                         size_t(15), size_t(17), size_t(5000), size_t(3), size_t(511), size_t(512), size_t(513),
+                         size_t(4191), size_t(4192), size_t(4193), size_t(4203), size_t(8299), size_t(12011),
+                         size_t(40000)}) {
+            SCOPED_TRACE(n);
+            std::vector<uint8_t> bytes(n);
+            for (size_t i = 0; i < n; ++i)
+                bytes[i] = uint8_t(i * 131 + 7);
+            one.XorStream(bytes);
+            for (size_t i = 0; i < n; ++i)
+                ASSERT_EQ(bytes[i], uint8_t(uint8_t(i * 131 + 7) ^ other.NextByte())) << "at " << i;
+            EXPECT_EQ(one.NextByte(), other.NextByte());
+        }
     }
 }
 

@@ -498,8 +498,10 @@ void* MemAllocCopy(const void* source, int32_t n)
 void MemWipe(void* block)
 {
     if (block)
-        explicit_bzero(block, std::size_t(MemBlockSize(block)));
+        WipeBytes(block, std::size_t(MemBlockSize(block)));
 }
+
+void WipeBytes(void* bytes, std::size_t n) { explicit_bzero(bytes, n); }
 
 static void WipeAndRelease(void*& field)
 {

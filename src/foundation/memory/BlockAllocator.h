@@ -100,6 +100,9 @@ int64_t MemBlockFootprint(const void* block);
 [[nodiscard]] void* MemAllocCopy(const void* source, int32_t n);
 // Zero-fills the block's n bytes; null is ignored.
 void MemWipe(void* block);
+// Zero-fills n bytes of any memory (a buffer that held a key, a password or a keystream) so that the
+// compiler cannot drop the stores as dead.
+void WipeBytes(void* bytes, std::size_t n);
 
 // The block utilities below work on a field that holds a block (or null).
 //

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "foundation/memory/BlockAllocator.h"
 #include "foundation/strings/CString.h"
 #include "foundation/numbers/RandomNumber.h"
 #include "foundation/strings/String.h"
@@ -18,14 +19,6 @@ constexpr int32_t kTextMixRounds = 32;
 constexpr int32_t kWordMixRounds = 16;
 constexpr int32_t kSeedRounds = 16;
 constexpr int32_t kLettersPerByte = 2;
-
-// Zero-fills memory in a way the compiler may not drop as a dead store.
-void WipeBytes(void* bytes, size_t n)
-{
-    volatile uint8_t* p = static_cast<volatile uint8_t*>(bytes);
-    for (size_t i = 0; i < n; ++i)
-        p[i] = 0;
-}
 
 // Reset, MixText (key), FillPool: the set-up of both directions of the letter form.
 void KeyForLetters(ByteScrambler& scrambler, std::string_view key)
@@ -102,59 +95,174 @@ EightStepTable MakeEightStepTable()
     return table;
 }
 
-}  // namespace
+// The registers (A, B, C), the pool index and the pool with its first eight bytes again after it, so
+// that eight pool bytes from any index read in one go.
+struct StreamState {
+    uint32_t ra;
+    uint32_t rb;
+    uint32_t rc;
+    int32_t index;
+    std::array<uint8_t, kPoolSize + 8> wrapped;
+};
 
-void ByteScrambler::XorStream(std::span<uint8_t> bytes)
+uint64_t Load64(const uint8_t* p)
+{
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+void Store64(uint8_t* p, uint64_t word) { std::memcpy(p, &word, sizeof word); }
+
+// One byte of the stream and the shift after it.
+uint8_t StepByte(StreamState& s)
+{
+    uint8_t out = static_cast<uint8_t>(s.rc & 255) ^ s.wrapped[size_t(s.index)];
+    uint32_t feedback = ((s.rc >> 24) ^ ((s.rb >> 10) & 255) ^ ((s.ra >> 3) & 255)) & 255;
+    s.rc = (s.rc << 8) | (s.rb >> 24);
+    s.rb = (s.rb << 8) | (s.ra >> 24);
+    s.ra = (s.ra << 8) | feedback;
+    s.index = (s.index + 1) % kPoolSize;
+    return out;
+}
+
+const EightStepTable& EightSteps()
 {
     static const EightStepTable kEightSteps = MakeEightStepTable();
-    uint32_t ra = a;
-    uint32_t rb = b;
-    uint32_t rc = c;
-    int32_t index = poolIndex;
-    // The pool with its first bytes again after it, so that eight bytes from any index read in one go.
-    std::array<uint8_t, kPoolSize + 8> wrapped;
-    std::memcpy(wrapped.data(), pool.data(), kPoolSize);
-    std::memcpy(wrapped.data() + kPoolSize, pool.data(), 8);
-    uint8_t* p = bytes.data();
-    size_t left = bytes.size();
+    return kEightSteps;
+}
+
+// The registers after eight more bytes.
+void StepEight(StreamState& s, const EightStepTable& steps)
+{
+    uint64_t next = 0;
+    for (int32_t j = 0; j < 4; ++j) {
+        next ^= steps[size_t(j)][s.ra >> (8 * j) & 255];
+        next ^= steps[size_t(4 + j)][s.rb >> (8 * j) & 255];
+        next ^= steps[size_t(8 + j)][s.rc >> (8 * j) & 255];
+    }
+    s.rc = s.ra;
+    s.rb = uint32_t(next >> 32);
+    s.ra = uint32_t(next);
+}
+
+// Eight bytes at a time through the table of eight steps: for short blocks.
+void XorByTable(StreamState& s, uint8_t* p, size_t left)
+{
+    const EightStepTable& steps = EightSteps();
     for (; left >= 8; left -= 8, p += 8) {
         // The eight stream bytes are register bytes already there: C's low byte, then B's and A's
         // from the top.
-        const uint64_t stream = (rc & 255) | uint64_t(__builtin_bswap32(rb)) << 8 | uint64_t(__builtin_bswap32(ra)) << 40;
-        uint64_t poolBytes;
-        uint64_t word;
-        std::memcpy(&poolBytes, wrapped.data() + index, 8);
-        std::memcpy(&word, p, 8);
+        const uint64_t stream =
+            (s.rc & 255) | uint64_t(__builtin_bswap32(s.rb)) << 8 | uint64_t(__builtin_bswap32(s.ra)) << 40;
+        uint64_t word = Load64(p);
         if constexpr (std::endian::native == std::endian::big)
             word ^= __builtin_bswap64(stream);
         else
             word ^= stream;
-        word ^= poolBytes;
-        std::memcpy(p, &word, 8);
-        uint64_t next = 0;
-        for (int32_t j = 0; j < 4; ++j) {
-            next ^= kEightSteps[size_t(j)][ra >> (8 * j) & 255];
-            next ^= kEightSteps[size_t(4 + j)][rb >> (8 * j) & 255];
-            next ^= kEightSteps[size_t(8 + j)][rc >> (8 * j) & 255];
+        word ^= Load64(s.wrapped.data() + s.index);
+        Store64(p, word);
+        StepEight(s, steps);
+        s.index = (s.index + 8) % kPoolSize;
+    }
+    for (; left > 0; --left, ++p)
+        *p ^= StepByte(s);
+}
+
+void PutBigEndian32(uint8_t* p, uint32_t value)
+{
+    for (int32_t i = 3; i >= 0; --i, value >>= 8)
+        p[i] = uint8_t(value);
+}
+
+uint32_t GetBigEndian32(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// The fed-back bytes F: before byte t the register holds F[t - 12] .. F[t - 1] (C's top byte the
+// oldest, A's low byte the newest), and the stream byte t is F[t - 9] (C's low byte) XOR the pool.
+// The shift is linear over bits: read as one bit sequence, each byte's bits from the top, bit n is
+// bit n - 11 ^ bit n - 50 ^ bit n - 96. A recurrence of GF(2) holds again with every lag doubled
+// (its polynomial squared); doubled six times the lags are whole words of eight bytes:
+// F[t] = F[t - 88] ^ F[t - 400] ^ F[t - 768], from t = 756 on, where that recurrence reaches back
+// no further than the register the block began with. The bytes before come from the table of eight
+// steps. Three loads and two XORs then make eight bytes where the table takes twelve lookups, no
+// byte waits for the ones just made, and every load reads what one earlier store wrote whole.
+constexpr size_t kFedLags[3] = {88, 400, 768};
+constexpr size_t kTabled = 760;  // F[0] .. F[759], eight at a time from the table
+constexpr size_t kKept = 768;    // the bytes the recurrence reaches back
+constexpr size_t kFedChunk = 4096;
+
+void XorByRecurrence(StreamState& s, uint8_t* p, size_t n)
+{
+    // fed[i] is F[first + i]; F[-12] .. F[-1] are the registers.
+    std::array<uint8_t, kKept + kFedChunk> fed;
+    PutBigEndian32(fed.data(), s.rc);
+    PutBigEndian32(fed.data() + 4, s.rb);
+    PutBigEndian32(fed.data() + 8, s.ra);
+    const EightStepTable& steps = EightSteps();
+    StreamState stepper = s;
+    for (size_t t = 0; t < kTabled; t += 8) {
+        StepEight(stepper, steps);
+        PutBigEndian32(fed.data() + 12 + t, stepper.rb);
+        PutBigEndian32(fed.data() + 16 + t, stepper.ra);
+    }
+    int64_t first = -12;
+    size_t filled = 12 + kTabled;
+    const int64_t total = int64_t(n);
+    int64_t done = 0;  // stream bytes XORed
+    while (true) {
+        // The stream bytes whose F is here: up to F[first + filled - 1].
+        const int64_t end = std::min(total, first + int64_t(filled) + 9);
+        int64_t t = done;
+        for (; end - t >= 8; t += 8) {
+            const uint8_t* f = fed.data() + (t - 9 - first);
+            Store64(p + t, Load64(p + t) ^ Load64(f) ^ Load64(s.wrapped.data() + (s.index + t) % kPoolSize));
         }
-        rc = ra;
-        rb = uint32_t(next >> 32);
-        ra = uint32_t(next);
-        index = (index + 8) % kPoolSize;
+        for (; t < end; ++t)
+            p[t] ^= fed[size_t(t - 9 - first)] ^ s.wrapped[size_t((s.index + t) % kPoolSize)];
+        done = end;
+        if (first + int64_t(filled) >= total)
+            break;
+        std::memmove(fed.data(), fed.data() + filled - kKept, kKept);
+        first += int64_t(filled - kKept);
+        filled = kKept;
+        const size_t wanted = size_t(std::min<int64_t>(int64_t(kFedChunk), total - (first + int64_t(filled))));
+        for (; filled < kKept + wanted; filled += 8) {
+            uint8_t* f = fed.data() + filled;
+            Store64(f, Load64(f - kFedLags[0]) ^ Load64(f - kFedLags[1]) ^ Load64(f - kFedLags[2]));
+        }
     }
-    for (; left > 0; --left, ++p) {
-        uint8_t out = static_cast<uint8_t>(rc & 255) ^ pool[size_t(index)];
-        uint32_t feedback = ((rc >> 24) ^ ((rb >> 10) & 255) ^ ((ra >> 3) & 255)) & 255;
-        rc = (rc << 8) | (rb >> 24);
-        rb = (rb << 8) | (ra >> 24);
-        ra = (ra << 8) | feedback;
-        index = (index + 1) % kPoolSize;
-        *p ^= out;
-    }
-    a = ra;
-    b = rb;
-    c = rc;
-    poolIndex = index;
+    // The registers after the block: F[n - 12] .. F[n - 1].
+    const uint8_t* last = fed.data() + (total - 12 - first);
+    s.rc = GetBigEndian32(last);
+    s.rb = GetBigEndian32(last + 4);
+    s.ra = GetBigEndian32(last + 8);
+    s.index = int32_t((s.index + total) % kPoolSize);
+    WipeBytes(fed.data(), fed.size());
+}
+
+// From this many bytes on a block goes by the recurrence: its first 760 bytes by the table cost what
+// they cost either way, and the rest comes about four times as fast.
+constexpr size_t kRecurrenceFrom = 1536;
+
+}  // namespace
+
+void ByteScrambler::XorStream(std::span<uint8_t> bytes)
+{
+    StreamState s{a, b, c, poolIndex, {}};
+    std::memcpy(s.wrapped.data(), pool.data(), kPoolSize);
+    std::memcpy(s.wrapped.data() + kPoolSize, pool.data(), 8);
+    if (bytes.size() >= kRecurrenceFrom)
+        XorByRecurrence(s, bytes.data(), bytes.size());
+    else
+        XorByTable(s, bytes.data(), bytes.size());
+    a = s.ra;
+    b = s.rb;
+    c = s.rc;
+    poolIndex = s.index;
+    WipeBytes(s.wrapped.data(), s.wrapped.size());
 }
 
 char ByteScrambler::NextPrintable() { return static_cast<char>(NextByte() % 94 + 33); }

@@ -1,14 +1,7 @@
-// SecretText: wiping through a volatile pointer, which the optimiser must keep.
+// SecretText: a text that wipes every buffer it gives up.
 #include "gui/editing/SecretText.h"
 
 namespace vek {
-
-void WipeBytes(void* bytes, size_t n)
-{
-    volatile unsigned char* p = static_cast<volatile unsigned char*>(bytes);
-    for (size_t i = 0; i < n; ++i)
-        p[i] = 0;
-}
 
 void SecretText::Wipe()
 {

@@ -6,10 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace vek {
+#include "foundation/memory/BlockAllocator.h"
 
-// Zeroes a buffer so that the compiler cannot drop the stores as dead.
-void WipeBytes(void* bytes, size_t n);
+namespace vek {
 
 // Hands out memory like std::allocator and wipes it before giving it back.
 template <class T>
