@@ -419,9 +419,11 @@ private:
         char method = kMethodStored;
     };
 
-    // 1.5 MB of text in flight: several pieces of the cards' text, so that the helpers go on while
-    // the writing thread waits for the next piece or writes.
-    static constexpr int32_t kSlots = 128;
+    // 6 MB of text in flight: several pieces of the cards' text, so that the helpers go on while
+    // the writing thread waits for the next piece or writes, and while the block at the front waits
+    // for a helper that the system has put aside for the threads making the text. With 1.5 MB the
+    // ring was full a thousand times in a 10M-line save and the helpers waited a fifth of their time.
+    static constexpr int32_t kSlots = 512;
     static constexpr int64_t kRoom = CompressBlockBound(kMaxBlockText);
     // Sleeping helpers are woken once this many blocks wait: each wake-up is a system call of the
     // writing thread, and a helper woken goes on while blocks wait.

@@ -499,7 +499,8 @@ TEST_F(BlockContainerTest, BatchesCompressedAheadReadBackOnAnyThreadCount)
 // (stored when that gains nothing), in order, whichever thread compressed it and however full the
 // blocks in flight were: the length and checksum of every block (written plain) are those the plain
 // text's blocks give, on 1, 2 and 8 threads. Two threads leave one helper, so the writing thread
-// compresses much of it itself; the text fed in one piece fills every slot at once.
+// compresses much of it itself; the text fed in one piece fills every slot at once, and has more
+// blocks than the ring of blocks in flight holds (512), so that its slots are taken again.
 TEST_F(BlockContainerTest, EveryBlockIsTheNextPieceOfTextCompressedAlone)
 {
     struct Case {
@@ -510,7 +511,7 @@ TEST_F(BlockContainerTest, EveryBlockIsTheNextPieceOfTextCompressedAlone)
     const Case cases[] = {
         {"less than one block", BaseSections(20), 9973},
         {"many blocks, in odd pieces", BaseSections(40000) + DigitLines(100 * kMaxBlockText), 9973},
-        {"many blocks, at once", DigitLines(50 * kMaxBlockText) + BaseSections(40000), size_t(1) << 30},
+        {"many blocks, at once", DigitLines(420 * kMaxBlockText) + BaseSections(40000), size_t(1) << 30},
     };
     for (const Case& c : cases) {
         for (int32_t threads : {1, 2, 8}) {
