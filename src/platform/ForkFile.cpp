@@ -18,6 +18,7 @@
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
 #include "platform/SaveTemporaryFiles.h"
+#include "platform/WorkerThreads.h"
 
 namespace vek {
 
@@ -28,6 +29,10 @@ static constexpr int32_t kTemporaryAttempts = 64;
 static constexpr int64_t kCopyChunk = 1 << 16;
 // Every this many bytes written into a new file, the disk is asked to start taking them.
 static constexpr int64_t kWritebackStep = int64_t(8) << 20;
+// Every this many, what the new file holds is flushed on a thread of its own (with more than one
+// worker thread): asking the disk to take the bytes does not make a virtual disk pass them on to its
+// host's disk, so the flush before the rename waited for all of them, 70 ms of a 190 MB save.
+static constexpr int64_t kFlushStep = int64_t(32) << 20;
 
 // The message for a failure to create or open a file for writing.
 static int32_t WriteOpenMessage(int error)
@@ -279,6 +284,7 @@ bool ForkFile::StartReplacing()
     size = oldSize;
     covered = 0;
     writebackFrom = 0;
+    flushedFrom = 0;
     return true;
 }
 
@@ -388,8 +394,49 @@ int64_t ForkFile::Write(const void* bytes, int64_t n)
     if (mode == Mode::replacing && covered - writebackFrom >= kWritebackStep) {
         (void)sync_file_range(fd.Get(), writebackFrom, covered - writebackFrom, SYNC_FILE_RANGE_WRITE);
         writebackFrom = covered;
+        if (covered - flushedFrom >= kFlushStep)
+            StartFlushing();
     }
     return n;
+}
+
+void ForkFile::StartFlushing()
+{
+    if (WorkerThreadCount() <= 1)
+        return;
+    if (!flusher)
+        flusher = std::make_unique<Flusher>();
+    if (flusher->busy.load(std::memory_order_acquire))
+        return;
+    flusher->busy.store(true, std::memory_order_relaxed);
+    Flusher* running = flusher.get();
+    const int descriptor = fd.Get();
+    // The thread started before has ended (busy was cleared at its end), so Start does not wait.
+    if (!running->thread.Start([running, descriptor] {
+            // A failure is kept for Commit: the error it reports is not reported again to the final
+            // flush of the same open file.
+            if (fdatasync(descriptor) != 0) {
+                int expected = 0;
+                running->error.compare_exchange_strong(expected, errno);
+            }
+            running->busy.store(false, std::memory_order_release);
+        })) {
+        running->busy.store(false, std::memory_order_relaxed);
+        return;
+    }
+    flushedFrom = covered;
+}
+
+bool ForkFile::FinishFlushing()
+{
+    if (!flusher)
+        return true;
+    flusher->thread.Join();
+    const int error = flusher->error.exchange(0);
+    if (error == 0)
+        return true;
+    Fail(WriteFailureMessage(error));
+    return false;
 }
 
 int64_t ForkFile::GetSize() const
@@ -426,6 +473,8 @@ void ForkFile::SetSize()
 
 void ForkFile::Commit()
 {
+    if (!FinishFlushing())
+        return;
     if (!CopyOldBytes(size) || ftruncate(fd.Get(), size) != 0 || fsync(fd.Get()) != 0) {
         Fail(WriteFailureMessage(errno));
         return;
@@ -451,6 +500,11 @@ void ForkFile::ForgetTemporary()
 
 void ForkFile::ReleaseWriteState(bool dropTemporary)
 {
+    // No flush may outlive the descriptor it flushes; what one found matters no more.
+    if (flusher) {
+        flusher->thread.Join();
+        flusher->error.store(0);
+    }
     if (dropTemporary && !temporary.empty())
         unlink(temporary.c_str());
     ForgetTemporary();

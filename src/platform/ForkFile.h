@@ -1,11 +1,14 @@
 // ForkFile: the program's one implementation of reading, replacing and appending to files on disk.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/FileDescriptor.h"
 #include "platform/FilePath.h"
+#include "platform/Threads.h"
 
 namespace vek {
 
@@ -81,6 +84,10 @@ private:
     void Fail(int32_t code);
 
     bool StartWriting(const FilePath& file);
+    // Starts a flush of what the temporary file holds on a thread of its own, unless one runs.
+    void StartFlushing();
+    // Waits for the flush that runs; false (with the error reported) when a flush failed.
+    bool FinishFlushing();
 
     FilePath path;
     Mode mode = Mode::closed;
@@ -97,7 +104,16 @@ private:
     int64_t oldSize = 0;   // replacing: bytes of the old file still part of the new one
     int64_t covered = 0;   // replacing: the temporary file holds the right bytes below this
     int64_t writebackFrom = 0;  // replacing: the disk was asked to take the bytes below this
+    int64_t flushedFrom = 0;    // replacing: a flush was started once the bytes below this were written
     int64_t sizeAtOpen = -1;  // replacing: the old file's size, -1 when there was none
+    // Replacing: flushes of the temporary file while it is written (StartFlushing). Last, so that it
+    // is joined before the descriptor it flushes is closed.
+    struct Flusher {
+        JoinedThread thread;
+        std::atomic<bool> busy{false};
+        std::atomic<int> error{0};  // errno of the first flush that failed
+    };
+    std::unique_ptr<Flusher> flusher;
 };
 
 }  // namespace vek

@@ -14,6 +14,7 @@
 #include "TestFolder.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
+#include "platform/WorkerThreads.h"
 
 namespace vek {
 namespace {
@@ -207,6 +208,53 @@ TEST_F(ForkFileTest, CancelledOrDiscardedWriteKeepsTheOldFile)
     }
     EXPECT_EQ(folder.Read("base.vkx"), "old contents");
     EXPECT_EQ(folder.CountEntries(), 2);
+}
+
+// A file of tens of megabytes is flushed on a thread of its own while it is written (with more than
+// one worker thread): it still replaces the old file whole, and dropped midway, with a flush perhaps
+// still running, it leaves the old file and no temporary one.
+TEST_F(ForkFileTest, FlushedWhileWrittenReplacesWholeOrNotAtAll)
+{
+    std::string piece(1 << 20, ' ');
+    for (size_t i = 0; i < piece.size(); ++i)
+        piece[i] = static_cast<char>('a' + i % 23);
+    const int32_t pieces = 80;  // megabytes: flushes start every 32
+    const int entries = folder.CountEntries() + 1;
+    for (int32_t threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        SetWorkerThreadCount(threads);
+        for (bool drop : {false, true}) {
+            SCOPED_TRACE(drop ? "dropped" : "closed");
+            folder.Write("big.bin", "old contents");
+            {
+                ForkFile file;
+                ASSERT_TRUE(file.OpenForWrite(PathOf("big.bin")));
+                for (int32_t i = 0; i < pieces; ++i) {
+                    piece[0] = static_cast<char>('A' + i % 26);
+                    ASSERT_EQ(file.Write(piece.data(), static_cast<int64_t>(piece.size())),
+                              static_cast<int64_t>(piece.size()));
+                }
+                file.SetSize();
+                if (drop)
+                    file.Discard();
+                else
+                    file.Close();
+                EXPECT_FALSE(file.HasFailed());
+            }
+            EXPECT_EQ(folder.CountEntries(), entries);
+            const std::string written = folder.Read("big.bin");
+            if (drop) {
+                EXPECT_EQ(written, "old contents");
+                continue;
+            }
+            ASSERT_EQ(written.size(), piece.size() * pieces);
+            for (int32_t i = 0; i < pieces; ++i) {
+                piece[0] = static_cast<char>('A' + i % 26);
+                ASSERT_EQ(written.compare(size_t(i) * piece.size(), piece.size(), piece), 0) << "megabyte " << i;
+            }
+        }
+    }
+    SetWorkerThreadCount(0);
 }
 
 TEST_F(ForkFileTest, OpenFailuresGiveTheirMessages)
