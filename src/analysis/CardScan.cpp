@@ -144,24 +144,8 @@ void SetScanCardsPerRun(int32_t cards) { cardsPerRunHook.store(std::max(cards, 0
 CardRuns CutCardRuns(const Base& base, Card* first, Card* stop, size_t perRun)
 {
     CardRuns runs;
-    // The cards of a base read in key order lie in the chain's order: where a card's successor is
-    // the next record of its page, it is reached by its place, so that the walk does not wait for
-    // each link to be read before it can read the next card (a cache miss a card on a large base).
-    const RecordPool& pool = base.CardRecords().cardPool;
-    const size_t stride = size_t(pool.ElementSize());
-    const Card* const end = base.ChainEnd();
-    for (Card* card = first; card != stop && card != end;) {
-        if (runs.lastCount == perRun || runs.starts.empty()) {
-            runs.starts.push_back(card);
-            runs.lastCount = 0;
-        }
-        ++runs.lastCount;
-        const uint32_t following = card->index + 1;
-        if (card->next == following && (following & uint32_t(PagedArray::kPageElements - 1)) != 0)
-            card = reinterpret_cast<Card*>(reinterpret_cast<uint8_t*>(card) + stride);
-        else
-            card = base.NextCard(card);
-    }
+    const size_t count = base.MarkEveryNthCard(first, stop, perRun, runs.starts);
+    runs.lastCount = runs.starts.empty() ? 0 : count - (runs.starts.size() - 1) * perRun;
     return runs;
 }
 

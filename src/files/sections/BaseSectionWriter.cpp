@@ -104,69 +104,6 @@ void PutTextField(TextWriter& writer, ConstHeapText text)
         writer.PutLongText(text);
 }
 
-// The first card of each piece of `perPiece` cards, in card order. The date buckets tell where each
-// date's cards begin in the chain and how many there are, so the chain is walked in shares of whole
-// dates side by side: on one thread the walk, a cache miss at nearly every card record, kept every
-// other thread waiting for the first pieces (14 ms of a ten-million-line save). Should the buckets'
-// counts not add up to the cards, the chain is walked in turn.
-std::vector<uint32_t> PieceFirsts(const Base& base, int32_t perPiece)
-{
-    struct Run {
-        uint32_t first;  // the date's first card
-        int64_t at;      // its place in the chain
-        int32_t count;
-    };
-    const CardModel& model = base.CardRecords();
-    std::vector<Run> runs;
-    runs.reserve(size_t(base.BucketCount()));
-    int64_t at = 0;
-    for (const DateBucket* bucket = model.BucketAt(model.EndNode()->next); bucket != model.EndNode();
-         bucket = model.BucketAt(bucket->next)) {
-        if (bucket->count > 0) {
-            runs.push_back(Run{bucket->first, at, bucket->count});
-            at += bucket->count;
-        }
-    }
-    const int64_t cards = base.CardCount();
-    std::vector<uint32_t> firsts(size_t((cards + perPiece - 1) / perPiece), kNoRecord);
-    std::atomic<bool> broken{at != cards};
-    if (!broken.load(std::memory_order_relaxed) && !runs.empty()) {
-        const int32_t tasks = int32_t(std::min<size_t>(runs.size(), size_t(std::max(WorkerThreadCount(), 1)) * 4));
-        RunTasks(tasks, [&](int32_t task) {
-            // The runs that begin in the task's share of the chain.
-            auto begins = [&](int32_t t) {
-                const int64_t from = cards * t / tasks;
-                return std::lower_bound(runs.begin(), runs.end(), from,
-                                        [](const Run& run, int64_t place) { return run.at < place; });
-            };
-            const Card* const end = base.ChainEnd();
-            for (auto run = begins(task); run != begins(task + 1); ++run) {
-                int64_t next = (run->at + perPiece - 1) / perPiece * perPiece;
-                const Card* card = base.CardAt(run->first);
-                for (int64_t place = run->at; place < run->at + run->count; ++place, card = base.NextCard(card)) {
-                    if (card == end) {
-                        broken.store(true, std::memory_order_relaxed);
-                        return;
-                    }
-                    if (place == next) {
-                        firsts[size_t(place / perPiece)] = card->index;
-                        next += perPiece;
-                    }
-                }
-            }
-        });
-    }
-    if (!broken.load(std::memory_order_relaxed) && std::find(firsts.begin(), firsts.end(), kNoRecord) == firsts.end())
-        return firsts;
-    firsts.clear();
-    int32_t counted = 0;
-    for (Card* card = base.FirstCard(); card != base.ChainEnd(); card = base.NextCard(card)) {
-        if (counted++ % perPiece == 0)
-            firsts.push_back(card->index);
-    }
-    return firsts;
-}
-
 class SectionWriter {
 public:
     SectionWriter(Base& base, TextWriter& writer, const SaveSettings& settings)
@@ -554,8 +491,10 @@ bool SectionWriter::WriteCardsInPieces()
 {
     if (!LookUpEveryReference())
         return false;
+    // The first card of each piece, in card order.
     const int32_t perPiece = CardsPerSavePiece();
-    const std::vector<uint32_t> firsts = PieceFirsts(base, perPiece);
+    std::vector<Card*> firsts;
+    base.MarkEveryNthCard(base.FirstCard(), base.ChainEnd(), size_t(perPiece), firsts);
     const int32_t pieces = int32_t(firsts.size());
     const size_t window = size_t(std::min(std::max(WorkerThreadCount(), 1) * kPiecesPerThread, pieces));
     std::vector<PieceWriter> outs(window);
@@ -571,7 +510,7 @@ bool SectionWriter::WriteCardsInPieces()
         TaskPipeline pipeline(pieces, int32_t(window), [&](int32_t piece) {
             PieceWriter& out = outs[size_t(piece) % window];
             out.Clear();
-            Card* card = base.CardAt(firsts[size_t(piece)]);
+            Card* card = firsts[size_t(piece)];
             for (int32_t n = 0; n < perPiece && card != base.ChainEnd(); ++n, card = base.NextCard(card))
                 WriteCard(out, rows[size_t(piece) % window], card);
         });
@@ -590,7 +529,7 @@ bool SectionWriter::WriteCardsInPieces()
     if (resumeAt >= 0) {
         // A line named a component outside its dimension's tree: from the piece that met it on,
         // the cards go in turn, looking each text up as the plain path does.
-        for (Card* card = base.CardAt(firsts[size_t(resumeAt)]); card != base.ChainEnd() && !IsErrorPending();
+        for (Card* card = firsts[size_t(resumeAt)]; card != base.ChainEnd() && !IsErrorPending();
              card = base.NextCard(card)) {
             WriteCard(writer, row, card);
         }

@@ -388,6 +388,13 @@ public:
     // by their date buckets in one pass over the pool instead of a walk of the chain, which jumps
     // through memory a card at a time; the order is the same. Throws std::bad_alloc.
     void ListCardsInChainOrder(std::vector<uint32_t>& order) const;
+    // The cards at places 0, every, 2 x every ... of the chain from `first` up to `stop` (not
+    // included; the chain end when it comes first) into `marks`, and the number of cards in between.
+    // The date buckets tell where each date's cards begin and how many there are, so that the dates
+    // are walked side by side on the worker threads: walked in turn, a large base's card records are
+    // a cache miss nearly each. A date of its own is walked by one thread; where the buckets do not
+    // agree with the chain, the chain is walked in turn. Throws std::bad_alloc.
+    size_t MarkEveryNthCard(Card* first, Card* stop, size_t every, std::vector<Card*>& marks) const;
     // The card filter of the save in progress (not owned; null: none). Whoever installs one removes it
     // before it dies.
     void SetCardFilter(const CardFilter* filter) { cardFilter = filter; }

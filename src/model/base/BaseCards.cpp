@@ -3,6 +3,7 @@
 #include "model/base/Base.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "foundation/memory/BitSet.h"
 #include "foundation/memory/BlockAllocator.h"
 #include "foundation/messages/PendingError.h"
+#include "platform/WorkerThreads.h"
 
 namespace vek {
 
@@ -248,6 +250,106 @@ void Base::ListCardsInChainOrder(std::vector<uint32_t>& order) const
     }
     for (Card* card = FirstCard(); card->index != cards.chainEnd; card = NextCard(card))
         order.push_back(card->index);
+}
+
+namespace {
+
+// A stretch of the chain: from its first card on, `count` cards (or up to `stop`), at `place`.
+struct ChainSpan {
+    Card* first;
+    size_t place;
+    size_t count;
+};
+
+}  // namespace
+
+size_t Base::MarkEveryNthCard(Card* first, Card* stop, size_t every, std::vector<Card*>& marks) const
+{
+    marks.clear();
+    every = std::max<size_t>(every, 1);
+    const Card* const end = ChainEnd();
+    // One card after another: where a card's successor is the next record of its page, it is reached
+    // by its place, so that the walk does not wait for each link before it reads the next card.
+    const size_t stride = size_t(cards.cardPool.ElementSize());
+    auto step = [&](Card* card) {
+        const uint32_t following = card->index + 1;
+        if (card->next == following && (following & uint32_t(PagedArray::kPageElements - 1)) != 0)
+            return reinterpret_cast<Card*>(reinterpret_cast<uint8_t*>(card) + stride);
+        return NextCard(card);
+    };
+    auto inTurn = [&] {
+        marks.clear();
+        size_t place = 0;
+        for (Card* card = first; card != stop && card != end; card = step(card), ++place) {
+            if (place % every == 0)
+                marks.push_back(card);
+        }
+        return place;
+    };
+    if (WorkerThreadCount() <= 1 || first == stop || first == end)
+        return inTurn();
+
+    // The rest of the first card's date in turn, then every following date as a span, the date of
+    // `stop` last (its walk ends at `stop`).
+    std::vector<ChainSpan> spans;
+    const DateBucket* const endNode = cards.EndNode();
+    const DateBucket* bucket = BucketAt(first->bucket);
+    const Card* nextDate = CardAt(BucketAt(bucket->next)->first);
+    size_t head = 0;
+    Card* card = first;
+    for (; card != stop && card != end && card != nextDate; card = step(card))
+        ++head;
+    if (card == stop || card == end)
+        return inTurn();
+    spans.push_back(ChainSpan{first, 0, head});
+    size_t place = head;
+    bool reachesStop = false;
+    for (bucket = BucketAt(bucket->next); bucket != endNode && !reachesStop; bucket = BucketAt(bucket->next)) {
+        if (bucket->count <= 0)
+            continue;
+        reachesStop = stop != end && stop->bucket == bucket->index;
+        spans.push_back(ChainSpan{CardAt(bucket->first), place, size_t(bucket->count)});
+        place += size_t(bucket->count);
+    }
+    if (stop != end && !reachesStop)
+        return inTurn();  // `stop` lies in no date after the first card's
+
+    marks.assign((place + every - 1) / every, nullptr);
+    std::atomic<bool> broken{false};
+    std::atomic<size_t> total{place};
+    const size_t tasks = std::min(spans.size(), size_t(WorkerThreadCount()) * 4);
+    RunTasks(int32_t(tasks), [&](int32_t task) {
+        // The spans that begin in the task's share of the places.
+        auto begins = [&](size_t t) {
+            return std::lower_bound(spans.begin(), spans.end(), place * t / tasks,
+                                    [](const ChainSpan& span, size_t at) { return span.place < at; });
+        };
+        const auto last = begins(size_t(task) + 1);
+        for (auto span = begins(size_t(task)); span != last; ++span) {
+            const bool toStop = reachesStop && span + 1 == spans.end();
+            size_t at = span->place;
+            Card* walked = span->first;
+            size_t n = 0;
+            for (; n < span->count && walked != end && walked != stop; ++n, ++at, walked = step(walked)) {
+                if (at % every == 0)
+                    marks[at / every] = walked;
+            }
+            // The walk must end where the next date begins, at `stop` in its date, or at the chain
+            // end after the last date.
+            const Card* expected = span + 1 != spans.end() ? (span + 1)->first : (toStop ? stop : end);
+            if (walked != expected || (n < span->count && !toStop)) {
+                broken.store(true, std::memory_order_relaxed);
+                return;
+            }
+            if (toStop)
+                total.store(at, std::memory_order_relaxed);
+        }
+    });
+    const size_t count = total.load(std::memory_order_relaxed);
+    marks.resize((count + every - 1) / every);
+    if (broken.load(std::memory_order_relaxed) || std::find(marks.begin(), marks.end(), nullptr) != marks.end())
+        return inTurn();
+    return count;
 }
 
 int32_t Base::CountCardsWithMarkedLines(const BitSet& set) const

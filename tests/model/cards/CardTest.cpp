@@ -11,6 +11,7 @@
 #include "model/base/Base.h"
 #include "synthetic/SyntheticBase.h"
 #include "platform/FilePath.h"
+#include "platform/WorkerThreads.h"
 #include "model/CardTestSupport.h"
 
 namespace vek {
@@ -99,6 +100,50 @@ TEST_F(CardTest, TheChainOrderIsListedFromThePoolWhenNoRecordIsFree)
     ExpectChainConsistent(base);
     EXPECT_EQ(ChainKeys(base), (std::vector<std::pair<PackedDate, int32_t>>{
                                    {kDay1, 1}, {kDay1, 7}, {kDay2, 1}, {kDay2, 2}, {kDay2, 5}, {kDay3, 4}}));
+}
+
+// Every n-th card from a card up to another, as walking the chain finds them: on several threads
+// the dates are walked side by side from where their buckets say they begin. Dates of one card and of
+// hundreds, cards made out of order and some deleted, spans that begin and end inside a date.
+TEST_F(CardTest, EveryNthCardIsMarkedAsTheChainWalkFindsIt)
+{
+    for (int32_t day = 0; day < 60; ++day) {
+        const PackedDate date = MakePackedDate(2024, 1 + (59 - day) / 28, 1 + (59 - day) % 28);
+        const int32_t count = day % 7 == 0 ? 300 : day % 3 + 1;
+        for (int32_t i = 0; i < count; ++i)
+            Create(date, (i * 37) % count + 1);
+    }
+    for (int32_t n = 0; Card* card = base.FindCardAtOrAfter(CardKey{MakePackedDate(2024, 1, 5), 1 + 2 * n}); ++n) {
+        if (n == 40 || base.CardDate(card) != MakePackedDate(2024, 1, 5))
+            break;
+        base.DeleteCard(card);
+    }
+    ExpectChainConsistent(base);
+    std::vector<Card*> chain;
+    for (Card* card = base.FirstCard(); card != base.ChainEnd(); card = base.NextCard(card))
+        chain.push_back(card);
+    chain.push_back(base.ChainEnd());
+    const size_t last = chain.size() - 1;
+    const size_t places[] = {0, 1, 150, 299, 300, 301, last / 2, last - 1, last};
+    for (int32_t threads : {1, 8}) {
+        SetWorkerThreadCount(threads);
+        for (size_t from : places) {
+            for (size_t to : places) {
+                if (to < from)
+                    continue;
+                for (size_t every : {size_t(1), size_t(3), size_t(64), size_t(5000)}) {
+                    SCOPED_TRACE(::testing::Message() << threads << " threads, " << from << " to " << to << " every " << every);
+                    std::vector<Card*> expected;
+                    for (size_t at = from; at < to; at += every)
+                        expected.push_back(chain[at]);
+                    std::vector<Card*> marks;
+                    EXPECT_EQ(base.MarkEveryNthCard(chain[from], chain[to], every, marks), to - from);
+                    EXPECT_EQ(marks, expected);
+                }
+            }
+        }
+    }
+    SetWorkerThreadCount(0);
 }
 
 TEST_F(CardTest, CardNumbersStopBelowTheOpenEnd)
