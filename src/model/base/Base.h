@@ -389,7 +389,8 @@ public:
     // through memory a card at a time; the order is the same. Throws std::bad_alloc.
     void ListCardsInChainOrder(std::vector<uint32_t>& order) const;
     // The cards at places 0, every, 2 x every ... of the chain from `first` up to `stop` (not
-    // included; the chain end when it comes first) into `marks`, and the number of cards in between.
+    // included; the chain end when it comes first or `stop` is null) into `marks`, and the number of
+    // cards in between (none from a null `first`).
     // The date buckets tell where each date's cards begin and how many there are, so that the dates
     // are walked side by side on the worker threads: walked in turn, a large base's card records are
     // a cache miss nearly each. A date of its own is walked by one thread; where the buckets do not

@@ -268,6 +268,10 @@ size_t Base::MarkEveryNthCard(Card* first, Card* stop, size_t every, std::vector
     marks.clear();
     every = std::max<size_t>(every, 1);
     const Card* const end = ChainEnd();
+    if (first == nullptr)
+        return 0;
+    if (stop == nullptr)
+        stop = ChainEnd();
     // One card after another: where a card's successor is the next record of its page, it is reached
     // by its place, so that the walk does not wait for each link before it reads the next card.
     const size_t stride = size_t(cards.cardPool.ElementSize());
