@@ -293,19 +293,27 @@ size_t Base::MarkEveryNthCard(Card* first, Card* stop, size_t every, std::vector
     if (WorkerThreadCount() <= 1 || first == stop || first == end)
         return inTurn();
 
-    // The rest of the first card's date in turn, then every following date as a span, the date of
-    // `stop` last (its walk ends at `stop`).
+    // The rest of the first card's date in turn (all of it, when `stop` lies in it), then every
+    // following date as a span, the date of `stop` last (its walk ends at `stop`).
     std::vector<ChainSpan> spans;
     const DateBucket* const endNode = cards.EndNode();
     const DateBucket* bucket = BucketAt(first->bucket);
-    const Card* nextDate = CardAt(BucketAt(bucket->next)->first);
+    // The first card of the next date that has cards (an empty bucket's first card is no card).
+    const DateBucket* following = BucketAt(bucket->next);
+    while (following != endNode && following->count <= 0)
+        following = BucketAt(following->next);
+    const Card* nextDate = following == endNode ? end : CardAt(following->first);
+    std::vector<Card*> headMarks;
     size_t head = 0;
     Card* card = first;
-    for (; card != stop && card != end && card != nextDate; card = step(card))
-        ++head;
-    if (card == stop || card == end)
-        return inTurn();
-    spans.push_back(ChainSpan{first, 0, head});
+    for (; card != stop && card != end && card != nextDate; card = step(card), ++head) {
+        if (head % every == 0)
+            headMarks.push_back(card);
+    }
+    if (card == stop || card == end) {
+        marks = std::move(headMarks);
+        return head;
+    }
     size_t place = head;
     bool reachesStop = false;
     for (bucket = BucketAt(bucket->next); bucket != endNode && !reachesStop; bucket = BucketAt(bucket->next)) {
@@ -319,6 +327,7 @@ size_t Base::MarkEveryNthCard(Card* first, Card* stop, size_t every, std::vector
         return inTurn();  // `stop` lies in no date after the first card's
 
     marks.assign((place + every - 1) / every, nullptr);
+    std::copy(headMarks.begin(), headMarks.end(), marks.begin());
     std::atomic<bool> broken{false};
     std::atomic<size_t> total{place};
     const size_t tasks = std::min(spans.size(), size_t(WorkerThreadCount()) * 4);
