@@ -59,6 +59,24 @@ void BufferedTextWriter::Flush(int64_t room)
         Grow(kept + room, kept);
 }
 
+void BufferedTextWriter::PutWrittenBytes(std::string_view bytes)
+{
+    // A line end in the last byte leaves no separator at the end for a row's end to trim (UTF-16 has
+    // two bytes to a character, so its text goes the buffered way). What is buffered goes whole,
+    // separators at its end too: the bytes after them make them no longer trailing.
+    const bool endsLine = !bytes.empty() && (bytes.back() == '\r' || bytes.back() == '\n');
+    if (!open || failed || bytes.size() < size_t(kBufferSize) || !endsLine || IsUtf16Encoding(Encoding())) {
+        TextWriter::PutWrittenBytes(bytes);
+        return;
+    }
+    const int64_t pending = Cursor() - BufferStart();
+    if (pending > 0 && !WriteOut(BufferStart(), pending))
+        failed = true;
+    SetCursor(BufferStart());
+    if (!failed && !WriteOut(bytes.data(), static_cast<int64_t>(bytes.size())))
+        failed = true;
+}
+
 bool BufferedTextWriter::Grow(int64_t size, int64_t kept)
 {
     if (size > INT32_MAX)

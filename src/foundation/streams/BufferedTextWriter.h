@@ -27,6 +27,10 @@ public:
     ~BufferedTextWriter() override;
 
     void Flush(int64_t room) override;
+    // Bytes of a buffer or more that end a line go to the output as they stand, after what is
+    // buffered: copied into the buffer first, a save's text of the cards was copied twice on the
+    // thread that writes it. Others are buffered as TextWriter does.
+    void PutWrittenBytes(std::string_view bytes) override;
 
     bool IsOpen() const { return open; }
     bool HasFailed() const { return failed; }

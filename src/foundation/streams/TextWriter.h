@@ -89,7 +89,7 @@ public:
     // Bytes as they stand, already in this writer's encoding: what another writer of the same
     // encoding, separator and line end wrote (its BufferedBytes), so that parts of one output made
     // apart join into the bytes one writer would have made.
-    void PutWrittenBytes(std::string_view bytes);
+    virtual void PutWrittenBytes(std::string_view bytes);
     // Takes the writer's encoding, separator, line end and markup settings.
     void CopySettingsFrom(const TextWriter& other);
     void PutString(const String& text);
