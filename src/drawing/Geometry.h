@@ -13,6 +13,8 @@ struct OriginSize {
     int16_t left = 0;
     int16_t height = 0;
     int16_t width = 0;
+
+    bool operator==(const OriginSize&) const = default;
 };
 
 // The rectangle a frame covers.

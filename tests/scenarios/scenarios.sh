@@ -98,6 +98,8 @@ problem=""
 vekFault=""
 # Records why the scenario failed (the first reason counts) and answers false.
 fail() { [ -z "$problem" ] && problem="$*"; return 1; }
+# The same for a fault of vek itself (a bad end, a report), which is never run again.
+vek_fault() { vekFault="$*"; fail "$*"; }
 alive() { [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; }
 # The id of a visible window of vek whose whole name matches the extended regular expression.
 find_window() { xdotool search --all --onlyvisible --pid "$pid" --name "^($1)\$" 2>/dev/null | head -1; }
@@ -240,19 +242,14 @@ finish() {
       sleep 0.1
     done
     if alive; then
-      fail "Ctrl+Q did not end vek"
-      vekFault="Ctrl+Q did not end vek"
+      vek_fault "Ctrl+Q did not end vek"
       kill -9 "$pid" 2>/dev/null
     fi
   fi
   wait "$pid" 2>/dev/null || status=$?
-  if [ "$status" != 0 ]; then
-    fail "vek ended with status $status"
-    vekFault="vek ended with status $status"
-  fi
+  [ "$status" = 0 ] || vek_fault "vek ended with status $status"
   if grep -q -E "ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:|Assertion failed" "$dir/vek.log"; then
-    fail "sanitizer or assertion report in $dir/vek.log"
-    vekFault="sanitizer or assertion report in $dir/vek.log"
+    vek_fault "sanitizer or assertion report in $dir/vek.log"
   fi
   pid=""
 }

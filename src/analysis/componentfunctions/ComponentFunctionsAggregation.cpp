@@ -303,14 +303,12 @@ bool ComponentFunctionsComputation::AggregateGroup(AnalysisHost& runHost, size_t
     // Shared out, with every line's row known from the collector, no line passes through this
     // thread: the workers write the lines' values in place, then the threads add them, each the rows
     // of its share in walking order.
+    // The collector's runs are known when it walked on the workers (their counts add up to the
+    // group's lines, counted with them).
     bool addedInPlace = false;
-    if (!partitioned && onWorkers && g < runLineCounts.size() && lineCount > 0 &&
+    if (!partitioned && onWorkers && g < runLineCounts.size() && !runLineCounts[g].empty() && lineCount > 0 &&
         RowsKnownForLines(collectedLine, lineCount, rows)) {
-        size_t counted = 0;
-        for (size_t n : runLineCounts[g])
-            counted += n;
-        LargeArray<double> lineValues =
-            counted == lineCount ? AllocateLargeArray<double>(lineCount * fieldCount) : LargeArray<double>();
+        LargeArray<double> lineValues = AllocateLargeArray<double>(lineCount * fieldCount);
         if (lineValues) {
             switch (WalkValuesInPlace(runHost, g, readFields, lineValues.get())) {
             case ValuesWalk::Cancelled: return false;

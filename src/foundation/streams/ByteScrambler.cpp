@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "foundation/memory/BlockAllocator.h"
+#include "foundation/streams/ByteSpanReader.h"
 #include "foundation/strings/CString.h"
 #include "foundation/numbers/RandomNumber.h"
 #include "foundation/strings/String.h"
@@ -19,6 +20,16 @@ constexpr int32_t kTextMixRounds = 32;
 constexpr int32_t kWordMixRounds = 16;
 constexpr int32_t kSeedRounds = 16;
 constexpr int32_t kLettersPerByte = 2;
+
+// One step of the registers: shifted left by 8 as one 96-bit register (C above B above A), A's low
+// byte taking the feedback.
+void ShiftRegisters(uint32_t& ra, uint32_t& rb, uint32_t& rc)
+{
+    const uint32_t feedback = ((rc >> 24) ^ ((rb >> 10) & 255) ^ ((ra >> 3) & 255)) & 255;
+    rc = (rc << 8) | (rb >> 24);
+    rb = (rb << 8) | (ra >> 24);
+    ra = (ra << 8) | feedback;
+}
 
 // Reset, MixText (key), FillPool: the set-up of both directions of the letter form.
 void KeyForLetters(ByteScrambler& scrambler, std::string_view key)
@@ -48,10 +59,7 @@ void ByteScrambler::Wipe()
 uint8_t ByteScrambler::NextByte()
 {
     uint8_t result = static_cast<uint8_t>(c & 255) ^ pool[poolIndex];
-    uint32_t feedback = ((c >> 24) ^ ((b >> 10) & 255) ^ ((a >> 3) & 255)) & 255;
-    c = (c << 8) | (b >> 24);
-    b = (b << 8) | (a >> 24);
-    a = (a << 8) | feedback;
+    ShiftRegisters(a, b, c);
     poolIndex = (poolIndex + 1) % kPoolSize;
     return result;
 }
@@ -75,12 +83,8 @@ EightStepTable MakeEightStepTable()
             uint32_t ra = regs[0];
             uint32_t rb = regs[1];
             uint32_t rc = regs[2];
-            for (int32_t step = 0; step < 8; ++step) {
-                uint32_t feedback = ((rc >> 24) ^ ((rb >> 10) & 255) ^ ((ra >> 3) & 255)) & 255;
-                rc = (rc << 8) | (rb >> 24);
-                rb = (rb << 8) | (ra >> 24);
-                ra = (ra << 8) | feedback;
-            }
+            for (int32_t step = 0; step < 8; ++step)
+                ShiftRegisters(ra, rb, rc);
             ofBit[size_t(bit)] = uint64_t(rb) << 32 | ra;
         }
         for (uint32_t v = 0; v < 256; ++v) {
@@ -118,10 +122,7 @@ void Store64(uint8_t* p, uint64_t word) { std::memcpy(p, &word, sizeof word); }
 uint8_t StepByte(StreamState& s)
 {
     uint8_t out = static_cast<uint8_t>(s.rc & 255) ^ s.wrapped[size_t(s.index)];
-    uint32_t feedback = ((s.rc >> 24) ^ ((s.rb >> 10) & 255) ^ ((s.ra >> 3) & 255)) & 255;
-    s.rc = (s.rc << 8) | (s.rb >> 24);
-    s.rb = (s.rb << 8) | (s.ra >> 24);
-    s.ra = (s.ra << 8) | feedback;
+    ShiftRegisters(s.ra, s.rb, s.rc);
     s.index = (s.index + 1) % kPoolSize;
     return out;
 }
@@ -169,17 +170,6 @@ void XorByTable(StreamState& s, uint8_t* p, size_t left)
         *p ^= StepByte(s);
 }
 
-void PutBigEndian32(uint8_t* p, uint32_t value)
-{
-    for (int32_t i = 3; i >= 0; --i, value >>= 8)
-        p[i] = uint8_t(value);
-}
-
-uint32_t GetBigEndian32(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
-
 // The fed-back bytes F: before byte t the register holds F[t - 12] .. F[t - 1] (C's top byte the
 // oldest, A's low byte the newest), and the stream byte t is F[t - 9] (C's low byte) XOR the pool.
 // The shift is linear over bits: read as one bit sequence, each byte's bits from the top, bit n is
@@ -198,15 +188,15 @@ void XorByRecurrence(StreamState& s, uint8_t* p, size_t n)
 {
     // fed[i] is F[first + i]; F[-12] .. F[-1] are the registers.
     std::array<uint8_t, kKept + kFedChunk> fed;
-    PutBigEndian32(fed.data(), s.rc);
-    PutBigEndian32(fed.data() + 4, s.rb);
-    PutBigEndian32(fed.data() + 8, s.ra);
+    PutU32(fed.data(), s.rc, ByteOrder::bigEndian);
+    PutU32(fed.data() + 4, s.rb, ByteOrder::bigEndian);
+    PutU32(fed.data() + 8, s.ra, ByteOrder::bigEndian);
     const EightStepTable& steps = EightSteps();
     StreamState stepper = s;
     for (size_t t = 0; t < kTabled; t += 8) {
         StepEight(stepper, steps);
-        PutBigEndian32(fed.data() + 12 + t, stepper.rb);
-        PutBigEndian32(fed.data() + 16 + t, stepper.ra);
+        PutU32(fed.data() + 12 + t, stepper.rb, ByteOrder::bigEndian);
+        PutU32(fed.data() + 16 + t, stepper.ra, ByteOrder::bigEndian);
     }
     int64_t first = -12;
     size_t filled = 12 + kTabled;
@@ -235,10 +225,10 @@ void XorByRecurrence(StreamState& s, uint8_t* p, size_t n)
         }
     }
     // The registers after the block: F[n - 12] .. F[n - 1].
-    const uint8_t* last = fed.data() + (total - 12 - first);
-    s.rc = GetBigEndian32(last);
-    s.rb = GetBigEndian32(last + 4);
-    s.ra = GetBigEndian32(last + 8);
+    ByteSpanReader last({fed.data() + (total - 12 - first), 12});
+    s.rc = last.U32(ByteOrder::bigEndian);
+    s.rb = last.U32(ByteOrder::bigEndian);
+    s.ra = last.U32(ByteOrder::bigEndian);
     s.index = int32_t((s.index + total) % kPoolSize);
     WipeBytes(fed.data(), fed.size());
 }

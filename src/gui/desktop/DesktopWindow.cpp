@@ -155,9 +155,7 @@ void DesktopWindow::SyncFrame()
     // The frame the desktop reported is where the window is: moving it there again would be off by
     // whatever the measured title bar is off by, and the desktop's answer would move the program's
     // frame again, a step at every configure event.
-    const OriginSize current = window.Platform().frame;
-    if (following && current.top == followed.top && current.left == followed.left &&
-        current.height == followed.height && current.width == followed.width)
+    if (following && window.Platform().frame == followed)
         return;
     // A menu bar cannot become narrower than its menus: a content narrower than that would leave a
     // strip beside it that nothing draws, so the window takes the menu bar's width.

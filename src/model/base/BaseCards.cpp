@@ -281,14 +281,22 @@ size_t Base::MarkEveryNthCard(Card* first, Card* stop, size_t every, std::vector
             return reinterpret_cast<Card*>(reinterpret_cast<uint8_t*>(card) + stride);
         return NextCard(card);
     };
+    // From `first` on, in turn, up to `stop`, the chain end or `until`: the cards walked, the marks
+    // into `into`, and the card it stopped at.
+    auto walk = [&](const Card* until, std::vector<Card*>& into, Card*& reached) {
+        size_t place = 0;
+        Card* card = first;
+        for (; card != stop && card != end && card != until; card = step(card), ++place) {
+            if (place % every == 0)
+                into.push_back(card);
+        }
+        reached = card;
+        return place;
+    };
     auto inTurn = [&] {
         marks.clear();
-        size_t place = 0;
-        for (Card* card = first; card != stop && card != end; card = step(card), ++place) {
-            if (place % every == 0)
-                marks.push_back(card);
-        }
-        return place;
+        Card* reached = nullptr;
+        return walk(end, marks, reached);
     };
     if (WorkerThreadCount() <= 1 || first == stop || first == end)
         return inTurn();
@@ -304,12 +312,8 @@ size_t Base::MarkEveryNthCard(Card* first, Card* stop, size_t every, std::vector
         following = BucketAt(following->next);
     const Card* nextDate = following == endNode ? end : CardAt(following->first);
     std::vector<Card*> headMarks;
-    size_t head = 0;
-    Card* card = first;
-    for (; card != stop && card != end && card != nextDate; card = step(card), ++head) {
-        if (head % every == 0)
-            headMarks.push_back(card);
-    }
+    Card* card = nullptr;
+    const size_t head = walk(nextDate, headMarks, card);
     if (card == stop || card == end) {
         marks = std::move(headMarks);
         return head;
