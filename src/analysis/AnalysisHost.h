@@ -31,6 +31,9 @@ public:
 
     virtual void StartProgress(int32_t total);
     virtual void StepProgress();
+    // `steps` steps at once, for work counted a batch of lines at a time. A host that shows progress
+    // overrides this with StepProgress; the default, as StepProgress's, counts nothing.
+    virtual void StepProgressBy(int64_t steps);
     virtual void EndProgress();
     // Tested before each card; the default is the pending error's flag.
     virtual bool CancelRequested() const;

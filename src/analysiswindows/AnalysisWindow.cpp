@@ -501,6 +501,14 @@ void AnalysisWindow::StepProgress()
         busy->Tick();
 }
 
+void AnalysisWindow::StepProgressBy(int64_t steps)
+{
+    if (BusyIndicator* busy = Busy()) {
+        for (int64_t i = 0; i < steps; ++i)
+            busy->Tick();
+    }
+}
+
 void AnalysisWindow::EndProgress()
 {
     if (BusyIndicator* busy = Busy())

@@ -195,6 +195,7 @@ public:
     // The header bar's busy indicator (when the window made one) spans the run's expected work.
     void StartProgress(int32_t total) override;
     void StepProgress() override;
+    void StepProgressBy(int64_t steps) override;
     void EndProgress() override;
     void EndRun(AnalysisRunEnd end) override;
     // The window's own subsets, which the template's subset formula may name.

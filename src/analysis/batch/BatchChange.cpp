@@ -371,24 +371,55 @@ CardLine* BatchChange::CreateLine(Card* card, CardGroup* group)
     return line;
 }
 
+void BatchChange::ReserveMarks(std::vector<uint64_t>& marks, size_t count)
+{
+    const size_t words = (count + 63) / 64;
+    if (words > marks.size())
+        marks.resize(words, 0);
+}
+
+void BatchChange::ListGroup(uint32_t card, uint32_t group)
+{
+    uint64_t& word = listedGroups[group >> 6];
+    const uint64_t bit = uint64_t(1) << (group & 63);
+    if ((word & bit) != 0)
+        return;
+    word |= bit;
+    // Room for every group at once: a run over a large base lists millions, and each growth would
+    // copy them into fresh memory.
+    if (deletionGroups.empty())
+        deletionGroups.reserve(listedGroups.size() * 64);
+    deletionGroups.push_back(CommitGroup{card, group});
+}
+
 bool BatchChange::DeleteLineAtCommit(uint32_t card, uint32_t group, uint32_t line)
 {
     // A mark per line and an entry per group, where a list of every line would take a few times the
     // memory of the lines it names.
-    if (line >= deletedLines.size())
-        deletedLines.resize(std::max(size_t(line) + 1, size_t(base.CardRecords().linePool.ElementCount())), false);
-    deletedLines[line] = true;
-    if (group >= listedGroups.size())
-        listedGroups.resize(std::max(size_t(group) + 1, size_t(base.CardRecords().groupPool.ElementCount())), false);
-    if (!listedGroups[group]) {
-        listedGroups[group] = true;
-        // Room for every group at once: a run over a large base lists millions, and each growth would
-        // copy them into fresh memory.
-        if (deletionGroups.empty())
-            deletionGroups.reserve(listedGroups.size());
-        deletionGroups.push_back(CommitGroup{card, group});
-    }
+    ReserveMarks(deletedLines, std::max(size_t(line) + 1, size_t(base.CardRecords().linePool.ElementCount())));
+    deletedLines[line >> 6] |= uint64_t(1) << (line & 63);
+    ReserveMarks(listedGroups, std::max(size_t(group) + 1, size_t(base.CardRecords().groupPool.ElementCount())));
+    ListGroup(card, group);
     return true;
+}
+
+void BatchChange::DeleteLinesAtCommit(std::span<const CommitLine> lines)
+{
+    ReserveMarks(deletedLines, size_t(base.CardRecords().linePool.ElementCount()));
+    ReserveMarks(listedGroups, size_t(base.CardRecords().groupPool.ElementCount()));
+    const size_t lineLimit = deletedLines.size() * 64;
+    const size_t groupLimit = listedGroups.size() * 64;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const CommitLine& entry = lines[i];
+        if (entry.line >= lineLimit || entry.group >= groupLimit) {
+            (void)DeleteLineAtCommit(entry.card, entry.group, entry.line);
+            continue;
+        }
+        deletedLines[entry.line >> 6] |= uint64_t(1) << (entry.line & 63);
+        // A line of the group before it finds its group listed.
+        if (i == 0 || lines[i - 1].group != entry.group)
+            ListGroup(entry.card, entry.group);
+    }
 }
 
 bool BatchChange::MergeGroupsAtCommit(const Card* card, int32_t key)
@@ -425,15 +456,15 @@ void BatchChange::Commit(const StampedText& stamp)
     }
     base.EndLineDeletion();
     deletionGroups = LargeTable<CommitGroup>();
-    deletedLines = std::vector<bool>();
-    listedGroups = std::vector<bool>();
+    deletedLines = std::vector<uint64_t>();
+    listedGroups = std::vector<uint64_t>();
 }
 
 int32_t BatchChange::WholeGroupLines(const CardGroup* group, uint32_t& last) const
 {
     int32_t count = 0;
     for (const CardLine* line = base.FirstLine(group); line; line = base.NextLine(line)) {
-        if (line->index >= deletedLines.size() || !deletedLines[line->index])
+        if (!Marked(deletedLines, line->index))
             return -1;  // a line the run keeps, or one it added
         last = line->index;
         ++count;
@@ -458,7 +489,7 @@ void BatchChange::DeleteGroupsInTurn(size_t from, size_t to)
         for (CardLine* line = base.FirstLine(group); line;) {
             CardLine* next = base.NextLine(line);
             // Lines the run added to the group lie beyond the marks.
-            if (line->index < deletedLines.size() && deletedLines[line->index])
+            if (Marked(deletedLines, line->index))
                 base.DeleteLineInBatch(card, group, line);
             line = next;
         }
@@ -472,18 +503,23 @@ bool BatchChange::DeleteWholeGroupsAside(size_t from, size_t to)
                                             count / CommitTaskGroupsNow()}));
     if (tasks < 2)
         return false;
-    struct Share {
-        uint32_t last = kNoRecord;  // the last line of its groups
-        int32_t lines = 0;
-        bool whole = true;
-    };
-    std::array<Share, kMostCommitTasks> shares{};
-    auto first = [&](int32_t task) { return from + count * size_t(task) / size_t(tasks); };
+    // The cards between the block's first and last go whole when each has its groups one after
+    // another in the block and no other: then they leave the chain a run at a time, and their groups
+    // and records are freed on the workers. The first and the last card go as in turn, since groups
+    // of theirs may lie in the blocks beside.
+    size_t innerFrom = from;
+    while (innerFrom < to && deletionGroups[innerFrom].card == deletionGroups[from].card)
+        ++innerFrom;
+    size_t innerTo = to;
+    while (innerTo > innerFrom && deletionGroups[innerTo - 1].card == deletionGroups[to - 1].card)
+        --innerTo;
+    CommitShares shares{};
+    bool cardsWhole = innerFrom < innerTo;
     try {
         // Nothing changes until every group of the block is known to go whole, its card there.
         RunTasks(tasks, [&](int32_t task) {
-            Share& share = shares[size_t(task)];
-            for (size_t i = first(task); i < first(task + 1); ++i) {
+            CommitShare& share = shares[size_t(task)];
+            for (size_t i = ShareStart(from, count, tasks, task); i < ShareStart(from, count, tasks, task + 1); ++i) {
                 const Card* card = base.CardAt(deletionGroups[i].card);
                 const int32_t lines = card != nullptr && card->bucket != kNoRecord
                     ? WholeGroupLines(base.GroupAt(deletionGroups[i].group), share.last) : -1;
@@ -492,11 +528,14 @@ bool BatchChange::DeleteWholeGroupsAside(size_t from, size_t to)
                     return;
                 }
                 share.lines += lines;
+                if (cardsWhole && share.cardsWhole && StartsInnerCard(i, innerFrom, innerTo))
+                    FindInnerCard(i, innerFrom, innerTo, share);
             }
         });
         for (int32_t task = 0; task < tasks; ++task) {
             if (!shares[size_t(task)].whole)
                 return false;
+            cardsWhole = cardsWhole && shares[size_t(task)].cardsWhole;
         }
         // The lines go on the free list in the order of the groups: a share's first follows the last
         // line of the share before it.
@@ -504,7 +543,7 @@ bool BatchChange::DeleteWholeGroupsAside(size_t from, size_t to)
         RunTasks(tasks, [&](int32_t task) {
             uint32_t previous = task == 0 ? head : shares[size_t(task - 1)].last;
             int32_t freed = 0;
-            for (size_t i = first(task); i < first(task + 1); ++i)
+            for (size_t i = ShareStart(from, count, tasks, task); i < ShareStart(from, count, tasks, task + 1); ++i)
                 previous = base.FreeGroupLinesAside(base.GroupAt(deletionGroups[i].group), previous, freed);
         });
     } catch (...) {
@@ -515,10 +554,115 @@ bool BatchChange::DeleteWholeGroupsAside(size_t from, size_t to)
     int32_t lines = 0;
     for (int32_t task = 0; task < tasks; ++task)
         lines += shares[size_t(task)].lines;
-    for (size_t i = from; i < to; ++i)
-        base.EmptyGroupInBatch(base.CardAt(deletionGroups[i].card), base.GroupAt(deletionGroups[i].group));
+    auto emptyInTurn = [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            base.EmptyGroupInBatch(base.CardAt(deletionGroups[i].card), base.GroupAt(deletionGroups[i].group));
+    };
+    if (!cardsWhole) {
+        emptyInTurn(from, to);
+    } else {
+        emptyInTurn(from, innerFrom);
+        base.FinishBatchCard();
+        DeleteInnerCardsAside(tasks, from, count, shares, innerFrom, innerTo);
+        emptyInTurn(innerTo, to);
+    }
     base.TakeLinesFreedAside(shares[size_t(tasks - 1)].last, lines);
     return true;
+}
+
+void BatchChange::FindInnerCard(size_t i, size_t innerFrom, size_t innerTo, CommitShare& share) const
+{
+    const Card* card = base.CardAt(deletionGroups[i].card);
+    size_t end = i + 1;
+    while (end < innerTo && deletionGroups[end].card == card->index)
+        ++end;
+    // A card with a group that stays, or with groups elsewhere in the block, goes as in turn (and the
+    // block's other cards with it).
+    if (card == base.ChainEnd() || !base.CardGroupsAre(card, int32_t(end - i), share.lastGroup)) {
+        share.cardsWhole = false;
+        return;
+    }
+    ++share.cards;
+    share.groups += int32_t(end - i);
+    share.lastCard = card->index;
+    const Card* before = i > innerFrom ? base.CardAt(deletionGroups[i - 1].card) : nullptr;
+    if (before == nullptr || card->prev != before->index || card->bucket != before->bucket) {
+        share.runs.push_back(CommitCardRun{i, i, 1, false});
+    } else if (share.runs.empty()) {
+        share.runs.push_back(CommitCardRun{i, i, 1, true});
+    } else {
+        ++share.runs.back().cards;
+        share.runs.back().last = i;
+    }
+}
+
+void BatchChange::DeleteInnerCardsAside(int32_t tasks, size_t from, size_t count, CommitShares& shares,
+                                        size_t innerFrom, size_t innerTo)
+{
+    // Out of the chain in the order the cards go, as one by one: the runs keep that order, and each
+    // takes its cards out together.
+    CommitCardRun run{};
+    auto removeRun = [&] {
+        if (run.cards > 0)
+            base.RemoveCardsFromChain(base.CardAt(deletionGroups[run.first].card),
+                                      base.CardAt(deletionGroups[run.last].card), run.cards);
+    };
+    for (int32_t task = 0; task < tasks; ++task) {
+        for (const CommitCardRun& next : shares[size_t(task)].runs) {
+            if (next.continued && run.cards > 0) {
+                run.last = next.last;
+                run.cards += next.cards;
+                continue;
+            }
+            removeRun();
+            run = next;
+        }
+    }
+    removeRun();
+    // Each share's groups and cards go on the free lists after those of the shares before it.
+    std::array<uint32_t, kMostCommitTasks> groupAfter{};
+    std::array<uint32_t, kMostCommitTasks> cardAfter{};
+    uint32_t lastGroup = base.CardRecords().groupPool.FreeHead();
+    uint32_t lastCard = base.CardRecords().cardPool.FreeHead();
+    int32_t groups = 0;
+    int32_t cards = 0;
+    for (int32_t task = 0; task < tasks; ++task) {
+        const CommitShare& share = shares[size_t(task)];
+        groupAfter[size_t(task)] = lastGroup;
+        cardAfter[size_t(task)] = lastCard;
+        if (share.cards > 0) {
+            lastGroup = share.lastGroup;
+            lastCard = share.lastCard;
+            groups += share.groups;
+            cards += share.cards;
+        }
+    }
+    auto freeShare = [&](int32_t task) {
+        MemFreeRun texts;
+        uint32_t previousGroup = groupAfter[size_t(task)];
+        uint32_t previousCard = cardAfter[size_t(task)];
+        for (size_t i = ShareStart(from, count, tasks, task); i < ShareStart(from, count, tasks, task + 1); ++i) {
+            if (!StartsInnerCard(i, innerFrom, innerTo))
+                continue;
+            Card* card = base.CardAt(deletionGroups[i].card);
+            previousGroup = base.FreeCardAside(card, previousGroup, previousCard, texts);
+            previousCard = card->index;
+        }
+    };
+    try {
+        RunTasks(tasks, freeShare);
+    } catch (...) {
+        // The tasks cannot fail; were the threads not to be had, every share is freed here, in order.
+        for (int32_t task = 0; task < tasks; ++task)
+            freeShare(task);
+    }
+    base.TakeCardsFreedAside(lastGroup, groups, lastCard, cards);
+    if (!base.CardSources().Empty()) {
+        for (size_t i = innerFrom; i < innerTo; ++i) {
+            if (StartsInnerCard(i, innerFrom, innerTo))
+                base.CardSources().Clear(deletionGroups[i].card);
+        }
+    }
 }
 
 void BatchChange::SetCommitBlockGroups(int32_t blockGroups, int32_t taskGroups)

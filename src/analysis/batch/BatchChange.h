@@ -87,6 +87,18 @@ public:
     }
     // The same by pool indices, for a run that holds them: its records are not read again.
     [[nodiscard]] bool DeleteLineAtCommit(uint32_t card, uint32_t group, uint32_t line);
+    // A line to delete at the commit by pool indices, with its card and group.
+    struct CommitLine {
+        uint32_t card;
+        uint32_t group;
+        uint32_t line;
+        // Made without clearing: tables of millions of them are written once each on the workers.
+        CommitLine() {}  // NOLINT(modernize-use-equals-default): = default would clear
+        CommitLine(uint32_t card, uint32_t group, uint32_t line) : card(card), group(group), line(line) {}
+    };
+    // Many lines at once, as DeleteLineAtCommit of each in turn: a run that collects millions marks
+    // them without a look at the tables' room for each.
+    void DeleteLinesAtCommit(std::span<const CommitLine> lines);
     // The card's groups become its first group, keyed `key` (a group-level transformation).
     [[nodiscard]] bool MergeGroupsAtCommit(const Card* card, int32_t key);
 
@@ -146,6 +158,34 @@ private:
     };
 
     static constexpr int32_t kMostCommitTasks = 64;
+    // A run of cards that follow one another in the chain on one date, all going whole: the entries of
+    // deletionGroups of its first and last card. A share whose first card goes on from the card before
+    // it continues the run of the share before.
+    struct CommitCardRun {
+        size_t first;
+        size_t last;
+        int32_t cards;
+        bool continued;
+    };
+    // What a task finds out about its share of a commit block's groups, and of the cards whose first
+    // group lies in it.
+    struct CommitShare {
+        uint32_t last = kNoRecord;  // the last line of its groups
+        int32_t lines = 0;
+        bool whole = true;
+        bool cardsWhole = true;
+        int32_t cards = 0;
+        int32_t groups = 0;
+        uint32_t lastCard = kNoRecord;
+        uint32_t lastGroup = kNoRecord;
+        std::vector<CommitCardRun> runs;
+    };
+    using CommitShares = std::array<CommitShare, kMostCommitTasks>;
+    // The entries of a block from .. from + count - 1 that task `task` of `tasks` takes.
+    static size_t ShareStart(size_t from, size_t count, int32_t tasks, int32_t task)
+    {
+        return from + count * size_t(task) / size_t(tasks);
+    }
     // The lines of a group whose every line goes (and `last`, the last of them); -1 for a group with a
     // line that stays, or none.
     int32_t WholeGroupLines(const CardGroup* group, uint32_t& last) const;
@@ -154,6 +194,18 @@ private:
     // The same when every one of those groups goes whole, the line records freed on the workers;
     // false (nothing changed) when one does not, or the block is too small to share out.
     [[nodiscard]] bool DeleteWholeGroupsAside(size_t from, size_t to);
+    // Whether entry i is the first of a card between innerFrom and innerTo.
+    bool StartsInnerCard(size_t i, size_t innerFrom, size_t innerTo) const
+    {
+        return i >= innerFrom && i < innerTo && (i == innerFrom || deletionGroups[i].card != deletionGroups[i - 1].card);
+    }
+    // What a check task learns of the card whose first group is entry i (StartsInnerCard).
+    void FindInnerCard(size_t i, size_t innerFrom, size_t innerTo, CommitShare& share) const;
+    // The cards of a block between innerFrom and innerTo, all going whole, once the card the batch
+    // was on went: out of the chain a run at a time, then their groups and records freed on the
+    // workers.
+    void DeleteInnerCardsAside(int32_t tasks, size_t from, size_t count, CommitShares& shares, size_t innerFrom,
+                               size_t innerTo);
     bool TakeAdd();
     // Whether a text may hold a card link, so that a moved card's links must be renamed.
     bool LinksPossible();
@@ -189,8 +241,17 @@ private:
     std::vector<uint32_t> lineComponents;
     std::vector<AddedRecord> added;
     LargeTable<CommitGroup> deletionGroups;
-    std::vector<bool> deletedLines;   // by line pool index
-    std::vector<bool> listedGroups;   // by group pool index: in deletionGroups
+    // Marks of 64 records a word.
+    std::vector<uint64_t> deletedLines;  // by line pool index
+    std::vector<uint64_t> listedGroups;  // by group pool index: in deletionGroups
+    static bool Marked(const std::vector<uint64_t>& marks, uint32_t index)
+    {
+        return size_t(index >> 6) < marks.size() && (marks[index >> 6] >> (index & 63) & 1) != 0;
+    }
+    // Room for marks up to `count` records.
+    static void ReserveMarks(std::vector<uint64_t>& marks, size_t count);
+    // Lists the group at the commit when it is not listed yet.
+    void ListGroup(uint32_t card, uint32_t group);
     std::vector<CommitMerge> merges;
 };
 

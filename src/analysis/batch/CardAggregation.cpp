@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <span>
 #include <string_view>
 
 #include "analysis/AnalysisHost.h"
@@ -51,6 +52,9 @@ constexpr double kOrderFreeBound = 70368744177664.0;
 constexpr double kWholeUnitsBound = 70368744177664.0;
 // Line texts are hashed modulo the largest prime below 2^23, where the byte hash keeps every byte.
 constexpr int32_t kTextHashModulus = 8388593;
+// The cards given whole whose lines are collected at once, and the fewest of them a task takes.
+constexpr size_t kPendingCards = size_t(1) << 16;
+constexpr size_t kPendingTaskCards = 2048;
 // The lines grouped at a time (which bounds the threads' own keys), and the smallest share of them a
 // task takes.
 constexpr size_t kKeyBlockLines = size_t(1) << 19;
@@ -58,6 +62,20 @@ constexpr size_t kKeyTaskLines = 4096;
 
 std::atomic<int32_t> keyBlockLinesHook{0};
 std::atomic<int32_t> keyTaskLinesHook{0};
+std::atomic<int32_t> pendingCardsHook{0};
+std::atomic<int32_t> pendingTaskCardsHook{0};
+
+size_t PendingCardsNow()
+{
+    int32_t hook = pendingCardsHook.load(std::memory_order_relaxed);
+    return hook > 0 ? size_t(hook) : kPendingCards;
+}
+
+size_t PendingTaskCardsNow()
+{
+    int32_t hook = pendingTaskCardsHook.load(std::memory_order_relaxed);
+    return hook > 0 ? size_t(hook) : kPendingTaskCards;
+}
 
 size_t KeyBlockLinesNow()
 {
@@ -156,6 +174,12 @@ void CardAggregation::SetKeyBlockLines(int32_t blockLines, int32_t taskLines)
 {
     keyBlockLinesHook.store(std::max(blockLines, 0), std::memory_order_relaxed);
     keyTaskLinesHook.store(std::max(taskLines, 0), std::memory_order_relaxed);
+}
+
+void CardAggregation::SetPendingCards(int32_t cards, int32_t taskCards)
+{
+    pendingCardsHook.store(std::max(cards, 0), std::memory_order_relaxed);
+    pendingTaskCardsHook.store(std::max(taskCards, 0), std::memory_order_relaxed);
 }
 
 CardAggregation::CardAggregation(Base& base) : base(base)
@@ -328,23 +352,23 @@ void CardAggregation::BuildComponentMap()
 
 bool CardAggregation::AddCard(Card* card, CardGroup* group, CardLine* line)
 {
-    return EnterCard(card) && Collect(card, group, line);
+    return EnterCard(card) && CollectPendingCards() && Collect(card, group, line);
 }
 
 bool CardAggregation::WholeCard(const Base&, Card* card)
 {
-    // The period is the card's: it is looked at once, at the card's first line, not at every line.
-    bool entered = false;
-    for (CardGroup* group = base.FirstGroup(card); group; group = base.NextGroup(group)) {
-        for (CardLine* line = base.FirstLine(group); line; line = base.NextLine(line)) {
-            if (!entered && !EnterCard(card))
-                return false;
-            entered = true;
-            if (!Collect(card, group, line))
-                return false;
-        }
-    }
-    return true;
+    // The period is the card's: it is looked at once, for a card with a line. Its lines are collected
+    // later with those of the cards around it, on the workers: walked here, one by one, the lines of
+    // a large base kept this thread busy while the workers waited.
+    const CardGroup* group = base.FirstGroup(card);
+    while (group != nullptr && group->firstLine == kNoRecord)
+        group = base.NextGroup(group);
+    if (group == nullptr)
+        return true;
+    if (!EnterCard(card))
+        return false;
+    pendingCards.push_back(card->index);
+    return pendingCards.size() < PendingCardsNow() || CollectPendingCards();
 }
 
 bool CardAggregation::EnterCard(const Card* card)
@@ -396,6 +420,52 @@ bool CardAggregation::Collect(const Card* card, const CardGroup* group, const Ca
     }
     collected.push_back(Collected{card->index, group->index, line->index});
     host->StepProgress();
+    return true;
+}
+
+bool CardAggregation::CollectPendingCards()
+{
+    if (failed || pendingCards.empty())
+        return !failed;
+    const size_t cards = pendingCards.size();
+    const int32_t tasks = int32_t(std::clamp<size_t>(cards / PendingTaskCardsNow(), 1,
+                                                     size_t(std::max(WorkerThreadCount(), 1)) * kKeyTasksPerThread));
+    auto first = [&](int32_t task) { return cards * size_t(task) / size_t(tasks); };
+    pendingStarts.resize(cards + 1);
+    RunTasks(tasks, [&](int32_t task) {
+        for (size_t c = first(task); c < first(task + 1); ++c)
+            pendingStarts[c + 1] = size_t(CardLineCount(base, base.CardAt(pendingCards[c])));
+    });
+    const size_t before = collected.size();
+    pendingStarts[0] = before;
+    for (size_t c = 0; c < cards; ++c)
+        pendingStarts[c + 1] += pendingStarts[c];
+    const size_t needed = pendingStarts[cards];
+    if (needed > collected.capacity()) {
+        const size_t grown =
+            std::max(needed, collected.capacity() + std::max<size_t>(kAggregateGrowth, collected.capacity() / 2));
+        if (collectionLimit >= 0 && grown > size_t(collectionLimit)) {
+            // A summary of part of the lines would be reported as whole: the run stops instead.
+            SetOutOfMemoryError();
+            failed = true;
+            pendingCards.clear();
+            return false;
+        }
+        collected.reserve(grown);
+    }
+    collected.resize(needed);
+    RunTasks(tasks, [&](int32_t task) {
+        for (size_t c = first(task); c < first(task + 1); ++c) {
+            Collected* into = collected.data() + pendingStarts[c];
+            const Card* card = base.CardAt(pendingCards[c]);
+            for (const CardGroup* group = base.FirstGroup(card); group; group = base.NextGroup(group)) {
+                for (const CardLine* line = base.FirstLine(group); line; line = base.NextLine(line))
+                    *into++ = Collected{card->index, group->index, line->index};
+            }
+        }
+    });
+    pendingCards.clear();
+    host->StepProgressBy(int64_t(needed - before));
     return true;
 }
 
@@ -622,13 +692,8 @@ void CardAggregation::MergeShare(const KeyGroups& share, std::vector<uint32_t>& 
 
 bool CardAggregation::MarkSources(size_t from, size_t to)
 {
-    if (duplicate)
-        return true;
-    for (size_t i = from; i < to; ++i) {
-        const Collected& source = collected[i];
-        if (!change->DeleteLineAtCommit(source.card, source.group, source.line))
-            return false;
-    }
+    if (!duplicate)
+        change->DeleteLinesAtCommit(std::span<const Collected>(collected.data() + from, to - from));
     return true;
 }
 
@@ -754,7 +819,7 @@ void CardAggregation::PlaceLines(uint32_t keyCount)
 
 bool CardAggregation::FinishSummary()
 {
-    if (failed)
+    if (failed || !CollectPendingCards())
         return false;
     if (collected.empty())
         return true;
@@ -865,8 +930,7 @@ bool CardAggregation::MergeLines(Card* target)
             base.SetLineValues(line, sums.data());
             base.SetLineTextField(line, text);
         }
-        for (uint32_t r = 0; r < keys.counts[key]; ++r)
-            host->StepProgress();
+        host->StepProgressBy(keys.counts[key]);
     }
     return true;
 }
@@ -875,6 +939,7 @@ bool CardAggregation::RunFeed(BatchLineSource& source, BatchChange& batch)
 {
     change = &batch;
     collected.clear();
+    pendingCards.clear();
     summaries.clear();
     periodOpen = false;
     currentCard = kNoRecord;
@@ -934,6 +999,8 @@ bool CardAggregation::Run(BatchLineSource& source, AnalysisHost& runHost)
     }
     runHost.EndProgress();
     collected = LargeTable<Collected>();
+    pendingCards = std::vector<uint32_t>();
+    pendingStarts = std::vector<size_t>();
     keys.Release();
     shares = std::vector<KeyGroups>();
     shareKeys = std::vector<std::vector<uint32_t>>();

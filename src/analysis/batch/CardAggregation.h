@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/AnalysisComputation.h"
+#include "analysis/batch/BatchChange.h"
 #include "foundation/memory/LargeTable.h"
 #include "foundation/numbers/CardKey.h"
 #include "foundation/numbers/PackedTimestamp.h"
@@ -19,7 +20,6 @@ namespace vek {
 
 class AnalysisHost;
 class Base;
-class BatchChange;
 class BatchLineSource;
 class DateExpression;
 class TimeScale;
@@ -112,14 +112,15 @@ public:
     // Test hook: the lines grouped at a time and the smallest share of them a thread groups (0 or
     // less: the defaults), so that a small base is shared out as a large one is.
     static void SetKeyBlockLines(int32_t blockLines, int32_t taskLines);
+    // Test hook: the cards given whole whose lines are collected at once and the fewest of them a task
+    // takes (0 or less: the defaults).
+    static void SetPendingCards(int32_t cards, int32_t taskCards);
 
 private:
     enum class Awaited : int32_t { Nothing, OneCardDate, TimeScale, Title, DimensionName, DimensionLevel };
-    struct Collected {
-        uint32_t card;
-        uint32_t group;
-        uint32_t line;
-    };
+    // A line collected: the collection grows by whole cards at once, each entry written once on a
+    // worker, and its lines are marked for the commit as they stand.
+    using Collected = BatchChange::CommitLine;
     struct Summary {
         uint32_t card;
         CardKey key;
@@ -162,6 +163,9 @@ private:
     [[nodiscard]] bool EnterCard(const Card* card);
     // Collects a line of the period; false when the collection may not grow (out of memory).
     [[nodiscard]] bool Collect(const Card* card, const CardGroup* group, const CardLine* line);
+    // Collects the lines of the cards given whole since the last time, in their order, counted and
+    // written on the workers; false when the collection may not grow (out of memory).
+    [[nodiscard]] bool CollectPendingCards();
     [[nodiscard]] bool FinishSummary();
     void PeriodTitle(std::string& out) const;
     // The line text that takes part in the key (null for an empty text and when texts are skipped).
@@ -210,6 +214,8 @@ private:
     BatchChange* change = nullptr;
     AnalysisHost* host = nullptr;
     LargeTable<Collected> collected;
+    std::vector<uint32_t> pendingCards;  // given whole, their lines not collected yet
+    std::vector<size_t> pendingStarts;   // per pending card and one more: where its lines go
     std::vector<uint32_t> map;      // component number -> mapped number; empty: identity
     int32_t keyWidth = 0;
     KeyGroups keys;                  // the period's

@@ -53,6 +53,7 @@ struct RowCounter {
 AnalysisHost::~AnalysisHost() = default;
 void AnalysisHost::StartProgress(int32_t) {}
 void AnalysisHost::StepProgress() {}
+void AnalysisHost::StepProgressBy(int64_t) {}
 void AnalysisHost::EndProgress() {}
 bool AnalysisHost::CancelRequested() const { return IsErrorPending(); }
 void AnalysisHost::EndRun(AnalysisRunEnd) {}

@@ -17,6 +17,7 @@ public:
 
     void StartProgress(int32_t total) override;
     void StepProgress() override;
+    void StepProgressBy(int64_t steps) override;
     void EndProgress() override;
     bool CancelRequested() const override { return inner.CancelRequested(); }
     void EndRun(AnalysisRunEnd end) override { inner.EndRun(end); }

@@ -430,6 +430,23 @@ public:
     uint32_t FreeGroupLinesAside(const CardGroup* group, uint32_t previous, int32_t& count);
     void EmptyGroupInBatch(Card* card, CardGroup* group);
     void TakeLinesFreedAside(uint32_t last, int32_t count);
+    // Whole cards, for a batch that empties every group of them with their lines freed aside:
+    // CardGroupsAre tells whether the card has exactly `groups` groups and gives the last of them.
+    // FinishBatchCard finishes the card the batch deletion is on, as the next card's first emptied
+    // group does (its emptied groups go, and the card with them when it has none left). Then, on the
+    // calling thread and in the order the cards go, RemoveCardsFromChain takes each run of cards that
+    // follow one another on one date out of the chain and the buckets (CardModel::RemoveCardRun);
+    // FreeCardAside frees a card's groups, texts and record in that order after `previousGroup` and
+    // `previousCard` (the records freed just before them, the pools' free heads for the first),
+    // answering the last group, and cards of different calls may be freed on different threads at
+    // once (each call with a run of texts of its own); TakeCardsFreedAside makes the last group and
+    // card freed the heads of their free lists. The base is then as DeleteGroupLinesInBatch of each
+    // group in turn leaves it, except for the cards' sources (CardSources().Clear of each).
+    bool CardGroupsAre(const Card* card, int32_t groups, uint32_t& last) const;
+    void FinishBatchCard();
+    void RemoveCardsFromChain(Card* first, Card* last, int32_t count);
+    uint32_t FreeCardAside(Card* card, uint32_t previousGroup, uint32_t previousCard, MemFreeRun& texts);
+    void TakeCardsFreedAside(uint32_t lastGroup, int32_t groups, uint32_t lastCard, int32_t count);
     void EndLineDeletion();
 
     // Line accessors. Slots are dimensions minus 1 (0..DimsInUse()-1); out-of-range slots and value

@@ -572,23 +572,6 @@ void Base::BeginLineDeletion(const StampedText& stamp)
     cards.batchPredecessor = kNoRecord;
 }
 
-namespace {
-
-// Drops the empty groups of the batch's current card and stamps it when it is still there.
-void FinishBatchCard(Base& base, CardModel& cards)
-{
-    if (cards.batchCard == kNoRecord)
-        return;
-    Card* card = base.CardAt(cards.batchCard);
-    cards.batchCard = kNoRecord;
-    cards.batchGroup = kNoRecord;
-    cards.batchPredecessor = kNoRecord;
-    if (card && base.DropEmptyGroups(card) && card->SetChangeStamp(cards.batchStamp) < 0)
-        SetOutOfMemoryError();
-}
-
-}  // namespace
-
 void Base::DeleteLineInBatch(Card* card, CardGroup* group, CardLine* line)
 {
     CardLine* predecessor = nullptr;
@@ -601,7 +584,7 @@ void Base::DeleteLineInBatch(Card* card, CardGroup* group, CardLine* line)
             found = FindLinePredecessor(*this, group, nullptr, line, predecessor);
     } else {
         if (card->index != cards.batchCard) {
-            FinishBatchCard(*this, cards);
+            FinishBatchCard();
             cards.batchCard = card->index;
         }
         cards.batchGroup = group->index;
@@ -643,7 +626,7 @@ uint32_t Base::FreeGroupLinesAside(const CardGroup* group, uint32_t previous, in
 void Base::EmptyGroupInBatch(Card* card, CardGroup* group)
 {
     if (card->index != cards.batchCard) {
-        FinishBatchCard(*this, cards);
+        FinishBatchCard();
         cards.batchCard = card->index;
     }
     group->firstLine = kNoRecord;
@@ -658,9 +641,73 @@ void Base::TakeLinesFreedAside(uint32_t last, int32_t count)
         cards.linePool.TookFreed(last, count);
 }
 
+bool Base::CardGroupsAre(const Card* card, int32_t groups, uint32_t& last) const
+{
+    int32_t found = 0;
+    for (const CardGroup* group = FirstGroup(card); group; group = NextGroup(group)) {
+        if (++found > groups)
+            return false;
+        last = group->index;
+    }
+    return found == groups;
+}
+
+void Base::FinishBatchCard()
+{
+    // The batch's card is still there when its groups did not all go: it takes the change stamp.
+    if (cards.batchCard == kNoRecord)
+        return;
+    Card* card = CardAt(cards.batchCard);
+    cards.batchCard = kNoRecord;
+    cards.batchGroup = kNoRecord;
+    cards.batchPredecessor = kNoRecord;
+    if (card && DropEmptyGroups(card) && card->SetChangeStamp(cards.batchStamp) < 0)
+        SetOutOfMemoryError();
+}
+
+void Base::RemoveCardsFromChain(Card* first, Card* last, int32_t count)
+{
+    cards.RemoveCardRun(first, last, count);
+    cards.cardsChanged = true;
+}
+
+uint32_t Base::FreeCardAside(Card* card, uint32_t previousGroup, uint32_t previousCard, MemFreeRun& texts)
+{
+    // As DropEmptyGroups and DeleteCard leave them: emptied groups freed in their order, the card
+    // out of the chain with no texts.
+    for (CardGroup* group = FirstGroup(card); group;) {
+        CardGroup* next = NextGroup(group);
+        group->firstLine = kNoRecord;
+        group->lastLine = kNoRecord;
+        cards.groupPool.LinkFreed(group->index, previousGroup);
+        previousGroup = group->index;
+        group = next;
+    }
+    texts.Free(card->title);
+    card->title = nullptr;
+    if (card->extras != nullptr) {
+        texts.Free(card->extras->notes);
+        texts.Free(card->extras);
+        card->extras = nullptr;
+    }
+    card->firstGroup = kNoRecord;
+    card->prev = kNoRecord;
+    card->bucket = kNoRecord;
+    cards.cardPool.LinkFreed(card->index, previousCard);
+    return previousGroup;
+}
+
+void Base::TakeCardsFreedAside(uint32_t lastGroup, int32_t groups, uint32_t lastCard, int32_t count)
+{
+    if (groups > 0)
+        cards.groupPool.TookFreed(lastGroup, groups);
+    if (count > 0)
+        cards.cardPool.TookFreed(lastCard, count);
+}
+
 void Base::EndLineDeletion()
 {
-    FinishBatchCard(*this, cards);
+    FinishBatchCard();
     cards.batchTexts.Flush();
     cards.batchTextsOpen = false;
 }

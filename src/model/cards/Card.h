@@ -274,6 +274,10 @@ struct CardModel {
     [[nodiscard]] bool InsertCard(DateBucket* bucket, Card* card, int32_t wanted);
     // Takes a card out of the chain and its bucket; an emptied bucket is deleted.
     void RemoveCard(Card* card);
+    // Takes `count` cards that follow one another in the chain, all of one date, from `first` to
+    // `last`, out of the chain and their bucket, leaving the chain and the buckets as RemoveCard of
+    // each in turn does, but without touching the cards themselves (their links are the caller's).
+    void RemoveCardRun(Card* first, Card* last, int32_t count);
     Card* FindCardAtOrAfter(const CardKey& key) const;
     int32_t FindCardsInDateRange(const CardKey& from, const CardKey& to, Card*& first, Card*& end) const;
 

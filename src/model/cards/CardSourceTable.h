@@ -46,6 +46,8 @@ public:
     // The card gets the source text (added when new) and the number: what a card's "H" line holds.
     void Assign(uint32_t card, const char* text, int32_t length, int32_t number);
     void Clear(uint32_t card);
+    // Whether any card has had a source or a number stored (Clear of every card then changes nothing).
+    bool Empty() const { return sources.Count() == 0 && numbers.Count() == 0; }
     // The "H" line of a card in the cards section: ReadLine takes the source text and the number from
     // the reader's next two fields; WriteLine writes "H", the text and, when not 0, the number, each
     // after a separator, for a card that has a source.

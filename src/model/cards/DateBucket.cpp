@@ -194,6 +194,25 @@ void CardModel::RemoveCard(Card* card)
         DeleteBucket(bucket);
 }
 
+void CardModel::RemoveCardRun(Card* first, Card* last, int32_t count)
+{
+    // Taken one by one, every card of the run has the same card before it, and only the first can be
+    // the bucket's first or shorten the run of numbers from 1 (the others' numbers are higher).
+    DateBucket* bucket = BucketAt(first->bucket);
+    Card* before = CardAt(first->prev);
+    Card* after = CardAt(last->next);
+    before->next = after->index;
+    after->prev = before->index;
+    if (bucket->first == first->index)
+        bucket->first = after->bucket == bucket->index ? after->index : kNoRecord;
+    Card* runEnd = CardAt(bucket->runEnd);
+    if (runEnd && runEnd->number >= first->number)
+        bucket->runEnd = first->number > 1 ? before->index : kNoRecord;
+    bucket->count -= count;
+    if (bucket->count == 0)
+        DeleteBucket(bucket);
+}
+
 Card* CardModel::FindCardAtOrAfter(const CardKey& key) const
 {
     DateBucket* bucket = FindBucketAtOrBefore(key.date);

@@ -18,6 +18,7 @@
 #include "foundation/numbers/PackedDate.h"
 #include "foundation/strings/HeapText.h"
 #include "model/cards/Card.h"
+#include "analysis/batch/BatchLineSource.h"
 #include "synthetic/EveryLineSource.h"
 
 namespace vek {
@@ -431,17 +432,10 @@ std::vector<std::string> PlainSummaries(Base& base, const RandomRun& run)
     return out;
 }
 
-// Random bases whose amounts carry more decimals than a sum's rounding removes, or are so large that
-// cents get lost, so that a sum added in another order shows in its last bits, and bases of plain
-// cents, which may be added in any order: aggregated on 1, 2 and 8 threads they save as text byte
-// for byte alike, and their summaries are the plain sort-and-merge ones bit for bit. Guards against a faster
-// grouping that reorders lines of one key, and against threads that change what is saved. The keys
-// are made in blocks of 97 lines shared out 13 lines a task, so that the threads' shares meet
-// within periods and within keys' runs.
-// The line records a run freed, from the free list's head: the order the next lines made take them.
-std::vector<uint32_t> FreeLines(const Base& base)
+// The records of a pool a run freed, from the free list's head: the order the next records made take
+// them.
+std::vector<uint32_t> FreeRecords(const RecordPool& pool)
 {
-    const RecordPool& pool = base.CardRecords().linePool;
     std::vector<uint32_t> free;
     for (uint32_t at = pool.FreeHead(); at != kNoRecord && free.size() <= size_t(pool.ElementCount());
          at = pool.Get<PoolRecordHeader>(at)->next)
@@ -449,11 +443,34 @@ std::vector<uint32_t> FreeLines(const Base& base)
     return free;
 }
 
+// What the records of a base hold beyond what its text shows: the free lists of lines, groups and
+// cards, and every date's bucket with its first card and the end of its run of numbers from 1.
+std::vector<std::vector<uint32_t>> RecordState(const Base& base)
+{
+    const CardModel& cards = base.CardRecords();
+    std::vector<std::vector<uint32_t>> state = {FreeRecords(cards.linePool), FreeRecords(cards.groupPool),
+                                                FreeRecords(cards.cardPool), FreeRecords(cards.bucketPool), {}};
+    const DateBucket* end = cards.EndNode();
+    for (const DateBucket* bucket = cards.BucketAt(end->next); bucket != end; bucket = cards.BucketAt(bucket->next))
+        state.back().insert(state.back().end(), {bucket->index, bucket->date, uint32_t(bucket->count), bucket->first, bucket->runEnd});
+    return state;
+}
+
+// Random bases whose amounts carry more decimals than a sum's rounding removes, or are so large that
+// cents get lost, so that a sum added in another order shows in its last bits, and bases of plain
+// cents, which may be added in any order: aggregated on 1, 2 and 8 threads they save as text byte
+// for byte alike, and their summaries are the plain sort-and-merge ones bit for bit. Guards against a faster
+// grouping that reorders lines of one key, and against threads that change what is saved. The keys
+// are made in blocks of 97 lines shared out 13 lines a task, so that the threads' shares meet
+// within periods and within keys' runs.
 TEST(CardAggregationRandomTest, SummariesAreThePlainOnesOnEveryThreadCount)
 {
     CardAggregation::SetKeyBlockLines(97, 13);
+    // The lines of 23 cards given whole are collected at a time, 3 cards a task at least.
+    CardAggregation::SetPendingCards(23, 3);
     // The commit's blocks of 37 groups, 5 a task at least: the workers free the lines of several
-    // blocks, and blocks with a group that keeps a line (each card's own summary) are taken in turn.
+    // blocks and the cards inside them, runs of cards broken by the summaries leave the chain, and
+    // blocks with a group that keeps a line (each card's own summary) are taken in turn.
     BatchChange::SetCommitBlockGroups(37, 5);
     const RandomRun runs[] = {
         {AggregatePeriod::Months, true, true, true, Amounts::ManyDecimals},
@@ -470,7 +487,7 @@ TEST(CardAggregationRandomTest, SummariesAreThePlainOnesOnEveryThreadCount)
         for (const RandomRun& run : runs) {
             SCOPED_TRACE(testing::Message() << "seed " << seed << ", period " << int32_t(run.period));
             std::vector<std::string> expected;
-            std::vector<uint32_t> expectedFree;
+            std::vector<std::vector<uint32_t>> expectedRecords;
             batchtest::SavedForms firstSaved;
             for (int32_t threads : kThreadCounts) {
                 SCOPED_TRACE(threads);
@@ -508,20 +525,25 @@ TEST(CardAggregationRandomTest, SummariesAreThePlainOnesOnEveryThreadCount)
                 aggregation.SetSkipLineTexts(run.skipLineTexts);
                 aggregation.SetSkipZeroLines(run.skipZeroLines);
                 aggregation.SetChangeStamp(FixtureStamp());
-                EveryLineSource source(base);
+                // Line by line, and whole cards (their lines collected on the workers).
+                EveryLineSource everyLine(base);
+                BaseLineSource wholeCards(base, "cards");
+                BatchLineSource& source = seed == 1 ? static_cast<BatchLineSource&>(everyLine) : wholeCards;
                 AnalysisHost host;
                 ASSERT_TRUE(aggregation.Run(source, host));
                 EXPECT_EQ(AllLineTexts(base), expected);
                 ExpectSavedAsOnOneThread(base, threads, firstSaved);
-                // The records go back in the order one thread gives them back.
+                // The records go back in the order one thread gives them back, and the dates keep
+                // what one thread leaves them.
                 if (threads == kThreadCounts[0])
-                    expectedFree = FreeLines(base);
+                    expectedRecords = RecordState(base);
                 else
-                    EXPECT_EQ(FreeLines(base), expectedFree);
+                    EXPECT_EQ(RecordState(base), expectedRecords);
             }
         }
     }
     CardAggregation::SetKeyBlockLines(0, 0);
+    CardAggregation::SetPendingCards(0, 0);
     BatchChange::SetCommitBlockGroups(0, 0);
 }
 

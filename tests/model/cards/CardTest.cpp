@@ -459,6 +459,83 @@ TEST_F(CardTest, BatchDeletionDropsEmptiedGroupsAndStampsEachCard)
     ExpectChainConsistent(base);
 }
 
+// Cards taken out of the chain a run at a time and freed aside leave the records as deleting each in
+// turn does: the chain, every date's first card, count and run end from number 1, and the free lists
+// of cards and groups. Runs start on numbers 1, 2 and later, end dates and empty them.
+TEST(CardRunTest, CardsFreedAsideAreThoseDeletedInTurn)
+{
+    auto build = [](Base& base) {
+        SyntheticRandom random(77);
+        for (int32_t day = 0; day < 12; ++day) {
+            const PackedDate date = DayNumberToPackedDate(PackedDateToDayNumber(kDay1) + day);
+            for (int32_t k = 0; k < 9; ++k) {
+                CardKey key{date, random.Below(4) == 0 ? 3 + random.Below(20) : 0};
+                Card* card = base.CreateCard(key);
+                ASSERT_NE(card, nullptr);
+                SetHeapTextFromBytes(card->title, "title", k % 3 == 0 ? 5 : 0);
+                for (int32_t g = 0; g < k % 3; ++g)
+                    ASSERT_NE(base.FindOrAddGroup(card, g), nullptr);
+            }
+        }
+    };
+    Base aside{FilePath(), 1};
+    Base inTurn{FilePath(), 1};
+    build(aside);
+    build(inTurn);
+    // Runs of cards that follow one another on one date, in chain order, some dates whole.
+    std::vector<std::vector<uint32_t>> runs;
+    SyntheticRandom random(5);
+    for (Card* card = aside.FirstCard(); card != aside.ChainEnd();) {
+        std::vector<uint32_t> run;
+        const uint32_t bucket = card->bucket;
+        const int32_t length = random.Below(3) == 0 ? 100 : random.Below(4);
+        for (; card != aside.ChainEnd() && card->bucket == bucket && int32_t(run.size()) < length;
+             card = aside.NextCard(card))
+            run.push_back(card->index);
+        if (!run.empty())
+            runs.push_back(run);
+        while (card != aside.ChainEnd() && random.Below(2) == 0)
+            card = aside.NextCard(card);
+    }
+    ASSERT_GT(runs.size(), size_t(10));
+    uint32_t lastGroup = aside.CardRecords().groupPool.FreeHead();
+    uint32_t lastCard = aside.CardRecords().cardPool.FreeHead();
+    int32_t groups = 0;
+    int32_t cards = 0;
+    for (const std::vector<uint32_t>& run : runs)
+        aside.RemoveCardsFromChain(aside.CardAt(run.front()), aside.CardAt(run.back()), int32_t(run.size()));
+    MemFreeRun texts;
+    for (const std::vector<uint32_t>& run : runs) {
+        for (uint32_t index : run) {
+            for (const CardGroup* group = aside.FirstGroup(aside.CardAt(index)); group; group = aside.NextGroup(group))
+                ++groups;
+            lastGroup = aside.FreeCardAside(aside.CardAt(index), lastGroup, lastCard, texts);
+            lastCard = index;
+            ++cards;
+            inTurn.DeleteCard(inTurn.CardAt(index));
+        }
+    }
+    texts.Flush();
+    aside.TakeCardsFreedAside(lastGroup, groups, lastCard, cards);
+    ExpectChainConsistent(aside);
+    EXPECT_EQ(ChainKeys(aside), ChainKeys(inTurn));
+    auto records = [](const Base& base) {
+        const CardModel& model = base.CardRecords();
+        std::vector<uint32_t> state;
+        for (const RecordPool* pool : {&model.cardPool, &model.groupPool, &model.bucketPool}) {
+            state.insert(state.end(), {uint32_t(pool->LiveCount()), uint32_t(pool->FreeCount())});
+            for (uint32_t at = pool->FreeHead(); at != kNoRecord && state.size() < 10000;
+                 at = pool->Get<PoolRecordHeader>(at)->next)
+                state.push_back(at);
+        }
+        const DateBucket* end = model.EndNode();
+        for (const DateBucket* b = model.BucketAt(end->next); b != end; b = model.BucketAt(b->next))
+            state.insert(state.end(), {b->index, uint32_t(b->count), b->first, b->runEnd});
+        return state;
+    };
+    EXPECT_EQ(records(aside), records(inTurn));
+}
+
 TEST_F(CardTest, ChangeStamps)
 {
     auto stampOf = [](int32_t minute, const char* code) {
