@@ -1,6 +1,6 @@
 # Desktop scenarios of the analysis windows' selection pages, their table pages, deleting the lines a
-# lines window lists, and the time axis of a quarterly time-functions chart. Sourced by scenarios.sh,
-# whose helpers they use.
+# lines window lists, summarizing the cards a cards window lists, and the time axis of a quarterly
+# time-functions chart. Sourced by scenarios.sh, whose helpers they use.
 
 # Points of a cards or lines window: the outline's nodes (a row every 18 pixels from the first, the
 # selection page) and, on the selection page, the to-date row beside its caption.
@@ -85,6 +85,38 @@ scenario_lines_window_deletes_its_lines() {
   save_base_holding "ABC" || return 1
   grep -q "^lines" "$dir/summary.txt" || { fail "the saved base reads back without lines"; return 1; }
   [ "$(awk '/^lines/ {print $2}' "$dir/summary.txt")" -lt 76 ] || fail "the saved base has as many lines as before"
+}
+
+# "Sales by card" summarized by month with Base > Summarize Cards: the dialog comes, its period popup
+# chosen by mouse, runs from its default button (its progress bar stepped a key's lines at a time) and
+# goes; vek lives on, and the saved base, read again, has a summary card for each month with sales
+# and no more lines than the 76 it had. In the dialog: the period popup of its first page.
+readonly summaryPeriodPopup="158 45"
+scenario_cards_window_summarizes_its_cards() {
+  local before dialog
+  start --user ABC || return 1
+  open_sales_by_card || return 1
+  before=$(windows)
+  menu 3 Down Up Up Up Up Up Up Up Up Up Up Up Return  # Base > Summarize Cards, the item before Delete Cards
+  dialog=$(wait_new_window "$before") || { fail "Summarize Cards opened no dialog"; return 1; }
+  "$shot" "$dir/dialog.png" 2>/dev/null
+  click_in "$dialog" "$summaryPeriodPopup"
+  keys Up Up Up Up Up Up Up Return  # From the source card past the weeks and days to months
+  sleep 0.5
+  "$shot" "$dir/months.png" 2>/dev/null
+  activate "$dialog"
+  keys Return  # Summarize Cards, the default button
+  for _ in $(seq 1 100); do
+    windows | grep -qx "$dialog" || break
+    sleep 0.1
+  done
+  windows | grep -qx "$dialog" && { fail "the dialog stayed after its run"; return 1; }
+  alive || { fail "vek died summarizing the cards"; return 1; }
+  "$shot" "$dir/summarized.png" 2>/dev/null
+  save_base_holding "ABC" || return 1
+  # The sales lines it lists went into a card for each month (each source card keeps its other lines).
+  [ "$(awk '/^cards/ {print $2}' "$dir/summary.txt")" -gt 33 ] || fail "the saved base has no summary cards"
+  [ "$(awk '/^lines/ {print $2}' "$dir/summary.txt")" -le 76 ] || fail "the saved base has more lines than before"
 }
 
 # "Sales by month" by quarters: the period popup of its Options page set to quarters, calculated (the
