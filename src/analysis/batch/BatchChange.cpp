@@ -652,7 +652,8 @@ void BatchChange::DeleteInnerCardsAside(int32_t tasks, size_t from, size_t count
     try {
         RunTasks(tasks, freeShare);
     } catch (...) {
-        // The tasks cannot fail; were the threads not to be had, every share is freed here, in order.
+        // The tasks cannot fail, so nothing ran when this throws (memory short for the call itself):
+        // every share is freed here, in order.
         for (int32_t task = 0; task < tasks; ++task)
             freeShare(task);
     }
