@@ -1,7 +1,6 @@
 #include "analysis/CardScan.h"
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "foundation/memory/PagedArray.h"
+#include "foundation/services/SizeHook.h"
 #include "model/base/Base.h"
 #include "model/cards/Card.h"
 #include "model/cards/RecordPool.h"
@@ -24,7 +24,7 @@ namespace {
 constexpr int32_t kCardsPerRun = 2048;
 constexpr int32_t kRunsPerThread = 4;
 
-std::atomic<int32_t> cardsPerRunHook{0};
+SizeHook cardsPerRun(kCardsPerRun);
 
 // The hand-over between the workers that scan runs and the calling thread that takes them: a run may
 // be scanned once the run `slots` before it was taken, so that it finds its slot free.
@@ -133,13 +133,9 @@ private:
 
 int32_t ScanRunSlots() { return std::max(WorkerThreadCount(), 1) * kRunsPerThread; }
 
-int32_t ScanCardsPerRun()
-{
-    int32_t hook = cardsPerRunHook.load(std::memory_order_relaxed);
-    return hook > 0 ? hook : kCardsPerRun;
-}
+int32_t ScanCardsPerRun() { return int32_t(cardsPerRun.Now()); }
 
-void SetScanCardsPerRun(int32_t cards) { cardsPerRunHook.store(std::max(cards, 0), std::memory_order_relaxed); }
+void SetScanCardsPerRun(int32_t cards) { cardsPerRun.Set(cards); }
 
 CardRuns CutCardRuns(const Base& base, Card* first, Card* stop, size_t perRun)
 {

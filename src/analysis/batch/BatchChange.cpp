@@ -3,13 +3,13 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "analysis/CardScan.h"
 #include "foundation/memory/BlockAllocator.h"
+#include "foundation/services/SizeHook.h"
 #include "foundation/messages/Assert.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/strings/CString.h"
@@ -24,20 +24,8 @@ namespace {
 // the workers), a share of at least this many groups a task.
 constexpr size_t kCommitBlockGroups = size_t(1) << 16;
 constexpr size_t kCommitTaskGroups = 1024;
-std::atomic<int32_t> commitBlockGroupsHook{0};
-std::atomic<int32_t> commitTaskGroupsHook{0};
-
-size_t CommitBlockGroupsNow()
-{
-    const int32_t hook = commitBlockGroupsHook.load(std::memory_order_relaxed);
-    return hook > 0 ? size_t(hook) : kCommitBlockGroups;
-}
-
-size_t CommitTaskGroupsNow()
-{
-    const int32_t hook = commitTaskGroupsHook.load(std::memory_order_relaxed);
-    return hook > 0 ? size_t(hook) : kCommitTaskGroups;
-}
+SizeHook commitBlockGroups(kCommitBlockGroups);
+SizeHook commitTaskGroups(kCommitTaskGroups);
 
 }  // namespace
 
@@ -447,7 +435,7 @@ void BatchChange::Commit(const StampedText& stamp)
     // groups that all go whole has its line records freed on the workers (their reading there made
     // every write of this thread to them wait), the groups and cards here.
     base.BeginLineDeletion(stamp);
-    const size_t blockGroups = CommitBlockGroupsNow();
+    const size_t blockGroups = commitBlockGroups.Now();
     const bool aside = WorkerThreadCount() > 1 && base.CanFreeLinesAside();
     for (size_t from = 0; from < deletionGroups.size(); from += blockGroups) {
         const size_t to = std::min(deletionGroups.size(), from + blockGroups);
@@ -500,7 +488,7 @@ bool BatchChange::DeleteWholeGroupsAside(size_t from, size_t to)
 {
     const size_t count = to - from;
     const int32_t tasks = int32_t(std::min({size_t(kMostCommitTasks), size_t(WorkerThreadCount()) * 4,
-                                            count / CommitTaskGroupsNow()}));
+                                            count / commitTaskGroups.Now()}));
     if (tasks < 2)
         return false;
     // The cards between the block's first and last go whole when each has its groups one after
@@ -668,8 +656,8 @@ void BatchChange::DeleteInnerCardsAside(int32_t tasks, size_t from, size_t count
 
 void BatchChange::SetCommitBlockGroups(int32_t blockGroups, int32_t taskGroups)
 {
-    commitBlockGroupsHook.store(blockGroups, std::memory_order_relaxed);
-    commitTaskGroupsHook.store(taskGroups, std::memory_order_relaxed);
+    commitBlockGroups.Set(blockGroups);
+    commitTaskGroups.Set(taskGroups);
 }
 
 void BatchChange::RollBack()

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -15,6 +14,7 @@
 #include "analysis/batch/BatchLineSource.h"
 #include "analysis/batch/DimensionWindowServices.h"
 #include "foundation/memory/BlockAllocator.h"
+#include "foundation/services/SizeHook.h"
 #include "foundation/memory/CallbackSort.h"
 #include "foundation/memory/Hash.h"
 #include "foundation/messages/LocalizedText.h"
@@ -60,34 +60,10 @@ constexpr size_t kPendingTaskCards = 2048;
 constexpr size_t kKeyBlockLines = size_t(1) << 19;
 constexpr size_t kKeyTaskLines = 4096;
 
-std::atomic<int32_t> keyBlockLinesHook{0};
-std::atomic<int32_t> keyTaskLinesHook{0};
-std::atomic<int32_t> pendingCardsHook{0};
-std::atomic<int32_t> pendingTaskCardsHook{0};
-
-size_t PendingCardsNow()
-{
-    int32_t hook = pendingCardsHook.load(std::memory_order_relaxed);
-    return hook > 0 ? size_t(hook) : kPendingCards;
-}
-
-size_t PendingTaskCardsNow()
-{
-    int32_t hook = pendingTaskCardsHook.load(std::memory_order_relaxed);
-    return hook > 0 ? size_t(hook) : kPendingTaskCards;
-}
-
-size_t KeyBlockLinesNow()
-{
-    int32_t hook = keyBlockLinesHook.load(std::memory_order_relaxed);
-    return hook > 0 ? size_t(hook) : kKeyBlockLines;
-}
-
-size_t KeyTaskLinesNow()
-{
-    int32_t hook = keyTaskLinesHook.load(std::memory_order_relaxed);
-    return hook > 0 ? size_t(hook) : kKeyTaskLines;
-}
+SizeHook keyBlockLines(kKeyBlockLines);
+SizeHook keyTaskLines(kKeyTaskLines);
+SizeHook pendingCardsAtOnce(kPendingCards);
+SizeHook pendingTaskCards(kPendingTaskCards);
 
 struct AggregateKeyword {
     const char* word;
@@ -172,14 +148,14 @@ std::string AggregateDateDigits(PackedDate date)
 
 void CardAggregation::SetKeyBlockLines(int32_t blockLines, int32_t taskLines)
 {
-    keyBlockLinesHook.store(std::max(blockLines, 0), std::memory_order_relaxed);
-    keyTaskLinesHook.store(std::max(taskLines, 0), std::memory_order_relaxed);
+    keyBlockLines.Set(blockLines);
+    keyTaskLines.Set(taskLines);
 }
 
 void CardAggregation::SetPendingCards(int32_t cards, int32_t taskCards)
 {
-    pendingCardsHook.store(std::max(cards, 0), std::memory_order_relaxed);
-    pendingTaskCardsHook.store(std::max(taskCards, 0), std::memory_order_relaxed);
+    pendingCardsAtOnce.Set(cards);
+    pendingTaskCards.Set(taskCards);
 }
 
 CardAggregation::CardAggregation(Base& base) : base(base)
@@ -368,7 +344,7 @@ bool CardAggregation::WholeCard(const Base&, Card* card)
     if (!EnterCard(card))
         return false;
     pendingCards.push_back(card->index);
-    return pendingCards.size() < PendingCardsNow() || CollectPendingCards();
+    return pendingCards.size() < pendingCardsAtOnce.Now() || CollectPendingCards();
 }
 
 bool CardAggregation::EnterCard(const Card* card)
@@ -428,7 +404,7 @@ bool CardAggregation::CollectPendingCards()
     if (failed || pendingCards.empty())
         return !failed;
     const size_t cards = pendingCards.size();
-    const int32_t tasks = int32_t(std::clamp<size_t>(cards / PendingTaskCardsNow(), 1,
+    const int32_t tasks = int32_t(std::clamp<size_t>(cards / pendingTaskCards.Now(), 1,
                                                      size_t(std::max(WorkerThreadCount(), 1)) * kKeyTasksPerThread));
     auto first = [&](int32_t task) { return cards * size_t(task) / size_t(tasks); };
     pendingStarts.resize(cards + 1);
@@ -707,12 +683,12 @@ bool CardAggregation::GroupLines(uint32_t& keyCount)
     // thread then files the shares' keys in the order of the lines, so that keys are numbered and
     // counted as on one thread. On one thread, and for a round too small to share, the lines go
     // straight into the period's keys, added in the order they came.
-    const size_t round = std::min(n, KeyBlockLinesNow());
+    const size_t round = std::min(n, keyBlockLines.Now());
     const int32_t threads = std::max(WorkerThreadCount(), 1);
     for (size_t roundStart = 0; roundStart < n; roundStart += round) {
         const size_t count = std::min(round, n - roundStart);
         const int32_t tasks = threads == 1 ? 1
-            : int32_t(std::min<size_t>(size_t(threads) * kKeyTasksPerThread, count / KeyTaskLinesNow()));
+            : int32_t(std::min<size_t>(size_t(threads) * kKeyTasksPerThread, count / keyTaskLines.Now()));
         if (tasks <= 1) {
             GroupShare(roundStart, roundStart + count, keys);
             if (!MarkSources(roundStart, roundStart + count))

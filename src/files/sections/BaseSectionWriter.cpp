@@ -17,6 +17,7 @@
 #include "foundation/memory/BitSet.h"
 #include "foundation/memory/HandOver.h"
 #include "foundation/numbers/CardKey.h"
+#include "foundation/services/SizeHook.h"
 #include "foundation/numbers/DateTime.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/strings/String.h"
@@ -46,13 +47,9 @@ constexpr int32_t kLongTextSplitBytes = 4208;
 constexpr int32_t kCardsPerPiece = 1024;
 constexpr int32_t kPiecesPerThread = 4;
 
-std::atomic<int32_t> cardsPerPieceHook{0};
+SizeHook cardsPerPiece(kCardsPerPiece);
 
-int32_t CardsPerSavePiece()
-{
-    int32_t hook = cardsPerPieceHook.load(std::memory_order_relaxed);
-    return hook > 0 ? hook : kCardsPerPiece;
-}
+int32_t CardsPerSavePiece() { return int32_t(cardsPerPiece.Now()); }
 
 // One piece of the "##Cards" section, written apart and then joined to the file in card order.
 class PieceWriter final : public TextWriter {
@@ -678,6 +675,6 @@ void WriteCardsSection(Base& base, TextWriter& writer, const SaveSettings& setti
     SectionWriter(base, writer, settings).WriteCards();
 }
 
-void SetSaveCardsPerPiece(int32_t cards) { cardsPerPieceHook.store(std::max(cards, 0), std::memory_order_relaxed); }
+void SetSaveCardsPerPiece(int32_t cards) { cardsPerPiece.Set(cards); }
 
 }  // namespace vek

@@ -176,22 +176,10 @@ bool CardModel::InsertCard(DateBucket* bucket, Card* card, int32_t wanted)
 
 void CardModel::RemoveCard(Card* card)
 {
-    DateBucket* bucket = BucketAt(card->bucket);
-    Card* before = CardAt(card->prev);
-    Card* after = CardAt(card->next);
-    before->next = after->index;
-    after->prev = before->index;
-    if (bucket->first == card->index)
-        bucket->first = after->bucket == bucket->index ? after->index : kNoRecord;
-    Card* runEnd = CardAt(bucket->runEnd);
-    if (runEnd && runEnd->number >= card->number)
-        bucket->runEnd = card->number > 1 ? before->index : kNoRecord;
-    --bucket->count;
+    RemoveCardRun(card, card, 1);
     card->next = kNoRecord;
     card->prev = kNoRecord;
     card->bucket = kNoRecord;
-    if (bucket->count == 0)
-        DeleteBucket(bucket);
 }
 
 void CardModel::RemoveCardRun(Card* first, Card* last, int32_t count)
