@@ -9,9 +9,9 @@
 
 #include "analysis/CardScan.h"
 #include "foundation/memory/BlockAllocator.h"
-#include "foundation/services/SizeHook.h"
 #include "foundation/messages/Assert.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/services/SizeHook.h"
 #include "foundation/strings/CString.h"
 #include "model/base/Base.h"
 #include "platform/WorkerThreads.h"
