@@ -503,40 +503,82 @@ bool BatchChange::DeleteWholeGroupsAside(size_t from, size_t to)
         --innerTo;
     CommitShares shares{};
     bool cardsWhole = innerFrom < innerTo;
+    // Lines without texts to free are linked for the free list as they are checked: their records are
+    // read once, where a pass to check them and one to link them read 280 MB twice at 10M lines. A
+    // block with a group that keeps a line gets its links back.
+    const bool linkWhileChecking = !base.HoldsLineTexts();
+    const std::span<const uint64_t> marks(deletedLines);
+    for (int32_t task = 0; task < tasks; ++task)
+        shares[size_t(task)].linkedEnd = ShareStart(from, count, tasks, task);
     try {
-        // Nothing changes until every group of the block is known to go whole, its card there.
+        // Nothing else changes until every group of the block is known to go whole, its card there.
         RunTasks(tasks, [&](int32_t task) {
             CommitShare& share = shares[size_t(task)];
+            uint32_t previous = kNoRecord;  // the share's first line is linked to the share before later
             for (size_t i = ShareStart(from, count, tasks, task); i < ShareStart(from, count, tasks, task + 1); ++i) {
                 const Card* card = base.CardAt(deletionGroups[i].card);
-                const int32_t lines = card != nullptr && card->bucket != kNoRecord
-                    ? WholeGroupLines(base.GroupAt(deletionGroups[i].group), share.last) : -1;
-                if (lines < 0) {
+                if (card == nullptr || card->bucket == kNoRecord) {
                     share.whole = false;
                     return;
                 }
-                share.lines += lines;
+                const CardGroup* group = base.GroupAt(deletionGroups[i].group);
+                if (linkWhileChecking) {
+                    const int32_t before = share.lines;
+                    const uint32_t stays = base.LinkMarkedGroupLines(group, marks, previous, share.lines);
+                    if (share.first == kNoRecord && share.lines > before)
+                        share.first = group->firstLine;
+                    if (stays != kNoRecord || share.lines == before) {
+                        share.whole = false;
+                        if (share.lines > before) {
+                            share.partialLast = previous;
+                            share.stays = stays;
+                        }
+                        return;
+                    }
+                    share.last = previous;
+                    share.linkedEnd = i + 1;
+                } else {
+                    const int32_t lines = WholeGroupLines(group, share.last);
+                    if (lines < 0) {
+                        share.whole = false;
+                        return;
+                    }
+                    share.lines += lines;
+                }
                 if (cardsWhole && share.cardsWhole && StartsInnerCard(i, innerFrom, innerTo))
                     FindInnerCard(i, innerFrom, innerTo, share);
             }
         });
+        bool whole = true;
         for (int32_t task = 0; task < tasks; ++task) {
-            if (!shares[size_t(task)].whole)
-                return false;
+            whole = whole && shares[size_t(task)].whole;
             cardsWhole = cardsWhole && shares[size_t(task)].cardsWhole;
+        }
+        if (!whole) {
+            if (linkWhileChecking)
+                UnlinkCheckedLines(tasks, from, count, shares);
+            return false;
         }
         // The lines go on the free list in the order of the groups: a share's first follows the last
         // line of the share before it.
         const uint32_t head = base.CardRecords().linePool.FreeHead();
-        RunTasks(tasks, [&](int32_t task) {
-            uint32_t previous = task == 0 ? head : shares[size_t(task - 1)].last;
-            int32_t freed = 0;
-            for (size_t i = ShareStart(from, count, tasks, task); i < ShareStart(from, count, tasks, task + 1); ++i)
-                previous = base.FreeGroupLinesAside(base.GroupAt(deletionGroups[i].group), previous, freed);
-        });
+        if (linkWhileChecking) {
+            for (int32_t task = 0; task < tasks; ++task)
+                base.LinkFreedLine(shares[size_t(task)].first, task == 0 ? head : shares[size_t(task - 1)].last);
+        } else {
+            RunTasks(tasks, [&](int32_t task) {
+                uint32_t previous = task == 0 ? head : shares[size_t(task - 1)].last;
+                int32_t freed = 0;
+                for (size_t i = ShareStart(from, count, tasks, task); i < ShareStart(from, count, tasks, task + 1); ++i)
+                    previous = base.FreeGroupLinesAside(base.GroupAt(deletionGroups[i].group), previous, freed);
+            });
+        }
     } catch (...) {
-        // Only links of lines that go and their texts were written: deleting them in turn writes the
-        // same links again.
+        // Only links of lines that go and their texts were written. Lines linked as they were checked
+        // get their group links back; links written by the pass that frees lines with texts are
+        // written again when they are deleted in turn.
+        if (linkWhileChecking)
+            UnlinkCheckedLines(tasks, from, count, shares);
         return false;
     }
     int32_t lines = 0;
@@ -556,6 +598,19 @@ bool BatchChange::DeleteWholeGroupsAside(size_t from, size_t to)
     }
     base.TakeLinesFreedAside(shares[size_t(tasks - 1)].last, lines);
     return true;
+}
+
+void BatchChange::UnlinkCheckedLines(int32_t tasks, size_t from, size_t count, const CommitShares& shares)
+{
+    for (int32_t task = 0; task < tasks; ++task) {
+        const CommitShare& share = shares[size_t(task)];
+        for (size_t i = ShareStart(from, count, tasks, task); i < share.linkedEnd; ++i) {
+            const CardGroup* group = base.GroupAt(deletionGroups[i].group);
+            base.UnlinkGroupLines(group, group->lastLine, kNoRecord);
+        }
+        if (share.partialLast != kNoRecord)
+            base.UnlinkGroupLines(base.GroupAt(deletionGroups[share.linkedEnd].group), share.partialLast, share.stays);
+    }
 }
 
 void BatchChange::FindInnerCard(size_t i, size_t innerFrom, size_t innerTo, CommitShare& share) const

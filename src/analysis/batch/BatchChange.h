@@ -173,6 +173,13 @@ private:
         uint32_t last = kNoRecord;  // the last line of its groups
         int32_t lines = 0;
         bool whole = true;
+        // Lines linked as they are checked (a base without line texts): the first one linked, whose
+        // link to the share before is made afterwards; the end of the groups linked whole; in the
+        // group that keeps a line, the last line linked before it and the line that stays.
+        uint32_t first = kNoRecord;
+        size_t linkedEnd = 0;
+        uint32_t partialLast = kNoRecord;
+        uint32_t stays = kNoRecord;
         bool cardsWhole = true;
         int32_t cards = 0;
         int32_t groups = 0;
@@ -199,6 +206,8 @@ private:
     {
         return i >= innerFrom && i < innerTo && (i == innerFrom || deletionGroups[i].card != deletionGroups[i - 1].card);
     }
+    // Gives the lines of the groups the shares linked as they checked them their group links back.
+    void UnlinkCheckedLines(int32_t tasks, size_t from, size_t count, const CommitShares& shares);
     // What a check task learns of the card whose first group is entry i (StartsInnerCard).
     void FindInnerCard(size_t i, size_t innerFrom, size_t innerTo, CommitShare& share) const;
     // The cards of a block between innerFrom and innerTo, all going whole, once the card the batch

@@ -428,6 +428,18 @@ public:
     // head of the free list. Only without a line index map (CanFreeLinesAside).
     bool CanFreeLinesAside() const { return LineIndexMap() == nullptr; }
     uint32_t FreeGroupLinesAside(const CardGroup* group, uint32_t previous, int32_t& count);
+    // The same in one pass with the test whether the lines go, for a base whose lines have no texts
+    // (HoldsLineTexts false): the group's lines are linked as freed after `previous` while each is
+    // marked in `marks` (line i is bit i % 64 of word i / 64), and `previous` becomes the last one
+    // linked. The answer is the line that stays (kNoRecord when every line went); the lines linked
+    // before it get their group links back from UnlinkGroupLines(group, last linked, that line), and
+    // a whole group's from UnlinkGroupLines(group, its last line, kNoRecord).
+    bool HoldsLineTexts() const { return cards.lineTexts.Count() > 0; }
+    uint32_t LinkMarkedGroupLines(const CardGroup* group, std::span<const uint64_t> marks, uint32_t& previous,
+                                  int32_t& count);
+    void UnlinkGroupLines(const CardGroup* group, uint32_t lastLinked, uint32_t following);
+    // The freed line's free-list link becomes `previous` (the first line of a share linked apart).
+    void LinkFreedLine(uint32_t line, uint32_t previous) { cards.linePool.LinkFreed(line, previous); }
     void EmptyGroupInBatch(Card* card, CardGroup* group);
     void TakeLinesFreedAside(uint32_t last, int32_t count);
     // Whole cards, for a batch that empties every group of them with their lines freed aside:

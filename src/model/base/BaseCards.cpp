@@ -623,6 +623,36 @@ uint32_t Base::FreeGroupLinesAside(const CardGroup* group, uint32_t previous, in
     return previous;
 }
 
+uint32_t Base::LinkMarkedGroupLines(const CardGroup* group, std::span<const uint64_t> marks, uint32_t& previous,
+                                    int32_t& count)
+{
+    for (CardLine* line = FirstLine(group); line;) {
+        const uint32_t index = line->index;
+        if (size_t(index >> 6) >= marks.size() || (marks[index >> 6] >> (index & 63) & 1) == 0)
+            return index;
+        CardLine* next = NextLine(line);
+        line->next = previous;
+        previous = index;
+        ++count;
+        line = next;
+    }
+    return kNoRecord;
+}
+
+void Base::UnlinkGroupLines(const CardGroup* group, uint32_t lastLinked, uint32_t following)
+{
+    // The linked lines point back to the line freed before each: walked back from the last, each
+    // points on to the one after it again.
+    for (CardLine* line = LineAt(lastLinked); line;) {
+        CardLine* before = LineAt(line->next);
+        line->next = following;
+        if (line->index == group->firstLine)
+            return;
+        following = line->index;
+        line = before;
+    }
+}
+
 void Base::EmptyGroupInBatch(Card* card, CardGroup* group)
 {
     if (card->index != cards.batchCard) {

@@ -56,15 +56,15 @@ inline std::string SavedBytes(Base& base, bool asText = false)
     return bytes;
 }
 
-// A generated base with line texts and two value fields, from 20 December 2023, unattended; false
-// when it could not be made.
-inline bool BuildRandomBase(Base& base, SyntheticBaseOptions options)
+// A generated base with two value fields and, unless asked not to, line texts, from 20 December 2023,
+// unattended; false when it could not be made.
+inline bool BuildRandomBase(Base& base, SyntheticBaseOptions options, bool lineTexts = true)
 {
     ClearError();
     base.SetUnattended(true);
     options.valuesPerLine = 2;
     options.firstDate = MakePackedDate(2023, 12, 20);
-    options.lineTexts = true;
+    options.lineTexts = lineTexts;
     return BuildSyntheticBase(base, options);
 }
 

@@ -492,8 +492,9 @@ TEST(CardAggregationRandomTest, SummariesAreThePlainOnesOnEveryThreadCount)
             for (int32_t threads : kThreadCounts) {
                 SCOPED_TRACE(threads);
                 Base base(FilePath(), 1);
+                // Seed 2's lines have no texts: the commit links them for the free list as it checks them.
                 ASSERT_TRUE(BuildRandomBase(base, {.cards = 400, .linesPerCard = 6, .componentsPerDimension = 3,
-                                                   .dimensionsUsed = 3, .seed = seed, .days = 70}));
+                                                   .dimensionsUsed = 3, .seed = seed, .days = 70}, seed == 1));
                 base.SetValueFormat(0, run.amounts == Amounts::ManyDecimals ? 7 : 2);
                 base.SetValueFormat(1, 2);
                 SyntheticRandom random(seed * 104729);
