@@ -486,90 +486,57 @@ void BatchChange::DeleteGroupsInTurn(size_t from, size_t to)
 
 bool BatchChange::DeleteWholeGroupsAside(size_t from, size_t to)
 {
-    const size_t count = to - from;
-    const int32_t tasks = int32_t(std::min({size_t(kMostCommitTasks), size_t(WorkerThreadCount()) * 4,
-                                            count / commitTaskGroups.Now()}));
-    if (tasks < 2)
+    CommitBlock block;
+    block.from = from;
+    block.count = to - from;
+    block.tasks = int32_t(std::min({size_t(kMostCommitTasks), size_t(WorkerThreadCount()) * 4,
+                                    block.count / commitTaskGroups.Now()}));
+    if (block.tasks < 2)
         return false;
     // The cards between the block's first and last go whole when each has its groups one after
     // another in the block and no other: then they leave the chain a run at a time, and their groups
     // and records are freed on the workers. The first and the last card go as in turn, since groups
     // of theirs may lie in the blocks beside.
-    size_t innerFrom = from;
-    while (innerFrom < to && deletionGroups[innerFrom].card == deletionGroups[from].card)
-        ++innerFrom;
-    size_t innerTo = to;
-    while (innerTo > innerFrom && deletionGroups[innerTo - 1].card == deletionGroups[to - 1].card)
-        --innerTo;
-    CommitShares shares{};
-    bool cardsWhole = innerFrom < innerTo;
+    block.innerFrom = from;
+    while (block.innerFrom < to && deletionGroups[block.innerFrom].card == deletionGroups[from].card)
+        ++block.innerFrom;
+    block.innerTo = to;
+    while (block.innerTo > block.innerFrom && deletionGroups[block.innerTo - 1].card == deletionGroups[to - 1].card)
+        --block.innerTo;
+    block.cardsWhole = block.innerFrom < block.innerTo;
     // Lines without texts to free are linked for the free list as they are checked: their records are
     // read once, where a pass to check them and one to link them read 280 MB twice at 10M lines. A
     // block with a group that keeps a line gets its links back.
-    const bool linkWhileChecking = !base.HoldsLineTexts();
-    const std::span<const uint64_t> marks(deletedLines);
+    block.linkWhileChecking = !base.HoldsLineTexts();
+    const int32_t tasks = block.tasks;
+    CommitShares shares{};
     for (int32_t task = 0; task < tasks; ++task)
-        shares[size_t(task)].linkedEnd = ShareStart(from, count, tasks, task);
+        shares[size_t(task)].linkedEnd = block.ShareStart(task);
     try {
         // Nothing else changes until every group of the block is known to go whole, its card there.
-        RunTasks(tasks, [&](int32_t task) {
-            CommitShare& share = shares[size_t(task)];
-            uint32_t previous = kNoRecord;  // the share's first line is linked to the share before later
-            for (size_t i = ShareStart(from, count, tasks, task); i < ShareStart(from, count, tasks, task + 1); ++i) {
-                const Card* card = base.CardAt(deletionGroups[i].card);
-                if (card == nullptr || card->bucket == kNoRecord) {
-                    share.whole = false;
-                    return;
-                }
-                const CardGroup* group = base.GroupAt(deletionGroups[i].group);
-                if (linkWhileChecking) {
-                    const int32_t before = share.lines;
-                    const uint32_t stays = base.LinkMarkedGroupLines(group, marks, previous, share.lines);
-                    if (share.first == kNoRecord && share.lines > before)
-                        share.first = group->firstLine;
-                    if (stays != kNoRecord || share.lines == before) {
-                        share.whole = false;
-                        if (share.lines > before) {
-                            share.partialLast = previous;
-                            share.stays = stays;
-                        }
-                        return;
-                    }
-                    share.last = previous;
-                    share.linkedEnd = i + 1;
-                } else {
-                    const int32_t lines = WholeGroupLines(group, share.last);
-                    if (lines < 0) {
-                        share.whole = false;
-                        return;
-                    }
-                    share.lines += lines;
-                }
-                if (cardsWhole && share.cardsWhole && StartsInnerCard(i, innerFrom, innerTo))
-                    FindInnerCard(i, innerFrom, innerTo, share);
-            }
-        });
+        const std::span<const uint64_t> marks(deletedLines);
+        RunTasks(tasks, [&](int32_t task) { CheckCommitShare(block, task, marks, shares[size_t(task)]); });
         bool whole = true;
         for (int32_t task = 0; task < tasks; ++task) {
             whole = whole && shares[size_t(task)].whole;
-            cardsWhole = cardsWhole && shares[size_t(task)].cardsWhole;
+            block.cardsWhole = block.cardsWhole && shares[size_t(task)].cardsWhole;
         }
         if (!whole) {
-            if (linkWhileChecking)
-                UnlinkCheckedLines(tasks, from, count, shares);
+            if (block.linkWhileChecking)
+                UnlinkCheckedLines(block, shares);
             return false;
         }
         // The lines go on the free list in the order of the groups: a share's first follows the last
         // line of the share before it.
         const uint32_t head = base.CardRecords().linePool.FreeHead();
-        if (linkWhileChecking) {
+        if (block.linkWhileChecking) {
             for (int32_t task = 0; task < tasks; ++task)
                 base.LinkFreedLine(shares[size_t(task)].first, task == 0 ? head : shares[size_t(task - 1)].last);
         } else {
             RunTasks(tasks, [&](int32_t task) {
                 uint32_t previous = task == 0 ? head : shares[size_t(task - 1)].last;
                 int32_t freed = 0;
-                for (size_t i = ShareStart(from, count, tasks, task); i < ShareStart(from, count, tasks, task + 1); ++i)
+                for (size_t i = block.ShareStart(task); i < block.ShareStart(task + 1); ++i)
                     previous = base.FreeGroupLinesAside(base.GroupAt(deletionGroups[i].group), previous, freed);
             });
         }
@@ -577,8 +544,8 @@ bool BatchChange::DeleteWholeGroupsAside(size_t from, size_t to)
         // Only links of lines that go and their texts were written. Lines linked as they were checked
         // get their group links back; links written by the pass that frees lines with texts are
         // written again when they are deleted in turn.
-        if (linkWhileChecking)
-            UnlinkCheckedLines(tasks, from, count, shares);
+        if (block.linkWhileChecking)
+            UnlinkCheckedLines(block, shares);
         return false;
     }
     int32_t lines = 0;
@@ -588,23 +555,62 @@ bool BatchChange::DeleteWholeGroupsAside(size_t from, size_t to)
         for (size_t i = begin; i < end; ++i)
             base.EmptyGroupInBatch(base.CardAt(deletionGroups[i].card), base.GroupAt(deletionGroups[i].group));
     };
-    if (!cardsWhole) {
+    if (!block.cardsWhole) {
         emptyInTurn(from, to);
     } else {
-        emptyInTurn(from, innerFrom);
+        emptyInTurn(from, block.innerFrom);
         base.FinishBatchCard();
-        DeleteInnerCardsAside(tasks, from, count, shares, innerFrom, innerTo);
-        emptyInTurn(innerTo, to);
+        DeleteInnerCardsAside(block, shares);
+        emptyInTurn(block.innerTo, to);
     }
     base.TakeLinesFreedAside(shares[size_t(tasks - 1)].last, lines);
     return true;
 }
 
-void BatchChange::UnlinkCheckedLines(int32_t tasks, size_t from, size_t count, const CommitShares& shares)
+void BatchChange::CheckCommitShare(const CommitBlock& block, int32_t task, std::span<const uint64_t> marks,
+                                   CommitShare& share) const
 {
-    for (int32_t task = 0; task < tasks; ++task) {
+    uint32_t previous = kNoRecord;  // the share's first line is linked to the share before later
+    for (size_t i = block.ShareStart(task); i < block.ShareStart(task + 1); ++i) {
+        const Card* card = base.CardAt(deletionGroups[i].card);
+        if (card == nullptr || card->bucket == kNoRecord) {
+            share.whole = false;
+            return;
+        }
+        const CardGroup* group = base.GroupAt(deletionGroups[i].group);
+        if (block.linkWhileChecking) {
+            const int32_t before = share.lines;
+            const uint32_t stays = base.LinkMarkedGroupLines(group, marks, previous, share.lines);
+            if (share.first == kNoRecord && share.lines > before)
+                share.first = group->firstLine;
+            if (stays != kNoRecord || share.lines == before) {
+                share.whole = false;
+                if (share.lines > before) {
+                    share.partialLast = previous;
+                    share.stays = stays;
+                }
+                return;
+            }
+            share.last = previous;
+            share.linkedEnd = i + 1;
+        } else {
+            const int32_t lines = WholeGroupLines(group, share.last);
+            if (lines < 0) {
+                share.whole = false;
+                return;
+            }
+            share.lines += lines;
+        }
+        if (block.cardsWhole && share.cardsWhole && StartsInnerCard(i, block))
+            FindInnerCard(i, block, share);
+    }
+}
+
+void BatchChange::UnlinkCheckedLines(const CommitBlock& block, const CommitShares& shares)
+{
+    for (int32_t task = 0; task < block.tasks; ++task) {
         const CommitShare& share = shares[size_t(task)];
-        for (size_t i = ShareStart(from, count, tasks, task); i < share.linkedEnd; ++i) {
+        for (size_t i = block.ShareStart(task); i < share.linkedEnd; ++i) {
             const CardGroup* group = base.GroupAt(deletionGroups[i].group);
             base.UnlinkGroupLines(group, group->lastLine, kNoRecord);
         }
@@ -613,11 +619,11 @@ void BatchChange::UnlinkCheckedLines(int32_t tasks, size_t from, size_t count, c
     }
 }
 
-void BatchChange::FindInnerCard(size_t i, size_t innerFrom, size_t innerTo, CommitShare& share) const
+void BatchChange::FindInnerCard(size_t i, const CommitBlock& block, CommitShare& share) const
 {
     const Card* card = base.CardAt(deletionGroups[i].card);
     size_t end = i + 1;
-    while (end < innerTo && deletionGroups[end].card == card->index)
+    while (end < block.innerTo && deletionGroups[end].card == card->index)
         ++end;
     // A card with a group that stays, or with groups elsewhere in the block, goes as in turn (and the
     // block's other cards with it).
@@ -628,7 +634,7 @@ void BatchChange::FindInnerCard(size_t i, size_t innerFrom, size_t innerTo, Comm
     ++share.cards;
     share.groups += int32_t(end - i);
     share.lastCard = card->index;
-    const Card* before = i > innerFrom ? base.CardAt(deletionGroups[i - 1].card) : nullptr;
+    const Card* before = i > block.innerFrom ? base.CardAt(deletionGroups[i - 1].card) : nullptr;
     if (before == nullptr || card->prev != before->index || card->bucket != before->bucket) {
         share.runs.push_back(CommitCardRun{i, i, 1, false});
     } else if (share.runs.empty()) {
@@ -639,9 +645,9 @@ void BatchChange::FindInnerCard(size_t i, size_t innerFrom, size_t innerTo, Comm
     }
 }
 
-void BatchChange::DeleteInnerCardsAside(int32_t tasks, size_t from, size_t count, CommitShares& shares,
-                                        size_t innerFrom, size_t innerTo)
+void BatchChange::DeleteInnerCardsAside(const CommitBlock& block, CommitShares& shares)
 {
+    const int32_t tasks = block.tasks;
     // Out of the chain in the order the cards go, as one by one: the runs keep that order, and each
     // takes its cards out together.
     CommitCardRun run{};
@@ -684,8 +690,8 @@ void BatchChange::DeleteInnerCardsAside(int32_t tasks, size_t from, size_t count
         MemFreeRun texts;
         uint32_t previousGroup = groupAfter[size_t(task)];
         uint32_t previousCard = cardAfter[size_t(task)];
-        for (size_t i = ShareStart(from, count, tasks, task); i < ShareStart(from, count, tasks, task + 1); ++i) {
-            if (!StartsInnerCard(i, innerFrom, innerTo))
+        for (size_t i = block.ShareStart(task); i < block.ShareStart(task + 1); ++i) {
+            if (!StartsInnerCard(i, block))
                 continue;
             Card* card = base.CardAt(deletionGroups[i].card);
             previousGroup = base.FreeCardAside(card, previousGroup, previousCard, texts);
@@ -702,8 +708,8 @@ void BatchChange::DeleteInnerCardsAside(int32_t tasks, size_t from, size_t count
     }
     base.TakeCardsFreedAside(lastGroup, groups, lastCard, cards);
     if (!base.CardSources().Empty()) {
-        for (size_t i = innerFrom; i < innerTo; ++i) {
-            if (StartsInnerCard(i, innerFrom, innerTo))
+        for (size_t i = block.innerFrom; i < block.innerTo; ++i) {
+            if (StartsInnerCard(i, block))
                 base.CardSources().Clear(deletionGroups[i].card);
         }
     }

@@ -188,11 +188,20 @@ private:
         std::vector<CommitCardRun> runs;
     };
     using CommitShares = std::array<CommitShare, kMostCommitTasks>;
-    // The entries of a block from .. from + count - 1 that task `task` of `tasks` takes.
-    static size_t ShareStart(size_t from, size_t count, int32_t tasks, int32_t task)
-    {
-        return from + count * size_t(task) / size_t(tasks);
-    }
+    // A block of deletionGroups shared out over `tasks` tasks: its entries from .. from + count - 1, the
+    // entries of the cards between its first and last card (innerFrom .. innerTo - 1), whether those
+    // may go whole, and whether the lines are linked for the free list as they are checked.
+    struct CommitBlock {
+        size_t from = 0;
+        size_t count = 0;
+        int32_t tasks = 0;
+        size_t innerFrom = 0;
+        size_t innerTo = 0;
+        bool cardsWhole = false;
+        bool linkWhileChecking = false;
+        // The first entry task `task` takes (task = tasks: the block's end).
+        size_t ShareStart(int32_t task) const { return from + count * size_t(task) / size_t(tasks); }
+    };
     // The lines of a group whose every line goes (and `last`, the last of them); -1 for a group with a
     // line that stays, or none.
     int32_t WholeGroupLines(const CardGroup* group, uint32_t& last) const;
@@ -201,20 +210,23 @@ private:
     // The same when every one of those groups goes whole, the line records freed on the workers;
     // false (nothing changed) when one does not, or the block is too small to share out.
     [[nodiscard]] bool DeleteWholeGroupsAside(size_t from, size_t to);
-    // Whether entry i is the first of a card between innerFrom and innerTo.
-    bool StartsInnerCard(size_t i, size_t innerFrom, size_t innerTo) const
+    // Whether entry i is the first of a card between the block's first and last card.
+    bool StartsInnerCard(size_t i, const CommitBlock& block) const
     {
-        return i >= innerFrom && i < innerTo && (i == innerFrom || deletionGroups[i].card != deletionGroups[i - 1].card);
+        return i >= block.innerFrom && i < block.innerTo &&
+               (i == block.innerFrom || deletionGroups[i].card != deletionGroups[i - 1].card);
     }
+    // Checks whether the groups of task `task`'s share go whole (linking their lines as it goes when
+    // the block says so) and what their inner cards are; changes nothing else.
+    void CheckCommitShare(const CommitBlock& block, int32_t task, std::span<const uint64_t> marks,
+                          CommitShare& share) const;
     // Gives the lines of the groups the shares linked as they checked them their group links back.
-    void UnlinkCheckedLines(int32_t tasks, size_t from, size_t count, const CommitShares& shares);
+    void UnlinkCheckedLines(const CommitBlock& block, const CommitShares& shares);
     // What a check task learns of the card whose first group is entry i (StartsInnerCard).
-    void FindInnerCard(size_t i, size_t innerFrom, size_t innerTo, CommitShare& share) const;
-    // The cards of a block between innerFrom and innerTo, all going whole, once the card the batch
-    // was on went: out of the chain a run at a time, then their groups and records freed on the
-    // workers.
-    void DeleteInnerCardsAside(int32_t tasks, size_t from, size_t count, CommitShares& shares, size_t innerFrom,
-                               size_t innerTo);
+    void FindInnerCard(size_t i, const CommitBlock& block, CommitShare& share) const;
+    // The block's inner cards, all going whole, once the card the batch was on went: out of the chain
+    // a run at a time, then their groups and records freed on the workers.
+    void DeleteInnerCardsAside(const CommitBlock& block, CommitShares& shares);
     bool TakeAdd();
     // Whether a text may hold a card link, so that a moved card's links must be renamed.
     bool LinksPossible();
