@@ -333,14 +333,9 @@ bool CardAggregation::AddCard(Card* card, CardGroup* group, CardLine* line)
 
 bool CardAggregation::WholeCard(const Base&, Card* card)
 {
-    // The period is the card's: it is looked at once, for a card with a line. Its lines are collected
-    // later with those of the cards around it, on the workers: walked here, one by one, the lines of
-    // a large base kept this thread busy while the workers waited.
-    const CardGroup* group = base.FirstGroup(card);
-    while (group != nullptr && group->firstLine == kNoRecord)
-        group = base.NextGroup(group);
-    if (group == nullptr)
-        return true;
+    // The period is the card's (a card given whole has a line): it is looked at once. Its lines are
+    // collected later with those of the cards around it, on the workers: walked here, one by one, the
+    // lines of a large base kept this thread busy while the workers waited.
     if (!EnterCard(card))
         return false;
     pendingCards.push_back(card->index);
