@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/CardScan.h"
+#include "foundation/memory/BitSet.h"
 #include "foundation/memory/BlockAllocator.h"
 #include "foundation/messages/Assert.h"
 #include "foundation/messages/PendingError.h"
@@ -452,7 +453,7 @@ int32_t BatchChange::WholeGroupLines(const CardGroup* group, uint32_t& last) con
 {
     int32_t count = 0;
     for (const CardLine* line = base.FirstLine(group); line; line = base.NextLine(line)) {
-        if (!Marked(deletedLines, line->index))
+        if (!MarkedInWords(deletedLines, line->index))
             return -1;  // a line the run keeps, or one it added
         last = line->index;
         ++count;
@@ -477,7 +478,7 @@ void BatchChange::DeleteGroupsInTurn(size_t from, size_t to)
         for (CardLine* line = base.FirstLine(group); line;) {
             CardLine* next = base.NextLine(line);
             // Lines the run added to the group lie beyond the marks.
-            if (Marked(deletedLines, line->index))
+            if (MarkedInWords(deletedLines, line->index))
                 base.DeleteLineInBatch(card, group, line);
             line = next;
         }

@@ -262,13 +262,9 @@ private:
     std::vector<uint32_t> lineComponents;
     std::vector<AddedRecord> added;
     LargeTable<CommitGroup> deletionGroups;
-    // Marks of 64 records a word.
+    // Marks of 64 records a word (MarkedInWords).
     std::vector<uint64_t> deletedLines;  // by line pool index
     std::vector<uint64_t> listedGroups;  // by group pool index: in deletionGroups
-    static bool Marked(const std::vector<uint64_t>& marks, uint32_t index)
-    {
-        return size_t(index >> 6) < marks.size() && (marks[index >> 6] >> (index & 63) & 1) != 0;
-    }
     // Room for marks up to `count` records.
     static void ReserveMarks(std::vector<uint64_t>& marks, size_t count);
     // Lists the group at the commit when it is not listed yet.

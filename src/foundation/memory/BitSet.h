@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace vek {
 
@@ -80,5 +81,12 @@ private:
     uint32_t* data = nullptr;
     int32_t flags = 0;
 };
+
+// Bit i of marks kept 64 to a word (bit i % 64 of word i / 64), for tables of millions of records
+// marked and tested on hot paths without a call for each; clear beyond the words.
+inline bool MarkedInWords(std::span<const uint64_t> words, uint32_t i)
+{
+    return size_t(i >> 6) < words.size() && (words[i >> 6] >> (i & 63) & 1) != 0;
+}
 
 }  // namespace vek

@@ -430,7 +430,7 @@ public:
     uint32_t FreeGroupLinesAside(const CardGroup* group, uint32_t previous, int32_t& count);
     // The same in one pass with the test whether the lines go, for a base whose lines have no texts
     // (HoldsLineTexts false): the group's lines are linked as freed after `previous` while each is
-    // marked in `marks` (line i is bit i % 64 of word i / 64), and `previous` becomes the last one
+    // marked in `marks` (MarkedInWords), and `previous` becomes the last one
     // linked. The answer is the line that stays (kNoRecord when every line went); the lines linked
     // before it get their group links back from UnlinkGroupLines(group, last linked, that line), and
     // a whole group's from UnlinkGroupLines(group, its last line, kNoRecord).

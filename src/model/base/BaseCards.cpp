@@ -628,7 +628,7 @@ uint32_t Base::LinkMarkedGroupLines(const CardGroup* group, std::span<const uint
 {
     for (CardLine* line = FirstLine(group); line;) {
         const uint32_t index = line->index;
-        if (size_t(index >> 6) >= marks.size() || (marks[index >> 6] >> (index & 63) & 1) == 0)
+        if (!MarkedInWords(marks, index))
             return index;
         CardLine* next = NextLine(line);
         line->next = previous;
@@ -713,13 +713,7 @@ uint32_t Base::FreeCardAside(Card* card, uint32_t previousGroup, uint32_t previo
         previousGroup = group->index;
         group = next;
     }
-    texts.Free(card->title);
-    card->title = nullptr;
-    if (card->extras != nullptr) {
-        texts.Free(card->extras->notes);
-        texts.Free(card->extras);
-        card->extras = nullptr;
-    }
+    CardModel::ReleaseCardTexts(card, [&texts](void* text) { texts.Free(text); });
     card->firstGroup = kNoRecord;
     card->prev = kNoRecord;
     card->bucket = kNoRecord;

@@ -246,11 +246,17 @@ struct CardModel {
     // Frees the card's title and extras (each left null), as FreeRecordText frees texts.
     void FreeCardTexts(Card* card)
     {
-        FreeRecordText(card->title);
+        ReleaseCardTexts(card, [this](void* text) { FreeRecordText(text); });
+    }
+    // Hands the card's title, notes and extras to `release` in that order (each left null).
+    template <typename Release>
+    static void ReleaseCardTexts(Card* card, Release&& release)
+    {
+        release(card->title);
         card->title = nullptr;
         if (card->extras != nullptr) {
-            FreeRecordText(card->extras->notes);
-            FreeRecordText(card->extras);
+            release(card->extras->notes);
+            release(card->extras);
             card->extras = nullptr;
         }
     }
