@@ -1,6 +1,8 @@
 // Reading a base file: detection, the checks before reading, the reader of the kind, and what the
 // base takes from a file it was opened from.
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -117,36 +119,44 @@ bool ObtainPassword(Base& base, const FilePath& path, BaseProtection& work)
 
 // The offset of the first NUL byte in [from, size) of the file, read by positional reads on the worker
 // threads: -1 when there is none, -2 when the file cannot be read so (the caller reads it in order).
-// Chunks are scanned a round at a time, and a round's first find is the file's first, since the rounds
-// before found none; so the answer is the same on any number of threads.
+// The chunks are handed out in file order without waiting between rounds; a chunk that begins after
+// the earliest find so far (a NUL byte, or a chunk that could not be read) is not read at all, so a
+// find near the start still ends the scan soon, and the earliest find is the answer, the same on any
+// number of threads.
 int64_t FindNulByteOnThreads(const ByteFile& file, int64_t from, int64_t size)
 {
     constexpr int64_t kScanChunk = int64_t(256) << 10;
-    const int32_t tasksPerRound = 2 * WorkerThreadCount();
-    std::vector<std::unique_ptr<char[]>> scanBuffers(static_cast<size_t>(tasksPerRound));
-    std::vector<int64_t> firstNul(static_cast<size_t>(tasksPerRound), -1);
-    for (int64_t round = from; round < size; round += kScanChunk * tasksPerRound) {
-        const auto tasks = int32_t(std::min<int64_t>(tasksPerRound, (size - round + kScanChunk - 1) / kScanChunk));
-        RunTasks(tasks, [&](int32_t task) {
-            const int64_t start = round + kScanChunk * task;
-            const int64_t want = std::min(kScanChunk, size - start);
-            std::unique_ptr<char[]>& buffer = scanBuffers[size_t(task)];
-            if (!buffer)
-                buffer.reset(new char[size_t(kScanChunk)]);
-            firstNul[size_t(task)] = -1;
-            if (file.ReadAt(start, buffer.get(), want) != want) {
-                firstNul[size_t(task)] = -2;
-                return;
-            }
-            if (const void* nul = std::memchr(buffer.get(), 0, size_t(want)))
-                firstNul[size_t(task)] = start + (static_cast<const char*>(nul) - buffer.get());
-        });
-        for (int32_t task = 0; task < tasks; ++task) {
-            if (firstNul[size_t(task)] != -1)
-                return firstNul[size_t(task)];
+    const int64_t chunks = (size - from + kScanChunk - 1) / kScanChunk;
+    if (chunks <= 0)
+        return -1;
+    if (chunks > INT32_MAX)
+        return -2;
+    // A find is kept as its offset, doubled, plus one for a chunk that could not be read: the least
+    // value is the earliest find, and a NUL byte at a chunk's start comes before that chunk's failure.
+    constexpr int64_t kNone = INT64_MAX;
+    std::atomic<int64_t> earliest{kNone};
+    auto find = [&](int64_t value) {
+        int64_t seen = earliest.load(std::memory_order_relaxed);
+        while (value < seen && !earliest.compare_exchange_weak(seen, value, std::memory_order_relaxed)) {
         }
-    }
-    return -1;
+    };
+    RunTasks(int32_t(chunks), [&](int32_t task) {
+        const int64_t start = from + kScanChunk * task;
+        if (2 * start > earliest.load(std::memory_order_relaxed))
+            return;
+        const int64_t want = std::min(kScanChunk, size - start);
+        std::unique_ptr<char[]> buffer(new char[size_t(kScanChunk)]);
+        if (file.ReadAt(start, buffer.get(), want) != want) {
+            find(2 * start + 1);
+            return;
+        }
+        if (const void* nul = std::memchr(buffer.get(), 0, size_t(want)))
+            find(2 * (start + (static_cast<const char*>(nul) - buffer.get())));
+    });
+    const int64_t found = earliest.load(std::memory_order_relaxed);
+    if (found == kNone)
+        return -1;
+    return (found & 1) != 0 ? -2 : found / 2;
 }
 
 // No text of a base holds a NUL byte, so a text base with one is damaged: refused here with the line

@@ -320,8 +320,9 @@ std::string LongTitle(std::string_view nextLineStart)
 // Every case is read in pieces of every size on several threads and on one thread line by line, with
 // the same base and the same messages at the same lines.
 // A large text base is searched for NUL bytes in chunks on the worker threads: a NUL byte anywhere is
-// reported at the same line as on one thread, at a chunk's first or last byte, in a later round of
-// chunks and at the file's end, and a file without one opens as before.
+// reported at the same line as on one thread, at a chunk's first or last byte, far into the file and
+// at the file's end, the earliest of two where a later chunk may be searched first, and a file without
+// one opens as before.
 TEST(ThreadCountDifferentialTest, ANulByteInALargeFileIsReportedAtTheSameLine)
 {
     std::string whole = test::ScratchFolder::ReadFileBytes(std::string(VEK_SOURCE_DIR) + "/tools/examples/example.vkx");
@@ -332,15 +333,17 @@ TEST(ThreadCountDifferentialTest, ANulByteInALargeFileIsReportedAtTheSameLine)
         whole += padding;
     const size_t mb = size_t(1) << 20;
     test::ScratchFolder folder;
-    for (size_t nul : {std::string::npos, size_t(100), 3 * mb - 1, 3 * mb, 8 * mb + 5, whole.size() - 1}) {
-        SCOPED_TRACE(testing::Message() << "NUL at " << nul);
+    const std::vector<std::vector<size_t>> kNuls = {
+        {}, {100}, {3 * mb - 1}, {3 * mb}, {8 * mb + 5}, {whole.size() - 1}, {3 * mb + 256 * 1024 + 5, 3 * mb + 7}};
+    for (const std::vector<size_t>& nuls : kNuls) {
+        SCOPED_TRACE(testing::Message() << "NUL bytes: " << nuls.size() << (nuls.empty() ? 0 : nuls.back()));
         std::string bytes = whole;
-        if (nul != std::string::npos)
+        for (size_t nul : nuls)
             bytes[nul] = '\0';
         std::string file = folder.Write("large.vkx", bytes);
         ExpectSameOnAnyThreadCount(file);
         test::ScratchFolder scratch;
-        EXPECT_EQ(OpenAndSave(file, kSeveralThreads, scratch).opened, nul == std::string::npos);
+        EXPECT_EQ(OpenAndSave(file, kSeveralThreads, scratch).opened, nuls.empty());
         SetWorkerThreadCount(0);
     }
 }
