@@ -453,7 +453,23 @@ bool BaseSectionReader::AddLaidOutCardLines(const uint8_t* records, int32_t coun
 {
     if (group == nullptr)
         group = base.FindOrAddGroup(card, 0);
-    if (group == nullptr || CreateLinesFromRecords(base, group, records, count) < count)
+    if (group == nullptr)
+        return TakeCardLine(nullptr, text);
+    // The group's last line is linked to the first of these.
+    if (group->lastLine != kNoRecord && group->lastLine >= unwrittenLinesFrom)
+        WritePendingLines();
+    if (text == nullptr && pendingLines != nullptr) {
+        const uint32_t first = base.CardRecords().linePool.NextNewIndex();
+        const int32_t made = ReserveLinesFromRecords(base, group, records, count, *pendingLines);
+        if (made > 0)
+            unwrittenLinesFrom = std::min(unwrittenLinesFrom, first);
+        if (made == count)
+            return true;
+        if (made > 0)
+            return TakeCardLine(nullptr, text);
+        // None reserved (the base has free lines): made here.
+    }
+    if (CreateLinesFromRecords(base, group, records, count) < count)
         return TakeCardLine(nullptr, text);
     if (text == nullptr)
         return true;  // a new line has no text yet, and nothing here can have failed
@@ -477,6 +493,15 @@ int32_t BaseSectionReader::LaidOutLineRun(const ParsedCardsPiece& piece, size_t 
             ++end;
     }
     return int32_t(end - at);
+}
+
+void BaseSectionReader::WritePendingLines()
+{
+    if (pendingLineSets != nullptr && unwrittenLinesFrom != kNoRecord) {
+        for (PendingLineRecords& set : *pendingLineSets)
+            set.Write();
+    }
+    unwrittenLinesFrom = kNoRecord;
 }
 
 bool BaseSectionReader::TakeCardLine(CardLine* line, HeapText text)
@@ -518,10 +543,26 @@ bool BaseSectionReader::ReadCardsInPieces()
     int64_t linesBefore = reader.LineCount() - 1;
     const int32_t pieceCount = int32_t(rest / source.pieceBytes + 1);
     const int32_t window = std::max(WorkerThreadCount(), 1) * kPiecesAheadPerThread;
-    // Piece i is parsed into slot i % window, once piece i - window has been applied.
+    // Piece i is parsed into slot i % window, once piece i - window has been applied and the line
+    // records made from its laid-out lines have been written.
+    std::vector<PendingLineRecords> pendingSets(static_cast<size_t>(window));
     std::vector<ParsedCardsPiece> pieces(static_cast<size_t>(window));
-    TaskPipeline pipeline(pieceCount, window,
-                          [&](int32_t i) { pieces[size_t(i % window)].Parse(source, i); });
+    // However the section ends, its line records are written before anything else reads them (and
+    // before the pieces' bytes go).
+    struct LinesWrittenAtEnd {
+        BaseSectionReader& reader;
+        ~LinesWrittenAtEnd()
+        {
+            reader.WritePendingLines();
+            reader.pendingLineSets = nullptr;
+            reader.pendingLines = nullptr;
+        }
+    } linesWrittenAtEnd{*this};
+    pendingLineSets = &pendingSets;
+    TaskPipeline pipeline(pieceCount, window, [&](int32_t i) {
+        pendingSets[size_t(i % window)].Write();
+        pieces[size_t(i % window)].Parse(source, i);
+    });
     int64_t at = source.start;  // where the next piece starts
     for (int32_t i = 0; i < pieceCount; ++i) {
         pipeline.WaitFor(i);
@@ -531,7 +572,11 @@ bool BaseSectionReader::ReadCardsInPieces()
             reader.SeekLine(at, linesBefore);
             return false;
         }
+        pendingLines = &pendingSets[size_t(i % window)];
+        pendingLines->BeginAdding();
         PieceResult result = ApplyCardsPiece(piece, linesBefore, source.columns, source.shape);
+        pendingLines->HandOver();
+        pendingLines = nullptr;
         cardsPiecesApplied.fetch_add(1, std::memory_order_relaxed);
         if (result != PieceResult::next)
             return result == PieceResult::sectionRead;
@@ -618,7 +663,11 @@ BaseSectionReader::PieceResult BaseSectionReader::ApplyCardsPiece(const ParsedCa
                 return PieceResult::sectionRead;
             }
             const ParsedCardsPiece::Reference& code = piece.ReferenceAt(op.reference);
-            uint32_t number = ResolvePieceReference(0, piece, code, CachedSlot(0, code), line);
+            ReferenceEntry* slot = CachedSlot(0, code);
+            // A code the pieces did not resolve may make a component, which may widen the line records.
+            if (code.number == CardsKnownCodes::kUnknown || slot == nullptr)
+                WritePendingLines();
+            uint32_t number = ResolvePieceReference(0, piece, code, slot, line);
             group = base.FindOrAddGroup(card, int32_t(number));
             if (group == nullptr) {
                 if (!IsErrorPending())
@@ -642,6 +691,8 @@ BaseSectionReader::PieceResult BaseSectionReader::ApplyCardsPiece(const ParsedCa
                 at += size_t(run - 1);
                 break;
             }
+            // Made as any line is, which may make components (and widen the records).
+            WritePendingLines();
             if (!op.laidOut) {
                 if (!ApplyCardLine(piece, op, line, lastLine, columns))
                     return PieceResult::sectionRead;
@@ -660,6 +711,7 @@ BaseSectionReader::PieceResult BaseSectionReader::ApplyCardsPiece(const ParsedCa
             }
             break;
         case Kind::record:
+            WritePendingLines();
             if (const PieceResult result = ReadPieceLine(piece, op, line, lastLine, columns); result != PieceResult::next)
                 return result;
             break;

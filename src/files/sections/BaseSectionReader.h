@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "files/format/BaseFileFormat.h"
 #include "files/setups/ImportSetup.h"
 #include "files/sections/KeptSections.h"
 #include "files/sections/ParsedCardsPiece.h"
+#include "model/base/BaseLineRecords.h"
 #include "foundation/strings/HeapText.h"
 #include "foundation/strings/String.h"
 #include "model/dimensions/Component.h"
@@ -199,6 +201,10 @@ private:
     int32_t LaidOutLineRun(const ParsedCardsPiece& piece, size_t at, const LineRecordShape& shape);
     // A line made (null: it could not be) gets its text; false, the text freed, when it was not made.
     bool TakeCardLine(CardLine* line, HeapText text);
+    // Writes every line record the pieces' lines reserved (PendingLineRecords), here or by waiting for
+    // the worker writing them: before anything else reads or writes a line record, moves the records
+    // (a component made may widen them) or ends the section.
+    void WritePendingLines();
     void FinishCard();
     // The section from the reader's current line (its first card line) on, in pieces parsed on the
     // worker threads (ParsedCardsPiece) and applied here in file order, with the same effects and
@@ -250,6 +256,12 @@ private:
     // The dimensions read by code when the section's pieces began: the ones whose references the
     // pieces resolved.
     uint64_t piecesCodeDims = 0;
+    // While the section is read in pieces: the line records reserved for each piece's buffers, to be
+    // written by the worker that parses the next piece into them (or by WritePendingLines); the set of
+    // the piece being applied; the first line reserved since all were last written (kNoRecord: none).
+    std::vector<PendingLineRecords>* pendingLineSets = nullptr;
+    PendingLineRecords* pendingLines = nullptr;
+    uint32_t unwrittenLinesFrom = 0xFFFFFFFFu;
 
     // The component a "##Cards" reference names in dimension d (read by the dimension's mode; an
     // unknown one is reported and made); the root d for an empty reference. `entry` is the cache slot

@@ -355,6 +355,10 @@ public:
     // Up to `wanted` lines at once, each the one AllocLine would give next (RecordPool::AllocRun):
     // `got` records, each the line pool's element size after the one before.
     [[nodiscard]] CardLine* AllocLines(int32_t wanted, int32_t& got);
+    // Up to `wanted` new lines at once whose records are left as they are, head and all, for the
+    // caller to write before anything reads them (RecordPool::ReserveRun); null when the free list
+    // holds lines or the pool cannot grow.
+    [[nodiscard]] void* ReserveLines(int32_t wanted, int32_t& got);
     void FreeLine(CardLine* line);
 
     // Cards. CreateCard and ChangeCardKey write the key the card really got back into `key` (its

@@ -62,6 +62,11 @@ CardLine* Base::AllocLines(int32_t wanted, int32_t& got)
     return static_cast<CardLine*>(cards.linePool.AllocRun(wanted, got));
 }
 
+void* Base::ReserveLines(int32_t wanted, int32_t& got)
+{
+    return cards.linePool.ReserveRun(wanted, got);
+}
+
 void Base::FreeLine(CardLine* line)
 {
     FreeLineText(line);

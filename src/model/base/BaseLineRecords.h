@@ -3,8 +3,13 @@
 // makes the lines from those bytes, copied as they are.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
+
+#include "platform/WorkerThreads.h"
 
 namespace vek {
 
@@ -58,5 +63,65 @@ LineRecordShape LineShapeOf(const Base& base);
 // that CreateLine would give it. Returns the lines made: fewer when memory runs short (those made
 // stay, linked).
 int32_t CreateLinesFromRecords(Base& base, CardGroup* group, const uint8_t* payloads, int32_t count);
+
+// Line records reserved in the base and linked into their groups whose bytes, head and all, are
+// written later, on whichever thread gets to them first: the reader of a big file makes the lines of a
+// piece (ReserveLinesFromRecords) and a worker copies their laid-out records into place before it
+// parses the next piece into the same buffers. Copying ten million records on the reader's thread,
+// into memory fresh from the system, kept the workers waiting for it.
+//
+// Until Write has run, nothing may read or write those records: whoever made them writes every set
+// before it touches a line record in another way, and before the base is used. The records are written
+// exactly as CreateLinesFromRecords writes them. Sets lie side by side, one for each piece's buffers, and
+// are added to and written on different threads at once: each has cache lines of its own.
+class alignas(kCacheLineBytes) PendingLineRecords {
+public:
+    PendingLineRecords() = default;
+    PendingLineRecords(const PendingLineRecords&) = delete;
+    PendingLineRecords& operator=(const PendingLineRecords&) = delete;
+    PendingLineRecords(PendingLineRecords&&) = delete;
+
+    // Before the adds of one piece: the records added for the piece before have been written.
+    void BeginAdding();
+    // Room for `more` adds without allocating; false when memory ran short.
+    [[nodiscard]] bool MakeRoom(size_t more);
+    // `count` records of `recordBytes` from `to` on, with indexes first, first + 1 ... and each linked
+    // to the one after it (the last to `lastNext`), are to be written from the payloads, laid out one
+    // after another (`payloadBytes` each) and copied to `valueArea` in each record. The payloads must
+    // stay until Write.
+    void Add(uint8_t* to, uint32_t first, int32_t count, uint32_t lastNext, const uint8_t* payloads,
+             uint32_t recordBytes, uint32_t valueArea, uint32_t payloadBytes);
+    // After the adds: the records may be written on another thread from now on.
+    void HandOver();
+    // Writes the records added (on the adder's thread, which may add more afterwards) or handed over
+    // (on any thread), unless another thread is writing them, whose end it then waits for; each record
+    // once only.
+    void Write();
+
+private:
+    struct Run {
+        uint8_t* to;
+        const uint8_t* payloads;
+        uint32_t first;
+        int32_t count;
+        uint32_t lastNext;
+        uint32_t recordBytes;
+        uint32_t valueArea;
+        uint32_t payloadBytes;
+    };
+    enum State : int32_t { kWritten = 0, kAdding = 1, kHandedOver = 2, kWriting = 3 };
+
+    void WriteRuns();
+
+    std::vector<Run> runs;
+    std::atomic<int32_t> state{kWritten};
+};
+
+// As CreateLinesFromRecords, but the records are only reserved (Base::ReserveLines) and linked into
+// the group; `pending` writes them later. The group's last line must be written already. 0 when the
+// base cannot reserve records (its free list holds some: CreateLinesFromRecords then makes them);
+// fewer than `count` when memory runs short (those made stay, linked, to be written).
+int32_t ReserveLinesFromRecords(Base& base, CardGroup* group, const uint8_t* payloads, int32_t count,
+                                PendingLineRecords& pending);
 
 }  // namespace vek

@@ -47,24 +47,31 @@ void* RecordPool::AllocRun(int32_t wanted, int32_t& got)
         got = record != nullptr ? 1 : 0;
         return record;
     }
-    const int32_t first = elements.Count();
-    const int32_t room = PagedArray::kPageElements - (first & (PagedArray::kPageElements - 1));
-    const int32_t n = std::min({wanted, room, INT32_MAX - first});
-    if (n <= 0)
-        return nullptr;
-    // One page holds them all: making the last one present makes the others, zero as Alloc finds them.
-    if (elements.AtGrow(first + n - 1) == nullptr)
-        return nullptr;
-    auto* bytes = static_cast<uint8_t*>(elements.At(first));
+    auto* bytes = static_cast<uint8_t*>(ReserveRun(wanted, got));
     const size_t size = size_t(elements.ElementSize());
-    for (int32_t k = 0; k < n; ++k) {
+    const int32_t first = elements.Count() - got;
+    for (int32_t k = 0; k < got; ++k) {
         auto* header = reinterpret_cast<PoolRecordHeader*>(bytes + size * size_t(k));
         header->index = uint32_t(first + k);
         header->next = kNoRecord;
     }
+    return bytes;
+}
+
+void* RecordPool::ReserveRun(int32_t wanted, int32_t& got)
+{
+    got = 0;
+    const int32_t first = elements.Count();
+    const int32_t room = PagedArray::kPageElements - (first & (PagedArray::kPageElements - 1));
+    const int32_t n = std::min({wanted, room, INT32_MAX - first});
+    if (freeHead != kNoRecord || n <= 0)
+        return nullptr;
+    // One page holds them all: making the last one present makes the others, zero as Alloc finds them.
+    if (elements.AtGrow(first + n - 1) == nullptr)
+        return nullptr;
     liveCount += n;
     got = n;
-    return bytes;
+    return elements.At(first);
 }
 
 void RecordPool::Free(uint32_t index)

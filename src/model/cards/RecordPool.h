@@ -68,6 +68,10 @@ public:
     // ElementSize() bytes after the one before); else the free list's head alone. Null (got 0,
     // nothing changed) when the pool cannot grow.
     [[nodiscard]] void* AllocRun(int32_t wanted, int32_t& got);
+    // As AllocRun when the free list is empty, but the records are left as the pool's memory holds
+    // them (zero, header too): the caller writes each whole, index and next included, before anything
+    // reads it. Null (got 0, nothing changed) when the free list holds records or the pool cannot grow.
+    [[nodiscard]] void* ReserveRun(int32_t wanted, int32_t& got);
     // The element that the next Alloc would make when the free list is empty (its index).
     uint32_t NextNewIndex() const { return uint32_t(elements.Count()); }
     // Puts the record on the free list; an index outside the pool or kNoRecord is ignored.
