@@ -131,8 +131,8 @@ int64_t FindNulByteOnThreads(const ByteFile& file, int64_t from, int64_t size)
         return -1;
     if (chunks > INT32_MAX)
         return -2;
-    // A find is kept as its offset, doubled, plus one for a chunk that could not be read: the least
-    // value is the earliest find, and a NUL byte at a chunk's start comes before that chunk's failure.
+    // A find is kept as its offset doubled, and a chunk that could not be read as its start doubled plus
+    // one: the least value is the earliest find of either kind.
     constexpr int64_t kNone = INT64_MAX;
     std::atomic<int64_t> earliest{kNone};
     auto find = [&](int64_t value) {

@@ -261,7 +261,7 @@ private:
     // the piece being applied; the first line reserved since all were last written (kNoRecord: none).
     std::vector<PendingLineRecords>* pendingLineSets = nullptr;
     PendingLineRecords* pendingLines = nullptr;
-    uint32_t unwrittenLinesFrom = 0xFFFFFFFFu;
+    uint32_t unwrittenLinesFrom = kNoRecord;
 
     // The component a "##Cards" reference names in dimension d (read by the dimension's mode; an
     // unknown one is reported and made); the root d for an empty reference. `entry` is the cache slot

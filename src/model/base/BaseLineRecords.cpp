@@ -115,8 +115,8 @@ int32_t ReserveLinesFromRecords(Base& base, CardGroup* group, const uint8_t* pay
     const auto payloadBytes = uint32_t(LineShapeOf(base).PayloadBytes());
     const auto valueArea = uint32_t(base.CardRecords().valueAreaOffset);
     const auto recordBytes = uint32_t(base.CardRecords().linePool.ElementSize());
-    // A run of lines spans at most two pool pages (a run is far shorter than a page): room for both is
-    // made first, so that nothing is reserved that could not be noted.
+    // The records come a pool page at a time, each page's share noted once: room for every note is made
+    // first, so that nothing is reserved that could not be noted.
     if (count <= 0 || !pending.MakeRoom(size_t(count) / size_t(PagedArray::kPageElements) + 2))
         return 0;
     // A run that a pool page ends is linked to the next run when that is reserved.
