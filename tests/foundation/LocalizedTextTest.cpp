@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/messages/TextIds.h"
@@ -111,6 +112,39 @@ TEST_F(LocalizedTextTest, CatalogSyntaxEscapesAndBadLines)
     EXPECT_STREQ(catalog.Lookup(14, kEnglish), "last line without end");
     EXPECT_EQ(catalog.Numbers(kEnglish), (std::vector<int32_t>{10, 11, 12, 14}));
     EXPECT_EQ(catalog.AddCatalog(kLanguageCount, "1\tx\n"), -1);
+}
+
+TEST_F(LocalizedTextTest, ALanguageReadOnFirstLookUpGivesWhatAReadCatalogGives)
+{
+    // Each language of the built-in catalogs is read when a text of it is first looked up, perhaps on
+    // several threads at once; every thread must then find the same texts as a catalog read whole.
+    const std::span<const std::string_view> sources = BuiltInCatalogs();
+    TextCatalog whole;
+    for (int32_t language = 0; language < kLanguageCount; ++language)
+        ASSERT_EQ(whole.AddCatalog(language, sources[size_t(language)]), 0);
+    const std::vector<int32_t> numbers = whole.Numbers(kEnglish);
+    ASSERT_FALSE(numbers.empty());
+    const TextCatalog lazy(sources);
+    std::vector<std::vector<std::string>> found(static_cast<size_t>(kLanguageCount));
+    std::vector<std::thread> threads;
+    for (int32_t language = kLanguageCount - 1; language >= 0; --language) {
+        threads.emplace_back([&, language] {
+            for (int32_t number : numbers) {
+                const char* text = lazy.Lookup(number, language);
+                found[size_t(language)].push_back(text != nullptr ? text : "(none)");
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int32_t language = 0; language < kLanguageCount; ++language) {
+        SCOPED_TRACE(LanguageCode(language));
+        EXPECT_EQ(lazy.Numbers(language), whole.Numbers(language));
+        for (size_t i = 0; i < numbers.size(); ++i) {
+            const char* text = whole.Lookup(numbers[i], language);
+            ASSERT_EQ(found[size_t(language)][i], text != nullptr ? text : "(none)") << numbers[i];
+        }
+    }
 }
 
 TEST_F(LocalizedTextTest, BuiltInCatalogsAreCleanAndEnglishIsComplete)

@@ -108,7 +108,14 @@ TEST(TextReaderTest, FieldsFoundInOnePassAreTheFieldsFoundOneByOne)
         "L5\t\ta e\xCC\x81\t4711\t\t",  // composed into the line buffer
         std::string(70, 'w') + "\t" + std::string(9, 'z') + "\t\t" + std::string(3, 'y'),
     };
-    for (const std::string& line : lines) {
+    std::vector<std::string> all(std::begin(lines), std::end(lines));
+    // A tab at every place of a line longer than the blocks the search takes at once.
+    for (size_t at = 0; at <= 40; ++at) {
+        std::string line(41, 'v');
+        line[at] = '\t';
+        all.push_back(line);
+    }
+    for (const std::string& line : all) {
         for (const std::string lineEnd : {"\r", "\r\n", ""}) {
             const std::string input = line + lineEnd + "next\r";
             for (int32_t most = 1; most <= 8; ++most) {
@@ -204,6 +211,30 @@ TEST(TextReaderTest, EveryKindOfLineEndEndsOneLine)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
         EXPECT_EQ(AllLines(c.input), c.lines);
+    }
+}
+
+TEST(TextReaderTest, BreaksAndCharactersAreFoundAtEveryPlaceOfALongLine)
+{
+    // The scans take a line many bytes at a time: what ends the fast path may lie at any place of a
+    // block, or among the bytes left after the last whole block.
+    for (size_t at = 0; at <= 40; ++at) {
+        for (const std::string inserted : {"\n", "\r\n", "\r", "\xC3\xA4", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"}) {
+            std::string line(40, 'a');
+            line.insert(at, inserted);
+            SCOPED_TRACE(testing::Message() << "at " << at << ", inserted " << inserted.size() << " bytes");
+            const bool isBreak = inserted[0] == '\n' || inserted[0] == '\r';
+            if (isBreak && at == 40)
+                continue;  // with the line's own break, another line end
+            // A character beyond the 16-bit range is replaced, as everywhere.
+            std::string kept = line;
+            if (inserted.size() == 4)
+                kept.replace(at, 4, "\xEF\xBF\xBD");
+            const std::vector<std::string> expected =
+                isBreak ? std::vector<std::string>{std::string(at, 'a'), std::string(40 - at, 'a'), "next"}
+                        : std::vector<std::string>{kept, "next"};
+            EXPECT_EQ(AllLines(line + "\nnext\n", kEncodingUtf8), expected);
+        }
     }
 }
 

@@ -484,15 +484,10 @@ int32_t BaseSectionReader::LaidOutLineRun(const ParsedCardsPiece& piece, size_t 
         CodeReferenceDims() != piecesCodeDims)
         return 0;
     // Every reference was resolved as it resolves here, into records of the shape the base's have;
-    // the lines that follow it alike, with their records next to its, are made with it.
-    const uint32_t payloadBytes = uint32_t(shape.PayloadBytes());
-    size_t end = at + 1;
-    if (op.textLength == 0) {
-        while (end < ops.size() && ops[end].kind == ParsedCardsPiece::Kind::line && ops[end].laidOut &&
-               ops[end].textLength == 0 && ops[end].record == ops[end - 1].record + payloadBytes)
-            ++end;
-    }
-    return int32_t(end - at);
+    // the lines that follow it alike, with their records next to its, are made with it. The piece
+    // counted them: read here, the operations of ten million lines kept this thread waiting for the
+    // memory the workers had written them in.
+    return int32_t(std::min<size_t>(op.reference, ops.size() - at));
 }
 
 void BaseSectionReader::WritePendingLines()

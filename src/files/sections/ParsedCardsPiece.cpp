@@ -125,6 +125,7 @@ void ParsedCardsPiece::Parse(const CardsPieceSource& from, int32_t index)
     EmptyForRefill(texts);
     SweepForRefill(records.data(), recordBytes);
     recordBytes = 0;
+    runStart = runEnd = 0;
     failed = atSourceEnd = reachesEnd = false;
     lines = 0;
     filled = 0;
@@ -174,6 +175,34 @@ void ParsedCardsPiece::Parse(const CardsPieceSource& from, int32_t index)
         ParseLine(reader);
     }
     lines = reader.LineCount();
+    CloseLineRun();
+}
+
+void ParsedCardsPiece::NoteLineRun()
+{
+    const size_t at = ops.size() - 1;
+    Op& op = ops[at];
+    if (op.laidOut && op.textLength == 0 && runEnd > runStart && at == runEnd &&
+        op.record == ops[at - 1].record + uint32_t(source->shape.PayloadBytes())) {
+        runEnd = at + 1;
+        return;
+    }
+    CloseLineRun();
+    if (!op.laidOut)
+        return;
+    op.reference = 1;  // a line with a text is a run of its own
+    if (op.textLength == 0) {
+        runStart = at;
+        runEnd = at + 1;
+    }
+}
+
+void ParsedCardsPiece::CloseLineRun()
+{
+    // Each line counts the run from itself on: the reader takes a run from whichever line it starts at.
+    for (size_t at = runStart; at < runEnd; ++at)
+        ops[at].reference = uint32_t(runEnd - at);
+    runStart = runEnd = 0;
 }
 
 void ParsedCardsPiece::AddReference(Op& op, const char* text, int32_t n, int32_t d, bool resolve, bool asCString)
@@ -247,6 +276,7 @@ void ParsedCardsPiece::ParseLine(TextReader& reader)
         if (op.lastLine != op.line)
             LeaveToReader(op, textsBefore);
         ops.push_back(op);
+        NoteLineRun();
         return;
     }
     if (!reader.NextField())

@@ -220,7 +220,10 @@ public:
         // than 4 GB). A laid-out line keeps no amounts or references: its record holds what the
         // reader takes, and a reader that cannot take the record reads the line there.
         uint32_t first = 0;
-        uint32_t reference = 0;  // the first reference
+        // The first reference. A laid-out line keeps none: here it holds the lines of its run, itself
+        // and the laid-out lines without a text right after it whose records follow its (a line with a
+        // text is a run of its own), which the reader makes at once without reading their operations.
+        uint32_t reference = 0;
         uint32_t text = 0;       // title, notes, line text, in texts
         int32_t textLength = 0;
         uint32_t record = 0;  // line: in the laid-out records
@@ -266,6 +269,10 @@ private:
     // The first cut after `position` (the source's end when there is none).
     int64_t FindCut(int64_t position);
     void ParseLine(TextReader& reader);
+    // The runs of laid-out lines (Op::reference): the line operation just added joins the run before
+    // it or closes it; a closed run's lines are counted.
+    void NoteLineRun();
+    void CloseLineRun();
     void ParseAmountLine(TextReader& reader, Op& op);
     // The line's long-text field into `texts`; a text that goes on over lines leaves the op to the
     // reader.
@@ -305,6 +312,8 @@ private:
     std::string texts;
     std::vector<uint8_t> records;  // laid-out line records in [0, recordBytes); the rest is room
     size_t recordBytes = 0;
+    size_t runStart = 0;  // the operations of the run of laid-out lines not yet counted
+    size_t runEnd = 0;
     // References resolved through the known codes, kept by the thread parsing the piece for the next
     // (pieces repeat themselves); null without memory for them.
     CardsReferenceEntry* knownCache = nullptr;

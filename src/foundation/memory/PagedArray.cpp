@@ -145,7 +145,7 @@ int64_t PagedArray::MemorySize() const
     return size;
 }
 
-void* PagedArray::AtGrow(int32_t i)
+void* PagedArray::AtGrowPage(int32_t i)
 {
     if (i < 0)
         return nullptr;

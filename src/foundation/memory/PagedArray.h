@@ -1,6 +1,7 @@
 // PagedArray: fixed-size records in pages of 1024, whose addresses stay put as the table grows.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -70,7 +71,16 @@ public:
     const void* At(int32_t i) const { return const_cast<PagedArray*>(this)->At(i); }
     // Address of record i, making its page (and growing the table and the count) when needed; null
     // when memory runs short or i is negative.
-    [[nodiscard]] void* AtGrow(int32_t i);
+    [[nodiscard]] void* AtGrow(int32_t i)
+    {
+        // On a page there is already, as every record appended but one a page is: without the frame
+        // that making a page or growing the table needs, which cost a base's open as much as the rest.
+        if (uint8_t* page = i >= 0 ? Page(i >> kPageShift) : nullptr) {
+            count = std::max(count, i + 1);
+            return page + std::size_t(elementSize) * std::size_t(i & (kPageElements - 1));
+        }
+        return AtGrowPage(i);
+    }
     // Makes the page table hold ceil(n / 1024) slots and every page below it; only when all of that
     // succeeds does the count become n (when it was smaller). False at the first failure.
     [[nodiscard]] bool Reserve(int32_t n);
@@ -104,6 +114,8 @@ public:
 private:
     uint8_t* Page(int32_t page) const { return static_cast<uint8_t*>(pages.Get(page)); }
     uint8_t* AllocatePage(int32_t size) const;
+    // AtGrow where the record's page is missing.
+    [[nodiscard]] void* AtGrowPage(int32_t i);
     void ReleasePage(uint8_t* page, int32_t size) const;
     void ReleasePagesFrom(int32_t first);
     // Grows the page table to `slots` null-filled slots; false when that fails.

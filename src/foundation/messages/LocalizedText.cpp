@@ -83,6 +83,21 @@ int32_t TextCatalog::AddCatalog(int32_t language, std::string_view catalog)
 {
     if (!IsLanguageIndex(language))
         return -1;
+    return Read(languages[size_t(language)], language, catalog);
+}
+
+const TextCatalog::Language& TextCatalog::Loaded(int32_t language) const
+{
+    // A program looks up one language and English: reading all thirteen built-in catalogs took longer
+    // than opening a small base.
+    if (size_t(language) < sources.size())
+        std::call_once(read[size_t(language)],
+                       [&] { (void)Read(languages[size_t(language)], language, sources[size_t(language)]); });
+    return languages[size_t(language)];
+}
+
+int32_t TextCatalog::Read(Language& into, int32_t language, std::string_view catalog)
+{
     int32_t badLines = 0;
     std::string text;
     size_t position = 0;
@@ -104,7 +119,7 @@ int32_t TextCatalog::AddCatalog(int32_t language, std::string_view catalog)
             ++badLines;
             continue;
         }
-        Table& table = tables[TextTableId(number, language)];  // a new table starts with no entries
+        Table& table = into.tables[TextTableId(number, language)];  // a new table starts with no entries
         const char*& entry = table[TextEntry(number)];
         if (entry) {
             ++badLines;
@@ -113,7 +128,7 @@ int32_t TextCatalog::AddCatalog(int32_t language, std::string_view catalog)
         auto copy = std::make_unique<char[]>(text.size() + 1);
         std::memcpy(copy.get(), text.c_str(), text.size() + 1);
         entry = copy.get();
-        texts.push_back(std::move(copy));
+        into.texts.push_back(std::move(copy));
     }
     return badLines;
 }
@@ -124,6 +139,7 @@ const char* TextCatalog::Lookup(int32_t number, int32_t language) const
         return nullptr;
     int32_t l = IsLanguageIndex(language) ? language : 0;
     while (true) {
+        const std::map<int32_t, Table>& tables = Loaded(l).tables;
         auto table = tables.find(TextTableId(number, l));
         const char* text = table == tables.end() ? nullptr : table->second[TextEntry(number)];
         if (l == 0)
@@ -139,10 +155,8 @@ std::vector<int32_t> TextCatalog::Numbers(int32_t language) const
     std::vector<int32_t> numbers;
     if (!IsLanguageIndex(language))
         return numbers;
-    for (const auto& [id, table] : tables) {
+    for (const auto& [id, table] : Loaded(language).tables) {
         int32_t base = id - id % 100;
-        if (id - base != language)
-            continue;
         for (int32_t e = 0; e < 100; ++e) {
             if (table[e])
                 numbers.push_back(base + e);
@@ -153,13 +167,8 @@ std::vector<int32_t> TextCatalog::Numbers(int32_t language) const
 
 const TextCatalog& BuiltInTexts()
 {
-    static const TextCatalog* const catalog = [] {
-        auto* made = new TextCatalog;  // lives as long as the process: texts are handed out by pointer
-        std::span<const std::string_view> sources = BuiltInCatalogs();
-        for (int32_t language = 0; language < kLanguageCount && language < int32_t(sources.size()); ++language)
-            (void)made->AddCatalog(language, sources[language]);
-        return made;
-    }();
+    // Lives as long as the process: texts are handed out by pointer.
+    static const TextCatalog* const catalog = new TextCatalog(BuiltInCatalogs());
     return *catalog;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,6 +43,9 @@ constexpr int32_t TextEntry(int32_t number) { return number % 100; }
 class TextCatalog {
 public:
     TextCatalog() = default;
+    // A catalog whose languages are read from `catalogs` (by language index, kept by reference) the
+    // first time a text of theirs is looked up, on any thread.
+    explicit TextCatalog(std::span<const std::string_view> catalogs) : sources(catalogs) {}
     TextCatalog(const TextCatalog&) = delete;
     TextCatalog& operator=(const TextCatalog&) = delete;
 
@@ -58,13 +62,23 @@ public:
 
 private:
     using Table = std::array<const char*, 100>;  // null: no entry
-    std::map<int32_t, Table> tables;              // by table id
-    std::vector<std::unique_ptr<char[]>> texts;   // the entries' texts, NUL-terminated
+    struct Language {
+        std::map<int32_t, Table> tables;             // by table id
+        std::vector<std::unique_ptr<char[]>> texts;  // the entries' texts, NUL-terminated
+    };
+    // The language's tables, read from its source first if it has one.
+    const Language& Loaded(int32_t language) const;
+    static int32_t Read(Language& into, int32_t language, std::string_view catalog);
+
+    std::span<const std::string_view> sources;
+    // Each language apart, so that reading one on first use never touches what another thread reads.
+    mutable std::array<Language, kLanguageCount> languages;
+    mutable std::array<std::once_flag, kLanguageCount> read;
 };
 
 // The catalogs compiled into the program, by language index (texts/<code>.txt).
 std::span<const std::string_view> BuiltInCatalogs();
-// The process-wide tables made from them on first use.
+// The process-wide tables made from them, each language's on its first look-up.
 const TextCatalog& BuiltInTexts();
 
 // The process-wide interface language 0..12, 0 (English) at start. Setting an index outside 0..12

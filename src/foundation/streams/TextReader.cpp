@@ -3,6 +3,9 @@
 
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "foundation/memory/BlockAllocator.h"
 #include "foundation/streams/ByteFile.h"
@@ -41,6 +44,17 @@ uint64_t BytesEqual(uint64_t word, uint8_t byte)
     uint64_t x = word ^ (kOnes * byte);
     return (x - kOnes) & ~x & kHighBits;
 }
+
+#if defined(__SSE2__)
+// Sixteen bytes compared at once, where the processor can: the per-line scans of a large base are the
+// busiest loops of its open. Bit i of a mask stands for byte i.
+__m128i LoadBlock(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+uint32_t BlockBytesEqual(__m128i block, char byte)
+{
+    return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(byte))));
+}
+uint32_t BlockHighBytes(__m128i block) { return uint32_t(_mm_movemask_epi8(block)); }
+#endif
 
 // The first CR or LF in [p, end), or end.
 const char* FindByteBreak(const char* p, const char* end)
@@ -364,8 +378,27 @@ const char* TextReader::ScanUtf8Line(const char* p, const char* end, LineScan& s
     const auto* q = reinterpret_cast<const uint8_t*>(p);
     const auto* stop = reinterpret_cast<const uint8_t*>(end);
     for (;;) {
+        bool atHigh = false;  // q is at a byte of a multi-byte character
+#if defined(__SSE2__)
+        while (stop - q >= 16) {
+            const __m128i block = LoadBlock(q);
+            const uint32_t breaks = BlockBytesEqual(block, 10) | BlockBytesEqual(block, 13);
+            const uint32_t high = BlockHighBytes(block);
+            if ((breaks | high) == 0) {
+                q += 16;
+                continue;
+            }
+            const int32_t breakAt = breaks != 0 ? std::countr_zero(breaks) : 32;
+            const int32_t highAt = high != 0 ? std::countr_zero(high) : 32;
+            if (breakAt < highAt)
+                return reinterpret_cast<const char*>(q + breakAt);
+            q += highAt;
+            atHigh = true;
+            break;
+        }
+#endif
         if constexpr (std::endian::native == std::endian::little) {
-            while (stop - q >= 8) {
+            while (!atHigh && stop - q >= 8) {
                 uint64_t word = Load64(reinterpret_cast<const char*>(q));
                 uint64_t breaks = BytesEqual(word, 10) | BytesEqual(word, 13);
                 uint64_t high = word & kHighBits;
@@ -541,6 +574,16 @@ int32_t TextReader::NextFieldsRaw(FieldSpan* fields, int32_t most)
         return count == most;
     };
     const char* p = start;
+#if defined(__SSE2__)
+    for (; end - p >= 16; p += 16) {
+        for (uint32_t tabs = BlockBytesEqual(LoadBlock(p), '\t'); tabs != 0; tabs &= tabs - 1) {
+            if (endField(p + std::countr_zero(tabs))) {
+                fieldCursor = start;
+                return count;
+            }
+        }
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         for (; end - p >= 8; p += 8) {
             for (uint64_t tabs = ByteWordEquals(Load64(p), '\t'); tabs != 0; tabs &= tabs - 1) {

@@ -97,6 +97,8 @@ CardModel::CardModel()
     // and refer to each other.
     auto* end = static_cast<Card*>(cardPool.Alloc());
     auto* node = static_cast<DateBucket*>(bucketPool.Alloc());
+    chainEndCard = end;
+    endNode = node;
     if (end) {
         chainEnd = end->index;
         end->next = end->index;

@@ -167,6 +167,10 @@ struct CardModel {
     PagedArray lineTexts;
     uint32_t chainEnd = 0;   // card pool index of the chain end
     uint32_t bucketEnd = 0;  // bucket pool index of the ring's end node
+    // The same two records (pool records never move): a base read in key order appends every card
+    // next to them.
+    Card* chainEndCard = nullptr;
+    DateBucket* endNode = nullptr;
     int32_t bucketCount = 0;
     // Recently found buckets; searches start from the one nearest in date.
     mutable std::array<uint32_t, kBucketCacheSize> bucketCache{};
@@ -265,7 +269,7 @@ struct CardModel {
     DateBucket* BucketAt(uint32_t index) const { return bucketPool.Get<DateBucket>(index); }
     CardGroup* GroupAt(uint32_t index) const { return groupPool.Get<CardGroup>(index); }
     CardLine* LineAt(uint32_t index) const { return linePool.Get<CardLine>(index); }
-    DateBucket* EndNode() const { return BucketAt(bucketEnd); }
+    DateBucket* EndNode() const { return endNode; }
 
     // --- The bucket ring and the card chain (DateBucket.cpp) ---------------------------------------
     // The last bucket dated at or before `date`, or the end node (also for date 0). Starts from the

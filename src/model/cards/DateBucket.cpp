@@ -112,7 +112,7 @@ bool CardModel::InsertCard(DateBucket* bucket, Card* card, int32_t wanted)
     if (number > kMaxCardNumber)
         number = kMaxCardNumber;
     // `follower` becomes the card after the new one.
-    Card* follower = CardAt(BucketAt(bucket->next)->first);
+    Card* follower = bucket->next == bucketEnd ? chainEndCard : CardAt(BucketAt(bucket->next)->first);
     if (bucket->count > 0) {
         Card* last = CardAt(follower->prev);
         if (number > last->number) {
