@@ -175,7 +175,7 @@ void ScanCardRuns(const Base& base, Card* first, Card* stop, int32_t slotCount,
     try {
         workers = std::thread([&] {
             // A task never throws: a failure stops the others, which may be waiting for a slot.
-            RunTasks(int32_t(runs), [&](int32_t task) {
+            RunTasksBesideTaker(int32_t(runs), [&](int32_t task) {
                 size_t run = size_t(task);
                 if (!handOver.WaitForSlot(run))
                     return;

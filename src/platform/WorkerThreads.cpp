@@ -311,6 +311,18 @@ void RunTasks(int32_t count, const std::function<void(int32_t task)>& task)
     TheWorkerPool().Run(count, task, threads);
 }
 
+void RunTasksBesideTaker(int32_t count, const std::function<void(int32_t task)>& task)
+{
+    if (count <= 0)
+        return;
+    const int32_t threads = WorkerThreadCount() - 1;
+    if (threads <= 1 || count == 1 || runningTasks) {
+        WorkerPool::RunInOrder(count, task);
+        return;
+    }
+    TheWorkerPool().Run(count, task, threads);
+}
+
 // What the caller and the workers of a pipeline share; every field under `mutex`. A wake-up costs a
 // system call, so each side is woken only when it waits: a worker for the window to move, the
 // caller for the task it waits for.

@@ -41,6 +41,10 @@ inline constexpr std::size_t kCacheLineBytes = 64;
 // short) is thrown again here once every started task has ended; the tasks not yet started then
 // do not run.
 void RunTasks(int32_t count, const std::function<void(int32_t task)>& task);
+// RunTasks on one thread fewer, for tasks started from a thread of their own while the thread that
+// started it takes what they make: that thread keeps a processor of its own rather than sharing one
+// with the tasks, which held up every task waiting for it.
+void RunTasksBesideTaker(int32_t count, const std::function<void(int32_t task)>& task);
 
 // Tasks run as RunTasks runs them, but started from a thread of their own, so that the caller goes on
 // with other work meanwhile (the next batch of a file while this one is parsed). Wait returns once

@@ -67,6 +67,17 @@ public:
     // One admitted line: its amount in the row's value field, its card (pool index) and the card's
     // date. False only when the median's list cannot hold the amount (3950 pending).
     [[nodiscard]] bool Add(double x, uint32_t card, PackedDate date);
+    // Whether Add only counts the line and adds its amount (Sum, NegatedSum, Average), as AddToSum
+    // does without looking at the mode.
+    bool SumsOnly() const
+    {
+        return mode == AggregatorMode::Sum || mode == AggregatorMode::NegatedSum || mode == AggregatorMode::Average;
+    }
+    void AddToSum(double x)
+    {
+        ++count;
+        value += x;
+    }
 
     // The row's value at the end of a period. `endDate` is used by TurnoverTime and TurnoverRate only:
     // the period's last day moved back by the row's shift as a range start and limited to the end of

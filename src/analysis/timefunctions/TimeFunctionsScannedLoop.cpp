@@ -33,6 +33,10 @@ struct TimeFunctionsComputation::ScanPlan {
     std::vector<int32_t> fields;      // the value fields read, each once
     std::vector<int32_t> fieldSlot;   // per row: its field's place in `fields`, -1 for no field (0.0)
     std::vector<uint64_t> masked;     // maskWords words: the rows the admission masks tell about
+    // Per row, for the calling thread's feed: its aggregator, and whether every row only sums (the
+    // usual template), so that a line's amount goes to its rows without a turn through the modes.
+    std::vector<TimeFunctionAggregator*> aggregators;
+    bool sumsOnly = true;
 };
 
 // One task's findings: the cards up to the axis end with a line some row takes, and those lines, in
@@ -40,7 +44,9 @@ struct TimeFunctionsComputation::ScanPlan {
 // thread reads the part before it.
 struct alignas(kCacheLineBytes) TimeFunctionsComputation::ScanPart {
     struct ScannedCard {
-        const Card* card;
+        // The card's record index: the calling thread reads no card record, whose memory the worker
+        // that scanned it holds.
+        uint32_t card;
         CardKey key;
         uint32_t position;  // among the run's cards
         uint32_t lineEnd;   // its lines end here (the previous card's end is where they start)
@@ -149,7 +155,7 @@ void TimeFunctionsComputation::ScanCards(const ScanPlan& plan, Card* first, size
             }
         }
         if (part.groupStarts.size() > linesBefore)
-            part.cards.push_back({card, key, uint32_t(c), uint32_t(part.groupStarts.size())});
+            part.cards.push_back({card->index, key, uint32_t(c), uint32_t(part.groupStarts.size())});
     }
 }
 
@@ -162,6 +168,28 @@ bool TimeFunctionsComputation::FeedScannedCard(RunState& state, const ScanPlan& 
     const size_t words = plan.maskWords;
     const size_t fieldCount = plan.fields.size();
     bool cardOpened = boundaries == Boundaries::None;
+    if (plan.sumsOnly && periodKind != TimeFunctionPeriodKind::LineGroups &&
+        periodKind != TimeFunctionPeriodKind::Lines && line < scanned.lineEnd) {
+        // The lines open no periods of their own: the card's periods are opened once, and every line
+        // goes to its rows in the order Add would take them.
+        if (!cardOpened && !OpenCardPeriods(state, scanned.key, boundaries))
+            return false;
+        TimeFunctionAggregator* const* aggregators = plan.aggregators.data();
+        const int32_t* fieldSlot = plan.fieldSlot.data();
+        for (; line < scanned.lineEnd; ++line) {
+            const uint64_t* takers = part.takers.data() + size_t(line) * words;
+            const double* amounts = part.amounts.data() + size_t(line) * fieldCount;
+            for (size_t w = 0; w < words; ++w) {
+                for (uint64_t bits = takers[w]; bits != 0; bits &= bits - 1) {
+                    const size_t r = w * kMaskBits + size_t(std::countr_zero(bits));
+                    const int32_t slot = fieldSlot[r];
+                    aggregators[r]->AddToSum(slot >= 0 ? amounts[slot] : 0.0);
+                }
+            }
+        }
+        state.fedSinceOpen = true;  // every line the scan keeps goes to some row
+        return true;
+    }
     for (; line < scanned.lineEnd; ++line) {
         if (!cardOpened) {
             cardOpened = true;
@@ -184,7 +212,7 @@ bool TimeFunctionsComputation::FeedScannedCard(RunState& state, const ScanPlan& 
                 size_t r = w * kMaskBits + size_t(std::countr_zero(bits));
                 int32_t slot = plan.fieldSlot[r];
                 double x = slot >= 0 ? amounts[slot] : 0.0;
-                if (!accumulators[r]->Aggregator().Add(x, scanned.card->index, scanned.key.date)) {
+                if (!accumulators[r]->Aggregator().Add(x, scanned.card, scanned.key.date)) {
                     state.stopped = true;  // a value list is full: 3950 is pending
                     return false;
                 }
@@ -203,7 +231,10 @@ AnalysisRunEnd TimeFunctionsComputation::ScannedLoop(AnalysisHost& host, RunStat
     plan.tester.resize(rows);
     plan.fieldSlot.assign(rows, -1);
     plan.masked.assign(plan.maskWords, 0);
+    plan.aggregators.resize(rows);
     for (size_t r = 0; r < rows; ++r) {
+        plan.aggregators[r] = &accumulators[r]->Aggregator();
+        plan.sumsOnly = plan.sumsOnly && plan.aggregators[r]->SumsOnly();
         if (admissionMasks.Covers(r))
             plan.masked[r / kMaskBits] |= uint64_t(1) << (r % kMaskBits);
         const TimeFunctionSelectionRow* tester = &accumulators[r]->LineTester();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <utility>
@@ -619,6 +620,63 @@ TEST(TimeFunctionsInvariantTest, ManyRowsOfMaskedAndTestedSelections)
             // Accumulated by period and rounded as the row's mode says: near, not equal.
             EXPECT_NEAR(computation.Cell(computation.RowCount() - 1, int32_t(i)), expected, 0.01) << "row " << i;
         }
+    }
+    SetWorkerThreadCount(0);
+    SetScanCardsPerRun(0);
+}
+
+// The rows of every value mode give the same table on one thread as shared out over threads, every
+// cell bit for bit: rows that only sum take their lines by another path than the others, and a table
+// of sums alone takes that path for every line.
+TEST(TimeFunctionsInvariantTest, EveryModeGivesTheSameTableOnAnyThreadCount)
+{
+    ClearError();
+    Base base(FilePath(), 1);
+    SyntheticBaseOptions options;
+    options.cards = 400;
+    options.linesPerCard = 4;
+    options.componentsPerDimension = 6;
+    options.dimensionsUsed = 2;
+    options.seed = 11;
+    options.firstDate = MakePackedDate(2023, 1, 1);
+    options.days = 365;
+    ASSERT_TRUE(BuildSyntheticBase(base, options));
+    auto table = [&](int32_t threads, bool sumsOnly) {
+        SetWorkerThreadCount(threads);
+        TimeFunctionsComputation computation(base);
+        computation.SetAxis(CardKey{MakePackedDate(2022, 12, 1), 0}, CardKey{MakePackedDate(2024, 1, 31), kOpenEndNumber});
+        computation.SetPeriodKind(TimeFunctionPeriodKind::Months);
+        for (int32_t mode = 0; mode <= 14; ++mode) {
+            if (sumsOnly && mode != 3 && mode != 4 && mode != 6)  // Sum, NegatedSum, Average
+                continue;
+            TimeFunctionSelectionRow& row = computation.AddSelectionRow(("M" + std::to_string(mode)).c_str());
+            SelectionTexts texts(base);
+            texts.SetOption("dim2", ("A000000" + std::to_string(mode % 6 + 1)).c_str());
+            row.ApplySelectionTexts(texts);
+            row.SetMode(mode);
+            if (mode % 2 == 0)
+                row.SetBasis(PeriodBasis::Accumulated);
+        }
+        RecordingHost host;
+        computation.Compute(host);
+        EXPECT_EQ(host.end, AnalysisRunEnd::Completed) << GetPendingError().message.code;
+        std::vector<std::string> cells;
+        for (int32_t r = 0; r < computation.RowCount(); ++r) {
+            for (int32_t c = 0; c < computation.ColumnCount(); ++c) {
+                char text[64];
+                std::snprintf(text, sizeof text, "%a", computation.Cell(r, c));
+                cells.push_back(text);
+            }
+        }
+        return cells;
+    };
+    for (bool sumsOnly : {false, true}) {
+        SCOPED_TRACE(sumsOnly ? "sums only" : "every mode");
+        SetScanCardsPerRun(16);
+        const std::vector<std::string> one = table(1, sumsOnly);
+        const std::vector<std::string> several = table(4, sumsOnly);
+        ASSERT_GT(one.size(), 30u);
+        EXPECT_EQ(one, several);
     }
     SetWorkerThreadCount(0);
     SetScanCardsPerRun(0);
