@@ -126,6 +126,7 @@ void ParsedCardsPiece::Parse(const CardsPieceSource& from, int32_t index)
     SweepForRefill(records.data(), recordBytes);
     recordBytes = 0;
     runStart = runEnd = 0;
+    linePayloadBytes = uint32_t(from.shape.PayloadBytes());
     failed = atSourceEnd = reachesEnd = false;
     lines = 0;
     filled = 0;
@@ -182,8 +183,8 @@ void ParsedCardsPiece::NoteLineRun()
 {
     const size_t at = ops.size() - 1;
     Op& op = ops[at];
-    if (op.laidOut && op.textLength == 0 && runEnd > runStart && at == runEnd &&
-        op.record == ops[at - 1].record + uint32_t(source->shape.PayloadBytes())) {
+    if (at == runEnd && runEnd > runStart && op.laidOut && op.textLength == 0 &&
+        op.record == ops[at - 1].record + linePayloadBytes) {
         runEnd = at + 1;
         return;
     }

@@ -314,6 +314,7 @@ private:
     size_t recordBytes = 0;
     size_t runStart = 0;  // the operations of the run of laid-out lines not yet counted
     size_t runEnd = 0;
+    uint32_t linePayloadBytes = 0;  // of a laid-out line's record
     // References resolved through the known codes, kept by the thread parsing the piece for the next
     // (pieces repeat themselves); null without memory for them.
     CardsReferenceEntry* knownCache = nullptr;
