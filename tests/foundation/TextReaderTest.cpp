@@ -196,6 +196,66 @@ TEST(TextReaderTest, TypedFields)
     EXPECT_EQ(number, -13);  // unchanged at the line end
 }
 
+TEST(TextReaderTest, ALineReadWithItsFieldsIsTheLineReadThenTakenApart)
+{
+    // Lines of every length around the blocks the one-pass reading takes, tabs at every place, bytes
+    // above ASCII, every kind of break, and a last line with and without its break.
+    std::vector<std::string> lines = {"", "L5\t\tK1\tCC2", "\t", "\t\t\t", "L-42375.18\t\tK4943\tCC8\tP4\tA",
+                                      "L5\t\t\xC3\xA4 text\t4711", "C230101-1\tTitle \xE2\x82\xAC\t", "  trailing \t",
+                                      std::string(70, 'w') + "\t" + std::string(9, 'z') + "\t\t" + std::string(3, 'y')};
+    for (size_t length : {15, 16, 17, 31, 32, 33}) {
+        for (size_t at = 0; at < length; at += 3) {
+            std::string line(length, 'v');
+            line[at] = '\t';
+            lines.push_back(line);
+            line[length - 1 - at / 3] = '\xC3';  // a byte above ASCII (here a bad one)
+            lines.push_back(line);
+        }
+    }
+    for (const std::string lineEnd : {"\n", "\r", "\r\n", "\n\r"}) {
+        for (const bool lastBreak : {true, false}) {
+            std::string input;
+            for (const std::string& line : lines)
+                input += line + lineEnd;
+            input += "last\tline";
+            if (lastBreak)
+                input += lineEnd;
+            for (int32_t most = 1; most <= 8; ++most) {
+                SCOPED_TRACE(testing::Message() << "end " << int(lineEnd[0]) << lineEnd.size() << ", last break " << lastBreak
+                                                << ", most " << most);
+                TextReader apart(input.data(), int64_t(input.size()));
+                TextReader together(input.data(), int64_t(input.size()));
+                apart.SetEncoding(kEncodingUtf8);
+                together.SetEncoding(kEncodingUtf8);
+                TextReader::FieldSpan byCalls[8];
+                TextReader::FieldSpan inOnePass[8];
+                while (true) {
+                    const bool read = apart.ReadLine();
+                    const int32_t expected = read ? apart.NextFieldsRaw(byCalls, most) : -1;
+                    const int32_t count = together.ReadLineFields(inOnePass, most);
+                    ASSERT_EQ(count, expected) << "line " << apart.LineCount();
+                    if (!read)
+                        break;
+                    ASSERT_EQ(LineOf(together), LineOf(apart));
+                    ASSERT_EQ(together.LineCount(), apart.LineCount());
+                    ASSERT_EQ(together.LinePosition(), apart.LinePosition());
+                    for (int32_t i = 0; i < count; ++i)
+                        ASSERT_EQ(inOnePass[i].View(), byCalls[i].View()) << "field " << i << " of line " << apart.LineCount();
+                    // The cursor: the rest reads the same.
+                    while (true) {
+                        const bool more = apart.NextFieldRaw();
+                        ASSERT_EQ(together.NextFieldRaw(), more);
+                        if (!more)
+                            break;
+                        ASSERT_EQ(std::string(together.Token(), size_t(together.TokenLength())),
+                                  std::string(apart.Token(), size_t(apart.TokenLength())));
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(TextReaderTest, EveryKindOfLineEndEndsOneLine)
 {
     struct Case {

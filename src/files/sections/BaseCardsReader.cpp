@@ -60,8 +60,10 @@ constexpr int64_t kLeastPiecedBytes = 4 << 20;
 // Pieces parsed ahead of the one being applied, per thread. With one a thread, every worker but one
 // waited for the piece at the head to be applied (and for the wake-ups on both sides) before it
 // could start another, and the reader waited for nearly every piece; two a thread, half the size,
-// hold about the same memory and leave the workers a piece each to go on with.
-constexpr int32_t kPiecesAheadPerThread = 2;
+// hold about the same memory and leave the workers a piece each to go on with. Four, once the reader
+// applied a piece faster than a worker parsed one: with two, the reader still waited for one piece in
+// twenty, and the workers for the window as often (eight gained nothing more).
+constexpr int32_t kPiecesAheadPerThread = 4;
 // Piece numbers stay far below the 32-bit task numbers.
 constexpr int64_t kMostPieces = int64_t(1) << 24;
 

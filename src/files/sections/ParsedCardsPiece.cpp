@@ -160,11 +160,19 @@ void ParsedCardsPiece::Parse(const CardsPieceSource& from, int32_t index)
     if (from.known != nullptr)
         records.resize(std::max(records.size(), expected * size_t(from.shape.PayloadBytes())));
     knownCache = from.known != nullptr ? KnownCodesCacheFor(*from.known) : nullptr;
-    while (reader.ReadLine()) {
+    // An "L" line, as most are, is taken apart as it is read.
+    TextReader::FieldSpan fields[kValueFieldCount + 1 + kLineSlotCount];
+    const int32_t amountLineFields = std::clamp(from.columns, 1, int32_t(kValueFieldCount)) + 1 + kLineSlotCount;
+    for (int32_t fieldCount; (fieldCount = reader.ReadLineFields(fields, amountLineFields)) >= 0;) {
         const char* p = reader.LineStart();
         int32_t n = reader.LineLength();
         if (n == 0)
             continue;
+        if (p[0] == 'L') {
+            ParseAmountLine(reader, fields, fieldCount);
+            continue;
+        }
+        reader.RestartLine();
         if (p[0] == '#' || IsSectionMarker(p, n)) {
             Op op;
             op.kind = Kind::end;
@@ -270,16 +278,7 @@ void ParsedCardsPiece::ParseLine(TextReader& reader)
     op.line = op.lastLine = int32_t(reader.LineCount());
     lineOffset = uint32_t(reader.LinePosition());
     op.first = lineOffset;
-    size_t textsBefore = texts.size();
-    // An "L" line, as most are, is taken apart by its own reader.
-    if (reader.LineLength() > 0 && reader.LineStart()[0] == 'L') {
-        ParseAmountLine(reader, op);
-        if (op.lastLine != op.line)
-            LeaveToReader(op, textsBefore);
-        ops.push_back(op);
-        NoteLineRun();
-        return;
-    }
+    const size_t textsBefore = texts.size();
     if (!reader.NextField())
         return;
     std::string_view key(reader.Token(), size_t(reader.TokenLength()));
@@ -347,14 +346,26 @@ void ParsedCardsPiece::ParseLine(TextReader& reader)
     ops.push_back(op);
 }
 
-void ParsedCardsPiece::ParseAmountLine(TextReader& reader, Op& op)
+void ParsedCardsPiece::ParseAmountLine(TextReader& reader, TextReader::FieldSpan* fields, int32_t fieldCount)
+{
+    Op op;
+    op.line = op.lastLine = int32_t(reader.LineCount());
+    lineOffset = uint32_t(reader.LinePosition());
+    op.first = lineOffset;
+    const size_t textsBefore = texts.size();
+    ParseAmountFields(reader, op, fields, fieldCount);
+    if (op.lastLine != op.line)
+        LeaveToReader(op, textsBefore);
+    ops.push_back(op);
+    NoteLineRun();
+}
+
+void ParsedCardsPiece::ParseAmountFields(TextReader& reader, Op& op, TextReader::FieldSpan* fields, int32_t fieldCount)
 {
     op.kind = Kind::line;
-    // The fields are found in one pass over the line, as the section reader's ReadLineLine finds
+    // The fields were found in one pass over the line, as the section reader's ReadLineLine finds
     // them: the key with the first amount, the other amounts, the text, then the references.
     const int32_t columns = std::clamp(source->columns, 1, int32_t(kValueFieldCount));
-    TextReader::FieldSpan fields[kValueFieldCount + 1 + kLineSlotCount];
-    const int32_t fieldCount = reader.NextFieldsRaw(fields, columns + 1 + kLineSlotCount);
     if (fieldCount == 0 || fields[0].Trimmed().size() < 2) {
         op.status = Status::damaged;
         return;

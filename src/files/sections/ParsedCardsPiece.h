@@ -273,7 +273,9 @@ private:
     // it or closes it; a closed run's lines are counted.
     void NoteLineRun();
     void CloseLineRun();
-    void ParseAmountLine(TextReader& reader, Op& op);
+    // An "L" line whose fields ReadLineFields found.
+    void ParseAmountLine(TextReader& reader, TextReader::FieldSpan* fields, int32_t fieldCount);
+    void ParseAmountFields(TextReader& reader, Op& op, TextReader::FieldSpan* fields, int32_t fieldCount);
     // The line's long-text field into `texts`; a text that goes on over lines leaves the op to the
     // reader.
     void TakeLongText(TextReader& reader, Op& op, size_t textsBefore);

@@ -620,6 +620,65 @@ int32_t TextReader::NextFieldsRaw(FieldSpan* fields, int32_t most)
     return count;
 }
 
+int32_t TextReader::ReadLineFields(FieldSpan* fields, int32_t most)
+{
+#if defined(__SSE2__)
+    // The lines of a large base, nearly all plain ASCII: their tabs are found in the blocks that are
+    // looked through for the line end anyway. Whatever else (a byte above ASCII, a line whose end or
+    // the byte after its break is not in the input yet, a code page) goes the usual way.
+    if (encoding == kEncodingUtf8 && charMap == nullptr && readPosition != nullptr && most > 0) {
+        const char* const p = readPosition;
+        const char* const end = inputEnd;
+        const char* q = p;
+        const char* fieldStart = p;
+        int32_t count = 0;
+        const char* afterFields = nullptr;  // where the last field wanted ended, once `most` are found
+        while (end - q >= 16) {
+            const __m128i block = LoadBlock(q);
+            const uint32_t stops = BlockBytesEqual(block, 10) | BlockBytesEqual(block, 13) | BlockHighBytes(block);
+            uint32_t tabs = BlockBytesEqual(block, '\t');
+            if (stops != 0)
+                tabs &= (stops & (0u - stops)) - 1;  // only those before the first stop
+            for (; tabs != 0 && afterFields == nullptr; tabs &= tabs - 1) {
+                const char* tab = q + std::countr_zero(tabs);
+                fields[count++] = FieldSpan{fieldStart, int32_t(tab - fieldStart)};
+                fieldStart = tab + 1;
+                if (count == most)
+                    afterFields = fieldStart;
+            }
+            if (stops == 0) {
+                q += 16;
+                continue;
+            }
+            const char* const lineBreak = q + std::countr_zero(stops);
+            if (uint8_t(*lineBreak) >= 0x80 || end - lineBreak < 2)
+                break;
+            // As DecodeLine: CR LF and LF CR are one break.
+            const char* next = lineBreak + 1;
+            if (uint8_t(*next) == (*lineBreak == 13 ? 10u : 13u))
+                ++next;
+            ForgetLine();
+            StartLine(p, lineBreak);
+            rawLineStart = p;
+            readPosition = next;
+            ++lineCount;
+            // As NextFieldsRaw: the rest is the last field, and an empty line has none.
+            if (afterFields != nullptr) {
+                fieldCursor = afterFields;
+            } else if (p < lineBreak) {
+                if (fieldStart < lineBreak)
+                    fields[count++] = FieldSpan{fieldStart, int32_t(lineBreak - fieldStart)};
+                fieldCursor = lineBreak;
+            }
+            return count;
+        }
+    }
+#endif
+    if (!ReadLine())
+        return -1;
+    return NextFieldsRaw(fields, most);
+}
+
 int32_t DetectCharSet(const char* sample, int32_t n, int32_t& bomLength)
 {
     bomLength = 0;

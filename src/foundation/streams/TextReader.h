@@ -145,6 +145,10 @@ public:
     // pass over the line (for lines of many short fields): their count; the cursor is left where those
     // calls leave it, the token as it was. Each stays valid until the next line is read.
     int32_t NextFieldsRaw(FieldSpan* fields, int32_t most);
+    // ReadLine, then NextFieldsRaw(fields, most) from the line's start: the count of fields, or -1
+    // where ReadLine is false; the reader is left as those two calls leave it. A plain ASCII line of
+    // UTF-8 input, read as it stands, is taken apart in the pass that finds its end.
+    [[nodiscard]] int32_t ReadLineFields(FieldSpan* fields, int32_t most);
     bool NextFieldChar(char& byte);  // the first byte, 0 for an empty field
     // At most size - 1 bytes, cut before a character, NUL-terminated (empty at the line end).
     bool NextFieldToBuffer(char* buffer, int32_t size);
