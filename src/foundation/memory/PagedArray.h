@@ -73,8 +73,9 @@ public:
     // when memory runs short or i is negative.
     [[nodiscard]] void* AtGrow(int32_t i)
     {
-        // On a page there is already, as every record appended but one a page is: without the frame
-        // that making a page or growing the table needs, which cost a base's open as much as the rest.
+        // On a page there is already, as all but the first record of a page are: inline, without the
+        // frame that making a page or growing the table needs, which cost more than the record itself
+        // on each card and group an open makes.
         if (uint8_t* page = i >= 0 ? Page(i >> kPageShift) : nullptr) {
             count = std::max(count, i + 1);
             return page + std::size_t(elementSize) * std::size_t(i & (kPageElements - 1));
