@@ -163,6 +163,8 @@ private:
     // FeedCard for a card the scan found lines of: the same periods opened and the same additions.
     [[nodiscard]] bool FeedScannedCard(RunState& state, const ScanPlan& plan, const ScanPart& part, size_t index,
                                        uint32_t& line, Boundaries boundaries);
+    [[nodiscard]] bool FeedScannedSums(RunState& state, const ScanPlan& plan, const ScanPart& part, size_t index,
+                                       uint32_t& line, Boundaries boundaries);
     // False when the run has to stop: the table is full, or a row's value list is (3950 pending).
     // Opens the period a card, group or line starts (kinds C, G, L); false when the table is full.
     [[nodiscard]] bool OpenItemPeriod(RunState& state, const CardKey& key, Boundaries boundaries);

@@ -149,7 +149,10 @@ void TimeFunctionsComputation::ScanCards(const ScanPlan& plan, Card* first, size
                     continue;
                 part.groupStarts.push_back(firstInGroup ? 1 : 0);
                 firstInGroup = false;
-                part.takers.insert(part.takers.end(), lineTakers.begin(), lineTakers.end());
+                if (words == 1)
+                    part.takers.push_back(lineTakers[0]);  // as nearly always: not a copy of a range
+                else
+                    part.takers.insert(part.takers.end(), lineTakers.begin(), lineTakers.end());
                 for (int32_t field : plan.fields)
                     part.amounts.push_back(base.GetLineValue(line, field));
             }
@@ -157,6 +160,36 @@ void TimeFunctionsComputation::ScanCards(const ScanPlan& plan, Card* first, size
         if (part.groupStarts.size() > linesBefore)
             part.cards.push_back({card->index, key, uint32_t(c), uint32_t(part.groupStarts.size())});
     }
+}
+
+// FeedScannedCard where every row only sums and the lines open no periods of their own (the usual
+// template): the card's periods are opened once, then each line's amount goes to its rows in the
+// order Add would take them. Small enough to be made part of the calling thread's loop.
+inline bool TimeFunctionsComputation::FeedScannedSums(RunState& state, const ScanPlan& plan, const ScanPart& part,
+                                                      size_t index, uint32_t& line, Boundaries boundaries)
+{
+    const ScanPart::ScannedCard& scanned = part.cards[index];
+    if (line >= scanned.lineEnd)
+        return true;
+    if (boundaries != Boundaries::None && !OpenCardPeriods(state, scanned.key, boundaries))
+        return false;
+    const size_t words = plan.maskWords;
+    const size_t fieldCount = plan.fields.size();
+    TimeFunctionAggregator* const* aggregators = plan.aggregators.data();
+    const int32_t* fieldSlot = plan.fieldSlot.data();
+    for (; line < scanned.lineEnd; ++line) {
+        const uint64_t* takers = part.takers.data() + size_t(line) * words;
+        const double* amounts = part.amounts.data() + size_t(line) * fieldCount;
+        for (size_t w = 0; w < words; ++w) {
+            for (uint64_t bits = takers[w]; bits != 0; bits &= bits - 1) {
+                const size_t r = w * kMaskBits + size_t(std::countr_zero(bits));
+                const int32_t slot = fieldSlot[r];
+                aggregators[r]->AddToSum(slot >= 0 ? amounts[slot] : 0.0);
+            }
+        }
+    }
+    state.fedSinceOpen = true;  // every line the scan keeps goes to some row
+    return true;
 }
 
 bool TimeFunctionsComputation::FeedScannedCard(RunState& state, const ScanPlan& plan, const ScanPart& part,
@@ -168,28 +201,6 @@ bool TimeFunctionsComputation::FeedScannedCard(RunState& state, const ScanPlan& 
     const size_t words = plan.maskWords;
     const size_t fieldCount = plan.fields.size();
     bool cardOpened = boundaries == Boundaries::None;
-    if (plan.sumsOnly && periodKind != TimeFunctionPeriodKind::LineGroups &&
-        periodKind != TimeFunctionPeriodKind::Lines && line < scanned.lineEnd) {
-        // The lines open no periods of their own: the card's periods are opened once, and every line
-        // goes to its rows in the order Add would take them.
-        if (!cardOpened && !OpenCardPeriods(state, scanned.key, boundaries))
-            return false;
-        TimeFunctionAggregator* const* aggregators = plan.aggregators.data();
-        const int32_t* fieldSlot = plan.fieldSlot.data();
-        for (; line < scanned.lineEnd; ++line) {
-            const uint64_t* takers = part.takers.data() + size_t(line) * words;
-            const double* amounts = part.amounts.data() + size_t(line) * fieldCount;
-            for (size_t w = 0; w < words; ++w) {
-                for (uint64_t bits = takers[w]; bits != 0; bits &= bits - 1) {
-                    const size_t r = w * kMaskBits + size_t(std::countr_zero(bits));
-                    const int32_t slot = fieldSlot[r];
-                    aggregators[r]->AddToSum(slot >= 0 ? amounts[slot] : 0.0);
-                }
-            }
-        }
-        state.fedSinceOpen = true;  // every line the scan keeps goes to some row
-        return true;
-    }
     for (; line < scanned.lineEnd; ++line) {
         if (!cardOpened) {
             cardOpened = true;
@@ -255,6 +266,8 @@ AnalysisRunEnd TimeFunctionsComputation::ScannedLoop(AnalysisHost& host, RunStat
         first = stop = base.ChainEnd();
     std::vector<ScanPart> parts(static_cast<size_t>(ScanRunSlots()));
     AnalysisRunEnd end = AnalysisRunEnd::Completed;
+    const bool sumsOnly = plan.sumsOnly && periodKind != TimeFunctionPeriodKind::LineGroups &&
+                          periodKind != TimeFunctionPeriodKind::Lines;
     ScanCardRuns(
         base, first, stop, int32_t(parts.size()),
         [&](int32_t slot, Card* runFirst, size_t count) { ScanCards(plan, runFirst, count, parts[size_t(slot)]); },
@@ -270,8 +283,9 @@ AnalysisRunEnd TimeFunctionsComputation::ScannedLoop(AnalysisHost& host, RunStat
                 }
                 if (fed < part.cards.size() && part.cards[fed].position == uint32_t(c)) {
                     // The opening row takes its cards without period boundaries.
-                    bool opening = CardKeyLess(part.cards[fed].key, axisStart);
-                    if (!FeedScannedCard(state, plan, part, fed, line, opening ? Boundaries::None : Boundaries::Open)) {
+                    const Boundaries boundaries = CardKeyLess(part.cards[fed].key, axisStart) ? Boundaries::None : Boundaries::Open;
+                    if (!(sumsOnly ? FeedScannedSums(state, plan, part, fed, line, boundaries)
+                                   : FeedScannedCard(state, plan, part, fed, line, boundaries))) {
                         end = AnalysisRunEnd::Incomplete;
                         return false;
                     }

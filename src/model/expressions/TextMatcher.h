@@ -67,10 +67,11 @@ public:
 
     // Whether a text passes. An empty or null text gives EmptyTextResult().
     bool MatchesString(const String& text) const { return MatchesCStr(text.CStr()); }
-    // Inline: the analyses ask every card's title and notes, mostly of matchers without a condition.
+    // Inline: the analyses ask every card's title and notes, mostly of matchers without a condition,
+    // which answer without reading the text (a title read for every row of a result missed the cache).
     bool MatchesCStr(const char* text) const
     {
-        if (text == nullptr || *text == 0 || block == nullptr)
+        if (block == nullptr || text == nullptr || *text == 0)
             return emptyTextResult;
         return Run(text, nullptr);
     }
