@@ -157,11 +157,6 @@ bool Selection::Prepare(SelectionCheck check)
     return true;
 }
 
-bool Selection::MatchesCard(const Card* card) const
-{
-    return cardTitle.MatchesHeapText(card->title) && notes.MatchesHeapText(card->Notes());
-}
-
 bool Selection::MatchesLine(const CardLine* line) const
 {
     if (const BitSet* lines = formula.Result(); lines != nullptr && !lines->GetBit(int32_t(line->index)))

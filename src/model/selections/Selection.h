@@ -71,7 +71,11 @@ public:
 
     // The tests of one card, group or line. The subset condition takes part only once Prepare has
     // evaluated it.
-    bool MatchesCard(const Card* card) const;
+    // Inline: asked for every card of a result, and for every row of a time-functions table.
+    bool MatchesCard(const Card* card) const
+    {
+        return cardTitle.MatchesHeapText(card->title) && notes.MatchesHeapText(card->Notes());
+    }
     bool AdmitsGroup(const CardGroup* group) const { return components.Admits(uint32_t(group->key)); }
     bool MatchesLine(const CardLine* line) const;
     // True only when MatchesLine accepts every line the base can hold: no subset condition, value
