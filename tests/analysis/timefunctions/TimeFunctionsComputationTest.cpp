@@ -38,6 +38,21 @@
 namespace vek {
 namespace {
 
+// A synthetic year (2023) of `cards` cards of four lines, in two dimensions of `components`
+// components each.
+bool BuildYearOfCards(Base& base, int32_t cards, int32_t components, uint64_t seed)
+{
+    SyntheticBaseOptions options;
+    options.cards = cards;
+    options.linesPerCard = 4;
+    options.componentsPerDimension = components;
+    options.dimensionsUsed = 2;
+    options.seed = seed;
+    options.firstDate = MakePackedDate(2023, 1, 1);
+    options.days = 365;
+    return BuildSyntheticBase(base, options);
+}
+
 struct FixtureLine {
     PackedDate date;
     int32_t card;
@@ -569,15 +584,7 @@ TEST(TimeFunctionsInvariantTest, ManyRowsOfMaskedAndTestedSelections)
 {
     ClearError();
     Base base(FilePath(), 1);
-    SyntheticBaseOptions options;
-    options.cards = 300;
-    options.linesPerCard = 4;
-    options.componentsPerDimension = 10;
-    options.dimensionsUsed = 2;
-    options.seed = 7;
-    options.firstDate = MakePackedDate(2023, 1, 1);
-    options.days = 365;
-    ASSERT_TRUE(BuildSyntheticBase(base, options));
+    ASSERT_TRUE(BuildYearOfCards(base, 300, 10, 7));
     const CardKey axisEnd{MakePackedDate(2024, 12, 31), kOpenEndNumber};
     SetScanCardsPerRun(16);
     for (const auto& [threads, tested] : {std::pair{1, false}, {1, true}, {4, false}, {4, true}}) {
@@ -632,15 +639,7 @@ TEST(TimeFunctionsInvariantTest, EveryModeGivesTheSameTableOnAnyThreadCount)
 {
     ClearError();
     Base base(FilePath(), 1);
-    SyntheticBaseOptions options;
-    options.cards = 400;
-    options.linesPerCard = 4;
-    options.componentsPerDimension = 6;
-    options.dimensionsUsed = 2;
-    options.seed = 11;
-    options.firstDate = MakePackedDate(2023, 1, 1);
-    options.days = 365;
-    ASSERT_TRUE(BuildSyntheticBase(base, options));
+    ASSERT_TRUE(BuildYearOfCards(base, 400, 6, 11));
     auto table = [&](int32_t threads, bool sumsOnly) {
         SetWorkerThreadCount(threads);
         TimeFunctionsComputation computation(base);
