@@ -299,11 +299,12 @@ void SetWorkerThreadsAtStartup(int& argc, char** argv)
     SetWorkerThreadCount(ParseWorkerThreadCount(value.CStr()));
 }
 
-void RunTasks(int32_t count, const std::function<void(int32_t task)>& task)
+namespace {
+
+void RunTasksOnThreads(int32_t count, const WorkerTask& task, int32_t threads)
 {
     if (count <= 0)
         return;
-    int32_t threads = WorkerThreadCount();
     if (threads <= 1 || count == 1 || runningTasks) {
         WorkerPool::RunInOrder(count, task);
         return;
@@ -311,16 +312,16 @@ void RunTasks(int32_t count, const std::function<void(int32_t task)>& task)
     TheWorkerPool().Run(count, task, threads);
 }
 
+}  // namespace
+
+void RunTasks(int32_t count, const std::function<void(int32_t task)>& task)
+{
+    RunTasksOnThreads(count, task, WorkerThreadCount());
+}
+
 void RunTasksBesideTaker(int32_t count, const std::function<void(int32_t task)>& task)
 {
-    if (count <= 0)
-        return;
-    const int32_t threads = WorkerThreadCount() - 1;
-    if (threads <= 1 || count == 1 || runningTasks) {
-        WorkerPool::RunInOrder(count, task);
-        return;
-    }
-    TheWorkerPool().Run(count, task, threads);
+    RunTasksOnThreads(count, task, WorkerThreadCount() - 1);
 }
 
 // What the caller and the workers of a pipeline share; every field under `mutex`. A wake-up costs a
