@@ -1,12 +1,15 @@
 // AnalysisComputation: the one interface through which every caller computes an analysis of any kind.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "foundation/numbers/PackedDate.h"
 
@@ -75,6 +78,29 @@ public:
     // Line. A reader that takes a whole card as one saves the walk over its lines (ten million at the
     // sizes batch operations run at).
     virtual bool WholeCard(const Base& base, Card* card);
+    // Cards (pool indices) the result shows whole, each with a line, in the order it lists them: by
+    // default each through WholeCard. A reader may take the batch at once.
+    virtual bool WholeCards(const Base& base, std::span<const uint32_t> cards);
+};
+
+// Gives cards whole to a reader a batch at a time, in the order they are added.
+class WholeCardBatches {
+public:
+    WholeCardBatches(const Base& base, ShownLineReader& reader) : base(base), reader(reader) {}
+    // False once the reader has stopped.
+    [[nodiscard]] bool Add(uint32_t card)
+    {
+        batch.push_back(card);
+        return batch.size() < kBatchCards || Give();
+    }
+    // The cards added since the last batch; false when the reader stops.
+    [[nodiscard]] bool Give();
+
+private:
+    static constexpr size_t kBatchCards = 65536;
+    const Base& base;
+    ShownLineReader& reader;
+    std::vector<uint32_t> batch;
 };
 
 // A computation of one analysis, made for a template with a copy of its settings (MakeAnalysisComputation).

@@ -93,6 +93,22 @@ bool AnalysisComputation::ReadShownLines(ShownLineReader&) const
     return false;
 }
 
+bool ShownLineReader::WholeCards(const Base& base, std::span<const uint32_t> cards)
+{
+    for (uint32_t card : cards) {
+        if (!WholeCard(base, base.CardAt(card)))
+            return false;
+    }
+    return true;
+}
+
+bool WholeCardBatches::Give()
+{
+    const bool read = batch.empty() || reader.WholeCards(base, batch);
+    batch.clear();
+    return read;
+}
+
 int64_t CardLineCount(const Base& base, const Card* card)
 {
     int64_t count = 0;

@@ -19,14 +19,15 @@ int64_t BatchLineSource::CountLines()
 
 bool BaseLineSource::ReadLines(ShownLineReader& reader)
 {
+    WholeCardBatches batches(base, reader);
     for (Card* card = base.FirstCard(); card != base.ChainEnd(); card = base.NextCard(card)) {
         bool hasLine = false;
         for (CardGroup* group = base.FirstGroup(card); group != nullptr && !hasLine; group = base.NextGroup(group))
             hasLine = group->firstLine != kNoRecord;
-        if (hasLine && !reader.WholeCard(base, card))
+        if (hasLine && !batches.Add(card->index))
             return false;
     }
-    return true;
+    return batches.Give();
 }
 
 }  // namespace vek

@@ -342,6 +342,50 @@ bool CardAggregation::WholeCard(const Base&, Card* card)
     return pendingCards.size() < pendingCardsAtOnce.Now() || CollectPendingCards();
 }
 
+bool CardAggregation::WholeCards(const Base& source, std::span<const uint32_t> cards)
+{
+    if (period == AggregatePeriod::EachCard || period == AggregatePeriod::OneCard ||
+        period == AggregatePeriod::TimeScale)
+        return ShownLineReader::WholeCards(source, cards);
+    if (failed)
+        return false;
+    // The period of a card is its date's: the dates are read on the workers, and this thread, which
+    // read every card's record one after another while the workers waited, compares them with the
+    // period's end. The cards go into the pending ones as WholeCard puts them there, one period and
+    // one collection at a time.
+    const size_t n = cards.size();
+    batchDates.resize(n);
+    const int32_t tasks = int32_t(std::clamp<size_t>(n / pendingTaskCards.Now(), 1,
+                                                     size_t(std::max(WorkerThreadCount(), 1)) * kKeyTasksPerThread));
+    RunTasks(tasks, [&](int32_t task) {
+        const size_t to = n * size_t(task + 1) / size_t(tasks);
+        for (size_t c = n * size_t(task) / size_t(tasks); c < to; ++c)
+            batchDates[c] = base.CardDate(base.CardAt(cards[c]));
+    });
+    auto pend = [&](size_t from, size_t to) {
+        while (from < to) {
+            const size_t atOnce = std::max(pendingCardsAtOnce.Now(), pendingCards.size() + 1);
+            const size_t taken = std::min(atOnce - pendingCards.size(), to - from);
+            pendingCards.insert(pendingCards.end(), cards.begin() + std::ptrdiff_t(from),
+                                cards.begin() + std::ptrdiff_t(from + taken));
+            from += taken;
+            if (pendingCards.size() >= atOnce && !CollectPendingCards())
+                return false;
+        }
+        return true;
+    };
+    size_t from = 0;
+    for (size_t c = 0; c < n; ++c) {
+        if (periodOpen && batchDates[c] <= periodEnd)
+            continue;
+        if (!pend(from, c) || !FinishSummary())
+            return false;
+        TakePeriodOf(base.CardAt(cards[c]));
+        from = c;
+    }
+    return pend(from, n);
+}
+
 bool CardAggregation::EnterCard(const Card* card)
 {
     if (failed)

@@ -79,6 +79,7 @@ public:
     [[nodiscard]] bool AddCard(Card* card, CardGroup* group, CardLine* line);
     bool Line(Card* card, CardGroup* group, CardLine* line) override { return AddCard(card, group, line); }
     bool WholeCard(const Base& source, Card* card) override;
+    bool WholeCards(const Base& source, std::span<const uint32_t> cards) override;
 
     // Options.
     AggregatePeriod Period() const { return period; }
@@ -215,6 +216,7 @@ private:
     AnalysisHost* host = nullptr;
     LargeTable<Collected> collected;
     std::vector<uint32_t> pendingCards;  // given whole, their lines not collected yet
+    std::vector<PackedDate> batchDates;  // of a batch of cards given whole
     std::vector<size_t> pendingStarts;   // per pending card and one more: where its lines go
     std::vector<uint32_t> map;      // component number -> mapped number; empty: identity
     int32_t keyWidth = 0;

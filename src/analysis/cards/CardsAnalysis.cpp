@@ -170,20 +170,26 @@ bool CardsAnalysis::ReadShownLines(ShownLineReader& reader) const
     };
     // The operations take what the result lists at its detail level: a listed card stands for all its
     // lines, a listed group for all of its own (also when its lines are not listed).
-    // Where the rows list every line of their cards, each card is given whole at any detail.
+    // Where the rows list every line of their cards, each card is given whole at any detail, a batch
+    // of them at a time.
     const bool whole = GivesWholeCards(detail);
+    if (whole) {
+        WholeCardBatches batches(base, reader);
+        for (int32_t i = 0; i < computation.RowCount(); ++i) {
+            const CardsResultRow row = computation.RowInComputationOrder(i);
+            if (row.kind == CardsRowKind::Card && !batches.Add(row.object))
+                return false;
+        }
+        return batches.Give();
+    }
     Card* card = nullptr;
     CardGroup* group = nullptr;
     for (int32_t i = 0; i < computation.RowCount(); ++i) {
         const CardsResultRow row = computation.RowInComputationOrder(i);
-        if (whole && row.kind != CardsRowKind::Card)
-            continue;
         switch (row.kind) {
         case CardsRowKind::Card:
             card = base.CardAt(row.object);
             group = nullptr;
-            if (whole && !reader.WholeCard(base, card))
-                return false;
             break;
         case CardsRowKind::Group:
             group = base.GroupAt(row.object);
