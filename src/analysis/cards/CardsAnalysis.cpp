@@ -175,10 +175,15 @@ bool CardsAnalysis::ReadShownLines(ShownLineReader& reader) const
     const bool whole = GivesWholeCards(detail);
     if (whole) {
         WholeCardBatches batches(base, reader);
-        for (int32_t i = 0; i < computation.RowCount(); ++i) {
-            const CardsResultRow row = computation.RowInComputationOrder(i);
-            if (row.kind == CardsRowKind::Card && !batches.Add(row.object))
-                return false;
+        for (int32_t i = 0; i < computation.RowCount();) {
+            const std::span<const CardsResultRow> rows = computation.RowsFrom(i);
+            if (rows.empty())
+                break;
+            for (const CardsResultRow& row : rows) {
+                if (row.kind == CardsRowKind::Card && !batches.Add(row.object))
+                    return false;
+            }
+            i += int32_t(rows.size());
         }
         return batches.Give();
     }

@@ -1,10 +1,12 @@
 // CardsComputation: the rows of a cards analysis for a period, a selection and the template's settings.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "analysis/AnalysisHost.h"
@@ -93,6 +95,16 @@ public:
         if (const void* stored = rows.At(i))
             std::memcpy(&row, stored, sizeof row);
         return row;
+    }
+    // The rows from i on that lie one after another in memory (to the end of i's page), for a walk
+    // over millions of rows; empty past the last row.
+    std::span<const CardsResultRow> RowsFrom(int32_t i) const
+    {
+        const void* stored = i < rowCount ? rows.At(i) : nullptr;
+        if (stored == nullptr)
+            return {};
+        const int32_t onPage = std::min(PagedArray::kPageElements - (i & (PagedArray::kPageElements - 1)), rowCount - i);
+        return {static_cast<const CardsResultRow*>(stored), size_t(onPage)};
     }
     const CardsSortPlan& SortPlan() const { return plan; }
     bool HasPermutation() const { return !permutation.empty(); }
