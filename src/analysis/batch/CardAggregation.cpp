@@ -342,6 +342,12 @@ bool CardAggregation::WholeCard(const Base&, Card* card)
     return pendingCards.size() < pendingCardsAtOnce.Now() || CollectPendingCards();
 }
 
+int32_t CardAggregation::PendingCardTasks(size_t cards)
+{
+    return int32_t(std::clamp<size_t>(cards / pendingTaskCards.Now(), 1,
+                                      size_t(std::max(WorkerThreadCount(), 1)) * kKeyTasksPerThread));
+}
+
 bool CardAggregation::WholeCards(const Base& source, std::span<const uint32_t> cards)
 {
     if (period == AggregatePeriod::EachCard || period == AggregatePeriod::OneCard ||
@@ -355,8 +361,7 @@ bool CardAggregation::WholeCards(const Base& source, std::span<const uint32_t> c
     // one collection at a time.
     const size_t n = cards.size();
     batchDates.resize(n);
-    const int32_t tasks = int32_t(std::clamp<size_t>(n / pendingTaskCards.Now(), 1,
-                                                     size_t(std::max(WorkerThreadCount(), 1)) * kKeyTasksPerThread));
+    const int32_t tasks = PendingCardTasks(n);
     RunTasks(tasks, [&](int32_t task) {
         const size_t to = n * size_t(task + 1) / size_t(tasks);
         for (size_t c = n * size_t(task) / size_t(tasks); c < to; ++c)
@@ -443,8 +448,7 @@ bool CardAggregation::CollectPendingCards()
     if (failed || pendingCards.empty())
         return !failed;
     const size_t cards = pendingCards.size();
-    const int32_t tasks = int32_t(std::clamp<size_t>(cards / pendingTaskCards.Now(), 1,
-                                                     size_t(std::max(WorkerThreadCount(), 1)) * kKeyTasksPerThread));
+    const int32_t tasks = PendingCardTasks(cards);
     auto first = [&](int32_t task) { return cards * size_t(task) / size_t(tasks); };
     pendingStarts.resize(cards + 1);
     RunTasks(tasks, [&](int32_t task) {

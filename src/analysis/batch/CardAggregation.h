@@ -177,6 +177,8 @@ private:
     // Marks collected lines from .. to - 1 for deletion at the commit, unless duplicating.
     [[nodiscard]] bool MarkSources(size_t from, size_t to);
     static constexpr int32_t kKeyTasksPerThread = 4;
+    // The tasks `cards` cards given whole are shared out in (pendingTaskCards at least each).
+    static int32_t PendingCardTasks(size_t cards);
     // The number of the key in `groups`, added (with line `line` its first, no lines counted) when
     // it is not there yet.
     uint32_t FileKey(KeyGroups& groups, const uint32_t* words, uint32_t hash, uint32_t line) const;

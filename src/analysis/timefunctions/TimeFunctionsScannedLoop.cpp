@@ -33,8 +33,9 @@ struct TimeFunctionsComputation::ScanPlan {
     std::vector<int32_t> fields;      // the value fields read, each once
     std::vector<int32_t> fieldSlot;   // per row: its field's place in `fields`, -1 for no field (0.0)
     std::vector<uint64_t> masked;     // maskWords words: the rows the admission masks tell about
-    // Per row, for the calling thread's feed: its aggregator, and whether every row only sums (the
-    // usual template), so that a line's amount goes to its rows without a turn through the modes.
+    // Per row, for the calling thread's feed: its aggregator. And whether every row only sums and no
+    // group or line opens a period (the usual template), so that a line's amount goes to its rows
+    // without a turn through the modes (FeedScannedSums).
     std::vector<TimeFunctionAggregator*> aggregators;
     bool sumsOnly = true;
 };
@@ -243,6 +244,7 @@ AnalysisRunEnd TimeFunctionsComputation::ScannedLoop(AnalysisHost& host, RunStat
     plan.fieldSlot.assign(rows, -1);
     plan.masked.assign(plan.maskWords, 0);
     plan.aggregators.resize(rows);
+    plan.sumsOnly = periodKind != TimeFunctionPeriodKind::LineGroups && periodKind != TimeFunctionPeriodKind::Lines;
     for (size_t r = 0; r < rows; ++r) {
         plan.aggregators[r] = &accumulators[r]->Aggregator();
         plan.sumsOnly = plan.sumsOnly && plan.aggregators[r]->SumsOnly();
@@ -266,8 +268,6 @@ AnalysisRunEnd TimeFunctionsComputation::ScannedLoop(AnalysisHost& host, RunStat
         first = stop = base.ChainEnd();
     std::vector<ScanPart> parts(static_cast<size_t>(ScanRunSlots()));
     AnalysisRunEnd end = AnalysisRunEnd::Completed;
-    const bool sumsOnly = plan.sumsOnly && periodKind != TimeFunctionPeriodKind::LineGroups &&
-                          periodKind != TimeFunctionPeriodKind::Lines;
     ScanCardRuns(
         base, first, stop, int32_t(parts.size()),
         [&](int32_t slot, Card* runFirst, size_t count) { ScanCards(plan, runFirst, count, parts[size_t(slot)]); },
@@ -284,7 +284,7 @@ AnalysisRunEnd TimeFunctionsComputation::ScannedLoop(AnalysisHost& host, RunStat
                 if (fed < part.cards.size() && part.cards[fed].position == uint32_t(c)) {
                     // The opening row takes its cards without period boundaries.
                     const Boundaries boundaries = CardKeyLess(part.cards[fed].key, axisStart) ? Boundaries::None : Boundaries::Open;
-                    if (!(sumsOnly ? FeedScannedSums(state, plan, part, fed, line, boundaries)
+                    if (!(plan.sumsOnly ? FeedScannedSums(state, plan, part, fed, line, boundaries)
                                    : FeedScannedCard(state, plan, part, fed, line, boundaries))) {
                         end = AnalysisRunEnd::Incomplete;
                         return false;
