@@ -398,17 +398,31 @@ void BatchChange::DeleteLinesAtCommit(std::span<const CommitLine> lines)
     ReserveMarks(listedGroups, size_t(base.CardRecords().groupPool.ElementCount()));
     const size_t lineLimit = deletedLines.size() * 64;
     const size_t groupLimit = listedGroups.size() * 64;
+    // A run's lines mostly lie one after another in their records: the marks of one word are gathered
+    // and the word written once, where a write for each line made every line wait for the one before.
+    size_t word = 0;
+    uint64_t bits = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
         const CommitLine& entry = lines[i];
         if (entry.line >= lineLimit || entry.group >= groupLimit) {
+            if (bits != 0)
+                deletedLines[word] |= std::exchange(bits, 0);
             (void)DeleteLineAtCommit(entry.card, entry.group, entry.line);
             continue;
         }
-        deletedLines[entry.line >> 6] |= uint64_t(1) << (entry.line & 63);
+        if (entry.line >> 6 != word) {
+            if (bits != 0)
+                deletedLines[word] |= bits;
+            word = entry.line >> 6;
+            bits = 0;
+        }
+        bits |= uint64_t(1) << (entry.line & 63);
         // A line of the group before it finds its group listed.
         if (i == 0 || lines[i - 1].group != entry.group)
             ListGroup(entry.card, entry.group);
     }
+    if (bits != 0)
+        deletedLines[word] |= bits;
 }
 
 bool BatchChange::MergeGroupsAtCommit(const Card* card, int32_t key)

@@ -14,6 +14,7 @@
 #include "model/base/BaseCheckpoint.h"
 #include "model/cards/Card.h"
 #include "model/cards/CardMoves.h"
+#include "platform/WorkerThreads.h"
 
 namespace vek {
 
@@ -168,8 +169,10 @@ private:
         bool continued;
     };
     // What a task finds out about its share of a commit block's groups, and of the cards whose first
-    // group lies in it.
-    struct CommitShare {
+    // group lies in it. Each share has cache lines of its own: a task writes its share at every line it
+    // links, and shares side by side made each core wait for its neighbours' writes (the commit of
+    // 10M lines took twice the time).
+    struct alignas(kCacheLineBytes) CommitShare {
         uint32_t last = kNoRecord;  // the last line of its groups
         int32_t lines = 0;
         bool whole = true;

@@ -60,6 +60,17 @@ constexpr size_t kPendingTaskCards = 2048;
 constexpr size_t kKeyBlockLines = size_t(1) << 19;
 constexpr size_t kKeyTaskLines = 4096;
 
+// Whether two keys of `width` words are the same. A key is a few words, and the library's comparison
+// of them was a call for every key a line met.
+bool SameKeyWords(const uint32_t* a, const uint32_t* b, size_t width)
+{
+    for (size_t w = 0; w < width; ++w) {
+        if (a[w] != b[w])
+            return false;
+    }
+    return true;
+}
+
 SizeHook keyBlockLines(kKeyBlockLines);
 SizeHook keyTaskLines(kKeyTaskLines);
 SizeHook pendingCardsAtOnce(kPendingCards);
@@ -580,7 +591,7 @@ uint32_t CardAggregation::FileKey(KeyGroups& groups, const uint32_t* words, uint
     const char* text = nullptr;
     bool textRead = false;
     for (uint32_t key = groups.slots[slot]; key != kNoKey; slot = (slot + 1) & mask, key = groups.slots[slot]) {
-        if (groups.hashes[key] != hash || !std::equal(words, words + width, groups.words.data() + key * width))
+        if (groups.hashes[key] != hash || !SameKeyWords(words, groups.words.data() + key * width, width))
             continue;
         if (!skipLineTexts) {
             if (!textRead) {

@@ -631,17 +631,31 @@ uint32_t Base::FreeGroupLinesAside(const CardGroup* group, uint32_t previous, in
 uint32_t Base::LinkMarkedGroupLines(const CardGroup* group, std::span<const uint64_t> marks, uint32_t& previous,
                                     int32_t& count)
 {
+    // Lines laid out one after another on a page are reached by the record size rather than through
+    // the link just read: the next record is fetched while this one is linked, where waiting for each
+    // link read the records one cache miss at a time.
+    const std::size_t stride = std::size_t(cards.linePool.ElementSize());
+    uint32_t linked = previous;
+    int32_t linkedCount = 0;
+    uint32_t stays = kNoRecord;
     for (CardLine* line = FirstLine(group); line;) {
         const uint32_t index = line->index;
-        if (!MarkedInWords(marks, index))
-            return index;
-        CardLine* next = NextLine(line);
-        line->next = previous;
-        previous = index;
-        ++count;
-        line = next;
+        if (!MarkedInWords(marks, index)) {
+            stays = index;
+            break;
+        }
+        const uint32_t next = line->next;
+        line->next = linked;
+        linked = index;
+        ++linkedCount;
+        if (next == index + 1 && (next & (PagedArray::kPageElements - 1)) != 0)
+            line = reinterpret_cast<CardLine*>(reinterpret_cast<uint8_t*>(line) + stride);
+        else
+            line = LineAt(next);
     }
-    return kNoRecord;
+    previous = linked;
+    count += linkedCount;
+    return stays;
 }
 
 void Base::UnlinkGroupLines(const CardGroup* group, uint32_t lastLinked, uint32_t following)
