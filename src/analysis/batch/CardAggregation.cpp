@@ -733,6 +733,7 @@ bool CardAggregation::GroupLines(uint32_t& keyCount)
     keyWidth = 1 + base.DimsInUse();
     lineKeys.resize(n);
     keys.Reset(n);
+    shareLines.clear();
     // A round of lines at a time, each thread grouping a share of it into keys of its own; this
     // thread then files the shares' keys in the order of the lines, so that keys are numbered and
     // counted as on one thread. On one thread, and for a round too small to share, the lines go
@@ -749,10 +750,10 @@ bool CardAggregation::GroupLines(uint32_t& keyCount)
                 return false;
             continue;
         }
-        if (shares.size() < size_t(tasks)) {
+        if (shares.size() < size_t(tasks))
             shares.resize(size_t(tasks));
-            shareKeys.resize(size_t(tasks));
-        }
+        if (shareKeys.size() < shareLines.size() + size_t(tasks))
+            shareKeys.resize(shareLines.size() + size_t(tasks));
         // The source lines are marked for deletion meanwhile, in the order they came: the marks
         // change the batch change alone, which the threads do not read.
         BackgroundTasks grouping;
@@ -769,12 +770,10 @@ bool CardAggregation::GroupLines(uint32_t& keyCount)
         if (!marked)
             return false;
         for (int32_t task = 0; task < tasks; ++task) {
-            MergeShare(shares[size_t(task)], shareKeys[size_t(task)]);
-            const std::vector<uint32_t>& toPeriod = shareKeys[size_t(task)];
             const size_t from = roundStart + count * size_t(task) / size_t(tasks);
             const size_t to = roundStart + count * size_t(task + 1) / size_t(tasks);
-            for (size_t i = from; i < to; ++i)
-                lineKeys[i] = toPeriod[lineKeys[i]];
+            MergeShare(shares[size_t(task)], shareKeys[shareLines.size()]);
+            shareLines.push_back(ShareLines{from, to, shareLines.size()});
         }
     }
     keyCount = keys.Count();
@@ -827,7 +826,15 @@ void CardAggregation::PlaceLines(uint32_t keyCount)
         keyRanks[keyOrder[r]] = r;
     int32_t n = int32_t(lineKeys.size());
     placed.resize(size_t(n));
-    for (uint32_t i = 0; i < uint32_t(n); ++i)
+    uint32_t i = 0;
+    for (const ShareLines& lines : shareLines) {
+        for (; i < lines.from; ++i)
+            placed[i] = Placed{keyRanks[lineKeys[i]], i};
+        const std::vector<uint32_t>& toPeriod = shareKeys[lines.share];
+        for (; i < lines.to; ++i)
+            placed[i] = Placed{keyRanks[toPeriod[lineKeys[i]]], i};
+    }
+    for (; i < uint32_t(n); ++i)
         placed[i] = Placed{keyRanks[lineKeys[i]], i};
     if (keyCount == uint32_t(n)) {
         // No two lines alike: each line's rank is its place.
@@ -1034,6 +1041,7 @@ bool CardAggregation::Run(BatchLineSource& source, AnalysisHost& runHost)
     keys.Release();
     shares = std::vector<KeyGroups>();
     shareKeys = std::vector<std::vector<uint32_t>>();
+    shareLines = std::vector<ShareLines>();
     keyOrder = std::vector<uint32_t>();
     keyRanks = std::vector<uint32_t>();
     lineKeys = LargeTable<uint32_t>();

@@ -126,6 +126,13 @@ private:
         uint32_t card;
         CardKey key;
     };
+    // Collected lines from .. to - 1, grouped by one task of a round: their lineKeys are the key numbers
+    // of the task's share, which shareKeys[share] maps to the period's.
+    struct ShareLines {
+        size_t from;
+        size_t to;
+        size_t share;
+    };
     // A collected line and the rank of its key among the keys of the period.
     struct Placed {
         uint32_t rank;
@@ -171,8 +178,9 @@ private:
     void PeriodTitle(std::string& out) const;
     // The line text that takes part in the key (null for an empty text and when texts are skipped).
     const char* KeyText(uint32_t entry) const;
-    // Gives every collected line the number of its distinct key (lineKeys) and marks the source
-    // lines for deletion at the commit (unless duplicating); false when a mark could not be kept.
+    // Gives every collected line the number of its distinct key (lineKeys, read through shareLines)
+    // and marks the source lines for deletion at the commit (unless duplicating); false when a mark
+    // could not be kept.
     [[nodiscard]] bool GroupLines(uint32_t& keyCount);
     // Marks collected lines from .. to - 1 for deletion at the commit, unless duplicating.
     [[nodiscard]] bool MarkSources(size_t from, size_t to);
@@ -224,10 +232,14 @@ private:
     int32_t keyWidth = 0;
     KeyGroups keys;                  // the period's
     std::vector<KeyGroups> shares;   // per task of a round: the keys of its share of the lines
-    std::vector<std::vector<uint32_t>> shareKeys;  // per task: its key numbers -> the period's
+    std::vector<std::vector<uint32_t>> shareKeys;  // per share of the period: its key numbers -> the period's
+    std::vector<ShareLines> shareLines;            // the period's shares, in the order of their lines
     std::vector<uint32_t> keyOrder;  // the key numbers in the order of their keys
     std::vector<uint32_t> keyRanks;  // per key number: its place in that order
-    LargeTable<uint32_t> lineKeys;  // per collected line: its key number
+    // Per collected line: its key number, the period's or, for a line of shareLines, its share's. Only
+    // PlaceLines reads them, and only when the order of the lines changes a sum: the period's numbers
+    // are looked up there rather than for every line of every round.
+    LargeTable<uint32_t> lineKeys;
     LargeTable<Placed> placed;  // the collected lines in merge order
     std::vector<Summary> summaries;  // new cards to file under their summary key after the commit
     bool periodOpen = false;
