@@ -754,10 +754,17 @@ bool CardAggregation::GroupLines(uint32_t& keyCount)
             shares.resize(size_t(tasks));
         if (shareKeys.size() < shareLines.size() + size_t(tasks))
             shareKeys.resize(shareLines.size() + size_t(tasks));
-        // The source lines are marked for deletion meanwhile, in the order they came: the marks
-        // change the batch change alone, which the threads do not read.
-        BackgroundTasks grouping;
-        grouping.Start(tasks, [&](int32_t task) {
+        // The first task marks the source lines for deletion, in the order they came, while the others
+        // group: the marks change the batch change alone, which the grouping does not read. Marked
+        // beside the tasks by this thread, they made one thread more than the processors, and the
+        // grouping waited for the one the system held back.
+        bool marked = true;
+        RunTasks(tasks + 1, [&](int32_t taskOrMarks) {
+            if (taskOrMarks == 0) {
+                marked = MarkSources(roundStart, roundStart + count);
+                return;
+            }
+            const int32_t task = taskOrMarks - 1;
             const size_t from = roundStart + count * size_t(task) / size_t(tasks);
             const size_t to = roundStart + count * size_t(task + 1) / size_t(tasks);
             KeyGroups& share = shares[size_t(task)];
@@ -765,8 +772,6 @@ bool CardAggregation::GroupLines(uint32_t& keyCount)
             share.Reset(std::min(to - from, kFirstShareKeys));
             GroupShare(from, to, share);
         });
-        const bool marked = MarkSources(roundStart, roundStart + count);
-        grouping.Wait();
         if (!marked)
             return false;
         for (int32_t task = 0; task < tasks; ++task) {
