@@ -332,12 +332,15 @@ public:
     Card* ChainEnd() const { return CardAt(cards.chainEnd); }
     Card* FirstCard() const { return CardAt(ChainEnd()->next); }
     Card* LastCard() const { return CardAt(ChainEnd()->prev); }
-    Card* NextCard(const Card* card) const { return CardAt(card->next); }
+    Card* NextCard(const Card* card) const { return cards.cardPool.Following(card, card->index, card->next); }
     Card* PreviousCard(const Card* card) const { return CardAt(card->prev); }
     CardGroup* FirstGroup(const Card* card) const { return GroupAt(card->firstGroup); }
-    CardGroup* NextGroup(const CardGroup* group) const { return GroupAt(group->next); }
+    CardGroup* NextGroup(const CardGroup* group) const
+    {
+        return cards.groupPool.Following(group, group->index, group->next);
+    }
     CardLine* FirstLine(const CardGroup* group) const { return LineAt(group->firstLine); }
-    CardLine* NextLine(const CardLine* line) const { return LineAt(line->next); }
+    CardLine* NextLine(const CardLine* line) const { return cards.linePool.Following(line, line->index, line->next); }
     int32_t CardCount() const { return cards.CardCount(); }
     int32_t GroupCount() const { return cards.GroupCount(); }
     int32_t LineCount() const { return cards.LineCount(); }

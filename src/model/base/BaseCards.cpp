@@ -631,10 +631,7 @@ uint32_t Base::FreeGroupLinesAside(const CardGroup* group, uint32_t previous, in
 uint32_t Base::LinkMarkedGroupLines(const CardGroup* group, std::span<const uint64_t> marks, uint32_t& previous,
                                     int32_t& count)
 {
-    // Lines laid out one after another on a page are reached by the record size rather than through
-    // the link just read: the next record is fetched while this one is linked, where waiting for each
-    // link read the records one cache miss at a time.
-    const std::size_t stride = std::size_t(cards.linePool.ElementSize());
+    // Kept in registers: the line records are written through pointers that may alias them.
     uint32_t linked = previous;
     int32_t linkedCount = 0;
     uint32_t stays = kNoRecord;
@@ -648,10 +645,7 @@ uint32_t Base::LinkMarkedGroupLines(const CardGroup* group, std::span<const uint
         line->next = linked;
         linked = index;
         ++linkedCount;
-        if (next == index + 1 && (next & (PagedArray::kPageElements - 1)) != 0)
-            line = reinterpret_cast<CardLine*>(reinterpret_cast<uint8_t*>(line) + stride);
-        else
-            line = LineAt(next);
+        line = cards.linePool.Following(line, index, next);
     }
     previous = linked;
     count += linkedCount;

@@ -40,6 +40,19 @@ public:
     }
     template <typename T>
     T* Get(uint32_t index) const { return static_cast<T*>(At(index)); }
+    // Get(next) for a walk from `record`, the record at `index`: a record that lies right after it on
+    // its page is reached by the record size. A walk over records laid out in order (an opened base's
+    // cards, groups and lines) then fetches each next record without waiting for the link read from
+    // the one before, where following every link made it wait for one cache miss after another.
+    template <typename T>
+    T* Following(const T* record, uint32_t index, uint32_t next) const
+    {
+        if (__builtin_expect(next == index + 1 && (next & (PagedArray::kPageElements - 1)) != 0 &&
+                                 next < uint32_t(elements.Count()),
+                             1))
+            return reinterpret_cast<T*>(reinterpret_cast<uintptr_t>(record) + uintptr_t(elements.ElementSize()));
+        return Get<T>(next);
+    }
     // The pages the records lie in (PagedArray::kPageElements records each, the last perhaps fewer).
     int32_t PageCount() const { return (elements.Count() + PagedArray::kPageElements - 1) >> PagedArray::kPageShift; }
     // Calls function(T*) for every element (free ones too) of pages firstPage to endPage - 1, page by
