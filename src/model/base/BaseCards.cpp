@@ -277,21 +277,12 @@ size_t Base::MarkEveryNthCard(Card* first, Card* stop, size_t every, std::vector
         return 0;
     if (stop == nullptr)
         stop = ChainEnd();
-    // One card after another: where a card's successor is the next record of its page, it is reached
-    // by its place, so that the walk does not wait for each link before it reads the next card.
-    const size_t stride = size_t(cards.cardPool.ElementSize());
-    auto step = [&](Card* card) {
-        const uint32_t following = card->index + 1;
-        if (card->next == following && (following & uint32_t(PagedArray::kPageElements - 1)) != 0)
-            return reinterpret_cast<Card*>(reinterpret_cast<uint8_t*>(card) + stride);
-        return NextCard(card);
-    };
     // From `first` on, in turn, up to `stop`, the chain end or `until`: the cards walked, the marks
     // into `into`, and the card it stopped at.
     auto walk = [&](const Card* until, std::vector<Card*>& into, Card*& reached) {
         size_t place = 0;
         Card* card = first;
-        for (; card != stop && card != end && card != until; card = step(card), ++place) {
+        for (; card != stop && card != end && card != until; card = NextCard(card), ++place) {
             if (place % every == 0)
                 into.push_back(card);
         }
@@ -352,7 +343,7 @@ size_t Base::MarkEveryNthCard(Card* first, Card* stop, size_t every, std::vector
             size_t at = span->place;
             Card* walked = span->first;
             size_t n = 0;
-            for (; n < span->count && walked != end && walked != stop; ++n, ++at, walked = step(walked)) {
+            for (; n < span->count && walked != end && walked != stop; ++n, ++at, walked = NextCard(walked)) {
                 if (at % every == 0)
                     marks[at / every] = walked;
             }
