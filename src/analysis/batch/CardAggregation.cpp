@@ -673,10 +673,18 @@ void CardAggregation::GroupShare(size_t from, size_t to, KeyGroups& groups)
     std::array<uint32_t, kLineSlotCount + 2> words{};
     std::array<uint32_t, kLineSlotCount> components{};
     std::array<double, kMaxValueCount> values{};
+    // Kept here while the lines are read: the sums written through a pointer may lie anywhere, and
+    // the share's own fields were read and written again for every value.
+    bool onGrid = groups.onGrid;
+    std::array<double, kMaxValueCount> largest = groups.largest;
+    uint32_t groupIndex = kNoRecord;  // the lines of a group come one after another: its key is read once
     for (size_t i = from; i < to; ++i) {
         const Collected& entry = collected[i];
         const CardLine* line = base.LineAt(entry.line);
-        words[0] = Mapped(uint32_t(base.GroupAt(entry.group)->key));
+        if (entry.group != groupIndex) {
+            groupIndex = entry.group;
+            words[0] = Mapped(uint32_t(base.GroupAt(entry.group)->key));
+        }
         base.GetLineComponents(line, components.data());
         for (int32_t s = 0; s < dims; ++s)
             words[size_t(1 + s)] = Mapped(components[size_t(s)]);
@@ -691,14 +699,16 @@ void CardAggregation::GroupShare(size_t from, size_t to, KeyGroups& groups)
         double* sums = groups.sums.data() + size_t(key) * size_t(valueCount);
         for (int32_t k = 0; k < valueCount; ++k) {
             sums[k] += values[size_t(k)];
-            if (groups.onGrid) {
+            if (onGrid) {
                 if (LiesOnDecimals(values[size_t(k)], formats[size_t(k)]))
-                    groups.largest[size_t(k)] = std::max(groups.largest[size_t(k)], std::fabs(values[size_t(k)]));
+                    largest[size_t(k)] = std::max(largest[size_t(k)], std::fabs(values[size_t(k)]));
                 else
-                    groups.onGrid = false;
+                    onGrid = false;
             }
         }
     }
+    groups.onGrid = onGrid;
+    groups.largest = largest;
 }
 
 void CardAggregation::MergeShare(const KeyGroups& share, std::vector<uint32_t>& toPeriod)
