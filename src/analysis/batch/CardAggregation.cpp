@@ -56,8 +56,9 @@ constexpr int32_t kTextHashModulus = 8388593;
 constexpr size_t kPendingCards = size_t(1) << 16;
 constexpr size_t kPendingTaskCards = 2048;
 // The lines grouped at a time (which bounds the threads' own keys), and the smallest share of them a
-// task takes.
-constexpr size_t kKeyBlockLines = size_t(1) << 19;
+// task takes. A month of ten million lines a year is one round: each round ends with this thread
+// merging the shares while the workers wait, and half a million lines a round took 4 ms more.
+constexpr size_t kKeyBlockLines = size_t(1) << 20;
 constexpr size_t kKeyTaskLines = 4096;
 
 // Whether two keys of `width` words are the same. A key is a few words, and the library's comparison
