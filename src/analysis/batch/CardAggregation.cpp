@@ -52,8 +52,10 @@ constexpr double kOrderFreeBound = 70368744177664.0;
 constexpr double kWholeUnitsBound = 70368744177664.0;
 // Line texts are hashed modulo the largest prime below 2^23, where the byte hash keeps every byte.
 constexpr int32_t kTextHashModulus = 8388593;
-// The cards given whole whose lines are collected at once, and the fewest of them a task takes.
-constexpr size_t kPendingCards = size_t(1) << 16;
+// The cards given whole whose lines are collected at once, and the fewest of them a task takes. Each
+// collection counts the lines and writes them in two calls on the workers: a quarter of a million
+// cards at once took 3 ms less of ten million lines than 65,536.
+constexpr size_t kPendingCards = size_t(1) << 18;
 constexpr size_t kPendingTaskCards = 2048;
 // The lines grouped at a time (which bounds the threads' own keys), and the smallest share of them a
 // task takes. A month of ten million lines a year is one round: each round ends with this thread
