@@ -97,7 +97,9 @@ public:
     [[nodiscard]] bool Give();
 
 private:
-    static constexpr size_t kBatchCards = 65536;
+    // A quarter of a million cards (a megabyte of numbers): each batch is a call on the workers for
+    // the aggregation's dates, and batches of 65,536 took 3 ms more of ten million lines.
+    static constexpr size_t kBatchCards = 262144;
     const Base& base;
     ShownLineReader& reader;
     std::vector<uint32_t> batch;
