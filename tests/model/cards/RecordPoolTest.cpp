@@ -84,5 +84,30 @@ TEST(RecordPoolTest, RunsGiveTheRecordsOfAllocOneByOne)
     }
 }
 
+// A walk's step reaches the record a link names, whether the record follows on the same page (taken
+// by the record size), starts the next page, lies past the last record, elsewhere or nowhere.
+TEST(RecordPoolTest, FollowingGivesTheRecordALinkNames)
+{
+    RecordPool pool(int32_t(sizeof(TestRecord)), 20);
+    const int32_t count = 2 * PagedArray::kPageElements + 40;
+    for (int32_t i = 0; i < count; ++i)
+        ASSERT_NE(pool.Alloc(), nullptr);
+    const uint32_t last = uint32_t(count - 1);
+    const uint32_t pageEnd = uint32_t(PagedArray::kPageElements - 1);
+    const struct {
+        uint32_t from;
+        uint32_t next;
+    } kSteps[] = {
+        {0, 1}, {5, 6}, {pageEnd - 1, pageEnd}, {pageEnd, pageEnd + 1}, {pageEnd + 1, pageEnd + 2},
+        {last, last + 1}, {last - 1, last}, {3, 2000}, {2000, 3}, {7, kNoRecord}, {9, 9},
+    };
+    for (const auto& step : kSteps) {
+        SCOPED_TRACE(::testing::Message() << step.from << " -> " << step.next);
+        const auto* record = pool.Get<TestRecord>(step.from);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(pool.Following(record, step.from, step.next), pool.Get<TestRecord>(step.next));
+    }
+}
+
 }  // namespace
 }  // namespace vek
