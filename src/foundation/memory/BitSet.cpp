@@ -102,13 +102,6 @@ void BitSet::Assign(const BitSet& other)
         std::memcpy(data, other.data, std::size_t(words) * 4);
 }
 
-bool BitSet::GetBit(int32_t i) const
-{
-    if (i < 0 || i >= count)
-        return false;
-    return (data[i >> 5] >> (i & 31)) & 1;
-}
-
 void BitSet::SetBit(int32_t i, bool value)
 {
     if (i < 0 || i >= count)

@@ -49,7 +49,8 @@ public:
     // Copies the other's words (those both have).
     void Assign(const BitSet& other);
 
-    bool GetBit(int32_t i) const;
+    // Inline: the analyses ask it for every group and row of millions.
+    bool GetBit(int32_t i) const { return i >= 0 && i < count && ((data[i >> 5] >> (i & 31)) & 1) != 0; }
     void SetBit(int32_t i, bool value);
     void ToggleBit(int32_t i);
     // Set bits below Count().
