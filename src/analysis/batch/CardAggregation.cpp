@@ -771,6 +771,7 @@ bool CardAggregation::GroupLines(uint32_t& keyCount)
         // group: the marks change the batch change alone, which the grouping does not read. Marked
         // beside the tasks by this thread, they made one thread more than the processors, and the
         // grouping waited for the one the system held back.
+        auto shareStart = [&](int32_t task) { return roundStart + count * size_t(task) / size_t(tasks); };
         bool marked = true;
         RunTasks(tasks + 1, [&](int32_t taskOrMarks) {
             if (taskOrMarks == 0) {
@@ -778,8 +779,8 @@ bool CardAggregation::GroupLines(uint32_t& keyCount)
                 return;
             }
             const int32_t task = taskOrMarks - 1;
-            const size_t from = roundStart + count * size_t(task) / size_t(tasks);
-            const size_t to = roundStart + count * size_t(task + 1) / size_t(tasks);
+            const size_t from = shareStart(task);
+            const size_t to = shareStart(task + 1);
             KeyGroups& share = shares[size_t(task)];
             // A share's table starts small: most periods have far fewer keys than lines.
             share.Reset(std::min(to - from, kFirstShareKeys));
@@ -788,10 +789,8 @@ bool CardAggregation::GroupLines(uint32_t& keyCount)
         if (!marked)
             return false;
         for (int32_t task = 0; task < tasks; ++task) {
-            const size_t from = roundStart + count * size_t(task) / size_t(tasks);
-            const size_t to = roundStart + count * size_t(task + 1) / size_t(tasks);
             MergeShare(shares[size_t(task)], shareKeys[shareLines.size()]);
-            shareLines.push_back(ShareLines{from, to, shareLines.size()});
+            shareLines.push_back(ShareLines{shareStart(task), shareStart(task + 1)});
         }
     }
     keyCount = keys.Count();
@@ -845,10 +844,11 @@ void CardAggregation::PlaceLines(uint32_t keyCount)
     int32_t n = int32_t(lineKeys.size());
     placed.resize(size_t(n));
     uint32_t i = 0;
-    for (const ShareLines& lines : shareLines) {
+    for (size_t share = 0; share < shareLines.size(); ++share) {
+        const ShareLines& lines = shareLines[share];
         for (; i < lines.from; ++i)
             placed[i] = Placed{keyRanks[lineKeys[i]], i};
-        const std::vector<uint32_t>& toPeriod = shareKeys[lines.share];
+        const std::vector<uint32_t>& toPeriod = shareKeys[share];
         for (; i < lines.to; ++i)
             placed[i] = Placed{keyRanks[toPeriod[lineKeys[i]]], i};
     }

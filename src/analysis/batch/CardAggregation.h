@@ -127,11 +127,10 @@ private:
         CardKey key;
     };
     // Collected lines from .. to - 1, grouped by one task of a round: their lineKeys are the key numbers
-    // of the task's share, which shareKeys[share] maps to the period's.
+    // of the task's share, which the entry of shareKeys at the same place maps to the period's.
     struct ShareLines {
         size_t from;
         size_t to;
-        size_t share;
     };
     // A collected line and the rank of its key among the keys of the period.
     struct Placed {

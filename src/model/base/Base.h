@@ -329,7 +329,7 @@ public:
     CardLine* LineAt(uint32_t index) const { return cards.linePool.Get<CardLine>(index); }
     DateBucket* BucketAt(uint32_t index) const { return cards.bucketPool.Get<DateBucket>(index); }
     // The chain end closes the card chain into a ring; walks stop when they reach it.
-    Card* ChainEnd() const { return CardAt(cards.chainEnd); }
+    Card* ChainEnd() const { return cards.chainEndCard; }
     Card* FirstCard() const { return CardAt(ChainEnd()->next); }
     Card* LastCard() const { return CardAt(ChainEnd()->prev); }
     Card* NextCard(const Card* card) const { return cards.cardPool.Following(card, card->index, card->next); }
