@@ -1,6 +1,7 @@
 // BaseOptionsDialogTest: the base options dialog over the fixture base, driven headless: a changed
-// setting is stored by the default button and saved with the base; fewer value fields are asked for
-// first; the digits popup refuses counts the cards do not fit into; the picture.
+// setting is stored by the default button and saved with the base; the line-history box shows and
+// stores the base's option; fewer value fields are asked for first; the digits popup refuses counts
+// the cards do not fit into; the picture.
 #include "docwindows/dialogs/BaseOptionsDialog.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "foundation/strings/String.h"
 #include "gui/Application.h"
 #include "gui/PushButton.h"
+#include "gui/controls/CheckBox.h"
 #include "gui/editing/TextField.h"
 #include "gui/lists/PopupButton.h"
 #include "gui/lists/PopupItemRecord.h"
@@ -108,6 +110,38 @@ TEST_F(BaseOptionsDialogTest, CancelLeavesTheBaseAsItWas)
     String caption;
     base->CardTextCaption(caption);
     EXPECT_EQ(caption.View(), "Voucher");
+}
+
+// The dialog had no line-history box: a base's "LH" could be neither seen nor changed.
+TEST_F(BaseOptionsDialogTest, TheLineHistoryBoxShowsTheOptionAndOkStoresItWithTheBase)
+{
+    const struct {
+        bool before;
+        bool cancel;
+        bool after;
+    } cases[] = {{false, false, true}, {true, false, false}, {false, true, false}, {true, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.before) + (c.cancel ? " cancelled" : " confirmed"));
+        base->SetOption4202(c.before);
+        {
+            BaseOptionsDialog dialog(*base);
+            CheckBox& box = dialog.LineHistoryBox();
+            EXPECT_EQ(box.ControlId(), BaseOptionsDialog::kLineHistoryBox);
+            EXPECT_EQ(box.Value(), c.before);
+            box.Toggle();
+            EXPECT_EQ(base->LineHistory(), c.before) << "nothing changes before the default button";
+            (c.cancel ? dialog.FindCancelButton() : dialog.FindDefaultButton())->Fire();
+        }
+        EXPECT_EQ(base->LineHistory(), c.after);
+        const std::string saved = folder + "/history.vkx";
+        ASSERT_TRUE(SaveBaseFile(*base, FilePath(saved), nullptr));
+        std::unique_ptr<Base> again(OpenBaseFile(FilePath(saved), nullptr, 0));
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->LineHistory(), c.after) << "the option goes with the base's file";
+        EXPECT_FALSE(again->IsModified()) << "reading the option changes nothing";
+        BaseOptionsDialog reread(*again);
+        EXPECT_EQ(reread.LineHistoryBox().Value(), c.after);
+    }
 }
 
 TEST_F(BaseOptionsDialogTest, FewerValueFieldsAreAskedForFirst)

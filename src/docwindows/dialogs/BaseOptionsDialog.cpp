@@ -15,6 +15,7 @@
 #include "gui/FormLayout.h"
 #include "gui/PushButton.h"
 #include "gui/StaticText.h"
+#include "gui/controls/CheckBox.h"
 #include "gui/editing/TextField.h"
 #include "gui/lists/PopupButton.h"
 #include "gui/lists/PopupItemRecord.h"
@@ -182,6 +183,9 @@ BaseOptionsDialog::BaseOptionsDialog(Base& base, Window* parent)
     digitsPopup = new PopupButton(*numbers, OriginSize{2, 4, 15, 191}, kDigitsPopup, kMaxCardDigits, digits - 1, true);
     digitsPopup->SetTitle(text::kCardNumberDigits);
     digitsPopup->SetLabelWidth(70);
+    lineHistoryBox = new CheckBox(*numbers, OriginSize{23, 4, 14, 192}, kLineHistoryBox, true);
+    lineHistoryBox->SetLabel(text::kLineHistoryOption);
+    lineHistoryBox->SetValue(base.LineHistory());
 
     GroupBox* captions = AddOptionsGroup(*this, OriginSize{94, 14, 45, 199}, 4, text::kCaptionsGroup);
     String caption;
@@ -287,6 +291,7 @@ bool BaseOptionsDialog::Confirm()
             return false;
     }
     base.SetCardNumberDigits(std::max(digits, minimumDigits));
+    base.SetOption4202(lineHistoryBox->Value());
     base.SetCardTextCaption(std::string(cardCaption->Text()).c_str());
     base.SetLineTextCaption(std::string(lineCaption->Text()).c_str());
     base.SetReferenceDate(*date);

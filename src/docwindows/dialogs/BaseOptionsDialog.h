@@ -1,5 +1,5 @@
-// BaseOptionsDialog: the options of a base: card-number digits, captions, the reference date, the
-// value fields with their names and decimals.
+// BaseOptionsDialog: the options of a base: card-number digits, the line history, captions, the
+// reference date, the value fields with their names and decimals.
 #pragma once
 
 #include <array>
@@ -14,6 +14,7 @@
 namespace vek {
 
 class Base;
+class CheckBox;
 class DateExpression;
 class DecimalsPopup;
 class PopupButton;
@@ -64,6 +65,7 @@ class BaseOptionsDialog final : public Dialog {
 public:
     // Control ids.
     static constexpr int32_t kDigitsPopup = 2;
+    static constexpr int32_t kLineHistoryBox = 3;
     static constexpr int32_t kCardCaptionField = 5;
     static constexpr int32_t kLineCaptionField = 6;
     static constexpr int32_t kDateField = 8;
@@ -81,6 +83,7 @@ public:
     static int16_t DialogHeight(int32_t valueFields);
 
     PopupButton& DigitsPopup() const { return *digitsPopup; }
+    CheckBox& LineHistoryBox() const { return *lineHistoryBox; }
     TextField& CardCaptionField() const { return *cardCaption; }
     TextField& LineCaptionField() const { return *lineCaption; }
     TextField& DateField() const { return *dateField; }
@@ -100,6 +103,7 @@ private:
     int32_t digits = 1;
     int32_t valueFieldCount = 1;
     PopupButton* digitsPopup = nullptr;
+    CheckBox* lineHistoryBox = nullptr;
     TextField* cardCaption = nullptr;
     TextField* lineCaption = nullptr;
     TextField* dateField = nullptr;

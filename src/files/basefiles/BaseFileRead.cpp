@@ -231,7 +231,7 @@ bool ReadTextBase(Base& base, const FilePath& path, BaseProtection& work)
     if (!reader.Open(path.CStr()))
         return false;
     int32_t previousSource = 0;
-    bool sources = (record.state.flags & kReadImport) != 0 && record.lineHistory;
+    bool sources = (record.state.flags & kReadImport) != 0 && base.LineHistory();
     if (sources)
         base.CardSources().BeginSource(previousSource, path);
     bool read = ReadBaseSections(base, reader, path, work);
@@ -247,7 +247,7 @@ bool ReadStreamSections(Base& base, TextReader& reader, const FilePath& path, Ba
 {
     BaseFileRecord& record = BaseFileRecord::Of(base);
     int32_t previousSource = 0;
-    bool sources = (record.state.flags & kReadImport) != 0 && record.lineHistory;
+    bool sources = (record.state.flags & kReadImport) != 0 && base.LineHistory();
     if (sources)
         base.CardSources().BeginSource(previousSource, path);
     bool read = ReadBaseSections(base, reader, path, work);

@@ -38,8 +38,8 @@ struct BaseFileInfo {
 };
 
 // What the base-file code keeps per base: the save setups, the sections kept as read, who saved the
-// file, the state of the running read, the line-history and compression settings and the marks of a
-// load or save. Made on first use and owned by the base (Base::FileData).
+// file, the state of the running read, the compression setting and the marks of a load or save.
+// Made on first use and owned by the base (Base::FileData).
 class BaseFileRecord final : public BaseFileData, public ChangeReceiver {
 public:
     explicit BaseFileRecord(Base& base);
@@ -70,8 +70,6 @@ public:
 
     // The state of the file being read (BaseFileState::kind 0 when none).
     BaseFileState state;
-    // The base records card sources ("LH" of "##BaseOptions", the "H" lines of "##Cards").
-    bool lineHistory = false;
     // Blocks of a container are compressed when the base is saved as one.
     bool compress = true;
     // The last load or save was given up.

@@ -266,7 +266,7 @@ bool BaseSectionReader::ReadCardsLine()
     case 'G':
         return ReadGroupLine(key);
     case 'H':
-        if (card != nullptr && record.lineHistory)
+        if (card != nullptr && base.LineHistory())
             base.CardSources().ReadLine(reader, card->index);
         return true;
     default:
@@ -323,7 +323,7 @@ bool BaseSectionReader::ReadCardLine(std::string_view key)
     if (!reader.NextLongTextField(title) && reader.TokenLength() > 0 && !IsErrorPending())
         SetOutOfMemoryError();
     made->title = title;
-    if (Importing() && record.lineHistory)
+    if (Importing() && base.LineHistory())
         base.CardSources().Record(made->index, int32_t(reader.LineCount()));
     return !IsErrorPending();
 }
@@ -626,7 +626,7 @@ BaseSectionReader::PieceResult BaseSectionReader::ApplyCardsPiece(const ParsedCa
                 SetOutOfMemoryError();
                 return PieceResult::sectionRead;
             }
-            if (Importing() && record.lineHistory)
+            if (Importing() && base.LineHistory())
                 base.CardSources().Record(made->index, int32_t(lastLine));
             break;
         }
@@ -702,7 +702,7 @@ BaseSectionReader::PieceResult BaseSectionReader::ApplyCardsPiece(const ParsedCa
                 return result;
             break;
         case Kind::source:
-            if (card != nullptr && record.lineHistory) {
+            if (card != nullptr && base.LineHistory()) {
                 const ParsedCardsPiece::Reference& text = piece.ReferenceAt(op.reference);
                 base.CardSources().Assign(card->index, piece.ReferenceText(text), text.length, int32_t(op.first));
             }

@@ -614,7 +614,7 @@ void BaseSectionReader::ReadBaseOptions()
         }
     }
     if (!Importing())
-        record.lineHistory = lineHistory;
+        base.SetOption4202(lineHistory);
     base.LogOperation("base options", nullptr, kLogReading);
 }
 

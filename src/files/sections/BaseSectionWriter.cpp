@@ -293,7 +293,7 @@ void SectionWriter::WriteBaseOptions()
     }
     if (columns > 1)
         writer.WriteKeyIntLine("LN", columns);
-    if (record.lineHistory)
+    if (base.LineHistory())
         WriteMarkerLine(writer, "LH");
     const DateExpression& reference = base.ReferenceDate();
     if (reference.Unit() != DateUnit::Absolute || reference.Value().date != 0) {
@@ -652,7 +652,7 @@ void SectionWriter::WriteCard(TextWriter& out, std::vector<char>& row, const Car
                 WriteLine(out, row, line, columns, formats);
         }
     }
-    if (record.lineHistory)
+    if (base.LineHistory())
         base.CardSources().WriteLine(out, card->index);
     out.EndRow();
 }

@@ -472,7 +472,7 @@ bool TextImporter::ImportCard(bool& more)
         return false;
     }
     ++cards;
-    if (BaseFileRecord::Of(base).lineHistory)
+    if (base.LineHistory())
         base.CardSources().Record(card->index, int32_t(std::min<int64_t>(cardLine, INT32_MAX)));
     reader.GetJoinedText(text, settings.fields[ImportSetupSettings::CardText], settings.cardTextCase);
     if (!text.empty())
@@ -587,7 +587,7 @@ bool TextImporter::Run()
     int64_t start = CurrentTimeMs();
     // With a line history each card remembers the file and the line it was read from.
     int32_t previousSource = 0;
-    bool sources = BaseFileRecord::Of(base).lineHistory;
+    bool sources = base.LineHistory();
     if (sources)
         base.CardSources().BeginSource(previousSource, path);
     base.BeginBusy();

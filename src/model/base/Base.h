@@ -156,6 +156,10 @@ public:
     void SetCardNumberDigits(int32_t digits);
     void SetValueFormat(int32_t i, int32_t format);
     void SetReferenceDate(const DateExpression& expression);
+    // The line history (check box 4202 of the base options): cards imported from now on keep the file
+    // and the line they came from, and the base's file keeps every card's origin ("LH" and the "H"
+    // lines). Switched off, no origin is written any more; those in memory stay until the base closes.
+    void SetOption4202(bool keep);
     void SetLineIndexMap(bool on);
     int32_t CardNumberDigitsNeeded() const;
 
@@ -167,6 +171,7 @@ public:
     ConstHeapText LineTextCaptionField() const { return options.lineTextCaption.Get(); }
     ConstHeapText ValueFieldNameField(int32_t i) const;
     const DateExpression& ReferenceDate() const { return *options.referenceDate; }
+    bool LineHistory() const { return options.lineHistory; }
     const BaseOptions& Options() const { return options; }
     // The line-index map: while switched on, the set of line pool indices freed since then (the card
     // model's FreeLine marks them); null when off.

@@ -19,8 +19,8 @@ constexpr int32_t kMaxDimensionCaptionWidth = 150;
 constexpr int32_t kMinFieldCaptionWidth = 52;
 constexpr int32_t kMaxFieldCaptionWidth = 150;
 
-// The card-number digits, caption widths, captions, value formats and value-field names and the
-// reference date of a base. The base keeps one and changes it through its setters, which post the
+// The card-number digits, caption widths, captions, value formats and value-field names, the
+// reference date and the line history of a base. The base keeps one and changes it through its setters, which post the
 // changes; a checkpoint keeps a copy to put back. Captions are null when they are their default text.
 struct BaseOptions {
     // The defaults, with a reference date of the base (side 1).
@@ -40,6 +40,8 @@ struct BaseOptions {
     std::array<int32_t, kValueFieldCount> valueFormats{};
     std::array<OwnedText, kValueFieldCount> valueFieldNames;
     std::unique_ptr<DateExpression> referenceDate;  // never null
+    // Each card keeps the file and the line it was read from ("LH"; check box 4202 of the options).
+    bool lineHistory = false;
 };
 
 }  // namespace vek

@@ -223,6 +223,14 @@ void Base::SetReferenceDate(const DateExpression& expression)
         Notify(kChangeReferenceDate);
 }
 
+void Base::SetOption4202(bool keep)
+{
+    if (keep == options.lineHistory)
+        return;
+    options.lineHistory = keep;
+    Notify(kChangeBaseSetting);
+}
+
 void Base::SetLineIndexMap(bool on)
 {
     if (on == (lineIndexMap != nullptr))
@@ -466,6 +474,7 @@ bool BaseOptions::CopyFrom(const BaseOptions& other)
     fieldCaptionWidth = other.fieldCaptionWidth;
     valueFormats = other.valueFormats;
     referenceDate->Assign(*other.referenceDate);
+    lineHistory = other.lineHistory;
     bool copied = cardTextCaption.CopyFrom(other.cardTextCaption.Get()) &&
                   lineTextCaption.CopyFrom(other.lineTextCaption.Get());
     for (size_t i = 0; i < valueFieldNames.size() && copied; ++i)

@@ -391,7 +391,7 @@ TEST_F(TextImportTest, LineHistoryNamesTheRecordOfEachCard)
                        "LX\tF1\rLI\tF1\rL2\tF2\rLVA\tF3\r\r##End\r";
     Base* base = OpenBaseFile(FilePath(folder.Write("history.vkx", text)), nullptr, 0);
     ASSERT_NE(base, nullptr);
-    ASSERT_TRUE(BaseFileRecord::Of(*base).lineHistory);
+    ASSERT_TRUE(base->LineHistory());
     std::string data = folder.Write("bank.txt", "240105;1910;5\n240105;3010;-5\n240106;1910;1\n");
     ASSERT_TRUE(ImportTextFileWithUndo(*base, FilePath(data), Setup(*base, "Row")));
     std::vector<std::string> sources;
@@ -402,7 +402,7 @@ TEST_F(TextImportTest, LineHistoryNamesTheRecordOfEachCard)
     }
     EXPECT_EQ(sources, (std::vector<std::string>{"bank.txt:1", "bank.txt:3"}));
     // Without it no card gets a source.
-    BaseFileRecord::Of(*base).lineHistory = false;
+    base->SetOption4202(false);
     ASSERT_TRUE(ImportTextFileWithUndo(*base, FilePath(data), Setup(*base, "Row")));
     String source;
     base->CardSources().Format(source, base->LastCard()->index);
