@@ -543,11 +543,9 @@ void CardWindow::AddLineAfterCurrent()
     const int32_t current = EditPosition().row;
     BeginCellEdit(-1, -1);
     const int32_t at = current >= 0 ? current + 1 : int32_t(rows.size());
-    CardRow added;
-    added.kind = CardRowKind::Line;
-    for (int32_t slot = 0; slot < kLineSlotCount; ++slot)
-        added.components[size_t(slot)] = uint32_t(slot + 1);
-    rows.insert(rows.begin() + at, added);
+    // An empty row, which the first thing typed into it makes a line (or a group): left empty, it is
+    // no change of the card and is not saved.
+    rows.insert(rows.begin() + at, CardRow{});
     SetRowCountFromRows();
     BeginCellEdit(at, 1);
     ScrollCellIntoView(at, 1);

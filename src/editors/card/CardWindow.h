@@ -60,7 +60,8 @@ enum class CardSaveResult : int32_t { Unchanged = 0, Saved = 1, NoStamp = 2, Fai
 
 // The card window (window kind 10). It edits a working copy: the base changes only when the window is
 // saved, and then as one change that is kept whole or not at all. Rows are edited in place (row key
-// mode): Tab moves along the row, Return adds a line row after the current one. Value cells take line
+// mode): Tab moves along the row, Return adds a row after the current one, which is kept once
+// something is typed into it. Value cells take line
 // formulas: "=" and "bal" (the negated sum of the group's other lines), "sum" (that sum), "prev" and
 // the double quote (the value of the line above in the group) and the value fields' names.
 class CardWindow final : public TableWindow {
@@ -138,8 +139,8 @@ public:
             StoreInTemplate();
     }
 
-    // A line row after the current row (at the end without one), in the current row's group, edited
-    // at its first component cell.
+    // An empty row after the current row (at the end without one), in the current row's group, edited
+    // at its first component cell; it becomes a line row once something is typed into it.
     void AddLineAfterCurrent();
     void DeleteCurrentRow();
     // Swaps the current row with the one above (-1) or below (1); the edit stays in its column.

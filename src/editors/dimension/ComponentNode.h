@@ -21,6 +21,9 @@ struct ComponentNode {
     std::string text;
     std::string host;
     bool open = false;
+    // Made by a new-component command and not typed into since: its code part is only the one the
+    // editor proposed, so a leaf without a text or a host code is an empty row, which is not applied.
+    bool proposed = false;
     // The base's component the node stands for; kNoComponent for a node made in the editor.
     uint32_t component = kNoComponent;
 

@@ -327,6 +327,7 @@ void DimensionEditorWindow::CommitCellEdit(int32_t row, int32_t column, std::str
     if (!PrepareComponentEntry(entry, column == 0, this))
         return;
     ComponentNode& n = nodes[node];
+    n.proposed = false;
     if (column == 1) {
         n.text = entry;
     } else if (column == 2) {

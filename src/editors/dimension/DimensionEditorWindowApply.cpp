@@ -22,11 +22,12 @@ namespace vek {
 
 namespace {
 
-// A node is an empty row (the placeholder nobody typed into) when it has no code part, no text, no
-// host code, no children and stands for no component; such rows are not written.
+// A node is an empty row (the placeholder, or a new row nobody typed into) when it has no code part
+// but the proposed one, no text, no host code, no children and stands for no component; such rows
+// are not written, and do not count as a change.
 bool IsEmptyComponentRow(const ComponentNode& n)
 {
-    return n.codePart.empty() && n.text.empty() && n.host.empty() && n.firstChild == kNoNode &&
+    return (n.codePart.empty() || n.proposed) && n.text.empty() && n.host.empty() && n.firstChild == kNoNode &&
            n.component == ComponentNode::kNoComponent;
 }
 
@@ -88,7 +89,7 @@ bool DimensionEditorWindow::TreeDiffers() const
     Component* c = root->NextInSubtree(pool, root);
     for (uint32_t n : NodesInPreorder()) {
         const ComponentNode& node = nodes[n];
-        if (IsEmptyComponentRow(node) && c == root)
+        if (IsEmptyComponentRow(node))
             continue;
         if (c == root || node.component != c->number)
             return true;
@@ -134,7 +135,8 @@ DuplicateCheckAnswer DimensionEditorWindow::CheckDuplicates()
         const std::vector<uint32_t> order = NodesInPreorder();
         codes.reserve(order.size());
         for (uint32_t n : order) {
-            if (nodes[n].codePart.empty())
+            // A row that is not applied clashes with nothing.
+            if (nodes[n].codePart.empty() || IsEmptyComponentRow(nodes[n]))
                 continue;
             const std::string full = FullCode(n);
             const auto [at, fresh] = codes.emplace(CodeKey(full), n);

@@ -276,6 +276,7 @@ void DimensionEditorWindow::NewComponent(bool copyText)
         return;
     BeginCellEdit(-1, -1);
     const uint32_t node = TakeNode();
+    nodes[node].proposed = true;
     if (copyText)
         nodes[node].text = nodes[current].text;
     if (nodes[current].open) {

@@ -335,6 +335,46 @@ TEST_F(CardWindowTest, ClosingAsksOnlyWhenSomethingChangedAndNeedsTheUserCode)
     EXPECT_EQ(LinesOf(made), (std::vector<LineSeen>{{cash->number, "", 12}}));
 }
 
+// The fault: Return put a line row in the window at once, so the saved card gained a line with no
+// account and the amount 0 (and a required account refused the save). The row made by Return is kept
+// only once something is typed into it.
+TEST_F(CardWindowTest, AnEmptyRowMadeByReturnIsNotSaved)
+{
+    struct Case {
+        const char* what;
+        bool required;      // the accounts dimension must be named on every line
+        const char* title;  // typed into the title as well (null: nothing else changes)
+    };
+    const Case cases[] = {
+        {"Return alone changes nothing", false, nullptr},
+        {"a required account is not asked for on the empty row", true, nullptr},
+        {"a saved card keeps its own lines", false, "Till 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        base.GetDimension(1).SetOptionX(c.required);
+        Card* card = MakeCard();
+        const std::vector<LineSeen> before = LinesOf(card);
+        CardWindow* window = OpenCardWindow(base, card, CardFocus::Line, 2, WindowOpen::Shown);
+        ASSERT_NE(window, nullptr);
+        input.RunUntilQuiet();
+        input.Key(13);  // Return in the last line
+        input.Key(13);  // and in the row it made
+        ASSERT_EQ(window->Rows().size(), 5u);
+        if (c.title != nullptr)
+            window->TitleField().SetTextAfterLink(c.title);
+        EXPECT_EQ(window->HasChanges(), c.title != nullptr);
+        Answers answers(0);  // 712: save
+        ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::Normal));
+        EXPECT_EQ(answers.codes, c.title != nullptr ? std::vector<int32_t>{message::kSaveCardChanges} : std::vector<int32_t>{});
+        Card* saved = CardAt(kCardKey);
+        ASSERT_NE(saved, nullptr);
+        EXPECT_EQ(LinesOf(saved), before);
+        base.DeleteAllCards();
+    }
+    base.GetDimension(1).SetOptionX(false);
+}
+
 TEST_F(CardWindowTest, ARequiredDimensionIsCheckedBeforeSaving)
 {
     base.GetDimension(1).SetOptionX(true);

@@ -200,9 +200,10 @@ TEST_F(DimensionEditorWindowTest, EditsOfTheTreeAreAppliedToTheDimension)
              for (const char* code : {"B", "AZ", "Z", "9"}) {
                  t.Select(e, code);
                  e.NewComponent(false);
+                 e.CommitCellEdit(e.CurrentRow(), 1, "new");
              }
          },
-         "AZ|BA|B|C|Z|AA|9|10"},
+         "AZ|BA new|B|C new|Z|AA new|9|10 new"},
         {"moving the first row up does nothing, the second becomes the first",
          {{"A", nullptr}, {"B", nullptr}, {"C", nullptr}},
          [](auto& t, auto& e) {
@@ -392,6 +393,60 @@ TEST_F(DimensionEditorWindowTest, AnEmptyDimensionOpensWithOneRowAndClosingAsksN
     EXPECT_EQ(DimensionPicture(base, kAccounts), "");
 }
 
+// The fault: Return made a component with a code of its own ("3" after "2"), which closing applied
+// although nothing was typed into it. A new row is kept once something is typed into it, or once it
+// heads components of its own.
+TEST_F(DimensionEditorWindowTest, ANewRowIsKeptOnlyOnceSomethingIsTypedIntoIt)
+{
+    struct Case {
+        const char* what;
+        std::function<void(DimensionEditorWindowTest&, DimensionEditorWindow&)> then;  // after Return at "2"
+        std::string after;
+    };
+    const std::vector<Case> cases = {
+        {"Return alone", [](auto&, auto&) {}, "1 Assets|2 Debts"},
+        {"Return twice", [](auto&, auto& e) { e.NewComponent(false); }, "1 Assets|2 Debts"},
+        {"a text typed", [](auto&, auto& e) { e.CommitCellEdit(e.CurrentRow(), 1, "Loans"); }, "1 Assets|2 Debts|3 Loans"},
+        {"its code typed", [](auto&, auto& e) { e.CommitCellEdit(e.CurrentRow(), 0, "7"); }, "1 Assets|2 Debts|7"},
+        {"a host code typed", [](auto&, auto& e) { e.CommitCellEdit(e.CurrentRow(), 2, "H3"); }, "1 Assets|2 Debts|3"},
+        {"the proposed code typed on another row clashes with nothing",
+         [](auto& t, auto& e) {
+             t.Select(e, "1");
+             e.CommitCellEdit(e.CurrentRow(), 0, "3");
+         },
+         "3 Assets|2 Debts"},
+        {"a component moved under it",
+         [](auto& t, auto& e) {
+             t.Select(e, "1");
+             EXPECT_TRUE(e.MoveDown());
+             EXPECT_TRUE(e.MoveDown());
+             EXPECT_TRUE(e.Indent());
+         },
+         "2 Debts|3|>31 Assets"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AddComponents({{"1", "Assets"}, {"2", "Debts"}});
+        const std::string before = DimensionPicture(base, kAccounts);
+        DimensionEditorWindow& editor = Open();
+        Select(editor, "2");
+        InputEvent newRow;
+        newRow.key = 13;  // Return
+        ASSERT_EQ(editor.GridKeyDown(newRow), 1);
+        ASSERT_EQ(editor.VisibleRowCount(), 3);
+        c.then(*this, editor);
+        const bool kept = c.after != before;
+        EXPECT_EQ(editor.TreeDiffers(), kept);
+        RecordedAnswers answers(0);  // 712: apply
+        EXPECT_TRUE(CommandTarget::CloseIfAllowed(&editor, CloseMode::Normal));
+        EXPECT_EQ(answers.codes, kept ? std::vector<int32_t>{message::kSaveObjectChanges} : std::vector<int32_t>{});
+        EXPECT_EQ(DimensionPicture(base, kAccounts), c.after);
+        while (Component* first = base.Root(kAccounts)->FirstChild(base.ComponentPool()))
+            base.DeleteComponent(first);
+        base.RebuildComponentIndexes(kAccounts);
+    }
+}
+
 TEST_F(DimensionEditorWindowTest, CodesThatDifferOnlyInCaseAreDuplicatesUnlessComparedExactly)
 {
     for (const bool exact : {false, true}) {
@@ -458,8 +513,10 @@ TEST_F(DimensionEditorWindowTest, AnApplyThatCannotMakeANewComponentChangesNothi
         DimensionEditorWindow& editor = Open();
         Select(editor, "15");
         editor.NewComponent(false);
+        editor.CommitCellEdit(editor.CurrentRow(), 0, "16");
         Select(editor, "24");
         editor.NewComponent(false);
+        editor.CommitCellEdit(editor.CurrentRow(), 0, "25");
         Select(editor, "2");
         editor.CommitCellEdit(editor.CurrentRow(), 1, "Liabilities");
         editor.FailNewComponentsAfter(failing);
