@@ -11,6 +11,7 @@
 #include "app/ProgramCommands.h"
 #include "app/ProgramMenus.h"
 #include "app/RecentFiles.h"
+#include "app/StartWindow.h"
 #include "app/web/WebService.h"
 #include "app/UserCode.h"
 #include "basewindows/progress/ProgressWindow.h"
@@ -57,7 +58,7 @@ void PrepareAnalysisTables(const Base& base)
         std::min(kMostPreparedTableBytes, std::size_t(base.LineCount()) * kPreparedTableBytesPerLine));
 }
 
-MainApplication::MainApplication() : Application(false)
+MainApplication::MainApplication(RunMode runMode) : Application(false), mode(runMode)
 {
     BuildProgramMenus();
     FinishConstruction();
@@ -69,6 +70,14 @@ MainApplication::~MainApplication()
     ForgetRecentFilesMenu();
     ForgetProgramMenus();
     PrepareDestruction();
+}
+
+CommandTarget* MainApplication::Notify(int32_t code)
+{
+    CommandTarget* answer = Application::Notify(code);
+    if (code == kNotifyTick && mode == RunMode::Windowed)
+        KeepStartWindow();
+    return answer;
 }
 
 void MainApplication::OpenDocument(int32_t, const FilePath& file)
@@ -88,11 +97,17 @@ void MainApplication::OpenDocument(int32_t, const FilePath& file)
         status->Activate(0);
 }
 
-int32_t MainApplication::CanClose(CloseMode mode)
+int32_t MainApplication::CanClose(CloseMode closeMode)
 {
     if (ProgressWindow::AnyOpen())
         return 0;
-    return Application::CanClose(mode);
+    // The quit closes the start window as any other; a refused quit leaves it as it was.
+    if (StartWindow* start = StartWindow::Find())
+        start->SetClosesProgram(false);
+    const int32_t answer = Application::CanClose(closeMode);
+    if (StartWindow* start = StartWindow::Find(); start != nullptr && answer == 0)
+        start->SetClosesProgram(true);
+    return answer;
 }
 
 void MainApplication::UpdateMenus()
@@ -190,7 +205,7 @@ void RunProgram(RunMode mode, BasesAtExit bases)
     if (IsWebServiceEnabled())
         (void)RestartWebService();  // a port that cannot be had has been reported
     {
-        MainApplication application;
+        MainApplication application(mode);
         RebuildRecentFilesMenu();
         if (mode == RunMode::Headless)
             PostToMainThread([&application] { EndHeadlessRun(application); });

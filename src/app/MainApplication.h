@@ -7,17 +7,23 @@ namespace vek {
 
 class Base;
 
+// How the program runs: with windows on a display, or without (asked for, or no display).
+enum class RunMode { Windowed, Headless };
+
 // The one application of the program `vek`. It opens the files it is asked to open as bases (every
 // open mode opens; printing and the other modes' windows come with the document windows), puts each
-// opened file first in the recent files, and keeps the bases open until the program ends.
+// opened file first in the recent files, and keeps the bases open until the program ends. Windowed,
+// it shows the start window while no base is open.
 class MainApplication final : public Application {
 public:
-    MainApplication();
+    explicit MainApplication(RunMode mode = RunMode::Headless);
     ~MainApplication() override;
 
+    // The idle tick keeps the start window (windowed only).
+    CommandTarget* Notify(int32_t code) override;
     void OpenDocument(int32_t mode, const FilePath& file) override;
     // Refuses while a progress window is open (its operation is still running), else asks as every
-    // application does.
+    // application does; the start window closes with the rest.
     int32_t CanClose(CloseMode mode) override;
     // The standard items, then the program's menus by whether a base is current; the current base
     // enables its own items.
@@ -31,6 +37,7 @@ public:
     int32_t UnopenedFiles() const { return unopenedFiles; }
 
 private:
+    RunMode mode;
     int32_t unopenedFiles = 0;
 };
 
@@ -46,7 +53,6 @@ void PrepareAnalysisTables(const Base& base);
 // BasesAtExit::LeaveToProcessEnd left to the system as CloseBaseAtExit leaves them (only for a
 // process that ends right after the run; a process that runs the program again, or checks for leaks,
 // closes them in full).
-enum class RunMode { Windowed, Headless };
 enum class BasesAtExit { Close, LeaveToProcessEnd };
 void RunProgram(RunMode mode, BasesAtExit bases = BasesAtExit::Close);
 // The exit code of the run that ended: kExitFileNotOpened when a file it was asked to open could not

@@ -16,6 +16,7 @@
 #include "analysiswindows/AnalysisWindow.h"
 #include "analysiswindows/AnalysisWindows.h"
 #include "app/AboutBox.h"
+#include "app/StartWindow.h"
 #include "app/PreferencesDialog.h"
 #include "app/UserInitialsDialog.h"
 #include "analysiswindows/timefunctions/PeriodShiftDialog.h"
@@ -200,6 +201,10 @@ protected:
         {
             AboutBox box;
             show("AboutBox", box);
+        }
+        {
+            StartWindow window;
+            show("StartWindow", window);
         }
         {
             OptionsDialog dialog;
