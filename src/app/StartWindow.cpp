@@ -2,6 +2,7 @@
 #include "app/StartWindow.h"
 
 #include "app/AboutBox.h"
+#include "drawing/TextStyle.h"
 #include "foundation/messages/TextIds.h"
 #include "gui/Application.h"
 #include "gui/StaticText.h"
@@ -24,6 +25,8 @@ StartWindow::StartWindow()
 {
     SetTitle(GetProgramTitle());
     auto* hint = new StaticText(*this, OriginSize{kMargin, kMargin, kHeight - 2 * kMargin, kWidth - 2 * kMargin}, true);
+    // Two lines in the languages whose hint is longer.
+    hint->SetTextFlags(kTextWrap, kTextWrap);
     hint->SetTextById(text::kStartHint);
     FinishConstruction();
 }
