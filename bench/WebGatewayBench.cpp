@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -36,6 +37,8 @@
 #include "analysis/components/ComponentsTemplate.h"
 #include "analysis/lines/LinesTemplate.h"
 #include "files/basefiles/BaseFiles.h"
+#include "foundation/messages/LocalizedText.h"
+#include "foundation/messages/TextIds.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/streams/TextWriter.h"
 #include "foundation/strings/String.h"
@@ -422,7 +425,8 @@ BENCHMARK(GatewayComponentFunctionsPageOfMillionCards)->Unit(benchmark::kMillise
 namespace {
 
 // A million lines (200,000 cards of five), built once, with a components template of one level over
-// it: a page that takes the main thread a while.
+// it (a page that takes the main thread a while) and a time-functions template by day over the base's
+// ten years (a page of megabytes).
 vek::Base* MillionLineBase()
 {
     static std::unique_ptr<vek::Base> base = [] {
@@ -444,25 +448,96 @@ vek::Base* MillionLineBase()
         components->Column(vek::ComponentsValue::Period).shown = true;
         if (made->Templates().Insert(std::move(node), "By account") == nullptr)
             return std::unique_ptr<vek::Base>();
+        // One sum by day, and forty rows of formulas over it: little to compute, megabytes to write.
+        auto daily = std::make_unique<vek::TimeFunctionsTemplate>(*made);
+        daily->AxisFrom().SetValue(vek::CardKey{options.firstDate, 1});
+        daily->AxisTo().SetValue(vek::CardKey{vek::MakePackedDate(2024, 12, 31), vek::kOpenEndNumber});
+        daily->SetPeriodKind(vek::TimeFunctionPeriodKind::Days);
+        daily->AppendSelectionRow("Sales").SetValueMode(3);
+        for (int32_t row = 1; row <= 40; ++row)
+            daily->AppendFormulaRow(("F" + std::to_string(row)).c_str()).SetFormulaText(("Sales*" + std::to_string(row)).c_str());
+        if (made->Templates().Insert(std::move(daily), "By day") == nullptr)
+            return std::unique_ptr<vek::Base>();
         return made;
     }();
     return base.get();
 }
 
-// Clients looping an expensive page (a components page over a million lines), each from an address of
-// its own, while another client asks its cheap page (the program page) ten times a second: how soon
-// the cheap page is answered, whether it is ever refused, and how many expensive pages the service
-// makes a second. Frames go to the service's port directly, as gateways send them, so that the
-// gateway's process start does not hide the service's own share. The goals: the cheap page within
-// 1 s at the 95th percentile and never refused; the expensive pages at least 18 a second at 60
-// clients (8 cores).
-void FairShareUnderExpensivePages(benchmark::State& state)
+// The query of a page of a template of the million-line base.
+std::string MillionLinePage(vek::Base& base, const char* kind, const char* name)
+{
+    vek::String path;
+    base.FindTemplate(name)->GetLinkPath(path);
+    return std::string(kind) + "=" + path.CStr();
+}
+
+// Receives a reply frame, taking at most `bytesPerSecond` of it a second (0: as fast as it comes), as
+// a gateway does whose web server hands the page on to a browser over a network; false for a broken
+// or short frame.
+bool ReceiveReplyAtRate(int32_t socket, std::string& page, int64_t bytesPerSecond)
+{
+    if (bytesPerSecond <= 0)
+        return vek::ReceiveReply(socket, page);
+    std::array<uint8_t, vek::kReplyHeaderSize> header{};
+    uint32_t length = 0;
+    if (vek::SocketReceiveAll(socket, header.data(), int64_t(header.size())) != int64_t(header.size()) ||
+        !vek::DecodeReplyHeader(header, length))
+        return false;
+    page.resize(length);
+    const auto start = std::chrono::steady_clock::now();
+    size_t got = 0;
+    while (got < length) {
+        const int64_t received = vek::SocketReceive(socket, page.data() + got, int64_t(std::min<size_t>(65536, length - got)));
+        if (received <= 0)
+            return false;
+        got += size_t(received);
+        std::this_thread::sleep_until(start + std::chrono::microseconds(int64_t(got) * 1000000 / bytesPerSecond));
+    }
+    return true;
+}
+
+// A client of a load case that asks its page again as soon as it has the last, taking each at most
+// so many bytes a second (0: as fast as they come).
+struct Looper {
+    std::string client;
+    std::string address;
+    std::string query;
+    int64_t bytesPerSecond = 0;
+};
+
+// One request as a gateway sends it, on a connection of its own, from a browser's session (client)
+// at an address: the page, or nothing when the connection closed unanswered.
+std::string AskService(int32_t port, const Looper& asking)
+{
+    vek::SocketHandle socket(vek::CreateSocket());
+    (void)vek::SetSocketReceiveTimeout(socket.Get(), 120000);
+    const std::string frame = vek::EncodeProvenRequestFrame(
+        BenchSecret().secret, asking.client, asking.query, "gateway=\"/vek.cgi\" remote-address=\"" + asking.address + "\"");
+    std::string page;
+    if (vek::ConnectToHost(socket.Get(), "127.0.0.1", port) != 1 ||
+        vek::SocketSend(socket.Get(), frame.data(), int64_t(frame.size())) != int64_t(frame.size()) ||
+        !ReceiveReplyAtRate(socket.Get(), page, asking.bytesPerSecond))
+        return std::string();
+    return page;
+}
+
+// Serves the million-line base while the loopers loop, each on a thread of its own, and another
+// client, at an address of its own, asks its cheap page (the program page) ten times a second from 2 s
+// on: how soon the cheap page is answered and whether it is ever refused (the busy page) or closed
+// unanswered; how many pages the loopers get a second, and how many megabytes, and how many of
+// their requests are refused or closed. Frames go to the service's port directly, as gateways send
+// them, so that the gateway's process start does not hide the service's own share.
+// The loopers come from `make`, given the base; the run lasts the benchmark's second argument in
+// seconds.
+void MeasureBesideACheapPage(benchmark::State& state, const std::function<std::vector<Looper>(vek::Base&)>& make)
 {
     vek::Base* base = MillionLineBase();
     if (base == nullptr) {
         state.SkipWithError("the million-line base could not be built");
         return;
     }
+    const std::vector<Looper> loopers = make(*base);
+    const auto seconds = std::chrono::seconds(state.range(1));
     (void)BenchSecret();
     vek::Settings().webPort = 0;
     vek::Settings().serveWeb = true;
@@ -470,72 +545,62 @@ void FairShareUnderExpensivePages(benchmark::State& state)
         state.SkipWithError("the service could not be started");
         return;
     }
-    vek::String path;
-    base->FindTemplate("By account")->GetLinkPath(path);
-    const std::string expensive = std::string("comps=") + path.CStr();
     const int32_t port = vek::WebServicePort();
-    const int32_t clients = int32_t(state.range(0));
-    const auto seconds = std::chrono::seconds(state.range(1));
-    auto ask = [port](const std::string& client, const std::string& query, const std::string& address) {
-        vek::SocketHandle socket(vek::CreateSocket());
-        (void)vek::SetSocketReceiveTimeout(socket.Get(), 120000);
-        const std::string frame = vek::EncodeProvenRequestFrame(BenchSecret().secret, client, query,
-                                                                "gateway=\"/vek.cgi\" remote-address=\"" + address + "\"");
-        std::string page;
-        if (vek::ConnectToHost(socket.Get(), "127.0.0.1", port) != 1 ||
-            vek::SocketSend(socket.Get(), frame.data(), int64_t(frame.size())) != int64_t(frame.size()) ||
-            !vek::ReceiveReply(socket.Get(), page))
-            return std::string();
-        return page;
-    };
+    const std::string busy = vek::LoadText(vek::text::kWebTooManyRequests);
     std::vector<double> cheapMs;
     int64_t cheapRefused = 0;
-    int64_t expensiveDone = 0;
-    int64_t expensiveRefused = 0;
+    int64_t cheapClosed = 0;
+    int64_t pages = 0;
+    int64_t bytes = 0;
+    int64_t refused = 0;
+    int64_t closed = 0;
     double elapsedSeconds = 0.0;
     for (auto _ : state) {
-        std::atomic<int32_t> nextIndex{0};
-        std::atomic<int64_t> done{0};
-        std::atomic<int64_t> refused{0};
+        std::atomic<size_t> nextIndex{0};
+        std::atomic<int64_t> runPages{0};
+        std::atomic<int64_t> runBytes{0};
+        std::atomic<int64_t> runRefused{0};
+        std::atomic<int64_t> runClosed{0};
         std::atomic<bool> stop{false};
-        std::vector<double> latencies;
-        int64_t cheapFailed = 0;
         const auto start = std::chrono::steady_clock::now();
         (void)AskWhileServing(
             [&] {
-                const int32_t index = nextIndex.fetch_add(1);
+                const size_t index = nextIndex.fetch_add(1);
                 if (index == 0) {
-                    // The cheap client, once the expensive ones are under way.
+                    // The cheap client, once the loopers are under way.
                     std::this_thread::sleep_for(std::chrono::seconds(2));
                     while (std::chrono::steady_clock::now() - start < seconds) {
                         const auto asked = std::chrono::steady_clock::now();
-                        const bool answered =
-                            ask("cheap-client", "version", "198.51.100.1").find("VEK program info") != std::string::npos;
-                        latencies.push_back(
+                        const std::string page = AskService(port, Looper{"cheap-client", "198.51.100.1", "version"});
+                        cheapMs.push_back(
                             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count());
-                        cheapFailed += answered ? 0 : 1;
+                        cheapRefused += page.find(busy) != std::string::npos ? 1 : 0;
+                        cheapClosed += page.empty() ? 1 : 0;
                         std::this_thread::sleep_for(std::chrono::milliseconds(100));
                     }
                     stop.store(true);
                     return true;
                 }
-                const std::string client = "client-" + std::to_string(index);
-                const std::string address = "10.0." + std::to_string(index / 250) + "." + std::to_string(index % 250 + 1);
+                const Looper& looper = loopers[index - 1];
                 while (!stop.load()) {
-                    if (ask(client, expensive, address).find("analysis data") != std::string::npos)
-                        done.fetch_add(1);
-                    else
-                        refused.fetch_add(1);
+                    const std::string page = AskService(port, looper);
+                    if (page.empty()) {
+                        runClosed.fetch_add(1);
+                    } else if (page.find(busy) != std::string::npos) {
+                        runRefused.fetch_add(1);
+                    } else {
+                        runPages.fetch_add(1);
+                        runBytes.fetch_add(int64_t(page.size()));
+                    }
                 }
                 return true;
             },
-            clients + 1);
-        elapsedSeconds +=
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        cheapMs.insert(cheapMs.end(), latencies.begin(), latencies.end());
-        cheapRefused += cheapFailed;
-        expensiveDone += done.load();
-        expensiveRefused += refused.load();
+            int32_t(loopers.size()) + 1);
+        elapsedSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        pages += runPages.load();
+        bytes += runBytes.load();
+        refused += runRefused.load();
+        closed += runClosed.load();
     }
     vek::StopWebService();
     std::sort(cheapMs.begin(), cheapMs.end());
@@ -545,14 +610,85 @@ void FairShareUnderExpensivePages(benchmark::State& state)
     state.counters["cheap_p50_ms"] = percentile(0.50);
     state.counters["cheap_p95_ms"] = percentile(0.95);
     state.counters["cheap_max_ms"] = cheapMs.empty() ? 0.0 : cheapMs.back();
+    state.counters["cheap_asked"] = double(cheapMs.size());
     state.counters["cheap_refused"] = double(cheapRefused);
-    state.counters["expensive_per_second"] = elapsedSeconds > 0 ? double(expensiveDone) / elapsedSeconds : 0.0;
-    state.counters["expensive_refused"] = double(expensiveRefused);
+    state.counters["cheap_closed"] = double(cheapClosed);
+    state.counters["loop_pages_per_second"] = elapsedSeconds > 0 ? double(pages) / elapsedSeconds : 0.0;
+    state.counters["loop_mb_per_second"] = elapsedSeconds > 0 ? double(bytes) / 1e6 / elapsedSeconds : 0.0;
+    state.counters["loop_page_mb"] = pages > 0 ? double(bytes) / 1e6 / double(pages) : 0.0;
+    state.counters["loop_refused"] = double(refused);
+    state.counters["loop_closed"] = double(closed);
+}
+
+// Clients looping an expensive page (a components page over a million lines), each from an address of
+// its own. The goals: the cheap page within 1 s at the 95th percentile and never refused; the
+// expensive pages at least 18 a second at 60 clients (8 cores).
+void FairShareUnderExpensivePages(benchmark::State& state)
+{
+    MeasureBesideACheapPage(state, [&](vek::Base& base) {
+        const std::string expensive = MillionLinePage(base, "comps", "By account");
+        std::vector<Looper> loopers;
+        for (int32_t index = 1; index <= int32_t(state.range(0)); ++index)
+            loopers.push_back({"client-" + std::to_string(index),
+                               "10.0." + std::to_string(index / 250) + "." + std::to_string(index % 250 + 1), expensive});
+        return loopers;
+    });
 }
 BENCHMARK(FairShareUnderExpensivePages)
     ->ArgNames({"clients", "seconds"})
     ->Args({60, 20})
     ->Args({80, 20})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// A crowd of addresses, each with eleven sessions of six requests at once (as many as a browser asks
+// of one site), looping the expensive page: every address at or above its share of requests in hand.
+// The goals: the cheap page never refused nor closed, within 1 s at the 95th percentile. Before the
+// requests of all addresses together were bounded below what the listener can hold, ten addresses
+// left the cheap client a few answers out of fifty (the rest closed); seven did not.
+void CrowdOfAddressesUnderExpensivePages(benchmark::State& state)
+{
+    MeasureBesideACheapPage(state, [&](vek::Base& base) {
+        const std::string expensive = MillionLinePage(base, "comps", "By account");
+        std::vector<Looper> loopers;
+        for (int32_t address = 1; address <= int32_t(state.range(0)); ++address) {
+            for (int32_t session = 1; session <= 11; ++session) {
+                for (int32_t i = 0; i < 6; ++i)
+                    loopers.push_back({"crowd-" + std::to_string(address) + "-" + std::to_string(session),
+                                       "10.1.0." + std::to_string(address), expensive});
+            }
+        }
+        return loopers;
+    });
+}
+BENCHMARK(CrowdOfAddressesUnderExpensivePages)
+    ->ArgNames({"addresses", "seconds"})
+    ->Args({7, 20})
+    ->Args({10, 20})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// One client asking, on several connections at once, a page of megabytes again as soon as it has it:
+// the time functions by day over the base's ten years, one sum and forty formulas over it, a page
+// that costs the service little to compute and much to write and send, for a request that costs the
+// gateway a few hundred bytes. The third argument: how many megabytes a second each
+// connection takes of its page (0: as fast as they come), as a gateway whose web server hands the page
+// on to a browser over a network. The goals: the cheap page within 1 s at the 95th percentile and
+// never refused.
+void AmplifyingPagesBesideACheapPage(benchmark::State& state)
+{
+    MeasureBesideACheapPage(state, [&](vek::Base& base) {
+        const std::string large = MillionLinePage(base, "tfunc", "By day") + "&page=all";
+        return std::vector<Looper>(size_t(state.range(0)),
+                                   Looper{"amplifier", "10.2.0.1", large, int64_t(state.range(2)) << 20});
+    });
+}
+BENCHMARK(AmplifyingPagesBesideACheapPage)
+    ->ArgNames({"connections", "seconds", "mb_per_second"})
+    ->Args({6, 20, 0})
+    ->Args({6, 20, 8})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -42,10 +43,10 @@ protected:
             if (request.query == "held")
                 held.store(request.connection);
             else if (request.query == "large")
-                listener->Reply(request.connection, LargePage());
+                leftToThread.store(int64_t(listener->Reply(request.connection, LargePage())));
             else
                 listener->Reply(request.connection, "page:" + request.query);
-        });
+        }, [this](uint64_t) { ++delivered; });
         ASSERT_TRUE(listener->Start());
     }
     void TearDown() override
@@ -85,6 +86,8 @@ protected:
     std::unique_ptr<GatewayListener> listener;
     std::atomic<int32_t> requests{0};
     std::atomic<uint64_t> held{0};  // the connection of a request answered later
+    std::atomic<int64_t> leftToThread{-1};  // what Reply left of the last large page
+    std::atomic<int32_t> delivered{0};      // the rests told gone out, or lost
     std::string lastEnvironment;    // the sink's own: read once its answer came
     int32_t port = 0;
 };
@@ -191,6 +194,36 @@ TEST_F(Listening, RepliesGoOutWholeAndAClientGoneBeforeItsAnswerIsForgotten)
     for (int32_t waited = 0; listener->OpenConnections() != 2 && waited < 30000; waited += 5)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(listener->OpenConnections(), 2);
+}
+
+// What Reply leaves to the listener's thread is told once it has gone out, or once its connection
+// closed before it could: the program counts a client's bytes on their way by it.
+TEST_F(Listening, TheRestOfAPageIsToldWhenItHasGoneOrIsLost)
+{
+    Start(GatewayLimits{});
+    auto waitFor = [](const std::function<bool()>& done) {
+        for (int32_t waited = 0; !done() && waited < 30000; waited += 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return done();
+    };
+    SocketHandle reading = Connect();
+    ASSERT_TRUE(Send(reading, Frame("c", "large", "")));
+    ASSERT_TRUE(waitFor([&] { return leftToThread.load() >= 0; }));
+    EXPECT_GT(leftToThread.load(), 0) << "the socket does not take megabytes at once";
+    EXPECT_EQ(delivered.load(), 0) << "nothing is told before the rest went out";
+    EXPECT_EQ(Page(reading), LargePage());
+    EXPECT_TRUE(waitFor([&] { return delivered.load() == 1; }));
+
+    leftToThread.store(-1);
+    SocketHandle leaving = Connect();
+    ASSERT_TRUE(Send(leaving, Frame("c", "large", "")));
+    ASSERT_TRUE(waitFor([&] { return leftToThread.load() >= 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(delivered.load(), 1) << "the unread rest is on its way still";
+    leaving.Reset();
+    EXPECT_TRUE(waitFor([&] { return delivered.load() == 2; })) << "the rest of a closed connection is lost";
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(delivered.load(), 2) << "told once";
 }
 
 TEST_F(Listening, BrokenFramesCloseTheirConnectionAlone)

@@ -37,10 +37,12 @@ namespace vek {
 
 namespace {
 
-// Connections waiting to be accepted. With room for one only, a burst of connections (a flood, or a
-// page whose parts a browser asks for at once) made the system drop new ones, and each dropped
-// gateway waited seconds for its retry while the service sat idle.
-constexpr int32_t kWebListenBacklog = 64;
+// Connections waiting to be accepted (the system takes at most its own bound). With room for one
+// only, a burst of connections (a flood, or a page whose parts a browser asks for at once) made the
+// system drop new ones, and each dropped gateway waited seconds for its retry while the service sat
+// idle. With room for 64, the gateways of a crowd's refused requests, which come back at once,
+// overflowed it, and a newcomer's connection waited a second for its retry.
+constexpr int32_t kWebListenBacklog = 1024;
 // Requests wait this long before they are looked at again while an action runs.
 constexpr int64_t kWebRetryMs = 10;
 // The main thread answers requests for this long at most before the loop has its turn again, so that
@@ -56,6 +58,21 @@ constexpr auto kWebNextRequestWindow = std::chrono::microseconds(100);
 // More are refused at once with a short page, so that one client's flood holds up its own pages only.
 constexpr int32_t kMostRequestsPerClient = 6;
 constexpr int32_t kMostRequestsPerAddress = 64;
+// Requests all clients together may have in hand, of which the last are kept for addresses that have
+// none: however many addresses flood the service, each within its share, a newcomer's request is
+// taken and answered next (the least-used address goes first). Without a bound of their own, ten
+// addresses at their share held every connection the listener had, and newcomers were closed.
+constexpr int32_t kMostRequestsInHand = 384;
+constexpr int32_t kRequestsKeptForNewAddresses = 64;
+// Connections beyond the requests in hand: room for the frames on their way in and the pages on
+// their way out, so that a newcomer's connection is never closed for want of one.
+constexpr int32_t kConnectionsBeyondRequests = 128;
+// Bytes of pages one client may have on their way (made, and not yet taken by its gateway) before
+// its next page is made, and one address. A page is never cut for it, and a client that has none
+// on its way is served whatever its page's size; but one that asks pages faster than it takes them
+// waits for them, rather than having the service make them and hold them meanwhile.
+constexpr int64_t kMostBytesInFlightPerClient = int64_t(1) << 20;
+constexpr int64_t kMostBytesInFlightPerAddress = int64_t(8) << 20;
 // How fast a client's use of the main thread is forgotten: halved every this many milliseconds.
 constexpr double kUseHalfLifeMs = 2000.0;
 
@@ -70,6 +87,17 @@ struct RequestOwner {
 struct WaitingRequest {
     GatewayRequest request;
     RequestOwner owner;
+};
+
+// The keys uses and bytes on their way are counted under.
+std::string AddressKey(const RequestOwner& owner) { return "a\t" + owner.address; }
+std::string ClientKey(const RequestOwner& owner) { return "c\t" + owner.client; }
+
+// A page on its way out: the keys of whom its bytes count against, and how many are left.
+struct PageInFlight {
+    std::string addressKey;
+    std::string clientKey;
+    int64_t bytes = 0;
 };
 
 // What the main thread has spent on one client's pages lately, decayed over time.
@@ -124,6 +152,10 @@ struct WebListener {
     bool answeringOwned = false;
     // Main thread only: what each address and each client with requests lately has cost.
     std::unordered_map<std::string, ClientUse> uses;
+    // Under mutex: the pages on their way, by connection, and the bytes each address and each client
+    // (AddressKey, ClientKey) has on its way.
+    std::unordered_map<uint64_t, PageInFlight> pagesInFlight;
+    std::unordered_map<std::string, int64_t> bytesInFlight;
     std::atomic<size_t> waitingCount{0};  // the size of `waiting`, to watch it without the mutex
     bool servePosted = false;            // under mutex: the main thread will look at `waiting`
 
@@ -176,10 +208,52 @@ void EndAnswering(WebListener& listener)
     listener.answeringOwned = false;
 }
 
-// Answers one request with its page, handed over straight from the writer; an empty page, which
-// ends the connection unanswered, when the program ran out of memory for it.
-void AnswerRequest(WebListener& listener, const GatewayRequest& request)
+// Under the listener's mutex: the bytes of a page on its way become `bytes`, its owner's with them;
+// a page with none left is forgotten. Lowering them takes no memory.
+void SetBytesInFlight(WebListener& listener, std::unordered_map<uint64_t, PageInFlight>::iterator page,
+                      int64_t bytes)
 {
+    const int64_t change = bytes - page->second.bytes;
+    if (change > 0) {
+        // Both totals are there before either grows, so that running short of memory grows neither.
+        listener.bytesInFlight.try_emplace(page->second.addressKey, 0);
+        listener.bytesInFlight.try_emplace(page->second.clientKey, 0);
+    }
+    for (const std::string* key : {&page->second.addressKey, &page->second.clientKey}) {
+        auto total = listener.bytesInFlight.find(*key);
+        if (total != listener.bytesInFlight.end() && (total->second += change) <= 0)
+            listener.bytesInFlight.erase(total);
+    }
+    page->second.bytes = bytes;
+    if (bytes == 0)
+        listener.pagesInFlight.erase(page);
+}
+
+// Under the listener's mutex: the connection's page, if any, is no longer on its way.
+void ForgetPageInFlight(WebListener& listener, uint64_t connection)
+{
+    if (auto page = listener.pagesInFlight.find(connection); page != listener.pagesInFlight.end())
+        SetBytesInFlight(listener, page, 0);
+}
+
+// Under the listener's mutex: true when the owner has as many bytes on their way as it may.
+bool HasMostBytesInFlight(const WebListener& listener, const RequestOwner& owner)
+{
+    auto bytes = [&](const std::string& key) {
+        auto found = listener.bytesInFlight.find(key);
+        return found == listener.bytesInFlight.end() ? int64_t(0) : found->second;
+    };
+    return bytes(ClientKey(owner)) >= kMostBytesInFlightPerClient ||
+           bytes(AddressKey(owner)) >= kMostBytesInFlightPerAddress;
+}
+
+// Answers one request with its page, handed over straight from the writer; an empty page, which
+// ends the connection unanswered, when the program ran out of memory for it. The page counts as on
+// its way from before it is handed over, since the listener's thread may tell that it went out
+// before Reply returns: what Reply could not send at once stays counted until then.
+void AnswerRequest(WebListener& listener, const WaitingRequest& waiting)
+{
+    const GatewayRequest& request = waiting.request;
     try {
         TextWriter writer;
         writer.SetLineEndChar('\n');
@@ -187,10 +261,24 @@ void AnswerRequest(WebListener& listener, const GatewayRequest& request)
             HandlerUiLock lock;
             DispatchWebRequest(writer, request.query, request.clientId, request.environment);
         }
-        EndAnswering(listener);
-        listener.gateway->Reply(request.connection, writer.BufferedBytes());
+        const std::string_view page = writer.BufferedBytes();
+        PageInFlight made{AddressKey(waiting.owner), ClientKey(waiting.owner), 0};
+        {
+            std::lock_guard lock(listener.mutex);
+            listener.answeringOwned = false;
+            auto entry = listener.pagesInFlight.try_emplace(request.connection, std::move(made)).first;
+            SetBytesInFlight(listener, entry, int64_t(page.size()));
+        }
+        const size_t left = listener.gateway->Reply(request.connection, page);
+        std::lock_guard lock(listener.mutex);
+        if (auto entry = listener.pagesInFlight.find(request.connection); entry != listener.pagesInFlight.end())
+            SetBytesInFlight(listener, entry, std::min(int64_t(left), entry->second.bytes));
     } catch (const std::bad_alloc&) {
-        EndAnswering(listener);
+        {
+            std::lock_guard lock(listener.mutex);
+            listener.answeringOwned = false;
+            ForgetPageInFlight(listener, request.connection);
+        }
         listener.gateway->Reply(request.connection, {});
     }
 }
@@ -201,20 +289,25 @@ double UseAt(const WebListener& listener, const std::string& key, int64_t now)
     return found == listener.uses.end() ? 0.0 : found->second.At(now);
 }
 
+constexpr size_t kNoRequest = size_t(-1);
+
 // Under the listener's mutex: the waiting request of the address, and within it of the client, that
 // has cost the main thread least lately, the oldest of its requests. The addresses take turns so, and
 // the clients behind one address (a proxy's users); and one that asks little (a menu page beside
-// another's analyses) is answered next, whatever waits before it.
+// another's analyses) is answered next, whatever waits before it. A request whose owner has as many
+// bytes on their way as it may waits for them to go out; kNoRequest when every one waits so.
 size_t NextFairRequest(const WebListener& listener, int64_t now)
 {
-    size_t chosen = 0;
+    size_t chosen = kNoRequest;
     double leastAddress = 0.0;
     double leastClient = 0.0;
     for (size_t i = 0; i < listener.waiting.size(); ++i) {
         const RequestOwner& owner = listener.waiting[i].owner;
-        const double address = UseAt(listener, "a\t" + owner.address, now);
-        const double client = UseAt(listener, "c\t" + owner.client, now);
-        if (i == 0 || address < leastAddress || (address == leastAddress && client < leastClient)) {
+        if (!listener.bytesInFlight.empty() && HasMostBytesInFlight(listener, owner))
+            continue;
+        const double address = UseAt(listener, AddressKey(owner), now);
+        const double client = UseAt(listener, ClientKey(owner), now);
+        if (chosen == kNoRequest || address < leastAddress || (address == leastAddress && client < leastClient)) {
             chosen = i;
             leastAddress = address;
             leastClient = client;
@@ -226,7 +319,7 @@ size_t NextFairRequest(const WebListener& listener, int64_t now)
 // Counts what the page cost against its address and its client, and forgets those whose use has faded.
 void CountUse(WebListener& listener, const RequestOwner& owner, int64_t start, int64_t end)
 {
-    for (const std::string& key : {"a\t" + owner.address, "c\t" + owner.client}) {
+    for (const std::string& key : {AddressKey(owner), ClientKey(owner)}) {
         ClientUse& use = listener.uses[key];
         use.ms = use.At(end) + double(end - start) + 1.0;
         use.stampMs = end;
@@ -270,6 +363,11 @@ void ServeWaitingRequests(const std::shared_ptr<WebListener>& listener)
                 }
             }
             const size_t next = NextFairRequest(*listener, CurrentTimeMs());
+            if (next == kNoRequest) {
+                // Each waits for its owner's pages to go out: their going out raises the signal.
+                listener->servePosted = false;
+                return;
+            }
             request = std::move(listener->waiting[next]);
             listener->waiting.erase(listener->waiting.begin() + std::ptrdiff_t(next));
             listener->waitingCount.store(listener->waiting.size(), std::memory_order_release);
@@ -281,7 +379,7 @@ void ServeWaitingRequests(const std::shared_ptr<WebListener>& listener)
             listener->gateway->Reply(request.request.connection, {});
         } else {
             const int64_t begun = CurrentTimeMs();
-            AnswerRequest(*listener, request.request);
+            AnswerRequest(*listener, request);
             CountUse(*listener, request.owner, begun, CurrentTimeMs());
         }
         answered = true;
@@ -315,7 +413,10 @@ void QueueRequest(const std::weak_ptr<WebListener>& weak, GatewayRequest&& reque
             count(listener->answering);
         for (const WaitingRequest& waiting : listener->waiting)
             count(waiting.owner);
-        if (clientInHand >= kMostRequestsPerClient || addressInHand >= kMostRequestsPerAddress) {
+        const int32_t inHand = int32_t(listener->waiting.size()) + (listener->answeringOwned ? 1 : 0);
+        const int32_t room =
+            addressInHand == 0 ? kMostRequestsInHand : kMostRequestsInHand - kRequestsKeptForNewAddresses;
+        if (clientInHand >= kMostRequestsPerClient || addressInHand >= kMostRequestsPerAddress || inHand >= room) {
             // Answered from here, at once: the main thread never sees it.
             listener->gateway->Reply(request.connection, listener->busyPage);
             return;
@@ -323,6 +424,23 @@ void QueueRequest(const std::weak_ptr<WebListener>& weak, GatewayRequest&& reque
         listener->waiting.push_back(WaitingRequest{std::move(request), std::move(owner)});
         listener->waitingCount.store(listener->waiting.size(), std::memory_order_release);
         if (listener->servePosted)
+            return;
+        listener->servePosted = true;
+    }
+    listener->requestsWait->Raise();
+}
+
+// On the listener thread: the rest of a page went out (or never will); a request its owner's bytes
+// held back may be answered now.
+void PageDelivered(const std::weak_ptr<WebListener>& weak, uint64_t connection)
+{
+    std::shared_ptr<WebListener> listener = weak.lock();
+    if (!listener)
+        return;
+    {
+        std::lock_guard lock(listener->mutex);
+        ForgetPageInFlight(*listener, connection);
+        if (listener->servePosted || listener->waiting.empty())
             return;
         listener->servePosted = true;
     }
@@ -426,9 +544,11 @@ bool RestartWebService()
     listener->busyPage = MakeBusyPage();
     std::weak_ptr<WebListener> weak = listener;
     listener->requestsWait = std::make_unique<MainThreadSignal>(RequestsWait, listener.get());
+    GatewayLimits limits;
+    limits.maxConnections = kMostRequestsInHand + kConnectionsBeyondRequests;
     listener->gateway = std::make_unique<GatewayListener>(
-        socket, GatewayLimits{}, std::move(secret),
-        [weak](GatewayRequest&& request) { QueueRequest(weak, std::move(request)); });
+        socket, limits, std::move(secret), [weak](GatewayRequest&& request) { QueueRequest(weak, std::move(request)); },
+        [weak](uint64_t connection) { PageDelivered(weak, connection); });
     if (!listener->requestsWait->IsValid() || !listener->gateway->Start()) {
         ReportNotListening(address, port, EAGAIN);
         return false;

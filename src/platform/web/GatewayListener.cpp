@@ -68,6 +68,9 @@ struct Connection {
     bool stirred = false;
     // The peer hung up while its request was being answered: closed once the answer is handed back.
     bool peerGone = false;
+    // Its reply is the rest of a page that Reply left: the delivered sink is told when it has gone
+    // out or the connection closed.
+    bool announceDelivery = false;
     // Its request was not proven: closed once the unproven page went out.
     bool closeAfterReply = false;
 };
@@ -88,6 +91,7 @@ struct GatewayListener::Shared {
     GatewayLimits limits;
     std::string secret;
     RequestSink sink;
+    DeliveredSink delivered;
     SocketHandle listenSocket;
     int32_t port = 0;
     // The thread sleeps in poll; a byte on this line wakes it for replies or to stop.
@@ -125,6 +129,8 @@ struct GatewayListener::Shared {
 
     void Wake();
     bool WakeNeeded();
+    void AnnounceDelivery(Connection& connection);
+    void AnnounceDelivery(uint64_t connection);
     void Run();
     int NextPollTimeout(SteadyClock::time_point now, SteadyClock::time_point lastActive) const;
     void TakeReplies(SteadyClock::time_point now);
@@ -152,6 +158,20 @@ void GatewayListener::Shared::Wake()
     (void)SocketSendNow(wakeSend.Get(), &byte, 1);
 }
 
+void GatewayListener::Shared::AnnounceDelivery(uint64_t connection)
+{
+    if (delivered)
+        delivered(connection);
+}
+
+void GatewayListener::Shared::AnnounceDelivery(Connection& connection)
+{
+    if (!connection.announceDelivery)
+        return;
+    connection.announceDelivery = false;
+    AnnounceDelivery(connection.id);
+}
+
 void GatewayListener::Shared::TakeReplies(SteadyClock::time_point now)
 {
     {
@@ -162,15 +182,18 @@ void GatewayListener::Shared::TakeReplies(SteadyClock::time_point now)
     }
     for (HandedReply& handed : taken) {
         const uint64_t id = handed.connection;
+        const bool rest = !handed.close && !handed.rest.empty();
         auto found = std::find_if(connections.begin(), connections.end(), [id](const auto& c) { return c->id == id; });
-        if (found == connections.end())
-            continue;
-        Connection& connection = **found;
-        if (handed.close || connection.peerGone) {
-            connection.closed = true;
+        if (found == connections.end() || handed.close || (*found)->peerGone) {
+            if (found != connections.end())
+                (*found)->closed = true;
+            if (rest)
+                AnnounceDelivery(id);  // it will never go out
             continue;
         }
+        Connection& connection = **found;
         connection.stirred = false;
+        connection.announceDelivery = rest;
         StartReply(connection, std::move(handed.rest), std::min(now, handed.handedAt));
     }
     taken.clear();
@@ -233,6 +256,7 @@ void GatewayListener::Shared::AcceptConnections(SteadyClock::time_point now)
         SocketHandle socket(accepted);
         if (!MakeRoom(now))
             continue;  // every connection has a request in hand: the newcomer is closed
+        (void)SetSocketSendBuffer(socket.Get(), limits.sendBufferBytes);
         connections.push_back(std::make_unique<Connection>(nextConnectionId++, socket.Release(),
                                                            now + std::chrono::milliseconds(limits.frameDeadlineMs)));
         // A gateway sends its frame as soon as it is connected: it is usually there already.
@@ -292,6 +316,7 @@ void GatewayListener::Shared::SendTo(Connection& connection, SteadyClock::time_p
     }
     std::string().swap(connection.reply);
     connection.sent = 0;
+    AnnounceDelivery(connection);
     if (connection.closeAfterReply) {
         connection.closed = true;
         return;
@@ -401,6 +426,8 @@ void GatewayListener::Shared::Run()
         for (auto& connection : connections) {
             if (connection->phase != Connection::Phase::Answering && connection->deadline <= now)
                 connection->closed = true;
+            if (connection->closed)
+                AnnounceDelivery(*connection);  // the rest of its page will never go out
         }
         std::erase_if(connections, [](const auto& c) { return c->closed; });
         openConnections.store(int32_t(connections.size()));
@@ -417,12 +444,14 @@ void GatewayListener::Shared::Run()
     ended.store(true);
 }
 
-GatewayListener::GatewayListener(int32_t listenSocket, GatewayLimits limits, std::string secret, RequestSink sink)
+GatewayListener::GatewayListener(int32_t listenSocket, GatewayLimits limits, std::string secret, RequestSink sink,
+                                 DeliveredSink delivered)
     : shared(std::make_unique<Shared>())
 {
     shared->limits = limits;
     shared->secret = std::move(secret);
     shared->sink = std::move(sink);
+    shared->delivered = std::move(delivered);
     shared->listenSocket.Reset(listenSocket);
     shared->port = SocketLocalPort(listenSocket);
 }
@@ -453,7 +482,7 @@ void GatewayListener::Stop()
     s.thread.join();
 }
 
-void GatewayListener::Reply(uint64_t connection, std::string_view page)
+size_t GatewayListener::Reply(uint64_t connection, std::string_view page)
 {
     Shared& s = *shared;
     HandedReply handed{connection, {}, page.empty() || page.size() > size_t(kMaxReplyBody), SteadyClock::now()};
@@ -462,7 +491,7 @@ void GatewayListener::Reply(uint64_t connection, std::string_view page)
         std::lock_guard lock(s.mutex);
         auto found = s.answering.find(connection);
         if (s.stop.load() || found == s.answering.end())
-            return;  // the listener has ended
+            return 0;  // the listener has ended
         socket = found->second.socket;
         ++s.sending;
     }
@@ -486,6 +515,7 @@ void GatewayListener::Reply(uint64_t connection, std::string_view page)
             }
         }
     }
+    const size_t left = handed.close ? 0 : handed.rest.size();
     bool wake = false;
     {
         std::lock_guard lock(s.mutex);
@@ -505,6 +535,7 @@ void GatewayListener::Reply(uint64_t connection, std::string_view page)
     }
     if (wake)
         s.Wake();
+    return left;
 }
 
 bool GatewayListener::PeerGone(uint64_t connection) const

@@ -25,10 +25,14 @@ struct GatewayLimits {
     // For a whole reply frame, from when it was handed over.
     int32_t sendDeadlineMs = 10000;
     // Connections served at once. A connection beyond them takes the place of the one that has waited
-    // longest for its frame; when every one has a request in hand, the newcomer is closed. Far above
-    // the requests a service's clients have in hand together, each client's share of which the
-    // program bounds, so that one client's slow pages never close the service to the others.
+    // longest for its frame; when every one has a request in hand, the newcomer is closed. The program
+    // keeps the requests its clients have in hand together well below it, so that there is always
+    // room for a newcomer's frame.
     int32_t maxConnections = 512;
+    // What the system may hold of a connection's reply on its way (doubled by the system): the rest
+    // waits here, where Reply tells how much it left, so that the program can count a client's
+    // bytes on their way. Left to grow, the system held some 4 MB of every connection, unseen.
+    int32_t sendBufferBytes = 256 << 10;
 };
 
 // Serves every gateway connection at once on one thread of its own (poll over the listening socket,
@@ -45,10 +49,14 @@ struct GatewayLimits {
 class GatewayListener {
 public:
     using RequestSink = std::function<void(GatewayRequest&&)>;
+    // Called on the listener's thread, without any lock of the listener's, when the rest of a page
+    // that Reply could not send at once has gone out, or will never go (its connection closed).
+    using DeliveredSink = std::function<void(uint64_t connection)>;
 
     // Takes the listening socket; it is closed when the listener goes. `secret` is the one requests
     // are proven with.
-    GatewayListener(int32_t listenSocket, GatewayLimits limits, std::string secret, RequestSink sink);
+    GatewayListener(int32_t listenSocket, GatewayLimits limits, std::string secret, RequestSink sink,
+                    DeliveredSink delivered = {});
     ~GatewayListener();
     GatewayListener(const GatewayListener&) = delete;
     GatewayListener& operator=(const GatewayListener&) = delete;
@@ -61,8 +69,9 @@ public:
     // The page of a request, from any thread: sent at once as far as the socket takes it, the rest by
     // the listener's thread. No lock of the listener's is held while it sends, and a page sent whole
     // does not wake the listener's thread. An empty page closes the connection unanswered. Dropped
-    // when the listener has ended meanwhile.
-    void Reply(uint64_t connection, std::string_view page);
+    // when the listener has ended meanwhile. The answer is the count of the page's bytes left to the
+    // listener's thread, whose going out (or loss) the delivered sink tells; 0 when none was left.
+    size_t Reply(uint64_t connection, std::string_view page);
     // True when the peer of a connection whose request is being answered has hung up (the gateway ended,
     // as it does when its browser went away): its page would reach nobody. From any thread.
     bool PeerGone(uint64_t connection) const;

@@ -370,4 +370,10 @@ int32_t SetSocketSendTimeout(int32_t socket, int32_t milliseconds)
     return SetSocketTimeout(socket, SO_SNDTIMEO, milliseconds);
 }
 
+int32_t SetSocketSendBuffer(int32_t socket, int32_t bytes)
+{
+    const int value = bytes;
+    return setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &value, sizeof value) == 0 ? 1 : -1;
+}
+
 }  // namespace vek

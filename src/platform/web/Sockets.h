@@ -85,6 +85,9 @@ int32_t SetSocketReceiveTimeout(int32_t socket, int32_t milliseconds);
 // Makes every send, and a connect, on the socket give up after `milliseconds` (0: wait for ever). 1 on
 // success.
 int32_t SetSocketSendTimeout(int32_t socket, int32_t milliseconds);
+// Bounds what the system holds of the socket's sends on their way (SO_SNDBUF, which the system
+// doubles for its own book-keeping) and ends its growing of it. 1 on success.
+int32_t SetSocketSendBuffer(int32_t socket, int32_t bytes);
 // Closes a socket descriptor (ignores −1).
 void CloseSocket(int32_t socket);
 

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <poll.h>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -111,6 +113,37 @@ private:
     static inline std::atomic<bool> alive{false};
     CooperativeThreadId id = 0;
 };
+
+// The pages the sockets get, each read whole as its first bytes come, in whatever order they come.
+std::vector<std::string> AnswersAsTheyCome(std::vector<SocketHandle>& sockets)
+{
+    std::vector<std::string> pages(sockets.size(), "(no answer)");
+    std::vector<bool> read(sockets.size(), false);
+    for (size_t left = sockets.size(); left > 0;) {
+        std::vector<pollfd> entries;
+        for (size_t i = 0; i < sockets.size(); ++i)
+            entries.push_back({read[i] ? -1 : sockets[i].Get(), POLLIN, 0});
+        if (poll(entries.data(), entries.size(), 50000) <= 0)
+            break;
+        for (size_t i = 0; i < sockets.size(); ++i) {
+            if (entries[i].revents == 0)
+                continue;
+            pages[i] = Answer(sockets[i]);
+            read[i] = true;
+            --left;
+        }
+    }
+    return pages;
+}
+
+// How many of the sockets have bytes waiting to be read.
+int32_t Readable(std::vector<SocketHandle>& sockets)
+{
+    std::vector<pollfd> entries;
+    for (SocketHandle& socket : sockets)
+        entries.push_back({socket.Get(), POLLIN, 0});
+    return poll(entries.data(), entries.size(), 0);
+}
 
 class WebFairnessTest : public testing::Test {
 protected:
@@ -257,6 +290,98 @@ TEST_F(WebFairnessTest, AClientsRequestsBeyondItsShareAreRefusedAlone)
         EXPECT_EQ(refused, 4);
         EXPECT_EQ(answered, 6);
         EXPECT_NE(Answer(other).find("VEK program info"), std::string::npos);
+    });
+}
+
+// Regression: the requests all addresses had in hand together were bounded only by the connections
+// the listener can hold, so that ten addresses, each at its share, held every one of them between
+// them and a newcomer's request was closed unanswered. Requests of addresses with some in hand now
+// stop short of that, keeping room for addresses that have none.
+TEST_F(WebFairnessTest, ACrowdOfAddressesAtTheirSharesLeavesRoomForANewcomer)
+{
+    // Ten addresses with eleven sessions each, each session with six requests in hand (as a browser
+    // asks), held up while an action runs: two of each address's beyond its share of 64.
+    constexpr int32_t kAddresses = 10;
+    constexpr int32_t kSessions = 11;
+    constexpr int32_t kPerSession = 6;
+    rlimit files{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
+    if (files.rlim_cur < 4096) {
+        files.rlim_cur = std::min<rlim_t>(files.rlim_max, 4096);
+        (void)setrlimit(RLIMIT_NOFILE, &files);
+        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
+    }
+    if (files.rlim_cur < 2048)
+        GTEST_SKIP() << "too few file descriptors for the crowd's and the service's connections";
+    const std::string busy = LoadText(text::kWebTooManyRequests);
+    HeldAction action;
+    WhileServing([&] {
+        std::vector<SocketHandle> crowd;
+        for (int32_t address = 0; address < kAddresses; ++address) {
+            for (int32_t session = 0; session < kSessions; ++session) {
+                for (int32_t i = 0; i < kPerSession; ++i)
+                    crowd.push_back(Send(port, "crowd-" + std::to_string(address) + "-" + std::to_string(session),
+                                         "version", "192.0.2." + std::to_string(address + 1)));
+            }
+        }
+        // The crowd's frames are in before the newcomer's, and the newcomer's before the action ends.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        SocketHandle newcomer = Send(port, "newcomer", "version", "198.51.100.7");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        action.Release();
+        EXPECT_NE(Answer(newcomer).find("VEK program info"), std::string::npos) << "the newcomer is answered";
+        int32_t answered = 0;
+        int32_t refused = 0;
+        for (const std::string& page : AnswersAsTheyCome(crowd)) {
+            answered += page.find("VEK program info") != std::string::npos ? 1 : 0;
+            refused += page.find(busy) != std::string::npos ? 1 : 0;
+        }
+        // Every one of the crowd's requests has a page, its own or the one that refuses it: none of
+        // them is closed unanswered either.
+        EXPECT_EQ(answered + refused, int32_t(crowd.size()));
+        EXPECT_GT(answered, 0);
+        EXPECT_GT(refused, 2 * kAddresses) << "the crowd is refused beyond the addresses' shares too";
+    });
+}
+
+// Regression: a client's pages were made as fast as it asked for them, whatever it took of them, so
+// that six requests for pages of megabytes, none of them read, had the main thread make them all and
+// the process hold them. Its next page now waits while its pages are on their way, another client's
+// page is answered meanwhile, and every page follows as the client takes the ones before.
+TEST_F(WebFairnessTest, AClientsNextPageWaitsWhileItsPagesAreOnTheirWay)
+{
+    // A base without web users whose lines page is a few megabytes, far more than a connection's
+    // socket holds: long line texts.
+    std::string text = "##VEK-Text\t121122\n\n##Dimension\t1\n-EC\t10\nHQ\tHead\n\n##Cards\n";
+    const std::string longText(1200, 'w');
+    for (int32_t card = 1; card <= 200; ++card) {
+        text += "C2401" + std::to_string(10 + card / 25) + "-" + std::to_string(card) + "\tCard\nGHQ\n";
+        for (int32_t line = 0; line < 10; ++line)
+            text += "L" + std::to_string(card * 10 + line) + "\t" + longText + "\n";
+    }
+    text += "\n##Templates\n#L\tWide lines\n\n##End\n";
+    Base* wide = OpenBaseFile(FilePath(folder.Write("wide.vkx", text)), nullptr, 0);
+    ASSERT_NE(wide, nullptr);
+    String path;
+    wide->Templates().Find("Wide lines")->GetLinkPath(path);
+    const std::string amplifying = std::string("lines=") + path.CStr() + "&page=all";
+    WhileServing([&] {
+        std::vector<SocketHandle> asked;
+        for (int32_t i = 0; i < 6; ++i)
+            asked.push_back(Send(port, "amplifier", amplifying, "192.0.2.50"));
+        std::vector<pollfd> entries;
+        for (SocketHandle& socket : asked)
+            entries.push_back({socket.Get(), POLLIN, 0});
+        ASSERT_GT(poll(entries.data(), entries.size(), 50000), 0) << "a first page comes";
+        // Time enough to make the others, had they not waited.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        EXPECT_EQ(Readable(asked), 1) << "one page on its way at a time";
+        SocketHandle other = Send(port, "other-browser", "version", "198.51.100.7");
+        EXPECT_NE(Answer(other).find("VEK program info"), std::string::npos);
+        for (const std::string& page : AnswersAsTheyCome(asked)) {
+            EXPECT_GT(page.size(), size_t(2) << 20);
+            EXPECT_NE(page.find("</html>"), std::string::npos) << page.substr(0, 300);
+        }
     });
 }
 
