@@ -19,6 +19,7 @@
 #include "analysis/lines/LinesTemplate.h"
 #include "model/named/Macro.h"
 #include "platform/FilePath.h"
+#include "support/DefinitionKeyLines.h"
 
 namespace vek {
 namespace {
@@ -46,15 +47,7 @@ std::string OwnKeys(const Template& node)
 
 void ReadKeys(Template& node, const std::string& keys, int32_t version = 20121122, int32_t fileKind = 5)
 {
-    std::string text = "#T\tx\r";
-    for (char c : keys)
-        text += c == '\n' ? '\r' : c;
-    TextReader reader(text.data(), int64_t(text.size()));
-    ASSERT_TRUE(reader.ReadLine());
-    TemplateReadContext context;
-    context.fileKind = fileKind;
-    context.version = version;
-    node.ReadDefinition(reader, context);
+    test::ReadDefinitionKeys(node, keys, version, fileKind);
 }
 
 std::string LinkRangeText(PackedDate date, int32_t number, LinkRangeSide side)
