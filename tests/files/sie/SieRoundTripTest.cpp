@@ -76,11 +76,12 @@ protected:
 // starts with the line it names.
 void ExpectReported(const test::MessageLog& log, int32_t message, int32_t line)
 {
+    const std::string last = log.texts.empty() ? std::string() : log.texts.back();
     if (message == 0) {
-        EXPECT_TRUE(log.codes.empty()) << log.texts.front();
+        EXPECT_TRUE(log.codes.empty()) << last;
         return;
     }
-    ASSERT_EQ(log.codes.size(), 1u) << log.texts.back();
+    ASSERT_EQ(log.codes.size(), 1u) << last;
     EXPECT_EQ(log.codes[0], message);
     std::string where = "Line " + std::to_string(line) + " of “Bolag.se”";
     EXPECT_EQ(log.texts[0].rfind(where, 0), 0u) << log.texts[0];
@@ -257,7 +258,7 @@ TEST_F(SieRoundTripTest, FieldsNotAsTheFormatWritesThemAreReported)
         ASSERT_TRUE(SaveBaseToPath(*first, FilePath(folder.Path("saved.vkx")), &text));
         test::MessageLog reopened;
         Base* loaded = OpenBaseFile(FilePath(folder.Path("saved.vkx")), nullptr, 0);
-        ASSERT_NE(loaded, nullptr) << reopened.texts.front();
+        ASSERT_NE(loaded, nullptr) << (reopened.texts.empty() ? std::string() : reopened.texts.front());
         ExpectSameFigures(FiguresOf(*loaded), figures);
         delete loaded;
     }
