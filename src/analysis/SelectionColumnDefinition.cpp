@@ -40,9 +40,13 @@ bool SelectionColumnDefinition::ReadSelectionColumnKey(std::string_view key, Tex
     if (key.empty() || key[0] != 'V')
         return false;
     if (key == "VF") {
+        // The field is kept as named, also one beyond the fields a base can have (letters run to
+        // "Z"), so that computing reports a field the base lacks instead of counting another one.
         char letter = 0;
-        if (reader.NextFieldChar(letter) && letter != 0)
-            SetValueField(IndexFromDigitOrLetter(letter));
+        if (reader.NextFieldChar(letter) && letter != 0) {
+            if (const int32_t field = IndexFromDigitOrLetter(letter); field >= 0)
+                valueField = field;
+        }
         return true;
     }
     if (key == "VM") {

@@ -25,12 +25,14 @@ struct SelectionColumnRules {
 // is pasted over another entry writes it, so that mode and second item are set whatever it had.
 enum class ValueModeLine { OnlyWhenSet, Always };
 
-// The card lines a selection admits, one value field 0-23 and one value mode 0-14 aggregated over them,
-// and the kind's second item (the time functions' basis, the component functions' accumulation).
+// The card lines a selection admits, one value field (0-23 in a base) and one value mode 0-14
+// aggregated over them, and the kind's second item (the time functions' basis, the component
+// functions' accumulation).
 //
 // Key lines read and written here, after the entry's name line:
 //   "V" + selection key   the selection texts under the prefix "V"
-//   "VF"                  value-field letter; a field outside 0-23 is ignored
+//   "VF"                  value-field letter (or digit), kept as named: a field the base does not
+//                         have (up to "Z", beyond the 24 a base can have) is reported by computing
 //   "VM"                  mode letter and second letter; letters not in their tables leave the setting
 class SelectionColumnDefinition {
 public:

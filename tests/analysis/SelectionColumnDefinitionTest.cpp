@@ -66,7 +66,11 @@ TEST(SelectionColumnDefinitionTest, ValueLinesUnderEachKindsRules)
          ValueModeLine::OnlyWhenSet, "VF\tC|VM\tSP|"},
         {"a second letter not in the table leaves it", &kTimeFunctionSelectionRules, {"VM\tKX"},
          ValueModeLine::OnlyWhenSet, "VF\tA|VM\tKA|"},
-        {"a field past the 24th is ignored", &kTimeFunctionSelectionRules, {"VF\tC", "VF\tZ"},
+        // Regression: a field past the 24th was ignored, and the row counted field A in silence; it is
+        // kept for computing to report. A text that names no field leaves the field.
+        {"a field past the 24th is kept", &kTimeFunctionSelectionRules, {"VF\tC", "VF\tZ"},
+         ValueModeLine::OnlyWhenSet, "VF\tZ|"},
+        {"a text that names no field leaves it", &kTimeFunctionSelectionRules, {"VF\tC", "VF\t*"},
          ValueModeLine::OnlyWhenSet, "VF\tC|"},
         {"component functions keep F as S; S is running", &kComponentFunctionSelectionRules, {"VM\tFS"},
          ValueModeLine::OnlyWhenSet, "VF\tA|VM\tSS|"},

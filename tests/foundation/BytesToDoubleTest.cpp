@@ -1,4 +1,5 @@
-// Tests of BytesToDouble: nearest doubles, tolerant reading, overlong numbers and the writers' texts.
+// Tests of BytesToDouble: nearest doubles, tolerant reading, overlong numbers and the writers' texts;
+// and of ReadDecimalNumber, the strict reader of numbers in files.
 #include "foundation/numbers/NumberFormat.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +210,50 @@ TEST(BytesToDoubleTest, OverlongNumbers)
     // Once the fraction's scale has vanished, a later separator turns the zeros into integer digits
     // (0/0 would be NaN): the last separator is still the decimal point.
     EXPECT_EQ(ReadExact(zeros + ".5"), 0.5);
+}
+
+// Regression: numbers in files were read by dropping what is not a digit ("1.2.3" as 12.3, "0x10" as
+// 10, "(5)" as 5): the strict reader takes one number or none, and the value it gives is the tolerant
+// reader's.
+TEST(BytesToDoubleTest, ReadDecimalNumberTakesOneNumberOrNone)
+{
+    struct Taken {
+        const char* text;
+        double value;
+    };
+    const Taken taken[] = {
+        {"0", 0.0},        {"-12.5", -12.5},   {"+5", 5.0},          {".5", 0.5},
+        {"5.", 5.0},       {"1e3", 1000.0},    {"2.5E-1", 0.25},     {"1E+017", 1e17},
+        {"007", 7.0},      {"1e309", kInf},    {"-1234567890123456789", -1234567890123456789.0},
+    };
+    for (const Taken& c : taken) {
+        SCOPED_TRACE(c.text);
+        double value = -1.0;
+        EXPECT_TRUE(ReadDecimalNumber(c.text, value));
+        EXPECT_EQ(value, c.value);
+    }
+    const char* refused[] = {"",    "1.2.3", "0x10", "(5)", "12abc", "--5", "5-", "1_000", "1,5", "1 000",
+                             " 5",  "5 ",    "-",    ".",   "e5",    "1e",  "1e+", "inf",  "-i",  "NaN",
+                             "+-5", "1e2.5", "$5",   "5%",  "1e--2"};
+    for (const char* text : refused) {
+        SCOPED_TRACE(text);
+        double value = -1.0;
+        EXPECT_FALSE(ReadDecimalNumber(text, value));
+        EXPECT_EQ(value, -1.0);
+    }
+    // Whatever it takes, it takes as the tolerant reader does.
+    static constexpr char kBytes[] = "0123456789.-+eE,x ";
+    std::mt19937_64 random(97);
+    for (int i = 0; i < 100000; ++i) {
+        std::string text;
+        const int length = 1 + int(random() % 10);
+        for (int b = 0; b < length; ++b)
+            text += kBytes[random() % (sizeof kBytes - 1)];
+        double value = 0.0;
+        if (ReadDecimalNumber(text, value)) {
+            ASSERT_EQ(value, ReadExact(text)) << text;
+        }
+    }
 }
 
 // What the general format writes with 15 digits reads back within that precision, whatever the

@@ -1,7 +1,10 @@
-// DefinitionKeyLines: the key lines a template writes, for tests that compare definitions as text.
+// DefinitionKeyLines: the key lines a template writes and reads, for tests that compare definitions
+// as text.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/streams/TextReader.h"
@@ -35,6 +38,23 @@ inline std::string DefinitionKeyLines(const Template& definition, const std::vec
         out += line;
     }
     return out;
+}
+
+// Reads a definition from its key lines ("\n" ends them) after a header line, as a base file of
+// that kind and version holds them.
+inline void ReadDefinitionKeys(Template& definition, std::string_view keys, int32_t version = 20121122,
+                               int32_t fileKind = 5)
+{
+    std::string text = "#T\tx\r";
+    for (char c : keys)
+        text += c == '\n' ? '\r' : c;
+    TextReader reader(text.data(), int64_t(text.size()));
+    if (!reader.ReadLine())
+        return;
+    TemplateReadContext context;
+    context.fileKind = fileKind;
+    context.version = version;
+    definition.ReadDefinition(reader, context);
 }
 
 }  // namespace vek::test

@@ -1,9 +1,11 @@
-// Reads arbitrary bytes as a number, and writes what it read back in every format: neither may read
-// outside the bytes or write beyond the writer's documented bound.
+// Reads arbitrary bytes as a number (tolerantly, and strictly as files are read), and writes what it
+// read back in every format: none may read outside the bytes or write beyond the writer's documented
+// bound.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "foundation/numbers/NumberFormat.h"
@@ -16,6 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // An exact-size copy, so that any read past the n bytes is caught.
     std::vector<char> bytes(data, data + size);
     double value = BytesToDouble(bytes.data(), int32_t(size));
+
+    // The strict reader of numbers in files takes a number as the tolerant one reads it, or not at all.
+    if (double strict = 0.0; ReadDecimalNumber(std::string_view(bytes.data(), size), strict) &&
+                             !(strict == value || (std::isnan(strict) && std::isnan(value))))
+        std::abort();
 
     std::vector<char> text(bytes);
     text.push_back('\0');

@@ -74,6 +74,8 @@ void TimeFunctionsComputation::LoadTemplate(const TimeFunctionsTemplate& definit
     to.Assign(definition.AxisTo());
     axisStart = from.Value();
     axisEnd = to.Value();
+    unreadAxisDates[0] = from.UnreadDate() != nullptr ? from.UnreadDate() : "";
+    unreadAxisDates[1] = to.UnreadDate() != nullptr ? to.UnreadDate() : "";
     periodKind = definition.PeriodKind();
     // Flag B shows the opening row, and a shown opening row counts in the totals.
     openingInTotals = definition.flagB;
@@ -85,6 +87,16 @@ void TimeFunctionsComputation::LoadTemplate(const TimeFunctionsTemplate& definit
             missingTimeScale = definition.TimeScaleName();
     }
     variables.Invalidate();
+}
+
+void TimeFunctionsComputation::SetAxis(const CardKey& start, const CardKey& end)
+{
+    axisStart = start;
+    axisEnd = end;
+    if (start.date != 0)
+        unreadAxisDates[0].clear();
+    if (end.date != 0)
+        unreadAxisDates[1].clear();
 }
 
 TimeFunctionSelectionRow& TimeFunctionsComputation::AddSelectionRow(std::string_view name)
@@ -325,6 +337,13 @@ bool TimeFunctionsComputation::CheckRun(AnalysisHost& host)
         SetErrorCode(message::kUnknownTimeScale);
         GetPendingError().message.AddText(missingTimeScale.c_str());
         return false;
+    }
+    for (const std::string& unread : unreadAxisDates) {
+        if (!unread.empty()) {
+            SetErrorCode(message::kAxisDateNotInCalendar);
+            GetPendingError().message.AddText(unread.c_str());
+            return false;
+        }
     }
     if (axisStart.date != 0 && PreviousPackedDate(axisStart.date) == axisStart.date) {
         // The opening row is keyed just before the axis start, and nothing lies before the first day.

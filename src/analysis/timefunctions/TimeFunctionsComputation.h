@@ -80,8 +80,9 @@ public:
     // Position of a row among the rows of its kind.
     int32_t PositionInKind(const TimeFunctionRow& row) const;
 
-    // The axis: its start and end keys, the period kind and, for kind 16, the time scale.
-    void SetAxis(const CardKey& start, const CardKey& end) { axisStart = start; axisEnd = end; }
+    // The axis: its start and end keys, the period kind and, for kind 16, the time scale. A key with a
+    // date takes the place of a date of the template that was no calendar day (which the run refuses).
+    void SetAxis(const CardKey& start, const CardKey& end);
     const CardKey& AxisStart() const { return axisStart; }
     const CardKey& AxisEnd() const { return axisEnd; }
     void SetPeriodKind(TimeFunctionPeriodKind kind) { periodKind = kind; }
@@ -194,6 +195,8 @@ private:
     TimeFunctionPeriodKind periodKind = TimeFunctionPeriodKind::CardDates;
     const TimeScale* timeScale = nullptr;
     std::string missingTimeScale;  // the name the template gave, when the base has no such scale
+    // The template's axis dates that are no calendar day, as written (empty: none), start and end.
+    std::string unreadAxisDates[2];
     bool openingInTotals = false;
     const BitSet* lineFilter = nullptr;
 

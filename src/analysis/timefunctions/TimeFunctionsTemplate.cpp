@@ -235,10 +235,12 @@ bool TimeFunctionsTemplate::ReadOwnKey(std::string_view key, TextReader& reader,
     if (key == "K") {
         skipKey();
         // A field left empty or out stands for the plain "File", not for the default one-day offsets.
+        // A date that is no calendar day is kept as written, for computing to refuse: moved to the
+        // nearest day it would give an axis nobody asked for ("20241301" started on 2020-12-13).
         axisFrom.SetUnit(DateUnit::File);
         axisTo.SetUnit(DateUnit::File);
-        axisFrom.Read(reader);
-        axisTo.Read(reader);
+        axisFrom.Read(reader, DateFieldStyle::Sections, CalendarCheck::KeepUnread);
+        axisTo.Read(reader, DateFieldStyle::Sections, CalendarCheck::KeepUnread);
     } else if (key == "PL") {
         skipKey();
         char letter = nextLetter();

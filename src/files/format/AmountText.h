@@ -1,9 +1,39 @@
 // AmountText: how the amounts of the "##Cards" section are written and read back.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <string_view>
+
+#include "foundation/numbers/NumberFormat.h"
 
 namespace vek {
+
+// The largest amount a base holds, in size: a hundred million such amounts still sum to a finite
+// number, where amounts near the largest double would overflow every total they enter. Every reader
+// that brings amounts into a base (base files, SIE files) refuses larger ones, so that what one of them
+// lets in, a base file can hold and read back.
+constexpr double kLargestBaseAmount = 1e300;
+
+// What an amount field of a file gives a base.
+enum class FileAmount : uint8_t {
+    held,        // one number that a base holds
+    notANumber,  // no number as written (ReadDecimalNumber), or none that is finite ("1e309")
+    tooLarge,    // a finite number larger in size than kLargestBaseAmount
+};
+// Reads an amount field (blanks around it already trimmed): the value is set only when it is held.
+// An empty field is no number here; readers whose empty fields mean 0 say so before asking. Inline:
+// opening a base reads every amount through it.
+[[nodiscard]] inline FileAmount ReadFileAmount(std::string_view text, double& value)
+{
+    double read = 0.0;
+    if (!ReadDecimalNumber(text, read) || !std::isfinite(read))
+        return FileAmount::notANumber;
+    if (std::fabs(read) > kLargestBaseAmount)
+        return FileAmount::tooLarge;
+    value = read;
+    return FileAmount::held;
+}
 
 // The amounts of the "##Cards" section: how a line's value is written so that reading it back gives
 // the same double.

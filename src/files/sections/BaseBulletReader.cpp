@@ -25,6 +25,7 @@
 #include <array>
 #include <cstring>
 
+#include "files/format/AmountText.h"
 #include "files/format/BaseFileFormat.h"
 #include "files/format/BaseFileLog.h"
 #include "files/format/BaseFileRecord.h"
@@ -32,7 +33,6 @@
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
-#include "foundation/numbers/NumberFormat.h"
 #include "foundation/services/Clock.h"
 #include "foundation/streams/TextReader.h"
 #include "foundation/strings/String.h"
@@ -63,14 +63,6 @@ int32_t CountBulletCharacters(const char* p, int32_t n)
     for (int32_t i = 0; i < n; ++i)
         count += (static_cast<unsigned char>(p[i]) & 0xC0) != 0x80 ? 1 : 0;
     return count;
-}
-
-double BulletAmount(const char* text, int32_t n)
-{
-    if (n <= 0)
-        return 0.0;
-    double value = BytesToDouble(text, n);
-    return value == value ? value : 0.0;
 }
 
 }  // namespace
@@ -270,8 +262,15 @@ bool BaseSectionReader::ReadBulletLine(std::string_view key)
     HeapText text = nullptr;
     reader.NextLongTextField(text);
     double values[kValueFieldCount] = {};
-    if (reader.NextField())
-        values[0] = BulletAmount(reader.Token(), reader.TokenLength());
+    // An empty amount is 0; one that is no number a base holds refuses the file, as in "##Cards".
+    if (reader.NextField() && reader.TokenLength() > 0) {
+        const std::string_view amount(reader.Token(), size_t(reader.TokenLength()));
+        if (ReadFileAmount(amount, values[0]) != FileAmount::held) {
+            SetHeapText(text, nullptr);
+            ReportRefusedAmount(amount, reader.LineCount());
+            return false;
+        }
+    }
     for (int32_t slot = 1; slot < kLineSlotCount && reader.NextField(); ++slot) {
         if (reader.TokenLength() > 0)
             numbers[size_t(slot)] = ResolveReference(slot + 1, reader.Token(), reader.TokenLength());

@@ -278,8 +278,8 @@ bool BaseSectionReader::ReadCardsOption(std::string_view key)
 {
     if (key.size() == 3 && key[1] == 'D') {
         size_t mode = kReferenceModeLetters.find(key[2]);
-        int32_t number = 0;
-        if (mode == std::string_view::npos || !reader.NextFieldInt(number) || number < 1 || number > int32_t(kDimensionCount)) {
+        const int32_t number = NextSmallNumber();
+        if (mode == std::string_view::npos || number < 1 || number > int32_t(kDimensionCount)) {
             ReportDamage(message::kBaseFileDamaged);
             return false;
         }
@@ -288,8 +288,8 @@ bool BaseSectionReader::ReadCardsOption(std::string_view key)
         return true;
     }
     if (key == "-LN") {
-        int32_t columns = 0;
-        if (!reader.NextFieldInt(columns) || columns < 1 || columns > kValueFieldCount) {
+        const int32_t columns = NextSmallNumber();
+        if (columns < 1 || columns > kValueFieldCount) {
             ReportDamage(message::kBaseFileDamaged);
             return false;
         }
@@ -400,7 +400,7 @@ bool BaseSectionReader::ReadLineLine()
         std::fill_n(values + 4, held - 4, 0.0);
     // Amounts missing at the line end are 0.
     if (std::string_view bad; !ReadCardsAmounts(fields, fieldCount, columns, values, bad)) {
-        ReportAmountNotFinite(bad, reader.LineCount());
+        ReportRefusedAmount(bad, reader.LineCount());
         return false;
     }
     HeapText text = nullptr;
@@ -746,7 +746,7 @@ bool BaseSectionReader::ApplyCardLine(const ParsedCardsPiece& piece, const Parse
     }
     if (op.status == ParsedCardsPiece::Status::amountNotFinite) {
         const ParsedCardsPiece::Reference& text = piece.ReferenceAt(op.reference);
-        ReportAmountNotFinite({piece.ReferenceText(text), size_t(text.length)}, line);
+        ReportRefusedAmount({piece.ReferenceText(text), size_t(text.length)}, line);
         return false;
     }
     // The amounts a line record holds: the piece's columns, then zeros.

@@ -32,6 +32,7 @@
 #include <cstring>
 #include <memory>
 
+#include "files/format/AmountText.h"
 #include "files/format/BaseFileFormat.h"
 #include "files/format/BaseFileLog.h"
 #include "files/format/BaseFileRecord.h"
@@ -173,16 +174,22 @@ void BaseSectionReader::ReportDamage(int32_t code, int64_t line)
     message.AddText(number.CStr());
 }
 
-void BaseSectionReader::ReportAmountNotFinite(std::string_view text, int64_t line)
+void BaseSectionReader::ReportRefusedAmount(std::string_view text, int64_t line)
 {
     if (IsErrorPending())
         return;
-    // A finite amount that was refused is too large to be summed.
-    double value = BytesToDouble(text);
-    ReportDamage(std::isfinite(value) ? message::kBaseAmountTooLarge : message::kBaseAmountNotFinite, line);
+    double value = 0.0;
+    ReportDamage(ReadFileAmount(text, value) == FileAmount::tooLarge ? message::kBaseAmountTooLarge
+                                                                     : message::kBaseAmountNotFinite,
+                 line);
     constexpr int32_t kShownBytes = 64;  // of a field that may be of any length
     int32_t n = int32_t(text.size() < size_t(kShownBytes) ? text.size() : size_t(kShownBytes));
     GetPendingError().message.AddTextBytes(text.data(), Utf8SafeCut(text.data(), int32_t(text.size()), n));
+}
+
+int32_t BaseSectionReader::NextSmallNumber()
+{
+    return reader.NextField() ? SmallNumber(TokenView(reader)) : -1;
 }
 
 void BaseSectionReader::ReportSkippedSection(int32_t code, std::string_view name)
@@ -566,8 +573,14 @@ void BaseSectionReader::ReadBaseOptions()
             continue;
         std::string_view key = TokenView(reader);
         if (key == "CN") {
-            int32_t digits = 0;
-            if (reader.NextFieldInt(digits)) {
+            // An empty width is 0 (the fewest digits the base's cards need); a text that is no width is
+            // damage.
+            if (reader.NextField()) {
+                int32_t digits = reader.TokenLength() > 0 ? SmallNumber(TokenView(reader)) : 0;
+                if (digits < 0) {
+                    ReportDamage(message::kBaseFileDamaged);
+                    return;
+                }
                 int32_t needed = base.CardNumberDigitsNeeded();
                 digits = digits < needed ? needed : digits;
                 base.SetCardNumberDigits(digits < 1 ? 1 : digits > 9 ? 9 : digits);
@@ -594,8 +607,8 @@ void BaseSectionReader::ReadBaseOptions()
                 base.SetValueFieldName(i, text.CStr());
             }
         } else if (key == "LN") {
-            int32_t columns = 0;
-            if (!reader.NextField() || (columns = SmallNumber(TokenView(reader))) < 1 || columns > kValueFieldCount) {
+            const int32_t columns = NextSmallNumber();
+            if (columns < 1 || columns > kValueFieldCount) {
                 ReportDamage(message::kBaseFileDamaged);
                 return;
             }

@@ -118,8 +118,12 @@ private:
     // the line given).
     void ReportDamage(int32_t code);
     void ReportDamage(int32_t code, int64_t line);
-    // An amount that is no finite number refuses the file, naming it, the line and the text.
-    void ReportAmountNotFinite(std::string_view text, int64_t line);
+    // An amount field that is no number a base holds (ReadFileAmount) refuses the file, naming it,
+    // the line and the text.
+    void ReportRefusedAmount(std::string_view text, int64_t line);
+    // The next field as a whole decimal number of at most 9 digits; -1 for any other text ("1.6",
+    // "--2", "0x10"), which is never read as another number, and when the line has no more fields.
+    int32_t NextSmallNumber();
     // Shows a section that is skipped (`name` as @0, the file and the line) through the base's
     // error alert, whose answer may stop the read.
     void ReportSkippedSection(int32_t code, std::string_view name);

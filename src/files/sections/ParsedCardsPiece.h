@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "files/format/AmountText.h"
 #include "foundation/numbers/CardKey.h"
 #include "foundation/numbers/NumberFormat.h"
 #include "foundation/numbers/PackedTimestamp.h"
@@ -92,27 +93,22 @@ struct CardsReferenceEntry {
 };
 static_assert(sizeof(CardsReferenceEntry) == 32);
 
-// The largest amount a base holds, in size: a hundred million such amounts still sum to a finite
-// number, where amounts near the largest double would overflow every total they enter.
-constexpr double kLargestBaseAmount = 1e300;
-
-// An amount field: empty is 0; false for a text that gives no finite number ("1e309", "inf", "NaN"),
-// which no base holds and which must not turn into 0 or an infinity on the way in, and for one larger
-// in size than kLargestBaseAmount.
+// An amount field: empty is 0; false for a text that is not one number, or not one that a base
+// holds (ReadFileAmount): nothing is read as another number, turned into 0 or let in as an amount
+// whose sums would overflow.
 inline bool CardsAmountOf(const char* text, int32_t n, double& value)
 {
     if (n <= 0) {
         value = 0.0;
         return true;
     }
-    value = BytesToDouble(text, n);
-    return std::isfinite(value) && std::fabs(value) <= kLargestBaseAmount;
+    return ReadFileAmount(std::string_view(text, size_t(n)), value) == FileAmount::held;
 }
 
 // The amounts of a line record into values[0, columns) from the fields of its line as
 // TextReader::NextFieldsRaw finds them: the first from the key after its letter, the others from the
 // fields that follow, as far as the line has them (the values of those it lacks are left). False at the
-// first that gives no finite number, whose text is then `bad` (valid until the reader moves on).
+// first that CardsAmountOf refuses, whose text is then `bad` (valid until the reader moves on).
 inline bool ReadCardsAmounts(const TextReader::FieldSpan* fields, int32_t fieldCount, int32_t columns, double* values,
                              std::string_view& bad)
 {
@@ -194,7 +190,7 @@ public:
     enum class Status : uint8_t {
         ok,
         damaged,          // a card key without a date, a line key without its amount
-        amountNotFinite,  // an amount that is no finite number: its text is the reference
+        amountNotFinite,  // an amount that is no number a base holds: its text is the reference
     };
     struct Reference {
         // Where its text lies (ReferenceText): in the piece's own bytes, as nearly every reference

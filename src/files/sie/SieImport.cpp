@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/format/AmountText.h"
 #include "files/sie/SieRecord.h"
 #include "foundation/memory/HandOver.h"
 #include "foundation/numbers/CardKey.h"
@@ -18,7 +19,6 @@
 #include "foundation/strings/HeapText.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/OutOfMemory.h"
-#include "foundation/numbers/NumberFormat.h"
 #include "foundation/numbers/PackedTimestamp.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/strings/String.h"
@@ -61,6 +61,7 @@ enum class SieNotice : uint8_t {
     voucherDate,
     otherDate,
     amount,
+    amountTooLarge,
     noAccount,
     outsideVoucher,
     dimension,
@@ -72,7 +73,8 @@ enum class SieNotice : uint8_t {
 };
 constexpr int32_t kNoticeMessages[] = {
     message::kSieLongLine,  message::kSieCode,           message::kSieVoucherDate, message::kSieDate,
-    message::kSieAmount,    message::kSieNoAccount,      message::kSieOutsideVoucher, message::kSieDimension,
+    message::kSieAmount,    message::kSieAmountTooLarge, message::kSieNoAccount,      message::kSieOutsideVoucher,
+    message::kSieDimension,
     message::kSieObject,    message::kSieUnbalanced,     message::kSieUnclosedVoucher, message::kSieChecksum,
     message::kSieChecksumMissing,
 };
@@ -87,13 +89,6 @@ char ClassLetterOfType(std::string_view type)
         return 0;
     char letter = char(type.front() & ~0x20);
     return letter == 'K' || letter == 'I' || letter == 'T' || letter == 'S' ? letter : 0;
-}
-
-// An amount field; NaN when it holds no finite number (no digit, "NaN", "inf", "1e309").
-double ReadAmount(const SieToken& token)
-{
-    double value = BytesToDouble(token.text, token.length);
-    return std::isfinite(value) ? value : std::nan("");
 }
 
 bool ReadSieDimensionNumber(const SieToken& token, int32_t& number)
@@ -182,7 +177,10 @@ uint16_t CodeHash(std::string_view code)
 struct RecordValues {
     SieLabel label = SieLabel::other;
     int32_t amountIndex = 0;
-    double amount = 0.0;  // NaN when the field holds no finite number
+    // The amount is read only when it is one number that a base holds (the rule of base files, so
+    // that what the import lets in a base file can hold and read back); else the record is refused.
+    FileAmount amountRead = FileAmount::held;
+    double amount = 0.0;
     PackedDate date = 0;
     PackedDate registered = 0;
 };
@@ -195,10 +193,14 @@ RecordValues ValuesOf(const SieRecord& record)
         // A "#TRANS" without an account field has its object list right after the label.
         int32_t accountIndex = values.label == SieLabel::ib ? 2 : record.At(1).kind != SieTokenKind::word ? 0 : 1;
         values.amountIndex = AmountIndexAfter(record, accountIndex);
-        values.amount = ReadAmount(record.At(values.amountIndex));
+        const SieToken& amount = record.At(values.amountIndex);
+        // Only a word is an amount: "{" or "}" in its place is no number.
+        values.amountRead = amount.IsWord() ? ReadFileAmount(SieTrimmed(amount.View()), values.amount)
+                                            : FileAmount::notANumber;
     } else if (values.label == SieLabel::ver) {
-        values.date = PackSieDate(record.At(3).View());
-        values.registered = record.At(5).kind == SieTokenKind::word ? PackSieDate(record.At(5).View()) : 0;
+        values.date = PackSieDate(SieTrimmed(record.At(3).View()));
+        const SieToken& registered = record.At(5);
+        values.registered = registered.kind == SieTokenKind::word ? PackSieDate(SieTrimmed(registered.View())) : 0;
     }
     return values;
 }
@@ -377,6 +379,9 @@ private:
 
     // Notes damage of a kind at a line (the current one by default).
     void Note(SieNotice kind, std::string_view detail, int64_t line = 0);
+    // Whether the record's amount is refused (and noted): one that is no number a base holds, or one
+    // that would make the sum it is added to (the voucher's) overflow.
+    bool AmountRefused(double sum);
     void ReportNotices();
 
     // NUL-terminated copies for the lookups.
@@ -764,6 +769,20 @@ void SieImporter::Note(SieNotice kind, std::string_view detail, int64_t line)
     notice.detail.assign(detail);
 }
 
+bool SieImporter::AmountRefused(double sum)
+{
+    const std::string_view text = record.At(values.amountIndex).View();
+    if (values.amountRead == FileAmount::notANumber) {
+        Note(SieNotice::amount, text);
+        return true;
+    }
+    if (values.amountRead == FileAmount::tooLarge || !std::isfinite(sum + values.amount)) {
+        Note(SieNotice::amountTooLarge, text);
+        return true;
+    }
+    return false;
+}
+
 void SieImporter::ReportNotices()
 {
     std::array<size_t, kNoticeKinds> order{};
@@ -1038,11 +1057,9 @@ void SieImporter::ReadOpeningBalance()
     if (!record.At(1).Is("0"))
         return;
     std::string_view number = record.At(2).View();
-    double amount = values.amount;
-    if (std::isnan(amount)) {
-        Note(SieNotice::amount, record.At(values.amountIndex).View());
+    if (AmountRefused(0.0))
         return;
-    }
+    const double amount = values.amount;
     if (Company() == 0)
         return;
     uint32_t account = FindAccount(number);
@@ -1153,12 +1170,10 @@ void SieImporter::ReadTransaction()
     int32_t i = 2;
     if (record.At(1).kind != SieTokenKind::word)
         i = 1;  // no account field at all: the object list follows the label
-    int32_t amountIndex = values.amountIndex;
-    double amount = values.amount;
-    if (std::isnan(amount)) {
-        Note(SieNotice::amount, record.At(amountIndex).View());
+    const int32_t amountIndex = values.amountIndex;
+    if (AmountRefused(voucherSum))
         return;
-    }
+    const double amount = values.amount;
     uint32_t account = i == 2 ? FindAccount(record.At(1).View(), record.At(1).codeHash) : 0;
     if (account == 0)
         Note(SieNotice::noAccount, "#TRANS");

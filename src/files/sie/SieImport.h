@@ -45,8 +45,9 @@ constexpr const char* kSieOpeningBalanceStamp = "#IB";
 // skipped.
 //
 // What cannot be imported as it stands is imported as far as it can be and reported (see the
-// messages above): amounts that are not finite numbers are never stored, dates that are no calendar
-// dates are never moved to a neighbouring day, codes never hold what a base file cannot write, and
+// messages above): an amount that is not one number as written, or not one a base file holds (at
+// most kLargestBaseAmount in size), is never stored, a date that is not eight digits of a calendar
+// day is never taken as another day, codes never hold what a base file cannot write, and
 // no code of the file is merged with another one by the base's code rules.
 //
 // The reader of file kind 12: reads the file into the base as it goes. False when the file cannot

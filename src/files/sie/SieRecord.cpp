@@ -85,46 +85,24 @@ void SieRecord::Parse(const char* start, const char* end)
 
 // --- Dates -------------------------------------------------------------------------------------------
 
-namespace {
-
-// Whether all-digit dates of eight (YYYYMMDD) or six (YYMMDD) digits name a day of the calendar;
-// other texts are left to the date reader.
-bool IsCalendarDigits(std::string_view text)
+PackedDate PackSieDate(std::string_view text)
 {
-    if (text.size() != 8 && text.size() != 6)
-        return true;
+    // Eight digits YYYYMMDD, as the format writes every date; nothing shorter or longer is completed
+    // or cut into a date.
+    if (text.size() != 8)
+        return 0;
     int32_t digits[8] = {};
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] < '0' || text[i] > '9')
-            return true;
+            return 0;
         digits[i] = text[i] - '0';
     }
-    const int32_t* p = digits;
-    int32_t year = p[0] * 10 + p[1];
-    if (text.size() == 8) {
-        year = year * 100 + p[2] * 10 + p[3];
-        p += 2;
-    } else {
-        year += year < kDefaultPivotYear % 100 ? 2000 : 1900;
-    }
-    int32_t month = p[2] * 10 + p[3];
-    int32_t day = p[4] * 10 + p[5];
-    return year >= 1900 && day >= 1 && day <= DaysInMonth(year, month);
-}
-
-}  // namespace
-
-PackedDate PackSieDate(std::string_view text)
-{
-    if (!IsCalendarDigits(text))
+    const int32_t year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+    const int32_t month = digits[4] * 10 + digits[5];
+    const int32_t day = digits[6] * 10 + digits[7];
+    if (year < kFirstPackedYear || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
         return 0;
-    DateTime date;
-    date.pivot = kDefaultPivotYear;
-    date.ParseBytes(text.data(), int32_t(text.size() < 64 ? text.size() : 64));
-    if (!date.HasDate())
-        return 0;
-    date.ExtendToPeriodEdge(-1);
-    return PackDateClamped(date.year, date.month, date.day);
+    return MakePackedDate(year, month, day);
 }
 
 char SieAccountClassOfNumber(std::string_view number)

@@ -81,9 +81,10 @@ private:
     SieToken empty;
 };
 
-// An SIE date (YYYYMMDD; shorter forms are read with two-digit years in 1940..2039) as a packed
-// date; 0 when the text holds no date. Digits that are no calendar date (20231301, 21000229, a
-// year before 1900) give 0 as well: a date is never moved to a neighbouring one.
+// An SIE date, exactly eight digits YYYYMMDD of a day of the calendar, as a packed date; 0 for any
+// other text: digits that are no calendar date (20231301, 21000229, a year before 1900) and texts
+// of more or fewer digits (0, 20241, 2024019, 202401150, 20240115x), so that a date is never moved
+// to another one or completed from a part.
 PackedDate PackSieDate(std::string_view text);
 
 // What a reader keeps of a field: SIE readers drop blanks and control characters at both ends.

@@ -118,7 +118,7 @@ namespace {
 // two-digit year there, a month and a day, clamped alike. Opening a base reads one for every card,
 // and the general reading cost several times what the rest of the card's line does. False, the key
 // untouched, for any other text.
-bool ParsePlainCardKey(CardKey& key, const char* bytes, int32_t n, int32_t direction)
+bool ParsePlainCardKey(CardKey& key, const char* bytes, int32_t n, int32_t direction, DateTextFit& fit)
 {
     if (n < 7 || n > 16 || bytes[6] != '-')
         return false;
@@ -136,8 +136,11 @@ bool ParsePlainCardKey(CardKey& key, const char* bytes, int32_t n, int32_t direc
         number = number * 10 + int32_t(digit);
     }
     const int32_t year = YearOfTwoDigits(int32_t(d[0] * 10 + d[1]));
-    const int32_t month = std::clamp(int32_t(d[2] * 10 + d[3]), int32_t(1), int32_t(12));
-    const int32_t day = std::clamp(int32_t(d[4] * 10 + d[5]), int32_t(1), DaysInMonth(year, month));
+    const int32_t writtenMonth = int32_t(d[2] * 10 + d[3]);
+    const int32_t month = std::clamp(writtenMonth, int32_t(1), int32_t(12));
+    const int32_t writtenDay = int32_t(d[4] * 10 + d[5]);
+    const int32_t day = std::clamp(writtenDay, int32_t(1), DaysInMonth(year, month));
+    fit = month == writtenMonth && day == writtenDay ? DateTextFit::AsWritten : DateTextFit::Adjusted;
     key.date = MakePackedDate(year, month, day);
     key.number = n == 7 ? NumberForDirection(direction) : std::max(number, int32_t(1));
     return true;
@@ -147,13 +150,21 @@ bool ParsePlainCardKey(CardKey& key, const char* bytes, int32_t n, int32_t direc
 
 void ParseCardKey(CardKey& key, const char* bytes, int32_t n, int32_t direction)
 {
-    if (bytes != nullptr && ParsePlainCardKey(key, bytes, n, direction))
+    DateTextFit fit = DateTextFit::AsWritten;
+    ParseCardKey(key, bytes, n, direction, fit);
+}
+
+void ParseCardKey(CardKey& key, const char* bytes, int32_t n, int32_t direction, DateTextFit& fit)
+{
+    fit = DateTextFit::AsWritten;
+    if (bytes != nullptr && ParsePlainCardKey(key, bytes, n, direction, fit))
         return;
     detail::DateTextValue date = detail::ReadDateText(bytes, n, direction, detail::DateTextField::CardKey);
     if (!date.found) {
         key = CardKey{};
         return;
     }
+    fit = date.fit;
     key.date = MakePackedDate(date.year, date.month, date.day);
     if (date.end >= n)
         key.number = NumberForDirection(direction);

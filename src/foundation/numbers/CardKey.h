@@ -43,6 +43,9 @@ void FormatCardKeyPlain(String& text, const CardKey& key);
 // skipped). The rest is the number, read by BytesToIntRounded and at least 1; with nothing left the
 // number is 1, or the open end when direction > 0. No digit before the number gives the empty key.
 void ParseCardKey(CardKey& key, const char* bytes, int32_t n, int32_t direction);
+// The same, telling whether the date's year, month or day lay outside the calendar and was clamped
+// ("240231" is 2024-02-29), as ParsePackedDate does.
+void ParseCardKey(CardKey& key, const char* bytes, int32_t n, int32_t direction, DateTextFit& fit);
 
 // Stepping: the next number, or from the open end the next day with number 1; the previous number,
 // or from a number below 2 the previous day with the open end. At the ends of the calendar

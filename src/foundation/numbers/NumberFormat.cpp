@@ -686,6 +686,49 @@ double BytesToDouble(const char* bytes, int32_t n)
     return negative ? -value : value;
 }
 
+// Whether the text is one decimal number in the form ReadDecimalNumber takes.
+static bool IsDecimalNumberText(std::string_view text)
+{
+    size_t i = 0;
+    const size_t n = text.size();
+    auto digitsFrom = [&text, &i, n] {
+        const size_t start = i;
+        while (i < n && IsNumberDigit(text[i]))
+            ++i;
+        return i - start;
+    };
+    if (i < n && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    size_t mantissaDigits = digitsFrom();
+    if (i < n && text[i] == '.') {
+        ++i;
+        mantissaDigits += digitsFrom();
+    }
+    if (mantissaDigits == 0)
+        return false;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < n && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        if (digitsFrom() == 0)
+            return false;
+    }
+    return i == n;
+}
+
+bool ReadDecimalNumber(std::string_view text, double& value)
+{
+    // The plain form of nearly every amount is read and checked in one pass.
+    if (double plain; ReadPlainDecimal(text.data(), ViewLength(text), plain)) {
+        value = plain;
+        return true;
+    }
+    if (!IsDecimalNumberText(text))
+        return false;
+    value = BytesToDouble(text);
+    return true;
+}
+
 double TextToDouble(const char* text)
 {
     if (!text)

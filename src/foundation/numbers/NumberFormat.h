@@ -110,4 +110,12 @@ double BytesToDouble(const char* bytes, int32_t n);
 double BytesToDouble(std::string_view bytes);
 double TextToDouble(const char* text);  // up to the NUL; null gives NaN
 
+// The reader of numbers in files, which must be read as written or not at all: true when the text is
+// one decimal number, an optional "+" or "-", digits with at most one "." among them (at least one
+// digit), and an optional exponent ("e" or "E", an optional sign, digits); the value is then the one
+// BytesToDouble gives it. False, the value untouched, for any other text ("1.2.3", "0x10", "(5)",
+// "12abc", "--5", "5-", "1_000", "1,5", blanks, "inf"), which the tolerant reader would take as
+// another number.
+[[nodiscard]] bool ReadDecimalNumber(std::string_view text, double& value);
+
 }  // namespace vek

@@ -159,6 +159,13 @@ bool DateExpression::ParseCString(const char* cString)
 
 bool DateExpression::Parse(const char* bytes, int32_t length)
 {
+    DateTextFit fit = DateTextFit::AsWritten;
+    return ParseFitting(bytes, length, fit);
+}
+
+bool DateExpression::ParseFitting(const char* bytes, int32_t length, DateTextFit& fit)
+{
+    fit = DateTextFit::AsWritten;
     unit = DateUnit::Absolute;
     offset = 0;
     text.Set(nullptr);
@@ -175,7 +182,7 @@ bool DateExpression::Parse(const char* bytes, int32_t length)
         ++rest;
     if (rest < whole.size() && ParseNamed(whole.substr(rest)))
         return true;
-    ParseAbsolute(whole);
+    ParseAbsolute(whole, fit);
     return value.date != 0;
 }
 
@@ -221,7 +228,7 @@ bool DateExpression::ParseTimeScaleText(std::string_view part, DateUnit asUnit)
     return true;
 }
 
-void DateExpression::ParseAbsolute(std::string_view whole)
+void DateExpression::ParseAbsolute(std::string_view whole, DateTextFit& fit)
 {
     // The key's digits and "-" are gathered across blanks ("24 01 31"), but when words other than
     // digits follow the first one (the label of a time scale that no longer exists, after the key a
@@ -245,7 +252,7 @@ void DateExpression::ParseAbsolute(std::string_view whole)
         if (IsDateExpressionDigit(byte) || byte == '-')
             digits[n++] = byte;
     }
-    ParseCardKey(value, digits, n, side);
+    ParseCardKey(value, digits, n, side, fit);
     // The largest number the digits can show is how the open end is displayed.
     if (side > 0 && value.date != 0 && value.number == MaxForDigits(CardNumberDigits()))
         value.number = kOpenEndNumber;
@@ -371,6 +378,10 @@ void DateExpression::CursorPutUnitText(char*& cursor) const
 
 void DateExpression::CursorPutDisplay(char*& cursor) const
 {
+    if (UnreadDate() != nullptr) {
+        CursorPutHeapText(cursor, text.Get());
+        return;
+    }
     CursorPutCardKey(cursor, value, CardNumberDigits());
     if (unit != DateUnit::Absolute) {
         *cursor++ = ' ';
@@ -406,7 +417,7 @@ bool DateExpression::Equals(const DateExpression& other) const
         return false;
     switch (unit) {
         case DateUnit::Absolute:
-            return CardKeyEquals(value, other.value);
+            return CardKeyEquals(value, other.value) && CompareHeapText(text.Get(), other.text.Get()) == 0;
         case DateUnit::Period:
         case DateUnit::TimeScale:
             return offset == other.offset && CompareHeapText(text.Get(), other.text.Get()) == 0;
@@ -469,7 +480,9 @@ void DateExpression::Write(TextWriter& writer) const
     char* cursor = buffer;
     switch (unit) {
         case DateUnit::Absolute:
-            if (value.number == (side < 0 ? 1 : kOpenEndNumber))
+            if (UnreadDate() != nullptr)
+                CursorPutHeapText(cursor, text.Get());
+            else if (value.number == (side < 0 ? 1 : kOpenEndNumber))
                 CursorPutPackedDateDigits(cursor, value.date);
             else
                 CursorPutCardKeyPlain(cursor, value);
@@ -487,7 +500,7 @@ void DateExpression::Write(TextWriter& writer) const
     writer.PutTextBytes(buffer, static_cast<int32_t>(cursor - buffer));
 }
 
-void DateExpression::Read(TextReader& reader, DateFieldStyle style)
+void DateExpression::Read(TextReader& reader, DateFieldStyle style, CalendarCheck check)
 {
     char field[kDateExpressionTextLimit + 1];
     if (!reader.NextFieldToBuffer(field, static_cast<int32_t>(sizeof field)) || field[0] == 0)
@@ -503,8 +516,15 @@ void DateExpression::Read(TextReader& reader, DateFieldStyle style)
                 *p = ' ';
         }
     }
-    if (!ParseCString(field))
+    DateTextFit fit = DateTextFit::AsWritten;
+    if (!ParseFitting(field, static_cast<int32_t>(std::strlen(field)), fit)) {
         SetUnit(DateUnit::File);
+        return;
+    }
+    if (check == CalendarCheck::KeepUnread && unit == DateUnit::Absolute && fit == DateTextFit::Adjusted) {
+        value = CardKey{};
+        SetText(TrimDateExpressionBlanks(field));
+    }
 }
 
 void WriteDateRange(TextWriter& writer, const char* key, const DateExpression& from, const DateExpression& to)

@@ -43,6 +43,11 @@ constexpr int32_t kDateExpressionTextCapacity = 168;
 // characters.
 enum class DateFieldStyle : int32_t { Sections, Bullets };
 
+// Whether a reader of base-file fields takes an absolute key whose date digits name no day of the
+// calendar ("20241301", "20240230") as the nearest day, as typed fields and most files always have,
+// or keeps it unread (DateExpression::UnreadDate) for its user to refuse.
+enum class CalendarCheck : int32_t { NearestDay, KeepUnread };
+
 // An edit field that shows an expression's text; the window layer's text fields implement it.
 class TextFieldLink {
 public:
@@ -77,6 +82,11 @@ public:
     int32_t Offset() const { return offset; }
     // The period label (Period) or time-scale name (TimeScale); null otherwise.
     ConstHeapText Text() const { return text.Get(); }
+    // The field a checking reader kept unread (CalendarCheck::KeepUnread): an absolute key whose
+    // date is no calendar day, which then stands for the empty key. It is written back and shown as
+    // it stands, so that nothing of it is lost, and every other change of the expression drops it.
+    // Null otherwise.
+    ConstHeapText UnreadDate() const { return unit == DateUnit::Absolute ? text.Get() : nullptr; }
 
     // Resets value, unit, offset and text.
     void Clear();
@@ -135,14 +145,18 @@ public:
     // Period and TimeScale the key, a blank and the unit part; for units 1..7 the unit part alone.
     void Write(TextWriter& writer) const;
     // Reads the next field (at most 127 bytes); an empty field leaves the expression. A field that
-    // does not read as an expression gives "File".
-    void Read(TextReader& reader, DateFieldStyle style = DateFieldStyle::Sections);
+    // does not read as an expression gives "File". An absolute key whose date is no calendar day
+    // is taken as the nearest day, or kept unread (UnreadDate) as `check` says.
+    void Read(TextReader& reader, DateFieldStyle style = DateFieldStyle::Sections,
+              CalendarCheck check = CalendarCheck::NearestDay);
 
 private:
     bool ParseNamed(std::string_view part);
     bool ParseUnitWord(std::string_view part);
     bool ParseTimeScaleText(std::string_view part, DateUnit asUnit);
-    void ParseAbsolute(std::string_view whole);
+    // Parse, telling whether an absolute key's date had to be moved into the calendar.
+    bool ParseFitting(const char* bytes, int32_t length, DateTextFit& fit);
+    void ParseAbsolute(std::string_view whole, DateTextFit& fit);
     void SetText(std::string_view newText);
     void BecomePlainFile(const DateTime& today);
     int32_t CardNumberDigits() const;

@@ -24,8 +24,6 @@ constexpr std::string_view kFormulaNotSign = "\u00AC";
 constexpr std::string_view kFormulaPiSign = "\u03C0";
 constexpr std::string_view kFormulaNoBreakSpace = "\u00A0";
 constexpr double kFormulaPi = 3.141592653589793;
-// A number takes at most this many bytes of the text; the rest is not read.
-constexpr int32_t kFormulaNumberLimit = 255;
 constexpr double kFormulaExponentCap = 100000.0;
 
 bool IsFormulaDigit(char c) { return c >= '0' && c <= '9'; }
@@ -438,7 +436,8 @@ bool FormulaParser::ParseRadixNumber()
         return false;
     }
     size_t start = pos;
-    size_t limit = std::min(text.size(), start + size_t(kFormulaNumberLimit));
+    // Numbers are read whole, however long (as decimal ones are).
+    const size_t limit = text.size();
     size_t p = start + prefix;
     while (p < limit && text[p] == ' ')
         ++p;
@@ -473,7 +472,9 @@ bool FormulaParser::ParseRadixNumber()
 // decimal exponent. The digits are read by BytesToDouble, so the value is the nearest double.
 void FormulaParser::ParseDecimalNumber()
 {
-    size_t limit = std::min(text.size(), pos + size_t(kFormulaNumberLimit));
+    // Read whole, however many digits it has: a number cut after so many bytes left its last digits
+    // where the formula went on, which ended the formula there and dropped what followed.
+    const size_t limit = text.size();
     std::string digits;
     bool anyDigit = false;
     // Reads the digits of a mantissa or an exponent into `into`.

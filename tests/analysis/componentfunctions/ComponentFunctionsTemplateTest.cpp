@@ -162,7 +162,8 @@ TEST_F(ComponentFunctionsTemplateTest, KeyedLines)
         {"a median running", {"VN\tA", "VM\tDS"}, "VM\tDS", nullptr},
         {"modes F and L read as S", {"VN\tA", "VM\tFC"}, "VF\tA", "VM"},
         {"a value field letter", {"VN\tA", "VF\tC"}, "VF\tC", nullptr},
-        {"a value field beyond 23 is ignored", {"VN\tA", "VF\tZ"}, "VF\tA", nullptr},
+        // Kept as named, for computing to report that the base lacks it.
+        {"a value field beyond 23 is kept", {"VN\tA", "VF\tZ"}, "VF\tZ", nullptr},
         {"two VN lines of one name address one column", {"VN\tA\tOne", "VF\tB", "VN\tA\tTwo"}, "VN\tA\tTwo", "VN\tA\tOne"},
         {"V- deletes the current column", {"VN\tA", "V-", "VF\tB"}, "PD\t2", "VN"},
         {"lines without a current column are ignored", {"VF\tB", "FF\tA", "FS\tC"}, "PD\t2", "V"},

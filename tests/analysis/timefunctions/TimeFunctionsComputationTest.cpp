@@ -34,6 +34,7 @@
 #include "platform/WorkerThreads.h"
 #include "analysis/CardScan.h"
 #include "support/AnalysisResults.h"
+#include "support/DefinitionKeyLines.h"
 
 namespace vek {
 namespace {
@@ -321,6 +322,58 @@ TEST_F(TimeFunctionsComputationTest, WhatTheBaseLacksStopsTheRunWithItsNumber)
         if (c.message == message::kUnknownValueField) {
             ASSERT_NE(run.FailedRow(), nullptr);
             EXPECT_EQ(run.FailedRow()->Name().View(), "A");
+        }
+    }
+    ClearError();
+}
+
+// Regression: a template's value field the base does not have ("VF Z" where it has one) counted the
+// first field, and an axis date that is no calendar day was moved to another ("K 20241301" started
+// on 2020-12-13 with 1,482 daily rows, "20240230" on 2024-02-29). Each stops the run with its number
+// and what the template named, and the template keeps it as written.
+TEST_F(TimeFunctionsComputationTest, TemplateValuesTheBaseCannotTakeStopTheRun)
+{
+    struct Case {
+        const char* name;
+        const char* keys;
+        int32_t message;
+        const char* named;  // the text the message gives for it
+        const char* kept;   // the template's line that keeps it
+    };
+    const Case cases[] = {
+        {"field Z", "VN\tA\t\nVF\tZ\nK\t240115\t240310\nPL\tM\n", message::kUnknownValueField, "26", "VF\tZ"},
+        {"field Y", "VN\tA\t\nVF\tY\nK\t240115\t240310\nPL\tM\n", message::kUnknownValueField, "25", "VF\tY"},
+        {"field B", "VN\tA\t\nVF\tB\nK\t240115\t240310\nPL\tM\n", message::kUnknownValueField, "2", "VF\tB"},
+        {"month 13", "VN\tA\t\nVF\tA\nK\t20241301\t20241231\nPL\tD\n", message::kAxisDateNotInCalendar,
+         "20241301", "K\t20241301\t241231"},
+        {"30 February", "VN\tA\t\nVF\tA\nK\t20240230\t20240310\nPL\tM\n", message::kAxisDateNotInCalendar,
+         "20240230", "K\t20240230\t240310"},
+        {"31 April at the end", "VN\tA\t\nVF\tA\nK\t240115\t240431\nPL\tM\n", message::kAxisDateNotInCalendar,
+         "240431", "K\t240115\t240431"},
+        {"day 0 with a number", "VN\tA\t\nVF\tA\nK\t240100-2\t240310\nPL\tM\n",
+         message::kAxisDateNotInCalendar, "240100-2", "K\t240100-2\t240310"},
+        {"calendar days", "VN\tA\t\nVF\tA\nK\t20240229\t240310\nPL\tM\n", 0, nullptr, "K\t240229\t240310"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearError();
+        TimeFunctionsTemplate definition(base);
+        test::ReadDefinitionKeys(definition, c.keys);
+        const std::string written = test::DefinitionKeyLines(definition, {"K", "VF"});
+        EXPECT_NE(written.find(c.kept), std::string::npos) << written;
+
+        TimeFunctionsComputation run(base);
+        run.LoadTemplate(definition);
+        RecordingHost failing;
+        run.Compute(failing);
+        EXPECT_EQ(GetPendingError().message.code, c.message);
+        EXPECT_EQ(failing.end, c.message == 0 ? AnalysisRunEnd::Completed : AnalysisRunEnd::Failed);
+        if (c.message != 0) {
+            const Message& message = GetPendingError().message;
+            const int32_t at = c.message == message::kUnknownValueField ? 1 : 0;
+            ASSERT_GT(message.textCount, at);
+            EXPECT_STREQ(message.texts[at], c.named);
+            EXPECT_EQ(run.RowCount(), 0);
         }
     }
     ClearError();
@@ -686,15 +739,7 @@ TEST(TimeFunctionsInvariantTest, EveryModeGivesTheSameTableOnAnyThreadCount)
 std::vector<std::vector<double>> RunTemplateKeys(Base& base, const std::string& keys)
 {
     TimeFunctionsTemplate definition(base);
-    std::string text = "#T\tx\r";
-    for (char c : keys)
-        text += c == '\n' ? '\r' : c;
-    TextReader reader(text.data(), int64_t(text.size()));
-    EXPECT_TRUE(reader.ReadLine());
-    TemplateReadContext context;
-    context.fileKind = 5;
-    context.version = 20121122;
-    definition.ReadDefinition(reader, context);
+    test::ReadDefinitionKeys(definition, keys);
     TimeFunctionsComputation computation(base);
     computation.LoadTemplate(definition);
     RecordingHost host;

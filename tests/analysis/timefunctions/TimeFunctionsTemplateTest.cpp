@@ -19,6 +19,7 @@
 #include "analysis/lines/LinesTemplate.h"
 #include "model/named/Macro.h"
 #include "platform/FilePath.h"
+#include "support/DefinitionKeyLines.h"
 
 namespace vek {
 namespace {
@@ -46,15 +47,7 @@ std::string OwnKeys(const Template& node)
 
 void ReadKeys(Template& node, const std::string& keys, int32_t version = 20121122, int32_t fileKind = 5)
 {
-    std::string text = "#T\tx\r";
-    for (char c : keys)
-        text += c == '\n' ? '\r' : c;
-    TextReader reader(text.data(), int64_t(text.size()));
-    ASSERT_TRUE(reader.ReadLine());
-    TemplateReadContext context;
-    context.fileKind = fileKind;
-    context.version = version;
-    node.ReadDefinition(reader, context);
+    test::ReadDefinitionKeys(node, keys, version, fileKind);
 }
 
 std::string LinkRangeText(PackedDate date, int32_t number, LinkRangeSide side)
@@ -99,8 +92,9 @@ TEST_F(TimeFunctionsTemplateTest, KeyLinesReadIntoTheModelAndWriteBack)
         {"+0M is no shift", "VN\tA\nVT\t+0M\n", 20121122, row + kTail},
         {"a shift", "VN\tA\nVT\t-2W\n", 20121122,
          "VN\tA\nVF\tA\nVT\t-2W\nVZ\tD0\tCU\tw1\tV+\tB-\tR-\tS-\n" + std::string(kTail)},
-        {"value fields by digit or letter, above 23 ignored", "VN\tA\nVF\t3\nVF\tZ\n", 20121122,
-         "VN\tA\nVF\tC\nVZ\tD0\tCU\tw1\tV+\tB-\tR-\tS-\n" + std::string(kTail)},
+        // A field above 23 is kept as named, for computing to report that the base lacks it.
+        {"value fields by digit or letter, above 23 kept", "VN\tA\nVF\t3\nVF\tZ\n", 20121122,
+         "VN\tA\nVF\tZ\nVZ\tD0\tCU\tw1\tV+\tB-\tR-\tS-\n" + std::string(kTail)},
         {"lines without a current row are ignored", "VF\tB\nVM\tCP\nFF\tx\nFZ\tW40\n", 20121122, kTail},
         {"VN finds the row of its name", "VN\tA\tOne\nVN\tA\tTwo\n", 20121122,
          std::string("VN\tA\tTwo\n") + kPlainRow + kTail},

@@ -256,6 +256,95 @@ TEST_F(BaseFileDamageTest, ATitleNotesOrLineTextMemoryCannotHoldRefusesTheFile)
     }
 }
 
+// Regression: numbers were read by dropping what is not a digit ("1.2.3" as 12.3, "0x10" as 10, "(5)"
+// as 5, "--5" and "5-" as -5): every number field of the sections that carry data refuses the file,
+// naming the line (and an amount), on one thread and in pieces of a line each.
+TEST_F(BaseFileDamageTest, AFieldThatIsNotOneNumberRefusesTheFile)
+{
+    struct Place {
+        const char* name;
+        std::string (*file)(const std::string& field);
+        int32_t message;
+        int32_t line;
+    };
+    const Place places[] = {
+        {"amount",
+         [](const std::string& field) {
+             return TextBase({"##VEK-Text\t121122", "", "##Cards", "C240101-001", "G", "L1", "L" + field, "", "##End"});
+         },
+         message::kBaseAmountNotFinite, 7},
+        {"second amount",
+         [](const std::string& field) {
+             return TextBase({"##VEK-Text\t121122", "", "##Cards", "-LN\t2", "C240101-001", "G", "L1\t" + field + "\tT",
+                              "", "##End"});
+         },
+         message::kBaseAmountNotFinite, 7},
+        {"amount of the bullet-marked form",
+         [](const std::string& field) {
+             return "\xA5\xA5\xA5VEK-Text\t970315\r\r\xA5\xA5\xA5" "Dim2\tKonto\tKonton\t\r1000\tKassa\t\r"
+                    "\xA5\xA5\xA5" "Cards\rC970101-1\tT\rG\rL1000\tText\t" + field + "\r\xA5\xA5\xA5" "End\r";
+         },
+         message::kBaseAmountNotFinite, 8},
+        {"amount columns",
+         [](const std::string& field) {
+             return TextBase({"##VEK-Text\t121122", "", "##Cards", "-LN\t" + field, "##End"});
+         },
+         message::kBaseFileDamaged, 4},
+        {"reference mode's dimension",
+         [](const std::string& field) {
+             return TextBase({"##VEK-Text\t121122", "", "##Cards", "-DH\t" + field, "##End"});
+         },
+         message::kBaseFileDamaged, 4},
+        {"card number width",
+         [](const std::string& field) {
+             return TextBase({"##VEK-Text\t121122", "", "##BaseOptions", "CN\t" + field, "", "##End"});
+         },
+         message::kBaseFileDamaged, 4},
+    };
+    const char* fields[] = {"1.2.3", "0x10", "(5)", "12abc", "--5", "5-", "1_000", "1,5", "2 3", "+-2"};
+    for (int32_t threads : {1, 4}) {
+        SetWorkerThreadCount(threads);
+        SetCardsPieceBytes(threads > 1 ? 1 : 0);
+        for (const Place& place : places) {
+            for (const char* field : fields) {
+                SCOPED_TRACE(testing::Message() << place.name << " \"" << field << "\", " << threads << " threads");
+                std::string path = folder.Write("numbers.vkx", place.file(field));
+                std::vector<Base*> before = test::OpenBases();
+                test::MessageLog messages;
+                std::unique_ptr<Base> opened(OpenBaseFile(FilePath(path), nullptr, 0));
+                EXPECT_EQ(opened, nullptr);
+                EXPECT_EQ(test::OpenBases(), before);
+                ASSERT_EQ(messages.codes.size(), 1u);
+                EXPECT_EQ(messages.codes[0], place.message);
+                EXPECT_NE(messages.texts[0].find("line " + std::to_string(place.line)), std::string::npos)
+                    << messages.texts[0];
+                if (place.message == message::kBaseAmountNotFinite) {
+                    EXPECT_NE(messages.texts[0].find(std::string("“") + field + "”"), std::string::npos)
+                        << messages.texts[0];
+                }
+                EXPECT_FALSE(IsErrorPending());
+            }
+        }
+        // The same places hold numbers in every form the writers use.
+        for (const Place& place : places) {
+            for (const char* field : {"2", "12", "-0.5", "1.25e3", "3E+002", "+4"}) {
+                if (place.message == message::kBaseFileDamaged && std::string(field) != "2" &&
+                    std::string(field) != "12")
+                    continue;  // counts are whole numbers
+                SCOPED_TRACE(testing::Message() << place.name << " \"" << field << "\", " << threads << " threads");
+                std::string path = folder.Write("numbers.vkx", place.file(field));
+                test::MessageLog messages;
+                std::unique_ptr<Base> opened(OpenBaseFile(FilePath(path), nullptr, 0));
+                EXPECT_NE(opened, nullptr);
+                EXPECT_TRUE(messages.codes.empty()) << messages.texts.front();
+                ClearError();
+            }
+        }
+    }
+    SetCardsPieceBytes(0);
+    SetWorkerThreadCount(0);
+}
+
 // An unknown section is reported with its name, file and line, and skipped; the file still loads.
 TEST_F(BaseFileDamageTest, UnknownSectionIsReportedAndSkipped)
 {

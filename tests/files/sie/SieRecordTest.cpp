@@ -71,7 +71,10 @@ TEST(SieRecordTest, TokensPastTheEndAreEmptyWords)
     EXPECT_TRUE(record.At(5).IsWord());
 }
 
-TEST(SieRecordTest, DatesPackFromEightDigitsAndShorterForms)
+// Regression: dates that were not eight digits were completed or cut into other dates ("0" as
+// 2000-01-01, "20241" as 2024-10-01, "2024019" as 2024-01-31, "202401150" and "20240115x" as
+// 2024-01-15), and six digits were read with a century window. The format writes eight digits.
+TEST(SieRecordTest, DatesPackFromEightDigitsOfACalendarDayOnly)
 {
     struct Case {
         const char* text;
@@ -81,20 +84,28 @@ TEST(SieRecordTest, DatesPackFromEightDigitsAndShorterForms)
         {"20100102", MakePackedDate(2010, 1, 2)},
         {"20281231", MakePackedDate(2028, 12, 31)},  // beyond the two-digit years of base files
         {"19991231", MakePackedDate(1999, 12, 31)},
-        {"100102", MakePackedDate(2010, 1, 2)},      // the SIE century window starts at 1940
-        {"391231", MakePackedDate(2039, 12, 31)},
-        {"400101", MakePackedDate(1940, 1, 1)},
-        {"2010", MakePackedDate(2010, 1, 1)},
+        {"19000101", MakePackedDate(1900, 1, 1)},
+        {"99991231", MakePackedDate(9999, 12, 31)},
+        {"20240229", MakePackedDate(2024, 2, 29)},
+        {"100102", 0},
+        {"400101", 0},
+        {"2010", 0},
+        {"0", 0},
+        {"20241", 0},
+        {"2024019", 0},
+        {"202401150", 0},
+        {"20240115x", 0},
+        {"2024-01-15", 0},
+        {" 20240115", 0},
         {"", 0},
         {"\"\"", 0},
         {"abc", 0},
         // Digits that are no calendar date were moved to a neighbouring day (21000229 to 21000228).
-        {"20240229", MakePackedDate(2024, 2, 29)},
         {"21000229", 0},
         {"20231301", 0},
         {"20230100", 0},
+        {"20230230", 0},
         {"18991231", 0},
-        {"990230", 0},
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.text);

@@ -72,6 +72,21 @@ protected:
     ScratchFolder folder;
 };
 
+// What an import of "Bolag.se" said: nothing (`message` 0), or that one message with a text that
+// starts with the line it names.
+void ExpectReported(const test::MessageLog& log, int32_t message, int32_t line)
+{
+    const std::string last = log.texts.empty() ? std::string() : log.texts.back();
+    if (message == 0) {
+        EXPECT_TRUE(log.codes.empty()) << last;
+        return;
+    }
+    ASSERT_EQ(log.codes.size(), 1u) << last;
+    EXPECT_EQ(log.codes[0], message);
+    std::string where = "Line " + std::to_string(line) + " of “Bolag.se”";
+    EXPECT_EQ(log.texts[0].rfind(where, 0), 0u) << log.texts[0];
+}
+
 const char* const kHead = "#FLAGGA 0\n#SIETYP 4\n#FNAMN \"Bolaget\"\n#RAR 0 20100101 20101231\n";
 
 struct DamageCase {
@@ -148,13 +163,8 @@ TEST_F(SieRoundTripTest, DamagedInputIsReportedAndWhatIsReadSurvivesEveryConvers
         test::MessageLog imported;
         std::unique_ptr<Base> first = OpenSieFileAsNewBase(FilePath(sie));
         ASSERT_NE(first, nullptr);
-        if (item.message == 0) {
-            EXPECT_TRUE(imported.codes.empty()) << imported.texts.front();
-        } else {
-            ASSERT_EQ(imported.codes.size(), 1u) << imported.texts.front();
-            EXPECT_EQ(imported.codes[0], item.message);
-            std::string where = "Line " + std::to_string(item.line) + " of “Bolag.se”";
-            EXPECT_EQ(imported.texts[0].rfind(where, 0), 0u) << imported.texts[0];
+        ExpectReported(imported, item.message, item.line);
+        if (item.message != 0 && imported.texts.size() == 1) {
             std::string count = "(" + std::to_string(item.count) + " in the file)";
             EXPECT_NE(imported.texts[0].find(count), std::string::npos) << imported.texts[0];
         }
@@ -185,6 +195,71 @@ TEST_F(SieRoundTripTest, DamagedInputIsReportedAndWhatIsReadSurvivesEveryConvers
         if (item.exportMessage == 0) {
             EXPECT_TRUE(SummarizeSieBase(*second) == summary);
         }
+        delete loaded;
+    }
+}
+
+// Regression: amounts and dates were read by dropping what is not a digit or cut into a date ("1.2.3" as
+// 12.3, "0x10" as 10, a voucher date "20241" as 2024-10-01, "202401150" as 2024-01-15), and amounts
+// up to 1e308 came in that no base file could hold (the saved base was then refused on opening). Each
+// field that is not one number or one calendar date as written is reported with its number and line;
+// the rest of the file is imported, and the base saved from it opens again.
+TEST_F(SieRoundTripTest, FieldsNotAsTheFormatWritesThemAreReported)
+{
+    struct Case {
+        std::string head;  // the first four lines
+        std::string body;  // from line 5
+        int32_t message;   // 0: none
+        int32_t line;
+        int32_t voucherLines;
+    };
+    std::vector<Case> cases;
+    const std::string voucher = "#VER A 1 20100105 V\n{\n#TRANS 1930 {} 5\n#TRANS 2440 {} -5\n}\n";
+    for (const char* amount : {"1.2.3", "0x10", "(5)", "12abc", "--5", "5-", "1_000", "1,5", "1e309", "inf", "\"\""}) {
+        // The record is not imported: its voucher keeps the other line, and balances without either.
+        cases.push_back({kHead, "#VER A 1 20100105 V\n{\n#TRANS 1930 {} " + std::string(amount) + "\n}\n" + voucher,
+                         message::kSieAmount, 7, 2});
+        cases.push_back({kHead, "#IB 0 1930 " + std::string(amount) + "\n" + voucher, message::kSieAmount, 5, 2});
+    }
+    for (const char* amount : {"1e301", "-1.5e305", "1E+308"}) {
+        cases.push_back({kHead, "#VER A 1 20100105 V\n{\n#TRANS 1930 {} " + std::string(amount) + "\n}\n" + voucher,
+                         message::kSieAmountTooLarge, 7, 2});
+        cases.push_back(
+            {kHead, "#IB 0 1930 " + std::string(amount) + "\n" + voucher, message::kSieAmountTooLarge, 5, 2});
+    }
+    const std::string firstLines = "#FLAGGA 0\n#SIETYP 4\n#FNAMN \"Bolaget\"\n";
+    for (const char* date : {"0", "20241", "2024019", "202401150", "20240115x", "20231301", "20230230", "100105",
+                             "2010", "18991231", "2010-01-05"}) {
+        // The voucher is kept, dated the day before the financial year.
+        cases.push_back({kHead, "#VER A 1 " + std::string(date) + " V\n{\n#TRANS 1930 {} 5\n#TRANS 2440 {} -5\n}\n",
+                         message::kSieVoucherDate, 5, 2});
+        cases.push_back({kHead,
+                         "#VER A 1 20100105 V " + std::string(date) + "\n{\n#TRANS 1930 {} 5\n#TRANS 2440 {} -5\n}\n",
+                         message::kSieDate, 5, 2});
+        cases.push_back({firstLines + "#RAR 0 " + date + " 20101231\n", voucher, message::kSieDate, 4, 2});
+        cases.push_back({firstLines + "#RAR 0 20100101 " + date + "\n", voucher, message::kSieDate, 4, 2});
+    }
+    // Every form of the format is read as written, up to the largest amount a base holds.
+    cases.push_back({kHead, "#IB 0 1930 1e300\n#IB 0 2440 -1E+300\n#VER A 1 20100105 V 20100106\n{\n"
+                            "#TRANS 1930 {} 1e300\n#TRANS 2440 {} -1e300\n#TRANS 1930 {} +0.5\n#TRANS 2440 {} -.5\n}\n",
+                     0, 0, 4});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.head + c.body);
+        std::string sie = folder.Write("Bolag.se", c.head + c.body);
+        test::MessageLog imported;
+        std::unique_ptr<Base> first = OpenSieFileAsNewBase(FilePath(sie));
+        ASSERT_NE(first, nullptr);
+        ExpectReported(imported, c.message, c.line);
+        EXPECT_EQ(SummarizeSieBase(*first).voucherLines, c.voucherLines);
+        Figures figures = FiguresOf(*first);
+        SaveSettings text;
+        text.FromBase(*first);
+        text.SetFormat(kSaveFormatText);
+        ASSERT_TRUE(SaveBaseToPath(*first, FilePath(folder.Path("saved.vkx")), &text));
+        test::MessageLog reopened;
+        Base* loaded = OpenBaseFile(FilePath(folder.Path("saved.vkx")), nullptr, 0);
+        ASSERT_NE(loaded, nullptr) << (reopened.texts.empty() ? std::string() : reopened.texts.front());
+        ExpectSameFigures(FiguresOf(*loaded), figures);
         delete loaded;
     }
 }

@@ -468,6 +468,33 @@ TEST_F(FormulaTest, LimitsRefuseWithAMessage)
     }
 }
 
+// Regression: a number of more than 255 characters was cut there, and its last digits ended the formula:
+// "9...9 (256 digits) * 0 + 7" gave 1e+255, and its text lost "*0+7". Numbers are read whole.
+TEST_F(FormulaTest, LongNumbersAreReadWhole)
+{
+    struct Case {
+        std::string text;
+        double value;
+    };
+    const Case cases[] = {
+        {Repeat("9", 255) + "*0+7", 7},
+        {Repeat("9", 256) + "*0+7", 7},
+        {Repeat("9", 5000) + ">1e300", 1},
+        {"1" + Repeat("0", 300) + "=1e300", 1},
+        {"0." + Repeat("0", 300) + "1=1e-301", 1},
+        {"1e" + Repeat("0", 300) + "5+x", 100003},
+        {"0x" + Repeat("0", 300) + "ff-255+7", 7},
+        {"#" + Repeat("7", 300) + "*0+7", 7},
+        {Repeat("0 ", 300) + "7", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 20) + "..." + c.text.substr(c.text.size() - 8));
+        Formula formula;
+        EXPECT_EQ(Compile(formula, c.text), c.text);
+        EXPECT_EQ(formula.Evaluate(), c.value);
+    }
+}
+
 TEST(FormulaMessages, RefusalsHaveTheirTexts)
 {
     Message message;
