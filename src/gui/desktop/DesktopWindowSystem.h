@@ -8,6 +8,7 @@
 #include "platform/events/WindowSystem.h"
 
 struct _GtkWidget;
+union _GdkEvent;
 struct _cairo;
 
 namespace vek {
@@ -62,6 +63,8 @@ public:
     // The floating list's signal handlers' bodies.
     bool DrawFloating(_cairo* cr);
     void FloatingInput(const PlatformEvent& event);
+    // A key that came to the list (its grab holds them): the keys of the window it belongs to.
+    bool FloatingKey(const _GdkEvent& event);
     // While a floating list is open it is the only thing the user works with: a quit, a menu choice
     // or a close box only closes the list (as Escape would), so that nothing its tracking loop still
     // uses goes away under it. True when a list was open.
