@@ -359,6 +359,13 @@ void DesktopWindowSystem::ActivateIfShown(Window* window)
         HandleWindowActivation(*window, true);
 }
 
+void DesktopWindowSystem::RedrawIfShown(Window* window)
+{
+    auto it = windows.find(window);
+    if (it != windows.end())
+        it->second->RedrawHeld();
+}
+
 void DesktopWindowSystem::CloseFromCloseBox(Window* window)
 {
     // The window may have gone while the request waited.

@@ -57,6 +57,8 @@ public:
     // A window that gained the focus during a poll (PollWindowSystem) is activated afterwards, when it
     // is still shown.
     void ActivateIfShown(Window* window);
+    // A window drawn during a poll from its surface as it was is drawn afresh, when it is still shown.
+    void RedrawIfShown(Window* window);
     // The close box of a window was clicked: the window closes when it allows it (a dialog never does).
     void CloseFromCloseBox(Window* window);
 
