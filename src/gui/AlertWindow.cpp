@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "foundation/messages/LocalizedText.h"
+#include "foundation/messages/TextIds.h"
 #include "foundation/services/Clock.h"
 #include "foundation/services/DisplayServices.h"
 #include "foundation/strings/CharTables.h"
@@ -169,19 +170,22 @@ bool CanBeButtonKey(uint32_t codePoint)
 void AlertWindow::AssignButtonKeys()
 {
     const int32_t count = std::min(message.numberCount, Message::kMaxArguments);
+    const auto isDontSave = [](int32_t textId) { return textId == text::kCloseWithoutSaving || textId == text::kDontSave; };
+    const bool hasDontSave = std::any_of(message.numbers, message.numbers + count, isDontSave);
     for (int32_t position = 0; position < count; ++position) {
         const PushButton* button = ButtonAt(position);
         if (!button)
             continue;
         const char* p = button->Label().c_str();
-        while (uint32_t codePoint = Utf8NextChar(p)) {
-            const uint32_t key = ToLowerChar(codePoint);
-            if (!CanBeButtonKey(codePoint) ||
-                std::find(std::begin(buttonKeys), std::begin(buttonKeys) + position, key) != std::begin(buttonKeys) + position)
-                continue;
+        uint32_t codePoint = Utf8NextChar(p);
+        while (codePoint != 0 && !CanBeButtonKey(codePoint))
+            codePoint = Utf8NextChar(p);  // a label's leading blanks and marks are no letter of it
+        const uint32_t key = ToLowerChar(codePoint);
+        const bool taken = std::find(std::begin(buttonKeys), std::begin(buttonKeys) + position, key) !=
+                           std::begin(buttonKeys) + position;
+        const bool keptForDontSave = key == 'd' && hasDontSave && !isDontSave(message.numbers[position]);
+        if (codePoint != 0 && !taken && !keptForDontSave)
             buttonKeys[position] = key;
-            break;
-        }
     }
 }
 

@@ -37,9 +37,11 @@ public:
 
 private:
     void AddButtons();
-    // Gives every button a key of its own: the first letter of its label that no button before it
-    // took, so that two buttons with one initial ("Don't Save", "Duplicate") are both reachable and
-    // the earlier keeps the initial.
+    // Gives each button the first letter of its own label as its key, unless a button before it
+    // took that letter: then it has none, so that no key answers for two buttons. In a question
+    // with a Don't Save button "d" is Don't Save's or nobody's: a Duplicate whose label starts
+    // with "d" (Swedish, German ...) gets no key, and the "d" a user means for Don't Save never
+    // makes a copy.
     void AssignButtonKeys();
 
     Message message;

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/services/Clock.h"
@@ -16,9 +18,12 @@
 #include "gui/MenuItem.h"
 #include "gui/PushButton.h"
 #include "gui/StaticText.h"
+#include "platform/events/ActionThreads.h"
 #include "platform/events/CooperativeThreads.h"
 #include "platform/events/EventLoop.h"
 #include "platform/events/WindowSystem.h"
+#include "support/HeadlessInput.h"
+#include "support/ModalRun.h"
 #include "support/Watchdog.h"
 #include "support/Patience.h"
 
@@ -167,29 +172,116 @@ TEST_F(AlertWindowTest, AttendedAlertIsAnsweredByTheInitialOfAButton)
     }
 }
 
-// Regression: in the four-button save question "Don't Save" and "Duplicate" shared their initial,
-// and "d" made a duplicate. Each button has a key of its own: the first letter of its label that no
-// button before it took, so "Don't Save" keeps "d" and "Duplicate" answers to "u".
-TEST_F(AlertWindowTest, EveryButtonOfAQuestionHasAKeyOfItsOwn)
+// In the four-button save question (Save, Cancel, Don't Save, Duplicate) each button's key is the
+// first letter of its own label in the user's language, no key answers for two buttons, and "d" makes
+// no copy. Regressions: "Don't Save" and "Duplicate" shared "d", and "d" made a duplicate; then
+// "Duplicate" answered to "u", a letter inside its label; in Swedish and German "d" still made the
+// copy. A key no button has is passed over: Return then takes the preset answer, Cancel.
+TEST_F(AlertWindowTest, EachButtonOfTheSaveQuestionAnswersToItsOwnInitialInTheUsersLanguage)
 {
-    test::Watchdog watchdog("alert answered by its own keys", 20);
+    test::Watchdog watchdog("alert answered by its own keys", 30);
     AttendedHandler attended;
     struct Case {
+        const char* language;
         uint32_t character;
+        int32_t answer;  // kNone: the key answers nothing
+    };
+    constexpr int32_t kNone = -1;
+    const Case cases[] = {
+        {"US", 's', 0}, {"US", 'c', 1}, {"US", 'd', 2}, {"US", 'D', 2}, {"US", 'u', kNone},
+        // Spara, Avbryt, Spara inte, Duplicera: "Spara inte" shares Spara's initial and has no key.
+        {"SWE", 's', 0}, {"SWE", 'a', 1}, {"SWE", 'd', kNone}, {"SWE", 'p', kNone},
+        // Speichern, Abbrechen, Nicht speichern, Duplizieren.
+        {"GER", 's', 0}, {"GER", 'a', 1}, {"GER", 'n', 2}, {"GER", 'd', kNone},
+        // Tallenna, Peruuta, Älä tallenna, Monista: nothing clashes, so Duplicate keeps its initial.
+        {"FIN", 'm', 3}, {"FIN", 0xE4, 2}, {"FIN", 0xC4, 2},
+    };
+    const int32_t saved = UiLanguage();
+    test::HeadlessInput input(system);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.character));
+        SetUiLanguage(LanguageFromCode(c.language));
+        int32_t answer = -1;
+        test::ModalRun run;
+        run.Start([&answer] {
+            answer = ReportMessage(Question(
+                {text::kSaveObject, text::kCancel, text::kCloseWithoutSaving, text::kDuplicateButton}, 1));
+        });
+        ASSERT_FALSE(run.Ended());
+        input.Key(c.character);
+        // A pressed button flashes before it answers: a key that answers nothing is known once the
+        // time of a flash has passed with the question still up.
+        const bool answered = RunEventLoopUntil(
+            [&] {
+                application->RunIdleTasks();
+                return run.Ended();
+            },
+            c.answer == kNone ? 1000 : test::kPatienceMs);
+        EXPECT_EQ(answered, c.answer != kNone) << "answer " << answer;
+        if (!answered)
+            input.Key(13);  // Return: Cancel, the preset
+        run.Finish();
+        EXPECT_EQ(answer, c.answer == kNone ? 1 : c.answer);
+    }
+    SetUiLanguage(saved);
+}
+
+// Work the idle pass runs: a posted task.
+class CallTask final : public Task {
+public:
+    explicit CallTask(std::function<void()> work) : work(std::move(work)) {}
+    void Run() override { work(); }
+
+private:
+    std::function<void()> work;
+};
+
+// Regression: a question raised inside the idle pass (the status window's file check) took no answer:
+// its modal loop was woken through the application's task queue, which only the idle pass serves,
+// and the idle pass was the one waiting in the loop. It answers to a key and to a click like any
+// other, and the idle pass goes on afterwards.
+TEST_F(AlertWindowTest, AQuestionRaisedInTheIdlePassAnswersToAKeyAndToAClick)
+{
+    test::Watchdog watchdog("question raised in the idle pass", 30);
+    AttendedHandler attended;
+    struct Case {
+        const char* name;
+        int32_t clickedButton;  // -1: Return instead
         int32_t answer;
     };
-    const Case cases[] = {{'d', 2}, {'D', 2}, {'u', 3}, {'s', 0}, {'c', 1}};
+    const Case cases[] = {{"Return", -1, 0}, {"a click on Close", 1, 1}, {"a click on Read Again", 2, 2}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.character);
-        PlatformEvent key;
-        key.kind = PlatformEventKind::KeyDown;
-        key.character = c.character;
-        system.Inject(key, nullptr);
-        EXPECT_EQ(ReportMessage(Question({text::kSaveObject, text::kCancel, text::kCloseWithoutSaving,
-                                          text::kDuplicateButton},
-                                         1)),
-                  c.answer);
-        RunEventLoopUntil([] { return ReadyThreadCount() == 0 && LiveThreadCount() == 0; }, test::kPatienceMs);
+        SCOPED_TRACE(c.name);
+        int32_t answer = -1;
+        // The status window's question about its changed file, asked from the idle pass as its file
+        // check asks it.
+        application->PostTask(std::make_unique<CallTask>(
+            [&answer] { answer = ReportMessage(Question({text::kOk, text::kClose, text::kReadAgain}, 0)); }));
+        IdleTimerCallback();
+        auto* alert = dynamic_cast<AlertWindow*>(Window::FirstModalWindow());
+        ASSERT_NE(alert, nullptr) << "the idle pass asks and waits";
+        if (c.clickedButton < 0) {
+            PlatformEvent key;
+            key.kind = PlatformEventKind::KeyDown;
+            key.character = 13;
+            key.virtualKey = 36;
+            system.Inject(key, nullptr);
+        } else {
+            PushButton* button = alert->ButtonAt(c.clickedButton);
+            ASSERT_NE(button, nullptr);
+            const Point centre{int16_t(button->WindowOffset().v + button->Size().v / 2),
+                               int16_t(button->WindowOffset().h + button->Size().h / 2)};
+            system.Inject(test::HeadlessInput::Mouse(PlatformEventKind::MouseDown, *alert, centre), alert);
+            system.Inject(test::HeadlessInput::Mouse(PlatformEventKind::MouseUp, *alert, centre), alert);
+        }
+        // Only the event loop is served here, as on the desktop: no idle pass is run by hand.
+        EXPECT_TRUE(RunEventLoopUntil([&] { return answer >= 0 && LiveThreadCount() == 0; }, test::kPatienceMs));
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(Window::FirstModalWindow(), nullptr);
+        bool ranAfter = false;
+        application->PostTask(std::make_unique<CallTask>([&ranAfter] { ranAfter = true; }));
+        IdleTimerCallback();
+        EXPECT_TRUE(ranAfter) << "the idle pass goes on after the question";
     }
 }
 

@@ -28,6 +28,7 @@ public:
     bool active = true;
     bool pending = false;
     int idlePasses = 0;
+    std::function<void()> idleWork;  // what the idle pass does besides counting itself
     std::vector<std::unique_ptr<Task>> tasks;
 
     bool ApplicationExists() override { return exists; }
@@ -38,7 +39,12 @@ public:
     void ChooseMenuItem(MenuItem&) override {}
     void DispatchKey(InputEvent&) override {}
     int32_t DispatchMouseDown(Window&, InputEvent&) override { return 1; }
-    void RunIdleTasks() override { ++idlePasses; }
+    void RunIdleTasks() override
+    {
+        ++idlePasses;
+        if (idleWork)
+            idleWork();
+    }
     void TrackPointer(InputEvent&) override {}
     void RefreshMenus() override {}
     void ResetMenuUpdateInterval() override {}
@@ -300,23 +306,35 @@ void RunModalAction(void* raw)
 
 void StopModalAction(void* raw) { static_cast<ModalLoop*>(raw)->Stop(); }
 
-TEST(ActionThreads, ModalLoopStoppedFromAnotherThreadWakesThroughTaskQueue)
+// A modal loop stopped from another thread wakes at the event loop's next pass over the ready
+// threads, wherever it runs. Regression: it woke through the application's task queue, which only the
+// idle pass serves, so a loop inside the idle pass (the question of the status window's file check)
+// never woke and its window took no answer.
+TEST(ActionThreads, ModalLoopStoppedFromAnotherThreadWakesWithoutTheIdlePass)
 {
     test::Watchdog watchdog("modal loop", 10);
-    FakeHost host;
-    ScopedService<ActionHost> hostScope(&host);
-    ModalLoop loop;
-    ModalArgument argument{&loop};
-    SwitchToThread(NewCooperativeThread(RunModalAction, &argument));
-    EXPECT_EQ(loop.GetState(), ModalLoop::State::Running);
-    RunEventLoopPending();
-    EXPECT_FALSE(argument.returned);  // suspended, not polling
-    SwitchToThread(NewCooperativeThread(StopModalAction, &loop));
-    EXPECT_FALSE(argument.returned);
-    ASSERT_EQ(host.tasks.size(), 1u);
-    host.RunTasks();
-    EXPECT_TRUE(argument.returned);
-    EXPECT_EQ(LiveThreadCount(), 0);
+    for (const bool insideIdlePass : {false, true}) {
+        SCOPED_TRACE(insideIdlePass ? "inside the idle pass" : "inside an action");
+        FakeHost host;
+        ScopedService<ActionHost> hostScope(&host);
+        ModalLoop loop;
+        ModalArgument argument{&loop};
+        if (insideIdlePass) {
+            host.idleWork = [&argument] { RunModalAction(&argument); };
+            StartIdleThread();
+        } else {
+            SwitchToThread(NewCooperativeThread(RunModalAction, &argument));
+        }
+        EXPECT_EQ(loop.GetState(), ModalLoop::State::Running);
+        RunEventLoopPending();
+        EXPECT_FALSE(argument.returned);  // suspended, not polling
+        SwitchToThread(NewCooperativeThread(StopModalAction, &loop));
+        EXPECT_FALSE(argument.returned);
+        EXPECT_TRUE(host.tasks.empty());
+        const int passes = host.idlePasses;
+        EXPECT_TRUE(RunEventLoopUntil([&] { return argument.returned && LiveThreadCount() == 0; }, test::kPatienceMs));
+        EXPECT_EQ(host.idlePasses, passes) << "woken without an idle pass";
+    }
 }
 
 TEST(ActionThreads, DelayYieldingLetsOtherThreadsRun)

@@ -220,6 +220,12 @@ void DesktopWindow::QueueRedraw()
         gtk_widget_queue_draw(area);
 }
 
+void DesktopWindow::RedrawHeld()
+{
+    redrawHeld = false;
+    QueueRedraw();
+}
+
 void DesktopWindow::RebuildMenuBar()
 {
     if (menuBar)
@@ -232,11 +238,20 @@ bool DesktopWindow::Draw(cairo_t* cr)
 {
     HandlerUiLock lock;
     // During a long operation's poll only the surface is painted: drawing a window could read what
-    // the operation is changing. The progress windows bring their own surfaces up to date first.
-    if (!InsideWindowSystemPoll()) {
+    // the operation is changing. The progress windows bring their own surfaces up to date first. A
+    // modal dialog is drawn all the same: it shows only what it holds itself, and it takes input from
+    // the moment it is up, so it must never be an empty window. Any other window shown or exposed
+    // meanwhile is drawn once the operation has let go of the screen; nothing else would draw it
+    // before something in it changed.
+    if (!InsideWindowSystemPoll() || window.IsModal()) {
         drawing = true;
         window.Update();
         drawing = false;
+    } else if (!redrawHeld) {
+        redrawHeld = true;
+        Window* target = &window;
+        DesktopWindowSystem* desktop = &system;
+        PostToMainThread([desktop, target] { desktop->RedrawIfShown(target); });
     }
     PlatformWindow& platform = window.Platform();
     // A surface that could not be made (or failed since) is never painted: the area stays as the

@@ -35,6 +35,9 @@ public:
     void SyncTitle();
     void SyncFrame();
     void QueueRedraw();
+    // The redraw a draw during a long operation's poll left for later (the program's work waits for
+    // the poll's end, and so does this).
+    void RedrawHeld();
     void RebuildMenuBar();
     _GtkWidget* Toplevel() const { return toplevel.get(); }
     _GtkWidget* Area() const { return area; }
@@ -75,6 +78,7 @@ private:
     bool drawing = false;
     bool extentsRecorded = false;
     bool presented = false;
+    bool redrawHeld = false;  // a redraw waits for the end of the poll that painted the surface as it was
     bool following = false;  // within FollowDesktop, which sets the frame followed
     OriginSize followed;
     int32_t pendingFrameEvents = 0;

@@ -153,13 +153,21 @@ DesktopWindowSystem& Desktop(gpointer data) { return *static_cast<DesktopWindowS
 gboolean OnFloatingDraw(GtkWidget*, cairo_t* cr, gpointer data) { return Desktop(data).DrawFloating(cr) ? TRUE : FALSE; }
 
 // The list takes the pointer once it is on the screen: moves and clicks outside it, and the release
-// of the press that opened it, come to it then.
+// of the press that opened it, come to it then. Over a modal dialog GTK hands every event of another
+// window to the dialog, the list's clicks and drags too: the list becomes GTK's grab as well while it
+// is shown, and the keys that then come to it go on to the window it belongs to.
 gboolean OnFloatingMapped(GtkWidget* widget, GdkEvent*, gpointer)
 {
     if (GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(widget)))
         gdk_seat_grab(seat, gtk_widget_get_window(widget), GDK_SEAT_CAPABILITY_ALL_POINTING, FALSE, nullptr, nullptr,
                       nullptr, nullptr);
+    gtk_grab_add(widget);
     return FALSE;
+}
+
+gboolean OnFloatingKey(GtkWidget*, GdkEvent* event, gpointer data)
+{
+    return Desktop(data).FloatingKey(*event) ? TRUE : FALSE;
 }
 
 gboolean OnFloatingPointer(GtkWidget*, GdkEvent* event, gpointer data)
@@ -217,6 +225,8 @@ bool DesktopWindowSystem::ShowFloatingImage(Window& owner, const Rect& global, D
     g_signal_connect(popup, "button-press-event", G_CALLBACK(OnFloatingPointer), this);
     g_signal_connect(popup, "button-release-event", G_CALLBACK(OnFloatingPointer), this);
     g_signal_connect(popup, "motion-notify-event", G_CALLBACK(OnFloatingPointer), this);
+    g_signal_connect(popup, "key-press-event", G_CALLBACK(OnFloatingKey), this);
+    g_signal_connect(popup, "key-release-event", G_CALLBACK(OnFloatingKey), this);
     floating = popup;
     floatingImage = &image;
     floatingOwner = &owner;
@@ -239,6 +249,7 @@ void DesktopWindowSystem::HideFloatingImage()
     floatingImage = nullptr;
     floatingOwner = nullptr;
     g_signal_handlers_disconnect_by_data(popup, this);
+    gtk_grab_remove(popup);
     if (GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(popup)))
         gdk_seat_ungrab(seat);
     gtk_widget_destroy(popup);
@@ -261,6 +272,12 @@ void DesktopWindowSystem::FloatingInput(const PlatformEvent& event)
 {
     if (floatingOwner)
         Queue(event, floatingOwner);
+}
+
+bool DesktopWindowSystem::FloatingKey(const _GdkEvent& event)
+{
+    DesktopWindow* shown = floatingOwner ? Find(*floatingOwner) : nullptr;
+    return shown && shown->Key(event);
 }
 
 bool DesktopWindowSystem::DismissFloatingList()
@@ -340,6 +357,13 @@ void DesktopWindowSystem::ActivateIfShown(Window* window)
 {
     if (window && windows.find(window) != windows.end())
         HandleWindowActivation(*window, true);
+}
+
+void DesktopWindowSystem::RedrawIfShown(Window* window)
+{
+    auto it = windows.find(window);
+    if (it != windows.end())
+        it->second->RedrawHeld();
 }
 
 void DesktopWindowSystem::CloseFromCloseBox(Window* window)

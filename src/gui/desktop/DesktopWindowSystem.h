@@ -8,6 +8,7 @@
 #include "platform/events/WindowSystem.h"
 
 struct _GtkWidget;
+union _GdkEvent;
 struct _cairo;
 
 namespace vek {
@@ -56,12 +57,16 @@ public:
     // A window that gained the focus during a poll (PollWindowSystem) is activated afterwards, when it
     // is still shown.
     void ActivateIfShown(Window* window);
+    // A window drawn during a poll from its surface as it was is drawn afresh, when it is still shown.
+    void RedrawIfShown(Window* window);
     // The close box of a window was clicked: the window closes when it allows it (a dialog never does).
     void CloseFromCloseBox(Window* window);
 
     // The floating list's signal handlers' bodies.
     bool DrawFloating(_cairo* cr);
     void FloatingInput(const PlatformEvent& event);
+    // A key that came to the list (its grab holds them): the keys of the window it belongs to.
+    bool FloatingKey(const _GdkEvent& event);
     // While a floating list is open it is the only thing the user works with: a quit, a menu choice
     // or a close box only closes the list (as Escape would), so that nothing its tracking loop still
     // uses goes away under it. True when a list was open.

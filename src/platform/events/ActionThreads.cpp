@@ -95,9 +95,6 @@ void IdleTimerFired(void*) { IdleTimerCallback(); }
 Task::~Task() = default;
 void Task::Run() {}
 
-ResumeThreadTask::~ResumeThreadTask() = default;
-void ResumeThreadTask::Run() { SwitchToThread(thread); }
-
 ActionHost::~ActionHost() = default;
 
 template <>
@@ -264,8 +261,11 @@ void ModalLoop::Stop()
     } else {
         state = State::StopRequested;
     }
+    // The waiting thread is resumed by the event loop's next pass over the ready threads, never by a
+    // task of the application's queue: that queue is served by the idle pass, and a question the idle
+    // pass raised (a file changed by another program) waits inside it, so its loop would never wake.
     if (thread != 0 && thread != kMainThreadId)
-        CurrentActionHost().PostTask(std::make_unique<ResumeThreadTask>(thread));
+        MakeThreadReady(thread);
 }
 
 }  // namespace vek

@@ -29,17 +29,6 @@ public:
     Task* next = nullptr;  // link in the application's queue
 };
 
-// Resumes one waiting cooperative thread (SwitchToThread) when run.
-class ResumeThreadTask final : public Task {
-public:
-    explicit ResumeThreadTask(CooperativeThreadId thread) : thread(thread) {}
-    ~ResumeThreadTask() override;
-    void Run() override;
-
-private:
-    CooperativeThreadId thread;
-};
-
 // What the action threads and the idle timer need of the application (the GUI library registers its
 // implementation; without one there is no application and every action does nothing).
 class ActionHost {
@@ -124,8 +113,9 @@ void IdleTimerCallback();
 double CurrentIdleInterval();
 int64_t IdleActionsStarted();
 
-// A modal window's loop. On an action thread it suspends the thread until Stop wakes it through the
-// application's task queue; on the main thread it runs the event loop until Stop.
+// A modal window's loop. On an action thread it suspends the thread until Stop makes it ready again
+// (the event loop resumes it, whatever the thread was doing: a command, a click or the idle pass);
+// on the main thread it runs the event loop until Stop.
 class ModalLoop {
 public:
     enum class State : int32_t { Running = 0, StopRequested = 1, RunningOnMain = 2 };

@@ -40,6 +40,7 @@
 #include "platform/events/EventLoop.h"
 #include "platform/events/ProgramEvents.h"
 #include "platform/events/WindowSystem.h"
+#include "support/ModalRun.h"
 #include "support/PdfPages.h"
 #include "support/Watchdog.h"
 
@@ -282,6 +283,79 @@ TEST_F(DesktopWindows, AWindowStaysWhereItWasPlacedThroughConfigureEvents)
         EXPECT_EQ(y, placed.top);
         EXPECT_EQ(x, placed.left);
         delete window;
+    }
+}
+
+// The colour the display shows at a point of a window's content, as 0xRRGGBB.
+uint32_t ShownPixel(DesktopWindow& shown, int32_t x, int32_t y)
+{
+    GdkPixbuf* picture = gdk_pixbuf_get_from_window(gtk_widget_get_window(shown.Area()), x, y, 1, 1);
+    if (!picture)
+        return 0xFFFFFFFF;
+    const guchar* p = gdk_pixbuf_get_pixels(picture);
+    const uint32_t rgb = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    g_object_unref(picture);
+    return rgb;
+}
+
+// Polls the desktop as a long operation does (it paints from the surfaces only) until the window is
+// on the screen, and a while after.
+void PollUntilShown(Window& window)
+{
+    const auto mapped = [&] { return Desktop().Find(window) && gtk_widget_get_mapped(Desktop().Find(window)->Area()); };
+    for (int32_t poll = 0; poll < 400 && !mapped(); ++poll) {
+        (void)PollWindowSystem(20);
+        g_usleep(5000);
+    }
+    ASSERT_TRUE(mapped());
+    for (int32_t poll = 0; poll < 20; ++poll) {
+        (void)PollWindowSystem(20);
+        g_usleep(5000);
+    }
+}
+
+// A window that comes on the screen while a long operation polls the desktop is drawn whole, not
+// left an empty window until something changes in it: a modal dialog at once, as it takes input from
+// the start, any other window once the poll is over. Regression: blank dialogs (a question, the
+// preferences) that stayed so for minutes on a big base.
+TEST_F(DesktopWindows, AWindowShownWhileTheDesktopIsPolledIsDrawnWhole)
+{
+    for (const bool modal : {true, false}) {
+        SCOPED_TRACE(modal ? "a modal dialog" : "a document window");
+        test::AttendedUser attended;
+        test::ModalRun run;
+        ProbeWindow* window = nullptr;
+        if (modal) {
+            run.Start([&] {
+                ProbeWindow dialog(OriginSize{200, 200, 120, 300}, log, 0, kKindDialogWindow);
+                window = &dialog;
+                dialog.SetVisible(true);
+                dialog.Activate();
+                dialog.RunModal();
+                window = nullptr;
+            });
+            ASSERT_NE(window, nullptr);
+        } else {
+            window = new ProbeWindow(OriginSize{200, 200, 120, 300}, log);
+            window->SetVisible(true);
+            window->Activate();
+        }
+        PollUntilShown(*window);
+        if (!modal)
+            Settle([] { return false; }, 500);
+        DesktopWindow* shown = Desktop().Find(*window);
+        ASSERT_NE(shown, nullptr);
+        window->Update();
+        const uint32_t drawn = window->Platform().Port()->PixelAt(40, 30);  // inside the probe
+        EXPECT_NE(drawn, window->Platform().Port()->PixelAt(5, 5)) << "the probe paints its colour";
+        EXPECT_EQ(ShownPixel(*shown, 40, 30), drawn);
+        if (modal) {
+            window->EndModal();
+            run.Finish();
+        } else {
+            delete window;
+        }
+        Settle();
     }
 }
 
