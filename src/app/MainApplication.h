@@ -29,9 +29,12 @@ public:
 
     // How many files asked to be opened could not be.
     int32_t UnopenedFiles() const { return unopenedFiles; }
+    // How many opened files brought a command that failed ("##Commands", start-up macros).
+    int32_t FilesWithFailedCommands() const { return filesWithFailedCommands; }
 
 private:
     int32_t unopenedFiles = 0;
+    int32_t filesWithFailedCommands = 0;
 };
 
 // Makes memory ready in the background for the first analysis tables of a base of many lines
@@ -50,7 +53,8 @@ enum class RunMode { Windowed, Headless };
 enum class BasesAtExit { Close, LeaveToProcessEnd };
 void RunProgram(RunMode mode, BasesAtExit bases = BasesAtExit::Close);
 // The exit code of the run that ended: kExitFileNotOpened when a file it was asked to open could not
-// be opened, else kExitDone.
+// be opened (or the XML run failed), kExitCommandFailed when a command that came with a file failed,
+// else kExitDone.
 int ProgramExitCode();
 
 }  // namespace vek
