@@ -62,7 +62,7 @@ int32_t LanguageOf(const char* localization)
 }
 
 // What a run wrote and how it ended.
-struct Run {
+struct ProgramRun {
     std::string out;
     std::string errors;
     int status = -1;
@@ -71,13 +71,13 @@ struct Run {
 class CommandLineLanguagesTest : public ::testing::Test {
 protected:
     // A program started with the user's language set to `localization`.
-    Run RunIn(const std::string& command, const char* localization)
+    ProgramRun RunIn(const std::string& command, const char* localization)
     {
         const std::string out = folder.Path("out.txt");
         const std::string errors = folder.Path("errors.txt");
         const std::string line = "env -u LC_ALL -u LC_MESSAGES LANG=C.UTF-8 LANGUAGE=" + std::string(localization) +
                                  " DISPLAY= " + command + " >'" + out + "' 2>'" + errors + "'";
-        Run run;
+        ProgramRun run;
         const int status = std::system(line.c_str());
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         run.out = Contents(out);
@@ -145,7 +145,7 @@ TEST_F(CommandLineLanguagesTest, ToolFaultsAreNumberedAndTranslated)
         const int32_t language = LanguageOf(localization);
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(localization) + ": " + c.what);
-            const Run run = RunIn(tool + c.arguments, localization);
+            const ProgramRun run = RunIn(tool + c.arguments, localization);
             EXPECT_EQ(run.errors, ToolLineIn(language, c.code, c.argument));
             EXPECT_EQ(run.status, c.status);
         }
@@ -165,12 +165,12 @@ TEST_F(CommandLineLanguagesTest, ToolUsageSpeaksTheLanguage)
         ASSERT_NE(file, "FILE");
         const std::string first = lead + " vek-tool import-summary " + file + " [--password TEXT]\n";
 
-        const Run bogus = RunIn(tool + "bogus", localization);
+        const ProgramRun bogus = RunIn(tool + "bogus", localization);
         EXPECT_EQ(bogus.status, 2);
         EXPECT_EQ(bogus.errors.substr(0, bogus.errors.find('\n') + 1), ToolLineIn(language, message::kToolUnknownCommand, "bogus"));
         EXPECT_NE(bogus.errors.find("\n" + first), std::string::npos) << bogus.errors;
 
-        const Run help = RunIn(tool + "--help", localization);
+        const ProgramRun help = RunIn(tool + "--help", localization);
         EXPECT_EQ(help.status, 0);
         EXPECT_EQ(help.out.substr(0, first.size()), first);
         // The further synopses stand under the first, and no FILE is left in them.
