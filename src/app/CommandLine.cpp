@@ -18,10 +18,11 @@ namespace vek {
 
 namespace {
 
-constexpr char kUsageLines[] =
-    "usage: vek [--headless] [--user CODE] [--threads N] [FILE...]\n"
-    "       vek [--headless] --xml-request IN --xml-answer OUT FILE\n"
-    "       vek --version | --help\n";
+constexpr std::string_view kUsageLines[] = {
+    "[--headless] [--user CODE] [--threads N] [FILE...]",
+    "[--headless] --xml-request IN --xml-answer OUT FILE",
+    "--version | --help",
+};
 
 // The options in the order of the usage lines, each with a run that uses it.
 constexpr HelpEntry kOptionHelp[] = {
@@ -38,7 +39,7 @@ constexpr HelpEntry kOptionHelp[] = {
 
 std::string ProgramHelp()
 {
-    std::string help = kUsageLines;
+    std::string help = FormatUsage("vek", kUsageLines);
     help += "\n";
     help += WrapHelpText(LoadText(text::kHelpVekIntro), 0, 78);
     help += "\n";

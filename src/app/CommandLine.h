@@ -12,6 +12,7 @@ namespace vek {
 // Exit codes of vek.
 constexpr int kExitDone = 0;
 constexpr int kExitFileNotOpened = 1;  // a file named on the command line could not be opened
+constexpr int kExitCommandFailed = 1;  // a command that came with a file failed (told as it happened)
 constexpr int kExitBadUsage = 2;
 
 enum class CommandLineAction { Run, ShowVersion, ShowHelp, BadUsage };

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "basewindows/xml/XmlInterfaceWindow.h"
+#include "foundation/messages/Message.h"
+#include "foundation/strings/String.h"
 #include "model/base/Base.h"
 #include "platform/FilePath.h"
 #include "platform/events/CloseMode.h"
@@ -56,8 +58,17 @@ bool RunHeadlessXmlRequest(std::FILE* errors)
     window->SetFile(XmlInterfaceWindow::kInputPane, FilePath::FromCommandLine(XmlRunFiles().request));
     window->SetFile(XmlInterfaceWindow::kOutputPane, FilePath::FromCommandLine(XmlRunFiles().answer));
     XmlRunResult result = window->Execute();
-    if (window->ResultColour() != XmlInterfaceWindow::kColourGreen)
+    if (result != XmlRunResult::answered) {
+        // Why there is no answer: numbered, as every message on the command line.
+        for (const Message& message : window->FailureMessages()) {
+            String line;
+            message.FormatNumbered(line);
+            std::fprintf(errors, "%s\n", line.CStr());
+        }
+    } else if (window->ResultColour() != XmlInterfaceWindow::kColourGreen) {
+        // The errors the answer holds, as they stand in it.
         PrintResultLines(errors, window->ResultText());
+    }
     (void)CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly);
     return result == XmlRunResult::answered;
 }

@@ -88,6 +88,8 @@ void MainApplication::OpenDocument(int32_t, const FilePath& file)
         ++unopenedFiles;
         return;
     }
+    if (FileCommandsFailed(*base))
+        ++filesWithFailedCommands;
     AddRecentFile(std::string(file.Text()));
     PrepareAnalysisTables(*base);
     // The base just opened is the one the menus show until another window comes to the front.
@@ -212,7 +214,12 @@ void RunProgram(RunMode mode, BasesAtExit bases)
         RunApplication(application.LoopState());
         // Work posted for a loop that never ran (quit before it started) must not outlive the run.
         RunEventLoopPending();
-        programExitCode = application.UnopenedFiles() > 0 || xmlRunFailed ? kExitFileNotOpened : kExitDone;
+        if (application.UnopenedFiles() > 0 || xmlRunFailed)
+            programExitCode = kExitFileNotOpened;
+        else if (application.FilesWithFailedCommands() > 0)
+            programExitCode = kExitCommandFailed;
+        else
+            programExitCode = kExitDone;
     }
     // No request may reach the bases once they close.
     StopWebService();

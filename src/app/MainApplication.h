@@ -35,10 +35,13 @@ public:
 
     // How many files asked to be opened could not be.
     int32_t UnopenedFiles() const { return unopenedFiles; }
+    // How many opened files brought a command that failed ("##Commands", start-up macros).
+    int32_t FilesWithFailedCommands() const { return filesWithFailedCommands; }
 
 private:
     RunMode mode;
     int32_t unopenedFiles = 0;
+    int32_t filesWithFailedCommands = 0;
 };
 
 // Makes memory ready in the background for the first analysis tables of a base of many lines
@@ -56,7 +59,8 @@ void PrepareAnalysisTables(const Base& base);
 enum class BasesAtExit { Close, LeaveToProcessEnd };
 void RunProgram(RunMode mode, BasesAtExit bases = BasesAtExit::Close);
 // The exit code of the run that ended: kExitFileNotOpened when a file it was asked to open could not
-// be opened, else kExitDone.
+// be opened (or the XML run failed), kExitCommandFailed when a command that came with a file failed,
+// else kExitDone.
 int ProgramExitCode();
 
 }  // namespace vek

@@ -46,7 +46,7 @@ void MacroMenuItem::Choose()
     const bool edit = action == MacroItemAction::Edit ||
                       (Service<WindowSystem>::Get().CurrentModifiers() & kModifierOption) != 0;
     if (!edit)
-        macro.Run();
+        (void)macro.Run();  // what failed was told as it happened
     else if (Base* base = macro.List().GetBase())
         (void)OpenEditor(BaseWindowKind::Macro, *base, &macro);
 }

@@ -2,6 +2,8 @@
 // language is chosen before the options are read.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -20,37 +22,85 @@ namespace {
 constexpr const char* kLocalizations[kLanguageCount] = {"en", "cs", "da", "nl", "et", "fi", "fr",
                                                         "de", "it", "no", "sk", "es", "sv"};
 
-// A message as the language tells it, with its one argument.
-std::string MessageIn(int32_t language, int32_t code, const std::string& argument)
+// A message as the language tells it, with its one argument (none when null).
+std::string MessageIn(int32_t language, int32_t code, const char* argument)
 {
     const int32_t saved = UiLanguage();
     SetUiLanguage(language);
     Message message;
     message.code = code;
-    message.AddText(argument.c_str());
+    if (argument != nullptr)
+        message.AddText(argument);
     String text;
     message.Format(text);
     SetUiLanguage(saved);
     return std::string(text.View());
 }
 
+// A line vek-tool writes of its own: the program, the number, the text.
+std::string ToolLineIn(int32_t language, int32_t code, const char* argument)
+{
+    return "vek-tool: " + std::to_string(code) + ": " + MessageIn(language, code, argument) + "\n";
+}
+
+std::string TextIn(int32_t language, int32_t number)
+{
+    const int32_t saved = UiLanguage();
+    SetUiLanguage(language);
+    std::string text = LoadText(number);
+    SetUiLanguage(saved);
+    return text;
+}
+
+int32_t LanguageOf(const char* localization)
+{
+    for (int32_t language = 0; language < kLanguageCount; ++language) {
+        if (std::string(kLocalizations[language]) == localization)
+            return language;
+    }
+    return 0;
+}
+
+// What a run wrote and how it ended.
+struct ProgramRun {
+    std::string out;
+    std::string errors;
+    int status = -1;
+};
+
 class CommandLineLanguagesTest : public ::testing::Test {
 protected:
-    // What a program writes on stderr when started with the user's language set to `localization`.
-    std::string ErrorsOf(const std::string& command, const char* localization)
+    // A program started with the user's language set to `localization`.
+    ProgramRun RunIn(const std::string& command, const char* localization)
     {
+        const std::string out = folder.Path("out.txt");
         const std::string errors = folder.Path("errors.txt");
         const std::string line = "env -u LC_ALL -u LC_MESSAGES LANG=C.UTF-8 LANGUAGE=" + std::string(localization) +
-                                 " DISPLAY= " + command + " >/dev/null 2>'" + errors + "'";
-        (void)std::system(line.c_str());
-        std::ifstream in(errors, std::ios::binary);
+                                 " DISPLAY= " + command + " >'" + out + "' 2>'" + errors + "'";
+        ProgramRun run;
+        const int status = std::system(line.c_str());
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.out = Contents(out);
+        run.errors = Contents(errors);
+        return run;
+    }
+
+    std::string ErrorsOf(const std::string& command, const char* localization)
+    {
+        return RunIn(command, localization).errors;
+    }
+
+    static std::string Contents(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
     TestFolder folder;  // the programs' preferences stay in it
 };
 
-// A failed open is told once, under vek-tool's name, in the user's language (not also in English).
+// A failed open is told once, under vek-tool's name, numbered and in the user's language (not also
+// in English).
 TEST_F(CommandLineLanguagesTest, EachLanguageHearsItsOwn)
 {
     const std::string missing = folder.Path("missing.vkx");
@@ -59,7 +109,73 @@ TEST_F(CommandLineLanguagesTest, EachLanguageHearsItsOwn)
         EXPECT_EQ(ErrorsOf(std::string("'") + VEK_PROGRAM + "' --bogus", kLocalizations[language]),
                   MessageIn(language, message::kUsageUnknownOption, "--bogus") + "\n");
         EXPECT_EQ(ErrorsOf(std::string("'") + VEK_TOOL_PROGRAM + "' summary '" + missing + "'", kLocalizations[language]),
-                  "vek-tool: " + MessageIn(language, message::kCannotOpen, "missing.vkx") + "\n");
+                  ToolLineIn(language, message::kCannotOpen, "missing.vkx"));
+    }
+}
+
+// Every fault of a vek-tool command line is one numbered message from the catalogs, in the user's
+// language. Regression: the usage, the expression kinds and options, a missing template or subset and
+// the "message NNNN:" prefix were English, and a failed open had no number.
+TEST_F(CommandLineLanguagesTest, ToolFaultsAreNumberedAndTranslated)
+{
+    const std::string example = std::string("'") + VEK_SOURCE_DIR "/tools/examples/example.vkx'";
+    const std::string tool = std::string("'") + VEK_TOOL_PROGRAM + "' ";
+    struct Case {
+        const char* what;
+        std::string arguments;
+        int32_t code;
+        const char* argument;
+        int status;
+    };
+    const Case cases[] = {
+        {"missing file", "summary '" + folder.Path("missing.vkx") + "'", message::kCannotOpen, "missing.vkx", 1},
+        {"arguments that fit no form", "summary a b", message::kToolArgumentsUnfit, nullptr, 2},
+        {"no such template", "analyze " + example + " 'No such template'", message::kNoSuchObject,
+         "No such template", 1},
+        {"no such subset", "save " + example + " '" + folder.Path("copy.vkx") + "' --selection Nowhere",
+         message::kNoSuchObject, "Nowhere", 1},
+        {"expression kind", "expr colour red", message::kToolExprKind, "colour", 2},
+        {"subset without a base", "expr subset 1", message::kToolSubsetNeedsBase, nullptr, 2},
+        {"dimension number", "expr subset 1 --dimension 40", message::kToolDimensionNumber, "40", 2},
+        {"variable without a number", "expr formula x --var x=ten", message::kToolVariableValue, "x=ten", 2},
+        {"unknown option", "expr formula 1 --colour red", message::kToolExprOption, "--colour", 2},
+        {"option without its value", "expr formula 1 --test", message::kToolOptionNeedsValue, "--test", 2},
+    };
+    for (const char* localization : {"de", "fr"}) {
+        const int32_t language = LanguageOf(localization);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(localization) + ": " + c.what);
+            const ProgramRun run = RunIn(tool + c.arguments, localization);
+            EXPECT_EQ(run.errors, ToolLineIn(language, c.code, c.argument));
+            EXPECT_EQ(run.status, c.status);
+        }
+    }
+}
+
+// A word that is no command is told, then the usage follows, its "usage:" and its FILE in the user's
+// language as the help's prose writes them. Regression: the synopsis stayed English.
+TEST_F(CommandLineLanguagesTest, ToolUsageSpeaksTheLanguage)
+{
+    const std::string tool = std::string("'") + VEK_TOOL_PROGRAM + "' ";
+    for (const char* localization : {"de", "fr"}) {
+        SCOPED_TRACE(localization);
+        const int32_t language = LanguageOf(localization);
+        const std::string lead = TextIn(language, text::kHelpUsage);
+        const std::string file = TextIn(language, text::kHelpFileArgument);
+        ASSERT_NE(file, "FILE");
+        const std::string first = lead + " vek-tool import-summary " + file + " [--password TEXT]\n";
+
+        const ProgramRun bogus = RunIn(tool + "bogus", localization);
+        EXPECT_EQ(bogus.status, 2);
+        EXPECT_EQ(bogus.errors.substr(0, bogus.errors.find('\n') + 1), ToolLineIn(language, message::kToolUnknownCommand, "bogus"));
+        EXPECT_NE(bogus.errors.find("\n" + first), std::string::npos) << bogus.errors;
+
+        const ProgramRun help = RunIn(tool + "--help", localization);
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.out.substr(0, first.size()), first);
+        // The further synopses stand under the first, and no FILE is left in them.
+        EXPECT_NE(help.out.find("\n" + std::string(lead.size(), ' ') + " vek-tool summary " + file + " "), std::string::npos);
+        EXPECT_EQ(help.out.find(" FILE"), std::string::npos) << help.out;
     }
 }
 

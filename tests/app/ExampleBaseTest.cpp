@@ -89,7 +89,7 @@ TEST_F(ExampleBaseTest, OpensWithItsFirstAnalysisAndEveryMacroAndTemplateRunsWit
         SCOPED_TRACE(name);
         Macro* macro = base->Macros().Find(name.c_str());
         ASSERT_NE(macro, nullptr);
-        macro->Run();
+        EXPECT_TRUE(macro->Run());
         EXPECT_EQ(messages.texts, std::vector<std::string>{});
         EXPECT_FALSE(IsErrorPending());
     }

@@ -16,14 +16,14 @@ fail() {
   echo "FAIL $name: $1"; sed 's/^/    /' "$dir/err"; failures=$((failures + 1))
 }
 
-# prepare NAME COMMAND...: a folder with b.vkx (the example base with these commands, CR line ends),
-# a sibling base other.vek and a text file notes.txt.
+# prepare NAME COMMAND...: a folder with b.vkx (the example base with these commands in place of its
+# own, CR line ends), a sibling base other.vek and a text file notes.txt.
 prepare() {
   name=$1
   shift
   dir=$work/$(echo "$name" | tr -c 'a-z0-9\n' '-')
   mkdir -p "$dir"
-  tr '\r' '\n' <"$example" | sed '/^##End/,$d' >"$dir/base.txt"
+  tr '\r' '\n' <"$example" | sed '/^##Commands/,$d' >"$dir/base.txt"
   { echo "##Commands"; for line in "$@"; do echo "$line"; done; echo "##End"; } >>"$dir/base.txt"
   tr '\n' '\r' <"$dir/base.txt" >"$dir/b.vkx"
   rm -f "$dir/base.txt"
@@ -97,5 +97,87 @@ fi
 # --- Every message on the command line carries its number.
 prepare "message numbers" "bogusCommand" "save notes.txt"
 run && unchanged && expect_message "^3819: .*bogusCommand" && expect_message "^3884: .*notes.txt" && echo "ok   $name"
+
+# --- A command that fails is told, and so is what it left undone; the run's status is 1 whenever one
+# failed. A failure that ends the commands (a file that cannot be written: no folder, a folder in
+# its place, a read-only folder) is followed by 3886 naming the failed line and the lines not run
+# (the comment on line 2 is no command); one that lets them go on (an unknown word, a missing file)
+# leaves the save on line 3 done. Regression: the rest was skipped in silence and the status was 0.
+# Each row: name | the first command | the message it gives | whether the commands went on
+failing_commands() {
+  cat <<'ROWS'
+no folder|export "Sales by month" -file notes.txt/sales.txt|^603: |stops
+folder in place|export "Sales by month" -file sub|^605: .*sub|stops
+read-only folder|export "Sales by month" -file locked/sales.txt|^608: .*sales.txt|stops
+unknown command|bogusCommand|^3819: .*bogusCommand|goes on
+missing import|import missing.txt|^605: .*missing.txt|goes on
+ROWS
+}
+failing_commands | while IFS='|' read -r case first message outcome; do
+  if [ "$case" = "read-only folder" ] && [ "$(id -u)" -eq 0 ]; then
+    echo "skip $case (root writes anywhere)"; continue
+  fi
+  prepare "failing: $case" "$first" "// the save below is the third line" "save saved.vkx" "message done"
+  mkdir -p "$dir/sub" "$dir/locked"
+  chmod a-w "$dir/locked"
+  run
+  ran=$?
+  chmod u+w "$dir/locked"
+  [ "$ran" -eq 0 ] || continue
+  if [ "$status" -ne 1 ]; then
+    fail "exit status $status, not 1"
+  elif ! expect_message "$message"; then
+    :
+  elif [ "$outcome" = stops ]; then
+    expect_message "^3886: Line 1 of “##Commands”, “$first”, failed, so the commands on the lines after it were not run: 3-4\.$" &&
+      { [ ! -e "$dir/saved.vkx" ] || fail "a command after the failed one ran"; } && echo "ok   $name"
+  else
+    { [ -s "$dir/saved.vkx" ] || fail "the commands after the failed one did not run"; } &&
+      { ! grep -q "^3886: " "$dir/err" || fail "3886 although nothing was skipped"; } && echo "ok   $name"
+  fi
+done | tee "$work/failing.log"
+grep -q "^FAIL" "$work/failing.log" && failures=$((failures + 1))
+
+# Commands that all succeed end the run with status 0.
+prepare "commands that succeed" "save saved.vkx"
+run && { [ "$status" -eq 0 ] || fail "exit status $status"; } && { [ -s "$dir/saved.vkx" ] || fail "not saved"; } &&
+  echo "ok   $name"
+
+# --- Only vek and vek-tool run act on a base's commands: every other vek-tool command reads the base
+# and leaves the world as it was. Regression: summary, templates, analyze, save, xml and the others
+# ran them (a save beside the base here). The saved copy keeps the commands.
+prepare "vek-tool leaves commands" "save trace.vkx"
+printf '<VEK-xml-input>\r<version/>\r</VEK-xml-input>\r' >"$dir/request.xml"
+: >"$dir/script.txt"
+while read -r command; do
+  # The words of each row go to vek-tool as they stand (eval keeps the quoted template names whole).
+  (cd "$dir" && eval "HOME=\$work XDG_CONFIG_HOME= DISPLAY= timeout -s KILL 120 \"\$tool\" $command" >"$dir/out" 2>"$dir/err")
+  if [ -e "$dir/trace.vkx" ]; then
+    echo "FAIL vek-tool $command: the base's commands ran"; failures=$((failures + 1))
+  elif grep -q "Sanitizer" "$dir/err"; then
+    echo "FAIL vek-tool $command: sanitizer report"; failures=$((failures + 1))
+  else
+    echo "ok   vek-tool $command leaves the commands"
+  fi
+  rm -f "$dir/trace.vkx"
+done <<'ROWS'
+summary b.vkx
+templates b.vkx
+subsets b.vkx
+analyze b.vkx "Sales by month"
+save b.vkx copy.vkx
+xml b.vkx request.xml answer.xml
+export-sie b.vkx out.se
+import-summary b.vkx
+aggregate b.vkx "Sales by card" -months --save aggregated.vkx
+transform b.vkx "Sales by card" CF=240201 --save moved.vkx
+import-text-summary notes.txt --into b.vkx --setup None
+expr subset 1 --base b.vkx
+ROWS
+name="vek-tool save keeps the commands"
+if tr '\r' '\n' <"$dir/copy.vkx" | grep -q '^save trace.vkx$'; then echo "ok   $name"; else fail "copy.vkx lacks them"; fi
+name="vek-tool run runs them"
+(cd "$dir" && HOME=$work XDG_CONFIG_HOME= DISPLAY= "$tool" run b.vkx script.txt >"$dir/out" 2>"$dir/err")
+if [ -s "$dir/trace.vkx" ]; then echo "ok   $name"; else fail "no trace"; fi
 
 [ "$failures" -eq 0 ]

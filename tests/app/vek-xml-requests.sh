@@ -20,17 +20,22 @@ run_tool() {
   HOME=$work XDG_CONFIG_HOME= DISPLAY= "$tool" xml "$@" >"$work/out" 2>"$work/err"
 }
 
+# answer PROGRAM BASE REQUEST ANSWER: the requests answered by vek or by vek-tool, the exit status in $status.
+answer() {
+  if [ "$1" = vek ]; then
+    run --xml-request "$3" --xml-answer "$4" "$2"
+  else
+    run_tool "$2" "$3" "$4"
+  fi
+  status=$?
+}
+
 for pair in base.vkx:version base.vkx:dimensions base.vkx:components input.xml:templates input.xml:template; do
   base=${pair%%:*} request=${pair#*:}
   sed "s/@PLATFORM@/$platform/" "$fixtures/$request.expected.xml" >"$work/expected.xml"
   for program in vek vek-tool; do
     rm -f "$work/answer.xml"
-    if [ "$program" = vek ]; then
-      run --xml-request "$fixtures/$request.request.xml" --xml-answer "$work/answer.xml" "$fixtures/$base"
-    else
-      run_tool "$fixtures/$base" "$fixtures/$request.request.xml" "$work/answer.xml"
-    fi
-    status=$?
+    answer "$program" "$fixtures/$base" "$fixtures/$request.request.xml" "$work/answer.xml"
     if [ "$status" -ne 0 ]; then
       echo "FAIL $program $request: exit status $status"; cat "$work/err"; failures=$((failures + 1))
     elif ! cmp -s "$work/answer.xml" "$work/expected.xml"; then
@@ -97,5 +102,27 @@ if [ "$status" -eq 1 ] && grep -q "answer-folder" "$work/err"; then
 else
   echo "FAIL answer not written: status $status"; cat "$work/err"; failures=$((failures + 1))
 fi
+
+# An answer never goes over a base: not the base it answers for, not another base (an XML base input
+# file is one), not the request it answers. Both programs refuse the target with 8151, leave it as it
+# was and end with status 1. Regression: the answer replaced the base and the run ended with 0.
+cp "$fixtures/base.vkx" "$work/b.vkx"
+cp "$fixtures/input.xml" "$work/other.xml"
+cp "$fixtures/version.request.xml" "$work/request.xml"
+for target in b.vkx other.xml request.xml; do
+  for program in vek vek-tool; do
+    cp "$work/$target" "$work/before"
+    answer "$program" "$work/b.vkx" "$work/request.xml" "$work/$target"
+    if [ "$status" -ne 1 ]; then
+      echo "FAIL $program answer over $target: exit status $status"; cat "$work/err"; failures=$((failures + 1))
+    elif ! cmp -s "$work/$target" "$work/before"; then
+      echo "FAIL $program answer over $target: the file was changed"; failures=$((failures + 1))
+    elif ! grep -q "8151: .*$target" "$work/err"; then
+      echo "FAIL $program answer over $target: no 8151"; cat "$work/err"; failures=$((failures + 1))
+    else
+      echo "ok   $program refuses an answer over $target"
+    fi
+  done
+done
 
 [ "$failures" -eq 0 ]

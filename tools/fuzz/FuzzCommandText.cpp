@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         Base base(FilePath("/nonexistent-fuzz-folder/scratch.vkx"), 0);
         MakeScratchBase(base);
-        base.RunCommandSource(text, "fuzz");
+        (void)base.RunCommandSource(text, "fuzz");
         ClearError();
         CheckBase(base);
         base.CloseErrorFile(ErrorFileClose::Hard);

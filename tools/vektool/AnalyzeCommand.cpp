@@ -72,9 +72,7 @@ void ReportAdjustedDate(const char* text, vek::PackedDate date)
     message.code = vek::message::kDateTextAdjusted;
     message.AddText(text);
     message.AddText(taken);
-    vek::String line;
-    message.Format(line);
-    std::fprintf(stderr, "vek-tool: %s\n", line.CStr());
+    PrintMessage(message);
 }
 
 }  // namespace
@@ -112,18 +110,10 @@ int Analyze(Arguments arguments)
     const char* path = positional[1];
     OpenedBase base = LoadFile(CommandLinePath(file), password);
     if (!base)
-        return ReportFailure("open", file);
-    Template* node = base->FindTemplate(path);
-    if (!node || node->IsGroup()) {
-        std::fprintf(stderr, "vek-tool: the base has no template \"%s\"\n", path);
-        return 1;
-    }
-    std::unique_ptr<AnalysisComputation> computation = MakeAnalysisComputation(*node);
-    if (!computation) {
-        std::fprintf(stderr, "vek-tool: templates of the kind \"%s\" cannot be computed yet\n",
-                     TemplateKindName(node->Kind()));
-        return 1;
-    }
+        return ReportFailure(message::kCannotOpen, file);
+    std::unique_ptr<AnalysisComputation> computation = TemplateComputation(*base, path);
+    if (!computation)
+        return kExitFailed;
     AnalysisPeriod period;
     if (fromGiven)
         period.from = from;
@@ -133,7 +123,7 @@ int Analyze(Arguments arguments)
     AnalysisHost host;
     computation->Compute(host);
     // A run that could not complete says so on stderr; the rows it has are printed all the same.
-    int status = IsErrorPending() ? ReportFailure("analyze", file) : 0;
+    int status = IsErrorPending() ? ReportUnfinished(path) : kExitDone;
     // The rows are read by programs: the window's figures, with "." and no grouping in any language.
     const ScopedExportSeparators forms(kKeepProgramSeparator, kNoSeparator, true, ExportReaders::Programs);
     PrintedRows printed;

@@ -59,7 +59,7 @@ void ReportRefusedWord(const char* word)
 
 // Runs `operation` over the computed template; the base is saved only when it succeeded.
 template <typename Engine, typename Parse>
-int RunBatch(Arguments arguments, const char* verb, Parse parse)
+int RunBatch(Arguments arguments, Parse parse)
 {
     using namespace vek;
     BatchOptions options;
@@ -69,23 +69,15 @@ int RunBatch(Arguments arguments, const char* verb, Parse parse)
     const char* path = arguments[1];
     OpenedBase base = LoadFile(CommandLinePath(file), options.password);
     if (!base)
-        return ReportFailure("open", file);
-    Template* node = base->FindTemplate(path);
-    if (!node || node->IsGroup()) {
-        std::fprintf(stderr, "vek-tool: the base has no template \"%s\"\n", path);
-        return 1;
-    }
-    std::unique_ptr<AnalysisComputation> computation = MakeAnalysisComputation(*node);
-    if (!computation) {
-        std::fprintf(stderr, "vek-tool: templates of the kind \"%s\" cannot be computed yet\n",
-                     TemplateKindName(node->Kind()));
-        return 1;
-    }
+        return ReportFailure(message::kCannotOpen, file);
+    std::unique_ptr<AnalysisComputation> computation = TemplateComputation(*base, path);
+    if (!computation)
+        return kExitFailed;
     computation->SetPeriod(AnalysisPeriod{});
     AnalysisHost host;
     computation->Compute(host);
     if (IsErrorPending())
-        return ReportFailure(verb, file);
+        return ReportUnfinished(path);
 
     Engine engine(*base);
     for (size_t i = 2; i < arguments.size(); ++i) {
@@ -103,28 +95,27 @@ int RunBatch(Arguments arguments, const char* verb, Parse parse)
     }
     ComputationLineSource source(*computation, path);
     if (!engine.Run(source, host))
-        return ReportFailure(verb, file);
+        return ReportUnfinished(path);
     computation.reset();
     if (!SaveBaseToPath(*base, CommandLinePath(options.out), nullptr))
-        return ReportFailure("save", options.out);
-    return 0;
+        return ReportFailure(message::kWriteFailed, options.out);
+    return kExitDone;
 }
 
 }  // namespace
 
 int Aggregate(Arguments arguments)
 {
-    return RunBatch<vek::CardAggregation>(arguments, "aggregate", [](vek::CardAggregation& engine, const char* word) {
+    return RunBatch<vek::CardAggregation>(arguments, [](vek::CardAggregation& engine, const char* word) {
         return engine.ParseOptions(word);
     });
 }
 
 int Transform(Arguments arguments)
 {
-    return RunBatch<vek::CardTransformation>(arguments, "transform",
-                                             [](vek::CardTransformation& engine, const char* word) {
-                                                 return engine.ParseOption(word);
-                                             });
+    return RunBatch<vek::CardTransformation>(arguments, [](vek::CardTransformation& engine, const char* word) {
+        return engine.ParseOption(word);
+    });
 }
 
 }  // namespace vektool

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "foundation/messages/Message.h"
+#include "foundation/messages/TextIds.h"
 #include "foundation/strings/String.h"
 #include "model/expressions/ConditionCompiler.h"
 
@@ -27,22 +28,14 @@ constexpr ExprKind kExprKinds[] = {
     {"subset", ExprSubset},
 };
 
-int ExprUsage(const char* why)
-{
-    std::fprintf(stderr, "vek-tool expr: %s\n", why);
-    return 2;
-}
-
 }  // namespace
 
 int ReportConditionRefused(int32_t code, std::string_view text)
 {
     vek::Message message;
     vek::MakeConditionMessage(message, code, text);
-    vek::String shown;
-    message.Format(shown);
-    std::fprintf(stderr, "vek-tool: message %d: %s\n", int(code), shown.CStr());
-    return 1;
+    PrintMessage(message);
+    return kExitFailed;
 }
 
 int Expr(Arguments arguments)
@@ -53,7 +46,7 @@ int Expr(Arguments arguments)
     for (size_t i = 2; i < arguments.size(); ++i) {
         std::string_view option = arguments[i];
         if (i + 1 >= arguments.size())
-            return ExprUsage("an option without its value");
+            return PrintMessage(kExitUsage, vek::message::kToolOptionNeedsValue, arguments[i]);
         const char* value = arguments[++i];
         if (option == "--base") {
             options.basePath = value;
@@ -61,28 +54,26 @@ int Expr(Arguments arguments)
             char* end = nullptr;
             long number = std::strtol(value, &end, 10);
             if (end == value || *end != 0 || number < 1 || number > 32)
-                return ExprUsage("--dimension takes 1-32");
+                return PrintMessage(kExitUsage, vek::message::kToolDimensionNumber, value);
             options.dimension = int(number);
         } else if (option == "--var") {
             const char* equals = std::strchr(value, '=');
-            if (equals == nullptr || equals == value)
-                return ExprUsage("--var takes NAME=VALUE");
             char* end = nullptr;
-            double number = std::strtod(equals + 1, &end);
-            if (end == equals + 1 || *end != 0)
-                return ExprUsage("--var takes NAME=VALUE with a number");
+            double number = equals != nullptr ? std::strtod(equals + 1, &end) : 0.0;
+            if (equals == nullptr || equals == value || end == equals + 1 || *end != 0)
+                return PrintMessage(kExitUsage, vek::message::kToolVariableValue, value);
             options.variables.emplace_back(std::string(value, equals), number);
         } else if (option == "--test") {
             options.tests.emplace_back(value);
         } else {
-            return ExprUsage("unknown option");
+            return PrintMessage(kExitUsage, vek::message::kToolExprOption, arguments[i - 1]);
         }
     }
     for (const ExprKind& kind : kExprKinds) {
         if (std::strcmp(kind.word, kindWord) == 0)
             return kind.run(options);
     }
-    return ExprUsage("KIND is one of condition, pattern, formula, subset");
+    return PrintMessage(kExitUsage, vek::message::kToolExprKind, kindWord);
 }
 
 }  // namespace vektool

@@ -43,10 +43,8 @@ int ExprFormula(const ExprOptions& options)
     if (refusal != 0) {
         vek::Message message;
         vek::SetFormulaMessage(message, refusal, options.text);
-        vek::String shown;
-        message.Format(shown);
-        std::fprintf(stderr, "vek-tool expr: message %d: %s\n", int(refusal), shown.CStr());
-        return 1;
+        PrintMessage(message);
+        return kExitFailed;
     }
     std::puts(text.CStr());
     PrintValue(formula.Evaluate());

@@ -2,10 +2,13 @@
 #include "ExprCommand.h"
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "foundation/memory/BitSet.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/messages/TextIds.h"
 #include "foundation/strings/String.h"
 #include "model/dimensions/Component.h"
 #include "model/selections/ComponentExpression.h"
@@ -17,23 +20,27 @@ namespace vektool {
 // dimension), the code for every other component.
 int ExprSubset(const ExprOptions& options)
 {
-    if (options.basePath == nullptr) {
-        std::fprintf(stderr, "vek-tool expr: subset needs --base FILE\n");
-        return 2;
-    }
+    if (options.basePath == nullptr)
+        return PrintMessage(kExitUsage, vek::message::kToolSubsetNeedsBase);
     OpenedBase base = LoadFile(CommandLinePath(options.basePath));
     if (!base)
-        return ReportFailure("reading", options.basePath);
+        return ReportFailure(vek::message::kCannotOpen, options.basePath);
     int32_t d = options.dimension - 1;
     vek::ComponentExpression expression;
+    std::vector<vek::Message> told;
+    bool compiled = false;
     {
-        vek::MessageCatcher catcher;
-        if (!expression.Compile(*base, d, options.text)) {
-            int32_t code = catcher.Code() != 0 ? catcher.Code() : vek::GetPendingError().message.code;
-            std::fprintf(stderr, "vek-tool: message %d: %s\n", int(code), catcher.Text());
-            vek::ClearError();
-            return 1;
-        }
+        HeldMessages holder;
+        compiled = expression.Compile(*base, d, options.text);
+        told = std::move(holder.held);
+    }
+    if (!compiled) {
+        // The refusal is the last message the compiler told.
+        if (told.empty())
+            return ReportUnfinished(options.text.c_str());
+        PrintMessage(told.back());
+        vek::ClearError();
+        return kExitFailed;
     }
     vek::String text;
     expression.FormatText(*base, d, text, " ");

@@ -7,6 +7,7 @@
 #include "files/sie/SieExport.h"
 #include "files/sie/SieSummary.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/messages/TextIds.h"
 #include "model/base/BaseProtection.h"
 #include "model/selections/SelectionTexts.h"
 #include "model/selections/SubsetList.h"
@@ -39,7 +40,7 @@ struct Rewrite {
 };
 
 // Opens the input of a rewrite; 0 when its base is open, else the exit status to return.
-int OpenRewrite(Arguments arguments, const char* failure, Rewrite& rewrite)
+int OpenRewrite(Arguments arguments, Rewrite& rewrite)
 {
     // The options in either order.
     rewrite.password = TakePassword(arguments);
@@ -53,12 +54,10 @@ int OpenRewrite(Arguments arguments, const char* failure, Rewrite& rewrite)
     rewrite.kind = InputKind(rewrite.file);
     rewrite.base = LoadFile(CommandLinePath(rewrite.file), rewrite.password);
     if (!rewrite.base)
-        return ReportFailure(failure, rewrite.file);
-    if (rewrite.selection != nullptr && rewrite.base->Subsets().FindByName(rewrite.selection) == nullptr) {
-        std::fprintf(stderr, "vek-tool: %s has no subset \"%s\"\n", rewrite.file, rewrite.selection);
-        return 1;
-    }
-    return 0;
+        return ReportFailure(vek::message::kCannotOpen, rewrite.file);
+    if (rewrite.selection != nullptr && rewrite.base->Subsets().FindByName(rewrite.selection) == nullptr)
+        return PrintMessage(kExitFailed, vek::message::kNoSuchObject, rewrite.selection);
+    return kExitDone;
 }
 
 // Save settings of the base in `format` that write only the cards, groups and lines the subset
@@ -77,7 +76,7 @@ void SelectSubset(vek::Base& base, const char* subset, int32_t format, vek::Save
 int ImportSummary(Arguments arguments)
 {
     int status = 0;
-    OpenedBase base = OpenOnlyBase(arguments, "import", status);
+    OpenedBase base = OpenOnlyBase(arguments, status);
     if (!base)
         return status;
     PrintImportSummary(*base);
@@ -104,7 +103,7 @@ void PrintImportSummary(const vek::Base& base)
 int ExportSie(Arguments arguments)
 {
     Rewrite rewrite;
-    if (int status = OpenRewrite(arguments, "import", rewrite); status != 0)
+    if (int status = OpenRewrite(arguments, rewrite); status != 0)
         return status;
     vek::FilePath output = CommandLinePath(rewrite.out);
     vek::SaveSettings settings;
@@ -112,14 +111,14 @@ int ExportSie(Arguments arguments)
         SelectSubset(*rewrite.base, rewrite.selection, vek::kSaveFormatSie, settings);
     if (!vek::MayWriteOverInput(CommandLinePath(rewrite.file), rewrite.kind, output, vek::kSaveFormatSie) ||
         !vek::SaveSieFile(*rewrite.base, output, rewrite.selection != nullptr ? &settings : nullptr))
-        return ReportFailure("export", rewrite.out);
-    return 0;
+        return ReportFailure(vek::message::kWriteFailed, rewrite.out);
+    return kExitDone;
 }
 
 int Summary(Arguments arguments)
 {
     int status = 0;
-    OpenedBase base = OpenOnlyBase(arguments, "open", status);
+    OpenedBase base = OpenOnlyBase(arguments, status);
     if (!base)
         return status;
     for (int32_t d = 0; d < int32_t(vek::kDimensionCount); ++d) {
@@ -156,7 +155,7 @@ int Summary(Arguments arguments)
 int Templates(Arguments arguments)
 {
     int status = 0;
-    OpenedBase base = OpenOnlyBase(arguments, "open", status);
+    OpenedBase base = OpenOnlyBase(arguments, status);
     if (!base)
         return status;
     vek::String path;
@@ -174,12 +173,12 @@ int Templates(Arguments arguments)
 int SaveCopy(Arguments arguments)
 {
     Rewrite rewrite;
-    if (int status = OpenRewrite(arguments, "open", rewrite); status != 0)
+    if (int status = OpenRewrite(arguments, rewrite); status != 0)
         return status;
     vek::Base& base = *rewrite.base;
     // The password given is the saved base's: it keys a container and goes into its protection.
     if (rewrite.password != nullptr && !base.Protection().SetPassword(rewrite.password))
-        return ReportFailure("save", rewrite.out);
+        return ReportFailure(vek::message::kWriteFailed, rewrite.out);
     vek::FilePath output = CommandLinePath(rewrite.out);
     int32_t format = vek::SaveFormatForPath(base, output);
     vek::SaveSettings settings;
@@ -189,8 +188,8 @@ int SaveCopy(Arguments arguments)
     }
     if (!vek::MayWriteOverInput(CommandLinePath(rewrite.file), rewrite.kind, output, format) ||
         !vek::SaveBaseToPath(base, output, rewrite.selection != nullptr ? &settings : nullptr))
-        return ReportFailure("save", rewrite.out);
-    return 0;
+        return ReportFailure(vek::message::kWriteFailed, rewrite.out);
+    return kExitDone;
 }
 
 }  // namespace vektool

@@ -3,6 +3,7 @@
 
 #include "files/basefiles/BaseFiles.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/messages/TextIds.h"
 #include "foundation/streams/TextStreams.h"
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
@@ -23,37 +24,39 @@ int RunScript(Arguments arguments)
         return ReportUsage();
     const char* file = arguments[0];
     const char* script = arguments[1];
-    OpenedBase base = LoadFile(CommandLinePath(file), password);
+    // The base is opened as vek opens it: its own "##Commands" run before the script.
+    OpenedBase base = LoadFile(CommandLinePath(file), password, FileCommands::Run);
     if (!base)
-        return ReportFailure("open", file);
+        return ReportFailure(vek::message::kCannotOpen, file);
 
     // The script's lines in UTF-8 whatever its encoding, joined by CR as a macro's text is.
     vek::FileTextReader reader;
     vek::FilePath scriptPath = CommandLinePath(script);
     if (!reader.Open(scriptPath.CStr()))
-        return ReportFailure("read", script);
+        return ReportFailure(vek::message::kCannotOpen, script);
     std::string text;
     while (reader.ReadLine()) {
         text.append(reader.LineStart(), size_t(reader.LineLength()));
         text += '\r';
     }
     if (vek::IsErrorPending())
-        return ReportFailure("read", script);
+        return ReportFailure(vek::message::kReadFailed, script);
     reader.Close();
 
     vek::String name;
     scriptPath.GetFileName(name);
-    base->RunCommandSource(text, name.CStr());
+    const bool succeeded = base->RunCommandSource(text, name.CStr()) && !vek::FileCommandsFailed(*base);
     // A soft close: a persistent verbose error file stays with the base; any other ends here.
     base->CloseErrorFile(vek::ErrorFileClose::Soft);
     if (vek::IsErrorPending()) {
         // The run stopped on an error (reported as it happened); the base is not saved.
         vek::ReportPendingError();
-        return 1;
+        return kExitFailed;
     }
     if (out != nullptr && !vek::SaveBaseToPath(*base, CommandLinePath(out), nullptr))
-        return ReportFailure("save", out);
-    return 0;
+        return ReportFailure(vek::message::kWriteFailed, out);
+    // A command that failed and let the others run was told as it happened; the run still failed.
+    return succeeded ? kExitDone : kExitFailed;
 }
 
 }  // namespace vektool

@@ -54,23 +54,22 @@ bool MarkLines(vek::Base& base, vek::SubsetOperand& operand, vek::BitSet& lines)
 int Subsets(Arguments arguments)
 {
     int status = 0;
-    OpenedBase base = OpenOnlyBase(arguments, "open", status);
+    OpenedBase base = OpenOnlyBase(arguments, status);
     if (!base)
         return status;
-    const char* file = arguments[0];
     vek::SubsetList& subsets = base->Subsets();
     for (int32_t s = 0; s < subsets.Count(); ++s) {
         vek::Subset& subset = *subsets.GetAt(s);
         std::printf("subset\t%s\n", subset.GetName() != nullptr ? subset.GetName() : "");
         vek::BitSet lines;
         if (!MarkLines(*base, subset, lines))
-            return ReportFailure("evaluate", file);
+            return ReportUnfinished(subset.GetName());
         PrintLineSetFigures(*base, lines);
         for (int32_t i = 0; i < subset.SelectionCount(); ++i) {
             vek::SubsetSelection& selection = *subset.SelectionAt(i);
             std::printf("selection\t%s\n", selection.GetName() != nullptr ? selection.GetName() : "");
             if (!MarkLines(*base, selection, lines))
-                return ReportFailure("evaluate", file);
+                return ReportUnfinished(selection.GetName());
             PrintLineSetFigures(*base, lines);
         }
     }

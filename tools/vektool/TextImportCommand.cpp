@@ -13,16 +13,6 @@
 
 namespace vektool {
 
-namespace {
-
-int TextImportUsage()
-{
-    std::fprintf(stderr, "usage: vek-tool import-text-summary DATA --into FILE --setup NAME [--save OUT]\n");
-    return 2;
-}
-
-}  // namespace
-
 int TextImportSummary(Arguments arguments)
 {
     const char* data = arguments[0];
@@ -39,25 +29,25 @@ int TextImportSummary(Arguments arguments)
         else if (std::strcmp(option, "--save") == 0 && out == nullptr)
             out = value;
         else
-            return TextImportUsage();
+            return ReportUsage();
     }
     if (into == nullptr || setupName == nullptr || arguments.size() % 2 == 0)
-        return TextImportUsage();
+        return ReportUsage();
     OpenedBase base = LoadFile(CommandLinePath(into));
     if (!base)
-        return ReportFailure("open", into);
+        return ReportFailure(vek::message::kCannotOpen, into);
     const vek::ImportSetup* setup = vek::BaseFileRecord::Of(*base).ImportSetups().Find(setupName);
     if (setup == nullptr) {
         vek::SetErrorCode(vek::message::kImportSetupUnknown);
         vek::GetPendingError().message.AddText(setupName);
-        return ReportFailure("import", data);
+        return ReportFailure(vek::message::kReadFailed, data);
     }
     if (!vek::ImportTextFileWithUndo(*base, CommandLinePath(data), *setup))
-        return ReportFailure("import", data);
+        return ReportFailure(vek::message::kReadFailed, data);
     PrintImportSummary(*base);
     if (out != nullptr && !vek::SaveBaseToPath(*base, CommandLinePath(out), nullptr))
-        return ReportFailure("save", out);
-    return 0;
+        return ReportFailure(vek::message::kWriteFailed, out);
+    return kExitDone;
 }
 
 }  // namespace vektool

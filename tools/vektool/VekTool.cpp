@@ -19,10 +19,12 @@
 //                                  and the sum of every line's value in that column, with the column's
 //                                  decimals (all of them for a full-precision column) and a ".".
 //   vek-tool run FILE SCRIPT [--save OUT]
-//                                  opens a base file and runs the command text SCRIPT against it as a
-//                                  macro runs (messages on stderr, or in the error file the script
-//                                  names); with --save the base is then saved to OUT, in the form
-//                                  OUT's extension names. A run stopped by an error saves nothing.
+//                                  opens a base file as vek opens it (its "##Commands" run) and runs
+//                                  the command text SCRIPT against it as a macro runs (messages on
+//                                  stderr, or in the error file the script names); with --save the
+//                                  base is then saved to OUT, in the form OUT's extension names. A
+//                                  run stopped by an error saves nothing; a command that failed
+//                                  gives exit status 1.
 //   vek-tool save FILE OUT         opens a base file and saves it to OUT, in the form OUT's extension
 //                                  names ("vkx" a text base, "vek" a block container). With
 //                                  "--selection NAME" only what the base's subset NAME admits is saved.
@@ -62,6 +64,10 @@
 // Every command that opens a file opens block containers, packed and bullet-format bases too; a
 // trailing "--password TEXT" answers the password question of a file that has one (nobody is asked
 // otherwise, and such a file is not opened). For save it is also the password of the saved base.
+// Only run acts on what a base file says to do: every other command reads the base without running
+// its "##Commands" or start-up macros (they stay in what save writes).
+//
+// Every message vek-tool writes itself is numbered and in the user's language: "vek-tool: 605: ...".
 //
 // Every command takes "--threads N" (anywhere after the command word): the threads that share out
 // the work (default: the "Threads" preference, else one per processor); the results are the same on
@@ -69,8 +75,8 @@
 //
 // "vek-tool --help" prints the usage, then what each command does with an example, on stdout.
 //
-// Exit status: 0 done, 1 the file could not be read or written (the message on stderr), 2 usage (the
-// usage on stderr).
+// Exit status: 0 done, 1 the file could not be read or written or a command failed (the message on
+// stderr), 2 usage (the message and the usage on stderr).
 #include "VekToolCommands.h"
 
 #include "foundation/messages/AlertMessageHandler.h"
@@ -83,6 +89,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -139,14 +146,13 @@ constexpr Command kCommands[] = {
 
 void PrintUsage(std::FILE* out)
 {
-    const char* lead = "usage:";
+    std::vector<std::string_view> synopses;
     for (const Command& command : kCommands) {
-        if (command.usage == nullptr)
-            continue;
-        std::fprintf(out, "%s vek-tool %s\n", lead, command.usage);
-        lead = "      ";
+        if (command.usage != nullptr)
+            synopses.emplace_back(command.usage);
     }
-    std::fprintf(out, "%s vek-tool --help\n", lead);
+    synopses.emplace_back("--help");
+    std::fputs(vek::FormatUsage("vek-tool", synopses).c_str(), out);
 }
 
 // The usage, then what every command does with a run of it.
@@ -193,12 +199,20 @@ int main(int argc, char** argv)
     }
     if (argc >= 2) {
         int count = argc - 2;
+        bool known = false;
         for (const Command& command : kCommands) {
-            if (std::strcmp(argv[1], command.word) == 0 && count >= command.minArguments &&
-                count <= command.maxArguments)
+            if (std::strcmp(argv[1], command.word) != 0)
+                continue;
+            known = true;
+            if (count >= command.minArguments && count <= command.maxArguments)
                 return command.run(vektool::Arguments(argv + 2, size_t(count)));
         }
+        // What is wrong comes first, then what would be right.
+        if (known)
+            (void)vektool::ReportUsage();
+        else
+            (void)vektool::PrintMessage(vektool::kExitUsage, vek::message::kToolUnknownCommand, argv[1]);
     }
     PrintUsage(stderr);
-    return 2;
+    return vektool::kExitUsage;
 }

@@ -1,10 +1,13 @@
 // What every vek-tool command shares: command-line paths, opening a base, reporting a failure, printing sums.
 #include "VekToolCommon.h"
 
+#include "analysis/AnalysisComputation.h"
 #include "files/format/BaseFileType.h"
 #include "files/basefiles/BaseFiles.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/messages/TextIds.h"
+#include "model/templates/Template.h"
 #include "foundation/numbers/NumberFormat.h"
 #include "foundation/strings/String.h"
 
@@ -19,18 +22,49 @@ namespace vektool {
 
 using vek::FilePath;
 
-int ReportFailure(const char* what, const char* path)
+void PrintMessage(const vek::Message& message)
+{
+    vek::String line;
+    message.FormatNumbered(line);
+    std::fprintf(stderr, "vek-tool: %s\n", line.CStr());
+}
+
+int PrintMessage(int status, int32_t code, const char* argument)
+{
+    vek::Message message;
+    message.code = code;
+    if (argument != nullptr)
+        message.AddText(argument);
+    PrintMessage(message);
+    return status;
+}
+
+namespace {
+
+int ReportPendingOr(const vek::Message& fallback)
 {
     vek::PendingError& error = vek::GetPendingError();
-    if (error.flag != 0 && error.message.code > 0) {
-        vek::String text;
-        error.message.Format(text);
-        std::fprintf(stderr, "vek-tool: %s\n", text.CStr());
-    } else {
-        std::fprintf(stderr, "vek-tool: %s failed: %s\n", what, path);
-    }
+    PrintMessage(error.flag != 0 && error.message.code > 0 ? error.message : fallback);
     vek::ClearError();
-    return 1;
+    return kExitFailed;
+}
+
+}  // namespace
+
+int ReportFailure(int32_t fallback, const char* path)
+{
+    vek::Message message;
+    message.code = fallback;
+    message.AddFileName(path);
+    return ReportPendingOr(message);
+}
+
+int ReportUnfinished(const char* name)
+{
+    vek::Message message;
+    message.code = vek::message::kToolWorkStopped;
+    message.AddText(name);
+    return ReportPendingOr(message);
 }
 
 FilePath CommandLinePath(const char* text) { return FilePath::FromCommandLine(text); }
@@ -41,29 +75,24 @@ void BaseCloser::operator()(vek::Base* base) const
     (void)vek::CloseBaseAtExit(base, vek::CloseMode::WindowsOnly);
 }
 
-namespace {
+HeldMessages::~HeldMessages() = default;
 
-// Holds back what an open tells, so that a failed open is told once, as vek-tool's own failure.
-class HeldMessages : public vek::MessageHandler {
-public:
-    int32_t ShowMessage(const vek::Message& message) override
-    {
-        held.push_back(message);
-        return message.answer;
-    }
+int32_t HeldMessages::ShowMessage(const vek::Message& message)
+{
+    held.push_back(message);
+    return message.answer;
+}
 
-    std::vector<vek::Message> held;
-};
-
-}  // namespace
-
-OpenedBase LoadFile(const FilePath& path, const char* password)
+OpenedBase LoadFile(const FilePath& path, const char* password, FileCommands commands)
 {
     std::vector<vek::Message> told;
     OpenedBase base;
     {
         HeldMessages holder;
-        base.reset(vek::OpenBaseFile(path, password, vek::kReadSkipOpenDirect));
+        int32_t flags = vek::kReadSkipOpenDirect;
+        if (commands == FileCommands::Keep)
+            flags |= vek::kReadSkipCommands;
+        base.reset(vek::OpenBaseFile(path, password, flags));
         told = std::move(holder.held);
     }
     auto failure = told.end();
@@ -82,7 +111,7 @@ OpenedBase LoadFile(const FilePath& path, const char* password)
     return base;
 }
 
-OpenedBase OpenOnlyBase(Arguments& arguments, const char* verb, int& status)
+OpenedBase OpenOnlyBase(Arguments& arguments, int& status)
 {
     const char* password = TakePassword(arguments);
     if (arguments.size() != 1) {
@@ -92,14 +121,26 @@ OpenedBase OpenOnlyBase(Arguments& arguments, const char* verb, int& status)
     const char* file = arguments[0];
     OpenedBase base = LoadFile(CommandLinePath(file), password);
     if (!base)
-        status = ReportFailure(verb, file);
+        status = ReportFailure(vek::message::kCannotOpen, file);
     return base;
 }
 
 int ReportUsage()
 {
-    std::fputs("vek-tool: unexpected arguments (see the usage without any)\n", stderr);
-    return 2;
+    return PrintMessage(kExitUsage, vek::message::kToolArgumentsUnfit);
+}
+
+std::unique_ptr<vek::AnalysisComputation> TemplateComputation(vek::Base& base, const char* path)
+{
+    vek::Template* node = base.FindTemplate(path);
+    if (node == nullptr || node->IsGroup()) {
+        (void)PrintMessage(kExitFailed, vek::message::kNoSuchObject, path);
+        return nullptr;
+    }
+    std::unique_ptr<vek::AnalysisComputation> computation = vek::MakeAnalysisComputation(*node);
+    if (!computation)
+        (void)PrintMessage(kExitFailed, vek::message::kXmlTemplateResultUnavailable, path);
+    return computation;
 }
 
 const char* TakeOption(Arguments& arguments, const char* name)

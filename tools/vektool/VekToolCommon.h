@@ -1,21 +1,51 @@
 // What every vek-tool command shares: command-line paths, opening a base, reporting a failure, printing sums.
 #pragma once
 
+#include "foundation/messages/Message.h"
 #include "model/base/Base.h"
 #include "platform/FilePath.h"
 
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
+
+namespace vek {
+class AnalysisComputation;
+}  // namespace vek
 
 namespace vektool {
 
 // The arguments after the command word.
 using Arguments = std::span<char* const>;
 
-// The pending error's text on stderr (a generic line naming `what` and `path` when none is pending);
-// returns exit status 1.
-int ReportFailure(const char* what, const char* path);
+// Exit statuses: done, a file could not be read or written (or a command failed), bad usage.
+constexpr int kExitDone = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+// Every message vek-tool writes itself goes to stderr as a line of "vek-tool: ", the message's number,
+// ": " and its text in the user's language, as vek's numbered messages read. The messages a base tells
+// while it is read or its commands run come through the message handlers ("605: ...").
+void PrintMessage(const vek::Message& message);
+// The message of `code` with its one argument (may be null), printed; returns `status`.
+int PrintMessage(int status, int32_t code, const char* argument = nullptr);
+
+// The pending error's message on stderr (message `fallback` naming the file of `path` when no numbered
+// one is pending: 605 could not be opened, 606 read, 607 written); returns kExitFailed.
+int ReportFailure(int32_t fallback, const char* path);
+// The same for work on a template or a subset that stopped (7461 naming it when nothing is pending).
+int ReportUnfinished(const char* name);
+
+// Holds back the messages told while it lives, in order, so that a command tells them as its own.
+class HeldMessages : public vek::MessageHandler {
+public:
+    HeldMessages() = default;
+    ~HeldMessages() override;
+    int32_t ShowMessage(const vek::Message& message) override;
+
+    std::vector<vek::Message> held;
+};
 
 // A path given on the command line is taken against the current folder, as a shell user means it.
 vek::FilePath CommandLinePath(const char* text);
@@ -26,16 +56,26 @@ struct BaseCloser {
 };
 using OpenedBase = std::unique_ptr<vek::Base, BaseCloser>;
 
-// A new base holding the file, whose kind detection tells (an SIE file is imported, a base file read).
-// The password (may be null) answers the question of a file that has one.
-OpenedBase LoadFile(const vek::FilePath& path, const char* password = nullptr);
+// Whether a base opened by a command acts on its "##Commands": only `run` lets them run, as vek does;
+// every other command reads the base and leaves the world as it was (the commands stay in the base
+// and in what it saves).
+enum class FileCommands { Keep, Run };
 
-// Arguments that fit no form of the command: a line on stderr; returns exit status 2.
+// A new base holding the file, whose kind detection tells (an SIE file is imported, a base file read).
+// The password (may be null) answers the question of a file that has one. Start-up macros never run.
+OpenedBase LoadFile(const vek::FilePath& path, const char* password = nullptr,
+                    FileCommands commands = FileCommands::Keep);
+
+// Arguments that fit no form of the command: message 7453 on stderr; returns kExitUsage.
 int ReportUsage();
 
 // The one base that a command of the form "COMMAND FILE [--password TEXT]" names. Null, with the exit
-// status in `status`, after the usage or the failure (reported with `verb`) is printed.
-OpenedBase OpenOnlyBase(Arguments& arguments, const char* verb, int& status);
+// status in `status`, after the usage or the failure (605 when none is pending) is printed.
+OpenedBase OpenOnlyBase(Arguments& arguments, int& status);
+
+// The computation of the base's template of that path name: null, with 3824 (no such template) or
+// 3890 (a kind that cannot be computed) printed, when there is none.
+std::unique_ptr<vek::AnalysisComputation> TemplateComputation(vek::Base& base, const char* path);
 
 // Takes a trailing option (its name, e.g. "--selection", and a text) off the arguments: the text, or
 // null when they end otherwise.

@@ -2,6 +2,7 @@
 #include "VekToolCommands.h"
 
 #include "files/xmlinterface/XmlInterface.h"
+#include "foundation/messages/TextIds.h"
 
 namespace vektool {
 
@@ -14,12 +15,12 @@ int XmlRequest(Arguments arguments)
     if (arguments.size() == 3) {
         base = LoadFile(CommandLinePath(arguments[0]), password);
         if (!base)
-            return ReportFailure("open", arguments[0]);
+            return ReportFailure(vek::message::kCannotOpen, arguments[0]);
         arguments = arguments.subspan(1);
     }
     if (!vek::WriteXmlInterfaceOutputFile(base.get(), CommandLinePath(arguments[0]), CommandLinePath(arguments[1])))
-        return ReportFailure("write", arguments[1]);
-    return 0;
+        return ReportFailure(vek::message::kWriteFailed, arguments[1]);
+    return kExitDone;
 }
 
 }  // namespace vektool

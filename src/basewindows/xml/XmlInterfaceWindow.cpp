@@ -187,16 +187,14 @@ XmlRunResult XmlInterfaceWindow::Execute()
 {
     force = false;
     retry = false;
+    failureMessages.clear();
     inputDate = inputFile.GetModificationTime();
     FileTextReader reader;
     if (inputFile.IsEmpty() || !reader.Open(inputFile.CStr())) {
         ShowFailure(message::kXmlRequestUnreadable, inputFile);
         return XmlRunResult::requestUnreadable;
     }
-    String requestName;
-    inputFile.GetFileName(requestName);
-    bool written = !outputFile.IsEmpty() &&
-                   WriteXmlInterfaceOutputFile(GetBase(), reader, requestName.CStr(), outputFile);
+    bool written = !outputFile.IsEmpty() && WriteXmlInterfaceOutputFile(GetBase(), reader, inputFile, outputFile);
     reader.Close();
     if (!written) {
         // The old answer file is as it was: scanning it would report its errors, or none, as if
@@ -252,12 +250,14 @@ void XmlInterfaceWindow::ShowFailure(int32_t fallback, const FilePath& file)
     String text;
     message.Format(text);
     std::string result = text.CStr();
+    failureMessages.assign(1, message);
     // The reason the file system gave, when it gave one.
     if (IsErrorPending() && GetPendingError().message.code > 0) {
         String reason;
         GetPendingError().message.Format(reason);
         result += '\r';
         result += reason.CStr();
+        failureMessages.push_back(GetPendingError().message);
     }
     ClearError();
     retry = true;

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "docwindows/DocumentWindow.h"
+#include "foundation/messages/Message.h"
 #include "platform/FilePath.h"
 
 namespace vek {
@@ -69,6 +71,9 @@ public:
     XmlRunResult Execute();
 
     const std::string& ResultText() const { return resultText; }
+    // After a run that could not read the request or write the answer: the messages the result
+    // shows, numbered, for a command line (the failure of the run, then its reason when known).
+    const std::vector<Message>& FailureMessages() const { return failureMessages; }
     int32_t ResultColour() const { return resultColour; }
     bool ExecuteWhenModified() const { return executeWhenModified; }
     bool ForceFlag() const { return force; }
@@ -94,6 +99,7 @@ private:
     double inputDate = 0;
     double outputDate = 0;
     std::string resultText;
+    std::vector<Message> failureMessages;
     int32_t resultColour = kColourBlack;
     XmlFilePane* inputPane = nullptr;
     XmlFilePane* outputPane = nullptr;

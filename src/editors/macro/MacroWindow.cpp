@@ -98,7 +98,7 @@ void MacroWindow::RunCommands()
 {
     const std::string text = CommandsText();
     if (!text.empty())
-        base.RunCommandSource(text, Title().c_str());
+        (void)base.RunCommandSource(text, Title().c_str());  // what failed was told as it happened
 }
 
 CommandTarget* MacroWindow::ControlCommand(Control& control)

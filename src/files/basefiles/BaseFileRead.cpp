@@ -454,7 +454,8 @@ bool ReadBaseFileOnce(Base& base, const FilePath& path, const char* password, in
         if (record.openDirect) {
             // The start-up macros; flagged subsets and auto-open templates follow once those exist.
             base.LogOperation("open-direct commands", nullptr, kLogExecuting);
-            base.RunStartupMacros();
+            if (!base.RunStartupMacros())
+                record.commandsFailed = true;
             // What stopped a macro is its own failure, not the load's: it is told, and the base stays.
             if (IsErrorPending())
                 ReportPendingError();
@@ -473,10 +474,15 @@ bool ReadBaseFileOnce(Base& base, const FilePath& path, const char* password, in
 bool ReadBaseFile(Base& base, const FilePath& path, const char* password, int32_t flags)
 {
     // The "##Commands" sections this read adds are the ones it runs (an import skips them).
-    const KeptSections& kept = BaseFileRecord::Of(base).Kept();
+    BaseFileRecord& record = BaseFileRecord::Of(base);
+    const KeptSections& kept = record.Kept();
     size_t keptBefore = kept.Sections().size();
+    if ((flags & kReadImport) == 0)
+        record.commandsFailed = false;
     bool read = ReadBaseFileOnce(base, path, password, flags);
-    if (!read || (flags & kReadImport) != 0)
+    // Only a base opened to run as the program runs it acts on what its file says to do; one opened
+    // to be looked at or converted keeps its commands for the next save.
+    if (!read || (flags & (kReadImport | kReadSkipCommands)) != 0)
         return read;
     std::string commands;
     for (size_t i = keptBefore; i < kept.Sections().size(); ++i) {
@@ -494,7 +500,9 @@ bool ReadBaseFile(Base& base, const FilePath& path, const char* password, int32_
         base.LogOperation("commands section", nullptr, kLogExecuting);
         {
             const FileCommandsScope cameWithFile;
-            base.RunCommandSource(commands, "commands section");
+            // Named as the file names the section, in every language.
+            if (!base.RunCommandSource(commands, "##Commands"))
+                record.commandsFailed = true;
         }
         // An error that stopped the commands is told; the base that was read stays open.
         if (IsErrorPending())
@@ -502,6 +510,12 @@ bool ReadBaseFile(Base& base, const FilePath& path, const char* password, int32_
         base.LogOperation("commands section", nullptr, kLogCompleted);
     }
     return read;
+}
+
+bool FileCommandsFailed(const Base& base)
+{
+    const BaseFileRecord* record = BaseFileRecord::Find(base);
+    return record != nullptr && record->commandsFailed;
 }
 
 }  // namespace vek

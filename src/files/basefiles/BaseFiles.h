@@ -38,6 +38,10 @@ constexpr int32_t kOpenSecondCopy = 32;      // read the file again even while a
 // What was read by then stays in the base: OpenBaseFile drops the new base, ImportBaseFile rolls the
 // base back.
 [[nodiscard]] bool ReadBaseFile(Base& base, const FilePath& path, const char* password, int32_t flags);
+// A command that came with the file the base was last opened from failed: one of its "##Commands"
+// (which kReadSkipCommands keeps from running) or of its start-up macros. The failure was told as it
+// happened.
+bool FileCommandsFailed(const Base& base);
 
 // The sectioned text from the reader's next line to "##End" (Base::ReadSections), with the
 // base's file record giving the state of the read; `file` names the file in messages and

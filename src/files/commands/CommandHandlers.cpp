@@ -606,7 +606,8 @@ void CommandInterpreter::Execute(CommandWords& words)
         Refuse(name);
         return;
     }
-    macro->Run();
+    // What fails inside is told there, and counts as this command's failure.
+    (void)macro->Run();
 }
 
 void CommandInterpreter::Password(CommandWords& words)

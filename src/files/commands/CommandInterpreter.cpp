@@ -11,6 +11,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "files/commands/CommandOptions.h"
 #include "files/format/BaseFileRecord.h"
@@ -147,6 +149,49 @@ void CommandInterpreter::ReadOptions(CommandWords& words, std::span<const Comman
     ReadCommandOptions(words, options, plain, [this](const std::string& word) { Refuse(word); });
 }
 
+namespace {
+
+// Notes, while one command runs, whether it told a failure: every numbered message but the notice of
+// `message` and a question that a user was there to answer. It shows nothing itself.
+class CommandFailureWatch final : public MessageHandler {
+public:
+    void NoteMessage(const Message& message) override
+    {
+        const bool question = message.numberCount > 0 && message.kind != kMessageKindErrorAlert;
+        if (message.code > 0 && message.code != message::kCommandMessage && (!question || QueryUnattended() != 0))
+            failed = true;
+        MessageHandler::NoteMessage(message);
+    }
+
+    bool failed = false;
+};
+
+// The error pending after a command is its failure unless it is a stop that a user chose.
+bool PendingErrorIsFailure()
+{
+    return IsErrorPending() && (GetPendingError().message.code > 0 || QueryUnattended() != 0);
+}
+
+// Line numbers as runs: "3-5, 8".
+std::string LineRuns(const std::vector<int64_t>& lines)
+{
+    std::string text;
+    for (size_t i = 0; i < lines.size();) {
+        size_t last = i;
+        while (last + 1 < lines.size() && lines[last + 1] == lines[last] + 1)
+            ++last;
+        if (!text.empty())
+            text += ", ";
+        text += std::to_string(lines[i]);
+        if (last > i)
+            text += "-" + std::to_string(lines[last]);
+        i = last + 1;
+    }
+    return text;
+}
+
+}  // namespace
+
 void CommandInterpreter::Run()
 {
     reader.SetTokenizerFlags(kCommandTokenFlags);
@@ -164,33 +209,76 @@ void CommandInterpreter::Run()
             number.AssignInt64(kMaxCommandLineBytes);
             message.AddText(number.CStr());
             base.ShowErrorAlert(message);
+            ++failedCommands;
             continue;
         }
         if (!reader.NextToken())
             continue;  // a blank line or a comment
         commandWord.assign(reader.Token(), size_t(reader.TokenLength()));
+        const int64_t line = reader.LineCount();
         LogFileHandler* log = base.LogHandler();
         int32_t logLevel = log != nullptr ? log->Indent() : 0;
-        if (log != nullptr) {
-            // A password never goes into a log: the line of the password command is logged
-            // without it, and so is the value of a "-pw" option.
-            std::string entry = "command: ";
-            if (CommandOptionIs(commandWord, "password"))
-                entry += commandWord;
-            else
-                entry += CommandLineWithoutPasswords(std::string_view(reader.LineStart(), size_t(reader.LineLength())));
-            log->WriteEntry(entry.c_str(), kLogIndentAfter);
+        if (log != nullptr)
+            log->WriteEntry(("command: " + ShownLine()).c_str(), kLogIndentAfter);
+        bool failed = false;
+        {
+            CommandFailureWatch watch;
+            // Each command is one operation: memory that runs short in it ends that command (600).
+            CatchOutOfMemory(false, [this] {
+                RunLine();
+                return true;
+            });
+            failed = watch.failed || PendingErrorIsFailure();
         }
-        // Each command is one operation: memory that runs short in it ends that command (600).
-        CatchOutOfMemory(false, [this] {
-            RunLine();
-            return true;
-        });
         // The command leaves the log at the level where it found it, whatever the reads and runs
         // inside it left behind.
         if (log != nullptr && base.LogHandler() == log)
             log->AdjustIndent(logLevel - log->Indent());
+        if (!failed)
+            continue;
+        ++failedCommands;
+        if (IsErrorPending()) {
+            // A stop that the user chose after the failure was told needs no further word.
+            if (PendingErrorIsFailure())
+                TellCommandsNotRun(line, ShownLine());
+            return;
+        }
     }
+}
+
+std::string CommandInterpreter::ShownLine() const
+{
+    // A password never goes into a log or a message: the line of the password command is shown
+    // without it, and so is the value of a "-pw" option.
+    if (CommandOptionIs(commandWord, "password"))
+        return commandWord;
+    return CommandLineWithoutPasswords(std::string_view(reader.LineStart(), size_t(reader.LineLength())));
+}
+
+void CommandInterpreter::TellCommandsNotRun(int64_t line, const std::string& shown)
+{
+    // What stopped the run comes first, as it would have come at the end of the run.
+    ReportPendingError();
+    std::vector<int64_t> notRun;
+    while (reader.ReadLine()) {
+        if (IsSectionMarker(reader.LineStart(), reader.LineLength())) {
+            reader.RestartLine();
+            break;
+        }
+        if (reader.NextToken())
+            notRun.push_back(reader.LineCount());
+    }
+    if (!notRun.empty()) {
+        Message message;
+        message.code = message::kCommandsNotRun;
+        message.AddText(std::to_string(line).c_str());
+        message.AddText(RunningCommandSource());
+        message.AddText(shown.c_str());
+        message.AddText(LineRuns(notRun).c_str());
+        (void)ReportMessage(message);
+    }
+    // Told, and still a stop: a macro that executed this one stops as well.
+    SetCancelledError();
 }
 
 void CommandInterpreter::RunLine()
@@ -487,7 +575,13 @@ namespace {
 
 class InterpreterRunner final : public CommandTextRunner {
 public:
-    void Run(Base& base, std::string_view text) override { RunCommandText(base, text); }
+    bool Run(Base& base, std::string_view text) override
+    {
+        TextReader reader(text.data(), int64_t(text.size()));
+        CommandInterpreter interpreter(base, reader);
+        interpreter.Run();
+        return interpreter.FailedCommands() == 0;
+    }
 };
 
 }  // namespace

@@ -70,6 +70,13 @@ bool CommandOptionIs(const std::string& word, std::string_view name);
 // run stops there and leaves that line to be read again. The run ends early when an error is pending
 // (the cancel flag) or after `quit`. It owns nothing; the base and the reader outlive it.
 //
+// Failures: a command failed when it told a numbered message (other than the notice of `message`,
+// and other than a question that a user was there to answer), or when it left an error pending that
+// nobody chose (a numbered error, or a stop while nobody attends). The run goes on after a failure
+// that leaves nothing pending. One that stops it is told first, then message 3886 names the line that
+// failed and the lines of the commands left unrun; a cancellation stays pending, so that the texts
+// that started this one stop as well.
+//
 // Safety: the text is untrusted. Paths are taken relative to the base's folder and checked as every
 // path is; a line longer than kMaxCommandLineBytes is refused (3882); closing the base and quitting
 // are only queued (PostDeferredTask), so the base outlives the run; `quit` also ends the run.
@@ -80,6 +87,8 @@ public:
     CommandInterpreter& operator=(const CommandInterpreter&) = delete;
 
     void Run();
+    // The commands of the run that failed (see above).
+    int32_t FailedCommands() const { return failedCommands; }
 
     // The object a word names among the kinds of the mask, tried in the order base, subset, then
     // template or group; message 3824 with the word and kind 0 when none.
@@ -100,6 +109,11 @@ private:
 
     void RunLine();
     CommandWords ReadWords();
+    // The current line as a log or a message shows it: without the password of `password` or "-pw".
+    std::string ShownLine() const;
+    // The run stopped on the failure of the command on `line`: what stopped it, then 3886 naming the
+    // lines of the commands after it (read up to the next section, which is left to be read).
+    void TellCommandsNotRun(int64_t line, const std::string& shown);
     void Refuse(const std::string& word) { ReportError(kWordRefused, word); }
     // The command's remaining words against its option table (ReadCommandOptions), refused through
     // Refuse.
@@ -166,6 +180,7 @@ private:
     TextReader& reader;
     std::string commandWord;
     bool quitRequested = false;
+    int32_t failedCommands = 0;
 };
 
 // The path names something that is neither a regular file nor a folder: a pipe, a device or a socket,

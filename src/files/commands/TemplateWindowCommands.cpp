@@ -167,7 +167,7 @@ void CommandInterpreter::ExportNode(Template& node, ExportRequest& request)
         return;
     // An export is text for people and other programs: written over a base (this one included) it
     // would destroy the base.
-    if ((!base.Path().IsEmpty() && path.IsSameFile(base.Path())) || HoldsBase(path)) {
+    if (WritesOverBase(path, {&base.Path()})) {
         ReportError(message::kExportOverBase, target);
         return;
     }

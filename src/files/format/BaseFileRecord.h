@@ -77,6 +77,9 @@ public:
     // The open-direct steps run after the load: cleared by the read flag kReadSkipOpenDirect and by
     // a "##Commands" section, which takes their place.
     bool openDirect = true;
+    // A command that came with the file last opened failed: one of its "##Commands" or of the
+    // start-up macros it ran (the failure was told as it happened).
+    bool commandsFailed = false;
     // The modification time of the base's file when it was last read or written (0: not known).
     double fileTime = 0.0;
     // XML input files being read into the base, each imported by the one before.

@@ -256,6 +256,15 @@ bool HoldsBase(const FilePath& path)
     return false;
 }
 
+bool WritesOverBase(const FilePath& target, std::initializer_list<const FilePath*> reading)
+{
+    for (const FilePath* source : reading) {
+        if (source != nullptr && !source->IsEmpty() && target.IsSameFile(*source))
+            return true;
+    }
+    return HoldsBase(target);
+}
+
 bool IsReadableBaseFile(const FilePath& path)
 {
     BaseFileState state;

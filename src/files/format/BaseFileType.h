@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace vek {
 
@@ -29,6 +30,7 @@ enum BaseFileKind : int32_t {
 
 // Flags of a read (BaseFileState::flags).
 constexpr int32_t kReadImport = 1;          // into an open base
+constexpr int32_t kReadSkipCommands = 2;    // the file's "##Commands" are kept, not run
 constexpr int32_t kReadSkipOpenDirect = 4;  // no open-direct steps afterwards
 constexpr int32_t kReadStartLog = 8;        // start a log file for the base when it has none
 
@@ -59,6 +61,10 @@ void DetectBaseFileTypeInBytes(BaseFileState& state, const char* bytes, int64_t 
 // other text, and XML only under the base input root. A file that is not there, or not a regular
 // file, holds none (and is not opened).
 bool HoldsBase(const FilePath& path);
+// A file written for people and other programs (an export, an XML answer) would go over a base: the
+// target holds one (HoldsBase), or is one of the files being read (a base's own file, a request
+// file; null and empty paths are passed over), links seen through. Such a write is refused (8151).
+bool WritesOverBase(const FilePath& target, std::initializer_list<const FilePath*> reading);
 // True when the detected kind is neither 0 nor 13.
 bool IsReadableBaseFile(const FilePath& path);
 

@@ -75,11 +75,12 @@ void WriteXmlInterfaceOutput(Base* base, TextWriter& writer, TextReader& request
 
 // The answer to a request file, written as a new UTF-8 file (LF line ends) that replaces the output
 // file only when it was written whole. A request file that cannot be read is answered with its
-// message as an error line. False, with the reason pending, when the output could not be written.
+// message as an error line. False, with the reason pending, when the output could not be written; an
+// output that is the base's file, the request file or another base is refused so (8151), untouched.
 [[nodiscard]] bool WriteXmlInterfaceOutputFile(Base* base, const FilePath& requests, const FilePath& output);
 // The same with the request file already open (the XML interface window opens it first, so that a
 // request file it cannot read leaves the old answer in place).
-[[nodiscard]] bool WriteXmlInterfaceOutputFile(Base* base, TextReader& requests, const char* requestName,
+[[nodiscard]] bool WriteXmlInterfaceOutputFile(Base* base, TextReader& requests, const FilePath& requestFile,
                                                const FilePath& output);
 
 }  // namespace vek

@@ -2,6 +2,7 @@
 #include "files/xmlinterface/XmlInterface.h"
 
 #include "files/ProgramVersion.h"
+#include "files/format/BaseFileType.h"
 #include "files/xmlinterface/XmlErrorReports.h"
 #include "files/xmlinterface/XmlInterfaceSupport.h"
 #include "foundation/memory/BitSet.h"
@@ -376,25 +377,32 @@ void WriteXmlInterfaceOutput(Base* base, TextWriter& writer, TextReader& request
     writer.EndRow();
 }
 
-bool WriteXmlInterfaceOutputFile(Base* base, TextReader& requests, const char* requestName, const FilePath& output)
+bool WriteXmlInterfaceOutputFile(Base* base, TextReader& requests, const FilePath& requestFile, const FilePath& output)
 {
+    // An answer is another program's text: written over the base, the request or any other base, it
+    // would destroy what it answers for.
+    if (WritesOverBase(output, {base != nullptr ? &base->Path() : nullptr, &requestFile})) {
+        SetErrorCode(message::kExportOverBase);
+        GetPendingError().message.AddFileName(output.CStr());
+        return false;
+    }
+    String requestName;
+    requestFile.GetFileName(requestName);
     FileTextWriter writer;
     writer.SetLineEnd("\n");
     if (!writer.Open(output.CStr()))
         return false;
-    WriteXmlInterfaceOutput(base, writer, requests, requestName);
+    WriteXmlInterfaceOutput(base, writer, requests, requestName.CStr());
     return writer.Close();
 }
 
 bool WriteXmlInterfaceOutputFile(Base* base, const FilePath& requests, const FilePath& output)
 {
-    String requestName;
-    requests.GetFileName(requestName);
     // A request file that cannot be opened leaves its message pending and gives no requests: the
     // answer then holds that message.
     FileTextReader reader;
     (void)reader.Open(requests.CStr());
-    bool written = WriteXmlInterfaceOutputFile(base, reader, requestName.CStr(), output);
+    bool written = WriteXmlInterfaceOutputFile(base, reader, requests, output);
     reader.Close();
     return written;
 }

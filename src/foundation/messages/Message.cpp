@@ -90,6 +90,18 @@ void Message::Format(String& text) const
     }
 }
 
+void Message::FormatNumbered(String& text) const
+{
+    Format(text);
+    text.ReplaceAllCodePoint('\r', '\n');
+    if (code <= 0)
+        return;
+    String number;
+    number.AssignInt(code);
+    number.AppendCStr(": ");
+    text.Insert(0, number);
+}
+
 // --- The handler stack ------------------------------------------------------------------------------
 
 MessageHandler::MessageHandler() : next(topHandler) { topHandler = this; }

@@ -12,6 +12,9 @@ class Window;
 
 // The reserved code of a cancellation, never shown; every other code is a text number (TextIds.h).
 constexpr int32_t kMessageCancelled = -1;
+// Message::kind of the error alert of a base's operation (Base::ShowErrorAlert): a failure, although
+// it offers buttons as a question does.
+constexpr int32_t kMessageKindErrorAlert = 1;
 
 // Every failure, warning and question of the program: a numbered text (read through LoadText) with up
 // to four text arguments, which replace the placeholders "@0" .. "@3", and up to four button texts
@@ -52,6 +55,9 @@ struct Message {
     // argument's digit (argument 0 replaces "@0"). Placeholders without an argument stay, and so does
     // whatever an argument's own text holds. A code without a text gives the empty text.
     void Format(String& text) const;
+    // As Format, for a line on a terminal or in a log: the number and ": " first (the number is what
+    // a user quotes when asking why; none for a code that is not positive), line breaks as LF.
+    void FormatNumbered(String& text) const;
 };
 
 // The handlers a message can reach form a process-wide stack, newest on top. A handler that does not

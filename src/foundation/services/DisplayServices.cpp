@@ -17,15 +17,12 @@ public:
     void Beep() override {}
     void FlushFrontWindow() override {}
     void BringApplicationToFront() override {}
-    int32_t PresentAlert(const Message& message, const String& text) override
+    // The text is formatted again, with the number first, as the windows show it.
+    int32_t PresentAlert(const Message& message, const String&) override
     {
-        // The number goes first, as the windows show it: it is what a user quotes when asking why.
-        // Line breaks inside messages are carriage returns; a terminal wants line feeds.
-        if (message.code > 0)
-            std::fprintf(stderr, "%d: ", int(message.code));
-        for (const char* p = text.CStr(); *p; ++p)
-            std::fputc(*p == '\r' ? '\n' : *p, stderr);
-        std::fputc('\n', stderr);
+        String line;
+        message.FormatNumbered(line);
+        std::fprintf(stderr, "%s\n", line.CStr());
         std::fflush(stderr);
         return message.answer;
     }

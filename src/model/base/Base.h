@@ -590,10 +590,11 @@ public:
     // --- Running command texts (CommandSource.cpp) ---------------------------------------------------
     // Runs a command text for this base with the registered interpreter (CommandTextRunner); while it
     // runs, `name` is the program-wide RunningCommandSource. A text nested deeper than
-    // kMaxCommandNesting is refused with message 3883.
-    void RunCommandSource(std::string_view text, const char* name);
-    // Runs, in name order, every macro flagged "S"; stops when an error is pending.
-    void RunStartupMacros();
+    // kMaxCommandNesting is refused with message 3883. False when refused or when a command failed.
+    [[nodiscard]] bool RunCommandSource(std::string_view text, const char* name);
+    // Runs, in name order, every macro flagged "S"; stops when an error is pending. False when one of
+    // them failed.
+    [[nodiscard]] bool RunStartupMacros();
 
     // --- Base-file layer (kept for the files library) ---------------------------------------------
     BaseFileData* FileData() const { return fileData.get(); }

@@ -11,9 +11,6 @@ namespace vek {
 
 namespace {
 
-// Kind of a message shown as an alert of a base operation.
-constexpr int32_t kMessageKindAlert = 1;
-
 const char* VerbOfCode(int32_t code)
 {
     // Verbs by the low 8 bits of the code.
@@ -87,7 +84,7 @@ int32_t Base::ShowErrorAlert(Message& message)
     message.AddNumber(text::kCancel);
     message.AddNumber(text::kStopAll);
     message.AddNumber(text::kErrorsToFile);
-    message.kind = kMessageKindAlert;
+    message.kind = kMessageKindErrorAlert;
     if (logHandler)
         alertsPending = true;
     int32_t answer = ReportMessage(message);

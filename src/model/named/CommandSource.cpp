@@ -18,7 +18,7 @@ namespace {
 // Without the files layer nothing runs a command text.
 class HeadlessCommandTextRunner final : public CommandTextRunner {
 public:
-    void Run(Base&, std::string_view) override {}
+    bool Run(Base&, std::string_view) override { return true; }
 };
 
 // The source of the command text that runs and how many run inside each other. Program-wide by
@@ -59,14 +59,14 @@ int32_t CommandNesting()
     return commandNesting;
 }
 
-void Base::RunCommandSource(std::string_view text, const char* name)
+bool Base::RunCommandSource(std::string_view text, const char* name)
 {
     if (commandNesting >= kMaxCommandNesting) {
         Message message;
         message.code = message::kCommandsNestedTooDeep;
         message.AddText(name);
         ReportMessage(message);
-        return;
+        return false;
     }
     // The text runs from a copy: a command may replace or delete the object that holds it (an
     // import that reads a macro again, deleteMacro).
@@ -76,12 +76,13 @@ void Base::RunCommandSource(std::string_view text, const char* name)
     const char* previous = runningSource;
     runningSource = sourceName.c_str();
     ++commandNesting;
-    Service<CommandTextRunner>::Get().Run(*this, copy);
+    const bool succeeded = Service<CommandTextRunner>::Get().Run(*this, copy);
     --commandNesting;
     runningSource = previous;
+    return succeeded;
 }
 
-void Base::RunStartupMacros()
+bool Base::RunStartupMacros()
 {
     Macros().Sort();
     // Names first: a start-up macro may delete or add macros while it runs.
@@ -91,17 +92,19 @@ void Base::RunStartupMacros()
             names.emplace_back(macro->GetName());
     }
     const FileCommandsScope cameWithFile;
+    bool succeeded = true;
     for (const std::string& name : names) {
         if (IsErrorPending())
             break;
         if (Macro* macro = Macros().Find(name.c_str()); macro != nullptr && macro->FlagS())
-            macro->Run();
+            succeeded = macro->Run() && succeeded;
     }
+    return succeeded;
 }
 
 // --- Macro::Run ----------------------------------------------------------------------------------------
 
-void Macro::Run()
+bool Macro::Run()
 {
     if (running) {
         // A macro never starts itself again, directly or through other macros.
@@ -110,22 +113,23 @@ void Macro::Run()
         message.kind = 2;
         message.AddHeapText(name.Get());
         ReportMessage(message);
-        return;
+        return false;
     }
     ConstHeapText text = commands.Get();
     if (text == nullptr || *text == '\0')
-        return;
+        return true;
     Base* base = list.GetBase();
     if (base == nullptr)
-        return;
+        return true;
     std::string macroName = name.Get() != nullptr ? name.Get() : "";
     base->LogOperation("macro", macroName.c_str(), kLogMacroStarted);
     running = true;
     // The macro outlives its run: deleteMacro passes over a running macro, an import's rollback
     // deletes only macros it added, and closing the base waits until the run has ended.
-    base->RunCommandSource(text, macroName.c_str());
+    const bool succeeded = base->RunCommandSource(text, macroName.c_str());
     running = false;
     base->LogOperation("macro", macroName.c_str(), kLogMacroEnded);
+    return succeeded;
 }
 
 }  // namespace vek

@@ -16,8 +16,9 @@ class Base;
 class CommandTextRunner {
 public:
     virtual ~CommandTextRunner();
-    // Runs every line of the text for the base; failures are reported as messages.
-    virtual void Run(Base& base, std::string_view text) = 0;
+    // Runs every line of the text for the base; failures are reported as messages. False when a
+    // command failed.
+    [[nodiscard]] virtual bool Run(Base& base, std::string_view text) = 0;
 };
 
 template <>

@@ -65,10 +65,11 @@ private:
 // Records what the interpreter was asked to run.
 class RecordingRunner final : public CommandTextRunner {
 public:
-    void Run(Base&, std::string_view text) override
+    bool Run(Base&, std::string_view text) override
     {
         texts.emplace_back(text);
         sources.emplace_back(RunningCommandSource() != nullptr ? RunningCommandSource() : "");
+        return true;
     }
     std::vector<std::string> texts;
     std::vector<std::string> sources;

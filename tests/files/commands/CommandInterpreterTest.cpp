@@ -9,6 +9,7 @@
 
 #include "files/BaseFileTestSupport.h"
 #include "files/basefiles/BaseFiles.h"
+#include "files/format/BaseFileType.h"
 #include "files/commands/CommandInterpreter.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/services/DisplayServices.h"
@@ -424,6 +425,71 @@ TEST_F(CommandInterpreterTest, MacrosNeverStartThemselvesAgain)
     EXPECT_FALSE(ping->IsRunning());
 }
 
+// A failed command is counted; one that stops the text is followed by 3886, which names the failed
+// line and the lines of the commands not run (a macro's and, after it, the text's that executed it),
+// and the stop stays pending for the texts outside. A stop that a user chose is not told again.
+// Regression: the commands after a failed save were skipped in silence.
+TEST_F(CommandInterpreterTest, FailedCommandsAreCountedAndWhatTheyLeftUndoneIsNamed)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        bool succeeded;
+        std::vector<int32_t> codes;
+        std::vector<std::string> notRun;  // the texts of the 3886 messages
+        std::vector<const char*> present;
+        std::vector<const char*> absent;
+        bool stopped;
+    };
+    const Case cases[] = {
+        {"every command succeeds", "newComponent Accounts 40 Forty", true, {}, {}, {"40"}, {}, false},
+        {"a refused word lets the text go on", "launch rockets\rnewComponent Accounts 40 Forty", false, {3819}, {},
+         {"40"}, {}, false},
+        {"a failed save ends the text", "save nowhere/copy.vkx\r// a comment\rnewComponent Accounts 40 Forty\r\r"
+         "newComponent Accounts 41 FortyOne", false, {603, 3886},
+         {"Line 1 of “Script”, “save nowhere/copy.vkx”, failed, so the commands on the lines after it were not "
+          "run: 3, 5."}, {}, {"40", "41"}, true},
+        {"the last command fails", "newComponent Accounts 40 Forty\rsave nowhere/copy.vkx", false, {603}, {}, {"40"},
+         {}, true},
+        {"a macro that fails stops the text that executed it",
+         "execute Failing\rnewComponent Accounts 42 FortyTwo", false, {603, 3886, 3886},
+         {"Line 1 of “Failing”, “save nowhere/copy.vkx”, failed, so the commands on the lines after it were not "
+          "run: 2.",
+          "Line 1 of “Script”, “execute Failing”, failed, so the commands on the lines after it were not run: 2."},
+         {}, {"41", "42"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<Base> base = OpenSmallBase();
+        base->Macros().Create("Failing")->SetCommands("save nowhere/copy.vkx\rnewComponent Accounts 41 FortyOne");
+        messages.codes.clear();
+        messages.texts.clear();
+        EXPECT_EQ(base->RunCommandSource(c.text, "Script"), c.succeeded);
+        EXPECT_EQ(messages.codes, c.codes);
+        std::vector<std::string> notRun;
+        for (size_t i = 0; i < messages.codes.size(); ++i) {
+            if (messages.codes[i] == 3886)
+                notRun.push_back(messages.texts[i]);
+        }
+        EXPECT_EQ(notRun, c.notRun);
+        for (const char* code : c.present)
+            EXPECT_NE(Find(*base, code), nullptr) << code;
+        for (const char* code : c.absent)
+            EXPECT_EQ(Find(*base, code), nullptr) << code;
+        // What stopped the text was told: only the stop is left for the texts outside.
+        EXPECT_EQ(IsErrorPending() ? GetPendingError().message.code : 0, c.stopped ? kMessageCancelled : 0);
+        ClearError();
+    }
+
+    // A user who answers an error with "stop" has chosen: the text ends without a further word.
+    std::unique_ptr<Base> base = OpenSmallBase();
+    test::AnsweringHandler stop(1);
+    EXPECT_FALSE(base->RunCommandSource("launch rockets\rnewComponent Accounts 40 Forty", "Script"));
+    EXPECT_EQ(stop.codes, std::vector<int32_t>{3819});
+    EXPECT_EQ(Find(*base, "40"), nullptr);
+    ClearError();
+}
+
 TEST_F(CommandInterpreterTest, DeleteMacroTakesGroupsAndSparesTheRunningMacro)
 {
     std::unique_ptr<Base> base = OpenSmallBase();
@@ -534,15 +600,26 @@ TEST_F(CommandInterpreterTest, ABaseRunsItsCommandsAndStartupMacrosWhenOpened)
     std::unique_ptr<Base> withCommands = OpenSmallBase({"##Commands", "newComponent Accounts 70 Seventy", ""});
     EXPECT_NE(Find(*withCommands, "70"), nullptr);
     EXPECT_TRUE(withCommands->IsModified());  // what the commands changed is not lost on closing
+    EXPECT_FALSE(FileCommandsFailed(*withCommands));
 
-    // An error that stops the commands is told, and the base stays open without it pending.
+    // An error that stops the commands is told with the command it left unrun, and the base stays
+    // open without it pending; the failure is kept for the program's exit status.
     messages.codes.clear();
     std::string path = folder.Write("stops.vkx", SmallBaseText({"##Commands", "save no-such-folder/x.vkx", "newComponent Accounts 72 Never", ""}));
     Base* stopped = OpenBaseFile(FilePath(path), nullptr, 0);
     ASSERT_NE(stopped, nullptr);
-    EXPECT_EQ(messages.codes, std::vector<int32_t>{603});
+    EXPECT_EQ(messages.codes, (std::vector<int32_t>{603, 3886}));
     EXPECT_FALSE(IsErrorPending());
     EXPECT_EQ(Find(*stopped, "72"), nullptr);
+    EXPECT_TRUE(FileCommandsFailed(*stopped));
+
+    // Opened to be looked at (vek-tool), a base keeps its commands without running them.
+    std::string keptPath = folder.Write("kept.vkx", SmallBaseText({"##Commands", "newComponent Accounts 73 Kept", ""}));
+    Base* kept = OpenBaseFile(FilePath(keptPath), nullptr, kReadSkipCommands);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(Find(*kept, "73"), nullptr);
+    EXPECT_FALSE(kept->IsModified());
+    EXPECT_TRUE(CloseBase(kept, CloseMode::WindowsOnly));
     EXPECT_TRUE(CloseBase(stopped, CloseMode::WindowsOnly));
 
     std::unique_ptr<Base> withMacro =
@@ -570,7 +647,9 @@ TEST_F(CommandInterpreterTest, TheFixtureScriptGivesTheExpectedBase)
     std::string script = ScratchFolder::ReadFileBytes(fixtures + "script.txt");
     Base base{FilePath(folder.Path("shop.vkx")), 0};
     ASSERT_TRUE(LoadOwnFile(base, nullptr, 0));
-    base.RunCommandSource(script, "script.txt");
+    // Its words that are refused on purpose (a host code taken, a subset that is not there) count as
+    // failed commands; they do not end the script.
+    EXPECT_FALSE(base.RunCommandSource(script, "script.txt"));
     base.CloseErrorFile(ErrorFileClose::Hard);
     EXPECT_FALSE(IsErrorPending());
     EXPECT_EQ(folder.Read("result.vkx"), ScratchFolder::ReadFileBytes(fixtures + "expected.vkx"));
