@@ -7,8 +7,6 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <string_view>
-#include <unordered_set>
 
 #include "foundation/memory/BitSet.h"
 #include "foundation/memory/LargeTable.h"
@@ -320,12 +318,10 @@ void LevelTree::RestoreExpansion()
                (level < definition.levelCount && level < previousDefinition.levelCount &&
                 definition.dimension[size_t(level)] == previousDefinition.dimension[size_t(level)]);
     };
-    if (separator == '|') {
-        ExpandNamedRows(text, unchanged);
-        return;
-    }
-    // Rows opened during the walk show their children to it.
-    // The root is walked too: a text of the separator alone ("\\": nothing collapsed) opens every row.
+    // Only the visible rows are walked: rows opened during the walk show their children to it, and a
+    // row under a collapsed one is never reached and stays collapsed, whatever the text names. A "|"
+    // list leaves the root as the rule above set it (it need not name it); a "\" list walks the root
+    // too, so that the separator alone (nothing collapsed) opens every row.
     std::array<uint32_t, kMaxLevels> components{};
     std::vector<int32_t> pending(1, 0);
     std::string needle;
@@ -336,7 +332,7 @@ void LevelTree::RestoreExpansion()
             continue;
         LevelRow& r = rows[size_t(row)];
         pending.push_back(r.nextSibling);
-        if (r.firstChild >= 0 && unchanged(r.level)) {
+        if (r.firstChild >= 0 && unchanged(r.level) && !(row == 0 && separator == '|')) {
             for (int32_t l = 0; l <= r.level; ++l)
                 components[size_t(l)] = ComponentAtLevel(row, l);
             needle.assign(1, separator);
@@ -350,35 +346,6 @@ void LevelTree::RestoreExpansion()
         }
         if (r.expanded)
             pending.push_back(r.firstChild);
-    }
-}
-
-template <typename Unchanged>
-void LevelTree::ExpandNamedRows(const std::string& text, const Unchanged& unchanged)
-{
-    // The keys between two separators ("|a|b|" names a and b; "||" names the empty key).
-    std::unordered_set<std::string_view> named;
-    for (size_t at = 0, next; (next = text.find('|', at + 1)) != std::string::npos; at = next)
-        named.insert(std::string_view(text).substr(at + 1, next - at - 1));
-    std::array<uint32_t, kMaxLevels> components{};
-    std::string key;
-    for (size_t row = 0; row < rows.size(); ++row) {
-        LevelRow& r = rows[row];
-        if (r.firstChild < 0 || !unchanged(r.level))
-            continue;
-        for (int32_t l = 0; l <= r.level; ++l)
-            components[size_t(l)] = ComponentAtLevel(int32_t(row), l);
-        key.clear();
-        AppendRowKey(key, int32_t(row), components.data());
-        r.expanded = named.contains(key) ? 1 : 0;
-    }
-    // A row named deep in the tree opens every row above it: hidden under a collapsed row it would
-    // not show, and a collapsed row above it would show its total set where its children show theirs.
-    for (size_t row = rows.size(); row-- > 0;) {
-        if (!rows[row].expanded)
-            continue;
-        for (int32_t p = rows[row].parent; p >= 0 && !rows[size_t(p)].expanded; p = rows[size_t(p)].parent)
-            rows[size_t(p)].expanded = 1;
     }
 }
 

@@ -197,10 +197,6 @@ private:
     void PruneRows(LargeTable<uint8_t>& marks, LevelTreeClient& client);
     void SortChain(int32_t& firstLink, LevelTreeClient& client, const LevelTreeSort& sort);
     void RestoreExpansion();
-    // RestoreExpansion of a "|" list: the rows it names (whose level did not change), and every row
-    // above them, are expanded; the others not.
-    template <typename Unchanged>
-    void ExpandNamedRows(const std::string& text, const Unchanged& unchanged);
     void AppendRowKey(std::string& out, int32_t row, const uint32_t* components) const;
 
     Base& base;

@@ -100,6 +100,9 @@ void ApplyDrillPath(SelectionTexts& texts, String& title, const LevelDefinition&
             String name;
             base.DimensionPluralName(d, name);
             title.Append(name);
+            // The root alone (an expanded top row's own lines): the lines without a component of d.
+            if (entry.back() == '!')
+                AddDimensionCondition(texts, d, "\\");
         } else {
             String condition;
             condition.AssignCStr(found->code);

@@ -21,7 +21,8 @@ void AddDimensionCondition(SelectionTexts& texts, int32_t d, std::string_view te
 // remaining level's dimension whole. Each entry is looked up in pre-order below the deepest component
 // that holds everything the dimension's current text admits. The work ends at the first entry that
 // matches nothing, or at an entry beyond the level count; what was added until then stays. A dimension
-// root narrows nothing. The title gets the row's texts (component text, else code; a root's dimension
+// root narrows nothing, unless marked "!": then it takes the lines without a component of its
+// dimension. The title gets the row's texts (component text, else code; a root's dimension
 // name) joined by " / ".
 void ApplyDrillPath(SelectionTexts& texts, String& title, const LevelDefinition& levels, std::string_view path);
 

@@ -295,27 +295,44 @@ bool TableTemplatePart::ReadTextExport(std::string_view key, int32_t& choice)
     return true;
 }
 
-void TableTemplatePart::ReadColumnsElement(TextReader& reader, std::span<TableColumn> columns) const
+void TableTemplatePart::ReadColumnsElement(TextReader& reader, std::span<TableColumn> columns, Base& base) const
 {
     String name;
     String value;
     while (reader.NextAttribute(name, value)) {
-        int32_t column = layout.columnFromXmlName(name.View());
-        int32_t on = ParseOnOff(value.View());
-        if (column >= 0 && on >= 0)
-            columns[size_t(column)].shown = on;
+        const int32_t column = layout.columnFromXmlName(name.View());
+        if (column < 0) {
+            ReportUnknownXmlWord(base, name.CStr());
+            continue;
+        }
+        bool shown = columns[size_t(column)].shown != 0;
+        if (ReadOnOffAttribute(base, name.CStr(), value.CStr(), shown))
+            columns[size_t(column)].shown = shown ? 1 : 0;
     }
 }
 
-void TableTemplatePart::ReadValuesElement(TextReader& reader, std::span<TableColumn> columns) const
+void TableTemplatePart::ReadValuesElement(TextReader& reader, std::span<TableColumn> columns, Base& base) const
 {
     String name;
     String value;
     while (reader.NextAttribute(name, value)) {
-        if (!CStrEqualNoCase(name.View(), "decimals"))
+        if (!CStrEqualNoCase(name.View(), "decimals")) {
+            ReportUnknownXmlWord(base, name.CStr());
             continue;
-        for (int32_t i = 0; i < value.Length() && i < kMaxValueCount; ++i)
-            ParseDigitFtmCodeLetter(columns[size_t(layout.firstValue + i)].decimals, value.CStr()[i]);
+        }
+        // One letter of "0123456FTM" per value field: the letters of the table are taken, and a value
+        // with another letter or more letters than fields is reported.
+        bool bad = value.Length() > kMaxValueCount;
+        for (int32_t i = 0; i < value.Length() && i < kMaxValueCount; ++i) {
+            int32_t decimals = -1;
+            ParseDigitFtmCodeLetter(decimals, value.CStr()[i]);
+            if (decimals < 0)
+                bad = true;
+            else
+                columns[size_t(layout.firstValue + i)].decimals = decimals;
+        }
+        if (bad)
+            ReportBadXmlValue(base, value.CStr(), name.CStr());
     }
 }
 
@@ -386,15 +403,6 @@ void ReadSortKeyFields(TextReader& reader, TableSortKey& key)
 int32_t NumberAfterXmlPrefix(std::string_view name, std::string_view prefix)
 {
     return CStrNumberAfterPrefixNoCase(name, prefix, 2);
-}
-
-int32_t ParseOnOff(std::string_view value)
-{
-    if (CStrEqualNoCase(value, "on"))
-        return 1;
-    if (CStrEqualNoCase(value, "off"))
-        return 0;
-    return -1;
 }
 
 }  // namespace vek

@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "files/xmlinterface/XmlErrorReports.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/streams/TextReader.h"
 #include "foundation/strings/String.h"
@@ -123,7 +124,7 @@ public:
 
     // The template element's contents up to "</template>": "selection", "columns" and "values" here;
     // `other(reader)` takes the elements of the template's own (false when it does not know one, which
-    // is then skipped). Stops at the cancel flag.
+    // is then skipped and reported as 3900). Stops at the cancel flag.
     template <typename Other>
     void ReadXml(TextReader& reader, SelectionTexts& selection, std::span<TableColumn> columns, Other&& other) const;
 
@@ -132,8 +133,10 @@ private:
     enum class SortModeWord : int32_t { Date = 0, Item = 1, Text = 2, Value = 3 };
     SortModeWord SortModeWordOf(int32_t column) const;
 
-    void ReadColumnsElement(TextReader& reader, std::span<TableColumn> columns) const;
-    void ReadValuesElement(TextReader& reader, std::span<TableColumn> columns) const;
+    // Unknown attribute names are reported as 3901 and values that mean nothing as 3902 (while the
+    // base reports XML errors); what is known is taken all the same.
+    void ReadColumnsElement(TextReader& reader, std::span<TableColumn> columns, Base& base) const;
+    void ReadValuesElement(TextReader& reader, std::span<TableColumn> columns, Base& base) const;
 
     TableColumnLayout layout;
 };
@@ -162,8 +165,6 @@ void ReadLetterField(TextReader& reader, int32_t limit, Take&& take);
 // The number after an XML name's prefix ("dim", "value"), compared without regard to case: 0 for the
 // prefix alone, -1 when the name is not the prefix followed by digits.
 [[nodiscard]] int32_t NumberAfterXmlPrefix(std::string_view name, std::string_view prefix);
-// "on" 1, "off" 0, anything else -1.
-[[nodiscard]] int32_t ParseOnOff(std::string_view value);
 
 template <typename Take>
 void ReadLetterField(TextReader& reader, int32_t limit, Take&& take)
@@ -180,6 +181,7 @@ template <typename Other>
 void TableTemplatePart::ReadXml(TextReader& reader, SelectionTexts& selection, std::span<TableColumn> columns,
                                 Other&& other) const
 {
+    Base& base = selection.GetBase();
     while (!IsErrorPending() && reader.NextMarkupToken()) {
         if (reader.Token()[0] != '<')
             continue;
@@ -188,11 +190,11 @@ void TableTemplatePart::ReadXml(TextReader& reader, SelectionTexts& selection, s
         if (reader.IsTag("selection"))
             selection.ReadXml(reader);
         else if (reader.IsTag("columns"))
-            ReadColumnsElement(reader, columns);
+            ReadColumnsElement(reader, columns, base);
         else if (reader.IsTag("values"))
-            ReadValuesElement(reader, columns);
-        else if (!other(reader) && !reader.IsEmptyOrEndTag())
-            reader.SkipElement();
+            ReadValuesElement(reader, columns, base);
+        else if (!other(reader) && reader.TokenLength() > 1 && reader.Token()[1] != '/')
+            SkipUnknownXmlElement(base, reader);  // an element, empty or not; no end tag
     }
 }
 

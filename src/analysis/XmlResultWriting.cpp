@@ -13,6 +13,11 @@
 
 namespace vek {
 
+XmlResultForms::XmlResultForms(const ExportOptions& options)
+    : separators(options.decimalSeparator, options.thousandsSeparator, true, ExportReaders::Programs)
+{
+}
+
 void WriteXmlResultRoot(TextWriter& writer, const char* root, const ExportOptions& options, std::string_view title)
 {
     writer.PutText("<");

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/messages/ExportSeparators.h"
+
 namespace vek {
 
 class Base;
@@ -12,6 +14,17 @@ class Template;
 class TextWriter;
 struct ExportOptions;
 struct LevelRow;
+
+// The forms of numbers and dates in force while a result is written, whichever road writes it (an
+// export, the XML interface): programs read it, so "." without grouping and ISO dates whatever the
+// display shows, but a separator the template's export options set explicitly. Put back at the end.
+class XmlResultForms {
+public:
+    explicit XmlResultForms(const ExportOptions& options);
+
+private:
+    ScopedExportSeparators separators;
+};
 
 // "<root", the attribute "title" when the options ask for the window title and there is one, ">" and
 // the line end.

@@ -4,7 +4,6 @@
 #include "foundation/streams/TextWriter.h"
 #include "foundation/strings/Base64.h"
 #include "model/base/Base.h"
-#include "model/selections/Subset.h"
 #include "model/selections/SubsetList.h"
 
 namespace vek {
@@ -23,12 +22,12 @@ const BitSet* AnalysisWebPages::LineFilter(Base& base)
 {
     if (userFilter.empty() && !queryNarrows)
         return nullptr;
-    userLines = BitSet(base.CardRecords().linePool.ElementCount());
-    userLines.SetAll(userFilter.empty() ? 1 : 0);
-    if (!userFilter.empty()) {
-        Subset* subset = base.Subsets().FindByName(userFilter);
-        if (subset == nullptr || !subset->MarkOperandLines(userLines))
-            userLines.SetAll(0);
+    // Made anew for every run, so that nothing of a set made before passes.
+    if (userFilter.empty()) {
+        userLines = BitSet(base.CardRecords().linePool.ElementCount());
+        userLines.SetAll(1);
+    } else {
+        (void)base.Subsets().MarkLinesOf(userFilter, userLines);
     }
     // The query only narrows; when its set cannot be copied nothing is admitted.
     if (queryNarrows) {

@@ -298,6 +298,17 @@ public:
         alert.RunModal();
         return alert.Answer();
     }
+    void ShowTimedMessage(const char* text, const char* title, int32_t seconds) override
+    {
+        Application* application = Application::Get();
+        if (!application) {
+            Headless().ShowTimedMessage(text, title, seconds);
+            return;
+        }
+        application->Activate();
+        // Only a display counts down: elsewhere the count would hold up a run that nobody watches.
+        RunTimedNotice(text, title, HasDisplay() ? seconds : 0);
+    }
 
 private:
     static DisplayServices& Headless() { return Service<DisplayServices>::Headless(); }

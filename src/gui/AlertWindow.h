@@ -82,8 +82,8 @@ void RunTimedNotice(const char* text, const char* title, int32_t seconds);
 std::string ShortenedCommandTitle(const std::string& command);
 
 // The display services of the GUI library: alerts become AlertWindows run modally (their text also
-// goes to stderr when no display is there to show them); without an application, the headless
-// services answer.
+// goes to stderr when no display is there to show them), timed messages TimedNoticeWindows (counting
+// down only on a display); without an application, the headless services answer.
 void RegisterAlertDisplayServices();
 
 }  // namespace vek

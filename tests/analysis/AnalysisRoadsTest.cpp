@@ -10,7 +10,9 @@
 #include "analysis/AnalysisComputation.h"
 #include "analysis/AnalysisHost.h"
 #include "analysis/AnalysisKinds.h"
+#include "files/BaseFileTestSupport.h"
 #include "files/basefiles/BaseFiles.h"
+#include "foundation/messages/ExportSeparators.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/numbers/NumberFormat.h"
 #include "foundation/streams/TextWriter.h"
@@ -79,6 +81,9 @@ TEST(AnalysisRoadsTest, AnalyzeAndTheXmlAnswerGiveTheSameFigures)
     for (Template* node = base->Templates().Root().NextInTree(); node->Parent() != nullptr; node = node->NextInTree()) {
         if (node->IsGroup())
             continue;
+        // The kinds whose XML result holds the rows as "<component" elements.
+        if (node->Kind() != TemplateKind::Components && node->Kind() != TemplateKind::ComponentFunctions)
+            continue;
         SCOPED_TRACE(node->NameCStr());
         std::unique_ptr<AnalysisComputation> computation = MakeAnalysisComputation(*node);
         ASSERT_NE(computation, nullptr);
@@ -86,10 +91,11 @@ TEST(AnalysisRoadsTest, AnalyzeAndTheXmlAnswerGiveTheSameFigures)
         AnalysisHost host;
         computation->Compute(host);
         ASSERT_FALSE(IsErrorPending());
+        // As `analyze` prints them: for programs, "." and no grouping.
+        const ScopedExportSeparators forms(kKeepProgramSeparator, kNoSeparator, true, ExportReaders::Programs);
         ShownFigures shown;
         computation->ReadRows(shown);
-        if (!shown.Styled())
-            continue;  // a kind whose rows carry no display style
+        EXPECT_TRUE(shown.Styled());
         TemplateXmlResultWriter* writeXml = Service<TemplateKindRegistry>::Get().XmlResult(node->Kind());
         ASSERT_NE(writeXml, nullptr);
         TextWriter writer;
@@ -103,6 +109,45 @@ TEST(AnalysisRoadsTest, AnalyzeAndTheXmlAnswerGiveTheSameFigures)
         ++compared;
     }
     EXPECT_EQ(compared, 2);  // "Accounts by cost centre" and "Turnover by cost centre"
+}
+
+// Every number of every kind's rows carries the style its window shows it in, so that `analyze`
+// prints the window's figure. Regression: the rows of the lines, cards and time-functions kinds
+// carried none, and a running balance of 1000.10 - 1000 - 0.10 was printed as the float residue
+// "2.27373675443232E-14" where the window shows 0.
+TEST(AnalysisRoadsTest, EveryNumberCarriesItsWindowsStyle)
+{
+    ClearError();
+    test::ScratchFolder folder;
+    const std::string residue = folder.Write(
+        "residue.vkx", "##VEK-Text\t121122\r##BaseOptions\rCD\t2\r##Dimension\t1\r-EC\t10\rS\tSales\r##Cards\r"
+                       "C240105-0001\tResidue\rGS\rL1000.1\ta\rL-1000\tb\rL-0.1\tc\r##Templates\r#L\tResidue\r##End\r");
+    for (const std::string& path : {std::string(VEK_SOURCE_DIR) + "/tools/examples/example.vkx", residue}) {
+        std::unique_ptr<Base> base(OpenBaseFile(FilePath(path), nullptr, 0));
+        ASSERT_NE(base, nullptr) << path;
+        int32_t computed = 0;
+        for (Template* node = base->Templates().Root().NextInTree(); node->Parent() != nullptr; node = node->NextInTree()) {
+            if (node->IsGroup())
+                continue;
+            SCOPED_TRACE(node->NameCStr());
+            std::unique_ptr<AnalysisComputation> computation = MakeAnalysisComputation(*node);
+            if (computation == nullptr)
+                continue;  // a kind nobody computes
+            computation->SetPeriod(AnalysisPeriod{});
+            AnalysisHost host;
+            computation->Compute(host);
+            ASSERT_FALSE(IsErrorPending());
+            ShownFigures shown;
+            computation->ReadRows(shown);
+            EXPECT_TRUE(shown.numbers == 0 || shown.Styled());
+            if (path == residue) {
+                ASSERT_FALSE(shown.figures.empty());
+                EXPECT_EQ(shown.figures.back(), "0");  // as the window shows a sum that rounds to nothing
+            }
+            ++computed;
+        }
+        EXPECT_GT(computed, 0);
+    }
 }
 
 }  // namespace

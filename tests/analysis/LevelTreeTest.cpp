@@ -253,10 +253,10 @@ TEST_F(LevelTreeTest, ExpansionSurvivesARecomputationUpToTheListLimit)
     EXPECT_TRUE(tree.Row(0).expanded);
 }
 
-// Regression: an expansion list that names only a deep row (as a template written elsewhere may) left
-// the rows above it collapsed, so the top row showed its total set where its own was right; every
-// row above a named one now opens with it, and a row the list does not name stays closed.
-TEST_F(LevelTreeTest, ARowNamedDeepOpensEveryRowAboveIt)
+// An expansion text walks the visible rows only: a named row under a row the text leaves collapsed is
+// never reached and stays collapsed; the top row is expanded whenever the text holds more than its
+// separator, named or not. Regression: "|11|" (11 under 1) opened 1 and every row above 11.
+TEST_F(LevelTreeTest, AnExpansionTextWalksTheVisibleRowsOnly)
 {
     for (const char* code : {"1", "11", "111", "2", "21"})
         ASSERT_NE(base.AddComponent(1, code, nullptr, nullptr), nullptr);
@@ -268,9 +268,12 @@ TEST_F(LevelTreeTest, ARowNamedDeepOpensEveryRowAboveIt)
         std::vector<std::string> expanded;  // codes of the expanded rows; "" is the top row
     };
     const Case cases[] = {
-        {"|11|", {"", "1", "11"}},
+        {"|11|", {""}},
         {"|1|", {"", "1"}},
-        {"|2|11|21|", {"", "1", "11", "2"}},  // a row without children never counts as expanded
+        {"|1|11|", {"", "1", "11"}},
+        {"||1|", {"", "1"}},       // the top row named by its empty key
+        {"|2|11|21|", {"", "2"}},  // a row without children never counts as expanded
+        {"\\1\\", {"", "2"}},      // 11 stays under the collapsed 1
         {"|", {}},
     };
     for (const Case& c : cases) {

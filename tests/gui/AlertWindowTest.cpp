@@ -10,6 +10,7 @@
 #include "foundation/messages/Message.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/services/Clock.h"
+#include "foundation/services/DisplayServices.h"
 #include "gui/Application.h"
 #include "gui/MenuBar.h"
 #include "gui/MenuItem.h"
@@ -294,6 +295,34 @@ TEST_F(AlertWindowTest, NoticeWithoutCountdownEndsAtOnceWhereNobodyAttends)
     notice.RunModal();
     EXPECT_TRUE(notice.Pressed());
     RunTimedNotice("Done.", nullptr, 0);
+}
+
+// The display's timed message (the command language's `message -title Note -seconds 5`) is a
+// notice with its own title; it counts down only on a display, where nothing else would end it (here,
+// without one, it waits for its OK as any attended window does). Regression: the command's notice
+// came as an alert titled after the program that waited for a click.
+TEST_F(AlertWindowTest, ATimedMessageShowsItsOwnTitle)
+{
+    test::Watchdog watchdog("timed message", 20);
+    AttendedHandler attended;
+    struct Run {
+        bool done = false;
+    } run;
+    const CooperativeThreadId thread = NewCooperativeThread(
+        [](void* raw) {
+            Service<DisplayServices>::Get().ShowTimedMessage("Backup done", "Note", 5);
+            static_cast<Run*>(raw)->done = true;
+        },
+        &run);
+    SwitchToThread(thread);
+    auto* shown = dynamic_cast<TimedNoticeWindow*>(Window::FirstModalWindow());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->Title(), "Note");
+    EXPECT_EQ(shown->CountdownText(), nullptr);
+    EXPECT_FALSE(run.done);
+    shown->OkButton()->Fire();
+    ASSERT_TRUE(RunEventLoopUntil([] { return LiveThreadCount() == 0; }, test::kPatienceMs));
+    EXPECT_TRUE(run.done);
 }
 
 TEST_F(AlertWindowTest, LongTextGrowsTheWindowAndStaticTextFollowsItsSource)

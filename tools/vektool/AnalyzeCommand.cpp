@@ -9,6 +9,7 @@
 
 #include "analysis/AnalysisComputation.h"
 #include "analysis/AnalysisHost.h"
+#include "foundation/messages/ExportSeparators.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
@@ -133,6 +134,8 @@ int Analyze(Arguments arguments)
     computation->Compute(host);
     // A run that could not complete says so on stderr; the rows it has are printed all the same.
     int status = IsErrorPending() ? ReportFailure("analyze", file) : 0;
+    // The rows are read by programs: the window's figures, with "." and no grouping in any language.
+    const ScopedExportSeparators forms(kKeepProgramSeparator, kNoSeparator, true, ExportReaders::Programs);
     PrintedRows printed;
     computation->ReadRows(printed);
     return status;

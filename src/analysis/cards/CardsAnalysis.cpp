@@ -142,8 +142,10 @@ void CardsAnalysis::ReadRows(ResultRowReader& reader) const
         cells.push_back(lineNumber > 0 ? ResultCell::OfText(std::to_string(lineNumber)) : ResultCell::Blank());
         cells.push_back(ResultCell::OfText(row.kind == CardsRowKind::Group ? groupText.CStr() : text.CStr()));
         for (int32_t column : valueColumns) {
+            const int32_t field = ValueFieldOfCardsColumn(column);
             if (line)
-                cells.push_back(ResultCell::OfNumber(base.GetLineValue(line, ValueFieldOfCardsColumn(column))));
+                cells.push_back(ResultCell::OfNumber(base.GetLineValue(line, field),
+                                                     computation.Settings().ValueDecimals(base, field)));
             else
                 cells.push_back(ResultCell::Blank());
         }

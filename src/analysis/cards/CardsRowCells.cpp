@@ -18,8 +18,9 @@ std::string CardsRowCells::ComponentText(uint32_t number, int32_t dimension, int
 
 void CardsRowCells::FormatCard(bool cardLinks)
 {
-    FormatCardHeadCells(base, card, engine.Settings().dateStyle, cardLinks, texts[size_t(cards_column::kCardId)],
-                        texts[size_t(cards_column::kDate)], texts[size_t(cards_column::kTitle)]);
+    const int32_t style = dateStyle >= 0 ? dateStyle : engine.Settings().dateStyle;
+    FormatCardHeadCells(base, card, style, cardLinks, texts[size_t(cards_column::kCardId)], texts[size_t(cards_column::kDate)],
+                        texts[size_t(cards_column::kTitle)]);
 }
 
 void CardsRowCells::FormatLine(const Kinds& kinds)

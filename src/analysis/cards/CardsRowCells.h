@@ -29,6 +29,9 @@ public:
     // ids become "<a card=...>" links when `cardLinks` is set.
     void Format(int32_t row, const Kinds& kinds, bool cardLinks);
     const std::string& Text(int32_t kind) const { return texts[size_t(kind)]; }
+    // Card dates in this display style from now on rather than the template's (the XML forms write
+    // ISO dates, whatever the template shows).
+    void SetDateStyle(int32_t style) { dateStyle = style; }
     // The card of the last card, notes or signatures row formatted: group and line rows belong to it.
     const Card* RowCard() const { return card; }
     // The line of the row just formatted; null unless it was a line row.
@@ -44,6 +47,7 @@ private:
     std::array<std::string, cards_column::kCount> texts;
     const Card* card = nullptr;
     const CardLine* line = nullptr;
+    int32_t dateStyle = -1;  // -1: the template's
 };
 
 }  // namespace vek

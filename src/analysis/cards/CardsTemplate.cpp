@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "files/xmlinterface/XmlErrorReports.h"
 #include "foundation/memory/BitSet.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/numbers/PackedDate.h"
@@ -305,14 +306,18 @@ void CardsTemplate::ReadXml(TextReader& reader)
         String value;
         while (element.NextAttribute(name, value)) {
             bool groups = CStrEqualNoCase(name.View(), "groups");
-            if (!groups && !CStrEqualNoCase(name.View(), "lines"))
+            if (!groups && !CStrEqualNoCase(name.View(), "lines")) {
+                ReportUnknownXmlWord(GetBase(), name.CStr());
                 continue;
+            }
             int32_t content = value.IsEmpty() || CStrEqualNoCase(value.View(), "none") ? 0
                               : CStrEqualNoCase(value.View(), "selected")                ? 1
                               : CStrEqualNoCase(value.View(), "all")                     ? 2
                                                                                          : -1;
             if (content >= 0)
                 (groups ? settings.groupsContent : settings.linesContent) = CardsContent(content);
+            else
+                ReportBadXmlValue(GetBase(), value.CStr(), name.CStr());
         }
         return true;
     });

@@ -115,6 +115,7 @@ void WriteRowElements(TextWriter& writer, const CardsXmlSource& source, const Ca
 
 void WriteCardsXml(TextWriter& writer, const CardsXmlSource& source)
 {
+    const XmlResultForms forms(source.options);
     WriteXmlResultRoot(writer, "VEK-Cards", source.options, source.title);
     writer.EndRow();
     if (source.options.notes)
@@ -129,6 +130,7 @@ void WriteCardsXml(TextWriter& writer, const CardsXmlSource& source)
     for (int32_t column : source.columns)
         kinds.set(size_t(column));
     CardsRowCells cells(source.shown.GetBase(), source.engine);
+    cells.SetDateStyle(kIsoDateStyle);
     bool cardOpen = false;
     bool groupOpen = false;
     bool lineOpen = false;

@@ -47,6 +47,7 @@ std::string ComponentFunctionsCellText(const ComponentFunctionsComputation& engi
 
 void WriteComponentFunctionsXml(TextWriter& writer, const ComponentFunctionsXmlSource& source)
 {
+    const XmlResultForms forms(source.options);
     WriteXmlResultRoot(writer, kComponentFunctionsRoot, source.options, source.title);
     writer.EndRow();
     if (source.options.notes)

@@ -533,8 +533,15 @@ void ComponentsTemplate::ReadValuesElement(TextReader& reader)
     String value;
     while (reader.NextAttribute(name, value)) {
         if (CStrEqualNoCase(name.View(), "decimals")) {
+            // Every column's decimals from the value's first letter, one of "0123456FTM".
+            int32_t decimals = -1;
+            ParseDigitFtmCodeLetter(decimals, value.IsEmpty() ? 0 : value.CStr()[0]);
+            if (decimals < 0) {
+                ReportBadXmlValue(GetBase(), value.CStr(), name.CStr());
+                continue;
+            }
             for (ComponentsColumn& column : columns)
-                ParseDigitFtmCodeLetter(column.decimals, value.IsEmpty() ? 0 : value.CStr()[0]);
+                column.decimals = decimals;
         } else if (CStrEqualNoCase(name.View(), "sublevels")) {
             bool include = CStrEqualNoCase(value.View(), "include");
             if (include || CStrEqualNoCase(value.View(), "exclude")) {

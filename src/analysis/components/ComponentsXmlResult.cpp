@@ -40,12 +40,18 @@ constexpr const char* kComponentsRoot = "VEK-Components";
 
 }  // namespace
 
+RowValues ComponentsShownRowValues(const ComponentsTemplate& shown, const ComponentsComputation& engine, int32_t row,
+                                   int32_t kind)
+{
+    const bool totals = kind >= 0 && kind < kLevelValueKindCount && shown.Columns()[size_t(kind)].sublevels;
+    return engine.Tree().Row(row).expanded != 0 && !totals ? RowValues::Own : RowValues::RolledUp;
+}
+
 const ComponentValues& ComponentsShownValues(const ComponentsTemplate& shown, const ComponentsComputation& engine,
                                              int32_t row, int32_t kind)
 {
     const ComponentRowValues& values = engine.Values(row);
-    const bool totals = kind >= 0 && kind < kLevelValueKindCount && shown.Columns()[size_t(kind)].sublevels;
-    return engine.Tree().Row(row).expanded != 0 && !totals ? values.own : values.rolledUp;
+    return ComponentsShownRowValues(shown, engine, row, kind) == RowValues::Own ? values.own : values.rolledUp;
 }
 
 double ComponentsShownValue(const ComponentsTemplate& shown, const ComponentsComputation& engine, int32_t row,
@@ -68,6 +74,7 @@ std::string FormatComponentsValue(const ComponentsTemplate& shown, double value,
 
 void WriteComponentsXml(TextWriter& writer, const ComponentsXmlSource& source)
 {
+    const XmlResultForms forms(source.options);
     WriteXmlResultRoot(writer, kComponentsRoot, source.options, source.title);
     if (source.options.notes)
         WriteXmlNotesElement(writer, source.shown.NotesText());

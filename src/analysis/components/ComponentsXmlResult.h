@@ -15,9 +15,12 @@ class Template;
 class TextWriter;
 struct ComponentValues;
 struct ExportOptions;
+enum class RowValues : int32_t;
 
 // The values a row shows in a column of the value kind: its own lines' while it is expanded and the
 // column does not ask for totals (the template's sublevels flag), else its own and its descendants'.
+RowValues ComponentsShownRowValues(const ComponentsTemplate& shown, const ComponentsComputation& engine, int32_t row,
+                                   int32_t kind);
 const ComponentValues& ComponentsShownValues(const ComponentsTemplate& shown, const ComponentsComputation& engine,
                                              int32_t row, int32_t kind);
 double ComponentsShownValue(const ComponentsTemplate& shown, const ComponentsComputation& engine, int32_t row,

@@ -14,6 +14,9 @@ namespace vek {
 
 namespace {
 
+// The display style of counts: no decimals.
+constexpr int32_t kWholeNumberStyle = 0;
+
 // The quantity that a statistics row shows for one field.
 double LinesStatisticOfRow(const LinesFieldStatistics& s, LinesStatistic statistic,
                            const LinesComputation& computation)
@@ -79,15 +82,19 @@ void LinesAnalysis::ReadRows(ResultRowReader& reader) const
         cells.push_back(ResultCell::OfText(name.CStr()));
     }
     reader.Row(cells);
+    // Every number in the style the window shows it in: a field's decimals, counts whole.
+    const LinesSettings& settings = computation.Settings();
     for (int32_t i = 0; i < computation.StatisticsRowCount(); ++i) {
         LinesStatistic statistic;
         if (!LinesStatisticFromRowId(int32_t(computation.RowAt(i).line), statistic))
             continue;  // the blank row that closes the block
+        const bool counts = statistic == LinesStatistic::LineCount || statistic == LinesStatistic::CardCount;
         cells.clear();
         cells.push_back(ResultCell::OfText(LinesStatisticInfo(statistic).xmlName));
         for (int32_t k = 0; k < fieldCount; ++k)
             cells.push_back(ResultCell::OfNumber(
-                LinesStatisticOfRow(computation.Statistics()[size_t(k)], statistic, computation)));
+                LinesStatisticOfRow(computation.Statistics()[size_t(k)], statistic, computation),
+                counts ? kWholeNumberStyle : settings.ValueDecimals(base, k)));
         reader.Row(cells);
     }
     reader.Row({});
@@ -102,6 +109,7 @@ void LinesAnalysis::ReadRows(ResultRowReader& reader) const
     cells.push_back(ResultCell::OfText(mainName.CStr()));
     cells.push_back(ResultCell::OfText("balance"));
     reader.Row(cells);
+    const int32_t mainStyle = settings.ValueDecimals(base, main);
     for (int32_t i = computation.StatisticsRowCount(); i < computation.RowCount(); ++i) {
         LinesResultRow row = computation.RowAt(i);
         const Card* card = base.CardAt(row.card);
@@ -125,10 +133,10 @@ void LinesAnalysis::ReadRows(ResultRowReader& reader) const
             text.AssignCStr(base.LineText(line));
         cells.push_back(ResultCell::OfText(text.CStr()));
         if (line && main < fieldCount)
-            cells.push_back(ResultCell::OfNumber(base.GetLineValue(line, main)));
+            cells.push_back(ResultCell::OfNumber(base.GetLineValue(line, main), mainStyle));
         else
             cells.push_back(ResultCell::Blank());
-        cells.push_back(ResultCell::OfNumber(row.balance));
+        cells.push_back(ResultCell::OfNumber(row.balance, mainStyle));
         reader.Row(cells);
     }
     if (computation.Settings().chartChoice == kLinesChartHistogram && computation.HasChartableRows())
@@ -146,12 +154,13 @@ void LinesAnalysis::ReadHistogramRows(ResultRowReader& reader) const
     for (const char* title : {"histogram", "from", "to", "lines"})
         cells.push_back(ResultCell::OfText(title));
     reader.Row(cells);
+    const int32_t mainStyle = computation.Settings().ValueDecimals(definition->GetBase(), computation.Settings().mainValueField);
     for (int32_t bin = 0; bin < histogram.binCount; ++bin) {
         cells.clear();
         cells.push_back(ResultCell::OfText("bin"));
-        cells.push_back(ResultCell::OfNumber(histogram.start + bin * histogram.step));
-        cells.push_back(ResultCell::OfNumber(histogram.start + (bin + 1) * histogram.step));
-        cells.push_back(ResultCell::OfNumber(histogram.counts[size_t(bin)]));
+        cells.push_back(ResultCell::OfNumber(histogram.start + bin * histogram.step, mainStyle));
+        cells.push_back(ResultCell::OfNumber(histogram.start + (bin + 1) * histogram.step, mainStyle));
+        cells.push_back(ResultCell::OfNumber(histogram.counts[size_t(bin)], kWholeNumberStyle));
         reader.Row(cells);
     }
 }

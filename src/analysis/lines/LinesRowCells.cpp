@@ -72,8 +72,9 @@ void LinesRowCells::ClearCardCells()
 
 void LinesRowCells::FormatLine(const Kinds& kinds, bool cardLinks, double balance)
 {
-    FormatCardHeadCells(base, card, engine.Settings().dateStyle, cardLinks, texts[size_t(lines_column::kCardId)],
-                        texts[size_t(lines_column::kDate)], texts[size_t(lines_column::kTitle)]);
+    const int32_t style = dateStyle >= 0 ? dateStyle : engine.Settings().dateStyle;
+    FormatCardHeadCells(base, card, style, cardLinks, texts[size_t(lines_column::kCardId)], texts[size_t(lines_column::kDate)],
+                        texts[size_t(lines_column::kTitle)]);
     const LinesSettings& settings = engine.Settings();
     for (int32_t d = 1; d <= base.DimsInUse() && d < int32_t(kDimensionCount); ++d) {
         const int32_t kind = lines_column::kDimension1 + d;

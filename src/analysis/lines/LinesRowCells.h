@@ -36,6 +36,9 @@ public:
     // accum cell of a line row in place of the computed one (the rows shown in another order).
     void Format(int32_t row, const Kinds& kinds, bool cardLinks, double accumulated = kNoNumber);
     const std::string& Text(int32_t kind) const { return texts[size_t(kind)]; }
+    // Card dates in this display style from now on rather than the template's (the XML forms write
+    // ISO dates, whatever the template shows).
+    void SetDateStyle(int32_t style) { dateStyle = style; }
     // The number behind a value or accum cell (kNoNumber for none), for the colouring of its sign.
     double Number(int32_t kind) const { return numbers[size_t(kind)]; }
     // The statistic id (5103-5119) of a statistic row, 0 for a line row or the blank row.
@@ -58,6 +61,7 @@ private:
     int32_t statisticId = 0;
     const Card* card = nullptr;
     const CardLine* line = nullptr;
+    int32_t dateStyle = -1;  // -1: the template's
 };
 
 // The value of a statistic for one value field, by statistic row id (5103-5119); NaN for another id.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "files/xmlinterface/XmlErrorReports.h"
 #include "foundation/memory/BitSet.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/numbers/NumberFormat.h"
@@ -620,11 +621,18 @@ void LinesTemplate::ReadXml(TextReader& reader)
         String name;
         String value;
         while (element.NextAttribute(name, value)) {
-            int32_t on = ParseOnOff(value.View());
+            const LinesStatisticEntry* named = nullptr;
             for (const LinesStatisticEntry& entry : FlaggedLinesStatistics()) {
-                if (on >= 0 && CStrEqualNoCase(name.View(), entry.xmlName))
-                    settings.statistics[entry.statistic] = uint8_t(on);
+                if (CStrEqualNoCase(name.View(), entry.xmlName))
+                    named = &entry;
             }
+            if (named == nullptr) {
+                ReportUnknownXmlWord(GetBase(), name.CStr());
+                continue;
+            }
+            bool on = settings.statistics[named->statistic] != 0;
+            if (ReadOnOffAttribute(GetBase(), name.CStr(), value.CStr(), on))
+                settings.statistics[named->statistic] = on ? 1 : 0;
         }
         return true;
     });

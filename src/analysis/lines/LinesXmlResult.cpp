@@ -144,6 +144,7 @@ void WriteLineRow(TextWriter& writer, const LinesXmlSource& source, const LinesR
 
 void WriteLinesXml(TextWriter& writer, const LinesXmlSource& source)
 {
+    const XmlResultForms forms(source.options);
     WriteXmlResultRoot(writer, "VEK-Lines", source.options, source.title);
     writer.EndRow();
     if (source.options.notes)
@@ -154,6 +155,7 @@ void WriteLinesXml(TextWriter& writer, const LinesXmlSource& source)
     for (int32_t column : source.columns)
         kinds.set(size_t(column));
     LinesRowCells cells(source.shown.GetBase(), source.engine);
+    cells.SetDateStyle(kIsoDateStyle);
     if (source.options.headers)
         WriteStatistics(writer, source, cells, kinds);
     if (source.options.dataRows) {

@@ -62,7 +62,7 @@ void TimeFunctionsAnalysis::ReadRows(ResultRowReader& reader) const
             cells.push_back(ResultCell::Blank());
         }
         for (int32_t c = 0; c < computation.ColumnCount(); ++c)
-            cells.push_back(ResultCell::OfNumber(computation.Cell(r, c)));
+            cells.push_back(ResultCell::OfNumber(computation.Cell(r, c), computation.Columns()[size_t(c)]->Display().columnCode));
         reader.Row(cells);
     };
     readRow("opening", kOpeningRow, true);

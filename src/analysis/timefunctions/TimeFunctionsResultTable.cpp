@@ -34,6 +34,8 @@ constexpr int32_t kCutTitleBytes = 510;
 // The months' names follow text kMonthNamesBase + month; two-month periods kTwoMonthNames + (M-1)/2.
 constexpr int32_t kMonthNamesBase = 5437;
 constexpr int32_t kTwoMonthNames = 5450;
+// The totals row in the fixed form: the word the components result gives its total kind.
+constexpr const char* kFixedTotalsLabel = "total";
 
 std::string PeriodDateText(PackedDate date)
 {
@@ -57,6 +59,17 @@ std::string PeriodDateRangeText(PackedDate from, PackedDate to)
 }
 
 std::string PeriodYearText(PackedDate date) { return std::to_string(PackedDateYear(date)); }
+
+// The month of `to`, after the month of `from` when that is an earlier one of the same year.
+std::string PeriodMonthsText(PackedDate from, PackedDate to)
+{
+    char buffer[2 * kPackedDateTextCapacity] = {};
+    if (from != 0 && from < to && PackedDateYear(from) == PackedDateYear(to))
+        FormatMonthRange(buffer, from, to);
+    else
+        FormatMonth(buffer, to);
+    return buffer;
+}
 
 std::string CardPeriodText(const TimeFunctionsResultView& view, const CardKey& key)
 {
@@ -110,14 +123,15 @@ const TimeScale* ResolvePeriodTimeScale(TimeFunctionsTemplate& shown, TimeFuncti
     return scale;
 }
 
-std::string TimeFunctionsPeriodLabel(const TimeFunctionsResultView& view, int32_t index)
+std::string TimeFunctionsPeriodLabel(const TimeFunctionsResultView& view, int32_t index, PeriodLabelForm form)
 {
     const TimeFunctionsComputation& engine = view.engine;
     const TimeFunctionsSettings& settings = view.settings;
+    const bool fixed = form == PeriodLabelForm::Fixed;
     if (index == kOpeningRow)
         return std::string(LoadText(text::kOpeningPeriod)) + " " + PeriodDateText(engine.AxisStart().date);
     if (index == kTotalsRow)
-        return LoadText(text::kTotalColumn);
+        return fixed ? std::string(kFixedTotalsLabel) : std::string(LoadText(text::kTotalColumn));
     if (index < kFirstPeriodRow || index >= engine.RowCount())
         return {};
     const CardKey key = engine.RowKey(index);
@@ -144,16 +158,22 @@ std::string TimeFunctionsPeriodLabel(const TimeFunctionsResultView& view, int32_
     case TimeFunctionPeriodKind::Years:
         return PeriodYearText(key.date);
     case TimeFunctionPeriodKind::HalfYears:
+        if (fixed)
+            return PeriodYearText(key.date) + (month <= 6 ? " H1" : " H2");
         return PeriodYearText(key.date) + " " + LoadText(month <= 6 ? text::kFirstHalfYear : text::kSecondHalfYear);
     case TimeFunctionPeriodKind::Tertials:
         return PeriodYearText(key.date) + " T" + std::to_string((month - 1) / 4 + 1);
     case TimeFunctionPeriodKind::Quarters:
         return PeriodYearText(key.date) + " Q" + std::to_string((month - 1) / 3 + 1);
     case TimeFunctionPeriodKind::TwoMonths:
+        if (fixed)
+            return PeriodMonthsText(firstDay, key.date);
         if (PackedDateMonth(firstDay) != month)
             return PeriodYearText(key.date) + " " + LoadText(kTwoMonthNames + (month - 1) / 2);
         return PeriodYearText(key.date) + " " + LoadText(kMonthNamesBase + month);
     case TimeFunctionPeriodKind::Months:
+        if (fixed)
+            return PeriodMonthsText(key.date, key.date);
         return PeriodYearText(key.date) + " " + LoadText(kMonthNamesBase + month);
     default:
         break;

@@ -36,7 +36,14 @@ const TimeScale* ResolvePeriodTimeScale(TimeFunctionsTemplate& shown, TimeFuncti
 // past 511); plain dates: the period's end; a time scale's label (before its first period: the
 // analysis start and the day before that period); the year, half-year, tertial, quarter, two-month
 // or month name; the day range of half-months to weeks; otherwise the period's end. Empty outside.
-std::string TimeFunctionsPeriodLabel(const TimeFunctionsResultView& view, int32_t index);
+//
+// The fixed form (the XML result's, read by programs) holds no word of the user's language: the
+// totals are "total", half-years "2024 H1" and "2024 H2" (as quarters are "2024 Q1"), months and
+// two-month periods the months in the date style in force ("2024-01", "2024-01..02" in the ISO
+// style the XML result writes in).
+enum class PeriodLabelForm : int32_t { Display, Fixed };
+std::string TimeFunctionsPeriodLabel(const TimeFunctionsResultView& view, int32_t index,
+                                     PeriodLabelForm form = PeriodLabelForm::Display);
 
 // The rows shown as function columns, in row order: value index c is the c-th of them.
 std::vector<const TimeFunctionRowDefinition*> TimeFunctionsColumnRows(const TimeFunctionsTemplate& shown);

@@ -29,6 +29,7 @@ constexpr const char* kTimeFunctionsRoot = "VEK-TimeFunctions";
 void WriteTimeFunctionsXml(TextWriter& writer, const TimeFunctionsXmlSource& source)
 {
     const ExportOptions& options = source.options;
+    const XmlResultForms forms(options);
     WriteXmlResultRoot(writer, kTimeFunctionsRoot, options, source.title);
     writer.EndRow();
     if (options.notes)
@@ -52,7 +53,7 @@ void WriteTimeFunctionsXml(TextWriter& writer, const TimeFunctionsXmlSource& sou
             FormatPackedDate(date, engine.AxisStart().date);
             writer.PutAttribute("date", date);
         } else {
-            writer.PutAttribute("name", TimeFunctionsPeriodLabel(source.table, index).c_str());
+            writer.PutAttribute("name", TimeFunctionsPeriodLabel(source.table, index, PeriodLabelForm::Fixed).c_str());
         }
         writer.PutText(">");
         writer.EndRow();

@@ -7,6 +7,7 @@
 #include "analysis/LevelTree.h"
 #include "analysis/LevelTreeDrill.h"
 #include "analysis/components/ComponentsTemplate.h"
+#include "analysis/components/ComponentsXmlResult.h"
 #include "analysis/lines/LinesTemplate.h"
 #include "analysiswindows/TemplateFromWindow.h"
 #include "docwindows/html/HtmlTableWriter.h"
@@ -103,7 +104,7 @@ std::unique_ptr<Template> ComponentsAnalysisWindow::MakeTemplateFromCell(int32_t
     // period and the value conditions stay as the value kind set them.
     if (auto* lines = dynamic_cast<LinesTemplate*>(made.get())) {
         SelectionTexts built(shownTemplate->GetBase());
-        RowSelection(node, built);
+        RowSelection(node, ComponentsShownRowValues(*shownTemplate, Engine(), node, kind), built);
         const LevelDefinition& levels = ShownDefinition();
         for (int32_t level = 0; level < levels.levelCount; ++level) {
             const int32_t d = levels.dimension[size_t(level)];
@@ -114,12 +115,12 @@ std::unique_ptr<Template> ComponentsAnalysisWindow::MakeTemplateFromCell(int32_t
     return made;
 }
 
-void ComponentsAnalysisWindow::RowSelection(int32_t node, SelectionTexts& out) const
+void ComponentsAnalysisWindow::RowSelection(int32_t node, RowValues values, SelectionTexts& out) const
 {
     out.Assign(shownTemplate->Selection());
     Selection compiled(shownTemplate->GetBase(), SelectionSubsets());
     compiled.ApplyTexts(shownTemplate->Selection(), OperandReport::Quiet);
-    BuildDrillSelection(out, node, compiled.Components().Admitted());
+    BuildDrillSelection(out, node, compiled.Components().Admitted(), values);
 }
 
 bool ComponentsAnalysisWindow::OpenTemplateFromCell(int32_t row, int32_t kind)
@@ -166,7 +167,7 @@ bool ComponentsAnalysisWindow::OpenAnalysisOfKind(TemplateKind kind)
     const int32_t node = NodeOfRow(contextRow);
     if (node > 0) {
         SelectionTexts narrowed(shownTemplate->GetBase());
-        RowSelection(node, narrowed);
+        RowSelection(node, RowValues::Own, narrowed);
         analysisTemplate->TakeSelection(narrowed);
     }
     if (auto* components = dynamic_cast<ComponentsTemplate*>(made.get())) {

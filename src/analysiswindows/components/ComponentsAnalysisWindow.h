@@ -164,9 +164,9 @@ public:
     // The lines template of the lines behind a value cell of a row (the template's drill, named as the
     // template); null outside the value cells.
     [[nodiscard]] std::unique_ptr<Template> MakeTemplateFromCell(int32_t row, int32_t kind) const;
-    // The window's selection with a row's components combined in (BuildDrillSelection), over the
-    // components the window's selection admits.
-    void RowSelection(int32_t node, SelectionTexts& out) const;
+    // The window's selection with a row's lines combined in (BuildDrillSelection: its own or its
+    // subtree's), over the components the window's selection admits.
+    void RowSelection(int32_t node, RowValues values, SelectionTexts& out) const;
     bool OpenTemplateFromCell(int32_t row, int32_t kind);
     // A new analysis of the kind over the window's selection, narrowed to the row of the grid's menu
     // when it was opened on one.

@@ -24,15 +24,32 @@ constexpr const char* kRangeMark = "\xE2\x80\xA6";  // "…"
 
 }  // namespace
 
-std::string LevelTreeWindow::RowSelectionText(int32_t node, const BitSet& admitted) const
+bool LevelTreeWindow::HasChildInLevel(int32_t node, DrillChildLevel where) const
 {
-    if (node <= 0)
+    const int32_t level = Node(node).level;
+    for (int32_t child = Node(node).firstChild; child >= 0; child = Node(child).nextSibling) {
+        if ((Node(child).level == level) == (where == DrillChildLevel::Same))
+            return true;
+    }
+    return false;
+}
+
+std::string LevelTreeWindow::RowSelectionText(int32_t node, const BitSet& admitted, DrillComponentLines lines) const
+{
+    if (node < 0)
+        return kWholeDimensionText;
+    // The top row counting its whole subtree narrows nothing.
+    if (node == 0 && lines == DrillComponentLines::WithSubtree)
         return {};
     const LevelRow& row = Node(node);
     const Base& base = ShownTemplateNode().GetBase();
     const Component* component = base.ComponentAt(row.component);
     if (component == nullptr || component->IsRoot())
         return kWholeDimensionText;
+    std::string text = component->code != nullptr ? component->code : "";
+    // A flat level's rows count their component's own lines too.
+    if (lines == DrillComponentLines::Alone || ShownDefinition().flat[size_t(row.level)] != 0)
+        return text + '!';
     // A component the analysis admits only in part stands for the range of what it admits, in the
     // order the dimension lists them.
     const RecordPool& pool = base.ComponentPool();
@@ -51,13 +68,6 @@ std::string LevelTreeWindow::RowSelectionText(int32_t node, const BitSet& admitt
     } while (c != nullptr && c != component);
     if (someNotAdmitted && first != nullptr && first->code != nullptr && last->code != nullptr)
         return std::string(first->code) + kRangeMark + last->code;
-    std::string text = component->code != nullptr ? component->code : "";
-    // The row stands for the component with its sub-components: expanded into the same level, or a
-    // flat level's row.
-    const bool expandedInLevel = row.expanded != 0 && row.firstChild >= 0 && Node(row.firstChild).level == row.level;
-    const bool flatLevel = ShownDefinition().flat[size_t(row.level)] != 0;
-    if (expandedInLevel || flatLevel)
-        text += '!';
     return text;
 }
 
@@ -95,22 +105,30 @@ void LevelTreeWindow::CombineDrillText(SelectionTexts& texts, int32_t d, const s
     texts.SetDimensionText(d, combined.c_str());
 }
 
-void LevelTreeWindow::BuildDrillSelection(SelectionTexts& texts, int32_t node, const BitSet& admitted) const
+void LevelTreeWindow::BuildDrillSelection(SelectionTexts& texts, int32_t node, const BitSet& admitted,
+                                          RowValues values) const
 {
     if (node < 0 || node >= NodeCount())
         return;
     const LevelDefinition& levels = ShownDefinition();
     const LevelRow& row = Node(node);
-    const int32_t level = node == 0 ? -1 : int32_t(row.level);
-    // An expanded row whose children lie in a deeper level takes every component of those levels.
-    if (node > 0 && row.expanded != 0 && row.firstChild >= 0 && Node(row.firstChild).level > row.level) {
-        for (int32_t deeper = level + 1; deeper < levels.levelCount; ++deeper)
+    const bool ownLines = values == RowValues::Own && row.expanded != 0;
+    // An expanded row's own lines have no component of the deeper levels: those are counted on the
+    // rows of the next level under it.
+    if (ownLines && HasChildInLevel(node, DrillChildLevel::Deeper)) {
+        for (int32_t deeper = row.level + 1; deeper < levels.levelCount; ++deeper)
             CombineDrillText(texts, levels.dimension[size_t(deeper)], kWholeDimensionText, admitted);
     }
-    for (int32_t column = level; column >= 0; --column) {
-        const int32_t ancestor = FindAncestorAtLevel(node, column);
-        const std::string text = ancestor > 0 ? RowSelectionText(ancestor, admitted) : std::string(kWholeDimensionText);
-        CombineDrillText(texts, levels.dimension[size_t(column)], text, admitted);
+    for (int32_t column = row.level; column >= 0; --column) {
+        // The node's ancestor in that level stands for its component alone where the component's
+        // sub-components are rows of their own, and so does the node when the cell counts its own
+        // lines only; otherwise the component goes with its subtree (what a depth limit folded in).
+        const int32_t part = column == row.level ? node : FindAncestorAtLevel(node, column);
+        const bool alone = part >= 0 && (part != node || ownLines) && HasChildInLevel(part, DrillChildLevel::Same);
+        const std::string text =
+            RowSelectionText(part, admitted, alone ? DrillComponentLines::Alone : DrillComponentLines::WithSubtree);
+        if (!text.empty())
+            CombineDrillText(texts, levels.dimension[size_t(column)], text, admitted);
     }
 }
 

@@ -21,6 +21,10 @@ class SelectionTexts;
 class LevelTreeTemplate;
 struct HtmlCell;
 struct LevelRow;
+enum class RowValues : int32_t;
+
+// Which lines of a row's component a drill takes: the component alone, or with its subtree.
+enum class DrillComponentLines : int32_t { Alone, WithSubtree };
 
 // How a click on a disclosure triangle toggles its node.
 enum class NodeToggle : int32_t {
@@ -100,16 +104,18 @@ public:
     // long link code of each level's component and its mark, "!" for a component without its
     // sub-components; "x" after a node expanded into a deeper level column, unless `plain`.
     std::string DrillPath(int32_t node, bool plain) const;
-    // The selection of a row's lines combined into the texts (LevelTreeDrillSelection.cpp): for each
-    // level from the node's up to the first, the row or its ancestor there gives its text (a
-    // component's code, with "!" when the row stands for its sub-components too; the range of the first
-    // to the last one admitted when `admitted` holds only some of its sub-components; a backslash for
-    // a root or no row), and an expanded row adds a backslash for every deeper level. A text replaces the dimension's,
-    // unless the dimension's text selects components the analysis does not admit (`admitted`): then
-    // it keeps its text when it selects every admitted one, else the two are joined by "&", or it
-    // becomes two backslashes when they share none.
-    void BuildDrillSelection(SelectionTexts& texts, int32_t node, const BitSet& admitted) const;
-    std::string RowSelectionText(int32_t node, const BitSet& admitted) const;
+    // The selection of the lines a cell of a row counts, combined into the texts
+    // (LevelTreeDrillSelection.cpp): the row's own lines (`values` Own on an expanded row) or its
+    // subtree's. For each level from the node's up to the first, the row or its ancestor there gives
+    // its text: a component's code, with "!" for the component alone when its sub-components are rows
+    // of their own; the range of the first to the last one admitted when `admitted` holds only some of
+    // its sub-components; a backslash for a root or no row; nothing for the top row counting its
+    // subtree. A row counting its own lines adds a backslash for every deeper level it has rows of. A
+    // text replaces the dimension's, unless the dimension's text selects components the analysis does
+    // not admit (`admitted`): then it keeps its text when it selects every admitted one, else the two
+    // are joined by "&", or it becomes two backslashes when they share none.
+    void BuildDrillSelection(SelectionTexts& texts, int32_t node, const BitSet& admitted, RowValues values) const;
+    std::string RowSelectionText(int32_t node, const BitSet& admitted, DrillComponentLines lines) const;
     // A web page's expansion link of the node (its tree-node image alone for a leaf) and the start of
     // a value cell's drill link: the page's address with "exp" (and for a drill "sort" and "page")
     // replaced, the values escaped for the query and the address for the attribute.
@@ -189,6 +195,9 @@ protected:
 
 private:
     void CombineDrillText(SelectionTexts& texts, int32_t d, const std::string& text, const BitSet& admitted) const;
+    // Whether the node has a child in its own level column (a sub-component's row) or in a deeper one.
+    enum class DrillChildLevel : int32_t { Same, Deeper };
+    bool HasChildInLevel(int32_t node, DrillChildLevel where) const;
     struct LevelPanel;
 
     void SetSubtreeExpanded(int32_t node, bool expanded, bool withChildrenOnly);

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <string>
 
-#include "docwindows/html/ExportSeparators.h"
 #include "basewindows/info/BaseInfoText.h"
 #include "drawing/Geometry.h"
+#include "foundation/messages/ExportSeparators.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/messages/TextSettings.h"

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "docwindows/html/ExportSeparators.h"
 #include "docwindows/html/HtmlTableSource.h"
 #include "docwindows/html/HtmlTableWriter.h"
+#include "foundation/messages/ExportSeparators.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"

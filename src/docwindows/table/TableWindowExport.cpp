@@ -5,13 +5,13 @@
 #include <iterator>
 #include <string>
 
-#include "docwindows/html/ExportSeparators.h"
 #include "docwindows/html/HtmlTableWriter.h"
 #include "docwindows/table/ExportFileName.h"
 #include "docwindows/table/ExportOptionsPanel.h"
 #include "docwindows/table/TableTextWriter.h"
 #include "drawing/ClipboardText.h"
 #include "foundation/memory/BlockAllocator.h"
+#include "foundation/messages/ExportSeparators.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
@@ -190,7 +190,9 @@ void TableWindow::WriteExport(TextWriter& stream, int32_t flags)
 {
     if (columnCount == 0)
         return;
-    const ScopedExportSeparators separators(exportOptions.decimalSeparator, exportOptions.thousandsSeparator, true);
+    // The XML form is read by programs: the same numbers and dates in every language.
+    const ExportReaders readers = exportOptions.format == kExportFormatXml ? ExportReaders::Programs : ExportReaders::People;
+    const ScopedExportSeparators separators(exportOptions.decimalSeparator, exportOptions.thousandsSeparator, true, readers);
     switch (exportOptions.format) {
     case kExportFormatHtml:
         if ((flags & kExportContinue) == 0)

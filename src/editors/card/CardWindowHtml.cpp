@@ -13,7 +13,6 @@
 #include "gui/editing/TextField.h"
 #include "model/base/Base.h"
 #include "model/links/BaseLinkRegistry.h"
-#include "model/selections/Subset.h"
 #include "model/selections/SubsetList.h"
 
 namespace vek {
@@ -141,10 +140,10 @@ void CardWindow::SetWebUserFilter(std::string_view subsetName)
         return;
     BeginCellEdit(-1, -1);
     filtered = true;
-    BitSet admitted(base.CardRecords().linePool.ElementCount());
-    Subset* subset = base.Subsets().FindByName(subsetName);
-    if (subset == nullptr || !subset->MarkOperandLines(admitted))
-        admitted.SetAll(0);
+    // Made anew: a set left with bits (another user's, in the block an earlier page used) would show
+    // lines outside the subset. One that cannot be made admits no line.
+    BitSet admitted;
+    (void)base.Subsets().MarkLinesOf(subsetName, admitted);
     std::vector<CardRow> kept;
     bool anyLine = false;
     for (const CardRow& row : rows) {

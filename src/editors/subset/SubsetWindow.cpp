@@ -617,11 +617,10 @@ int32_t SubsetWindow::RecalculateIfNeeded(int32_t force)
     if (count.computed && force == 0)
         return 0;
     Base& base = subset.GetBase();
-    BitSet lines(base.CardRecords().linePool.ElementCount());
-    lines.SetAll(0);
+    BitSet lines;
     count = SubsetCount{};
     refreshPending = false;
-    if (!subset.MarkOperandLines(lines)) {
+    if (!subset.MarkLinesAnew(lines)) {
         Invalidate();
         return 0;
     }

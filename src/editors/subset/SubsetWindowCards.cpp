@@ -76,11 +76,7 @@ bool SubsetCardHasMarkedLine(const Base& base, const Card* card, const BitSet& l
 bool SubsetWindow::PrepareCardOperation(BitSet& lines)
 {
     Base& base = subset.GetBase();
-    // Short of memory the allocator has raised 600.
-    if (!lines.Resize(base.CardRecords().linePool.ElementCount()))
-        return false;
-    lines.SetAll(0);
-    if (!subset.MarkOperandLines(lines))
+    if (!subset.MarkLinesAnew(lines))
         return false;
     // A card window must not outlive (or overwrite) what the operation does to its card.
     if (!CloseCardWindowsOfCards(base, [&](const Card* card) { return SubsetCardHasMarkedLine(base, card, lines); })) {
@@ -89,18 +85,14 @@ bool SubsetWindow::PrepareCardOperation(BitSet& lines)
         return false;
     }
     // A card window that saved as it closed changed its card: mark what the subset holds now.
-    if (!lines.Resize(base.CardRecords().linePool.ElementCount()))
-        return false;
-    lines.SetAll(0);
-    return subset.MarkOperandLines(lines);
+    return subset.MarkLinesAnew(lines);
 }
 
 void SubsetWindow::DeleteCards(bool ask)
 {
     Base& base = subset.GetBase();
-    BitSet lines(base.CardRecords().linePool.ElementCount());
-    lines.SetAll(0);
-    if (!subset.MarkOperandLines(lines))
+    BitSet lines;
+    if (!subset.MarkLinesAnew(lines))
         return;
     int64_t cardCount = 0;
     for (Card* card = base.FirstCard(); card != base.ChainEnd(); card = base.NextCard(card))

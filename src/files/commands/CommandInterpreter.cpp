@@ -367,6 +367,26 @@ void CommandInterpreter::Close(CommandWords& words)
     PostDeferredTask(kTaskCloseDocument, &base);
 }
 
+namespace {
+
+// One message of a notice. Where a user attends the messages (the desktop), it is the display's timed
+// message, with its title and its count, and the handlers only note it (a log writes it down); where
+// nobody does, the handlers take it as any message (an error file, stderr), and nothing waits.
+void PutNotice(const Message& message, const std::string& title, int32_t seconds)
+{
+    if (QueryUnattended() != 0) {
+        ReportMessage(message);
+        return;
+    }
+    if (MessageHandler* top = TopMessageHandler())
+        top->NoteMessage(message);
+    String text;
+    message.Format(text);
+    Service<DisplayServices>::Get().ShowTimedMessage(text.CStr(), title.c_str(), std::max(seconds, 0));
+}
+
+}  // namespace
+
 void CommandInterpreter::Notice(CommandWords& words)
 {
     std::string text;
@@ -383,9 +403,6 @@ void CommandInterpreter::Notice(CommandWords& words)
         text += word;
         return true;
     });
-    // Without a display the notice is not waited for: the title and the count have nothing to show.
-    (void)seconds;
-    (void)title;
     // "//" inside a word is a line break.
     std::string broken;
     broken.reserve(text.size());
@@ -415,7 +432,7 @@ void CommandInterpreter::Notice(CommandWords& words)
         }
         while (message.textCount < vek::Message::kMaxArguments)
             message.AddEmptyText();
-        ReportMessage(message);
+        PutNotice(message, title, seconds);
     }
 }
 

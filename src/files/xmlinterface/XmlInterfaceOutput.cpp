@@ -5,11 +5,9 @@
 #include "files/xmlinterface/XmlErrorReports.h"
 #include "files/xmlinterface/XmlInterfaceSupport.h"
 #include "foundation/memory/BitSet.h"
+#include "foundation/messages/ExportSeparators.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
-#include "foundation/messages/TextSettings.h"
-#include "foundation/numbers/NumberFormat.h"
-#include "foundation/numbers/PackedDate.h"
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextStreams.h"
 #include "foundation/streams/TextWriter.h"
@@ -358,31 +356,11 @@ int32_t XmlErrorHandler::ActiveCount()
     return activeXmlErrorHandlers;
 }
 
-namespace {
-
-// An answer is read by another program: its numbers and dates keep the program's own forms ("." and
-// a blank, YYMMDD) whatever the user's language shows on the display.
-class ProgramFormatsInForce {
-public:
-    ProgramFormatsInForce()
-    {
-        SaveFormatSettings(display);
-        SetSeparators(SeparatorPair());
-        SetDateStyle(0);
-    }
-    ~ProgramFormatsInForce() { RestoreFormatSettings(display); }
-    ProgramFormatsInForce(const ProgramFormatsInForce&) = delete;
-    ProgramFormatsInForce& operator=(const ProgramFormatsInForce&) = delete;
-
-private:
-    FormatSettings display;
-};
-
-}  // namespace
-
 void WriteXmlInterfaceOutput(Base* base, TextWriter& writer, TextReader& requests, const char* requestName)
 {
-    const ProgramFormatsInForce formats;
+    // An answer is read by another program: its numbers and dates are the same whatever the user's
+    // language shows on the display ("." without grouping, ISO dates).
+    const ScopedExportSeparators formats(kKeepProgramSeparator, kNoSeparator, true, ExportReaders::Programs);
     XmlErrorHandler handler(writer);
     ScopedXmlErrorReports reports(base);
     writer.WriteXmlDeclaration();

@@ -35,6 +35,14 @@ public:
 
 DisplayServices::~DisplayServices() = default;
 
+void DisplayServices::ShowTimedMessage(const char* text, const char*, int32_t)
+{
+    for (const char* p = text != nullptr ? text : ""; *p; ++p)
+        std::fputc(*p == '\r' ? '\n' : *p, stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
 template <>
 DisplayServices& Service<DisplayServices>::Headless()
 {

@@ -30,6 +30,10 @@ public:
     // position among the message's numeric arguments, or the preset answer for a message shown
     // with the single default button.
     virtual int32_t PresentAlert(const Message& message, const String& text) = 0;
+    // A notice with a title of its own (null or empty: the program's) and an OK button; a positive
+    // count of seconds closes it by itself. Returns when it is closed. Without a display (the base's
+    // own form) the text goes to stderr and nothing waits.
+    virtual void ShowTimedMessage(const char* text, const char* title, int32_t seconds);
 };
 
 // The services without a display.

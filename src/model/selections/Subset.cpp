@@ -415,6 +415,21 @@ bool Subset::MarkOperandLines(BitSet& lines)
     return true;
 }
 
+bool Subset::MarkLinesAnew(BitSet& lines)
+{
+    if (lines.Resize(GetBase().CardRecords().linePool.ElementCount())) {
+        lines.SetAll(0);
+        if (MarkOperandLines(lines))
+            return true;
+        lines.SetAll(0);
+        return false;
+    }
+    // A set that could not be sized keeps its old count and bits: none of them may pass.
+    lines.Free();
+    SetOutOfMemoryError();
+    return false;
+}
+
 void Subset::ReadSection(TextReader& reader, SubsetLineError& error)
 {
     error = SubsetLineError::None;

@@ -170,6 +170,11 @@ public:
     [[nodiscard]] bool Evaluate();
     // The formula's result, null before evaluation or without formula.
     const BitSet* Result() const { return formula.Result(); }
+    // The subset's lines in a set made anew: `lines` is sized to the base's line pool and cleared
+    // before the subset marks its own, since marking only adds (a set that held bits, or a block
+    // that did, would keep them). False when memory runs short (600 raised) or the cancel flag
+    // stopped the evaluation; `lines` then holds no line.
+    [[nodiscard]] bool MarkLinesAnew(BitSet& lines);
     // The formula is to be evaluated again; change 59.
     void Changed(int32_t how);
     // Frees the cached results of the formula and of the selections' formulas.

@@ -71,6 +71,14 @@ Subset* SubsetList::FindByName(std::string_view name) const
     return at != subsets.end() && CStrEqualNoCase((*at)->OperandName(), key.View()) ? at->get() : nullptr;
 }
 
+bool SubsetList::MarkLinesOf(std::string_view name, BitSet& lines) const
+{
+    if (Subset* subset = FindByName(name))
+        return subset->MarkLinesAnew(lines);
+    lines.Free();
+    return false;
+}
+
 bool SubsetList::FindBestCandidates(std::string_view text, std::vector<SubsetOperand*>& out) const
 {
     std::vector<const SubsetOperand*> found;

@@ -47,6 +47,9 @@ public:
     Subset* GetAt(int32_t i) const;
     // Trimmed, without regard to case; null when none.
     Subset* FindByName(std::string_view name) const;
+    // The lines of the subset of that name, in a set made anew (Subset::MarkLinesAnew). A name the
+    // list does not hold gives false and a set that holds no line.
+    [[nodiscard]] bool MarkLinesOf(std::string_view name, BitSet& lines) const;
 
     // A new subset named uniquely from the text (null or empty: "G1" or "S1"), in its place by name;
     // change 61. Standard containers: std::bad_alloc rises to the operation.

@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "analysis/components/ComponentsTemplate.h"
+#include "files/BaseFileTestSupport.h"
+#include "files/xmlinterface/XmlInterfaceSupport.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/messages/TextIds.h"
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
 #include "foundation/strings/String.h"
@@ -374,6 +378,62 @@ TEST_F(CardsTemplateTest, XmlElementsSetColumnsContentsAndStatistics)
     EXPECT_EQ(lines.Settings().statistics[LinesStatistic::Median], 1);
     EXPECT_EQ(lines.Settings().statistics[LinesStatistic::Before], 1);
     EXPECT_EQ(lines.Settings().statistics[LinesStatistic::Maximum], 0);
+}
+
+// While the base reports XML errors, the "columns", "values", "contents" and "headers" elements of
+// the table templates and the "values" of the components template report a name they do not know
+// (3901) and a value that means nothing (3902) and still take what they know; an element of no
+// template is reported (3900). Regression: all of these were passed over in silence.
+TEST_F(CardsTemplateTest, XmlElementsReportWhatTheyDoNotKnow)
+{
+    struct Case {
+        TemplateKind kind;
+        const char* xml;
+        std::vector<int32_t> codes;
+        const char* firstWord;  // in the first message's text
+    };
+    const Case cases[] = {
+        {TemplateKind::Cards, "<columns value2=\"on\" dim2=\"off\" date=\"on\"/>", {message::kXmlUnknownWord}, "date"},
+        {TemplateKind::Cards, "<columns notes=\"maybe\" Bogus=\"on\"/>", {message::kXmlBadValue, message::kXmlUnknownWord}, "maybe"},
+        {TemplateKind::Cards, "<values decimals=\"2X\" digits=\"2\"/>", {message::kXmlBadValue, message::kXmlUnknownWord}, "2X"},
+        {TemplateKind::Cards, "<values decimals=\"1111111111111111111111111\"/>", {message::kXmlBadValue}, "1111"},
+        {TemplateKind::Cards, "<contents groups=\"most\" colour=\"red\"/>", {message::kXmlBadValue, message::kXmlUnknownWord}, "most"},
+        {TemplateKind::Cards, "<chart kind=\"pie\"/>", {message::kXmlUnknownElement}, "chart"},
+        {TemplateKind::Lines, "<columns date=\"on\" accum=\"yes\"/>", {message::kXmlUnknownWord, message::kXmlBadValue}, "date"},
+        {TemplateKind::Lines, "<headers max=\"x\" mode=\"on\"/>", {message::kXmlBadValue, message::kXmlUnknownWord}, "x"},
+        {TemplateKind::Lines, "<values decimals=\"2\" sublevels=\"include\"/>", {message::kXmlUnknownWord}, "sublevels"},
+        {TemplateKind::Components, "<values decimals=\"X\"/>", {message::kXmlBadValue}, "X"},
+        {TemplateKind::Components, "<columns period=\"maybe\" date=\"on\"/>", {message::kXmlBadValue, message::kXmlUnknownWord}, "maybe"},
+        {TemplateKind::Cards, "<columns value1=\"off\" card-id=\"on\"/><values decimals=\"0F\"/><contents lines=\"all\"/>", {}, nullptr},
+    };
+    const ScopedXmlErrorReports reports(&base);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        std::unique_ptr<Template> node;
+        if (c.kind == TemplateKind::Cards)
+            node = std::make_unique<CardsTemplate>(base);
+        else if (c.kind == TemplateKind::Lines)
+            node = std::make_unique<LinesTemplate>(base);
+        else
+            node = std::make_unique<ComponentsTemplate>(base);
+        const std::string xml = std::string(c.xml) + "</template>";
+        TextReader reader(xml.data(), int64_t(xml.size()));
+        test::MessageLog messages;
+        node->ReadXml(reader);
+        EXPECT_EQ(messages.codes, c.codes);
+        if (c.firstWord != nullptr && !messages.texts.empty()) {
+            EXPECT_NE(messages.texts[0].find(c.firstWord), std::string::npos) << messages.texts[0];
+        }
+        EXPECT_FALSE(IsErrorPending());
+    }
+    // What they know is taken all the same.
+    CardsTemplate cards(base);
+    const char* xml = "<columns value2=\"on\" date=\"on\"/><values decimals=\"4X\"/></template>";
+    TextReader reader(xml, int64_t(std::strlen(xml)));
+    test::MessageLog messages;
+    cards.ReadXml(reader);
+    EXPECT_TRUE(cards.Settings().columns[cards_column::kFirstValue + 1].shown);
+    EXPECT_EQ(cards.Settings().ValueDecimals(base, 0), 4);
 }
 
 }  // namespace

@@ -24,6 +24,8 @@
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
+#include "foundation/messages/TextSettings.h"
+#include "foundation/numbers/PackedDate.h"
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
 #include "gui/Application.h"
@@ -156,6 +158,29 @@ TEST_F(CardsAnalysisWindowTest, HtmlExportGivesTheGoldenPage)
     EXPECT_FALSE(IsErrorPending());
     EXPECT_EQ(folder.Read("out.html"), ScratchFolder::ReadFileBytes(CardsWindowFixture("cards.html")));
     EXPECT_EQ(HtmlLint(folder.Path("out.html")), "");
+}
+
+// The XML export is read by programs: the golden result, numbers with "." and ISO dates, whatever the
+// display shows and whatever date style the template shows its dates in; the text export follows the
+// display. Regression: the XML export wrote the display's "-100,00" and the template's "05.01.2024".
+TEST_F(CardsAnalysisWindowTest, TheXmlExportIsTheSameWhateverTheDisplayShows)
+{
+    Base* base = OpenFixture();
+    ASSERT_NE(base, nullptr);
+    CardsTemplate& shown = CardsTemplateOf(*base, "Cards template");
+    shown.SetNotesText("Notes <with> & markup");
+    FormatSettings display;
+    SaveFormatSettings(display);
+    SetSeparators(SeparatorPair{u',', u'.'});
+    SetDateStyle(4);  // 01.03.2006
+    shown.Settings().dateStyle = 4;
+    RunCommandText(*base, "export \"Cards template\" out.xml");
+    shown.Export().format = kExportFormatText;
+    RunCommandText(*base, "export \"Cards template\" -file out.txt");
+    RestoreFormatSettings(display);
+    EXPECT_FALSE(IsErrorPending());
+    EXPECT_EQ(folder.Read("out.xml"), ScratchFolder::ReadFileBytes(CardsWindowFixture("cards.xml")));
+    EXPECT_NE(folder.Read("out.txt").find("-100,00"), std::string::npos) << folder.Read("out.txt");
 }
 
 // Guards against the HTML export's card-title row ending at 32600 bytes (the most a String holds),

@@ -13,11 +13,14 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "analysis/AnalysisHost.h"
 #include "analysis/LevelTree.h"
 #include "analysis/components/ComponentsTemplate.h"
+#include "analysis/lines/LinesAnalysis.h"
 #include "analysis/lines/LinesTemplate.h"
 #include "analysiswindows/AnalysisWindows.h"
 #include "docwindows/DocumentWindow.h"
@@ -33,6 +36,11 @@
 #include "foundation/streams/TextWriter.h"
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
+#include "model/dimensions/Component.h"
+#include "model/dimensions/Dimension.h"
+#include "foundation/numbers/PackedDate.h"
+#include "foundation/numbers/CardKey.h"
+#include "model/cards/Card.h"
 #include "model/selections/SelectionTexts.h"
 #include "model/templates/TemplateTree.h"
 #include "platform/FilePath.h"
@@ -399,6 +407,123 @@ TEST_F(ComponentsAnalysisWindowTest, TemplateFromACellListsItsLines)
     EXPECT_STREQ(lines->Selection().DimensionText(1), "1920");
     EXPECT_STREQ(lines->Selection().DimensionText(2), "S");
     EXPECT_EQ(window->MakeTemplateFromCell(south, kComponentsWindowNoKind), nullptr);
+}
+
+// What the lines a drill lists add up to: the sum of a value field, their count and their cards'.
+class DrilledLines final : public ShownLineReader {
+public:
+    DrilledLines(const Base& base, int32_t field) : base(base), field(field) {}
+    bool Line(Card* card, CardGroup*, CardLine* line) override
+    {
+        sum += base.GetLineValue(line, field);
+        ++count;
+        cards.insert(card);
+        return true;
+    }
+    double Figure(int32_t kind) const
+    {
+        if (kind == int32_t(ComponentsValue::LineCount))
+            return double(count);
+        return kind == int32_t(ComponentsValue::CardCount) ? double(cards.size()) : sum;
+    }
+
+private:
+    const Base& base;
+    int32_t field;
+    double sum = 0.0;
+    int32_t count = 0;
+    std::set<const Card*> cards;
+};
+
+// The figure of the lines a lines template lists, as a cell of the value kind counts them.
+double DrilledFigure(const Template* made, int32_t field, int32_t kind)
+{
+    auto* lines = dynamic_cast<const LinesTemplate*>(made);
+    if (lines == nullptr)
+        return std::nan("");
+    LinesAnalysis analysis(*lines);
+    analysis.SetPeriod(AnalysisPeriod{});
+    AnalysisHost host;
+    analysis.Compute(host);
+    DrilledLines drilled(lines->GetBase(), field);
+    if (!analysis.ReadShownLines(drilled))
+        return std::nan("");
+    return drilled.Figure(kind);
+}
+
+// A line on a card of the fixture (a null code: no component of that dimension).
+void AddFixtureLine(Base& base, int32_t day, const char* account, const char* costCentre, double amount)
+{
+    Card* card = base.FindCardAtOrAfter(CardKey{MakePackedDate(2024, 1, day), 1});
+    ASSERT_NE(card, nullptr);
+    CardLine* line = base.CreateLine(base.FirstGroup(card));
+    ASSERT_NE(line, nullptr);
+    // Accounts and cost centres are dimensions 1 and 2 counted from 0; a line keeps dimension d in
+    // slot d - 1, and a dimension's root has its number.
+    const char* codes[] = {account, costCentre};
+    for (int32_t d = 1; d <= 2; ++d) {
+        const Component* component = codes[d - 1] != nullptr ? base.GetDimension(d).FindByCode(codes[d - 1]) : nullptr;
+        ASSERT_TRUE(codes[d - 1] == nullptr || component != nullptr) << codes[d - 1];
+        base.SetLineComponent(line, d - 1, component != nullptr ? component->number : uint32_t(d));
+    }
+    const double values[] = {amount, 0.0};
+    base.SetLineValues(line, values);
+}
+
+// A cell's drill lists exactly the lines the cell counts, for every row of the two-level tree and
+// every value kind but the percentage, whether rows are expanded (their own lines) or collapsed
+// (their subtree's), and for columns that count the sublevels of expanded rows too; the drill link
+// of a web page lists the same lines. The fixture gets a line on 19 (which has sub-accounts) and one
+// without an account, so that rows have children of both levels. Regression: the expanded top row
+// shows its own lines (none), but its drill listed every line of the period.
+TEST_F(ComponentsAnalysisWindowTest, ACellsDrillListsExactlyTheLinesItCounts)
+{
+    Base* base = OpenFixture();
+    ASSERT_NE(base, nullptr);
+    AddFixtureLine(*base, 12, "19", "S", 5.0);
+    AddFixtureLine(*base, 15, nullptr, "N", 7.0);
+    ComponentsTemplate& shown = TemplateOf(*base, kTwoLevels);
+    ComponentsAnalysisWindow* window = OpenHidden(shown);
+    ASSERT_NE(window, nullptr);
+    auto collapse = [window](const char* label) {
+        const int32_t node = window->NodeOfRow(RowLabelled(*window, label));
+        ASSERT_GE(node, 0) << label;
+        window->ToggleNode(node, NodeToggle::Plain);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool sublevels;
+    };
+    const Case cases[] = {
+        {"every row expanded", [] {}, false},
+        {"accounts with sub-accounts collapsed", [&] { collapse("19 "); collapse("30 "); }, false},
+        {"sublevels counted", [&] { for (ComponentsColumn& column : shown.Columns()) column.sublevels = true; }, true},
+        {"the top row collapsed", [&] { window->ToggleNode(0, NodeToggle::Plain); }, true},
+    };
+    int32_t compared = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        for (int32_t row = 0; row < window->RowCount(); ++row) {
+            const int32_t node = window->NodeOfRow(row);
+            for (int32_t kind = 0; kind < kComponentsValueCount; ++kind) {
+                if (kind == int32_t(ComponentsValue::Percentage))
+                    continue;
+                SCOPED_TRACE(window->NodeLabel(node) + " " + kComponentsValueLetters[kind]);
+                const double cell = window->NodeValue(node, kind);
+                std::unique_ptr<Template> made = window->MakeTemplateFromCell(row, kind);
+                EXPECT_DOUBLE_EQ(DrilledFigure(made.get(), shown.valueField, kind), cell);
+                if (!c.sublevels) {
+                    const std::string link = std::string(1, kComponentsValueLetters[kind]) + ":" + window->DrillPath(node, false);
+                    std::unique_ptr<Template> followed = shown.MakeDerivedTemplate(link);
+                    EXPECT_DOUBLE_EQ(DrilledFigure(followed.get(), shown.valueField, kind), cell) << link;
+                }
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 4 * 9);
 }
 
 // The XML interface's "template" request of kind 3 answers with the result the window writes for the

@@ -237,8 +237,8 @@ TEST_F(LevelTreeWindowTest, DrillPathMarks)
     EXPECT_EQ(window->DrillPath(-1, false), "");
 }
 
-// A row's selection names its component, with "!" for a row that stands for its sub-components; a
-// component the analysis admits only in part gives the range from its first to its last admitted one.
+// A row's selection of its subtree's lines names its component; a component the analysis admits only
+// in part gives the range from its first to its last admitted one.
 TEST_F(LevelTreeWindowTest, DrillSelectionOfRowsAdmittedInPart)
 {
     constexpr int32_t kAccounts = 1;
@@ -259,7 +259,7 @@ TEST_F(LevelTreeWindowTest, DrillSelectionOfRowsAdmittedInPart)
         const int32_t node = NodeLabelled(c.row);
         ASSERT_GT(node, 0);
         SelectionTexts texts(*base);
-        window->RowSelection(node, texts);
+        window->RowSelection(node, RowValues::RolledUp, texts);
         ConstHeapText text = texts.DimensionText(kAccounts);
         std::string got = text != nullptr ? text : "";
         // The row's own mark follows a whole component; a range has none.

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/components/ComponentsTemplate.h"
 #include "app/web/WebShopFixture.h"
+#include "foundation/memory/BlockAllocator.h"
 #include "foundation/numbers/CardKey.h"
 #include "foundation/numbers/PackedDate.h"
 #include "foundation/streams/LinkCode.h"
@@ -25,8 +28,13 @@ namespace {
 // (templates whose path holds "Q1" only), nonotes (cards without their notes), nodrill (no drill right).
 class WebRightsTest : public WebShopFixture {
 protected:
-    void SetUp() override
+    void SetUp() override { OpenRightsBase(); }
+
+    // Opens the rights base as the program finds it at start, with no session and no failed login.
+    void OpenRightsBase()
     {
+        while (Base* open = Base::FirstBase())
+            delete open;
         base = OpenBaseFile(FilePath::FromCommandLine(VEK_SOURCE_DIR "/tests/fixtures/web/web-rights.vkx"), nullptr, 0);
         ASSERT_NE(base, nullptr);
         String text;
@@ -78,6 +86,32 @@ protected:
     }
 };
 
+constexpr const char* kRightsTemplates[] = {"Q1 cards", "Q1 lines", "Q1 components", "Q1 months", "Q1 functions",
+                                            "Year cards"};
+constexpr const char* kRightsCards[] = {"240115-1", "240116-1", "240215-1", "240715-1", "240716-1"};
+
+// Fills the blocks the allocator hands out next, of every small size, with the byte: zeros, as a new
+// process's memory is, for a fresh service; ones for a service whose earlier requests left their bits.
+// The free lists hand out the last freed block first, so these are the next ones taken.
+void FillNextBlocks(unsigned char byte)
+{
+    // Many of the small sizes, which a page takes and gives back all the time meanwhile.
+    constexpr int kManyUpToClass = 16;
+    std::vector<void*> blocks;
+    for (int sizeClass = 0; sizeClass < BlockAllocator::kSizeClassCount; ++sizeClass) {
+        // The largest request of the class, so that the whole block is filled.
+        const int32_t size = std::min(16 * sizeClass + 8, BlockAllocator::kSmallLimit);
+        for (int32_t i = 0; i < (sizeClass <= kManyUpToClass ? 64 : 4); ++i) {
+            void* block = MemAlloc(size);
+            ASSERT_NE(block, nullptr);
+            std::memset(block, byte, size_t(size));
+            blocks.push_back(block);
+        }
+    }
+    for (void* block : blocks)
+        MemFree(block);
+}
+
 struct RightsUser {
     const char* name;
     const char* password;
@@ -100,8 +134,7 @@ TEST_F(WebRightsTest, EveryPageAndDrillShowsOnlyWhatTheUserMaySee)
         {"nonotes", "nn", {"Jan note", "Secret note"}, true},
         {"nodrill", "nd", {}, false},
     };
-    const char* templates[] = {"Q1 cards", "Q1 lines", "Q1 components", "Q1 months", "Q1 functions", "Year cards"};
-    for (const char* name : templates) {
+    for (const char* name : kRightsTemplates) {
         SCOPED_TRACE(name);
         WebSessions().Clear();
         Login("admin", "a1", "browser-admin");
@@ -143,6 +176,65 @@ TEST_F(WebRightsTest, EveryPageAndDrillShowsOnlyWhatTheUserMaySee)
                 if (!user.drills && query != page) {
                     EXPECT_FALSE(Has(shown, "<!-- analysis data -->")) << "a drill is refused";
                 }
+            }
+        }
+    }
+}
+
+// Every page kind of every user, asked after another user's pages on the same service, is the page
+// that user gets from a fresh service: nothing a request marks (the lines a subset admits, a card's
+// rows, a drill's selection) is left for the next request to start from. Regression: a card page
+// began its subset's lines from the bits a block held before, so that after admin's pages north's
+// cards showed the south lines.
+TEST_F(WebRightsTest, EveryPageIsTheSameAfterAnotherUsersPages)
+{
+    const std::vector<std::pair<const char*, const char*>> users = {
+        {"admin", "a1"}, {"north", "n1"}, {"quarter", "q1"}, {"nonotes", "nn"}, {"nodrill", "nd"}};
+    // Every page kind: the menu, base information, each card, each analysis template and each of its
+    // drills as admin's page offers them.
+    std::vector<std::string> pages = {"templates=" + code, "baseinfo=" + code};
+    for (const char* card : kRightsCards)
+        pages.push_back("card=" + code + ":" + card);
+    Login("admin", "a1", "browser-admin");
+    for (const char* name : kRightsTemplates) {
+        const std::string page = PageOf(name);
+        pages.push_back(page);
+        for (const std::string& drill : DrillsOf(Dispatch(page, "browser-admin")))
+            pages.push_back(page + "&" + drill);
+    }
+    // What each user gets from a fresh service, the base just opened and nobody else served.
+    std::vector<std::vector<std::string>> fresh;
+    for (const auto& [name, password] : users) {
+        OpenRightsBase();
+        Login(name, password, std::string("browser-") + name);
+        std::vector<std::string>& shown = fresh.emplace_back();
+        for (const std::string& page : pages) {
+            FillNextBlocks(0);
+            shown.push_back(Dispatch(page, std::string("browser-") + name));
+        }
+    }
+    for (size_t before = 0; before < users.size(); ++before) {
+        for (size_t after = 0; after < users.size(); ++after) {
+            if (before == after)
+                continue;
+            SCOPED_TRACE(std::string(users[before].first) + " then " + users[after].first);
+            OpenRightsBase();
+            const std::string first = std::string("browser-") + users[before].first;
+            const std::string second = std::string("browser-") + users[after].first;
+            Login(users[before].first, users[before].second, first);
+            Login(users[after].first, users[after].second, second);
+            for (int round = 0; round < 2; ++round) {
+                for (const std::string& page : pages)
+                    (void)Dispatch(page, first);
+            }
+            // Each page right after the same page of the other user's, whose sets are the last made,
+            // and once more on blocks whose every bit is set.
+            for (size_t i = 0; i < pages.size(); ++i) {
+                SCOPED_TRACE(pages[i]);
+                (void)Dispatch(pages[i], first);
+                EXPECT_EQ(Dispatch(pages[i], second), fresh[after][i]);
+                FillNextBlocks(0xff);
+                EXPECT_EQ(Dispatch(pages[i], second), fresh[after][i]);
             }
         }
     }

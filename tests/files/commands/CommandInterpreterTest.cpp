@@ -11,6 +11,7 @@
 #include "files/basefiles/BaseFiles.h"
 #include "files/commands/CommandInterpreter.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/services/DisplayServices.h"
 #include "foundation/streams/TextReader.h"
 #include "model/base/Base.h"
 #include "model/base/BaseProtection.h"
@@ -233,6 +234,68 @@ TEST_F(CommandInterpreterTest, WordsAreTakenWholeOrRefused)
         base->Protection().PasswordText(password);
         EXPECT_EQ(std::string(password.View()), c.password);
     }
+}
+
+// Where a user attends the messages (the desktop), a notice is the display's timed message with its
+// title and seconds, and the handlers only note it; where nobody does, it is reported as any message
+// and nothing waits for it. Regression: both options were read and dropped.
+TEST_F(CommandInterpreterTest, MessageShowsItsTitleAndSecondsWhereAUserAttends)
+{
+    class TimedMessages final : public DisplayServices {
+    public:
+        bool HasDisplay() const override { return true; }
+        void Beep() override {}
+        void FlushFrontWindow() override {}
+        void BringApplicationToFront() override {}
+        int32_t PresentAlert(const Message& message, const String&) override { return message.answer; }
+        void ShowTimedMessage(const char* text, const char* title, int32_t seconds) override
+        {
+            shown.push_back(std::string(text) + "|" + title + "|" + std::to_string(seconds));
+        }
+        std::vector<std::string> shown;
+    };
+    class Attended final : public MessageHandler {
+    public:
+        void NoteMessage(const Message& message) override { noted.push_back(message.code); }
+        int32_t ShowMessage(const Message& message) override
+        {
+            reported.push_back(message.code);
+            return message.answer;
+        }
+        int32_t IsUnattended() override { return 0; }
+        std::vector<int32_t> noted;
+        std::vector<int32_t> reported;
+    };
+    struct Case {
+        const char* command;
+        const char* shown;  // text|title|seconds
+    };
+    const Case cases[] = {
+        {"message \"Backup done\" -title Note -seconds 5", "Backup done|Note|5"},
+        {"message Hello", "Hello||0"},
+        {"MESSAGE -SECONDS 3 Hi -Title \"Two words\" there", "Hi there|Two words|3"},
+        {"message \"one//two\" -seconds -4", "one\rtwo||0"},
+        {"message -title Empty", nullptr},  // no text: nothing is shown
+    };
+    TimedMessages display;
+    ScopedService<DisplayServices> displayScope{&display};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        std::unique_ptr<Base> base = OpenSmallBase();
+        display.shown.clear();
+        Attended attended;
+        RunCommandText(*base, c.command);
+        EXPECT_EQ(display.shown, c.shown != nullptr ? std::vector<std::string>{c.shown} : std::vector<std::string>{});
+        EXPECT_EQ(attended.noted, c.shown != nullptr ? std::vector<int32_t>{3881} : std::vector<int32_t>{});
+        EXPECT_TRUE(attended.reported.empty());
+    }
+    // Nobody attends: the message goes to the handlers, and no notice waits.
+    std::unique_ptr<Base> base = OpenSmallBase();
+    display.shown.clear();
+    messages.codes.clear();
+    RunCommandText(*base, "message Hello -title Note -seconds 5");
+    EXPECT_TRUE(display.shown.empty());
+    EXPECT_EQ(messages.codes, std::vector<int32_t>{3881});
 }
 
 // The log: every command leaves its indentation where it found it, and no password is written.

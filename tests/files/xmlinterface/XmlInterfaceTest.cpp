@@ -15,6 +15,8 @@
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
+#include "foundation/messages/TextSettings.h"
+#include "foundation/numbers/PackedDate.h"
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
 #include "model/templates/AnalysisTemplate.h"
@@ -257,6 +259,40 @@ TEST_F(XmlInterfaceTest, AFailingTemplateCostsNoOtherElementItsAnswer)
     // In order: the version after the first error, the list after the good template.
     EXPECT_LT(answer.find(MessageLead(message::kFormulaRefersToItself)), answer.find("<version"));
     EXPECT_LT(answer.find("<period name="), answer.find("<dimensionlist>"));
+}
+
+// An answer is read by programs: its numbers ("." and no grouping), dates (ISO) and period names are
+// the same whatever the display shows, and a separator the request's export options set holds.
+// Regression: every number of an answer was grouped with a blank ("-17 400", though the template's
+// thousands separator is none), and months were named in the user's language.
+TEST_F(XmlInterfaceTest, AnswersAreTheSameWhateverTheDisplayShows)
+{
+    std::unique_ptr<Base> base(
+        OpenBaseFile(FilePath(std::string(VEK_SOURCE_DIR) + "/tools/examples/example.vkx"), nullptr, 0));
+    ASSERT_NE(base, nullptr);
+    const std::string request = "<VEK-xml-input><template name=\"Sales by month\"/>"
+                                "<template name=\"Accounts by cost centre\"/></VEK-xml-input>";
+    FormatSettings display;
+    SaveFormatSettings(display);
+    const std::string plain = AnswerText(base.get(), request);
+    const int32_t language = UiLanguage();
+    SetUiLanguage(LanguageFromCode("SWE"));
+    SetSeparators(SeparatorPair{u',', u'.'});
+    SetDateStyle(4);  // 01.03.2006
+    const std::string shown = AnswerText(base.get(), request);
+    RestoreFormatSettings(display);
+    SetUiLanguage(language);
+    EXPECT_EQ(shown, plain);
+    EXPECT_TRUE(IsWellFormedAnswer(plain));
+    for (const char* part : {"<before date=\"2024-01-01\">", "<period name=\"2024-01\">", "<period name=\"2024-12\">",
+                             "<column name=\"Bicycle sales in the month\">-23500</column>", "<period>-155921</period>"}) {
+        EXPECT_NE(plain.find(part), std::string::npos) << part << "\n" << plain;
+    }
+    // Separators the template's export options set explicitly.
+    const std::string separated = AnswerText(
+        base.get(), "<VEK-xml-input><template name=\"Accounts by cost centre\"><values decimals=\"1\"/>"
+                    "<export-options decsep=\",\" thousep=\" \"/></template></VEK-xml-input>");
+    EXPECT_NE(separated.find("<period>-155 920,8</period>"), std::string::npos) << separated;
 }
 
 TEST_F(XmlInterfaceTest, InputFilesImportDefineTemplatesAndReportWhatTheyDoNotKnow)

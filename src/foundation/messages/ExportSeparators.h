@@ -12,14 +12,28 @@ class TextWriter;
 // Whether a separator code keeps the program's separator: 0, 2, 3 and 0xFEFF do; 1 means none, and
 // any other value is the separator character itself.
 [[nodiscard]] bool KeepsProgramSeparator(int32_t code);
+constexpr int32_t kKeepProgramSeparator = 0;
+constexpr int32_t kNoSeparator = 1;
+
+// The date style programs read (the XML forms): ISO 8601, "W" of the display styles (PackedDate.h),
+// 2006-03-01 and 2006-03.
+constexpr int32_t kIsoDateStyle = 2;
+
+// Who reads what is written: people (a text or HTML export, a copy, a web page: the separators and
+// dates the display shows) or programs (the XML forms: "." with no grouping and ISO dates, whatever
+// the language).
+enum class ExportReaders : int32_t { People, Programs };
 
 // Sets the program's decimal and thousands separators from two codes for the life of the object, and
 // with `unscaled` switches the scaling of amounts off; the whole number-format state is put back at
 // its end. A decimal code of 1 ("none") keeps a point: an amount written without its decimal mark
-// would read back a hundred times larger.
+// would read back a hundred times larger. For programs, a code that keeps the program's separator
+// takes "." and no grouping instead of the display's, and dates take the ISO style (kIsoDateStyle);
+// a separator a code sets explicitly holds for both.
 class ScopedExportSeparators {
 public:
-    ScopedExportSeparators(int32_t decimalCode, int32_t thousandsCode, bool unscaled);
+    ScopedExportSeparators(int32_t decimalCode, int32_t thousandsCode, bool unscaled,
+                           ExportReaders readers = ExportReaders::People);
     ~ScopedExportSeparators();
     ScopedExportSeparators(const ScopedExportSeparators&) = delete;
     ScopedExportSeparators& operator=(const ScopedExportSeparators&) = delete;

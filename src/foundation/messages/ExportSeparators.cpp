@@ -1,22 +1,27 @@
-// ExportSeparators: the separators set from their codes, and put back.
-#include "docwindows/html/ExportSeparators.h"
+// ExportSeparators: the separators (and for programs the dates) set from their codes, and put back.
+#include "foundation/messages/ExportSeparators.h"
 
 #include "foundation/numbers/NumberFormat.h"
+#include "foundation/numbers/PackedDate.h"
 #include "foundation/streams/TextWriter.h"
 
 namespace vek {
 
 bool KeepsProgramSeparator(int32_t code) { return code == 0 || code == 2 || code == 3 || code == 0xFEFF; }
 
-ScopedExportSeparators::ScopedExportSeparators(int32_t decimalCode, int32_t thousandsCode, bool unscaled)
+ScopedExportSeparators::ScopedExportSeparators(int32_t decimalCode, int32_t thousandsCode, bool unscaled,
+                                               ExportReaders readers)
 {
     SaveFormatSettings(saved);
-    SeparatorPair separators = GetSeparators();
+    const bool programs = readers == ExportReaders::Programs;
+    SeparatorPair separators = programs ? SeparatorPair{u'.', 0} : GetSeparators();
     if (!KeepsProgramSeparator(decimalCode))
         separators.decimalSeparator = decimalCode == 1 ? u'.' : char16_t(decimalCode);
     if (!KeepsProgramSeparator(thousandsCode))
         separators.thousandsSeparator = thousandsCode == 1 ? 0 : char16_t(thousandsCode);
     SetSeparators(separators);
+    if (programs)
+        SetDateStyle(kIsoDateStyle);
     if (unscaled)
         SetScaledDisplay(false);
 }
