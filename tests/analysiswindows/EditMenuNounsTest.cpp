@@ -12,8 +12,6 @@
 #include "analysiswindows/componentfunctions/ComponentFunctionsWindow.h"
 #include "analysiswindows/timefunctions/TimeFunctionsWindow.h"
 #include "docwindows/DocumentWindow.h"
-#include "files/BaseFileTestSupport.h"
-#include "files/basefiles/BaseFiles.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
@@ -23,12 +21,10 @@
 #include "gui/MenuRefresh.h"
 #include "model/base/Base.h"
 #include "model/templates/Template.h"
-#include "platform/FilePath.h"
+#include "support/ExampleBaseCopy.h"
 
 namespace vek {
 namespace {
-
-using test::ScratchFolder;
 
 // The Copy item's format text ("Copy @0").
 constexpr int32_t kCopyFormat = text::kMenuCopy;
@@ -38,19 +34,13 @@ protected:
     void SetUp() override
     {
         ClearError();
-        const std::string copy = folder.Write(
-            "example.vkx", ScratchFolder::ReadFileBytes(std::string(VEK_SOURCE_DIR) + "/tools/examples/example.vkx"));
-        base = OpenBaseFile(FilePath(copy), nullptr, 0);
+        base = example.Open();
         ASSERT_NE(base, nullptr);
     }
     void TearDown() override
     {
-        while (DocumentWindow* open = DocumentWindow::First())
-            delete open;
-        for (Base* open : test::OpenBases())
-            delete open;
+        test::ExampleBaseCopy::CloseAll();
         SetUiLanguage(0);
-        ClearError();
     }
     template <class W>
     W* Open(const char* name)
@@ -71,7 +61,7 @@ protected:
     }
 
     Application application{true};
-    ScratchFolder folder;
+    test::ExampleBaseCopy example;
     Base* base = nullptr;
 };
 

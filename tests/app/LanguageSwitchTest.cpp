@@ -12,20 +12,16 @@
 #include "app/Preferences.h"
 #include "docwindows/DocumentWindow.h"
 #include "docwindows/table/ColumnHeader.h"
-#include "files/BaseFileTestSupport.h"
-#include "files/basefiles/BaseFiles.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/numbers/PackedDate.h"
 #include "model/base/Base.h"
 #include "model/templates/Template.h"
 #include "model/templates/TemplateTree.h"
-#include "platform/FilePath.h"
+#include "support/ExampleBaseCopy.h"
 
 namespace vek {
 namespace {
-
-using test::ScratchFolder;
 
 constexpr int32_t kDeutsch = 7;
 
@@ -37,21 +33,15 @@ protected:
         Settings() = ProgramSettings();
         SetUiLanguage(0);
         PutDisplayDefaultsInForce(0);
-        const std::string copy = folder.Write(
-            "example.vkx", ScratchFolder::ReadFileBytes(std::string(VEK_SOURCE_DIR) + "/tools/examples/example.vkx"));
-        base = OpenBaseFile(FilePath(copy), nullptr, 0);
+        base = example.Open();
         ASSERT_NE(base, nullptr);
     }
     void TearDown() override
     {
-        while (DocumentWindow* open = DocumentWindow::First())
-            delete open;
-        for (Base* open : test::OpenBases())
-            delete open;
+        test::ExampleBaseCopy::CloseAll();
         Settings() = ProgramSettings();
         SetUiLanguage(0);
         PutDisplayDefaultsInForce(0);
-        ClearError();
     }
     // "Sales by month", calculated: its first column holds the period labels ("Before 01.01.2024").
     TimeFunctionsWindow* OpenMonths()
@@ -74,7 +64,7 @@ protected:
     }
 
     MainApplication application;
-    ScratchFolder folder;
+    test::ExampleBaseCopy example;
     Base* base = nullptr;
 };
 
