@@ -65,9 +65,10 @@ scenario_words_after_switching_the_language() {
   menu 0 Down Down Return  # VEK > Preferences...
   dialog=$(wait_new_window "$before") || { fail "no Preferences dialog"; return 1; }
   activate "$dialog"
-  # From the language the system gives (the first item) down past the divider, English, Čeština and
-  # Dansk to Deutsch.
-  choose_in_popup "$dialog" "$preferencesLanguagePopup" 5
+  # From the language the system gives (the first item), past the divider, down English, Čeština and
+  # Dansk to Deutsch, with the keys: the list opens with a click.
+  click_in "$dialog" "$preferencesLanguagePopup"
+  keys Down Down Down Down Return
   "$shot" "$dir/preferences.png" 2>/dev/null
   keys Return
   wait_gone "Preferences.*|Einstellungen.*" || fail "the Preferences dialog stayed open"
