@@ -66,6 +66,8 @@ void FormatPercentage(String& out, double fraction, int32_t decimalsMode, int32_
         out.AssignCStr(fraction > 0 ? "+ inf" : "- inf");
         return;
     }
+    if (std::fabs(fraction * 100.0) > kLargestPercentage)
+        return;
     int32_t decimals = 0;
     if (decimalsMode == 2 || (decimalsMode == 3 && std::fabs(fraction) < 0.1))
         decimals = 1;
@@ -74,6 +76,16 @@ void FormatPercentage(String& out, double fraction, int32_t decimalsMode, int32_
         out.AppendCStr("%");
     else if (signMode == 2)
         out.AppendCStr(" %");
+}
+
+bool IsNegligibleWhole(double whole, double parts)
+{
+    // Rounding leaves at most a unit in the last place of each addition: a billionth of the parts
+    // covers sums of millions of lines.
+    constexpr double kCancellationShare = 1e-9;
+    if (!std::isfinite(whole) || ZeroIfNegligible(whole) == 0.0)
+        return true;
+    return std::isfinite(parts) && std::fabs(whole) <= std::fabs(parts) * kCancellationShare;
 }
 
 }  // namespace vek

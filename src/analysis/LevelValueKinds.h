@@ -30,7 +30,17 @@ void SortDirectionFromLetter(int32_t& direction, char letter);
 
 // A fraction written as a percentage: decimals mode 0 writes nothing, 2 one decimal, 3 one decimal
 // below a magnitude of 0.1 and none above, any other none; sign mode 1 appends "%", 2 " %". The
-// infinities write "+ inf" and "- inf", a value that is no number "0/0".
+// infinities write "+ inf" and "- inf", a value that is no number "0/0". A percentage beyond
+// kLargestPercentage writes nothing: no share of a whole is that large, and its digits would come as
+// an exponent.
 void FormatPercentage(String& out, double fraction, int32_t decimalsMode, int32_t signMode);
+inline constexpr double kLargestPercentage = 1e12;
+
+// Whether a whole is too small to take shares of, so that its shares are the empty value: zero, not
+// finite, below the smallest amount shown (ZeroIfNegligible), or no more than a billionth of `parts`,
+// the magnitude of what makes it up (its positive and negative parts' magnitudes added). That is what
+// rounding may leave of sums that cancel out: at most a unit in the last place of each of millions of
+// additions.
+bool IsNegligibleWhole(double whole, double parts);
 
 }  // namespace vek

@@ -217,17 +217,15 @@ void AnalysisWindow::UpdateMenus()
     if (EditedSelection() != nullptr) {
         const int32_t kind = GetClipboardSectionKind();
         if (kind == kPasteSelection || kind == kPasteSelections) {
-            if (MenuItem* paste = FindMenuItemByCommand(kCommandPaste)) {
-                paste->SetTextFromString(LoadText(kind));
-                EnableMenuItem(paste);
-            }
+            MenuItem* paste = FindMenuItemByCommand(kCommandPaste);
+            SetMenuItemNoun(paste, kind);
+            EnableMenuItem(paste);
         }
         // On the selection page Copy takes the selection, elsewhere the table.
         if (panelPage == kSelectionPage) {
-            if (MenuItem* copy = FindMenuItemByCommand(kCommandCopy)) {
-                copy->SetTextFromString(LoadText(text::kSelectionItem));
-                EnableMenuItem(copy);
-            }
+            MenuItem* copy = FindMenuItemByCommand(kCommandCopy);
+            SetMenuItemNoun(copy, text::kSelectionItem);
+            EnableMenuItem(copy);
         }
     }
     if (RowCount() == 0)

@@ -241,7 +241,9 @@ protected:
     // The layout of the pages' controls: rows and columns beside the outline, below the header bar.
     [[nodiscard]] FormLayout PageLayout() const;
     int32_t PagesHeight() const;
-    // How wide the pages' controls may be (from PageLayout's left) for the window as wide as it is.
+    // Where the pages start, right of the outline, and how wide their controls may be (from there) for
+    // the window as wide as it is.
+    int32_t PageLeft() const;
     int32_t PageWidth() const;
     // The control is shown on the page only (on each page it is given for, when given for several).
     template <class C>

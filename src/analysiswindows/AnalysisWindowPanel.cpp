@@ -26,9 +26,10 @@ namespace {
 
 // The pages' part of the panel, below the header bar.
 constexpr int32_t kAnalysisPagesHeight = 135;
-// The outline of the pages at the panel's left; the pages' controls beside it.
+// The outline of the pages at the panel's left, at least this wide and wider for page titles that
+// need more; the pages' controls beside it, this far right of its right edge.
 constexpr int32_t kAnalysisOutlineWidth = 100;
-constexpr int32_t kAnalysisPageLeft = kAnalysisOutlineWidth + 12;
+constexpr int32_t kAnalysisPageGap = 12;
 constexpr int32_t kAnalysisPageRowPitch = 20;
 // The pages' controls keep this far from the window's right edge.
 constexpr int32_t kAnalysisPageRightMargin = 4;
@@ -165,10 +166,12 @@ int32_t AnalysisWindow::PagesHeight() const { return PanelHeight() - HeaderBar::
 
 FormLayout AnalysisWindow::PageLayout() const
 {
-    return FormLayout(HeaderBar::kHeight, kAnalysisPageLeft, kAnalysisPageRowPitch);
+    return FormLayout(HeaderBar::kHeight, PageLeft(), kAnalysisPageRowPitch);
 }
 
-int32_t AnalysisWindow::PageWidth() const { return Bounds().Width() - kAnalysisPageLeft - kAnalysisPageRightMargin; }
+int32_t AnalysisWindow::PageLeft() const { return std::max(kAnalysisOutlineWidth, GetOutlineWidth()) + kAnalysisPageGap; }
+
+int32_t AnalysisWindow::PageWidth() const { return Bounds().Width() - PageLeft() - kAnalysisPageRightMargin; }
 
 void AnalysisWindow::CreatePages(std::span<const PageNode> nodes)
 {
@@ -179,6 +182,8 @@ void AnalysisWindow::CreatePages(std::span<const PageNode> nodes)
         ContentView()->SetVisible(false);
     for (const PageNode& node : pageNodes)
         (void)AddOutlineNode(nullptr, node.page);
+    // The outline shows every page's title whole, and the pages move right by what it widens.
+    SetOutlineWidth(std::max(kAnalysisOutlineWidth, Outline()->WidthShowingRows()));
 }
 
 GridView* AnalysisWindow::BindPanelList(GridView* list, PanelList behaviour)
@@ -236,7 +241,7 @@ void AnalysisWindow::ShowPanelPage(int32_t page)
             if (SelectionTexts* edited = EditedSelection()) {
                 if (selectionPage == nullptr)
                     selectionPage = std::make_unique<AnalysisSelectionPage>(*this, shownNode->GetBase(), SelectionSubsets());
-                selectionPage->Show(*edited, Point{int16_t(HeaderBar::kHeight), int16_t(kAnalysisPageLeft)});
+                selectionPage->Show(*edited, Point{int16_t(HeaderBar::kHeight), int16_t(PageLeft())});
             }
         }
         // A control may stand on several pages: it shows when any of them is shown.
@@ -250,7 +255,7 @@ void AnalysisWindow::ShowPanelPage(int32_t page)
         }
         // The table window's pages: the export options, the print group, the grid group, the notes
         // with the window's subsets; each alone at the page's top left.
-        const Point pageOrigin{int16_t(HeaderBar::kHeight + 2), int16_t(kAnalysisPageLeft)};
+        const Point pageOrigin{int16_t(HeaderBar::kHeight + 2), int16_t(PageLeft())};
         switch (page) {
         case kExportPage: BuildPanelPart(TablePanelPart::Export, pageOrigin); break;
         case kPrintingPage: BuildPanelPart(TablePanelPart::Printing, pageOrigin); break;

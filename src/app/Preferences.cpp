@@ -13,7 +13,9 @@
 #include "foundation/numbers/PackedDate.h"
 #include "foundation/strings/String.h"
 #include "gui/Application.h"
+#include "model/base/Base.h"
 #include "model/base/ChangeRecord.h"
+#include "model/templates/TemplateTree.h"
 #include "model/base/ModelServices.h"
 #include "platform/PreferenceStore.h"
 
@@ -134,7 +136,7 @@ void LoadPreferences()
     LoadRecentFiles(user);
     // What was read is in force: the date style of its letter (the language's without one), the
     // separators of the locale or the language, the copy settings of their text.
-    PutDisplayDefaultsInForce();
+    PutDisplayDefaultsInForce(UiLanguage());
     if (!settings.copyTable.empty())
         ReadCopyTableSettings(settings.copyTable.c_str(), ProcessCopyTableSettings());
 }
@@ -167,19 +169,34 @@ void SavePreferences()
 
 std::span<const int32_t> OfferedLanguages() { return kOfferedLanguages; }
 
-void PutDisplayDefaultsInForce()
+namespace {
+
+// The date style changed from `before`: the bases' defaults templates follow it, so that a new
+// analysis writes dates as the program now does, and every base and window hears of it (change 2).
+void TellDateStyleChanged(int32_t before)
+{
+    for (Base* base = Base::FirstBase(); base != nullptr; base = base->NextBase())
+        base->Templates().DefaultsFollowDateStyle(before, GetDateStyle());
+    BroadcastChange(ChangeRecord(kChangeDateStyle, nullptr));
+}
+
+}  // namespace
+
+void PutDisplayDefaultsInForce(int32_t language)
 {
     // The windows hear of new separators as of a new date style: both change how figures read.
-    if (PutDisplayFormatsInForce(UiLanguage(), programSettings.dateFormat))
-        BroadcastChange(ChangeRecord(kChangeDateStyle, nullptr));
+    const int32_t before = GetDateStyle();
+    if (PutDisplayFormatsInForce(language, programSettings.dateFormat))
+        TellDateStyleChanged(before);
 }
 
 void SetDateFormat(int32_t style)
 {
     if (style < 0 || style >= kDateStyleCount || style == GetDateStyle())
         return;
+    const int32_t before = GetDateStyle();
     SetDateStyle(style);
-    BroadcastChange(ChangeRecord(kChangeDateStyle, nullptr));
+    TellDateStyleChanged(before);
 }
 
 PreferenceChoices CurrentPreferenceChoices()
@@ -201,15 +218,16 @@ void ApplyPreferences(const PreferenceChoices& choices)
     settings.languageFromSystem = chosen.languageFromSystem;
     settings.language = chosen.language;
     const int32_t language = chosen.languageFromSystem ? LanguageFromBundle() : chosen.language;
+    // The date style becomes the user's own once they change it; left as it was, it keeps following
+    // the language. It and the separators are in force before the windows hear of the language, so
+    // that they lay their columns out once, for the texts as they now read.
+    if (settings.dateFormat != 0 || choices.dateStyle != GetDateStyle())
+        settings.dateFormat = DateStyleLetter(std::clamp(choices.dateStyle, 0, kDateStyleCount - 1));
+    PutDisplayDefaultsInForce(language);
     if (Application* application = Application::Get())
         application->SetLanguage(language);
     else
         SetUiLanguage(language);
-    // The date style becomes the user's own once they change it; left as it was, it keeps following
-    // the language.
-    if (settings.dateFormat != 0 || choices.dateStyle != GetDateStyle())
-        settings.dateFormat = DateStyleLetter(std::clamp(choices.dateStyle, 0, kDateStyleCount - 1));
-    PutDisplayDefaultsInForce();
     settings.autoRecalc = chosen.autoRecalc;
     TableWindow::SetAutomaticRecalculation(settings.autoRecalc);
     RecentFileList& recent = RecentFiles();

@@ -48,8 +48,9 @@ std::span<const int32_t> OfferedLanguages();
 // Puts in force how numbers and dates are shown where the user chose nothing: the separators of the
 // locale that governs numbers when it names one, else those of the interface language; the date style
 // of "Dateformat" when the user chose one, else the language's usual short date. Exports, copies and
-// files that fix their own number forms keep them.
-void PutDisplayDefaultsInForce();
+// files that fix their own number forms keep them. The language is the interface language, or the
+// one about to become it.
+void PutDisplayDefaultsInForce(int32_t language);
 // Sets the date style (0-7, the letters "STWFGHUV" of "Dateformat") and, when it differs from the
 // current one, tells every open base and window (change 2). A style outside 0-7 changes nothing.
 void SetDateFormat(int32_t style);

@@ -78,6 +78,11 @@ int32_t LabelWidthOfTexts(const TextStyle& style, std::initializer_list<int32_t>
 
 void AlignPopupTitles(std::initializer_list<PopupButton*> popups)
 {
+    AlignPopupTitles(std::span<PopupButton* const>(popups.begin(), popups.size()));
+}
+
+void AlignPopupTitles(std::span<PopupButton* const> popups)
+{
     int32_t widest = 0;
     for (const PopupButton* popup : popups)
         widest = std::max(widest, MeasureTextWidthInStyle(popup->GetTextStyle(), popup->Title()));

@@ -58,5 +58,6 @@ private:
 [[nodiscard]] int32_t LabelWidthOfTexts(const TextStyle& style, std::initializer_list<int32_t> textIds);
 // Gives the popups the title width of the widest of their titles, so that their lists line up.
 void AlignPopupTitles(std::initializer_list<PopupButton*> popups);
+void AlignPopupTitles(std::span<PopupButton* const> popups);
 
 }  // namespace vek

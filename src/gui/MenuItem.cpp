@@ -238,6 +238,12 @@ void SetMenuItemEnabled(MenuItem* item, bool flag)
         item->SetEnabled(flag);
 }
 void EnableMenuItem(MenuItem* item) { SetMenuItemEnabled(item, true); }
+
+void SetMenuItemNoun(MenuItem* item, int32_t nounText)
+{
+    if (auto* list = dynamic_cast<ListMenu*>(item))
+        list->SetTitle(nounText, list->IsEnabled());
+}
 void DisableMenuItem(MenuItem* item) { SetMenuItemEnabled(item, false); }
 
 ListMenu::ListMenu(MenuItem* anchor, int32_t flags, int32_t commandCode, int32_t formatId, int32_t keyCode,

@@ -125,6 +125,9 @@ MenuItem* NextMenuItemInTree(MenuItem* item);
 void SetMenuItemEnabled(MenuItem* item, bool flag);
 void EnableMenuItem(MenuItem* item);
 void DisableMenuItem(MenuItem* item);
+// Null-safe: an item with a noun inserted into its format ("Copy @0", Edit's items) names what it acts
+// on, in the grammar of the language shown; it keeps its enabled state.
+void SetMenuItemNoun(MenuItem* item, int32_t nounText);
 
 // The root of the menu model (the menu bar) while the application lives.
 MenuItem* RootMenuItem();

@@ -66,6 +66,9 @@ TEST(LevelValueKindsTest, FormatPercentage)
         {-inf, 1, 1, "- inf"},
         {std::nan(""), 2, 2, "0/0"},
         {-0.25, 2, 7, "-25.0"}, // other sign modes append nothing
+        // No share is that large: a percentage of what rounding left of a whole wrote 2.37E+17 %.
+        {2.37109960484323e15, 2, 2, ""},
+        {-1e11, 1, 1, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -73,6 +76,34 @@ TEST(LevelValueKindsTest, FormatPercentage)
         out.AssignCStr("old");
         FormatPercentage(out, c.fraction, c.decimals, c.sign);
         EXPECT_STREQ(out.CStr(), c.text);
+    }
+}
+
+// A whole takes shares unless it is zero, not finite, below the smallest amount shown, or what
+// rounding leaves of parts that cancel out.
+TEST(LevelValueKindsTest, NegligibleWholes)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double whole;
+        double parts;
+        bool negligible;
+    };
+    const Case cases[] = {
+        {0.0, 10.0, true},
+        {4e-7, 0.0, true},              // below the smallest amount shown
+        {0.000244140625, 2.2e12, true}, // the rest of 123456789012.37 + 987654321098.81 - 1111111110111.18
+        {2.2e3, 2.2e12, true},          // a billionth of the parts
+        {2.3e3, 2.2e12, false},
+        {40.0, 640.0, false},
+        {-40.0, 640.0, false},
+        {inf, 1.0, true},
+        {std::nan(""), 1.0, true},
+        {1.0, inf, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.whole) + " of " + std::to_string(c.parts));
+        EXPECT_EQ(IsNegligibleWhole(c.whole, c.parts), c.negligible);
     }
 }
 

@@ -125,6 +125,12 @@ TEST_F(AnalysisPagesFitTest, EveryControlOfThePageLiesWithinTheWindowInEveryLang
         {"cards: export", "Sales by card", AnalysisWindow::kExportPage, -1},
         {"lines: export", "Bank account", AnalysisWindow::kExportPage, -1},
         {"lines: export as HTML", "Bank account", AnalysisWindow::kExportPage, -1, true},
+        // The print group's check boxes, two columns as wide as the longest caption, within the group.
+        {"time functions: printing", "Sales by month", AnalysisWindow::kPrintingPage, -1},
+        {"components: printing", "Accounts by cost centre", AnalysisWindow::kPrintingPage, -1},
+        {"component functions: printing", "Turnover by cost centre", AnalysisWindow::kPrintingPage, -1},
+        {"cards: printing", "Sales by card", AnalysisWindow::kPrintingPage, -1},
+        {"lines: printing", "Bank account", AnalysisWindow::kPrintingPage, -1},
     };
     for (const Case& c : cases) {
         for (int32_t language = 0; language < kLanguageCount; ++language) {
@@ -155,6 +161,10 @@ TEST_F(AnalysisPagesFitTest, EveryControlOfThePageLiesWithinTheWindowInEveryLang
                 if (!problem.starts_with("popup item cut"))
                     problems.push_back(problem);
             }
+            // The outline shows every page's title whole and no two alike.
+            ASSERT_NE(window->Outline(), nullptr);
+            for (const std::string& problem : test::OutlineTextProblems(*window->Outline()))
+                problems.push_back(problem);
             EXPECT_TRUE(problems.empty()) << problems.front() << " (" << problems.size() << " in all)";
             const std::vector<std::string> outside = Outside(*window);
             EXPECT_TRUE(outside.empty()) << "window " << window->Bounds().Width() << "x" << window->Bounds().Height()

@@ -1,8 +1,10 @@
-// LanguagePicturesTest: the program's windows and dialogs laid out in every interface language. Each is
-// walked control by control: a text its control cannot show whole in the control's font, or a control
-// with a text that runs into a sibling, fails. The Swedish and German pictures (the longest
-// texts) are compared loosely with golden pictures, so that a change of layout is seen and looked at.
-// A window found wanting leaves its picture beside the test as CODE-NAME-cut.png.
+// LanguagePicturesTest: the program's windows and dialogs laid out in every interface language, each page
+// of their outlines and tabs. Each is walked control by control: a text its control cannot show whole in
+// the control's font, a control with a text that runs into a sibling or past the edge of the group
+// around it, or an analysis window's page title cut at its outline's edge or repeated, fails. The
+// Swedish and German pictures (the longest texts) are compared loosely with golden pictures, so that a
+// change of layout is seen and looked at. A window found wanting leaves its picture beside the test as
+// CODE-NAME-cut.png.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,6 +44,7 @@
 #include "gui/dialogs/NumberDialog.h"
 #include "gui/dialogs/OptionsDialog.h"
 #include "gui/dialogs/SeparatorDialog.h"
+#include "gui/containers/TabControl.h"
 #include "gui/lists/OutlineView.h"
 #include "model/base/Base.h"
 #include "model/base/ModelServices.h"
@@ -140,6 +143,15 @@ protected:
         const auto lookAtPages = [&](const std::string& name, DocumentWindow& window) {
             input.RunUntilQuiet();
             look(name, window);
+            // A window of tabs (the save setup window) shows each of its pages.
+            for (Pane* child = window.FirstChild(); child != nullptr; child = child->Next()) {
+                auto* tabs = dynamic_cast<TabControl*>(child);
+                for (int32_t tab = 0; tabs != nullptr && tab < tabs->TabCount(); ++tab) {
+                    tabs->SelectTab(tab);
+                    input.RunUntilQuiet();
+                    look(name + "-tab" + std::to_string(tab), window);
+                }
+            }
             OutlineView* outline = window.Outline();
             if (outline == nullptr)
                 return;
@@ -301,7 +313,12 @@ protected:
     static void ExpectTextsWhole(const std::string& name, Window& window)
     {
         SCOPED_TRACE(name);
-        const std::vector<std::string> problems = test::ControlTextProblems(window);
+        std::vector<std::string> problems = test::ControlTextProblems(window);
+        // The analysis windows' outlines name their pages, each whole and each by a name of its own.
+        if (auto* analysis = dynamic_cast<AnalysisWindow*>(&window); analysis != nullptr && analysis->Outline() != nullptr) {
+            for (const std::string& problem : test::OutlineTextProblems(*analysis->Outline()))
+                problems.push_back(problem);
+        }
         std::string report;
         for (const std::string& problem : problems)
             report += "\n  " + problem;

@@ -200,6 +200,9 @@ TEST_F(LocalizedTextTest, LanguageNamesAndCodes)
 {
     EXPECT_STREQ(LanguageName(kSvenska), "Svenska");
     EXPECT_STREQ(LanguageName(6), "Français");
+    // Every language is named in itself; Czech and Slovak were named in English.
+    EXPECT_STREQ(LanguageName(1), "Čeština");
+    EXPECT_STREQ(LanguageName(10), "Slovenčina");
     EXPECT_STREQ(LanguageName(0), "English");
     EXPECT_STREQ(LanguageName(13), "English");
     EXPECT_STREQ(LanguageName(-1), "English");

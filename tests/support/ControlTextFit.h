@@ -1,6 +1,8 @@
 // ControlTextFit: walks the controls of a window and reports every text its control cannot show whole in
-// the control's own font, and every two sibling controls with texts that run into each other. A caption that is
-// longer in another language must move or widen its control, never be cut short or overlap its neighbour.
+// the control's own font, or that runs past the edge of the control around it (a group), and every two
+// sibling controls with texts that run into each other; and the texts of an outline's rows. A caption
+// that is longer in another language must move or widen its control, never be cut short or overlap its
+// neighbour.
 #pragma once
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include "gui/Window.h"
 #include "gui/containers/GroupBox.h"
 #include "gui/controls/CheckBox.h"
+#include "gui/lists/OutlineView.h"
 #include "gui/lists/PopupButton.h"
 #include "gui/lists/PopupItemRecord.h"
 
@@ -114,6 +117,34 @@ inline bool FramesCross(const Rect& a, const Rect& b)
     return common.Width() > 1 && common.Height() > 1 && !RectInRect(a, b) && !RectInRect(b, a);
 }
 
+// Where a control's text ends, from its left edge: a check box's caption or a one-line static text as
+// far as it is measured; any other control shows its text across its frame.
+inline int32_t TextExtent(const Control& control)
+{
+    const TextStyle& style = control.GetTextStyle();
+    if (const auto* box = dynamic_cast<const CheckBox*>(&control))
+        return std::min<int32_t>(control.Frame().width,
+                                 box->LabelRect().left + MeasureTextWidthInStyle(style, box->Label()) + 1);
+    if (const auto* text = dynamic_cast<const StaticText*>(&control); text != nullptr && (style.flags & kTextWrap) == 0)
+        return std::min<int32_t>(control.Frame().width, MeasureTextWidthInStyle(style, text->Text()) + 1);
+    return control.Frame().width;
+}
+
+// Whether a control's text passes its enclosing control's right edge, or where the enclosure does not
+// scroll its content its bottom, which cuts off what shows there.
+inline bool CutByEnclosure(const Control& control, const CommandTarget& enclosure)
+{
+    const auto* around = dynamic_cast<const Control*>(&enclosure);
+    if (around == nullptr)
+        return false;
+    const OriginSize frame = control.Frame();
+    const Point room = around->Size();
+    const auto* group = dynamic_cast<const GroupBox*>(around);
+    const bool scrolls = group == nullptr || const_cast<GroupBox*>(group)->Scroller().Bar() != nullptr;
+    return frame.left + TextExtent(control) > room.h + kGlyphSlack ||
+           (!scrolls && frame.top + frame.height > room.v + 1);
+}
+
 inline void CheckChildren(const CommandTarget& enclosure, std::vector<std::string>& problems)
 {
     // The controls that show a text; one holding the other (a group around its controls) is no collision.
@@ -124,6 +155,8 @@ inline void CheckChildren(const CommandTarget& enclosure, std::vector<std::strin
             continue;
         CheckText(*control, problems);
         const std::string text = ShownText(*control);
+        if (!text.empty() && CutByEnclosure(*control, enclosure))
+            problems.push_back("cut by its enclosure: " + Describe(*control, text));
         if (!text.empty()) {
             for (const Control* other : shown) {
                 if (FramesCross(RectOf(control->Frame()), RectOf(other->Frame())))
@@ -143,6 +176,27 @@ inline std::vector<std::string> ControlTextProblems(Window& window)
 {
     std::vector<std::string> problems;
     text_fit::CheckChildren(window, problems);
+    return problems;
+}
+
+// The window's outline: each row's text in the room its row leaves it beside its indent, and none the
+// same as another's, since two pages of one name cannot be told apart.
+inline std::vector<std::string> OutlineTextProblems(OutlineView& outline)
+{
+    std::vector<std::string> problems;
+    std::vector<std::string> seen;
+    for (int32_t row = 0; row < outline.RowCountValue(); ++row) {
+        Rect where;
+        const std::string text = outline.RowText(row, where);
+        if (text.empty())
+            continue;
+        if (!text_fit::TextFits(outline.GetTextStyle(), text, where.Width(), where.Height()))
+            problems.push_back("outline text cut: " + text_fit::Describe(outline, text) + " in " +
+                               std::to_string(where.Width()));
+        if (std::find(seen.begin(), seen.end(), text) != seen.end())
+            problems.push_back("outline text repeated: " + text_fit::Describe(outline, text));
+        seen.push_back(text);
+    }
     return problems;
 }
 

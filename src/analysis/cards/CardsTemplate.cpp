@@ -92,6 +92,12 @@ void CardsTemplate::OnBaseChange(const ChangeRecord& record)
     (void)selection.FollowRenamedCodes(record);
 }
 
+void CardsTemplate::FollowDateStyle(int32_t from, int32_t to)
+{
+    if (settings.dateStyle == from)
+        settings.dateStyle = to;
+}
+
 void CardsTemplate::Reset()
 {
     AnalysisTemplate::Reset();

@@ -47,6 +47,7 @@ public:
     // The AnalysisTemplate handling; the selection texts follow the codes a dimension editor's apply
     // gives (change 13).
     void OnBaseChange(const ChangeRecord& record) override;
+    void FollowDateStyle(int32_t from, int32_t to) override;
     void ReadKeyLine(TextReader& reader, const TemplateReadContext& context) override;
     void WriteDefinition(TextWriter& writer) const override;
     // The template element's contents up to "</template>": "selection", "columns", "contents",

@@ -6,6 +6,7 @@
 
 #include "analysis/AnalysisCodes.h"
 #include "analysis/CompiledSelection.h"
+#include "analysis/LevelValueKinds.h"
 #include "foundation/memory/BitSet.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/numbers/CardKey.h"
@@ -300,8 +301,12 @@ void ComponentsComputation::Recalculate(AnalysisHost& runHost, CompiledSelection
     if (end == AnalysisRunEnd::Completed) {
         RollUpValues();
         tree.FilterRows(*this);
-        double rootPeriod = RowValue(values[0].rolledUp, int32_t(ComponentsValue::Period));
-        percentageBase = IsNonZeroComponentsValue(rootPeriod) ? rootPeriod / 100.0 : 0.0;
+        const ComponentValues& root = values[0].rolledUp;
+        const double rootPeriod = RowValue(root, int32_t(ComponentsValue::Period));
+        // A period that rounding left of amounts that cancel out is no whole to take shares of.
+        const bool whole = IsNonZeroComponentsValue(rootPeriod) &&
+                           !IsNegligibleWhole(rootPeriod, std::fabs(root.positive) + std::fabs(root.negative));
+        percentageBase = whole ? rootPeriod / 100.0 : 0.0;
         if (settings.sortValueField >= 0 || settings.sortItemDisplay != 0) {
             LevelTreeSort sort{settings.sortValueField, settings.sortItemDisplay, settings.sortValueOrder};
             tree.SortSiblings(*this, sort);

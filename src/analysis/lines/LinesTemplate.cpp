@@ -219,6 +219,12 @@ void LinesTemplate::OnBaseChange(const ChangeRecord& record)
     (void)selection.FollowRenamedCodes(record);
 }
 
+void LinesTemplate::FollowDateStyle(int32_t from, int32_t to)
+{
+    if (settings.dateStyle == from)
+        settings.dateStyle = to;
+}
+
 void LinesTemplate::Reset()
 {
     AnalysisTemplate::Reset();

@@ -153,7 +153,7 @@ private:
     struct HtmlRun;
 
     void BuildColumns();
-    void FitUnsizedColumns();
+    void FitUnsizedColumns() override;
     // A shown column of the kind takes its title anew and is drawn again; its width stays.
     void RelayoutColumn(int32_t kind);
     void WriteHtmlRow(HtmlRun& run, int32_t row);

@@ -370,8 +370,8 @@ void ComponentFunctionsWindow::UpdateMenus()
     }
     // Copy names what it takes: the column of the page's kind, or all columns; New the kind it makes.
     const int32_t noun = !onColumn ? text::kAllRowsItem : page == kFormulaColumnPage ? text::kFormulaLabel : text::kSelectionItem;
-    if (MenuItem* copy = FindMenuItemByCommand(kCommandCopy); copy != nullptr && (onColumn || page == kResultPage))
-        copy->SetTextFromString(LoadText(noun));
+    if (onColumn || page == kResultPage)
+        SetMenuItemNoun(FindMenuItemByCommand(kCommandCopy), noun);
     if (auto* newItem = dynamic_cast<ListMenu*>(FindMenuItemByCommand(kCommandNewObject)); newItem != nullptr && onColumn)
         newItem->SetTitle(noun, true);
 }

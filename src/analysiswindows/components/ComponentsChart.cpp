@@ -451,8 +451,9 @@ TotalsBarsLayout ComponentsChart::TotalsBars() const
 
 std::string ComponentsChart::TotalsPercent(double total) const
 {
-    // A share of a net total of zero has no meaning: no percentage, rather than "inf".
-    if (netTotal == 0.0 || !std::isfinite(netTotal))
+    // A share of a net total of zero, or of what rounding left of totals that cancel out, has no
+    // meaning: no percentage, rather than "inf" or a figure of seventeen digits.
+    if (IsNegligibleWhole(netTotal, std::fabs(rings.positiveTotal) + std::fabs(rings.negativeTotal)))
         return {};
     return PercentText(total / netTotal, settings.chartStyle, 2);
 }

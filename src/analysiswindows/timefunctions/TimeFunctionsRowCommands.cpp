@@ -76,8 +76,7 @@ void TimeFunctionsWindow::UpdateMenus()
     const int32_t noun = page == kSelectionRowPage ? text::kSelectionItem
                          : page == kFormulaRowPage ? text::kFormulaLabel
                                                    : text::kAllRowsItem;
-    if (MenuItem* copy = FindMenuItemByCommand(kCommandCopy))
-        copy->SetTextFromString(LoadText(noun));
+    SetMenuItemNoun(FindMenuItemByCommand(kCommandCopy), noun);
 }
 
 int32_t TimeFunctionsWindow::DoCommand(MenuItem& item)

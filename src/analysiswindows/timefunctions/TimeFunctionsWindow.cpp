@@ -191,8 +191,9 @@ void TimeFunctionsWindow::ColumnsChanged(const ChangeRecord& record)
     switch (record.code) {
     case kChangeDateStyle:
     case kChangeCardNumberDigits:
-        // The labels are written anew as they draw.
+        // The labels are written anew as they draw, and the period column takes their width.
         Web().Forget();
+        FitUnsizedColumns();
         InvalidateGrid();
         break;
     case kChangeComponents:

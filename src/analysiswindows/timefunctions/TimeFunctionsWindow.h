@@ -284,7 +284,7 @@ public:
 
 private:
     void BuildColumns();
-    void FitUnsizedColumns();
+    void FitUnsizedColumns() override;
     // Where the row pages' parts stand (page coordinates), for the window as wide as it is: the row's
     // name, label, shift and what it sums at the left; its column's switches and number format in
     // the middle; how the chart draws it in a row under both; its selection in a group at the right,

@@ -45,10 +45,6 @@ namespace {
 // A card window of the web: hidden, and never one the user has open.
 constexpr WindowOpen kWebCardWindowFlags = WindowOpen::Hidden | WindowOpen::NewWindow;
 
-// What the pages still to come answer: their windows (analyses, cards, base information) are not in
-// this version yet.
-constexpr char kPageNotAvailable[] = "This page is not available yet.";
-
 // The sessions one web user may hold at once (over the bases that have a user of that name): far
 // above the browsers a person uses, and low enough that one user's logins never fill the table.
 constexpr int32_t kMostSessionsPerUser = 32;
@@ -99,11 +95,13 @@ void QueryParam(const char* name, String& value)
     QueryGetParam(ThisRequest().query, name, value);
 }
 
-void WriteWebError(TextWriter& writer, const char* text)
+void WriteWebError(TextWriter& writer, int32_t refusal)
 {
+    String line;
+    line.AssignCStr(LoadText(text::kWebError));
+    line.SubstituteArgBytes(0, LoadText(refusal));
     writer.PutText("<br/>");
-    writer.PutText("Web-VEK error: ");
-    writer.PutMarkupEscaped(text);
+    writer.PutMarkupEscaped(line.CStr());
     writer.EndRow();
 }
 
@@ -114,7 +112,7 @@ Base* FieldBase(TextWriter& writer, const char* field)
     QueryParam(field, baseCode);
     Base* base = FindOpenBaseByCode(baseCode.CStr());
     if (base == nullptr)
-        WriteWebError(writer, "Database not found");
+        WriteWebError(writer, text::kWebBaseNotFound);
     return base;
 }
 
@@ -196,8 +194,12 @@ void WriteLoginForm(TextWriter& writer, Base& base, std::string_view asked, cons
     String token;
     MakeWebFormToken("login", request.clientId, token);
     writer.PutString(token);
-    WriteLines(writer, {"\"/>", "<input type=\"submit\" name=\"action\" value=\"Login\"/>", "</td></tr>", "</table>",
-                        "</form>", "</td></tr>", "<script language=\"JavaScript\">\n<!--",
+    writer.PutText("\"/>");
+    WriteLanguageField(writer);
+    writer.EndRow();
+    writer.PutText("<input type=\"submit\" name=\"action\" value=\"");
+    writer.PutMarkupEscaped(LoadText(text::kWebLoginButton));
+    WriteLines(writer, {"\"/>", "</td></tr>", "</table>", "</form>", "</td></tr>", "<script language=\"JavaScript\">\n<!--",
                         "window.document.loginform.username.focus();", "// -->\n</script>"});
     writer.WriteHtmlComment("cookies note");
     WriteLines(writer, {"<tr><td class=\"notes\">", "<p class=\"notes\">"});
@@ -449,7 +451,7 @@ Base* LoggedInPageBase(TextWriter& writer, std::string_view code)
 {
     Base* base = FindOpenBaseByCode(code);
     if (base == nullptr) {
-        WriteWebError(writer, "Database not found");
+        WriteWebError(writer, text::kWebBaseNotFound);
         return nullptr;
     }
     if (!WriteLoginPage(writer, *base))
@@ -470,7 +472,7 @@ void WriteBaseInfoPage(TextWriter& writer, std::string_view code)
     WriteFrameStart(writer, title.CStr(), base, nullptr, true);
     const WebUser* user = ThisRequest().webUser;
     if (!VisitorHasWebUserRight(user, WebUserRight::BaseInfo)) {
-        WriteMessageRow(writer, "Unable to show the database info");
+        WriteMessageRow(writer, LoadText(text::kWebBaseInfoUnavailable));
         WriteWebPageTail(writer);
         return;
     }
@@ -494,7 +496,7 @@ void WriteUnavailablePage(TextWriter& writer, Base& base, Template* node, bool m
     String title;
     BaseFileName(base, title);
     WriteFrameStart(writer, title.CStr(), &base, node, markBaseInfo);
-    WriteMessageRow(writer, kPageNotAvailable);
+    WriteMessageRow(writer, LoadText(text::kWebPageUnavailable));
     WriteWebPageTail(writer);
 }
 
@@ -566,7 +568,7 @@ void WriteAnalysisWindowPage(TextWriter& writer, Base& base, Template& node, std
     }
     WriteFrameStart(writer, title.CStr(), &base, visible ? &node : nullptr, false);
     if (visible && drillRefused) {
-        WriteMessageRow(writer, "Unable to show the drill-down");
+        WriteMessageRow(writer, LoadText(text::kWebDrillUnavailable));
         WriteWebPageTail(writer);
         return;
     }
@@ -625,10 +627,11 @@ void WriteAnalysisPage(TextWriter& writer, std::string_view path)
     }
     if (base && !WriteLoginPage(writer, *base))
         return;
+    ApplyWebPageSettings();
     WriteWebPageHead(writer, LoadText(text::kWebDatabases));
     WriteSidePanel(writer, base, nullptr, false);
     WriteMiddlePanel(writer);
-    WriteMessageRow(writer, base ? "Template not found" : "Database not found");
+    WriteMessageRow(writer, LoadText(base ? text::kWebTemplateNotFound : text::kWebBaseNotFound));
     WriteWebPageTail(writer);
 }
 
@@ -685,7 +688,7 @@ void WriteCardPage(TextWriter& writer, std::string_view text)
         window->WriteHtmlPage(writer, ShownPageParameter(ThisRequest().query, pages));
         EndRightPanel(writer);
     } else {
-        WriteMessageRow(writer, "Unable to show the card");
+        WriteMessageRow(writer, LoadText(text::kWebCardUnavailable));
     }
     if (window != nullptr)
         (void)CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly);

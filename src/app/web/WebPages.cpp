@@ -225,7 +225,9 @@ void WriteDatabaseMenu(TextWriter& writer, const Base* current, const String& li
                 String token;
                 MakeWebFormToken("logout", Request().clientId, token);
                 writer.PutString(token);
-                writer.PutText("\"/><button type=\"submit\">");
+                writer.PutText("\"/>");
+                WriteLanguageField(writer);
+                writer.PutText("<button type=\"submit\">");
                 writer.PutMarkupEscaped(LoadText(text::kWebLogout));
                 PutLine(writer, "</button></form></td>");
             }
@@ -446,6 +448,13 @@ void WriteWebDocumentStart(TextWriter& writer)
     // Without a doctype browsers lay the page out in quirks mode.
     PutLine(writer, "<!DOCTYPE html>");
     PutLine(writer, "<html>");
+}
+
+void WriteLanguageField(TextWriter& writer)
+{
+    writer.PutText("<input type=\"hidden\" name=\"lang\" value=\"");
+    writer.PutText(GetWebLanguageCode(UiLanguage()));
+    writer.PutText("\"/>");
 }
 
 void BeginWebLink(String& out, WebLinkClass linkClass)

@@ -28,6 +28,10 @@ void WriteWebDocumentStart(TextWriter& writer);
 // The document root, the images folder and the file: where the page's images are, escaped.
 void PutImagePath(TextWriter& writer, const char* file);
 
+// The hidden field of a form that carries the page's language ("lang"), so that the page its post
+// answers with (a failed login, a logout) speaks it too.
+void WriteLanguageField(TextWriter& writer);
+
 enum class WebLinkClass { None, Menu, Data };
 // Starts a link to the gateway in `out`: "<a", the class, " href=\"", the gateway, "?", then the
 // fields that keep the request's language, format and menus where they differ from the defaults,

@@ -7,6 +7,7 @@
 #include "drawing/DrawingState.h"
 #include "drawing/TextLayout.h"
 #include "foundation/messages/LocalizedText.h"
+#include "foundation/messages/TextIds.h"
 #include "gui/DrawingRoutines.h"
 #include "gui/MenuRequest.h"
 #include "gui/Window.h"
@@ -56,8 +57,11 @@ constexpr SelectorMenuEntry kDateUnitRowMenu[] = {
     kSeparatorLine, {"\\", 1506}, {">", 1512}, {"<", 1513}, {kEllipsisSign, 1511}, kSeparatorLine,
     {"Day", 0}, {"Week", 0}, {"Month", 0}, {"Quarter", 0}, {"Year", 0}, {"File", 0}, {"Reference", 0},
 };
+// The units as the language shown names them; a field reads them as it reads the English words.
 constexpr SelectorMenuEntry kDateUnitMenu[] = {
-    {"Day", 0}, {"Week", 0}, {"Month", 0}, {"Quarter", 0}, {"Year", 0}, {"File", 0}, {"Reference", 0},
+    {"Day", text::kDateUnitDay},   {"Week", text::kDateUnitWeek}, {"Month", text::kDateUnitMonth},
+    {"Quarter", text::kDateUnitQuarter}, {"Year", text::kDateUnitYear}, {"File", text::kDateUnitFile},
+    {"Reference", text::kDateUnitReference},
 };
 
 // The byte offset of a hit-test answer (before the start or after the end of the text).
@@ -243,6 +247,9 @@ int32_t SelectorRow::RunEntryMenu(InputEvent& event, std::span<const SelectorMen
             line.textId = entry.textId;
             const char* name = entry.textId != 0 ? LoadText(entry.textId) : nullptr;
             line.shown = name != nullptr ? name : entry.insert;
+            // A list of names inserts the name it shows; an operator its character.
+            if (menuLook == SelectorMenuLook::Names)
+                line.insert = line.shown;
         }
         lines.push_back(std::move(line));
     }

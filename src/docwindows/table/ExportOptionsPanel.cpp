@@ -71,9 +71,17 @@ constexpr int32_t kSeparatorKinds[ExportOptionsPanel::kSeparatorCount] = {
     int32_t(SeparatorKind::Decimal) | kSeparatorKeepDefault, int32_t(SeparatorKind::Grouping) | kSeparatorKeepDefault,
     int32_t(SeparatorKind::Field), int32_t(SeparatorKind::Quote), int32_t(SeparatorKind::LineEnd) | kSeparatorKeepDefault,
 };
-// The format popup's items are the formats' own names, the same in every language.
-constexpr const char* kExportFormatNames[] = {"Text", "HTML", "XML"};
+// The format popup's items: plain text in the language shown, and the two formats by their own names,
+// the same in every language.
+constexpr const char* kExportFormatNames[] = {nullptr, "HTML", "XML"};
 constexpr int32_t kExportFormatCount = 3;
+
+const char* ExportFormatName(int32_t format)
+{
+    if (format < 0 || format >= kExportFormatCount)
+        return nullptr;
+    return format == kExportFormatText ? LoadText(text::kExportFormatText) : kExportFormatNames[format];
+}
 
 OriginSize PanelFrameAt(Point origin, OriginSize frame)
 {
@@ -434,7 +442,7 @@ bool ExportOptionsPanel::PopupNotify(PopupItemRecord& record)
 {
     if (record.popup == format) {
         if (record.kind == PopupItemKind::Describe)
-            record.text = record.index >= 0 && record.index < kExportFormatCount ? kExportFormatNames[record.index] : nullptr;
+            record.text = ExportFormatName(record.index);
         else if (record.index >= 0 && record.index < kExportFormatCount && record.index != Options().format)
             window.SetExportFormat(record.index);
         return true;

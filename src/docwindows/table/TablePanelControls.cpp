@@ -43,6 +43,12 @@ constexpr OriginSize kNotesPageNewSubsetFrame{24, 310, 20, 110};
 constexpr int32_t kPanelLabelWidth = 62;
 // Where a check box's caption starts.
 constexpr int32_t kPanelBoxCaptionLeft = 19;
+// The print group: its columns' least width (as the English captions need), the gap between them, the
+// margin at the group's edges, and where the page setup button stands.
+constexpr int32_t kPrintColumnWidth = 88;
+constexpr int32_t kPrintColumnGap = 6;
+constexpr int16_t kPrintGroupMargin = 8;
+constexpr int16_t kPageSetupLeft = 96;
 
 constexpr int32_t kPrintBoxTexts[TablePanelControls::kPrintBoxCount] = {
     text::kNotesCaption, text::kSelectionTitle, text::kCopyColumnTitles, text::kHeaderRowsOption, text::kRowsOption,
@@ -165,37 +171,40 @@ void TablePanelControls::BuildGridGroup(OriginSize frame)
 
 void TablePanelControls::BuildPrintGroup(OriginSize printFrame)
 {
-    // The boxes' columns, and with them the group, widen for captions longer than the English ones.
+    // Two columns of check boxes, each as wide as the longest caption of them all needs (at least as
+    // wide as the English ones), and the group around them; the page setup button's label and its
+    // ellipsis clear of the bevel.
+    const TextStyle style = GetPresetStyle(PresetStyle::Geneva10);
     const int32_t captions =
-        LabelWidthOfTexts(GetPresetStyle(PresetStyle::Geneva10),
-                          {text::kPrintTitleOption, text::kPrintDateOption, text::kNotesCaption, text::kSelectionTitle,
-                           text::kCopyColumnTitles, text::kHeaderRowsOption, text::kRowsOption});
-    // The page setup button's label and its ellipsis, clear of the bevel.
-    const int16_t pageSetupWidth = int16_t(
-        std::max(86, LabelWidthOfTexts(GetPresetStyle(PresetStyle::Geneva10), {text::kMenuPageSetup}) + 20));
-    const int16_t widen =
-        int16_t(std::max({0, captions + kPanelBoxCaptionLeft + 2 - 92, 96 + pageSetupWidth + 8 - 190}));
-    printFrame.width = int16_t(printFrame.width + widen);
+        LabelWidthOfTexts(style, {text::kPrintTitleOption, text::kPrintDateOption, text::kNotesCaption,
+                                  text::kSelectionTitle, text::kCopyColumnTitles, text::kHeaderRowsOption,
+                                  text::kRowsOption});
+    const int16_t column = int16_t(std::max(kPrintColumnWidth, captions + kPanelBoxCaptionLeft + 2));
+    const int16_t secondColumn = int16_t(kPrintGroupMargin + column + kPrintColumnGap);
+    const int16_t pageSetupWidth = int16_t(std::max(86, LabelWidthOfTexts(style, {text::kMenuPageSetup}) + 20));
+    printFrame.width = int16_t(std::max({int32_t(printFrame.width), secondColumn + column + kPrintGroupMargin,
+                                         kPageSetupLeft + pageSetupWidth + kPrintGroupMargin}));
     printGroup = new GroupBox(window, printFrame, panel_item::kPrintGroup, true);
     printGroup->SetTitle(text::kPrintGroup);
     const PrintOptions& print = Print();
-    printTitle = MakePanelCheckBox(*printGroup, OriginSize{2, 8, 14, int16_t(84 + widen)}, panel_item::kPrintTitle,
+    printTitle = MakePanelCheckBox(*printGroup, OriginSize{2, kPrintGroupMargin, 14, column}, panel_item::kPrintTitle,
                                    text::kPrintTitleOption, print.title);
-    printDate = MakePanelCheckBox(*printGroup, OriginSize{2, int16_t(94 + widen), 14, int16_t(92 + widen)},
-                                  panel_item::kPrintDate, text::kPrintDateOption, print.dateAndTime);
-    pageNumbering = MakePanelPopup(*printGroup, OriginSize{19, 8, 15, 170}, panel_item::kPageNumbering,
+    printDate = MakePanelCheckBox(*printGroup, OriginSize{2, secondColumn, 14, column}, panel_item::kPrintDate,
+                                  text::kPrintDateOption, print.dateAndTime);
+    pageNumbering = MakePanelPopup(*printGroup, OriginSize{19, kPrintGroupMargin, 15, 170}, panel_item::kPageNumbering,
                                    kPageNumberingCount, int32_t(print.numbering), text::kPrintPageNumbers);
     for (int32_t i = 0; i < kPrintBoxCount; ++i) {
         // Two columns: notes, definition and column titles; header rows and data rows.
         const int16_t top = int16_t(37 + 15 * (i % 3));
-        const int16_t left = int16_t(i < 3 ? 8 : 104 + widen);
-        printBoxes[size_t(i)] = MakePanelCheckBox(*printGroup, OriginSize{top, left, 14, int16_t(92 + widen)}, panel_item::kFirstPrintBox + i,
-                                                  kPrintBoxTexts[i], *PrintFlag(i));
+        const int16_t left = i < 3 ? kPrintGroupMargin : secondColumn;
+        printBoxes[size_t(i)] = MakePanelCheckBox(*printGroup, OriginSize{top, left, 14, column},
+                                                  panel_item::kFirstPrintBox + i, kPrintBoxTexts[i], *PrintFlag(i));
     }
-    printButton = new PushButton(*printGroup, OriginSize{84, 8, 20, 80}, panel_item::kPrintButton);
+    printButton = new PushButton(*printGroup, OriginSize{84, kPrintGroupMargin, 20, 80}, panel_item::kPrintButton);
     printButton->SetLabel(text::kMenuPrint);
     printButton->SetEllipsis(true);
-    pageSetupButton = new PushButton(*printGroup, OriginSize{84, 96, 20, pageSetupWidth}, panel_item::kPageSetupButton);
+    pageSetupButton =
+        new PushButton(*printGroup, OriginSize{84, kPageSetupLeft, 20, pageSetupWidth}, panel_item::kPageSetupButton);
     pageSetupButton->SetLabel(text::kMenuPageSetup);
     pageSetupButton->SetEllipsis(true);
 }

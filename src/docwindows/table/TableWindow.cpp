@@ -356,6 +356,11 @@ CommandTarget* TableWindow::Notify(int32_t code)
         calculateWhenShown = ShownCalculation::None;
         (void)RecalculateIfNeeded(force);
     }
+    // Another language writes the cells anew: the columns the window sizes follow their texts.
+    if (code == kNotifyGlobalSetting && rowCount > 0) {
+        FitUnsizedColumns();
+        InvalidateGrid();
+    }
     if (code == kNotifyTick && bodyView != nullptr && bodyView->IsVisible())
         UpdateGrid(false);
     if (code == kNotifyTick)

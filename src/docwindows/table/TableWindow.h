@@ -274,6 +274,9 @@ public:
     // first rows only. Neither reports a resize (ColumnResized), as no user resized anything.
     enum class ColumnFit : int32_t { Exact, Widen, Content };
     void FitColumnsByWindow(const std::function<bool(const ColumnHeader&)>& which, ColumnFit fit);
+    // The window's own widths of the columns no user sized, for their texts as they read now: after a
+    // computation, and when the language changes. None by default.
+    virtual void FitUnsizedColumns();
 
     // --- geometry (body-view coordinates) --------------------------------------------------------------
     // -1 outside the body view and past the last row.

@@ -108,17 +108,15 @@ void TableWindow::UpdateWindowSubsetMenus()
         return;
     const int32_t kind = GetClipboardSectionKind();
     if (IsSubsetPasteKind(kind)) {
-        if (MenuItem* paste = FindMenuItemByCommand(kCommandPaste)) {
-            paste->SetTextFromString(LoadText(kind));
-            EnableMenuItem(paste);
-        }
+        MenuItem* paste = FindMenuItemByCommand(kCommandPaste);
+        SetMenuItemNoun(paste, kind);
+        EnableMenuItem(paste);
     }
     // Copy takes the subsets while their popup is the control in use; otherwise it copies the table.
     if (focused == &panelControls->SubsetPopup() && windowSubsets->Count() > 0) {
-        if (MenuItem* copy = FindMenuItemByCommand(kCommandCopy)) {
-            copy->SetTextFromString(LoadText(windowSubsets->Count() > 1 ? kPasteSubsets : kPasteSubset));
-            EnableMenuItem(copy);
-        }
+        MenuItem* copy = FindMenuItemByCommand(kCommandCopy);
+        SetMenuItemNoun(copy, windowSubsets->Count() > 1 ? kPasteSubsets : kPasteSubset);
+        EnableMenuItem(copy);
     }
 }
 

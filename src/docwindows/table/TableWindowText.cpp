@@ -89,6 +89,8 @@ bool TableWindow::FitColumns()
     return FitColumnList([](const ColumnHeader& c) { return !c.ownWidth; }, ColumnFit::Exact);
 }
 
+void TableWindow::FitUnsizedColumns() {}
+
 void TableWindow::FitColumnsByWindow(const std::function<bool(const ColumnHeader&)>& which, ColumnFit fit)
 {
     (void)FitColumnList(which, fit);

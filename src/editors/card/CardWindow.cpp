@@ -22,6 +22,7 @@
 #include "gui/DrawingRoutines.h"
 #include "gui/FormLayout.h"
 #include "gui/MenuItem.h"
+#include "gui/StaticText.h"
 #include "gui/controls/CheckBox.h"
 #include "gui/dialogs/ValueColour.h"
 #include "gui/editing/TextField.h"
@@ -51,8 +52,11 @@ int32_t CardNotesLeft()
 constexpr int32_t kCardSignaturesWidth = 180;
 constexpr int32_t kCardSignatureLineHeight = 14;
 constexpr int32_t kCardMinimumWidth = 400;
-// The key field starts after its label; the title field follows it after a gap and runs to 10 pixels
-// before the right edge.
+// The key's caption stands at 6,6; the key field starts after it, never before its English place; the
+// title field follows it after a gap and runs to 10 pixels before the right edge.
+constexpr int16_t kCardKeyLabelLeft = 6;
+constexpr int16_t kCardKeyLabelTop = 6;
+constexpr int32_t kCardKeyLabelGap = 2;
 constexpr int32_t kCardKeyFieldLeft = 60;
 constexpr int32_t kCardTitleGap = 10;
 constexpr int32_t kCardKeyFieldPixelsPerCharacter = 7;
@@ -67,6 +71,17 @@ constexpr int32_t kDefaultValueWidth = 72;
 constexpr int32_t kDefaultDimensionWidth = 80;
 // The variables of a line formula before the value fields: "=", "bal", "sum", "\"", "prev".
 constexpr int32_t kLineFormulaFixedVariables = 5;
+
+// The caption's width for its text in the language shown (and the pixel the text starts in).
+int32_t CardKeyLabelWidth()
+{
+    return LabelWidthOfTexts(GetPresetStyle(PresetStyle::Geneva10), {text::kCardKeyLabel}) + 2;
+}
+
+int32_t CardKeyFieldLeft()
+{
+    return std::max(kCardKeyFieldLeft, kCardKeyLabelLeft + CardKeyLabelWidth() + kCardKeyLabelGap);
+}
 
 int32_t LayoutWidth(int32_t stored, int32_t fallback)
 {
@@ -119,7 +134,9 @@ CardWindow::CardWindow(Base& forBase, Card* shown, WindowOpen flags)
         layout = layoutTemplate->Layout();
     notesShown = layout.notesShown;
     const int32_t width = bounds.Width();
-    keyField = new TextField(*this, OriginSize{6, kCardKeyFieldLeft, 16, 110}, 0, true, true);
+    keyLabel = new StaticText(*this, OriginSize{kCardKeyLabelTop, kCardKeyLabelLeft, 16, int16_t(CardKeyLabelWidth())}, true);
+    keyLabel->SetTextById(text::kCardKeyLabel);
+    keyField = new TextField(*this, OriginSize{6, ClampCoordinate(CardKeyFieldLeft()), 16, 110}, 0, true, true);
     titleField = new TextField(*this, OriginSize{6, 180, 16, ClampCoordinate(width - 190)}, 1, true, true);
     const int32_t notesLeft = CardNotesLeft();
     showNotesBox = new CheckBox(*this, OriginSize{kNotesTop, 6, 16, ClampCoordinate(notesLeft - 10)}, 400, true);
@@ -686,7 +703,6 @@ void CardWindow::Resized(int32_t dw, int32_t dh)
 void CardWindow::Draw()
 {
     TableWindow::Draw();
-    DrawTextById(Rect{6, 6, 22, 58}, text::kCardKeyLabel);
     if (!notesShown)
         return;
     // The four signatures beside the notes: the label, then the stamp's date, time and user code.
@@ -714,13 +730,18 @@ int32_t CardWindow::KeyFieldWidth() const
 
 void CardWindow::LayoutKeyField()
 {
+    const int32_t labelWidth = CardKeyLabelWidth();
+    const int32_t left = CardKeyFieldLeft();
     const int32_t width = KeyFieldWidth();
     const int32_t grow = width - keyField->Size().h;
-    if (grow == 0)
+    const int32_t move = left - keyField->Position().h;
+    if (grow == 0 && move == 0 && labelWidth == keyLabel->Size().h)
         return;
+    keyLabel->ResizeBy(labelWidth - keyLabel->Size().h, 0);
+    keyField->MoveBy(move, 0);
     keyField->ResizeBy(grow, 0);
     // The title keeps its right edge: it gives up what the key field takes, but never its last 40 pixels.
-    const int32_t titleLeft = kCardKeyFieldLeft + width + kCardTitleGap;
+    const int32_t titleLeft = left + width + kCardTitleGap;
     const int32_t titleWidth = std::max(bounds.Width() - titleLeft - kCardTitleGap, 40);
     titleField->MoveBy(titleLeft - titleField->Position().h, 0);
     titleField->ResizeBy(titleWidth - titleField->Size().h, 0);

@@ -19,6 +19,7 @@ class Base;
 class CardTransformation;
 class CheckBox;
 class LinkRename;
+class StaticText;
 class TextField;
 class TextWriter;
 struct CardLayout;
@@ -113,6 +114,8 @@ public:
     TextField& NotesField() const { return *notesField; }
     TextField& KeyField() const { return *keyField; }
     CheckBox& ShowNotesBox() const { return *showNotesBox; }
+    // The key's caption, as wide as its text in the language shown; a press on it drags the card's link.
+    StaticText& KeyLabel() const { return *keyLabel; }
     bool NotesShown() const { return notesShown; }
     const std::array<StampedText, kCardStampCount>& Stamps() const { return stamps; }
     // The column whose edits go to a data index (null when the window has none).
@@ -262,7 +265,8 @@ private:
     void SetDropRow(int32_t row);
     [[nodiscard]] bool FillCard(Card* target);
     void ParseKeyField();
-    // Lays the key field out at its width and the title field after it.
+    // Lays the key's caption out at its text's width, the key field after it at its width and the
+    // title field after that.
     void LayoutKeyField();
     // Takes a typed key: a key another card holds moves to its date's next free number; a text that
     // is no key leaves the key as it was.
@@ -273,6 +277,7 @@ private:
     std::vector<CardRow> rows;
     std::vector<CardColumn> columns;
     std::array<StampedText, kCardStampCount> stamps{};
+    StaticText* keyLabel = nullptr;
     TextField* keyField = nullptr;
     TextField* titleField = nullptr;
     TextField* notesField = nullptr;

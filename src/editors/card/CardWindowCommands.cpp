@@ -24,6 +24,7 @@
 #include "gui/MenuItem.h"
 #include "gui/MenuRefresh.h"
 #include "gui/MenuRequest.h"
+#include "gui/StaticText.h"
 #include "gui/TransferData.h"
 #include "gui/controls/CheckBox.h"
 #include "gui/controls/PopupMenu.h"
@@ -57,11 +58,8 @@ constexpr int32_t kCardKeyUp = 30;
 constexpr int32_t kCardKeyDown = 31;
 // Bytes a line text keeps (the base file's line field).
 constexpr int32_t kCardLineTextLimit = 1023;
-// Where the key label is drawn (window coordinates); a press there drags the card's link.
-constexpr int16_t kCardKeyLabelTop = 6;
-constexpr int16_t kCardKeyLabelLeft = 3;
-constexpr int16_t kCardKeyLabelBottom = 18;
-constexpr int16_t kCardKeyLabelRight = 63;
+// A press on the key's caption, or within these pixels around its text, drags the card's link.
+constexpr int16_t kCardKeyLabelReach = 3;
 
 // The card window's working copy as the change-cards dialog sees it: its own lines, changed in the
 // window, never read from the base.
@@ -282,8 +280,10 @@ void CardWindow::InsertCopyOfCurrent()
 
 int32_t CardWindow::Click(InputEvent& event, Pane* pane)
 {
-    // The key label's area, in window coordinates: from its left edge to 5 pixels past its text.
-    const Rect label{kCardKeyLabelTop, kCardKeyLabelLeft, kCardKeyLabelBottom, kCardKeyLabelRight};
+    // The key label's area, in window coordinates: the caption and a few pixels around it.
+    const OriginSize caption = KeyLabel().Frame();
+    const Rect label{caption.top, int16_t(caption.left - kCardKeyLabelReach), int16_t(caption.top + 12),
+                     int16_t(caption.left + caption.width + kCardKeyLabelReach)};
     if (GetShownCard() == nullptr || !IsPointInRect(event.point, label) || IsContextClick(event))
         return TableWindow::Click(event, pane);
     const std::string keyText = KeyText();

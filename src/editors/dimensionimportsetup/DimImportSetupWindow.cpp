@@ -33,6 +33,12 @@ constexpr int32_t kWindowWidth = 559;
 constexpr int32_t kWindowHeight = 327;
 constexpr int32_t kPanelHeight = 128;
 constexpr int32_t kOutlineWidth = 95;
+// The window is as wide as its character page needs beside the outline (the page starts 8 pixels
+// right of it), never narrower than usual.
+int16_t WindowWidth()
+{
+    return ClampCoordinate(std::max(kWindowWidth, kOutlineWidth + 8 + ImportReaderPages::CharacterPageWidth()));
+}
 
 enum : int32_t {
     kDropBox = 1,
@@ -75,7 +81,7 @@ DimImportSettings Settled(DimImportSettings settings)
 }  // namespace
 
 DimImportSetupWindow::DimImportSetupWindow(Base& forBase, int32_t d, WindowOpen flags)
-    : ImportReaderPages(DocumentKind::DimensionImportSetup, OriginSize{0, 0, kWindowHeight, kWindowWidth}, &forBase,
+    : ImportReaderPages(DocumentKind::DimensionImportSetup, OriginSize{0, 0, kWindowHeight, WindowWidth()}, &forBase,
                         settings, flags, kReaderControls),
       base(forBase), dimension(d)
 {

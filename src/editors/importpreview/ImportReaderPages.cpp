@@ -27,6 +27,12 @@ namespace {
 // The most records a file may have skipped at its head.
 constexpr int32_t kMostSkippedRecords = 999;
 
+// The box of the skipped and dropped characters: where it stands on the page, the room its fields
+// take after their left edge, and what the page keeps right of it.
+constexpr int32_t kLeaveOutLeft = 188;
+constexpr int32_t kLeaveOutFieldRoom = 90;
+constexpr int32_t kLeaveOutRightMargin = 6;
+
 int32_t LeaveOutFieldLeft()
 {
     // Where the fields of the leave-out box stand: after labels as long as the language's.
@@ -216,6 +222,11 @@ void ImportReaderPages::AddTextField(Pane& page, int32_t top, int32_t left, int3
     AddControl(new TextField(page, PageFrame(top, left, 16, width), id, true, true))->SetText(value.c_str());
 }
 
+int32_t ImportReaderPages::CharacterPageWidth()
+{
+    return kLeaveOutLeft + LeaveOutFieldLeft() + kLeaveOutFieldRoom + kLeaveOutRightMargin;
+}
+
 void ImportReaderPages::AddCharacterControls(Pane& page, int32_t top)
 {
     auto* encoding = AddControl(new PopupButton(page, PageFrame(6, 5, 19, 260), ids.encodingPopup, kEncodingCount,
@@ -229,7 +240,8 @@ void ImportReaderPages::AddCharacterControls(Pane& page, int32_t top)
     AddTextField(*legend, 33, 57, 81, ids.translateTo, reader.translateTo);
     AddControl(legend);
     const int32_t fieldLeft = LeaveOutFieldLeft();
-    auto* leaveOut = new GroupBox(page, PageFrame(top, 188, 68, fieldLeft + 90), ids.leaveOutGroup, true);
+    auto* leaveOut =
+        new GroupBox(page, PageFrame(top, kLeaveOutLeft, 68, fieldLeft + kLeaveOutFieldRoom), ids.leaveOutGroup, true);
     leaveOut->SetTitle(text::kImportSkipCharactersGroup);
     AddLabel(*leaveOut, 7, 6, fieldLeft - 8, text::kImportSkipCharsLabel);
     AddTextField(*leaveOut, 6, fieldLeft, 81, ids.skipChars, reader.skipChars);

@@ -67,6 +67,10 @@ public:
     // page's).
     bool IsPageControl(const Control& control) const;
 
+    // How wide the page of AddCharacterControls must be for the box of the skipped and dropped
+    // characters to show whole: as its captions in the language shown make it.
+    static int32_t CharacterPageWidth();
+
 protected:
     // The fields mode's columns, each showing the field of an outline node.
     void AddFieldColumn(ColumnHeader* column, int32_t node);

@@ -59,6 +59,12 @@ constexpr int32_t kWindowWidth = 600;
 constexpr int32_t kWindowHeight = 360;
 constexpr int32_t kPanelHeight = 162;
 constexpr int32_t kOutlineWidth = 136;
+// The window is as wide as its character page needs beside the outline (the page starts 8 pixels
+// right of it), never narrower than usual.
+int16_t WindowWidth()
+{
+    return ClampCoordinate(std::max(kWindowWidth, kOutlineWidth + 8 + ImportReaderPages::CharacterPageWidth()));
+}
 // Bytes a setup's name keeps (it must fit its marker line and the menus).
 constexpr int32_t kMaxNameBytes = 63;
 constexpr int32_t kCommandDeleteImportSetup = 2512;
@@ -146,7 +152,7 @@ bool ReadTypedNumber(std::string_view typed, double& out)
 }  // namespace
 
 ImportSetupWindow::ImportSetupWindow(Base& forBase, ImportSetup* shown, WindowOpen flags)
-    : ImportReaderPages(DocumentKind::ImportSetup, OriginSize{0, 0, kWindowHeight, kWindowWidth}, &forBase, settings,
+    : ImportReaderPages(DocumentKind::ImportSetup, OriginSize{0, 0, kWindowHeight, WindowWidth()}, &forBase, settings,
                         flags, kReaderControls),
       NamedObjectEditor(*this, Naming{text::kImportSetupTitle, kMaxNameBytes}), base(forBase), setup(shown)
 {

@@ -2,8 +2,11 @@
 #include "editors/savesetup/SaveSetupWindow.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "docwindows/strip/DimensionStripRows.h"
+#include "drawing/TextStyle.h"
 #include "files/basefiles/BaseFiles.h"
 #include "files/format/BaseFileRecord.h"
 #include "files/setups/SaveSetup.h"
@@ -34,13 +37,28 @@ constexpr int32_t kMaxSetupNameBytes = 63;
 // The fewest selection rows the window makes room for.
 constexpr int32_t kSelectionRows = 8;
 
+// The window is wide enough for the page list's tabs to show their titles whole, in any language, and
+// for its widest page; the page list keeps its margins of 15 on both sides.
+constexpr int32_t kPageListMargins = 30;
+
+int32_t WindowWidth(const Base& base)
+{
+    std::vector<std::string> titles;
+    for (int32_t page = 0; page < kSaveSetupPageCount; ++page)
+        titles.emplace_back(LoadText(text::kSaveSetupPageFormat + page));
+    return std::max({kSaveSetupWidth,
+                     TabControl::WidthShowingTitles(GetPresetStyle(PresetStyle::Geneva10), titles) + kPageListMargins,
+                     MeasureSaveSetupLayout(base).pageWidth + kPageListMargins});
+}
+
 int32_t WindowHeight(const Base& base)
 {
     // The selection page stacks the subset and value condition rows and a row per dimension in use
     // below its five date and text rows; the height function counts the dimensions' rows apart.
-    const int32_t rows = std::max(kSelectionRows, 2 + base.ValueCount() + base.DimsInUse());
+    const int32_t dimensions = base.DimsInUse() + 1;
+    const int32_t rows = std::max(kSelectionRows, 2 + base.ValueCount() + dimensions);
     const Rect screen = Service<WindowSystem>::Get().AvailableScreenArea(Point{0, 0});
-    return SaveSetupWindowHeight(base.DimsInUse(), rows, screen.Height());
+    return SaveSetupWindowHeight(dimensions, rows, screen.Height());
 }
 
 }  // namespace
@@ -111,10 +129,11 @@ std::string SieDimensionItemText(int32_t item)
 }
 
 SaveSetupWindow::SaveSetupWindow(Base& forBase, SaveSetup* shown, WindowOpen flags)
-    : DocumentWindow(DocumentKind::SaveSetup, OriginSize{0, 0, ClampCoordinate(WindowHeight(forBase)), kSaveSetupWidth},
+    : DocumentWindow(DocumentKind::SaveSetup,
+                     OriginSize{0, 0, ClampCoordinate(WindowHeight(forBase)), ClampCoordinate(WindowWidth(forBase))},
                      &forBase, flags),
       NamedObjectEditor(*this, Naming{text::kSaveSetupName, kMaxSetupNameBytes}), base(forBase), setup(shown),
-      file(std::make_unique<FilePath>(forBase.Path()))
+      layout(MeasureSaveSetupLayout(forBase)), file(std::make_unique<FilePath>(forBase.Path()))
 {
     SetShownObject(setup, nullptr);
     if (setup != nullptr) {

@@ -72,6 +72,27 @@ int32_t SieDimensionOfItem(int32_t item);
 // An item's text: empty for a divider.
 std::string SieDimensionItemText(int32_t item);
 
+// Where the pages' controls stand and how wide they are, from the texts they show in the language in
+// force and the base's dimension names: a column, label or popup is as wide as its English layout or
+// as its longest text needs, and the controls right of it move on. `pageWidth` is the room the widest
+// page takes in the page list.
+struct SaveSetupLayout {
+    int16_t sectionColumn = 160;     // each of the two columns of section boxes
+    int16_t sectionButton = 85;      // the defaults and none buttons
+    int16_t formatPopup = 160;
+    int16_t dimensionTitle = 60;     // the dimension popups' titles
+    int16_t dimensionPopup = 140;
+    int16_t selectionLabel = 86;     // the selection rows' captions
+    int16_t templatesLabel = 130;    // the templates and name pages' labels
+    int16_t orderTitle = 60;         // the order popups' titles ("Dimension 2")
+    int16_t orderPopup = 144;
+    int16_t referenceTitle = 60;     // the reference popups' titles (the dimensions' names)
+    int16_t referencePopup = 144;
+    int16_t nameButton = 100;
+    int32_t pageWidth = 394;
+};
+SaveSetupLayout MeasureSaveSetupLayout(const Base& base);
+
 // The save setup window (kind 17). It edits a working copy of a setup's settings page by page, in a
 // page list whose tabs follow the format (for SIE 4 the second tab reads "SIE" and the template and
 // order tabs are disabled). The base changes only when the setup is stored (the name page's button,
@@ -134,6 +155,9 @@ public:
     CheckBox& SectionBox(SaveSection section) const { return *sectionBoxes[size_t(section)]; }
     PopupButton& DimensionModePopup(int32_t d) const { return *modePopups[size_t(d)]; }
     PopupButton& SieDimensionPopup(int32_t d) const { return *siePopups[size_t(d)]; }
+    // The order page's popup of target dimension d (1..31) and the reference popup of dimension d.
+    PopupButton& OrderPopup(int32_t d) const { return *orderPopups[size_t(d)]; }
+    PopupButton& ReferencePopup(int32_t d) const { return *referencePopups[size_t(d)]; }
     // The selection page's rows (dates, texts, a row per dimension with components).
     DimensionStripRows& SelectionRows() const { return *selectionRows; }
     // The value condition row of value field i (null beyond the base's value fields), and the subset
@@ -173,9 +197,12 @@ private:
     void Retitle();
     template <class C>
     C* OnPage(SaveSetupPage shown, C* control, int32_t condition = 0);
+    // A check box from `left` to the widest page's margin: room for its caption in any language.
+    int16_t BoxWidth(int32_t left) const { return int16_t(layout.pageWidth - left - 10); }
 
     Base& base;
     SaveSetup* setup;
+    SaveSetupLayout layout;
     SaveSettings working;
     std::unique_ptr<FilePath> file;
     SaveSetupPage page = SaveSetupPage::Format;

@@ -2,6 +2,7 @@
 // them the format and the base's dimensions show.
 #include <algorithm>
 #include <iterator>
+#include <span>
 #include <string>
 
 #include "docwindows/controls/ComponentSelectorRow.h"
@@ -13,6 +14,7 @@
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/strings/String.h"
+#include "gui/FormLayout.h"
 #include "gui/PushButton.h"
 #include "gui/StaticText.h"
 #include "gui/containers/GroupBox.h"
@@ -92,7 +94,120 @@ StaticText* Label(Pane& enclosure, const OriginSize& frame, int32_t textId)
     return label;
 }
 
+// Room beside a popup's widest item for its edges and arrow, and before a check box's caption.
+constexpr int32_t kPopupItemChrome = 24;
+constexpr int32_t kBoxCaptionLeft = 21;
+// What a push button needs beside its label.
+constexpr int32_t kButtonChrome = 12;
+// The order page's groups: the popups 6 pixels inside, 8 from the right edge, and 37 pixels apart.
+constexpr int32_t kGroupInside = 14;
+constexpr int32_t kGroupGap = 37;
+constexpr int32_t kGroupTitleChrome = 30;
+// The pages keep this far from the page list's right edge.
+constexpr int32_t kPageMargin = 10;
+
+int32_t Widest(std::initializer_list<int32_t> textIds)
+{
+    return LabelWidthOfTexts(GetPresetStyle(PresetStyle::Geneva10), textIds);
+}
+
+int32_t WidestOf(const std::vector<std::string>& texts)
+{
+    const std::vector<std::string_view> views(texts.begin(), texts.end());
+    return LabelWidth(GetPresetStyle(PresetStyle::Geneva10), views);
+}
+
+std::string FieldCaption(const Base& base, int32_t code)
+{
+    String text;
+    base.GetFieldCaption(code, text);
+    return std::string(text.View());
+}
+
+// A popup of the title width and items: as wide as its title and its widest item need, never narrower
+// than its English layout.
+int16_t PopupWidth(int32_t least, int32_t title, int32_t item)
+{
+    return int16_t(std::max(least, title + item + kPopupItemChrome));
+}
+
 }  // namespace
+
+SaveSetupLayout MeasureSaveSetupLayout(const Base& base)
+{
+    SaveSetupLayout layout;
+    std::vector<std::string> names;
+    std::vector<std::string> orderTitles{"-"};
+    for (int32_t d = 0; d < int32_t(kDimensionCount); ++d)
+        names.push_back(DimensionName(base, d));
+    for (int32_t d = 1; d < int32_t(kDimensionCount); ++d)
+        orderTitles.emplace_back(LoadText(text::kDimensionName0 + d));
+    std::vector<std::string> orderItems = names;
+    orderItems.emplace_back("-");
+    const int32_t dimensionNames = WidestOf(names) + 3;
+
+    // The contents page: two columns of boxes, and the two buttons under the second.
+    int32_t boxes = 0;
+    for (int32_t text : kSectionTexts)
+        boxes = std::max(boxes, Widest({text}));
+    layout.sectionColumn = int16_t(std::max<int32_t>(layout.sectionColumn, boxes + kBoxCaptionLeft));
+    layout.sectionButton = int16_t(std::max<int32_t>(layout.sectionButton,
+                                                     Widest({text::kSaveSectionsFresh, text::kSaveSectionsNone}) + kButtonChrome));
+    const int32_t sectionsRight = 11 + 2 * layout.sectionColumn + 9;
+    const int32_t buttonsRight = 11 + layout.sectionColumn + 9 + 90 + layout.sectionButton;
+
+    // The format page's popup and box.
+    layout.formatPopup = PopupWidth(layout.formatPopup, Widest({text::kSaveFormatLabel}) + 3,
+                                    Widest({text::kSaveFormatBase, text::kStatusContainerFile, text::kStatusTextFile}));
+    const int32_t formatRight = 11 + std::max<int32_t>(layout.formatPopup, Widest({text::kSaveCompress}) + kBoxCaptionLeft);
+
+    // The dimensions page: a popup per dimension, titled with its name; the SIE popups beside them.
+    layout.dimensionTitle = int16_t(std::max<int32_t>(layout.dimensionTitle, dimensionNames));
+    layout.dimensionPopup =
+        PopupWidth(layout.dimensionPopup, layout.dimensionTitle,
+                   Widest({text::kBaseInfoComponents, text::kBaseInfoComponents + 1, text::kBaseInfoComponents + 2,
+                           text::kBaseInfoComponents + 3}));
+    const int32_t dimensionsRight = 10 + layout.dimensionPopup + 10 + 120;
+
+    // The selection page: the rows' captions, then the rows.
+    std::vector<std::string> captions{LoadText(text::kCardIdColumn), FieldCaption(base, 65), FieldCaption(base, 66),
+                                      FieldCaption(base, text::kNotesCaption), LoadText(text::kSubsetCondition)};
+    for (int32_t i = 0; i < base.ValueCount(); ++i)
+        captions.push_back(FieldCaption(base, kStripFirstCompactItem + i));
+    for (int32_t d = 0; d < int32_t(kDimensionCount); ++d) {
+        if (base.DimensionHasComponents(d))
+            captions.push_back(FieldCaption(base, d + 1));
+    }
+    layout.selectionLabel = int16_t(std::max<int32_t>(layout.selectionLabel, WidestOf(captions) + 2));
+    const int32_t selectionRight = std::max<int32_t>(
+        {10 + layout.selectionLabel + 4 + 280, 10 + Widest({text::kSaveTemplateLinesOnly}) + kBoxCaptionLeft});
+
+    // The templates and name pages: a label, the field beside it, a box or two buttons under them.
+    layout.templatesLabel = int16_t(std::max<int32_t>(
+        layout.templatesLabel, Widest({text::kSaveTemplateFilterLabel, text::kSaveSetupNameLabel}) + 2));
+    layout.nameButton = int16_t(std::max<int32_t>(
+        layout.nameButton, Widest({text::kSaveTemplateButton, text::kDeleteTemplateButton}) + kButtonChrome));
+    const int32_t templatesRight = std::max<int32_t>(
+        {11 + layout.templatesLabel + 5 + 210, 11 + Widest({text::kSaveOpenTemplatesOnly}) + kBoxCaptionLeft,
+         11 + layout.templatesLabel + 5 + 114 + layout.nameButton});
+
+    // The order page: two groups of popups, each as wide as its popups and its title need.
+    layout.orderTitle = int16_t(std::max<int32_t>(layout.orderTitle, WidestOf(orderTitles) + 3));
+    layout.orderPopup = PopupWidth(layout.orderPopup, layout.orderTitle, WidestOf(orderItems));
+    layout.referenceTitle = int16_t(std::max<int32_t>(layout.referenceTitle, dimensionNames));
+    layout.referencePopup =
+        PopupWidth(layout.referencePopup, layout.referenceTitle,
+                   Widest({kReferenceTexts[0], kReferenceTexts[1], kReferenceTexts[2]}));
+    layout.orderPopup = int16_t(std::max<int32_t>(layout.orderPopup, Widest({text::kSaveOrderGroup}) + kGroupTitleChrome - kGroupInside));
+    layout.referencePopup =
+        int16_t(std::max<int32_t>(layout.referencePopup, Widest({text::kSaveReferenceGroup}) + kGroupTitleChrome - kGroupInside));
+    const int32_t orderRight = 10 + layout.orderPopup + kGroupInside + kGroupGap + layout.referencePopup + kGroupInside;
+
+    layout.pageWidth = std::max({layout.pageWidth, sectionsRight + kPageMargin, buttonsRight + kPageMargin,
+                                 formatRight + kPageMargin, dimensionsRight + kPageMargin, selectionRight + kPageMargin,
+                                 templatesRight + kPageMargin, orderRight + kPageMargin});
+    return layout;
+}
 
 template <class C>
 C* SaveSetupWindow::OnPage(SaveSetupPage shown, C* control, int32_t condition)
@@ -104,8 +219,11 @@ C* SaveSetupWindow::OnPage(SaveSetupPage shown, C* control, int32_t condition)
 void SaveSetupWindow::BuildPages()
 {
     const int32_t height = Bounds().Height();
-    pageList = new TabControl(*this, OriginSize{27, 15, ClampCoordinate(height - 77), 394}, savesetup_item::kPageList,
-                              kSaveSetupPageCount, 0, true);
+    // As wide as the window less its margins of 15. Finished once the window knows it as its page
+    // list: the strip is laid out as it opens, from the titles the window gives only for its own list.
+    const OriginSize listFrame{27, 15, ClampCoordinate(height - 77), ClampCoordinate(Bounds().Width() - 30)};
+    pageList = new TabControl(*this, listFrame, savesetup_item::kPageList, kSaveSetupPageCount, 0, false);
+    pageList->FinishConstruction();
     runButton = callbacks.OnCommand(
         new PushButton(*this, OriginSize{ClampCoordinate(height - 34), 270, 20, 110}, savesetup_item::kRunSave),
         [this] { (void)RunSave(); });
@@ -122,7 +240,7 @@ void SaveSetupWindow::BuildPages()
 void SaveSetupWindow::BuildFormatPage()
 {
     formatPopup = callbacks.OnDescribe(
-        callbacks.OnChoose(OnPage(SaveSetupPage::Format, new PopupButton(*pageList, OriginSize{9, 11, 15, 160},
+        callbacks.OnChoose(OnPage(SaveSetupPage::Format, new PopupButton(*pageList, OriginSize{9, 11, 15, layout.formatPopup},
                                                                          savesetup_item::kFormat, 4, 0, true)),
                            [this] { SetFormat(kFormatOfItem[size_t(std::clamp(formatPopup->CurrentItem(), 0, 3))]); }),
         [](int32_t item) -> const char* {
@@ -131,7 +249,7 @@ void SaveSetupWindow::BuildFormatPage()
         });
     formatPopup->SetTitle(text::kSaveFormatLabel);
     auto* compress = OnPage(SaveSetupPage::Format,
-                            new CheckBox(*pageList, OriginSize{29, 11, 14, 300}, savesetup_item::kCompress, true),
+                            new CheckBox(*pageList, OriginSize{29, 11, 14, BoxWidth(11)}, savesetup_item::kCompress, true),
                             kContainerOnly);
     compress->SetLabel(text::kSaveCompress);
     callbacks.OnChange(compress, [this, compress] { working.SetCompress(compress->Value()); });
@@ -139,10 +257,14 @@ void SaveSetupWindow::BuildFormatPage()
 
 void SaveSetupWindow::BuildSectionsPage()
 {
+    // The second column and the buttons under it stand as far right as the first column is wide.
+    const int16_t secondColumn = int16_t(11 + layout.sectionColumn + 9);
+    const int16_t buttonsLeft = int16_t(secondColumn + 90);
     for (int32_t s = 0; s < kSaveSectionCount; ++s) {
         const SectionPlace& place = kSectionPlaces[size_t(s)];
+        const int16_t left = place.left == 11 ? place.left : secondColumn;
         auto* box = OnPage(SaveSetupPage::Sections,
-                           new CheckBox(*pageList, OriginSize{place.top, place.left, 14, 160},
+                           new CheckBox(*pageList, OriginSize{place.top, left, 14, layout.sectionColumn},
                                         savesetup_item::kFirstSection + s, true),
                            kNotSie);
         box->SetLabel(kSectionTexts[size_t(s)]);
@@ -152,12 +274,16 @@ void SaveSetupWindow::BuildSectionsPage()
     }
     auto* fresh = callbacks.OnCommand(
         OnPage(SaveSetupPage::Sections,
-               new PushButton(*pageList, OriginSize{164, 270, 20, 85}, savesetup_item::kFreshSections), kNotSie),
+               new PushButton(*pageList, OriginSize{164, buttonsLeft, 20, layout.sectionButton},
+                              savesetup_item::kFreshSections),
+               kNotSie),
         [this] { SetSectionsOfFreshSetup(); });
     fresh->SetLabel(text::kSaveSectionsFresh);
     auto* none = callbacks.OnCommand(
         OnPage(SaveSetupPage::Sections,
-               new PushButton(*pageList, OriginSize{192, 270, 20, 85}, savesetup_item::kClearSections), kNotSie),
+               new PushButton(*pageList, OriginSize{192, buttonsLeft, 20, layout.sectionButton},
+                              savesetup_item::kClearSections),
+               kNotSie),
         [this] { ClearSections(); });
     none->SetLabel(text::kSaveSectionsNone);
 
@@ -187,11 +313,14 @@ void SaveSetupWindow::BuildSectionsPage()
 void SaveSetupWindow::BuildDimensionsPage()
 {
     OnPage(SaveSetupPage::Dimensions, Label(*pageList, OriginSize{5, 70, 14, 200}, text::kSaveDimensionsLabel));
-    OnPage(SaveSetupPage::Dimensions, Label(*pageList, OriginSize{5, 160, 14, 200}, text::kSieDimensionLabel), kSieOnly);
+    // The SIE popups stand right of the dimension popups, as wide as those are.
+    const int16_t sieLeft = int16_t(10 + layout.dimensionPopup + 10);
+    OnPage(SaveSetupPage::Dimensions, Label(*pageList, OriginSize{5, sieLeft, 14, 200}, text::kSieDimensionLabel),
+           kSieOnly);
     for (int32_t d = 0; d < int32_t(kDimensionCount); ++d) {
         const int16_t top = int16_t(20 + 18 * d);
-        auto* mode = new PopupButton(*pageList, OriginSize{top, 10, 15, 140}, savesetup_item::kFirstDimensionMode + d,
-                                     4, 0, true);
+        auto* mode = new PopupButton(*pageList, OriginSize{top, 10, 15, layout.dimensionPopup},
+                                     savesetup_item::kFirstDimensionMode + d, 4, 0, true);
         callbacks.OnDescribe(mode, [](int32_t item) -> const char* {
             return item >= 0 && item < 4 ? LoadText(text::kBaseInfoComponents + item) : nullptr;
         });
@@ -201,11 +330,11 @@ void SaveSetupWindow::BuildDimensionsPage()
             else
                 working.SetDimensionSaveMode(d, mode->CurrentItem());
         });
-        mode->SetLabelWidth(60);
+        mode->SetLabelWidth(layout.dimensionTitle);
         pageControls.push_back({mode, SaveSetupPage::Dimensions, kAlways, d});
         modePopups[size_t(d)] = mode;
 
-        auto* sie = new PopupButton(*pageList, OriginSize{top, 160, 15, 120}, savesetup_item::kFirstSieDimension + d,
+        auto* sie = new PopupButton(*pageList, OriginSize{top, sieLeft, 15, 120}, savesetup_item::kFirstSieDimension + d,
                                     kSieDimensionItemCount, 0, true);
         callbacks.OnDescribe(sie, [this](int32_t item) -> const char* {
             describedText = SieDimensionItemText(item);
@@ -226,7 +355,7 @@ void SaveSetupWindow::BuildSelectionPage()
         rowsSelection->ApplyTexts(*kept);
     selectionRows = std::make_unique<DimensionStripRows>(*pageList, base);
     auto rowLabel = [this](int32_t top, const std::string& text) {
-        auto* label = new StaticText(*pageList, OriginSize{int16_t(top), 10, 14, 86}, true);
+        auto* label = new StaticText(*pageList, OriginSize{int16_t(top), 10, 14, layout.selectionLabel}, true);
         label->SetTextString(text.c_str());
         OnPage(SaveSetupPage::Selection, label);
     };
@@ -236,24 +365,26 @@ void SaveSetupWindow::BuildSelectionPage()
         return std::string(text.View());
     };
     constexpr int32_t kRowStep = 17;
-    constexpr int16_t kRowsLeft = 100;
-    constexpr int16_t kRowsRight = 380;
+    // The rows start after their captions and are 280 pixels wide.
+    const int16_t rowsLeft = int16_t(10 + layout.selectionLabel + 4);
+    const int16_t rowsRight = int16_t(rowsLeft + 280);
     int32_t top = 7;
     rowLabel(top, LoadText(text::kCardIdColumn));
-    selectionRows->CreateDateRows(Rect{int16_t(top), kRowsLeft, int16_t(top + 12), kRowsRight}, text::kFromDate);
+    selectionRows->CreateDateRows(Rect{int16_t(top), rowsLeft, int16_t(top + 12), rowsRight}, text::kFromDate);
     for (int32_t i = 0; i < 2; ++i)
         selectionRowControls.push_back(selectionRows->DateRow(i));
     top += 2 * kRowStep;
-    for (int32_t code : {65, 66, text::kNotesCaption})
-        rowLabel(top + kRowStep * int32_t(selectionRowControls.size() - 2), caption(code));
-    selectionRows->CreateTextRows(Rect{int16_t(top), kRowsLeft, int16_t(top + 12), kRowsRight});
+    constexpr int32_t kTextRowCaptions[] = {65, 66, text::kNotesCaption};
+    for (size_t i = 0; i < std::size(kTextRowCaptions); ++i)
+        rowLabel(top + kRowStep * int32_t(i), caption(kTextRowCaptions[i]));
+    selectionRows->CreateTextRows(Rect{int16_t(top), rowsLeft, int16_t(top + 12), rowsRight});
     for (int32_t i = 0; i < 3; ++i)
         selectionRowControls.push_back(selectionRows->TextRow(StripTextRow(i)));
     top += 3 * kRowStep + 4;
     // The subset condition, when the base has a subset it could name, and a value condition per value
     // field, labelled by the field's name.
-    auto rowFrame = [](int32_t rowTop) {
-        return OriginSize{int16_t(rowTop), kRowsLeft, 12, int16_t(kRowsRight - kRowsLeft)};
+    auto rowFrame = [rowsLeft, rowsRight](int32_t rowTop) {
+        return OriginSize{int16_t(rowTop), rowsLeft, 12, int16_t(rowsRight - rowsLeft)};
     };
     if (base.Subsets().Count() > 0) {
         rowLabel(top, LoadText(text::kSubsetCondition));
@@ -284,7 +415,7 @@ void SaveSetupWindow::BuildSelectionPage()
     }
     if (firstShown >= 0) {
         const int32_t stripTop = top - kRowStep * firstShown;
-        selectionRows->ResetFullStrip(Rect{int16_t(stripTop), kRowsLeft, int16_t(stripTop + 12), kRowsRight});
+        selectionRows->ResetFullStrip(Rect{int16_t(stripTop), rowsLeft, int16_t(stripTop + 12), rowsRight});
         for (int32_t d = firstShown; d <= lastShown; ++d) {
             if (ComponentSelectorRow* row = selectionRows->FullRow(d))
                 selectionRowControls.push_back(row);
@@ -303,7 +434,7 @@ void SaveSetupWindow::BuildSelectionPage()
     });
     callbacks.OnChoose(filter, [this, filter] { working.SetFilterLevel(filter->CurrentItem()); });
     auto* linesOnly = OnPage(SaveSetupPage::Selection,
-                             new CheckBox(*pageList, OriginSize{int16_t(top + 29), 10, 14, 300},
+                             new CheckBox(*pageList, OriginSize{int16_t(top + 29), 10, 14, BoxWidth(10)},
                                           savesetup_item::kTemplateLinesOnly, true),
                              kNotSie);
     linesOnly->SetLabel(text::kSaveTemplateLinesOnly);
@@ -347,11 +478,13 @@ CommandTarget* SaveSetupWindow::FormatControlText(String& text, Control& control
 
 void SaveSetupWindow::BuildTemplatesPage()
 {
-    OnPage(SaveSetupPage::Templates, Label(*pageList, OriginSize{12, 11, 14, 130}, text::kSaveTemplateFilterLabel));
-    templateFilterField = OnPage(SaveSetupPage::Templates, new TextField(*pageList, OriginSize{12, 146, 24, 200},
+    const int16_t fieldLeft = int16_t(11 + layout.templatesLabel + 5);
+    OnPage(SaveSetupPage::Templates,
+           Label(*pageList, OriginSize{12, 11, 14, layout.templatesLabel}, text::kSaveTemplateFilterLabel));
+    templateFilterField = OnPage(SaveSetupPage::Templates, new TextField(*pageList, OriginSize{12, fieldLeft, 24, 200},
                                                                          savesetup_item::kTemplateFilter, true, true));
-    auto* open = OnPage(SaveSetupPage::Templates,
-                        new CheckBox(*pageList, OriginSize{48, 11, 14, 240}, savesetup_item::kOpenTemplatesOnly, true));
+    auto* open = OnPage(SaveSetupPage::Templates, new CheckBox(*pageList, OriginSize{48, 11, 14, BoxWidth(11)},
+                                                               savesetup_item::kOpenTemplatesOnly, true));
     open->SetLabel(text::kSaveOpenTemplatesOnly);
     callbacks.OnChange(open, [this, open] { working.SetOpenTemplatesOnly(open->Value()); });
 }
@@ -359,13 +492,18 @@ void SaveSetupWindow::BuildTemplatesPage()
 void SaveSetupWindow::BuildOrderPage()
 {
     const int16_t groupHeight = int16_t(std::min(579, 18 * int32_t(kDimensionCount) + 24));
-    auto* order = OnPage(SaveSetupPage::Order, new GroupBox(*pageList, OriginSize{16, 10, groupHeight, 158}, 159, true));
+    // Each group as wide as its popups, 6 pixels inside it; the second 37 pixels right of the first.
+    const int16_t orderWidth = int16_t(layout.orderPopup + 14);
+    const int16_t referenceLeft = int16_t(10 + orderWidth + 37);
+    auto* order =
+        OnPage(SaveSetupPage::Order, new GroupBox(*pageList, OriginSize{16, 10, groupHeight, orderWidth}, 159, true));
     order->SetTitle(text::kSaveOrderGroup);
-    auto* reference =
-        OnPage(SaveSetupPage::Order, new GroupBox(*pageList, OriginSize{16, 205, groupHeight, 158}, 160, true));
+    auto* reference = OnPage(SaveSetupPage::Order, new GroupBox(*pageList, OriginSize{16, referenceLeft, groupHeight,
+                                                                                         int16_t(layout.referencePopup + 14)},
+                                                                160, true));
     reference->SetTitle(text::kSaveReferenceGroup);
     for (int32_t i = 1; i < int32_t(kDimensionCount); ++i) {
-        auto* popup = new PopupButton(*order, OriginSize{int16_t(6 + 18 * (i - 1)), 6, 15, 144}, i, 1, 0, true);
+        auto* popup = new PopupButton(*order, OriginSize{int16_t(6 + 18 * (i - 1)), 6, 15, layout.orderPopup}, i, 1, 0, true);
         popup->SetTitle(text::kDimensionName0 + i);
         callbacks.OnDescribe(popup, [this](int32_t item) -> const char* {
             if (item == 0)
@@ -378,9 +516,10 @@ void SaveSetupWindow::BuildOrderPage()
         pageControls.push_back({popup, SaveSetupPage::Order, kNotSie, i});
         orderPopups[size_t(i)] = popup;
     }
+    AlignPopupTitles(std::span<PopupButton* const>(orderPopups).subspan(1));
     for (int32_t d = 0; d < int32_t(kDimensionCount); ++d) {
-        auto* popup = new PopupButton(*reference, OriginSize{int16_t(6 + 18 * d), 6, 15, 144}, 0, 3, 0, true);
-        popup->SetLabelWidth(60);
+        auto* popup = new PopupButton(*reference, OriginSize{int16_t(6 + 18 * d), 6, 15, layout.referencePopup}, 0, 3, 0, true);
+        popup->SetLabelWidth(layout.referenceTitle);
         callbacks.OnDescribe(popup, [](int32_t item) -> const char* {
             return item >= 0 && item < 3 ? LoadText(kReferenceTexts[size_t(item)]) : nullptr;
         });
@@ -392,15 +531,19 @@ void SaveSetupWindow::BuildOrderPage()
 
 void SaveSetupWindow::BuildNamePage()
 {
-    OnPage(SaveSetupPage::Name, Label(*pageList, OriginSize{12, 11, 14, 130}, text::kSaveSetupNameLabel));
+    const int16_t fieldLeft = int16_t(11 + layout.templatesLabel + 5);
+    const int16_t buttonsLeft = int16_t(fieldLeft + 114);
+    OnPage(SaveSetupPage::Name, Label(*pageList, OriginSize{12, 11, 14, layout.templatesLabel}, text::kSaveSetupNameLabel));
     nameField = OnPage(SaveSetupPage::Name,
-                       new TextField(*pageList, OriginSize{12, 146, 12, 210}, savesetup_item::kName, true, true));
+                       new TextField(*pageList, OriginSize{12, fieldLeft, 12, 210}, savesetup_item::kName, true, true));
     storeButton = callbacks.OnCommand(
-        OnPage(SaveSetupPage::Name, new PushButton(*pageList, OriginSize{54, 260, 20, 100}, savesetup_item::kStore)),
+        OnPage(SaveSetupPage::Name,
+               new PushButton(*pageList, OriginSize{54, buttonsLeft, 20, layout.nameButton}, savesetup_item::kStore)),
         [this] { (void)StoreSetup(); });
     storeButton->SetLabel(text::kSaveTemplateButton);
     deleteButton = callbacks.OnCommand(
-        OnPage(SaveSetupPage::Name, new PushButton(*pageList, OriginSize{82, 260, 20, 100}, savesetup_item::kDelete)),
+        OnPage(SaveSetupPage::Name,
+               new PushButton(*pageList, OriginSize{82, buttonsLeft, 20, layout.nameButton}, savesetup_item::kDelete)),
         [this] { DeleteStoredSetup(); });
     deleteButton->SetLabel(text::kDeleteTemplateButton);
 }
@@ -428,7 +571,8 @@ void SaveSetupWindow::LoadControls()
     }
     ConstHeapText filter = working.TemplateFilterText();
     templateFilterField->SetText(filter != nullptr ? filter : "");
-    const int32_t inUse = base.DimsInUse();
+    // Dimensions 0 to the last in use.
+    const int32_t inUse = base.DimsInUse() + 1;
     for (int32_t d = 0; d < int32_t(kDimensionCount); ++d) {
         PopupButton* mode = modePopups[size_t(d)];
         mode->SetTitleText(DimensionName(base, d));
@@ -442,6 +586,9 @@ void SaveSetupWindow::LoadControls()
             order->SelectItem(entry < 0 ? 0 : (entry == 0 ? d : entry) + 1, 0);
         }
     }
+    // The dimensions' names title the popups: their lists line up after the longest.
+    AlignPopupTitles(modePopups);
+    AlignPopupTitles(referencePopups);
     --loading;
     UpdateNameButtons();
 }
@@ -450,7 +597,7 @@ void SaveSetupWindow::UpdateVisibility()
 {
     const bool sie = working.Format() == kSaveFormatSie;
     const bool container = working.Format() == kSaveFormatContainerN || working.Format() == kSaveFormatContainerB;
-    const int32_t inUse = base.DimsInUse();
+    const int32_t inUse = base.DimsInUse() + 1;
     for (const PageControl& entry : pageControls) {
         bool shown = entry.page == page;
         if (entry.condition == kSieOnly)

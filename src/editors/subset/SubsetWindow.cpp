@@ -290,10 +290,9 @@ void SubsetWindow::UpdateMenus()
     DocumentWindow::UpdateMenus();
     // On a selection's page the edit commands take that selection, elsewhere every selection.
     const int32_t noun = currentSelection >= 0 ? text::kSelectionItem : text::kSelectionsItem;
-    if (MenuItem* copy = FindMenuItemByCommand(kCommandCopy)) {
-        copy->SetTextFromString(LoadText(noun));
-        EnableMenuItem(copy);
-    }
+    MenuItem* copy = FindMenuItemByCommand(kCommandCopy);
+    SetMenuItemNoun(copy, noun);
+    EnableMenuItem(copy);
     EnableMenuItem(FindMenuItemByCommand(kCommandNewSelection));
     if (currentSelection >= 0) {
         EnableMenuItem(FindMenuItemByCommand(kCommandCut));
@@ -307,10 +306,9 @@ void SubsetWindow::UpdateMenus()
     }
     const int32_t kind = GetClipboardSectionKind();
     if (kind == kPasteSelection || kind == kPasteSelections) {
-        if (MenuItem* paste = FindMenuItemByCommand(kCommandPaste)) {
-            paste->SetTextFromString(LoadText(kind));
-            EnableMenuItem(paste);
-        }
+        MenuItem* paste = FindMenuItemByCommand(kCommandPaste);
+        SetMenuItemNoun(paste, kind);
+        EnableMenuItem(paste);
     }
 }
 

@@ -24,10 +24,10 @@ struct LanguageRow {
 };
 
 constexpr LanguageRow kLanguages[kLanguageCount] = {
-    {"English", "US", "eng"},   {"Czech", "CZE", "cs"},     {"Dansk", "DAN", "da"},
-    {"Nederlands", "DUT", "nl"}, {"Eesti", "EST", "et"},     {"Suomi", "FIN", "fi"},
-    {"Français", "FRA", "fr"},  {"Deutsch", "GER", "de"},   {"Italiano", "ITA", "it"},
-    {"Norsk", "NOR", "no"},     {"Slovak", "SLO", "sk"},    {"Español", "SPA", "es"},
+    {"English", "US", "eng"},    {"Čeština", "CZE", "cs"},  {"Dansk", "DAN", "da"},
+    {"Nederlands", "DUT", "nl"}, {"Eesti", "EST", "et"},    {"Suomi", "FIN", "fi"},
+    {"Français", "FRA", "fr"},   {"Deutsch", "GER", "de"},  {"Italiano", "ITA", "it"},
+    {"Norsk", "NOR", "no"},      {"Slovenčina", "SLO", "sk"}, {"Español", "SPA", "es"},
     {"Svenska", "SWE", "sv"},
 };
 

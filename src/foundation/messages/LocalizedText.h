@@ -94,7 +94,8 @@ const char* LoadText(int32_t number);
 // The same in a given language, for the time of one lookup.
 const char* LoadTextInLanguage(int32_t number, int32_t language);
 
-// "English", "Czech", "Dansk" ...; any index other than 1..12 gives "English".
+// Each language's name in the language itself: "English", "Čeština", "Dansk" ...; any index other
+// than 1..12 gives "English".
 const char* LanguageName(int32_t index);
 // "US", "CZE", "DAN" ...; an index outside 0..12 gives null.
 const char* LanguageCode(int32_t index);

@@ -64,6 +64,28 @@ void TabControl::SetTabCount(int32_t count)
     InvalidateRect(StripRect(), 0);
 }
 
+namespace {
+
+// A tab's width for its title: the measured text and a pixel, never below the least width.
+int32_t TabTitleWidth(const TextStyle& style, const char* title)
+{
+    const int32_t text = title != nullptr && *title != '\0' ? MeasureTextWidthInStyle(style, title) + 1 : 0;
+    return std::max(text, kMinimumTabWidth);
+}
+
+// What the strip needs beyond its tabs' widths: the gap after each tab and the margins.
+int32_t StripMargins(int32_t tabs) { return kTabGap * tabs + 9; }
+
+}  // namespace
+
+int32_t TabControl::WidthShowingTitles(const TextStyle& style, std::span<const std::string> titles)
+{
+    int32_t width = StripMargins(int32_t(titles.size()));
+    for (const std::string& title : titles)
+        width += TabTitleWidth(style, title.c_str());
+    return width;
+}
+
 void TabControl::LayoutTabs(bool invalidate)
 {
     const int32_t n = tabCount;
@@ -73,12 +95,11 @@ void TabControl::LayoutTabs(bool invalidate)
     const int32_t w = bounds.Width();
     std::vector<int32_t> widths(static_cast<size_t>(n));
     std::vector<int32_t> allowances(static_cast<size_t>(n));
-    int64_t overflow = int64_t(kTabGap) * n - w + 9;
+    int64_t overflow = int64_t(StripMargins(n)) - w;
     for (int32_t i = 0; i < n; ++i) {
         TabNotice notice;
         DescribeTab(notice, i);
-        const int32_t text = notice.text && *notice.text ? MeasureTextWidthInStyle(textStyle, notice.text) + 1 : 0;
-        widths[size_t(i)] = std::max(text, kMinimumTabWidth);
+        widths[size_t(i)] = TabTitleWidth(textStyle, notice.text);
         allowances[size_t(i)] = notice.icon != 0 ? kIconAllowance : 0;
         overflow += widths[size_t(i)] + allowances[size_t(i)];
     }

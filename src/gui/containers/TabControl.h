@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "gui/Control.h"
@@ -41,6 +43,8 @@ public:
     // The tab under the point (the current tab never): -1 for none.
     int32_t TabAtPoint(Point point);
     void LayoutTabs(bool invalidate);
+    // The width of a strip whose tabs, with these titles in the style and no icons, all show whole.
+    static int32_t WidthShowingTitles(const TextStyle& style, std::span<const std::string> titles);
 
     int32_t TabCount() const { return tabCount; }
     int32_t CurrentTab() const { return currentTab; }

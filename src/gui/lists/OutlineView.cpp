@@ -4,6 +4,7 @@
 #include "gui/Window.h"
 #include "gui/lists/ListSupport.h"
 #include "gui/lists/ScrollBar.h"
+#include "gui/DrawingRoutines.h"
 #include "drawing/Icons.h"
 #include "drawing/TextLayout.h"
 #include "platform/events/InputEvent.h"
@@ -337,17 +338,54 @@ int32_t OutlineView::TextStart(const OutlineNode& node, const Rect& rowRect) con
     return rowRect.left + kOutlineMargin + node.Indent();
 }
 
+void OutlineView::AskText(OutlineNode& node, OutlineRequest& ask)
+{
+    ask = OutlineRequest{};
+    ask.kind = OutlineRequestKind::Text;
+    ask.view = this;
+    ask.node = &node;
+    ask.id = node.id;
+    OutlineNotify(ask);
+}
+
+std::string OutlineView::RowText(int32_t row, Rect& where)
+{
+    where = Rect{};
+    OutlineNode* node = NodeOfRow(row);
+    if (!node)
+        return {};
+    OutlineRequest ask;
+    AskText(*node, ask);
+    if (!ask.text || !*ask.text)
+        return {};
+    where = RowsArea();
+    where.top = 0;
+    where.bottom = kRowHeight;
+    where.left = ClampCoordinate(TextStart(*node, where));
+    return ask.text;
+}
+
+int32_t OutlineView::WidthShowingRows()
+{
+    // A row's text starts after the margin and its node's indent, and takes its measured width and a
+    // pixel; the rows leave the scroll bar its room.
+    int32_t widest = 0;
+    for (int32_t row = 0; row < RowCountValue(); ++row) {
+        Rect where;
+        const std::string text = RowText(row, where);
+        if (!text.empty())
+            widest = std::max(widest, where.left + MeasureTextWidthInStyle(textStyle, text) + 1);
+    }
+    return widest + bounds.Width() - RowsArea().right;
+}
+
 void OutlineView::DrawRow(RowRequest& record)
 {
     OutlineNode* node = NodeOfRow(record.row);
     if (!node)
         return;
     OutlineRequest ask;
-    ask.kind = OutlineRequestKind::Text;
-    ask.view = this;
-    ask.node = node;
-    ask.id = node->id;
-    OutlineNotify(ask);
+    AskText(*node, ask);
     if (!ask.text || !*ask.text)
         return;
     const Rect& rowRect = record.rowRect;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "gui/lists/GridView.h"
 
@@ -88,12 +89,20 @@ public:
     bool IsPressed() const { return pressed; }
     void SetPendingNotice(bool flag) { pendingNotice = flag; }
 
+    // The text the owner gives a row's node, and the rectangle it is drawn into as the row stands
+    // unscrolled (view coordinates); empty for a row without a node or a text.
+    std::string RowText(int32_t row, Rect& where);
+    // The view's width at which every row shows its text whole beside its indent, in its style.
+    int32_t WidthShowingRows();
+
     // Called by OutlineNode when the tree's shape changed.
     void TreeChanged();
     void UpdateIconColumn(OutlineNode& from);
 
 private:
     void DrawRow(RowRequest& record);
+    // Asks the owner for the node's text (its enabled state in `ask`).
+    void AskText(OutlineNode& node, OutlineRequest& ask);
     void ClickExpander(RowRequest& record);
     void ToggleOrOpenNode(int32_t row);
     void NotifyNodeSelected(OutlineNode* node);

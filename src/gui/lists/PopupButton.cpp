@@ -357,13 +357,13 @@ CommandTarget* PopupButton::Notify(int32_t code)
         break;
     }
     case kNotifyGlobalSetting:
+        // The title by number and the current item, which its owner describes, read anew in the
+        // language: both are laid out and drawn again.
         if (titleId != 0) {
             const char* text = LoadText(titleId);
             title = text ? text : "";
-            TitleChanged();
-        } else {
-            UpdateLayout();
         }
+        TitleChanged();
         break;
     default: break;
     }

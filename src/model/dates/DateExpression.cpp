@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/messages/LocalizedText.h"
+#include "foundation/messages/TextIds.h"
 #include "foundation/strings/CString.h"
 #include "foundation/numbers/CursorWriters.h"
 #include "foundation/numbers/DateTime.h"
@@ -21,9 +23,16 @@ namespace vek {
 
 namespace {
 
-// Unit names by unit number; the words users type and files store.
+// Unit names by unit number: the words files store, and those the language shown writes.
 constexpr const char* kDateUnitNames[8] = {"", "Day", "Week", "Month", "Quarter", "Year", "File", "Reference"};
-constexpr std::size_t kLongestDateUnitName = 9;
+constexpr int32_t kDateUnitTexts[8] = {0,
+                                       text::kDateUnitDay,
+                                       text::kDateUnitWeek,
+                                       text::kDateUnitMonth,
+                                       text::kDateUnitQuarter,
+                                       text::kDateUnitYear,
+                                       text::kDateUnitFile,
+                                       text::kDateUnitReference};
 
 // An absolute key is read from at most this many digits and "-" characters.
 constexpr int32_t kAbsoluteKeyBytes = 32;
@@ -138,16 +147,24 @@ void DateExpression::SetUnit(DateUnit newUnit, int32_t newOffset)
     Resolve();
 }
 
+std::string_view DateUnitName(DateUnit unit, DateUnitWords words)
+{
+    const int32_t u = static_cast<int32_t>(unit);
+    if (u < static_cast<int32_t>(DateUnit::Day) || u > static_cast<int32_t>(DateUnit::Reference))
+        return {};
+    const char* shown = words == DateUnitWords::Shown ? LoadText(kDateUnitTexts[u]) : nullptr;
+    return shown != nullptr && *shown != '\0' ? shown : kDateUnitNames[u];
+}
+
 DateUnit DateExpression::UnitFromName(std::string_view name)
 {
-    if (name.empty() || name.size() > kLongestDateUnitName || name.find('\0') != std::string_view::npos)
+    if (name.empty() || name.find('\0') != std::string_view::npos)
         return DateUnit::Absolute;
-    char word[kLongestDateUnitName + 1];
-    std::memcpy(word, name.data(), name.size());
-    word[name.size()] = 0;
-    for (int32_t u = 1; u <= static_cast<int32_t>(DateUnit::Reference); ++u) {
-        if (CStrStartsWithNoCase(kDateUnitNames[u], word))
-            return static_cast<DateUnit>(u);
+    for (DateUnitWords words : {DateUnitWords::Shown, DateUnitWords::Stored}) {
+        for (int32_t u = 1; u <= static_cast<int32_t>(DateUnit::Reference); ++u) {
+            if (CStrStartsWithNoCase(DateUnitName(static_cast<DateUnit>(u), words), name))
+                return static_cast<DateUnit>(u);
+        }
     }
     return DateUnit::Absolute;
 }
@@ -357,7 +374,7 @@ void DateExpression::BecomePlainFile(const DateTime& today)
     ResolveOn(today);
 }
 
-void DateExpression::CursorPutUnitText(char*& cursor) const
+void DateExpression::CursorPutUnitText(char*& cursor, DateUnitWords words) const
 {
     switch (unit) {
         case DateUnit::Absolute:
@@ -366,9 +383,11 @@ void DateExpression::CursorPutUnitText(char*& cursor) const
         case DateUnit::TimeScale:
             CursorPutHeapText(cursor, text.Get());
             break;
-        default:
-            CursorPutCStr(cursor, kDateUnitNames[static_cast<int32_t>(unit)]);
+        default: {
+            const std::string_view name = DateUnitName(unit, words);
+            CursorPutBytes(cursor, name.data(), static_cast<int32_t>(name.size()));
             break;
+        }
     }
     if (offset > 0)
         *cursor++ = '+';
@@ -376,7 +395,7 @@ void DateExpression::CursorPutUnitText(char*& cursor) const
         CursorPutInt(cursor, offset);
 }
 
-void DateExpression::CursorPutDisplay(char*& cursor) const
+void DateExpression::CursorPutDisplay(char*& cursor, DateUnitWords words) const
 {
     if (UnreadDate() != nullptr) {
         CursorPutHeapText(cursor, text.Get());
@@ -385,7 +404,7 @@ void DateExpression::CursorPutDisplay(char*& cursor) const
     CursorPutCardKey(cursor, value, CardNumberDigits());
     if (unit != DateUnit::Absolute) {
         *cursor++ = ' ';
-        CursorPutUnitText(cursor);
+        CursorPutUnitText(cursor, words);
     }
 }
 
@@ -393,14 +412,22 @@ void DateExpression::ToText(String& string) const
 {
     char buffer[kDateExpressionTextCapacity];
     char* cursor = buffer;
-    CursorPutDisplay(cursor);
+    CursorPutDisplay(cursor, DateUnitWords::Shown);
+    string.AssignBytes(buffer, static_cast<int32_t>(cursor - buffer));
+}
+
+void DateExpression::ToStoredText(String& string) const
+{
+    char buffer[kDateExpressionTextCapacity];
+    char* cursor = buffer;
+    CursorPutDisplay(cursor, DateUnitWords::Stored);
     string.AssignBytes(buffer, static_cast<int32_t>(cursor - buffer));
 }
 
 void DateExpression::FormatToBuffer(char* buffer) const
 {
     char* cursor = buffer;
-    CursorPutDisplay(cursor);
+    CursorPutDisplay(cursor, DateUnitWords::Shown);
     *cursor = 0;
 }
 
@@ -491,10 +518,10 @@ void DateExpression::Write(TextWriter& writer) const
         case DateUnit::TimeScale:
             CursorPutCardKeyPlain(cursor, value);
             *cursor++ = ' ';
-            CursorPutUnitText(cursor);
+            CursorPutUnitText(cursor, DateUnitWords::Stored);
             break;
         default:
-            CursorPutUnitText(cursor);
+            CursorPutUnitText(cursor, DateUnitWords::Stored);
             break;
     }
     writer.PutTextBytes(buffer, static_cast<int32_t>(cursor - buffer));

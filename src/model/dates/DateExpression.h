@@ -33,6 +33,13 @@ enum class DateUnit : int32_t {
     TimeScale = 9,  // the period of a time scale that holds today
 };
 
+// The words a text form writes units 1..7 with: the English ones that files, the XML interface and
+// key patterns keep, or those of the language shown, for fields and menus. Reading takes both.
+enum class DateUnitWords : int32_t { Stored, Shown };
+
+// The word of a unit 1..7 ("Month", or "Monat" shown in German); empty for any other unit.
+std::string_view DateUnitName(DateUnit unit, DateUnitWords words);
+
 // Bytes kept of a period label or time-scale name: what one base-file field can carry back.
 constexpr int32_t kDateExpressionTextLimit = 127;
 // Room for every text form of an expression with its NUL: a key (23 bytes), a blank, the text and a
@@ -108,7 +115,9 @@ public:
     // Parse; a text that cannot be read becomes "File". The string then holds the display form.
     void ParseAndNormalize(String& string);
     // The first unit of "Day" .. "Reference" whose name starts with the text, without regard to
-    // case ("m" gives Month, "q" Quarter); Absolute for an empty text and when none does.
+    // case ("m" gives Month, "q" Quarter), the names shown in the language in force first ("d" in
+    // German gives File, "Datei"), then the stored ones; Absolute for an empty text and when none
+    // does.
     static DateUnit UnitFromName(std::string_view name);
 
     // Recomputes the key for today's local date, or for the given day (a day without a date gives
@@ -117,13 +126,15 @@ public:
     void ResolveOn(const DateTime& today);
 
     // Text forms, each at most kDateExpressionTextCapacity - 1 bytes. The unit part: nothing for an
-    // absolute key; the unit name or the stored text, then the offset when it is not 0, a positive
+    // absolute key; the unit's word or the stored text, then the offset when it is not 0, a positive
     // one with "+" (Month+1, Month-2, Year).
-    void CursorPutUnitText(char*& cursor) const;
+    void CursorPutUnitText(char*& cursor, DateUnitWords words) const;
     // The display form: the key with the base's card-number digits and, when a unit is set, a blank
-    // and the unit part ("240301-001 Month-1").
-    void CursorPutDisplay(char*& cursor) const;
+    // and the unit part ("240301-001 Month-1"), with the words shown (ToText, FormatToBuffer,
+    // ShowIn, ParseAndNormalize) or, for the XML interface, the stored ones (ToStoredText).
+    void CursorPutDisplay(char*& cursor, DateUnitWords words) const;
     void ToText(String& string) const;
+    void ToStoredText(String& string) const;
     // Into a buffer of kDateExpressionTextCapacity bytes, NUL-terminated.
     void FormatToBuffer(char* buffer) const;
     void ShowIn(TextFieldLink& field) const;

@@ -62,7 +62,7 @@ bool KeyOperandReader::ReadDateExpression(std::string_view value, uint64_t& lowe
     if (start.Unit() != DateUnit::Absolute) {
         char buffer[kDateExpressionTextCapacity];
         char* cursor = buffer;
-        start.CursorPutUnitText(cursor);
+        start.CursorPutUnitText(cursor, DateUnitWords::Stored);
         normal.AssignBytes(buffer, int32_t(cursor - buffer));
     } else {
         normal.AssignBytes(value);

@@ -355,9 +355,9 @@ void SelectionTexts::WriteXml(TextWriter& writer) const
 {
     writer.WriteLine("<selection>");
     String text;
-    from.ToText(text);
+    from.ToStoredText(text);
     writer.WriteElementLineOptional("from", text.CStr());
-    to.ToText(text);
+    to.ToStoredText(text);
     writer.WriteElementLineOptional("to", text.CStr());
     for (int32_t d = 0; d < int32_t(kDimensionCount); ++d) {
         if (dimensions[size_t(d)].IsNull())

@@ -182,6 +182,8 @@ void Template::WriteHeaderLine(TextWriter& writer) const
 }
 
 void Template::OnBaseChange(const ChangeRecord&) {}
+
+void Template::FollowDateStyle(int32_t, int32_t) {}
 void Template::Reset() {}
 void Template::ReadKeyLine(TextReader&, const TemplateReadContext&) {}
 void Template::FinishRead(const TemplateReadContext&) {}

@@ -119,6 +119,9 @@ public:
 
     // --- Virtual operations -------------------------------------------------------------------------
     virtual void OnBaseChange(const ChangeRecord& record);
+    // The program's date style changed: a template that writes its dates in the style it had takes
+    // the new one. Templates without dates of their own ignore it.
+    virtual void FollowDateStyle(int32_t from, int32_t to);
     // Back to the state a definition is read into.
     virtual void Reset();
     // One key line, the reader's field cursor at the start of the line. Unknown keys are ignored.

@@ -256,17 +256,31 @@ TEST_F(ComponentsComputationTest, ValuesWithoutTheirPhaseAreEmpty)
     EXPECT_EQ(computation.RowValue(whole, 42), 23.0);
 }
 
-// The older computation divided by a root period of zero: every percentage is the empty value.
+// The older computation divided by a root period of zero: every percentage is the empty value. So it
+// is for a period that is only what rounding left of large amounts that cancel out, whose shares came
+// out as figures of seventeen digits.
 TEST_F(ComponentsComputationTest, PercentageOfAZeroPeriodIsEmpty)
 {
-    AddLine(MakePackedDate(2024, 1, 1), 1, "1010", "N", 5.0);
-    AddLine(MakePackedDate(2024, 1, 1), 1, "2010", "N", -5.0);
-    ComponentsComputation computation(base);
-    Run(computation, MakePackedDate(2024, 1, 1), MakePackedDate(2024, 1, 1));
-    EXPECT_EQ(computation.PercentageBase(), 0.0);
-    for (int32_t row = 0; row < computation.RowCount(); ++row)
-        EXPECT_TRUE(std::isnan(computation.RowValue(computation.Values(row).rolledUp,
-                                                    int32_t(ComponentsValue::Percentage))));
+    struct Case {
+        const char* what;
+        std::vector<double> amounts;
+    } cases[] = {
+        {"amounts that cancel out", {5.0, -5.0}},
+        {"large amounts whose sum rounding leaves above zero", {123456789012.37, 987654321098.81, -1111111110111.18}},
+    };
+    int32_t day = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PackedDate date = MakePackedDate(2024, 1, ++day);
+        for (size_t i = 0; i < c.amounts.size(); ++i)
+            AddLine(date, 1, i + 1 < c.amounts.size() ? "1010" : "2010", "N", c.amounts[i]);
+        ComponentsComputation computation(base);
+        Run(computation, date, date);
+        EXPECT_EQ(computation.PercentageBase(), 0.0);
+        for (int32_t row = 0; row < computation.RowCount(); ++row)
+            EXPECT_TRUE(std::isnan(computation.RowValue(computation.Values(row).rolledUp,
+                                                        int32_t(ComponentsValue::Percentage))));
+    }
 }
 
 // A value field the base does not have (a template of another base, a changed value count) would

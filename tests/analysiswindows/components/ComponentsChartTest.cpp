@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -130,8 +130,14 @@ protected:
     {
         PinTestFonts();
         ClearError();
-        base.reset(OpenBaseFile(FilePath(std::string(VEK_SOURCE_DIR) + "/tests/fixtures/components/components.vkx"),
-                                nullptr, 0));
+        Open("components.vkx");
+    }
+    // The fixture's base (tests/fixtures/components), its template computed and charted.
+    void Open(const char* file)
+    {
+        chart.reset();
+        computation.reset();
+        base.reset(OpenBaseFile(FilePath(std::string(VEK_SOURCE_DIR) + "/tests/fixtures/components/" + file), nullptr, 0));
         ASSERT_NE(base, nullptr);
         Template* node = base->FindTemplate("One level: Accounts");
         ASSERT_NE(node, nullptr);
@@ -392,6 +398,23 @@ TEST_F(AccountsChart, ANetTotalOfZeroHasNoPercentagesBesideItsBars)
         EXPECT_TRUE(bars.bars[1].showsValue);
         EXPECT_FALSE(RenderChartPng(*chart, kArea.right, kArea.bottom).empty());
     }
+}
+
+// Regression: lines of large amounts that cancel out left a net total of 0.000244 of rounding, and the
+// bars' percentages read 2.37E+17 %. A net total that small is no whole to take shares of.
+TEST_F(AccountsChart, ANetTotalLeftByRoundingHasNoPercentagesBesideItsBars)
+{
+    Open("negligible-net.vkx");
+    chart->Settings().chartOption = true;
+    chart->Settings().chartStyle = 1;
+    Refresh();
+    ASSERT_NE(chart->NetTotal(), 0.0) << "the fixture's amounts leave rounding behind";
+    EXPECT_LT(std::fabs(chart->NetTotal()), 1e-3);
+    const TotalsBarsLayout bars = chart->TotalsBars();
+    ASSERT_TRUE(bars.drawn);
+    EXPECT_FALSE(bars.bars[0].showsPercent);
+    EXPECT_FALSE(bars.bars[2].showsPercent);
+    EXPECT_FALSE(RenderChartPng(*chart, kArea.right, kArea.bottom).empty());
 }
 
 // The whole view with labels, totals bars and sign colours: looked at by eye when it was made (the row

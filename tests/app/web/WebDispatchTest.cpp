@@ -319,6 +319,40 @@ TEST_F(WebDispatchTest, TheLanguageMenuOffersEveryLanguageAndMarksThePagesOwn)
     EXPECT_TRUE(Has(Dispatch(cards + "&format=CZE"), ">12 900,00<"));
 }
 
+// The login form, a failed login, a logout and the pages that refuse speak the page's language: the
+// forms post it with the rest. Before, the button read "Login" in every language, the posts came
+// without the language and their pages fell back to English, and so did the refusals.
+TEST_F(WebDispatchTest, TheLoginAndTheRefusalsSpeakThePagesLanguage)
+{
+    constexpr int32_t kSvenska = 12;
+    const auto swedish = [](int32_t number) { return std::string(LoadTextInLanguage(number, kSvenska)); };
+    std::string page = Dispatch("templates=" + code + "&lang=SE");
+    EXPECT_TRUE(Has(page, "name=\"action\" value=\"" + swedish(text::kWebLoginButton) + "\"")) << page;
+    EXPECT_TRUE(Has(page, "<input type=\"hidden\" name=\"lang\" value=\"SE\"/>")) << page;
+
+    page = Dispatch(LoginQuery("anna", "wrong", "old-browser-1", code, "templates=" + code) + "&lang=SE", "old-browser-1",
+                    std::string(kEnvironment) + " login-client=\"browser-1\"");
+    EXPECT_TRUE(Has(page, swedish(text::kWebLoginFailed))) << page;
+
+    Login("anna", "Secret");
+    page = Dispatch("templates=" + code + "&lang=SE");
+    EXPECT_TRUE(Has(page, "name=\"logout\"")) << page;
+    EXPECT_TRUE(Has(page, "<input type=\"hidden\" name=\"lang\" value=\"SE\"/>")) << "the logout form posts it";
+    const struct {
+        std::string query;
+        std::string text;
+    } refusals[] = {
+        {"cards=" + code + "&lang=SE", swedish(text::kWebTemplateNotFound)},
+        {"card=" + code + ":990101-1&lang=SE", swedish(text::kWebCardUnavailable)},
+        {"card=ZZZZ:240105-1&lang=SE", "Web-VEK-fel: " + swedish(text::kWebBaseNotFound)},
+        {"logout=" + code + "&token=" + Token("logout", "browser-1") + "&lang=SE", swedish(text::kWebLoggedOut)},
+    };
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.query);
+        EXPECT_TRUE(Has(Dispatch(refusal.query), refusal.text)) << Dispatch(refusal.query);
+    }
+}
+
 // Regression: for a user without the cards right the cards page listed every line, note and signature
 // of the cards, with card links that all failed.
 TEST_F(WebDispatchTest, UsersWithoutTheCardsRightSeeOnlyTheCardsTitles)

@@ -8,8 +8,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "docwindows/table/TableWindow.h"
+#include "foundation/messages/LocalizedText.h"
 #include "foundation/streams/TextWriter.h"
 #include "foundation/strings/CodePages.h"
 #include "gui/PushButton.h"
@@ -65,6 +67,7 @@ protected:
     {
         window.reset();
         application.reset();
+        SetUiLanguage(0);
     }
     void Open(DocumentKind kind)
     {
@@ -177,6 +180,28 @@ TEST_F(ExportOptionsPanelTest, TheFormatsOwnGroupFollowsTheFormat)
             EXPECT_TRUE(Options().flagU);
         }
     }
+}
+
+// The format popup names plain text in the language shown, HTML and XML by their own names. Before,
+// it read "Text" in every language.
+TEST_F(ExportOptionsPanelTest, TheFormatPopupSpeaksTheLanguage)
+{
+    const struct {
+        const char* code;
+        const char* text;
+    } cases[] = {{"en", "Text"}, {"fr", "Texte"}, {"fi", "Teksti"}, {"sv", "Text"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        SetUiLanguage(LanguageOfLocalization(c.code));
+        Open(DocumentKind::CardsAnalysis);
+        std::vector<std::string> items;
+        for (int32_t format : {kExportFormatText, kExportFormatHtml, kExportFormatXml}) {
+            Panel().Format().SelectItem(format, 0);
+            items.push_back(Panel().Format().GetDisplayText().substr(Panel().Format().Title().size() + 1));
+        }
+        EXPECT_EQ(items, (std::vector<std::string>{c.text, "HTML", "XML"}));
+    }
+    SetUiLanguage(0);
 }
 
 TEST_F(ExportOptionsPanelTest, PictureSizesBelowTheSmallestSwitchTheSizeOff)

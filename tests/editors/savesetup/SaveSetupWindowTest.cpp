@@ -26,6 +26,7 @@
 #include "foundation/streams/TextWriter.h"
 #include "foundation/strings/String.h"
 #include "gui/Application.h"
+#include "gui/DrawingRoutines.h"
 #include "gui/containers/TabControl.h"
 #include "gui/controls/CheckBox.h"
 #include "gui/editing/TextField.h"
@@ -70,6 +71,7 @@ public:
         while (DocumentWindow* w = DocumentWindow::First())
             delete w;
         application.reset();
+        SetUiLanguage(0);
         ClearError();
     }
 
@@ -150,15 +152,41 @@ TEST_F(SaveSetupWindowTest, PagesFollowTheFormat)
     EXPECT_TRUE(window.IsPageEnabled(SaveSetupPage::Order));
 }
 
-// The dimension popups show for the dimensions in use only.
+// As the window opens, in every language, each tab is as wide as its title. Before, the strip was laid
+// out before the tab control had its font, and every tab shrank to a sliver until one was clicked.
+TEST_F(SaveSetupWindowTest, TabsShowTheirTitlesWholeAsTheWindowOpens)
+{
+    for (int32_t language = 0; language < kLanguageCount; ++language) {
+        SCOPED_TRACE(LanguageName(language));
+        SetUiLanguage(language);
+        SaveSetupWindow& window = Open();
+        const TabControl& tabs = window.PageList();
+        ASSERT_EQ(tabs.TabCount(), kSaveSetupPageCount);
+        for (int32_t i = 0; i < kSaveSetupPageCount; ++i) {
+            const std::string title = window.PageTitle(SaveSetupPage(i));
+            EXPECT_GE(tabs.TabRect(i).Width(), MeasureTextWidthInStyle(tabs.GetTextStyle(), title) + 1) << title;
+        }
+        delete &window;
+    }
+}
+
+// The dimension popups show for the dimensions in use only: dimensions 0 to DimsInUse. Before, the
+// last dimension in use had no popup on the dimensions page, nor on the order page.
 TEST_F(SaveSetupWindowTest, DimensionPopupsAfterTheLastInUseAreHidden)
 {
     ASSERT_GE(base.DimsInUse(), 1);
     SaveSetupWindow& window = Open();
     window.ShowPage(SaveSetupPage::Dimensions);
-    const int32_t inUse = base.DimsInUse();
-    EXPECT_TRUE(window.DimensionModePopup(inUse - 1).IsVisible());
-    EXPECT_FALSE(window.DimensionModePopup(inUse).IsVisible());
+    const int32_t last = base.DimsInUse();
+    EXPECT_TRUE(window.DimensionModePopup(last).IsVisible());
+    EXPECT_FALSE(window.DimensionModePopup(last + 1).IsVisible());
+    window.ShowPage(SaveSetupPage::Order);
+    EXPECT_TRUE(window.OrderPopup(last).IsVisible());
+    EXPECT_FALSE(window.OrderPopup(last + 1).IsVisible());
+    EXPECT_EQ(window.OrderPopup(last).ItemCount(), last + 2) << "\"-\" and every dimension in use";
+    EXPECT_TRUE(window.ReferencePopup(last).IsVisible());
+    EXPECT_FALSE(window.ReferencePopup(last + 1).IsVisible());
+    window.ShowPage(SaveSetupPage::Dimensions);
     EXPECT_FALSE(window.SieDimensionPopup(0).IsVisible()) << "SIE popups only for SIE";
     window.DimensionModePopup(0).SelectItem(kSaveModeUsed, 1);
     EXPECT_EQ(window.Working().DimensionSaveMode(0), kSaveModeUsed);

@@ -11,6 +11,7 @@
 
 #include "foundation/numbers/DateTime.h"
 #include "foundation/numbers/PackedDate.h"
+#include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/strings/String.h"
 #include "foundation/streams/TextReader.h"
@@ -62,7 +63,7 @@ std::string UnitPart(const DateExpression& expression)
 {
     char buffer[kDateExpressionTextCapacity];
     char* cursor = buffer;
-    expression.CursorPutUnitText(cursor);
+    expression.CursorPutUnitText(cursor, DateUnitWords::Stored);
     return std::string(buffer, cursor);
 }
 
@@ -311,6 +312,52 @@ TEST_F(DateExpressionTest, UnitWordsAndTheirTextForm)
     EXPECT_EQ(DateExpression::UnitFromName("Monthly"), DateUnit::Absolute);
     EXPECT_EQ(DateExpression::UnitFromName("Referencee"), DateUnit::Absolute);
     EXPECT_EQ(DateExpression::UnitFromName(std::string_view("M\0x", 3)), DateUnit::Absolute);
+}
+
+// Fields show the units in the language in force and read its words as well as the English ones;
+// files keep the English words. Before, Swedish and German fields showed "File" and "Month", and
+// "Monat" typed into a German field named nothing.
+TEST_F(DateExpressionTest, FieldsSpeakTheLanguageAndFilesKeepTheEnglishWords)
+{
+    struct Case {
+        const char* language;
+        const char* typed;
+        DateUnit unit;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"sv", "Månad-1", DateUnit::Month, "Månad-1"},
+        {"sv", "fil", DateUnit::File, "Fil"},
+        {"de", "Monat+2", DateUnit::Month, "Monat+2"},
+        {"de", "d", DateUnit::File, "Datei"},  // the German words first: "Datei", not "Day"
+        {"de", "Quarter", DateUnit::Quarter, "Quartal"},
+        {"fr", "Trim-1", DateUnit::Quarter, "Trimestre-1"},
+        {"en", "Month", DateUnit::Month, "Month"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.typed);
+        SetUiLanguage(LanguageOfLocalization(c.language));
+        DateExpression expression(nullptr, -1);
+        EXPECT_TRUE(expression.ParseCString(c.typed));
+        EXPECT_EQ(expression.Unit(), c.unit);
+        const std::string display = Display(expression);
+        EXPECT_EQ(display.substr(display.find(' ') + 1), c.shown);
+        TextWriter writer;
+        expression.Write(writer);
+        const std::string field(writer.BufferedBytes());
+        EXPECT_EQ(field.substr(field.find('\t') + 1).find(std::string(DateUnitName(c.unit, DateUnitWords::Stored))), 0u)
+            << field;
+    }
+    // Every language reads the English words of every unit, and its own.
+    for (int32_t language = 0; language < kLanguageCount; ++language) {
+        SetUiLanguage(language);
+        for (int32_t u = 1; u <= int32_t(DateUnit::Reference); ++u) {
+            SCOPED_TRACE(std::string(LanguageName(language)) + " unit " + std::to_string(u));
+            EXPECT_EQ(DateExpression::UnitFromName(DateUnitName(DateUnit(u), DateUnitWords::Stored)), DateUnit(u));
+            EXPECT_EQ(DateExpression::UnitFromName(DateUnitName(DateUnit(u), DateUnitWords::Shown)), DateUnit(u));
+        }
+    }
+    SetUiLanguage(0);
 }
 
 TEST_F(DateExpressionTest, AbsoluteKeys)

@@ -1,0 +1,96 @@
+// LanguageSwitchTest: the language chosen in the preferences while windows are open. The open windows
+// lay their texts out anew and the analyses made afterwards take the new language's ways.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "analysis/cards/CardsTemplate.h"
+#include "analysiswindows/AnalysisWindows.h"
+#include "analysiswindows/timefunctions/TimeFunctionsWindow.h"
+#include "app/MainApplication.h"
+#include "app/Preferences.h"
+#include "docwindows/DocumentWindow.h"
+#include "docwindows/table/ColumnHeader.h"
+#include "foundation/messages/LocalizedText.h"
+#include "foundation/messages/PendingError.h"
+#include "foundation/numbers/PackedDate.h"
+#include "model/base/Base.h"
+#include "model/templates/Template.h"
+#include "model/templates/TemplateTree.h"
+#include "support/ExampleBaseCopy.h"
+
+namespace vek {
+namespace {
+
+constexpr int32_t kDeutsch = 7;
+
+class LanguageSwitchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ClearError();
+        Settings() = ProgramSettings();
+        SetUiLanguage(0);
+        PutDisplayDefaultsInForce(0);
+        base = example.Open();
+        ASSERT_NE(base, nullptr);
+    }
+    void TearDown() override
+    {
+        test::ExampleBaseCopy::CloseAll();
+        Settings() = ProgramSettings();
+        SetUiLanguage(0);
+        PutDisplayDefaultsInForce(0);
+    }
+    // "Sales by month", calculated: its first column holds the period labels ("Before 01.01.2024").
+    TimeFunctionsWindow* OpenMonths()
+    {
+        Template* node = base->FindTemplate("Sales by month");
+        EXPECT_NE(node, nullptr);
+        auto* window = node != nullptr ? dynamic_cast<TimeFunctionsWindow*>(
+                                             OpenAnalysisWindow(*node, WindowOpenBits(WindowOpen::NewWindow)))
+                                       : nullptr;
+        if (window != nullptr)
+            window->Recalculate(true);
+        return window;
+    }
+    static void ChooseLanguage(int32_t language)
+    {
+        PreferenceChoices choices = CurrentPreferenceChoices();
+        choices.settings.languageFromSystem = false;
+        choices.settings.language = language;
+        ApplyPreferences(choices);
+    }
+
+    MainApplication application;
+    test::ExampleBaseCopy example;
+    Base* base = nullptr;
+};
+
+// English, then German with the windows open: the period column takes the width of its German labels
+// and dates ("Vorher 01.01.2024"), as a window opened in German has it, and a cards analysis made from
+// the base's defaults afterwards shows its dates in the German style that the program now uses.
+// Before, the column kept its English width, which cut the labels, and the new analysis wrote YYMMDD.
+TEST_F(LanguageSwitchTest, OpenWindowsAndNewAnalysesFollowTheLanguage)
+{
+    TimeFunctionsWindow* before = OpenMonths();
+    ASSERT_NE(before, nullptr);
+    ASSERT_NE(before->FirstColumn(), nullptr);
+    const int32_t englishWidth = before->FirstColumn()->Width();
+    const auto* defaults = dynamic_cast<const CardsTemplate*>(base->Templates().GetDefault(TemplateKind::Cards));
+    ASSERT_NE(defaults, nullptr);
+    EXPECT_EQ(defaults->Settings().dateStyle, GetDateStyle());
+
+    ChooseLanguage(kDeutsch);
+    ASSERT_EQ(UiLanguage(), kDeutsch);
+    ASSERT_NE(GetDateStyle(), 0) << "German writes its dates day first";
+    TimeFunctionsWindow* after = OpenMonths();
+    ASSERT_NE(after, nullptr);
+    EXPECT_NE(after->FirstColumn()->Width(), englishWidth) << "the German labels are as long as the English ones";
+    EXPECT_EQ(before->FirstColumn()->Width(), after->FirstColumn()->Width());
+    EXPECT_EQ(defaults->Settings().dateStyle, GetDateStyle());
+}
+
+}  // namespace
+}  // namespace vek
