@@ -40,10 +40,10 @@ words_pictures() {
   alive || fail "vek died in $language"
 }
 
-scenario_words_in_every_language() {
+# Thirteen languages of pictures outlast a loaded suite, so this is not one of the scenarios run by
+# default: run it by hand by naming it scenario_words_in_every_language.
+words_in_every_language() {
   local language
-  # Thirteen languages of pictures outlast a loaded suite: taken when asked for (VEK_WORDS_PICTURES=1).
-  [ "${VEK_WORDS_PICTURES:-0}" = 1 ] || return 0
   for language in "${wordsLanguages[@]}"; do
     echo "  $language"
     words_pictures "$language" || return 1
