@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "foundation/streams/BufferedTextWriter.h"
-#include "platform/FileDescriptor.h"
+#include "platform/web/FileDescriptor.h"
 
 namespace vek {
 

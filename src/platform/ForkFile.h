@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/FileDescriptor.h"
+#include "platform/web/FileDescriptor.h"
 #include "platform/FilePath.h"
 #include "platform/Threads.h"
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <vector>
@@ -143,6 +144,28 @@ TEST_F(SingleInstanceSocket, ASocketLeftBehindIsReplaced)
     ASSERT_NE(listener, nullptr);
     EXPECT_TRUE(HandFilesToRunningInstance(path, std::vector<std::string>{"/b/one.vkx"}));
     EXPECT_TRUE(RunEventLoopUntil([&] { return delivered == 1; }, test::kPatienceMs));
+}
+
+TEST_F(SingleInstanceSocket, ARuntimeFolderDeeperThanASocketAddressServesToo)
+{
+    // A socket address holds 107 bytes of path; a runtime folder may lie deeper than that.
+    const std::string deep = folder + "/" + std::string(120, 'd');
+    ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+    const std::string deepPath = deep + "/vek.socket";
+    int delivered = 0;
+    {
+        auto listener = InstanceListener::Start(deepPath, [&](std::vector<std::string>) { ++delivered; });
+        ASSERT_NE(listener, nullptr);
+        struct stat status {};
+        ASSERT_EQ(stat(deepPath.c_str(), &status), 0) << "the socket lies in the deep folder itself";
+        EXPECT_TRUE(S_ISSOCK(status.st_mode));
+        EXPECT_EQ(status.st_mode & 0777, 0600u);
+        EXPECT_EQ(InstanceListener::Start(deepPath, [](std::vector<std::string>) {}), nullptr);
+        EXPECT_TRUE(HandFilesToRunningInstance(deepPath, std::vector<std::string>{"/b/one.vkx"}));
+        EXPECT_TRUE(RunEventLoopUntil([&] { return delivered == 1; }, test::kPatienceMs));
+    }
+    EXPECT_FALSE(HandFilesToRunningInstance(deepPath, std::vector<std::string>{"/b/two.vkx"}));
+    EXPECT_EQ(rmdir(deep.c_str()), 0) << "the listener took its socket with it";
 }
 
 TEST(SingleInstance, TheSocketIsPerUserAndDisplay)

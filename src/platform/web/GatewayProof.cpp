@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/web/FileDescriptor.h"
 #include "platform/web/GatewayFrame.h"
 #include "platform/web/SecureRandom.h"
 #include "platform/web/Sha256.h"
@@ -24,22 +25,6 @@ std::string ProofOf(std::string_view secret, std::string_view clientId, std::str
     const std::string_view nul("\0", 1);
     return HexText(HmacSha256(secret, {clientId, nul, query, nul, environment}));
 }
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int descriptor) : descriptor(descriptor) {}
-    ~FileDescriptor()
-    {
-        if (descriptor >= 0)
-            close(descriptor);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return descriptor; }
-
-private:
-    int descriptor;
-};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -90,6 +75,7 @@ bool CreateGatewaySecret(const std::string& path)
     if (file.Get() < 0)
         return false;
     bool written = write(file.Get(), text.data(), text.size()) == ssize_t(text.size());
+    written = file.Close() && written;
     if (!written)
         (void)unlink(path.c_str());
     return written;

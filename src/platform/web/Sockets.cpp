@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
+#include <string>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include "foundation/strings/String.h"
+#include "platform/web/FileDescriptor.h"
 
 namespace vek {
 
@@ -76,29 +78,57 @@ int32_t CreateSocket()
 
 namespace {
 
-// The socket address of a path; false when the path (with its ending zero) does not fit.
-bool LocalSocketAddress(const char* path, sockaddr_un& address)
-{
-    address = sockaddr_un{};
-    address.sun_family = AF_UNIX;
-    const size_t length = path ? std::strlen(path) : 0;
-    if (length == 0 || length >= sizeof address.sun_path)
-        return false;
-    std::memcpy(address.sun_path, path, length);
-    return true;
-}
+// A socket's address holds at most 107 bytes of path, and a runtime folder can be deeper than that. A
+// longer path is reached through the folder opened on its own: /proc/self/fd/N/name, where N stays
+// open while the socket is bound or connected.
+class LocalSocketAddress {
+public:
+    explicit LocalSocketAddress(const char* path)
+    {
+        address.sun_family = AF_UNIX;
+        const std::string_view whole = path ? path : "";
+        if (whole.empty())
+            return;
+        if (whole.size() < sizeof address.sun_path) {
+            usable = Place(whole);
+            return;
+        }
+        const size_t slash = whole.rfind('/');
+        if (slash == std::string_view::npos || slash == 0 || slash + 1 == whole.size())
+            return;
+        folder = FileDescriptor(open(std::string(whole.substr(0, slash)).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (folder.IsValid())
+            usable = Place("/proc/self/fd/" + std::to_string(folder.Get()) + std::string(whole.substr(slash)));
+    }
+
+    bool IsUsable() const { return usable; }
+    const sockaddr* Get() const { return reinterpret_cast<const sockaddr*>(&address); }
+
+private:
+    bool Place(std::string_view path)
+    {
+        if (path.size() >= sizeof address.sun_path)
+            return false;
+        std::memcpy(address.sun_path, path.data(), path.size());
+        return true;
+    }
+
+    sockaddr_un address{};
+    FileDescriptor folder;
+    bool usable = false;
+};
 
 }  // namespace
 
 int32_t OpenLocalListenSocket(const char* path)
 {
-    sockaddr_un address;
-    if (!LocalSocketAddress(path, address))
+    const LocalSocketAddress address(path);
+    if (!address.IsUsable())
         return -1;
     SocketHandle listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!listener.IsValid())
         return -1;
-    if (bind(listener.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    if (bind(listener.Get(), address.Get(), sizeof(sockaddr_un)) != 0)
         return -1;
     // Others must not hand this user's program files to open. The folder it lives in (the user's
     // runtime folder) is the owner's alone already; the mode says so of the socket itself (the
@@ -112,15 +142,15 @@ int32_t OpenLocalListenSocket(const char* path)
 
 int32_t ConnectLocalSocket(const char* path)
 {
-    sockaddr_un address;
-    if (!LocalSocketAddress(path, address))
+    const LocalSocketAddress address(path);
+    if (!address.IsUsable())
         return -1;
     SocketHandle socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!socket.IsValid())
         return -1;
     int result;
     do {
-        result = connect(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        result = connect(socket.Get(), address.Get(), sizeof(sockaddr_un));
     } while (result != 0 && errno == EINTR);
     return result == 0 ? socket.Release() : -1;
 }

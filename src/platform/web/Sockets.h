@@ -94,7 +94,8 @@ void CloseSocket(int32_t socket);
 // Local (Unix-domain) stream sockets, by which a second start of the program hands its files to the
 // one already running. The same send, receive and timeout calls serve them.
 // A listening socket bound to the path (backlog 4, the file made readable and writable by its owner
-// only), or −1: the path is too long for a socket address, a file is already there, no permission.
+// only), or −1: a file is already there, no permission. A path too long for a socket address is
+// reached through its folder.
 int32_t OpenLocalListenSocket(const char* path);
 // A socket connected to the listener at the path, or −1 when nobody listens there (no file, a file
 // left behind by a program that ended, not a socket).

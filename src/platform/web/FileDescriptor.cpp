@@ -1,5 +1,5 @@
 // FileDescriptor: owning, releasing and closing a POSIX file descriptor.
-#include "platform/FileDescriptor.h"
+#include "platform/web/FileDescriptor.h"
 
 #include <unistd.h>
 
