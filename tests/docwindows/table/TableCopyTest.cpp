@@ -119,7 +119,8 @@ TEST_F(TableCopyTest, TheVisibleRowsLimitCopiesTheRowsOnScreen)
     ASSERT_GT(last, first);
     const std::string text = Copied(kCopyVisibleRows);
     EXPECT_EQ(text.find("row 00100\t"), 0u) << text.substr(0, 40);
-    char lastRow[16];
+    // Room for any int: unoptimised, the compiler cannot tell that a row number has five digits.
+    char lastRow[24];
     std::snprintf(lastRow, sizeof lastRow, "row %05d\t", last);
     EXPECT_NE(text.find(lastRow), std::string::npos);
     std::snprintf(lastRow, sizeof lastRow, "row %05d\t", last + 1);
