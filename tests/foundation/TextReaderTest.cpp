@@ -178,9 +178,13 @@ TEST(TextReaderTest, TypedFields)
     int32_t number = 0;
     EXPECT_TRUE(reader.NextFieldInt(number));
     EXPECT_EQ(number, -13);
-    double value = 0;
-    EXPECT_TRUE(reader.NextFieldDouble(value));
-    EXPECT_DOUBLE_EQ(value, 1.5);
+    EXPECT_EQ(reader.FirstLineNotANumber(), 0);
+    // A field that is not one number as written is never taken for another ("1,5" is not 1.5 or 15):
+    // the value stays, and the line is kept for the reader of the file to tell.
+    double value = 7;
+    EXPECT_FALSE(reader.NextFieldDouble(value));
+    EXPECT_EQ(value, 7);
+    EXPECT_EQ(reader.FirstLineNotANumber(), 1);
     char buffer[4];
     EXPECT_TRUE(reader.NextFieldToBuffer(buffer, sizeof buffer));
     EXPECT_STREQ(buffer, "abc");

@@ -266,8 +266,14 @@ bool BaseSectionReader::ReadCardsLine()
     case 'G':
         return ReadGroupLine(key);
     case 'H':
-        if (card != nullptr && base.LineHistory())
+        if (card != nullptr && base.LineHistory()) {
             base.CardSources().ReadLine(reader, card->index);
+            // At this line, as the pieces read on other threads tell it.
+            if (const int64_t line = reader.FirstLineNotANumber(); line > 0) {
+                ReportDamage(message::kBaseFileDamaged, line);
+                return false;
+            }
+        }
         return true;
     default:
         return true;  // a key of a later version
@@ -703,6 +709,10 @@ BaseSectionReader::PieceResult BaseSectionReader::ApplyCardsPiece(const ParsedCa
             break;
         case Kind::source:
             if (card != nullptr && base.LineHistory()) {
+                if (op.status != Status::ok) {
+                    ReportDamage(message::kBaseFileDamaged, line);
+                    return PieceResult::sectionRead;
+                }
                 const ParsedCardsPiece::Reference& text = piece.ReferenceAt(op.reference);
                 base.CardSources().Assign(card->index, piece.ReferenceText(text), text.length, int32_t(op.first));
             }

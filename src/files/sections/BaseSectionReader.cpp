@@ -318,6 +318,9 @@ SectionReadResult BaseSectionReader::ReadSections()
                 break;
             }
         }
+        // A number field that held no number was left at its default by the section's reader.
+        if (const int64_t line = reader.FirstLineNotANumber(); line > 0)
+            ReportDamage(message::kBaseFileDamaged, line);
         if (Stopped())
             return GetPendingError().message.code == message::kBaseFileDamaged ? SectionReadResult::damaged
                                                                             : SectionReadResult::stopped;

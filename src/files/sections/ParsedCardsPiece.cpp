@@ -9,6 +9,8 @@
 #include <new>
 
 #include "foundation/memory/HandOver.h"
+#include "foundation/numbers/IntegerText.h"
+#include "foundation/numbers/NumberFormat.h"
 #include "foundation/strings/CodePages.h"
 #include "foundation/streams/TextReader.h"
 #include "model/base/BaseOptions.h"
@@ -335,8 +337,16 @@ void ParsedCardsPiece::ParseLine(TextReader& reader)
         (void)reader.NextField();
         // The source table takes the text as a C string too.
         AddReference(op, reader.Token(), reader.TokenLength(), 0, false, true);
+        // The number is optional; a field that holds something else is damage, as the reader on one
+        // thread finds it (TextReader::NextFieldInt), told only where that reader reads the line.
         int32_t number = 0;
-        (void)reader.NextFieldInt(number);
+        if (reader.NextField() && reader.TokenLength() > 0) {
+            double read;
+            if (ReadDecimalNumber(std::string_view(reader.Token(), size_t(reader.TokenLength())), read))
+                number = BytesToIntRounded(reader.Token(), reader.TokenLength());
+            else
+                op.status = Status::damaged;
+        }
         op.first = uint32_t(number);
         break;
     }

@@ -157,9 +157,15 @@ public:
     bool NextFieldToHeapText(HeapText& field);
     bool NextFieldRawToString(String& text);
     bool NextFieldRawToHeapText(HeapText& field);
-    // The field's number (BytesToIntRounded, BytesToDouble); the variable is unchanged at the line end.
+    // The field's number (an integer field rounded and clamped as BytesToIntRounded does); an empty
+    // field is 0. False, the variable unchanged, at the line end and for a field that is not one
+    // number as written (ReadDecimalNumber: "1.2.3", "0x10", "12abc"), which is never taken for
+    // another number: its line is kept for FirstLineNotANumber.
     bool NextFieldInt(int32_t& value);
     bool NextFieldDouble(double& value);
+    // The first line where NextFieldInt or NextFieldDouble met a field that is not a number, 0 when
+    // none has: a reader of files tells it as damage at that line.
+    int64_t FirstLineNotANumber() const { return firstLineNotANumber; }
     // A field written by TextWriter::PutLongText: pieces of 4000 bytes or more that end in "/==" are
     // joined with the first field of the next line; then byte 3 becomes CR and byte 4 a tab. At the
     // line end the field is cleared as by NextFieldToHeapText. False also when memory runs short.
@@ -230,6 +236,7 @@ protected:
 
 private:
     enum class Decoded { line, incomplete, none };
+    void NoteNotANumber();
     // How the bytes of a line read as UTF-8, found while its end is searched.
     enum class LineKind : uint8_t { ascii, valid, withFourByte, bad };
     struct LineScan {
@@ -279,6 +286,7 @@ private:
     const char* fieldCursor = nullptr;
     const char* tokenCursor = nullptr;
     int64_t lineCount = 0;
+    int64_t firstLineNotANumber = 0;
 
     const char* token = nullptr;
     int32_t tokenLength = 0;

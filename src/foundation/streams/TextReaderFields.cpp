@@ -180,10 +180,26 @@ bool TextReader::NextFieldRawToHeapText(HeapText& field)
     return StoreFieldInHeapText(found, token, tokenLength, field);
 }
 
+namespace {
+
+// An empty field reads as 0, as the files have always been read; any other field must be one number.
+bool FieldNumber(const char* token, int32_t length, double& number)
+{
+    number = 0;
+    return length == 0 || ReadDecimalNumber(std::string_view(token, size_t(length)), number);
+}
+
+}  // namespace
+
 bool TextReader::NextFieldInt(int32_t& value)
 {
     if (!NextField())
         return false;
+    double number;
+    if (!FieldNumber(token, tokenLength, number)) {
+        NoteNotANumber();
+        return false;
+    }
     value = BytesToIntRounded(token, tokenLength);
     return true;
 }
@@ -192,8 +208,19 @@ bool TextReader::NextFieldDouble(double& value)
 {
     if (!NextField())
         return false;
-    value = BytesToDouble(token, tokenLength);
+    double number;
+    if (!FieldNumber(token, tokenLength, number)) {
+        NoteNotANumber();
+        return false;
+    }
+    value = tokenLength == 0 ? BytesToDouble(token, tokenLength) : number;
     return true;
+}
+
+void TextReader::NoteNotANumber()
+{
+    if (firstLineNotANumber == 0)
+        firstLineNotANumber = lineCount > 0 ? lineCount : 1;
 }
 
 bool TextReader::LongTextGoesOn(std::string_view field)

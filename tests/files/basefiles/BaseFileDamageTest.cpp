@@ -257,7 +257,7 @@ TEST_F(BaseFileDamageTest, ATitleNotesOrLineTextMemoryCannotHoldRefusesTheFile)
 }
 
 // Regression: numbers were read by dropping what is not a digit ("1.2.3" as 12.3, "0x10" as 10, "(5)"
-// as 5, "--5" and "5-" as -5): every number field of the sections that carry data refuses the file,
+// as 5, "--5" and "5-" as -5): every number field of a base file, its templates' too, refuses the file,
 // naming the line (and an amount), on one thread and in pieces of a line each.
 TEST_F(BaseFileDamageTest, AFieldThatIsNotOneNumberRefusesTheFile)
 {
@@ -300,6 +300,18 @@ TEST_F(BaseFileDamageTest, AFieldThatIsNotOneNumberRefusesTheFile)
              return TextBase({"##VEK-Text\t121122", "", "##BaseOptions", "CN\t" + field, "", "##End"});
          },
          message::kBaseFileDamaged, 4},
+        {"card's source line",
+         [](const std::string& field) {
+             return TextBase({"##VEK-Text\t121122", "", "##BaseOptions", "LH", "", "##Cards", "C240101-001",
+                              "H\tsource.txt\t" + field, "G", "L1", "", "##End"});
+         },
+         message::kBaseFileDamaged, 8},
+        {"number inside a template",
+         [](const std::string& field) {
+             return TextBase({"##VEK-Text\t121122", "", "##Templates", "#T\tQuarterly", "SM\t" + field, "",
+                              "##End"});
+         },
+         message::kBaseFileDamaged, 5},
     };
     const char* fields[] = {"1.2.3", "0x10", "(5)", "12abc", "--5", "5-", "1_000", "1,5", "2 3", "+-2"};
     for (int32_t threads : {1, 4}) {

@@ -12,6 +12,7 @@
 #include "files/setups/SaveSettings.h"
 #include "foundation/memory/BitSet.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/messages/TextIds.h"
 #include "foundation/numbers/PackedDate.h"
 #include "foundation/strings/String.h"
 #include "model/templates/AnalysisTemplate.h"
@@ -183,22 +184,33 @@ TEST_F(TemplateSectionsTest, ReadingTheSections)
 }
 
 // Regression (found by FuzzBaseFile): a lines template's rate keys "+" and "-" took a text that is no
-// number as NaN, which the first save wrote as a bare "-" line and the second dropped. A rate that
-// is no finite number is passed over; a finite one saves as it was read, and every save is stable.
-TEST_F(TemplateSectionsTest, LinesRatesThatAreNoNumbersArePassedOver)
+// number as NaN, which the first save wrote as a bare "-" line and the second dropped. A rate that is
+// no number as written is damage at its line (as every number field of a base file); an empty one is
+// passed over; a finite one saves as it was read, and every save is stable.
+TEST_F(TemplateSectionsTest, LinesRatesThatAreNoNumbersAreRefusedAndEmptyOnesPassedOver)
 {
     struct Case {
         const char* line;
         const char* saved;  // the rate line saved, or null for none
+        bool refused;       // the file is damaged at the rate's line
     };
     const Case cases[] = {
-        {"+\t-", nullptr}, {"-\tnan", nullptr}, {"+\tinf", nullptr}, {"-\t", nullptr}, {"+\t2.5", "+\t2.5\r"},
+        {"+\t-", nullptr, true},   {"-\tnan", nullptr, true},      {"+\tinf", nullptr, true},
+        {"-\t", nullptr, false}, {"+\t2.5", "+\t2.5\r", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         std::string path = folder.Write("rates.vkx", TextBase({"##VEK-Text\t121122", "", "##Templates", "#L\tRates",
                                                               c.line, "##End"}));
+        test::MessageLog messages;
         std::unique_ptr<Base> base(OpenBaseFile(FilePath(path), nullptr, 0));
+        if (c.refused) {
+            EXPECT_EQ(base, nullptr);
+            ASSERT_EQ(messages.codes, std::vector<int32_t>{message::kBaseFileDamaged});
+            EXPECT_NE(messages.texts[0].find("line 5"), std::string::npos) << messages.texts[0];
+            ClearError();
+            continue;
+        }
         ASSERT_NE(base, nullptr);
         ASSERT_TRUE(SaveBaseToPath(*base, FilePath(folder.Path("first.vkx")), nullptr));
         std::string first = folder.Read("first.vkx");
