@@ -79,7 +79,6 @@
 // stderr), 2 usage (the message and the usage on stderr).
 #include "VekToolCommands.h"
 
-#include "foundation/messages/AlertMessageHandler.h"
 #include "foundation/messages/HelpText.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/TextIds.h"
@@ -191,7 +190,7 @@ int main(int argc, char** argv)
     vek::SetLanguageAndCodePage();
     vek::SetWorkerThreadsAtStartup(argc, argv);
     // Messages go to stderr, and no question waits for an answer.
-    vek::AlertMessageHandler messages;
+    vektool::ToolMessages messages;
     // Asked for, the usage is the answer: on stdout, and the run succeeds.
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         PrintHelp(stdout);

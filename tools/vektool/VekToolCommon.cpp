@@ -77,6 +77,14 @@ void BaseCloser::operator()(vek::Base* base) const
 
 HeldMessages::~HeldMessages() = default;
 
+ToolMessages::~ToolMessages() = default;
+
+int32_t ToolMessages::ShowMessage(const vek::Message& message)
+{
+    PrintMessage(message);
+    return message.answer;
+}
+
 int32_t HeldMessages::ShowMessage(const vek::Message& message)
 {
     held.push_back(message);

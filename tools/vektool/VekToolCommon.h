@@ -24,9 +24,9 @@ constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-// Every message vek-tool writes itself goes to stderr as a line of "vek-tool: ", the message's number,
-// ": " and its text in the user's language, as vek's numbered messages read. The messages a base tells
-// while it is read or its commands run come through the message handlers ("605: ...").
+// Every message of vek-tool goes to stderr as a line of "vek-tool: ", the message's number, ": " and
+// its text in the user's language, as vek's numbered messages read: its own, and (through
+// ToolMessages) those a base tells while it is read or its commands run.
 void PrintMessage(const vek::Message& message);
 // The message of `code` with its one argument (may be null), printed; returns `status`.
 int PrintMessage(int status, int32_t code, const char* argument = nullptr);
@@ -36,6 +36,16 @@ int PrintMessage(int status, int32_t code, const char* argument = nullptr);
 int ReportFailure(int32_t fallback, const char* path);
 // The same for work on a template or a subset that stopped (7461 naming it when nothing is pending).
 int ReportUnfinished(const char* name);
+
+// The handler for the whole run: every message is printed (PrintMessage) and takes its preset answer,
+// so that no question waits for a user who is not there.
+class ToolMessages final : public vek::MessageHandler {
+public:
+    ToolMessages() = default;
+    ~ToolMessages() override;
+    int32_t ShowMessage(const vek::Message& message) override;
+    int32_t IsUnattended() override { return 1; }
+};
 
 // Holds back the messages told while it lives, in order, so that a command tells them as its own.
 class HeldMessages : public vek::MessageHandler {
