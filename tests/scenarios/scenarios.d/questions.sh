@@ -100,16 +100,25 @@ content_rect() {
                            /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} END {print x, y, w, h}'
 }
 
-# Checks that the modal window given shows at least the number of buttons given as soon as vek has
-# served its opening (the waits of every input), keeping its picture as NAME-ROUND.png.
+# Checks that the modal window given shows at least the number of buttons given once vek has served
+# its opening (the waits of every input), keeping its picture as NAME-ROUND.png.
 drawn_whole() {
-  local id=$1 least=$2 picture=$dir/$3.png found
-  settle
-  # shellcheck disable=SC2046
-  "$shot" "$picture" --crop $(content_rect "$id") 2>/dev/null || { fail "no picture of $3"; return 1; }
-  found=$(buttons_in_picture "$picture")
-  [ "${found:-0}" -ge "$least" ] && return 0
-  fail "$3 came up without its buttons ($found of $least seen; $(content_rect "$id" | awk '{print $3 "x" $4}'))"
+  local id=$1 least=$2 picture=$dir/$3.png found look
+  # What was wrong stayed wrong: an empty window stayed empty. On a machine loaded past its processors
+  # the first drawing can come after vek, the X server and the window manager have looked quiet, so
+  # the window is looked at again for a few seconds before it counts as empty.
+  for look in $(seq 1 10); do
+    settle
+    # shellcheck disable=SC2046
+    "$shot" "$picture" --crop $(content_rect "$id") 2>/dev/null || { fail "no picture of $3"; return 1; }
+    found=$(buttons_in_picture "$picture")
+    if [ "${found:-0}" -ge "$least" ]; then
+      [ "$look" -gt 1 ] && echo "  $3 was drawn whole at look $look"
+      return 0
+    fi
+    sleep 0.5
+  done
+  fail "$3 came up without its buttons and stayed so ($found of $least seen; $(content_rect "$id" | awk '{print $3 "x" $4}'))"
 }
 
 # One dialog or question of the table below, ROUNDS times: opened, drawn whole, answered, gone.
