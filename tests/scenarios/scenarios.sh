@@ -1506,7 +1506,9 @@ fi
 passed=0
 failed=0
 again=0
-# VEK_SCENARIOS (an extended regular expression) picks scenarios by name; by default all run.
+# VEK_SCENARIOS (an extended regular expression) picks scenarios by name; by default all run. A
+# scenario whose function is named on_demand_NAME (one that outlasts or outloads a shared machine's
+# suite) runs only when VEK_SCENARIOS picks it.
 # One run of a scenario in its own folder; its problem (empty when it passed) is left in `problem`,
 # and a fault of vek itself (finish) in `vekFault`, whichever problem came first.
 run_scenario() {
@@ -1514,14 +1516,19 @@ run_scenario() {
   mkdir -p "$dir"
   problem=""
   vekFault=""
-  "$scenario" || [ -n "$problem" ] || problem="failed"
+  "$function" || [ -n "$problem" ] || problem="failed"
   [ -n "$problem" ] && alive && describe_windows
   "$shot" "$out/$name.png" 2>/dev/null
   finish
 }
-for scenario in $(declare -F | awk '{print $3}' | grep '^scenario_' | grep -E "^scenario_(${VEK_SCENARIOS:-.*})\$" |
-                  awk -v i="$group_index" -v n="$group_count" '(NR - 1) % n == i - 1'); do
-  name=${scenario#scenario_}
+list_scenarios() {
+  declare -F | awk '{print $3}' | sed -n 's/^scenario_//p'
+  [ -n "${VEK_SCENARIOS:-}" ] && declare -F | awk '{print $3}' | sed -n 's/^on_demand_//p'
+}
+for name in $(list_scenarios | sort | grep -E "^(${VEK_SCENARIOS:-.*})\$" |
+              awk -v i="$group_index" -v n="$group_count" '(NR - 1) % n == i - 1'); do
+  function=scenario_$name
+  declare -F "$function" >/dev/null || function=on_demand_$name
   dir="$out/$name"
   echo "scenario $name"
   run_scenario

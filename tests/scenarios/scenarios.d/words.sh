@@ -40,9 +40,8 @@ words_pictures() {
   alive || fail "vek died in $language"
 }
 
-# Thirteen languages of pictures outlast a loaded suite, so this is not one of the scenarios run by
-# default: run it by hand by naming it scenario_words_in_every_language.
-words_in_every_language() {
+# Thirteen languages of pictures outlast a loaded suite: run when named (VEK_SCENARIOS).
+on_demand_words_in_every_language() {
   local language
   for language in "${wordsLanguages[@]}"; do
     echo "  $language"
