@@ -37,15 +37,21 @@ int64_t lastWheelTime = INT64_MIN / 2;
 int64_t wheelTimeBefore = INT64_MIN / 2;
 
 // The available area of a screen, adjusted for the window frame and title bar around the content.
+// A frame that would leave no room (the desktop misreported it) is not taken off: a window placed in
+// an empty area would get a negative size and never be drawn.
 Rect AdjustedArea(Point global)
 {
     WindowSystem& system = Service<WindowSystem>::Get();
-    Rect area = system.AvailableScreenArea(global);
+    const Rect screen = system.AvailableScreenArea(global);
     const WindowFrameMetrics metrics = system.FrameMetrics();
+    Rect area = screen;
     OutsetRect(area, 1 - metrics.frameWidth);
     area.top = ClampCoordinate(area.top + metrics.titleBarHeight);
-    return area;
+    return area.Height() > 0 && area.Width() > 0 ? area : screen;
 }
+
+// A size that fits the area, or the size asked for where the area has no room at all.
+int32_t FittedSize(int32_t asked, int32_t room) { return room > 0 ? std::min(asked, room) : asked; }
 
 bool PositionTaken(const Window& self, int32_t top, int32_t left)
 {
@@ -136,8 +142,8 @@ void Window::Place(OriginSize& frame)
     }
     if (!positionZero) {
         Rect area = AdjustedArea(Point{frame.top, frame.left});
-        int32_t width = std::min<int32_t>(frame.width, area.Width());
-        int32_t height = std::min<int32_t>(frame.height, area.Height());
+        const int32_t width = FittedSize(frame.width, area.Width());
+        const int32_t height = FittedSize(frame.height, area.Height());
         int32_t left = std::max<int32_t>(frame.left, area.left);
         int32_t top = std::max<int32_t>(frame.top, area.top);
         left = std::min<int32_t>(left, area.right - width);
@@ -146,8 +152,8 @@ void Window::Place(OriginSize& frame)
         return;
     }
     Rect area = AdjustedArea(placementPoint);
-    const int32_t width = std::min<int32_t>(frame.width, area.Width());
-    const int32_t height = std::min<int32_t>(frame.height, area.Height());
+    const int32_t width = FittedSize(frame.width, area.Width());
+    const int32_t height = FittedSize(frame.height, area.Height());
     int32_t left = 0;
     int32_t top = 0;
     if (Kind() == kKindDialogWindow) {

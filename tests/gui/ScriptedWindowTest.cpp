@@ -358,6 +358,47 @@ TEST_F(ScriptedWindow, MenusFollowTheFrontWindowAndChoicesReachIt)
     EXPECT_EQ(dialog->Position().v, (area.top + std::min(area.top + 1200, int(area.bottom)) - 86) / 2);
 }
 
+// A desktop whose window manager was still framing a window when it was measured: its frame can be
+// taller or wider than the screen.
+class MismeasuredFrame final : public WindowSystem {
+public:
+    explicit MismeasuredFrame(WindowFrameMetrics metrics) : metrics(metrics) {}
+    bool HasDisplay() const override { return false; }
+    Rect AvailableScreenArea(Point) override { return HeadlessWindowSystem::kScreen; }
+    uint32_t CurrentModifiers() override { return 0; }
+    bool TakeTrackingEvent(int32_t, PlatformEvent&) override { return false; }
+    WindowFrameMetrics FrameMetrics() override { return metrics; }
+
+    WindowFrameMetrics metrics;
+};
+
+// Regression: under load the desktop measured a title bar of 482 pixels and sides of 470, and a
+// dialog centred in what was left got a negative height: it showed as an empty strip, never drawn.
+// Every window keeps its size and lands on the screen whatever frame was reported.
+TEST_F(ScriptedWindow, WindowsKeepTheirSizeOnTheScreenWhenTheFrameWasMismeasured)
+{
+    const WindowFrameMetrics frames[] = {{1000, 1}, {22, 900}, {482, 470}, {22, 1}};
+    const Rect screen = HeadlessWindowSystem::kScreen;
+    for (const WindowFrameMetrics& frame : frames) {
+        SCOPED_TRACE(std::to_string(frame.titleBarHeight) + " " + std::to_string(frame.frameWidth));
+        MismeasuredFrame desktop(frame);
+        ScopedService<WindowSystem> scope{&desktop};
+        const OriginSize asked[] = {{0, 0, 86, 340}, {0, 0, 300, 400}, {50, 60, 200, 300}};
+        const int32_t kinds[] = {kKindDialogWindow, 1, 1};
+        for (size_t i = 0; i < std::size(asked); ++i) {
+            auto* placed = new ProbeWindow("placed", kinds[i], asked[i], log);
+            const OriginSize got = placed->Frame();
+            EXPECT_EQ(got.height, asked[i].height) << i;
+            EXPECT_EQ(got.width, asked[i].width) << i;
+            EXPECT_GE(got.top, screen.top) << i;
+            EXPECT_GE(got.left, screen.left) << i;
+            EXPECT_LE(got.top + got.height, screen.bottom) << i;
+            EXPECT_LE(got.left + got.width, screen.right) << i;
+            delete placed;
+        }
+    }
+}
+
 TEST_F(ScriptedWindow, RendersTheWindowLikeTheGoldenImage)
 {
     Click(*window, Point{35, 40});

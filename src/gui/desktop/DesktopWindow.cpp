@@ -312,10 +312,8 @@ void DesktopWindow::Configured()
         gint x = 0;
         gint y = 0;
         gdk_window_get_origin(top, &x, &y);
-        if (outer.width > 0 && x >= outer.x && y >= outer.y) {
-            system.RecordFrameExtents(y - outer.y, x - outer.x);
-            extentsRecorded = true;
-        }
+        if (outer.width > 0)
+            extentsRecorded = system.RecordFrameExtents(y - outer.y, x - outer.x);
     }
     gint x = 0;
     gint y = 0;

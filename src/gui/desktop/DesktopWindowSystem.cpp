@@ -326,10 +326,17 @@ int32_t DesktopWindowSystem::ScaleFactor()
     return monitor ? gdk_monitor_get_scale_factor(monitor) : 1;
 }
 
-void DesktopWindowSystem::RecordFrameExtents(int32_t top, int32_t side)
+bool DesktopWindowSystem::RecordFrameExtents(int32_t top, int32_t side)
 {
+    if (top < 0 || top > kMostTitleBarHeight || side < 0 || side > kMostFrameSide)
+        return false;
+    // No frame at all: a desktop without a window manager, or one that has not framed this window
+    // yet. It leaves a frame seen before as it was, and the window measures again later.
+    if (top == 0 && side == 0)
+        return false;
     frameTop = top;
     frameSide = side;
+    return true;
 }
 
 void DesktopWindowSystem::RecordMenuBarHeight(int32_t height) { menuBarHeight = height; }

@@ -45,8 +45,12 @@ public:
     int32_t QueuedEvents() const { return queue.Size(); }
     // The GTK window that shows the window; null while it is not shown.
     DesktopWindow* Find(const Window& window);
-    // The desktop reported the frame it puts around windows (once a window is mapped).
-    void RecordFrameExtents(int32_t top, int32_t side);
+    // The desktop reported the frame it puts around windows (once a window is mapped). A window
+    // manager still framing the window can report nonsense (a title bar of hundreds of pixels) or no
+    // frame yet: such a measurement is not taken (false), so that placement never works in an area
+    // that is gone, and the window measures again at its next configure. Without a window manager no
+    // frame is ever seen, and the frame stays none.
+    bool RecordFrameExtents(int32_t top, int32_t side);
     void RecordMenuBarHeight(int32_t height);
     // The desktop's title bar above a window, without the menu bar that FrameMetrics counts in for
     // placing windows (a dialog has none).
@@ -73,6 +77,10 @@ public:
     bool DismissFloatingList();
 
 private:
+    // Larger than any window manager's decoration; a larger measurement was taken mid-framing.
+    static constexpr int32_t kMostTitleBarHeight = 100;
+    static constexpr int32_t kMostFrameSide = 50;
+
     PlatformEventQueue queue;
     _GtkWidget* floating = nullptr;  // the popup window of the floating list, while one is shown
     DrawingPort* floatingImage = nullptr;

@@ -286,6 +286,28 @@ TEST_F(DesktopWindows, AWindowStaysWhereItWasPlacedThroughConfigureEvents)
     }
 }
 
+// A measurement taken while the window manager was still framing a window is not taken for the
+// desktop's frame: neither a frame larger than any decoration (a title bar of 482 pixels and sides of
+// 470 were seen under load, which left placement no room) nor no frame after a real one was seen.
+TEST(DesktopFrameExtents, OnlyAFrameADecorationCanHaveIsTaken)
+{
+    struct Case {
+        int32_t top, side;
+        bool taken;
+        int32_t titleBarAfter;
+    };
+    const Case cases[] = {
+        {0, 0, false, 0},     {20, 1, true, 20},    {482, 470, false, 20}, {0, 0, false, 20},
+        {101, 1, false, 20},  {20, 51, false, 20},  {-3, 1, false, 20},    {30, 0, true, 30},
+    };
+    DesktopWindowSystem system;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.top) + " " + std::to_string(k.side));
+        EXPECT_EQ(system.RecordFrameExtents(k.top, k.side), k.taken);
+        EXPECT_EQ(system.TitleBarHeight(), k.titleBarAfter);
+    }
+}
+
 // The colour the display shows at a point of a window's content, as 0xRRGGBB.
 uint32_t ShownPixel(DesktopWindow& shown, int32_t x, int32_t y)
 {

@@ -186,10 +186,9 @@ dialogs_under_load() {
   xdotool type --delay 40 "Zebra$RANDOM"
   open_and_answer "editor question" 3 Escape close_window_of Accounts
 }
-# A machine loaded far past its processors (the whole suite beside three busy loops) still shows the
-# fault now and then (the Your Initials dialog at 204 x 48, its content never drawn): run when named
-# (VEK_SCENARIOS), until that is mended.
-on_demand_dialogs_drawn_whole_under_load() {
+# On a machine loaded far past its processors the window manager could be measured mid-framing, and
+# a dialog placed from that measurement came up at 204 x 48 with nothing drawn (Your Initials).
+scenario_dialogs_drawn_whole_under_load() {
   load_the_machine
   dialogs_under_load
   local status=$?
