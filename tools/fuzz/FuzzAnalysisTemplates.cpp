@@ -45,7 +45,8 @@ void CheckTimeFunctions(const TimeFunctionsTemplate& trend)
         Check(display.decimals >= 1 && display.decimals <= 6);
     }
     for (const TimeFunctionSelectionDefinition* row : trend.SelectionRows()) {
-        Check(row->ValueField() >= 0 && row->ValueField() < kMaxValueCount);
+        // A field is kept as its letter named it, also one no base has; computing refuses it.
+        Check(row->ValueField() >= 0 && row->ValueField() <= 'Z' - 'A');
         Check(row->ValueMode() >= 0 && row->ValueMode() < 15 && row->ValueMode() != 2);
     }
 }

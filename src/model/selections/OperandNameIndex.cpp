@@ -29,7 +29,8 @@ size_t AgreeingLength(std::u32string_view a, std::u32string_view b)
 
 void OperandNameIndex::Add(const SubsetOperand* operand)
 {
-    std::string_view name = operand->OperandName();
+    std::string storage;
+    std::string_view name = FormulaFormOfName(operand->OperandName(), storage);
     if (name.empty())
         return;
     Entry entry{FoldOperandName(name, name.size()), operand};
@@ -39,7 +40,8 @@ void OperandNameIndex::Add(const SubsetOperand* operand)
 
 void OperandNameIndex::Remove(const SubsetOperand* operand)
 {
-    std::string_view name = operand->OperandName();
+    std::string storage;
+    std::string_view name = FormulaFormOfName(operand->OperandName(), storage);
     if (name.empty())
         return;
     Entry probe{FoldOperandName(name, name.size()), operand};

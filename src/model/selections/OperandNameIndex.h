@@ -18,7 +18,8 @@ class SubsetOperand;
 // Sorted by their upper-case characters, the names that agree longest with a text lie beside the
 // place the text would take among them, and all that agree as long share that stretch as a prefix:
 // so they are found by halving, however many names there are. An operand is filed under its name as
-// it is when added; empty names are never matched and not filed.
+// it is when added, in the form a normalized text holds it (FormulaFormOfName); empty names are never
+// matched and not filed.
 class OperandNameIndex {
 public:
     void Add(const SubsetOperand* operand);

@@ -23,6 +23,17 @@
 namespace vek {
 
 SubsetOperand::~SubsetOperand() = default;
+
+std::string_view FormulaFormOfName(std::string_view name, std::string& storage)
+{
+    if (name.find_first_of("._-+'\"") == std::string_view::npos)
+        return name;
+    String text;
+    text.AssignBytes(name);
+    NormalizeConditionText(text);
+    storage.assign(text.View());
+    return storage;
+}
 SubsetOperandList::~SubsetOperandList() = default;
 
 bool SubsetOperandList::FindBestCandidates(std::string_view, std::vector<SubsetOperand*>&) const
@@ -360,11 +371,14 @@ private:
     {
         if (list == nullptr)
             return;
+        std::string storage;
         auto consider = [&](SubsetOperand* operand) {
             if (operand == nullptr || operand->OperandName().empty())
                 return;
             int32_t unmatched = 0;
-            int32_t matched = MatchOperandName(text, position, operand->OperandName(), unmatched);
+            // The text was normalized: so is the name it is matched against.
+            const std::string_view name = FormulaFormOfName(operand->OperandName(), storage);
+            int32_t matched = MatchOperandName(text, position, name, unmatched);
             if (matched > best.matched || (matched == best.matched && matched > 0 && unmatched < best.unmatched))
                 best = {operand, code, matched, unmatched};
         };

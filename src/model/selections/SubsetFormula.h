@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +35,11 @@ public:
     // The subset the operand is (change 59 names it), null for a selection.
     virtual const Subset* OperandSubset() const = 0;
 };
+
+// The form in which a formula's normalized text names an operand: its name through
+// NormalizeConditionText, which writes "_", "..", "--", "++" and "+-" as the operators' signs inside
+// names too. `storage` holds the form when it differs from the name.
+std::string_view FormulaFormOfName(std::string_view name, std::string& storage);
 
 // The candidates of one kind that a formula may name, in their list order: a subset list's subsets,
 // or the owner subset's selections.

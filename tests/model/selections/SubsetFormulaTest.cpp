@@ -190,6 +190,54 @@ TEST_F(SubsetFormulaTest, CompilesToFoldedCodeAndNormalizedText)
     }
 }
 
+// A name holding what the formula language writes shorter ("_" and ".." for the range sign, "--" for
+// "not", "++" for "|", "+-") is matched in the text as normalized, so that a formula naming it in
+// full, as the base file keeps it, compiles again. Before, it was left out as unknown once the base
+// was saved and read again ("Sal" compiled to "Sales_2024", which did not compile).
+TEST_F(SubsetFormulaTest, NamesWithShortcutCharactersCompileAgainAsWritten)
+{
+    for (const char* name : {"Sales_2024", "Q1..Q2", "Net--Gross", "A++B", "In+-Out"}) {
+        auto subset = std::make_unique<FakeSubset>(*base, name, &global);
+        subset->lines.push_back(lines[3]->index);
+        global.items.push_back(subset.get());
+        subsets.push_back(std::move(subset));
+    }
+    struct Case {
+        const char* typed;
+        const char* ops;
+    };
+    const Case cases[] = {
+        {"Sales_2024 | S1", "11:Sales_2024 11:S1 2"},
+        {"Sales_ & S2", "11:Sales_2024 11:S2 4"},
+        {"Q1..Q2 | S1", "11:Q1..Q2 11:S1 2"},
+        {"Q1... & S2", "11:Q1..Q2 11:S2 4"},
+        {"Net--Gross", "11:Net--Gross"},
+        {"A++B | S1", "11:A++B 11:S1 2"},
+        {"In+-Out", "11:In+-Out"},
+        {"Sales | S2", "11:Sales 11:S2 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SubsetFormula formula(*base, &global, nullptr, nullptr);
+        String text;
+        text.AssignCStr(c.typed);
+        MessageCatcher catcher;
+        formula.SetText(text);
+        EXPECT_EQ(catcher.Code(), 0) << catcher.Text();
+        EXPECT_EQ(Ops(formula), c.ops);
+        // As the base file keeps it, and as the window shows it.
+        for (FormulaSpacing spacing : {FormulaSpacing::Written, FormulaSpacing::Kept}) {
+            String written;
+            formula.FormatText(written, spacing);
+            SubsetFormula again(*base, &global, nullptr, nullptr);
+            MessageCatcher againCatcher;
+            again.SetText(written);
+            EXPECT_EQ(againCatcher.Code(), 0) << againCatcher.Text();
+            EXPECT_EQ(Ops(again), c.ops) << written.CStr();
+        }
+    }
+}
+
 TEST_F(SubsetFormulaTest, UnknownOperandsAreReportedAndLeftOut)
 {
     struct Case {
