@@ -514,8 +514,11 @@ void TimeFunctionsTemplate::FinishRead(const TemplateReadContext& context)
 
 void TimeFunctionsTemplate::FinishLegacyRead()
 {
+    // An axis start kept unread (no calendar day) is not handed on: a selection reads its dates back
+    // as the nearest day, so the saved template would start the row elsewhere once opened again.
+    // Computing refuses that axis anyway.
     for (TimeFunctionSelectionDefinition* row : selectionRows) {
-        if (row->StartsAtAxisStart())
+        if (row->StartsAtAxisStart() && axisFrom.UnreadDate() == nullptr)
             row->Selection().From().Assign(axisFrom);
     }
     chartFlags.flags[0] = chartFlags.flags[0] != 0 ? 0 : 1;
