@@ -346,10 +346,21 @@ SectionReadResult BaseSectionReader::FinishIncomplete()
     return Finish(SectionReadResult::incomplete);
 }
 
+void BaseSectionReader::SetReferenceDate()
+{
+    DateExpression date(&base, 1);
+    if (!referenceText.IsEmpty() && !date.ParseCString(referenceText.CStr()))
+        date.SetUnit(DateUnit::File);
+    base.SetReferenceDate(date);
+}
+
 SectionReadResult BaseSectionReader::Finish(SectionReadResult result)
 {
     if (Stopped())
         return SectionReadResult::stopped;
+    // Now that every time scale is read, a reference date naming one of their periods reads as it.
+    if (!referenceText.IsEmpty())
+        SetReferenceDate();
     // Built aside while the file was read, the kept sections and the subsets join the base's only now.
     record.Kept().Merge(std::move(kept));
     if (subsets)
@@ -621,9 +632,11 @@ void BaseSectionReader::ReadBaseOptions()
         } else if (key == "LH") {
             lineHistory = true;
         } else if (key == "R") {
-            DateExpression date(&base, 1);
-            date.Read(reader);
-            base.SetReferenceDate(date);
+            char field[kDateExpressionTextLimit + 1];
+            if (!reader.NextFieldToBuffer(field, int32_t(sizeof field)))
+                field[0] = 0;
+            referenceText.AssignCStr(field);
+            SetReferenceDate();
         } else if (key.size() >= 2 && key[0] == 'D') {
             for (int32_t d = 0; d < int32_t(kDimensionCount); ++d)
                 base.GetDimension(d).SetCodeModeLetter(key[1]);

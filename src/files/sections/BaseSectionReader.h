@@ -135,6 +135,8 @@ private:
     // Collects the section whose marker is the current line (the field cursor after the marker),
     // up to the next section marker, into `kept`.
     void KeepSection(BaseFileSection section);
+    // The reference date from `referenceText`; one that does not read as a date is "File".
+    void SetReferenceDate();
     // The end of a run that read the file: the kept sections join the base's.
     SectionReadResult Finish(SectionReadResult result);
     // The input ended before the end marker: reports the file as incomplete, then Finish.
@@ -239,6 +241,9 @@ private:
     bool ownsSettings = false;         // made for this read, removed at its end
     KeptSections kept;                 // the sections kept as read, until the read ends well
     std::unique_ptr<SubsetList> subsets;  // the subsets read, until the read ends well (made on use)
+    // The reference date as written ("R"), read again when the read ends: it may name a time scale's
+    // period, and the time scales come after the base options in the file.
+    String referenceText;
 
     // "##Cards" state.
     Card* card = nullptr;

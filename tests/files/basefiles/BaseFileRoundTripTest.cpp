@@ -23,6 +23,7 @@
 #include "model/base/BaseProtection.h"
 #include "model/dimensions/Dimension.h"
 #include "model/named/Macro.h"
+#include "model/dates/DateExpression.h"
 #include "model/dates/TimeScale.h"
 #include "model/named/WebUser.h"
 #include "platform/FilePath.h"
@@ -510,6 +511,35 @@ TEST_F(BaseFileRoundTripTest, SavedFilesStayStable)
         ASSERT_FALSE(first.empty());
         EXPECT_EQ(LoadAndSave(folder.Path("first.vkx"), "second.vkx"), first);
     }
+}
+
+// The writer puts the base options before the time scales, so a reference date naming a period of a
+// time scale is read before that time scale is. Regression: it read as "File" and the next save lost it.
+TEST_F(BaseFileRoundTripTest, AReferenceDateNamingAPeriodOfATimeScaleIsKept)
+{
+    const std::string text = TextBase({"##VEK-Text\t121122", "", "##BaseOptions", "R\tQ2+1", "", "##TimeScale\tQuarters",
+                                       "240101-1\tQ1", "240401-1\tQ2", "240701-1\tQ3", "", "##End"});
+    std::string saved;
+    for (const char* name : {"input.vkx", "first.vkx", "second.vkx"}) {
+        SCOPED_TRACE(name);
+        if (std::string_view(name) == "input.vkx")
+            folder.Write(name, text);
+        else
+            folder.Write(name, saved);
+        Base* base = OpenBaseFile(FilePath(folder.Path(name)), nullptr, 0);
+        ASSERT_NE(base, nullptr);
+        const DateExpression& reference = base->ReferenceDate();
+        EXPECT_EQ(reference.Unit(), DateUnit::Period);
+        EXPECT_STREQ(reference.Text(), "Q2");
+        EXPECT_EQ(reference.Offset(), 1);
+        ASSERT_TRUE(SaveBaseToPath(*base, FilePath(folder.Path("saved.vkx")), nullptr));
+        delete base;
+        const std::string again = folder.Read("saved.vkx");
+        if (!saved.empty())
+            EXPECT_EQ(again, saved);
+        saved = again;
+    }
+    EXPECT_EQ(messages.codes, std::vector<int32_t>{});
 }
 
 // Files before version 20121122 are in the system code page; a "##Characters" row that differs
