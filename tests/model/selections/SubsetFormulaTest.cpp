@@ -216,24 +216,25 @@ TEST_F(SubsetFormulaTest, NamesWithShortcutCharactersCompileAgainAsWritten)
         {"In+-Out", "11:In+-Out"},
         {"Sales | S2", "11:Sales 11:S2 2"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
-        SubsetFormula formula(*base, &global, nullptr, nullptr);
-        String text;
-        text.AssignCStr(c.typed);
+    // Compiles the text without a message and gives the code.
+    auto compiled = [this](SubsetFormula& formula, String& text) {
         MessageCatcher catcher;
         formula.SetText(text);
         EXPECT_EQ(catcher.Code(), 0) << catcher.Text();
-        EXPECT_EQ(Ops(formula), c.ops);
+        return Ops(formula);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SubsetFormula formula(*base, &global, nullptr, nullptr);
+        String typed;
+        typed.AssignCStr(c.typed);
+        EXPECT_EQ(compiled(formula, typed), c.ops);
         // As the base file keeps it, and as the window shows it.
         for (FormulaSpacing spacing : {FormulaSpacing::Written, FormulaSpacing::Kept}) {
             String written;
             formula.FormatText(written, spacing);
             SubsetFormula again(*base, &global, nullptr, nullptr);
-            MessageCatcher againCatcher;
-            again.SetText(written);
-            EXPECT_EQ(againCatcher.Code(), 0) << againCatcher.Text();
-            EXPECT_EQ(Ops(again), c.ops) << written.CStr();
+            EXPECT_EQ(compiled(again, written), c.ops) << written.CStr();
         }
     }
 }
