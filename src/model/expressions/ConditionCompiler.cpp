@@ -57,7 +57,7 @@ bool EndsConditionValue(uint32_t c)
 void NormalizeConditionText(String& text)
 {
     std::string_view bytes = text.View();
-    if (bytes.find_first_of("._-+'\"") == std::string_view::npos)
+    if (bytes.find_first_of(kConditionShortcutCharacters) == std::string_view::npos)
         return;
     String out;
     out.Reserve(text.Length() * 3);

@@ -43,6 +43,8 @@ bool EndsConditionValue(uint32_t c);
 // become "¬", two or more "+" become "|", "+-" becomes "±". Text between a pair of double or single
 // quotes is copied unchanged; an unclosed quote leaves the rest of the text unchanged.
 void NormalizeConditionText(String& text);
+// The characters NormalizeConditionText may rewrite at or after: a text without any stays as it is.
+inline constexpr std::string_view kConditionShortcutCharacters = "._-+'\"";
 
 // The message of a refused compilation (`code` is message::kConditionTooDeep or
 // message::kConditionTooLarge), with the text and the limits as its arguments.

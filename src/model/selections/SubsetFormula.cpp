@@ -23,10 +23,12 @@
 namespace vek {
 
 SubsetOperand::~SubsetOperand() = default;
+SubsetOperandList::~SubsetOperandList() = default;
 
 std::string_view FormulaFormOfName(std::string_view name, std::string& storage)
 {
-    if (name.find_first_of("._-+'\"") == std::string_view::npos)
+    // Most names hold none of these: they are their own form, without a copy.
+    if (name.find_first_of(kConditionShortcutCharacters) == std::string_view::npos)
         return name;
     String text;
     text.AssignBytes(name);
@@ -34,7 +36,6 @@ std::string_view FormulaFormOfName(std::string_view name, std::string& storage)
     storage.assign(text.View());
     return storage;
 }
-SubsetOperandList::~SubsetOperandList() = default;
 
 bool SubsetOperandList::FindBestCandidates(std::string_view, std::vector<SubsetOperand*>&) const
 {
