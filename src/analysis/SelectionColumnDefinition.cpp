@@ -42,23 +42,30 @@ bool SelectionColumnDefinition::ReadSelectionColumnKey(std::string_view key, Tex
     if (key == "VF") {
         // The field is kept as named, also one beyond the fields a base can have (letters run to
         // "Z"), so that computing reports a field the base lacks instead of counting another one.
-        char letter = 0;
-        if (reader.NextFieldChar(letter) && letter != 0) {
-            if (const int32_t field = IndexFromDigitOrLetter(letter); field >= 0)
-                valueField = field;
-        }
+        // A field that is not one digit or letter ("", "AB") is never taken for another.
+        (void)reader.NextFieldRaw();
+        std::string_view letter(reader.Token(), size_t(reader.TokenLength()));
+        const int32_t field = letter.size() == 1 ? IndexFromDigitOrLetter(letter[0]) : -1;
+        if (field < 0)
+            reader.NoteFieldNotAsWritten();
+        else
+            valueField = field;
         return true;
     }
     if (key == "VM") {
-        if (!reader.NextFieldRaw())
-            return true;
+        // The mode's letter and, when given, the second item's: both of their sets, or the line is
+        // not as written and the entry keeps what it had.
+        (void)reader.NextFieldRaw();
         std::string_view letters(reader.Token(), size_t(reader.TokenLength()));
-        int32_t mode = valueMode;
-        if (!letters.empty())
-            ParseValueModeLetter(mode, letters[0]);
+        const int32_t mode = ReadCodeLetter(letters.substr(0, 1), kValueModeLetters);
+        const std::string_view seconds = rules.secondLetters != nullptr ? rules.secondLetters : "";
+        const int32_t second = letters.size() > 1 ? ReadCodeLetter(letters.substr(1, 1), seconds) : secondItem;
+        if (mode < 0 || second < 0 || letters.size() > 2) {
+            reader.NoteFieldNotAsWritten();
+            return true;
+        }
         SetValueMode(mode);
-        if (letters.size() > 1)
-            ParseLetterOf(rules.secondLetters, secondItem, letters[1]);
+        secondItem = second;
         return true;
     }
     (void)selection.ReadKeyLine(key.substr(1), reader);

@@ -68,7 +68,7 @@ void TableTemplatePart::WriteShownColumnsLine(TextWriter& writer, const Base& ba
     }
 }
 
-void TableTemplatePart::ReadShownColumns(std::string_view value, int32_t version, std::span<TableColumn> columns) const
+bool TableTemplatePart::ReadShownColumns(std::string_view value, int32_t version, std::span<TableColumn> columns) const
 {
     auto show = [this, columns](int32_t column) {
         if (column >= 0 && column < layout.count)
@@ -77,8 +77,9 @@ void TableTemplatePart::ReadShownColumns(std::string_view value, int32_t version
     if (version <= kTableLetterColumnsUntil) {
         for (char letter : value)
             show(layout.columnOfLetter(letter, version));
-        return;
+        return true;
     }
+    bool asWritten = true;
     const char* p = value.data();
     const char* end = p + value.size();
     while (p < end) {
@@ -86,17 +87,22 @@ void TableTemplatePart::ReadShownColumns(std::string_view value, int32_t version
         if (!stop)
             stop = end;
         int32_t used = 0;
-        show(layout.columnFromCode(p, stop, used));
+        const int32_t column = layout.columnFromCode(p, stop, used);
+        // A code of no column, or one with more after it than its column takes ("QQ", "V9x").
+        if (column < 0 || used != int32_t(stop - p))
+            asWritten = false;
+        show(column);
         p = stop < end ? stop + 1 : end;
     }
+    return asWritten;
 }
 
 void TableTemplatePart::ReadShownColumnsLine(TextReader& reader, int32_t version, std::span<TableColumn> columns) const
 {
     for (TableColumn& column : columns)
         column.shown = 0;
-    if (reader.NextFieldRaw())
-        ReadShownColumns({reader.Token(), size_t(reader.TokenLength())}, version, columns);
+    if (reader.NextFieldRaw() && !ReadShownColumns({reader.Token(), size_t(reader.TokenLength())}, version, columns))
+        reader.NoteFieldNotAsWritten();
 }
 
 void TableTemplatePart::WriteDecimals(TextWriter& writer, const Base& base, std::span<const TableColumn> columns) const

@@ -76,7 +76,9 @@ public:
     // order, each by its dimension's number.
     void WriteShownColumns(String& out, const Base& base, std::span<const TableColumn> columns) const;
     // Marks the columns a "P" value names, by the file's version date (letters up to 20001218).
-    void ReadShownColumns(std::string_view value, int32_t version, std::span<TableColumn> columns) const;
+    // False when a code of the comma-separated form names no column or has more after it than its
+    // column takes; the columns it names are shown all the same.
+    bool ReadShownColumns(std::string_view value, int32_t version, std::span<TableColumn> columns) const;
     // The "P" line, always written: without a shown column it stands alone, since a template without
     // the line takes the default columns.
     void WriteShownColumnsLine(TextWriter& writer, const Base& base, std::span<const TableColumn> columns) const;

@@ -112,29 +112,72 @@ void ReadTimeFunctionDisplayLine(TextReader& reader, TimeFunctionRowDisplay& dis
         std::string_view item(reader.Token(), size_t(reader.TokenLength()));
         if (item.empty())
             continue;
-        char value = item.size() > 1 ? item[1] : '\0';
+        // An item is its letter and one value letter of that item's set (a width its digits): any
+        // other item is not as written, and the display keeps what it had.
+        const std::string_view rest = item.substr(1);
+        const char value = rest.size() == 1 ? rest[0] : '\0';
+        const bool sign = value == '+' || value == '-';
+        bool taken = true;
         switch (item[0]) {
-        case 'D': ParseDigitFtmCodeLetter(display.columnCode, value); break;
-        case 'C': ParseColorLetter(display.colour, value); break;
+        case 'D': {
+            int32_t code = -1;
+            ParseDigitFtmCodeLetter(code, value);
+            taken = code >= 0;
+            if (taken)
+                display.columnCode = code;
+            break;
+        }
+        case 'C': {
+            int32_t colour = -1;
+            ParseColorLetter(colour, value);
+            taken = colour >= 0;
+            if (taken)
+                display.colour = colour;
+            break;
+        }
         case 'W': {
-            int32_t width = ParseRowWidth(item.substr(1));
-            if (width >= 0)
+            int32_t width = ParseRowWidth(rest);
+            taken = width >= 0;
+            if (taken)
                 display.width = width;
             break;
         }
-        case 'w': ParseRowDecimals(display.decimals, value); break;
-        case 'V': ParseRowSign(display.visible, value); break;
-        case 'B': ParseRowSign(display.flagB, value); break;
-        case 'R': ParseLetterOf(kRowRLetters, display.rCode, value); break;
-        case 'S': ParseRowSign(display.flagS, value); break;
-        case 'L': {
-            int32_t style = int32_t(display.legacyChartStyle);
-            ParseLetterOf(kRowChartStyleLetters, style, value);
-            display.legacyChartStyle = RowChartStyle(style);
+        case 'w':
+            taken = value >= '1' && value <= '6';
+            ParseRowDecimals(display.decimals, value);
+            break;
+        case 'V':
+            taken = sign;
+            ParseRowSign(display.visible, value);
+            break;
+        case 'B':
+            taken = sign;
+            ParseRowSign(display.flagB, value);
+            break;
+        case 'S':
+            taken = sign;
+            ParseRowSign(display.flagS, value);
+            break;
+        case 'R': {
+            const int32_t code = ReadCodeLetter(rest, kRowRLetters);
+            taken = code >= 0;
+            if (taken)
+                display.rCode = code;
             break;
         }
-        default: break;
+        case 'L': {
+            const int32_t style = ReadCodeLetter(rest, kRowChartStyleLetters);
+            taken = style >= 0;
+            if (taken)
+                display.legacyChartStyle = RowChartStyle(style);
+            break;
         }
+        default:
+            taken = false;
+            break;
+        }
+        if (!taken)
+            reader.NoteFieldNotAsWritten();
     }
 }
 

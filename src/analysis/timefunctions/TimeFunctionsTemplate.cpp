@@ -241,20 +241,18 @@ bool TimeFunctionsTemplate::ReadOwnKey(std::string_view key, TextReader& reader,
         axisTo.SetUnit(DateUnit::File);
         axisFrom.Read(reader, DateFieldStyle::Sections, CalendarCheck::KeepUnread);
         axisTo.Read(reader, DateFieldStyle::Sections, CalendarCheck::KeepUnread);
-    } else if (key == "PL") {
+    } else if (key == "PL" || key == "P") {
+        // One letter of the period kinds (a time scale is "PX" or "P" with the letter "X" and its
+        // name): any other field is not as written, and the period stays.
         skipKey();
-        char letter = nextLetter();
-        int32_t kind = -1;
-        ParseLetterOf(kPeriodKindLetters, kind, letter);
-        if (kind >= 0 && kind < int32_t(TimeFunctionPeriodKind::TimeScale))
+        (void)reader.NextFieldRaw();
+        const int32_t kind = ReadCodeLetter(ReaderToken(reader), kPeriodKindLetters);
+        const bool scale = kind == int32_t(TimeFunctionPeriodKind::TimeScale);
+        if (kind < 0 || (scale && key == "PL")) {
+            reader.NoteFieldNotAsWritten();
+        } else {
             periodKind = TimeFunctionPeriodKind(kind);
-    } else if (key == "P") {
-        skipKey();
-        int32_t kind = -1;
-        ParseLetterOf(kPeriodKindLetters, kind, nextLetter());
-        if (kind >= 0) {
-            periodKind = TimeFunctionPeriodKind(kind);
-            if (periodKind == TimeFunctionPeriodKind::TimeScale)
+            if (scale)
                 (void)reader.NextFieldRawToHeapText(timeScaleName.Field());
         }
     } else if (key == "PX") {

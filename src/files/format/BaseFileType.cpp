@@ -18,6 +18,7 @@
 #include "files/format/BaseFileFormat.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
+#include "foundation/numbers/DateTime.h"
 #include "foundation/streams/ByteFile.h"
 #include "foundation/strings/CString.h"
 #include "foundation/strings/String.h"
@@ -113,9 +114,11 @@ bool DetectFromLine(BaseFileState& state, const char* line, int32_t n)
         state.version = n > kVersionAt ? ParseVersionDate(line + kVersionAt, n - kVersionAt) : 0;
         if (state.version < 19960930)
             state.kind = kFileTooOld;
+        else if (!IsVersionDateAsWritten({line + kVersionAt, size_t(n - kVersionAt)}))
+            state.kind = kFileDamaged;  // never read as another version (today's, at the next save)
         else
             state.kind = kFileText;
-        state.newer = state.version > kBaseFileVersion ? 1 : 0;
+        state.newer = state.kind == kFileText && state.version > kBaseFileVersion ? 1 : 0;
         return true;
     }
     if (StartsWithAsciiNoCase(text, kBulletText)) {
@@ -150,6 +153,28 @@ int32_t ParseVersionDate(const char* bytes, int32_t n)
     if (value < 890101)
         value += 1000000;
     return value + 19000000;
+}
+
+bool IsVersionDateAsWritten(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size() && static_cast<unsigned char>(text[i]) < 33)
+        ++i;
+    if (text.size() - i < 6)
+        return false;
+    int32_t digits[6];
+    for (int32_t k = 0; k < 6; ++k, ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        digits[k] = text[i] - '0';
+    }
+    if (i < text.size() && text[i] != ' ' && text[i] != '\t')
+        return false;
+    const int32_t yy = digits[0] * 10 + digits[1];
+    const int32_t month = digits[2] * 10 + digits[3];
+    const int32_t day = digits[4] * 10 + digits[5];
+    const int32_t year = yy < 89 ? 2000 + yy : 1900 + yy;
+    return month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month);
 }
 
 void DetectBaseFileTypeInBytes(BaseFileState& state, const char* bytes, int64_t n)

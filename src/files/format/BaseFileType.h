@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <initializer_list>
 
 namespace vek {
@@ -71,6 +72,10 @@ bool IsReadableBaseFile(const FilePath& path);
 // A version date field: bytes below 33 skipped, then up to 6 digits YYMMDD; 0 for none or zero,
 // years below 89 in the 2000s ("981105" is 19981105, "121122" is 20121122). Never reads beyond n.
 int32_t ParseVersionDate(const char* bytes, int32_t n);
+// Whether a text header's version is one as written: after blanks, six digits YYMMDD of a calendar
+// date (years as ParseVersionDate takes them), then the end or a blank. "999999", "1211x" and
+// "12112233" are not: such a header makes the file damaged (kFileDamaged), never another version.
+bool IsVersionDateAsWritten(std::string_view text);
 
 // The program version that wrote a file of that version ("VEK 5.6" ...); 0 leaves the text.
 void VersionName(int32_t version, String& text);

@@ -311,8 +311,7 @@ bool BaseSectionReader::ReadCardLine(std::string_view key)
 {
     FinishCard();
     CardKey cardKey;
-    ParseCardKey(cardKey, key.data() + 1, int32_t(key.size() - 1), 0);
-    if (cardKey.date == 0) {
+    if (!ReadCardKeyAsWritten(key.substr(1), 0, cardKey)) {
         ReportDamage(message::kBaseFileDamaged);
         return false;
     }

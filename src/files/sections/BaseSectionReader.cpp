@@ -28,8 +28,10 @@
 // version builds no objects from are kept line for line (KeptSections) until their readers exist.
 #include "files/sections/BaseSectionReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <memory>
 
 #include "files/format/AmountText.h"
@@ -47,6 +49,7 @@
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/strings/OptionLetters.h"
 #include "foundation/strings/String.h"
 #include "foundation/strings/Utf8.h"
 #include "foundation/messages/TextIds.h"
@@ -544,11 +547,19 @@ void BaseSectionReader::ReadTemplates()
 {
     base.LogOperation("analysis template section", nullptr, kLogReading);
     StartTemplateReading();
-    base.Templates().ReadDefinitions(reader, [this](Template& node) {
-        String path;
-        node.GetPathName(path);
-        base.LogOperation("analysis template", path.CStr(), kLogReading);
-    });
+    base.Templates().ReadDefinitions(
+        reader,
+        [this](Template& node) {
+            String path;
+            node.GetPathName(path);
+            base.LogOperation("analysis template", path.CStr(), kLogReading);
+        },
+        [this](std::string_view header) {
+            // Told as an unknown section is; the definition is kept for the next save.
+            std::string shown(header.substr(0, size_t(Utf8SafeCut(header.data(), int32_t(header.size()), 80))));
+            std::replace(shown.begin(), shown.end(), '\t', ' ');
+            ReportSkippedSection(message::kUnknownTemplateKind, shown);
+        });
     base.Templates().SetReading(TemplateReadContext{});
     base.LogOperation("analysis template section", nullptr, kLogCompleted);
 }
@@ -591,7 +602,8 @@ void BaseSectionReader::ReadBaseOptions()
             // damage.
             if (reader.NextField()) {
                 int32_t digits = reader.TokenLength() > 0 ? SmallNumber(TokenView(reader)) : 0;
-                if (digits < 0) {
+                // A width beyond nine digits was taken as nine: never another width than written.
+                if (digits < 0 || digits > 9) {
                     ReportDamage(message::kBaseFileDamaged);
                     return;
                 }
@@ -603,8 +615,12 @@ void BaseSectionReader::ReadBaseOptions()
             for (int32_t i = 0; i < kValueFieldCount && reader.NextField(); ++i) {
                 if (reader.TokenLength() < 1)
                     continue;
-                if (size_t format = kDecimalsLetters.find(reader.Token()[0]); format != std::string_view::npos)
-                    base.SetValueFormat(i, int32_t(format));
+                const int32_t format = ReadCodeLetter(TokenView(reader), kDecimalsLetters);
+                if (format < 0) {
+                    ReportDamage(message::kBaseFileDamaged);
+                    return;
+                }
+                base.SetValueFormat(i, format);
             }
         } else if (key == "CT" || key == "LT") {
             String text;
@@ -638,6 +654,10 @@ void BaseSectionReader::ReadBaseOptions()
             referenceText.AssignCStr(field);
             SetReferenceDate();
         } else if (key.size() >= 2 && key[0] == 'D') {
+            if (ReadCodeLetter(key.substr(1), kCaseModeLetters) < 0) {
+                ReportDamage(message::kBaseFileDamaged);
+                return;
+            }
             for (int32_t d = 0; d < int32_t(kDimensionCount); ++d)
                 base.GetDimension(d).SetCodeModeLetter(key[1]);
         }

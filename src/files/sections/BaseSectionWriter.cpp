@@ -224,7 +224,7 @@ void SectionWriter::WriteTemplates()
 {
     TemplateNameFilter filter;
     filter.SetPattern(settings.TemplateFilterText());
-    bool any = false;
+    bool any = filter.IsEmpty() && !base.Templates().UnknownDefinitions().IsEmpty();
     for (Template* node = base.Templates().Root().NextInTree(); node->Parent() != nullptr && !any;
          node = node->NextInTree())
         any = !node->IsGroup() && filter.Matches(*node);

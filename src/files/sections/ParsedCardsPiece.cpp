@@ -294,8 +294,7 @@ void ParsedCardsPiece::ParseLine(TextReader& reader)
     case 'C': {
         op.kind = Kind::card;
         CardKey cardKey;
-        ParseCardKey(cardKey, key.data() + 1, int32_t(key.size() - 1), 0);
-        if (cardKey.date == 0) {
+        if (!ReadCardKeyAsWritten(key.substr(1), 0, cardKey)) {
             op.status = Status::damaged;
             break;
         }

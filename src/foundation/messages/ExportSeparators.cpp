@@ -9,15 +9,20 @@ namespace vek {
 
 bool KeepsProgramSeparator(int32_t code) { return code == 0 || code == 2 || code == 3 || code == 0xFEFF; }
 
+bool IsNumberSeparatorCode(int32_t code)
+{
+    return !((code >= '0' && code <= '9') || code == '+' || code == '-' || code == 'e' || code == 'E');
+}
+
 ScopedExportSeparators::ScopedExportSeparators(int32_t decimalCode, int32_t thousandsCode, bool unscaled,
                                                ExportReaders readers)
 {
     SaveFormatSettings(saved);
     const bool programs = readers == ExportReaders::Programs;
     SeparatorPair separators = programs ? SeparatorPair{u'.', 0} : GetSeparators();
-    if (!KeepsProgramSeparator(decimalCode))
+    if (!KeepsProgramSeparator(decimalCode) && IsNumberSeparatorCode(decimalCode))
         separators.decimalSeparator = decimalCode == 1 ? u'.' : char16_t(decimalCode);
-    if (!KeepsProgramSeparator(thousandsCode))
+    if (!KeepsProgramSeparator(thousandsCode) && IsNumberSeparatorCode(thousandsCode))
         separators.thousandsSeparator = thousandsCode == 1 ? 0 : char16_t(thousandsCode);
     SetSeparators(separators);
     if (programs)

@@ -14,6 +14,11 @@ class TextWriter;
 [[nodiscard]] bool KeepsProgramSeparator(int32_t code);
 constexpr int32_t kKeepProgramSeparator = 0;
 constexpr int32_t kNoSeparator = 1;
+// Whether a code may stand for the decimal mark or the grouping of numbers: the codes that keep the
+// program's separator and "none" may, and any character but a digit, a sign, "e" and "E", which
+// would read as part of the number ("-123500400" for -12 500.00 grouped by "3"). The readers of
+// settings refuse another code; the writers of numbers keep the program's separator for one.
+[[nodiscard]] bool IsNumberSeparatorCode(int32_t code);
 
 // The date style programs read (the XML forms): ISO 8601, "W" of the display styles (PackedDate.h),
 // 2006-03-01 and 2006-03.

@@ -163,9 +163,13 @@ public:
     // another number: its line is kept for FirstLineNotANumber.
     bool NextFieldInt(int32_t& value);
     bool NextFieldDouble(double& value);
-    // The first line where NextFieldInt or NextFieldDouble met a field that is not a number, 0 when
-    // none has: a reader of files tells it as damage at that line.
+    // The first line where NextFieldInt or NextFieldDouble met a field that is not a number, or where
+    // a reader of the fields noted one it cannot take as written (NoteFieldNotAsWritten: a date, a
+    // card key, a letter of a fixed set), 0 when none has: a reader of files tells it as damage at
+    // that line.
     int64_t FirstLineNotANumber() const { return firstLineNotANumber; }
+    // Keeps the current line for FirstLineNotANumber (the first such line stays).
+    void NoteFieldNotAsWritten() { NoteNotANumber(); }
     // A field written by TextWriter::PutLongText: pieces of 4000 bytes or more that end in "/==" are
     // joined with the first field of the next line; then byte 3 becomes CR and byte 4 a tab. At the
     // line end the field is cleared as by NextFieldToHeapText. False also when memory runs short.

@@ -333,10 +333,14 @@ void TimeScale::Read(TextReader& reader)
             reader.RestartLine();
             break;
         }
+        if (reader.TokenLength() == 0)
+            continue;  // an empty line between sections
         CardKey start;
-        ParseCardKey(start, reader.Token(), reader.TokenLength(), -1);
-        if (start.date == 0)
+        if (!ReadCardKeyAsWritten(std::string_view(reader.Token(), size_t(reader.TokenLength())), -1, start)) {
+            // Never another period's start: the reader of the file tells the line as damage.
+            reader.NoteFieldNotAsWritten();
             continue;
+        }
         reader.NextFieldToBuffer(label, int32_t(sizeof label));
         // A repeated start keeps the first period; memory running short drops the line.
         (void)AddPeriod(start, label);

@@ -102,8 +102,10 @@ public:
     int64_t GetMemoryUse() const;
 
     // The section lines after the "##TimeScale" marker: the periods are cleared, then each line
-    // whose first field reads as a card key (side -1) with a date adds a period with the next field
-    // as its label; other lines are skipped. Stops at the next section marker (left as the reader's
+    // whose first field reads as a card key (side -1) exactly as written (ReadCardKeyAsWritten) adds
+    // a period with the next field as its label; empty lines are skipped, and a line whose first
+    // field is no such key is passed over and noted on the reader (NoteFieldNotAsWritten), for the
+    // reader of the file to tell as damage at that line. Stops at the next section marker (left as the reader's
     // current line, restarted), at the end of input or when the cancel flag is set. Change 51.
     void Read(TextReader& reader);
     // The marker line with the name, one line per period (start key, label) and an empty line.

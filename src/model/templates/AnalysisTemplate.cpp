@@ -19,6 +19,7 @@
 #include <span>
 
 #include "foundation/memory/BlockAllocator.h"
+#include "foundation/messages/ExportSeparators.h"
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
 #include "foundation/strings/CString.h"
@@ -236,11 +237,12 @@ void ExportOptions::ReadXmlAttributes(TextReader& reader, Base&)
             ReadOnOff(value, dataRows);
         } else if (EqualsNoCase(name, "decsep")) {
             uint32_t c = value.IsEmpty() ? 0 : Utf8DecodeChar(value.CStr());
-            if (c >= 33 && c <= 0xFFFF)
+            if (c >= 33 && c <= 0xFFFF && IsNumberSeparatorCode(int32_t(c)))
                 decimalSeparator = int32_t(c);
         } else if (EqualsNoCase(name, "thousep")) {
             uint32_t c = value.IsEmpty() ? 0 : Utf8DecodeChar(value.CStr());
-            thousandsSeparator = c < 32 || c > 0xFFFF ? 1 : int32_t(c);
+            if (IsNumberSeparatorCode(int32_t(c)))
+                thousandsSeparator = c < 32 || c > 0xFFFF ? 1 : int32_t(c);
         }
         // Other attribute names are not this element's: they are passed over.
     }
@@ -460,11 +462,16 @@ void AnalysisTemplate::ReadExportKey(char letter, TextReader& reader)
         (void)reader.NextFieldInt(options.height);
         break;
     case 'd':
-        options.decimalSeparator = ReadCharCode(reader);
+    case 'm': {
+        // A digit, a sign or "e" would read as part of the numbers it separates: the line is
+        // damage, and the separator stays.
+        const int32_t code = ReadCharCode(reader);
+        if (!IsNumberSeparatorCode(code))
+            reader.NoteFieldNotAsWritten();
+        else
+            (letter == 'd' ? options.decimalSeparator : options.thousandsSeparator) = code;
         break;
-    case 'm':
-        options.thousandsSeparator = ReadCharCode(reader);
-        break;
+    }
     case 'f':
         options.fieldSeparator = ReadCharCode(reader);
         break;

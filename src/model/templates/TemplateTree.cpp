@@ -295,8 +295,13 @@ void TemplateTree::Remove(Template* node)
 
 void TemplateTree::RemoveAll()
 {
-    if (root->FirstChild() == nullptr)
+    const bool kept = !unknownDefinitions.IsEmpty();
+    unknownDefinitions.Clear();
+    if (root->FirstChild() == nullptr) {
+        if (kept)
+            base.Notify(kChangeNamedObject);
         return;
+    }
     while (Template* first = root->FirstChild())
         TemplateLinks::Unlink(*first).reset();
     base.Notify(kChangeNamedObject);

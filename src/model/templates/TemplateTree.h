@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/templates/KeptKeyLines.h"
 #include "model/templates/Template.h"
 
 namespace vek {
@@ -59,8 +60,11 @@ public:
     // Takes a node and its members out of the tree and destroys them; groups left empty above it go
     // too (never the root); change 65. Nothing for the root or a node outside the tree.
     void Remove(Template* node);
-    // Every node of the tree; change 65 when anything was removed.
+    // Every node of the tree, and the kept definitions of unknown kinds; change 65 when anything was
+    // removed.
     void RemoveAll();
+    // The definitions read of which no template could be made, line for line (header and key lines).
+    const KeptKeyLines& UnknownDefinitions() const { return unknownDefinitions; }
     // Every node whose path name matches the pattern (text matcher); the number removed. An empty or
     // refused pattern removes nothing.
     int32_t RemoveMatching(const char* pattern);
@@ -96,15 +100,19 @@ public:
     void PassChange(const ChangeRecord& record);
 
     // The definitions of a "##Templates" section, from the reader's next line up to a section marker
-    // or a header whose letter names no analysis kind (left current, restarted) or the end of input.
-    // Each replaces the template of its path (where a group holds the path, the template of that
-    // name beside it; the group and its members stay); `onEach` (when given) learns of each template
-    // read. Stops at the cancel flag.
-    void ReadDefinitions(TextReader& reader, const std::function<void(Template&)>& onEach = {});
+    // (left current, restarted) or the end of input. Each replaces the template of its path (where a
+    // group holds the path, the template of that name beside it; the group and its members stay);
+    // `onEach` (when given) learns of each template read. A definition of which no template is made
+    // (a letter of no kind, "#" alone, a card layout) is kept line for line (UnknownDefinitions) and
+    // `onUnknown` learns of its header line, the reader at that line; reading goes on at the next
+    // definition. Stops at the cancel flag.
+    void ReadDefinitions(TextReader& reader, const std::function<void(Template&)>& onEach = {},
+                         const std::function<void(std::string_view header)>& onUnknown = {});
     // The definitions of a "##Defaults" section into the defaults templates of their kinds, up to
     // the next section marker (left current, restarted) or the end of input.
     void ReadDefaultDefinitions(TextReader& reader);
-    // Every template in pre-order that passes the filter; the number written.
+    // Every template in pre-order that passes the filter, then (with an empty filter) the kept
+    // definitions of no kind this version knows, as read; the number of templates written.
     int32_t WriteDefinitions(TextWriter& writer, const TemplateNameFilter& filter) const;
     // The six defaults templates in their order (10, 1, 2, 3, 4, 5).
     void WriteDefaultDefinitions(TextWriter& writer) const;
@@ -125,6 +133,11 @@ private:
     // The defaults templates of kinds 10, 1, 2, 3, 4, 5 (in that order).
     std::array<std::unique_ptr<Template>, 6> defaultTemplates;
     TemplateReadContext reading;
+    KeptKeyLines unknownDefinitions;
+
+    // Keeps the definition at the reader's header line (its lines up to the next line that starts
+    // with "#"); the bullet forms pass it over. False at the end of input.
+    bool KeepUnknownDefinition(TextReader& reader, const TemplateReadContext& context);
 };
 
 }  // namespace vek

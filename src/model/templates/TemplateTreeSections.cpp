@@ -10,9 +10,12 @@
 //   | "##..." (bullet: "•...")      | the next section: the run ends                                 |
 //
 // Letters: C cards, L lines, P components, T time functions, R component functions, K card layout
-// (S names the subset kind, of which no template is made). In "##Templates" a letter that names no
-// analysis kind ends the run, and so does T in text files older than 19961018; other lines between
-// definitions are skipped.
+// (S names the subset kind, of which no template is made). In "##Templates" T ends the run in text
+// files older than 19961018; other lines between definitions are skipped. A definition of which no
+// template is made (a letter that names no kind, as "#Q", "#c" or a bare "#", or a kind the tree
+// holds none of) is told and kept line for line, and written back after the tree's definitions, so
+// that neither it nor a definition after it is lost (a later version may know its kind). The bullet
+// forms, which the writer never writes, pass it over with its key lines.
 #include "model/templates/TemplateTree.h"
 
 #include <string>
@@ -38,16 +41,27 @@ enum class DefinitionLine {
     Other,
 };
 
+std::string_view CurrentLine(const TextReader& reader)
+{
+    return {reader.LineStart() != nullptr ? reader.LineStart() : "", size_t(reader.LineLength())};
+}
+
 // What the reader's current line is (its field cursor is left at the line start); `letter` gets the
-// header's kind letter.
+// header's kind letter, 0 for a text file's line that starts as a header does without one letter
+// before its path ("#", "#Qx").
 DefinitionLine ClassifyDefinitionLine(TextReader& reader, const TemplateReadContext& context, char& letter)
 {
-    std::string_view line(reader.LineStart() != nullptr ? reader.LineStart() : "", size_t(reader.LineLength()));
+    std::string_view line = CurrentLine(reader);
     if (line.starts_with("##") || (context.IsBulletFile() && line.starts_with(kSectionBullet)))
         return DefinitionLine::Section;
     char opener = context.IsBulletFile() ? 'T' : '#';
     if (line.size() >= 2 && line[0] == opener && (line.size() == 2 || line[2] == '\t')) {
         letter = line[1];
+        return DefinitionLine::Header;
+    }
+    // A definition's key lines end at any line that starts so (Template::ReadDefinition).
+    if (!context.IsBulletFile() && line.starts_with('#')) {
+        letter = 0;
         return DefinitionLine::Header;
     }
     return DefinitionLine::Other;
@@ -79,7 +93,8 @@ void HeaderPath(TextReader& reader, String& path)
 
 }  // namespace
 
-void TemplateTree::ReadDefinitions(TextReader& reader, const std::function<void(Template&)>& onEach)
+void TemplateTree::ReadDefinitions(TextReader& reader, const std::function<void(Template&)>& onEach,
+                                   const std::function<void(std::string_view)>& onUnknown)
 {
     const TemplateReadContext context = reading;
     bool haveLine = false;
@@ -88,24 +103,29 @@ void TemplateTree::ReadDefinitions(TextReader& reader, const std::function<void(
     String path;
     while (NextDefinitionLine(reader, haveLine, context, letter, kind)) {
         haveLine = false;
-        TemplateKind templateKind = TemplateKind::Group;
-        bool known = kind == DefinitionLine::Header && TemplateKindFromLetter(letter, templateKind);
-        bool ends = !known || templateKind == TemplateKind::Card ||
-                    (templateKind == TemplateKind::TimeFunctions && context.fileKind == 5 &&
-                     context.version > 0 && context.version < kFirstVersionWithTimeFunctions);
-        if (ends) {
+        if (kind == DefinitionLine::Section) {
             reader.RestartLine();
             return;
         }
-        HeaderPath(reader, path);
-        std::unique_ptr<Template> made = NewTemplate(templateKind);
+        TemplateKind templateKind = TemplateKind::Group;
+        const bool known = TemplateKindFromLetter(letter, templateKind);
+        if (known && templateKind == TemplateKind::TimeFunctions && context.fileKind == 5 && context.version > 0 &&
+            context.version < kFirstVersionWithTimeFunctions) {
+            reader.RestartLine();
+            return;
+        }
+        // Card layouts are no members of the tree.
+        std::unique_ptr<Template> made =
+            known && templateKind != TemplateKind::Card ? NewTemplate(templateKind) : nullptr;
         if (made == nullptr) {
-            // No template of this kind: its key lines are passed over.
-            haveLine = NextDefinitionLine(reader, false, context, letter, kind);
+            if (onUnknown)
+                onUnknown(CurrentLine(reader));
+            haveLine = KeepUnknownDefinition(reader, context);
             if (!haveLine)
                 return;
             continue;
         }
+        HeaderPath(reader, path);
         made->ReadDefinition(reader, context);
         haveLine = reader.LineStart() != nullptr && !IsErrorPending();
         // The template of the path is replaced. Where a group holds the path, the template of that
@@ -131,6 +151,25 @@ void TemplateTree::ReadDefinitions(TextReader& reader, const std::function<void(
             return;
         reader.RestartLine();
     }
+}
+
+bool TemplateTree::KeepUnknownDefinition(TextReader& reader, const TemplateReadContext& context)
+{
+    if (context.IsBulletFile()) {
+        char letter = 0;
+        DefinitionLine kind = DefinitionLine::Other;
+        return NextDefinitionLine(reader, false, context, letter, kind);
+    }
+    unknownDefinitions.Keep(reader);
+    while (!IsErrorPending() && reader.ReadLine()) {
+        std::string_view line = CurrentLine(reader);
+        if (line.starts_with('#'))
+            return true;
+        // Empty lines carry nothing: the definition is written back without them.
+        if (!line.empty())
+            unknownDefinitions.Keep(reader);
+    }
+    return false;
 }
 
 void TemplateTree::ReadDefaultDefinitions(TextReader& reader)
@@ -166,6 +205,8 @@ int32_t TemplateTree::WriteDefinitions(TextWriter& writer, const TemplateNameFil
         node->WriteDefinition(writer);
         ++written;
     }
+    if (filter.IsEmpty())
+        unknownDefinitions.Write(writer);
     return written;
 }
 

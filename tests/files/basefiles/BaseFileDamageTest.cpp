@@ -97,6 +97,17 @@ std::vector<DamageCase> DamageCases()
         {"subset pattern nested too deep", TextBase({"##VEK-Text\t121122", "", "##Subset\tX", "VN\tA",
                                                      "Vk\t" + std::string(200, '(') + "240101", "##End"}),
          message::kSubsetPatternRefused, 5},
+        // Regression: base options and a header version that are not as written were taken as others
+        // ("CN 99" as 9, "CD 2 x" as "CD 2 2", "##VEK-Text 999999" saved as today's version).
+        {"card number width 99", TextBase({"##VEK-Text\t121122", "", "##BaseOptions", "CN\t99", "", "##End"}),
+         message::kBaseFileDamaged, 4},
+        {"decimals letter x", TextBase({"##VEK-Text\t121122", "", "##BaseOptions", "CD\t2\tx", "", "##End"}),
+         message::kBaseFileDamaged, 4},
+        {"decimals of two letters", TextBase({"##VEK-Text\t121122", "", "##BaseOptions", "CD\t22", "", "##End"}),
+         message::kBaseFileDamaged, 4},
+        {"code case letter Q", TextBase({"##VEK-Text\t121122", "", "##BaseOptions", "CN\t3", "DQ", "", "##End"}),
+         message::kBaseFileDamaged, 5},
+        {"header version 999999", TextBase({"##VEK-Text\t999999", "", "##End"}), message::kDamagedBase, 1},
         {"empty file", "", message::kNotABase, 1},
         {"garbage bytes", binary, message::kNotABase, 1},
         {"garbage with a base mark", "\x01\x02#VEK\x7f\x80garbage" + binary, message::kDamagedBase, 1},
@@ -343,8 +354,69 @@ TEST_F(BaseFileDamageTest, AFieldThatIsNotOneNumberRefusesTheFile)
                 if (place.message == message::kBaseFileDamaged && std::string(field) != "2" &&
                     std::string(field) != "12")
                     continue;  // counts are whole numbers
+                if (std::string(place.name) == "card number width" && std::string(field) == "12")
+                    continue;  // widths run to 9 ("card number width 99" is damage)
                 SCOPED_TRACE(testing::Message() << place.name << " \"" << field << "\", " << threads << " threads");
                 std::string path = folder.Write("numbers.vkx", place.file(field));
+                test::MessageLog messages;
+                std::unique_ptr<Base> opened(OpenBaseFile(FilePath(path), nullptr, 0));
+                EXPECT_NE(opened, nullptr);
+                EXPECT_TRUE(messages.codes.empty()) << messages.texts.front();
+                ClearError();
+            }
+        }
+    }
+    SetCardsPieceBytes(0);
+    SetWorkerThreadCount(0);
+}
+
+// Regression: a card key or a time scale's period start that is no key as written was moved to
+// another date or number ("240230" read and saved as 240229, "241315" as 241215, "2401XX" as 240131,
+// "-abc" as number 1; a start "abc" dropped its period): each is damage at its line, on one thread
+// and in pieces, and the keys the writer writes read without a word.
+TEST_F(BaseFileDamageTest, AKeyThatIsNotAsWrittenRefusesTheFile)
+{
+    struct Place {
+        const char* name;
+        std::string (*file)(const std::string& key);
+        int32_t line;
+    };
+    const Place places[] = {
+        {"card key",
+         [](const std::string& key) {
+             return TextBase({"##VEK-Text\t121122", "", "##Cards", "C240101-001", "G", "L1", "C" + key + "\tT", "G",
+                              "L2", "", "##End"});
+         },
+         7},
+        {"time scale's period start",
+         [](const std::string& key) {
+             return TextBase({"##VEK-Text\t121122", "", "##TimeScale\tQuarters", "240101-1\tQ1", key + "\tQ2", "",
+                              "##End"});
+         },
+         5},
+    };
+    const char* keys[] = {"240230-003", "241315-001", "2401XX-003", "240110-abc", "240110-0",
+                          "240110-2.5", "abc", "240230-1", "2401103", "24011 0-3"};
+    for (int32_t threads : {1, 4}) {
+        SetWorkerThreadCount(threads);
+        SetCardsPieceBytes(threads > 1 ? 1 : 0);
+        for (const Place& place : places) {
+            for (const char* key : keys) {
+                SCOPED_TRACE(testing::Message() << place.name << " \"" << key << "\", " << threads << " threads");
+                std::string path = folder.Write("keys.vkx", place.file(key));
+                std::vector<Base*> before = test::OpenBases();
+                test::MessageLog messages;
+                std::unique_ptr<Base> opened(OpenBaseFile(FilePath(path), nullptr, 0));
+                EXPECT_EQ(opened, nullptr);
+                EXPECT_EQ(test::OpenBases(), before);
+                ASSERT_EQ(messages.codes, std::vector<int32_t>{message::kBaseFileDamaged});
+                EXPECT_NE(messages.texts[0].find("line " + std::to_string(place.line)), std::string::npos)
+                    << messages.texts[0];
+                EXPECT_FALSE(IsErrorPending());
+            }
+            for (const char* key : {"240229-003", "20280301-12", "240110-1"}) {
+                SCOPED_TRACE(testing::Message() << place.name << " \"" << key << "\", " << threads << " threads");
+                std::string path = folder.Write("keys.vkx", place.file(key));
                 test::MessageLog messages;
                 std::unique_ptr<Base> opened(OpenBaseFile(FilePath(path), nullptr, 0));
                 EXPECT_NE(opened, nullptr);

@@ -61,6 +61,12 @@ TEST(BaseFileTypeTest, KindsByFirstBytesAndLines)
         {"text base 121123", "##VEK-Text\t121123\r", kFileText, 20121123, 1, 1},
         {"text base 000101", "##VEK-Text\t000101\r", kFileText, 20000101, 0, 1},
         {"text base without a date", "##VEK-Text\r", kFileTooOld, 0, 0, 1},
+        // Regression: a version that is no date as written was read as another (and saved as today's).
+        {"text base of version 999999", "##VEK-Text\t999999\r", kFileDamaged, 19999999, 0, 1},
+        {"text base of version 121131", "##VEK-Text\t121131\r", kFileDamaged, 20121131, 0, 1},
+        {"text base of version 1211x2", "##VEK-Text\t1211x2\r", kFileDamaged, 20001211, 0, 1},
+        {"text base of version 12112233", "##VEK-Text\t12112233\r", kFileDamaged, 20121122, 0, 1},
+        {"text base of version 121122 and a field", "##VEK-Text\t121122\tx\r", kFileText, 20121122, 0, 1},
         {"text base on line 2", "\r\n##VEK-Text\t121122\r\n", kFileText, 20121122, 0, 2},
         {"text base on line 10, near", tenthLine + "##VEK-Text\t121122\r", kFileDamaged, 0, 0, 1},
         {"text base on line 10, far", farTenthLine + "##VEK-Text\t121122\r", kFileOtherText, 0, 0, 1},

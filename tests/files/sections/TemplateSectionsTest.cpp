@@ -146,8 +146,10 @@ TEST_F(TemplateSectionsTest, ReadingTheSections)
         std::vector<std::string> tree;
     } cases[] = {
         {"lines between definitions are skipped", {"##Templates", "junk", "#C\tA", "xo", "#L\tB"}, {"A=1", "B=2"}},
-        {"a card layout letter ends the section", {"##Templates", "#C\tA", "#K\tB", "#L\tC"}, {"A=1"}},
-        {"an unknown letter ends the section", {"##Templates", "#C\tA", "#Q\tB", "#L\tC"}, {"A=1"}},
+        // Regression: a card layout or unknown letter ended the section, and every template after it
+        // was lost; it is kept (UnknownTemplateKindsAreToldKeptAndSavedAsRead) and reading goes on.
+        {"a card layout letter makes no member", {"##Templates", "#C\tA", "#K\tB", "#L\tC"}, {"A=1", "C=2"}},
+        {"an unknown letter makes no member", {"##Templates", "#C\tA", "#Q\tB", "#L\tC"}, {"A=1", "C=2"}},
         {"the subset letter makes nothing", {"##Templates", "#S\tA", "xo", "#L\tC"}, {"C=2"}},
         {"the same path is replaced", {"##Templates", "#C\tA", "#L\ta"}, {"a=2"}},
         {"a group of the path keeps its members: the template goes beside it",
@@ -169,6 +171,8 @@ TEST_F(TemplateSectionsTest, ReadingTheSections)
         ASSERT_NE(base, nullptr);
         EXPECT_EQ(Tree(*base), c.tree);
     }
+    messages.codes.clear();
+    messages.texts.clear();
     std::string path = folder.Write("defaults.vkx", TextBase({"##VEK-Text\t121122", "", "##Defaults", "#C", "xo",
                                                              "xS\t1\t2", "#R", "xz", "##End"}));
     std::unique_ptr<Base> base(OpenBaseFile(FilePath(path), nullptr, 0));
@@ -181,6 +185,125 @@ TEST_F(TemplateSectionsTest, ReadingTheSections)
     EXPECT_TRUE(functions->flagZ);
     EXPECT_TRUE(base->Templates().HasChangedDefaults());
     EXPECT_TRUE(messages.codes.empty()) << messages.texts.front();
+}
+
+// Regression: a definition whose kind letter is unknown ("#Q", "#c", a bare "#") ended the reading
+// of "##Templates" without a word: it and every template after it vanished, and the next save wrote
+// the base without them. Each is told with its line (8540) and kept line for line; the templates
+// after it are read, and the save writes it back as it was read, after the tree's definitions.
+TEST_F(TemplateSectionsTest, UnknownTemplateKindsAreToldKeptAndSavedAsRead)
+{
+    struct Case {
+        const char* header;
+        int32_t line;  // of the header in the file
+    } cases[] = {{"#Q\tSales by card", 4}, {"#c\tSales by card", 4}, {"#\tSales by card", 4}, {"#", 4},
+                 {"#Qx\tSales", 4}, {"#K\tLayout", 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        std::string text = TextBase({"##VEK-Text\t121122", "", "##Templates", c.header, "xo", "P\tD1,V1", "",
+                                     "#C\tAfter", "xo", "#Z\tSecond unknown", "##End"});
+        std::string path = folder.Write("unknown.vkx", text);
+        test::MessageLog log;
+        std::unique_ptr<Base> base(OpenBaseFile(FilePath(path), nullptr, 0));
+        ASSERT_NE(base, nullptr);
+        EXPECT_EQ(Tree(*base), std::vector<std::string>{"After=1"});
+        ASSERT_EQ(log.codes, (std::vector<int32_t>{message::kUnknownTemplateKind, message::kUnknownTemplateKind}));
+        EXPECT_NE(log.texts[0].find("unknown.vkx"), std::string::npos) << log.texts[0];
+        EXPECT_NE(log.texts[0].find("line " + std::to_string(c.line)), std::string::npos) << log.texts[0];
+        EXPECT_NE(log.texts[1].find("line 10"), std::string::npos) << log.texts[1];
+
+        ASSERT_TRUE(SaveBaseToPath(*base, FilePath(folder.Path("saved.vkx")), nullptr));
+        std::string saved = folder.Read("saved.vkx");
+        const std::string kept = std::string(c.header) + "\rxo\rP\tD1,V1\r#Z\tSecond unknown\r";
+        EXPECT_NE(saved.find("#C\tAfter\r"), std::string::npos) << saved;
+        EXPECT_NE(saved.find(kept), std::string::npos) << saved;
+        // Saved again from the saved file, it comes back byte for byte.
+        base.reset();
+        std::unique_ptr<Base> again(OpenBaseFile(FilePath(folder.Path("saved.vkx")), nullptr, 0));
+        ASSERT_NE(again, nullptr);
+        ASSERT_TRUE(SaveBaseToPath(*again, FilePath(folder.Path("again.vkx")), nullptr));
+        EXPECT_EQ(folder.Read("again.vkx"), saved);
+    }
+}
+
+// Regression: "xem" TAB "32" (meant as the code "#32") made the grouping "3", and the export wrote
+// -12 500.00 as "-123500400". A decimal or grouping separator that is a digit, a sign or "e" is
+// damage at its line; the separators the writer writes read back as they were.
+TEST_F(TemplateSectionsTest, ExportSeparatorsThatReadAsPartOfANumberAreRefused)
+{
+    for (const char* key : {"xed", "xem"}) {
+        for (const char* field : {"32", "3", "#51", "-", "+", "e", "E"}) {
+            SCOPED_TRACE(testing::Message() << key << " " << field);
+            std::string path = folder.Write("separators.vkx", TextBase({"##VEK-Text\t121122", "", "##Templates",
+                                                                       "#C\tSales", std::string(key) + "\t" + field,
+                                                                       "", "##End"}));
+            test::MessageLog log;
+            std::unique_ptr<Base> base(OpenBaseFile(FilePath(path), nullptr, 0));
+            EXPECT_EQ(base, nullptr);
+            ASSERT_EQ(log.codes, std::vector<int32_t>{message::kBaseFileDamaged});
+            EXPECT_NE(log.texts[0].find("line 5"), std::string::npos) << log.texts[0];
+            ClearError();
+        }
+        for (const char* field : {",", ".", "#32", "#B", "'"}) {
+            SCOPED_TRACE(testing::Message() << key << " " << field);
+            std::string path = folder.Write("separators.vkx", TextBase({"##VEK-Text\t121122", "", "##Templates",
+                                                                       "#C\tSales", std::string(key) + "\t" + field,
+                                                                       "", "##End"}));
+            test::MessageLog log;
+            std::unique_ptr<Base> base(OpenBaseFile(FilePath(path), nullptr, 0));
+            ASSERT_NE(base, nullptr);
+            EXPECT_TRUE(log.codes.empty()) << log.texts.front();
+        }
+    }
+}
+
+// Regression: template keys that are not as written were taken as others in silence ("PL X" or an
+// empty "PL" gave another period, "P 99 3" was saved as "P 2", an empty "VF" or "VF AB" became
+// "VF A", "VM QQ", "VZ XX", "FZ QQ" and the cards columns "QQ,V9" were passed over or read in
+// part): each is damage at its line, and the keys the writer writes read without a word.
+TEST_F(TemplateSectionsTest, TemplateKeysThatAreNotAsWrittenAreRefused)
+{
+    struct Case {
+        std::vector<std::string> lines;  // after "##Templates"
+        int32_t line;                    // of the damage; 0 when the file reads without a word
+    } cases[] = {
+        {{"#T\tF", "PL\tX"}, 5},
+        {{"#T\tF", "PL\t"}, 5},
+        {{"#T\tF", "PL\tMM"}, 5},
+        {{"#T\tF", "P\t99\t3"}, 5},
+        {{"#T\tF", "VN\tSales", "VF\t"}, 6},
+        {{"#T\tF", "VN\tSales", "VF\tAB"}, 6},
+        {{"#T\tF", "VN\tSales", "VM\tQQ"}, 6},
+        {{"#T\tF", "VN\tSales", "VZ\tXX"}, 6},
+        {{"#T\tF", "VN\tSales", "VZ\tD2\tCQ"}, 6},
+        {{"#T\tF", "FN\tShare", "FZ\tQQ"}, 6},
+        {{"#C\tS", "P\tQQ,V9"}, 5},
+        {{"#C\tS", "P\tI,V9x"}, 5},
+        {{"#T\tF", "PL\tM", "VN\tSales", "VF\tA", "VM\tC", "VZ\tD2\tC-\tV+\tw2", "FN\tShare", "FZ\tD0"}, 0},
+        {{"#T\tF", "PX\tQuarters"}, 0},
+        {{"#C\tS", "P\tI,T,D1,V1"}, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> lines{"##VEK-Text\t121122", "", "##Templates"};
+        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+        lines.insert(lines.end(), {"", "##End"});
+        SCOPED_TRACE(c.lines.back());
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + "\r";
+        std::string path = folder.Write("keys.vkx", text);
+        test::MessageLog log;
+        std::unique_ptr<Base> base(OpenBaseFile(FilePath(path), nullptr, 0));
+        if (c.line == 0) {
+            EXPECT_NE(base, nullptr);
+            EXPECT_TRUE(log.codes.empty()) << log.texts.front();
+            continue;
+        }
+        EXPECT_EQ(base, nullptr);
+        ASSERT_EQ(log.codes, std::vector<int32_t>{message::kBaseFileDamaged});
+        EXPECT_NE(log.texts[0].find("line " + std::to_string(c.line)), std::string::npos) << log.texts[0];
+        ClearError();
+    }
 }
 
 // Regression (found by FuzzBaseFile): a lines template's rate keys "+" and "-" took a text that is no
