@@ -3,7 +3,9 @@
 
 #include <cstdio>
 
+#include "foundation/messages/ExportSeparators.h"
 #include "foundation/messages/LocalizedText.h"
+#include "foundation/messages/Message.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/messages/TextSettings.h"
 #include "foundation/numbers/NumberFormat.h"
@@ -112,6 +114,7 @@ SeparatorPopup::SeparatorPopup(Pane& enclosure, const OriginSize& frame, int32_t
     if ((kind & kSeparatorKeepDefault) == 0)
         letters.erase(0, 2);
     defaultCharacter = row.defaultCharacter;
+    separatesNumbers = index == int32_t(SeparatorKind::Decimal) || index == int32_t(SeparatorKind::Grouping);
     if (index == int32_t(SeparatorKind::Decimal))
         defaultCharacter = GetSeparators().decimalSeparator;
     else if (index == int32_t(SeparatorKind::Grouping))
@@ -186,6 +189,14 @@ void SeparatorPopup::ChooseOther()
 
 void SeparatorPopup::SetValue(uint16_t code)
 {
+    if (separatesNumbers && !IsNumberSeparatorCode(code)) {
+        // The numbers written with it would read as other numbers: refused, the choice stays.
+        Message message;
+        message.code = message::kNotANumberSeparator;
+        message.AddText(SeparatorText(code).c_str());
+        (void)ReportMessage(message);
+        return;
+    }
     const int32_t item = ItemOfCode(code);
     if (item >= 0) {
         SelectItem(item, 0);

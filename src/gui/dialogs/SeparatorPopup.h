@@ -45,7 +45,9 @@ public:
 
     CommandTarget* PopupNotify(PopupItemRecord& record) override;
 
-    // Selects the letter of the code, or makes it the other value (never CR LF), and stores it.
+    // Selects the letter of the code, or makes it the other value (never CR LF), and stores it. The
+    // decimal and grouping kinds refuse a code that cannot separate numbers (IsNumberSeparatorCode:
+    // a digit, a sign, "e"): message 8541 is told and the choice stays.
     void SetValue(uint16_t code);
     // The item of a code among the letters; -1 when it is none of them.
     int32_t ItemOfCode(uint16_t code) const;
@@ -63,6 +65,7 @@ private:
     std::string letters;
     uint16_t defaultCharacter = 0;
     uint16_t otherValue = 0;  // 0: no other item
+    bool separatesNumbers = false;  // the decimal and grouping kinds
     int32_t titleTextId = 0;
 };
 

@@ -12,6 +12,8 @@
 
 #include "docwindows/table/TableWindow.h"
 #include "foundation/messages/LocalizedText.h"
+#include "foundation/messages/Message.h"
+#include "foundation/messages/TextIds.h"
 #include "foundation/streams/TextWriter.h"
 #include "foundation/strings/CodePages.h"
 #include "gui/PushButton.h"
@@ -146,6 +148,42 @@ TEST_F(ExportOptionsPanelTest, WhatThePanelSetsIsWhatTheExportWritesAndTheTempla
     AnalysisTemplate stored(TemplateKind::Cards, base);
     window->StoreExportOptions(stored);
     EXPECT_EQ(stored.Export(), Options());
+}
+
+// Regression: a digit as the grouping wrote -12 500.00 as "-123500400". The decimal and grouping
+// fields refuse a digit, a sign and "e" (told by number) and keep what they held; other characters
+// are taken.
+TEST_F(ExportOptionsPanelTest, NumberSeparatorsRefuseDigitsSignsAndE)
+{
+    class Codes final : public MessageHandler {
+    public:
+        int32_t ShowMessage(const Message& message) override
+        {
+            codes.push_back(message.code);
+            return message.answer;
+        }
+        std::vector<int32_t> codes;
+    };
+    struct Field {
+        int32_t index;
+        int32_t ExportOptions::*option;
+    };
+    const Field fields[] = {{0, &ExportOptions::decimalSeparator}, {1, &ExportOptions::thousandsSeparator}};
+    for (const Field& f : fields) {
+        SeparatorPopup& popup = Panel().Separator(f.index);
+        for (uint16_t code : {uint16_t('3'), uint16_t('0'), uint16_t('-'), uint16_t('+'), uint16_t('e'), uint16_t('E')}) {
+            SCOPED_TRACE(testing::Message() << "field " << f.index << " code " << code);
+            const int32_t before = Options().*(f.option);
+            Codes told;
+            popup.SetValue(code);
+            EXPECT_EQ(Options().*(f.option), before);
+            EXPECT_EQ(told.codes, std::vector<int32_t>{message::kNotANumberSeparator});
+        }
+        Codes told;
+        popup.SetValue(uint16_t('\''));
+        EXPECT_EQ(Options().*(f.option), '\'');
+        EXPECT_TRUE(told.codes.empty());
+    }
 }
 
 TEST_F(ExportOptionsPanelTest, TheFormatsOwnGroupFollowsTheFormat)
