@@ -1,12 +1,15 @@
 // Fuzzes the reading of base files: kind detection over the bytes, then the section reader over
-// them as a text base. A text that reads completely holds finite amounts only, and must also save
-// stably, even with raw bytes of the input put into its texts: written, read back into a new base and
-// written again, it gives the same bytes.
+// them as a text base. A text that reads completely holds finite amounts only, and round-trips, even
+// with raw bytes of the input put into its texts: whatever the reader accepts the writer writes, and
+// the reader accepts what the writer wrote, telling nothing the input did not tell, and reads it
+// back to the same base; with raw bytes of the input in its texts, it writes the same bytes again.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "files/format/BaseFileFormat.h"
 #include "files/format/BaseFileRecord.h"
@@ -15,11 +18,18 @@
 #include "files/sections/BaseSectionReader.h"
 #include "files/sections/BaseSectionWriter.h"
 #include "files/setups/SaveSettings.h"
+#include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/messages/TextIds.h"
+#include "foundation/numbers/CardKey.h"
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
 #include "model/base/Base.h"
 #include "model/base/BaseProtection.h"
+#include "model/cards/Card.h"
+#include "model/dates/TimeScale.h"
+#include "model/selections/SubsetList.h"
+#include "model/templates/TemplateTree.h"
 #include "platform/FilePath.h"
 
 namespace {
@@ -58,6 +68,62 @@ void Write(Base& base, TextWriter& writer)
     base.SetupDimensionOrder();
     WriteBaseSections(base, writer, settings);
     ClearError();
+}
+
+// The messages a read shows (a damaged file's, unknown components' and templates'...).
+class ToldCodes final : public MessageHandler {
+public:
+    int32_t ShowMessage(const Message& message) override
+    {
+        codes.push_back(message.code);
+        return message.answer;
+    }
+    int32_t IsUnattended() override { return 1; }
+    std::vector<int32_t> codes;
+};
+
+// What a base holds, as far as the writer writes it: cards with their keys, titles, groups and
+// lines (amounts by value, bit for bit), components, templates, time scales and subsets.
+std::string Summary(const Base& base)
+{
+    std::string text;
+    auto add = [&text](const void* bytes, size_t n) { text.append(static_cast<const char*>(bytes), n); };
+    auto addText = [&text](ConstHeapText field) {
+        if (field != nullptr)
+            text.append(field, size_t(HeapTextLength(field)));
+        text += '\0';
+    };
+    for (Card* card = base.FirstCard(); card != base.ChainEnd(); card = base.NextCard(card)) {
+        CardKey key;
+        base.GetCardKey(card, key);
+        add(&key, sizeof key);
+        addText(card->title);
+        for (CardGroup* group = base.FirstGroup(card); group != nullptr; group = base.NextGroup(group)) {
+            text += 'G';
+            for (CardLine* line = base.FirstLine(group); line != nullptr; line = base.NextLine(line)) {
+                text += 'L';
+                for (int32_t i = 0; i < base.ValueCount(); ++i) {
+                    // -0 and 0 are one amount (the writer writes both as "0").
+                    const double value = base.GetLineValue(line, i) + 0.0;
+                    add(&value, sizeof value);
+                }
+            }
+        }
+    }
+    for (int32_t d = 0; d < int32_t(kDimensionCount); ++d)
+        text += std::to_string(base.CountComponents(d)) + ",";
+    text += std::to_string(base.Templates().Count()) + "," +
+            std::to_string(base.Templates().UnknownDefinitions().Lines().size()) + ",";
+    for (TimeScale* scale = base.TimeScales().First(); scale != nullptr; scale = scale->Next()) {
+        addText(scale->GetName());
+        for (int32_t i = 0; i < scale->PeriodCount(); ++i) {
+            const CardKey start = scale->PeriodStart(i);
+            add(&start, sizeof start);
+            addText(scale->PeriodLabel(i));
+        }
+    }
+    text += std::to_string(base.Subsets().Count());
+    return text;
 }
 
 // Amounts read are finite: one that is not refuses the file.
@@ -119,9 +185,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DetectBaseFileTypeInBytes(state, bytes, int64_t(size));
 
     Base base(FilePath(), 0);
-    if (!ReadText(base, bytes, int64_t(size)))
-        return 0;
+    std::vector<int32_t> toldFirst;
+    {
+        ToldCodes told;
+        if (!ReadText(base, bytes, int64_t(size)))
+            return 0;
+        toldFirst = told.codes;
+    }
     CheckAmounts(base);
+    {
+        // Whatever the reader accepts the writer writes, and what it wrote reads back whole to the
+        // same base, telling nothing the input did not tell (what is kept as written, a template
+        // of an unknown kind or a reference to a component that is not there, is told again).
+        TextWriter written;
+        Write(base, written);
+        Base back(FilePath(), 0);
+        ToldCodes told;
+        if (!ReadText(back, written.BufferedBytes().data(), int64_t(written.BufferedBytes().size())))
+            std::abort();
+        for (int32_t code : told.codes) {
+            if (std::find(toldFirst.begin(), toldFirst.end(), code) == toldFirst.end())
+                std::abort();
+        }
+        if (Summary(back) != Summary(base))
+            std::abort();
+    }
+    // With raw bytes of the input in its texts the base saves stably.
     PutRawTexts(base, bytes, size);
     TextWriter first;
     Write(base, first);
