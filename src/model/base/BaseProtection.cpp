@@ -107,6 +107,12 @@ bool BaseProtection::Read(TextReader& reader)
 {
     String plain;
     reader.NextFieldRawToString(plain);
+    // A NUL byte would cut the password where it stands, and a save would write another one: the
+    // field is not as written (the reader of the file tells it as damage) and no password is taken.
+    if (std::memchr(plain.CStr(), 0, size_t(plain.Length())) != nullptr) {
+        reader.NoteFieldNotAsWritten();
+        plain.WipeAndClear();
+    }
     DecodeField(plain);
     bool stored = SetPassword(plain.CStr());
     plain.WipeAndClear();

@@ -68,7 +68,8 @@ public:
     // marker: its next field is the password. The section's further lines up to the next section
     // marker (left as the reader's current line, restarted) are its authorizations, which replace
     // the record's; other lines are skipped. False when the password could not be stored (then no
-    // password is set).
+    // password is set). A password field that holds a NUL byte sets none and is noted on the reader
+    // (TextReader::NoteFieldNotAsWritten), for the reader of a file to tell as damage.
     [[nodiscard]] bool Read(TextReader& reader);
     // The marker line ("##Protection", the separator and the password), then the authorizations.
     void Write(TextWriter& writer) const;

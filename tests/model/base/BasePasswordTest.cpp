@@ -211,6 +211,37 @@ TEST(BasePasswordTest, ReadingSkipsTheRestOfTheSection)
     EXPECT_EQ(std::string(reader.Token(), size_t(reader.TokenLength())), "##WebUsers");
 }
 
+// Regression: a NUL byte cut the password where it stood, and a save wrote another one. Such a
+// field sets no password and is noted on the reader for the file's reader to tell as damage; what
+// is written then reads back and writes the same bytes.
+TEST(BasePasswordTest, APasswordWithANulByteIsNotTakenAndTheLineIsNoted)
+{
+    for (const std::string& text : {std::string("##Protection\tab\0cd\r", 18), std::string("##Protection\t\0\r", 15),
+                                   std::string("##Protection\t\x03\0\x04\r", 17)}) {
+        SCOPED_TRACE(text.size());
+        BaseProtection read(nullptr);
+        ASSERT_TRUE(read.SetPassword("previous"));
+        TextReader reader(text.data(), int64_t(text.size()));
+        ASSERT_TRUE(reader.ReadLine());
+        ASSERT_TRUE(reader.NextField());
+        EXPECT_TRUE(read.Read(reader));
+        EXPECT_FALSE(read.HasProtection());
+        EXPECT_EQ(reader.FirstLineNotANumber(), 1);
+        TextWriter writer;
+        read.Write(writer);
+        const std::string written = Written(writer);
+        BaseProtection back(nullptr);
+        TextReader again(written.data(), int64_t(written.size()));
+        ASSERT_TRUE(again.ReadLine());
+        ASSERT_TRUE(again.NextField());
+        EXPECT_TRUE(back.Read(again));
+        EXPECT_EQ(again.FirstLineNotANumber(), 0);
+        TextWriter second;
+        back.Write(second);
+        EXPECT_EQ(Written(second), written);
+    }
+}
+
 TEST(BasePasswordTest, ReadingATooLongPasswordFails)
 {
     std::string text = "##Protection\t" + std::string(20000, 'k') + "\r";
