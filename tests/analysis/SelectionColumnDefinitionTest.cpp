@@ -64,8 +64,10 @@ TEST(SelectionColumnDefinitionTest, ValueLinesUnderEachKindsRules)
          "VF\tA|VM\tSA|"},
         {"mode 2 is kept as S; P is per period", &kTimeFunctionSelectionRules, {"VF\tC", "VM\tcP"},
          ValueModeLine::OnlyWhenSet, "VF\tC|VM\tSP|"},
-        {"a second letter not in the table leaves it", &kTimeFunctionSelectionRules, {"VM\tKX"},
-         ValueModeLine::OnlyWhenSet, "VF\tA|VM\tKA|"},
+        // Regression: a second letter not in the table was dropped and the mode taken alone ("VM KX"
+        // saved as "VM KA"); the line is not as written, and the entry keeps both.
+        {"a second letter not in the table leaves the line", &kTimeFunctionSelectionRules, {"VM\tKX"},
+         ValueModeLine::OnlyWhenSet, "VF\tA|"},
         // Regression: a field past the 24th was ignored, and the row counted field A in silence; it is
         // kept for computing to report. A text that names no field leaves the field.
         {"a field past the 24th is kept", &kTimeFunctionSelectionRules, {"VF\tC", "VF\tZ"},

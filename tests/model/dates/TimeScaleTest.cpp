@@ -232,7 +232,7 @@ TEST(TimeScaleTest, ReadingSkipsBadLinesSortsAndStopsAtTheNextSection)
         "\tno key\r"
         "240901\tAutumn\r"
         "240301-1\tSpring\r"
-        "240601-0\tSummer\r"      // number 0 reads as 1
+        "240601-0\tSummer\r"      // number 0 is no key as written (it read as 1): passed over
         "240301\tSpring again\r"  // a start that exists keeps the first period
         "240101-1\t" + std::string(100, 'L') + "\r"
         "##Macro\tx\r";
@@ -244,12 +244,13 @@ TEST(TimeScaleTest, ReadingSkipsBadLinesSortsAndStopsAtTheNextSection)
     ASSERT_TRUE(reader.NextField());
     EXPECT_EQ(list.ReadSection(reader), existing);
     EXPECT_EQ(list.Count(), 1);
-    ASSERT_EQ(existing->PeriodCount(), 4);
+    ASSERT_EQ(existing->PeriodCount(), 3);
     EXPECT_EQ(Label(existing->PeriodLabel(0)), std::string(63, 'L'));
     EXPECT_EQ(Label(existing->PeriodLabel(1)), "Spring");
-    EXPECT_EQ(Label(existing->PeriodLabel(2)), "Summer");
-    EXPECT_EQ(KeyText(existing->PeriodStart(2)), "240601-1");
-    EXPECT_EQ(Label(existing->PeriodLabel(3)), "Autumn");
+    EXPECT_EQ(Label(existing->PeriodLabel(2)), "Autumn");
+    // Regression: starts that are no key as written were dropped or moved in silence; the first
+    // such line is noted for the reader of a file to tell as damage.
+    EXPECT_EQ(reader.FirstLineNotANumber(), 2);
     ASSERT_TRUE(reader.NextField());
     EXPECT_EQ(std::string(reader.Token(), size_t(reader.TokenLength())), "##Macro");
 }
