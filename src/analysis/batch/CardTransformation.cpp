@@ -413,11 +413,11 @@ void CardTransformation::TransformCardTexts(std::string& title, std::string& not
     }
 }
 
-void CardTransformation::TransformLineCopy(std::span<uint32_t> components, std::span<double> lineValues,
+bool CardTransformation::TransformLineCopy(std::span<uint32_t> components, std::span<double> lineValues,
                                            std::string& text, PackedDate cardDate)
 {
     if (!lineLevel)
-        return;
+        return true;
     for (int32_t d = 1; d <= int32_t(components.size()) && d < int32_t(kDimensionCount); ++d) {
         if (replacements[size_t(d)] >= 0)
             components[size_t(d - 1)] = uint32_t(replacements[size_t(d)]);
@@ -428,16 +428,24 @@ void CardTransformation::TransformLineCopy(std::span<uint32_t> components, std::
         for (size_t k = 0; k < n; ++k)
             variables[k + 1].value = lineValues[k];
         // Every formula reads the values as they were before the line changed: the variables hold
-        // them until every result is in.
+        // them until every result is in, and the line changes only when every result is one a base
+        // holds.
+        double results[kMaxValueCount];
         for (size_t k = 0; k < n; ++k) {
-            if (!values[k].formula.IsEmpty())
-                lineValues[k] = ZeroIfOutOfRange(values[k].formula.Evaluate());
+            results[k] = lineValues[k];
+            if (values[k].formula.IsEmpty())
+                continue;
+            results[k] = values[k].formula.Evaluate();
+            if (!BatchAmountHeld(results[k], cardDate, message::kTransformAmountNotHeld))
+                return false;
         }
+        std::copy(results, results + n, lineValues.begin());
     }
     if (LineTextChanges()) {
         FindReplace(text, lineFind, lineReplacement);
         TransformTrimBlanks(text);
     }
+    return true;
 }
 
 void CardTransformation::SetChangeFlags()
@@ -523,7 +531,9 @@ bool CardTransformation::ChangeLine(Card* card, CardLine* line, bool& changed)
         for (int32_t k = 0; k < n; ++k) {
             if (values[size_t(k)].formula.IsEmpty())
                 continue;
-            double result = ZeroIfOutOfRange(values[size_t(k)].formula.Evaluate());
+            double result = values[size_t(k)].formula.Evaluate();
+            if (!BatchAmountHeld(result, base.CardDate(card), message::kTransformAmountNotHeld))
+                return false;
             if (std::memcmp(&result, &before[k], sizeof result) != 0) {
                 base.SetLineValue(current, k, result);
                 changed = true;
