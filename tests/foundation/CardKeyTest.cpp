@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <iterator>
 #include <random>
 #include <string>
@@ -91,6 +92,81 @@ TEST(CardKeyTest, ParseReadsTheDateThenTheNumber)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.text << " " << c.direction);
         EXPECT_EQ(KeyText(Parse(c.text, c.direction)), c.expected);
+    }
+}
+
+// The strict reading of every road (a base file's cards and time scales, requests, commands): a key
+// exactly as written, or a refusal that leaves the key as it was.
+TEST(CardKeyTest, StrictReadingTakesAKeyAsWrittenOrRefusesIt)
+{
+    struct Case {
+        const char* text;
+        int32_t direction;
+        const char* expected;  // "refused" when the text is no key as written
+    } cases[] = {
+        {"240110-003", 0, "2024-01-10 #3"},
+        {"240110-1", -1, "2024-01-10 #1"},
+        {"240110", 1, "2024-01-10 #end"},
+        {"240110-", -1, "2024-01-10 #1"},
+        {"2401-5", -1, "2024-01-01 #5"},
+        {"2401-5", 1, "2024-01-31 #5"},
+        {"20280315-5", -1, "2028-03-15 #5"},
+        {"19000101-1", -1, "1900-01-01 #1"},
+        {"99991231-2147483647", -1, "9999-12-31 #end"},
+        {"271231-999999999", -1, "2027-12-31 #999999999"},
+        // Regression: a day or month beyond the calendar was clamped, the key moved to another date.
+        {"240230-003", 0, "refused"},
+        {"241315-001", 0, "refused"},
+        {"241301", -1, "refused"},
+        {"240230-1", -1, "refused"},
+        {"18991231-2", -1, "refused"},
+        {"21000229-3", 1, "refused"},
+        // Regression: bytes other than digits were dropped, and a number that is none became 1.
+        {"2401XX-003", 0, "refused"},
+        {"240110-abc", 0, "refused"},
+        {"240110-0", 0, "refused"},
+        {"240110--4", 0, "refused"},
+        {"240110-2.5", 0, "refused"},
+        {"240110-3x", 0, "refused"},
+        {"240110 7", 0, "refused"},
+        {"06031512", 0, "refused"},
+        {"2401103", 0, "refused"},
+        {"240110-2147483648", 0, "refused"},
+        {"240110-99999999999", 0, "refused"},
+        {"abc", -1, "refused"},
+        {"-5", 1, "refused"},
+        {"", 1, "refused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << '"' << c.text << "\" " << c.direction);
+        std::vector<char> bytes(c.text, c.text + std::strlen(c.text));
+        CardKey key{12345, 678};
+        const bool read = ReadCardKeyAsWritten(std::string_view(bytes.data(), bytes.size()), c.direction, key);
+        EXPECT_EQ(read ? KeyText(key) : std::string("refused"), c.expected);
+        if (!read) {
+            EXPECT_TRUE(CardKeyEquals(key, CardKey{12345, 678}));
+        }
+    }
+}
+
+// Whatever the writers write as a key the strict reading takes back as that key.
+TEST(CardKeyTest, EveryKeyWrittenIsTakenByTheStrictReading)
+{
+    const CardKey keys[] = {Key(2024, 1, 10, 3), Key(1928, 1, 1, 1), Key(2027, 12, 31, 999999999),
+                            Key(1900, 1, 1, 12), Key(9999, 12, 31, kOpenEndNumber), Key(2100, 2, 28, 40)};
+    for (const CardKey& key : keys) {
+        for (int32_t digits : {0, 3, 9}) {
+            char buffer[kCardKeyTextCapacity];
+            if (digits == 0)
+                FormatCardKeyPlain(buffer, key);
+            else if (key.number <= MaxForDigits(digits))
+                FormatCardKey(buffer, key, digits);
+            else
+                continue;
+            CardKey read;
+            ASSERT_TRUE(ReadCardKeyAsWritten(buffer, 0, read)) << buffer;
+            EXPECT_TRUE(CardKeyEquals(read, key)) << buffer;
+        }
     }
 }
 

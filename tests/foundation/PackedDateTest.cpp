@@ -169,6 +169,79 @@ TEST(PackedDateTest, TextsOutsideTheCalendarAreTakenAsTheNearestDateAndSaySo)
     }
 }
 
+// The strict reading of every road: a date exactly as written, or a refusal that leaves the date
+// as it was. Regression rows: texts that the lax reading moved to another day (a day or month
+// beyond the calendar clamped, letters, blanks and stray digits dropped).
+TEST(PackedDateTest, StrictReadingTakesADateAsWrittenOrRefusesIt)
+{
+    struct Case {
+        const char* text;
+        int32_t direction;
+        const char* date;  // "refused" when the text is no date as written
+    } cases[] = {
+        {"240229", -1, "2024-02-29"},
+        {"2402", 1, "2024-02-29"},
+        {"24", -1, "2024-01-01"},
+        {"2024-02-03", -1, "2024-02-03"},
+        {"2006.03", 1, "2006-03-31"},
+        {"24-02-03", -1, "2024-02-03"},
+        {"20280301", -1, "2028-03-01"},
+        {"19000101", -1, "1900-01-01"},
+        {"99991231", -1, "9999-12-31"},
+        {"241301", -1, "2413-01-01"},  // a four-digit year and its month, as ParsePackedDate reads it
+        // Regression: moved into the calendar in silence.
+        {"240230", -1, "refused"},
+        {"240231", 1, "refused"},
+        {"241232", -1, "refused"},
+        {"999999", -1, "refused"},
+        {"240200", -1, "refused"},
+        {"20280431", -1, "refused"},
+        {"18991231", 1, "refused"},
+        {"00010101", -1, "refused"},
+        // Regression: bytes other than digits were dropped, and digits after the date ignored.
+        {"2401XX", -1, "refused"},
+        {"24 01", -1, "refused"},
+        {"2401 ", -1, "refused"},
+        {"abc", -1, "refused"},
+        {"-2401", -1, "refused"},
+        {"2401-", -1, "refused"},
+        {"24--01", -1, "refused"},
+        {"2401011", -1, "refused"},
+        {"2401101230", -1, "refused"},
+        {"202401011", -1, "refused"},
+        {"+240101", -1, "refused"},
+        {"", -1, "refused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << '"' << c.text << "\" " << c.direction);
+        // From a buffer of exactly the text's length, so that the sanitizer sees any read past it.
+        std::vector<char> bytes(c.text, c.text + std::strlen(c.text));
+        PackedDate date = 12345;
+        const bool read = ReadPackedDateAsWritten(std::string_view(bytes.data(), bytes.size()), c.direction, date);
+        EXPECT_EQ(read ? DateText(date) : std::string("refused"), c.date);
+        if (!read) {
+            EXPECT_EQ(date, PackedDate(12345));
+        }
+    }
+}
+
+// Whatever the program writes as a date (digits, and styles 1 and 2) the strict reading takes back.
+TEST(PackedDateTest, EveryDateWrittenIsTakenByTheStrictReading)
+{
+    for (PackedDate date = MakePackedDate(1900, 1, 1); date <= MakePackedDate(2101, 1, 1); date = NextPackedDate(date)) {
+        for (int32_t style : {-1, 1, 2}) {
+            char buffer[kPackedDateTextCapacity];
+            if (style < 0)
+                FormatPackedDateDigits(buffer, date);
+            else
+                FormatPackedDateStyled(buffer, date, style);
+            PackedDate read = 0;
+            ASSERT_TRUE(ReadPackedDateAsWritten(buffer, -1, read)) << buffer;
+            ASSERT_EQ(read, date) << buffer;
+        }
+    }
+}
+
 TEST(PackedDateTest, DigitsAreSixIn1928To2027AndEightOtherwise)
 {
     struct Case {

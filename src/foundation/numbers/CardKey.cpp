@@ -172,6 +172,48 @@ void ParseCardKey(CardKey& key, const char* bytes, int32_t n, int32_t direction,
         key.number = std::max(BytesToIntRounded(bytes + date.end, n - date.end), int32_t(1));
 }
 
+bool ReadCardKeyAsWritten(std::string_view text, int32_t direction, CardKey& key)
+{
+    const size_t dash = text.find('-');
+    const std::string_view date = text.substr(0, dash);
+    const std::string_view number = dash == std::string_view::npos ? std::string_view() : text.substr(dash + 1);
+    if (date.empty() || date.size() > 8 || number.size() > 10)
+        return false;
+    for (char c : date) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    int64_t value = 0;
+    for (char c : number) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    if (!number.empty() && (value < 1 || value > int64_t(kOpenEndNumber)))
+        return false;
+    PackedDate day = 0;
+    if (date.size() == 6) {
+        // As a base file writes every key of 1928..2027, read straight (a base reads one per card):
+        // six digits of a card key are always a two-digit year, a month and a day.
+        auto pair = [&](size_t at) { return int32_t(date[at] - '0') * 10 + int32_t(date[at + 1] - '0'); };
+        const int32_t year = YearOfTwoDigits(pair(0));
+        const int32_t month = pair(2);
+        const int32_t dayOfMonth = pair(4);
+        if (month < 1 || month > 12 || dayOfMonth < 1 || dayOfMonth > DaysInMonth(year, month))
+            return false;
+        day = MakePackedDate(year, month, dayOfMonth);
+    } else {
+        const detail::DateTextValue read =
+            detail::ReadDateText(date.data(), int32_t(date.size()), direction, detail::DateTextField::CardKey);
+        if (!read.found || read.fit != DateTextFit::AsWritten || !detail::DateTextTakenWhole(date, read))
+            return false;
+        day = MakePackedDate(read.year, read.month, read.day);
+    }
+    key.date = day;
+    key.number = number.empty() ? NumberForDirection(direction) : int32_t(value);
+    return true;
+}
+
 void NextCardKey(CardKey& key)
 {
     if (key.date == 0)

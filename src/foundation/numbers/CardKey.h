@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "foundation/numbers/PackedDate.h"
 
@@ -46,6 +47,14 @@ void ParseCardKey(CardKey& key, const char* bytes, int32_t n, int32_t direction)
 // The same, telling whether the date's year, month or day lay outside the calendar and was clamped
 // ("240231" is 2024-02-29), as ParsePackedDate does.
 void ParseCardKey(CardKey& key, const char* bytes, int32_t n, int32_t direction, DateTextFit& fit);
+// The strict reading every road that takes a card key from a file, a request or a command uses:
+// the date's digits alone (at most six, or eight after a four-digit year, shortened ones completed
+// as ParseCardKey does), then "-" and the number as decimal digits of 1..2147483647, or nothing
+// after the date or the "-" (the number then as ParseCardKey gives it). The date as written must lie
+// in the calendar; for card keys a first run of six digits is always YYMMDD. False, the key
+// unchanged, for any other text: "240230-003", "241315-001", "2401XX-003", "240110-abc",
+// "240110-0", "2401103", "".
+[[nodiscard]] bool ReadCardKeyAsWritten(std::string_view text, int32_t direction, CardKey& key);
 
 // Stepping: the next number, or from the open end the next day with number 1; the previous number,
 // or from a number below 2 the previous day with the open end. At the ends of the calendar

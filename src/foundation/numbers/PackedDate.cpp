@@ -424,6 +424,28 @@ PackedDate ParsePackedDate(const char* bytes, int32_t n, int32_t direction, Date
     return MakePackedDate(value.year, value.month, value.day);
 }
 
+bool ReadPackedDateAsWritten(std::string_view text, int32_t direction, PackedDate& date)
+{
+    // Digits in groups with one separator between them: no blank, letter or stray sign is dropped.
+    bool afterDigit = false;
+    for (char c : text) {
+        if (IsDateTextDigit(c))
+            afterDigit = true;
+        else if ((c == '-' || c == '.') && afterDigit)
+            afterDigit = false;
+        else
+            return false;
+    }
+    if (!afterDigit)
+        return false;
+    const detail::DateTextValue value =
+        detail::ReadDateText(text.data(), int32_t(text.size()), direction, detail::DateTextField::Date);
+    if (!value.found || value.fit != DateTextFit::AsWritten || !detail::DateTextTakenWhole(text, value))
+        return false;
+    date = MakePackedDate(value.year, value.month, value.day);
+    return true;
+}
+
 namespace detail {
 
 namespace {
@@ -647,6 +669,15 @@ DateTextValue ReadDateText(const char* bytes, int32_t n, int32_t direction, Date
     value.hour = hour;
     value.minute = minute;
     return value;
+}
+
+bool DateTextTakenWhole(std::string_view text, const DateTextValue& value)
+{
+    for (size_t i = size_t(value.end); i < text.size(); ++i) {
+        if (IsDateTextDigit(text[i]))
+            return false;
+    }
+    return true;
 }
 
 void CursorPutDateTextYear(char*& cursor, int32_t year)

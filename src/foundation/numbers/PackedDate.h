@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace vek {
 
@@ -142,6 +143,14 @@ PackedDate ParsePackedDate(const char* bytes, int32_t n, int32_t direction);
 // clamped ("240231" is 2024-02-29, "18991231" 1900-01-01); completed digits are never such.
 PackedDate ParsePackedDate(const char* bytes, int32_t n, int32_t direction, DateTextFit& fit);
 
+// The strict reading every road that takes a date from a file, a request or a command uses: the
+// text is read as ParsePackedDate reads it, and only where it is taken exactly as written. It is
+// digits, in groups separated by one "-" or "." ("2024-02-03", "2006.03"), none of them ignored
+// (at most six, or eight after a four-digit year), whose year, month and day, as far as given, lie
+// in the calendar. Shortened texts are completed as by ParsePackedDate ("24", "2402"). False, the
+// date unchanged, for any other text: "240230", "999999", "2401XX", "24 01", "-2401", "2401011", "".
+[[nodiscard]] bool ReadPackedDateAsWritten(std::string_view text, int32_t direction, PackedDate& date);
+
 namespace detail {
 
 // The shortened-date reader shared by packed dates, card keys and timestamps.
@@ -161,6 +170,10 @@ struct DateTextValue {
 // Card keys stop at the first "-" (consumed) and also consume one "-" right after the date's last
 // digit. Timestamps read up to ten digits YYMMDDhhmm, or twelve YYYYMMDDhhmm.
 DateTextValue ReadDateText(const char* bytes, int32_t n, int32_t direction, DateTextField field);
+
+// Whether the reading took every digit of the text: none lies beyond the date it read (a seventh
+// digit after a two-digit year, a ninth after a four-digit one).
+bool DateTextTakenWhole(std::string_view text, const DateTextValue& value);
 
 // Writes the year as two digits in 1928..2027, else as the full year.
 void CursorPutDateTextYear(char*& cursor, int32_t year);

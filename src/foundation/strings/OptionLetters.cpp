@@ -35,6 +35,14 @@ bool IsKeyDigit(char c)
 
 }  // namespace
 
+int32_t ReadCodeLetter(std::string_view field, std::string_view letters)
+{
+    if (field.size() != 1)
+        return -1;
+    const size_t at = letters.find(field[0]);
+    return at == std::string_view::npos ? -1 : int32_t(at);
+}
+
 void ParseFsdCodeLetter(int32_t& value, char letter)
 {
     int32_t position = CodeLetterPosition(kFsdLetters, letter);

@@ -2,12 +2,18 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace vek {
 
 // One-letter codes of options in definitions and settings: an option's value is the position of its
 // letter in a code string, and its text form is that letter. A parse leaves the value unchanged for a
 // letter that is not in the string; a letter lookup gives 0 (no letter) for a value outside it.
+
+// The strict reading of a code letter from a fixed set, as every reader of files, requests and
+// commands takes one: the field is that one letter (case matters). Its position in `letters`, or -1
+// for any other field: empty, of more than one byte, or a letter not in the set.
+[[nodiscard]] int32_t ReadCodeLetter(std::string_view field, std::string_view letters);
 
 // "FSD": a three-way option letter of template and window definitions (0..2).
 void ParseFsdCodeLetter(int32_t& value, char letter);
