@@ -237,14 +237,12 @@ bool CardTransformation::SetField(String& text, int32_t field)
         return true;
     }
     if (field >= kOldStart && field <= kNewEnd) {
-        std::string digits;
-        for (char c : text.View()) {
-            if (c != '.' && c != ' ')
-                digits += c;
-        }
+        String typed;
+        typed.Assign(text);
+        typed.Trim();
         bool isStart = field == kOldStart || field == kNewStart;
         PackedDate& slot = field == kOldStart ? oldStart : field == kOldEnd ? oldEnd : field == kNewStart ? newStart : newEnd;
-        if (digits.empty()) {
+        if (typed.IsEmpty()) {
             slot = 0;
             text.AssignCStr("");
             if (field == kOldStart || field == kOldEnd) {
@@ -254,9 +252,14 @@ bool CardTransformation::SetField(String& text, int32_t field)
             }
             return true;
         }
-        PackedDate date = ParsePackedDate(digits.c_str(), int32_t(digits.size()), isStart ? -1 : 1);
-        if (date == 0)
+        // Only a calendar date as written: "999999" moved every card to 2000, "240230" shifted them as
+        // if it were 240229. The refusal stops the run with its number; the field keeps its value.
+        PackedDate date = 0;
+        if (!ReadPackedDateAsWritten(typed.View(), isStart ? -1 : 1, date)) {
+            SetErrorCode(message::kTransformDateRefused);
+            GetPendingError().message.AddText(typed.CStr());
             return false;
+        }
         slot = date;
         char shown[kPackedDateTextCapacity];
         FormatPackedDateDigits(shown, date);

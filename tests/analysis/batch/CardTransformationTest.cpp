@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BatchTestSupport.h"
@@ -137,6 +138,22 @@ TEST(CardTransformationWordsTest, WordsAndFieldsRefuseWhatTheyCannotTake)
         SCOPED_TRACE(c.word);
         CardTransformation transformation(fixture.base);
         EXPECT_EQ(transformation.ParseOption(c.word), c.accepted);
+        ClearError();
+    }
+    // Regression: "CF=999999" moved every card to the year 2000 and "CF=240230" shifted them as if it
+    // were 240229; "CF=abc" was passed over and the run went on. A date that is no calendar date as
+    // written, and a formula that cannot be read, refuse the run with their numbers.
+    const std::pair<const char*, int32_t> refusals[] = {
+        {"CF=999999", message::kTransformDateRefused}, {"CF=240230", message::kTransformDateRefused},
+        {"CF=abc", message::kTransformDateRefused},    {"CT=241232", message::kTransformDateRefused},
+        {"CB=24 01 05", message::kTransformDateRefused}, {"VA=A*", message::kFormulaNotRead},
+        {"VA=1 2", message::kFormulaNotRead},          {"VA=A*2x", message::kFormulaNotRead},
+    };
+    for (const auto& [word, code] : refusals) {
+        SCOPED_TRACE(word);
+        CardTransformation transformation(fixture.base);
+        EXPECT_FALSE(transformation.ParseOption(word));
+        EXPECT_EQ(GetPendingError().message.code, code);
         ClearError();
     }
     // A formula field shows the compiled text; the field's own name means no formula.
