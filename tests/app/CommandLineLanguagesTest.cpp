@@ -140,6 +140,11 @@ TEST_F(CommandLineLanguagesTest, ToolFaultsAreNumberedAndTranslated)
         {"variable without a number", "expr formula x --var x=ten", message::kToolVariableValue, "x=ten", 2},
         {"unknown option", "expr formula 1 --colour red", message::kToolExprOption, "--colour", 2},
         {"option without its value", "expr formula 1 --test", message::kToolOptionNeedsValue, "--test", 2},
+        // Regression: these printed "nan" (and "1 2" 12) with status 0.
+        {"formula with an operand missing", "expr formula '1 +'", message::kFormulaNotRead, "1 +", 1},
+        {"formula of an operator alone", "expr formula '*'", message::kFormulaNotRead, "*", 1},
+        {"formula with a bracket and nothing in it", "expr formula 'abs('", message::kFormulaNotRead, "abs(", 1},
+        {"formula of two numbers side by side", "expr formula '1 2'", message::kFormulaNotRead, "1 2", 1},
     };
     for (const char* localization : {"de", "fr"}) {
         const int32_t language = LanguageOf(localization);

@@ -82,6 +82,10 @@ int RunBatch(Arguments arguments, Parse parse)
     Engine engine(*base);
     for (size_t i = 2; i < arguments.size(); ++i) {
         if (!parse(engine, arguments[i])) {
+            // A word refused with a number of its own (a formula that cannot be read) refuses the
+            // run: the operation would change the lines otherwise than asked.
+            if (IsErrorPending())
+                return ReportUnfinished(arguments[i]);
             ReportRefusedWord(arguments[i]);
             ClearError();
         }

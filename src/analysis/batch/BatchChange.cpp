@@ -3,15 +3,19 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "analysis/CardScan.h"
+#include "files/format/AmountText.h"
 #include "foundation/memory/BitSet.h"
 #include "foundation/memory/BlockAllocator.h"
 #include "foundation/messages/Assert.h"
+#include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/numbers/PackedDate.h"
 #include "foundation/services/SizeHook.h"
 #include "foundation/strings/CString.h"
 #include "model/base/Base.h"
@@ -813,6 +817,22 @@ void BatchChange::RollBack()
     }
     base.FlushCardChanges();
     base.SetModified(wasModified);
+}
+
+bool BatchAmountHeld(double value, PackedDate cardDate, int32_t code)
+{
+    if (BaseAmountOf(value) == FileAmount::held)
+        return true;
+    SetErrorCode(code);
+    Message& message = GetPendingError().message;
+    char date[kPackedDateTextCapacity];
+    FormatPackedDateDigits(date, cardDate);
+    message.AddText(date);
+    // The shortest text that reads back as the value ("-inf", "nan", "1.5e+301").
+    char amount[32];
+    *std::to_chars(amount, amount + sizeof amount - 1, value).ptr = 0;
+    message.AddText(amount);
+    return false;
 }
 
 }  // namespace vek

@@ -20,6 +20,12 @@ namespace vek {
 
 class Base;
 
+// Whether a batch operation may give a line `value`: true when a base holds it (BaseAmountOf); else
+// false with message `code` pending, naming the card's date and the value. A result no base file
+// holds (1/0, 0/0, a sum beyond 1E300) refuses the whole run: stored, it would save a base that cannot
+// be opened again, and as 0 it would lose the amount.
+[[nodiscard]] bool BatchAmountHeld(double value, PackedDate cardDate, int32_t code);
+
 // The undo of one aggregation or transformation. Cards the operation makes are undone by a base
 // checkpoint (taken when this is made); what it changes in cards that were there before is kept here
 // before each change, so that a rollback puts back every key, text, stamp, component and value.

@@ -962,6 +962,9 @@ bool CardAggregation::MergeLines(Card* target)
         for (int32_t k = 0; k < valueCount; ++k) {
             sums[size_t(k)] = RoundHalfAwayToDecimals(sums[size_t(k)], base.ValueFormat(k));
             allZero = allZero && sums[size_t(k)] == 0.0;
+            // Two amounts of 1E300 sum beyond what a base file holds.
+            if (!BatchAmountHeld(sums[size_t(k)], base.CardDate(target), message::kAggregateAmountNotHeld))
+                return false;
         }
         if (!(skipZeroLines && allZero)) {
             const uint32_t* words = keys.words.data() + size_t(key) * size_t(keyWidth);

@@ -237,14 +237,12 @@ bool CardTransformation::SetField(String& text, int32_t field)
         return true;
     }
     if (field >= kOldStart && field <= kNewEnd) {
-        std::string digits;
-        for (char c : text.View()) {
-            if (c != '.' && c != ' ')
-                digits += c;
-        }
+        String typed;
+        typed.Assign(text);
+        typed.Trim();
         bool isStart = field == kOldStart || field == kNewStart;
         PackedDate& slot = field == kOldStart ? oldStart : field == kOldEnd ? oldEnd : field == kNewStart ? newStart : newEnd;
-        if (digits.empty()) {
+        if (typed.IsEmpty()) {
             slot = 0;
             text.AssignCStr("");
             if (field == kOldStart || field == kOldEnd) {
@@ -254,9 +252,14 @@ bool CardTransformation::SetField(String& text, int32_t field)
             }
             return true;
         }
-        PackedDate date = ParsePackedDate(digits.c_str(), int32_t(digits.size()), isStart ? -1 : 1);
-        if (date == 0)
+        // Only a calendar date as written: "999999" moved every card to 2000, "240230" shifted them as
+        // if it were 240229. The refusal stops the run with its number; the field keeps its value.
+        PackedDate date = 0;
+        if (!ReadPackedDateAsWritten(typed.View(), isStart ? -1 : 1, date)) {
+            SetErrorCode(message::kTransformDateRefused);
+            GetPendingError().message.AddText(typed.CStr());
             return false;
+        }
         slot = date;
         char shown[kPackedDateTextCapacity];
         FormatPackedDateDigits(shown, date);
@@ -413,11 +416,11 @@ void CardTransformation::TransformCardTexts(std::string& title, std::string& not
     }
 }
 
-void CardTransformation::TransformLineCopy(std::span<uint32_t> components, std::span<double> lineValues,
+bool CardTransformation::TransformLineCopy(std::span<uint32_t> components, std::span<double> lineValues,
                                            std::string& text, PackedDate cardDate)
 {
     if (!lineLevel)
-        return;
+        return true;
     for (int32_t d = 1; d <= int32_t(components.size()) && d < int32_t(kDimensionCount); ++d) {
         if (replacements[size_t(d)] >= 0)
             components[size_t(d - 1)] = uint32_t(replacements[size_t(d)]);
@@ -428,16 +431,24 @@ void CardTransformation::TransformLineCopy(std::span<uint32_t> components, std::
         for (size_t k = 0; k < n; ++k)
             variables[k + 1].value = lineValues[k];
         // Every formula reads the values as they were before the line changed: the variables hold
-        // them until every result is in.
+        // them until every result is in, and the line changes only when every result is one a base
+        // holds.
+        double results[kMaxValueCount];
         for (size_t k = 0; k < n; ++k) {
-            if (!values[k].formula.IsEmpty())
-                lineValues[k] = ZeroIfOutOfRange(values[k].formula.Evaluate());
+            results[k] = lineValues[k];
+            if (values[k].formula.IsEmpty())
+                continue;
+            results[k] = values[k].formula.Evaluate();
+            if (!BatchAmountHeld(results[k], cardDate, message::kTransformAmountNotHeld))
+                return false;
         }
+        std::copy(results, results + n, lineValues.begin());
     }
     if (LineTextChanges()) {
         FindReplace(text, lineFind, lineReplacement);
         TransformTrimBlanks(text);
     }
+    return true;
 }
 
 void CardTransformation::SetChangeFlags()
@@ -523,7 +534,9 @@ bool CardTransformation::ChangeLine(Card* card, CardLine* line, bool& changed)
         for (int32_t k = 0; k < n; ++k) {
             if (values[size_t(k)].formula.IsEmpty())
                 continue;
-            double result = ZeroIfOutOfRange(values[size_t(k)].formula.Evaluate());
+            double result = values[size_t(k)].formula.Evaluate();
+            if (!BatchAmountHeld(result, base.CardDate(card), message::kTransformAmountNotHeld))
+                return false;
             if (std::memcmp(&result, &before[k], sizeof result) != 0) {
                 base.SetLineValue(current, k, result);
                 changed = true;

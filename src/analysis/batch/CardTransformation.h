@@ -79,8 +79,9 @@ public:
     void TransformCardTexts(std::string& title, std::string& notes) const;
     // One line's components (entry d - 1 for dimension d), values and text as the run changes lines;
     // every formula reads the values as they were before the change, and T the card date's place in
-    // the old date range.
-    void TransformLineCopy(std::span<uint32_t> components, std::span<double> values, std::string& text,
+    // the old date range. False, nothing changed and message kTransformAmountNotHeld pending, when a
+    // formula gives a value no base holds (BaseAmountOf).
+    [[nodiscard]] bool TransformLineCopy(std::span<uint32_t> components, std::span<double> values, std::string& text,
                            PackedDate cardDate);
 
     // Per-card operations; each false (message pending) when the run must stop.

@@ -508,6 +508,24 @@ bool CardWindow::ApplyTransformation(CardTransformation& transformation)
     if (filtered || LineRowCount() == 0)
         return false;
     BeginCellEdit(-1, -1);
+    // The lines first, on a copy: a line the run refuses (a value no base holds) leaves the window
+    // as it was.
+    std::vector<CardRow> changed = rows;
+    const int32_t groupKey = transformation.Replacement(0);
+    for (CardRow& row : changed) {
+        if (row.kind == CardRowKind::Group && groupKey >= 0)
+            row.groupKey = groupKey;
+        if (row.kind != CardRowKind::Line || !transformation.ChangesLines())
+            continue;
+        if (!transformation.TransformLineCopy(std::span<uint32_t>(row.components),
+                                              std::span<double>(row.values.data(), std::min(row.values.size(), size_t(std::max(base.ValueCount(), 0)))), row.text,
+                                              key.date))
+            return false;
+        if (row.text.size() > size_t(kCardLineTextLimit))
+            row.text.resize(size_t(Utf8SafeCut(row.text, kCardLineTextLimit)));
+        ResetIfEmpty(row);
+    }
+    rows.swap(changed);
     std::string title(titleField->Text());
     std::string notes(notesField->Text());
     const std::string titleBefore = title;
@@ -517,19 +535,6 @@ bool CardWindow::ApplyTransformation(CardTransformation& transformation)
         titleField->SetText(title.c_str());
     if (notes != notesBefore)
         notesField->SetText(notes.c_str());
-    const int32_t groupKey = transformation.Replacement(0);
-    for (CardRow& row : rows) {
-        if (row.kind == CardRowKind::Group && groupKey >= 0)
-            row.groupKey = groupKey;
-        if (row.kind != CardRowKind::Line || !transformation.ChangesLines())
-            continue;
-        transformation.TransformLineCopy(std::span<uint32_t>(row.components),
-                                         std::span<double>(row.values.data(), std::min(row.values.size(), size_t(std::max(base.ValueCount(), 0)))), row.text,
-                                         key.date);
-        if (row.text.size() > size_t(kCardLineTextLimit))
-            row.text.resize(size_t(Utf8SafeCut(row.text, kCardLineTextLimit)));
-        ResetIfEmpty(row);
-    }
     if (notesShown)
         LayoutNotes();
     InvalidateGrid();

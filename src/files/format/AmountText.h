@@ -21,18 +21,27 @@ enum class FileAmount : uint8_t {
     notANumber,  // no number as written (ReadDecimalNumber), or none that is finite ("1e309")
     tooLarge,    // a finite number larger in size than kLargestBaseAmount
 };
+// Whether a base holds a value as a line's amount: every road that makes or changes a line (text
+// import, transform, aggregate) asks it, so that a base never takes what its file would refuse.
+[[nodiscard]] inline FileAmount BaseAmountOf(double value)
+{
+    if (!std::isfinite(value))
+        return FileAmount::notANumber;
+    return std::fabs(value) > kLargestBaseAmount ? FileAmount::tooLarge : FileAmount::held;
+}
+
 // Reads an amount field (blanks around it already trimmed): the value is set only when it is held.
 // An empty field is no number here; readers whose empty fields mean 0 say so before asking. Inline:
 // opening a base reads every amount through it.
 [[nodiscard]] inline FileAmount ReadFileAmount(std::string_view text, double& value)
 {
     double read = 0.0;
-    if (!ReadDecimalNumber(text, read) || !std::isfinite(read))
+    if (!ReadDecimalNumber(text, read))
         return FileAmount::notANumber;
-    if (std::fabs(read) > kLargestBaseAmount)
-        return FileAmount::tooLarge;
-    value = read;
-    return FileAmount::held;
+    FileAmount held = BaseAmountOf(read);
+    if (held == FileAmount::held)
+        value = read;
+    return held;
 }
 
 // The amounts of the "##Cards" section: how a line's value is written so that reading it back gives

@@ -70,8 +70,7 @@ bool ReadDimKey(TextReader& reader, std::string_view key, DimImportSettings& set
                                           : second == 'T' ? settings.textField
                                           : second == 'H' ? settings.hostField
                                                           : settings.structureField;
-            definition.Read(reader, oldForm);
-            return true;
+            return definition.Read(reader, oldForm);
         }
         return false;
     case 'M':

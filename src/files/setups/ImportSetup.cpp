@@ -1,6 +1,7 @@
 // ImportSetup and ImportSetupList: named import setups, their keyed lines and change notices.
 #include "files/setups/ImportSetup.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -61,14 +62,15 @@ int32_t KeyDimension(std::string_view key, size_t at)
     return n - 1;
 }
 
-// The amount column of "LV" keys: "1"-"9" give 0-8 (old files), "A"-"X" 0-23; others 0.
+// The amount column of "LV" keys: "1"-"9" give 0-8 (old files), "A"-"X" 0-23; -1 for any other
+// letter, which names no column (taken as column A, it fed another column's amounts).
 int32_t AmountColumn(char letter)
 {
     if (letter >= '1' && letter <= '9')
         return letter - '1';
     if (letter >= 'A' && letter <= 'Z' && letter - 'A' < kAmountColumnCount)
         return letter - 'A';
-    return 0;
+    return -1;
 }
 
 void WriteKeyLetter(TextWriter& writer, const char* key, const char* letters, int32_t index)
@@ -166,28 +168,30 @@ void WriteLineFields(TextWriter& writer, const LineFields& record, const Base* b
 bool ReadLineFieldKey(TextReader& reader, std::string_view key, LineFields& record, bool oldForm)
 {
     if (key == "V") {
+        // Every factor as written, or the line is passed over whole: "1.2.3" is no factor 12.3.
+        std::array<double, kAmountColumnCount> factors = record.factors;
         for (int32_t i = 0; i < kAmountColumnCount && reader.NextField(); ++i) {
             std::string_view text = SetupFieldToken(reader);
-            double value = BytesToDouble(text);
-            if (!text.empty() && std::isfinite(value))
-                record.factors[size_t(i)] = value;
+            if (text.empty())
+                continue;
+            if (!ReadDecimalNumber(text, factors[size_t(i)]) || !std::isfinite(factors[size_t(i)]))
+                return false;
         }
+        record.factors = factors;
         return true;
     }
     if (key.size() >= 2 && key[0] == 'L') {
         if (key == "LZ") {
-            record.lineText.Read(reader, oldForm);
-            return true;
+            return record.lineText.Read(reader, oldForm);
         }
         if (key[1] == 'V' && key.size() == 3) {
-            record.amounts[size_t(AmountColumn(key[2]))].Read(reader, oldForm);
-            return true;
+            int32_t column = AmountColumn(key[2]);
+            return column >= 0 && record.amounts[size_t(column)].Read(reader, oldForm);
         }
         int32_t d = KeyDimension(key, 1);
         if (d < 0)
             return false;
-        record.dimensions[size_t(d)].Read(reader, oldForm);
-        return true;
+        return record.dimensions[size_t(d)].Read(reader, oldForm);
     }
     if (key == "ZK") {
         record.keepZeroLines = true;
@@ -249,14 +253,14 @@ bool ReadSetupKey(TextReader& reader, std::string_view key, ImportSetupSettings&
     case 'L':
         for (const CardFieldKey& field : kCardFieldKeys) {
             if (key == field.key) {
-                settings.fields[size_t(field.field)].Read(reader, oldForm);
-                return true;
+                return settings.fields[size_t(field.field)].Read(reader, oldForm);
             }
         }
         if (key == "Lt") {
             // Old files: the parts of the card text after the first, joined to it by a blank.
             FieldDefinition rest;
-            rest.Read(reader, oldForm);
+            if (!rest.Read(reader, oldForm))
+                return false;
             FieldDefinition& text = settings.fields[ImportSetupSettings::CardText];
             if (text.parts.empty())
                 text.parts.emplace_back();

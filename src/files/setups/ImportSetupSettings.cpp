@@ -35,11 +35,14 @@ bool ParseSettingNumber(const char* bytes, int32_t n, int32_t& out)
     return error == std::errc() && ptr == end;
 }
 
-void TakeRanged(int32_t& target, const char* bytes, int32_t n, int32_t low, int32_t high)
+// The number into target when it is one in low..high; false (target unchanged) otherwise.
+bool TakeRanged(int32_t& target, const char* bytes, int32_t n, int32_t low, int32_t high)
 {
     int32_t value = 0;
-    if (ParseSettingNumber(bytes, n, value) && value >= low && value <= high)
-        target = value;
+    if (!ParseSettingNumber(bytes, n, value) || value < low || value > high)
+        return false;
+    target = value;
+    return true;
 }
 
 void PutItem(TextWriter& writer, char letter, const std::string& value)
@@ -77,39 +80,40 @@ void FieldDefinition::Normalise()
     parts = std::move(kept);
 }
 
-void FieldDefinition::Read(TextReader& reader, bool oldForm)
+bool FieldDefinition::Read(TextReader& reader, bool oldForm)
 {
-    parts.clear();
-    parts.emplace_back();
+    std::vector<FieldSpec> read(1);
     if (oldForm) {
-        FieldSpec& part = parts.back();
+        FieldSpec& part = read.back();
         int32_t* targets[3] = {&part.field, &part.begin, &part.end};
         const int32_t highs[3] = {FieldSpec::kMaxField, FieldSpec::kMaxPosition, FieldSpec::kMaxPosition};
         for (int32_t i = 0; i < 3; ++i) {
             if (!reader.NextField())
                 break;
-            TakeRanged(*targets[i], reader.Token(), reader.TokenLength(), 1, highs[i]);
+            (void)TakeRanged(*targets[i], reader.Token(), reader.TokenLength(), 1, highs[i]);
         }
         if (reader.NextFieldRaw())
             part.text.assign(reader.Token(), size_t(reader.TokenLength()));
+        parts = std::move(read);
         Normalise();
-        return;
+        return true;
     }
     while (reader.NextFieldRaw()) {
         const char* item = reader.Token();
         int32_t n = reader.TokenLength();
         if (n < 1)
             continue;
-        FieldSpec& part = parts.back();
+        FieldSpec& part = read.back();
+        bool taken = true;
         switch (item[0]) {
         case 'F':
-            TakeRanged(part.field, item + 1, n - 1, 1, FieldSpec::kMaxField);
+            taken = TakeRanged(part.field, item + 1, n - 1, 1, FieldSpec::kMaxField);
             break;
         case 'B':
-            TakeRanged(part.begin, item + 1, n - 1, 1, FieldSpec::kMaxPosition);
+            taken = TakeRanged(part.begin, item + 1, n - 1, 1, FieldSpec::kMaxPosition);
             break;
         case 'E':
-            TakeRanged(part.end, item + 1, n - 1, 1, FieldSpec::kMaxPosition);
+            taken = TakeRanged(part.end, item + 1, n - 1, 1, FieldSpec::kMaxPosition);
             break;
         case 'T':
             part.text.assign(item + 1, size_t(n - 1));
@@ -119,18 +123,26 @@ void FieldDefinition::Read(TextReader& reader, bool oldForm)
             break;
         case '+': {
             int32_t code = 0;
-            if (ParseSettingNumber(item + 1, n - 1, code) && code > 31 && code <= 0xFFFF) {
-                char bytes[4];
-                part.suffix.append(bytes, size_t(Utf8EncodeChar(bytes, uint32_t(code))));
+            if (n > 1) {
+                taken = ParseSettingNumber(item + 1, n - 1, code) && code > 31 && code <= 0xFFFF;
+                if (taken) {
+                    char bytes[4];
+                    part.suffix.append(bytes, size_t(Utf8EncodeChar(bytes, uint32_t(code))));
+                }
             }
-            parts.emplace_back();
+            read.emplace_back();
             break;
         }
         default:
+            taken = false;
             break;
         }
+        if (!taken)
+            return false;
     }
+    parts = std::move(read);
     Normalise();
+    return true;
 }
 
 void FieldDefinition::Write(TextWriter& writer, const char* key) const

@@ -40,10 +40,12 @@ struct FieldDefinition {
     bool operator==(const FieldDefinition&) const = default;
 
     // The rest of the reader's line, after the key. The items are fields of a letter and its value:
-    // "F", "B", "E" numbers (out of range: ignored), "T", "S" texts; "+" starts the next part ("+"
-    // and a number above 31 first appends that character to the current part's suffix). The old
-    // form (files before 19961213) is three numbers field, begin, end and the constant text.
-    void Read(TextReader& reader, bool oldForm);
+    // "F", "B", "E" numbers in their ranges, "T", "S" texts; "+" starts the next part ("+" and a
+    // number above 31 first appends that character to the current part's suffix). False, the
+    // definition unchanged, for an item that is none of these as written ("F0", "Fx", "Q1"): the
+    // line is then told and passed over rather than read as another definition. The old form (files
+    // before 19961213) is three numbers field, begin, end (out of range: none) and the constant text.
+    [[nodiscard]] bool Read(TextReader& reader, bool oldForm);
     // The key and the items on one line; nothing for an empty definition.
     void Write(TextWriter& writer, const char* key) const;
 };

@@ -15,6 +15,7 @@
 #include "files/setups/ImportSetup.h"
 #include "files/setups/ImportSetupSettings.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/strings/CharTables.h"
 #include "foundation/strings/CodePages.h"
 #include "model/named/NamedObjects.h"
 
@@ -22,10 +23,12 @@ namespace vek {
 
 namespace {
 
-// The encoding of an "A" line: the name, else the old letter after "A"; false for neither.
-bool ReadSetupEncoding(TextReader& reader, std::string_view key, int32_t& encoding)
+// The encoding of an "A" line: the name, else the old letter after "A"; false for neither. `named`
+// says whether the line gave a name at all.
+bool ReadSetupEncoding(TextReader& reader, std::string_view key, int32_t& encoding, bool& named)
 {
-    int32_t byName = reader.NextField() ? EncodingFromName(SetupFieldToken(reader)) : -1;
+    named = reader.NextField() && !SetupFieldToken(reader).empty();
+    int32_t byName = named ? EncodingFromName(SetupFieldToken(reader)) : -1;
     if (byName >= 0) {
         encoding = byName;
         return true;
@@ -39,6 +42,18 @@ bool ReadSetupEncoding(TextReader& reader, std::string_view key, int32_t& encodi
     }
 }
 
+// Whether a character can mark records, fields or the decimal point: a digit or a letter would split
+// the very values the file holds. Codes up to 255 other than ASCII letters and digits are taken as
+// they stand (old files wrote the 8-bit code of their own code page, whose letters are not
+// Unicode's); above them only the blocks of punctuation and symbols ("S 999" names a Coptic letter).
+bool SetupMarkCharacter(uint32_t character)
+{
+    if (character <= 255)
+        return !((character >= '0' && character <= '9') || AsciiToUpper(char(character)) != AsciiToLower(char(character)));
+    return (character >= 0x2000 && character <= 0x2BFF) || (character >= 0x3000 && character <= 0x303F) ||
+           (character >= 0xFE30 && character <= 0xFE6F);
+}
+
 }  // namespace
 
 bool ReadSetupCharCode(TextReader& reader, uint16_t& target, const ImportReaderKeyForm& form)
@@ -48,7 +63,7 @@ bool ReadSetupCharCode(TextReader& reader, uint16_t& target, const ImportReaderK
         return false;
     if (value < 0)
         value += 256;
-    if (value < 1 || value > form.largestCharCode)
+    if (value < 1 || value > form.largestCharCode || !SetupMarkCharacter(uint32_t(value)))
         return false;
     target = uint16_t(value);
     return true;
@@ -58,8 +73,12 @@ bool ReadImportReaderKey(TextReader& reader, std::string_view key, ImportReaderS
                          const ImportReaderKeyForm& form)
 {
     auto is = [&](std::string_view name) { return form.byLeadingLetters ? key.starts_with(name) : key == name; };
-    if (key.starts_with("A"))
-        return ReadSetupEncoding(reader, key, settings.encoding) || !form.encodingRequired;
+    if (key.starts_with("A")) {
+        // A name that is no encoding ("UTF-9") is told; an old line without one keeps the encoding
+        // where the kind allows it.
+        bool named = false;
+        return ReadSetupEncoding(reader, key, settings.encoding, named) || (!named && !form.encodingRequired);
+    }
     if (key.starts_with("FV") || key.starts_with("FX")) {
         settings.fixedPositions = key[1] == 'X';
         return true;

@@ -91,7 +91,8 @@ inline constexpr ImportReaderKeyForm kDimImportSetupKeyForm{true, 255, true};
 // then the kind's own or passed over).
 [[nodiscard]] bool ReadImportReaderKey(TextReader& reader, std::string_view key, ImportReaderSettings& settings,
                                        const ImportReaderKeyForm& form);
-// A character code of "T", "S" or "D" into target (1 to form.largestCharCode; negative + 256).
+// A character code of "T", "S" or "D" into target (1 to form.largestCharCode; negative + 256). False
+// for any other number, and for a digit or a letter, which would split the values of the file.
 [[nodiscard]] bool ReadSetupCharCode(TextReader& reader, uint16_t& target, const ImportReaderKeyForm& form);
 // The reader settings' leading lines "FX", "A", "CB"/"CC", "PX"/"PI", "PS", "T", "S" (codes cut to
 // form.largestCharCode), and their translation lines "CF", "CT", "CS": each kind writes its own keys

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "files/format/AmountText.h"
 #include "files/format/BaseFileRecord.h"
 #include "files/setups/ImportSetup.h"
 #include "files/textimport/TextImportReader.h"
@@ -173,16 +174,12 @@ bool ParseDateOnly(std::string_view text, int32_t format, PackedDate& date)
     return date != 0;
 }
 
-// Whether the formula compiler took the whole expression: its canonical text is the expression
-// with at most closing brackets appended (and names in their table spelling). A compiler that cut
-// text it could not read would give the value of another formula.
-bool FormulaKeepsText(std::string_view expression, std::string_view canonical)
-{
-    size_t last = expression.find_last_not_of(' ');
-    expression = last == std::string_view::npos ? std::string_view() : expression.substr(0, last + 1);
-    return canonical.size() >= expression.size() &&
-           CStrEqualNoCase(canonical.substr(0, expression.size()), expression) != 0;
-}
+// Why a record's amount was refused, and the message that tells it.
+enum class AmountRefusal : uint8_t { notANumber, tooLarge, expressionIncomplete, expressionInvalid };
+constexpr size_t kAmountRefusalKinds = 4;
+constexpr int32_t kAmountRefusalMessages[kAmountRefusalKinds] = {
+    message::kImportAmountNotNumber, message::kSieAmountTooLarge, message::kImportExpressionIncomplete,
+    message::kImportExpressionInvalid};
 
 // What one line-field record gives when a record leaves its fields empty.
 struct PreparedLineFields {
@@ -215,8 +212,12 @@ private:
     bool ReadAmount(int32_t column, const LineFields& record, const PreparedLineFields& prepared, double& value);
     uint32_t Component(int32_t d, const LineFields& record, PreparedLineFields& prepared);
     uint32_t DefaultComponent(int32_t d, const LineFields& record, PreparedLineFields& prepared);
-    // The value of an expression column; false with the error pending when it gives none.
+    // The value of an expression column; false, the record noted (NoteAmount), when it gives none.
     bool EvaluateExpression(double& amount);
+    // A record passed over for an amount that is no number as written or none a base holds: the first
+    // of each kind is told with its line once the import ends, with the count of its kind.
+    void NoteAmount(AmountRefusal kind);
+    void ReportAmountRefusals();
     void ReportPassedOverLines();
     // What the import made of the file, told once it ends.
     void ReportCounts();
@@ -224,8 +225,6 @@ private:
     // card key field the card takes every line record up to the next card record.
     void NoteMergedDate();
     void Report(int32_t code, const std::string& text, const char* extra);
-    // Reports the amount text read last, with the card's key.
-    void ReportAmount(int32_t code);
 
     Base& base;
     const ImportSetupSettings& settings;
@@ -247,7 +246,16 @@ private:
     int64_t firstPassedOverLine = 0;
     int64_t cards = 0;
     int64_t passedOverRecords = 0;  // records that went into no card
+    int64_t refusedRecords = 0;     // line records passed over for an amount (NoteAmount)
     int64_t mergedRecords = 0;      // line records of other dates joined to a card (NoteMergedDate)
+    // The amounts of the current record, line-field record by line-field record.
+    std::vector<double> recordAmounts;
+    struct AmountNotice {
+        int64_t count = 0;
+        int64_t line = 0;
+        std::string text;
+    };
+    std::array<AmountNotice, kAmountRefusalKinds> amountNotices{};
 };
 
 void TextImporter::Report(int32_t code, const std::string& shown, const char* extra)
@@ -336,7 +344,7 @@ bool TextImporter::ReadAmount(int32_t column, const LineFields& record, const Pr
     bool expression = ready.expression[size_t(column)];
     if (expression) {
         if (!reader.GetAmountExpression(text, definition, settings.decimalChar)) {
-            ReportAmount(message::kImportAmountNotNumber);
+            NoteAmount(AmountRefusal::notANumber);
             return false;
         }
         if (!EvaluateExpression(amount))
@@ -345,17 +353,39 @@ bool TextImporter::ReadAmount(int32_t column, const LineFields& record, const Pr
     } else {
         amount = ParseAmount(text, settings.decimalChar) * record.factors[size_t(column)];
     }
-    if (std::isfinite(amount))
-        return true;
-    ReportAmount(expression ? message::kImportExpressionInvalid : message::kImportAmountNotNumber);
+    // What a base file could not hold is never let in: it would be refused when the base is opened.
+    switch (BaseAmountOf(amount)) {
+    case FileAmount::held: return true;
+    case FileAmount::tooLarge: NoteAmount(AmountRefusal::tooLarge); return false;
+    case FileAmount::notANumber: break;
+    }
+    NoteAmount(expression ? AmountRefusal::expressionInvalid : AmountRefusal::notANumber);
     return false;
 }
 
-void TextImporter::ReportAmount(int32_t code)
+void TextImporter::NoteAmount(AmountRefusal kind)
 {
-    String key;
-    FormatCardKey(key, cardKey, base.CardNumberDigits());
-    Report(code, text, key.CStr());
+    AmountNotice& notice = amountNotices[size_t(kind)];
+    if (notice.count++ > 0)
+        return;
+    notice.line = reader.RecordCount();
+    notice.text = text;
+}
+
+void TextImporter::ReportAmountRefusals()
+{
+    for (size_t kind = 0; kind < kAmountRefusalKinds; ++kind) {
+        const AmountNotice& notice = amountNotices[kind];
+        if (notice.count == 0 || IsErrorPending())
+            continue;
+        Message message;
+        message.code = kAmountRefusalMessages[kind];
+        message.AddFileName(path.CStr());
+        message.AddText(std::to_string(notice.line).c_str());
+        message.AddTextBytes(notice.text.data(), int32_t(notice.text.size()));
+        message.AddText(std::to_string(notice.count).c_str());
+        (void)ReportMessage(message);
+    }
 }
 
 bool TextImporter::EvaluateExpression(double& amount)
@@ -363,11 +393,14 @@ bool TextImporter::EvaluateExpression(double& amount)
     String formulaText;
     formulaText.AssignBytes(text.data(), int32_t(text.size()));
     Formula formula;
-    amount = formula.Compile(formulaText, 0, nullptr) == 0 ? formula.Evaluate() : NAN;
-    if (!std::isfinite(amount) || FormulaKeepsText(text, formulaText.View()))
-        return true;  // no number at all is the caller's to report
-    ReportAmount(message::kImportExpressionIncomplete);
-    return false;
+    int32_t refusal = formula.Compile(formulaText, 0, nullptr);
+    if (refusal == message::kFormulaNotRead) {
+        // The compiler takes a formula only whole: read in part it would give another amount.
+        NoteAmount(AmountRefusal::expressionIncomplete);
+        return false;
+    }
+    amount = refusal == 0 ? formula.Evaluate() : NAN;
+    return true;  // no number at all is the caller's to tell
 }
 
 uint32_t TextImporter::DefaultComponent(int32_t d, const LineFields& record, PreparedLineFields& ready)
@@ -418,13 +451,24 @@ bool TextImporter::ImportLine(Card* card)
 {
     if (settings.recordsPerLine > 1 && !reader.JoinRecords(settings.recordsPerLine))
         return false;
+    // Every amount of the record first: a record with an amount that cannot be taken is passed over
+    // whole (and counted), so that no card gets only some of its lines.
+    const size_t width = size_t(columns);
+    recordAmounts.resize(settings.lineFields.size() * width);
+    for (size_t r = 0; r < settings.lineFields.size(); ++r) {
+        for (int32_t i = 0; i < columns; ++i) {
+            if (!ReadAmount(i, settings.lineFields[r], prepared[r], recordAmounts[r * width + size_t(i)])) {
+                ++refusedRecords;
+                return !IsErrorPending();
+            }
+        }
+    }
     for (size_t r = 0; r < settings.lineFields.size(); ++r) {
         const LineFields& record = settings.lineFields[r];
         PreparedLineFields& ready = prepared[r];
         bool allZero = true;
         for (int32_t i = 0; i < columns; ++i) {
-            if (!ReadAmount(i, record, ready, amounts[size_t(i)]))
-                return false;
+            amounts[size_t(i)] = recordAmounts[r * width + size_t(i)];
             allZero = allZero && amounts[size_t(i)] == 0.0;
         }
         if (allZero && !record.keepZeroLines)
@@ -561,7 +605,7 @@ void TextImporter::ReportCounts()
     message.AddText(std::to_string(reader.RecordCount()).c_str());
     message.AddText(std::to_string(cards).c_str());
     message.AddText(std::to_string(lines).c_str());
-    message.AddText(std::to_string(passedOverRecords + passedOverLines).c_str());
+    message.AddText(std::to_string(passedOverRecords + passedOverLines + refusedRecords).c_str());
     (void)ReportMessage(message);
 }
 
@@ -613,6 +657,7 @@ bool TextImporter::Run()
         base.CardSources().EndSource(previousSource);
     reader.Close();
     ReportPassedOverLines();
+    ReportAmountRefusals();
     ReportCounts();
     base.UpdateDimensionsInUse();
     base.LogLoadTime("lines", lines, start);

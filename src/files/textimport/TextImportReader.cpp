@@ -683,112 +683,126 @@ void TextImportReader::PreviewField(std::string& out, int32_t field) const
 
 // --- Amount texts ---------------------------------------------------------------------------------
 
-double ParseAmount(std::string_view text, uint16_t decimalChar)
+namespace {
+
+// The bytes of a grouping mark at `at`: a blank, a no-break or thin space, an apostrophe (straight or
+// typeset), or whichever of "." and "," is not the decimal character; 0 when none stands there.
+size_t AmountGroupingAt(std::string_view text, size_t at, std::string_view decimal)
 {
-    // The kept characters, with the decimal character as "."; an "e" only between a digit and an
-    // exponent.
-    char kept[64];
-    int32_t n = 0;
-    bool digits = false;
-    bool point = false;
-    bool sign = false;
-    bool exponent = false;
-    bool digitsSinceSign = false;
-    bool exponentDigits = false;
-    size_t i = 0;
-    auto decimalAt = [&](size_t at) -> size_t {
-        // The decimal character's length at `at` in UTF-8 text, or 0.
-        char bytes[4];
-        int32_t length = Utf8EncodeChar(bytes, decimalChar);
-        if (at + size_t(length) <= text.size() && std::memcmp(text.data() + at, bytes, size_t(length)) == 0)
-            return size_t(length);
-        return 0;
-    };
-    // Accounts write a negative amount in brackets: "(12.00)".
-    bool opened = false;
-    bool closed = false;
-    while (i < text.size()) {
+    static constexpr std::string_view kMarks[] = {" ", "'", "\xC2\xA0", "\xE2\x80\xAF", "\xE2\x80\x89", "\xE2\x80\x99"};
+    std::string_view rest = text.substr(at);
+    for (std::string_view mark : kMarks) {
+        if (rest.starts_with(mark))
+            return mark.size();
+    }
+    if (!rest.empty() && (rest.front() == '.' || rest.front() == ',') && decimal != rest.substr(0, 1))
+        return 1;
+    return 0;
+}
+
+bool AmountDigitAt(std::string_view text, size_t at)
+{
+    return at < text.size() && text[at] >= '0' && text[at] <= '9';
+}
+
+bool AmountLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// What stands around the number: blanks and currency words or signs, at most one sign ("-", "+" or
+// U+2212) and a bracket. False for a digit. `sign` and `bracket` count what the text holds.
+bool AmountSurroundings(std::string_view text, char bracket, int32_t& signs, int32_t& brackets, bool& negative)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
-        if (text.compare(i, kMinusSign.size(), kMinusSign) == 0) {
-            c = '-';
+        if (c >= '0' && c <= '9')
+            return false;
+        if (text.substr(i).starts_with(kMinusSign)) {
+            ++signs;
+            negative = true;
             i += kMinusSign.size() - 1;
-        }
-        if (size_t length = decimalAt(i)) {
-            if (point || exponent)
-                return NAN;
-            point = true;
-            if (n >= 60)
-                return NAN;
-            kept[n++] = '.';
-            i += length;
-            continue;
-        }
-        ++i;
-        if (closed && c >= '0' && c <= '9')
-            return NAN;
-        if (c == '(') {
-            if (opened || sign || digits)
-                return NAN;
-            opened = true;
-            continue;
-        }
-        if (c == ')') {
-            if (!opened || closed || !digits)
-                return NAN;
-            closed = true;
-            continue;
-        }
-        if (c >= '0' && c <= '9') {
-            if (n >= 60 && !exponent) {
-                // Beyond what a double holds anyway: drop fraction digits, refuse integer digits.
-                if (point)
-                    continue;
-                return NAN;
-            }
-            if (n >= 63)
-                return NAN;
-            kept[n++] = c;
-            if (exponent)
-                exponentDigits = true;
-            else
-                digits = true;
-            digitsSinceSign = true;
-            continue;
-        }
-        if (c == '-') {
-            if (exponent && !exponentDigits && kept[n - 1] != '-') {
-                kept[n++] = '-';
-                continue;
-            }
-            // One sign, before the digits or right after them ("12.50-").
-            if (sign || exponent || opened)
-                return NAN;
-            sign = true;
-            if (digits && i < text.size() && text.find_first_of("0123456789", i) != std::string_view::npos)
-                return NAN;
-            digitsSinceSign = false;
-            continue;
-        }
-        if ((c == 'e' || c == 'E') && digits && !exponent) {
-            // An exponent only when digits follow (after an optional "-").
-            size_t j = i;
-            if (j < text.size() && text[j] == '-')
-                ++j;
-            if (j < text.size() && text[j] >= '0' && text[j] <= '9') {
-                exponent = true;
-                kept[n++] = 'e';
-            }
-            continue;
+        } else if (c == '-' || c == '+') {
+            ++signs;
+            negative = negative || c == '-';
+        } else if (c == '(' || c == ')') {
+            if (c != bracket)
+                return false;
+            ++brackets;
         }
     }
-    (void)digitsSinceSign;
-    if (!digits || opened != closed)
+    return true;
+}
+
+}  // namespace
+
+double ParseAmount(std::string_view text, uint16_t decimalChar)
+{
+    char decimalBytes[4];
+    const std::string_view decimal(decimalBytes, size_t(Utf8EncodeChar(decimalBytes, decimalChar)));
+    auto decimalAt = [&](size_t at) { return text.substr(at).starts_with(decimal); };
+    // The number starts at its first digit, or at a decimal character before one.
+    size_t start = 0;
+    while (start < text.size() && !AmountDigitAt(text, start) &&
+           !(decimalAt(start) && AmountDigitAt(text, start + decimal.size())))
+        ++start;
+    if (start == text.size())
         return NAN;
-    kept[n] = '\0';
-    double value = BytesToDouble(kept, n);
+    // Digits, grouping marks each before a group of exactly three digits, one decimal character, and
+    // an exponent: "e" or "E", perhaps a sign, and digits.
+    std::string kept;
+    bool point = false;
+    size_t i = start;
+    while (i < text.size()) {
+        if (AmountDigitAt(text, i)) {
+            kept.push_back(text[i++]);
+            continue;
+        }
+        if (!point && decimalAt(i)) {
+            point = true;
+            kept.push_back('.');
+            i += decimal.size();
+            continue;
+        }
+        if (size_t mark = AmountGroupingAt(text, i, decimal); mark != 0 && !point && AmountDigitAt(text, i - 1)) {
+            const size_t group = i + mark;
+            if (AmountDigitAt(text, group) && AmountDigitAt(text, group + 1) && AmountDigitAt(text, group + 2) &&
+                !AmountDigitAt(text, group + 3)) {
+                i = group;
+                continue;
+            }
+        }
+        if ((text[i] == 'e' || text[i] == 'E') && AmountDigitAt(text, i - 1)) {
+            size_t digits = i + 1;
+            if (digits < text.size() && (text[digits] == '-' || text[digits] == '+'))
+                ++digits;
+            if (AmountDigitAt(text, digits)) {
+                kept.push_back('e');
+                kept.append(text.substr(i + 1, digits - i - 1));
+                for (i = digits; AmountDigitAt(text, i); ++i)
+                    kept.push_back(text[i]);
+            }
+        }
+        break;
+    }
+    // Around it only blanks, currency words and signs, one sign and a pair of brackets ("(SEK 12.00)",
+    // "12.50-"); a word must not touch the number: "12abc", "0x10" and "1e5x" are no amounts.
+    const std::string_view before = text.substr(0, start);
+    const std::string_view after = text.substr(i);
+    if ((!before.empty() && AmountLetter(before.back())) || (!after.empty() && AmountLetter(after.front())))
+        return NAN;
+    int32_t signs = 0;
+    int32_t opened = 0;
+    int32_t closed = 0;
+    bool negative = false;
+    if (!AmountSurroundings(before, '(', signs, opened, negative) || !AmountSurroundings(after, ')', signs, closed, negative))
+        return NAN;
+    if (signs > 1 || opened > 1 || opened != closed || (signs > 0 && opened > 0))
+        return NAN;
+    double value = BytesToDouble(kept);
     if (!std::isfinite(value))
         return NAN;
-    return sign || closed ? -value : value;
+    return negative || closed > 0 ? -value : value;
 }
 
 bool EndsWithOperator(std::string_view text)

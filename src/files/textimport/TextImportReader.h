@@ -156,12 +156,14 @@ private:
     bool dropActive = false;
 };
 
-// The number in a cleaned amount text: digits, "-" and an exponent are kept, the decimal character
-// becomes ".", everything else (thousands separators, currency signs, blanks) is left out. The minus
-// sign U+2212 is a "-", and brackets around the number make it negative ("(12.00)"). NaN when what
-// is left is not one number: no digit, two decimal points, a second sign, a sign between digits, a
-// bracket without its partner, or a value beyond the range of a double. An "e" that has no digit
-// before it or no exponent after it is a letter of a currency name and is left out too.
+// The number of an amount text, taken only as written: digits with grouping marks (blank, no-break
+// or thin space, apostrophe, and whichever of "." and "," is not the decimal character) each before a
+// group of exactly three digits, one decimal character (read as "."), and perhaps an exponent ("1e3",
+// "2.5E-1"). Around the number may stand blanks, a currency word or sign ("SEK 1 000", "100 EUR"),
+// one sign before or after it ("-12.5", "12.50-", U+2212 as "-") or brackets that make it negative
+// ("(12.00)"). NaN for anything else: no digit, a second decimal character, two signs, a bracket
+// without its partner, digits outside the number ("12x5", "0x10", "1.2.3", "1 2"), a word that
+// touches the number ("12abc", "1e5x"), or a value beyond the range of a double.
 double ParseAmount(std::string_view text, uint16_t decimalChar);
 // True when the text, trailing blanks ignored, ends with one of "+-*/^()".
 bool EndsWithOperator(std::string_view text);

@@ -37,10 +37,13 @@ class FormulaVariableIndex;
 
 // A compiled formula: one block holding the constant pool and the postfix code, or none.
 //
-// Compiling never reports a syntax error: what cannot be read is cut off the text, missing closing
-// brackets are appended and names take the spelling of their table, and the text is handed back in
-// that canonical form (compiling it again gives the same text and the same code). A missing operand
-// and an unknown word are the undefined value (NaN). A number is true when its magnitude is above
+// A formula is taken only as written: a text of which the grammar cannot read every character (a
+// missing operand as in "1 +" or "abs(", an unknown word, a number followed by letters as in "2x",
+// two numbers side by side as in "1 2", marks that group no digits as in "1.2.3") is refused with
+// message kFormulaNotRead, never cut to the part that could be read. Missing closing brackets are
+// appended and names take the spelling of their table, and the text is handed back in that canonical
+// form (compiling it again gives the same text and the same code). An "if" without its last
+// arguments takes the undefined value (NaN) for them. A number is true when its magnitude is above
 // 0.00001; comparisons and logical operators give 1 or 0.
 //
 // Evaluation follows IEEE doubles (1/0 is an infinity, 0/0 and the root or logarithm of a negative
@@ -54,10 +57,10 @@ public:
 
     // Frees the former block and compiles `text` against the first `variableCount` slots of
     // `variables` (which may be null when the count is 0). Returns 0 when the formula was compiled
-    // (the text is then its canonical form; an empty text, or one of which nothing can be read, leaves
-    // no block and the empty text). Otherwise the formula has no block and the result is the number
-    // of the message that says why: kFormulaTooDeep and kFormulaTooLong leave the text as given;
-    // message 600 (no memory for the block) leaves the canonical text.
+    // (the text is then its canonical form; an empty or blank text leaves no block and the empty
+    // text). Otherwise the formula has no block and the result is the number of the message that says
+    // why: kFormulaNotRead, kFormulaTooDeep and kFormulaTooLong leave the text as given; message 600
+    // (no memory for the block) leaves the canonical text.
     [[nodiscard]] int32_t Compile(String& text, int32_t variableCount, const FormulaVariable* variables);
     // The same against the table an index was built over; each name is then looked up in the index
     // instead of compared with every slot, so that compiling stays cheap however large the table.

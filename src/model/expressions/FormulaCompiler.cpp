@@ -123,6 +123,11 @@ private:
         return !Stopped();
     }
     void LeaveNesting() { --nesting; }
+    void Refuse()
+    {
+        if (refusal == 0)
+            refusal = message::kFormulaNotRead;
+    }
 
     std::string_view text;
     size_t pos = 0;
@@ -135,6 +140,8 @@ private:
 
     int32_t refusal = 0;
     int32_t nesting = 0;
+    // Where the bracket after "if", "max" or "min" being read opens, which its ";" may leave open.
+    size_t argumentBracket = std::string_view::npos;
     // The closing brackets of the brackets still open, innermost last.
     std::string closers;
     // The canonical text of text[0, copied).
@@ -144,7 +151,16 @@ private:
 
 int32_t FormulaParser::Run(String& canonical)
 {
+    if (text.empty()) {
+        canonical.AssignBytes(text);
+        return 0;
+    }
     ParseOr();
+    SkipBlanks();
+    // Text the grammar cannot take ("1 +", "A*2x", a closing bracket without its partner) is refused
+    // rather than cut off: the formula that was left would compute something else than was written.
+    if (!Stopped() && !AtEnd())
+        refusal = message::kFormulaNotRead;
     if (Stopped())
         return refusal;
     out.append(text.substr(copied, pos - copied));
@@ -313,8 +329,8 @@ void FormulaParser::ParsePrimary()
     }
     if (Take(kFormulaPiSign))
         return ParsePercent(kFormulaPi);
-    // Anything else is the undefined value, reading nothing: the text ends here.
-    PushUndefined();
+    // Anything else (a missing operand, an unknown word) is no formula as written.
+    Refuse();
 }
 
 // The longest name of minChars..maxChars characters that the text starts with.
@@ -376,7 +392,10 @@ void FormulaParser::ParseArguments(FormulaCodeWord op)
     if (EnterNesting()) {
         if (op == kIf || op == kMax || op == kMin) {
             size_t openBefore = closers.size();
+            const size_t outerArgumentBracket = argumentBracket;
+            argumentBracket = pos;
             ParseOr();
+            argumentBracket = outerArgumentBracket;
             int32_t count = 1;
             for (SkipBlanks(); !Stopped() && (op != kIf || count < 3) && Take(";"); SkipBlanks()) {
                 ParseOr();
@@ -405,6 +424,7 @@ void FormulaParser::ParseArguments(FormulaCodeWord op)
 // without one stays open and is closed at the end of the text.
 void FormulaParser::ParseBracket(char closer)
 {
+    const size_t openedAt = pos - 1;
     if (EnterNesting()) {
         closers.push_back(closer);
         ParseOr();
@@ -412,13 +432,19 @@ void FormulaParser::ParseBracket(char closer)
         if (!Stopped() && Take(std::string_view(&closers.back(), 1))) {
             closers.pop_back();
             SkipBlanks();
+        } else if (!AtEnd() && openedAt != argumentBracket) {
+            // Only the end of the text, or the ";" of the arguments that the bracket after "if",
+            // "max" or "min" opened, leaves a bracket open: its closer, appended at the end, would
+            // close another one ("max(1;(2;3" and "(1]").
+            Refuse();
         }
     }
     LeaveNesting();
 }
 
-// "0x" or "$" and hexadecimal digits, "#" and octal digits; "." or "," starts the fraction, blanks
-// are skipped. Taken only when a digit of the radix follows the prefix.
+// "0x" or "$" and hexadecimal digits, "#" and octal digits; "." or "," starts the fraction. Taken
+// only when a digit of the radix follows the prefix; a blank ends the number ("0x1 2" is no number
+// 0x12).
 bool FormulaParser::ParseRadixNumber()
 {
     int32_t radix = 0;
@@ -435,12 +461,9 @@ bool FormulaParser::ParseRadixNumber()
     } else {
         return false;
     }
-    size_t start = pos;
     // Numbers are read whole, however long (as decimal ones are).
     const size_t limit = text.size();
-    size_t p = start + prefix;
-    while (p < limit && text[p] == ' ')
-        ++p;
+    size_t p = pos + prefix;
     if (p >= limit || FormulaRadixDigit(text[p], radix) < 0)
         return false;
     double value = 0.0;
@@ -458,7 +481,7 @@ bool FormulaParser::ParseRadixNumber()
             }
         } else if ((c == '.' || c == ',') && !fraction) {
             fraction = true;
-        } else if (c != ' ') {
+        } else {
             break;
         }
     }
@@ -467,33 +490,68 @@ bool FormulaParser::ParseRadixNumber()
     return true;
 }
 
-// Digits with blanks, no-break spaces and the thousands separator skipped; ".", "," and the decimal
-// separator mark the decimal point (only the last one counts); then perhaps "E" or "e", signs and a
-// decimal exponent. The digits are read by BytesToDouble, so the value is the nearest double.
+// The digits of a decimal number as BytesToDouble reads them, from the marks the number was written
+// with: `written` holds its digits, "." for every decimal mark and " " for every grouping blank. The
+// last decimal mark is the decimal point; every other mark and every blank must stand before a group
+// of exactly three digits ("1.234,5", "12 500", "0.141 592"), so that "1 2" and "1.2.3" are no
+// number rather than 12 and 1.23. Blanks after the last digit belong to what follows. False when the
+// marks do not group the digits so, or when there is no digit.
+bool FormulaNumberDigits(std::string_view written, std::string& digits)
+{
+    while (!written.empty() && written.back() == ' ')
+        written.remove_suffix(1);
+    const size_t point = written.rfind('.');
+    digits.clear();
+    bool anyDigit = false;
+    for (size_t i = 0; i < written.size(); ++i) {
+        char c = written[i];
+        if (IsFormulaDigit(c)) {
+            digits.push_back(c);
+            anyDigit = true;
+            continue;
+        }
+        if (i == point) {
+            digits.push_back('.');
+            continue;
+        }
+        // A grouping mark: one, after a digit, before exactly three digits and no fourth.
+        size_t group = i + 1;
+        while (group < written.size() && IsFormulaDigit(written[group]))
+            ++group;
+        if (i == 0 || !IsFormulaDigit(written[i - 1]) || group - (i + 1) != 3)
+            return false;
+    }
+    return anyDigit;
+}
+
+// Digits with blanks, no-break spaces and the thousands separator between groups of three; ".", ","
+// and the decimal separator mark the decimal point (the last one; earlier ones group); then perhaps
+// "E" or "e", signs and a decimal exponent. The digits are read by BytesToDouble, so the value is
+// the nearest double. Marks that group no digits refuse the formula (FormulaNumberDigits).
 void FormulaParser::ParseDecimalNumber()
 {
     // Read whole, however many digits it has: a number cut after so many bytes left its last digits
     // where the formula went on, which ended the formula there and dropped what followed.
     const size_t limit = text.size();
-    std::string digits;
-    bool anyDigit = false;
-    // Reads the digits of a mantissa or an exponent into `into`.
-    auto readDigits = [&](std::string& into, bool& sawDigit) {
+    // Reads the digits and marks of a mantissa or an exponent into `into` (FormulaNumberDigits).
+    auto readMarks = [&](std::string& into) {
         while (pos < limit) {
             std::string_view rest = text.substr(pos, limit - pos);
             char c = text[pos];
             if (IsFormulaDigit(c)) {
                 into.push_back(c);
-                sawDigit = true;
                 ++pos;
             } else if (c == '.' || c == ',') {
                 into.push_back('.');
                 ++pos;
             } else if (c == ' ') {
+                into.push_back(' ');
                 ++pos;
             } else if (rest.starts_with(kFormulaNoBreakSpace)) {
+                into.push_back(' ');
                 pos += kFormulaNoBreakSpace.size();
             } else if (!thousandsSeparator.empty() && rest.starts_with(thousandsSeparator)) {
+                into.push_back(' ');
                 pos += thousandsSeparator.size();
             } else if (!decimalSeparator.empty() && rest.starts_with(decimalSeparator)) {
                 into.push_back('.');
@@ -503,18 +561,24 @@ void FormulaParser::ParseDecimalNumber()
             }
         }
     };
-    readDigits(digits, anyDigit);
+    std::string written;
+    std::string digits;
+    readMarks(written);
+    if (!FormulaNumberDigits(written, digits))
+        return Refuse();
     double value = BytesToDouble(digits);
-    if (anyDigit && pos < limit && (text[pos] == 'e' || text[pos] == 'E')) {
+    if (pos < limit && (text[pos] == 'e' || text[pos] == 'E')) {
         size_t p = pos + 1;
         bool negative = false;
         for (; p < limit && (text[p] == '+' || text[p] == '-' || text[p] == ' '); ++p)
             negative ^= text[p] == '-';
         if (p < limit && IsFormulaDigit(text[p])) {
             pos = p;
+            std::string exponentWritten;
             std::string exponentDigits;
-            bool sawDigit = false;
-            readDigits(exponentDigits, sawDigit);
+            readMarks(exponentWritten);
+            if (!FormulaNumberDigits(exponentWritten, exponentDigits))
+                return Refuse();
             double exponent = std::min(BytesToDouble(exponentDigits), kFormulaExponentCap);
             if (exponent == std::trunc(exponent)) {
                 // One correctly rounded reading of digits and exponent.

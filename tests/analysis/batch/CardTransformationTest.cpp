@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BatchTestSupport.h"
@@ -139,6 +140,22 @@ TEST(CardTransformationWordsTest, WordsAndFieldsRefuseWhatTheyCannotTake)
         EXPECT_EQ(transformation.ParseOption(c.word), c.accepted);
         ClearError();
     }
+    // Regression: "CF=999999" moved every card to the year 2000 and "CF=240230" shifted them as if it
+    // were 240229; "CF=abc" was passed over and the run went on. A date that is no calendar date as
+    // written, and a formula that cannot be read, refuse the run with their numbers.
+    const std::pair<const char*, int32_t> refusals[] = {
+        {"CF=999999", message::kTransformDateRefused}, {"CF=240230", message::kTransformDateRefused},
+        {"CF=abc", message::kTransformDateRefused},    {"CT=241232", message::kTransformDateRefused},
+        {"CB=24 01 05", message::kTransformDateRefused}, {"VA=A*", message::kFormulaNotRead},
+        {"VA=1 2", message::kFormulaNotRead},          {"VA=A*2x", message::kFormulaNotRead},
+    };
+    for (const auto& [word, code] : refusals) {
+        SCOPED_TRACE(word);
+        CardTransformation transformation(fixture.base);
+        EXPECT_FALSE(transformation.ParseOption(word));
+        EXPECT_EQ(GetPendingError().message.code, code);
+        ClearError();
+    }
     // A formula field shows the compiled text; the field's own name means no formula.
     CardTransformation transformation(fixture.base);
     String text;
@@ -168,14 +185,27 @@ TEST(CardTransformationFixtureTest, InPlaceAsWorkedOutByHand)
     EXPECT_EQ(SavedBytes(fixture.base), FileBytes(BatchFixture("after-transform.vkx")));
 }
 
-TEST(CardTransformationFixtureTest, FormulasReadTheOldValuesAndStoreZeroForNaN)
+TEST(CardTransformationFixtureTest, FormulasReadTheOldValues)
 {
     BatchFixtureBase fixture;
     ASSERT_TRUE(fixture.ok);
-    // B takes the old A, A the old B; 0/0 would be NaN and is stored as 0; with equal old ends T is 0.
-    ASSERT_TRUE(Transform(fixture, {"VA=B+0/0", "VB=A+T*0", "CB=240105", "CE=240105"}));
+    // B takes the old A, A the old B; with equal old ends T is 0.
+    ASSERT_TRUE(Transform(fixture, {"VA=B", "VB=A+T*0", "CB=240105", "CE=240105"}));
     std::vector<std::string> cards = CardTexts(fixture.base);
-    EXPECT_EQ(cards[0], "240105-1 Jan A | S: 1910 0 100 cash in; 3010 0 -100 sale;");
+    EXPECT_EQ(cards[0], "240105-1 Jan A | S: 1910 1 100 cash in; 3010 0 -100 sale;");
+}
+
+// Regression: a result that is no number (0/0) was stored as 0 in silence; the run is refused whole
+// with its number and the base keeps its bytes.
+TEST(CardTransformationFixtureTest, AResultThatIsNoNumberRefusesTheRun)
+{
+    BatchFixtureBase fixture;
+    ASSERT_TRUE(fixture.ok);
+    const std::string before = SavedBytes(fixture.base);
+    EXPECT_FALSE(Transform(fixture, {"VA=B+0/0", "VB=A"}));
+    EXPECT_EQ(GetPendingError().message.code, message::kTransformAmountNotHeld);
+    ClearError();
+    EXPECT_EQ(SavedBytes(fixture.base), before);
 }
 
 // Regression: every moved card was filed as number 1, so two cards could share a key. A card that

@@ -1,6 +1,7 @@
 // Import setups and dimension import setups: their sections read, old forms, and written back.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,42 @@ TEST_F(ImportSetupTest, SectionLinesReadAsTheirKeysSay)
     }
 }
 
+// A setup line whose value cannot be taken as written is told with 3854 when the base is read and
+// passed over whole: the setup keeps what it had. Regression rows: "V 1.2.3" made the factor 12.3,
+// "V abc" and "A UTF-9" were ignored in silence, "S 999" was taken, "L2 F0" and "L2 Fx" dropped the
+// dimension's field, and "LVZ" fed column A.
+TEST_F(ImportSetupTest, KeysThatCannotBeTakenAsWrittenAreToldAndPassedOver)
+{
+    const char* const lines[] = {
+        "V\t1.2.3", "V\tabc",   "V\t2\tx",   "A\tUTF-9", "S\t999",     "S\t48",       "T\t65",
+        "D\t101",   "L2\tF0",   "L2\tFx",     "L2\tB0",   "L2\tF1\tQ1", "LT\tF1\t+x", "LVZ\tF1",
+        "LVY\tF1",
+    };
+    const std::vector<std::string> defaults = {"A\tUTF-8", "CC", "PX", "L2\tF9"};
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        // The setup alone: the line is passed over and nothing of it taken.
+        std::vector<std::string> passedOver;
+        SetupReadContext context;
+        context.passedOver = [&](std::string_view text) { passedOver.emplace_back(text); };
+        EXPECT_EQ(WrittenLines(ReadLines({"L2\tF9", line}, context)), defaults);
+        EXPECT_EQ(passedOver, std::vector<std::string>{line});
+        // In a base file: told with its number and line.
+        messages.codes.clear();
+        messages.texts.clear();
+        const std::string path = folder.Write(
+            "setup.vkx", test::TextBase({"##VEK-Text\t121122", "", "##ImportSetup\tS", "L2\tF9", line, "", "##End"}));
+        std::unique_ptr<Base> base(OpenBaseFile(FilePath(path), nullptr, 0));
+        ASSERT_NE(base, nullptr);
+        EXPECT_EQ(messages.codes, std::vector<int32_t>{message::kSetupLinePassedOver});
+        ASSERT_FALSE(messages.texts.empty());
+        EXPECT_NE(messages.texts[0].find("Line 5 "), std::string::npos) << messages.texts[0];
+    }
+    // What is written as it should be is taken.
+    EXPECT_EQ(WrittenLines(ReadLines({"S\t124", "V\t2.5\t-1", "LVB\tF1\t+\tF2", "A\tISO-8859-1"})),
+              (std::vector<std::string>{"A\tISO-8859-1", "CC", "PX", "S\t124", "LVB\tF1\t+\tF2", "V\t2.5\t-1"}));
+}
+
 TEST_F(ImportSetupTest, OldFilesReadInTheirOwnForms)
 {
     SetupReadContext old;
@@ -148,8 +185,7 @@ TEST_F(ImportSetupTest, DimensionImportFieldsLeftEmptyReadBackEmpty)
 {
     Base base(FilePath("/d.vkx"), 0);
     DimImportSetup setup(base, 0);
-    // "N2" is no item of a field definition, so the text field reads empty.
-    const std::string text = "LC\tF1\rLT\tN2\rLH\r";
+    const std::string text = "LC\tF1\rLT\t\rLH\r";
     TextReader reader(text.data(), int64_t(text.size()));
     setup.Read(reader);
     EXPECT_EQ(setup.Settings().codeField.parts.at(0).field, 1);

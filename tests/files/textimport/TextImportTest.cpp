@@ -139,7 +139,8 @@ TEST_F(TextImportTest, CardsTakeTheirTextsAndComponentsFollowTheNotFoundActions)
 }
 
 // Damaged data files: the import stops at the first damage with a numbered message that names the
-// file and the line, and the base is as it was before.
+// file and the line, and the base is as it was before. (An amount that cannot be taken passes its
+// record over instead: see below.)
 TEST_F(TextImportTest, DamagedDataFilesAreRefusedWholeWithFileAndLine)
 {
     std::string longLine = "1,20240105,1910,CC1,P1," + std::string(10 * 1024 * 1024, '1') + "\n";
@@ -158,17 +159,10 @@ TEST_F(TextImportTest, DamagedDataFilesAreRefusedWholeWithFileAndLine)
         {"UTF-16 mark in a UTF-8 setup", "Delimited", "\xFF\xFEv\0o\0", message::kImportWrongEncoding, 1},
         {"odd UTF-16 bytes", "Wide", std::string("\xFF\xFE" "2\0" "4\0\n\0" "7", 9), message::kImportWrongEncoding, 2},
         {"a 10 MB line", "Delimited", header + good + longLine, message::kImportRecordTooLong, 3},
-        {"amount 1.2.3", "Delimited", header + good + "1,20240105,1910,CC1,P1,1.2.3\n", message::kImportAmountNotNumber, 3},
-        {"amount --5", "Delimited", header + "1,20240105,1910,CC1,P1,--5\n", message::kImportAmountNotNumber, 2},
-        {"amount 1e999", "Delimited", header + good + "1,20240105,1910,CC1,P1,1e999\n", message::kImportAmountNotNumber, 3},
-        {"amount without digits", "Delimited", header + "1,20240105,1910,CC1,P1,n/a\n", message::kImportAmountNotNumber, 2},
         {"date 2024-02-30", "Delimited", header + good + "2,2024-02-30,1910,CC1,P1,5\n", message::kImportDateInvalid, 3},
         {"date with month 13", "Delimited", header + "2,20241301,1910,CC1,P1,5\n", message::kImportDateInvalid, 2},
         {"date 30/02/2024", "Cards and lines", "H;30/02/2024;x\nL;3010;1;\n", message::kImportDateInvalid, 1},
         {"date of two numbers", "Cards and lines", "H;05/01/2024;x\nL;3010;1;\nH;05/2024;y\n", message::kImportDateInvalid, 3},
-        {"short record: no amount", "Expression", "1910;12;3\n1910;12\n", message::kImportExpressionInvalid, 2},
-        // A term that is no number is refused as a plain amount is, never handed to the formula.
-        {"expression of words", "Expression", "1910;twelve;3\n", message::kImportAmountNotNumber, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -194,6 +188,61 @@ TEST_F(TextImportTest, DamagedDataFilesAreRefusedWholeWithFileAndLine)
         for (int32_t d = 0; d < int32_t(kDimensionCount); ++d)
             EXPECT_EQ(base->CountComponents(d), counts[size_t(d)]) << d;
         EXPECT_FALSE(base->IsModified());
+        delete base;
+    }
+}
+
+// A record with an amount that cannot be taken as written is passed over, told with the file, its line
+// and the count of such records, and the records beside it are imported (as the SIE import passes over
+// its records): one bad amount no longer costs the whole file, nor is it read as another number.
+TEST_F(TextImportTest, RecordsWithAmountsThatCannotBeTakenArePassedOverAndCounted)
+{
+    struct Row {
+        const char* name;
+        const char* setup;
+        std::string data;
+        int32_t code;
+        int32_t line;
+    };
+    const std::string header = "voucher,date,account,costcentre,project,amount\n";
+    const std::string good = "1,20240105,1910,CC1,P1,10\n";
+    const Row rows[] = {
+        {"amount 1.2.3", "Delimited", header + good + "1,20240105,1910,CC1,P1,1.2.3\n", message::kImportAmountNotNumber, 3},
+        {"amount --5", "Delimited", header + "1,20240105,1910,CC1,P1,--5\n" + good, message::kImportAmountNotNumber, 2},
+        {"amount 1e999", "Delimited", header + good + "1,20240105,1910,CC1,P1,1e999\n", message::kImportAmountNotNumber, 3},
+        {"amount without digits", "Delimited", header + "1,20240105,1910,CC1,P1,n/a\n" + good, message::kImportAmountNotNumber, 2},
+        {"amount 12x5", "Delimited", header + good + "1,20240105,1910,CC1,P1,12x5\n", message::kImportAmountNotNumber, 3},
+        {"amount beyond 1E300", "Delimited", header + good + "1,20240105,1910,CC1,P1,2e300\n", message::kSieAmountTooLarge, 3},
+        {"short record: no amount", "Expression", "1910;12;3\n1910;12\n", message::kImportExpressionIncomplete, 2},
+        // A term that is no number is refused as a plain amount is, never handed to the formula.
+        {"expression of words", "Expression", "1910;twelve;3\n1910;12;3\n", message::kImportAmountNotNumber, 1},
+        // The factor 100 of the setup makes 1e299 a sum no base holds.
+        {"expression beyond 1E300", "Expression", "1910;12;3\n1910;1e299;1\n", message::kSieAmountTooLarge, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Base* base = OpenSetups();
+        ASSERT_NE(base, nullptr);
+        messages.codes.clear();
+        messages.texts.clear();
+        std::string path = folder.Write("damaged.txt", row.data);
+        EXPECT_TRUE(ImportTextFileWithUndo(*base, FilePath(path), Setup(*base, row.setup)));
+        EXPECT_FALSE(IsErrorPending());
+        // What is told besides the notices of the host codes the import adds.
+        std::vector<int32_t> told;
+        std::vector<std::string> texts;
+        for (size_t i = 0; i < messages.codes.size(); ++i) {
+            if (messages.codes[i] != message::kImportHostUnknown) {
+                told.push_back(messages.codes[i]);
+                texts.push_back(messages.texts[i]);
+            }
+        }
+        ASSERT_EQ(told, (std::vector<int32_t>{row.code, message::kImportCounts}));
+        EXPECT_NE(texts[0].find("damaged.txt"), std::string::npos) << texts[0];
+        EXPECT_NE(texts[0].find("Line " + std::to_string(row.line) + " "), std::string::npos) << texts[0];
+        EXPECT_NE(texts[0].find("(1 in the file)"), std::string::npos) << texts[0];
+        EXPECT_NE(texts[1].find("passed over 1 records"), std::string::npos) << texts[1];
+        EXPECT_EQ(base->LineCount(), 1);
         delete base;
     }
 }
@@ -240,11 +289,15 @@ TEST_F(TextImportTest, BankAndLedgerFilesImportWholeOrAreRefused)
     };
     const Row rows[] = {
         // An amount expression handed terms that are no numbers to the formula evaluator.
-        {"expression term 1.2.3", expression, "1910;1.2.3;1\n", message::kImportAmountNotNumber},
-        {"expression term of a date", expression, "1910;2024-01-05;1\n", message::kImportAmountNotNumber},
-        {"expression term --5", expression, "1910;12;--5\n", message::kImportAmountNotNumber},
+        // The record is passed over and told; the one beside it is imported.
+        {"expression term 1.2.3", expression, "3010;5;1\n1910;1.2.3;1\n", 0, "cards\t1\nlines\t1\naccount\t3010\t5.00\n",
+         {message::kImportAmountNotNumber}},
+        {"expression term of a date", expression, "3010;5;1\n1910;2024-01-05;1\n", 0,
+         "cards\t1\nlines\t1\naccount\t3010\t5.00\n", {message::kImportAmountNotNumber}},
+        {"expression term --5", expression, "3010;5;1\n1910;12;--5\n", 0, "cards\t1\nlines\t1\naccount\t3010\t5.00\n",
+         {message::kImportAmountNotNumber}},
         {"expression with a surplus bracket", with({"S\t59", "T\t10", "L2\tF1"}, {"LVA\tF2\tS*\t+\tF3\tS)"}),
-         "1910;12;3\n", message::kImportExpressionIncomplete},
+         "1910;12;3\n", 0, "cards\t0\nlines\t0\n", {message::kImportExpressionIncomplete}},
         {"expression of numbers", expression, "1910;12;3\n3010;(12);3\n", 0,
          "cards\t1\nlines\t2\naccount\t1910\t36.00\naccount\t3010\t-36.00\n"},
         // A time after the date refused the date in every format.
@@ -445,10 +498,12 @@ TEST_F(TextImportTest, ImportDialogReadsTextThroughTheOnlySetup)
     dialogs.QueueAnswer(folder.Write("data.txt", "1910,5\n3010,-5\n"));
     ASSERT_TRUE(ImportWithDialog(*base));
     EXPECT_EQ(base->LineCount(), 2);
+    // A record whose amount is no number is passed over and told; the other is imported.
+    messages.codes.clear();
     dialogs.QueueAnswer(folder.Write("bad.txt", "1910,5\n3010,x\n"));
-    EXPECT_FALSE(ImportWithDialog(*base));
-    EXPECT_EQ(GetPendingError().message.code, message::kImportAmountNotNumber);
-    EXPECT_EQ(base->LineCount(), 2);
+    EXPECT_TRUE(ImportWithDialog(*base));
+    EXPECT_EQ(messages.codes, (std::vector<int32_t>{message::kImportAmountNotNumber, message::kImportCounts}));
+    EXPECT_EQ(base->LineCount(), 3);
 }
 
 TEST_F(TextImportTest, CardDatesAreCalendarDatesOrNothing)
@@ -506,7 +561,7 @@ TEST_F(TextImportTest, CardDatesAreCalendarDatesOrNothing)
     }
 }
 
-TEST_F(TextImportTest, AmountsAreCleanedOrRefused)
+TEST_F(TextImportTest, AmountsAreTakenAsWrittenOrRefused)
 {
     struct Row {
         const char* text;
@@ -514,6 +569,22 @@ TEST_F(TextImportTest, AmountsAreCleanedOrRefused)
         double expected;  // NaN: refused
     };
     const Row rows[] = {
+        // Regression rows: text around the digits was dropped, so that these read as 125, 10, 12,
+        // 100000, 12 and 125.
+        {"12x5", '.', NAN},
+        {"0x10", '.', NAN},
+        {"12abc", '.', NAN},
+        {"1e5x", '.', NAN},
+        {"1 2", '.', NAN},
+        {"12.5", ',', NAN},  // a point where the setup's decimal character is the comma
+        {"SEK12", '.', NAN},
+        {"12 EUR", '.', 12.0},
+        {"$12.50", '.', 12.5},
+        {"12,50 kr.", ',', 12.5},
+        {"1'000.5", '.', 1000.5},
+        {"1.234.567,89", ',', 1234567.89},
+        {".5", '.', 0.5},
+        {"+12", '.', 12.0},
         {"1.234,50", ',', 1234.5},
         {"1,234.50", '.', 1234.5},
         {"-12.5", '.', -12.5},

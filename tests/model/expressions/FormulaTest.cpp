@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/messages/Message.h"
@@ -172,34 +173,50 @@ constexpr FormulaCase kCases[] = {
     // comparison failed.
     {"x/10=0.3", "x/10=0.3", 1},
     {"x/4", "x/4", 0.75},
-    // Repairs: what cannot be read is cut off, brackets are closed.
+    // Repairs: brackets left open are closed.
     {"", "", kNaN},
     {"   ", "", kNaN},
     {"(1+2", "(1+2)", 3},
     {"((1+2)*3", "((1+2)*3)", 9},
     {"[1+{2", "[1+{2}]", 3},
-    {"(1]", "(1)", 1},
-    {"1)", "1", 1},
-    {"2+z", "2+", kNaN},
-    {"2+ z", "2+", kNaN},
-    {"(1+ z", "(1+)", kNaN},
-    {"z", "", kNaN},
-    {"2 3", "2 3", 23},
-    {"2 exp(1)", "2", 2},
-    {"2e", "2", 2},
-    {"3 apples", "3", 3},
-    {"x;y", "x", 3},
     {"max(1;2", "max(1;2)", 2},
-    {"if((1;2;3)", "if((1;2;3))", 2},
-    {"max(1;(2;3", "max(1;(2;3))", 3},
-    {"sqrt", "sqrt", kNaN},
-    {"expense", "exp", kNaN},
-    {"$", "", kNaN},
-    {"#8", "", kNaN},
-    {"0xg", "0", 0},
-    {".", ".", kNaN},
-    {"1||2", "1||2", 1},
-    {"x/*2", "x/*2", kNaN},
+    {"max(1;sqrt(4", "max(1;sqrt(4))", 2},
+    {"12 500", "12 500", 12500},
+    {"0.141 592", "0.141 592", 0.141592},
+    // What cannot be read is refused, never cut off: the part that could be read is another formula.
+    // Regression rows: "2 3" gave 23, "2+z" and "x/*2" NaN, "3 apples" 3, "x;y" x, "0xg" 0.
+    {"(1]", "refused 8560", kNaN},
+    // A bracket left open where the formula goes on: its closing bracket, appended at the end, would
+    // close another.
+    {"if((1;2;3)", "refused 8560", kNaN},
+    {"max(1;(2;3", "refused 8560", kNaN},
+    {"1)", "refused 8560", kNaN},
+    {"2+z", "refused 8560", kNaN},
+    {"2+ z", "refused 8560", kNaN},
+    {"(1+ z", "refused 8560", kNaN},
+    {"z", "refused 8560", kNaN},
+    {"2 3", "refused 8560", kNaN},
+    {"12 34", "refused 8560", kNaN},
+    {"1.2.3", "refused 8560", kNaN},
+    {"1.23.456", "refused 8560", kNaN},
+    {"2 exp(1)", "refused 8560", kNaN},
+    {"2e", "refused 8560", kNaN},
+    {"2x", "refused 8560", kNaN},
+    {"3 apples", "refused 8560", kNaN},
+    {"x;y", "refused 8560", kNaN},
+    {"sqrt", "refused 8560", kNaN},
+    {"expense", "refused 8560", kNaN},
+    {"$", "refused 8560", kNaN},
+    {"#8", "refused 8560", kNaN},
+    {"0xg", "refused 8560", kNaN},
+    {"0x1 2", "refused 8560", kNaN},
+    {".", "refused 8560", kNaN},
+    {"()", "refused 8560", kNaN},
+    {"1 +", "refused 8560", kNaN},
+    {"*", "refused 8560", kNaN},
+    {"abs(", "refused 8560", kNaN},
+    {"1||2", "refused 8560", kNaN},
+    {"x/*2", "refused 8560", kNaN},
 };
 
 TEST_F(FormulaTest, CasesGiveTheirCanonicalTextAndValue)
@@ -210,7 +227,7 @@ TEST_F(FormulaTest, CasesGiveTheirCanonicalTextAndValue)
         EXPECT_EQ(Compile(formula, c.text), c.canonical);
         double value = formula.Evaluate();
         EXPECT_TRUE(SameValue(value, c.value)) << value;
-        EXPECT_EQ(formula.IsEmpty(), *c.canonical == 0);
+        EXPECT_EQ(formula.IsEmpty(), *c.canonical == 0 || std::string_view(c.canonical).starts_with("refused"));
     }
 }
 
@@ -221,6 +238,8 @@ TEST_F(FormulaTest, CanonicalTextIsAFixpoint)
         SCOPED_TRACE(c.text);
         Formula first;
         std::string canonical = Compile(first, c.text);
+        if (canonical.starts_with("refused"))
+            continue;
         Formula second;
         EXPECT_EQ(Compile(second, canonical), canonical);
         EXPECT_TRUE(SameValue(first.Evaluate(), second.Evaluate()));
@@ -352,7 +371,7 @@ TEST(FormulaNames, VariablesAndFunctions)
         double value;
     };
     const NameCase cases[] = {
-        {"ABC", "abc", 20}, {"ab", "ab", 10}, {"abcab", "abc", 20},
+        {"ABC", "abc", 20}, {"ab", "ab", 10}, {"abcab", nullptr, 0},  // abc, then "ab" that no name takes
         {"abc*ab", "abc*ab", 200}, {"EXPENSE/2", "Expense/2", 15}, {"exp 0", "exp 0", 1},
         {"PI", "pi", 40}, {"abs(ab)", "abs(ab)", 10},
     };
@@ -362,6 +381,10 @@ TEST(FormulaNames, VariablesAndFunctions)
             String text;
             text.AssignCStr(c.text);
             Formula formula;
+            if (c.canonical == nullptr) {
+                EXPECT_EQ(indexed ? formula.Compile(text, index) : formula.Compile(text, 5, table), message::kFormulaNotRead);
+                continue;
+            }
             ASSERT_EQ(indexed ? formula.Compile(text, index) : formula.Compile(text, 5, table), 0);
             EXPECT_STREQ(text.CStr(), c.canonical);
             EXPECT_TRUE(SameValue(formula.Evaluate(), c.value)) << formula.Evaluate();
@@ -384,16 +407,19 @@ TEST(FormulaNames, EveryNameOfALargeTableIsFoundWhole)
     for (bool indexed : {false, true}) {
         SCOPED_TRACE(indexed ? "index" : "table");
         String text;
-        text.AssignCStr("c4093 - C409 + C9999x");
+        text.AssignCStr("c4093 - C409 + C9999");
         Formula formula;
         ASSERT_EQ(indexed ? formula.Compile(text, index) : formula.Compile(text, kCount, table.data()), 0);
-        // The longest name the text starts with: "C9999x" is C9999 and a cut-off "x".
         EXPECT_STREQ(text.CStr(), "C4093 - C409 + C9999");
         EXPECT_EQ(formula.Evaluate(), 4093.0 - 409.0 + 9999.0);
         EXPECT_TRUE(formula.UsesVariable(9999));
         std::vector<int32_t> used;
         formula.CollectVariables(used);
         EXPECT_EQ(used, (std::vector<int32_t>{4093, 409, 9999}));
+        // The longest name the text starts with: "C9999x" is C9999 and an "x" no name takes.
+        text.AssignCStr("C9999x");
+        EXPECT_EQ(indexed ? formula.Compile(text, index) : formula.Compile(text, kCount, table.data()),
+                  message::kFormulaNotRead);
     }
 }
 
@@ -485,7 +511,7 @@ TEST_F(FormulaTest, LongNumbersAreReadWhole)
         {"1e" + Repeat("0", 300) + "5+x", 100003},
         {"0x" + Repeat("0", 300) + "ff-255+7", 7},
         {"#" + Repeat("7", 300) + "*0+7", 7},
-        {Repeat("0 ", 300) + "7", 7},
+        {"0" + Repeat(" 000", 300) + " 007", 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 20) + "..." + c.text.substr(c.text.size() - 8));
@@ -509,6 +535,10 @@ TEST(FormulaMessages, RefusalsHaveTheirTexts)
     EXPECT_EQ(message.code, 3931);
     EXPECT_NE(text.Find(0, "128"), -1) << text.CStr();
     EXPECT_NE(text.Find(0, "2048"), -1) << text.CStr();
+    SetFormulaMessage(message, message::kFormulaNotRead, "1 +");
+    message.Format(text);
+    EXPECT_EQ(message.code, 8560);
+    EXPECT_NE(text.Find(0, "\u201C1 +\u201D"), -1) << text.CStr();
 }
 
 // Restores the process-wide separators and the C library's locale after a test that changes them.
@@ -542,7 +572,9 @@ TEST(FormulaLocale, SeparatorsAndLocale)
         {{u',', u'.'}, "1,5*2", "1,5*2", 3},
         {{u'.', u','}, "1,5*2", "1,5*2", 3},
         {{u'.', u'\''}, "1'000+1", "1'000+1", 1001},
-        {{u'.', u' '}, "1'000+1", "1", 1},
+        {{u'.', u' '}, "1 000+1", "1 000+1", 1001},
+        // An apostrophe that is no separator here is no number: refused, not read as 1.
+        {{u'.', u' '}, "1'000+1", nullptr, 0},
         {{u'.', 0}, "1 000+1", "1 000+1", 1001},
         {{u'.', 0x00A0}, "1\u00A0000", "1\u00A0000", 1000},
         {{0x066B, 0x066C}, "1\u066C000\u066B5", "1\u066C000\u066B5", 1000.5},
@@ -556,6 +588,10 @@ TEST(FormulaLocale, SeparatorsAndLocale)
             String text;
             text.AssignCStr(c.text);
             Formula formula;
+            if (c.canonical == nullptr) {
+                EXPECT_EQ(formula.Compile(text, 0, nullptr), message::kFormulaNotRead);
+                continue;
+            }
             ASSERT_EQ(formula.Compile(text, 0, nullptr), 0);
             EXPECT_STREQ(text.CStr(), c.canonical);
             EXPECT_EQ(formula.Evaluate(), c.value);
