@@ -1,5 +1,6 @@
 // Tests of IntegerText: tolerant reading, overlong numbers, bounded bytes and check digits.
 #include "foundation/numbers/IntegerText.h"
+#include "foundation/streams/TextReader.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,39 @@ TEST(IntegerTextTest, OverlongNumbersWrapWithoutFailing)
     std::string digits(200, '9');
     (void)TextToIntRounded(digits.c_str());
     (void)TextToInt64Rounded(digits.c_str());
+}
+
+// The strict reader takes a whole number exactly as written or refuses it, leaving the value; the XML
+// number reader allows blanks around it, and nothing else.
+TEST(IntegerTextTest, WholeNumbersAreReadAsWrittenOrRefused)
+{
+    struct Case {
+        const char* text;
+        bool read;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"0", true, 0},          {"42", true, 42},      {"+7", true, 7},         {"-12", true, -12},
+        {"007", true, 7},        {"2147483647", true, INT32_MAX},              {"-2147483648", true, INT32_MIN},
+        {"2147483648", false, 0}, {"", false, 0},       {"+", false, 0},         {"-", false, 0},
+        {"two", false, 0},       {"2x", false, 0},      {"x2", false, 0},        {"1.0", false, 0},
+        {"0.5", false, 0},       {"1,000", false, 0},   {"1 000", false, 0},     {"+-3", false, 0},
+        {"--3", false, 0},       {"+ 3", false, 0},     {"1e3", false, 0},       {"0x10", false, 0},
+        {" 3", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        int32_t value = -99;
+        EXPECT_EQ(ReadWholeNumber(c.text, value), c.read);
+        EXPECT_EQ(value, c.read ? c.value : -99);
+        int64_t wide = -99;
+        EXPECT_EQ(ReadWholeNumber(c.text, wide), c.read || std::string(c.text) == "2147483648");
+    }
+    int32_t value = 0;
+    EXPECT_TRUE(ParseXmlInteger("  3 ", value));
+    EXPECT_EQ(value, 3);
+    EXPECT_FALSE(ParseXmlInteger(" 3 4 ", value));
+    EXPECT_FALSE(ParseXmlInteger("   ", value));
 }
 
 TEST(IntegerTextTest, ReferenceCheckDigit)

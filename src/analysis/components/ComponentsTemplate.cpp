@@ -10,7 +10,6 @@
 #include "analysis/lines/LinesTemplate.h"
 #include "files/xmlinterface/XmlErrorReports.h"
 #include "foundation/messages/PendingError.h"
-#include "foundation/numbers/IntegerText.h"
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
 #include "foundation/strings/CString.h"
@@ -414,20 +413,20 @@ void ComponentsTemplate::ReadValueFieldElement(TextReader& reader)
     String name;
     String value;
     while (reader.NextAttribute(name, value)) {
-        int32_t field = -1;
+        // Only a field the base has: any other would read amounts past the line's values.
         if (CStrEqualNoCase(name.View(), "num")) {
-            field = value.IsEmpty() ? -1 : BytesToIntRounded(value.View()) - 1;
+            int32_t number = 0;
+            if (ReadXmlNumberAttribute(GetBase(), name.CStr(), value.CStr(), 1, GetBase().ValueCount(), number))
+                valueField = number - 1;
         } else if (CStrEqualNoCase(name.View(), "name")) {
-            field = GetBase().FindValueFieldByName(value.CStr());
+            int32_t field = GetBase().FindValueFieldByName(value.CStr());
+            if (field >= 0 && field < GetBase().ValueCount())
+                valueField = field;
+            else
+                ReportBadXmlValue(GetBase(), value.CStr(), name.CStr());
         } else {
             ReportUnknownXmlWord(GetBase(), name.CStr());
-            continue;
         }
-        // Only a field the base has: any other would read amounts past the line's values.
-        if (field >= 0 && field < GetBase().ValueCount())
-            valueField = field;
-        else
-            ReportBadXmlValue(GetBase(), value.CStr(), name.CStr());
     }
 }
 
@@ -464,9 +463,13 @@ void ComponentsTemplate::ReadViewDimElement(TextReader& reader)
     while (reader.NextAttribute(name, value)) {
         std::string_view attribute = name.View();
         if (CStrEqualNoCase(attribute, "num")) {
-            d = value.IsEmpty() ? -1 : BytesToIntRounded(value.View()) - 1;
+            int32_t number = 0;
+            if (ReadXmlNumberAttribute(GetBase(), name.CStr(), value.CStr(), 1, int32_t(kDimensionCount), number))
+                d = number - 1;
         } else if (CStrEqualNoCase(attribute, "name")) {
             d = GetBase().FindDimensionByName(value.CStr());
+            if (d < 0)
+                ReportBadXmlValue(GetBase(), value.CStr(), name.CStr());
         } else if (CStrEqualNoCase(attribute, "expand")) {
             if (CStrEqualNoCase(value.View(), "all"))
                 SetExpansionText("\\");
@@ -533,9 +536,10 @@ void ComponentsTemplate::ReadValuesElement(TextReader& reader)
     String value;
     while (reader.NextAttribute(name, value)) {
         if (CStrEqualNoCase(name.View(), "decimals")) {
-            // Every column's decimals from the value's first letter, one of "0123456FTM".
+            // Every column's decimals from the value's one letter, one of "0123456FTM".
             int32_t decimals = -1;
-            ParseDigitFtmCodeLetter(decimals, value.IsEmpty() ? 0 : value.CStr()[0]);
+            if (value.Length() == 1)
+                ParseDigitFtmCodeLetter(decimals, value.CStr()[0]);
             if (decimals < 0) {
                 ReportBadXmlValue(GetBase(), value.CStr(), name.CStr());
                 continue;

@@ -15,6 +15,7 @@
 #include "files/sie/SieRecord.h"
 #include "foundation/memory/HandOver.h"
 #include "foundation/numbers/CardKey.h"
+#include "foundation/numbers/IntegerText.h"
 #include "foundation/strings/CodePages.h"
 #include "foundation/strings/HeapText.h"
 #include "foundation/messages/Message.h"
@@ -70,13 +71,20 @@ enum class SieNotice : uint8_t {
     unclosedVoucher,
     checksum,
     checksumMissing,
+    yearIndex,
+    quantity,
+    checksumUnreadable,
+    format,
+    type,
+    voucherNumber,
 };
 constexpr int32_t kNoticeMessages[] = {
     message::kSieLongLine,  message::kSieCode,           message::kSieVoucherDate, message::kSieDate,
     message::kSieAmount,    message::kSieAmountTooLarge, message::kSieNoAccount,      message::kSieOutsideVoucher,
     message::kSieDimension,
     message::kSieObject,    message::kSieUnbalanced,     message::kSieUnclosedVoucher, message::kSieChecksum,
-    message::kSieChecksumMissing,
+    message::kSieChecksumMissing, message::kSieYearIndex, message::kSieQuantity, message::kSieChecksumUnreadable,
+    message::kSieFormat,    message::kSieType,           message::kSieVoucherNumber,
 };
 constexpr size_t kNoticeKinds = sizeof kNoticeMessages / sizeof kNoticeMessages[0];
 // What a message quotes of the line it names.
@@ -135,7 +143,9 @@ int32_t AmountIndexAfter(const SieRecord& record, int32_t accountIndex)
 
 // The labels the import acts on. A record's label is told on the parsing thread, so that the thread
 // joining the records in order compares no label text.
-enum class SieLabel : uint8_t { other, trans, rtrans, btrans, ver, konto, ib, objekt, dim, underdim, rar, fnamn, ksumma };
+enum class SieLabel : uint8_t {
+    other, trans, rtrans, btrans, ver, konto, ib, objekt, dim, underdim, rar, fnamn, ksumma, format, sietyp
+};
 
 SieLabel LabelOf(const SieRecord& record)
 {
@@ -144,6 +154,7 @@ SieLabel LabelOf(const SieRecord& record)
         {"#VER", SieLabel::ver},       {"#KONTO", SieLabel::konto},   {"#IB", SieLabel::ib},
         {"#OBJEKT", SieLabel::objekt}, {"#DIM", SieLabel::dim},       {"#UNDERDIM", SieLabel::underdim},
         {"#RAR", SieLabel::rar},       {"#FNAMN", SieLabel::fnamn},   {"#KSUMMA", SieLabel::ksumma},
+        {"#FORMAT", SieLabel::format}, {"#SIETYP", SieLabel::sietyp},
     };
     if (record.IsEmpty() || !record.At(0).IsWord())
         return SieLabel::other;
@@ -180,6 +191,11 @@ struct RecordValues {
     // The amount is read only when it is one number that a base holds (the rule of base files, so
     // that what the import lets in a base file can hold and read back); else the record is refused.
     FileAmount amountRead = FileAmount::held;
+    // The fields of a "#TRANS" after its amount that the import does not keep, but reads as the
+    // format writes them so that damage in them is told: a date that is no calendar day, a
+    // quantity that is no number.
+    bool transactionDateUnread = false;
+    bool quantityUnread = false;
     double amount = 0.0;
     PackedDate date = 0;
     PackedDate registered = 0;
@@ -197,6 +213,16 @@ RecordValues ValuesOf(const SieRecord& record)
         // Only a word is an amount: "{" or "}" in its place is no number.
         values.amountRead = amount.IsWord() ? ReadFileAmount(SieTrimmed(amount.View()), values.amount)
                                             : FileAmount::notANumber;
+        if (values.label == SieLabel::trans) {
+            const SieToken& date = record.At(values.amountIndex + 1);
+            const std::string_view dateText = date.IsWord() ? SieTrimmed(date.View()) : std::string_view();
+            values.transactionDateUnread = !dateText.empty() && PackSieDate(dateText) == 0;
+            const SieToken& quantity = record.At(values.amountIndex + 3);
+            const std::string_view quantityText = quantity.IsWord() ? SieTrimmed(quantity.View()) : std::string_view();
+            double read = 0.0;
+            values.quantityUnread =
+                !quantityText.empty() && ReadFileAmount(quantityText, read) == FileAmount::notANumber;
+        }
     } else if (values.label == SieLabel::ver) {
         values.date = PackSieDate(SieTrimmed(record.At(3).View()));
         const SieToken& registered = record.At(5);
@@ -371,6 +397,12 @@ private:
     void ReadSubDimension();
     void ReadObject();
     void ReadYear();
+    // "#FORMAT" and "#SIETYP": what the import reads the file as does not follow them, but a name or
+    // type that is none of the format's is told.
+    void ReadFormat();
+    void ReadType();
+    // The year index of "#RAR" and "#IB": false (noted) when the field is no whole number.
+    bool ReadYearIndex(int32_t& index);
     void ReadCompany();
     void ReadOpeningBalance();
     void StartVoucher();
@@ -699,6 +731,12 @@ void SieImporter::Dispatch()
     case SieLabel::ksumma:
         ReadChecksum();
         break;
+    case SieLabel::format:
+        ReadFormat();
+        break;
+    case SieLabel::sietyp:
+        ReadType();
+        break;
     default:
         break;
     }
@@ -706,6 +744,13 @@ void SieImporter::Dispatch()
 
 void SieImporter::ReadChecksum()
 {
+    int64_t given = 0;
+    if (record.Count() > 1 && !ReadWholeNumber(SieTrimmed(record.At(1).View()), given)) {
+        // No number to compare with: the running checksum ends unchecked.
+        Note(SieNotice::checksumUnreadable, record.At(1).View());
+        inChecksum = false;
+        return;
+    }
     if (!inChecksum && record.Count() == 1) {
         inChecksum = true;
         checksumLine = lineNumber;
@@ -991,18 +1036,28 @@ void SieImporter::ReadObject()
 
 // --- Year, company, opening balances -------------------------------------------------------------------
 
+bool SieImporter::ReadYearIndex(int32_t& index)
+{
+    if (ReadWholeNumber(SieTrimmed(record.At(1).View()), index))
+        return true;
+    Note(SieNotice::yearIndex, record.At(1).View());
+    return false;
+}
+
 void SieImporter::ReadYear()
 {
-    if (!record.At(1).Is("0"))
+    int32_t index = 0;
+    if (!ReadYearIndex(index))
         return;
-    // Empty dates (some programs write "#RAR 0" without them) say nothing; others must be dates.
+    // Empty dates (some programs write "#RAR 0" without them) say nothing; others must be dates, in
+    // the years the import does not use too.
     std::string_view startText = SieTrimmed(record.At(2).View());
     std::string_view endText = SieTrimmed(record.At(3).View());
     PackedDate start = PackSieDate(startText);
     PackedDate end = PackSieDate(endText);
     if ((start == 0 && !startText.empty()) || (end == 0 && !endText.empty()))
         Note(SieNotice::otherDate, start == 0 && !startText.empty() ? startText : endText);
-    if (start == 0)
+    if (index != 0 || start == 0)
         return;
     defaultKey.date = PreviousPackedDate(start);
     defaultKey.number = 0;
@@ -1052,9 +1107,24 @@ uint32_t SieImporter::Company()
     return company;
 }
 
+void SieImporter::ReadFormat()
+{
+    const std::string_view name = SieTrimmed(record.At(1).View());
+    if (EncodingFromName(name) < 0)
+        Note(SieNotice::format, name);
+}
+
+void SieImporter::ReadType()
+{
+    int32_t type = 0;
+    if (!ReadWholeNumber(SieTrimmed(record.At(1).View()), type) || type < 1 || type > 4)
+        Note(SieNotice::type, record.At(1).View());
+}
+
 void SieImporter::ReadOpeningBalance()
 {
-    if (!record.At(1).Is("0"))
+    int32_t index = 0;
+    if (!ReadYearIndex(index) || index != 0)
         return;
     std::string_view number = record.At(2).View();
     if (AmountRefused(0.0))
@@ -1109,6 +1179,9 @@ void SieImporter::StartVoucher()
     inVoucherBlock = record.At(record.Count() - 1).kind == SieTokenKind::listOpen;
     voucherLine = lineNumber;
     voucherSum = 0.0;
+    int64_t numberRead = 0;
+    if (!number.empty() && !ReadWholeNumber(number, numberRead))
+        Note(SieNotice::voucherNumber, number);
     if (record.At(4).kind != SieTokenKind::word)
         text = {};
     if (record.At(5).kind != SieTokenKind::word)
@@ -1174,6 +1247,10 @@ void SieImporter::ReadTransaction()
     if (AmountRefused(voucherSum))
         return;
     const double amount = values.amount;
+    if (values.transactionDateUnread)
+        Note(SieNotice::otherDate, record.At(amountIndex + 1).View());
+    if (values.quantityUnread)
+        Note(SieNotice::quantity, record.At(amountIndex + 3).View());
     uint32_t account = i == 2 ? FindAccount(record.At(1).View(), record.At(1).codeHash) : 0;
     if (account == 0)
         Note(SieNotice::noAccount, "#TRANS");

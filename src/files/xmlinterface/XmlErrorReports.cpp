@@ -56,4 +56,16 @@ bool ReadOnOffAttribute(Base& base, const char* name, const char* value, bool& f
     return false;
 }
 
+bool ReadXmlNumberAttribute(Base& base, const char* name, const char* value, int32_t low, int32_t high,
+                            int32_t& number)
+{
+    int32_t read = 0;
+    if (value != nullptr && ParseXmlInteger(value, read) && read >= low && read <= high) {
+        number = read;
+        return true;
+    }
+    ReportBadXmlValue(base, value, name);
+    return false;
+}
+
 }  // namespace vek

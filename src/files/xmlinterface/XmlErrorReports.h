@@ -1,6 +1,8 @@
 // What the XML readers of a base report about input they do not know.
 #pragma once
 
+#include <cstdint>
+
 namespace vek {
 
 class Base;
@@ -20,5 +22,9 @@ void ReportBadXmlValue(Base& base, const char* value, const char* name);
 // "on" sets the flag and "off" clears it (either case); any other value leaves it and is reported
 // as a bad value. True when the value was one of the two.
 bool ReadOnOffAttribute(Base& base, const char* name, const char* value, bool& flag);
+// A number attribute: a whole number (ParseXmlInteger) within low..high sets `number`; any other
+// value leaves it and is reported as a bad value. True when the value was taken.
+bool ReadXmlNumberAttribute(Base& base, const char* name, const char* value, int32_t low, int32_t high,
+                            int32_t& number);
 
 }  // namespace vek

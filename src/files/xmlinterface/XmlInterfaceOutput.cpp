@@ -89,8 +89,10 @@ void AnswerDimensions(Base& base, TextWriter& writer, TextReader& reader)
     String value;
     while (reader.NextAttribute(attribute, value)) {
         if (CStrEqualNoCase(attribute.CStr(), "num")) {
+            // A number that names no dimension lists every dimension in use, as an absent one does,
+            // and is told.
             int32_t number = 0;
-            if (ParseXmlInteger(value, number) && number >= 1 && number <= int32_t(kDimensionCount))
+            if (ReadXmlNumberAttribute(base, attribute.CStr(), value.CStr(), 1, int32_t(kDimensionCount), number))
                 only = number - 1;
         } else if (CStrEqualNoCase(attribute.CStr(), "name")) {
             name.Assign(value);
@@ -240,10 +242,8 @@ void AnswerComponents(Base& base, TextWriter& writer, TextReader& reader)
             filter.hasFilter = true;
         } else if (CStrEqualNoCase(word, "levels")) {
             int32_t levels = 0;
-            if (ParseXmlInteger(value, levels) && levels >= 0)
+            if (ReadXmlNumberAttribute(base, word, value.CStr(), 0, INT32_MAX, levels))
                 filter.levels = levels;
-            else
-                ReportBadXmlValue(base, value.CStr(), word);
         } else {
             ReportUnknownXmlWord(base, word);
         }

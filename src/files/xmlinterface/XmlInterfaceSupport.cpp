@@ -2,8 +2,6 @@
 // the kind words of templates (the kind table's).
 #include "files/xmlinterface/XmlInterfaceSupport.h"
 
-#include <charconv>
-
 #include "files/xmlinterface/XmlInterface.h"
 #include "foundation/streams/TextReader.h"
 #include "foundation/strings/CString.h"
@@ -26,26 +24,6 @@ ScopedXmlErrorReports::~ScopedXmlErrorReports()
 {
     if (base != nullptr)
         base->SetReportsXmlErrors(saved);
-}
-
-bool ParseXmlInteger(const String& text, int32_t& value)
-{
-    const char* p = text.CStr();
-    const char* end = p + text.Length();
-    while (p < end && *p == ' ')
-        ++p;
-    while (end > p && end[-1] == ' ')
-        --end;
-    if (p < end && *p == '+')
-        ++p;
-    if (p == end)
-        return false;
-    int32_t parsed = 0;
-    auto [stop, error] = std::from_chars(p, end, parsed);
-    if (error != std::errc() || stop != end)
-        return false;
-    value = parsed;
-    return true;
 }
 
 void TakeDeclaredEncoding(TextReader& reader)

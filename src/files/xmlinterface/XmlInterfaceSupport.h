@@ -23,10 +23,6 @@ private:
     bool saved = false;
 };
 
-// A decimal integer with optional blanks around it and an optional sign; false for anything else
-// (and for a number outside 32 bits).
-bool ParseXmlInteger(const String& text, int32_t& value);
-
 // The "encoding" attribute of the current "<?xml" tag sets the reader's encoding for the lines after
 // it when it names an 8-bit code page and the file was not found to be UTF-16. UTF-8 and UTF-16 are
 // what the reader detects from the bytes themselves (a declaration cannot turn bytes read as 8-bit

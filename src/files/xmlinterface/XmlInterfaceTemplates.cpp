@@ -78,6 +78,15 @@ void ReadTemplateContent(Template& node, TextReader& reader, const char* name)
     node.GetBase().ShowErrorAlert(message);
 }
 
+// A selection that could not be read refuses its template (the error pending): the message names it.
+bool SelectionRefused(const char* path)
+{
+    if (!IsErrorPending() || GetPendingError().message.code != message::kXmlSelectionUnreadable)
+        return false;
+    GetPendingError().message.AddText(path);
+    return true;
+}
+
 // The "<error>template name="..." not found</error>" line.
 void WriteTemplateNotFound(TextWriter& writer, const char* name)
 {
@@ -202,6 +211,7 @@ void AnswerTemplate(Base& base, TextWriter& writer, TextReader& reader)
     }
     work->ClearSettings();
     ReadTemplateContent(*work, reader, path.CStr());
+    (void)SelectionRefused(path.CStr());
     if (!IsErrorPending()) {
         // The kind's own writer computes the copy and writes its result, the same with windows and
         // without, so every program answers alike.
@@ -231,6 +241,7 @@ void ReadXmlTemplateDefinition(Base& base, TextReader& reader)
                              {"calcdirect", false, false},
                              {"zoomdirect", false, false},
                              {"webvisible", false, false}};
+    String typeText;
     String name;
     String value;
     while (reader.NextAttribute(name, value)) {
@@ -240,6 +251,7 @@ void ReadXmlTemplateDefinition(Base& base, TextReader& reader)
         }
         if (CStrEqualNoCase(name.CStr(), "type")) {
             kind = DefinableKind(value.CStr());
+            typeText.Assign(value);
             continue;
         }
         bool known = false;
@@ -254,6 +266,14 @@ void ReadXmlTemplateDefinition(Base& base, TextReader& reader)
             ReportUnknownXmlWord(base, name.CStr());
     }
     path.Trim(' ');
+    if (kind == TemplateKind::Group && !path.IsEmpty()) {
+        // A definition that is dropped is told, whatever the XML-error flag: the template is lost.
+        Message message;
+        message.code = message::kXmlTemplateNotDefined;
+        message.AddText(path.CStr());
+        message.AddText(typeText.CStr());
+        base.ShowErrorAlert(message);
+    }
     if (kind == TemplateKind::Group || path.IsEmpty()) {
         reader.SkipElement();
         return;
@@ -274,6 +294,11 @@ void ReadXmlTemplateDefinition(Base& base, TextReader& reader)
     if (flags[3].given)
         analysis->flagW = flags[3].value;
     ReadTemplateContent(*made, reader, path.CStr());
+    if (SelectionRefused(path.CStr())) {
+        // Told and left out; the definitions after it are read.
+        TakeTemplateFailure(reader);
+        return;
+    }
     if (IsErrorPending())
         return;
     // A template of that path name is replaced; the new one takes its place in the tree. A group of

@@ -1,6 +1,7 @@
 // IntegerText: tolerant reading of typed integers, rounded at the decimal point, and check digits.
 #include "foundation/numbers/IntegerText.h"
 
+#include <charconv>
 #include <cstring>
 
 #include "foundation/strings/TextView.h"
@@ -114,6 +115,34 @@ bool ReferenceCheckDigitValid(const char* text)
 int32_t BytesToIntRounded(std::string_view bytes)
 {
     return BytesToIntRounded(bytes.data(), ViewLength(bytes));
+}
+
+bool ReadWholeNumber(std::string_view text, int64_t& value)
+{
+    const char* p = text.data();
+    const char* end = p + text.size();
+    // from_chars takes a "-" but no "+"; one sign, followed by a digit.
+    const bool plus = p < end && *p == '+';
+    if (plus)
+        ++p;
+    const char* digits = !plus && p < end && *p == '-' ? p + 1 : p;
+    if (digits == end || *digits < '0' || *digits > '9')
+        return false;
+    int64_t read = 0;
+    auto [stop, error] = std::from_chars(p, end, read);
+    if (error != std::errc() || stop != end)
+        return false;
+    value = read;
+    return true;
+}
+
+bool ReadWholeNumber(std::string_view text, int32_t& value)
+{
+    int64_t read = 0;
+    if (!ReadWholeNumber(text, read) || read < INT32_MIN || read > INT32_MAX)
+        return false;
+    value = int32_t(read);
+    return true;
 }
 
 }  // namespace vek

@@ -1,4 +1,5 @@
-// IntegerText: tolerant integer reading for typed and imported numbers, and reference check digits.
+// IntegerText: tolerant integer reading for typed and imported numbers, the strict reader of whole
+// numbers as written, and reference check digits.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,13 @@ int32_t BytesToIntRounded(const char* bytes, int32_t n);
 int32_t BytesToIntRounded(std::string_view bytes);
 int32_t TextToIntRounded(const char* text);
 int64_t TextToInt64Rounded(const char* text);
+
+// A whole number exactly as written: an optional "+" or "-", then decimal digits and nothing else (no
+// blanks, no grouping, no point). False, with the value left as it was, for any other text and for a
+// number beyond the result's range. The one strict reader of the numbers that files and requests
+// hold as integers.
+[[nodiscard]] bool ReadWholeNumber(std::string_view text, int64_t& value);
+[[nodiscard]] bool ReadWholeNumber(std::string_view text, int32_t& value);
 
 // Check digit of a reference number with the weights 7, 3, 1 from the last digit backwards. Blanks,
 // "-", "_" and control bytes are skipped. The result is the character '0'..'9', or the number 0

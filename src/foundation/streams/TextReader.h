@@ -351,4 +351,9 @@ int32_t DetectFileCharSet(const char* path, int32_t& bomLength);
 // True when a byte 9, 10 or 13 occurs in the text other than in its last two bytes.
 bool HasLineBreakOrTab(const char* text);
 
+// The number of a markup attribute value or element text: a whole number as written
+// (ReadWholeNumber) with blanks around it allowed; false for any other text. Every reader of numbers
+// in XML input takes them through it.
+[[nodiscard]] bool ParseXmlInteger(std::string_view text, int32_t& value);
+
 }  // namespace vek

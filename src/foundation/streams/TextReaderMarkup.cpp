@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "foundation/numbers/IntegerText.h"
 #include "foundation/strings/CString.h"
 #include "foundation/strings/HeapText.h"
 #include "foundation/messages/PendingError.h"
@@ -458,5 +459,14 @@ bool AttributeList::Take(const char* name, String& value)
     return true;
 }
 
+
+bool ParseXmlInteger(std::string_view text, int32_t& value)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return ReadWholeNumber(text, value);
+}
 
 }  // namespace vek

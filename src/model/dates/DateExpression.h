@@ -112,6 +112,9 @@ public:
     // Absolute and the empty key. Never reads beyond `length` bytes (a null text reads as empty).
     [[nodiscard]] bool Parse(const char* bytes, int32_t length);
     [[nodiscard]] bool ParseCString(const char* cString);
+    // Parse, telling whether an absolute key's date had to be moved into the calendar ("240230" is
+    // 2024-02-29): readers that must take a date as written refuse it then.
+    [[nodiscard]] bool ParseFitting(const char* bytes, int32_t length, DateTextFit& fit);
     // Parse; a text that cannot be read becomes "File". The string then holds the display form.
     void ParseAndNormalize(String& string);
     // The first unit of "Day" .. "Reference" whose name starts with the text, without regard to
@@ -165,8 +168,6 @@ private:
     bool ParseNamed(std::string_view part);
     bool ParseUnitWord(std::string_view part);
     bool ParseTimeScaleText(std::string_view part, DateUnit asUnit);
-    // Parse, telling whether an absolute key's date had to be moved into the calendar.
-    bool ParseFitting(const char* bytes, int32_t length, DateTextFit& fit);
     void ParseAbsolute(std::string_view whole, DateTextFit& fit);
     void SetText(std::string_view newText);
     void BecomePlainFile(const DateTime& today);

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/messages/TextIds.h"
 #include "foundation/strings/CString.h"
 #include "foundation/strings/OptionLetters.h"
 #include "foundation/strings/String.h"
@@ -41,6 +43,28 @@ int32_t NumberAfter(std::string_view name, std::string_view prefix)
 bool NameIs(std::string_view name, std::string_view word)
 {
     return CStrCompareNoCase(name, word) == 0;
+}
+
+// The reader's token is an end tag ("</x>").
+bool IsEndTag(const TextReader& reader)
+{
+    const char* p = reader.Token() + 1;
+    while (*p == ' ')
+        ++p;
+    return *p == '/';
+}
+
+// What a selection element holds that cannot be read as written (the text, and the attribute or
+// element it stands in): the template is refused, the error pending, since a selection that passed
+// it over would take more than was asked for.
+void RefuseSelectionXml(std::string_view text, std::string_view where)
+{
+    if (IsErrorPending())
+        return;
+    SetErrorCode(message::kXmlSelectionUnreadable);
+    Message& message = GetPendingError().message;
+    message.AddTextBytes(text.data(), int32_t(text.size()));
+    message.AddTextBytes(where.data(), int32_t(where.size()));
 }
 
 // The reader's current field as a view (valid until the next field).
@@ -386,8 +410,6 @@ void SelectionTexts::WriteXml(TextWriter& writer) const
 void SelectionTexts::ReadXml(TextReader& reader)
 {
     Clear();
-    String name;
-    String value;
     String content;
     String tag;
     while (!IsErrorPending() && reader.NextMarkupToken()) {
@@ -395,32 +417,14 @@ void SelectionTexts::ReadXml(TextReader& reader)
             continue;
         if (reader.IsTag("/selection"))
             return;
-        if (reader.IsEmptyOrEndTag())
+        if (IsEndTag(reader))
             continue;
         reader.TagName(tag);
         bool isDim = NameIs(tag.View(), "dim");
         int32_t valueNumber = NumberAfter(tag.View(), "value");
         if (isDim || valueNumber >= 0) {
-            // "value" is the first field, "value2" the second; attributes name it otherwise.
-            // "num" is exact and wins over "name": a default name written out ("Dimension 1") does
-            // not name its dimension when read back, and its digit would name another one.
-            int32_t index = isDim ? -1 : (valueNumber == 0 ? 0 : valueNumber - 1);
-            int32_t numbered = -1;
-            while (reader.NextAttribute(name, value)) {
-                if (NameIs(name.View(), "num")) {
-                    int32_t n = NumberAfter(value.View(), "");
-                    numbered = n >= 1 ? n - 1 : -1;
-                } else if (NameIs(name.View(), "name")) {
-                    index = isDim ? base.FindDimensionByName(value.CStr()) : base.FindValueFieldByName(value.CStr());
-                }
-            }
-            if (numbered >= 0)
-                index = numbered;
-            reader.ReadElementContent(content);
-            if (isDim && index >= 0 && index < int32_t(kDimensionCount))
-                SetCutText(dimensions[size_t(index)], content.View());
-            else if (!isDim && index >= 0 && index < kMaxValueCount)
-                SetCutText(values[size_t(index)], content.View());
+            if (!ReadConditionElement(reader, tag, isDim, valueNumber))
+                return;
             continue;
         }
         OwnedText* field = nullptr;
@@ -438,16 +442,87 @@ void SelectionTexts::ReadXml(TextReader& reader)
         else if (reader.IsTag("subset"))
             field = &subset;
         if (field == nullptr && date == nullptr) {
-            reader.SkipElement();
-            continue;
+            // A condition under a name this reader does not know would be lost.
+            RefuseSelectionXml(tag.View(), "selection");
+            return;
         }
         reader.ReadElementContent(content);
         if (field != nullptr) {
             SetCutText(*field, content.View());
-        } else if (!date->ParseCString(content.CStr())) {
+            continue;
+        }
+        // No text is the whole file; any other text must be a date expression as written: one that
+        // cannot be read, or a date moved into the calendar, would widen or shift the range.
+        std::string_view text = content.View();
+        while (!text.empty() && (text.front() == ' ' || text.back() == ' '))
+            text = text.front() == ' ' ? text.substr(1) : text.substr(0, text.size() - 1);
+        DateTextFit fit = DateTextFit::AsWritten;
+        if (text.empty()) {
             date->SetUnit(DateUnit::File);
+        } else if (!date->ParseFitting(text.data(), int32_t(text.size()), fit) ||
+                   (date->Unit() == DateUnit::Absolute && fit != DateTextFit::AsWritten)) {
+            date->SetUnit(DateUnit::File);
+            RefuseSelectionXml(text, tag.View());
+            return;
         }
     }
+}
+
+bool SelectionTexts::ReadConditionElement(TextReader& reader, const String& tag, bool isDim, int32_t valueNumber)
+{
+    // "value" is the first field, "value2" the second; attributes name it otherwise. "num" is exact
+    // and wins over "name": a default name written out ("Dimension 1") does not name its dimension
+    // when read back, and its digit would name another one.
+    const int32_t limit = isDim ? int32_t(kDimensionCount) : base.ValueCount();
+    int32_t index = isDim ? -1 : (valueNumber == 0 ? 0 : valueNumber - 1);
+    int32_t numbered = -1;
+    // The first attribute that cannot be read: its value (none for an unknown attribute) and name.
+    std::string refused;
+    std::string refusedName;
+    std::string unknownName;  // a name that names nothing, a fault only without a "num"
+    String attribute;
+    String value;
+    while (reader.NextAttribute(attribute, value)) {
+        if (!refusedName.empty())
+            continue;
+        if (NameIs(attribute.View(), "num")) {
+            int32_t n = 0;
+            if (ParseXmlInteger(value.View(), n) && n >= 1 && n <= limit) {
+                numbered = n - 1;
+            } else {
+                refused = value.View();
+                refusedName = attribute.View();
+            }
+        } else if (NameIs(attribute.View(), "name")) {
+            index = isDim ? base.FindDimensionByName(value.CStr()) : base.FindValueFieldByName(value.CStr());
+            if (index < 0)
+                unknownName = value.View();
+        } else {
+            refusedName = attribute.View();
+        }
+    }
+    if (numbered >= 0)
+        index = numbered;
+    if (refusedName.empty() && index < 0 && !unknownName.empty()) {
+        refused = unknownName;
+        refusedName = "name";
+    }
+    if (!refusedName.empty()) {
+        if (refused.empty())
+            RefuseSelectionXml(refusedName, tag.View());
+        else
+            RefuseSelectionXml(refused, refusedName);
+        return false;
+    }
+    if (index < 0 || index >= limit) {
+        // A dimension element that names none, or a value element of a field the base does not have.
+        RefuseSelectionXml(tag.View(), "selection");
+        return false;
+    }
+    String content;
+    reader.ReadElementContent(content);
+    SetCutText(isDim ? dimensions[size_t(index)] : values[size_t(index)], content.View());
+    return true;
 }
 
 }  // namespace vek

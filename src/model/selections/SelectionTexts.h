@@ -76,8 +76,11 @@ public:
     // The "<selection>" element.
     void WriteXml(TextWriter& writer) const;
     // Reads a "<selection>" element whose start tag was just read; the texts are cleared first. Stops
-    // at "</selection>", the end of the input or the cancel flag. Unknown attributes (3901) and
-    // elements (3900) are reported only when the base's XML error reporting is on.
+    // at "</selection>", the end of the input or the cancel flag. Whatever the element holds that
+    // cannot be read as written (an element or attribute it does not know, a dimension or value
+    // field that the base does not have, a number that is not one, a date that is no expression or
+    // no calendar day) stops the reading with the error pending (8580): a selection is never taken
+    // wider than it was written, so its template is refused rather than computed over more.
     void ReadXml(TextReader& reader);
 
     // Texts, null when empty.
@@ -105,6 +108,10 @@ public:
     void SetSubsetText(const char* text) { subset.Set(text); }
 
 private:
+    // A "dim" or "value" element whose start tag was just read, up to its end; false (the error
+    // pending) when it cannot be read.
+    bool ReadConditionElement(TextReader& reader, const String& tag, bool isDim, int32_t valueNumber);
+
     Base& base;
     std::array<OwnedText, kDimensionCount> dimensions;
     DateExpression from;

@@ -236,6 +236,12 @@ TEST_F(SieCorpusTest, EveryFileImportsWithTheReferenceFigures)
         // The checksums that files give match, and the vouchers that do not balance are those the
         // reference found.
         EXPECT_EQ(damage.counts.count(message::kSieChecksum) + damage.counts.count(message::kSieChecksumMissing), 0u);
+        // The fields these programs write are read as written: none is told.
+        for (int32_t code : {message::kSieYearIndex, message::kSieDate, message::kSieQuantity,
+                             message::kSieChecksumUnreadable, message::kSieFormat, message::kSieType,
+                             message::kSieVoucherNumber}) {
+            EXPECT_EQ(damage.counts.count(code), 0u) << code;
+        }
         const JsonValue* unbalanced = item.expected.Member("unbalanced_vouchers");
         ASSERT_NE(unbalanced, nullptr);
         EXPECT_EQ(damage.counts[message::kSieUnbalanced], int32_t(unbalanced->items.size()));

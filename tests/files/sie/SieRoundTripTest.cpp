@@ -87,6 +87,21 @@ void ExpectReported(const test::MessageLog& log, int32_t message, int32_t line)
     EXPECT_EQ(log.texts[0].rfind(where, 0), 0u) << log.texts[0];
 }
 
+// Saved as a base file and opened again: the same cards, lines and amounts.
+void ExpectReopensAlike(ScratchFolder& folder, Base& base)
+{
+    Figures figures = FiguresOf(base);
+    SaveSettings text;
+    text.FromBase(base);
+    text.SetFormat(kSaveFormatText);
+    ASSERT_TRUE(SaveBaseToPath(base, FilePath(folder.Path("saved.vkx")), &text));
+    test::MessageLog reopened;
+    Base* loaded = OpenBaseFile(FilePath(folder.Path("saved.vkx")), nullptr, 0);
+    ASSERT_NE(loaded, nullptr) << (reopened.texts.empty() ? std::string() : reopened.texts.front());
+    ExpectSameFigures(FiguresOf(*loaded), figures);
+    delete loaded;
+}
+
 const char* const kHead = "#FLAGGA 0\n#SIETYP 4\n#FNAMN \"Bolaget\"\n#RAR 0 20100101 20101231\n";
 
 struct DamageCase {
@@ -251,17 +266,76 @@ TEST_F(SieRoundTripTest, FieldsNotAsTheFormatWritesThemAreReported)
         ASSERT_NE(first, nullptr);
         ExpectReported(imported, c.message, c.line);
         EXPECT_EQ(SummarizeSieBase(*first).voucherLines, c.voucherLines);
-        Figures figures = FiguresOf(*first);
-        SaveSettings text;
-        text.FromBase(*first);
-        text.SetFormat(kSaveFormatText);
-        ASSERT_TRUE(SaveBaseToPath(*first, FilePath(folder.Path("saved.vkx")), &text));
-        test::MessageLog reopened;
-        Base* loaded = OpenBaseFile(FilePath(folder.Path("saved.vkx")), nullptr, 0);
-        ASSERT_NE(loaded, nullptr) << (reopened.texts.empty() ? std::string() : reopened.texts.front());
-        ExpectSameFigures(FiguresOf(*loaded), figures);
-        delete loaded;
+        ExpectReopensAlike(folder, *first);
     }
+}
+
+// Regression: the year index of "#RAR" and "#IB" ("x", "0.5"), the dates of the years the import does
+// not use, a transaction's date and quantity, the checksum, "#FORMAT", "#SIETYP" and a voucher number
+// were read by their own lax rules, and damage in them passed in silence. Each is told with its
+// number and line: a record whose year cannot be read is passed over, a field the import does not
+// keep is passed over with the record imported, and the rest of the file is imported.
+TEST_F(SieRoundTripTest, RecordFieldsNotAsTheFormatWritesThemAreTold)
+{
+    struct Case {
+        const char* fault;
+        std::string body;      // after kHead, from line 5
+        int32_t message;       // 0: none
+        int32_t line;          // of the first case
+        int32_t voucherLines;  // lines the import keeps on vouchers
+        size_t openingLines;   // lines of the opening balances
+    };
+    const std::string voucher = "#VER A 1 20100105 V\n{\n#TRANS 1930 {} 5\n#TRANS 2440 {} -5\n}\n";
+    const std::string opening = "#IB 0 1930 5\n#IB 0 2440 -5\n";
+    const Case cases[] = {
+        {"year index a word", "#RAR x 20090101 20091231\n" + voucher, message::kSieYearIndex, 5, 2, 0},
+        {"year index empty", "#RAR \"\" 20090101 20091231\n" + voucher, message::kSieYearIndex, 5, 2, 0},
+        {"previous year's start", "#RAR -1 20090230 20091231\n" + voucher, message::kSieDate, 5, 2, 0},
+        {"previous year's end", "#RAR -1 20090101 2009\n" + voucher, message::kSieDate, 5, 2, 0},
+        {"opening balance of year x", "#IB x 1930 7\n" + opening + voucher, message::kSieYearIndex, 5, 2, 2},
+        {"opening balance of year 0.5", "#IB 0.5 1930 7\n" + opening + voucher, message::kSieYearIndex, 5, 2, 2},
+        {"transaction date", "#VER A 1 20100105 V\n{\n#TRANS 1930 {} 5 20240230\n#TRANS 2440 {} -5\n}\n",
+         message::kSieDate, 7, 2, 0},
+        {"quantity 1.2.3", "#VER A 1 20100105 V\n{\n#TRANS 1930 {} 5 \"\" \"\" 1.2.3\n#TRANS 2440 {} -5\n}\n",
+         message::kSieQuantity, 7, 2, 0},
+        {"quantity abc", "#VER A 1 20100105 V\n{\n#TRANS 1930 {} 5 20100105 Text abc\n#TRANS 2440 {} -5\n}\n",
+         message::kSieQuantity, 7, 2, 0},
+        {"checksum not closed by a number", "#KSUMMA\n#KONTO 1930 Bank\n#KSUMMA 12abc\n" + voucher,
+         message::kSieChecksumUnreadable, 7, 2, 0},
+        {"checksum not a number", "#KSUMMA 12abc\n" + voucher, message::kSieChecksumUnreadable, 5, 2, 0},
+        {"character set", "#FORMAT UTF-9\n" + voucher, message::kSieFormat, 5, 2, 0},
+        {"SIE type", "#SIETYP 9\n" + voucher, message::kSieType, 5, 2, 0},
+        {"SIE type a word", "#SIETYP 4x\n" + voucher, message::kSieType, 5, 2, 0},
+        {"voucher number", "#VER A 1x 20100105 V\n{\n#TRANS 1930 {} 5\n#TRANS 2440 {} -5\n}\n",
+         message::kSieVoucherNumber, 5, 2, 0},
+        // What the format writes is read as before, without a word.
+        {"every form as written",
+         "#FORMAT PC8\n#SIETYP 3\n#RAR -1 20090101 20091231\n#IB -1 1930 3\n#IB 00 1930 5\n#IB 0 2440 -5\n"
+         "#VER A \"\" 20100105 V\n{\n#TRANS 1930 {} 5 20100105 \"\" 2.5\n#TRANS 2440 {} -5 \"\" \"\" -1\n}\n"
+         "#VER B -7 20100106 W\n{\n}\n",
+         0, 0, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        std::string sie = folder.Write("Bolag.se", std::string(kHead) + c.body);
+        test::MessageLog imported;
+        std::unique_ptr<Base> first = OpenSieFileAsNewBase(FilePath(sie));
+        ASSERT_NE(first, nullptr);
+        ExpectReported(imported, c.message, c.line);
+        SieSummary summary = SummarizeSieBase(*first);
+        EXPECT_EQ(summary.voucherLines, c.voucherLines);
+        EXPECT_EQ(summary.openingBalances.size(), c.openingLines);
+        ExpectReopensAlike(folder, *first);
+    }
+    // A voucher whose number is told keeps it as written.
+    std::string sie = folder.Write("Bolag.se", std::string(kHead) + "#VER A 1x 20100105 V\n{\n}\n");
+    test::MessageLog imported;
+    std::unique_ptr<Base> first = OpenSieFileAsNewBase(FilePath(sie));
+    ASSERT_NE(first, nullptr);
+    bool titled = false;
+    for (Card* card = first->FirstCard(); card != first->ChainEnd(); card = first->NextCard(card))
+        titled = titled || (card->title != nullptr && std::string(card->title) == "1x: V");
+    EXPECT_TRUE(titled);
 }
 
 // Fault 4: a voucher titled "IB" was taken for the opening balances.

@@ -5,6 +5,7 @@
 #include <libxml/parser.h>
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,7 @@ int CountOccurrences(const std::string& text, const std::string& part)
 }
 
 class XmlInterfaceTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override { ClearError(); }
     void TearDown() override
     {
@@ -315,7 +316,8 @@ TEST_F(XmlInterfaceTest, InputFilesImportDefineTemplatesAndReportWhatTheyDoNotKn
     std::unique_ptr<Base> base(OpenBaseFile(FilePath(input), nullptr, 0));
     ASSERT_NE(base, nullptr);
     EXPECT_EQ(messages.codes, (std::vector<int32_t>{message::kXmlUnknownWord, message::kXmlUnknownWord,
-                                                   message::kXmlUnknownElement, message::kXmlBadValue}));
+                                                   message::kXmlUnknownElement, message::kXmlBadValue,
+                                                   message::kXmlTemplateNotDefined}));
     // The fixture's components and the SIE file's accounts.
     EXPECT_NE(base->GetDimension(1).FindByCode("10011"), nullptr);
     EXPECT_EQ(base->CardCount(), 3);
@@ -381,6 +383,153 @@ TEST_F(XmlInterfaceTest, AnInputFileCutShortIsReported)
     ASSERT_NE(base, nullptr);
     EXPECT_EQ(messages.codes, (std::vector<int32_t>{message::kXmlFileCutShort}));
     EXPECT_NE(base->FindTemplate("T"), nullptr);
+}
+
+// A selection row: the "<selection>" content, whether it refuses its template, and for one that is
+// read, a card the answer shows and one it leaves out (null: none).
+struct SelectionRow {
+    const char* fault;
+    const char* selection;
+    bool refused;
+    const char* shown;
+    const char* hidden;
+};
+
+// Runs each row through both roads that read a selection: a cards request (the answer holds the
+// refusal and no card, or the cards the selection takes) and a template of an XML base input file
+// (a refused template is told and not defined; the definitions after it are).
+void ExpectSelectionRowsOnBothRoads(XmlInterfaceTest& fixture, ScratchFolder& folder,
+                                    std::span<const SelectionRow> rows)
+{
+    Base* base = OpenBaseFile(FilePath(XmlFixture("base.vkx")), nullptr, 0);
+    ASSERT_NE(base, nullptr);
+    for (const SelectionRow& row : rows) {
+        SCOPED_TRACE(std::string(row.fault) + ": " + row.selection);
+        const std::string selection = std::string("<selection>") + row.selection + "</selection>";
+        std::string answer = fixture.AnswerText(
+            base, "<VEK-xml-input><template type=\"cards\">" + selection + "</template><version/></VEK-xml-input>");
+        EXPECT_TRUE(IsWellFormedAnswer(answer)) << answer;
+        EXPECT_NE(answer.find("<version "), std::string::npos) << answer;
+        if (row.refused) {
+            EXPECT_EQ(CountOccurrences(answer, MessageLead(message::kXmlSelectionUnreadable)), 1) << answer;
+            EXPECT_EQ(answer.find("<card>"), std::string::npos) << answer;
+        } else {
+            EXPECT_EQ(answer.find("<error>"), std::string::npos) << answer;
+            if (row.shown != nullptr) {
+                EXPECT_NE(answer.find(std::string("<id>") + row.shown), std::string::npos) << answer;
+            }
+            if (row.hidden != nullptr) {
+                EXPECT_EQ(answer.find(std::string("<id>") + row.hidden), std::string::npos) << answer;
+            }
+        }
+
+        std::string input = folder.Write("input.xml", "<VEK-xml><import file=\"" + XmlFixture("base.vkx") +
+                                                          "\"/><template name=\"T\" type=\"cards\">" + selection +
+                                                          "</template><template name=\"After\" type=\"lines\"/>"
+                                                          "</VEK-xml>");
+        test::MessageLog messages;
+        std::unique_ptr<Base> defined(OpenBaseFile(FilePath(input), nullptr, 0));
+        ASSERT_NE(defined, nullptr);
+        EXPECT_EQ(messages.codes, row.refused ? std::vector<int32_t>{message::kXmlSelectionUnreadable}
+                                              : std::vector<int32_t>{});
+        EXPECT_EQ(defined->FindTemplate("T") == nullptr, row.refused);
+        EXPECT_NE(defined->FindTemplate("After"), nullptr);
+    }
+    delete base;
+}
+
+// Regression: a number in a selection that could not be read, and a dimension, attribute or element
+// it does not know, were dropped in silence and the answer covered every line. Each now refuses
+// its template; a number as written, with blanks around it, is taken.
+TEST_F(XmlInterfaceTest, SelectionNumbersAndNamesAreTakenAsWrittenOrRefuseTheTemplate)
+{
+    const SelectionRow rows[] = {
+        {"a word", "<dim num=\"two\">O</dim>", true, nullptr, nullptr},
+        {"beyond the dimensions", "<dim num=\"40\">O</dim>", true, nullptr, nullptr},
+        {"no dimension", "<dim num=\"0\">O</dim>", true, nullptr, nullptr},
+        {"digits and a letter", "<dim num=\"2x\">O</dim>", true, nullptr, nullptr},
+        {"a point", "<dim num=\"3.0\">O</dim>", true, nullptr, nullptr},
+        {"two signs", "<dim num=\"+-3\">O</dim>", true, nullptr, nullptr},
+        {"empty", "<dim num=\"\">O</dim>", true, nullptr, nullptr},
+        {"no attribute", "<dim>O</dim>", true, nullptr, nullptr},
+        {"unknown attribute", "<dim nmu=\"3\">O</dim>", true, nullptr, nullptr},
+        {"unknown dimension name", "<dim name=\"Acounts\">O</dim>", true, nullptr, nullptr},
+        {"a value field the base lacks", "<value num=\"2\">&gt;0</value>", true, nullptr, nullptr},
+        {"a value element the base lacks", "<value3>&gt;0</value3>", true, nullptr, nullptr},
+        {"unknown element", "<cardtitel>Sale</cardtitel>", true, nullptr, nullptr},
+        {"unknown empty element", "<cardtitel/>", true, nullptr, nullptr},
+        {"blanks around", "<dim num=\" 3 \">O</dim>", false, "240105-001", "240106-001"},
+        {"num wins over a name written out", "<dim num=\"3\" name=\"Dimension 9\">S</dim>", false, "240106-001",
+         nullptr},
+        {"by name", "<dim name=\"cost centres\">O</dim>", false, "240105-001", "240106-001"},
+        {"first value field", "<value num=\"1\">&lt;0</value><cardtitle>Sale</cardtitle>", false, "240105-001",
+         "240106-001"},
+    };
+    ExpectSelectionRowsOnBothRoads(*this, folder, rows);
+}
+
+// Regression: "<from>abc</from>" took the whole file and "<from>20240230</from>" a day of its own.
+// A date of a selection is an expression or a calendar day as written, or it refuses the template.
+TEST_F(XmlInterfaceTest, SelectionDatesAreTakenAsWrittenOrRefuseTheTemplate)
+{
+    const SelectionRow rows[] = {
+        {"no date", "<from>abc</from>", true, nullptr, nullptr},
+        {"no calendar day", "<from>20240230</from>", true, nullptr, nullptr},
+        {"no calendar day, short", "<to>240231</to>", true, nullptr, nullptr},
+        {"no month", "<from>20241301</from>", true, nullptr, nullptr},
+        {"a day", "<from>20240106</from>", false, "240106-001", "240105-001"},
+        {"a short day", "<to>240105</to>", false, "240105-001", "240106-001"},
+        {"a unit word", "<from>File</from><to>File</to>", false, "240105-001", nullptr},
+        {"empty: the whole file", "<from></from>", false, "240106-001", nullptr},
+    };
+    ExpectSelectionRowsOnBothRoads(*this, folder, rows);
+}
+
+// Regression: the components template's numbers were read by dropping what is not a digit
+// ("<valuefield num="2x"/>" as field 2) or its first letter ("<values decimals="2abc"/>"), and a
+// template of a type no definition can have was dropped in silence. Each is told on both roads.
+TEST_F(XmlInterfaceTest, ComponentsNumbersAndTemplateTypesAreToldOnBothRoads)
+{
+    struct Row {
+        const char* content;
+        const char* word;  // in the message
+    };
+    const Row rows[] = {
+        {"<viewdim num=\"abc\"/>", "abc"},       {"<viewdim num=\"99\"/>", "99"},
+        {"<viewdim name=\"Nowhere\"/>", "Nowhere"}, {"<valuefield num=\"2x\"/>", "2x"},
+        {"<valuefield num=\"2\"/>", "“2”"}, {"<values decimals=\"2abc\"/>", "2abc"},
+    };
+    Base* base = OpenBaseFile(FilePath(XmlFixture("base.vkx")), nullptr, 0);
+    ASSERT_NE(base, nullptr);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.content);
+        const std::string content = row.content;
+        std::string answer = AnswerText(
+            base, "<VEK-xml-input><template type=\"components\">" + content + "</template></VEK-xml-input>");
+        EXPECT_EQ(CountOccurrences(answer, MessageLead(message::kXmlBadValue)), 1) << answer;
+        std::string input = folder.Write(
+            "input.xml", "<VEK-xml><template name=\"T\" type=\"components\">" + content + "</template></VEK-xml>");
+        test::MessageLog messages;
+        std::unique_ptr<Base> defined(OpenBaseFile(FilePath(input), nullptr, 0));
+        ASSERT_NE(defined, nullptr);
+        EXPECT_EQ(messages.codes, std::vector<int32_t>{message::kXmlBadValue});
+        if (!messages.texts.empty()) {
+            EXPECT_NE(messages.texts[0].find(row.word), std::string::npos) << messages.texts[0];
+        }
+        EXPECT_NE(defined->FindTemplate("T"), nullptr);
+    }
+    delete base;
+    for (const char* type : {"componentz", "timefunctions", ""}) {
+        SCOPED_TRACE(type);
+        std::string input = folder.Write("input.xml", std::string("<VEK-xml><template name=\"T\" type=\"") + type +
+                                                          "\"/><template name=\"After\" type=\"cards\"/></VEK-xml>");
+        test::MessageLog messages;
+        std::unique_ptr<Base> defined(OpenBaseFile(FilePath(input), nullptr, 0));
+        ASSERT_NE(defined, nullptr);
+        EXPECT_EQ(messages.codes, std::vector<int32_t>{message::kXmlTemplateNotDefined});
+        EXPECT_EQ(defined->FindTemplate("T"), nullptr);
+        EXPECT_NE(defined->FindTemplate("After"), nullptr);
+    }
 }
 
 TEST_F(XmlInterfaceTest, KindWordsGoBothWays)

@@ -282,19 +282,29 @@ TEST_F(SelectionTest, XmlFormReadsBack)
     EXPECT_NE(written.find("<cardtitle>R&amp;D &lt;x&gt;</cardtitle>"), std::string::npos) << written;
     EXPECT_NE(written.find("<value2>&lt;0</value2>"), std::string::npos) << written;
 
-    // An unknown element in between is skipped with its contents.
-    size_t at = written.find("<subset>");
-    ASSERT_NE(at, std::string::npos);
-    written.insert(at, "<colour><subset>no</subset></colour>\r");
     TextReader reader(written.data(), int64_t(written.size()));
     ASSERT_TRUE(reader.NextMarkupToken());
     ASSERT_TRUE(reader.IsTag("selection"));
     SelectionTexts back(*base);
     back.SetOption("notes", "cleared first");
     back.ReadXml(reader);
+    EXPECT_FALSE(IsErrorPending());
     // Regression: the default name written with "num" ("Dimension 1") must not turn the
     // dimension into the one its digit names.
     EXPECT_TRUE(back.Equals(texts)) << written;
+
+    // Regression: an unknown element in between was skipped with its contents, and the condition it
+    // held was lost; the selection is now refused, the error pending, rather than read wider.
+    size_t at = written.find("<subset>");
+    ASSERT_NE(at, std::string::npos);
+    written.insert(at, "<colour><subset>no</subset></colour>\r");
+    TextReader unknownReader(written.data(), int64_t(written.size()));
+    ASSERT_TRUE(unknownReader.NextMarkupToken());
+    SelectionTexts refused(*base);
+    refused.ReadXml(unknownReader);
+    ASSERT_TRUE(IsErrorPending());
+    EXPECT_EQ(GetPendingError().message.code, message::kXmlSelectionUnreadable);
+    ClearError();
 
     // Dimensions and value fields may be named instead of numbered.
     const char* named = "<selection><dim name=\"2\">Y</dim><value name=\"2\">1</value></selection>";
