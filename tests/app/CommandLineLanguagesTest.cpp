@@ -140,6 +140,11 @@ TEST_F(CommandLineLanguagesTest, ToolFaultsAreNumberedAndTranslated)
         {"variable without a number", "expr formula x --var x=ten", message::kToolVariableValue, "x=ten", 2},
         {"unknown option", "expr formula 1 --colour red", message::kToolExprOption, "--colour", 2},
         {"option without its value", "expr formula 1 --test", message::kToolOptionNeedsValue, "--test", 2},
+        // Regression: these were taken in silence (another thread count, the undefined value, the
+        // nearest day) and the run ended with 0.
+        {"thread count", "summary " + example + " --threads abc", message::kUsageThreadCount, "abc", 2},
+        {"test value", "expr condition \">100\" --test abc", message::kToolTestNumber, "abc", 2},
+        {"period end", "analyze " + example + " 'Sales by month' --to 240230", message::kDateNotAsWritten, "240230", 2},
     };
     for (const char* localization : {"de", "fr"}) {
         const int32_t language = LanguageOf(localization);
