@@ -58,6 +58,36 @@ void SetUsageError(CommandLine& line, int32_t message, std::string_view word)
     line.usageWord = word;
 }
 
+// An option's value, given once: a second one would silently replace the first.
+void TakeOnce(CommandLine& line, std::string& target, std::string_view option, std::string_view value)
+{
+    if (!target.empty())
+        SetUsageError(line, message::kUsageOptionTwice, option);
+    else
+        target = value;
+}
+
+// The user code as SetUserInitials will take it (blanks at both ends dropped): a longer one would be
+// offered for cutting, which nobody can agree to before the run, so it is bad usage.
+void TakeUserCode(CommandLine& line, std::string_view value)
+{
+    if (line.hasUserCode) {
+        SetUsageError(line, message::kUsageOptionTwice, "--user");
+        return;
+    }
+    std::string_view code = value;
+    while (!code.empty() && code.front() == ' ')
+        code.remove_prefix(1);
+    while (!code.empty() && code.back() == ' ')
+        code.remove_suffix(1);
+    if (code.size() > size_t(kUserCodeMaxLength)) {
+        SetUsageError(line, message::kUsageUserCode, value);
+        return;
+    }
+    line.userCode = value;
+    line.hasUserCode = true;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(std::span<char* const> arguments)
@@ -88,18 +118,14 @@ CommandLine ParseCommandLine(std::span<char* const> arguments)
             }
             std::string_view value = arguments[++i];
             if (word == "--user") {
-                line.userCode = value;
-                line.hasUserCode = true;
+                TakeUserCode(line, value);
             } else if (word == "--xml-request") {
-                line.xmlRequest = value;
+                TakeOnce(line, line.xmlRequest, word, value);
             } else if (word == "--xml-answer") {
-                line.xmlAnswer = value;
+                TakeOnce(line, line.xmlAnswer, word, value);
             }
         } else if (word.substr(0, 7) == "--user=") {
-            line.userCode = word.substr(7);
-            line.hasUserCode = true;
-        } else if (word.substr(0, 10) == "--threads=") {
-            // The thread count is the tools' option; the program takes it and passes it over.
+            TakeUserCode(line, word.substr(7));
         } else {
             SetUsageError(line, message::kUsageUnknownOption, word);
         }
@@ -148,16 +174,22 @@ int AnswerCommandLine(const CommandLine& line, std::FILE* out, std::FILE* errors
     return -1;
 }
 
-int ReadProgramCommandLine(int argc, char** argv, bool displayUsable, CommandLine& line)
+int ReadProgramCommandLine(int argc, char** argv, bool displayUsable, CommandLine& line,
+                           const ThreadsOptionFault& threads)
 {
     line = ParseCommandLine(std::span<char* const>(argv + (argc > 0 ? 1 : 0), static_cast<size_t>(argc > 1 ? argc - 1 : 0)));
+    if (threads.message != 0 && line.action == CommandLineAction::Run) {
+        line.action = CommandLineAction::BadUsage;
+        line.usageMessage = threads.message;
+        line.usageWord = threads.word != nullptr ? threads.word : "";
+    }
     if (!displayUsable)
         line.headless = true;
     CheckHeadlessFiles(line);
     int answer = AnswerCommandLine(line, stdout, stderr);
     if (answer >= 0)
         return answer;
-    // A code too long is offered for cutting; nobody can agree to that yet, so none is set.
+    // A code too long was refused above as bad usage.
     if (line.hasUserCode)
         (void)SetUserInitials(line.userCode);
     if (!line.xmlRequest.empty())

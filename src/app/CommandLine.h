@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/WorkerThreads.h"
+
 namespace vek {
 
 // Exit codes of vek.
@@ -17,8 +19,9 @@ constexpr int kExitBadUsage = 2;
 
 enum class CommandLineAction { Run, ShowVersion, ShowHelp, BadUsage };
 
-// What the arguments ask for. Options: --headless, --version, --help, --user CODE (or --user=CODE),
-// --threads N (the thread-count option the tools share; taken and passed over here), --xml-request IN
+// What the arguments ask for. Options: --headless, --version, --help, --user CODE (or --user=CODE; at
+// most 3 characters), --threads N (taken out by the start-up, SetWorkerThreadsAtStartup; one left
+// here is passed over), --xml-request IN
 // with --xml-answer OUT (the XML interface run once over the one base file given: the run is
 // headless); "--" ends the options. Every other argument is a base file.
 struct CommandLine {
@@ -29,7 +32,7 @@ struct CommandLine {
     std::string xmlRequest;
     std::string xmlAnswer;
     std::vector<std::string> files;
-    // For BadUsage: the message number (7450-7452) and the word it names.
+    // For BadUsage: the message number (7450-7452, 8600-8602) and the word it names.
     int32_t usageMessage = 0;
     std::string usageWord;
 };
@@ -45,9 +48,11 @@ void CheckHeadlessFiles(CommandLine& line);
 int AnswerCommandLine(const CommandLine& line, std::FILE* out, std::FILE* errors);
 
 // The command line of vek's main: reads the arguments, runs headless when no display can be used
-// (`displayUsable` false), answers --version, --help and bad usage on stdout and stderr, and sets the
-// user code given. The exit code, or -1 when the program is to run as `line` says.
-int ReadProgramCommandLine(int argc, char** argv, bool displayUsable, CommandLine& line);
+// (`displayUsable` false), answers --version, --help and bad usage on stdout and stderr (a fault of
+// the thread count, which the start-up took out of the arguments, among it), and sets the user code
+// given. The exit code, or -1 when the program is to run as `line` says.
+int ReadProgramCommandLine(int argc, char** argv, bool displayUsable, CommandLine& line,
+                           const ThreadsOptionFault& threads = {});
 
 // The program's own argument vector for the run: the program name and the files, which the run
 // opens as documents (the options and their values are not files).

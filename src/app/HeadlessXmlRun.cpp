@@ -5,6 +5,7 @@
 
 #include "basewindows/xml/XmlInterfaceWindow.h"
 #include "foundation/messages/Message.h"
+#include "foundation/messages/TextIds.h"
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
 #include "platform/FilePath.h"
@@ -59,11 +60,21 @@ bool RunHeadlessXmlRequest(std::FILE* errors)
     window->SetFile(XmlInterfaceWindow::kOutputPane, FilePath::FromCommandLine(XmlRunFiles().answer));
     XmlRunResult result = window->Execute();
     if (result != XmlRunResult::answered) {
-        // Why there is no answer: numbered, as every message on the command line.
-        for (const Message& message : window->FailureMessages()) {
+        // Why there is no answer: numbered, as every message on the command line. The window's own
+        // words promise another try at its next check, which a run once never makes: it tells what
+        // vek-tool xml tells.
+        std::string previous;
+        for (Message message : window->FailureMessages()) {
+            if (message.code == message::kXmlRequestUnreadable)
+                message.code = message::kCannotOpen;
+            else if (message.code == message::kXmlAnswerNotWritten)
+                message.code = message::kWriteFailed;
             String line;
             message.FormatNumbered(line);
-            std::fprintf(errors, "%s\n", line.CStr());
+            // The reason the file system gave may say the same again.
+            if (line.View() != previous)
+                std::fprintf(errors, "%s\n", line.CStr());
+            previous = line.View();
         }
     } else if (window->ResultColour() != XmlInterfaceWindow::kColourGreen) {
         // The errors the answer holds, as they stand in it.

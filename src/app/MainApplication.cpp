@@ -17,6 +17,7 @@
 #include "basewindows/progress/ProgressWindow.h"
 
 #include "files/basefiles/BaseFiles.h"
+#include "files/format/BaseFileType.h"
 #include "files/commands/BaseMenuCommands.h"
 #include "files/ProgramVersion.h"
 #include "foundation/messages/PendingError.h"
@@ -82,8 +83,11 @@ CommandTarget* MainApplication::Notify(int32_t code)
 
 void MainApplication::OpenDocument(int32_t, const FilePath& file)
 {
-    // A file that cannot be read has been reported by OpenBaseFile, which leaves no base behind.
-    Base* base = OpenBaseFile(file, nullptr, 0);
+    // A file that cannot be read has been reported by OpenBaseFile, which leaves no base behind. A
+    // run that answers an XML request only asks: the base's "##Commands" and start-up steps stay
+    // unrun, as for every reader of a base that is not its user.
+    const int32_t flags = HasHeadlessXmlRun() ? kReadSkipCommands | kReadSkipOpenDirect : 0;
+    Base* base = OpenBaseFile(file, nullptr, flags);
     if (base == nullptr) {
         ++unopenedFiles;
         return;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/messages/TextIds.h"
 #include "foundation/strings/String.h"
 #include "platform/PreferenceStore.h"
 #include "platform/SystemFacts.h"
@@ -281,22 +282,46 @@ int32_t ParseWorkerThreadCount(const char* text)
     return value;
 }
 
-void SetWorkerThreadsAtStartup(int& argc, char** argv)
+ThreadsOptionFault SetWorkerThreadsAtStartup(int& argc, char** argv)
 {
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::string_view(argv[i]) != "--threads")
+    const char* value = nullptr;
+    ThreadsOptionFault fault;
+    for (int i = 1; i < argc;) {
+        std::string_view word = argv[i];
+        int taken = 0;
+        const char* given = nullptr;
+        if (word == "--threads" && i + 1 < argc) {
+            given = argv[i + 1];
+            taken = 2;
+        } else if (word.starts_with("--threads=")) {
+            given = argv[i] + 10;
+            taken = 1;
+        }
+        if (taken == 0) {
+            ++i;
             continue;
-        SetWorkerThreadCount(ParseWorkerThreadCount(argv[i + 1]));
-        for (int j = i; j + 2 <= argc; ++j)
-            argv[j] = argv[j + 2];
-        argc -= 2;
-        return;
+        }
+        if (fault.message == 0 && value != nullptr)
+            fault = {message::kUsageOptionTwice, "--threads"};
+        else if (fault.message == 0 && ParseWorkerThreadCount(given) == 0)
+            fault = {message::kUsageThreadCount, given};
+        value = given;
+        for (int j = i; j + taken <= argc; ++j)
+            argv[j] = argv[j + taken];
+        argc -= taken;
+    }
+    if (fault.message != 0)
+        return fault;
+    if (value != nullptr) {
+        SetWorkerThreadCount(ParseWorkerThreadCount(value));
+        return fault;
     }
     PreferenceStore preferences;
     preferences.Open("VEK/ZO", 0);
-    String value;
-    preferences.GetString("Threads", value);
-    SetWorkerThreadCount(ParseWorkerThreadCount(value.CStr()));
+    String preferred;
+    preferences.GetString("Threads", preferred);
+    SetWorkerThreadCount(ParseWorkerThreadCount(preferred.CStr()));
+    return fault;
 }
 
 namespace {

@@ -25,10 +25,18 @@ void SetWorkerThreadCount(int32_t count);
 // of processors).
 [[nodiscard]] int32_t ParseWorkerThreadCount(const char* text);
 
-// The start-up's part, before any work: the option "--threads N" when the arguments hold one (it is
-// taken out of them, so the program reads the rest as before), else the "Threads" entry of the user's
-// preferences ("VEK Preferences"), else the default.
-void SetWorkerThreadsAtStartup(int& argc, char** argv);
+// What the start-up found wrong with the option: nothing (message 0), or the message (8600 a value
+// that is no count from 1 to 1024, 8602 the option given twice) and the word it names.
+struct ThreadsOptionFault {
+    int32_t message = 0;
+    const char* word = nullptr;
+};
+
+// The start-up's part, before any work: the option "--threads N" (or "--threads=N") when the arguments
+// hold one (it is taken out of them, so the program reads the rest as before), else the "Threads"
+// entry of the user's preferences ("VEK Preferences"), else the default. An option whose value is no
+// count, or a second one, sets nothing and is the fault returned: the program tells it as bad usage.
+[[nodiscard]] ThreadsOptionFault SetWorkerThreadsAtStartup(int& argc, char** argv);
 
 // The span of memory in which one thread's writes take the bytes from the other threads' caches: data
 // written on one thread while others read what lies beside it is aligned to it.

@@ -145,6 +145,11 @@ TEST_F(CommandLineLanguagesTest, ToolFaultsAreNumberedAndTranslated)
         {"formula of an operator alone", "expr formula '*'", message::kFormulaNotRead, "*", 1},
         {"formula with a bracket and nothing in it", "expr formula 'abs('", message::kFormulaNotRead, "abs(", 1},
         {"formula of two numbers side by side", "expr formula '1 2'", message::kFormulaNotRead, "1 2", 1},
+        // Regression: these were taken in silence (another thread count, the undefined value, the
+        // nearest day) and the run ended with 0.
+        {"thread count", "summary " + example + " --threads abc", message::kUsageThreadCount, "abc", 2},
+        {"test value", "expr condition \">100\" --test abc", message::kToolTestNumber, "abc", 2},
+        {"period end", "analyze " + example + " 'Sales by month' --to 240230", message::kDateNotAsWritten, "240230", 2},
     };
     for (const char* localization : {"de", "fr"}) {
         const int32_t language = LanguageOf(localization);

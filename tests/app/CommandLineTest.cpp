@@ -89,6 +89,13 @@ TEST(CommandLine, AnswersAndExitCodes)
         {{"--user"}, kExitBadUsage, "", "--user"},
         {{"--headless"}, kExitBadUsage, "", "no base file"},
         {{"--headless", "a.vkx"}, -1, "", ""},
+        // Regression: a code too long ran without one, and a second value replaced the first; both
+        // in silence.
+        {{"--user", "TOOLONG", "a.vkx"}, kExitBadUsage, "", "TOOLONG"},
+        {{"--user=ABCD", "a.vkx"}, kExitBadUsage, "", "ABCD"},
+        {{"--user", "ABC", "--user", "XYZ", "a.vkx"}, kExitBadUsage, "", "--user"},
+        {{"--xml-request", "a.xml", "--xml-request", "b.xml", "--xml-answer", "c.xml", "a.vkx"}, kExitBadUsage, "",
+         "--xml-request"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.words[0]);

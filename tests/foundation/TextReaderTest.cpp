@@ -679,6 +679,11 @@ TEST(TextReaderTest, TokenizerFlags)
         {"a \\\r b", kTokenBackslashJoins, {"a", "b"}},
         {"a \\x", kTokenBackslashJoins, {"a", "\\x"}},
         {"a // c \\\r b", kTokenSkipSlashComments | kTokenBackslashJoins, {"a", "b"}},
+        {"http://host/y", kTokenSkipSlashComments, {"http:"}},
+        // Comments only where a word starts: an address and a line break of `message` stay whole.
+        {"http://host/y a//b // c", kTokenSkipSlashComments | kTokenCommentsAtWordStart, {"http://host/y", "a//b"}},
+        {"a/*b*/c /* d */ e", kTokenSkipBlockComments | kTokenCommentsAtWordStart, {"a/*b*/c", "e"}},
+        {"\"x\"//y //z", kTokenSkipSlashComments | kTokenDoubleQuotes | kTokenCommentsAtWordStart, {"x//y"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);

@@ -341,7 +341,7 @@ TEST_F(WorkerThreadsTest, TheOptionIsTakenOutOfTheArguments)
     std::string program = "vek-tool", command = "summary", option = "--threads", value = "3", file = "a.vkx";
     char* argv[] = {program.data(), command.data(), option.data(), value.data(), file.data(), nullptr};
     int argc = 5;
-    SetWorkerThreadsAtStartup(argc, argv);
+    EXPECT_EQ(SetWorkerThreadsAtStartup(argc, argv).message, 0);
     EXPECT_EQ(WorkerThreadCount(), 3);
     ASSERT_EQ(argc, 3);
     EXPECT_EQ(std::string(argv[1]), "summary");

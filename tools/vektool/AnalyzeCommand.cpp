@@ -13,6 +13,7 @@
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
+#include "foundation/numbers/CardKey.h"
 #include "foundation/numbers/NumberFormat.h"
 #include "foundation/numbers/PackedDate.h"
 #include "foundation/strings/String.h"
@@ -63,18 +64,6 @@ public:
     }
 };
 
-// A period end that is not a calendar date is taken as the nearest one, and the user told which.
-void ReportAdjustedDate(const char* text, vek::PackedDate date)
-{
-    char taken[vek::kPackedDateTextCapacity];
-    vek::FormatPackedDateDigits(taken, date);
-    vek::Message message;
-    message.code = vek::message::kDateTextAdjusted;
-    message.AddText(text);
-    message.AddText(taken);
-    PrintMessage(message);
-}
-
 }  // namespace
 
 int Analyze(Arguments arguments)
@@ -91,14 +80,16 @@ int Analyze(Arguments arguments)
         if (isFrom || std::strcmp(arguments[i], "--to") == 0) {
             if (i + 1 >= arguments.size())
                 return ReportUsage();
+            // A second one would silently replace what the first said.
+            if (isFrom ? fromGiven : toGiven)
+                return PrintMessage(kExitUsage, message::kUsageOptionTwice, arguments[i]);
             const char* text = arguments[++i];
-            DateTextFit fit = DateTextFit::AsWritten;
-            PackedDate date = ParsePackedDate(text, int32_t(std::strlen(text)), isFrom ? -1 : 1, fit);
-            if (date == 0)
-                return ReportUsage();
-            if (fit == DateTextFit::Adjusted)
-                ReportAdjustedDate(text, date);
-            (isFrom ? from : to) = date;
+            // Read as the commands read a card key's date, exactly as written: a text that is no
+            // calendar day (or holds a card number) is bad usage, never another day.
+            CardKey key;
+            if (std::strchr(text, '-') != nullptr || !ReadCardKeyAsWritten(text, isFrom ? -1 : 1, key))
+                return PrintMessage(kExitUsage, message::kDateNotAsWritten, text);
+            (isFrom ? from : to) = key.date;
             (isFrom ? fromGiven : toGiven) = true;
             continue;
         }

@@ -31,22 +31,33 @@ struct BatchOptions {
     const char* password = nullptr;
 };
 
-bool TakeBatchOptions(Arguments& arguments, BatchOptions& options)
+// The options, taken off the end of the arguments; the exit status of a usage fault (told), else 0.
+int TakeBatchOptions(Arguments& arguments, BatchOptions& options)
 {
+    struct Named {
+        const char* name;
+        const char*& value;
+    };
+    Named named[] = {{"--save", options.out}, {"--user", options.user}, {"--password", options.password}};
     for (bool taken = true; taken;) {
         taken = false;
-        if (const char* value = TakeOption(arguments, "--save")) {
-            options.out = value;
-            taken = true;
-        } else if (const char* user = TakeOption(arguments, "--user")) {
-            options.user = user;
-            taken = true;
-        } else if (const char* password = TakePassword(arguments)) {
-            options.password = password;
+        for (Named& option : named) {
+            const char* value = TakeOption(arguments, option.name);
+            if (value == nullptr)
+                continue;
+            // A second one would silently replace what the first said.
+            if (option.value != nullptr)
+                return PrintMessage(kExitUsage, vek::message::kUsageOptionTwice, option.name);
+            option.value = value;
             taken = true;
         }
     }
-    return options.out != nullptr && arguments.size() >= 2;
+    if (options.out == nullptr || arguments.size() < 2)
+        return ReportUsage();
+    // A stamp keeps three bytes of the code: a longer one would be cut to a code nobody gave.
+    if (options.user != nullptr && std::strlen(options.user) >= sizeof(vek::StampedText::code))
+        return PrintMessage(kExitUsage, vek::message::kUsageUserCode, options.user);
+    return kExitDone;
 }
 
 void ReportRefusedWord(const char* word)
@@ -63,8 +74,8 @@ int RunBatch(Arguments arguments, Parse parse)
 {
     using namespace vek;
     BatchOptions options;
-    if (!TakeBatchOptions(arguments, options))
-        return ReportUsage();
+    if (int status = TakeBatchOptions(arguments, options); status != kExitDone)
+        return status;
     const char* file = arguments[0];
     const char* path = arguments[1];
     OpenedBase base = LoadFile(CommandLinePath(file), options.password);
@@ -79,7 +90,10 @@ int RunBatch(Arguments arguments, Parse parse)
     if (IsErrorPending())
         return ReportUnfinished(path);
 
+    // Every word is read, so that each refused one is told; then an operation that cannot be taken
+    // as written changes nothing and saves nothing.
     Engine engine(*base);
+    bool refused = false;
     for (size_t i = 2; i < arguments.size(); ++i) {
         if (!parse(engine, arguments[i])) {
             // A word refused with a number of its own (a formula that cannot be read) refuses the
@@ -88,13 +102,16 @@ int RunBatch(Arguments arguments, Parse parse)
                 return ReportUnfinished(arguments[i]);
             ReportRefusedWord(arguments[i]);
             ClearError();
+            refused = true;
         }
     }
+    if (refused)
+        return kExitFailed;
     if (options.user) {
         StampedText stamp;
         PackedDate today = TodayPackedDate();
         stamp.timestamp = MakePackedTimestamp(PackedDateYear(today), PackedDateMonth(today), PackedDateDay(today), 0, 0);
-        std::strncpy(stamp.code, options.user, sizeof stamp.code - 1);
+        std::memcpy(stamp.code, options.user, std::strlen(options.user));
         engine.SetChangeStamp(stamp);
     }
     ComputationLineSource source(*computation, path);

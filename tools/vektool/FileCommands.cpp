@@ -36,6 +36,7 @@ struct Rewrite {
     const char* password = nullptr;
     const char* selection = nullptr;  // the subset whose lines alone are written, or null
     int32_t kind = 0;
+    bool incomplete = false;  // read only as far as it went (3829)
     OpenedBase base;
 };
 
@@ -52,7 +53,7 @@ int OpenRewrite(Arguments arguments, Rewrite& rewrite)
     rewrite.file = arguments[0];
     rewrite.out = arguments[1];
     rewrite.kind = InputKind(rewrite.file);
-    rewrite.base = LoadFile(CommandLinePath(rewrite.file), rewrite.password);
+    rewrite.base = LoadFile(CommandLinePath(rewrite.file), rewrite.password, FileCommands::Keep, &rewrite.incomplete);
     if (!rewrite.base)
         return ReportFailure(vek::message::kCannotOpen, rewrite.file);
     if (rewrite.selection != nullptr && rewrite.base->Subsets().FindByName(rewrite.selection) == nullptr)
@@ -109,8 +110,15 @@ int ExportSie(Arguments arguments)
     vek::SaveSettings settings;
     if (rewrite.selection != nullptr)
         SelectSubset(*rewrite.base, rewrite.selection, vek::kSaveFormatSie, settings);
-    if (!vek::MayWriteOverInput(CommandLinePath(rewrite.file), rewrite.kind, output, vek::kSaveFormatSie) ||
-        !vek::SaveSieFile(*rewrite.base, output, rewrite.selection != nullptr ? &settings : nullptr))
+    if (!vek::MayWriteOverInput(CommandLinePath(rewrite.file), rewrite.kind, output, vek::kSaveFormatSie))
+        return ReportFailure(vek::message::kWriteFailed, rewrite.out);
+    // SIE text is an export: it never goes over a base, as the command `export` and the XML answers
+    // never do.
+    if (vek::WritesOverBase(output, {}))
+        return PrintMessage(kExitFailed, vek::message::kExportOverBase, rewrite.out);
+    if (int32_t refusal = vek::SaveTargetRefusal(output, vek::kSaveFormatSie); refusal != 0)
+        return PrintMessage(kExitFailed, refusal, rewrite.out);
+    if (!vek::SaveSieFile(*rewrite.base, output, rewrite.selection != nullptr ? &settings : nullptr))
         return ReportFailure(vek::message::kWriteFailed, rewrite.out);
     return kExitDone;
 }
@@ -186,8 +194,15 @@ int SaveCopy(Arguments arguments)
         SelectSubset(base, rewrite.selection, format, settings);
         settings.ApplyFileExtension(output);
     }
-    if (!vek::MayWriteOverInput(CommandLinePath(rewrite.file), rewrite.kind, output, format) ||
-        !vek::SaveBaseToPath(base, output, rewrite.selection != nullptr ? &settings : nullptr))
+    // A base read only as far as it went keeps its file: saved over it, the damage would no longer show.
+    if (rewrite.incomplete && CommandLinePath(rewrite.file).IsSameFile(output))
+        return PrintMessage(kExitFailed, vek::message::kSaveOverIncomplete, rewrite.out);
+    if (!vek::MayWriteOverInput(CommandLinePath(rewrite.file), rewrite.kind, output, format))
+        return ReportFailure(vek::message::kWriteFailed, rewrite.out);
+    // As the command `save`: never over a folder, a pipe or a file that holds no base.
+    if (int32_t refusal = vek::SaveTargetRefusal(output, format); refusal != 0)
+        return PrintMessage(kExitFailed, refusal, rewrite.out);
+    if (!vek::SaveBaseToPath(base, output, rewrite.selection != nullptr ? &settings : nullptr))
         return ReportFailure(vek::message::kWriteFailed, rewrite.out);
     return kExitDone;
 }

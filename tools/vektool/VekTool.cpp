@@ -188,9 +188,11 @@ int main(int argc, char** argv)
     // Its messages speak the user's language (the locale's), from the first fault in the arguments on.
     vek::MarkBuiltInLanguagesAvailable();
     vek::SetLanguageAndCodePage();
-    vek::SetWorkerThreadsAtStartup(argc, argv);
+    const vek::ThreadsOptionFault threads = vek::SetWorkerThreadsAtStartup(argc, argv);
     // Messages go to stderr, and no question waits for an answer.
     vektool::ToolMessages messages;
+    if (threads.message != 0)
+        return vektool::PrintMessage(vektool::kExitUsage, threads.message, threads.word);
     // Asked for, the usage is the answer: on stdout, and the run succeeds.
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         PrintHelp(stdout);

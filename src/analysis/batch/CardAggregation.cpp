@@ -197,7 +197,7 @@ bool CardAggregation::ParseOptions(const char* word)
     case Awaited::OneCardDate: {
         awaited = Awaited::Nothing;
         DateExpression expression(&base, -1);
-        if (!expression.ParseCString(word) || expression.Value().date == 0)
+        if (!expression.ParseAsWritten(word) || expression.Value().date == 0)
             return false;
         oneCardDate = expression.Value().date;
         return true;

@@ -190,7 +190,7 @@ XmlRunResult XmlInterfaceWindow::Execute()
     failureMessages.clear();
     inputDate = inputFile.GetModificationTime();
     FileTextReader reader;
-    if (inputFile.IsEmpty() || !reader.Open(inputFile.CStr())) {
+    if (inputFile.IsEmpty() || !OpenXmlRequestFile(reader, inputFile)) {
         ShowFailure(message::kXmlRequestUnreadable, inputFile);
         return XmlRunResult::requestUnreadable;
     }

@@ -256,6 +256,26 @@ int32_t SaveFormatForPath(Base& base, const FilePath& path)
     return settings->Format();
 }
 
+int32_t SaveTargetRefusal(const FilePath& path, int32_t format)
+{
+    if (path.IsFolder())
+        return message::kCommandPathRefused;
+    std::unique_ptr<ByteFile> file = NewByteFile();
+    if (file != nullptr && file->StatusOf(path.CStr()).kind == ByteFileKind::other)
+        return message::kNotRegularFile;
+    if (!path.Exists())
+        return 0;
+    const bool pendingBefore = IsErrorPending();
+    BaseFileState state;
+    DetectBaseFileType(state, path);
+    if (!pendingBefore)
+        ClearError();  // a file that cannot be read is no base either: told as refused
+    const bool notBase = state.kind == kFileNothing || state.kind == kFileXml || state.kind == kFileSie ||
+                         state.kind == kFileOtherText || state.kind == kFileDamaged;
+    const bool sieOverSie = state.kind == kFileSie && format == kSaveFormatSie;
+    return notBase && !sieOverSie ? message::kCommandPathRefused : 0;
+}
+
 bool MayWriteOverInput(const FilePath& input, int32_t inputKind, const FilePath& output, int32_t outputFormat)
 {
     if (!input.IsSameFile(output))

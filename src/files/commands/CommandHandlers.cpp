@@ -24,6 +24,7 @@
 #include "foundation/messages/TextIds.h"
 #include "foundation/streams/ByteFile.h"
 #include "foundation/strings/CString.h"
+#include "foundation/strings/OptionLetters.h"
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
 #include "model/templates/TemplateTree.h"
@@ -172,8 +173,10 @@ void CommandInterpreter::NewComponent(CommandWords& words)
     code.AssignBytes(plain[1].data(), int32_t(plain[1].size()));
     host.AssignBytes(plain[3].data(), int32_t(plain[3].size()));
     dimension.NormalizeTexts(code, text, host);
-    if (code.IsEmpty())
+    if (code.IsEmpty()) {
+        RefuseIncomplete();
         return;
+    }
     if (dimension.FindByCode(code.CStr()) != nullptr) {
         if (!silent)
             ShowComponentMessage(base, message::kComponentCodeExists, code.CStr(), d);
@@ -305,12 +308,22 @@ void CommandInterpreter::DimOptions(CommandWords& words)
     auto keep = [&settings](DimSetting setting) {
         return [&settings, setting](const std::string& value) { settings.emplace_back(setting, value); };
     };
+    // A case option takes one letter of the set, as written: another would leave the case as it was.
+    auto keepCase = [&](DimSetting setting) {
+        return [&, setting](const std::string& value) {
+            if (ReadCodeLetter(value, kCaseModeLetters) < 0)
+                Refuse(value);
+            else
+                settings.emplace_back(setting, value);
+        };
+    };
+    const int32_t refusedBefore = refusedWords;
     const CommandOption options[] = {
         {"-singular", CommandOptionValue::NextWord, keep(DimSetting::Singular)},
         {"-plural", CommandOptionValue::NextWord, keep(DimSetting::Plural)},
-        {"-codecase", CommandOptionValue::NextWord, keep(DimSetting::CodeCase)},
-        {"-textcase", CommandOptionValue::NextWord, keep(DimSetting::TextCase)},
-        {"-hostcase", CommandOptionValue::NextWord, keep(DimSetting::HostCase)},
+        {"-codecase", CommandOptionValue::NextWord, keepCase(DimSetting::CodeCase)},
+        {"-textcase", CommandOptionValue::NextWord, keepCase(DimSetting::TextCase)},
+        {"-hostcase", CommandOptionValue::NextWord, keepCase(DimSetting::HostCase)},
         {"-strings", CommandOptionValue::NextWord, keep(DimSetting::Strings)},
         {"-compulsory", CommandOptionValue::None, keep(DimSetting::Compulsory)},
         {"-optional", CommandOptionValue::None, keep(DimSetting::Optional)},
@@ -324,6 +337,8 @@ void CommandInterpreter::DimOptions(CommandWords& words)
         haveDimension = true;
         return true;
     });
+    if (refusedWords != refusedBefore)
+        return;
     int32_t d = FindDimension(dimensionWord, false);
     if (d < 0)
         return;
@@ -373,18 +388,19 @@ void CommandInterpreter::DeleteCards(CommandWords& words)
     if (plain.empty())
         return;
     plain.resize(2);
-    // A date that cannot be read deletes nothing: read as the earliest key it would take every card.
+    // A date that cannot be taken as written deletes nothing: read as the earliest key it would take
+    // every card, and moved into the calendar it would take other cards than the ones it names.
     DateExpression from(&base, -1);
-    if (!from.Parse(plain[0].data(), int32_t(plain[0].size())) || from.Value().date == 0) {
-        Refuse(plain[0]);
+    if (!from.ParseAsWritten(plain[0]) || from.Value().date == 0) {
+        ReportError(message::kDateNotAsWritten, plain[0]);
         return;
     }
     CardKey start = from.Value();
     CardKey end{PackedDate(0x7fffffff), kOpenEndNumber};
     if (!plain[1].empty()) {
         DateExpression to(&base, 1);
-        if (!to.Parse(plain[1].data(), int32_t(plain[1].size())) || to.Value().date == 0) {
-            Refuse(plain[1]);
+        if (!to.ParseAsWritten(plain[1]) || to.Value().date == 0) {
+            ReportError(message::kDateNotAsWritten, plain[1]);
             return;
         }
         end = to.Value();
@@ -532,11 +548,14 @@ void CommandInterpreter::DeleteTemplate(CommandWords& words)
 
 void CommandInterpreter::DuplicateTemplate(CommandWords& words)
 {
-    if (!words.More())
+    // Without the new name there is nothing to make.
+    if (words.All().size() < 2) {
+        RefuseIncomplete();
         return;
+    }
     const std::string name = words.Take();
     CommandObject found = ResolveObject(kObjectTemplate, name);
-    if (found.templateNode == nullptr || !words.More())
+    if (found.templateNode == nullptr)
         return;
     // A path that names a node already makes nothing.
     const std::string newName = words.Take();
@@ -791,24 +810,9 @@ void CommandInterpreter::Save(CommandWords& words)
         return;
     // A command never replaces what is not a base: a folder, or a file of another kind (the question
     // a user would be asked first is answered with what destroys nothing).
-    if (path.IsFolder()) {
-        ReportError(message::kCommandPathRefused, pathWord);
+    if (int32_t refusal = SaveTargetRefusal(path, settings->Format()); refusal != 0) {
+        ReportError(refusal, pathWord);
         return;
-    }
-    if (IsPipeOrDevice(path)) {
-        ReportError(message::kNotRegularFile, pathWord);
-        return;
-    }
-    if (path.Exists()) {
-        BaseFileState state;
-        DetectBaseFileType(state, path);
-        bool notBase = state.kind == kFileNothing || state.kind == kFileXml || state.kind == kFileSie ||
-                       state.kind == kFileOtherText || state.kind == kFileDamaged;
-        bool sieOverSie = state.kind == kFileSie && settings->Format() == kSaveFormatSie;
-        if (notBase && !sieOverSie) {
-            ReportError(message::kCommandPathRefused, pathWord);
-            return;
-        }
     }
     if (!SaveBaseToPath(base, path, settings.get()) || IsErrorPending())
         return;

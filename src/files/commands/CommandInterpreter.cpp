@@ -151,14 +151,15 @@ void CommandInterpreter::ReadOptions(CommandWords& words, std::span<const Comman
 
 namespace {
 
-// Notes, while one command runs, whether it told a failure: every numbered message but the notice of
-// `message` and a question that a user was there to answer. It shows nothing itself.
+// Notes, while one command runs, whether it told a failure: every numbered message but a notice (the
+// text of `message`, an import's counts: IsNoticeMessage) and a question that a user was there to
+// answer. It shows nothing itself.
 class CommandFailureWatch final : public MessageHandler {
 public:
     void NoteMessage(const Message& message) override
     {
         const bool question = message.numberCount > 0 && message.kind != kMessageKindErrorAlert;
-        if (message.code > 0 && message.code != message::kCommandMessage && (!question || QueryUnattended() != 0))
+        if (message.code > 0 && !IsNoticeMessage(message.code) && (!question || QueryUnattended() != 0))
             failed = true;
         MessageHandler::NoteMessage(message);
     }
@@ -283,6 +284,7 @@ void CommandInterpreter::TellCommandsNotRun(int64_t line, const std::string& sho
 
 void CommandInterpreter::RunLine()
 {
+    refusedWords = 0;
     for (const Command& command : kCommands) {
         if (CStrEqualNoCase(std::string_view(commandWord), std::string_view(command.name))) {
             CommandWords words = ReadWords();
@@ -421,13 +423,8 @@ void CommandInterpreter::WebVekServer(CommandWords& words)
         {"-stop", CommandOptionValue::None, [&](const std::string&) { mode = 2; }},
         {"-port", CommandOptionValue::NextWord,
          [&](const std::string& value) {
-             char* end = nullptr;
-             long number = std::strtol(value.c_str(), &end, 10);
-             if (value.empty() || *end != '\0' || number <= 0 || number > INT32_MAX) {
+             if (!ReadCommandNumber(value, 1, INT32_MAX, port))
                  Refuse(value);
-                 return;
-             }
-             port = int32_t(number);
          }},
     };
     ReadOptions(words, options, [](const std::string&) { return false; });
@@ -480,10 +477,14 @@ void CommandInterpreter::Notice(CommandWords& words)
     std::string text;
     int32_t seconds = 0;
     std::string title;
+    const int32_t refusedBefore = refusedWords;
     const CommandOption options[] = {
         {"-title", CommandOptionValue::NextWord, [&](const std::string& value) { title = value; }},
         {"-seconds", CommandOptionValue::NextWord,
-         [&](const std::string& value) { seconds = std::atoi(value.c_str()); }},
+         [&](const std::string& value) {
+             if (!ReadCommandNumber(value, 0, INT32_MAX, seconds))
+                 Refuse(value);
+         }},
     };
     ReadOptions(words, options, [&](const std::string& word) {
         if (!text.empty())
@@ -491,6 +492,8 @@ void CommandInterpreter::Notice(CommandWords& words)
         text += word;
         return true;
     });
+    if (refusedWords != refusedBefore)
+        return;
     // "//" inside a word is a line break.
     std::string broken;
     broken.reserve(text.size());
@@ -502,6 +505,10 @@ void CommandInterpreter::Notice(CommandWords& words)
     text = std::move(broken);
     if (text.empty())
         return;
+    // Where nobody sees the notice window, its title goes on the line before the text, as the window
+    // shows it above.
+    if (!title.empty() && QueryUnattended() != 0)
+        text = title + '\r' + text;
     // The notice goes through the handlers as messages of its own, each holding as many pieces of
     // whole characters as its arguments take: a text longer than one message is shown and logged
     // whole, in as many messages as it needs, in order.
@@ -532,8 +539,14 @@ void CommandInterpreter::OpenFile(CommandWords& words)
     while (words.More())
         Refuse(words.Take());
     FilePath path;
-    if (ResolvePath(name, path))
-        (void)path.OpenWithDefaultApp();
+    if (!ResolvePath(name, path))
+        return;
+    // A file that is not there is told as `import` tells it, and the next command runs.
+    if (!path.Exists()) {
+        ReportError(message::kCannotOpen, name);
+        return;
+    }
+    (void)path.OpenWithDefaultApp();
 }
 
 void CommandInterpreter::OpenUrl(CommandWords& words)

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/messages/TextIds.h"
+
 namespace vek {
 
 class Template;
@@ -21,9 +23,10 @@ class TextReader;
 struct CommandOption;
 enum class CardOperation : int32_t;
 
-// The tokenizer of command texts: "//" and "/*" ... "*/" comments skipped, single and double quotes,
-// a backslash at the end of a line joins the next line.
-constexpr uint32_t kCommandTokenFlags = 0x1C003;
+// The tokenizer of command texts: "//" and "/*" ... "*/" comments skipped where a word starts (inside
+// a word, as in "http://host/" or the line break "a//b" of `message`, they are part of it), single and
+// double quotes, a backslash at the end of a line joins the next line.
+constexpr uint32_t kCommandTokenFlags = 0x5C003;
 // The longest command line that runs; a longer one is passed over with message 3882.
 constexpr int32_t kMaxCommandLineBytes = 1 << 20;
 
@@ -70,8 +73,8 @@ bool CommandOptionIs(const std::string& word, std::string_view name);
 // run stops there and leaves that line to be read again. The run ends early when an error is pending
 // (the cancel flag) or after `quit`. It owns nothing; the base and the reader outlive it.
 //
-// Failures: a command failed when it told a numbered message (other than the notice of `message`,
-// and other than a question that a user was there to answer), or when it left an error pending that
+// Failures: a command failed when it told a numbered message (other than a notice, IsNoticeMessage:
+// the text of `message`, an import's counts; and other than a question that a user was there to answer), or when it left an error pending that
 // nobody chose (a numbered error, or a stop while nobody attends). The run goes on after a failure
 // that leaves nothing pending. One that stops it is told first, then message 3886 names the line that
 // failed and the lines of the commands left unrun; a cancellation stays pending, so that the texts
@@ -114,7 +117,14 @@ private:
     // The run stopped on the failure of the command on `line`: what stopped it, then 3886 naming the
     // lines of the commands after it (read up to the next section, which is left to be read).
     void TellCommandsNotRun(int64_t line, const std::string& shown);
-    void Refuse(const std::string& word) { ReportError(kWordRefused, word); }
+    void Refuse(const std::string& word)
+    {
+        ++refusedWords;
+        ReportError(kWordRefused, word);
+    }
+    // The command lacks a word it needs to act (a code, a new name, what to export): 8604 with the
+    // line as shown, and the command does nothing.
+    void RefuseIncomplete() { ReportError(message::kCommandIncomplete, ShownLine()); }
     // The command's remaining words against its option table (ReadCommandOptions), refused through
     // Refuse.
     void ReadOptions(CommandWords& words, std::span<const CommandOption> options,
@@ -181,6 +191,8 @@ private:
     std::string commandWord;
     bool quitRequested = false;
     int32_t failedCommands = 0;
+    // The words refused so far (Refuse): a command that refused one of its words does nothing.
+    int32_t refusedWords = 0;
 };
 
 // The path names something that is neither a regular file nor a folder: a pipe, a device or a socket,

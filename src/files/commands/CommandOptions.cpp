@@ -1,9 +1,24 @@
 // CommandOptions: reading a command's words against its option table.
 #include "files/commands/CommandOptions.h"
 
+#include <cstdint>
+
 #include "files/commands/CommandInterpreter.h"
 
 namespace vek {
+
+bool ReadCommandNumber(std::string_view word, int32_t least, int32_t most, int32_t& value)
+{
+    if (word.empty() || word.size() > 10 || word.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    int64_t number = 0;
+    for (char digit : word)
+        number = number * 10 + (digit - '0');
+    if (number < least || number > most)
+        return false;
+    value = int32_t(number);
+    return true;
+}
 
 void ReadCommandOptions(CommandWords& words, std::span<const CommandOption> options,
                         const std::function<bool(const std::string& word)>& plain,
@@ -19,10 +34,14 @@ void ReadCommandOptions(CommandWords& words, std::span<const CommandOption> opti
             }
         }
         if (found != nullptr) {
-            if (found->value == CommandOptionValue::NextWord && words.More())
+            // An option whose value the line does not give is refused: taken as empty it would
+            // stand for a value nobody wrote.
+            if (found->value == CommandOptionValue::None)
+                found->apply(std::string());
+            else if (words.More())
                 found->apply(words.Take());
             else
-                found->apply(std::string());
+                refuse(word);
         } else if (IsCommandOption(word) || !plain(word)) {
             refuse(word);
         }

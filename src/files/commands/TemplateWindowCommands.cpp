@@ -109,6 +109,8 @@ void CommandInterpreter::Export(CommandWords& words)
             ExportNode(*found.templateNode, request);
     } else if (request.hasFile || request.hasFolder || hasFilter) {
         ExportNode(base.Templates().Root(), request);
+    } else {
+        RefuseIncomplete();
     }
 }
 

@@ -31,6 +31,7 @@ namespace vek {
 
 class Base;
 class FilePath;
+class FileTextReader;
 class TextReader;
 class TextWriter;
 
@@ -73,10 +74,15 @@ constexpr int32_t kXmlImportDepthLimit = 8;
 // `requestName` names the request file in messages.
 void WriteXmlInterfaceOutput(Base* base, TextWriter& writer, TextReader& requests, const char* requestName);
 
+// Opens a request file: false, with the reason pending (8150 for a folder, a pipe or a device; the
+// open's message, else 605), when it is no regular file or cannot be opened. A folder would open and
+// read as no requests at all, and a pipe would wait for a writer.
+[[nodiscard]] bool OpenXmlRequestFile(FileTextReader& reader, const FilePath& requests);
+
 // The answer to a request file, written as a new UTF-8 file (LF line ends) that replaces the output
-// file only when it was written whole. A request file that cannot be read is answered with its
-// message as an error line. False, with the reason pending, when the output could not be written; an
-// output that is the base's file, the request file or another base is refused so (8151), untouched.
+// file only when it was written whole. False, with the reason pending, when the request file cannot be
+// opened (OpenXmlRequestFile; nothing is written then) or the output could not be written; an output
+// that is the base's file, the request file or another base is refused so (8151), untouched.
 [[nodiscard]] bool WriteXmlInterfaceOutputFile(Base* base, const FilePath& requests, const FilePath& output);
 // The same with the request file already open (the XML interface window opens it first, so that a
 // request file it cannot read leaves the old answer in place).

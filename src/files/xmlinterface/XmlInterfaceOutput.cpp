@@ -1,6 +1,8 @@
 // Answers to XML request files, and the handler that writes messages into an answer.
 #include "files/xmlinterface/XmlInterface.h"
 
+#include <memory>
+
 #include "files/ProgramVersion.h"
 #include "files/format/BaseFileType.h"
 #include "files/xmlinterface/XmlErrorReports.h"
@@ -9,6 +11,7 @@
 #include "foundation/messages/ExportSeparators.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
+#include "foundation/streams/ByteFile.h"
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextStreams.h"
 #include "foundation/streams/TextWriter.h"
@@ -396,12 +399,29 @@ bool WriteXmlInterfaceOutputFile(Base* base, TextReader& requests, const FilePat
     return writer.Close();
 }
 
+bool OpenXmlRequestFile(FileTextReader& reader, const FilePath& requests)
+{
+    std::unique_ptr<ByteFile> file = NewByteFile();
+    if (file != nullptr && requests.Exists() && file->StatusOf(requests.CStr()).kind != ByteFileKind::regular) {
+        SetErrorCode(message::kNotRegularFile);
+        GetPendingError().message.AddFileName(requests.CStr());
+        return false;
+    }
+    if (reader.Open(requests.CStr()))
+        return true;
+    if (!IsErrorPending()) {
+        SetErrorCode(message::kCannotOpen);
+        GetPendingError().message.AddFileName(requests.CStr());
+    }
+    return false;
+}
+
 bool WriteXmlInterfaceOutputFile(Base* base, const FilePath& requests, const FilePath& output)
 {
-    // A request file that cannot be opened leaves its message pending and gives no requests: the
-    // answer then holds that message.
+    // Without its requests there is nothing to answer: the output stays as it was.
     FileTextReader reader;
-    (void)reader.Open(requests.CStr());
+    if (!OpenXmlRequestFile(reader, requests))
+        return false;
     bool written = WriteXmlInterfaceOutputFile(base, reader, requests, output);
     reader.Close();
     return written;

@@ -5,6 +5,7 @@
 
 #include "foundation/strings/CString.h"
 #include "foundation/messages/LocalizedText.h"
+#include "foundation/messages/TextIds.h"
 #include "foundation/strings/String.h"
 #include "foundation/strings/Utf8.h"
 
@@ -62,6 +63,20 @@ void Message::AddFileName(const char* path)
     while (start > 0 && path[start - 1] != '/')
         --start;
     AddTextBytes(path + start, end - start);
+}
+
+bool IsNoticeMessage(int32_t code)
+{
+    constexpr int32_t kNotices[] = {
+        message::kCommandMessage,         message::kImportCounts,       message::kImportCodeUnknown,
+        message::kImportTextUnknown,      message::kImportHostUnknown,  message::kUnknownReferencesAdded,
+        message::kDuplicateHost,
+    };
+    for (int32_t notice : kNotices) {
+        if (code == notice)
+            return true;
+    }
+    return false;
 }
 
 void Message::AddNumber(int32_t value)

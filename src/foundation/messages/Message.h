@@ -60,6 +60,12 @@ struct Message {
     void FormatNumbered(String& text) const;
 };
 
+// Whether a message with this code only tells what was done: a count or a summary (a text import's
+// counts), the notice of the command `message`, or data that was added as it named itself (a component
+// an import or a base file names, a component made without the host code another one has). A run that
+// told nothing but notices did all it was asked; every other numbered message tells a failure.
+[[nodiscard]] bool IsNoticeMessage(int32_t code);
+
 // The handlers a message can reach form a process-wide stack, newest on top. A handler that does not
 // show a message passes it down; every handler from the top sees NoteMessage first.
 class MessageHandler {

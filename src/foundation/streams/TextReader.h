@@ -31,6 +31,8 @@ constexpr uint32_t kTokenSingleQuotes = 0x4000;        // text in single quotes 
 constexpr uint32_t kTokenDoubleQuotes = 0x8000;        // text in double quotes is part of a token
 constexpr uint32_t kTokenBackslashJoins = 0x10000;     // a backslash ending a line joins the next line
 constexpr uint32_t kTokenAcrossLines = 0x20000;        // tokens go on across line ends
+constexpr uint32_t kTokenCommentsAtWordStart = 0x40000;  // "//" and "/*" start a comment only where a word
+                                                        // starts; inside a word they are part of it
 constexpr uint32_t kTokenDefaultFlags = 0xC001;
 
 // The one text input stream: it reads bytes held in an input range, cuts them into lines (CR, LF,

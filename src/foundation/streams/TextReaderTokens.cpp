@@ -274,7 +274,8 @@ bool TextReader::NextToken()
             run = p;
             continue;
         }
-        if (p > start && IsSpecialStart(p))
+        const bool commentInWord = *p == '/' && (flags & kTokenCommentsAtWordStart) != 0;
+        if (p > start && !commentInWord && IsSpecialStart(p))
             break;
         ++p;
     }

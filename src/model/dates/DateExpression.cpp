@@ -10,6 +10,7 @@
 #include "foundation/numbers/CursorWriters.h"
 #include "foundation/numbers/DateTime.h"
 #include "foundation/numbers/IntegerText.h"
+#include "foundation/numbers/CardKey.h"
 #include "foundation/numbers/PackedDate.h"
 #include "foundation/strings/String.h"
 #include "foundation/streams/TextReader.h"
@@ -201,6 +202,23 @@ bool DateExpression::ParseFitting(const char* bytes, int32_t length, DateTextFit
         return true;
     ParseAbsolute(whole, fit);
     return value.date != 0;
+}
+
+bool DateExpression::ParseAsWritten(std::string_view text)
+{
+    Clear();
+    if (!text.empty() && !IsDateExpressionDigit(text.front()) && ParseNamed(text))
+        return true;
+    CardKey key;
+    if (!ReadCardKeyAsWritten(text, side, key)) {
+        Clear();
+        return false;
+    }
+    // The largest number the digits can show is how the open end is displayed.
+    if (side > 0 && key.number == MaxForDigits(CardNumberDigits()))
+        key.number = kOpenEndNumber;
+    SetValue(key);
+    return true;
 }
 
 bool DateExpression::ParseNamed(std::string_view part)

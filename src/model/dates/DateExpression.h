@@ -115,6 +115,12 @@ public:
     // Parse, telling whether an absolute key's date had to be moved into the calendar ("240230" is
     // 2024-02-29): readers that must take a date as written refuse it then.
     [[nodiscard]] bool ParseFitting(const char* bytes, int32_t length, DateTextFit& fit);
+    // The strict reading of the commands and options that take a date: a unit word, a period label or
+    // a time-scale name with an offset as Parse reads them, or else the whole text as a card key
+    // exactly as written (ReadCardKeyAsWritten: six digits are always YYMMDD, and the date a calendar
+    // day). False, with the expression cleared, for any other text ("240230", "999999", "241301",
+    // "2401XX", "24 01 31").
+    [[nodiscard]] bool ParseAsWritten(std::string_view text);
     // Parse; a text that cannot be read becomes "File". The string then holds the display form.
     void ParseAndNormalize(String& string);
     // The first unit of "Day" .. "Reference" whose name starts with the text, without regard to

@@ -33,13 +33,14 @@ int main(int argc, char** argv)
     vek::StartProgramServices();
     // A fault in the options is told in the user's language, so the language is chosen first.
     vek::SetLanguageFromPreferences();
-    // Takes --threads N out of the arguments before they are read as options and files.
-    vek::SetWorkerThreadsAtStartup(argc, argv);
+    // Takes --threads N out of the arguments before they are read as options and files; a value it
+    // cannot take is bad usage, told with the other faults of the options.
+    const vek::ThreadsOptionFault threads = vek::SetWorkerThreadsAtStartup(argc, argv);
     // Windowed when a display is named and can be opened; the display-free services stay otherwise.
     const char* display = std::getenv("DISPLAY");
     const bool displayUsable = display != nullptr && *display != '\0';
     vek::CommandLine line;
-    if (int answer = vek::ReadProgramCommandLine(argc, argv, displayUsable, line); answer >= 0)
+    if (int answer = vek::ReadProgramCommandLine(argc, argv, displayUsable, line, threads); answer >= 0)
         return answer;
     // On a display the program runs once: a further start hands its files to the running one.
     if (!line.headless && displayUsable && vek::HandOverToRunningProgram(line.files))

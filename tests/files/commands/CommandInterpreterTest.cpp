@@ -99,7 +99,12 @@ TEST_F(CommandInterpreterTest, CommandsChangeTheBaseAndReportBadWordsByNumber)
         {"cards from a start on", "deleteCards 240201", {}, {"11"}, {}, 1},
         {"cards in a range", "deleteCards 240101 240131", {}, {"11"}, {}, 1},
         // Regression: a date that cannot be read deleted every card (read as the earliest key).
-        {"an unreadable date deletes nothing", "deleteCards someday", {3820}, {}, {}, 2},
+        {"an unreadable date deletes nothing", "deleteCards someday", {8606}, {}, {}, 2},
+        // Regression: a date that is no calendar day was moved into the calendar and deleted other
+        // cards (every card for 999999, those of 240301 on for 240230, December for 241301).
+        {"a text that is no date deletes nothing", "deleteCards 999999", {8606}, {}, {}, 2},
+        {"a day beyond the month deletes nothing", "deleteCards 240230", {8606}, {}, {}, 2},
+        {"a month beyond the year deletes nothing", "deleteCards 240101 241301", {8606}, {}, {}, 2},
         {"a comment only", "// nothing\r/* nor\rthis */", {}, {}, {}, 2},
         {"a line continued", "newComponent Accounts \\\r 16 Sixteen", {}, {"16"}, {}, 2},
         {"an analysis command on no template", "openTemplate \"Sales by month\" -reopen", {3824}, {}, {}, 2},
@@ -215,6 +220,15 @@ TEST_F(CommandInterpreterTest, WordsAreTakenWholeOrRefused)
         {"message short text", {3881}, "short text", ""},
         {"message \"one//two\"", {3881}, "one\rtwo", ""},
         {"message \"a///b////\"", {3881}, "a\r/b\r\r", ""},
+        // Regression: an unquoted "//" inside a word began a comment ("a" alone was shown).
+        {"message a//b // not shown", {3881}, "a\rb", ""},
+        // Where nobody sees the notice window, its title goes before the text. Regression: it was lost.
+        {"message Done -title Note -seconds 2", {3881}, "Note\rDone", ""},
+        // Regression: a count that is no number was taken as 0, and an option without its value as
+        // empty, in silence; the notice is not shown then.
+        {"message a -seconds abc", {3820}, "", ""},
+        {"message a -seconds -4", {3820}, "", ""},
+        {"message a -title", {3820}, "", ""},
         {"password my secret", {3820}, "", ""},
         {"password \"my secret\"", {}, "", "my secret"},
     };
@@ -275,7 +289,7 @@ TEST_F(CommandInterpreterTest, MessageShowsItsTitleAndSecondsWhereAUserAttends)
         {"message \"Backup done\" -title Note -seconds 5", "Backup done|Note|5"},
         {"message Hello", "Hello||0"},
         {"MESSAGE -SECONDS 3 Hi -Title \"Two words\" there", "Hi there|Two words|3"},
-        {"message \"one//two\" -seconds -4", "one\rtwo||0"},
+        {"message \"one//two\" -seconds 0", "one\rtwo||0"},
         {"message -title Empty", nullptr},  // no text: nothing is shown
     };
     TimedMessages display;
@@ -384,6 +398,17 @@ TEST_F(CommandInterpreterTest, NewComponentKeepsHostCodesUniqueAndMarksTheBaseMo
 
 TEST_F(CommandInterpreterTest, DimOptionsSetNamesAndDefaultRestoresThem)
 {
+    {
+        // A refused word leaves every option as it was. Regression: the letter was dropped in silence
+        // and the rest applied.
+        std::unique_ptr<Base> base = OpenSmallBase();
+        RunCommandText(*base, "dimOptions Accounts -plural Konton -textcase Q");
+        EXPECT_EQ(messages.codes, std::vector<int32_t>{3820});
+        String name;
+        base->DimensionPluralName(1, name);
+        EXPECT_STREQ(name.CStr(), "Accounts");
+        messages.codes.clear();
+    }
     std::unique_ptr<Base> base = OpenSmallBase();
     RunCommandText(*base, "dimOptions Accounts -singular Konto -plural Konton -strings CT");
     String name;
@@ -443,6 +468,14 @@ TEST_F(CommandInterpreterTest, FailedCommandsAreCountedAndWhatTheyLeftUndoneIsNa
     };
     const Case cases[] = {
         {"every command succeeds", "newComponent Accounts 40 Forty", true, {}, {}, {"40"}, {}, false},
+        // Regression: every numbered message but that of `message` counted as a failure.
+        {"a notice is no failure", "newComponent Accounts 13 Safe H11\rmessage done", true, {3314, 3881}, {}, {"13"},
+         {}, false},
+        // Regression: these did nothing and said nothing.
+        {"a command without a word it needs", "newComponent Accounts\rduplicateTemplate One\rexport\r"
+         "newComponent Accounts 40 Forty", false, {8604, 8604, 8604}, {}, {"40"}, {}, false},
+        {"a case letter not of the set", "dimOptions Accounts -codecase Q\rnewComponent Accounts 40 Forty", false,
+         {3820}, {}, {"40"}, {}, false},
         {"a refused word lets the text go on", "launch rockets\rnewComponent Accounts 40 Forty", false, {3819}, {},
          {"40"}, {}, false},
         {"a failed save ends the text", "save nowhere/copy.vkx\r// a comment\rnewComponent Accounts 40 Forty\r\r"

@@ -22,7 +22,9 @@ TEST(CommandOptionsTest, OptionsPlainWordsAndRefusalsComeInTheOrderOfTheWords)
     const OptionCase cases[] = {
         {"an option and a plain word", {"-flag", "a"}, "flag plain:a"},
         {"names without regard to case, a value", {"-VALUE", "x", "b"}, "value:x plain:b"},
-        {"a value missing at the line end is empty", {"-value"}, "value:"},
+        // Regression: a value missing at the line end was taken as empty ("message a -title" showed
+        // an untitled notice, "-seconds" counted 0) and nothing was said.
+        {"a value missing at the line end refuses the option", {"-value"}, "refused:-value"},
         {"a value is the next word even when it looks like an option", {"-value", "-flag"}, "value:-flag"},
         {"unknown options and surplus plain words are refused where they stand",
          {"-bogus", "a", "b", "-flag"}, "refused:-bogus plain:a refused:b flag"},

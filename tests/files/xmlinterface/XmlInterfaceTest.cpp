@@ -203,16 +203,18 @@ TEST_F(XmlInterfaceTest, WithoutABaseOnlyTheVersionIsAnswered)
     EXPECT_NE(answer.find(std::string(">") + kProgramVersionText + "</version>"), std::string::npos);
 }
 
-// A message raised while the answer is written becomes one error line of the answer, not an alert:
-// here the request file itself cannot be read. Regression: the reason the walk stopped was written
-// after the end tag, and the answer was no XML document.
-TEST_F(XmlInterfaceTest, AMessageWhileAnsweringIsWrittenIntoTheAnswer)
+// A request file that cannot be opened is no request: nothing is answered and the old answer stays,
+// the reason pending for the caller to tell (vek-tool xml on stderr, with status 1). Regression: an
+// answer holding only that error was written, and vek-tool ended with 0.
+TEST_F(XmlInterfaceTest, ARequestFileThatCannotBeOpenedIsAnsweredByNothing)
 {
     test::MessageLog messages;
-    std::string answer = Answer(nullptr, folder.Path("no such request.xml"));
-    EXPECT_TRUE(IsWellFormedAnswer(answer));
-    EXPECT_EQ(CountOccurrences(answer, "<error>"), 1) << answer;
-    EXPECT_NE(answer.find("no such request.xml"), std::string::npos) << answer;
+    const std::string out = folder.Write("answer.xml", "old answer");
+    EXPECT_FALSE(WriteXmlInterfaceOutputFile(nullptr, FilePath(folder.Path("no such request.xml")), FilePath(out)));
+    ASSERT_TRUE(IsErrorPending());
+    EXPECT_EQ(GetPendingError().message.code, message::kCannotOpen);
+    ClearError();
+    EXPECT_EQ(folder.Read("answer.xml"), "old answer");
     EXPECT_TRUE(messages.codes.empty());
     EXPECT_EQ(XmlErrorHandler::ActiveCount(), 0);
 }

@@ -1,0 +1,227 @@
+#!/bin/sh
+# What vek-tool, vek --headless with a base's "##Commands" and vek-tool run say and end with: a word,
+# an option or a file that cannot be taken as written is told with its number, changes no file (every
+# file of the folder compared byte for byte) and ends with status 1 (2 for bad usage); work that was
+# all done ends with 0, whatever notices and counts it told. Each road has its table.
+# Usage: vek-exit-statuses.sh VEK VEK-TOOL SOURCE-DIR
+vek=$1
+tool=$2
+source=$3
+case $vek in /*) ;; *) vek=$(pwd)/$vek ;; esac
+case $tool in /*) ;; *) tool=$(pwd)/$tool ;; esac
+example=$source/tools/examples/example.vkx
+textimport=$source/tests/fixtures/textimport
+failures=0
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+  echo "FAIL $name: $1"; sed 's/^/    /' "$dir/err"; failures=$((failures + 1))
+}
+
+# with_commands BASE LINE...: the base file (CR line ends) with these lines as its "##Commands".
+with_commands() {
+  base=$1
+  shift
+  tr '\r' '\n' <"$base" | sed '/^##Commands/,$d;/^##End/,$d'
+  echo "##Commands"
+  for line in "$@"; do echo "$line"; done
+  echo "##End"
+}
+
+# prepare NAME: a folder with b.vkx (the example without commands), other.vek (a base), s.se (an SIE
+# file), notes.txt, cut.vkx (a base cut off before its end), a request, a text import's data and a
+# folder; a copy of each file is kept in ../NAME.before to compare with.
+prepare() {
+  name=$1
+  dir=$work/$(echo "$name" | tr -c 'a-z0-9\n' '-')
+  mkdir -p "$dir/sub"
+  with_commands "$example" | tr '\n' '\r' >"$dir/b.vkx"
+  (cd "$dir" && HOME=$work XDG_CONFIG_HOME= "$tool" save b.vkx other.vek >/dev/null 2>&1 &&
+    HOME=$work XDG_CONFIG_HOME= "$tool" export-sie b.vkx s.se >/dev/null 2>&1)
+  echo "notes" >"$dir/notes.txt"
+  tr '\r' '\n' <"$dir/b.vkx" | sed '/^##Templates/,$d' | tr '\n' '\r' >"$dir/cut.vkx"
+  printf '<VEK-xml-input>\r<version/>\r</VEK-xml-input>\r' >"$dir/request.xml"
+  cp "$textimport/delimited.csv" "$dir/delimited.csv"
+  rm -rf "$dir.before"
+  mkdir "$dir.before"
+  cp "$dir"/*.* "$dir.before/"
+}
+
+# give_commands LINE...: b.vkx of the folder gets these commands, and its copy to compare with too.
+give_commands() {
+  with_commands "$dir/b.vkx" "$@" | tr '\n' '\r' >"$dir/b.new"
+  mv "$dir/b.new" "$dir/b.vkx"
+  cp "$dir/b.vkx" "$dir.before/b.vkx"
+}
+
+# headless ARGUMENT...: vek --headless in the folder, its status in `status`.
+headless() {
+  (cd "$dir" && HOME=$work XDG_CONFIG_HOME= DISPLAY= timeout -s KILL 120 "$vek" --headless "$@" >"$dir/out" 2>"$dir/err")
+  status=$?
+}
+
+# unchanged: every file the folder had is there as it was.
+unchanged() {
+  for before in "$dir.before"/*; do
+    file=$(basename "$before")
+    if ! cmp -s "$before" "$dir/$file"; then
+      fail "$file was changed"; return 1
+    fi
+  done
+  return 0
+}
+
+# check STATUS MESSAGE MADE: the status, a line of stderr matching MESSAGE ("-" none asked), the file
+# MADE written ("-" none; with a refusal, no new file may be there at all).
+check() {
+  if grep -q "Sanitizer" "$dir/err"; then
+    fail "sanitizer report"; return
+  fi
+  if [ "$status" -ne "$1" ]; then
+    fail "exit status $status, not $1"; return
+  fi
+  if [ "$2" != "-" ] && ! grep -q -- "$2" "$dir/err"; then
+    fail "stderr lacks \"$2\""; return
+  fi
+  unchanged || return
+  if [ "$3" != "-" ]; then
+    [ -s "$dir/$3" ] || { fail "$3 was not written"; return; }
+  elif [ "$1" -ne 0 ]; then
+    for file in "$dir"/*; do
+      file=$(basename "$file")
+      case $file in out | err | sub) continue ;; esac
+      [ -e "$dir.before/$file" ] || { fail "$file was written"; return; }
+    done
+  fi
+  echo "ok   $name"
+}
+
+run_tool() {
+  (cd "$dir" && eval "HOME=\$work XDG_CONFIG_HOME= DISPLAY= timeout -s KILL 120 \"\$tool\" $1" >"$dir/out" 2>"$dir/err")
+  status=$?
+}
+
+# --- vek-tool. Each row: what | status | message on stderr | file written | the arguments.
+tool_rows() {
+  cat <<'ROWS'
+xml: no request file|1|605: .*missing.xml|-|xml b.vkx missing.xml answer.xml
+xml: a folder as the request|1|8150: .*sub|-|xml b.vkx sub answer.xml
+aggregate: an unknown dimension saves nothing|1|3820: .*Acounts|-|aggregate b.vkx "Sales by card" -dim Acounts 1 --save out.vkx
+aggregate: a level beyond the last saves nothing|1|3820: .*99|-|aggregate b.vkx "Sales by card" -dim Accounts 99 --save out.vkx
+transform: a date that is no date saves nothing|1|3820: .*CF=abc|-|transform b.vkx "Sales by card" CF=abc --save out.vkx
+export-sie: never over another base|1|8151: .*other.vek|-|export-sie b.vkx other.vek
+export-sie: never over a text that is no SIE|1|3884: .*notes.txt|-|export-sie b.vkx notes.txt
+save: never over an SIE file|1|3884: .*s.se|-|save b.vkx s.se
+save: never over a text that is no base|1|3884: .*notes.txt|-|save b.vkx notes.txt
+save: never over a folder|1|3884: .*sub|-|save b.vkx sub
+save: an incomplete base never over its file|1|8605: .*cut.vkx|-|save cut.vkx cut.vkx
+threads: no number|2|8600: .*abc|-|summary b.vkx --threads abc
+threads: none|2|8600: .*“0”|-|summary b.vkx --threads 0
+threads: beyond the most|2|8600: .*100000|-|summary b.vkx --threads 100000
+threads: given twice|2|8602: .*--threads|-|summary b.vkx --threads 2 --threads 3
+user: a code too long is not cut|2|8601: .*ABCD|-|aggregate b.vkx "Sales by card" -months --save out.vkx --user ABCD
+user: given twice|2|8602: .*--user|-|aggregate b.vkx "Sales by card" -months --save out.vkx --user ABC --user XYZ
+analyze: a second --from does not win|2|8602: .*--from|-|analyze b.vkx "Sales by month" --from 240101 --from 240201
+expr: a test value that is no number|2|8603: .*abc|-|expr condition ">100" --test abc
+analyze: a day beyond the month is no date|2|8606: .*240230|-|analyze b.vkx "Sales by month" --to 240230
+analyze: a month beyond the year is no date, not the year 2413|2|8606: .*241301|-|analyze b.vkx "Sales by month" --to 241301
+analyze: a card key is no date|2|8606: .*240101-2|-|analyze b.vkx "Sales by month" --from 240101-2
+analyze: done, over a shortened period|0|-|-|analyze b.vkx "Sales by month" --from 2401 --to 24
+aggregate: done|0|-|out.vkx|aggregate b.vkx "Sales by card" -months --save out.vkx --user ABC
+transform: done|0|-|out.vkx|transform b.vkx "Sales by card" CF=240201 --save out.vkx --user ABC
+import-text-summary: done, its counts told|0|-|out.vkx|import-text-summary delimited.csv --into SETUPS --setup Delimited --save out.vkx
+save: another name in the base's own form|0|-|copy.txt|save b.vkx copy.txt
+export-sie: never over an SIE file, which holds a base|1|8151: .*s.se|-|export-sie b.vkx s.se
+export-sie: done|0|-|new.se|export-sie b.vkx new.se
+xml: answered|0|-|answer.xml|xml b.vkx request.xml answer.xml
+ROWS
+}
+tool_rows | while IFS='|' read -r what expected message made arguments; do
+  prepare "vek-tool $what"
+  run_tool "$(echo "$arguments" | sed "s|SETUPS|'$textimport/setups.vkx'|")"
+  check "$expected" "$message" "$made"
+done | tee "$work/tool.log"
+grep -q "^FAIL" "$work/tool.log" && failures=$((failures + 1))
+
+# --- A base's commands, run by vek --headless and by vek-tool run. Each row: what | status | message
+# on stderr | file written | the command lines, split at ";". A failure that lets the next command
+# run leaves the save after it done.
+command_rows() {
+  cat <<'ROWS'
+deleteCards: no date|1|8606: .*999999|-|deleteCards 999999
+deleteCards: a day beyond the month|1|8606: .*240230|-|deleteCards 240230
+deleteCards: a day beyond the month, as the end|1|8606: .*241232|-|deleteCards 240101 241232
+deleteCards: a month beyond the year|1|8606: .*241301|-|deleteCards 241301
+deleteCards: a unit word as before|0|-|saved.vkx|deleteCards Year-30 Year-20;save saved.vkx
+message: a count that is no number|1|3820: .*abc|-|message a -seconds abc
+message: an option without its value|1|3820: .*-title|-|message a -title
+dimOptions: a case letter not of the set|1|3820: .*Q|-|dimOptions Accounts -textcase Q
+newComponent: no code|1|8604: .*newComponent Accounts|-|newComponent Accounts
+duplicateTemplate: no new name|1|8604: .*duplicateTemplate|-|duplicateTemplate "Sales by card"
+export: nothing named|1|8604: .*export|-|export
+openFile: a file that is not there lets the next command run|1|605: .*nothere.txt|saved.vkx|openFile nothere.txt;save saved.vkx
+import: a file that is not there lets the next command run|1|605: .*nothere.vkx|saved.vkx|import nothere.vkx;save saved.vkx
+message: "//" inside a word is a line break, not a comment|0|^b$|saved.vkx|message a//b;save saved.vkx
+newComponent: a host code another has is a notice|0|3314: |saved.vkx|newComponent Accounts 9999 Test 1910;save saved.vkx
+ROWS
+}
+command_rows | while IFS='|' read -r what expected message made commands; do
+  # The command lines, one an argument.
+  old_ifs=$IFS
+  IFS=';'
+  # shellcheck disable=SC2086
+  set -- $commands
+  IFS=$old_ifs
+  prepare "vek --headless, $what"
+  give_commands "$@"
+  headless b.vkx
+  check "$expected" "$message" "$made"
+  prepare "vek-tool run, $what"
+  for line in "$@"; do echo "$line"; done >"$dir/script.txt"
+  cp "$dir/script.txt" "$dir.before/"
+  run_tool "run b.vkx script.txt"
+  check "$expected" "$message" "$made"
+done | tee "$work/commands.log"
+grep -q "^FAIL" "$work/commands.log" && failures=$((failures + 1))
+
+# A text import run by a base's commands: its counts (8157) are a notice, and the run ends with 0.
+# Regression: every numbered message but that of `message` made the run fail.
+prepare "vek --headless, a text import told its counts"
+with_commands "$textimport/setups.vkx" "import delimited.csv -s Delimited" "save saved.vkx" | tr '\n' '\r' >"$dir/t.vkx"
+cp "$dir/t.vkx" "$dir.before/"
+headless t.vkx
+check 0 "^8157: " saved.vkx
+
+# An XML request answered by vek leaves the base's commands unrun, and its messages promise no next
+# check. Regression: the commands ran (a save beside the base here), and 7586 said the request would
+# be read again.
+prepare "vek --xml-request leaves the commands"
+give_commands "save trace.vkx"
+headless --xml-request request.xml --xml-answer answer.xml b.vkx
+if [ -e "$dir/trace.vkx" ]; then fail "the base's commands ran"; else check 0 - answer.xml; fi
+prepare "vek --xml-request without its request file"
+headless --xml-request missing.xml --xml-answer answer.xml b.vkx
+if grep -q "^758[67]: " "$dir/err"; then fail "a next check was promised"; else check 1 "^605: .*missing.xml" -; fi
+
+# A headless notice carries its title.
+prepare "vek --headless, a notice with its title"
+give_commands "message Done -title Note -seconds 2"
+headless b.vkx
+check 0 "^3881: Note$" -
+grep -qx "Done" "$dir/err" || fail "the text is not on the line after the title"
+
+# --- vek's own options.
+for row in "abc|8600" "0|8600" "100000|8600"; do
+  value=${row%|*}
+  name="vek --threads $value"
+  prepare "$name"
+  headless --threads "$value" b.vkx
+  check 2 "$value" -
+done
+name="vek --user TOOLONG"
+prepare "$name"
+headless --user TOOLONG b.vkx
+check 2 "TOOLONG" -
+
+[ "$failures" -eq 0 ]
