@@ -655,13 +655,14 @@ void WriteCardPage(TextWriter& writer, std::string_view text)
     Base* base = LoggedInPageBase(writer, text);
     if (base == nullptr)
         return;
+    // Without a ":" the address names no card: it gets the page of a card that cannot be shown, as any
+    // key the base has no card at does (an empty answer would read as a service that does not answer).
     const size_t colon = text.find(':');
-    if (colon == std::string_view::npos)
-        return;
-    std::string_view keyText = text.substr(colon + 1);
+    std::string_view keyText = colon == std::string_view::npos ? std::string_view() : text.substr(colon + 1);
     keyText = keyText.substr(0, keyText.find('&'));
     CardKey key{};
-    ParseCardKey(key, keyText.data(), int32_t(keyText.size()), 0);
+    if (!keyText.empty())
+        ParseCardKey(key, keyText.data(), int32_t(keyText.size()), 0);
     // Only a card the user may see, at exactly the asked key, gives anything of itself, its title
     // in the page's title too: neither a refused card nor the one after a missing key may be told.
     Card* card = key.date != 0 && MayShowCards() ? base->FindCardAtOrAfter(key) : nullptr;
@@ -682,7 +683,8 @@ void WriteCardPage(TextWriter& writer, std::string_view text)
         window->HideWebNotes();
     const int32_t pages = window != nullptr ? window->HtmlPageCount() : 0;
     String shownKey;
-    FormatCardKey(shownKey, key, base->CardNumberDigits());
+    if (key.date != 0)
+        FormatCardKey(shownKey, key, base->CardNumberDigits());
     String cardTitle;
     cardTitle.Append(shownKey);
     if (pages > 0 && card->title != nullptr) {
