@@ -166,11 +166,9 @@ bool TextMatcher::Run(const char* text, const char* display) const
     const auto* states = reinterpret_cast<const PatternState*>(block + header.statesOffset);
     int32_t stateCount = (MemBlockSize(block) - header.statesOffset) / int32_t(sizeof(PatternState));
 
-    // One walk of the states for every pattern of the condition: its marks are told apart by their
-    // generation, so that a list of many patterns does not clear them for each.
+    // One walk of the states for every pattern of the condition, made when the first is run: its marks
+    // are told apart by their generation, so that a list of many patterns does not clear them for each.
     std::optional<PatternRun> run;
-    if (stateCount > 0)
-        run.emplace(states, stateCount);
     // The compiler refuses a condition whose stack would grow to kConditionStackSize.
     bool stack[kConditionStackSize];
     int32_t top = -1;  // every op that pops finds its operands: the compiler sees to it
@@ -182,6 +180,8 @@ bool TextMatcher::Run(const char* text, const char* display) const
                      (display != nullptr && TextContainsWord(display, words + op->argument));
             break;
         case kPatternOpPattern:
+            if (!run)
+                run.emplace(states, stateCount);
             result = run->Matches(op->argument, text) || (display != nullptr && run->Matches(op->argument, display));
             break;
         case kPatternOpEmpty:
