@@ -31,6 +31,7 @@
 #include "model/base/ModelServices.h"
 #include "model/templates/AnalysisTemplate.h"
 #include "model/named/WebUser.h"
+#include "model/named/WebUserFilters.h"
 #include "model/named/WebUserRights.h"
 #include "model/selections/SelectionTexts.h"
 #include "model/templates/KindTable.h"
@@ -77,9 +78,21 @@ bool MayDrill()
 bool MaySeeTemplate(const Template& node)
 {
     TemplateNameFilter filter;
-    if (const WebUser* user = ThisRequest().webUser)
-        filter.SetPattern(user->templateFilter);
+    SetWebUserTemplateFilter(filter);
     return GroupHasVisibleTemplates(filter, node);
+}
+
+// The subset the request's web user is tied to ("SG"), for the page's window; null when none. One the
+// base does not have admits no line there, and is told to the log.
+const char* WebUserSubset(const Base& base)
+{
+    const WebUser* user = ThisRequest().webUser;
+    if (user == nullptr || user->subsetName == nullptr || *user->subsetName == 0)
+        return nullptr;
+    Message refusal;
+    if (CheckWebUserSubset(base, *user, refusal) != 0)
+        (void)ReportMessage(refusal);
+    return user->subsetName;
 }
 
 void WriteLines(TextWriter& writer, std::initializer_list<const char*> lines)
@@ -576,8 +589,8 @@ void WriteAnalysisWindowPage(TextWriter& writer, Base& base, Template& node, std
     if (visible && shown)
         window.reset(base.Templates().Open(shown, nullptr, 9));
     if (window) {
-        if (request.webUser != nullptr && request.webUser->subsetName != nullptr && *request.webUser->subsetName != 0)
-            window->SetWebUserFilter(request.webUser->subsetName);
+        if (const char* subset = WebUserSubset(base))
+            window->SetWebUserFilter(subset);
         if (narrowed) {
             BitSet lines(base.CardRecords().linePool.ElementCount());
             lines.SetAll(0);
@@ -642,13 +655,14 @@ void WriteCardPage(TextWriter& writer, std::string_view text)
     Base* base = LoggedInPageBase(writer, text);
     if (base == nullptr)
         return;
+    // Without a ":" the address names no card: it gets the page of a card that cannot be shown, as any
+    // key the base has no card at does (an empty answer would read as a service that does not answer).
     const size_t colon = text.find(':');
-    if (colon == std::string_view::npos)
-        return;
-    std::string_view keyText = text.substr(colon + 1);
+    std::string_view keyText = colon == std::string_view::npos ? std::string_view() : text.substr(colon + 1);
     keyText = keyText.substr(0, keyText.find('&'));
     CardKey key{};
-    ParseCardKey(key, keyText.data(), int32_t(keyText.size()), 0);
+    if (!keyText.empty())
+        ParseCardKey(key, keyText.data(), int32_t(keyText.size()), 0);
     // Only a card the user may see, at exactly the asked key, gives anything of itself, its title
     // in the page's title too: neither a refused card nor the one after a missing key may be told.
     Card* card = key.date != 0 && MayShowCards() ? base->FindCardAtOrAfter(key) : nullptr;
@@ -663,13 +677,14 @@ void WriteCardPage(TextWriter& writer, std::string_view text)
     CardWindow* window = nullptr;
     if (card != nullptr)
         window = OpenCardWindow(*base, card, CardFocus::None, 0, kWebCardWindowFlags);
-    if (window != nullptr && user != nullptr && user->subsetName != nullptr)
-        window->SetWebUserFilter(user->subsetName);
+    if (const char* subset = window != nullptr ? WebUserSubset(*base) : nullptr)
+        window->SetWebUserFilter(subset);
     if (window != nullptr && !VisitorHasWebUserRight(user, WebUserRight::CardNotes))
         window->HideWebNotes();
     const int32_t pages = window != nullptr ? window->HtmlPageCount() : 0;
     String shownKey;
-    FormatCardKey(shownKey, key, base->CardNumberDigits());
+    if (key.date != 0)
+        FormatCardKey(shownKey, key, base->CardNumberDigits());
     String cardTitle;
     cardTitle.Append(shownKey);
     if (pages > 0 && card->title != nullptr) {

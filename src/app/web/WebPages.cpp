@@ -8,6 +8,7 @@
 #include "app/AboutBox.h"
 #include "app/web/WebRequest.h"
 #include "foundation/messages/LocalizedText.h"
+#include "foundation/messages/Message.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/streams/QueryString.h"
 #include "foundation/streams/SessionTable.h"
@@ -15,6 +16,7 @@
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
 #include "model/named/WebUser.h"
+#include "model/named/WebUserFilters.h"
 #include "model/named/WebUserRights.h"
 #include "model/templates/AnalysisTemplate.h"
 #include "model/templates/Template.h"
@@ -250,8 +252,7 @@ void WriteTemplateMenu(TextWriter& writer, Base& base, Template* current, bool m
         GetBaseLinkCode(base, baseCode);
         const WebUser* user = Request().webUser;
         TemplateNameFilter filter;
-        if (user)
-            filter.SetPattern(user->templateFilter);
+        SetWebUserTemplateFilter(filter);
         bool infoRow = VisitorHasWebUserRight(user, WebUserRight::BaseInfo);
         if (infoRow) {
             BeginMenuLevelRow(writer, 0, markBaseInfo);
@@ -532,6 +533,14 @@ int32_t ShownPageParameter(std::string_view query, int32_t pageCount)
     if (page == kPageLast || page > pageCount)
         return pageCount < 1 ? 1 : pageCount;
     return page;
+}
+
+void SetWebUserTemplateFilter(TemplateNameFilter& filter)
+{
+    filter.SetPattern(nullptr);
+    Message refusal;
+    if (const WebUser* user = Request().webUser; user != nullptr && ReadWebUserTemplates(*user, filter, refusal) != 0)
+        (void)ReportMessage(refusal);
 }
 
 bool GroupHasVisibleTemplates(const TemplateNameFilter& filter, const Template& group)

@@ -52,6 +52,9 @@ int32_t ParsePageParameter(std::string_view query);
 // the last page taken as the last page.
 int32_t ShownPageParameter(std::string_view query, int32_t pageCount);
 
+// The templates the request's web user may see ("TF") as a filter: every template without a user, none
+// when the user's condition cannot be read, which is told to the log (ReadWebUserTemplates).
+void SetWebUserTemplateFilter(TemplateNameFilter& filter);
 // True when a template in the group's subtree (the group itself included) is an analysis template
 // that is visible on the web and passes the filter.
 bool GroupHasVisibleTemplates(const TemplateNameFilter& filter, const Template& group);

@@ -305,6 +305,9 @@ void MakeWebLinkQuery(std::string_view query, std::string& out)
         const size_t equals = field.find('=');
         if (field.empty() || !IsWebPageField(field.substr(0, equals)) || field.size() > kMostLinkFieldBytes)
             continue;
+        // Fields in their order, so that a chain of drills is never repeated with a gap.
+        if (out.size() + 1 + field.size() > kMostLinkQueryBytes)
+            break;
         if (!out.empty())
             out += '&';
         out += field;

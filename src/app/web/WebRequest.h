@@ -65,10 +65,15 @@ struct WebRequest {
 
 // A field value longer than this is not repeated in links: far above what a page's own fields hold.
 constexpr size_t kMostLinkFieldBytes = 512;
+// The most of a query that links repeat: far above a page's own fields together (its template's path,
+// the frame's settings, options, narrowings and a chain of drills), and low enough that the thousands
+// of links a page may hold stay small, whatever a query repeats.
+constexpr size_t kMostLinkQueryBytes = 1024;
 // The query's fields that a page knows (the page's own field, the frame's and the analyses' options,
-// a query's narrowing of the selection), as they stand, each at most kMostLinkFieldBytes long: what
-// links repeat of it. The others (a login's fields, a token, anything made up) never travel into the
-// links, so that no field is repeated in every link of a page.
+// a query's narrowing of the selection), as they stand, each at most kMostLinkFieldBytes long, up to
+// the first that would take the whole beyond kMostLinkQueryBytes: what links repeat of it. The others
+// (a login's fields, a token, anything made up) never travel into the links, so that no field is
+// repeated in every link of a page.
 void MakeWebLinkQuery(std::string_view query, std::string& out);
 
 // The request being answered, or null outside one.

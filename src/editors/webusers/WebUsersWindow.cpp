@@ -447,6 +447,17 @@ void WebUsersWindow::SetSelectedTemplateFilter(std::string_view typed)
         WebUserList::SetUserText(user->templateFilter, TrimEnd(typed).c_str());
 }
 
+bool WebUsersWindow::CheckSelectedText(WebUserText right)
+{
+    const WebUser* user = Selected();
+    Message refusal;
+    if (user == nullptr || CheckWebUserText(base, *user, right, refusal) == 0)
+        return true;
+    refusal.owner = this;
+    (void)ReportMessage(refusal);
+    return false;
+}
+
 void WebUsersWindow::SetSelectedRight(WebUserRight right, bool on)
 {
     if (WebUser* user = Selected())
@@ -476,6 +487,8 @@ CommandTarget* WebUsersWindow::TargetChanged(CommandTarget* target, int32_t code
             SetSelectedSubset(subsetRow->Text());
         else if (target == nameField && code == kTextCommitted)
             RenameSelectedUser(nameField->Text());
+        if (code == kTextCommitted && (target == templateFilterField || target == subsetRow))
+            (void)CheckSelectedText(target == subsetRow ? WebUserText::Subset : WebUserText::Templates);
     }
     return DocumentWindow::TargetChanged(target, code);
 }

@@ -8,6 +8,7 @@
 #include "docwindows/DocumentWindow.h"
 #include "gui/ControlCallbacks.h"
 #include "model/named/WebUser.h"
+#include "model/named/WebUserFilters.h"
 #include "model/named/WebUserRights.h"
 
 namespace vek {
@@ -84,6 +85,10 @@ public:
     void SetSelectedPassword(std::string_view typed);
     void SetSelectedSubset(std::string_view typed);
     void SetSelectedTemplateFilter(std::string_view typed);
+    // Tells at once, with the right's message, when the selected user's templates or subset as
+    // written cannot be read: such a right grants nothing (WebUserFilters.h). The fields tell it
+    // when their edit is committed. False when told.
+    bool CheckSelectedText(WebUserText right);
     void SetSelectedRight(WebUserRight right, bool on);
     // Language index (-1 none) of the user interface (LG) or of the number format (FR).
     void SetSelectedLanguage(int32_t language);

@@ -369,7 +369,28 @@ SectionReadResult BaseSectionReader::Finish(SectionReadResult result)
     if (subsets)
         base.Subsets().TakeFrom(*subsets);
     ReportUnknownReferences();
+    ReportUnreadableWebUserTexts();
     return result;
+}
+
+// A right that cannot be read grants nothing (the web service sees to it); the base is read all the
+// same, and its reader is told which user's right and where.
+void BaseSectionReader::ReportUnreadableWebUserTexts()
+{
+    for (const WebUserTextLine& seen : webUserTexts) {
+        const WebUser* user = base.WebUsers().Find(seen.user.c_str());
+        Message message;
+        if (user == nullptr || CheckWebUserText(base, *user, seen.right, message) == 0)
+            continue;
+        message.code = seen.right == WebUserText::Templates ? message::kWebUserTemplatesRefusedAt
+                                                            : message::kWebUserSubsetUnknownAt;
+        message.AddFileName(file.CStr());
+        String line;
+        line.AssignInt64(seen.line);
+        message.AddText(line.CStr());
+        ReportMessage(message);
+    }
+    webUserTexts.clear();
 }
 
 void BaseSectionReader::ReportUnknownReferences()
@@ -494,7 +515,7 @@ void BaseSectionReader::ReadProtection()
 
 void BaseSectionReader::ReadWebUsers()
 {
-    base.WebUsers().Read(reader);
+    base.WebUsers().Read(reader, WebUserReadMode::refill, &webUserTexts);
 }
 
 void BaseSectionReader::ReadSaveSetup()

@@ -15,6 +15,7 @@
 #include "foundation/strings/HeapText.h"
 #include "foundation/strings/String.h"
 #include "model/dimensions/Component.h"
+#include "model/named/WebUserFilters.h"
 
 namespace vek {
 
@@ -318,6 +319,11 @@ private:
     };
     std::array<UnknownReferences, 3> unknownReferences;
     void ReportUnknownReferences();
+
+    // The lines of the web users' text rights, told at the end of the read when one cannot be read
+    // (a subset a user is tied to may come later in the file).
+    std::vector<WebUserTextLine> webUserTexts;
+    void ReportUnreadableWebUserTexts();
 };
 
 }  // namespace vek

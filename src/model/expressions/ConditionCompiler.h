@@ -22,9 +22,10 @@ inline constexpr uint32_t kConditionNotEqual = 0x2260;  // "≠"
 inline constexpr uint32_t kConditionLessEqual = 0x2264;     // "≤"
 inline constexpr uint32_t kConditionGreaterEqual = 0x2265;  // "≥"
 
-// A typed condition is cut to this many bytes before it is compiled. A canonical text that grows
-// beyond it (numbers written out, brackets inserted) is refused, because reading it back would cut it
-// and give another condition.
+// A typed number condition is cut to this many bytes before it is compiled. A canonical text that
+// grows beyond it (numbers written out, brackets inserted) is refused, because reading it back would
+// cut it and give another condition. Text conditions have their own, larger limit
+// (TextMatcher::kMaxTextBytes).
 inline constexpr int32_t kConditionTextLimit = 1023;
 // Brackets, braces and prefix "¬" nest at most this deep; deeper texts are refused, which keeps the
 // compiler's recursion and the evaluators' stacks of truth values bounded.

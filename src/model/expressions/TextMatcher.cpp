@@ -2,10 +2,12 @@
 #include "model/expressions/TextMatcher.h"
 
 #include <cstring>
+#include <optional>
 
 #include "foundation/memory/BlockAllocator.h"
 #include "foundation/strings/CharTables.h"
 #include "foundation/strings/Utf8.h"
+#include "model/expressions/ConditionCompiler.h"
 #include "model/expressions/PatternBlock.h"
 
 namespace vek {
@@ -164,7 +166,11 @@ bool TextMatcher::Run(const char* text, const char* display) const
     const auto* states = reinterpret_cast<const PatternState*>(block + header.statesOffset);
     int32_t stateCount = (MemBlockSize(block) - header.statesOffset) / int32_t(sizeof(PatternState));
 
-    bool stack[kMaxOps + 1];
+    // One walk of the states for every pattern of the condition, made when the first is run: its marks
+    // are told apart by their generation, so that a list of many patterns does not clear them for each.
+    std::optional<PatternRun> run;
+    // The compiler refuses a condition whose stack would grow to kConditionStackSize.
+    bool stack[kConditionStackSize];
     int32_t top = -1;  // every op that pops finds its operands: the compiler sees to it
     for (const PatternOp* op = ops;; ++op) {
         bool result;
@@ -173,11 +179,11 @@ bool TextMatcher::Run(const char* text, const char* display) const
             result = TextContainsWord(text, words + op->argument) ||
                      (display != nullptr && TextContainsWord(display, words + op->argument));
             break;
-        case kPatternOpPattern: {
-            PatternRun run(states, stateCount);
-            result = run.Matches(op->argument, text) || (display != nullptr && run.Matches(op->argument, display));
+        case kPatternOpPattern:
+            if (!run)
+                run.emplace(states, stateCount);
+            result = run->Matches(op->argument, text) || (display != nullptr && run->Matches(op->argument, display));
             break;
-        }
         case kPatternOpEmpty:
             result = *text == 0 && display == nullptr;
             break;

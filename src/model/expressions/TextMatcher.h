@@ -40,9 +40,14 @@ inline constexpr int32_t kTextMatcherKeepCase = 5;
 // Matching allocates nothing and reads each character of a text once per pattern.
 class TextMatcher {
 public:
-    // Limits of one condition; a text that needs more is refused.
-    static constexpr int32_t kMaxOps = 128;
-    static constexpr int32_t kMaxWordBytes = 1024;
+    // Limits of one condition; a text that needs more is refused whole, never cut (a word cut short
+    // would pass more texts than the one written). Texts, ops and words are sized for a list of
+    // hundreds of names, such as the templates a web user may see, which a run reads once each per
+    // text. The states stay few: their number bounds the work of a pattern on every character, and
+    // their lists lie on the stack while a text is matched.
+    static constexpr int32_t kMaxTextBytes = 16383;
+    static constexpr int32_t kMaxOps = 4096;
+    static constexpr int32_t kMaxWordBytes = 16384;
     static constexpr int32_t kMaxStates = 1030;
 
     TextMatcher() = default;
@@ -56,10 +61,11 @@ public:
     // Compiles the text and rewrites it in canonical form: a missing ")", "}" or closing quote
     // inserted, "\" put in for an empty word, "(" and ")" of patterns written as braces, "**" as "*",
     // surplus text dropped. `caseMode` 0-3 changes the case of the text first (upper, lower, first
-    // letter, each word). Returns 0. A text nested deeper than kMaxConditionNesting or needing more
-    // than the limits above (or whose canonical form exceeds kConditionTextLimit bytes) is refused with
-    // message::kConditionTooDeep or message::kConditionTooLarge: the matcher is left empty (it passes
-    // every text) and the text as given, as when memory runs short (which returns 0).
+    // letter, each word). Returns 0. A text nested deeper than kMaxConditionNesting, longer than
+    // kMaxTextBytes or needing more than the other limits above (its canonical form included) is
+    // refused with message::kConditionTooDeep or message::kConditionTooLarge: the matcher is left empty
+    // (it passes every text) and the text as given, as when memory runs short (which returns 0). An
+    // owner whose condition is a right tells the refusal and admits nothing (TemplateNameFilter).
     [[nodiscard]] int32_t Compile(String& text, int32_t caseMode, TextMatcherMode mode = TextMatcherMode::Expression);
     // A name pattern as typed (case kept): false when the pattern is empty or refused, so that the
     // matcher, which would then pass every text, is never used to pick what to delete.

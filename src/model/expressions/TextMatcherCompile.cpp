@@ -9,7 +9,6 @@
 #include "foundation/messages/TextIds.h"
 #include "foundation/strings/CString.h"
 #include "foundation/strings/CharTables.h"
-#include "foundation/strings/Utf8.h"
 #include "model/expressions/ConditionCompiler.h"
 #include "model/expressions/PatternBlock.h"
 
@@ -403,7 +402,8 @@ int32_t TextMatcher::Compile(String& text, int32_t caseMode, TextMatcherMode mod
     String work;
     work.Assign(text);
     work.Truncate(int32_t(std::strlen(work.CStr())));
-    work.Truncate(Utf8SafeCut(work.View(), kConditionTextLimit));
+    if (work.Length() > kMaxTextBytes)
+        return message::kConditionTooLarge;
     // As for number conditions, the repaired text is compiled again until it comes back unchanged.
     std::unique_ptr<PatternCompiler> compiler;
     String before;
@@ -422,7 +422,7 @@ int32_t TextMatcher::Compile(String& text, int32_t caseMode, TextMatcherMode mod
         if (work.View() == before.View())
             break;
     }
-    if (!compiler->FitsLimits() || work.Length() > kConditionTextLimit)
+    if (!compiler->FitsLimits() || work.Length() > kMaxTextBytes)
         return message::kConditionTooLarge;
     if (!compiler->Ops().empty()) {
         char* packed = compiler->Pack();

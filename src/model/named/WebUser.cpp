@@ -304,7 +304,7 @@ void WebUserList::SortByName()
     SortWithCallbacks(callbacks, users.Count());
 }
 
-void WebUserList::Read(TextReader& reader, WebUserReadMode mode)
+void WebUserList::Read(TextReader& reader, WebUserReadMode mode, std::vector<WebUserTextLine>* textLines)
 {
     WebUser* current = nullptr;  // none before the first "U" line, or when a user could not be added
     String name;
@@ -347,6 +347,13 @@ void WebUserList::Read(TextReader& reader, WebUserReadMode mode)
         } else if (key == "SG" || key == "TF") {
             reader.NextFieldRawToString(text);
             SetUserText(key == "SG" ? current->subsetName : current->templateFilter, text.CStr());
+            if (textLines != nullptr && current->name != nullptr) {
+                const WebUserText right = key == "SG" ? WebUserText::Subset : WebUserText::Templates;
+                std::erase_if(*textLines, [&](const WebUserTextLine& seen) {
+                    return seen.right == right && CStrEqualNoCase(seen.user.c_str(), current->name);
+                });
+                textLines->push_back({current->name, right, reader.LineCount()});
+            }
         } else if (key == "LG" || key == "FR") {
             reader.NextFieldToString(text);
             int32_t language = LanguageFromCode(std::string_view(text.CStr(), size_t(text.Length())));

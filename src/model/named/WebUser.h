@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/strings/HeapText.h"
 #include "foundation/memory/PagedArray.h"
+#include "model/named/WebUserFilters.h"
 
 namespace vek {
 
@@ -94,8 +96,10 @@ public:
 
     // The section lines after the "##WebUsers" marker, up to the next section marker (left as the
     // reader's current line, restarted), the end of input or the cancel flag. Afterwards users
-    // without a name are removed and the list is sorted by name without regard to case.
-    void Read(TextReader& reader, WebUserReadMode mode = WebUserReadMode::refill);
+    // without a name are removed and the list is sorted by name without regard to case. `textLines`,
+    // when given, learns the line of each user's "TF" and "SG" (the last one of a user's).
+    void Read(TextReader& reader, WebUserReadMode mode = WebUserReadMode::refill,
+              std::vector<WebUserTextLine>* textLines = nullptr);
     // Per user in list order: "U" line, then the option lines that differ from their defaults.
     void Write(TextWriter& writer) const;
     // The lines of user i (nothing for a user without a name or an index out of range).

@@ -234,26 +234,35 @@ struct TemplateNameFilter::Compiled {
 TemplateNameFilter::TemplateNameFilter() = default;
 TemplateNameFilter::~TemplateNameFilter() = default;
 
-void TemplateNameFilter::SetPattern(const char* pattern)
+int32_t TemplateNameFilter::SetPattern(const char* pattern, RefusedNamePattern refused)
 {
     compiled.reset();
+    passesNone = false;
     if (pattern == nullptr || pattern[0] == '\0')
-        return;
+        return 0;
     auto made = std::make_unique<Compiled>();
     String text;
     text.AssignCStr(pattern);
-    (void)made->matcher.Compile(text, kTextMatcherKeepCase);
-    if (!made->matcher.IsEmpty())
+    const int32_t refusal = made->matcher.Compile(text, kTextMatcherKeepCase);
+    if (refusal == 0 && !made->matcher.IsEmpty()) {
         compiled = std::move(made);
+        return 0;
+    }
+    // Refused, read as no condition at all (only operators, say) or short of memory: the matcher is
+    // empty and would pass every name.
+    passesNone = refused == RefusedNamePattern::PassesNone;
+    return refusal;
 }
 
 bool TemplateNameFilter::IsEmpty() const
 {
-    return compiled == nullptr;
+    return compiled == nullptr && !passesNone;
 }
 
 bool TemplateNameFilter::MatchesName(const char* name) const
 {
+    if (passesNone)
+        return false;
     if (compiled == nullptr)
         return true;
     String text;
@@ -263,6 +272,8 @@ bool TemplateNameFilter::MatchesName(const char* name) const
 
 bool TemplateNameFilter::Matches(const Template& node) const
 {
+    if (passesNone)
+        return false;
     if (compiled == nullptr)
         return true;
     String path;

@@ -171,6 +171,12 @@ public:
     ~TemplateGroup() override;
 };
 
+// What a TemplateNameFilter does with a pattern the text matcher refuses (nested too deep, too long).
+enum class RefusedNamePattern {
+    PassesEvery,  // as if there were none: what to list or to write, where the caller tells the refusal
+    PassesNone,   // a right: a pattern that cannot be read grants nothing
+};
+
 // An optional compiled name pattern over template path names (the text matcher's language).
 class TemplateNameFilter {
 public:
@@ -179,9 +185,14 @@ public:
     TemplateNameFilter(const TemplateNameFilter&) = delete;
     TemplateNameFilter& operator=(const TemplateNameFilter&) = delete;
 
-    // An empty or null pattern makes the filter pass every node.
-    void SetPattern(const char* pattern);
+    // An empty or null pattern makes the filter pass every node. Returns 0, or the matcher's refusal
+    // (message::kConditionTooDeep or kConditionTooLarge). A refused pattern, and one that reads as no
+    // condition at all, leave the filter passing every node or none as `refused` says.
+    int32_t SetPattern(const char* pattern, RefusedNamePattern refused = RefusedNamePattern::PassesEvery);
+    // True when the filter passes every node.
     bool IsEmpty() const;
+    // True when a pattern that could not be read leaves the filter passing no node.
+    bool PassesNone() const { return passesNone; }
     // True when the filter is empty, or the pattern matches the node's path name, or failing that the
     // path name with every ": " written ":".
     bool Matches(const Template& node) const;
@@ -191,6 +202,7 @@ public:
 private:
     struct Compiled;
     std::unique_ptr<Compiled> compiled;
+    bool passesNone = false;
 };
 
 }  // namespace vek

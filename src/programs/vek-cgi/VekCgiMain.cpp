@@ -27,6 +27,7 @@
 #include "foundation/streams/QueryString.h"
 #include "platform/web/GatewayFrame.h"
 #include "platform/web/GatewayProof.h"
+#include "platform/web/HttpsRequest.h"
 #include "platform/web/SecureRandom.h"
 #include "platform/web/Sha256.h"
 #include "platform/web/Sockets.h"
@@ -90,12 +91,14 @@ bool NewClientId(std::string& id)
 }
 
 // Under HTTPS: the web server's own, or a TLS proxy's in front of it, which says so in its
-// X-Forwarded-Proto header. A forged header only makes the cookie stricter.
+// X-Forwarded-Proto or Forwarded header. A forged header only makes the cookie stricter.
 bool UnderHttps()
 {
-    std::string https = Environment("HTTPS");
-    return https == "on" || https == "ON" || https == "1" || Environment("REQUEST_SCHEME") == "https" ||
-           Environment("HTTP_X_FORWARDED_PROTO") == "https";
+    const std::string https = Environment("HTTPS");
+    const std::string scheme = Environment("REQUEST_SCHEME");
+    const std::string forwardedProto = Environment("HTTP_X_FORWARDED_PROTO");
+    const std::string forwarded = Environment("HTTP_FORWARDED");
+    return vek::RequestIsHttps({https, scheme, forwardedProto, forwarded});
 }
 
 // The cookie's path: the gateway's own URL path, so that the browser sends the session id to the

@@ -164,6 +164,12 @@ TEST_F(WebDispatchTest, TheCardPageShowsTheCardToUsersWhoMaySeeCards)
         {"a key whose card is not there exactly", "anna", "Secret", ":240105-2", false},
         {"a missing key before a card", "anna", "Secret", ":240104-1", false},
         {"a user without the cards right", "bertil", "pass2", ":240105-1", false},
+        // Regression rows: without a ":" the page was empty, which the gateway answers with 503 "VEK
+        // does not answer"; an address that names no card gets the page of a card not shown.
+        {"no key after the base", "anna", "Secret", "", false},
+        {"no key after the base, other fields after it", "anna", "Secret", "&page=2", false},
+        {"an empty key", "anna", "Secret", ":", false},
+        {"a key that is no key", "anna", "Secret", ":junk", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -176,9 +182,8 @@ TEST_F(WebDispatchTest, TheCardPageShowsTheCardToUsersWhoMaySeeCards)
         EXPECT_EQ(Has(page, "Unable to show the card"), !c.shown);
         EXPECT_EQ(Has(page, "Cash sale"), c.shown) << "the title names no card that is not shown";
         EXPECT_EQ(DocumentWindow::First(), nullptr) << "the page's window is closed again";
+        EXPECT_TRUE(Has(page, "</html>")) << "a whole page";
     }
-    // Without a key after the base nothing but the login check is done.
-    EXPECT_EQ(Dispatch("card=" + code, "browser-card"), "");
 }
 
 TEST_F(WebDispatchTest, PagesOfABaseAskForTheLoginFirst)
@@ -638,6 +643,56 @@ TEST_F(WebDispatchTest, LinksCarryOnlyTheFieldsAPageKnows)
     std::string link;
     MakeWebLinkQuery("cards=A:B&x=1&dim12=a&dim123=b&value2=c&page=all&?lines=C&drill=R:x", link);
     EXPECT_EQ(link, "cards=A:B&dim12=a&value2=c&page=all&lines=C&drill=R:x");
+}
+
+// Regression: a query of 5.6 KB whose known fields repeated (titles, drills, narrowings) went whole
+// into every link, so that a page of thousands of links grew to 45 MB. Links repeat at most
+// kMostLinkQueryBytes of the query, its fields in their order up to the first that does not fit.
+TEST_F(WebDispatchTest, LinksRepeatABoundedPartOfTheQuery)
+{
+    struct Case {
+        const char* what;
+        std::string query;
+        std::string link;
+    };
+    const std::string title(500, 't');
+    std::string titles;
+    for (int32_t i = 0; i < 11; ++i)
+        titles += "&title=" + title;
+    std::string drills;
+    for (int32_t i = 0; i < 400; ++i)
+        drills += "&drill=R:x";
+    const Case cases[] = {
+        {"a page's own fields", "cards=A:B&menus=SDTp&title=T&dim2=3010&drill=R:x",
+         "cards=A:B&menus=SDTp&title=T&dim2=3010&drill=R:x"},
+        {"repeated long titles", "cards=A:B" + titles, "cards=A:B&title=" + title + "&title=" + title},
+        {"a drill chain cut at a whole drill", "cards=A:B" + drills,
+         "cards=A:B" + drills.substr(0, (kMostLinkQueryBytes - 9) / 10 * 10)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string link;
+        MakeWebLinkQuery(c.query, link);
+        EXPECT_EQ(link, c.link);
+        EXPECT_LE(link.size(), kMostLinkQueryBytes);
+    }
+
+    // Through a page: its every link stays within the bound, whatever the query repeats.
+    String path;
+    base->Templates().Find("Top cards")->GetLinkPath(path);
+    Login("anna", "Secret");
+    std::string query = std::string("cards=") + path.CStr() + "&menus=SDTP";
+    while (query.size() < 5600)
+        query += "&dim2=3010&title=" + std::string(400, 'q');
+    const std::string page = Dispatch(query);
+    ASSERT_TRUE(Has(page, "<!-- analysis data -->")) << page.substr(0, 2000);
+    int32_t links = 0;
+    for (size_t at = page.find("href=\""); at != std::string::npos; at = page.find("href=\"", at + 1)) {
+        const size_t end = page.find('"', at + 6);
+        EXPECT_LE(end - at - 6, kMostLinkQueryBytes + 200) << page.substr(at, 300);
+        ++links;
+    }
+    EXPECT_GT(links, 5);
 }
 
 // Regression: "page=all" wrote every row of a result of a million lines, 237 MB in one page. A page

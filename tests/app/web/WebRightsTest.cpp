@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -12,6 +13,8 @@
 
 #include "analysis/components/ComponentsTemplate.h"
 #include "app/web/WebShopFixture.h"
+#include "files/BaseFileTestSupport.h"
+#include "foundation/messages/TextIds.h"
 #include "foundation/memory/BlockAllocator.h"
 #include "foundation/numbers/CardKey.h"
 #include "foundation/numbers/PackedDate.h"
@@ -295,6 +298,176 @@ TEST_F(WebRightsTest, PagesOfTemplatesOutsideTheRightsNameThemNowhere)
         const std::string page = Dispatch(query);
         EXPECT_FALSE(Has(page, "Year cards")) << page;
         EXPECT_TRUE(Has(page, "Q1 cards")) << "the user's own templates are listed";
+    }
+}
+
+
+// The rights base with users whose text rights are each kind (the templates "TF", the subset "SG") in
+// each state: readable, refused by the text matcher, very long, empty. Every user has the cards right,
+// so that the lines of a lines page show.
+class WebRightsTableTest : public WebShopFixture {
+protected:
+    void SetUp() override
+    {
+        std::string text = test::ScratchFolder::ReadFileBytes(VEK_SOURCE_DIR "/tests/fixtures/web/web-rights.vkx");
+        std::string users;
+        for (const auto& [name, key, value] : Users())
+            users += "U\t" + name + "\tpw\nCL\n" + (value.empty() ? "" : key + "\t" + value + "\n");
+        text.replace(text.find("##WebUsers\n") + 11, 0, users);
+        text.replace(text.rfind("##End"), 0,
+                     "##Subset\t" + LongSubsetName() + "\nVN\tNorth\nVD3\tN\nF\tNorth\n\n##Templates\n#L\tAll lines\n\n");
+        path = folder.Write("web-rights-table.vkx", text);
+        test::MessageLog log;
+        base = OpenBaseFile(FilePath(path), nullptr, 0);
+        ASSERT_NE(base, nullptr);
+        readCodes = log.codes;
+        readTexts = log.texts;
+        String code_;
+        GetBaseLinkCode(*base, code_);
+        code = code_.CStr();
+        WebSessions().Clear();
+        WebLoginThrottle().Clear();
+    }
+
+    struct User {
+        std::string name;
+        std::string key;
+        std::string value;
+    };
+    // A subset name of 300 bytes, which the base holds a subset of.
+    static std::string LongSubsetName()
+    {
+        std::string name;
+        while (name.size() < 300)
+            name += "North lines of the year ";
+        return name.substr(0, 300);
+    }
+    // Names of templates, "All lines" among hundreds of others, as an administrator lists them.
+    static std::string NameList(int32_t count)
+    {
+        std::string list;
+        for (int32_t i = 1; i <= count; ++i)
+            list += "Report " + std::to_string(1000 + i).substr(1) + "|";
+        return list + "All lines";
+    }
+    static std::vector<User> Users()
+    {
+        std::string alternatives = "All lines";
+        for (int32_t i = 1; i <= 64; ++i)
+            alternatives += "|Report " + std::to_string(100 + i).substr(1);
+        std::string tooMany = "All lines";
+        for (int32_t i = 0; i < 2100; ++i)
+            tooMany += "|x";
+        return {
+            {"tf-readable", "TF", "\\All lines"},
+            {"tf-deep", "TF", std::string(101, '(') + "All lines" + std::string(101, ')')},
+            {"tf-many", "TF", tooMany},
+            {"tf-operators", "TF", "||"},
+            {"tf-alternatives", "TF", alternatives},
+            {"tf-long", "TF", NameList(300)},
+            {"tf-empty", "TF", ""},
+            {"sg-readable", "SG", "North lines"},
+            {"sg-unknown", "SG", "No such lines"},
+            {"sg-long", "SG", LongSubsetName()},
+            {"sg-empty", "SG", ""},
+        };
+    }
+
+    test::ScratchFolder folder;
+    std::string path;
+    std::vector<int32_t> readCodes;
+    std::vector<std::string> readTexts;
+};
+
+// Regression: a template condition the matcher refused (65 names, 101 brackets) left the matcher empty,
+// which passed every text, so that the user saw every template with its data; and a list of names of
+// 1,000 bytes or more was refused. A right that cannot be read grants nothing and is told in the log;
+// long lists work as written.
+TEST_F(WebRightsTableTest, EveryTextRightGrantsWhatItSaysAndNothingWhenUnreadable)
+{
+    struct Case {
+        const char* user;
+        bool allLines;   // the menu lists "All lines", and its page shows its data
+        bool yearCards;  // the menu lists "Year cards"
+        bool north;      // the lines page shows a north line
+        bool south;
+        int32_t told;    // the message in the log, 0 none
+    };
+    const Case cases[] = {
+        {"tf-readable", true, false, true, true, 0},
+        {"tf-deep", false, false, false, false, message::kWebUserTemplatesRefused},
+        {"tf-many", false, false, false, false, message::kWebUserTemplatesRefused},
+        {"tf-operators", false, false, false, false, 0},  // read as the empty name, which no template has
+        {"tf-alternatives", true, false, true, true, 0},
+        {"tf-long", true, false, true, true, 0},
+        {"tf-empty", true, true, true, true, 0},
+        {"sg-readable", true, true, true, false, 0},
+        {"sg-unknown", true, true, false, false, message::kWebUserSubsetUnknown},
+        {"sg-long", true, true, true, false, 0},
+        {"sg-empty", true, true, true, true, 0},
+    };
+    Template* allLines = base->Templates().Find("All lines");
+    ASSERT_NE(allLines, nullptr);
+    String linkPath;
+    allLines->GetLinkPath(linkPath);
+    const std::string linesPage = std::string("lines=") + linkPath.CStr();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user);
+        const std::string client = std::string("browser-") + c.user;
+        Login(c.user, "pw", client);
+        test::MessageLog log;
+        const std::string menu = Menu(client);
+        const size_t menuAt = menu.find("<!-- template menu -->");
+        ASSERT_NE(menuAt, std::string::npos) << menu;
+        const std::string menuPanel = menu.substr(menuAt);
+        EXPECT_EQ(Has(menuPanel, ">All lines</a>"), c.allLines) << menuPanel;
+        EXPECT_EQ(Has(menuPanel, ">Year cards</a>"), c.yearCards) << menuPanel;
+        EXPECT_EQ(Has(menuPanel, ">Q1 cards</a>"), c.yearCards) << "a name list admits only its names";
+        const std::string lines = Dispatch(linesPage, client);
+        // A subset the base does not have leaves the page without data rows; it is no template right.
+        if (c.north || !c.allLines) {
+            EXPECT_EQ(Has(lines, "<!-- analysis data -->"), c.allLines) << lines;
+        }
+        EXPECT_EQ(Has(lines, "Jan north sale"), c.north) << lines;
+        EXPECT_EQ(Has(lines, "Jan south sale"), c.south) << lines;
+        if (c.told != 0) {
+            ASSERT_FALSE(log.codes.empty()) << "the refusal goes to the log";
+            EXPECT_EQ(log.codes.front(), c.told);
+            EXPECT_NE(log.texts.front().find(c.user), std::string::npos) << log.texts.front();
+        } else {
+            EXPECT_TRUE(log.codes.empty()) << (log.texts.empty() ? "" : log.texts.front());
+        }
+    }
+}
+
+// The base's reading tells each right that cannot be read, with the file and the line it stands on;
+// the base is read all the same.
+TEST_F(WebRightsTableTest, AnUnreadableRightIsToldWhereTheBaseIsRead)
+{
+    const std::string text = test::ScratchFolder::ReadFileBytes(path);
+    auto lineOf = [&](const std::string& user, const char* key) {
+        const size_t at = text.find(std::string(key) + "\t", text.find("U\t" + user + "\t"));
+        return std::to_string(1 + std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n'));
+    };
+    struct Told {
+        int32_t code;
+        std::string user;
+        const char* key;
+    };
+    const Told expected[] = {
+        {message::kWebUserTemplatesRefusedAt, "tf-deep", "TF"},
+        {message::kWebUserTemplatesRefusedAt, "tf-many", "TF"},
+        {message::kWebUserSubsetUnknownAt, "sg-unknown", "SG"},
+    };
+    ASSERT_EQ(readCodes.size(), std::size(expected)) << (readTexts.empty() ? "" : readTexts.front());
+    for (const Told& told : expected) {
+        SCOPED_TRACE(told.user);
+        const std::string where = "Line " + lineOf(told.user, told.key) + " of “web-rights-table.vkx”";
+        auto found = std::find_if(readTexts.begin(), readTexts.end(), [&](const std::string& shown) {
+            return shown.find(where) != std::string::npos && shown.find(told.user) != std::string::npos;
+        });
+        ASSERT_NE(found, readTexts.end()) << where;
+        EXPECT_EQ(readCodes[size_t(found - readTexts.begin())], told.code);
     }
 }
 

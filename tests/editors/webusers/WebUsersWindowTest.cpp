@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "docwindows/controls/SubsetSelectorRow.h"
 #include "drawing/ClipboardText.h"
 #include "files/basefiles/BaseFiles.h"
 #include "foundation/messages/LocalizedText.h"
@@ -30,6 +31,7 @@
 #include "model/base/Base.h"
 #include "model/base/BaseProtection.h"
 #include "model/base/ModelServices.h"
+#include "model/selections/SubsetList.h"
 #include "platform/FilePath.h"
 #include "support/AnsweringUser.h"
 #include "support/HeadlessInput.h"
@@ -340,6 +342,41 @@ TEST_F(WebUsersWindowTest, EachRightOfTheTableHasItsBox)
         }
         box.Toggle();
         EXPECT_FALSE(HasWebUserRight(user, row.right));
+    }
+}
+
+// Regression: a template condition the text matcher refused was stored without a word, and the web
+// service then showed the user every template. A right that cannot be read is told when it is written
+// (and grants nothing on the web); what was typed is kept, so that it can be mended.
+TEST_F(WebUsersWindowTest, ARightThatCannotBeReadIsToldWhenWritten)
+{
+    ASSERT_NE(base.Subsets().CreateSubset("North"), nullptr);
+    std::string names;
+    for (int32_t i = 1; i <= 100; ++i)
+        names += "Report " + std::to_string(100 + i).substr(1) + "|";
+    WebUsersWindow& window = Open();
+    struct Case {
+        bool subset;
+        std::string typed;
+        int32_t told;  // 0: nothing
+    };
+    const Case cases[] = {
+        {false, "Q1|Q2", 0},
+        {false, std::string(101, '(') + "Q1" + std::string(101, ')'), message::kWebUserTemplatesRefused},
+        {false, names + "Q1", 0},
+        {true, "North", 0},
+        {true, "South", message::kWebUserSubsetUnknown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.substr(0, 20));
+        TextField& field = c.subset ? static_cast<TextField&>(window.SubsetRow()) : window.TemplateFilterField();
+        field.TakeFocus();
+        field.SetSelection(0, 100000);
+        test::AnsweringUser user(0);
+        Type(c.typed + "\t");
+        EXPECT_EQ(user.codes, c.told != 0 ? std::vector<int32_t>{c.told} : std::vector<int32_t>{});
+        const WebUser& edited = *window.Users().At(window.SelectedUser());
+        EXPECT_STREQ(c.subset ? edited.subsetName : edited.templateFilter, c.typed.c_str());
     }
 }
 

@@ -271,8 +271,9 @@ TEST(TextMatcherTest, CanonicalTextIsFixpoint)
 
 TEST(TextMatcherTest, LimitsRefuseTheCondition)
 {
-    // 127 ops and the end op fit; one term more does not.
-    for (int32_t terms : {64, 65}) {
+    // The ops of every term and "|" and the end op fit; one term more does not.
+    constexpr int32_t kMostTerms = TextMatcher::kMaxOps / 2;
+    for (int32_t terms : {kMostTerms, kMostTerms + 1}) {
         SCOPED_TRACE(terms);
         std::string typed = "a";
         for (int32_t i = 1; i < terms; ++i)
@@ -281,9 +282,20 @@ TEST(TextMatcherTest, LimitsRefuseTheCondition)
         text.AssignBytes(typed);
         TextMatcher matcher;
         int32_t result = matcher.Compile(text, kTextMatcherKeepCase);
-        EXPECT_EQ(result, terms == 64 ? 0 : message::kConditionTooLarge);
+        EXPECT_EQ(result, terms == kMostTerms ? 0 : message::kConditionTooLarge);
         EXPECT_EQ(text.View(), typed);
-        EXPECT_EQ(matcher.IsEmpty(), terms != 64);
+        EXPECT_EQ(matcher.IsEmpty(), terms != kMostTerms);
+    }
+    // A text beyond the limit is refused whole: cut, its last word would pass more texts than written.
+    for (int32_t bytes : {TextMatcher::kMaxTextBytes, TextMatcher::kMaxTextBytes + 1}) {
+        SCOPED_TRACE(bytes);
+        const std::string typed(size_t(bytes), 'w');
+        String text;
+        text.AssignBytes(typed);
+        TextMatcher matcher;
+        EXPECT_EQ(matcher.Compile(text, kTextMatcherKeepCase), bytes == TextMatcher::kMaxTextBytes ? 0 : message::kConditionTooLarge);
+        EXPECT_EQ(text.View(), typed);
+        EXPECT_EQ(matcher.MatchesCStr("w"), bytes != TextMatcher::kMaxTextBytes) << "a refused matcher is empty";
     }
     // Pattern braces nest like brackets.
     for (int32_t depth : {kMaxConditionNesting, kMaxConditionNesting + 1}) {
@@ -312,6 +324,35 @@ TEST(TextMatcherTest, LimitsRefuseTheCondition)
         TextMatcher matcher;
         int32_t result = matcher.Compile(text, kTextMatcherKeepCase);
         EXPECT_EQ(result, items == 340 ? 0 : message::kConditionTooLarge);
+    }
+}
+
+// Regression: a list of 65 names or of 1,040 bytes was refused (128 ops, 1,024 bytes of words, the
+// text cut at 1,023 bytes). A list of hundreds of names, as words or as whole-name patterns, passes
+// each of its names and nothing else.
+TEST(TextMatcherTest, ListsOfHundredsOfNamesWork)
+{
+    std::string words;
+    std::string patterns;
+    for (int32_t i = 1; i <= 500; ++i) {
+        const std::string name = "Report " + std::to_string(1000 + i).substr(1);
+        words += (i > 1 ? "|" : "") + name;
+        if (i <= 60)
+            patterns += (i > 1 ? "|\\" : "\\") + name;
+    }
+    ASSERT_GT(words.size(), 5000u);
+    for (const std::string& typed : {words, patterns}) {
+        SCOPED_TRACE(typed.substr(0, 40));
+        TextMatcher matcher;
+        String text;
+        text.AssignBytes(typed);
+        ASSERT_EQ(matcher.Compile(text, kTextMatcherKeepCase), 0);
+        EXPECT_EQ(text.View(), typed);
+        EXPECT_TRUE(matcher.MatchesCStr("report 001"));
+        EXPECT_TRUE(matcher.MatchesCStr("Report 060"));
+        EXPECT_EQ(matcher.MatchesCStr("Report 500"), typed == words);
+        EXPECT_FALSE(matcher.MatchesCStr("Report 501"));
+        EXPECT_FALSE(matcher.MatchesCStr(""));
     }
 }
 

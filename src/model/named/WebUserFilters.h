@@ -1,0 +1,42 @@
+// WebUserFilters: the rights of a web user that are texts, read alike by the web service, the web
+// users editor and the base's reading.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vek {
+
+class Base;
+class TemplateNameFilter;
+struct Message;
+struct WebUser;
+
+// A web user's rights that are texts. A text that cannot be read grants nothing: the right admits no
+// template or no line (never every one, as an empty condition would), and the refusal is told where
+// the text is read.
+enum class WebUserText {
+    Templates,  // "TF": a text condition over template path names; empty: every template
+    Subset,     // "SG": the name of a subset of the base; empty: every line
+};
+
+// Where a user's text right stood in a text that was read (WebUserList::Read), so that a right that
+// cannot be read is told with its line once everything it may name (the subsets) is read too.
+struct WebUserTextLine {
+    std::string user;  // the user's name as stored
+    WebUserText right;
+    int64_t line;
+};
+
+// The user's templates as a filter. A condition the text matcher refuses, or reads as none at all
+// (only operators), admits no template: the answer is then message::kWebUserTemplatesRefused, made in `refusal` with the user's name and the
+// text; else 0.
+int32_t ReadWebUserTemplates(const WebUser& user, TemplateNameFilter& filter, Message& refusal);
+// Whether the user's subset can be read: a name the base holds no subset of admits no line
+// (SubsetList::MarkLinesOf). message::kWebUserSubsetUnknown in `refusal` (the user's name, the
+// text), else 0.
+int32_t CheckWebUserSubset(const Base& base, const WebUser& user, Message& refusal);
+// The one of the two the right names.
+int32_t CheckWebUserText(const Base& base, const WebUser& user, WebUserText right, Message& refusal);
+
+}  // namespace vek
