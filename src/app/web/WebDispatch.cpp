@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/web/LoginThrottle.h"
@@ -857,46 +858,47 @@ void DispatchWebRequest(TextWriter& writer, std::string_view query, std::string_
         request.menusMask = ParseMenusParameter(value.CStr(), request.menusMask);
     }
 
-    QueryGetParam(query, "term", value);
-    if (value.Length() > 0) {
-        WriteGlossaryTerm(writer, value.CStr());
+    const WebPage page = ChooseWebPage(query);
+    if (page.field.empty()) {
+        WriteMenuPage(writer, {});
         return;
     }
-    if (QueryHasParam(query, "username")) {
-        WebLogin(writer);
-        return;
+    QueryGetParam(query, page.field, value);
+    switch (page.choice) {
+    case WebPageChoice::Glossary: WriteGlossaryTerm(writer, value.CStr()); break;
+    case WebPageChoice::Login: WebLogin(writer); break;
+    case WebPageChoice::Logout: WebLogout(writer); break;
+    case WebPageChoice::Menu: WriteMenuPage(writer, value.CStr()); break;
+    case WebPageChoice::Analysis: WriteAnalysisPage(writer, value.CStr()); break;
+    case WebPageChoice::Card: WriteCardPage(writer, value.CStr()); break;
+    case WebPageChoice::BaseInfo: WriteBaseInfoPage(writer, value.CStr()); break;
+    case WebPageChoice::ProgramInfo: WriteProgramInfoPage(writer); break;
     }
-    if (QueryHasParam(query, "logout")) {
-        WebLogout(writer);
-        return;
-    }
-    if (QueryHasParam(query, "templates")) {
-        QueryGetParam(query, "templates", value);
-        WriteMenuPage(writer, value.CStr());
-        return;
+}
+
+WebPage ChooseWebPage(std::string_view query)
+{
+    String term;
+    QueryGetParam(query, "term", term);
+    if (term.Length() > 0)
+        return {WebPageChoice::Glossary, "term"};
+    static constexpr std::pair<WebPageChoice, std::string_view> kBefore[] = {
+        {WebPageChoice::Login, "username"}, {WebPageChoice::Logout, "logout"}, {WebPageChoice::Menu, "templates"}};
+    for (const auto& [choice, field] : kBefore) {
+        if (QueryHasParam(query, field))
+            return {choice, field};
     }
     for (const KindRow& row : KindRows()) {
-        if (row.templateKind.has_value() && IsAnalysisKind(*row.templateKind) && QueryHasParam(query, row.webCode)) {
-            QueryGetParam(query, row.webCode, value);
-            WriteAnalysisPage(writer, value.CStr());
-            return;
-        }
+        if (row.templateKind.has_value() && IsAnalysisKind(*row.templateKind) && QueryHasParam(query, row.webCode))
+            return {WebPageChoice::Analysis, row.webCode};
     }
-    if (QueryHasParam(query, "card")) {
-        QueryGetParam(query, "card", value);
-        WriteCardPage(writer, value.CStr());
-        return;
+    static constexpr std::pair<WebPageChoice, std::string_view> kAfter[] = {
+        {WebPageChoice::Card, "card"}, {WebPageChoice::BaseInfo, "baseinfo"}, {WebPageChoice::ProgramInfo, "version"}};
+    for (const auto& [choice, field] : kAfter) {
+        if (QueryHasParam(query, field))
+            return {choice, field};
     }
-    if (QueryHasParam(query, "baseinfo")) {
-        QueryGetParam(query, "baseinfo", value);
-        WriteBaseInfoPage(writer, value.CStr());
-        return;
-    }
-    if (QueryHasParam(query, "version")) {
-        WriteProgramInfoPage(writer);
-        return;
-    }
-    WriteMenuPage(writer, {});
+    return {WebPageChoice::Menu, {}};
 }
 
 }  // namespace vek
