@@ -231,7 +231,7 @@ void MoveWebSessions(std::string_view from, std::string_view to)
 
 // Logs the session of the request's client id in to the base; false with the reason when the post
 // does not log in. Checked in this order: the form's token, a new client id from the gateway, the
-// failures of the user at this client and of the client, the name and the password.
+// failures at the user name, the name and the password.
 bool LogIn(Base& base, bool tokenHolds, bool renewed, String& refusal)
 {
     WebRequest& request = ThisRequest();
@@ -251,16 +251,13 @@ bool LogIn(Base& base, bool tokenHolds, bool renewed, String& refusal)
     const WebUser* user = whole ? users.Find(name.CStr()) : nullptr;
     String sessionKey;
     MakeWebSessionKey(base, "", sessionKey);
-    // Guesses are counted per user name and client together, and per client over every name: so a
-    // client is slowed whichever names it tries, and nobody elsewhere can keep a user out by failing
-    // at that user's name, since the right password from a client that has not been failing is checked.
-    const std::string client(request.context.remoteAddress.Length() > 0 ? request.context.remoteAddress.View()
-                                                                        : std::string_view(request.clientId));
-    const std::string userKey =
-        "user\t" + std::string(sessionKey.View()) + "\t" + (user ? user->name : name.CStr()) + "\t" + client;
-    const std::string clientKey = "client\t" + client;
+    // Guesses are counted per user name, whatever address or client they come from: one address
+    // stands for all the people behind a proxy, so that counting an address's failures over every
+    // name let a few mistyped or made-up names keep all of them out, while guesses at one user spread
+    // over many addresses were never slowed.
+    const std::string userKey = "user\t" + std::string(sessionKey.View()) + "\t" + (user ? user->name : name.CStr());
     LoginThrottle& throttle = WebLoginThrottle();
-    const int64_t waitMs = std::max(throttle.WaitMs(userKey), throttle.WaitMs(clientKey));
+    const int64_t waitMs = throttle.WaitMs(userKey);
     if (waitMs > 0) {
         password.WipeAndClear();
         refusal.AssignCStr(LoadText(text::kWebLoginWait));
@@ -271,7 +268,6 @@ bool LogIn(Base& base, bool tokenHolds, bool renewed, String& refusal)
     password.WipeAndClear();
     if (!accepted) {
         throttle.Failed(userKey);
-        throttle.Failed(clientKey);
         refusal.AssignCStr(LoadText(text::kWebLoginFailed));
         return false;
     }
