@@ -18,7 +18,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
@@ -521,6 +527,51 @@ std::string AskService(int32_t port, const Looper& asking)
     return page;
 }
 
+// Serves while `loopers` clients, each on a thread of its own, call loop(index) again and again, and
+// one more client calls ask() ten times a second from 2 s after the start until `seconds` have
+// passed; then the loopers stop. The seconds it took.
+double LoopBesideOneAsker(size_t loopers, std::chrono::seconds seconds, const std::function<void()>& ask,
+                          const std::function<void(size_t)>& loop)
+{
+    std::atomic<size_t> nextIndex{0};
+    std::atomic<bool> stop{false};
+    const auto start = std::chrono::steady_clock::now();
+    (void)AskWhileServing(
+        [&] {
+            const size_t index = nextIndex.fetch_add(1);
+            if (index == 0) {
+                // Once the loopers are under way.
+                std::this_thread::sleep_for(std::chrono::seconds(2));
+                while (std::chrono::steady_clock::now() - start < seconds) {
+                    const auto asked = std::chrono::steady_clock::now();
+                    ask();
+                    std::this_thread::sleep_until(asked + std::chrono::milliseconds(100));
+                }
+                stop.store(true);
+                return true;
+            }
+            while (!stop.load())
+                loop(index - 1);
+            return true;
+        },
+        int32_t(loopers) + 1);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// How long the asker's requests took (milliseconds, in any order), as the counters of a run:
+// `prefix`_p50_ms, _p95_ms, _max_ms and _asked.
+void CountAskerTimes(benchmark::State& state, const std::string& prefix, std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    auto percentile = [&](double p) {
+        return ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, size_t(p * double(ms.size())))];
+    };
+    state.counters[prefix + "_p50_ms"] = percentile(0.50);
+    state.counters[prefix + "_p95_ms"] = percentile(0.95);
+    state.counters[prefix + "_max_ms"] = ms.empty() ? 0.0 : ms.back();
+    state.counters[prefix + "_asked"] = double(ms.size());
+}
+
 // Serves the million-line base while the loopers loop, each on a thread of its own, and another
 // client, at an address of its own, asks its cheap page (the program page) ten times a second from 2 s
 // on: how soon the cheap page is answered and whether it is ever refused (the busy page) or closed
@@ -556,61 +607,37 @@ void MeasureBesideACheapPage(benchmark::State& state, const std::function<std::v
     int64_t closed = 0;
     double elapsedSeconds = 0.0;
     for (auto _ : state) {
-        std::atomic<size_t> nextIndex{0};
         std::atomic<int64_t> runPages{0};
         std::atomic<int64_t> runBytes{0};
         std::atomic<int64_t> runRefused{0};
         std::atomic<int64_t> runClosed{0};
-        std::atomic<bool> stop{false};
-        const auto start = std::chrono::steady_clock::now();
-        (void)AskWhileServing(
+        elapsedSeconds += LoopBesideOneAsker(
+            loopers.size(), seconds,
             [&] {
-                const size_t index = nextIndex.fetch_add(1);
-                if (index == 0) {
-                    // The cheap client, once the loopers are under way.
-                    std::this_thread::sleep_for(std::chrono::seconds(2));
-                    while (std::chrono::steady_clock::now() - start < seconds) {
-                        const auto asked = std::chrono::steady_clock::now();
-                        const std::string page = AskService(port, Looper{"cheap-client", "198.51.100.1", "version"});
-                        cheapMs.push_back(
-                            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count());
-                        cheapRefused += page.find(busy) != std::string::npos ? 1 : 0;
-                        cheapClosed += page.empty() ? 1 : 0;
-                        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                    }
-                    stop.store(true);
-                    return true;
-                }
-                const Looper& looper = loopers[index - 1];
-                while (!stop.load()) {
-                    const std::string page = AskService(port, looper);
-                    if (page.empty()) {
-                        runClosed.fetch_add(1);
-                    } else if (page.find(busy) != std::string::npos) {
-                        runRefused.fetch_add(1);
-                    } else {
-                        runPages.fetch_add(1);
-                        runBytes.fetch_add(int64_t(page.size()));
-                    }
-                }
-                return true;
+                const auto asked = std::chrono::steady_clock::now();
+                const std::string page = AskService(port, Looper{"cheap-client", "198.51.100.1", "version"});
+                cheapMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count());
+                cheapRefused += page.find(busy) != std::string::npos ? 1 : 0;
+                cheapClosed += page.empty() ? 1 : 0;
             },
-            int32_t(loopers.size()) + 1);
-        elapsedSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            [&](size_t index) {
+                const std::string page = AskService(port, loopers[index]);
+                if (page.empty()) {
+                    runClosed.fetch_add(1);
+                } else if (page.find(busy) != std::string::npos) {
+                    runRefused.fetch_add(1);
+                } else {
+                    runPages.fetch_add(1);
+                    runBytes.fetch_add(int64_t(page.size()));
+                }
+            });
         pages += runPages.load();
         bytes += runBytes.load();
         refused += runRefused.load();
         closed += runClosed.load();
     }
     vek::StopWebService();
-    std::sort(cheapMs.begin(), cheapMs.end());
-    auto percentile = [&](double p) {
-        return cheapMs.empty() ? 0.0 : cheapMs[std::min(cheapMs.size() - 1, size_t(p * double(cheapMs.size())))];
-    };
-    state.counters["cheap_p50_ms"] = percentile(0.50);
-    state.counters["cheap_p95_ms"] = percentile(0.95);
-    state.counters["cheap_max_ms"] = cheapMs.empty() ? 0.0 : cheapMs.back();
-    state.counters["cheap_asked"] = double(cheapMs.size());
+    CountAskerTimes(state, "cheap", std::move(cheapMs));
     state.counters["cheap_refused"] = double(cheapRefused);
     state.counters["cheap_closed"] = double(cheapClosed);
     state.counters["loop_pages_per_second"] = elapsedSeconds > 0 ? double(pages) / elapsedSeconds : 0.0;
@@ -689,6 +716,248 @@ BENCHMARK(AmplifyingPagesBesideACheapPage)
     ->ArgNames({"connections", "seconds", "mb_per_second"})
     ->Args({6, 20, 0})
     ->Args({6, 20, 8})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+}  // namespace
+
+namespace {
+
+namespace web {
+
+// The web server's program, where Debian puts it when it is not on the path.
+std::string Lighttpd()
+{
+    for (const char* path : {"/usr/sbin/lighttpd", "/usr/local/sbin/lighttpd"}) {
+        if (access(path, X_OK) == 0)
+            return path;
+    }
+    return "lighttpd";
+}
+
+bool HaveLighttpd() { return Lighttpd() != "lighttpd"; }
+
+// Starts the program with the arguments, its output to /dev/null: its process, or 0.
+pid_t Start(std::vector<std::string> arguments)
+{
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? child : 0;
+}
+
+// Runs the program to its end: true when it ended with 0.
+bool Run(std::vector<std::string> arguments)
+{
+    const pid_t child = Start(std::move(arguments));
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+int32_t FreePort()
+{
+    vek::SocketHandle socket(vek::OpenListenSocketOn("127.0.0.1", 0));
+    return socket.IsValid() ? vek::SocketLocalPort(socket.Get()) : 0;
+}
+
+bool Listening(int32_t port)
+{
+    vek::SocketHandle socket(vek::CreateSocket());
+    return vek::ConnectToHost(socket.Get(), "127.0.0.1", port) == 1;
+}
+
+// An HTTP/1.0 GET of the path on loopback from the source address, with the cookie; the whole
+// response, header and body, as the server sent it before it closed. False when no connection was
+// had or nothing came within a minute.
+bool HttpGet(int32_t port, const std::string& source, const std::string& path, const std::string& cookie,
+             std::string& response)
+{
+    vek::SocketHandle socket(::socket(AF_INET, SOCK_STREAM, 0));
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(uint16_t(port));
+    if (!socket.IsValid() || inet_pton(AF_INET, source.c_str(), &from.sin_addr) != 1 ||
+        inet_pton(AF_INET, "127.0.0.1", &to.sin_addr) != 1 ||
+        bind(socket.Get(), reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+        connect(socket.Get(), reinterpret_cast<sockaddr*>(&to), sizeof to) != 0)
+        return false;
+    (void)vek::SetSocketReceiveTimeout(socket.Get(), 60000);
+    const std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\nCookie: " + cookie + "\r\n\r\n";
+    if (vek::SocketSend(socket.Get(), request.data(), int64_t(request.size())) != int64_t(request.size()))
+        return false;
+    response.clear();
+    char buffer[65536];
+    for (int64_t got; (got = vek::SocketReceive(socket.Get(), buffer, sizeof buffer)) > 0;)
+        response.append(buffer, size_t(got));
+    return !response.empty();
+}
+
+}  // namespace web
+
+// The load through the web server: the service of this process behind lighttpd, started with the
+// configuration the project ships (scripts/web-gateway.sh), each request a vek-cgi process under CGI.
+// Browsers are HTTP/1.0 clients on loopback, each from a source address of its own (127.x.y.z all
+// reach loopback) and with a session cookie of its own.
+class ServedBehindWebServer {
+public:
+    ServedBehindWebServer()
+    {
+        (void)BenchSecret();
+        // A crowd of a few hundred clients holds a socket each here, and the service a connection each.
+        rlimit files{};
+        if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < 16384) {
+            files.rlim_cur = std::min<rlim_t>(files.rlim_max, 16384);
+            (void)setrlimit(RLIMIT_NOFILE, &files);
+        }
+        if (!vek::RestartWebService() || !web::HaveLighttpd())
+            return;
+        work = std::filesystem::temp_directory_path() / ("vek-web-load-" + std::to_string(getpid()));
+        std::error_code error;
+        std::filesystem::remove_all(work, error);
+        std::filesystem::create_directories(work / "www", error);
+        std::filesystem::create_symlink(VEK_CGI_PATH, work / "www" / "vek.cgi", error);
+        port = web::FreePort();
+        const std::string config = (work / "lighttpd.conf").string();
+        const std::string script = "source '" VEK_SOURCE_DIR "/scripts/web-gateway.sh' && web_gateway_lighttpd_config \"$@\" > '" +
+                                   config + "'";
+        if (!web::Run({"bash", "-c", script, "config", work.string(), std::to_string(port),
+                       std::to_string(vek::WebServicePort()), BenchSecret().path}))
+            return;
+        server = web::Start({web::Lighttpd(), "-D", "-f", config});
+        for (int32_t tries = 0; server > 0 && tries < 100 && !web::Listening(port); ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        served = server > 0 && web::Listening(port);
+    }
+    ~ServedBehindWebServer()
+    {
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
+        vek::StopWebService();
+        std::error_code error;
+        if (!work.empty())
+            std::filesystem::remove_all(work, error);
+    }
+
+    bool served = false;
+    int32_t port = 0;
+
+private:
+    std::filesystem::path work;
+    pid_t server = 0;
+};
+
+// A browser: where it asks from, its session, and the page it asks for.
+struct Browser {
+    std::string address;
+    std::string cookie;
+    std::string query;
+};
+
+std::string CookieOf(int32_t number)
+{
+    char id[33];
+    std::snprintf(id, sizeof id, "%032x", unsigned(number) + 0x5eed0000u);
+    return id;
+}
+
+// What one page cost the one who asked: how long it took, and what came.
+enum class Outcome { Page, Busy, Failed };
+
+Outcome AskThroughWebServer(int32_t port, const Browser& browser, const std::string& busy)
+{
+    std::string response;
+    if (!web::HttpGet(port, browser.address, "/vek.cgi?" + browser.query, "vekid=" + browser.cookie, response) ||
+        !response.starts_with("HTTP/1.0 200"))
+        return Outcome::Failed;
+    return response.find(busy) != std::string::npos ? Outcome::Busy : Outcome::Page;
+}
+
+// The other user asks the base's menu page ten times a second from 2 s on while the crowd loops its
+// expensive page (a components page over a million lines) as fast as it is answered, busy pages
+// included. Reported: the other user's p50 and p95 and busy pages, and the crowd's pages a second.
+// Cases: 0 - 400 addresses, one request each; 1 - 80 clients, an address each; 2 - 80 clients at one
+// address and a colleague there with a session of their own; 3 - no crowd, the other user alone.
+void PersonBehindTheWebServer(benchmark::State& state)
+{
+    vek::Base* base = MillionLineBase();
+    if (base == nullptr) {
+        state.SkipWithError("the million-line base could not be built");
+        return;
+    }
+    vek::Settings().webPort = 0;
+    vek::Settings().serveWeb = true;
+    ServedBehindWebServer served;
+    if (!served.served) {
+        state.SkipWithError("lighttpd or the service could not be started");
+        return;
+    }
+    const std::string expensive = MillionLinePage(*base, "comps", "By account");
+    const std::string menu = "templates=" + expensive.substr(6, expensive.find(':') - 6);
+    const int64_t kind = state.range(0);
+    const auto seconds = std::chrono::seconds(state.range(1));
+    std::vector<Browser> crowd;
+    Browser person{"127.200.0.1", CookieOf(9999), menu};
+    if (kind == 0) {
+        for (int32_t i = 0; i < 400; ++i)
+            crowd.push_back({"127.10." + std::to_string(i / 200) + "." + std::to_string(i % 200 + 1), CookieOf(i), expensive});
+    } else if (kind != 3) {
+        for (int32_t i = 0; i < 80; ++i)
+            crowd.push_back({kind == 1 ? "127.20.0." + std::to_string(i + 1) : std::string("127.30.0.1"), CookieOf(i),
+                             expensive});
+        if (kind == 2)
+            person.address = "127.30.0.1";
+    }
+    const std::string busy = vek::LoadText(vek::text::kWebTooManyRequests);
+    std::vector<double> personMs;
+    int64_t personBusy = 0;
+    int64_t personFailed = 0;
+    std::atomic<int64_t> pages{0};
+    std::atomic<int64_t> crowdBusy{0};
+    std::atomic<int64_t> crowdFailed{0};
+    double elapsed = 0.0;
+    for (auto _ : state) {
+        elapsed += LoopBesideOneAsker(
+            crowd.size(), seconds,
+            [&] {
+                const auto asked = std::chrono::steady_clock::now();
+                const Outcome outcome = AskThroughWebServer(served.port, person, busy);
+                personMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count());
+                personBusy += outcome == Outcome::Busy ? 1 : 0;
+                personFailed += outcome == Outcome::Failed ? 1 : 0;
+            },
+            [&](size_t index) {
+                switch (AskThroughWebServer(served.port, crowd[index], busy)) {
+                case Outcome::Page: pages.fetch_add(1); break;
+                case Outcome::Busy: crowdBusy.fetch_add(1); break;
+                case Outcome::Failed: crowdFailed.fetch_add(1); break;
+                }
+            });
+    }
+    CountAskerTimes(state, "person", std::move(personMs));
+    state.counters["person_busy"] = double(personBusy);
+    state.counters["person_failed"] = double(personFailed);
+    state.counters["crowd_pages_per_second"] = elapsed > 0 ? double(pages.load()) / elapsed : 0.0;
+    state.counters["crowd_busy"] = double(crowdBusy.load());
+    state.counters["crowd_failed"] = double(crowdFailed.load());
+}
+BENCHMARK(PersonBehindTheWebServer)
+    ->ArgNames({"case", "seconds"})
+    ->Args({0, 20})
+    ->Args({1, 20})
+    ->Args({2, 20})
+    ->Args({3, 10})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -12,6 +12,9 @@
 #       The copy of the base alone (see below), for a run of vek without the web server.
 #   web_gateway_stop
 #       Ends both processes (only those the start made).
+#   web_gateway_lighttpd_config WORK PORT SERVICE_PORT SECRET_FILE
+#       Prints the web server's configuration: serves WORK/www on loopback at PORT, the gateway
+#       WORK/www/vek.cgi under CGI reaching the service at SERVICE_PORT. The load benchmark runs it too.
 
 web_gateway_have_lighttpd() {
     command -v lighttpd >/dev/null 2>&1 || PATH=$PATH:/usr/sbin
@@ -45,6 +48,36 @@ web_gateway_serving_copy() {
     echo "$name"
 }
 
+web_gateway_lighttpd_config() {
+    local work=$1 port=$2 servicePort=$3 secretFile=$4
+    cat <<EOF
+server.document-root = "$work/www"
+server.bind = "127.0.0.1"
+server.port = $port
+server.errorlog = "$work/lighttpd.log"
+server.modules = ("mod_cgi", "mod_setenv")
+cgi.assign = (".cgi" => "")
+setenv.add-environment = ("VEK_PORT" => "$servicePort", "VEK_SECRET_FILE" => "$secretFile")
+mimetype.assign = (".css" => "text/css", ".gif" => "image/gif", ".ico" => "image/x-icon")
+# The largest body the gateway takes is a login form's post of a few hundred bytes (it refuses more
+# than 4 KB): a request announcing more than 8 KB is refused before its body is read, where a 200 MB
+# post was read whole before the gateway refused it.
+server.max-request-size = 8
+# A connection whose bytes stop coming for 10 s (60 by default) is closed, and one that takes no
+# answer for 30 s (360).
+server.max-read-idle = 10
+server.max-write-idle = 30
+server.max-keep-alive-idle = 5
+# Room for many connections at once: one that sends its header a line a second keeps its place as
+# long as its header is not full (8 KB), and with a third of 4096 descriptors (the defaults) 1,500 of
+# them kept a person's connection from being taken. Each costs little while it reads; one that runs
+# the gateway costs a process until the service answers it, which it does at once when it has no
+# room for the request.
+server.max-fds = 16384
+server.max-connections = 4096
+EOF
+}
+
 web_gateway_listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
 web_gateway_start() {
@@ -65,16 +98,7 @@ web_gateway_start() {
     cp "$assets/vek.css" "$work/www/"
     cp -r "$assets/images" "$work/www/"
     ln -s "$gateway" "$work/www/vek.cgi"
-    cat > "$work/lighttpd.conf" <<EOF
-server.document-root = "$work/www"
-server.bind = "127.0.0.1"
-server.port = $webPort
-server.errorlog = "$work/lighttpd.log"
-server.modules = ("mod_cgi", "mod_setenv")
-cgi.assign = (".cgi" => "")
-setenv.add-environment = ("VEK_PORT" => "$webServicePort", "VEK_SECRET_FILE" => "$webSecretFile")
-mimetype.assign = (".css" => "text/css", ".gif" => "image/gif", ".ico" => "image/x-icon")
-EOF
+    web_gateway_lighttpd_config "$work" "$webPort" "$webServicePort" "$webSecretFile" > "$work/lighttpd.conf"
     lighttpd -D -f "$work/lighttpd.conf" > "$work/lighttpd.out" 2>&1 &
     webServerPid=$!
     webSite="http://127.0.0.1:$webPort/vek.cgi"

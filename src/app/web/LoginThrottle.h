@@ -1,4 +1,4 @@
-// LoginThrottle: slows password guessing down, per web user and per client, after a few failures.
+// LoginThrottle: slows password guessing down, per user name, after a few failures.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 
 namespace vek {
 
-// Counts the failed logins of each key (a web user of a base, or a client) and says how long the key
+// Counts the failed logins of each key (a user name of a base) and says how long the key
 // must wait before its next attempt is even checked. The first kFreeFailures failures cost nothing;
 // each one after them doubles the wait, from kFirstWaitMs up to kMostWaitMs. A key that fails no more
 // for kForgetMs is forgotten. Nothing ever sleeps: an attempt inside the wait is refused unchecked, so

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/web/LoginThrottle.h"
@@ -243,7 +244,7 @@ void MoveWebSessions(std::string_view from, std::string_view to)
 
 // Logs the session of the request's client id in to the base; false with the reason when the post
 // does not log in. Checked in this order: the form's token, a new client id from the gateway, the
-// failures of the user at this client and of the client, the name and the password.
+// failures at the user name, the name and the password.
 bool LogIn(Base& base, bool tokenHolds, bool renewed, String& refusal)
 {
     WebRequest& request = ThisRequest();
@@ -263,16 +264,13 @@ bool LogIn(Base& base, bool tokenHolds, bool renewed, String& refusal)
     const WebUser* user = whole ? users.Find(name.CStr()) : nullptr;
     String sessionKey;
     MakeWebSessionKey(base, "", sessionKey);
-    // Guesses are counted per user name and client together, and per client over every name: so a
-    // client is slowed whichever names it tries, and nobody elsewhere can keep a user out by failing
-    // at that user's name, since the right password from a client that has not been failing is checked.
-    const std::string client(request.context.remoteAddress.Length() > 0 ? request.context.remoteAddress.View()
-                                                                        : std::string_view(request.clientId));
-    const std::string userKey =
-        "user\t" + std::string(sessionKey.View()) + "\t" + (user ? user->name : name.CStr()) + "\t" + client;
-    const std::string clientKey = "client\t" + client;
+    // Guesses are counted per user name, whatever address or client they come from: one address
+    // stands for all the people behind a proxy, so that counting an address's failures over every
+    // name let a few mistyped or made-up names keep all of them out, while guesses at one user spread
+    // over many addresses were never slowed.
+    const std::string userKey = "user\t" + std::string(sessionKey.View()) + "\t" + (user ? user->name : name.CStr());
     LoginThrottle& throttle = WebLoginThrottle();
-    const int64_t waitMs = std::max(throttle.WaitMs(userKey), throttle.WaitMs(clientKey));
+    const int64_t waitMs = throttle.WaitMs(userKey);
     if (waitMs > 0) {
         password.WipeAndClear();
         refusal.AssignCStr(LoadText(text::kWebLoginWait));
@@ -283,7 +281,6 @@ bool LogIn(Base& base, bool tokenHolds, bool renewed, String& refusal)
     password.WipeAndClear();
     if (!accepted) {
         throttle.Failed(userKey);
-        throttle.Failed(clientKey);
         refusal.AssignCStr(LoadText(text::kWebLoginFailed));
         return false;
     }
@@ -872,46 +869,47 @@ void DispatchWebRequest(TextWriter& writer, std::string_view query, std::string_
         request.menusMask = ParseMenusParameter(value.CStr(), request.menusMask);
     }
 
-    QueryGetParam(query, "term", value);
-    if (value.Length() > 0) {
-        WriteGlossaryTerm(writer, value.CStr());
+    const WebPage page = ChooseWebPage(query);
+    if (page.field.empty()) {
+        WriteMenuPage(writer, {});
         return;
     }
-    if (QueryHasParam(query, "username")) {
-        WebLogin(writer);
-        return;
+    QueryGetParam(query, page.field, value);
+    switch (page.choice) {
+    case WebPageChoice::Glossary: WriteGlossaryTerm(writer, value.CStr()); break;
+    case WebPageChoice::Login: WebLogin(writer); break;
+    case WebPageChoice::Logout: WebLogout(writer); break;
+    case WebPageChoice::Menu: WriteMenuPage(writer, value.CStr()); break;
+    case WebPageChoice::Analysis: WriteAnalysisPage(writer, value.CStr()); break;
+    case WebPageChoice::Card: WriteCardPage(writer, value.CStr()); break;
+    case WebPageChoice::BaseInfo: WriteBaseInfoPage(writer, value.CStr()); break;
+    case WebPageChoice::ProgramInfo: WriteProgramInfoPage(writer); break;
     }
-    if (QueryHasParam(query, "logout")) {
-        WebLogout(writer);
-        return;
-    }
-    if (QueryHasParam(query, "templates")) {
-        QueryGetParam(query, "templates", value);
-        WriteMenuPage(writer, value.CStr());
-        return;
+}
+
+WebPage ChooseWebPage(std::string_view query)
+{
+    String term;
+    QueryGetParam(query, "term", term);
+    if (term.Length() > 0)
+        return {WebPageChoice::Glossary, "term"};
+    static constexpr std::pair<WebPageChoice, std::string_view> kBefore[] = {
+        {WebPageChoice::Login, "username"}, {WebPageChoice::Logout, "logout"}, {WebPageChoice::Menu, "templates"}};
+    for (const auto& [choice, field] : kBefore) {
+        if (QueryHasParam(query, field))
+            return {choice, field};
     }
     for (const KindRow& row : KindRows()) {
-        if (row.templateKind.has_value() && IsAnalysisKind(*row.templateKind) && QueryHasParam(query, row.webCode)) {
-            QueryGetParam(query, row.webCode, value);
-            WriteAnalysisPage(writer, value.CStr());
-            return;
-        }
+        if (row.templateKind.has_value() && IsAnalysisKind(*row.templateKind) && QueryHasParam(query, row.webCode))
+            return {WebPageChoice::Analysis, row.webCode};
     }
-    if (QueryHasParam(query, "card")) {
-        QueryGetParam(query, "card", value);
-        WriteCardPage(writer, value.CStr());
-        return;
+    static constexpr std::pair<WebPageChoice, std::string_view> kAfter[] = {
+        {WebPageChoice::Card, "card"}, {WebPageChoice::BaseInfo, "baseinfo"}, {WebPageChoice::ProgramInfo, "version"}};
+    for (const auto& [choice, field] : kAfter) {
+        if (QueryHasParam(query, field))
+            return {choice, field};
     }
-    if (QueryHasParam(query, "baseinfo")) {
-        QueryGetParam(query, "baseinfo", value);
-        WriteBaseInfoPage(writer, value.CStr());
-        return;
-    }
-    if (QueryHasParam(query, "version")) {
-        WriteProgramInfoPage(writer);
-        return;
-    }
-    WriteMenuPage(writer, {});
+    return {WebPageChoice::Menu, {}};
 }
 
 }  // namespace vek

@@ -1,6 +1,7 @@
 // WebDispatch: answering one web request: choosing the page, the login sessions, and the page handlers.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace vek {
@@ -17,6 +18,16 @@ class TextWriter;
 // "tfunc" / "cfunc", "card", "baseinfo", "version"; otherwise the menu page.
 void DispatchWebRequest(TextWriter& writer, std::string_view query, std::string_view clientId,
                         std::string_view environment);
+
+// The page a query asks for, and the field that names it (none for the menu page of every base).
+enum class WebPageChoice : uint8_t { Glossary, Login, Logout, Menu, Analysis, Card, BaseInfo, ProgramInfo };
+struct WebPage {
+    WebPageChoice choice;
+    std::string_view field;
+};
+// The choice DispatchWebRequest makes, in its order; from the query's text alone, so that the
+// listener's thread may weigh a request before the main thread answers it.
+WebPage ChooseWebPage(std::string_view query);
 
 // The first open base whose link code begins the text (Base::MatchesLinkCode), or null: of two open
 // bases whose file names share a link code, only a code that tells them apart finds either.

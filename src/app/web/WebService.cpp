@@ -4,13 +4,12 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -19,6 +18,7 @@
 #include "app/Preferences.h"
 #include "app/web/WebDispatch.h"
 #include "app/web/WebPages.h"
+#include "app/web/WebRequestQueue.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/TextIds.h"
@@ -53,17 +53,16 @@ constexpr int64_t kWebServeBudgetMs = 25;
 // wakes for it. Short, so that the loop is held up for no noticeable time, and spent only right
 // after an answer, so that an idle service costs nothing.
 constexpr auto kWebNextRequestWindow = std::chrono::microseconds(100);
-// Requests one client (a browser's session at an address) may have waiting or being answered at
-// once, as many as a browser asks of one site at once; and one address, which a proxy's users share.
-// More are refused at once with a short page, so that one client's flood holds up its own pages only.
-constexpr int32_t kMostRequestsPerClient = 6;
-constexpr int32_t kMostRequestsPerAddress = 64;
-// Requests all clients together may have in hand, of which the last are kept for addresses that have
-// none: however many addresses flood the service, each within its share, a newcomer's request is
-// taken and answered next (the least-used address goes first). Without a bound of their own, ten
-// addresses at their share held every connection the listener had, and newcomers were closed.
-constexpr int32_t kMostRequestsInHand = 384;
-constexpr int32_t kRequestsKeptForNewAddresses = 64;
+// The rooms of the two lanes (WebRequestQueue.h). A client (a browser's session at an address) may
+// have as many requests in hand as a browser asks of one site at once, and an address, which a proxy's
+// users share, 64; more are refused at once with a short page, so that one client's flood holds up
+// its own pages only. All addresses together have a bound below what the listener can hold, of which
+// the last are kept for addresses that have none: without it, ten addresses at their share held every
+// connection the listener had, and newcomers were closed. Menu pages have a room of their own: 400
+// addresses each waiting for an analysis had taken every place, and a person asking the menu page
+// got the busy page.
+constexpr WebLaneRoom kExpensiveRoom{6, 64, 384, 64};
+constexpr WebLaneRoom kCheapRoom{6, 32, 128, 32};
 // Connections beyond the requests in hand: room for the frames on their way in and the pages on
 // their way out, so that a newcomer's connection is never closed for want of one.
 constexpr int32_t kConnectionsBeyondRequests = 128;
@@ -73,25 +72,6 @@ constexpr int32_t kConnectionsBeyondRequests = 128;
 // waits for them, rather than having the service make them and hold them meanwhile.
 constexpr int64_t kMostBytesInFlightPerClient = int64_t(1) << 20;
 constexpr int64_t kMostBytesInFlightPerAddress = int64_t(8) << 20;
-// How fast a client's use of the main thread is forgotten: halved every this many milliseconds.
-constexpr double kUseHalfLifeMs = 2000.0;
-
-// Whom a request counts against: its address (the browser's, as the gateway tells it) and its client
-// (the browser's session at that address).
-struct RequestOwner {
-    std::string address;
-    std::string client;
-};
-
-// A request as it waits for the main thread, with whom it counts against.
-struct WaitingRequest {
-    GatewayRequest request;
-    RequestOwner owner;
-};
-
-// The keys uses and bytes on their way are counted under.
-std::string AddressKey(const RequestOwner& owner) { return "a\t" + owner.address; }
-std::string ClientKey(const RequestOwner& owner) { return "c\t" + owner.client; }
 
 // A page on its way out: the keys of whom its bytes count against, and how many are left.
 struct PageInFlight {
@@ -100,19 +80,11 @@ struct PageInFlight {
     int64_t bytes = 0;
 };
 
-// What the main thread has spent on one client's pages lately, decayed over time.
-struct ClientUse {
-    double ms = 0.0;
-    int64_t stampMs = 0;
-
-    double At(int64_t now) const { return ms * std::exp2(-double(now - stampMs) / kUseHalfLifeMs); }
-};
-
 // Whom a request counts against. The address is read with a plain scan rather than the attribute
 // reader, since this runs on the listener thread, which touches no program data: the gateway writes
 // the attribute as name="value" with any quote inside written as an entity, so the scan finds exactly
 // its value.
-RequestOwner RequestOwnerOf(const GatewayRequest& request)
+WebRequestOwner RequestOwnerOf(const GatewayRequest& request)
 {
     static constexpr std::string_view kName = "remote-address=\"";
     std::string_view environment = request.environment;
@@ -126,7 +98,7 @@ RequestOwner RequestOwnerOf(const GatewayRequest& request)
             address.assign(environment.substr(start, end - start));
         break;
     }
-    return RequestOwner{address, address + "\t" + request.clientId};
+    return WebRequestOwner::Of(address, request.clientId);
 }
 
 // One running service: the listener thread, and the requests it received that wait for the main
@@ -146,14 +118,11 @@ struct WebListener {
     std::string busyPage;
 
     std::mutex mutex;
-    std::deque<WaitingRequest> waiting;  // under mutex, in the order they came
-    // Under mutex: whose page the main thread makes, while it makes it.
-    RequestOwner answering;
-    bool answeringOwned = false;
-    // Main thread only: what each address and each client with requests lately has cost.
-    std::unordered_map<std::string, ClientUse> uses;
+    // Under mutex: the requests in hand, and each waiting one by its connection.
+    WebRequestQueue queue{kCheapRoom, kExpensiveRoom};
+    std::unordered_map<uint64_t, GatewayRequest> waiting;
     // Under mutex: the pages on their way, by connection, and the bytes each address and each client
-    // (AddressKey, ClientKey) has on its way.
+    // (WebRequestOwner's keys) has on its way.
     std::unordered_map<uint64_t, PageInFlight> pagesInFlight;
     std::unordered_map<std::string, int64_t> bytesInFlight;
     std::atomic<size_t> waitingCount{0};  // the size of `waiting`, to watch it without the mutex
@@ -205,7 +174,7 @@ void RetryWaitingRequests(void*)
 void EndAnswering(WebListener& listener)
 {
     std::lock_guard lock(listener.mutex);
-    listener.answeringOwned = false;
+    listener.queue.EndAnswering();
 }
 
 // Under the listener's mutex: the bytes of a page on its way become `bytes`, its owner's with them;
@@ -237,23 +206,22 @@ void ForgetPageInFlight(WebListener& listener, uint64_t connection)
 }
 
 // Under the listener's mutex: true when the owner has as many bytes on their way as it may.
-bool HasMostBytesInFlight(const WebListener& listener, const RequestOwner& owner)
+bool HasMostBytesInFlight(const WebListener& listener, const WebRequestOwner& owner)
 {
     auto bytes = [&](const std::string& key) {
         auto found = listener.bytesInFlight.find(key);
         return found == listener.bytesInFlight.end() ? int64_t(0) : found->second;
     };
-    return bytes(ClientKey(owner)) >= kMostBytesInFlightPerClient ||
-           bytes(AddressKey(owner)) >= kMostBytesInFlightPerAddress;
+    return bytes(owner.ClientKey()) >= kMostBytesInFlightPerClient ||
+           bytes(owner.AddressKey()) >= kMostBytesInFlightPerAddress;
 }
 
 // Answers one request with its page, handed over straight from the writer; an empty page, which
 // ends the connection unanswered, when the program ran out of memory for it. The page counts as on
 // its way from before it is handed over, since the listener's thread may tell that it went out
 // before Reply returns: what Reply could not send at once stays counted until then.
-void AnswerRequest(WebListener& listener, const WaitingRequest& waiting)
+void AnswerRequest(WebListener& listener, const GatewayRequest& request, const WebRequestOwner& owner)
 {
-    const GatewayRequest& request = waiting.request;
     try {
         TextWriter writer;
         writer.SetLineEndChar('\n');
@@ -262,10 +230,10 @@ void AnswerRequest(WebListener& listener, const WaitingRequest& waiting)
             DispatchWebRequest(writer, request.query, request.clientId, request.environment);
         }
         const std::string_view page = writer.BufferedBytes();
-        PageInFlight made{AddressKey(waiting.owner), ClientKey(waiting.owner), 0};
+        PageInFlight made{owner.AddressKey(), owner.ClientKey(), 0};
         {
             std::lock_guard lock(listener.mutex);
-            listener.answeringOwned = false;
+            listener.queue.EndAnswering();
             auto entry = listener.pagesInFlight.try_emplace(request.connection, std::move(made)).first;
             SetBytesInFlight(listener, entry, int64_t(page.size()));
         }
@@ -276,56 +244,11 @@ void AnswerRequest(WebListener& listener, const WaitingRequest& waiting)
     } catch (const std::bad_alloc&) {
         {
             std::lock_guard lock(listener.mutex);
-            listener.answeringOwned = false;
+            listener.queue.EndAnswering();
             ForgetPageInFlight(listener, request.connection);
         }
         listener.gateway->Reply(request.connection, {});
     }
-}
-
-double UseAt(const WebListener& listener, const std::string& key, int64_t now)
-{
-    auto found = listener.uses.find(key);
-    return found == listener.uses.end() ? 0.0 : found->second.At(now);
-}
-
-constexpr size_t kNoRequest = size_t(-1);
-
-// Under the listener's mutex: the waiting request of the address, and within it of the client, that
-// has cost the main thread least lately, the oldest of its requests. The addresses take turns so, and
-// the clients behind one address (a proxy's users); and one that asks little (a menu page beside
-// another's analyses) is answered next, whatever waits before it. A request whose owner has as many
-// bytes on their way as it may waits for them to go out; kNoRequest when every one waits so.
-size_t NextFairRequest(const WebListener& listener, int64_t now)
-{
-    size_t chosen = kNoRequest;
-    double leastAddress = 0.0;
-    double leastClient = 0.0;
-    for (size_t i = 0; i < listener.waiting.size(); ++i) {
-        const RequestOwner& owner = listener.waiting[i].owner;
-        if (!listener.bytesInFlight.empty() && HasMostBytesInFlight(listener, owner))
-            continue;
-        const double address = UseAt(listener, AddressKey(owner), now);
-        const double client = UseAt(listener, ClientKey(owner), now);
-        if (chosen == kNoRequest || address < leastAddress || (address == leastAddress && client < leastClient)) {
-            chosen = i;
-            leastAddress = address;
-            leastClient = client;
-        }
-    }
-    return chosen;
-}
-
-// Counts what the page cost against its address and its client, and forgets those whose use has faded.
-void CountUse(WebListener& listener, const RequestOwner& owner, int64_t start, int64_t end)
-{
-    for (const std::string& key : {AddressKey(owner), ClientKey(owner)}) {
-        ClientUse& use = listener.uses[key];
-        use.ms = use.At(end) + double(end - start) + 1.0;
-        use.stampMs = end;
-    }
-    if (listener.uses.size() > 2048)
-        std::erase_if(listener.uses, [end](const auto& entry) { return entry.second.At(end) < 1.0; });
 }
 
 // On the main thread: answers the waiting requests one after another, between actions only; inside
@@ -347,7 +270,8 @@ void ServeWaitingRequests(const std::shared_ptr<WebListener>& listener)
             listener->requestsWait->Raise();  // the rest at the loop's next turn
             return;
         }
-        WaitingRequest request;
+        GatewayRequest request;
+        std::optional<WebRequestQueue::Entry> next;
         {
             std::unique_lock lock(listener->mutex);
             if (listener->waiting.empty()) {
@@ -362,25 +286,33 @@ void ServeWaitingRequests(const std::shared_ptr<WebListener>& listener)
                     return;
                 }
             }
-            const size_t next = NextFairRequest(*listener, CurrentTimeMs());
-            if (next == kNoRequest) {
+            WebListener& held = *listener;
+            next = listener->queue.TakeNext(CurrentTimeMs(), [&held](const WebRequestOwner& owner) {
+                return !held.bytesInFlight.empty() && HasMostBytesInFlight(held, owner);
+            });
+            if (!next) {
                 // Each waits for its owner's pages to go out: their going out raises the signal.
                 listener->servePosted = false;
                 return;
             }
-            request = std::move(listener->waiting[next]);
-            listener->waiting.erase(listener->waiting.begin() + std::ptrdiff_t(next));
+            auto found = listener->waiting.find(next->connection);
+            if (found == listener->waiting.end()) {
+                listener->queue.EndAnswering();  // never: each entry has its request
+                continue;
+            }
+            request = std::move(found->second);
+            listener->waiting.erase(found);
             listener->waitingCount.store(listener->waiting.size(), std::memory_order_release);
-            listener->answering = request.owner;
-            listener->answeringOwned = true;
         }
-        if (listener->gateway->PeerGone(request.request.connection)) {
+        if (listener->gateway->PeerGone(request.connection)) {
             EndAnswering(*listener);
-            listener->gateway->Reply(request.request.connection, {});
+            listener->gateway->Reply(request.connection, {});
         } else {
             const int64_t begun = CurrentTimeMs();
-            AnswerRequest(*listener, request);
-            CountUse(*listener, request.owner, begun, CurrentTimeMs());
+            AnswerRequest(*listener, request, next->owner);
+            // The uses are the main thread's own, but they sit beside the queue under its lock.
+            std::lock_guard lock(listener->mutex);
+            listener->queue.CountUse(*next, begun, CurrentTimeMs());
         }
         answered = true;
     }
@@ -400,28 +332,21 @@ void QueueRequest(const std::weak_ptr<WebListener>& weak, GatewayRequest&& reque
     std::shared_ptr<WebListener> listener = weak.lock();
     if (!listener)
         return;
-    RequestOwner owner = RequestOwnerOf(request);
+    WebRequestQueue::Entry entry{request.connection, RequestOwnerOf(request), WebLaneOfQuery(request.query)};
     {
         std::lock_guard lock(listener->mutex);
-        int32_t clientInHand = 0;
-        int32_t addressInHand = 0;
-        auto count = [&](const RequestOwner& other) {
-            clientInHand += other.client == owner.client ? 1 : 0;
-            addressInHand += other.address == owner.address ? 1 : 0;
-        };
-        if (listener->answeringOwned)
-            count(listener->answering);
-        for (const WaitingRequest& waiting : listener->waiting)
-            count(waiting.owner);
-        const int32_t inHand = int32_t(listener->waiting.size()) + (listener->answeringOwned ? 1 : 0);
-        const int32_t room =
-            addressInHand == 0 ? kMostRequestsInHand : kMostRequestsInHand - kRequestsKeptForNewAddresses;
-        if (clientInHand >= kMostRequestsPerClient || addressInHand >= kMostRequestsPerAddress || inHand >= room) {
-            // Answered from here, at once: the main thread never sees it.
+        const WebRequestQueue::Admission admission = listener->queue.Admit(std::move(entry));
+        // Answered from here, at once: the main thread never sees them.
+        if (admission.displaced) {
+            listener->waiting.erase(*admission.displaced);
+            listener->gateway->Reply(*admission.displaced, listener->busyPage);
+        }
+        if (!admission.admitted) {
             listener->gateway->Reply(request.connection, listener->busyPage);
             return;
         }
-        listener->waiting.push_back(WaitingRequest{std::move(request), std::move(owner)});
+        const uint64_t connection = request.connection;
+        listener->waiting.emplace(connection, std::move(request));
         listener->waitingCount.store(listener->waiting.size(), std::memory_order_release);
         if (listener->servePosted)
             return;
@@ -545,7 +470,7 @@ bool RestartWebService()
     std::weak_ptr<WebListener> weak = listener;
     listener->requestsWait = std::make_unique<MainThreadSignal>(RequestsWait, listener.get());
     GatewayLimits limits;
-    limits.maxConnections = kMostRequestsInHand + kConnectionsBeyondRequests;
+    limits.maxConnections = kCheapRoom.total + kExpensiveRoom.total + kConnectionsBeyondRequests;
     listener->gateway = std::make_unique<GatewayListener>(
         socket, limits, std::move(secret), [weak](GatewayRequest&& request) { QueueRequest(weak, std::move(request)); },
         [weak](uint64_t connection) { PageDelivered(weak, connection); });

@@ -396,8 +396,9 @@ TEST_F(WebFairnessTest, ARequestWhoseGatewayWentAwayIsNotComputed)
     const std::string keptToken = TokenFor("kept-browser");
     HeldAction action;
     WhileServing([&] {
-        auto wrongLogin = [&](const std::string& client, const std::string& address, const std::string& token) {
-            const std::string query = "username=anna&password=wrong&base=" + baseCode + "&token=" + token;
+        auto wrongLogin = [&](const std::string& client, const std::string& address, const std::string& token,
+                              const std::string& name) {
+            const std::string query = "username=" + name + "&password=wrong&base=" + baseCode + "&token=" + token;
             SocketHandle socket(CreateSocket());
             EXPECT_EQ(ConnectToHost(socket.Get(), "127.0.0.1", port), 1);
             const std::string frame = EncodeProvenRequestFrame(Secret().secret, client, query,
@@ -407,17 +408,19 @@ TEST_F(WebFairnessTest, ARequestWhoseGatewayWentAwayIsNotComputed)
         };
         for (int32_t i = 0; i < 5; ++i) {
             SocketHandle dropped =
-                wrongLogin("dropped-browser-" + std::to_string(i), "192.0.2." + std::to_string(i + 1), tokens[size_t(i)]);
+                wrongLogin("dropped-browser-" + std::to_string(i), "192.0.2." + std::to_string(i + 1), tokens[size_t(i)],
+                           "guess" + std::to_string(i));
             (void)dropped;  // closed here, before the action ends
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        SocketHandle kept = wrongLogin("kept-browser", "198.51.100.7", keptToken);
+        SocketHandle kept = wrongLogin("kept-browser", "198.51.100.7", keptToken, "anna");
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         action.Release();
         EXPECT_NE(Answer(kept).find("name=\"loginform\""), std::string::npos);
     });
-    // The kept one's failure counts for its user at its client and for its client: two keys.
-    EXPECT_EQ(WebLoginThrottle().Count(), 2u);
+    // The kept one's failure counts for its user name; the dropped ones, each at a name of its own,
+    // count for none.
+    EXPECT_EQ(WebLoginThrottle().Count(), 1u);
 }
 
 }  // namespace

@@ -88,40 +88,39 @@ TEST_F(WebLoginTest, LoginAndLogoutNeedTheTokenOfTheirClient)
 
 // Regression: 17,781 guesses a second were checked, and the right password was taken straight after
 // a thousand wrong ones.
-// Regression: failures were counted per user name from any address, and inside the wait no password
-// was checked, so one wrong guess every five minutes from anywhere kept the user out for good.
-TEST_F(WebLoginTest, GuessingIsSlowedPerUserAndPerClient)
+// Regression: failures were counted per user name and address together, and per address over every
+// name: guesses at one user spread over many addresses were all checked, and a dozen made-up names
+// failed from a proxy's address kept every person behind it out, right passwords and all. They are
+// now counted per user name, whatever the address.
+TEST_F(WebLoginTest, GuessingIsSlowedPerUserNameWhateverTheAddress)
 {
     ManualClock clock;
     ScopedService<Clock> registeredClock{&clock};
     clock.SetMs(10000000);
-    for (int32_t i = 0; i < LoginThrottle::kFreeFailures + 1; ++i)
-        EXPECT_TRUE(Has(Post(LoginQuery("anna", "guess" + std::to_string(i), "old-a", code), "old-a", "new-a",
-                             "192.0.2.1"),
+    for (int32_t i = 0; i < LoginThrottle::kFreeFailures + 1; ++i) {
+        const std::string id = std::to_string(i);
+        EXPECT_TRUE(Has(Post(LoginQuery("anna", "guess" + id, "old-a" + id, code), "old-a" + id, "new-a" + id,
+                             "192.0.2." + std::to_string(i + 1)),
                         kWrong));
-    // Inside the wait not even the right password is checked from the client that failed.
-    std::string page = Post(LoginQuery("anna", "Secret", "old-b", code), "old-b", "new-b", "192.0.2.1");
+    }
+    // Inside the wait no password of hers is checked, from any address.
+    std::string page = Post(LoginQuery("anna", "Secret", "old-b", code), "old-b", "new-b", "198.51.100.9");
     EXPECT_TRUE(Has(page, kTooMany)) << page;
     EXPECT_TRUE(Has(page, "again in 1 s"));
     EXPECT_TRUE(Has(Menu("new-b"), "name=\"loginform\""));
-    // The user herself, from a client that has not been failing, is let in at once.
-    page = Post(LoginQuery("anna", "Secret", "old-c", code), "old-c", "browser-2", "198.51.100.9");
-    EXPECT_TRUE(Has(page, "http-equiv=refresh")) << page;
-    EXPECT_TRUE(Has(Menu("browser-2"), kLoggedIn));
     EXPECT_TRUE(Has(Login("bertil", "pass2", "browser-3"), "http-equiv=refresh")) << "other users are not slowed";
     clock.AdvanceMs(LoginThrottle::kFirstWaitMs);
-    EXPECT_TRUE(Has(Post(LoginQuery("anna", "Secret", "old-d", code), "old-d", "new-d", "192.0.2.1"),
-                    "http-equiv=refresh"));
+    page = Post(LoginQuery("anna", "Secret", "old-c", code), "old-c", "browser-2", "192.0.2.1");
+    EXPECT_TRUE(Has(page, "http-equiv=refresh")) << page;
+    EXPECT_TRUE(Has(Menu("browser-2"), kLoggedIn));
 
-    // One client guessing at many users is slowed as well.
-    for (int32_t i = 0; i < LoginThrottle::kFreeFailures + 1; ++i) {
+    // Many names failed from one address (a proxy's) slow none of the others behind it.
+    for (int32_t i = 0; i < 4 * LoginThrottle::kFreeFailures; ++i) {
         const std::string name = "user" + std::to_string(i);
-        EXPECT_TRUE(Has(Post(LoginQuery(name, "x", "old-c", code), "old-c", "new-c", "192.0.2.7"), kWrong));
+        EXPECT_TRUE(Has(Post(LoginQuery(name, "x", "old-d", code), "old-d", "new-d", "192.0.2.7"), kWrong));
     }
-    page = Post(LoginQuery("cecilia", "lines3", "old-d", code), "old-d", "new-d", "192.0.2.7");
-    EXPECT_TRUE(Has(page, kTooMany)) << page;
-    page = Post(LoginQuery("cecilia", "lines3", "old-e", code), "old-e", "new-e", "192.0.2.8");
-    EXPECT_TRUE(Has(page, "http-equiv=refresh")) << "another address is not slowed";
+    page = Post(LoginQuery("cecilia", "lines3", "old-e", code), "old-e", "new-e", "192.0.2.7");
+    EXPECT_TRUE(Has(page, "http-equiv=refresh")) << page;
 }
 
 // Regression: a NUL in the name or the password ended it there, so "Secret%00anything" logged in, and
