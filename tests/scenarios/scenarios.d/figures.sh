@@ -151,3 +151,105 @@ card_saved_beside_open_analyses() {
 }
 scenario_open_analyses_recalculate_after_a_card_is_saved() { card_saved_beside_open_analyses yes; }
 scenario_open_analyses_keep_stale_figures_after_a_card_is_saved() { card_saved_beside_open_analyses no; }
+
+# "Sales by month" as a chart: "Sales in thousands" (values near 20 beside sales near 20 000) lies on
+# the zero line, so the legend says it is too small to show: the legend's ink reaches past where its
+# three titles alone end (the picture months-chart.png). The value axis's labels group their digits
+# as the language does: the top label, 20 000, is two runs of ink. Before, the series lay unseen with
+# nothing said, and the labels read "20000".
+readonly figuresLegendBand="0 192 685 206" figuresTitlesEnd=500
+scenario_charts_show_every_series_and_group_their_labels() {
+  local found
+  start || return 1
+  open_sales_by_month || return 1
+  choose_months_view 1  # the chart
+  xdotool mousemove 1279 1023
+  content_picture "$months" "$dir/months-chart.png" || return 1
+  found=$(png_python "$dir/months-chart.png" "
+ink = lambda x, y: max(int(pixel(x, y)[i:i + 2], 16) for i in (0, 2, 4)) < 120
+left, top, right, bottom = map(int, '$figuresLegendBand'.split())
+legendEnd = max([x for x in range(left, min(right, width)) for y in range(top, bottom) if ink(x, y)] or [0])
+# The value labels: left of the plot, each a band of ink rows; its runs of ink along x.
+def runs(y0, y1, x0, x1):
+    count, gap = 0, 3
+    for x in range(x0, x1):
+        if any(ink(x, y) for y in range(y0, y1)):
+            count, gap = count + (gap >= 3), 0
+        else:
+            gap += 1
+    return count
+labels, y = [], 230
+while y < height - 30:
+    if any(ink(x, y) for x in range(2, 44)):
+        top = y
+        while any(ink(x, y) for x in range(2, 44)):
+            y += 1
+        labels.append(runs(top, y, 2, 44))
+    y += 1
+# The topmost label is the highest value, positive: its digits in two groups, two runs.
+print(legendEnd, labels[0] if labels else 0, len(labels))
+") || { fail "the picture does not read"; return 1; }
+  echo "  legend's end, runs of the top value label, labels: $found"
+  local legendEnd topRuns
+  read -r legendEnd topRuns _ <<<"$found"
+  ((legendEnd > figuresTitlesEnd)) || fail "the legend does not say that a series is too small to show (it ends at $legendEnd)"
+  ((topRuns == 2)) || fail "the value axis's top label (20 000) is not written in two groups ($topRuns runs)"
+  alive || fail "vek died"
+}
+
+# "Turnover by cost centre" as a chart: its bars are at least 5 pixels thick, and the value axis labels
+# every other tick from zero evenly (the picture functions-chart.png). Before, the bars were 3 pixels
+# thick and the labels read -20 000, 0, 20 000, 60 000: 40 000 went without one.
+scenario_component_functions_chart_bars_and_labels() {
+  local id window found
+  start || return 1
+  id=$(base_window) && activate "$id"
+  menu 4 Down Down Down Down Down Down Down Down Down Down Return  # Analyses > Turnover by cost centre
+  window=$(wait_window "Turnover by cost centre") || { fail "no Turnover by cost centre window"; return 1; }
+  activate "$window"
+  keys Return  # Calculate, the default button
+  sleep 1
+  xdotool mousemove --window "$window" $functionsChartView click 1
+  sleep 0.5
+  xdotool mousemove 1279 1023
+  content_picture "$window" "$dir/functions-chart.png" || return 1
+  found=$(png_python "$dir/functions-chart.png" "
+bar = lambda x, y: pixel(x, y) in ('4040ff', '008000', 'ed1c24')
+# The thickest bar: the longest run down a pixel column of one bar colour, in the plot.
+thickest = 0
+for x in range(150, width - 20, 3):
+    run = 0
+    for y in range(230, height - 20):
+        run = run + 1 if bar(x, y) and (run == 0 or pixel(x, y) == pixel(x, y - 1)) else (1 if bar(x, y) else 0)
+        thickest = max(thickest, run)
+# The axis labels: the bottom rows' runs of ink, their centres.
+ink = lambda x, y: max(int(pixel(x, y)[i:i + 2], 16) for i in (0, 2, 4)) < 120
+inked = [y for y in range(height - 20, height) if any(ink(x, y) for x in range(150, width - 20))]
+# The lowest band of inked rows: the labels, below the plot's own lines.
+axisRows = [y for y in inked if all(z in inked for z in range(y, inked[-1] + 1))] if inked else []
+centres, start, gap = [], None, 0
+for x in range(140, width - 18):
+    filled = any(ink(x, y) for y in axisRows)
+    if filled:
+        if start is None:
+            start = x
+        last, gap = x, 0
+    elif start is not None:
+        gap += 1
+        if gap > 6:
+            centres.append((start + last) // 2)
+            start = None
+if start is not None:
+    centres.append((start + last) // 2)
+steps = [b - a for a, b in zip(centres, centres[1:])]
+print(thickest, ' '.join(map(str, steps)))
+") || { fail "the picture does not read"; return 1; }
+  echo "  thickest bar and the steps between the axis labels: $found"
+  local thickest steps
+  read -r thickest steps <<<"$found"
+  ((thickest >= 5)) || fail "the bars are $thickest pixels thick"
+  [ -n "$steps" ] || { fail "no axis labels found"; return 1; }
+  echo "$steps" | awk '{ for (i = 2; i <= NF; ++i) if ($i - $1 > 3 || $1 - $i > 3) bad = 1 } END { exit bad }' ||
+    fail "the axis labels are not evenly spaced (steps $steps)"
+  alive || fail "vek died"
+}
