@@ -197,18 +197,25 @@ print(legendEnd, labels[0] if labels else 0, len(labels))
   alive || fail "vek died"
 }
 
-# "Turnover by cost centre" as a chart: its bars are at least 5 pixels thick, and the value axis labels
-# every other tick from zero evenly (the picture functions-chart.png). Before, the bars were 3 pixels
-# thick and the labels read -20 000, 0, 20 000, 60 000: 40 000 went without one.
-scenario_component_functions_chart_bars_and_labels() {
-  local id window found
-  start || return 1
+# "Turnover by cost centre" opened from the Analyses menu and calculated; its window id goes to the
+# caller's window.
+open_turnover_by_cost_centre() {
+  local id
   id=$(base_window) && activate "$id"
   menu 4 Down Down Down Down Down Down Down Down Down Down Return  # Analyses > Turnover by cost centre
   window=$(wait_window "Turnover by cost centre") || { fail "no Turnover by cost centre window"; return 1; }
   activate "$window"
   keys Return  # Calculate, the default button
   sleep 1
+}
+
+# "Turnover by cost centre" as a chart: its bars are at least 5 pixels thick, and the value axis labels
+# every other tick from zero evenly (the picture functions-chart.png). Before, the bars were 3 pixels
+# thick and the labels read -20 000, 0, 20 000, 60 000: 40 000 went without one.
+scenario_component_functions_chart_bars_and_labels() {
+  local window found
+  start || return 1
+  open_turnover_by_cost_centre || return 1
   xdotool mousemove --window "$window" $functionsChartView click 1
   sleep 0.5
   xdotool mousemove 1279 1023
