@@ -190,10 +190,12 @@ void AnalysisWindow::BaseChanged(const ChangeNotification& notification)
         case kChangeCardContents:
         case kChangeCards:
         case kChangeLineLinksToIndices:
-            // The rows name cards and lines by their records, which a saved or deleted card gave up:
-            // drawn or clicked, a row read a freed card. They go until the next calculation.
-            SetRowCount(0);
-            MarkOutOfDate();
+            // Rows that name cards and lines by their records, which a saved or deleted card gave up,
+            // go until the next calculation: drawn or clicked, such a row read a freed card. Other
+            // rows keep their figures, stale until computed again.
+            if (RowsNameCards())
+                SetRowCount(0);
+            RecalculateAfterChange();
             break;
         case kChangeDimensionCaptionWidth:
         case kChangeFieldCaptionWidth:

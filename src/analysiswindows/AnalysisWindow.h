@@ -66,6 +66,9 @@ public:
     // The cards the result lists, in row order: the card operations ask their card windows to close
     // and sign them. By default the cards of the lines the engine shows (ReadShownLines).
     virtual std::vector<uint32_t> ListedCards() const;
+    // Whether the rows name cards, groups or lines by their records (which a saved or deleted card
+    // gives up), rather than holding figures of their own.
+    virtual bool RowsNameCards() const { return false; }
     // The selection texts the selection page shows and edits (the template's own, which the engine
     // reads at each computation); null for a kind whose selections are its rows' or columns'.
     virtual SelectionTexts* EditedSelection() { return nullptr; }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/strings/Utf8.h"
@@ -445,6 +446,37 @@ int32_t TextOffsetAtWidth(std::string_view text, int32_t x)
             high = mid - 1;
     }
     return bounds[low];
+}
+
+std::string TextCutAtLeft(std::string_view text, int32_t width)
+{
+    constexpr std::string_view kCutMark = "\xE2\x80\xA6";  // "…"
+    text = UpToNul(text);
+    ResolvedFont font = CurrentFont();
+    auto measure = [&font](std::string_view part) { return UnitsToPixels(MeasureTextUnits(font, part)); };
+    if (measure(text) <= width)
+        return std::string(text);
+    // The character boundaries where the shown end may start; a later start leaves a narrower text.
+    std::vector<int32_t> starts;
+    for (int32_t p = Utf8BoundaryAfter(text, 1); p < int32_t(text.size()); p = Utf8BoundaryAfter(text, p + 1))
+        starts.push_back(p);
+    auto shown = [&](size_t i) {
+        std::string_view end = text.substr(size_t(starts[i]));
+        // A blank right after the mark only widens it.
+        while (!end.empty() && end.front() == ' ')
+            end.remove_prefix(1);
+        return std::string(kCutMark) + std::string(end);
+    };
+    size_t low = 0;
+    size_t high = starts.size();
+    while (low < high) {
+        const size_t mid = (low + high) / 2;
+        if (measure(shown(mid)) <= width)
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    return low < starts.size() ? shown(low) : std::string(kCutMark);
 }
 
 int32_t TextOffsetAtPoint(const Rect& rect, std::string_view text, Point point)

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "drawing/Geometry.h"
@@ -62,6 +63,12 @@ void TextPointAtOffset(Point& out, const Rect& rect, std::string_view text, int3
 // The longest prefix of a line not wider than x + 3 pixels: its length, kOffsetBeforeStart for
 // x < -3, kOffsetAfterEnd when the whole line is narrower than x - 3.
 int32_t TextOffsetAtWidth(std::string_view text, int32_t x);
+
+// A text shown right-aligned in `width` pixels in the current style: the text itself when it fits;
+// otherwise "…" followed by as much of its end as fits beside it ("…" alone when nothing does). A
+// right-aligned figure cut at its left without a mark would read as another number (its minus sign
+// or its leading digits gone).
+std::string TextCutAtLeft(std::string_view text, int32_t width);
 
 // What an edit field takes of a style.
 enum class EditJustification { Left, Center, Right };

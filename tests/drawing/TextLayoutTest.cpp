@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/services/TextMeasure.h"
+#include "foundation/strings/Utf8.h"
 #include "drawing/DrawingState.h"
 #include "drawing/Fonts.h"
 #include "drawing/TextShaper.h"
@@ -230,6 +231,57 @@ TEST(TextLayoutTest, HitTesting)
     Point end;
     TextPointAtOffset(end, rect, text, kOffsetAfterEnd);
     EXPECT_EQ(end.v, 10 + 12);
+}
+
+// A right-aligned figure too wide for its cell is shown as "…" and the end of it that fits, never as
+// its end alone: cut at the left unmarked, -1 202 945 750.98 read "202 945 750.98". The shown text is
+// never wider than the room, is the figure's own end, and takes as much of it as fits.
+TEST(TextLayoutTest, TextCutAtLeftMarksTheCut)
+{
+    StyleScope style(TextStyle{10, 0, 0, kFontGeneva});
+    const std::string ellipsis = "\xE2\x80\xA6";
+    auto width = [](std::string_view text) { return MeasureTextWidth(text.data(), int32_t(text.size())); };
+    struct Case {
+        std::string_view text;
+        int32_t room;
+    } cases[] = {
+        {"-1 202 945 750.98", 200}, {"-1 202 945 750.98", 60}, {"-1 202 945 750.98", 30},
+        {"-401 093 724.10", 40},
+        // A character of several bytes is kept or left out whole.
+        {"\xE2\x88\x92" "7\xC2\xA0" "500.00", 25}, {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 12},
+        // No room even for the mark: the mark alone.
+        {"123 456", 2}, {"1", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.room));
+        const std::string shown = TextCutAtLeft(c.text, c.room);
+        if (width(c.text) <= c.room) {
+            EXPECT_EQ(shown, c.text);
+            continue;
+        }
+        ASSERT_EQ(shown.substr(0, ellipsis.size()), ellipsis);
+        const std::string end = shown.substr(ellipsis.size());
+        ASSERT_LE(end.size(), c.text.size());
+        EXPECT_EQ(c.text.substr(c.text.size() - end.size()), end);
+        EXPECT_TRUE(Utf8IsValid(shown));
+        if (end.empty())
+            continue;
+        EXPECT_LE(width(shown), c.room);
+        EXPECT_NE(end.front(), ' ');
+        // One more character of the figure would not fit.
+        const size_t before = c.text.size() - end.size();
+        size_t more = before - 1;
+        while (more > 0 && (uint8_t(c.text[more]) & 0xC0) == 0x80)
+            --more;
+        std::string wider = ellipsis + std::string(c.text.substr(more));
+        while (wider.size() > ellipsis.size() && wider[ellipsis.size()] == ' ')
+            wider.erase(ellipsis.size(), 1);
+        if (wider != shown) {
+            EXPECT_GT(width(wider), c.room);
+        }
+    }
+    // Every figure of the table's first case that fits is shown whole.
+    EXPECT_EQ(TextCutAtLeft("-1 202 945 750.98", 1000), "-1 202 945 750.98");
 }
 
 TEST(TextLayoutTest, EditStylesAndBullets)

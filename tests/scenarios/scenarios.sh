@@ -995,12 +995,7 @@ readonly functionsSort="215 193" functionsCell="180 237" functionsChartView="211
 scenario_component_functions() {
   local id window before drilled dialog
   start || return 1
-  id=$(base_window) && activate "$id"
-  menu 4 Down Down Down Down Down Down Down Down Down Down Return  # Analyses > Turnover by cost centre, past the five new analyses and four templates
-  window=$(wait_window "Turnover by cost centre") || { fail "no Turnover by cost centre window"; return 1; }
-  activate "$window"
-  keys Return  # Calculate, the default button
-  sleep 1
+  open_turnover_by_cost_centre || return 1
   "$shot" "$dir/calculated.png" 2>/dev/null
   xdotool mousemove --window "$window" $functionsSort click 1  # sorted, falling
   sleep 0.5
@@ -1087,14 +1082,9 @@ readonly functionsLegendFirstTitle="215 200"
 # The chart view's header (left, top, width, height in the window): the legend and the gap before it.
 readonly functionsHeaderBand=(2 191 600 18)
 scenario_component_functions_chart() {
-  local id window before dialog
+  local window before dialog
   start || return 1
-  id=$(base_window) && activate "$id"
-  menu 4 Down Down Down Down Down Down Down Down Down Down Return  # Analyses > Turnover by cost centre
-  window=$(wait_window "Turnover by cost centre") || { fail "no Turnover by cost centre window"; return 1; }
-  activate "$window"
-  keys Return  # Calculate, the default button
-  sleep 1
+  open_turnover_by_cost_centre || return 1
   "$shot" "$dir/table.png" 2>/dev/null
   xdotool mousemove --window "$window" $functionsChartView click 1
   sleep 0.5
@@ -1243,12 +1233,7 @@ choose_in_popup() {
 scenario_component_functions_breakdown() {
   local id window before drilled
   start || return 1
-  id=$(base_window) && activate "$id"
-  menu 4 Down Down Down Down Down Down Down Down Down Down Return  # Analyses > Turnover by cost centre, past the five new analyses and four templates
-  window=$(wait_window "Turnover by cost centre") || { fail "no Turnover by cost centre window"; return 1; }
-  activate "$window"
-  keys Return  # Calculate, the default button
-  sleep 1
+  open_turnover_by_cost_centre || return 1
   click_in "$window" "$functionsLevelsNode"
   click_in "$window" "$componentsAddLevel"
   keys Return
@@ -1284,12 +1269,7 @@ readonly functionsAccountsRow="230 102"
 scenario_component_functions_columns() {
   local id window
   start || return 1
-  id=$(base_window) && activate "$id"
-  menu 4 Down Down Down Down Down Down Down Down Down Down Return  # Analyses > Turnover by cost centre
-  window=$(wait_window "Turnover by cost centre") || { fail "no Turnover by cost centre window"; return 1; }
-  activate "$window"
-  keys Return  # Calculate, the default button
-  sleep 1
+  open_turnover_by_cost_centre || return 1
   click_in "$window" "$functionsNewSelection"
   "$shot" "$dir/selection.png" 2>/dev/null
   alive || { fail "vek died adding a selection column"; return 1; }

@@ -41,6 +41,7 @@ public:
     // The card rows' cards.
     std::vector<uint32_t> ListedCards() const override;
     AnalysisTemplate* ShowTemplate(Template& saved) override;
+    bool RowsNameCards() const override { return true; }
     // Component and dimension changes lay out the columns they concern; the value count and the
     // dimensions in use change which columns there are.
     void ColumnsChanged(const ChangeRecord& record) override;

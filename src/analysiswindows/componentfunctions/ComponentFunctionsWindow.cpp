@@ -246,6 +246,7 @@ void ComponentFunctionsWindow::ComputeResult()
     BuildColumns();
     Web().Forget();
     TreeComputed();
+    FitUnsizedColumns();
     chart->ResultComputed();
     LogCalculated();
     PostChange(kChangeWindowCalculated);
@@ -313,6 +314,17 @@ void ComponentFunctionsWindow::SetColumnShown(ComponentFunctionColumnDefinition&
 }
 
 int32_t ComponentFunctionsWindow::LeastUsedColour() const { return LeastUsedSeriesColorOf(shownTemplate->Columns()); }
+
+void ComponentFunctionsWindow::FitUnsizedColumns()
+{
+    // A column without a width of its own grows to its widest figure, so that no figure is cut.
+    FitColumnsByWindow(
+        [this](const ColumnHeader& column) {
+            const ComponentFunctionColumnDefinition* defined = ColumnOfGridKind(KindOfColumn(column.Index()));
+            return defined != nullptr && defined->Display().width <= kFunctionsUnsetWidth;
+        },
+        ColumnFit::Widen);
+}
 
 void ComponentFunctionsWindow::StoreInTemplate(Template& target)
 {

@@ -119,6 +119,7 @@ public:
     // The table window's part, the levels and expansion, the title column's and the columns' widths, the
     // display words and the sort column.
     void StoreInTemplate(Template& target) override;
+    void FitUnsizedColumns() override;
     void ColumnsChanged(const ChangeRecord& record) override;
     const ComponentFunctionsDisplay& Display() const { return display; }
 

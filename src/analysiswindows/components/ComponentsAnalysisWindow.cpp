@@ -294,8 +294,22 @@ void ComponentsAnalysisWindow::ComputeResult()
     BuildColumns();
     Web().Forget();
     TreeComputed();
+    FitUnsizedColumns();
     LogCalculated();
     PostChange(kChangeWindowCalculated);
+}
+
+void ComponentsAnalysisWindow::FitUnsizedColumns()
+{
+    // A value column without a width of its own grows to its widest figure, so that no figure is cut.
+    const ComponentsTemplate& settings = *shownTemplate;
+    FitColumnsByWindow(
+        [this, &settings](const ColumnHeader& column) {
+            const int32_t valueKind = ValueKindOfColumnKind(KindOfColumn(column.Index()));
+            return valueKind >= 0 && valueKind < kLevelValueKindCount &&
+                   settings.Columns()[size_t(valueKind)].width <= kComponentsUnsetColumnWidth;
+        },
+        ColumnFit::Widen);
 }
 
 void ComponentsAnalysisWindow::CommitSettings()

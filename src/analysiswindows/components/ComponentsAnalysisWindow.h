@@ -90,6 +90,7 @@ public:
     // The table window's part, the levels and expansion (LevelTreeWindow), the column widths, the
     // selection and the settings.
     void StoreInTemplate(Template& target) override;
+    void FitUnsizedColumns() override;
     // Dimension and component changes lay out the title column; a value count that changed, and
     // changed components, compute again.
     void ColumnsChanged(const ChangeRecord& record) override;

@@ -45,6 +45,7 @@ public:
     // The selection page and the "## Selection" block edit the template's selection.
     SelectionTexts* EditedSelection() override;
     AnalysisTemplate* ShowTemplate(Template& saved) override;
+    bool RowsNameCards() const override { return true; }
     // The value count and the dimensions in use change which columns there are.
     void ColumnsChanged(const ChangeRecord& record) override;
     // The table window's part, the lines settings with the grid's widths, the view mode and the chart

@@ -135,6 +135,13 @@ void TimeFunctionsWindow::LayOutChartData(const GraphFrameLayout& frame)
     LoadChartData(*chartData, Engine(), columnRows, settings);
     chartData->layout = frame.plot ? LayOutPeriodChart(chartData->input, *frame.plot, frame.range.low, frame.range.high)
                                    : PeriodChartLayout{};
+    std::vector<bool> tooSmall = frame.plot ? SeriesTooSmallToSee(chartData->input, chartData->layout, frame.plot->ValueY(0.0))
+                                            : std::vector<bool>{};
+    // The legend notes a function drawn too small to be seen, and drops the note once it shows.
+    if (tooSmall != chartData->tooSmall) {
+        chartData->tooSmall = std::move(tooSmall);
+        UpdateLegendStrip();
+    }
 }
 
 void TimeFunctionsWindow::DrawChartData(const GraphFrameLayout&) const

@@ -11,6 +11,8 @@
 #include "drawing/Shapes.h"
 #include "drawing/TextLayout.h"
 #include "drawing/TextStyle.h"
+#include "foundation/messages/LocalizedText.h"
+#include "foundation/messages/TextIds.h"
 #include "gui/lists/ListSupport.h"
 #include "platform/events/InputEvent.h"
 
@@ -34,8 +36,8 @@ void TimeFunctionsWindow::UpdateLegendStrip()
     }
     std::vector<int32_t> widths;
     widths.reserve(columnRows.size());
-    for (const TimeFunctionRowDefinition* row : columnRows)
-        widths.push_back(MeasureCellText(row->DisplayName()));
+    for (size_t i = 0; i < columnRows.size(); ++i)
+        widths.push_back(MeasureCellText(LegendTitle(i)));
     legend = TimeFunctionsLegendStrip(widths, Bounds().Width());
     // The grid's top area follows the strip.
     SetHeaderHeight(legend.Height());
@@ -52,12 +54,22 @@ void TimeFunctionsWindow::DrawLegendStrip(const Rect& frame) const
         const TimeFunctionRowDefinition& row = *columnRows[i];
         FillAndFrameRect(entry.swatch, 0, row.Display().colour);
         const uint16_t previous = SetTextStyleBits(row.Display().flagB ? kFaceBold : 0, kFaceBold);
-        DrawTextInRect(entry.title, row.DisplayName());
+        DrawTextInRect(entry.title, LegendTitle(i));
         (void)SetTextStyleBits(previous, kFaceBold);
         // A dragged entry and the one it would be let go on are framed.
         if (int32_t(i) == legendDragged || int32_t(i) == legendTarget)
             FrameRectXor(entry.frame);
     }
+}
+
+std::string TimeFunctionsWindow::LegendTitle(size_t column) const
+{
+    if (column >= columnRows.size())
+        return {};
+    std::string title = columnRows[column]->DisplayName();
+    if (column < chartData->tooSmall.size() && chartData->tooSmall[column])
+        title += std::string(" (") + LoadText(text::kSeriesTooSmallToShow) + ")";
+    return title;
 }
 
 bool TimeFunctionsWindow::MoveLegendEntry(int32_t entry, int32_t onto)

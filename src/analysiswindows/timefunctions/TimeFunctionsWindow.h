@@ -321,6 +321,9 @@ private:
     void DestroyValueConditionRows();
     void UpdateLegendStrip();
     void DrawLegendStrip(const Rect& frame) const;
+    // The legend's text of a function column: its title, and a note when the chart shows it too small
+    // to be seen (SeriesTooSmallToSee).
+    std::string LegendTitle(size_t column) const;
     // A line or bar hit on the chart: its function becomes current, and with Open the drill opens.
     enum class ChartDrill : int32_t { CurrentRowOnly, Open };
     void DrillChartHit(const ChartHit& hit, ChartDrill drill);
@@ -417,6 +420,8 @@ struct TimeFunctionsWindow::ChartData {
     std::vector<PeriodSeries> series;
     PeriodChartInput input;
     PeriodChartLayout layout;
+    // Per series, whether the last layout showed it too small to be seen (the legend notes it).
+    std::vector<bool> tooSmall;
 };
 
 // Opens the window of a time-functions template, hidden with Hidden, and activates it with the flags;

@@ -15,6 +15,7 @@
 #include "gui/containers/IconButtonStrip.h"
 #include "gui/lists/ScrollBar.h"
 #include "gui/lists/ScrollNotice.h"
+#include "platform/events/ActionThreads.h"
 #include "model/selections/SubsetList.h"
 
 namespace vek {
@@ -360,6 +361,11 @@ CommandTarget* TableWindow::Notify(int32_t code)
     if (code == kNotifyGlobalSetting && rowCount > 0) {
         FitUnsizedColumns();
         InvalidateGrid();
+    }
+    // Not inside a modal dialog's or an alert's loop: the computation waits until it has ended.
+    if (code == kNotifyTick && recalculateWhenIdle && IsVisible() && !ModalWindowFlag()) {
+        recalculateWhenIdle = false;
+        (void)RecalculateIfNeeded(false);
     }
     if (code == kNotifyTick && bodyView != nullptr && bodyView->IsVisible())
         UpdateGrid(false);

@@ -242,6 +242,13 @@ public:
     // RecalculateIfNeeded computes. Without it only the button (a forced run) computes, so that a
     // user who turned it off decides when a long computation runs.
     void MarkOutOfDate();
+    // A change of the base made the result out of date: while windows recalculate automatically, a
+    // window on screen computes again at the next idle pass (a hidden one when it is asked); otherwise
+    // its figures stay, drawn as stale (IsResultStale) until the calculate button computes.
+    void RecalculateAfterChange();
+    // The figures shown no longer match the base or the settings and no computation is on its way:
+    // the grid draws them grey.
+    bool IsResultStale() const { return resultStale && !recalculateWhenIdle; }
     static void SetAutomaticRecalculation(bool on);
     static bool AutomaticRecalculation();
     bool IsOutOfDate() const { return outOfDate; }
@@ -689,6 +696,9 @@ public:
 protected:
     // A text of one line in the window's style, measured without drawing.
     int32_t MeasureCellText(std::string_view text) const;
+    // A cell's text in its frame, on screen and on paper alike: a right-aligned text too wide for the
+    // frame shows the cut (TextCutAtLeft) instead of losing its left part unseen.
+    static void DrawCellText(const Rect& frame, std::string_view text, bool rightAligned);
     void LayoutViews();
     // The part of the top area the header bar (DocumentWindow::CreatePanel) takes; 0 without one. The
     // panel lies below it, and a collapsed panel leaves it shown.
@@ -749,6 +759,12 @@ private:
 
     int32_t rowCount = 0;
     bool outOfDate = false;
+    // Set by every MarkOutOfDate, cleared by each computation (IsResultStale).
+    bool resultStale = false;
+    // Whether the window has computed once: only then can its figures be out of date.
+    bool computedOnce = false;
+    // A computation owed at the next idle pass (RecalculateAfterChange).
+    bool recalculateWhenIdle = false;
     int32_t viewMode = 0;
     int32_t panelHeight = 0;
     int32_t headerHeight = 0;

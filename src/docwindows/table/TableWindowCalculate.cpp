@@ -18,7 +18,17 @@ void TableWindow::MarkOutOfDate()
 {
     if (automaticRecalculation)
         outOfDate = true;
+    if (!resultStale && rowCount > 0)
+        InvalidateGrid();
+    resultStale = true;
     EnableCalculateButton();
+}
+
+void TableWindow::RecalculateAfterChange()
+{
+    MarkOutOfDate();
+    if (automaticRecalculation)
+        recalculateWhenIdle = true;
 }
 
 void TableWindow::EnableCalculateButton()
@@ -34,6 +44,9 @@ bool TableWindow::RecalculateIfNeeded(bool force)
     if (!outOfDate && !force)
         return false;
     outOfDate = false;
+    resultStale = false;
+    recalculateWhenIdle = false;
+    computedOnce = true;
     subsetsChanged = false;
     // Disabled before the run: a run that fails or is cancelled marks the result out of date again,
     // which enables the button once more.

@@ -9,6 +9,8 @@
 #include "drawing/Fonts.h"
 #include "drawing/Shapes.h"
 #include "drawing/TextLayout.h"
+#include "foundation/messages/LocalizedText.h"
+#include "foundation/messages/TextIds.h"
 #include "foundation/strings/String.h"
 #include "gui/DrawingRoutines.h"
 #include "gui/lists/ListSupport.h"
@@ -21,6 +23,9 @@ constexpr int32_t kGridLineColour = 6;
 constexpr int32_t kSelectionColour = 23;
 constexpr int32_t kSelectedTextColour = 24;
 constexpr int32_t kGridCellInset = 2;
+// Figures that no longer match the base or the settings (TableWindow::IsResultStale) are grey, as
+// disabled texts are.
+constexpr int32_t kStaleTextColour = 6;
 
 void DrawGridLine(int32_t left, int32_t top, int32_t right)
 {
@@ -62,6 +67,14 @@ void TableWindow::DrawGrid(const Rect& area)
         FillRectColor(selection, kSelectionColour);
     const int32_t back = bodyView->BackColour();
     const LinkRegistry* registry = GetLinkRegistry();
+    const bool stale = IsResultStale();
+    // A change of the base took rows that named its cards: the empty grid says why.
+    if (stale && rowCount == 0 && computedOnce) {
+        UseColourIndices(kStaleTextColour, back);
+        DrawTextInRect(Rect{4, 4, ClampCoordinate(8 + std::max(fontLineHeight, 12)), ClampCoordinate(bodyView->Bounds().Width() - 4)},
+                       LoadText(text::kResultOutOfDate));
+        UseColourIndices(10, back);
+    }
     int32_t top = 0;
     bool firstDrawn = true;
     for (int32_t row = GetVerticalScroll(); row < rowCount && top < area.bottom; ++row) {
@@ -88,7 +101,7 @@ void TableWindow::DrawGrid(const Rect& area)
                 continue;
             int32_t indent = (column == firstColumn ? tree.indent + column->indent : 0) + std::max(column->cell.indent, 0);
             const bool selected = active && IsInSelectionRange(row, column->index);
-            const int32_t fore = selected ? kSelectedTextColour : column->cell.colour;
+            const int32_t fore = selected ? kSelectedTextColour : stale ? kStaleTextColour : column->cell.colour;
             UseColourIndices(fore, selected ? kSelectionColour : back);
             if (column == firstColumn && tree.state != 0) {
                 DrawTreeMarker(left + kGridCellInset + indent, top, bottom, tree.state);
@@ -108,7 +121,7 @@ void TableWindow::DrawGrid(const Rect& area)
                 const bool hovered = linkCell == GridCell{row, column->index};
                 DrawLinkedText(*bodyView, frame, text.c_str(), hovered ? linkHighlight : LinkHighlight{});
             } else if (!text.empty()) {
-                DrawTextInRect(frame, text);
+                DrawCellText(frame, text, column->IsRightAligned());
             }
             (void)SetTextAlignment(alignment);
             if (column->marksOverflow && MeasureCellText(text) > frame.Width()) {
@@ -131,6 +144,16 @@ void TableWindow::DrawGrid(const Rect& area)
         firstDrawn = false;
         top = bottom;
     }
+}
+
+void TableWindow::DrawCellText(const Rect& frame, std::string_view text, bool rightAligned)
+{
+    // A right-aligned figure wider than its cell would lose its left part (its sign, its leading
+    // digits) unseen: the cut is shown.
+    if (rightAligned)
+        DrawTextInRect(frame, TextCutAtLeft(text, frame.Width()));
+    else
+        DrawTextInRect(frame, text);
 }
 
 void TableWindow::DrawGridOverlay(const Rect&)

@@ -198,7 +198,7 @@ void TableWindow::PrintPhase(PrintJob& job)
                 const int32_t indent = column == firstColumn ? tree.indent + column->indent : 0;
                 UseColourIndices(column->cell.colour, rowRecord.background >= 0 ? rowRecord.background : kPrintPaperColour);
                 const uint16_t alignment = SetTextAlignment(column->IsRightAligned() ? kAlignRight : 0);
-                DrawTextInRect(cellFrame(*column, top, top + height, indent), column->cell.text);
+                DrawCellText(cellFrame(*column, top, top + height, indent), column->cell.text, column->IsRightAligned());
                 (void)SetTextAlignment(alignment);
             }
             UseColourIndices(kPrintTextColour, kPrintPaperColour);

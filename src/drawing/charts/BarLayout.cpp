@@ -45,7 +45,12 @@ CrossExtent RowExtent(const BarGroupInput& input, int32_t position, int32_t coun
     switch (input.arrangement) {
     case BarArrangement::Slots: {
         int32_t slot = h / count;
-        return {y + position * slot, y + position * slot + slot};
+        if (slot >= kLeastRowBarThickness || h <= kLeastRowBarThickness || count < 2)
+            return {y + position * slot, y + position * slot + slot};
+        // Slots too thin to see: bars of the least thickness, spread evenly over the row and
+        // overlapping; the shorter ones are drawn over the longer, so each shows whole at its end.
+        const int32_t start = position * (h - kLeastRowBarThickness) / (count - 1);
+        return {y + start, y + start + kLeastRowBarThickness};
     }
     case BarArrangement::Staggered: {
         int32_t step = count < h ? h / (count + 1) : count == h ? 1 : 0;
@@ -53,7 +58,7 @@ CrossExtent RowExtent(const BarGroupInput& input, int32_t position, int32_t coun
         return {y + position * step, y + position * step + height};
     }
     case BarArrangement::Nested:
-        return {y, y + h - order * (h / listSize)};
+        return {y, y + std::min(h, std::max(h - order * (h / listSize), kLeastRowBarThickness))};
     case BarArrangement::Overlaid:
     case BarArrangement::Stacked:
         break;

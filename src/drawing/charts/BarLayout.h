@@ -39,6 +39,10 @@ struct BarGroupInput {
     int32_t crossWidth = 0;
 };
 
+// A bar beside a row is never thinner than this (in a row that high): a bar of 2 or 3 pixels is not
+// seen as one.
+inline constexpr int32_t kLeastRowBarThickness = 5;
+
 // One bar: its series, its signed length in pixels from the zero pixel and its rectangle.
 struct PlacedBar {
     int32_t series = 0;

@@ -307,6 +307,35 @@ PeriodChartMargins ComputePeriodChartMargins(std::span<const PeriodSeries> serie
     return margins;
 }
 
+std::vector<bool> SeriesTooSmallToSee(const PeriodChartInput& input, const PeriodChartLayout& layout, int32_t zeroY)
+{
+    constexpr int32_t kLeastSeenDistance = 2;
+    std::vector<int32_t> farthest(input.series.size(), 0);
+    auto reach = [&](int32_t series, int32_t y) {
+        if (series >= 0 && size_t(series) < farthest.size() && y != kUndrawablePixel)
+            farthest[size_t(series)] = std::max(farthest[size_t(series)], std::abs(y - zeroY));
+    };
+    for (const PeriodChartBar& bar : layout.bars) {
+        reach(bar.series, bar.rect.top);
+        reach(bar.series, bar.rect.bottom - 1);
+    }
+    for (const PeriodChartSegment& segment : layout.segments) {
+        reach(segment.series, segment.segment.from.v);
+        reach(segment.series, segment.segment.to.v);
+    }
+    std::vector<bool> tooSmall(input.series.size(), false);
+    for (size_t i = 0; i < input.series.size(); ++i) {
+        const PeriodSeries& series = input.series[i];
+        if (series.style == PeriodSeriesStyle::None)
+            continue;
+        // The opening value and the totals (entries 0 and 1) are no periods of the chart.
+        const bool anyValue = std::any_of(series.values.begin() + std::min<size_t>(2, series.values.size()),
+                                          series.values.end(), [](double v) { return std::isfinite(v) && v != 0.0; });
+        tooSmall[i] = anyValue && farthest[i] < kLeastSeenDistance;
+    }
+    return tooSmall;
+}
+
 PeriodChartLayout LayOutPeriodChart(const PeriodChartInput& input, const TimePlot& plot, double low, double high)
 {
     PeriodChartLayout layout;

@@ -95,6 +95,12 @@ struct PeriodChartLayout {
 // plot are laid out. A plot without a value range (flat or not finite) lays out nothing.
 PeriodChartLayout LayOutPeriodChart(const PeriodChartInput& input, const TimePlot& plot, double low, double high);
 
+// Which series the layout shows too small to be seen (one flag per series of the input): a series
+// drawn with a value other than 0 whose bars and line points all lie within a pixel of the zero
+// line `zeroY`. The scale is made for the largest series, so one of thousands beside one of tens of
+// thousands lies on the zero line; the legend says so instead of leaving it unseen.
+std::vector<bool> SeriesTooSmallToSee(const PeriodChartInput& input, const PeriodChartLayout& layout, int32_t zeroY);
+
 // The element under the point: the point itself, then 1, 2 and 3 pixels above and below; at each try
 // the lines (within their pen's half width plus a pixel), then the bars, last drawn first. The hit's
 // bounds are the element's, widened sideways by the pixels of the try.

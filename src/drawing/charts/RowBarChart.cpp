@@ -89,7 +89,7 @@ std::vector<RowChartTick> LayOutRowChartAxis(const RowChartGeometry& geometry, c
     const int32_t first = geometry.reversed ? geometry.plot.right : 0;
     const int32_t last = geometry.reversed ? kReversedLabelEnd : geometry.plot.right;
     const int32_t top = geometry.plot.bottom + kAxisLabelTop;
-    for (int32_t index : FittingAxisLabels(pixels, widths, first, last, kRowChartLabelGap)) {
+    for (int32_t index : FittingAxisLabels(values, geometry.step.step, pixels, widths, first, last, kRowChartLabelGap)) {
         RowChartTick& tick = ticks[size_t(index)];
         const int32_t half = (widths[size_t(index)] - 1) / 2;
         tick.labelled = true;

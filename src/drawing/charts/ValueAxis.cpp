@@ -22,7 +22,6 @@ std::string AxisLabelText(double value, int32_t decimals)
 {
     NumberFormat format;
     format.mode = NumberMode::Fixed;
-    format.thousandsSeparator = 0;
     format.SetDecimals(decimals);
     String text;
     text.AppendDoubleFormat(value, format);
@@ -57,7 +56,7 @@ ValueAxisLayout LayOutValueAxis(const ValueAxisInput& input, const TextMeasure& 
                                  : (forward ? input.plot.top - kLabelHeight : input.plot.bottom + kLabelHeight);
     const int32_t last = bottom ? (forward ? input.plot.right : input.plot.left - input.labelGap)
                                 : (forward ? input.plot.bottom + kLabelHeight : input.plot.top - kLabelHeight);
-    for (int32_t index : FittingAxisLabels(pixels, extents, first, last, bottom ? input.labelGap : 2)) {
+    for (int32_t index : FittingAxisLabels(values, input.step, pixels, extents, first, last, bottom ? input.labelGap : 2)) {
         AxisTickPlace& tick = layout.ticks[size_t(index)];
         tick.labelled = true;
         if (bottom) {

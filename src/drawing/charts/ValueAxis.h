@@ -51,7 +51,8 @@ using TextMeasure = std::function<int32_t(std::string_view)>;
 // high around their ticks.
 ValueAxisLayout LayOutValueAxis(const ValueAxisInput& input, const TextMeasure& measure);
 
-// The tick label of a value with the given decimals (fixed point, no grouping).
+// The tick label of a value with the given decimals: fixed point, its digits grouped as the
+// language groups them (the process-wide separators), as the figures beside the chart are.
 std::string AxisLabelText(double value, int32_t decimals);
 
 }  // namespace vek

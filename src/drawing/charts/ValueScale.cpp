@@ -61,21 +61,43 @@ std::vector<double> AxisTickValues(double low, double high, double step)
     return ticks;
 }
 
-std::vector<int32_t> FittingAxisLabels(std::span<const int32_t> pixels, std::span<const int32_t> widths,
-                                       int32_t firstPixel, int32_t lastPixel, int32_t gap)
+std::vector<int32_t> FittingAxisLabels(std::span<const double> values, double step, std::span<const int32_t> pixels,
+                                       std::span<const int32_t> widths, int32_t firstPixel, int32_t lastPixel,
+                                       int32_t gap)
 {
-    std::vector<int32_t> kept;
+    const size_t count = std::min({values.size(), pixels.size(), widths.size()});
     const bool forward = lastPixel >= firstPixel;
-    int32_t limit = firstPixel;
-    for (size_t i = 0; i < pixels.size() && i < widths.size(); ++i) {
-        int32_t half = (widths[i] - 1) / 2;
-        int32_t x = pixels[i];
-        bool fits = forward ? x - half > limit && x + half < lastPixel : x + half < limit && x - half > lastPixel;
-        if (!fits)
-            continue;
-        kept.push_back(int32_t(i));
-        limit = forward ? x + half + gap : x - half - gap;
+    // The labels every `stride` ticks from zero, or nothing when two of them come too close.
+    auto every = [&](int64_t stride, std::vector<int32_t>& kept) {
+        kept.clear();
+        int32_t limit = firstPixel;
+        for (size_t i = 0; i < count; ++i) {
+            const double multiple = step > 0.0 && std::isfinite(values[i] / step) ? std::round(values[i] / step) : 0.0;
+            if (std::fmod(std::fabs(multiple), double(stride)) != 0.0)
+                continue;
+            const int32_t half = (widths[i] - 1) / 2;
+            const int32_t x = pixels[i];
+            const bool inside = forward ? x - half > firstPixel && x + half < lastPixel
+                                        : x + half < firstPixel && x - half > lastPixel;
+            if (!inside)
+                continue;
+            if (forward ? x - half <= limit : x + half >= limit)
+                return false;
+            kept.push_back(int32_t(i));
+            limit = forward ? x + half + gap : x - half - gap;
+        }
+        return true;
+    };
+    std::vector<int32_t> kept;
+    for (int64_t decade = 1; decade <= int64_t(kMostAxisTicks); decade *= 10) {
+        for (int64_t factor : {1, 2, 5}) {
+            if (every(decade * factor, kept))
+                return kept;
+        }
     }
+    // Not even one label in a thousand ticks keeps clear: the first that fits alone.
+    (void)every(int64_t(kMostAxisTicks) * 10, kept);
+    kept.resize(std::min<size_t>(kept.size(), 1));
     return kept;
 }
 

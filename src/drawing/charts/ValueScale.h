@@ -47,10 +47,14 @@ private:
 inline constexpr int32_t kMostAxisTicks = 1000;
 std::vector<double> AxisTickValues(double low, double high, double step);
 
-// The labels of an axis that fit: walking the ticks from the low end, a label of the given width
-// centred on its tick is kept when it keeps `gap` pixels from the last kept one and stays inside the
-// axis's pixels (first to last, either way round). The indices of the kept ticks.
-std::vector<int32_t> FittingAxisLabels(std::span<const int32_t> pixels, std::span<const int32_t> widths,
-                                       int32_t firstPixel, int32_t lastPixel, int32_t gap);
+// The labels of an axis that fit, evenly: the ticks lie on multiples of `step` (values), and every
+// k-th of them counted from zero is labelled, for the least k of 1, 2, 5, 10, 20, 50 ... at which each
+// of those labels, of the given width centred on its tick, keeps `gap` pixels from the one before.
+// Walking from the low end, a label that would pass the axis's pixels (first to last, either way
+// round) is left out; no other is, so that no tick between two labels goes without one. The indices
+// of the kept ticks.
+std::vector<int32_t> FittingAxisLabels(std::span<const double> values, double step, std::span<const int32_t> pixels,
+                                       std::span<const int32_t> widths, int32_t firstPixel, int32_t lastPixel,
+                                       int32_t gap);
 
 }  // namespace vek

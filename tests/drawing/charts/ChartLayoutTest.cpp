@@ -96,11 +96,33 @@ TEST(ChartLayoutTest, AxisTicksRunFromTheFirstMultipleAtOrAboveLow)
 
 TEST(ChartLayoutTest, AxisLabelsKeepClearOfEachOtherAndOfThePlotEnd)
 {
-    const int32_t widths[] = {21, 21, 21, 21};
-    const int32_t forward[] = {0, 30, 40, 100};
-    EXPECT_EQ(FittingAxisLabels(forward, widths, -100, 100, 8), (std::vector<int32_t>{0, 1}));
-    const int32_t reversed[] = {100, 70, 60, 0};
-    EXPECT_EQ(FittingAxisLabels(reversed, widths, 200, -100, 8), (std::vector<int32_t>{0, 1, 3}));
+    // Labels are even: every k-th tick from zero, the least k at which they keep clear, and only a
+    // label passing the axis's end is left out. Before, the labels were kept one by one as they fitted,
+    // so a label at zero came between two others and the next tick lost its own: -20 000, 0, 20 000,
+    // 60 000 with 40 000 missing.
+    struct Case {
+        const char* name;
+        std::vector<double> values;
+        double step;
+        std::vector<int32_t> pixels;
+        int32_t width;
+        int32_t first;
+        int32_t last;
+        std::vector<int32_t> kept;
+    };
+    const Case cases[] = {
+        {"room for every label; the last passes the end", {0, 10, 20, 30}, 10, {0, 30, 60, 90}, 21, -100, 100, {0, 1, 2}},
+        {"reversed, from the right", {0, 10, 20, 30}, 10, {100, 70, 40, 10}, 21, 200, -100, {0, 1, 2, 3}},
+        {"every other tick from zero", {-60, -40, -20, 0, 20, 40, 60}, 20, {-150, -100, -50, 0, 50, 100, 150}, 61, -200, 200,
+         {1, 3, 5}},
+        {"every fifth when every other is too close", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 1,
+         {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}, 25, -20, 120, {0, 5, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<int32_t> widths(c.values.size(), c.width);
+        EXPECT_EQ(FittingAxisLabels(c.values, c.step, c.pixels, widths, c.first, c.last, 8), c.kept);
+    }
 
     ValueAxisInput input;
     input.scale = ValueScale(0.0, 1000.0, 20, 320);
@@ -290,11 +312,17 @@ TEST(ChartLayoutTest, BarGroupsListBackwardBarsFirstAndLongestFirst)
          {1, 2, 0},
          {MakeRect(80, 0, 101, 12), MakeRect(100, 0, 180, 12), MakeRect(100, 0, 130, 12)}},
         {"equal lengths: the later series first", {4.0, 4.0}, BarArrangement::Overlaid, {1, 0}, {}},
-        {"slots of (13 - 1) / 3 pixels",
+        // Slots of (13 - 1) / 3 pixels would be thinner than the least thickness: bars of it spread
+        // over the row instead. Before, bars of 3 pixels in the rows of 12 were hardly seen.
+        {"slots too thin: bars of the least thickness, spread",
          {1.0, 2.0, 3.0},
          BarArrangement::Slots,
          {2, 1, 0},
-         {MakeRect(100, 8, 130, 12), MakeRect(100, 4, 120, 8), MakeRect(100, 0, 110, 4)}},
+         {MakeRect(100, 7, 130, 12), MakeRect(100, 3, 120, 8), MakeRect(100, 0, 110, 5)}},
+        {"slots wide enough stay slots", {1.0, 2.0}, BarArrangement::Slots, {1, 0},
+         {MakeRect(100, 6, 120, 12), MakeRect(100, 0, 110, 6)}},
+        {"nested: never thinner than the least thickness", {1.0, 2.0, 3.0, 4.0}, BarArrangement::Nested, {3, 2, 1, 0},
+         {MakeRect(100, 0, 140, 12), MakeRect(100, 0, 130, 9), MakeRect(100, 0, 120, 6), MakeRect(100, 0, 110, 5)}},
         {"nested: each bar shorter across by 12 / 2", {1.0, 2.0}, BarArrangement::Nested, {1, 0},
          {MakeRect(100, 0, 120, 12), MakeRect(100, 0, 110, 6)}},
         {"no bar for what rounds to 0, is not finite, or is 0 when stacked",

@@ -143,6 +143,30 @@ TEST(PeriodChartLayoutTest, CalendarBarsFillTheirPeriodsAndLinesJoinTheEnds)
     }
 }
 
+// A series drawn within a pixel of the zero line beside one that fills the plot is too small to be
+// seen (the legend says so); a series of zeros, one that shows somewhere and one not drawn are not.
+// Before, "Sales in thousands" (values near 20) lay unseen on the zero line beside sales near 20 000.
+TEST(PeriodChartLayoutTest, SeriesTooSmallToSeeAreFound)
+{
+    const std::vector<double> large = {0, kNone, 2, 4, -3};
+    const std::vector<double> tiny = {0, kNone, 0.02, 0.04, -0.03};
+    const std::vector<double> zeros = {0, kNone, 0, 0, 0};
+    const std::vector<double> seenOnce = {0, kNone, 0.02, 0.3, 0};  // 3 pixels in the second period
+    for (PeriodSeriesStyle style : {PeriodSeriesStyle::Line, PeriodSeriesStyle::Bars}) {
+        SCOPED_TRACE(int32_t(style));
+        const std::vector<PeriodSeries> series = {Series(style, large), Series(style, tiny), Series(style, zeros),
+                                                  Series(style, seenOnce), Series(PeriodSeriesStyle::None, tiny)};
+        const PeriodChartInput input = Input(series);
+        const PeriodChartLayout layout = LayOutPeriodChart(input, PlotOf(), -5.0, 5.0);
+        EXPECT_EQ(SeriesTooSmallToSee(input, layout, PlotOf().ValueY(0.0)), (std::vector<bool>{false, true, false, false, false}));
+    }
+    // On a scale made for it, the small series is seen.
+    const std::vector<PeriodSeries> alone = {Series(PeriodSeriesStyle::Line, tiny)};
+    const PeriodChartInput input = Input(alone);
+    const TimePlot plot = PlotOf(-0.05, 0.05);
+    EXPECT_EQ(SeriesTooSmallToSee(input, LayOutPeriodChart(input, plot, -0.05, 0.05), plot.ValueY(0.0)), (std::vector<bool>{false}));
+}
+
 TEST(PeriodChartLayoutTest, AValueThatCannotBeDrawnBreaksTheLine)
 {
     const std::vector<double> line = {1, kNone, kNone, 5, 2};
