@@ -246,9 +246,24 @@ void ComponentFunctionsWindow::ComputeResult()
     BuildColumns();
     Web().Forget();
     TreeComputed();
+    FitUnsizedColumns();
     chart->ResultComputed();
     LogCalculated();
     PostChange(kChangeWindowCalculated);
+}
+
+void ComponentFunctionsWindow::FitUnsizedColumns()
+{
+    const auto& all = shownTemplate->Columns();
+    FitColumnsByWindow(
+        [this, &all](const ColumnHeader& column) {
+            const int32_t kind = KindOfColumn(column.Index());
+            if (kind == kTitleColumn)
+                return shownTemplate->width < kLeastTitleWidth;
+            return kind > kTitleColumn && kind <= int32_t(all.size()) &&
+                   all[size_t(kind - 1)]->Display().width <= kFunctionsUnsetWidth;
+        },
+        ColumnFit::Widen);
 }
 
 int32_t ComponentFunctionsWindow::GetRowHeight(int32_t) { return RowChartHeight(display.scaleStep); }
