@@ -395,6 +395,19 @@ TEST_F(DesktopWindows, TitleShowsTheModifiedMarkAndTheOwnersTitles)
     // A title that is not UTF-8 is shown with U+FFFD, never refused.
     window->SetTitle("a\xFF" "b");
     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(shown->Toplevel())), "a\xEF\xBF\xBD" "b");
+    // A window owned by another names it after its own title, unless its settings are the whole
+    // program's: the preferences were titled "Preferences: example.vkx".
+    window->SetTitle("example.vkx");
+    ProbeWindow* owned = Open(OriginSize{120, 120, 80, 160});
+    owned->SetOwner(window);
+    owned->SetTitle("Base Options");
+    DesktopWindow* ownedShown = Desktop().Find(*owned);
+    ASSERT_NE(ownedShown, nullptr);
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(ownedShown->Toplevel())), "Base Options: example.vkx");
+    owned->SetTitleNamesOwner(false);
+    owned->SetTitle("Preferences");
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(ownedShown->Toplevel())), "Preferences");
+    delete owned;
     delete window;
 }
 
