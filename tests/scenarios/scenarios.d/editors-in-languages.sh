@@ -120,7 +120,7 @@ dimension_import_setup_in() {
   keys ctrl+w
   sleep 0.5
   local question
-  question=$(find_window ".*: .*") 
+  question=$(find_window ".*: .*")
   [ -n "$question" ] && [ "$question" != "$accounts" ] && { activate "$question"; keys s; }
   for _ in $(seq 1 100); do
     windows | grep -qx "$editor" || break
