@@ -698,7 +698,9 @@ TEST(DesktopProgramMenus, TheBaseAndAnalysesMenusFollowTheBaseInFront)
         for (GList* item = items; item; item = item->next)
             titles.push_back(gtk_menu_item_get_label(GTK_MENU_ITEM(item->data)));
         g_list_free(items);
-        EXPECT_EQ(titles, (std::vector<std::string>{"VEK", "File", "Edit", "Base", "Analyses", "Window", "Help"}));
+        // The example's "Monthly report" is flagged for the second macro menu, which has a menu of its own.
+        EXPECT_EQ(titles,
+                  (std::vector<std::string>{"VEK", "File", "Edit", "Base", "Macros", "Analyses", "Window", "Help"}));
         GtkWidget* baseMenuItem = FindMenuItemWidget(bar, "Base");
         ASSERT_NE(baseMenuItem, nullptr);
         EXPECT_TRUE(gtk_widget_get_sensitive(baseMenuItem));
