@@ -4,6 +4,13 @@
 # question answered Save by its key ("s": Spara, Speichern), and the saved base holds the edit.
 # Sourced by scenarios.sh, whose helpers it uses (and pictures.sh's `picture`).
 
+# Runs the editor's steps (a function taking the language) in Swedish, then in German.
+in_swedish_and_german() {
+  "$1" sv || return 1
+  finish
+  "$1" de
+}
+
 # The window that opened from the command given; its id goes to `editor`.
 editor=""
 open_editor() {
@@ -46,11 +53,7 @@ import_setup_in() {
   xdotool type --delay 40 "$name"
   close_editor_saving "$name"
 }
-scenario_import_setup_in_swedish_and_german() {
-  import_setup_in sv || return 1
-  finish
-  import_setup_in de
-}
+scenario_import_setup_in_swedish_and_german() { in_swedish_and_german import_setup_in; }
 
 # File > Web Users...: the focus is in the first user's name, which is typed over.
 web_users_in() {
@@ -63,11 +66,7 @@ web_users_in() {
   keys Tab
   close_editor_saving "$marker"
 }
-scenario_web_users_in_swedish_and_german() {
-  web_users_in sv || return 1
-  finish
-  web_users_in de
-}
+scenario_web_users_in_swedish_and_german() { in_swedish_and_german web_users_in; }
 
 # File > Authorizations...: a user typed into a new entry.
 authorizations_in() {
@@ -81,11 +80,7 @@ authorizations_in() {
   keys Tab
   close_editor_saving "$marker"
 }
-scenario_authorizations_in_swedish_and_german() {
-  authorizations_in sv || return 1
-  finish
-  authorizations_in de
-}
+scenario_authorizations_in_swedish_and_german() { in_swedish_and_german authorizations_in; }
 
 # Base > Time Scales > Quarters: a text typed into its first field.
 time_scale_in() {
@@ -97,17 +92,14 @@ time_scale_in() {
   xdotool type --delay 40 "$marker"
   close_editor_saving "$marker"
 }
-scenario_time_scale_in_swedish_and_german() {
-  time_scale_in sv || return 1
-  finish
-  time_scale_in de
-}
+scenario_time_scale_in_swedish_and_german() { in_swedish_and_german time_scale_in; }
 
 # The dimension editor's Import Setup... button (right of its view popup and Properties button, which
 # the language widens) opens the dimension's import setup; a text typed into its first page's field.
 # Point: the button's middle, below the window's menu bar.
 dimension_import_setup_in() {
-  local language=$1 setupButton=$2 marker=Zebra$RANDOM accounts
+  local language=$1 setupButton="298 41" marker=Zebra$RANDOM accounts
+  [ "$language" = de ] && setupButton="318 41"
   LANGUAGE=$language start || return 1
   keys ctrl+2
   accounts=$(wait_window "Accounts") || { fail "no dimension editor"; return 1; }
@@ -129,8 +121,4 @@ dimension_import_setup_in() {
   windows | grep -qx "$editor" && fail "the dimension's import setup did not close"
   alive || fail "vek died closing the dimension's import setup"
 }
-scenario_dimension_import_setup_in_swedish_and_german() {
-  dimension_import_setup_in sv "298 41" || return 1
-  finish
-  dimension_import_setup_in de "318 41"
-}
+scenario_dimension_import_setup_in_swedish_and_german() { in_swedish_and_german dimension_import_setup_in; }

@@ -54,6 +54,23 @@ scenario_keep_card_origins_takes_a_click_on_its_box() {
   save_base_holding $'\rLH\r'
 }
 
+# Preferences > Language > Deutsch > OK, from the base window: from the language the system gives
+# (the first item), past the divider, down English, Čeština and Dansk to Deutsch, with the keys (the
+# list opens with a click). The dialog's picture is kept as preferences.png.
+switch_to_german() {
+  local before dialog
+  activate "$(base_window)"
+  before=$(windows)
+  menu 0 Down Down Return  # VEK > Preferences...
+  dialog=$(wait_new_window "$before") || { fail "no Preferences dialog"; return 1; }
+  activate "$dialog"
+  click_in "$dialog" "$preferencesLanguagePopup"
+  keys Down Down Down Down Return
+  "$shot" "$dir/preferences.png" 2>/dev/null
+  keys Return
+  wait_gone "Preferences.*|Einstellungen.*" || fail "the Preferences dialog stayed open"
+}
+
 # Whether two windows' rectangles on the screen (frames included) cross.
 windows_cross() {
   local al at ar ab bl bt br bb
@@ -68,19 +85,11 @@ windows_cross() {
 # Options page names the German date form (screen.png, to be looked at). The status window grew
 # under the analysis beside it.
 scenario_status_window_stays_uncovered_after_a_language_switch() {
-  local before dialog cards status
+  local before cards status
   LANGUAGE=en start || return 1
   open_sales_by_month || return 1
   status=$(base_window) || { fail "no status window"; return 1; }
-  activate "$status"
-  before=$(windows)
-  menu 0 Down Down Return  # VEK > Preferences...
-  dialog=$(wait_new_window "$before") || { fail "no Preferences dialog"; return 1; }
-  activate "$dialog"
-  click_in "$dialog" "$preferencesLanguagePopup"
-  keys Down Down Down Down Return
-  keys Return
-  wait_gone "Preferences.*|Einstellungen.*" || fail "the Preferences dialog stayed open"
+  switch_to_german || return 1
   activate "$status"
   before=$(windows)
   menu 4 Down Return  # Analysen > Belegauswertung
