@@ -92,6 +92,7 @@ PreferencesDialog::PreferencesDialog(Window* parent)
     const int16_t rightWidth = PreferencesRightWidth();
     const int16_t rightColumn = int16_t(kRightColumn + leftWidth - kLeftWidth);
     SetTitleById(text::kMenuPreferences);
+    SetTitleNamesOwner(false);  // the settings of every base, not of the window it was asked from
     const ProgramSettings& settings = working.settings;
 
     GroupBox* language =

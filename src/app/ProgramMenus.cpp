@@ -3,6 +3,9 @@
 
 #include <array>
 #include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysiswindows/AnalysisWindows.h"
@@ -58,6 +61,9 @@ struct ProgramMenuItems {
     MenuItem* subsets = nullptr;
     MenuItem* timeScales = nullptr;
     MenuItem* macros = nullptr;
+    // The menu bar's own menu of the macros flagged for it, before the analyses menu; made only when
+    // a macro of the base is flagged.
+    MenuItem* secondMacros = nullptr;
     MenuItem* templates = nullptr;
     // Windows retitle these two; the enabling gives them their own texts back.
     MenuItem* import = nullptr;
@@ -210,17 +216,47 @@ void UpdateTimeScaleMenu(Base* base)
     base->TimeScales().BuildMenu(menu);
 }
 
+// Where the second macro menu goes: a menu of the bar of its own, before the analyses menu (inside
+// Base > Macros it only repeated the items beside it).
+class MenuBarPlace final : public ObjectMenu {
+public:
+    MenuBarPlace(MenuItem& before, Base& forBase) : next(before), base(forBase) {}
+
+    ObjectMenu* FindSubmenu(std::string_view) override { return nullptr; }
+    ObjectMenu* AddSubmenu(std::string_view title) override
+    {
+        auto* menu = new MenuItem(&next, kMenuBefore, 0);
+        menu->SetTextFromString(std::string(title));
+        programMenus.secondMacros = menu;
+        made = std::make_unique<ProgramObjectMenu>(*menu, base);
+        return made.get();
+    }
+    void AddMacroItem(Macro&, MacroItemAction, std::string_view) override {}
+    void AddTimeScaleItem(TimeScale&) override {}
+
+private:
+    MenuItem& next;
+    Base& base;
+    std::unique_ptr<ProgramObjectMenu> made;
+};
+
 void UpdateMacroMenu(Base* base)
 {
     if (!programMenus.macros || !NeedsBuilding(BaseMenu::Macros, base))
         return;
     RemoveEntriesAfter(programMenus.macros, kFixedObjectItems);
+    delete programMenus.secondMacros;
+    programMenus.secondMacros = nullptr;
     if (!base)
         return;
     EntriesAfterSeparator entries(*programMenus.macros);
-    // The second macro menu goes inside the macro menu, so that one removal takes both away.
     ProgramObjectMenu menu(*programMenus.macros, *base);
-    base->Macros().BuildMenu(menu, menu);
+    if (programMenus.templates == nullptr) {
+        base->Macros().BuildMenu(menu, menu);
+        return;
+    }
+    MenuBarPlace bar(*programMenus.templates, *base);
+    base->Macros().BuildMenu(menu, bar);
 }
 
 void UpdateTemplateMenu(Base* base)
@@ -409,6 +445,7 @@ void EnableProgramMenus(bool document)
     programMenus.baseMenu->SetEnabled(document);
     SetMenuItemEnabled(programMenus.templates, document);
     SetMenuItemEnabled(programMenus.macros, document);
+    SetMenuItemEnabled(programMenus.secondMacros, document);
 }
 
 void EnableBaseMenuItems(Base&, bool saveEnabled)

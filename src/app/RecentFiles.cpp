@@ -127,6 +127,15 @@ void AddRecentFile(const std::string& path)
     RebuildRecentFilesMenu();
 }
 
+bool AnyRecentFile()
+{
+    for (int32_t slot = 0; slot < recentFiles.count && slot < kRecentFileSlots; ++slot) {
+        if (!recentFiles.slots[static_cast<size_t>(slot)].empty())
+            return true;
+    }
+    return false;
+}
+
 void OpenRecentFile(int32_t slot)
 {
     if (slot < 0 || slot >= recentFiles.count || recentFiles.slots[static_cast<size_t>(slot)].empty())

@@ -34,6 +34,8 @@ void SaveRecentFiles(PreferenceStore& store);
 // from the user's file, the path moves up from where it was (or the last slot drops out), and the
 // list is saved and its menu rebuilt.
 void AddRecentFile(const std::string& path);
+// Whether a slot below the count holds a file: then the File menu shows the recent files.
+bool AnyRecentFile();
 // Opens the slot's file as a base (nothing at or above the count, or for an empty slot).
 void OpenRecentFile(int32_t slot);
 // Empties every slot, saves the list and rebuilds the menu.

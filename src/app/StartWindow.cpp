@@ -2,6 +2,7 @@
 #include "app/StartWindow.h"
 
 #include "app/AboutBox.h"
+#include "app/RecentFiles.h"
 #include "drawing/TextStyle.h"
 #include "foundation/messages/TextIds.h"
 #include "gui/Application.h"
@@ -27,8 +28,17 @@ StartWindow::StartWindow()
     auto* hint = new StaticText(*this, OriginSize{kMargin, kMargin, kHeight - 2 * kMargin, kWidth - 2 * kMargin}, true);
     // Two lines in the languages whose hint is longer.
     hint->SetTextFlags(kTextWrap, kTextWrap);
-    hint->SetTextById(text::kStartHint);
+    hintText = hint;
+    ShowHint();
     FinishConstruction();
+}
+
+void StartWindow::ShowHint()
+{
+    // The hint names only the items the File menu holds: Open Recent is there with a recent file.
+    const int32_t id = AnyRecentFile() ? text::kStartHint : text::kStartHintNoRecent;
+    if (hintText->TextId() != id)
+        hintText->SetTextById(id);
 }
 
 StartWindow::~StartWindow() { PrepareDestruction(); }
@@ -68,6 +78,8 @@ void KeepStartWindow()
     } else if (!baseOpen && start == nullptr) {
         // The application owns its windows: the new one is its child from here on.
         new StartWindow();
+    } else if (start != nullptr) {
+        start->ShowHint();  // the recent files may have been cleared meanwhile
     }
 }
 

@@ -7,6 +7,8 @@
 
 namespace vek {
 
+class StaticText;
+
 // What a windowed run shows while no base is open (started without a file, or once the last base
 // closed): on this desktop the menus live in windows, so without one nobody could open a base or
 // quit. It holds the menu bar (File opens, makes and recalls bases; Preferences; Quit) and a line
@@ -28,8 +30,13 @@ public:
     // The application's start window, or null.
     static StartWindow* Find();
 
+    // The hint for the File menu as it stands: with Open Recent only when a recent file is there.
+    void ShowHint();
+    const StaticText& Hint() const { return *hintText; }
+
 private:
     bool closesProgram = true;
+    StaticText* hintText = nullptr;
 };
 
 // The start window follows the open bases: made when none is open, closed once one is. Nothing

@@ -176,16 +176,26 @@ void AlertWindow::AssignButtonKeys()
         const PushButton* button = ButtonAt(position);
         if (!button)
             continue;
+        const auto free = [&](uint32_t key) {
+            const bool taken = std::find(std::begin(buttonKeys), std::begin(buttonKeys) + position, key) !=
+                               std::begin(buttonKeys) + position;
+            const bool keptForDontSave = key == 'd' && hasDontSave && !isDontSave(message.numbers[position]);
+            return !taken && !keptForDontSave;
+        };
+        // The initial of each word in turn: a label whose first word's initial a button before it took
+        // ("Spara inte" after "Spara") answers to its next word's; a letter inside a word is no key a
+        // person would guess.
         const char* p = button->Label().c_str();
-        uint32_t codePoint = Utf8NextChar(p);
-        while (codePoint != 0 && !CanBeButtonKey(codePoint))
-            codePoint = Utf8NextChar(p);  // a label's leading blanks and marks are no letter of it
-        const uint32_t key = ToLowerChar(codePoint);
-        const bool taken = std::find(std::begin(buttonKeys), std::begin(buttonKeys) + position, key) !=
-                           std::begin(buttonKeys) + position;
-        const bool keptForDontSave = key == 'd' && hasDontSave && !isDontSave(message.numbers[position]);
-        if (codePoint != 0 && !taken && !keptForDontSave)
-            buttonKeys[position] = key;
+        bool wordStart = true;
+        for (uint32_t codePoint = Utf8NextChar(p); codePoint != 0; codePoint = Utf8NextChar(p)) {
+            const bool letter = CanBeButtonKey(codePoint);
+            if (letter && wordStart && free(ToLowerChar(codePoint))) {
+                buttonKeys[position] = ToLowerChar(codePoint);
+                break;
+            }
+            // An apostrophe belongs to its word ("Don't"); a blank or dash ends it.
+            wordStart = !letter && codePoint != '\'' && codePoint != 0x2019;
+        }
     }
 }
 

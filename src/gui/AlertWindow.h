@@ -37,8 +37,10 @@ public:
 
 private:
     void AddButtons();
-    // Gives each button the first letter of its own label as its key, unless a button before it
-    // took that letter: then it has none, so that no key answers for two buttons. In a question
+    // Gives each button the first letter of its own label as its key; when a button before it took
+    // that letter, the initial of the label's next word that is still free ("Spara inte" after
+    // "Spara" answers to "i"); with none free it has no key, so that no key answers for two buttons
+    // and no letter inside a word answers. In a question
     // with a Don't Save button "d" is Don't Save's or nobody's: a Duplicate whose label starts
     // with "d" (Swedish, German ...) gets no key, and the "d" a user means for Don't Save never
     // makes a copy.

@@ -34,6 +34,8 @@ std::vector<PlatformMenu> platformMenus;
 bool systemCommands[5] = {false, true, true, true, true};
 char statusFirst[32] = "";
 char statusSecond[16] = "";
+// The first status text without the blank that joins it to the second: a title of its own.
+char programTitle[32] = "";
 
 constexpr int32_t kStatusFormatText = 200;
 constexpr int32_t kMaxMenuText = 120;
@@ -189,6 +191,9 @@ void SetStatusTexts(const char* first, const char* second)
 {
     CopyCut(statusFirst, sizeof statusFirst, first);
     CopyCut(statusSecond, sizeof statusSecond, second);
+    CopyCut(programTitle, sizeof programTitle, statusFirst);
+    for (size_t end = std::strlen(programTitle); end > 0 && programTitle[end - 1] == ' '; --end)
+        programTitle[end - 1] = '\0';
     ShowStatusTexts();
 }
 
@@ -201,7 +206,7 @@ void ShowStatusTexts()
     static_cast<ListMenu*>(standard.status)->SetArgument(argument.c_str());
 }
 
-const char* ProgramTitle() { return statusFirst; }
+const char* ProgramTitle() { return programTitle; }
 
 void RebuildPlatformMenus(bool)
 {

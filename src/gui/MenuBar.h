@@ -50,6 +50,7 @@ MenuItem* HelpMenu();
 // The status texts: the first cut at 31 bytes, the second at 15; the status item shows both.
 void SetStatusTexts(const char* first, const char* second);
 void ShowStatusTexts();
+// The program's name as a title: the first status text without its trailing blanks.
 const char* ProgramTitle();
 
 // Builds every menu of the root (disabled with the root); with redraw the menu bar is redrawn.

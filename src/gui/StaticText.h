@@ -26,6 +26,8 @@ public:
     void SetTextById(int32_t textId);
     void SetTextString(const char* text);  // copied; null or empty is no text
     const std::string& Text() const { return text; }
+    // The number of a text set by number; 0 for one set as characters.
+    int32_t TextId() const { return textId; }
 
 private:
     std::string text;

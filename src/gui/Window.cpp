@@ -71,11 +71,18 @@ bool PositionTaken(const Window& self, int32_t top, int32_t left)
 
 // The left edge where staggering starts: right of every shown window that keeps uncovered, as long as
 // a window of the width still fits the area there.
+constexpr int32_t kBesideGap = 12;
+// On the desktop a window is at least as wide as its menu bar, which its frame does not count.
+constexpr int32_t kMenuBarWidth = 440;
+
+// Where windows beside a window that keeps uncovered may start, for its width.
+int32_t BesideEdge(const OriginSize& frame, int32_t width)
+{
+    return frame.left + std::max<int32_t>(width, kMenuBarWidth) + kBesideGap;
+}
+
 int32_t StaggerLeft(const Window& self, const Rect& area, int32_t width)
 {
-    constexpr int32_t kBesideGap = 12;
-    // On the desktop a window is at least as wide as its menu bar, which its frame does not count.
-    constexpr int32_t kMenuBarWidth = 440;
     int32_t left = area.left;
     Application* application = Application::Get();
     if (!application)
@@ -85,11 +92,40 @@ int32_t StaggerLeft(const Window& self, const Rect& area, int32_t width)
         if (window == nullptr || window == &self || !window->IsVisible() || !window->KeepsUncovered())
             continue;
         const OriginSize frame = window->Frame();
-        const int32_t right = frame.left + std::max<int32_t>(frame.width, kMenuBarWidth) + kBesideGap;
+        const int32_t right = BesideEdge(frame, frame.width);
         if (right > left && right + width <= area.right)
             left = right;
     }
     return left;
+}
+
+// A window that keeps uncovered grew wider (its menu bar in a language of longer titles): the
+// windows that stood beside it, clear of its old edge, move right as far as it grew, so that it does
+// not come to lie under them; as far as the screen lets them.
+void MakeRoomBeside(const Window& self, int32_t oldWidth)
+{
+    const OriginSize frame = self.Frame();
+    const int32_t oldEdge = BesideEdge(frame, oldWidth);
+    const int32_t grown = BesideEdge(frame, frame.width) - oldEdge;
+    Application* application = Application::Get();
+    if (grown <= 0 || application == nullptr)
+        return;
+    for (Pane* p = application->FirstChild(); p; p = p->Next()) {
+        auto* window = dynamic_cast<Window*>(p);
+        if (window == nullptr || window == &self || !window->IsVisible() || window->Kind() == kKindDialogWindow ||
+            window->KeepsUncovered())
+            continue;
+        OriginSize beside = window->Frame();
+        const bool sameRows = beside.top < frame.top + frame.height && frame.top < beside.top + beside.height;
+        if (!sameRows || beside.left < oldEdge - kBesideGap || beside.left >= oldEdge + grown)
+            continue;
+        const Rect area = AdjustedArea(Point{beside.top, beside.left});
+        const int32_t left = std::min<int32_t>(beside.left + grown, area.right - beside.width);
+        if (left <= beside.left)
+            continue;
+        beside.left = ClampCoordinate(left);
+        window->SetFrame(beside);
+    }
 }
 
 }  // namespace
@@ -387,6 +423,8 @@ void Window::BoundsChanged(int32_t dx, int32_t dy, int32_t dw, int32_t dh)
     }
     if (dx != 0 || dy != 0 || dw != 0 || dh != 0)
         Service<WindowSystem>::Get().WindowChanged(*this, WindowChange::Frame);
+    if (dw > 0 && KeepsUncovered() && IsVisible())
+        MakeRoomBeside(*this, Frame().width - dw);
 }
 
 void Window::ClipToShape(Region& region) { IntersectRegionWithRect(region, bounds); }

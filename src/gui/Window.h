@@ -118,6 +118,10 @@ public:
     // Owner, modal run.
     Window* Owner() const { return owner; }
     void SetOwner(Window* window);
+    // A window whose settings hold for the whole program (the preferences) keeps its owner for its
+    // place on the screen, but its displayed title names no owner's document.
+    void SetTitleNamesOwner(bool names) { titleNamesOwner = names; }
+    bool TitleNamesOwner() const { return titleNamesOwner; }
     // Runs the window modally until EndModal; answers at once (pressing the default button when there
     // is one) when the window is invisible, or unattended and not always interactive.
     void RunModal();
@@ -146,6 +150,7 @@ private:
     int32_t titleId = 0;
     int32_t options = 0;
     Window* owner = nullptr;
+    bool titleNamesOwner = true;
     WindowMenuItem* windowMenuEntry = nullptr;
     Window* nextModal = nullptr;
     bool modal = false;

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "analysiswindows/AnalysisWindow.h"
+#include "analysis/lines/LinesStatistics.h"
+#include "analysis/lines/LinesTemplate.h"
 #include "analysiswindows/AnalysisWindows.h"
 #include "app/AboutBox.h"
 #include "app/StartWindow.h"
@@ -29,6 +31,7 @@
 #include "docwindows/dialogs/TemplateConfirmDialog.h"
 #include "docwindows/dialogs/TemplatePropertiesDialog.h"
 #include "docwindows/dialogs/UnknownComponentDialog.h"
+#include "docwindows/table/TableWindow.h"
 #include "editors/EditorOpeners.h"
 #include "editors/dimension/DimensionEditorWindow.h"
 #include "editors/dimension/DimensionPropertiesDialog.h"
@@ -346,6 +349,51 @@ TEST_F(LanguagePicturesTest, EveryDialogShowsItsTextsWholeInEveryLanguage)
 TEST_F(LanguagePicturesTest, EveryWindowAndPageShowsItsTextsWholeInEveryLanguage)
 {
     InEachLanguage([&](int32_t) { ForEachWindow(ExpectTextsWhole); });
+}
+
+// The tables' words in each language: the card window's column titles, the component functions'
+// column titles and a lines analysis's column titles and statistic titles show whole. Regressions: "Transaktionst"
+// (sv), "Viennin tekst" (fi), "Regelomschri" (nl), "Texto del apu" (es), "Posteringstek" (da);
+// "Service incom"; "Standard devia".
+TEST_F(LanguagePicturesTest, TableTitlesAndStatisticTitlesShowWholeInEveryLanguage)
+{
+    InEachLanguage([&](int32_t language) {
+        if (OpenExample() == nullptr)
+            return;
+        Base& example = *base;
+        const auto expectWhole = [&](const std::string& name, DocumentWindow* window) {
+            SCOPED_TRACE(name);
+            auto* table = dynamic_cast<TableWindow*>(window);
+            ASSERT_NE(table, nullptr);
+            input.RunUntilQuiet();
+            std::string report;
+            for (const std::string& problem : test::TableTextProblems(*table))
+                report += "\n  " + problem;
+            EXPECT_TRUE(report.empty()) << name << ":" << report;
+            if (!report.empty())
+                std::ofstream(std::string(LanguageCode(language)) + "-" + name + "-cut.png", std::ios::binary)
+                    << table->RenderPng();
+        };
+        const EditorOpener* card = FindEditorOpener(BaseWindowKind::Card);
+        ASSERT_NE(card, nullptr);
+        EXPECT_TRUE(card->open(example, example.FirstCard(), 0));
+        expectWhole("card window", Newest(BaseWindowKind::Card));
+        for (const char* path : {"Bank account", "Turnover by cost centre"}) {
+            Template* node = example.FindTemplate(path);
+            ASSERT_NE(node, nullptr) << path;
+            // Every statistic the lines analysis offers, whose titles stand in its first column.
+            if (auto* lines = dynamic_cast<LinesTemplate*>(node)) {
+                for (int32_t i = 0; i < kLinesStatisticCount; ++i)
+                    lines->Settings().statistics[LinesStatistic(i)] = 1;
+            }
+            std::unique_ptr<TemplateWindowLink> link(OpenAnalysisWindow(*node, WindowOpenBits(WindowOpen::NewWindow)));
+            auto* window = dynamic_cast<AnalysisWindow*>(link.get());
+            ASSERT_NE(window, nullptr) << path;
+            window->Recalculate(true);
+            expectWhole(path, window);
+        }
+        CloseAll();
+    });
 }
 
 TEST_F(LanguagePicturesTest, SwedishAndGermanPicturesMatchTheGoldenOnes)

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/MainApplication.h"
 #include "app/PreferencesDialog.h"
@@ -19,7 +21,9 @@
 #include "editors/subset/SubsetWindow.h"
 #include "editors/timescale/TimeScaleWindow.h"
 #include "files/basefiles/BaseFiles.h"
+#include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/Message.h"
+#include "foundation/messages/TextIds.h"
 #include "foundation/messages/PendingError.h"
 #include "gui/Application.h"
 #include "gui/MenuBar.h"
@@ -258,6 +262,47 @@ TEST_F(ProgramCommandsTest, TheMacroAndAuthorizationCommandsReachTheirWindows)
         EXPECT_EQ(user.lastCode, 3208);
     }
     EXPECT_EQ(base.Macros().Count(), 0);
+}
+
+// A macro flagged for the second macro menu is also in a menu of the bar of its own, before the analyses
+// menu; Base > Macros lists each macro once. Regression: the second menu was a "Macros" submenu inside
+// Base > Macros, repeating the macro beside it.
+TEST_F(ProgramCommandsTest, TheSecondMacroMenuIsAMenuOfTheBarOfItsOwn)
+{
+    Base base(FilePath(), 4);
+    base.Macros().Create("Monthly report")->SetFlagA(true);
+    base.Macros().Create("Cleanup");
+    Base::SetCurrentBase(&base);
+    application->UpdateMenus();
+    std::vector<std::string> inBaseMacros;
+    for (MenuItem* entry = FindProgramMenuItem(2539)->FirstChild(); entry != nullptr; entry = entry->Next()) {
+        EXPECT_EQ(entry->FirstChild(), nullptr) << "a submenu \"" << entry->Text() << "\" inside Base > Macros";
+        inBaseMacros.push_back(entry->Text());
+    }
+    EXPECT_EQ(std::count(inBaseMacros.begin(), inBaseMacros.end(), "Monthly report"), 1);
+    std::vector<std::string> bar;
+    MenuItem* second = nullptr;
+    for (MenuItem* menu = RootMenuItem()->FirstChild(); menu != nullptr; menu = menu->Next()) {
+        bar.push_back(menu->Text());
+        if (menu->Text() == LoadText(text::kSecondMacroMenu))
+            second = menu;
+    }
+    ASSERT_NE(second, nullptr) << "no menu of the flagged macros on the bar";
+    ASSERT_NE(second->Next(), nullptr);
+    EXPECT_EQ(second->Next(), FindProgramMenuItem(2546)) << "it stands before the analyses menu";
+    ASSERT_NE(second->FirstChild(), nullptr);
+    EXPECT_EQ(second->FirstChild()->Text(), "Monthly report");
+    EXPECT_EQ(second->FirstChild()->Next(), nullptr) << "only the flagged macro";
+    EXPECT_TRUE(second->IsEnabled());
+
+    // Without a flagged macro the bar has no such menu.
+    base.Macros().Find("Monthly report")->SetFlagA(false);
+    Base::SetCurrentBase(nullptr);
+    application->UpdateMenus();
+    Base::SetCurrentBase(&base);
+    application->UpdateMenus();
+    for (MenuItem* menu = RootMenuItem()->FirstChild(); menu != nullptr; menu = menu->Next())
+        EXPECT_NE(menu->Text(), LoadText(text::kSecondMacroMenu));
 }
 
 // Guards against a delete command reaching a front window that offers another one, and against

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "app/MainApplication.h"
+#include "app/RecentFiles.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
 #include "gui/CommandTarget.h"
@@ -58,6 +60,28 @@ TEST_F(StartWindowTest, ShownWhileNoBaseIsOpen)
     base.reset();
     Tick(application);
     EXPECT_NE(StartWindow::Find(), nullptr) << "the last base closed";
+}
+
+// The hint names only what the File menu holds: Open Recent while a recent file is there. It named
+// Open Recent to a new user whose File menu had none. Cleared meanwhile, the hint follows.
+TEST_F(StartWindowTest, TheHintNamesOpenRecentOnlyWithRecentFiles)
+{
+    MainApplication application(RunMode::Windowed);
+    RecentFileList& recent = RecentFiles();
+    const RecentFileList saved = recent;
+    for (std::string& slot : recent.slots)
+        slot.clear();
+    Tick(application);
+    StartWindow* start = StartWindow::Find();
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->Hint().TextId(), text::kStartHintNoRecent);
+    recent.slots[0] = "/nowhere/example.vkx";
+    Tick(application);
+    EXPECT_EQ(start->Hint().TextId(), text::kStartHint);
+    recent.slots[0].clear();
+    Tick(application);
+    EXPECT_EQ(start->Hint().TextId(), text::kStartHintNoRecent);
+    recent = saved;
 }
 
 TEST_F(StartWindowTest, ClosingItQuitsAndAQuitGoesPastIt)

@@ -108,7 +108,8 @@ TEST_F(LanguagesTest, InsertedNounsLeaveNoMarksBehind)
                              text::kAuthorizationItem,
                              text::kAuthorizationItems,
                              text::kFormulaLabel,
-                             text::kSelectionItem};
+                             text::kSelectionItem,
+                             text::kAllRowsItem};
     for (int32_t language = 0; language < kLanguageCount; ++language) {
         SetUiLanguage(language);
         for (int32_t format : formats) {
@@ -123,6 +124,21 @@ TEST_F(LanguagesTest, InsertedNounsLeaveNoMarksBehind)
                 EXPECT_NE(item.back(), ':');
             }
         }
+    }
+}
+
+// A noun inside an item takes the item's own form: "Copy All Rows", not the page title's "All rows".
+TEST_F(LanguagesTest, CopyNamesAllRowsInTheItemsGrammar)
+{
+    const struct {
+        const char* code;
+        const char* item;
+    } cases[] = {{"US", "Copy All Rows"}, {"SWE", "Kopiera alla rader"}, {"GER", "Alle Zeilen kopieren"},
+                 {"FIN", "Kopioi kaikki rivit"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        SetUiLanguage(LanguageFromCode(c.code));
+        EXPECT_EQ(MenuItemText(kMenuCopy, text::kAllRowsItem), c.item);
     }
 }
 

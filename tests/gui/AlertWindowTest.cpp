@@ -173,10 +173,11 @@ TEST_F(AlertWindowTest, AttendedAlertIsAnsweredByTheInitialOfAButton)
 }
 
 // In the four-button save question (Save, Cancel, Don't Save, Duplicate) each button's key is the
-// first letter of its own label in the user's language, no key answers for two buttons, and "d" makes
-// no copy. Regressions: "Don't Save" and "Duplicate" shared "d", and "d" made a duplicate; then
-// "Duplicate" answered to "u", a letter inside its label; in Swedish and German "d" still made the
-// copy. A key no button has is passed over: Return then takes the preset answer, Cancel.
+// first letter of its own label in the user's language (or, taken, its next word's), no key answers
+// for two buttons, and "d" makes no copy. Regressions: "Don't Save" and "Duplicate" shared "d", and
+// "d" made a duplicate; then "Duplicate" answered to "u", a letter inside its label; in Swedish and
+// German "d" still made the copy; Swedish "Spara inte" answered to no key. A key no button has is
+// passed over: Return then takes the preset answer, Cancel.
 TEST_F(AlertWindowTest, EachButtonOfTheSaveQuestionAnswersToItsOwnInitialInTheUsersLanguage)
 {
     test::Watchdog watchdog("alert answered by its own keys", 30);
@@ -189,8 +190,9 @@ TEST_F(AlertWindowTest, EachButtonOfTheSaveQuestionAnswersToItsOwnInitialInTheUs
     constexpr int32_t kNone = -1;
     const Case cases[] = {
         {"US", 's', 0}, {"US", 'c', 1}, {"US", 'd', 2}, {"US", 'D', 2}, {"US", 'u', kNone},
-        // Spara, Avbryt, Spara inte, Duplicera: "Spara inte" shares Spara's initial and has no key.
-        {"SWE", 's', 0}, {"SWE", 'a', 1}, {"SWE", 'd', kNone}, {"SWE", 'p', kNone},
+        // Spara, Avbryt, Spara inte, Duplicera: "Spara inte" shares Spara's initial and answers to
+        // its second word's ("Spara inte" had no key at all); no letter inside a word answers.
+        {"SWE", 's', 0}, {"SWE", 'a', 1}, {"SWE", 'i', 2}, {"SWE", 'I', 2}, {"SWE", 'd', kNone}, {"SWE", 'p', kNone},
         // Speichern, Abbrechen, Nicht speichern, Duplizieren.
         {"GER", 's', 0}, {"GER", 'a', 1}, {"GER", 'n', 2}, {"GER", 'd', kNone},
         // Tallenna, Peruuta, Älä tallenna, Monista: nothing clashes, so Duplicate keeps its initial.
@@ -292,6 +294,9 @@ TEST_F(AlertWindowTest, TitleIsTheMessageTitleElseTheShortenedCommandTextElseThe
     EXPECT_EQ(AlertWindow(titled).Title(), "Quit");
     // A message of no command (a base's start-up commands) once came untitled.
     EXPECT_EQ(AlertWindow(Question({}, 0)).Title(), std::string(ProgramTitle()));
+    // The program's title without the blank that joins it to the version: once "VEK " and nothing after.
+    SetStatusTexts("VEK ", "5.6.7");
+    EXPECT_EQ(AlertWindow(Question({}, 0)).Title(), "VEK");
 
     const std::string longCommand = std::string(40, 'a') + "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9" + std::string(40, 'b');
     ScopedCommandText command(longCommand);

@@ -275,7 +275,7 @@ scenario_windows_from_menus() {
     "3 Down Up Up Return=XML interface"              # Base > XML interface
     "3 Down Up Return=Your Initials: base.vkx"       # Base > Your initials...
     "3 Down Up Up Up Up Up Up Right Up Return=Quarters"  # Base > Time Scales > Quarters
-    "3 Down Up Up Up Up Up Right Up Up Return=Sales by month"  # Base > Macros > Monthly report, which opens it
+    "3 Down Up Up Up Up Up Right Up Return=Sales by month"  # Base > Macros > Monthly report (its last item), which opens it
     "3 Down Up Up Up Up Up Up Up Right Down Return=G1"  # Base > Subsets > the first item
     "4 Down Return=Cards analysis 1"                  # Analyses > Cards analysis
     "4 Down Down Return=Lines analysis 1"             # Analyses > Lines analysis

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "docwindows/table/ColumnHeader.h"
+#include "docwindows/table/TableWindow.h"
 #include "drawing/TextStyle.h"
 #include "gui/Control.h"
 #include "gui/DrawingRoutines.h"
@@ -145,6 +147,30 @@ inline bool CutByEnclosure(const Control& control, const CommandTarget& enclosur
            (!scrolls && frame.top + frame.height > room.v + 1);
 }
 
+// A one-line caption (a static text) and the control it names to its right on the same row: the
+// caption's text ends at least a few pixels before that control starts, so that it does not read as
+// running into it.
+constexpr int32_t kCaptionGap = 3;
+
+inline void CheckCaptionGap(const Control& caption, const CommandTarget& enclosure, std::vector<std::string>& problems)
+{
+    const auto* text = dynamic_cast<const StaticText*>(&caption);
+    if (text == nullptr || text->Text().empty() || (caption.GetTextStyle().flags & kTextWrap) != 0)
+        return;
+    const OriginSize at = caption.Frame();
+    const int32_t textEnd = at.left + TextExtent(caption);
+    for (Pane* child = enclosure.FirstChild(); child != nullptr; child = child->Next()) {
+        auto* other = dynamic_cast<Control*>(child);
+        if (other == nullptr || other == &caption || !other->IsVisible() || dynamic_cast<StaticText*>(other) != nullptr)
+            continue;
+        const OriginSize frame = other->Frame();
+        const bool sameRow = frame.top < at.top + at.height && at.top < frame.top + frame.height;
+        if (sameRow && frame.left >= at.left && frame.left - textEnd < kCaptionGap)
+            problems.push_back("caption touches its control: " + Describe(caption, text->Text()) + " ends at " +
+                               std::to_string(textEnd) + ", the control starts at " + std::to_string(frame.left));
+    }
+}
+
 inline void CheckChildren(const CommandTarget& enclosure, std::vector<std::string>& problems)
 {
     // The controls that show a text; one holding the other (a group around its controls) is no collision.
@@ -165,6 +191,7 @@ inline void CheckChildren(const CommandTarget& enclosure, std::vector<std::strin
             }
             shown.push_back(control);
         }
+        CheckCaptionGap(*control, enclosure, problems);
         CheckChildren(*control, problems);
     }
 }
@@ -196,6 +223,32 @@ inline std::vector<std::string> OutlineTextProblems(OutlineView& outline)
         if (std::find(seen.begin(), seen.end(), text) != seen.end())
             problems.push_back("outline text repeated: " + text_fit::Describe(outline, text));
         seen.push_back(text);
+    }
+    return problems;
+}
+
+// A table's column titles, each in the room its column leaves it beside the sort mark and a popup's
+// arrow, and the texts of its header rows (a lines analysis's statistic titles) in the first column:
+// every one whole. The grid draws a title from 2 pixels in to the sort area (at least 2 pixels).
+inline std::vector<std::string> TableTextProblems(TableWindow& window)
+{
+    constexpr int32_t kCellInset = 2;
+    std::vector<std::string> problems;
+    for (ColumnHeader* column = window.FirstColumn(); column != nullptr; column = column->Next()) {
+        const std::string title = column->ShownTitle();
+        const int32_t room = column->Width() - kCellInset - std::max(column->sortAreaWidth, kCellInset) -
+                             column->TitleExtraWidth();
+        if (!title.empty() && MeasureTextWidthInStyle(column->TitleStyle(), title) > room + text_fit::kGlyphSlack)
+            problems.push_back("column title cut: \"" + title + "\" in " + std::to_string(room));
+    }
+    if (ColumnHeader* first = window.FirstColumn()) {
+        for (int32_t row = 0; row < std::min(window.FirstDataRow(), window.RowCount()); ++row) {
+            window.FormatRowCells(row);
+            const std::string& text = first->cell.text;
+            const int32_t room = first->Width() - 2 * kCellInset - std::max(first->cell.indent, 0);
+            if (!text.empty() && MeasureTextWidthInStyle(window.GetTextStyle(), text) > room + text_fit::kGlyphSlack)
+                problems.push_back("header row text cut: \"" + text + "\" in " + std::to_string(room));
+        }
     }
     return problems;
 }

@@ -252,6 +252,20 @@ void ComponentFunctionsWindow::ComputeResult()
     PostChange(kChangeWindowCalculated);
 }
 
+void ComponentFunctionsWindow::FitUnsizedColumns()
+{
+    const auto& all = shownTemplate->Columns();
+    FitColumnsByWindow(
+        [this, &all](const ColumnHeader& column) {
+            const int32_t kind = KindOfColumn(column.Index());
+            if (kind == kTitleColumn)
+                return shownTemplate->width < kLeastTitleWidth;
+            return kind > kTitleColumn && kind <= int32_t(all.size()) &&
+                   all[size_t(kind - 1)]->Display().width <= kFunctionsUnsetWidth;
+        },
+        ColumnFit::Widen);
+}
+
 int32_t ComponentFunctionsWindow::GetRowHeight(int32_t) { return RowChartHeight(display.scaleStep); }
 
 bool ComponentFunctionsWindow::IsEmptyResult() const

@@ -150,6 +150,9 @@ public:
     double NodeValue(int32_t node, int32_t kind) const;
     void FormatRow(int32_t row, RowRecord& record) override;
     void ComputeResult() override;
+    // The columns nobody sized widen to their titles and texts ("Service income" was cut to
+    // "Service incom"); they never narrow below their default widths.
+    void FitUnsizedColumns() override;
     int32_t GetRowHeight(int32_t) override;
     // True when every node's own value of every shown column is negligible (a value that is not a
     // number counts as not empty).

@@ -223,10 +223,21 @@ void LinesAnalysisWindow::ComputeResult()
     SortRows();
     SetFirstDataRow(Engine().StatisticsRowCount());
     SetRowCount(Engine().RowCount());
+    FitUnsizedColumns();
     if (ViewMode() != kLinesTableView)
         ComputeChartRange();
     LogCalculated();
     PostChange(kChangeWindowCalculated);
+}
+
+void LinesAnalysisWindow::FitUnsizedColumns()
+{
+    FitColumnsByWindow(
+        [this](const ColumnHeader& column) {
+            const int32_t kind = KindOfColumn(column.Index());
+            return &column == FirstColumn() && kind >= 0 && Settings().columns[size_t(kind)].width <= kUnsetColumnWidth;
+        },
+        ColumnFit::Content);
 }
 
 bool LinesAnalysisWindow::IsPageBreakRow(int32_t row) { return row >= Engine().StatisticsRowCount(); }

@@ -63,6 +63,10 @@ public:
     // --- The grid -------------------------------------------------------------------------------------
     void FormatRow(int32_t row, RowRecord& record) override;
     void ComputeResult() override;
+    // The first column, where the statistic rows' titles stand, as wide as its title and the first
+    // rows' texts need while nobody sized it ("Standard deviation:" was cut to "Standard devia", the
+    // Italian "Registrazione" to "Registrazio").
+    void FitUnsizedColumns() override;
     int64_t GetMemoryUse() const override { return Engine().ResultBytes(); }
     // Statistic rows are header rows; a page may end before any line row.
     bool IsPageBreakRow(int32_t row) override;

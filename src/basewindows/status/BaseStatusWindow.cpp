@@ -314,6 +314,8 @@ FileCheckResult BaseStatusWindow::CheckFile(int64_t nowMs)
     base->GetFileName(name);
     Message message;
     message.code = message::kBaseFileChangedOutside;
+    // It comes from no command: its title says what happened.
+    message.titleNumber = text::kFileChangedTitle;
     message.AddText(name.CStr());
     message.AddNumber(text::kOk);
     message.AddNumber(text::kClose);

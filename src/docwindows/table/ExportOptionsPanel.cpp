@@ -66,10 +66,11 @@ constexpr int32_t kContentBoxTexts[ExportOptionsPanel::kContentBoxCount] = {
 constexpr int32_t kSeparatorTexts[ExportOptionsPanel::kSeparatorCount] = {
     text::kCopyDecimalMark, text::kCopyThousandsMark, text::kCopyFieldSeparator, text::kCopyQuoteMark, text::kCopyLineEnd,
 };
-// The separators an export may leave to the program (decimal, thousands, line end) offer "default".
+// The separators an export may leave to the program (decimal, thousands, line end) offer "default"; the
+// default line end names the line feed a file is written with.
 constexpr int32_t kSeparatorKinds[ExportOptionsPanel::kSeparatorCount] = {
     int32_t(SeparatorKind::Decimal) | kSeparatorKeepDefault, int32_t(SeparatorKind::Grouping) | kSeparatorKeepDefault,
-    int32_t(SeparatorKind::Field), int32_t(SeparatorKind::Quote), int32_t(SeparatorKind::LineEnd) | kSeparatorKeepDefault,
+    int32_t(SeparatorKind::Field), int32_t(SeparatorKind::Quote), int32_t(SeparatorKind::FileLineEnd) | kSeparatorKeepDefault,
 };
 // The format popup's items: plain text in the language shown, and the two formats by their own names,
 // the same in every language.

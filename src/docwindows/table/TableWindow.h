@@ -277,8 +277,8 @@ public:
     bool FitColumn(ColumnHeader& column);
     bool FitColumns();
     // Widths the window chooses itself, for the columns no user sized: Widen only grows a column to
-    // its cells' texts; Content makes it as wide as its title and its cells need, measured over the
-    // first rows only. Neither reports a resize (ColumnResized), as no user resized anything.
+    // its title and its cells' texts; Content makes it as wide as its title and its cells need,
+    // measured over the first rows only. Neither reports a resize (ColumnResized), as no user resized anything.
     enum class ColumnFit : int32_t { Exact, Widen, Content };
     void FitColumnsByWindow(const std::function<bool(const ColumnHeader&)>& which, ColumnFit fit);
     // The window's own widths of the columns no user sized, for their texts as they read now: after a

@@ -10,6 +10,7 @@
 #include "foundation/services/Clock.h"
 #include "foundation/streams/TextStreams.h"
 #include "foundation/streams/TextWriter.h"
+#include "gui/DrawingRoutines.h"
 
 namespace vek {
 
@@ -105,9 +106,10 @@ bool TableWindow::FitColumnList(const std::function<bool(const ColumnHeader&)>& 
             continue;
         ++fitted;
         // A fit of the window's own counts the title too, with its sort mark and popup arrow.
-        if (fit == ColumnFit::Content)
+        if (fit != ColumnFit::Exact)
             widths[static_cast<size_t>(column->index)] =
-                std::max(kFitStartWidth, MeasureCellText(column->ShownTitle()) + column->sortAreaWidth + column->TitleExtraWidth());
+                std::max(kFitStartWidth, MeasureTextWidthInStyle(column->TitleStyle(), column->ShownTitle()) +
+                                             column->sortAreaWidth + column->TitleExtraWidth());
     }
     if (fitted == 0)
         return false;

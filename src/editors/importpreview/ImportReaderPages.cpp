@@ -294,9 +294,11 @@ void ImportReaderPages::AddRecordControls(Pane& page)
     count->SetTitle(text::kImportPositionsLabel);
     count->SetLabelWidth(90);
     count->SetEnabled(reader.encoding == 0);
-    const int32_t skipWidth = ImportCaptionWidth(100, {text::kImportSkipRecordsLabel});
+    // The field stands clear of its caption, however long the language makes it.
+    constexpr int32_t kFieldGap = 6;
+    const int32_t skipWidth = ImportCaptionWidth(100 - kFieldGap, {text::kImportSkipRecordsLabel});
     AddLabel(page, 7, 225, skipWidth, text::kImportSkipRecordsLabel);
-    AddTextField(page, 5, 225 + skipWidth, 55, ids.skipField, std::to_string(reader.skipRecords));
+    AddTextField(page, 5, 225 + skipWidth + kFieldGap, 55, ids.skipField, std::to_string(reader.skipRecords));
 }
 
 bool ImportReaderPages::IsPageControl(const Control& control) const

@@ -121,6 +121,9 @@ std::string WindowTitle(const Base& base)
     return std::string(LoadText(text::kWebUsersTitle)) + " " + std::string(name.View());
 }
 
+// Between a caption's text and its field.
+constexpr int32_t kCaptionFieldGap = 6;
+
 StaticText* AddLabel(Pane& enclosure, const OriginSize& field, int32_t textId)
 {
     auto* label = new StaticText(enclosure, OriginSize{field.top, 8, field.height, int16_t(field.left - 12)}, true);
@@ -216,10 +219,15 @@ void WebUsersWindow::BuildControls()
 
     auto* userBox = new GroupBox(*this, OriginSize{48, 125, int16_t(74 + signOnGrowth), 200}, 1, true);
     userBox->SetTitle(text::kWebUserBox);
-    const OriginSize nameFrame{5, 90, 12, 100};
+    // The name and password fields stand clear of their captions (the German "Benutzername" ran up to
+    // its field): they move right by what the wider caption needs, and narrow by as much.
+    const int32_t loginShift =
+        std::max(0, LabelWidthOfTexts(GetPresetStyle(PresetStyle::Geneva10), {text::kWebUserName, text::kWebPassword}) +
+                        kCaptionFieldGap + 8 - 90);
+    const OriginSize nameFrame{5, int16_t(90 + loginShift), 12, int16_t(100 - loginShift)};
     AddLabel(*userBox, nameFrame, text::kWebUserName);
     nameField = new TextField(*userBox, nameFrame, webusers_item::kName, true, true);
-    const OriginSize passwordFrame{27, 90, 12, 100};
+    const OriginSize passwordFrame{27, int16_t(90 + loginShift), 12, int16_t(100 - loginShift)};
     AddLabel(*userBox, passwordFrame, text::kWebPassword);
     passwordField = new TextField(*userBox, passwordFrame, webusers_item::kPassword, true, true);
     passwordField->SetPasswordMode(true);

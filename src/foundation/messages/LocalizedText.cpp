@@ -301,7 +301,7 @@ constexpr struct {
     {text::kPeriodMenu, text::kPeriodForms},                {text::kWebUserItem, text::kWebUserForms},
     {text::kMenuWebUsers, text::kWebUsersForms},            {text::kAuthorizationItem, text::kAuthorizationForms},
     {text::kAuthorizationItems, text::kAuthorizationsForms}, {text::kFormulaLabel, text::kFormulaForms},
-    {text::kSelectionItem, text::kSelectionForms},
+    {text::kSelectionItem, text::kSelectionForms},          {text::kAllRowsItem, text::kAllRowsForms},
 };
 
 bool IsArgumentAt(std::string_view text, size_t i)

@@ -56,14 +56,15 @@ gboolean OnToplevelFocusOut(GtkWidget*, GdkEvent*, gpointer data)
     return FALSE;
 }
 
-// The displayed title: the window's own, then ": " and each owner's up the chain; a leading "*"
-// marks changes not saved, as desktop programs show it.
+// The displayed title: the window's own, then ": " and each owner's up the chain (but for a window of
+// the whole program's settings); a leading "*" marks changes not saved, as desktop programs show it.
 std::string DisplayedTitle(const Window& window)
 {
     std::string text = window.ModifiedMark() ? "*" : "";
     text += window.Title();
     int32_t depth = 0;
-    for (const Window* owner = window.Owner(); owner && depth < 64; owner = owner->Owner(), ++depth) {
+    for (const Window* owner = window.TitleNamesOwner() ? window.Owner() : nullptr; owner && depth < 64;
+         owner = owner->Owner(), ++depth) {
         text += ": ";
         text += owner->Title();
     }

@@ -48,6 +48,7 @@ OptionsDialog::OptionsDialog(Window* parent)
     : Dialog(450, 215, DialogOwner{}, parent), working(ProcessCopyTableSettings())
 {
     SetTitleById(text::kMenuCopyOptions);
+    SetTitleNamesOwner(false);  // the program's copy settings, not the front window's
 
     GroupBox* format = AddOptionsDialogGroup(*this, OriginSize{22, 17, 115, 200}, 1, text::kCopySeparatorsGroup);
     Point at{2, 6};

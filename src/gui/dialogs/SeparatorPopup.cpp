@@ -25,7 +25,7 @@ struct SeparatorKindRow {
 
 // By SeparatorKind.
 constexpr SeparatorKindRow kSeparatorKinds[] = {
-    {"D-,.", 0}, {"D-N B.,", 0}, {"D-T, ;", 9}, {"D-N\"'_", kSeparatorNone}, {"D-RLC", 13}, {"D-RL", 13},
+    {"D-,.", 0}, {"D-N B.,", 0}, {"D-T, ;", 9}, {"D-N\"'_", kSeparatorNone}, {"D-RLC", 13}, {"D-RL", 13}, {"D-RLC", 10},
 };
 
 std::string SeparatorLoadedText(int32_t number)

@@ -16,7 +16,9 @@ constexpr uint16_t kSeparatorReturnLineFeed = 2;
 constexpr uint16_t kSeparatorDivider = 3;
 
 // Kinds (the low four bits of a kind argument) and the letter strings they offer.
-enum class SeparatorKind : int32_t { Decimal = 0, Grouping = 1, Field = 2, Quote = 3, LineEnd = 4, LineEndShort = 5 };
+// LineEnd is the clipboard's (its default a Return); FileLineEnd a written file's, whose default is the
+// line feed the export writes.
+enum class SeparatorKind : int32_t { Decimal = 0, Grouping = 1, Field = 2, Quote = 3, LineEnd = 4, LineEndShort = 5, FileLineEnd = 6 };
 // Kind bit that keeps the leading Default item and its divider.
 constexpr int32_t kSeparatorKeepDefault = 16;
 

@@ -70,14 +70,17 @@ public:
     explicit AnsweringHandler(int32_t answer) : answer(answer) {}
     int32_t ShowMessage(const Message& message) override
     {
-        if (message.code == message::kBaseFileChangedOutside)
+        if (message.code == message::kBaseFileChangedOutside) {
             ++asked;
+            title = message.titleNumber;
+        }
         return answer;
     }
     int32_t IsUnattended() override { return 0; }
 
     int32_t answer;
     int32_t asked = 0;
+    int32_t title = 0;
 };
 
 class BaseStatusWindowTest : public ::testing::Test {
@@ -340,6 +343,9 @@ TEST_F(BaseStatusWindowTest, TheFileCheck)
         AnsweringHandler handler(c.answer);
         EXPECT_EQ(window->CheckFile(1000), c.result);
         EXPECT_EQ(handler.asked, c.questions);
+        // The question is titled by what happened (it had the program's name and a blank).
+        if (c.questions > 0)
+            EXPECT_EQ(handler.title, text::kFileChangedTitle);
         if (c.result == FileCheckResult::Asked || c.result == FileCheckResult::Reopening) {
             // The same change is never asked about twice.
             EXPECT_EQ(window->CheckFile(20000), FileCheckResult::Skipped);

@@ -23,6 +23,7 @@
 #include "gui/dialogs/SeparatorPopup.h"
 #include "gui/editing/TextField.h"
 #include "gui/lists/PopupButton.h"
+#include "gui/lists/PopupItemRecord.h"
 #include "gui/Application.h"
 #include "model/base/Base.h"
 #include "model/templates/AnalysisTemplate.h"
@@ -184,6 +185,25 @@ TEST_F(ExportOptionsPanelTest, NumberSeparatorsRefuseDigitsSignsAndE)
         EXPECT_EQ(Options().*(f.option), '\'');
         EXPECT_TRUE(told.codes.empty());
     }
+}
+
+// The line end left to the program names what the export writes, a line feed. Regression: the page
+// said "Return" while the file's lines ended with LF.
+TEST_F(ExportOptionsPanelTest, TheDefaultLineEndNamesTheLineFeedTheExportWrites)
+{
+    SeparatorPopup& lineEnd = Panel().Separator(4);
+    ASSERT_EQ(Options().lineEnd, 0);
+    ASSERT_EQ(lineEnd.CurrentItem(), 0);
+    PopupItemRecord record;
+    lineEnd.InitItemRecord(record);
+    lineEnd.GetItemInfo(record, lineEnd.CurrentItem());
+    ASSERT_NE(record.text, nullptr);
+    EXPECT_EQ(std::string(record.text), LoadText(text::kSeparatorLineFeed));
+    TextWriter writer;  // its own line end is a Return: the export sets the one it writes
+    window->WriteExport(writer, 0);
+    const std::string written(writer.BufferedBytes());
+    EXPECT_NE(written.find('\n'), std::string::npos);
+    EXPECT_EQ(written.find('\r'), std::string::npos) << written;
 }
 
 TEST_F(ExportOptionsPanelTest, TheFormatsOwnGroupFollowsTheFormat)

@@ -395,6 +395,19 @@ TEST_F(DesktopWindows, TitleShowsTheModifiedMarkAndTheOwnersTitles)
     // A title that is not UTF-8 is shown with U+FFFD, never refused.
     window->SetTitle("a\xFF" "b");
     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(shown->Toplevel())), "a\xEF\xBF\xBD" "b");
+    // A window owned by another names it after its own title, unless its settings are the whole
+    // program's: the preferences were titled "Preferences: example.vkx".
+    window->SetTitle("example.vkx");
+    ProbeWindow* owned = Open(OriginSize{120, 120, 80, 160});
+    owned->SetOwner(window);
+    owned->SetTitle("Base Options");
+    DesktopWindow* ownedShown = Desktop().Find(*owned);
+    ASSERT_NE(ownedShown, nullptr);
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(ownedShown->Toplevel())), "Base Options: example.vkx");
+    owned->SetTitleNamesOwner(false);
+    owned->SetTitle("Preferences");
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(ownedShown->Toplevel())), "Preferences");
+    delete owned;
     delete window;
 }
 
@@ -685,7 +698,9 @@ TEST(DesktopProgramMenus, TheBaseAndAnalysesMenusFollowTheBaseInFront)
         for (GList* item = items; item; item = item->next)
             titles.push_back(gtk_menu_item_get_label(GTK_MENU_ITEM(item->data)));
         g_list_free(items);
-        EXPECT_EQ(titles, (std::vector<std::string>{"VEK", "File", "Edit", "Base", "Analyses", "Window", "Help"}));
+        // The example's "Monthly report" is flagged for the second macro menu, which has a menu of its own.
+        EXPECT_EQ(titles,
+                  (std::vector<std::string>{"VEK", "File", "Edit", "Base", "Macros", "Analyses", "Window", "Help"}));
         GtkWidget* baseMenuItem = FindMenuItemWidget(bar, "Base");
         ASSERT_NE(baseMenuItem, nullptr);
         EXPECT_TRUE(gtk_widget_get_sensitive(baseMenuItem));

@@ -1,7 +1,7 @@
 # The program as a German and a Finnish user see it, their language taken from the locale: the base's
 # status window, an analysis window calculated, and the Preferences dialog, each kept as a picture
 # (status.png, analysis.png, preferences.png in the scenario's folder). The dialog's title is the
-# language's own; the analysis writes its amounts as the language does.
+# language's own, naming no base; the analysis writes its amounts as the language does.
 
 # The text of a number in a language's catalog.
 catalog_text() {
@@ -26,8 +26,9 @@ language_windows() {
   "$shot" "$dir/preferences.png" 2>/dev/null
   title=$(xdotool getwindowname "$id")
   expected=$(catalog_text "$language" 207)
-  # A dialog's title names the window it came from after its own.
-  [ "$title" = "$expected: base.vkx" ] || fail "the Preferences dialog is titled \"$title\", not \"$expected: base.vkx\""
+  # The preferences are the program's, whichever window they were asked from: their title names no
+  # base (it was "Preferences: base.vkx").
+  [ "$title" = "$expected" ] || fail "the Preferences dialog is titled \"$title\", not \"$expected\""
   activate "$id"
   keys Escape
   alive || fail "vek died in $language"

@@ -5,13 +5,14 @@
 
 # The base's file changed by another program: its plural name of dimension 2 becomes "Konten", so
 # that a base read again is told from the one kept. The status window looks at its file every 15
-# seconds and asks; prints the question's id.
+# seconds and asks, titled by what happened (it was titled "VEK " and nothing after); prints the
+# question's id.
 change_the_file_outside() {
   perl -pi -e 's/Accounts/Konten/' "$dir/base.vkx"
   touch -d "+1 minute" "$dir/base.vkx"
   local _ id
   for _ in $(seq 1 5); do
-    id=$(wait_window "VEK ?") && { echo "$id"; return 0; }
+    id=$(wait_window "File Changed") && { echo "$id"; return 0; }
     alive || return 1
   done
   return 1

@@ -58,21 +58,10 @@ on_demand_words_in_every_language() {
 # Points: the Preferences dialog's language popup, and a cards analysis's Options node.
 readonly preferencesLanguagePopup="120 36" cardsOptionsNode="29 123"
 scenario_words_after_switching_the_language() {
-  local before dialog cards
+  local before cards
   LANGUAGE=en start || return 1
   open_sales_by_month || return 1
-  activate "$(base_window)"
-  before=$(windows)
-  menu 0 Down Down Return  # VEK > Preferences...
-  dialog=$(wait_new_window "$before") || { fail "no Preferences dialog"; return 1; }
-  activate "$dialog"
-  # From the language the system gives (the first item), past the divider, down English, Čeština and
-  # Dansk to Deutsch, with the keys: the list opens with a click.
-  click_in "$dialog" "$preferencesLanguagePopup"
-  keys Down Down Down Down Return
-  "$shot" "$dir/preferences.png" 2>/dev/null
-  keys Return
-  wait_gone "Preferences.*|Einstellungen.*" || fail "the Preferences dialog stayed open"
+  switch_to_german || return 1
   activate "$months"
   picture words-switch-months "$months"
   activate "$(base_window)"
