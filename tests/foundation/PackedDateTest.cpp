@@ -188,7 +188,11 @@ TEST(PackedDateTest, StrictReadingTakesADateAsWrittenOrRefusesIt)
         {"20280301", -1, "2028-03-01"},
         {"19000101", -1, "1900-01-01"},
         {"99991231", -1, "9999-12-31"},
-        {"241301", -1, "2413-01-01"},  // a four-digit year and its month, as ParsePackedDate reads it
+        // Regression: a transform read "241301" as January 2413 while the commands refused it; six
+        // digits alone are YYMMDD on every road.
+        {"241301", -1, "refused"},
+        {"202803", -1, "refused"},
+        {"2028-03", -1, "2028-03-01"},
         // Regression: moved into the calendar in silence.
         {"240230", -1, "refused"},
         {"240231", 1, "refused"},

@@ -193,15 +193,9 @@ bool ReadCardKeyAsWritten(std::string_view text, int32_t direction, CardKey& key
         return false;
     PackedDate day = 0;
     if (date.size() == 6) {
-        // As a base file writes every key of 1928..2027, read straight (a base reads one per card):
-        // six digits of a card key are always a two-digit year, a month and a day.
-        auto pair = [&](size_t at) { return int32_t(date[at] - '0') * 10 + int32_t(date[at + 1] - '0'); };
-        const int32_t year = YearOfTwoDigits(pair(0));
-        const int32_t month = pair(2);
-        const int32_t dayOfMonth = pair(4);
-        if (month < 1 || month > 12 || dayOfMonth < 1 || dayOfMonth > DaysInMonth(year, month))
+        // As a base file writes every key of 1928..2027, read straight (a base reads one per card).
+        if (!detail::ReadSixDigitDate(date, day))
             return false;
-        day = MakePackedDate(year, month, dayOfMonth);
     } else {
         const detail::DateTextValue read =
             detail::ReadDateText(date.data(), int32_t(date.size()), direction, detail::DateTextField::CardKey);

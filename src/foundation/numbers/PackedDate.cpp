@@ -438,6 +438,8 @@ bool ReadPackedDateAsWritten(std::string_view text, int32_t direction, PackedDat
     }
     if (!afterDigit)
         return false;
+    if (text.size() == 6 && text.find_first_of("-.") == std::string_view::npos)
+        return detail::ReadSixDigitDate(text, date);
     const detail::DateTextValue value =
         detail::ReadDateText(text.data(), int32_t(text.size()), direction, detail::DateTextField::Date);
     if (!value.found || value.fit != DateTextFit::AsWritten || !detail::DateTextTakenWhole(text, value))
@@ -447,6 +449,24 @@ bool ReadPackedDateAsWritten(std::string_view text, int32_t direction, PackedDat
 }
 
 namespace detail {
+
+bool ReadSixDigitDate(std::string_view digits, PackedDate& date)
+{
+    if (digits.size() != 6)
+        return false;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    auto pair = [&](size_t at) { return int32_t(digits[at] - '0') * 10 + int32_t(digits[at + 1] - '0'); };
+    const int32_t year = YearOfTwoDigits(pair(0));
+    const int32_t month = pair(2);
+    const int32_t day = pair(4);
+    if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
+        return false;
+    date = MakePackedDate(year, month, day);
+    return true;
+}
 
 namespace {
 

@@ -147,8 +147,10 @@ PackedDate ParsePackedDate(const char* bytes, int32_t n, int32_t direction, Date
 // text is read as ParsePackedDate reads it, and only where it is taken exactly as written. It is
 // digits, in groups separated by one "-" or "." ("2024-02-03", "2006.03"), none of them ignored
 // (at most six, or eight after a four-digit year), whose year, month and day, as far as given, lie
-// in the calendar. Shortened texts are completed as by ParsePackedDate ("24", "2402"). False, the
-// date unchanged, for any other text: "240230", "999999", "2401XX", "24 01", "-2401", "2401011", "".
+// in the calendar. Six digits alone are always YYMMDD, as every road writes them and as card keys
+// read them, so that one text is one date everywhere ("241301" is refused, never January 2413).
+// Shortened texts are completed as by ParsePackedDate ("24", "2402"). False, the date unchanged, for
+// any other text: "240230", "999999", "241301", "2401XX", "24 01", "-2401", "2401011", "".
 [[nodiscard]] bool ReadPackedDateAsWritten(std::string_view text, int32_t direction, PackedDate& date);
 
 namespace detail {
@@ -174,6 +176,9 @@ DateTextValue ReadDateText(const char* bytes, int32_t n, int32_t direction, Date
 // Whether the reading took every digit of the text: none lies beyond the date it read (a seventh
 // digit after a two-digit year, a ninth after a four-digit one).
 bool DateTextTakenWhole(std::string_view text, const DateTextValue& value);
+
+// Six digits YYMMDD taken as a calendar day: false for any other text, or a month or day outside it.
+bool ReadSixDigitDate(std::string_view digits, PackedDate& date);
 
 // Writes the year as two digits in 1928..2027, else as the full year.
 void CursorPutDateTextYear(char*& cursor, int32_t year);
