@@ -254,6 +254,7 @@ void ComponentFunctionsWindow::ComputeResult()
 
 void ComponentFunctionsWindow::FitUnsizedColumns()
 {
+    // A column without a width of its own grows to its title and its widest figure, so that neither is cut.
     const auto& all = shownTemplate->Columns();
     FitColumnsByWindow(
         [this, &all](const ColumnHeader& column) {
@@ -328,17 +329,6 @@ void ComponentFunctionsWindow::SetColumnShown(ComponentFunctionColumnDefinition&
 }
 
 int32_t ComponentFunctionsWindow::LeastUsedColour() const { return LeastUsedSeriesColorOf(shownTemplate->Columns()); }
-
-void ComponentFunctionsWindow::FitUnsizedColumns()
-{
-    // A column without a width of its own grows to its widest figure, so that no figure is cut.
-    FitColumnsByWindow(
-        [this](const ColumnHeader& column) {
-            const ComponentFunctionColumnDefinition* defined = ColumnOfGridKind(KindOfColumn(column.Index()));
-            return defined != nullptr && defined->Display().width <= kFunctionsUnsetWidth;
-        },
-        ColumnFit::Widen);
-}
 
 void ComponentFunctionsWindow::StoreInTemplate(Template& target)
 {

@@ -119,7 +119,6 @@ public:
     // The table window's part, the levels and expansion, the title column's and the columns' widths, the
     // display words and the sort column.
     void StoreInTemplate(Template& target) override;
-    void FitUnsizedColumns() override;
     void ColumnsChanged(const ChangeRecord& record) override;
     const ComponentFunctionsDisplay& Display() const { return display; }
 
@@ -150,8 +149,8 @@ public:
     double NodeValue(int32_t node, int32_t kind) const;
     void FormatRow(int32_t row, RowRecord& record) override;
     void ComputeResult() override;
-    // The columns nobody sized widen to their titles and texts ("Service income" was cut to
-    // "Service incom"); they never narrow below their default widths.
+    // The columns nobody sized widen to their titles and figures ("Service income" was cut to
+    // "Service incom", a figure lost its left digits); they never narrow below their default widths.
     void FitUnsizedColumns() override;
     int32_t GetRowHeight(int32_t) override;
     // True when every node's own value of every shown column is negligible (a value that is not a

@@ -45,6 +45,12 @@ bool AcceptErrorPasses(int error)
            error == EPROTO || error == EPERM;
 }
 
+}  // namespace
+
+// Named, not file-local: the listener's shared state holds them, and a type of internal linkage in
+// a member of a class with external linkage is an error in waiting (and a warning in a unity build).
+namespace gateway_listener {
+
 struct Connection {
     enum class Phase { Reading, Answering, Sending };
 
@@ -85,9 +91,12 @@ struct HandedReply {
     SteadyClock::time_point handedAt;
 };
 
-}  // namespace
+}  // namespace gateway_listener
 
 struct GatewayListener::Shared {
+    using Connection = gateway_listener::Connection;
+    using HandedReply = gateway_listener::HandedReply;
+
     GatewayLimits limits;
     std::string secret;
     RequestSink sink;
@@ -485,7 +494,7 @@ void GatewayListener::Stop()
 size_t GatewayListener::Reply(uint64_t connection, std::string_view page)
 {
     Shared& s = *shared;
-    HandedReply handed{connection, {}, page.empty() || page.size() > size_t(kMaxReplyBody), SteadyClock::now()};
+    Shared::HandedReply handed{connection, {}, page.empty() || page.size() > size_t(kMaxReplyBody), SteadyClock::now()};
     int32_t socket = -1;
     {
         std::lock_guard lock(s.mutex);

@@ -344,8 +344,9 @@ TEST_F(BaseStatusWindowTest, TheFileCheck)
         EXPECT_EQ(window->CheckFile(1000), c.result);
         EXPECT_EQ(handler.asked, c.questions);
         // The question is titled by what happened (it had the program's name and a blank).
-        if (c.questions > 0)
+        if (c.questions > 0) {
             EXPECT_EQ(handler.title, text::kFileChangedTitle);
+        }
         if (c.result == FileCheckResult::Asked || c.result == FileCheckResult::Reopening) {
             // The same change is never asked about twice.
             EXPECT_EQ(window->CheckFile(20000), FileCheckResult::Skipped);

@@ -535,8 +535,9 @@ TEST_F(BaseFileRoundTripTest, AReferenceDateNamingAPeriodOfATimeScaleIsKept)
         ASSERT_TRUE(SaveBaseToPath(*base, FilePath(folder.Path("saved.vkx")), nullptr));
         delete base;
         const std::string again = folder.Read("saved.vkx");
-        if (!saved.empty())
+        if (!saved.empty()) {
             EXPECT_EQ(again, saved);
+        }
         saved = again;
     }
     EXPECT_EQ(messages.codes, std::vector<int32_t>{});
