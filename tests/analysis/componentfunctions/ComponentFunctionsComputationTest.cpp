@@ -384,8 +384,8 @@ TEST_F(ComponentFunctionsComputationTest, AFormulaThatNamesItselfIsRefused)
 
 // Regression: variable names were cut to the 31 bytes of a slot, so two long names that begin alike
 // became one name and a formula read the first column for the second. A name that does not fit is
-// left out of the table: the formula that names it reads nothing (the empty value), never another
-// column.
+// left out of the table: the formula that names it is refused with its number, never computed over
+// another column.
 TEST_F(ComponentFunctionsComputationTest, LongNamesDoNotCollide)
 {
     const std::string stem(31, 'x');
@@ -395,11 +395,8 @@ TEST_F(ComponentFunctionsComputationTest, LongNamesDoNotCollide)
     ComponentFunctionsAnalysis analysis(definition);
     RecordingHost host;
     analysis.Compute(host);
-    ASSERT_EQ(host.end, AnalysisRunEnd::Completed);
-    const ComponentFunctionsComputation& engine = analysis.Engine();
-    ASSERT_EQ(engine.ShownColumnCount(), 2);
-    EXPECT_EQ(engine.RolledUpValue(0, 0), 20.0);  // the first column: lines above 15
-    EXPECT_TRUE(std::isnan(engine.RolledUpValue(0, 1)));
+    EXPECT_EQ(host.end, AnalysisRunEnd::Failed);
+    EXPECT_EQ(GetPendingError().message.code, message::kFormulaNotRead);
     ClearError();
 }
 

@@ -68,7 +68,7 @@ TEST_F(TransformCardsDialogTest, TypedFieldsAndTheDefaultButtonLeaveTheBaseTheCo
     EXPECT_EQ(dialog->FieldRow(transform_field::kOldEnd)->Text(), "240216");
     EXPECT_EQ(dialog->FieldRow(transform_field::kFirstFormula + 1)->Text(), "Units") << "no formula: the field's name";
 
-    TypeInto(*dialog->FieldRow(transform_field::kNewStart), "2403.01");
+    TypeInto(*dialog->FieldRow(transform_field::kNewStart), "24.03.01");
     TypeInto(*dialog->FieldRow(transform_field::kTitleFind), "<");
     EXPECT_EQ(dialog->FieldRow(transform_field::kNewStart)->Text(), "240301") << "dots go, six digits shown";
     TypeInto(*dialog->FieldRow(transform_field::kTitleReplacement), "Moved ");

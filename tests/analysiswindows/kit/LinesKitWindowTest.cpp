@@ -47,6 +47,8 @@ public:
     ~LinesKitWindow() override { PrepareDestruction(); }
 
     const SelectionTexts& ShownSelection() const override { return shown->Selection(); }
+    // Its rows are the lines engine's, which name cards and lines by their records.
+    bool RowsNameCards() const override { return true; }
     AnalysisTemplate* ShowTemplate(Template& saved) override
     {
         auto* lines = dynamic_cast<LinesTemplate*>(&saved);

@@ -1050,7 +1050,8 @@ TEST_F(CardWindowEditingTest, ChangeCardsChangesTheWorkingCopyUntilItIsSaved)
         {"every line to one account", {"D2=1930"}, "Till", "S 1930 1930 P 1930", {100, -30, 5}, {"takings", "", ""}},
         {"every group to one key", {"D1=P"}, "Till", "P 1910 3010 P 1930", {100, -30, 5}, {"takings", "", ""}},
         {"values by a formula", {"V=Amount*2"}, "Till", "S 1910 3010 P 1930", {200, -60, 10}, {"takings", "", ""}},
-        {"a formula without a number gives 0", {"V=1/0"}, "Till", "S 1910 3010 P 1930", {0, 0, 0},
+        // Regression: a formula without a number set every amount to 0; the run is refused whole.
+        {"a formula without a number changes nothing", {"V=1/0"}, "Till", "S 1910 3010 P 1930", {100, -30, 5},
          {"takings", "", ""}},
         {"line texts found and replaced", {"LF=takings", "LT=  receipts "}, "Till", "S 1910 3010 P 1930",
          {100, -30, 5}, {"receipts", "", ""}},
@@ -1096,6 +1097,7 @@ TEST_F(CardWindowEditingTest, ChangeCardsChangesTheWorkingCopyUntilItIsSaved)
         EXPECT_EQ(std::string(card->title), "Till");
         ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly));
         base.DeleteAllCards();
+        ClearError();
     }
 }
 
