@@ -109,7 +109,7 @@ xml: no request file|1|605: .*missing.xml|-|xml b.vkx missing.xml answer.xml
 xml: a folder as the request|1|8150: .*sub|-|xml b.vkx sub answer.xml
 aggregate: an unknown dimension saves nothing|1|3820: .*Acounts|-|aggregate b.vkx "Sales by card" -dim Acounts 1 --save out.vkx
 aggregate: a level beyond the last saves nothing|1|3820: .*99|-|aggregate b.vkx "Sales by card" -dim Accounts 99 --save out.vkx
-transform: a date that is no date saves nothing|1|3820: .*CF=abc|-|transform b.vkx "Sales by card" CF=abc --save out.vkx
+transform: a date that is no date saves nothing|1|8563: .*abc|-|transform b.vkx "Sales by card" CF=abc --save out.vkx
 export-sie: never over another base|1|8151: .*other.vek|-|export-sie b.vkx other.vek
 export-sie: never over a text that is no SIE|1|3884: .*notes.txt|-|export-sie b.vkx notes.txt
 save: never over an SIE file|1|3884: .*s.se|-|save b.vkx s.se

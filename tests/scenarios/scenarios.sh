@@ -572,7 +572,10 @@ scenario_macro_run_and_save() {
   xdotool mousemove --window "$id" 120 140 click 1
   sleep 0.2
   xdotool type --delay 30 "export \"Sales by card\" \"$dir/$marker.txt\""
-  xdotool mousemove --window "$id" 320 47 click 1
+  # The Run button keeps to the window's right edge, which moves with the width its menu bar takes.
+  local WIDTH=420
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  xdotool mousemove --window "$id" $((WIDTH - 60)) 47 click 1
   for _ in $(seq 1 200); do [ -s "$dir/$marker.txt" ] && break; sleep 0.1; done
   [ -s "$dir/$marker.txt" ] || fail "the macro's commands did not run from its window"
   activate "$id"
