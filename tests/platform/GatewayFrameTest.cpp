@@ -97,6 +97,27 @@ TEST(GatewayFrame, ReplyHeadersCarryTheBodyLengthTwice)
     EXPECT_EQ(length, 0u);
 }
 
+TEST(GatewayFrame, ReplyHeadersCarryAStatusOnlyOfAnError)
+{
+    struct Case {
+        uint32_t written;
+        uint32_t sent;  // what the header holds: a status no error is sent as an ordinary page
+    } const cases[] = {{0, 0}, {404, 404}, {400, 400}, {599, 599}, {200, 0}, {302, 0}, {600, 0}, {399, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        uint32_t length = 0;
+        uint32_t status = 1;
+        EXPECT_TRUE(DecodeReplyHeader(EncodeReplyHeader(7, c.written), length, &status));
+        EXPECT_EQ(status, c.sent);
+        EXPECT_EQ(length, 7u);
+    }
+    // A peer's header whose status word is no error status is a broken frame, never a redirection.
+    auto header = EncodeReplyHeader(7);
+    header[10] = 0x01;  // 256 + whatever
+    uint32_t length = 0;
+    EXPECT_FALSE(DecodeReplyHeader(header, length));
+}
+
 // Two connected sockets: what one end sends, the other receives.
 class FramePair : public testing::Test {
 protected:

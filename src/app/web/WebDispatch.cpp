@@ -31,6 +31,7 @@
 #include "model/base/Base.h"
 #include "model/base/ModelServices.h"
 #include "model/templates/AnalysisTemplate.h"
+#include "platform/web/GatewayFrame.h"
 #include "model/named/WebUser.h"
 #include "model/named/WebUserFilters.h"
 #include "model/named/WebUserRights.h"
@@ -109,6 +110,12 @@ void QueryParam(const char* name, String& value)
     QueryGetParam(ThisRequest().query, name, value);
 }
 
+// The page answers a request for something that is not there, or not there for this visitor.
+void MarkPageNotFound()
+{
+    ThisRequest().replyStatus = kReplyStatusNotFound;
+}
+
 void WriteWebError(TextWriter& writer, int32_t refusal)
 {
     String line;
@@ -125,8 +132,10 @@ Base* FieldBase(TextWriter& writer, const char* field)
     String baseCode;
     QueryParam(field, baseCode);
     Base* base = FindOpenBaseByCode(baseCode.CStr());
-    if (base == nullptr)
+    if (base == nullptr) {
+        MarkPageNotFound();
         WriteWebError(writer, text::kWebBaseNotFound);
+    }
     return base;
 }
 
@@ -461,6 +470,7 @@ Base* LoggedInPageBase(TextWriter& writer, std::string_view code)
 {
     Base* base = FindOpenBaseByCode(code);
     if (base == nullptr) {
+        MarkPageNotFound();
         WriteWebError(writer, text::kWebBaseNotFound);
         return nullptr;
     }
@@ -520,6 +530,8 @@ void WriteAnalysisWindowPage(TextWriter& writer, Base& base, Template& node, std
         return;
     ApplyWebPageSettings();
     const bool visible = MaySeeTemplate(node);
+    if (!visible)
+        MarkPageNotFound();  // as a template that does not exist: the status tells no more than the page
     std::unique_ptr<Template> work = base.Templates().Duplicate(node);
     // The query's selection options only narrow what the template and the user's rights admit: they
     // go to a selection of their own whose lines limit the window's, never into the template's.
@@ -641,6 +653,7 @@ void WriteAnalysisPage(TextWriter& writer, std::string_view path)
     WriteWebPageHead(writer, LoadText(text::kWebDatabases));
     WriteSidePanel(writer, base, nullptr, false);
     WriteMiddlePanel(writer);
+    MarkPageNotFound();
     WriteMessageRow(writer, LoadText(base ? text::kWebTemplateNotFound : text::kWebBaseNotFound));
     WriteWebPageTail(writer);
 }
@@ -700,6 +713,7 @@ void WriteCardPage(TextWriter& writer, std::string_view text)
         window->WriteHtmlPage(writer, ShownPageParameter(ThisRequest().query, pages));
         EndRightPanel(writer);
     } else {
+        MarkPageNotFound();
         WriteMessageRow(writer, LoadText(text::kWebCardUnavailable));
     }
     if (window != nullptr)
@@ -846,8 +860,8 @@ bool WriteLoginPage(TextWriter& writer, Base& base)
     return false;
 }
 
-void DispatchWebRequest(TextWriter& writer, std::string_view query, std::string_view clientId,
-                        std::string_view environment)
+uint32_t DispatchWebRequest(TextWriter& writer, std::string_view query, std::string_view clientId,
+                            std::string_view environment)
 {
     WebRequest request;
     request.query = query;
@@ -872,7 +886,7 @@ void DispatchWebRequest(TextWriter& writer, std::string_view query, std::string_
     const WebPage page = ChooseWebPage(query);
     if (page.field.empty()) {
         WriteMenuPage(writer, {});
-        return;
+        return request.replyStatus;
     }
     QueryGetParam(query, page.field, value);
     switch (page.choice) {
@@ -885,6 +899,7 @@ void DispatchWebRequest(TextWriter& writer, std::string_view query, std::string_
     case WebPageChoice::BaseInfo: WriteBaseInfoPage(writer, value.CStr()); break;
     case WebPageChoice::ProgramInfo: WriteProgramInfoPage(writer); break;
     }
+    return request.replyStatus;
 }
 
 WebPage ChooseWebPage(std::string_view query)

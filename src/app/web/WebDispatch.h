@@ -16,8 +16,11 @@ class TextWriter;
 // word), "username" (the login form's post), "logout" (the logout form's post, which logs out only
 // with its token), "templates", "cards" / "lines" / "comps" /
 // "tfunc" / "cfunc", "card", "baseinfo", "version"; otherwise the menu page.
-void DispatchWebRequest(TextWriter& writer, std::string_view query, std::string_view clientId,
-                        std::string_view environment);
+// The answer is the reply's status word: 0 for a page, kReplyStatusNotFound for the page of a base,
+// template or card that does not exist or that the visitor may not see (alike, so that the status
+// tells no more than the page).
+uint32_t DispatchWebRequest(TextWriter& writer, std::string_view query, std::string_view clientId,
+                            std::string_view environment);
 
 // The page a query asks for, and the field that names it (none for the menu page of every base).
 enum class WebPageChoice : uint8_t { Glossary, Login, Logout, Menu, Analysis, Card, BaseInfo, ProgramInfo };

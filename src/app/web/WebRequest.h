@@ -61,6 +61,9 @@ struct WebRequest {
     int32_t menusMask = kMenusDefault;
     // The templates drill-down links derived while the request is answered; freed with the request.
     DerivedTemplates derivedTemplates;
+    // The reply's status word (GatewayFrame.h): a page that names nothing the visitor may see is
+    // "not found", so that the web server's logs and a browser's tools tell it from a page.
+    uint32_t replyStatus = 0;
 };
 
 // A field value longer than this is not repeated in links: far above what a page's own fields hold.

@@ -225,9 +225,10 @@ void AnswerRequest(WebListener& listener, const GatewayRequest& request, const W
     try {
         TextWriter writer;
         writer.SetLineEndChar('\n');
+        uint32_t status = kReplyStatusOk;
         {
             HandlerUiLock lock;
-            DispatchWebRequest(writer, request.query, request.clientId, request.environment);
+            status = DispatchWebRequest(writer, request.query, request.clientId, request.environment);
         }
         const std::string_view page = writer.BufferedBytes();
         PageInFlight made{owner.AddressKey(), owner.ClientKey(), 0};
@@ -237,7 +238,7 @@ void AnswerRequest(WebListener& listener, const GatewayRequest& request, const W
             auto entry = listener.pagesInFlight.try_emplace(request.connection, std::move(made)).first;
             SetBytesInFlight(listener, entry, int64_t(page.size()));
         }
-        const size_t left = listener.gateway->Reply(request.connection, page);
+        const size_t left = listener.gateway->Reply(request.connection, page, status);
         std::lock_guard lock(listener.mutex);
         if (auto entry = listener.pagesInFlight.find(request.connection); entry != listener.pagesInFlight.end())
             SetBytesInFlight(listener, entry, std::min(int64_t(left), entry->second.bytes));

@@ -53,20 +53,25 @@ std::string EncodeRequestFrame(std::string_view clientId, std::string_view query
     return frame;
 }
 
-std::array<uint8_t, kReplyHeaderSize> EncodeReplyHeader(uint32_t bodyLength)
+std::array<uint8_t, kReplyHeaderSize> EncodeReplyHeader(uint32_t bodyLength, uint32_t status)
 {
     std::array<uint8_t, kReplyHeaderSize> header{};
     PutU32(header.data(), bodyLength + kReplyHeaderSize, ByteOrder::bigEndian);
     PutU32(header.data() + 4, bodyLength, ByteOrder::bigEndian);
+    PutU32(header.data() + 8, IsReplyStatus(status) ? status : kReplyStatusOk, ByteOrder::bigEndian);
     return header;
 }
 
-bool DecodeReplyHeader(std::span<const uint8_t, kReplyHeaderSize> bytes, uint32_t& bodyLength)
+bool DecodeReplyHeader(std::span<const uint8_t, kReplyHeaderSize> bytes, uint32_t& bodyLength, uint32_t* status)
 {
     ByteSpanReader reader(bytes);
     uint32_t total = reader.U32(ByteOrder::bigEndian);
     bodyLength = reader.U32(ByteOrder::bigEndian);
-    return !reader.Failed() && uint64_t(bodyLength) + kReplyHeaderSize == total && bodyLength <= kMaxReplyBody;
+    const uint32_t statusWord = reader.U32(ByteOrder::bigEndian);
+    if (status != nullptr)
+        *status = statusWord;
+    return !reader.Failed() && uint64_t(bodyLength) + kReplyHeaderSize == total && bodyLength <= kMaxReplyBody &&
+           IsReplyStatus(statusWord);
 }
 
 std::span<char> RequestFrameAssembler::Room()
@@ -123,11 +128,11 @@ RequestRead ReceiveRequest(int32_t socket, ReceivedRequest& request)
     }
 }
 
-std::string EncodeReplyFrame(std::string_view body)
+std::string EncodeReplyFrame(std::string_view body, uint32_t status)
 {
     if (body.size() > size_t(kMaxReplyBody))
         return {};
-    auto header = EncodeReplyHeader(uint32_t(body.size()));
+    auto header = EncodeReplyHeader(uint32_t(body.size()), status);
     std::string frame;
     frame.reserve(kReplyHeaderSize + body.size());
     frame.append(reinterpret_cast<const char*>(header.data()), kReplyHeaderSize);
@@ -135,22 +140,22 @@ std::string EncodeReplyFrame(std::string_view body)
     return frame;
 }
 
-bool SendReply(int32_t socket, std::string_view body)
+bool SendReply(int32_t socket, std::string_view body, uint32_t status)
 {
     // One send of header and body: sent apart, the body waited for the peer's delayed
     // acknowledgement of the header (40 ms on Linux), which bounded the service to some 20 pages a
     // second.
-    std::string frame = EncodeReplyFrame(body);
+    std::string frame = EncodeReplyFrame(body, status);
     return !frame.empty() && SocketSend(socket, frame.data(), int64_t(frame.size())) == int64_t(frame.size());
 }
 
-bool ReceiveReply(int32_t socket, std::string& body)
+bool ReceiveReply(int32_t socket, std::string& body, uint32_t* status)
 {
     body.clear();
     uint8_t headerBytes[kReplyHeaderSize];
     uint32_t bodyLength = 0;
     if (SocketReceiveAll(socket, headerBytes, kReplyHeaderSize) != kReplyHeaderSize ||
-        !DecodeReplyHeader(std::span<const uint8_t, kReplyHeaderSize>(headerBytes), bodyLength))
+        !DecodeReplyHeader(std::span<const uint8_t, kReplyHeaderSize>(headerBytes), bodyLength, status))
         return false;
     // Grown as the bytes arrive, so that a lying header cannot make the gateway reserve its size.
     constexpr int64_t kChunk = 65536;

@@ -29,7 +29,8 @@ namespace vek {
 //   |--------|-------|-----------------------------------------------------------|
 //   | 0      | 4     | total length: body length + 16                            |
 //   | 4      | 4     | body length                                               |
-//   | 8      | 4     | 0                                                         |
+//   | 8      | 4     | the page's HTTP status: 0 for an ordinary page (200),     |
+//   |        |       | else 400-599 (a page that names nothing, say)             |
 //   | 12     | 4     | 0                                                         |
 //   | 16     | body  | the page, UTF-8, lines ended by LF                        |
 //
@@ -68,9 +69,17 @@ struct RequestTexts {
 // A whole request frame; empty when the body would exceed 5999 bytes.
 std::string EncodeRequestFrame(std::string_view clientId, std::string_view query, std::string_view environment);
 
-std::array<uint8_t, kReplyHeaderSize> EncodeReplyHeader(uint32_t bodyLength);
-// The body length of a reply header; false when the total does not match it or it exceeds kMaxReplyBody.
-[[nodiscard]] bool DecodeReplyHeader(std::span<const uint8_t, kReplyHeaderSize> bytes, uint32_t& bodyLength);
+// The status word of a reply: an ordinary page. A status that is not 0 lies within 400-599, so that
+// no reply can make the web server tell a redirection or a success of another kind.
+constexpr uint32_t kReplyStatusOk = 0;
+constexpr uint32_t kReplyStatusNotFound = 404;
+constexpr bool IsReplyStatus(uint32_t status) { return status == kReplyStatusOk || (status >= 400 && status <= 599); }
+
+std::array<uint8_t, kReplyHeaderSize> EncodeReplyHeader(uint32_t bodyLength, uint32_t status = kReplyStatusOk);
+// The body length of a reply header (and its status, when asked); false when the total does not match
+// the length, the length exceeds kMaxReplyBody or the status is not one IsReplyStatus takes.
+[[nodiscard]] bool DecodeReplyHeader(std::span<const uint8_t, kReplyHeaderSize> bytes, uint32_t& bodyLength,
+                                     uint32_t* status = nullptr);
 
 // A request read from a connection: the buffer its texts point into (the body and a NUL after it).
 struct ReceivedRequest {
@@ -115,10 +124,11 @@ enum class RequestRead {
 [[nodiscard]] RequestRead ReceiveRequest(int32_t socket, ReceivedRequest& request);
 // A whole reply frame: header and page in one piece, so that one send takes both. Empty for a page
 // beyond kMaxReplyBody.
-std::string EncodeReplyFrame(std::string_view body);
+std::string EncodeReplyFrame(std::string_view body, uint32_t status = kReplyStatusOk);
 // Sends a reply frame (header, then body) in full; false when the connection broke.
-[[nodiscard]] bool SendReply(int32_t socket, std::string_view body);
-// The gateway's side: receives a reply frame into `body`; false for a broken or short frame.
-[[nodiscard]] bool ReceiveReply(int32_t socket, std::string& body);
+[[nodiscard]] bool SendReply(int32_t socket, std::string_view body, uint32_t status = kReplyStatusOk);
+// The gateway's side: receives a reply frame into `body` (its status into `status`, when given); false
+// for a broken or short frame.
+[[nodiscard]] bool ReceiveReply(int32_t socket, std::string& body, uint32_t* status = nullptr);
 
 }  // namespace vek

@@ -491,7 +491,7 @@ void GatewayListener::Stop()
     s.thread.join();
 }
 
-size_t GatewayListener::Reply(uint64_t connection, std::string_view page)
+size_t GatewayListener::Reply(uint64_t connection, std::string_view page, uint32_t status)
 {
     Shared& s = *shared;
     Shared::HandedReply handed{connection, {}, page.empty() || page.size() > size_t(kMaxReplyBody), SteadyClock::now()};
@@ -507,7 +507,7 @@ size_t GatewayListener::Reply(uint64_t connection, std::string_view page)
     // As much as the socket takes now, header and page in one send; the listener's thread sends the
     // rest. The socket stays open meanwhile: the thread closes none while a send is under way.
     if (!handed.close) {
-        const auto header = EncodeReplyHeader(uint32_t(page.size()));
+        const auto header = EncodeReplyHeader(uint32_t(page.size()), status);
         const std::string_view head(reinterpret_cast<const char*>(header.data()), header.size());
         const int64_t sent = SocketSendPairNow(socket, head, page);
         if (sent < 0) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/web/GatewayFrame.h"
+
 namespace vek {
 
 // A request frame received whole, with the connection it came on.
@@ -71,7 +73,8 @@ public:
     // does not wake the listener's thread. An empty page closes the connection unanswered. Dropped
     // when the listener has ended meanwhile. The answer is the count of the page's bytes left to the
     // listener's thread, whose going out (or loss) the delivered sink tells; 0 when none was left.
-    size_t Reply(uint64_t connection, std::string_view page);
+    // `status` goes in the reply's status word (GatewayFrame.h).
+    size_t Reply(uint64_t connection, std::string_view page, uint32_t status = kReplyStatusOk);
     // True when the peer of a connection whose request is being answered has hung up (the gateway ended,
     // as it does when its browser went away): its page would reach nobody. From any thread.
     bool PeerGone(uint64_t connection) const;

@@ -164,6 +164,16 @@ int Fail(const char* status, const char* text)
     return 0;
 }
 
+// The CGI status line of a reply's status word; none for an ordinary page, which the web server sends
+// as 200.
+std::string StatusHeader(uint32_t status)
+{
+    if (status == vek::kReplyStatusOk)
+        return {};
+    const char* reason = status == vek::kReplyStatusNotFound ? " Not Found" : status < 500 ? " Bad Request" : " Error";
+    return "Status: " + std::to_string(status) + reason + "\r\n";
+}
+
 bool ReadPostBody(std::string& body)
 {
     std::string lengthText = Environment("CONTENT_LENGTH");
@@ -241,12 +251,13 @@ int main()
     (void)vek::SetSocketSendTimeout(socket.Get(), kReplyTimeoutMs);
     (void)vek::SetSocketReceiveTimeout(socket.Get(), kReplyTimeoutMs);
     std::string page;
+    uint32_t status = vek::kReplyStatusOk;
     if (!socket.IsValid() || vek::ConnectToHost(socket.Get(), host.c_str(), int32_t(port)) != 1 ||
         vek::SocketSend(socket.Get(), frame.data(), int64_t(frame.size())) != int64_t(frame.size()) ||
-        !vek::ReceiveReply(socket.Get(), page))
+        !vek::ReceiveReply(socket.Get(), page, &status))
         return Fail("503 Service Unavailable", "VEK does not answer. Its web service may be switched off.");
 
-    std::string headers = kPageHeaders;
+    std::string headers = StatusHeader(status) + kPageHeaders;
     if (!loginClientId.empty()) {
         clientId = loginClientId;
         newCookie = true;

@@ -25,6 +25,7 @@
 #include "model/named/WebUser.h"
 #include "model/templates/Template.h"
 #include "model/templates/TemplateTree.h"
+#include "platform/web/GatewayFrame.h"
 
 namespace vek {
 namespace {
@@ -108,6 +109,13 @@ TEST_F(WebDispatchTest, TheMenuShowsOnlyTheTemplatesTheUserMaySee)
     EXPECT_FALSE(Has(page, "Top cards")) << "outside bertil's template pattern";
     EXPECT_TRUE(Has(page, ">Reports</a>"));
     EXPECT_FALSE(Has(page, "baseinfo="));
+    // Asked by its address, a template the user may not see is not found, as one that is not there:
+    // the status tells no more than the page.
+    base->Templates().Find("Top cards")->GetLinkPath(path);
+    Dispatch(std::string("cards=") + path.CStr(), "browser-5");
+    EXPECT_EQ(lastReplyStatus, kReplyStatusNotFound);
+    Dispatch(std::string("cards=") + path.CStr() + "zzz", "browser-5");
+    EXPECT_EQ(lastReplyStatus, kReplyStatusNotFound);
 }
 
 TEST_F(WebDispatchTest, ThePageIsChosenByTheNamesOfTheFields)
@@ -117,22 +125,24 @@ TEST_F(WebDispatchTest, ThePageIsChosenByTheNamesOfTheFields)
         std::string query;
         const char* expected;
         const char* notExpected;
+        // A page that names nothing there is "not found" to the web server, not an ordinary page.
+        uint32_t status;
     } cases[] = {
-        {"version", "VEK program info", nullptr},
-        {"version=1", "VEK program info", nullptr},
+        {"version", "VEK program info", nullptr, kReplyStatusOk},
+        {"version=1", "VEK program info", nullptr, kReplyStatusOk},
         // Regression: the page was chosen by a search of the whole query, so a word inside a value
         // or a longer field name chose a page.
-        {"q=version", "<!-- side panel -->", "VEK program info"},
-        {"xtemplates=1&subversion=2", "<!-- side panel -->", "VEK program info"},
-        {"templates=" + code + "&version", ">Top cards</a>", "VEK program info"},
-        {"username=anna&cards=" + code, "Web-VEK error: Database not found", nullptr},
-        {"card=ZZZZ:240105-1", "Web-VEK error: Database not found", nullptr},
-        {"cards=" + code + ":zzzz", "Template not found", nullptr},
-        {"cards=" + code, "Template not found", nullptr},
-        {"card=" + code + ":240105-1", "<!-- card data -->", "not available yet"},
-        {"baseinfo=" + code, "<h4 class=\"baseinfo\">", "not available yet"},
-        {"baseinfo=ZZZZ", "Web-VEK error: Database not found", nullptr},
-        {"term=Pages", LoadText(text::kWebPage), "<head>"},
+        {"q=version", "<!-- side panel -->", "VEK program info", kReplyStatusOk},
+        {"xtemplates=1&subversion=2", "<!-- side panel -->", "VEK program info", kReplyStatusOk},
+        {"templates=" + code + "&version", ">Top cards</a>", "VEK program info", kReplyStatusOk},
+        {"username=anna&cards=" + code, "Web-VEK error: Database not found", nullptr, kReplyStatusNotFound},
+        {"card=ZZZZ:240105-1", "Web-VEK error: Database not found", nullptr, kReplyStatusNotFound},
+        {"cards=" + code + ":zzzz", "Template not found", nullptr, kReplyStatusNotFound},
+        {"cards=" + code, "Template not found", nullptr, kReplyStatusNotFound},
+        {"card=" + code + ":240105-1", "<!-- card data -->", "not available yet", kReplyStatusOk},
+        {"baseinfo=" + code, "<h4 class=\"baseinfo\">", "not available yet", kReplyStatusOk},
+        {"baseinfo=ZZZZ", "Web-VEK error: Database not found", nullptr, kReplyStatusNotFound},
+        {"term=Pages", LoadText(text::kWebPage), "<head>", kReplyStatusOk},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
@@ -141,6 +151,7 @@ TEST_F(WebDispatchTest, ThePageIsChosenByTheNamesOfTheFields)
         if (c.notExpected) {
             EXPECT_FALSE(Has(page, c.notExpected));
         }
+        EXPECT_EQ(lastReplyStatus, c.status);
     }
     // Regression: an unknown word had an empty answer, which the gateway took for a service that
     // does not answer.
@@ -180,6 +191,8 @@ TEST_F(WebDispatchTest, TheCardPageShowsTheCardToUsersWhoMaySeeCards)
         EXPECT_EQ(Has(page, ">Sale</td>"), c.shown);
         EXPECT_EQ(Has(page, "<!-- card signatures -->"), c.shown);
         EXPECT_EQ(Has(page, "Unable to show the card"), !c.shown);
+        EXPECT_EQ(lastReplyStatus, c.shown ? kReplyStatusOk : kReplyStatusNotFound)
+            << "an address that names no card the user may see is not found, refused or missing alike";
         EXPECT_EQ(Has(page, "Cash sale"), c.shown) << "the title names no card that is not shown";
         EXPECT_EQ(DocumentWindow::First(), nullptr) << "the page's window is closed again";
         EXPECT_TRUE(Has(page, "</html>")) << "a whole page";

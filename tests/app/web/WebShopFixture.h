@@ -65,9 +65,11 @@ protected:
     {
         TextWriter writer;
         writer.SetLineEndChar('\n');
-        DispatchWebRequest(writer, query, client, environment);
+        lastReplyStatus = DispatchWebRequest(writer, query, client, environment);
         return std::string(writer.BufferedBytes());
     }
+    // The reply status of the last Dispatch.
+    static inline uint32_t lastReplyStatus = 0;
     static std::string Token(std::string_view purpose, std::string_view client)
     {
         String token;

@@ -47,6 +47,13 @@ check "the base-info page shows the base's figures" has "$work/page" '<td class=
 get "card=$code:240105-1"
 holds_card() { has "$1" "<!-- card data -->" && has "$1" ">Sale</td>" && has "$1" "1910 Cash</td>"; }
 check "a card page holds the card" holds_card "$work/page"
+check "a card page is an ordinary page" grep -Eqi '^HTTP/[0-9.]+ 200' "$work/headers"
+# An address that names no card is not found, through the web server as at the service.
+get "card=$code"
+check "a card address without a key is not found" grep -Eqi '^HTTP/[0-9.]+ 404' "$work/headers"
+check "a card address without a key gets its page" has "$work/page" "Unable to show the card"
+get "card=$code:990101-1"
+check "a card address of a missing card is not found" grep -Eqi '^HTTP/[0-9.]+ 404' "$work/headers"
 
 curl -s -b "vekid=0123456789abcdef0123456789abcdef" "$site?templates=$code" -o "$work/forged"
 check "a forged cookie gets nothing of the base" lacks "$work/forged" ">Top cards</a>"
