@@ -101,6 +101,10 @@ monthsPath=$(menu_path tfunc "Top months")
 check "the menu links the time functions template" test -n "$monthsPath"
 get "tfunc=$monthsPath"
 check "the time functions page holds the analysis table" has "$work/page" '<!-- analysis data -->'
+# Kept for the browser, with a script that counts the table's cells whose text does not fit them.
+sed -e "s|<head>|<head><base href=\"http://127.0.0.1:$webPort/\">|" \
+    -e 's|</body>|<script>var cells = document.querySelectorAll("td"), cut = 0; cells.forEach(function (c) { if (c.scrollWidth > c.clientWidth + 1) cut++; }); document.body.setAttribute("data-cells", cells.length); document.body.setAttribute("data-cut", cut)</script></body>|' \
+    "$work/page" > "$work/months.html"
 check "the time functions page escapes the row's label" has "$work/page" 'Sales &lt;b&gt;&amp;amp;&lt;/b&gt; more'
 monthDrills=$(grep -o '<a class="data" href="[^"]*"' "$work/page" | sed 's/.*href="//; s/"$//')
 check "only January's cell carries a drill link" test "$(grep -c . <<<"$monthDrills")" = 1
@@ -141,6 +145,11 @@ if command -v chromium >/dev/null 2>&1; then
     timeout 120 chromium --headless --no-sandbox --disable-gpu --user-data-dir="$work/chromium" \
         --window-size=1024,768 --screenshot="$shot" "file://$work/cards.html" > "$work/chromium.log" 2>&1
     check "headless Chromium renders the cards page to $shot" test -s "$shot"
+    # In a window far too narrow for the table, every figure still shows whole: the page widens.
+    timeout 120 chromium --headless --no-sandbox --disable-gpu --user-data-dir="$work/chromium" \
+        --window-size=320,480 --dump-dom "file://$work/months.html" > "$work/months-dom.html" 2>> "$work/chromium.log"
+    check "the browser laid the time functions table out" grep -Eq 'data-cells="[1-9][0-9]*"' "$work/months-dom.html"
+    check "no cell of the time functions table cuts its text" has "$work/months-dom.html" 'data-cut="0"'
 else
     echo "chromium is not installed: the screenshot of the cards page is skipped"
 fi
