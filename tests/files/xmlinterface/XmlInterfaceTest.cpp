@@ -456,6 +456,8 @@ TEST_F(XmlInterfaceTest, SelectionNumbersAndNamesAreTakenAsWrittenOrRefuseTheTem
         {"no attribute", "<dim>O</dim>", true, nullptr, nullptr},
         {"unknown attribute", "<dim nmu=\"3\">O</dim>", true, nullptr, nullptr},
         {"unknown dimension name", "<dim name=\"Acounts\">O</dim>", true, nullptr, nullptr},
+        // Regression: the digits inside a name that names no dimension named the dimension of that number.
+        {"digits inside a name", "<dim name=\"Cost3\">O</dim>", true, nullptr, nullptr},
         {"a value field the base lacks", "<value num=\"2\">&gt;0</value>", true, nullptr, nullptr},
         {"a value element the base lacks", "<value3>&gt;0</value3>", true, nullptr, nullptr},
         {"unknown element", "<cardtitel>Sale</cardtitel>", true, nullptr, nullptr},
@@ -464,6 +466,7 @@ TEST_F(XmlInterfaceTest, SelectionNumbersAndNamesAreTakenAsWrittenOrRefuseTheTem
         {"num wins over a name written out", "<dim num=\"3\" name=\"Dimension 9\">S</dim>", false, "240106-001",
          nullptr},
         {"by name", "<dim name=\"cost centres\">O</dim>", false, "240105-001", "240106-001"},
+        {"by its number as the name", "<dim name=\"3\">O</dim>", false, "240105-001", "240106-001"},
         {"first value field", "<value num=\"1\">&lt;0</value><cardtitle>Sale</cardtitle>", false, "240105-001",
          "240106-001"},
     };
