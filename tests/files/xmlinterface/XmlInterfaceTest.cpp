@@ -524,15 +524,31 @@ TEST_F(XmlInterfaceTest, ComponentsNumbersAndTemplateTypesAreToldOnBothRoads)
         EXPECT_NE(defined->FindTemplate("T"), nullptr);
     }
     delete base;
-    for (const char* type : {"componentz", "timefunctions", ""}) {
-        SCOPED_TRACE(type);
-        std::string input = folder.Write("input.xml", std::string("<VEK-xml><template name=\"T\" type=\"") + type +
-                                                          "\"/><template name=\"After\" type=\"cards\"/></VEK-xml>");
+    // Regression rows without a name: such a definition was dropped in silence.
+    struct Dropped {
+        const char* attributes;
+        int32_t code;
+    };
+    const Dropped dropped[] = {
+        {"name=\"T\" type=\"componentz\"", message::kXmlTemplateNotDefined},
+        {"name=\"T\" type=\"timefunctions\"", message::kXmlTemplateNotDefined},
+        {"name=\"T\" type=\"\"", message::kXmlTemplateNotDefined},
+        {"name=\"\" type=\"cards\"", message::kXmlTemplateWithoutName},
+        {"name=\"  \" type=\"lines\"", message::kXmlTemplateWithoutName},
+        {"type=\"components\"", message::kXmlTemplateWithoutName},
+        {"name=\"\" type=\"componentz\"", message::kXmlTemplateWithoutName},
+    };
+    for (const Dropped& row : dropped) {
+        SCOPED_TRACE(row.attributes);
+        std::string input = folder.Write("input.xml", std::string("<VEK-xml><template ") + row.attributes +
+                                                          "><values decimals=\"2\"/></template>"
+                                                          "<template name=\"After\" type=\"cards\"/></VEK-xml>");
         test::MessageLog messages;
         std::unique_ptr<Base> defined(OpenBaseFile(FilePath(input), nullptr, 0));
         ASSERT_NE(defined, nullptr);
-        EXPECT_EQ(messages.codes, std::vector<int32_t>{message::kXmlTemplateNotDefined});
+        EXPECT_EQ(messages.codes, std::vector<int32_t>{row.code});
         EXPECT_EQ(defined->FindTemplate("T"), nullptr);
+        EXPECT_EQ(defined->Templates().Count(), 1);
         EXPECT_NE(defined->FindTemplate("After"), nullptr);
     }
 }
