@@ -44,10 +44,10 @@ bool ReadText(Base& base, const char* bytes, int64_t n)
     record.state.version = kBaseFileVersion;
     int32_t bom = 0;
     int32_t encoding = DetectCharSet(bytes, int32_t(n < 4000 ? n : 4000), bom);
-    // As the file reader does: a text base with a NUL byte is damaged (UTF-16 aside).
-    NulByteScan nul;
-    if (encoding != 1 && encoding != 2)
-        nul.Feed(bytes, n);
+    // As the file reader does: a text base with a NUL character is damaged (in UTF-16, a code unit
+    // of two zero bytes).
+    NulByteScan nul(encoding);
+    nul.Feed(bytes, n);
     if (nul.Found())
         return false;
     TextReader reader(bytes + bom, n - bom);

@@ -3,11 +3,13 @@
 #include "editors/card/CardWindow.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
 #include "analysis/cardlayout/CardTemplate.h"
 #include "drawing/ClipboardText.h"
+#include "files/format/AmountText.h"
 #include "foundation/memory/MemoryHandle.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/Message.h"
@@ -481,7 +483,7 @@ double CardWindow::PreviousValue(int32_t row, int32_t field) const
     return 0.0;
 }
 
-double CardWindow::EvaluateLineFormula(int32_t row, int32_t field, std::string_view text)
+bool CardWindow::EvaluateLineFormula(int32_t row, int32_t field, std::string_view text, double& result)
 {
     const int32_t count = base.ValueCount() + kLineFormulaFixedVariables;
     std::vector<FormulaVariable> variables(static_cast<size_t>(count));
@@ -507,9 +509,30 @@ double CardWindow::EvaluateLineFormula(int32_t row, int32_t field, std::string_v
     String entry;
     entry.AssignBytes(text.data(), int32_t(text.size()));
     Formula formula;
-    if (formula.Compile(entry, count, variables.data()) != 0)
-        return 0.0;
-    return ZeroIfOutOfRange(formula.Evaluate());
+    Message message;
+    message.owner = this;
+    if (const int32_t refusal = formula.Compile(entry, count, variables.data()); refusal != 0) {
+        message.code = refusal;
+        SetFormulaMessage(message, refusal, text);
+        (void)ReportMessage(message);
+        return false;
+    }
+    // An empty entry clears the value.
+    const double value = formula.IsEmpty() ? 0.0 : formula.Evaluate();
+    // What the base file would refuse (not a number, beyond 1E300) is refused here, as a
+    // transformation refuses it, never saved as 0 or as an amount the base could not be opened with.
+    if (BaseAmountOf(value) != FileAmount::held) {
+        message.code = message::kLineFormulaAmountNotHeld;
+        message.AddTextBytes(text.data(), int32_t(text.size()));
+        // The shortest text that reads back as the value ("-inf", "nan", "1.5e+301").
+        char amount[32];
+        *std::to_chars(amount, amount + sizeof amount - 1, value).ptr = 0;
+        message.AddText(amount);
+        (void)ReportMessage(message);
+        return false;
+    }
+    result = value;
+    return true;
 }
 
 void CardWindow::CommitCellEdit(int32_t row, int32_t column, std::string_view text)
@@ -545,9 +568,11 @@ void CardWindow::CommitCellEdit(int32_t row, int32_t column, std::string_view te
             edited.text = std::move(trimmed);
         } else {
             const int32_t field = dataIndex - kCardDataFirstValue;
-            const double result = EvaluateLineFormula(row, field, text);
-            // A result that shows as the value already does keeps the value's hidden digits.
-            if (FormatValue(field, result) != FormatValue(field, edited.values[size_t(field)]))
+            double result = 0.0;
+            // A result that shows as the value already does keeps the value's hidden digits; a
+            // formula refused keeps the value.
+            if (EvaluateLineFormula(row, field, text, result) &&
+                FormatValue(field, result) != FormatValue(field, edited.values[size_t(field)]))
                 edited.values[size_t(field)] = result;
         }
     }

@@ -201,9 +201,10 @@ public:
     bool ApplyTransformation(CardTransformation& transformation);
     int32_t LineRowCount() const;
 
-    // The line formula of value field `field` on `row`: the result, 0 for one that is NaN or beyond
-    // ±1e308.
-    double EvaluateLineFormula(int32_t row, int32_t field, std::string_view text);
+    // The line formula of value field `field` on `row`: true with its result (0 for an empty entry),
+    // or false after telling why it is refused: a text that does not compile (its formula message),
+    // or a result no base holds as an amount (not a number, beyond 1E300: 8682).
+    [[nodiscard]] bool EvaluateLineFormula(int32_t row, int32_t field, std::string_view text, double& result);
 
     // The component checks before saving: each dimension in use whose "required" option is set. The
     // first failing row is selected and message 2110 asked; false when the closing is to stop.

@@ -160,7 +160,8 @@ int64_t FindNulByteOnThreads(const ByteFile& file, int64_t from, int64_t size)
 }
 
 // No text of a base holds a NUL byte, so a text base with one is damaged: refused here with the line
-// of the byte (8-bit and UTF-8 texts; a UTF-16 text has NUL bytes in its characters).
+// of the byte. A UTF-16 text has zero bytes in its characters; a NUL there is a code unit of two,
+// which would give its text the same NUL byte, and is refused the same way.
 bool HasNoNulBytes(const FilePath& path)
 {
     constexpr int64_t kChunk = 65536;
@@ -175,17 +176,20 @@ bool HasNoNulBytes(const FilePath& path)
     if (!file->OpenForRead(path.CStr()))
         return false;
     NulByteScan scan;
+    int32_t encoding = -1;
     int64_t foundOnThreads = -1;
     bool first = true;
     for (int64_t got; (got = file->Read(chunk.get(), kChunk)) > 0 && !scan.Found();) {
         if (first) {
             int32_t bom = 0;
-            int32_t encoding = DetectCharSet(chunk.get(), int32_t(got < 4000 ? got : 4000), bom);
-            if (encoding == kEncodingUtf16Le || encoding == kEncodingUtf16Be)
-                break;
+            encoding = DetectCharSet(chunk.get(), int32_t(got < 4000 ? got : 4000), bom);
             first = false;
+            // UTF-16 bases are few and small: scanned in order, by code units.
+            if (encoding == kEncodingUtf16Le || encoding == kEncodingUtf16Be)
+                scan = NulByteScan(encoding);
             const int64_t size = file->GetSize();
-            if (WorkerThreadCount() > 1 && size >= kLeastThreadedScan) {
+            if (encoding != kEncodingUtf16Le && encoding != kEncodingUtf16Be && WorkerThreadCount() > 1 &&
+                size >= kLeastThreadedScan) {
                 scan.Feed(chunk.get(), got);
                 if (scan.Found())
                     break;
@@ -206,7 +210,7 @@ bool HasNoNulBytes(const FilePath& path)
     }
     // The line of the byte, counted again from the start.
     file->SetPosition(0);
-    LineCounter lines;
+    LineCounter lines(encoding);
     for (int64_t done = 0; done < nul;) {
         int64_t want = nul - done < kChunk ? nul - done : kChunk;
         int64_t got = file->Read(chunk.get(), want);

@@ -645,7 +645,7 @@ void CommandInterpreter::Password(CommandWords& words)
         count += std::to_string(surplus);
         count += surplus == 1 ? " word)" : " words)";
         ReportError(kWordRefused, count);
-    } else if (!base.Protection().SetPassword(text.c_str()) && !IsErrorPending()) {
+    } else if (!base.Protection().SetPassword(std::string_view(text)) && !IsErrorPending()) {
         SetOutOfMemoryError();
     }
     WipeText(text);

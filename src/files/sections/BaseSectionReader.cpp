@@ -42,6 +42,7 @@
 #include "files/setups/ImportSetup.h"
 #include "files/setups/SaveSettings.h"
 #include "files/setups/SaveSetup.h"
+#include "foundation/strings/CodePages.h"
 #include "foundation/strings/CString.h"
 #include "foundation/services/Clock.h"
 #include "foundation/numbers/DateTime.h"
@@ -106,26 +107,55 @@ void CutAtCharacter(String& text, int32_t limit)
 
 }  // namespace
 
+NulByteScan::NulByteScan(int32_t encoding) : utf16(encoding == kEncodingUtf16Le || encoding == kEncodingUtf16Be) {}
+
 void NulByteScan::Feed(const char* bytes, int64_t n)
 {
-    if (offset < 0 && n > 0) {
+    if (offset < 0 && n > 0 && !utf16) {
         if (const void* nul = std::memchr(bytes, 0, size_t(n)))
             offset = fed + (static_cast<const char*>(nul) - bytes);
     }
+    // UTF-16 holds zero bytes in most of its characters: only a code unit of two is a NUL.
+    for (int64_t i = 0; offset < 0 && utf16 && i < n; ++i) {
+        const bool zero = bytes[i] == 0;
+        if (((fed + i) & 1) == 0)
+            zeroFirstByte = zero;
+        else if (zeroFirstByte && zero)
+            offset = fed + i - 1;
+    }
     fed += n > 0 ? n : 0;
+}
+
+LineCounter::LineCounter(int32_t encoding)
+    : unitBytes(encoding == kEncodingUtf16Le || encoding == kEncodingUtf16Be ? 2 : 1),
+      bigEndian(encoding == kEncodingUtf16Be)
+{
+}
+
+void LineCounter::Count(uint32_t unit)
+{
+    if (unit == '\n') {
+        if (!afterCr)
+            ++line;
+        afterCr = false;
+    } else {
+        afterCr = unit == '\r';
+        if (afterCr)
+            ++line;
+    }
 }
 
 void LineCounter::Feed(const char* bytes, int64_t n)
 {
     for (int64_t i = 0; i < n; ++i) {
-        if (bytes[i] == '\n') {
-            if (!afterCr)
-                ++line;
-            afterCr = false;
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (unitBytes == 1) {
+            Count(byte);
+        } else if (pending < 0) {
+            pending = byte;
         } else {
-            afterCr = bytes[i] == '\r';
-            if (afterCr)
-                ++line;
+            Count(bigEndian ? uint32_t(pending) << 8 | byte : uint32_t(byte) << 8 | uint32_t(pending));
+            pending = -1;
         }
     }
 }

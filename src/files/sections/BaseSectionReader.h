@@ -30,28 +30,41 @@ struct Card;
 struct CardGroup;
 struct CardLine;
 
-// Looks for a NUL byte in the bytes of a text base, fed in pieces: no text in a base can hold one,
-// so a file with one is damaged (and its texts would be cut at it).
+// Looks for a NUL character in the bytes of a text base, fed in pieces: no text in a base can hold
+// one, so a file with one is damaged (and its texts would be cut at it). In a UTF-16 text (the
+// encoding kEncodingUtf16Le or kEncodingUtf16Be, bytes from the file's start) a NUL is a code unit
+// of two zero bytes, which decodes to the same NUL byte as in any other text.
 class NulByteScan {
 public:
+    explicit NulByteScan(int32_t encoding = -1);
     void Feed(const char* bytes, int64_t n);
     bool Found() const { return offset >= 0; }
-    // The position of the first NUL byte in all bytes fed; -1 when none.
+    // The position of the first NUL byte (of a UTF-16 text: of its code unit) in all bytes fed; -1
+    // when none.
     int64_t Offset() const { return offset; }
 
 private:
+    bool utf16 = false;
+    bool zeroFirstByte = false;  // UTF-16: the code unit begun in the last piece began with a zero byte
     int64_t fed = 0;
     int64_t offset = -1;
 };
 
 // Counts lines as the text reader does (CR, LF and CR LF each end one), over bytes fed in pieces:
-// the line (from 1) that the next byte belongs to.
+// the line (from 1) that the next byte belongs to. A UTF-16 text (as in NulByteScan) is counted by
+// its code units.
 class LineCounter {
 public:
+    explicit LineCounter(int32_t encoding = -1);
     void Feed(const char* bytes, int64_t n);
     int64_t Line() const { return line; }
 
 private:
+    void Count(uint32_t unit);
+
+    int32_t unitBytes = 1;
+    bool bigEndian = false;
+    int32_t pending = -1;  // UTF-16: the first byte of a code unit split between pieces
     bool afterCr = false;
     int64_t line = 1;
 };

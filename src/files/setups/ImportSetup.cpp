@@ -11,6 +11,7 @@
 #include "files/format/BaseFileFormat.h"
 #include "files/sections/BaseSectionWriter.h"
 #include "files/setups/SetupFields.h"
+#include "files/textimport/TextImportReader.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
@@ -164,8 +165,21 @@ void WriteLineFields(TextWriter& writer, const LineFields& record, const Base* b
     }
 }
 
+// Whether an amount definition's constant (the amount of a record whose field is empty) is one a base
+// holds, read as the import reads amounts with the setup's decimal character; no constant is.
+bool ConstantAmountHeld(FieldDefinition definition, uint16_t decimalChar)
+{
+    definition.Normalise();
+    if (definition.IsEmpty() || definition.parts.front().text.empty())
+        return true;
+    double amount = 0.0;
+    return ReadImportAmount(definition.parts.front().text, decimalChar, amount) == FileAmount::held;
+}
+
 // One line of a line-field record; false when the key is not one of them or its value is passed over.
-bool ReadLineFieldKey(TextReader& reader, std::string_view key, LineFields& record, bool oldForm)
+// An amount whose constant is no amount ("T abc", "T 1e301") is passed over whole, never made 0.
+bool ReadLineFieldKey(TextReader& reader, std::string_view key, LineFields& record, bool oldForm,
+                      uint16_t decimalChar)
 {
     if (key == "V") {
         // Every factor as written, or the line is passed over whole: "1.2.3" is no factor 12.3.
@@ -186,7 +200,13 @@ bool ReadLineFieldKey(TextReader& reader, std::string_view key, LineFields& reco
         }
         if (key[1] == 'V' && key.size() == 3) {
             int32_t column = AmountColumn(key[2]);
-            return column >= 0 && record.amounts[size_t(column)].Read(reader, oldForm);
+            if (column < 0)
+                return false;
+            FieldDefinition amount = record.amounts[size_t(column)];
+            if (!amount.Read(reader, oldForm) || !ConstantAmountHeld(amount, decimalChar))
+                return false;
+            record.amounts[size_t(column)] = std::move(amount);
+            return true;
         }
         int32_t d = KeyDimension(key, 1);
         if (d < 0)
@@ -343,7 +363,7 @@ void ReadImportSetupLines(TextReader& reader, ImportSetupSettings& settings, con
         }
         return ReadImportReaderKey(reader, key, settings, kImportSetupKeyForm) ||
                ReadSetupKey(reader, key, settings, context.oldFieldForm, hostMark) ||
-               ReadLineFieldKey(reader, key, settings.lineFields.back(), context.oldFieldForm);
+               ReadLineFieldKey(reader, key, settings.lineFields.back(), context.oldFieldForm, settings.decimalChar);
     };
     // A line-fields marker starts the next record of this setup.
     auto continuesAt = [&] {

@@ -77,6 +77,7 @@ enum class SieNotice : uint8_t {
     format,
     type,
     voucherNumber,
+    checksumNotOpened,
 };
 constexpr int32_t kNoticeMessages[] = {
     message::kSieLongLine,  message::kSieCode,           message::kSieVoucherDate, message::kSieDate,
@@ -84,7 +85,7 @@ constexpr int32_t kNoticeMessages[] = {
     message::kSieDimension,
     message::kSieObject,    message::kSieUnbalanced,     message::kSieUnclosedVoucher, message::kSieChecksum,
     message::kSieChecksumMissing, message::kSieYearIndex, message::kSieQuantity, message::kSieChecksumUnreadable,
-    message::kSieFormat,    message::kSieType,           message::kSieVoucherNumber,
+    message::kSieFormat,    message::kSieType,           message::kSieVoucherNumber,  message::kSieChecksumNotOpened,
 };
 constexpr size_t kNoticeKinds = sizeof kNoticeMessages / sizeof kNoticeMessages[0];
 // What a message quotes of the line it names.
@@ -113,21 +114,6 @@ bool ReadSieDimensionNumber(const SieToken& token, int32_t& number)
         return false;
     number = value;
     return true;
-}
-
-// Texts of the base end at a NUL: a NUL byte of the file becomes U+FFFD instead of cutting the text.
-std::string_view WithoutNul(std::string_view text, std::string& buffer)
-{
-    if (text.empty() || std::memchr(text.data(), 0, text.size()) == nullptr)
-        return text;
-    buffer.clear();
-    for (char c : text) {
-        if (c == 0)
-            buffer += "\xEF\xBF\xBD";
-        else
-            buffer += c;
-    }
-    return buffer;
 }
 
 // The index of the amount after the field at `accountIndex` (after an object list if any).
@@ -427,8 +413,9 @@ private:
     // of a section in base files) "#_". A code that had to change is reported.
     std::string_view HoldableCode(std::string_view code) { return IsHoldableCode(code) ? code : MappedCode(code); }
     std::string_view MappedCode(std::string_view code);
-    // A name (of a component or a dimension) as a base can hold it: one line, so control characters
-    // become blanks; a name that had to change is reported with the codes.
+    // A name (of a component or a dimension) or a text (of a voucher or a transaction) as a base can
+    // hold it: one line without a NUL, so control characters become blanks; a name or text that had
+    // to change is reported with the codes, never cut at a NUL or changed in silence.
     std::string_view HoldableName(std::string_view name);
     // Adds a component for a code of the file. The base's code rules (blanks removed, case) can make
     // two codes of the file one; the later then gets a code of its own ("code~2"), so that nothing of
@@ -761,6 +748,9 @@ void SieImporter::ReadChecksum()
         value.AssignInt64(checksum.Value());
         if (record.At(1).View() != std::string_view(value.CStr()))
             Note(SieNotice::checksum, value.CStr());
+    } else {
+        // A checksum with no "#KSUMMA" before it to open one covers no records: it checks nothing.
+        Note(SieNotice::checksumNotOpened, record.At(1).View());
     }
 }
 
@@ -1214,7 +1204,7 @@ void SieImporter::StartVoucher()
         title.AppendBytes(number.data(), int32_t(number.size()));
         title.AppendCStr(": ");
     }
-    text = WithoutNul(text, textBuffer);
+    text = HoldableName(text);
     title.AppendBytes(text.data(), int32_t(text.size()));
     title.TrimTrailing(' ');
     if (!title.IsEmpty())
@@ -1301,7 +1291,7 @@ void SieImporter::ReadTransaction()
         base.SetLineComponent(line, seriesDimension - 1, voucherSeries);
     base.SetLineValue(line, 0, amount);
     if (!text.empty()) {
-        text = WithoutNul(text, textBuffer);
+        text = HoldableName(text);
         base.SetLineTextFromBytes(line, text.data(), int32_t(text.size()));
     }
 }

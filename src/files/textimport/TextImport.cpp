@@ -299,8 +299,10 @@ void TextImporter::Prepare()
             const FieldDefinition& definition = record.amounts[size_t(i)];
             if (definition.IsEmpty())
                 continue;
-            double constant = ParseAmount(definition.parts.front().text, settings.decimalChar);
-            ready.defaultAmount[size_t(i)] = std::isfinite(constant) ? constant : 0.0;
+            // A constant that is no amount was told when the setup was read, and is none here.
+            double constant = 0.0;
+            (void)ReadImportAmount(definition.parts.front().text, settings.decimalChar, constant);
+            ready.defaultAmount[size_t(i)] = constant;
             for (const FieldSpec& part : definition.parts)
                 ready.expression[size_t(i)] = ready.expression[size_t(i)] || EndsWithOperator(part.suffix);
         }

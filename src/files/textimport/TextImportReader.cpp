@@ -805,6 +805,15 @@ double ParseAmount(std::string_view text, uint16_t decimalChar)
     return negative || closed > 0 ? -value : value;
 }
 
+FileAmount ReadImportAmount(std::string_view text, uint16_t decimalChar, double& value)
+{
+    const double read = ParseAmount(text, decimalChar);
+    const FileAmount held = BaseAmountOf(read);
+    if (held == FileAmount::held)
+        value = read;
+    return held;
+}
+
 bool EndsWithOperator(std::string_view text)
 {
     size_t last = text.find_last_not_of(' ');

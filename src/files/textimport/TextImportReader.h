@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/format/AmountText.h"
 #include "files/setups/ImportSetupSettings.h"
 #include "files/textimport/RecordSyntax.h"
 
@@ -165,6 +166,9 @@ private:
 // without its partner, digits outside the number ("12x5", "0x10", "1.2.3", "1 2"), a word that
 // touches the number ("12abc", "1e5x"), or a value beyond the range of a double.
 double ParseAmount(std::string_view text, uint16_t decimalChar);
+// An amount of the import's form (ParseAmount) as a base holds it (BaseAmountOf): the value is set
+// only when it is held.
+[[nodiscard]] FileAmount ReadImportAmount(std::string_view text, uint16_t decimalChar, double& value);
 // True when the text, trailing blanks ignored, ends with one of "+-*/^()".
 bool EndsWithOperator(std::string_view text);
 // Prepends "0" until the text is at least width bytes long.

@@ -31,17 +31,6 @@ void ReportUnknownXmlWord(Base& base, const char* word)
     base.ShowErrorAlert(message);
 }
 
-void ReportBadXmlValue(Base& base, const char* value, const char* name)
-{
-    if (!base.ReportsXmlErrors())
-        return;
-    Message message;
-    message.code = message::kXmlBadValue;
-    message.AddText(value);
-    message.AddText(name);
-    base.ShowErrorAlert(message);
-}
-
 bool ReadOnOffAttribute(Base& base, const char* name, const char* value, bool& flag)
 {
     if (CStrEqualNoCaseNullAsEmpty(value, "on")) {

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "model/base/XmlValueReport.h"
+
 namespace vek {
 
 class Base;
@@ -17,8 +19,8 @@ class TextReader;
 void SkipUnknownXmlElement(Base& base, TextReader& reader);
 // An attribute or word the reader does not know (3901).
 void ReportUnknownXmlWord(Base& base, const char* word);
-// A value the reader cannot take for the attribute (3902, value and name).
-void ReportBadXmlValue(Base& base, const char* value, const char* name);
+// A value the reader cannot take for the attribute: ReportBadXmlValue (3902), kept with the base.
+
 // "on" sets the flag and "off" clears it (either case); any other value leaves it and is reported
 // as a bad value. True when the value was one of the two.
 bool ReadOnOffAttribute(Base& base, const char* name, const char* value, bool& flag);

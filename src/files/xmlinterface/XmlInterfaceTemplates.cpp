@@ -266,15 +266,15 @@ void ReadXmlTemplateDefinition(Base& base, TextReader& reader)
             ReportUnknownXmlWord(base, name.CStr());
     }
     path.Trim(' ');
-    if (kind == TemplateKind::Group && !path.IsEmpty()) {
+    if (kind == TemplateKind::Group || path.IsEmpty()) {
         // A definition that is dropped is told, whatever the XML-error flag: the template is lost.
+        // Without a name it could be found by none, nor replace one.
         Message message;
-        message.code = message::kXmlTemplateNotDefined;
-        message.AddText(path.CStr());
+        message.code = path.IsEmpty() ? message::kXmlTemplateWithoutName : message::kXmlTemplateNotDefined;
+        if (!path.IsEmpty())
+            message.AddText(path.CStr());
         message.AddText(typeText.CStr());
         base.ShowErrorAlert(message);
-    }
-    if (kind == TemplateKind::Group || path.IsEmpty()) {
         reader.SkipElement();
         return;
     }

@@ -205,7 +205,8 @@ public:
     const Dimension& GetDimension(int32_t d) const { return *dimensions[d]; }
     bool DimensionHasComponents(int32_t d) const;
     bool IsDimensionInUse(int32_t d) const;
-    // The dimension named by a text (its names, else a number 1..32), or -1.
+    // The dimension named by a text (its names, its default name "Dimension n", else its number 1..32
+    // in digits alone), or -1.
     int32_t FindDimensionByName(const char* text) const;
     bool IsDimensionChanged(int32_t d) const { return dimensionChanged[d]; }
 

@@ -69,6 +69,19 @@ bool BaseProtection::SetPassword(const char* text)
     return true;
 }
 
+bool BaseProtection::SetPassword(std::string_view text)
+{
+    if (text.find('\0') != std::string_view::npos) {
+        SetErrorCode(message::kPasswordHoldsNul);
+        return false;
+    }
+    String terminated;
+    terminated.AssignBytes(text.data(), int32_t(text.size()));
+    const bool stored = SetPassword(terminated.CStr());
+    terminated.WipeAndClear();
+    return stored;
+}
+
 void BaseProtection::PasswordText(String& out) const
 {
     password.Get(out);

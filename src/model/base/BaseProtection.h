@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "foundation/streams/ProtectedText.h"
 #include "model/base/AuthorizationList.h"
@@ -44,6 +45,10 @@ public:
     // password stored, for a text longer than kMaxPasswordLength (the pending error is then 3815,
     // which names the limit) or when memory runs short.
     [[nodiscard]] bool SetPassword(const char* text);
+    // The same for a text that may hold a NUL byte (a command's word): one that does would be cut
+    // short there and set a password the user never gave, so it is refused (pending error 8683) and
+    // the password stays as it was.
+    [[nodiscard]] bool SetPassword(std::string_view text);
     // The plain password (empty for none). Callers wipe it (String::WipeAndClear) when done.
     void PasswordText(String& out) const;
     bool HasProtection() const { return passwordHash != 0; }

@@ -9,6 +9,7 @@
 #include "foundation/strings/CString.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/numbers/IntegerText.h"
 #include "foundation/services/TextMeasure.h"
 #include "foundation/strings/String.h"
 #include "foundation/messages/TextIds.h"
@@ -442,18 +443,17 @@ int32_t Base::FindDimensionByName(const char* text) const
              CStrEqualNoCase(dimension.SingularNameField(), cleaned.CStr())))
             return d;
     }
-    // A number 1..32 in the text.
-    const char* digits = cleaned.CStr();
-    while (*digits != '\0' && (*digits < '0' || *digits > '9'))
-        ++digits;
-    int32_t number = 0;
-    int32_t count = 0;
-    while (*digits >= '0' && *digits <= '9' && count < 3) {
-        number = number * 10 + (*digits - '0');
-        ++digits;
-        ++count;
+    // A dimension without names of its own is shown and written under its default name ("Dimension
+    // 6"), which names it too.
+    for (int32_t d = 0; d < int32_t(kDimensionCount); ++d) {
+        if (CStrEqualNoCase(LoadText(text::kDimensionName0 + d), cleaned.CStr()))
+            return d;
     }
-    if (count > 0 && count < 3 && number >= 1 && number <= 32)
+    // Else the dimension's number 1..32 as written, digits alone: the digits inside a word that names
+    // nothing ("Acc2", "2x") are no number of a dimension, and taking them would name another one.
+    int32_t number = 0;
+    if (cleaned.CStr()[0] >= '0' && cleaned.CStr()[0] <= '9' && ReadWholeNumber(cleaned.View(), number) &&
+        number >= 1 && number <= int32_t(kDimensionCount))
         return number - 1;
     return -1;
 }

@@ -29,6 +29,7 @@
 #include "model/base/ChangeRecord.h"
 #include "model/links/LinkRename.h"
 #include "model/base/Base.h"
+#include "model/base/XmlValueReport.h"
 #include "model/templates/TemplateTree.h"
 #include "model/base/ChangeRecord.h"
 
@@ -211,7 +212,7 @@ void ChartOptions::Write(TextWriter& writer) const
 
 // --- ExportOptions ----------------------------------------------------------------------------------
 
-void ExportOptions::ReadXmlAttributes(TextReader& reader, Base&)
+void ExportOptions::ReadXmlAttributes(TextReader& reader, Base& base)
 {
     String name;
     String value;
@@ -236,13 +237,19 @@ void ExportOptions::ReadXmlAttributes(TextReader& reader, Base&)
         } else if (EqualsNoCase(name, "datarows")) {
             ReadOnOff(value, dataRows);
         } else if (EqualsNoCase(name, "decsep")) {
+            // A digit, a sign or "e" would read as part of the numbers it separates: told, and the
+            // separator stays, as on the Export page and in the base file.
             uint32_t c = value.IsEmpty() ? 0 : Utf8DecodeChar(value.CStr());
             if (c >= 33 && c <= 0xFFFF && IsNumberSeparatorCode(int32_t(c)))
                 decimalSeparator = int32_t(c);
+            else
+                ReportBadXmlValue(base, value.CStr(), "decsep");
         } else if (EqualsNoCase(name, "thousep")) {
             uint32_t c = value.IsEmpty() ? 0 : Utf8DecodeChar(value.CStr());
             if (IsNumberSeparatorCode(int32_t(c)))
                 thousandsSeparator = c < 32 || c > 0xFFFF ? 1 : int32_t(c);
+            else
+                ReportBadXmlValue(base, value.CStr(), "thousep");
         }
         // Other attribute names are not this element's: they are passed over.
     }

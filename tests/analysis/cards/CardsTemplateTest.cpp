@@ -380,9 +380,10 @@ TEST_F(CardsTemplateTest, XmlElementsSetColumnsContentsAndStatistics)
     EXPECT_EQ(lines.Settings().statistics[LinesStatistic::Maximum], 0);
 }
 
-// While the base reports XML errors, the "columns", "values", "contents" and "headers" elements of
-// the table templates and the "values" of the components template report a name they do not know
-// (3901) and a value that means nothing (3902) and still take what they know; an element of no
+// While the base reports XML errors, the "columns", "values", "contents", "headers" and
+// "export-options" elements of the table templates and the "values" of the components template
+// report a name they do not know (3901) and a value that means nothing (3902) and still take what
+// they know; an element of no
 // template is reported (3900). Regression: all of these were passed over in silence.
 TEST_F(CardsTemplateTest, XmlElementsReportWhatTheyDoNotKnow)
 {
@@ -404,6 +405,10 @@ TEST_F(CardsTemplateTest, XmlElementsReportWhatTheyDoNotKnow)
         {TemplateKind::Lines, "<values decimals=\"2\" sublevels=\"include\"/>", {message::kXmlUnknownWord}, "sublevels"},
         {TemplateKind::Components, "<values decimals=\"X\"/>", {message::kXmlBadValue}, "X"},
         {TemplateKind::Components, "<columns period=\"maybe\" date=\"on\"/>", {message::kXmlBadValue, message::kXmlUnknownWord}, "maybe"},
+        // Regression: a separator that would read as part of the numbers was dropped in silence.
+        {TemplateKind::Cards, "<export-options decsep=\"5\" thousep=\"-\"/>", {message::kXmlBadValue, message::kXmlBadValue}, "5"},
+        {TemplateKind::Lines, "<export-options thousep=\"e\" decsep=\",\"/>", {message::kXmlBadValue}, "thousep"},
+        {TemplateKind::Components, "<export-options decsep=\"+\" thousep=\" \"/>", {message::kXmlBadValue}, "decsep"},
         {TemplateKind::Cards, "<columns value1=\"off\" card-id=\"on\"/><values decimals=\"0F\"/><contents lines=\"all\"/>", {}, nullptr},
     };
     const ScopedXmlErrorReports reports(&base);

@@ -207,6 +207,7 @@ TEST_F(CardWindowTest, LineFormulasReadTheGroupAndThePreviousLine)
         int32_t row;  // 1 and 2 hold 100 and -30, 3 holds 5; row 0 is the group
         const char* entry;
         double stored;
+        int32_t told = 0;  // the message of a refused entry
     };
     const Case cases[] = {
         {"bal is the negated sum of the group's other lines", 3, "bal", -70},
@@ -217,11 +218,18 @@ TEST_F(CardWindowTest, LineFormulasReadTheGroupAndThePreviousLine)
         {"prev on the group's first line is 0", 1, "prev", 0},
         {"a value field's name is the row's own value", 3, "Amount*2", 10},
         {"arithmetic over the words", 3, "sum/2+prev", 5},
-        {"a result beyond range is 0", 3, "1/0", 0},
         {"a plain number is a formula too", 3, "12.5", 12.5},
+        {"the largest amount a base holds", 3, "1e300", 1e300},
+        {"an empty entry clears the value", 3, "", 0},
+        // Regression: a result no base file holds became 0, and one beyond 1E300 was kept for a save
+        // the base could then not be opened with; a text that does not compile became 0.
+        {"a result that is no number is refused", 3, "1/0", 5, message::kLineFormulaAmountNotHeld},
+        {"an amount beyond 1E300 is refused", 3, "prev*1e300", 5, message::kLineFormulaAmountNotHeld},
+        {"a text that does not compile is refused", 3, "1 +", 5, message::kFormulaNotRead},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        Answers answers(0);
         Card* card = MakeCard();
         CardWindow* window = OpenCardWindow(base, card, CardFocus::None, 0, WindowOpen::Shown);
         ASSERT_NE(window, nullptr);
@@ -233,6 +241,8 @@ TEST_F(CardWindowTest, LineFormulasReadTheGroupAndThePreviousLine)
         window->CommitCellEdit(3, ValueColumn(*window), "5");
         window->CommitCellEdit(c.row, ValueColumn(*window), c.entry);
         EXPECT_DOUBLE_EQ(window->Rows()[size_t(c.row)].values[0], c.stored);
+        EXPECT_EQ(answers.codes, c.told == 0 ? std::vector<int32_t>{} : std::vector<int32_t>{c.told});
+        EXPECT_FALSE(IsErrorPending());
         ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly));
         base.DeleteAllCards();
     }

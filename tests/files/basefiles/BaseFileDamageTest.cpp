@@ -47,6 +47,14 @@ std::vector<DamageCase> DamageCases()
     std::string binary;
     for (int i = 0; i < 600; ++i)
         binary += char((i * 7919 + 13) % 256);
+    // A test's text base of ASCII lines in UTF-16 with its byte order mark.
+    auto utf16 = [](const std::string& utf8Base, bool bigEndian) {
+        std::string text = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (char c : utf8Base.substr(3)) {
+            text += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+        }
+        return text;
+    };
     return {
         // Regression: a file without "##End" was refused, and the data it held could not be rescued.
         {"truncated in a section", TextBase({"##VEK-Text\t121122", "", "##Dimension\t2", "A\tAlpha", "##Cards",
@@ -76,6 +84,15 @@ std::vector<DamageCase> DamageCases()
         // Regression: a NUL byte cut a text short where it stood, and the text saved differently each time.
         {"NUL byte", TextBase({"##VEK-Text\t121122", "", "##Dimension\t2", "-N\tAccount\tA " + std::string(3, '\0') + "ccounts",
                                "", "##End"}), message::kBaseFileDamaged, 4},
+        // Regression: in a UTF-16 base a NUL character was read, and cut a name, a label or a web
+        // user's password short where it stood; the save wrote the shorter text in silence.
+        {"NUL character in UTF-16", utf16(TextBase({"##VEK-Text\t121122", "", "##Dimension\t2",
+                                                    std::string("-N\tAccount\tA\0ccounts", 20), "", "##End"}), false),
+         message::kBaseFileDamaged, 4},
+        {"NUL character in UTF-16, big-endian",
+         utf16(TextBase({"##VEK-Text\t121122", "", "##TimeScale\tQuarters", std::string("240101-1\tQ\0" "1", 12),
+                         "", "##WebUsers", std::string("U\tanna\tsec\0ret", 14), "##End"}), true),
+         message::kBaseFileDamaged, 4},
         // Fault 3: amounts that are no finite number were stored as infinity ("1e309", "inf") or read
         // as 0 ("NaN"); the file is refused, naming the line and the amount.
         {"amount beyond a double", TextBase({"##VEK-Text\t121122", "", "##Cards", "C240101-001", "G", "L1e309", "",

@@ -202,7 +202,8 @@ TEST_F(CommandInterpreterTest, ErrorFilesAreOpenedOnlyOverLogs)
 }
 
 // Words are taken whole or refused by number. Regression rows: `message` cut its text to 316 bytes;
-// `password` set the first of several words and dropped the others silently.
+// `password` set the first of several words and dropped the others silently, or the part of its word
+// before a NUL byte.
 TEST_F(CommandInterpreterTest, WordsAreTakenWholeOrRefused)
 {
     std::string longText;
@@ -231,6 +232,8 @@ TEST_F(CommandInterpreterTest, WordsAreTakenWholeOrRefused)
         {"message a -title", {3820}, "", ""},
         {"password my secret", {3820}, "", ""},
         {"password \"my secret\"", {}, "", "my secret"},
+        // Regression: a NUL byte cut the password short where it stood, and the base took "ab".
+        {std::string("password \"ab\0cd\"", 16), {8683}, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 40));

@@ -114,13 +114,14 @@ TEST_F(ImportSetupTest, SectionLinesReadAsTheirKeysSay)
 // A setup line whose value cannot be taken as written is told with 3854 when the base is read and
 // passed over whole: the setup keeps what it had. Regression rows: "V 1.2.3" made the factor 12.3,
 // "V abc" and "A UTF-9" were ignored in silence, "S 999" was taken, "L2 F0" and "L2 Fx" dropped the
-// dimension's field, and "LVZ" fed column A.
+// dimension's field, "LVZ" fed column A, and an amount's constant that is no amount a base holds
+// ("T abc", "T 1e301") was imported as 0.
 TEST_F(ImportSetupTest, KeysThatCannotBeTakenAsWrittenAreToldAndPassedOver)
 {
     const char* const lines[] = {
         "V\t1.2.3", "V\tabc",   "V\t2\tx",   "A\tUTF-9", "S\t999",     "S\t48",       "T\t65",
         "D\t101",   "L2\tF0",   "L2\tFx",     "L2\tB0",   "L2\tF1\tQ1", "LT\tF1\t+x", "LVZ\tF1",
-        "LVY\tF1",
+        "LVY\tF1",  "LVA\tF1\tTabc", "LVA\tT12x5", "LVB\tF2\tT1e301",
     };
     const std::vector<std::string> defaults = {"A\tUTF-8", "CC", "PX", "L2\tF9"};
     for (const char* line : lines) {
@@ -143,8 +144,9 @@ TEST_F(ImportSetupTest, KeysThatCannotBeTakenAsWrittenAreToldAndPassedOver)
         EXPECT_NE(messages.texts[0].find("Line 5 "), std::string::npos) << messages.texts[0];
     }
     // What is written as it should be is taken.
-    EXPECT_EQ(WrittenLines(ReadLines({"S\t124", "V\t2.5\t-1", "LVB\tF1\t+\tF2", "A\tISO-8859-1"})),
-              (std::vector<std::string>{"A\tISO-8859-1", "CC", "PX", "S\t124", "LVB\tF1\t+\tF2", "V\t2.5\t-1"}));
+    EXPECT_EQ(WrittenLines(ReadLines({"S\t124", "V\t2.5\t-1", "LVB\tF1\t+\tF2", "A\tISO-8859-1", "LVC\tF3\tT(12.50)"})),
+              (std::vector<std::string>{"A\tISO-8859-1", "CC", "PX", "S\t124", "LVB\tF1\t+\tF2", "LVC\tF3\tT(12.50)",
+                                        "V\t2.5\t-1"}));
 }
 
 TEST_F(ImportSetupTest, OldFilesReadInTheirOwnForms)

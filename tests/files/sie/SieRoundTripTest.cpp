@@ -158,6 +158,12 @@ std::vector<DamageCase> DamageCases()
          std::string("#DIM 1 Ställe\n#OBJEKT 1 \"###P\" \"Pro\tj\"\n#VER A 1 20100105 V\n{\n#TRANS \"19\t30\" {1 \"###P\"} 5\n"
                      "#TRANS \"24") + '\0' + "40\" {} -5\n}\n",
          message::kSieCode, 6, 5, 2, 0, 0},
+        // Regression: a NUL byte in a voucher's or a transaction's text became U+FFFD in silence; it is
+        // read as a blank, as in names, and told.
+        {"texts with a NUL byte",
+         std::string("#VER A 1 20100105 \"V") + '\0' + "x\"\n{\n#TRANS 1930 {} 5 \"\" \"li" + '\0' + "ne\"\n"
+                     "#TRANS 2440 {} -5\n}\n",
+         message::kSieCode, 5, 2, 2, 0, 0},
         // Fault 10: a line longer than a record may be is passed over; one of the longest is read. A
         // line far beyond the limit is never held whole.
         {"longest line", "#PROSA \"" + longField + "\"\n", 0, 0, 0, 0, 0, 0},
@@ -303,6 +309,8 @@ TEST_F(SieRoundTripTest, RecordFieldsNotAsTheFormatWritesThemAreTold)
         {"checksum not closed by a number", "#KSUMMA\n#KONTO 1930 Bank\n#KSUMMA 12abc\n" + voucher,
          message::kSieChecksumUnreadable, 7, 2, 0},
         {"checksum not a number", "#KSUMMA 12abc\n" + voucher, message::kSieChecksumUnreadable, 5, 2, 0},
+        // A closing "#KSUMMA" with none before it to open a checksum was passed over in silence.
+        {"checksum never opened", "#KSUMMA 12345\n" + voucher, message::kSieChecksumNotOpened, 5, 2, 0},
         {"character set", "#FORMAT UTF-9\n" + voucher, message::kSieFormat, 5, 2, 0},
         {"SIE type", "#SIETYP 9\n" + voucher, message::kSieType, 5, 2, 0},
         {"SIE type a word", "#SIETYP 4x\n" + voucher, message::kSieType, 5, 2, 0},

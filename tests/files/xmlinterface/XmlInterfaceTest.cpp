@@ -456,6 +456,8 @@ TEST_F(XmlInterfaceTest, SelectionNumbersAndNamesAreTakenAsWrittenOrRefuseTheTem
         {"no attribute", "<dim>O</dim>", true, nullptr, nullptr},
         {"unknown attribute", "<dim nmu=\"3\">O</dim>", true, nullptr, nullptr},
         {"unknown dimension name", "<dim name=\"Acounts\">O</dim>", true, nullptr, nullptr},
+        // Regression: the digits inside a name that names no dimension named the dimension of that number.
+        {"digits inside a name", "<dim name=\"Cost3\">O</dim>", true, nullptr, nullptr},
         {"a value field the base lacks", "<value num=\"2\">&gt;0</value>", true, nullptr, nullptr},
         {"a value element the base lacks", "<value3>&gt;0</value3>", true, nullptr, nullptr},
         {"unknown element", "<cardtitel>Sale</cardtitel>", true, nullptr, nullptr},
@@ -464,6 +466,7 @@ TEST_F(XmlInterfaceTest, SelectionNumbersAndNamesAreTakenAsWrittenOrRefuseTheTem
         {"num wins over a name written out", "<dim num=\"3\" name=\"Dimension 9\">S</dim>", false, "240106-001",
          nullptr},
         {"by name", "<dim name=\"cost centres\">O</dim>", false, "240105-001", "240106-001"},
+        {"by its number as the name", "<dim name=\"3\">O</dim>", false, "240105-001", "240106-001"},
         {"first value field", "<value num=\"1\">&lt;0</value><cardtitle>Sale</cardtitle>", false, "240105-001",
          "240106-001"},
     };
@@ -521,15 +524,31 @@ TEST_F(XmlInterfaceTest, ComponentsNumbersAndTemplateTypesAreToldOnBothRoads)
         EXPECT_NE(defined->FindTemplate("T"), nullptr);
     }
     delete base;
-    for (const char* type : {"componentz", "timefunctions", ""}) {
-        SCOPED_TRACE(type);
-        std::string input = folder.Write("input.xml", std::string("<VEK-xml><template name=\"T\" type=\"") + type +
-                                                          "\"/><template name=\"After\" type=\"cards\"/></VEK-xml>");
+    // Regression rows without a name: such a definition was dropped in silence.
+    struct Dropped {
+        const char* attributes;
+        int32_t code;
+    };
+    const Dropped dropped[] = {
+        {"name=\"T\" type=\"componentz\"", message::kXmlTemplateNotDefined},
+        {"name=\"T\" type=\"timefunctions\"", message::kXmlTemplateNotDefined},
+        {"name=\"T\" type=\"\"", message::kXmlTemplateNotDefined},
+        {"name=\"\" type=\"cards\"", message::kXmlTemplateWithoutName},
+        {"name=\"  \" type=\"lines\"", message::kXmlTemplateWithoutName},
+        {"type=\"components\"", message::kXmlTemplateWithoutName},
+        {"name=\"\" type=\"componentz\"", message::kXmlTemplateWithoutName},
+    };
+    for (const Dropped& row : dropped) {
+        SCOPED_TRACE(row.attributes);
+        std::string input = folder.Write("input.xml", std::string("<VEK-xml><template ") + row.attributes +
+                                                          "><values decimals=\"2\"/></template>"
+                                                          "<template name=\"After\" type=\"cards\"/></VEK-xml>");
         test::MessageLog messages;
         std::unique_ptr<Base> defined(OpenBaseFile(FilePath(input), nullptr, 0));
         ASSERT_NE(defined, nullptr);
-        EXPECT_EQ(messages.codes, std::vector<int32_t>{message::kXmlTemplateNotDefined});
+        EXPECT_EQ(messages.codes, std::vector<int32_t>{row.code});
         EXPECT_EQ(defined->FindTemplate("T"), nullptr);
+        EXPECT_EQ(defined->Templates().Count(), 1);
         EXPECT_NE(defined->FindTemplate("After"), nullptr);
     }
 }

@@ -440,8 +440,12 @@ TEST_F(BaseTest, FindDimensionByNameTakesNamesThenNumbers)
         int32_t expected;
     };
     const Case cases[] = {
-        {"projects", 4}, {"  Customer ", 6}, {"Cust\tomer", 6}, {"3", 2}, {"Dim 32", 31},
+        {"projects", 4}, {"  Customer ", 6}, {"Cust\tomer", 6}, {"3", 2}, {"Dimension 32", 31},
+        {"dimension 5", 4}, {" 07 ", 6},     {"Dimension 7", 6},
         {"33", -1},      {"0", -1},          {"", -1},          {"  ", -1}, {"nothing", -1},
+        // Regression: the digits inside a word that names no dimension named the dimension of that
+        // number ("Acc2" was dimension 2).
+        {"Acc2", -1},    {"Dim 32", -1},     {"2x", -1},        {"x1y", -1}, {"+3", -1}, {"Dimension 33", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -379,6 +379,8 @@ TEST_F(TemplateTest, ExportOptionsFromXmlAttributes)
         {"<export-options format=\"HTML\" headers=\"off\">", 1, 0, 7, false},
         {"<export-options FORMAT=\"pdf\" thousep=\"\" decsep=\" \">", 0, 0, 1, true},
         {"<export-options format=\"xml\" thousep=\" \" decsep=\",\" headers=\"maybe\">", 2, 44, 32, true},
+        // A digit, a sign or "e" would read as part of the numbers: the separators stay.
+        {"<export-options thousep=\"3\" decsep=\"E\">", 0, 0, 7, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);

@@ -1,0 +1,14 @@
+// The report of an XML attribute value a reader of the base cannot take: kept with the base, so that
+// the model's own XML readers (a template's export options) tell such a value as the interface's do.
+#pragma once
+
+namespace vek {
+
+class Base;
+
+// A value the reader cannot take for the attribute (3902, value and name), reported through the
+// base's ShowErrorAlert while the base's XML-error flag is on (Base::ReportsXmlErrors) and passed
+// over silently while it is off.
+void ReportBadXmlValue(Base& base, const char* value, const char* name);
+
+}  // namespace vek
