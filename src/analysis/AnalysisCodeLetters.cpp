@@ -3,6 +3,9 @@
 #include <cstring>
 #include <iterator>
 
+#include "foundation/streams/TextReader.h"
+#include "foundation/strings/OptionLetters.h"
+
 namespace vek {
 
 char LetterAt(const char* letters, int32_t index)
@@ -10,6 +13,18 @@ char LetterAt(const char* letters, int32_t index)
     if (index < 0 || index >= int32_t(std::strlen(letters)))
         return 0;
     return letters[index];
+}
+
+bool ReadLetterFieldOf(TextReader& reader, std::string_view letters, int32_t& index)
+{
+    (void)reader.NextFieldRaw();
+    const int32_t read = ReadCodeLetter({reader.Token(), size_t(reader.TokenLength())}, letters);
+    if (read < 0) {
+        reader.NoteFieldNotAsWritten();
+        return false;
+    }
+    index = read;
+    return true;
 }
 
 void ParseLetterOf(const char* letters, int32_t& index, char letter)

@@ -3,14 +3,21 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace vek {
+
+class TextReader;
 
 // The letter at a position of a table of letters; 0 outside it.
 char LetterAt(const char* letters, int32_t index);
 // Sets the index from the letter's position in the table; 0 or a letter not in it leaves the index.
 void ParseLetterOf(const char* letters, int32_t& index, char letter);
+// A template key line's value as written: the reader's next field is one letter of the table
+// (ReadCodeLetter), whose position the index takes. Any other field leaves the index and is noted on
+// the reader (TextReader::NoteFieldNotAsWritten, damage at its line); false then.
+bool ReadLetterFieldOf(TextReader& reader, std::string_view letters, int32_t& index);
 
 // Value modes 0-14 are stored as one letter of "CKcSsPAGDTRMNFL" (case matters); the display text
 // of mode m is text 5307 + m.

@@ -68,8 +68,7 @@ bool SelectionColumnDefinition::ReadSelectionColumnKey(std::string_view key, Tex
         secondItem = second;
         return true;
     }
-    (void)selection.ReadKeyLine(key.substr(1), reader);
-    return true;
+    return selection.ReadKeyLine(key.substr(1), reader);
 }
 
 void SelectionColumnDefinition::WriteValueLines(TextWriter& writer, ValueModeLine when) const

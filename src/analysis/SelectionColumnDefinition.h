@@ -50,7 +50,8 @@ public:
     void SetValueMode(int32_t mode);
 
     // Reads "VF", "VM" and the selection texts from the field after the key; false for a key that does
-    // not start with "V". The kind reads its own "V" keys (name, removal, display) before this.
+    // not start with "V" and for a selection line SelectionTexts::ReadKeyLine does not take. The kind
+    // reads its own "V" keys (name, removal, display) before this.
     bool ReadSelectionColumnKey(std::string_view key, TextReader& reader);
     // "VF" and "VM".
     void WriteValueLines(TextWriter& writer, ValueModeLine when) const;

@@ -164,6 +164,12 @@ openFile: a file that is not there lets the next command run|1|605: .*nothere.tx
 import: a file that is not there lets the next command run|1|605: .*nothere.vkx|saved.vkx|import nothere.vkx;save saved.vkx
 message: "//" inside a word is a line break, not a comment|0|^b$|saved.vkx|message a//b;save saved.vkx
 newComponent: a host code another has is a notice|0|3314: |saved.vkx|newComponent Accounts 9999 Test 1910;save saved.vkx
+modify: a key the template does not read|1|3820: .*W x 1|-|modify "Sales by card" W x 1
+modify: a dimension no key names|1|3820: .*BD40 3010|-|modify "Sales by card" BD40 3010
+modify: a date that is none|1|3820: .*BC abc def|-|modify "Sales by card" BC abc def
+modify: a period letter of no kind|1|3820: .*PL X|-|modify "Sales by month" PL X
+modify: a column key before any column|1|3820: .*FS Q|-|modify "Turnover by cost centre" FS Q
+modify: a key taken as written|0|-|saved.vkx|modify "Sales by card" BD2 1930;save saved.vkx
 ROWS
 }
 command_rows | while IFS='|' read -r what expected message made commands; do

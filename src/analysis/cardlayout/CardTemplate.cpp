@@ -65,16 +65,16 @@ void CardTemplate::Reset()
     sharedKeysRead = false;
 }
 
-void CardTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext& context)
+bool CardTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext& context)
 {
     if (ReadOwnKey(reader, context))
-        return;
+        return true;
     if (IsSharedTemplateKey(reader)) {
         sharedKeysRead = true;
-        AnalysisTemplate::ReadKeyLine(reader, context);
-        return;
+        return AnalysisTemplate::ReadKeyLine(reader, context);
     }
     otherLines.Keep(reader);
+    return true;
 }
 
 bool CardTemplate::ReadOwnKey(TextReader& reader, const TemplateReadContext& context)

@@ -56,7 +56,7 @@ public:
     int32_t WindowHeight() const;
 
     void Reset() override;
-    void ReadKeyLine(TextReader& reader, const TemplateReadContext& context) override;
+    bool ReadKeyLine(TextReader& reader, const TemplateReadContext& context) override;
     void WriteDefinition(TextWriter& writer) const override;
     int64_t StoredSize() const override;
 

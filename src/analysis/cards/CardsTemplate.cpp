@@ -134,8 +134,7 @@ bool CardsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
     switch (first) {
     case 'B':
         (void)reader.NextFieldRaw();
-        selection.ReadKeyLine(key.substr(1), reader);
-        return true;
+        return selection.ReadKeyLine(key.substr(1), reader);
     case 'D':
         if (key.size() != 1)
             return false;
@@ -212,11 +211,13 @@ bool CardsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
     }
 }
 
-void CardsTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext& context)
+bool CardsTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext& context)
 {
     std::string_view key = PeekKey(reader);
-    if (key.empty() || !ReadOwnKey(key, reader, context))
-        AnalysisTemplate::ReadKeyLine(reader, context);
+    if (!key.empty() && ReadOwnKey(key, reader, context))
+        return true;
+    reader.RestartLine();  // an own key's reader may have passed fields before it gave the line up
+    return AnalysisTemplate::ReadKeyLine(reader, context);
 }
 
 void CardsTemplate::WriteDefinition(TextWriter& writer) const

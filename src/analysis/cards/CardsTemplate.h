@@ -48,7 +48,7 @@ public:
     // gives (change 13).
     void OnBaseChange(const ChangeRecord& record) override;
     void FollowDateStyle(int32_t from, int32_t to) override;
-    void ReadKeyLine(TextReader& reader, const TemplateReadContext& context) override;
+    bool ReadKeyLine(TextReader& reader, const TemplateReadContext& context) override;
     void WriteDefinition(TextWriter& writer) const override;
     // The template element's contents up to "</template>": "selection", "columns", "contents",
     // "values" and "export-options"; other elements are skipped. Stops at the cancel flag.

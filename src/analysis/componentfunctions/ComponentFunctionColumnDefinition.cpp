@@ -26,14 +26,6 @@ constexpr int32_t kLargestColumnWidth = 998;
 // Widths up to this are the window's default and are not written.
 constexpr int32_t kLargestDefaultColumnWidth = 15;
 
-void ParseColumnSign(bool& flag, char sign)
-{
-    if (sign == '+')
-        flag = true;
-    else if (sign == '-')
-        flag = false;
-}
-
 // Digits only, at most the largest width; -1 for anything else.
 int32_t ParseColumnWidth(std::string_view digits)
 {
@@ -112,25 +104,46 @@ void ReadComponentFunctionDisplayLine(TextReader& reader, ComponentFunctionColum
         std::string_view item(reader.Token(), size_t(reader.TokenLength()));
         if (item.empty())
             continue;
-        char value = item.size() > 1 ? item[1] : '\0';
+        // An item is its letter and one value letter of that item's set (a width its digits): any
+        // other item is not as written, and the display keeps what it had.
+        const std::string_view rest = item.substr(1);
+        int32_t read = -1;
         switch (item[0]) {
-        case 'D': ParseDigitFtmCodeLetter(display.decimals, value); break;
-        case 'C': ParseColorLetter(display.colour, value); break;
-        case 'W': {
-            int32_t width = ParseColumnWidth(item.substr(1));
-            if (width >= 0)
-                display.width = width;
+        case 'D':
+            ParseDigitFtmCodeLetter(read, rest.size() == 1 ? rest[0] : '\0');
+            if (read >= 0)
+                display.decimals = read;
             break;
-        }
+        case 'C':
+            ParseColorLetter(read, rest.size() == 1 ? rest[0] : '\0');
+            if (read >= 0)
+                display.colour = read;
+            break;
+        case 'W':
+            read = ParseColumnWidth(rest);
+            if (read >= 0)
+                display.width = read;
+            break;
         case 'c':
-            if (value == 'S' || value == 'D')
-                display.cFlag = value == 'S';
+            read = ReadCodeLetter(rest, "DS");
+            if (read >= 0)
+                display.cFlag = read == 1;
             break;
-        case 'V': ParseColumnSign(display.visible, value); break;
-        case 'B': ParseColumnSign(display.bold, value); break;
-        case 'R': ParseLetterOf(kColumnRLetters, display.rMode, value); break;
+        case 'V':
+        case 'B':
+            read = ReadCodeLetter(rest, "-+");
+            if (read >= 0)
+                (item[0] == 'V' ? display.visible : display.bold) = read == 1;
+            break;
+        case 'R':
+            read = ReadCodeLetter(rest, kColumnRLetters);
+            if (read >= 0)
+                display.rMode = read;
+            break;
         default: break;
         }
+        if (read < 0)
+            reader.NoteFieldNotAsWritten();
     }
 }
 

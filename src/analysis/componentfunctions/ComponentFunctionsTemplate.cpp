@@ -194,26 +194,23 @@ bool ComponentFunctionsTemplate::MoveColumn(size_t from, size_t to)
 
 // --- Reading ------------------------------------------------------------------------------------------
 
-void ComponentFunctionsTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext& context)
+bool ComponentFunctionsTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext& context)
 {
     std::string_view key = PeekKey(reader);
     if (context.IsBulletFile() && !legacy)
         legacy.emplace();
     if (!key.empty() && legacy && ReadLegacyKey(key, reader))
-        return;
-    if (key.empty() || !ReadOwnKey(key, reader, context))
-        LevelTreeTemplate::ReadKeyLine(reader, context);
+        return true;
+    if (!key.empty() && ReadOwnKey(key, reader, context))
+        return true;
+    reader.RestartLine();  // an own key's reader may have passed fields before it gave the line up
+    return LevelTreeTemplate::ReadKeyLine(reader, context);
 }
 
 bool ComponentFunctionsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const TemplateReadContext& context)
 {
     char first = key[0];
     auto skipKey = [&reader] { (void)reader.NextFieldRaw(); };
-    auto nextLetter = [&reader] {
-        char letter = 0;
-        (void)reader.NextFieldChar(letter);
-        return letter;
-    };
     switch (first) {
     case 'V':
         return ReadSelectionKey(key, reader, context);
@@ -233,13 +230,13 @@ bool ComponentFunctionsTemplate::ReadOwnKey(std::string_view key, TextReader& re
         if (key.size() != 1)
             return false;
         skipKey();
-        ParseLKeyLetter(lOption, nextLetter());
+        (void)ReadLetterFieldOf(reader, kLKeyLetters, lOption);
         return true;
     case 'N':
         if (key.size() != 1)
             return false;
         skipKey();
-        ParseLetterOf(kNOptionLetters, nOption, nextLetter());
+        (void)ReadLetterFieldOf(reader, kNOptionLetters, nOption);
         return true;
     case 'P':
         if (key == "PD") {
@@ -250,13 +247,15 @@ bool ComponentFunctionsTemplate::ReadOwnKey(std::string_view key, TextReader& re
             int32_t read = 0;
             if (reader.NextFieldInt(read))
                 width = read;
+        } else {
+            return false;  // other "P" lines are none of this kind's, and are passed over
         }
-        return true;  // other "P" lines are ignored
+        return true;
     case 'R':
         if (key.size() != 1)
             return false;
         skipKey();
-        ParseFsdCodeLetter(rOption, nextLetter());
+        (void)ReadLetterFieldOf(reader, kFsdLetters, rOption);
         return true;
     case 'S':
         if (key.size() != 1)
@@ -267,21 +266,25 @@ bool ComponentFunctionsTemplate::ReadOwnKey(std::string_view key, TextReader& re
     case 'W':
         // Every letter the writer writes is read back, so that a saved bar style stays (older files
         // only ever hold "WR").
-        if (const int32_t view = key.size() == 2 ? ViewLetterIndex(key[1]) : -1; view > 0)
+        if (const int32_t view = key.size() == 2 ? ViewLetterIndex(key[1]) : -1; view > 0) {
             wOption = view;
-        return true;  // other "W" lines are ignored
+            return true;
+        }
+        return false;  // other "W" lines are passed over
     case 'Z':
-        if (key == "ZD" || key == "ZS")
+        if (key == "ZD" || key == "ZS") {
             zsFlag = key == "ZS";
-        else if (key == "ZI")
+        } else if (key == "ZI") {
             ziFlag = true;
-        else if (key == "ZV")
+        } else if (key == "ZV") {
             zvFlag = false;
-        else if (key == "ZX") {
+        } else if (key == "ZX") {
             skipKey();
             ReadExpansionField(reader);
+        } else {
+            return false;  // other "Z" lines are passed over
         }
-        return true;  // other "Z" lines are ignored
+        return true;
     case 'x':
         if (key.size() < 2 || key[1] != 't')
             return false;
@@ -311,10 +314,20 @@ void ComponentFunctionsTemplate::ReadSortLine(TextReader& reader)
         sortColumn.Set(nullptr);
         return;
     }
+    // The order's letter and, when given, the item display's, each of its set: any other field is
+    // not as written, and the sort stays.
+    int32_t order = -1;
+    int32_t item = letters.size() > 1 ? -1 : sortItemDisplay;
     if (!letters.empty())
-        ParseValueSortCode(sortValueOrder, letters[0]);
+        ParseValueSortCode(order, letters[0]);
     if (letters.size() > 1)
-        ParseItemDisplayCode(sortItemDisplay, letters[1]);
+        ParseItemDisplayCode(item, letters[1]);
+    if (order < 0 || item < 0 || letters.size() > 2) {
+        reader.NoteFieldNotAsWritten();
+        return;
+    }
+    sortValueOrder = order;
+    sortItemDisplay = item;
     if (!reader.NextFieldRawToHeapText(sortColumn.Field()) || sortColumn.Length() == 0)
         sortColumn.Set(nullptr);
 }
@@ -330,7 +343,7 @@ bool ComponentFunctionsTemplate::ReadSelectionKey(std::string_view key, TextRead
     }
     ComponentFunctionSelectionDefinition* column = currentSelection;
     if (!column)
-        return true;
+        return false;  // a column's key before any column: nothing it could set
     if (key == "V-") {
         RemoveColumn(*column);
     } else if (key == "VZ") {
@@ -338,7 +351,7 @@ bool ComponentFunctionsTemplate::ReadSelectionKey(std::string_view key, TextRead
                                          context.version <= kLegacyColumnDisplayUntil ? DisplayLineForm::Legacy
                                                                                       : DisplayLineForm::Items);
     } else {
-        (void)column->ReadSelectionColumnKey(key, reader);
+        return column->ReadSelectionColumnKey(key, reader);
     }
     return true;
 }
@@ -354,7 +367,7 @@ bool ComponentFunctionsTemplate::ReadFormulaKey(std::string_view key, TextReader
     }
     ComponentFunctionFormulaDefinition* column = currentFormula;
     if (!column || key.size() != 2)
-        return true;  // other "F" lines are ignored
+        return false;  // before any column, or no key of a column's: passed over
     switch (key[1]) {
     case '-': RemoveColumn(*column); break;
     case 'F': {
@@ -365,11 +378,9 @@ bool ComponentFunctionsTemplate::ReadFormulaKey(std::string_view key, TextReader
         break;
     }
     case 'S': {
-        char letter = 0;
-        int32_t function = int32_t(column->Function());
-        if (reader.NextFieldChar(letter))
-            ParseLetterOf(kTreeFunctionLetters, function, letter);
-        column->SetFunction(TreeFunction(function));
+        int32_t function = 0;
+        if (ReadLetterFieldOf(reader, kTreeFunctionLetters, function))
+            column->SetFunction(TreeFunction(function));
         break;
     }
     case 'Z':
@@ -377,7 +388,7 @@ bool ComponentFunctionsTemplate::ReadFormulaKey(std::string_view key, TextReader
                                          context.version <= kLegacyColumnDisplayUntil ? DisplayLineForm::Legacy
                                                                                       : DisplayLineForm::Items);
         break;
-    default: break;
+    default: return false;
     }
     return true;
 }

@@ -92,7 +92,7 @@ public:
     void Reset() override;
     // The selection in the first selection column.
     void TakeSelection(const SelectionTexts& selection) override;
-    void ReadKeyLine(TextReader& reader, const TemplateReadContext& context) override;
+    bool ReadKeyLine(TextReader& reader, const TemplateReadContext& context) override;
     void FinishRead(const TemplateReadContext& context) override;
     void WriteDefinition(TextWriter& writer) const override;
     void CollectSelectionComponents(BitSet& components) override;

@@ -199,8 +199,7 @@ bool ComponentsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, co
         return true;
     case 'B':
         skipKey();
-        selection.ReadKeyLine(key.substr(1), reader);
-        return true;
+        return selection.ReadKeyLine(key.substr(1), reader);
     case 'D': {
         if (key.size() != 1)
             return false;
@@ -303,11 +302,13 @@ bool ComponentsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, co
     }
 }
 
-void ComponentsTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext& context)
+bool ComponentsTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext& context)
 {
     std::string_view key = PeekKey(reader);
-    if (key.empty() || !ReadOwnKey(key, reader, context))
-        LevelTreeTemplate::ReadKeyLine(reader, context);
+    if (!key.empty() && ReadOwnKey(key, reader, context))
+        return true;
+    reader.RestartLine();  // an own key's reader may have passed fields before it gave the line up
+    return LevelTreeTemplate::ReadKeyLine(reader, context);
 }
 
 void ComponentsTemplate::FinishRead(const TemplateReadContext& context)

@@ -89,7 +89,7 @@ public:
     // The AnalysisTemplate handling; the selection texts follow the codes a dimension editor's apply
     // gives (change 13).
     void OnBaseChange(const ChangeRecord& record) override;
-    void ReadKeyLine(TextReader& reader, const TemplateReadContext& context) override;
+    bool ReadKeyLine(TextReader& reader, const TemplateReadContext& context) override;
     void FinishRead(const TemplateReadContext& context) override;
     void WriteDefinition(TextWriter& writer) const override;
     // Every column hidden and cleared but the period's.

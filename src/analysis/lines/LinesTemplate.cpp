@@ -317,8 +317,7 @@ bool LinesTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
     }
     case 'B':
         skipKey();
-        selection.ReadKeyLine(key.substr(1), reader);
-        return true;
+        return selection.ReadKeyLine(key.substr(1), reader);
     case 'G':
         skipKey();
         chart.ReadKeyLine(key, reader);
@@ -469,11 +468,13 @@ bool LinesTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
     }
 }
 
-void LinesTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext& context)
+bool LinesTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext& context)
 {
     std::string_view key = PeekKey(reader);
-    if (key.empty() || !ReadOwnKey(key, reader, context))
-        AnalysisTemplate::ReadKeyLine(reader, context);
+    if (!key.empty() && ReadOwnKey(key, reader, context))
+        return true;
+    reader.RestartLine();  // an own key's reader may have passed fields before it gave the line up
+    return AnalysisTemplate::ReadKeyLine(reader, context);
 }
 
 void LinesTemplate::FinishRead(const TemplateReadContext& context)

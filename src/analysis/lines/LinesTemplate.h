@@ -110,7 +110,7 @@ public:
     // gives (change 13).
     void OnBaseChange(const ChangeRecord& record) override;
     void FollowDateStyle(int32_t from, int32_t to) override;
-    void ReadKeyLine(TextReader& reader, const TemplateReadContext& context) override;
+    bool ReadKeyLine(TextReader& reader, const TemplateReadContext& context) override;
     void FinishRead(const TemplateReadContext& context) override;
     void WriteDefinition(TextWriter& writer) const override;
     // As the cards template's, with the elements "selection", "columns", "headers" (the statistics),

@@ -207,13 +207,15 @@ void TimeFunctionsTemplate::Reset()
     SetDefaults();
 }
 
-void TimeFunctionsTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext& context)
+bool TimeFunctionsTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext& context)
 {
     std::string_view key = PeekKey(reader);
     if (context.IsBulletFile() && !legacy)
         legacy = std::make_unique<LegacyState>();
-    if (key.empty() || !ReadOwnKey(key, reader, context))
-        AnalysisTemplate::ReadKeyLine(reader, context);
+    if (!key.empty() && ReadOwnKey(key, reader, context))
+        return true;
+    reader.RestartLine();  // an own key's reader may have passed fields before it gave the line up
+    return AnalysisTemplate::ReadKeyLine(reader, context);
 }
 
 bool TimeFunctionsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const TemplateReadContext& context)
@@ -343,7 +345,7 @@ bool TimeFunctionsTemplate::ReadSelectionKey(std::string_view key, TextReader& r
     }
     TimeFunctionSelectionDefinition* row = currentSelection;
     if (!row)
-        return true;
+        return false;  // a row's key before any row: nothing it could set
     if (key == "V-") {
         RemoveRow(*row);
     } else if (key == "VT") {
@@ -355,8 +357,9 @@ bool TimeFunctionsTemplate::ReadSelectionKey(std::string_view key, TextReader& r
                                                                                         : DisplayLineForm::Items);
     } else {
         const PeriodBasis before = row->Basis();
-        (void)row->ReadSelectionColumnKey(key, reader);
+        const bool taken = row->ReadSelectionColumnKey(key, reader);
         row->FollowBasis(before);
+        return taken;
     }
     return true;
 }
@@ -375,8 +378,7 @@ bool TimeFunctionsTemplate::ReadFormulaKey(std::string_view key, TextReader& rea
     }
     TimeFunctionFormulaDefinition* row = currentFormula;
     if (!row)
-        return true;
-    char letter = 0;
+        return false;  // a row's key before any row: nothing it could set
     switch (second) {
     case '-': RemoveRow(*row); break;
     case 'F': {
@@ -388,16 +390,14 @@ bool TimeFunctionsTemplate::ReadFormulaKey(std::string_view key, TextReader& rea
     }
     case 'D': {
         int32_t combination = int32_t(row->Combination());
-        if (reader.NextFieldChar(letter))
-            ParseLetterOf(kFormulaCombinationLetters, combination, letter);
-        row->SetCombination(FormulaCombination(combination));
+        if (ReadLetterFieldOf(reader, kFormulaCombinationLetters, combination))
+            row->SetCombination(FormulaCombination(combination));
         break;
     }
     case 'G': {
         int32_t style = int32_t(row->ChartStyle());
-        if (reader.NextFieldChar(letter))
-            ParseLetterOf(kRowChartStyleLetters, style, letter);
-        row->SetChartStyle(RowChartStyle(style));
+        if (ReadLetterFieldOf(reader, kRowChartStyleLetters, style))
+            row->SetChartStyle(RowChartStyle(style));
         break;
     }
     case 'Z':

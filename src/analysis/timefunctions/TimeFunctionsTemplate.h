@@ -126,7 +126,7 @@ public:
     void Reset() override;
     // The selection's two dates as the axis period, the selection in the first selection row.
     void TakeSelection(const SelectionTexts& selection) override;
-    void ReadKeyLine(TextReader& reader, const TemplateReadContext& context) override;
+    bool ReadKeyLine(TextReader& reader, const TemplateReadContext& context) override;
     void FinishRead(const TemplateReadContext& context) override;
     void WriteDefinition(TextWriter& writer) const override;
     void CollectSelectionComponents(BitSet& components) override;

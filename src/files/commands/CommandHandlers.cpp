@@ -1,6 +1,7 @@
 // CommandInterpreter: the commands that change the base's data and named objects, import and save.
 #include "files/commands/CommandInterpreter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -606,8 +607,22 @@ void CommandInterpreter::Modify(CommandWords& words)
         }
     } else if (found.templateNode != nullptr) {
         // Only the key the line names changes: the template's other settings and references stay.
+        // The line is tried on a copy first: a key the template's kind does not read, or a value
+        // its reader cannot take as written, is refused with the line and the template stays as it
+        // was, where reading it in place would have dropped the line or kept half of it.
+        std::unique_ptr<Template> trial = base.Templates().Duplicate(*found.templateNode);
         reader.RestartLine();
-        found.templateNode->ReadKeyLine(reader, base.Templates().Reading());
+        if (trial == nullptr || !trial->ReadKeyLine(reader, base.Templates().Reading()) ||
+            reader.FirstLineNotANumber() > 0) {
+            base.Templates().SetReading(saved);
+            std::string shown = line;
+            std::replace(shown.begin(), shown.end(), '\t', ' ');
+            shown.erase(shown.find_last_not_of(' ') + 1);
+            Refuse(shown);
+            return;
+        }
+        reader.RestartLine();
+        (void)found.templateNode->ReadKeyLine(reader, base.Templates().Reading());
     }
     base.Templates().SetReading(saved);
     base.SetModified(true);

@@ -7,7 +7,6 @@ namespace vek {
 
 namespace {
 
-constexpr char kFsdLetters[] = "FSD";
 constexpr char kDigitFtmLetters[] = "0123456FTM";
 constexpr char kNsaLetters[] = "NSA";
 

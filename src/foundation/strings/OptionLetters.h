@@ -16,6 +16,7 @@ namespace vek {
 [[nodiscard]] int32_t ReadCodeLetter(std::string_view field, std::string_view letters);
 
 // "FSD": a three-way option letter of template and window definitions (0..2).
+inline constexpr char kFsdLetters[] = "FSD";
 void ParseFsdCodeLetter(int32_t& value, char letter);
 char FsdCodeLetter(int32_t value);
 // "0123456FTM": a ten-way option letter of template and window definitions (0..9).

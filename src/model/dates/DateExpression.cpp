@@ -545,31 +545,51 @@ void DateExpression::Write(TextWriter& writer) const
     writer.PutTextBytes(buffer, static_cast<int32_t>(cursor - buffer));
 }
 
-void DateExpression::Read(TextReader& reader, DateFieldStyle style, CalendarCheck check)
+bool DateExpression::Read(TextReader& reader, DateFieldStyle style, CalendarCheck check)
 {
     char field[kDateExpressionTextLimit + 1];
     if (!reader.NextFieldToBuffer(field, static_cast<int32_t>(sizeof field)) || field[0] == 0)
-        return;
+        return true;
     if (style == DateFieldStyle::Bullets) {
         DateUnit marked = BulletMarkerUnit(field);
         if (marked != DateUnit::Absolute) {
             SetUnit(marked);
-            return;
+            return true;
         }
         for (char* p = field; *p != 0; ++p) {
             if (*p == '/' || *p == ':')
                 *p = ' ';
         }
     }
+    const int32_t length = static_cast<int32_t>(std::strlen(field));
+    if (check == CalendarCheck::NearestDay) {
+        DateTextFit fit = DateTextFit::AsWritten;
+        if (!ParseFitting(field, length, fit))
+            SetUnit(DateUnit::File);
+        return true;
+    }
+    // The checking readers take an expression, or an absolute key only as the strict card-key
+    // reading takes its word (a label after it names a time scale the base no longer has): neither
+    // "File" for a text that is none nor a day the digits do not name ("2401XX", "20240230") would
+    // give the range that was written.
+    DateExpression read(base, side);
     DateTextFit fit = DateTextFit::AsWritten;
-    if (!ParseFitting(field, static_cast<int32_t>(std::strlen(field)), fit)) {
-        SetUnit(DateUnit::File);
-        return;
+    const std::string_view written = TrimDateExpressionBlanks(field);
+    CardKey strict;
+    if (read.ParseFitting(field, length, fit) &&
+        (read.unit != DateUnit::Absolute ||
+         (ReadCardKeyAsWritten(written.substr(0, DateExpressionWordEnd(written)), side, strict) &&
+          strict.date == read.value.date))) {
+        Assign(read);
+        return true;
     }
-    if (check == CalendarCheck::KeepUnread && unit == DateUnit::Absolute && fit == DateTextFit::Adjusted) {
-        value = CardKey{};
-        SetText(TrimDateExpressionBlanks(field));
+    if (check == CalendarCheck::Refuse) {
+        reader.NoteFieldNotAsWritten();
+        return false;
     }
+    Clear();
+    SetText(written);
+    return true;
 }
 
 void WriteDateRange(TextWriter& writer, const char* key, const DateExpression& from, const DateExpression& to)

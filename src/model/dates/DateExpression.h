@@ -50,10 +50,13 @@ constexpr int32_t kDateExpressionTextCapacity = 168;
 // characters.
 enum class DateFieldStyle : int32_t { Sections, Bullets };
 
-// Whether a reader of base-file fields takes an absolute key whose date digits name no day of the
-// calendar ("20241301", "20240230") as the nearest day, as typed fields and most files always have,
-// or keeps it unread (DateExpression::UnreadDate) for its user to refuse.
-enum class CalendarCheck : int32_t { NearestDay, KeepUnread };
+// What a reader of base-file fields does with a field it cannot take as written: a text that is no
+// expression, or an absolute key whose date digits name no day of the calendar ("20241301",
+// "20240230"). NearestDay takes the nearest day (and "File" for no expression), as typed fields
+// always have; KeepUnread keeps the field unread (DateExpression::UnreadDate) for its user to
+// refuse when it computes; Refuse notes the field on the reader (TextReader::NoteFieldNotAsWritten,
+// damage at its line) and leaves the expression as it was.
+enum class CalendarCheck : int32_t { NearestDay, KeepUnread, Refuse };
 
 // An edit field that shows an expression's text; the window layer's text fields implement it.
 class TextFieldLink {
@@ -89,8 +92,8 @@ public:
     int32_t Offset() const { return offset; }
     // The period label (Period) or time-scale name (TimeScale); null otherwise.
     ConstHeapText Text() const { return text.Get(); }
-    // The field a checking reader kept unread (CalendarCheck::KeepUnread): an absolute key whose
-    // date is no calendar day, which then stands for the empty key. It is written back and shown as
+    // The field a checking reader kept unread (CalendarCheck::KeepUnread): a text that is no
+    // expression or an absolute key whose date is no calendar day, which then stands for the empty key. It is written back and shown as
     // it stands, so that nothing of it is lost, and every other change of the expression drops it.
     // Null otherwise.
     ConstHeapText UnreadDate() const { return unit == DateUnit::Absolute ? text.Get() : nullptr; }
@@ -165,9 +168,10 @@ public:
     // Period and TimeScale the key, a blank and the unit part; for units 1..7 the unit part alone.
     void Write(TextWriter& writer) const;
     // Reads the next field (at most 127 bytes); an empty field leaves the expression. A field that
-    // does not read as an expression gives "File". An absolute key whose date is no calendar day
-    // is taken as the nearest day, or kept unread (UnreadDate) as `check` says.
-    void Read(TextReader& reader, DateFieldStyle style = DateFieldStyle::Sections,
+    // does not read as an expression, or an absolute key whose date is no calendar day, is taken
+    // as "File" or the nearest day, kept unread (UnreadDate) or refused, as `check` says.
+    // False only when `check` refused the field.
+    bool Read(TextReader& reader, DateFieldStyle style = DateFieldStyle::Sections,
               CalendarCheck check = CalendarCheck::NearestDay);
 
 private:

@@ -270,15 +270,30 @@ bool SelectionTexts::ReadKeyLine(std::string_view key, TextReader& reader, Selec
         reader.NextFieldRaw();
         SetCutText(field, ReaderField(reader));
     };
+    // A date that is no expression or no calendar day, or a dimension or value field that no key
+    // names, would take another range or drop the condition: the line is not as written, and the
+    // selection keeps what it had.
     auto readDates = [&] {
-        from.Read(reader);
-        to.Read(reader);
+        DateExpression readFrom(&base, -1);
+        DateExpression readTo(&base, +1);
+        readFrom.Assign(from);
+        readTo.Assign(to);
+        const bool fromRead = readFrom.Read(reader, DateFieldStyle::Sections, CalendarCheck::Refuse);
+        if (!(readTo.Read(reader, DateFieldStyle::Sections, CalendarCheck::Refuse) && fromRead))
+            return false;
+        from.Assign(readFrom);
+        to.Assign(readTo);
+        return true;
+    };
+    auto refuse = [&reader] {
+        reader.NoteFieldNotAsWritten();
+        return false;
     };
     char letter = key[0];
     if (form == SelectionKeyForm::Old) {
         switch (letter) {
         case 'C':
-        case 'K': readDates(); return true;
+        case 'K': return readDates();
         case 'L': readText(lineText); return true;
         case 'V': readText(values[0]); return true;
         case 'Y': readText(cardTitle); return true;
@@ -292,22 +307,20 @@ bool SelectionTexts::ReadKeyLine(std::string_view key, TextReader& reader, Selec
     }
     switch (letter) {
     case 'A': readText(notes); return true;
-    case 'C': readDates(); return true;
+    case 'C': return readDates();
     case 'D': {
         int32_t n = NumberAfter(key, "D");
         if (n < 1 || n > int32_t(kDimensionCount))
-            return false;
+            return refuse();
         readText(dimensions[size_t(n - 1)]);
         return true;
     }
     case 'L': readText(lineText); return true;
     case 'S': readText(subset); return true;
     case 'V': {
-        int32_t i = key.size() == 2 ? IndexFromDigitOrLetter(key[1]) : -1;
-        if (i < 0)
-            return false;
-        if (i >= kMaxValueCount)
-            i = 0;
+        const int32_t i = key.size() == 2 ? IndexFromDigitOrLetter(key[1]) : -1;
+        if (i < 0 || i >= kMaxValueCount)
+            return refuse();
         readText(values[size_t(i)]);
         return true;
     }

@@ -66,8 +66,10 @@ public:
     bool SetOption(std::string_view name, std::string_view value);
 
     // One keyed line whose key (its first field, without the owner's prefix in the prefixed form) is
-    // given; the values are read from the reader's next fields. False when the key is no key of a
-    // selection (nothing changed).
+    // given; the values are read from the reader's next fields. False, nothing changed, when the key
+    // is no key of a selection, and when it is one that cannot be taken as written (a dimension
+    // number outside 1..32, a value field of no letter or digit, a date that is no expression or no
+    // calendar day): that line is noted on the reader (TextReader::NoteFieldNotAsWritten).
     bool ReadKeyLine(std::string_view key, TextReader& reader, SelectionKeyForm form = SelectionKeyForm::Prefixed);
     // The keyed lines under the prefix letter, in the order above.
     void Write(TextWriter& writer, char prefix) const;

@@ -324,19 +324,17 @@ void AnalysisTemplate::Reset()
     subsetRefs.Clear();
 }
 
-void AnalysisTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext& context)
+bool AnalysisTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext& context)
 {
     if (!reader.NextFieldRaw())
-        return;
+        return false;
     std::string_view key(reader.Token(), size_t(reader.TokenLength()));
     if (key.empty())
-        return;
-    if (key[0] == 's') {
-        subsetRefs.ReadKeyLine(reader);
-        return;
-    }
+        return false;
+    if (key[0] == 's')
+        return subsetRefs.ReadKeyLine(reader);
     if (key[0] != 'x' || key.size() < 2)
-        return;
+        return false;
     char third = key.size() > 2 ? key[2] : '\0';
     switch (key[1]) {
     case 'o':
@@ -393,8 +391,9 @@ void AnalysisTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext
         ReadExportKey(third, reader);
         break;
     default:
-        break;
+        return false;
     }
+    return true;
 }
 
 void AnalysisTemplate::ReadPageKey(char letter, TextReader& reader)

@@ -175,7 +175,7 @@ public:
     // Clears auto-open, flags c and z; sets flag w.
     void Reset() override;
     // Keys beginning with 's' (subset references) and 'x'; others are ignored.
-    void ReadKeyLine(TextReader& reader, const TemplateReadContext& context) override;
+    bool ReadKeyLine(TextReader& reader, const TemplateReadContext& context) override;
     // Definitions of the bullet-form files have export flag t inverted.
     void FinishRead(const TemplateReadContext& context) override;
     // The header line and the shared keys.

@@ -16,9 +16,10 @@ void KeptCardTemplate::Reset()
     kindLines.Clear();
 }
 
-void KeptCardTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext&)
+bool KeptCardTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext&)
 {
     kindLines.Keep(reader);
+    return true;
 }
 
 void KeptCardTemplate::WriteDefinition(TextWriter& writer) const

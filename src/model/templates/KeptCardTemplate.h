@@ -15,7 +15,7 @@ public:
     ~KeptCardTemplate() override;
 
     void Reset() override;
-    void ReadKeyLine(TextReader& reader, const TemplateReadContext& context) override;
+    bool ReadKeyLine(TextReader& reader, const TemplateReadContext& context) override;
     void WriteDefinition(TextWriter& writer) const override;
 
     const KeptKeyLines& KindKeyLines() const { return kindLines; }

@@ -16,12 +16,12 @@ void KeptKindTemplate::Reset()
     kindLines.Clear();
 }
 
-void KeptKindTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext& context)
+bool KeptKindTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext& context)
 {
     if (IsSharedTemplateKey(reader))
-        AnalysisTemplate::ReadKeyLine(reader, context);
-    else
-        kindLines.Keep(reader);
+        return AnalysisTemplate::ReadKeyLine(reader, context);
+    kindLines.Keep(reader);
+    return true;
 }
 
 void KeptKindTemplate::WriteDefinition(TextWriter& writer) const

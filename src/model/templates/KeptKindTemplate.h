@@ -16,7 +16,7 @@ public:
     ~KeptKindTemplate() override;
 
     void Reset() override;
-    void ReadKeyLine(TextReader& reader, const TemplateReadContext& context) override;
+    bool ReadKeyLine(TextReader& reader, const TemplateReadContext& context) override;
     void WriteDefinition(TextWriter& writer) const override;
 
     // The kind's own key lines as read (the kind's real keys take this member's place).

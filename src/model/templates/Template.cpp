@@ -185,7 +185,10 @@ void Template::OnBaseChange(const ChangeRecord&) {}
 
 void Template::FollowDateStyle(int32_t, int32_t) {}
 void Template::Reset() {}
-void Template::ReadKeyLine(TextReader&, const TemplateReadContext&) {}
+bool Template::ReadKeyLine(TextReader&, const TemplateReadContext&)
+{
+    return false;
+}
 void Template::FinishRead(const TemplateReadContext&) {}
 
 void Template::WriteDefinition(TextWriter& writer) const

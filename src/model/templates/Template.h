@@ -124,8 +124,10 @@ public:
     virtual void FollowDateStyle(int32_t from, int32_t to);
     // Back to the state a definition is read into.
     virtual void Reset();
-    // One key line, the reader's field cursor at the start of the line. Unknown keys are ignored.
-    virtual void ReadKeyLine(TextReader& reader, const TemplateReadContext& context);
+    // One key line, the reader's field cursor at the start of the line. Unknown keys are ignored:
+    // false for a line whose key is none of the kind's (a value that cannot be taken as written is
+    // noted on the reader, TextReader::NoteFieldNotAsWritten).
+    virtual bool ReadKeyLine(TextReader& reader, const TemplateReadContext& context);
     // After the last key line of a definition.
     virtual void FinishRead(const TemplateReadContext& context);
     // The header line, then the keys.

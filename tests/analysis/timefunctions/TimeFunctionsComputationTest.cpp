@@ -329,8 +329,8 @@ TEST_F(TimeFunctionsComputationTest, WhatTheBaseLacksStopsTheRunWithItsNumber)
 
 // Regression: a template's value field the base does not have ("VF Z" where it has one) counted the
 // first field, and an axis date that is no calendar day was moved to another ("K 20241301" started
-// on 2020-12-13 with 1,482 daily rows, "20240230" on 2024-02-29). Each stops the run with its number
-// and what the template named, and the template keeps it as written.
+// on 2020-12-13 with 1,482 daily rows, "20240230" on 2024-02-29, "abc" gave the whole file). Each
+// stops the run with its number and what the template named, and the template keeps it as written.
 TEST_F(TimeFunctionsComputationTest, TemplateValuesTheBaseCannotTakeStopTheRun)
 {
     struct Case {
@@ -353,6 +353,11 @@ TEST_F(TimeFunctionsComputationTest, TemplateValuesTheBaseCannotTakeStopTheRun)
         {"day 0 with a number", "VN\tA\t\nVF\tA\nK\t240100-2\t240310\nPL\tM\n",
          message::kAxisDateNotInCalendar, "240100-2", "K\t240100-2\t240310"},
         {"calendar days", "VN\tA\t\nVF\tA\nK\t20240229\t240310\nPL\tM\n", 0, nullptr, "K\t240229\t240310"},
+        // Texts that are no date at all computed over the whole file and were saved "K File File".
+        {"no date", "VN\tA\t\nVF\tA\nK\tabc\tdef\nPL\tM\n", message::kAxisDateNotInCalendar, "abc",
+         "K\tabc\tdef"},
+        {"letters for the day", "VN\tA\t\nVF\tA\nK\t240115\t2403XX\nPL\tM\n", message::kAxisDateNotInCalendar,
+         "2403XX", "K\t240115\t2403XX"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -17,6 +17,7 @@
 #include "model/base/Base.h"
 #include "model/base/BaseProtection.h"
 #include "foundation/strings/String.h"
+#include "foundation/streams/TextWriter.h"
 #include "model/templates/TemplateTree.h"
 #include "model/named/CommandSource.h"
 #include "model/dimensions/Component.h"
@@ -723,6 +724,64 @@ TEST_F(CommandInterpreterTest, SubsetsAndTemplatesAreReachedByName)
     EXPECT_EQ(base->FindTemplate("Copies: Sales"), nullptr);
     EXPECT_NE(base->FindTemplate("Other"), nullptr);
     EXPECT_EQ(base->Subsets().Count(), 0);
+}
+
+// Regression: `modify` read its line into the template in place: a key the kind does not read
+// ("W x 1") or a value its reader cannot take as written ("BD40 11" dropped the selection's line,
+// "PL X", "FS Q") changed nothing, or part of the template, in silence. Each is refused with 3820 and
+// the line, and the template's definition stays byte for byte; a line taken as written changes it.
+TEST_F(CommandInterpreterTest, ModifyRefusesALineTheTemplateCannotTakeAsWritten)
+{
+    struct Case {
+        const char* path;
+        const char* line;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"Sales", "W x 1", false},
+        {"Sales", "BD40 11", false},
+        {"Sales", "BD2x 11", false},
+        {"Sales", "BVa >0", false},
+        {"Sales", "BC abc def", false},
+        {"Sales", "BC 240230", false},
+        {"Sales", "P QQ,V9", false},
+        {"Sales", "xed 3", false},
+        {"Months", "PL X", false},
+        {"Months", "W x 1", false},
+        {"Months", "VF A", false},  // a row's key: there is no row it sets
+        {"Tree", "FS Q", false},
+        {"Tree", "L X", false},
+        {"Tree", "W x 1", false},
+        {"Sales", "BD2 12", true},
+        {"Sales", "BC 240101 240131", true},
+        {"Months", "PL Q", true},
+        {"Tree", "L B", true},
+    };
+    auto definition = [](const Template& node) {
+        TextWriter writer;
+        node.WriteDefinition(writer);
+        return std::string(writer.BufferedBytes());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.path << " " << c.line);
+        std::unique_ptr<Base> base = OpenSmallBase({"##Templates", "#C\tSales", "BD2\t11", "#T\tMonths", "VN\tA",
+                                                   "PL\tM", "#R\tTree", "FN\tShare", "FS\tB", ""});
+        Template* node = base->FindTemplate(c.path);
+        ASSERT_NE(node, nullptr);
+        const std::string before = definition(*node);
+        messages.codes.clear();
+        messages.texts.clear();
+        RunCommandText(*base, std::string("modify ") + c.path + " " + c.line);
+        if (c.taken) {
+            EXPECT_TRUE(messages.codes.empty()) << messages.texts.front();
+            EXPECT_NE(definition(*node), before);
+            continue;
+        }
+        ASSERT_EQ(messages.codes, std::vector<int32_t>{3820});
+        EXPECT_NE(messages.texts[0].find(c.line), std::string::npos) << messages.texts[0];
+        EXPECT_EQ(definition(*node), before);
+        ClearError();
+    }
 }
 
 }  // namespace

@@ -260,7 +260,8 @@ TEST_F(TemplateSectionsTest, ExportSeparatorsThatReadAsPartOfANumberAreRefused)
 // Regression: template keys that are not as written were taken as others in silence ("PL X" or an
 // empty "PL" gave another period, "P 99 3" was saved as "P 2", an empty "VF" or "VF AB" became
 // "VF A", "VM QQ", "VZ XX", "FZ QQ" and the cards columns "QQ,V9" were passed over or read in
-// part): each is damage at its line, and the keys the writer writes read without a word.
+// part, "FS Q" and the other letters of the formula and component-functions lines kept what they had
+// in silence): each is damage at its line, and the keys the writer writes read without a word.
 TEST_F(TemplateSectionsTest, TemplateKeysThatAreNotAsWrittenAreRefused)
 {
     struct Case {
@@ -279,6 +280,42 @@ TEST_F(TemplateSectionsTest, TemplateKeysThatAreNotAsWrittenAreRefused)
         {{"#T\tF", "FN\tShare", "FZ\tQQ"}, 6},
         {{"#C\tS", "P\tQQ,V9"}, 5},
         {{"#C\tS", "P\tI,V9x"}, 5},
+        // A selection line that cannot be taken as written dropped its condition ("BD40 3010" listed
+        // every line of the file) or moved its date.
+        {{"#C\tS", "BD40\t3010"}, 5},
+        {{"#C\tS", "BD0\t3010"}, 5},
+        {{"#C\tS", "BDx\t3010"}, 5},
+        {{"#C\tS", "BVa\t>0"}, 5},
+        {{"#C\tS", "BV\t>0"}, 5},
+        {{"#C\tS", "BC\tabc\tdef"}, 5},
+        {{"#C\tS", "BC\t240230\t241231"}, 5},
+        {{"#C\tS", "BC\t240101\t2412XX"}, 5},
+        {{"#L\tS", "BD40\t1930"}, 5},
+        {{"#T\tF", "VN\tSales", "VD40\t3010"}, 6},
+        {{"#T\tF", "FN\tShare", "FD\tZ"}, 6},
+        {{"#T\tF", "FN\tShare", "FG\tLB"}, 6},
+        {{"#T\tF", "FN\tShare", "FD\tI", "FG\tB"}, 0},
+        // The component functions' own letters: a function, a display item, the L, N and R options.
+        {{"#R\tF", "FN\tShare", "FS\tQ"}, 6},
+        {{"#R\tF", "FN\tShare", "FS\t"}, 6},
+        {{"#R\tF", "FN\tShare", "FS\tBC"}, 6},
+        {{"#R\tF", "FN\tShare", "FZ\tDQ"}, 6},
+        {{"#R\tF", "FN\tShare", "FZ\tCQ"}, 6},
+        {{"#R\tF", "FN\tShare", "FZ\tcX"}, 6},
+        {{"#R\tF", "FN\tShare", "FZ\tV+-"}, 6},
+        {{"#R\tF", "FN\tShare", "FZ\tQQ"}, 6},
+        {{"#R\tF", "VN\tSales", "VZ\tR?"}, 6},
+        {{"#R\tF", "VN\tSales", "VZ\tW12x"}, 6},
+        {{"#R\tF", "L\tX"}, 5},
+        {{"#R\tF", "N\tQ"}, 5},
+        {{"#R\tF", "R\tQ"}, 5},
+        {{"#R\tF", "S\tQN\tShare"}, 5},
+        {{"#R\tF", "S\tDQ\tShare"}, 5},
+        {{"#R\tF", "S\t\tShare"}, 5},
+        {{"#R\tF", "FN\tShare", "S\tER\tShare"}, 0},
+        {{"#R\tF", "FN\tShare", "FS\tB", "FZ\tD0\tC-\tW20\tcS\tV+\tB-\tR+", "L\tT", "N\tA", "R\tD"}, 0},
+        {{"#C\tS", "BD1\t3010", "BVA\t>0", "BC\t240101\t241231-5"}, 0},
+        {{"#C\tS", "BC\tMonth-1\tFile"}, 0},
         {{"#T\tF", "PL\tM", "VN\tSales", "VF\tA", "VM\tC", "VZ\tD2\tC-\tV+\tw2", "FN\tShare", "FZ\tD0"}, 0},
         {{"#T\tF", "PX\tQuarters"}, 0},
         {{"#C\tS", "P\tI,T,D1,V1"}, 0},

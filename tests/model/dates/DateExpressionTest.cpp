@@ -777,6 +777,53 @@ TEST_F(DateExpressionTest, ReadingFields)
     EXPECT_NE(expression.Value().date, PackedDate(0));
 }
 
+// The checking readers of stored fields take a field only as written. Regression rows: a text that
+// is no expression became "File" (a selection or axis over the whole file, saved "File"), and
+// digits that name no day ("2401XX", "240230") were read as another day. KeepUnread keeps such a
+// field as its text for computing to refuse; Refuse notes its line on the reader and leaves the
+// expression as it was.
+TEST_F(DateExpressionTest, CheckingReadersTakeAFieldOnlyAsWritten)
+{
+    ScopedService<TimeScaleLookup> noTimeScales(nullptr);
+    struct Case {
+        const char* field;
+        bool asWritten;
+    };
+    const Case cases[] = {
+        {"abc", false},     {"2401XX", false},   {"240230", false},         {"20241301", false},
+        {"240100-2", false}, {"240131", true},   {"240131-5", true},        {"20240229", true},
+        {"Month-1", true},   {"File", true},     {"240401-1 Q2+1", true},  // a label without its scale
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        const std::string line = std::string("K\t") + c.field;
+        for (CalendarCheck check : {CalendarCheck::KeepUnread, CalendarCheck::Refuse}) {
+            TextReader reader(line.data(), int64_t(line.size()));
+            ASSERT_TRUE(reader.ReadLine());
+            ASSERT_TRUE(reader.NextField());
+            DateExpression expression(nullptr, -1);
+            ASSERT_TRUE(expression.ParseCString("Year-1"));
+            const bool read = expression.Read(reader, DateFieldStyle::Sections, check);
+            if (c.asWritten) {
+                EXPECT_TRUE(read);
+                EXPECT_EQ(reader.FirstLineNotANumber(), 0);
+                EXPECT_EQ(expression.UnreadDate(), nullptr);
+                EXPECT_NE(expression.Unit(), DateUnit::Year);
+            } else if (check == CalendarCheck::KeepUnread) {
+                EXPECT_TRUE(read);
+                EXPECT_EQ(reader.FirstLineNotANumber(), 0);
+                ASSERT_NE(expression.UnreadDate(), nullptr);
+                EXPECT_STREQ(expression.UnreadDate(), c.field);
+            } else {
+                EXPECT_FALSE(read);
+                EXPECT_EQ(reader.FirstLineNotANumber(), 1);
+                EXPECT_EQ(expression.Unit(), DateUnit::Year);
+                EXPECT_EQ(expression.Offset(), -1);
+            }
+        }
+    }
+}
+
 TEST_F(DateExpressionTest, WriteDateRange)
 {
     struct Case {
