@@ -39,10 +39,13 @@ constexpr int32_t kMinimumCaptionWidth = 30;
 // The captions of the text-match rows by field caption code (codes above 99 are texts by number).
 constexpr int32_t kTextRowCaptions[3] = {65, 66, text::kNotesCaption};
 
+// The rows beside the captions draw their frames outside them: the widest caption keeps that room
+// besides, or its text runs into the frame (the Finnish "Viennin teksti").
 int32_t CaptionWidth(const std::vector<std::string>& texts)
 {
     std::vector<std::string_view> views(texts.begin(), texts.end());
-    return std::max(kMinimumCaptionWidth, LabelWidth(GetPresetStyle(PresetStyle::Geneva10), views));
+    return std::max(kMinimumCaptionWidth,
+                    LabelWidth(GetPresetStyle(PresetStyle::Geneva10), views) + TextField::kFrameOutset);
 }
 
 std::vector<std::string> DimensionCaptions(const Base& base)

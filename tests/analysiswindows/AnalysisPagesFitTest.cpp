@@ -175,6 +175,26 @@ TEST_F(AnalysisPagesFitTest, EveryControlOfThePageLiesWithinTheWindowInEveryLang
     }
 }
 
+// The selection page of each kind that has one, in each language: every caption stands clear of the
+// frame its row draws outside the row (test::FramedCaptionProblems). The widest caption ended a pixel
+// before its row's frame: the Finnish "Viennin teksti" ran into the line text's row.
+TEST_F(AnalysisPagesFitTest, SelectionCaptionsStandClearOfTheirRowsInEveryLanguage)
+{
+    for (const char* templateName : {"Sales by card", "Bank account", "Accounts by cost centre"}) {
+        for (int32_t language = 0; language < kLanguageCount; ++language) {
+            SCOPED_TRACE(std::string(templateName) + ", language " + std::to_string(language));
+            SetUiLanguage(language);
+            AnalysisWindow* window = Open(templateName);
+            ASSERT_NE(window, nullptr);
+            window->ShowPanelPage(AnalysisWindow::kSelectionPage);
+            ASSERT_EQ(window->PanelPage(), AnalysisWindow::kSelectionPage);
+            const std::vector<std::string> problems = test::FramedCaptionProblems(*window);
+            EXPECT_TRUE(problems.empty()) << problems.front() << " (" << problems.size() << " in all)";
+            CloseWindows();
+        }
+    }
+}
+
 // The popup over a selection row's last dimension row, which changes that row's dimension or adds a
 // row, opens its list beside the row: the list does not hide the row it acts on.
 TEST_F(AnalysisPagesFitTest, TheStripsAddPopupOpensItsListBesideTheRowItActsOn)

@@ -43,7 +43,7 @@ protected:
         SetUiLanguage(0);
         PutDisplayDefaultsInForce(0);
     }
-    // "Sales by month", calculated: its first column holds the period labels ("Before 01.01.2024").
+    // "Sales by month", calculated: its first column holds the period labels ("Before 2024 January").
     TimeFunctionsWindow* OpenMonths()
     {
         Template* node = base->FindTemplate("Sales by month");
@@ -69,7 +69,7 @@ protected:
 };
 
 // English, then German with the windows open: the period column takes the width of its German labels
-// and dates ("Vorher 01.01.2024"), as a window opened in German has it, and a cards analysis made from
+// ("Vorher 2024 Januar"), as a window opened in German has it, and a cards analysis made from
 // the base's defaults afterwards shows its dates in the German style that the program now uses.
 // Before, the column kept its English width, which cut the labels, and the new analysis wrote YYMMDD.
 TEST_F(LanguageSwitchTest, OpenWindowsAndNewAnalysesFollowTheLanguage)

@@ -89,8 +89,9 @@ TEST_F(PrintCommandTest, ATemplatePrintsIntoAPdfBesideTheBase)
         std::vector<int32_t> codes;
     };
     const Case cases[] = {
-        // Its columns, as wide as their texts, fit the page: they once spilled onto a second page.
-        {"print \"Sales by card\"", "Sales by card.pdf", false, {}},
+        // Its columns are as wide as their texts (they once spilled onto a second page with room to
+        // spare); with the group column its group rows show their key in, they take a second page.
+        {"print \"Sales by card\"", "Sales by card.pdf", true, {}},
         {"print \"All cards\"", "All cards.pdf", true, {}},
         {"print \"No such template\"", nullptr, false, {message::kNoSuchObject}},
         {"print", nullptr, false, {}},

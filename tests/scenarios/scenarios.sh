@@ -390,7 +390,7 @@ open_sales_by_card() {
   sleep 1
 }
 # Points of the grid in the window: the first card's row, then its first line's text cell.
-readonly cardRow="40 232" lineText="270 256"
+readonly cardRow="40 232" lineText="360 256"
 double_click() { xdotool mousemove --window "$1" $2 click --repeat 2 --delay 40 1; }
 
 # The first card opened by a double-click on its first line's text in "Sales by card", and the text

@@ -20,6 +20,7 @@
 #include "gui/Window.h"
 #include "gui/containers/GroupBox.h"
 #include "gui/controls/CheckBox.h"
+#include "gui/editing/TextField.h"
 #include "gui/lists/OutlineView.h"
 #include "gui/lists/PopupButton.h"
 #include "gui/lists/PopupItemRecord.h"
@@ -196,7 +197,49 @@ inline void CheckChildren(const CommandTarget& enclosure, std::vector<std::strin
     }
 }
 
+// A caption beside a framed field (the selection rows) keeps clear of the frame, which is drawn
+// TextField::kFrameOutset pixels outside the field: its text ends at least kFrameGap pixels before it.
+// The caption gap above, measured to the field itself, let the Finnish "Viennin teksti" run into the
+// frame of its row. (Many other forms stand their widest caption as close: this rule is applied where
+// a test asks for it.)
+constexpr int32_t kFrameGap = 2;
+
+inline void CollectFramedCaptionProblems(const CommandTarget& enclosure, std::vector<std::string>& problems)
+{
+    for (Pane* child = enclosure.FirstChild(); child != nullptr; child = child->Next()) {
+        auto* caption = dynamic_cast<StaticText*>(child);
+        if (caption == nullptr || !caption->IsVisible() || caption->Text().empty() ||
+            (caption->GetTextStyle().flags & kTextWrap) != 0) {
+            if (auto* control = dynamic_cast<Control*>(child); control != nullptr && control->IsVisible())
+                CollectFramedCaptionProblems(*control, problems);
+            continue;
+        }
+        const OriginSize at = caption->Frame();
+        const int32_t textEnd = at.left + TextExtent(*caption);
+        for (Pane* sibling = enclosure.FirstChild(); sibling != nullptr; sibling = sibling->Next()) {
+            auto* field = dynamic_cast<TextField*>(sibling);
+            if (field == nullptr || !field->IsVisible() || !field->IsFramed())
+                continue;
+            const OriginSize frame = field->Frame();
+            const bool sameRow = frame.top < at.top + at.height && at.top < frame.top + frame.height;
+            const int32_t drawnLeft = frame.left - TextField::kFrameOutset;
+            if (sameRow && frame.left >= at.left && drawnLeft - textEnd < kFrameGap)
+                problems.push_back("caption runs into its field's frame: " + Describe(*caption, caption->Text()) +
+                                   " ends at " + std::to_string(textEnd) + ", the frame is drawn at " +
+                                   std::to_string(drawnLeft));
+        }
+    }
+}
+
 }  // namespace text_fit
+
+// Every caption of the window that runs into the frame of a framed field beside it.
+inline std::vector<std::string> FramedCaptionProblems(Window& window)
+{
+    std::vector<std::string> problems;
+    text_fit::CollectFramedCaptionProblems(window, problems);
+    return problems;
+}
 
 // What of the window's visible controls is cut or collides; empty when every text shows whole.
 inline std::vector<std::string> ControlTextProblems(Window& window)

@@ -109,7 +109,8 @@ CardsResultRow CardsComputation::RowAt(int32_t i) const
 
 bool CardsComputation::IsColumnShown(int32_t column) const
 {
-    if (column < 0 || column >= cards_column::kCount || !settings.columns[size_t(column)].shown)
+    if (column < 0 || column >= cards_column::kCount ||
+        (!settings.columns[size_t(column)].shown && !IsColumnHeldShown(column)))
         return false;
     int32_t d = DimensionOfCardsColumn(column);
     if (d >= 0 && !base.DimensionHasComponents(d))

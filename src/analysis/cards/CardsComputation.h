@@ -116,6 +116,12 @@ public:
 
     // Whether the column is shown for this base and the content settings.
     bool IsColumnShown(int32_t column) const;
+    // The group column (dimension 1) is shown while group rows are listed, whatever its shown flag: a
+    // group row shows its key there and nothing else, so without it every group row would be empty.
+    bool IsColumnHeldShown(int32_t column) const
+    {
+        return column == cards_column::kDimension1 && settings.groupsContent != CardsContent::None;
+    }
     // The shown columns in column order, and for each column its position there or -1.
     void BuildShownColumns();
     const std::vector<int32_t>& ShownColumns() const { return shownColumns; }

@@ -100,6 +100,22 @@ bool SameRowName(std::string_view a, std::string_view b)
            });
 }
 
+// What the opening row is before. Where the analysis starts on the first day of a named calendar
+// period, that period in the words of the rows below it ("2024 January": the row reads "Before 2024
+// January", not "Before 240101", a key's form beside month names); otherwise the start's date.
+std::string OpeningPeriodText(const TimeFunctionsResultView& view, PeriodLabelForm form)
+{
+    // The months of a period of the kinds Years to Months, which start in January.
+    constexpr int32_t kMonthsPerPeriod[] = {12, 6, 4, 3, 2, 1};
+    const PackedDate start = view.engine.AxisStart().date;
+    const int32_t type = int32_t(view.settings.periodType);
+    const bool named = form == PeriodLabelForm::Display && !view.settings.plainDates && type >= 0 &&
+                       type <= int32_t(TimeFunctionPeriodKind::Months) && view.engine.RowCount() > kFirstPeriodRow;
+    if (named && PackedDateDay(start) == 1 && (PackedDateMonth(start) - 1) % kMonthsPerPeriod[type] == 0)
+        return TimeFunctionsPeriodLabel(view, kFirstPeriodRow, form);
+    return PeriodDateText(start);
+}
+
 }  // namespace
 
 const TimeScale* ResolvePeriodTimeScale(TimeFunctionsTemplate& shown, TimeFunctionsSettings& settings)
@@ -129,7 +145,7 @@ std::string TimeFunctionsPeriodLabel(const TimeFunctionsResultView& view, int32_
     const TimeFunctionsSettings& settings = view.settings;
     const bool fixed = form == PeriodLabelForm::Fixed;
     if (index == kOpeningRow)
-        return std::string(LoadText(text::kOpeningPeriod)) + " " + PeriodDateText(engine.AxisStart().date);
+        return std::string(LoadText(text::kOpeningPeriod)) + " " + OpeningPeriodText(view, form);
     if (index == kTotalsRow)
         return fixed ? std::string(kFixedTotalsLabel) : std::string(LoadText(text::kTotalColumn));
     if (index < kFirstPeriodRow || index >= engine.RowCount())

@@ -240,8 +240,10 @@ void CardsAnalysisWindow::LoadPanel()
     const bool dimension = any && IsCardsDimensionColumn(kind);
     const int32_t field = any ? ValueFieldOfCardsColumn(kind) : -1;
     const TableColumn column = any ? settings.columns[size_t(kind)] : TableColumn{};
-    controls.shownBox->SetValue(column.shown != 0);
-    controls.shownBox->SetEnabled(any);
+    // The group column stays while groups are listed: the box says so and cannot be cleared.
+    const bool held = any && Engine().IsColumnHeldShown(kind);
+    controls.shownBox->SetValue(column.shown != 0 || held);
+    controls.shownBox->SetEnabled(any && !held);
     controls.display->SetValue(dimension ? column.itemDisplay : -1);
     controls.display->SetEnabled(dimension);
     controls.decimals->SetColumn(field >= 0 ? &shownTemplate->GetBase() : nullptr, field);
@@ -276,7 +278,7 @@ void CardsAnalysisWindow::DrawPanelListRow(RowRequest& record)
         if (record.row < 0 || record.row >= int32_t(listedColumns.size()))
             return;
         const int32_t kind = listedColumns[size_t(record.row)];
-        if (Settings().columns[size_t(kind)].shown != 0) {
+        if (Settings().columns[size_t(kind)].shown != 0 || Engine().IsColumnHeldShown(kind)) {
             const int32_t middle = (record.rowRect.top + record.rowRect.bottom) / 2;
             FillRectColor(MakeRect(record.rowRect.left + 4, middle - 3, record.rowRect.left + 10, middle + 3), 10);
         }

@@ -19,7 +19,9 @@ std::string CardsAnalysisWindow::ColumnCaption(int32_t kind) const
 
 void CardsAnalysisWindow::CollectColumnCommands(MenuRequest& record, int32_t kind) const
 {
-    AddMenuCommand(record, text::kHideColumn, false);
+    // The group column cannot be hidden while groups are listed (CardsComputation::IsColumnHeldShown).
+    if (!Engine().IsColumnHeldShown(kind))
+        AddMenuCommand(record, text::kHideColumn, false);
     if (IsSortableCardsColumn(kind))
         AddMenuCommand(record, text::kSortComponents, false);
     AddMenuCommand(record, text::kColumnSettings, false);

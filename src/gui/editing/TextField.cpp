@@ -762,7 +762,7 @@ void TextField::DrawFrame()
     const RgbColor fore = port->ForeColor();
     if (framed) {
         Rect frame = bounds;
-        OutsetRect(frame, 3);
+        OutsetRect(frame, kFrameOutset);
         port->SetForeColor(TableColor(4));
         port->FrameRect(frame);
         if (IsEnabled()) {

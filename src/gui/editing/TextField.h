@@ -43,9 +43,12 @@ enum class TextLinkMode : int32_t {
 // the clipboard.
 class TextField : public Control {
 public:
-    // The frame is {top, left, height, width}; framed draws the etched frame.
+    // The frame is {top, left, height, width}; framed draws the etched frame, kFrameOutset pixels
+    // outside the frame.
     TextField(Pane& enclosure, const OriginSize& frame, int32_t id, bool framed, bool finish);
     ~TextField() override;
+    static constexpr int32_t kFrameOutset = 3;
+    bool IsFramed() const { return framed; }
 
     CommandTarget* Notify(int32_t code) override;
     void UpdateMenus() override;

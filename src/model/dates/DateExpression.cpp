@@ -419,6 +419,10 @@ void DateExpression::CursorPutDisplay(char*& cursor, DateUnitWords words) const
         CursorPutHeapText(cursor, text.Get());
         return;
     }
+    if (unit != DateUnit::Absolute && words == DateUnitWords::Shown) {
+        CursorPutUnitText(cursor, words);
+        return;
+    }
     CursorPutCardKey(cursor, value, CardNumberDigits());
     if (unit != DateUnit::Absolute) {
         *cursor++ = ' ';

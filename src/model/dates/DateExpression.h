@@ -141,9 +141,11 @@ public:
     // absolute key; the unit's word or the stored text, then the offset when it is not 0, a positive
     // one with "+" (Month+1, Month-2, Year).
     void CursorPutUnitText(char*& cursor, DateUnitWords words) const;
-    // The display form: the key with the base's card-number digits and, when a unit is set, a blank
-    // and the unit part ("240301-001 Month-1"), with the words shown (ToText, FormatToBuffer,
-    // ShowIn, ParseAndNormalize) or, for the XML interface, the stored ones (ToStoredText).
+    // The display form. For a person (the words shown: ToText, FormatToBuffer, ShowIn,
+    // ParseAndNormalize) an absolute key shows the key with the base's card-number digits and a unit
+    // or period its unit part alone ("Month-1", "File"): the key it stands for today beside the word
+    // read as a second bound ("240101-001 File"). For the XML interface (the stored words,
+    // ToStoredText) the key, and when a unit is set a blank and the unit part ("240301-001 Month-1").
     void CursorPutDisplay(char*& cursor, DateUnitWords words) const;
     void ToText(String& string) const;
     void ToStoredText(String& string) const;

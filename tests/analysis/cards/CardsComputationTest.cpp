@@ -323,6 +323,18 @@ TEST_F(CardsComputationTest, ShownColumnsFollowTheBaseAndTheContents)
     computation->BuildShownColumns();
     expected = {0, 2, 3};
     EXPECT_EQ(computation->ShownColumns(), expected);
+    // The group column stays while groups are listed whatever its flag, for a group row shows
+    // nothing else (an empty row after every card otherwise); without groups its flag holds again.
+    computation->Settings().columns[size_t(cards_column::kDimension1)].shown = 0;
+    computation->BuildShownColumns();
+    EXPECT_EQ(computation->ShownColumns(), expected);
+    const CardsContent groups = computation->Settings().groupsContent;
+    computation->Settings().groupsContent = CardsContent::None;
+    computation->BuildShownColumns();
+    expected = {0, 2};
+    EXPECT_EQ(computation->ShownColumns(), expected);
+    computation->Settings().groupsContent = groups;
+    computation->Settings().columns[size_t(cards_column::kDimension1)].shown = 1;
 
     std::vector<int32_t> sortColumns;
     computation->BuildSortColumnList(sortColumns);

@@ -284,6 +284,65 @@ TEST_F(CardsAnalysisWindowTest, ResultEdgeCases)
     }
 }
 
+// A group row shows its key in the group column (dimension 1) and nothing else. The example's
+// "Sales by card" lists the matching groups but hides that column: the column is shown all the same,
+// so each group row carries its key on screen, in the text export and in the result, and no row is
+// empty. Guards against an empty row after every card; the columns page cannot clear the column
+// while groups are listed, and it goes again with them.
+TEST_F(CardsAnalysisWindowTest, GroupRowsCarryTheirKeyWhereTheTemplateHidesTheGroupColumn)
+{
+    folder.Write("example.vkx", ScratchFolder::ReadFileBytes(VEK_SOURCE_DIR "/tools/examples/example.vkx"));
+    Base* base = OpenBaseFile(FilePath(folder.Path("example.vkx")), nullptr, 0);
+    ASSERT_NE(base, nullptr);
+    CardsTemplate& sales = CardsTemplateOf(*base, "Sales by card");
+    ASSERT_EQ(sales.Settings().columns[size_t(cards_column::kDimension1)].shown, 0);
+    CardsAnalysisWindow window(sales, WindowOpen::Hidden);
+    window.Recalculate(true);
+    ASSERT_NE(window.ColumnOfKind(cards_column::kDimension1), nullptr);
+    int32_t groups = 0;
+    for (int32_t row = 0; row < window.RowCount(); ++row) {
+        SCOPED_TRACE(row);
+        RowRecord record;
+        window.FormatRow(row, record);
+        bool any = false;
+        for (int32_t kind : window.ColumnKinds())
+            any = any || !window.CellOfKind(kind).empty();
+        EXPECT_TRUE(any);
+        if (window.RowKind(row) == CardsRowKind::Group) {
+            ++groups;
+            EXPECT_EQ(window.CellOfKind(cards_column::kDimension1), "NB Nordic Bikes");
+        }
+    }
+    EXPECT_GT(groups, 0);
+
+    ExportOptions& options = window.Options();
+    options.format = kExportFormatText;
+    options.fieldSeparator = 9;
+    options.quote = 1;
+    options.lineEnd = '\n';
+    const FilePath text(folder.Path("sales.txt"));
+    ASSERT_TRUE(window.ExportToFile(text, 0));
+    const std::string written = ScratchFolder::ReadFileBytes(text.CStr());
+    // The rows are the export's last lines, each holding a text.
+    std::vector<std::string> lines;
+    for (size_t start = 0, end; (end = written.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(written.substr(start, end - start));
+    ASSERT_GE(lines.size(), size_t(window.RowCount()));
+    for (size_t i = lines.size() - size_t(window.RowCount()); i < lines.size(); ++i)
+        EXPECT_NE(lines[i].find_first_not_of('\t'), std::string::npos) << "row line " << i << " is empty:\n" << written;
+    EXPECT_NE(written.find("\n\t\tNB Nordic Bikes\n"), std::string::npos) << written;
+    options.definition = false;
+    const std::string xml = Written([&](TextWriter& w) { window.WriteXml(w); });
+    EXPECT_NE(xml.find("<group>\n  <dim num=\"1\">NB Nordic Bikes</dim>\n  <line>"), std::string::npos) << xml;
+
+    // Without groups the column follows its own flag again.
+    window.SetColumnShown(cards_column::kDimension1, false);
+    sales.Settings().groupsContent = CardsContent::None;
+    CardsAnalysisWindow cardsOnly(sales, WindowOpen::Hidden);
+    cardsOnly.Recalculate(true);
+    EXPECT_EQ(cardsOnly.ColumnOfKind(cards_column::kDimension1), nullptr);
+}
+
 // `openTemplate` opens the template's window, hidden without a display, computed and never drawn;
 // a second `openTemplate` brings the same window forward.
 TEST_F(CardsAnalysisWindowTest, OpenTemplateOpensAHiddenComputedWindow)

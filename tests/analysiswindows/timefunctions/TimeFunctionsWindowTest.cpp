@@ -140,8 +140,10 @@ TEST_F(TimeFunctionsWindowTest, OpensThroughItsKindAndComputesThePeriodTable)
     ASSERT_NE(window, nullptr);
     window->Recalculate(true);
     EXPECT_FALSE(IsErrorPending());
+    // The opening row names the first period in the words of the rows below it: "Before 2024 Q1", not
+    // the key's form "Before 240101" beside the quarters' names.
     const std::vector<std::string> expected = {
-        "Before 240101|100|100|200", "2024 Q1|10|110|20",   "2024 Q2|20|130|40",
+        "Before 2024 Q1|100|100|200", "2024 Q1|10|110|20",   "2024 Q2|20|130|40",
         "2024 Q3|1 500|1 630|3 000", "2024 Q4|-30|1 600|-60", "Total|1 600||",
     };
     EXPECT_EQ(GridRows(*window), expected);

@@ -13,6 +13,7 @@
 #include "docwindows/controls/SelectorRow.h"
 #include "docwindows/controls/SubsetSelectorRow.h"
 #include "files/basefiles/BaseFiles.h"
+#include "foundation/messages/LocalizedText.h"
 #include "foundation/strings/String.h"
 #include "gui/Application.h"
 #include "gui/Window.h"
@@ -175,6 +176,37 @@ TEST_F(DimensionStripRowsTest, DateAndTextRowsWriteIntoTheSelection)
     Rows().Clear();
     EXPECT_EQ(Rows().DateRow(0), nullptr);
     EXPECT_EQ(window->FindById(kStripNotesItem), nullptr);
+}
+
+// A date row shows its bound as a person reads it: a unit or a period alone, in the language shown,
+// and a key as a key. Guards against "240101-001 File" ("Tiedosto", "Datei"): the key the unit stands
+// for today beside its word, read as a second bound. What a row shows reads back as the same bound.
+TEST_F(DimensionStripRowsTest, DateRowsShowAUnitAloneAndAKeyAsAKey)
+{
+    Rows().CreateDateRows(Rect{7, 220, 19, 420}, kStripFromDateItem);
+    Rows().Load(selection.get());
+    struct Case {
+        const char* language;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"en", "File", "File"},     {"fi", "f", "Tiedosto"},        {"de", "Month-1", "Monat-1"},
+        {"sv", "Q1", "Q1"},         {"en", "240301-2", "240301-002"}, {"fi", "nonsense", "Tiedosto"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.typed);
+        SetUiLanguage(LanguageOfLocalization(c.language));
+        Rows().DateRow(0)->SetTextAfterLink(c.typed);
+        EXPECT_EQ(Rows().DateRow(0)->Text(), c.shown);
+        Rows().Load(selection.get());
+        EXPECT_EQ(Rows().DateRow(0)->Text(), c.shown) << "loaded again";
+        const CardKey before = selection->From().Value();
+        Rows().DateRow(0)->SetTextAfterLink(c.shown);
+        EXPECT_EQ(selection->From().Value().date, before.date);
+        EXPECT_EQ(selection->From().Value().number, before.number);
+    }
+    SetUiLanguage(0);
 }
 
 }  // namespace

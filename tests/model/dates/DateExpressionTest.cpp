@@ -299,9 +299,10 @@ TEST_F(DateExpressionTest, UnitWordsAndTheirTextForm)
         EXPECT_EQ(expression.Offset(), c.offset);
         EXPECT_EQ(UnitPart(expression), c.unitPart);
 
-        // The display form is the key, a blank and the unit part, and reads back as the same.
+        // A field shows the unit part alone, and it reads back as the same. Guards against the key
+        // it stands for today shown beside it ("240101-001 File"), read as a second bound.
         std::string display = Display(expression);
-        EXPECT_EQ(display.substr(display.find(' ') + 1), c.unitPart);
+        EXPECT_EQ(display, c.unitPart);
         DateExpression again(nullptr, -1);
         ASSERT_TRUE(ParseExact(again, display));
         EXPECT_TRUE(again.Equals(expression));
@@ -340,8 +341,7 @@ TEST_F(DateExpressionTest, FieldsSpeakTheLanguageAndFilesKeepTheEnglishWords)
         DateExpression expression(nullptr, -1);
         EXPECT_TRUE(expression.ParseCString(c.typed));
         EXPECT_EQ(expression.Unit(), c.unit);
-        const std::string display = Display(expression);
-        EXPECT_EQ(display.substr(display.find(' ') + 1), c.shown);
+        EXPECT_EQ(Display(expression), c.shown);
         TextWriter writer;
         expression.Write(writer);
         const std::string field(writer.BufferedBytes());
@@ -461,13 +461,13 @@ TEST_F(DateExpressionTest, TimeScalePeriodsAndNames)
     };
     const int32_t end = kOpenEndNumber;
     const Case cases[] = {
-        {"Summer+1", -1, DateUnit::Period, "Summer", 1, Key(2024, 9, 1, 1), "240901-001 Summer+1"},
-        {"summer - 1", 1, DateUnit::Period, "Summer", -1, Key(2024, 5, 31, end), "240531-999 Summer-1"},
-        {"240601-001 Summer", -1, DateUnit::Period, "Summer", 0, Key(2024, 6, 1, 1), "240601-001 Summer"},
-        {"Winter+5", 1, DateUnit::Period, "Winter", 5, Key(2025, 2, 28, end), "250228-999 Winter+5"},
+        {"Summer+1", -1, DateUnit::Period, "Summer", 1, Key(2024, 9, 1, 1), "Summer+1"},
+        {"summer - 1", 1, DateUnit::Period, "Summer", -1, Key(2024, 5, 31, end), "Summer-1"},
+        {"240601-001 Summer", -1, DateUnit::Period, "Summer", 0, Key(2024, 6, 1, 1), "Summer"},
+        {"Winter+5", 1, DateUnit::Period, "Winter", 5, Key(2025, 2, 28, end), "Winter+5"},
         // Today (below) is in autumn.
-        {"Seasons", -1, DateUnit::TimeScale, "Seasons", 0, Key(2024, 9, 1, 1), "240901-001 Seasons"},
-        {"seasons-1", 1, DateUnit::TimeScale, "Seasons", -1, Key(2024, 8, 31, end), "240831-999 Seasons-1"},
+        {"Seasons", -1, DateUnit::TimeScale, "Seasons", 0, Key(2024, 9, 1, 1), "Seasons"},
+        {"seasons-1", 1, DateUnit::TimeScale, "Seasons", -1, Key(2024, 8, 31, end), "Seasons-1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -500,7 +500,7 @@ TEST_F(DateExpressionTest, TimeScalePeriodsAndNames)
     EXPECT_TRUE(Utf8IsValid(longLabel.Text(), int32_t(kept)));
     char buffer[kDateExpressionTextCapacity];
     longLabel.FormatToBuffer(buffer);
-    EXPECT_EQ(std::string(buffer), "20300101-001 " + std::string(longLabel.Text()) + "+2");
+    EXPECT_EQ(std::string(buffer), std::string(longLabel.Text()) + "+2");
 
     // Without time scales no text names a period.
     ScopedService<TimeScaleLookup> noTimeScales(nullptr);
@@ -634,14 +634,14 @@ TEST_F(DateExpressionTest, ParseAndNormalize)
         const char* text;
         int32_t side;
         DateUnit unit;
-        const char* unitPart;  // the display form ends with it
+        const char* unitPart;  // the display form ends with it (a unit: is it)
     };
     const Case cases[] = {
-        {"", 1, DateUnit::File, " File"},
-        {"nonsense", -1, DateUnit::File, " File"},
-        {"mon-1", -1, DateUnit::Month, " Month-1"},
+        {"", 1, DateUnit::File, "File"},
+        {"nonsense", -1, DateUnit::File, "File"},
+        {"mon-1", -1, DateUnit::Month, "Month-1"},
         {"240131", 1, DateUnit::Absolute, "240131-999"},
-        {"summer", 1, DateUnit::Period, " Summer"},
+        {"summer", 1, DateUnit::Period, "Summer"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

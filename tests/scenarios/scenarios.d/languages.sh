@@ -1,7 +1,11 @@
 # The program as a German and a Finnish user see it, their language taken from the locale: the base's
-# status window, an analysis window calculated, and the Preferences dialog, each kept as a picture
-# (status.png, analysis.png, preferences.png in the scenario's folder). The dialog's title is the
-# language's own, naming no base; the analysis writes its amounts as the language does.
+# status window, an analysis window calculated and its selection page, and the Preferences dialog, each
+# kept as a picture (status.png, analysis.png, selection.png, preferences.png in the scenario's
+# folder). The dialog's title is the language's own, naming no base; the analysis writes its amounts as
+# the language does; the selection's From and To read the unit's word alone ("Datei", "Tiedosto"), and
+# its captions stand clear of their rows.
+# Point: the first node (Selection) of the cards analysis's outline.
+readonly cardsSelectionNode="29 71"
 
 # The text of a number in a language's catalog.
 catalog_text() {
@@ -18,6 +22,9 @@ language_windows() {
   "$shot" "$dir/status.png" 2>/dev/null
   open_sales_by_card || return 1
   "$shot" "$dir/analysis.png" 2>/dev/null
+  click_in "$sales" "$cardsSelectionNode"
+  sleep 0.5
+  "$shot" "$dir/selection.png" 2>/dev/null
   id=$(base_window) && activate "$id"
   before=$(windows)
   menu 0 Down Down Return  # VEK > Preferences...

@@ -53,7 +53,7 @@ on_demand_words_in_every_language() {
 
 # The language switched while windows are open: English at the start, then Preferences > Language >
 # Deutsch > OK. The pictures (words-switch-months.png, words-switch-cards.png) show "Sales by month"
-# with its view popup reading "Tabelle" and its period column as wide as "Vorher 01.01.2024", and a
+# with its view popup reading "Tabelle" and its period column as wide as "Vorher 2024 Januar", and a
 # cards analysis made afterwards, on its options page, with its dates in the German style.
 # Points: the Preferences dialog's language popup, and a cards analysis's Options node.
 readonly preferencesLanguagePopup="120 36" cardsOptionsNode="29 123"
