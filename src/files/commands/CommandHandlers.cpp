@@ -835,8 +835,9 @@ void CommandInterpreter::Save(CommandWords& words)
     if (refusedWords > 0 || IsErrorPending())
         return;
     // A command never replaces what is not a base: a folder, or a file of another kind (the question
-    // a user would be asked first is answered with what destroys nothing).
-    if (int32_t refusal = SaveTargetRefusal(path, settings->Format()); refusal != 0) {
+    // a user would be asked first is answered with what destroys nothing); nor the file the base was
+    // read incomplete from.
+    if (int32_t refusal = SaveTargetRefusal(base, path, settings->Format()); refusal != 0) {
         ReportError(refusal, pathWord);
         return;
     }

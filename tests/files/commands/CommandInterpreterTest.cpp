@@ -718,6 +718,38 @@ TEST_F(CommandInterpreterTest, SaveMakesTheFileTheBasesAndNeverReplacesWhatIsNoB
     EXPECT_NE(copy.GetDimension(1).FindByCode("60"), nullptr);
 }
 
+// A base read incomplete keeps its file: saved over it, the next open would no longer know it is
+// damaged (8605, the file's bytes as they were), whether the commands came with the file or not; a
+// save to another file takes the base there, and that file is whole. Regression: the command replaced
+// the file, where vek-tool save refused.
+TEST_F(CommandInterpreterTest, ABaseReadIncompleteIsNeverSavedOverItsFile)
+{
+    std::string cut = SmallBaseText();
+    cut.resize(cut.rfind("##End"));
+    const std::string withCommands = cut + "##Commands\rnewComponent Accounts 80 Eighty\rsave cut.vkx\r";
+    folder.Write("cut.vkx", withCommands);
+    Base* opened = OpenBaseFile(FilePath(folder.Path("cut.vkx")), nullptr, 0);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(messages.codes, (std::vector<int32_t>{3829, 8605}));
+    EXPECT_EQ(folder.Read("cut.vkx"), withCommands);
+    EXPECT_TRUE(FileCommandsFailed(*opened));
+    EXPECT_TRUE(CloseBase(opened, CloseMode::WindowsOnly));
+
+    folder.Write("cut.vkx", cut);
+    Base base{FilePath(folder.Path("cut.vkx")), 0};
+    ASSERT_TRUE(LoadOwnFile(base, nullptr, 0));
+    messages.codes.clear();
+    EXPECT_FALSE(base.RunCommandSource("save ./cut.vkx", "Script"));
+    EXPECT_EQ(messages.codes, std::vector<int32_t>{8605});
+    EXPECT_EQ(folder.Read("cut.vkx"), cut);
+    messages.codes.clear();
+    EXPECT_TRUE(base.RunCommandSource("save whole.vkx\rnewComponent Accounts 81 EightyOne\rsave whole.vkx", "Script"));
+    EXPECT_EQ(messages.codes, std::vector<int32_t>{});
+    EXPECT_EQ(base.Path().Text(), folder.Path("whole.vkx"));
+    EXPECT_NE(folder.Read("whole.vkx").find("81\tEightyOne"), std::string::npos);
+    EXPECT_EQ(folder.Read("cut.vkx"), cut);
+}
+
 TEST_F(CommandInterpreterTest, ABaseRunsItsCommandsAndStartupMacrosWhenOpened)
 {
     std::unique_ptr<Base> withCommands = OpenSmallBase({"##Commands", "newComponent Accounts 70 Seventy", ""});
