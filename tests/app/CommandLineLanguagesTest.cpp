@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <set>
 #include <string>
 
 #include "foundation/messages/LocalizedText.h"
@@ -192,6 +194,35 @@ TEST_F(CommandLineLanguagesTest, ToolUsageSpeaksTheLanguage)
         // The further synopses stand under the first, and no FILE is left in them.
         EXPECT_NE(help.out.find("\n" + std::string(lead.size(), ' ') + " vek-tool summary " + file + " "), std::string::npos);
         EXPECT_EQ(help.out.find(" FILE"), std::string::npos) << help.out;
+    }
+}
+
+// The help of vek and of vek-tool tells the same things in every language: the same options, message
+// numbers, limits and sections as the English help. Regression: the exit statuses, the refusals of
+// save and export-sie and the XML run's promises were added in English only.
+TEST_F(CommandLineLanguagesTest, EveryLanguageHelpTellsWhatTheEnglishTells)
+{
+    // The words a translation keeps as they are: options, numbers and section names.
+    const auto keptWords = [](const std::string& text) {
+        std::set<std::string> words;
+        const std::regex kept("--[a-z-]+|##[A-Za-z]+|[0-9]+");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), kept); it != std::sregex_iterator(); ++it)
+            words.insert(it->str());
+        return words;
+    };
+    for (const char* program : {VEK_PROGRAM, VEK_TOOL_PROGRAM}) {
+        const std::string command = std::string("'") + program + "' --help";
+        const ProgramRun english = RunIn(command, "en");
+        ASSERT_EQ(english.status, 0);
+        const std::set<std::string> expected = keptWords(english.out);
+        ASSERT_TRUE(expected.contains("--threads")) << english.out;
+        for (int32_t language = 1; language < kLanguageCount; ++language) {
+            SCOPED_TRACE(std::string(program) + " " + kLocalizations[language]);
+            const ProgramRun help = RunIn(command, kLocalizations[language]);
+            EXPECT_EQ(help.status, 0);
+            EXPECT_NE(help.out, english.out);
+            EXPECT_EQ(keptWords(help.out), expected);
+        }
     }
 }
 

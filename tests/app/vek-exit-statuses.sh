@@ -170,6 +170,12 @@ modify: a date that is none|1|3820: .*BC abc def|-|modify "Sales by card" BC abc
 modify: a period letter of no kind|1|3820: .*PL X|-|modify "Sales by month" PL X
 modify: a column key before any column|1|3820: .*FS Q|-|modify "Turnover by cost centre" FS Q
 modify: a key taken as written|0|-|saved.vkx|modify "Sales by card" BD2 1930;save saved.vkx
+export: an option not understood exports nothing|1|3820: .*-loud|-|export "Sales by card" out.txt -loud
+export: a word more than it takes exports nothing|1|3820: .*more.txt|-|export "Sales by card" out.txt more.txt
+save: an option not understood saves nothing|1|3820: .*-loud|-|save copy.vkx -loud
+errorFile: an option not understood opens no file|1|3820: .*-loud|-|errorFile log.txt -loud
+deleteCards: a word more than it takes deletes nothing|1|3820: .*240301|-|deleteCards 240101 240131 240301
+message: a quoted word that begins with "//" is a word|0|^x y$|saved.vkx|message "//x" y;save saved.vkx
 ROWS
 }
 command_rows | while IFS='|' read -r what expected message made commands; do
@@ -190,6 +196,34 @@ command_rows | while IFS='|' read -r what expected message made commands; do
   check "$expected" "$message" "$made"
 done | tee "$work/commands.log"
 grep -q "^FAIL" "$work/commands.log" && failures=$((failures + 1))
+
+# aggregate and transform take every word before they change a line: one not understood changes
+# nothing, and the save after it writes the base as it was read. Only vek computes templates (vek-tool
+# run answers 3880). Regression: the words understood were acted on.
+for command in 'aggregate "Sales by card" -months -loud' 'transform "Sales by card" TF=Sale TT=Changed -loud'; do
+  prepare "vek --headless, ${command%% *}: a word not understood changes nothing"
+  give_commands "$command" "save saved.vkx"
+  headless --user ABC b.vkx
+  check 1 "3820: .*-loud" saved.vkx
+  tr '\r' '\n' <"$dir/saved.vkx" | grep -q "^C[0-9].*Changed" && fail "the titles were changed"
+  [ "$(tr '\r' '\n' <"$dir/saved.vkx" | grep -c "^C[0-9]")" -eq "$(tr '\r' '\n' <"$dir/b.vkx" | grep -c "^C[0-9]")" ] ||
+    fail "the cards were aggregated"
+done
+
+# A base read incomplete is never saved over its own file, by its own commands or by a script, as
+# vek-tool save never does it (8605). Regression: the command replaced the file, and the next open no
+# longer knew it was damaged.
+prepare "vek --headless, an incomplete base is not saved over its file"
+{ tr '\r' '\n' <"$dir/cut.vkx"; printf '##Commands\nsave cut.vkx\n'; } | tr '\n' '\r' >"$dir/cut.new"
+mv "$dir/cut.new" "$dir/cut.vkx"
+cp "$dir/cut.vkx" "$dir.before/"
+headless cut.vkx
+check 1 "8605: .*cut.vkx" -
+prepare "vek-tool run, an incomplete base is not saved over its file"
+echo "save cut.vkx" >"$dir/script.txt"
+cp "$dir/script.txt" "$dir.before/"
+run_tool "run cut.vkx script.txt"
+check 1 "8605: .*cut.vkx" -
 
 # A text import run by a base's commands: its counts (8157) are a notice, and the run ends with 0.
 # Regression: every numbered message but that of `message` made the run fail.

@@ -36,7 +36,6 @@ struct Rewrite {
     const char* password = nullptr;
     const char* selection = nullptr;  // the subset whose lines alone are written, or null
     int32_t kind = 0;
-    bool incomplete = false;  // read only as far as it went (3829)
     OpenedBase base;
 };
 
@@ -53,7 +52,7 @@ int OpenRewrite(Arguments arguments, Rewrite& rewrite)
     rewrite.file = arguments[0];
     rewrite.out = arguments[1];
     rewrite.kind = InputKind(rewrite.file);
-    rewrite.base = LoadFile(CommandLinePath(rewrite.file), rewrite.password, FileCommands::Keep, &rewrite.incomplete);
+    rewrite.base = LoadFile(CommandLinePath(rewrite.file), rewrite.password, FileCommands::Keep);
     if (!rewrite.base)
         return ReportFailure(vek::message::kCannotOpen, rewrite.file);
     if (rewrite.selection != nullptr && rewrite.base->Subsets().FindByName(rewrite.selection) == nullptr)
@@ -116,7 +115,7 @@ int ExportSie(Arguments arguments)
     // never do.
     if (vek::WritesOverBase(output, {}))
         return PrintMessage(kExitFailed, vek::message::kExportOverBase, rewrite.out);
-    if (int32_t refusal = vek::SaveTargetRefusal(output, vek::kSaveFormatSie); refusal != 0)
+    if (int32_t refusal = vek::SaveTargetRefusal(*rewrite.base, output, vek::kSaveFormatSie); refusal != 0)
         return PrintMessage(kExitFailed, refusal, rewrite.out);
     if (!vek::SaveSieFile(*rewrite.base, output, rewrite.selection != nullptr ? &settings : nullptr))
         return ReportFailure(vek::message::kWriteFailed, rewrite.out);
@@ -194,13 +193,11 @@ int SaveCopy(Arguments arguments)
         SelectSubset(base, rewrite.selection, format, settings);
         settings.ApplyFileExtension(output);
     }
-    // A base read only as far as it went keeps its file: saved over it, the damage would no longer show.
-    if (rewrite.incomplete && CommandLinePath(rewrite.file).IsSameFile(output))
-        return PrintMessage(kExitFailed, vek::message::kSaveOverIncomplete, rewrite.out);
     if (!vek::MayWriteOverInput(CommandLinePath(rewrite.file), rewrite.kind, output, format))
         return ReportFailure(vek::message::kWriteFailed, rewrite.out);
-    // As the command `save`: never over a folder, a pipe or a file that holds no base.
-    if (int32_t refusal = vek::SaveTargetRefusal(output, format); refusal != 0)
+    // As the command `save`: never over a folder, a pipe, a file that holds no base or the file of a
+    // base read incomplete.
+    if (int32_t refusal = vek::SaveTargetRefusal(base, output, format); refusal != 0)
         return PrintMessage(kExitFailed, refusal, rewrite.out);
     if (!vek::SaveBaseToPath(base, output, rewrite.selection != nullptr ? &settings : nullptr))
         return ReportFailure(vek::message::kWriteFailed, rewrite.out);

@@ -91,7 +91,7 @@ int32_t HeldMessages::ShowMessage(const vek::Message& message)
     return message.answer;
 }
 
-OpenedBase LoadFile(const FilePath& path, const char* password, FileCommands commands, bool* incomplete)
+OpenedBase LoadFile(const FilePath& path, const char* password, FileCommands commands)
 {
     std::vector<vek::Message> told;
     OpenedBase base;
@@ -115,11 +115,6 @@ OpenedBase LoadFile(const FilePath& path, const char* password, FileCommands com
     for (auto message = told.begin(); message != told.end(); ++message) {
         if (message != failure)
             (void)vek::ReportMessage(*message);
-    }
-    if (incomplete != nullptr) {
-        *incomplete = std::any_of(told.begin(), told.end(), [](const vek::Message& message) {
-            return message.code == vek::message::kBaseFileIncomplete;
-        });
     }
     return base;
 }

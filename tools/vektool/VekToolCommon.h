@@ -73,9 +73,9 @@ enum class FileCommands { Keep, Run };
 
 // A new base holding the file, whose kind detection tells (an SIE file is imported, a base file read).
 // The password (may be null) answers the question of a file that has one. Start-up macros never run.
-// `incomplete` (may be null) learns whether the file was read only as far as it went (3829).
+// A file read only as far as it went (3829) is marked so in the base's file record.
 OpenedBase LoadFile(const vek::FilePath& path, const char* password = nullptr,
-                    FileCommands commands = FileCommands::Keep, bool* incomplete = nullptr);
+                    FileCommands commands = FileCommands::Keep);
 
 // Arguments that fit no form of the command: message 7453 on stderr; returns kExitUsage.
 int ReportUsage();

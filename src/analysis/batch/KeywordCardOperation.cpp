@@ -9,15 +9,24 @@ namespace vek {
 
 namespace {
 
-// A word the engine refused with a number of its own (a formula that cannot be read, a date that
-// is no calendar day) refuses the run, its message pending: the operation would change the lines
-// otherwise than asked. Any other refused word is told and passed over. False when the run stops.
-bool RefusedWord(const std::string& word, const std::function<void(const std::string&)>& refused)
+// Every word to the engine's parser, so that each refused one is told; an operation with a word it
+// cannot take as written does not run, since it would change the lines otherwise than asked. A word
+// refused with a number of its own (a formula that cannot be read, a date that is no calendar day)
+// ends the reading, its message pending. True when every word was taken.
+template <typename Parse>
+bool TakeEveryWord(const std::vector<std::string>& words, const std::function<void(const std::string&)>& refused,
+                   Parse parse)
 {
-    if (IsErrorPending())
-        return false;
-    refused(word);
-    return true;
+    bool taken = true;
+    for (const std::string& word : words) {
+        if (parse(word.c_str()))
+            continue;
+        if (IsErrorPending())
+            return false;
+        refused(word);
+        taken = false;
+    }
+    return taken;
 }
 
 }  // namespace
@@ -28,20 +37,14 @@ bool RunKeywordCardOperation(CardOperation operation, Base& base, BatchLineSourc
 {
     if (operation == CardOperation::Aggregate) {
         CardAggregation engine(base);
-        for (const std::string& word : words) {
-            if (!engine.ParseOptions(word.c_str()) && !RefusedWord(word, refused))
-                return false;
-        }
-        return engine.Run(lines, host);
+        return TakeEveryWord(words, refused, [&](const char* word) { return engine.ParseOptions(word); }) &&
+               engine.Run(lines, host);
     }
     if (operation != CardOperation::Transform)
         return false;
     CardTransformation engine(base);
-    for (const std::string& word : words) {
-        if (!engine.ParseOption(word.c_str()) && !RefusedWord(word, refused))
-            return false;
-    }
-    return engine.Run(lines, host);
+    return TakeEveryWord(words, refused, [&](const char* word) { return engine.ParseOption(word); }) &&
+           engine.Run(lines, host);
 }
 
 }  // namespace vek

@@ -51,6 +51,8 @@ void TakeSavedFile(Base& base, const FilePath& path, int32_t format)
     record.Info().FillForThisProgram();
     base.SetModified(false);
     record.fileTime = path.GetModificationTime();
+    // The file the base came from incomplete is no longer its file, or is whole now.
+    record.readIncomplete = false;
 }
 
 Base* NewBase()
@@ -256,8 +258,11 @@ int32_t SaveFormatForPath(Base& base, const FilePath& path)
     return settings->Format();
 }
 
-int32_t SaveTargetRefusal(const FilePath& path, int32_t format)
+int32_t SaveTargetRefusal(const Base& base, const FilePath& path, int32_t format)
 {
+    const BaseFileRecord* record = BaseFileRecord::Find(base);
+    if (record != nullptr && record->readIncomplete && !base.Path().IsEmpty() && path.IsSameFile(base.Path()))
+        return message::kSaveOverIncomplete;
     if (path.IsFolder())
         return message::kCommandPathRefused;
     std::unique_ptr<ByteFile> file = NewByteFile();

@@ -367,6 +367,8 @@ bool ReadBaseFileOnce(Base& base, const FilePath& path, const char* password, in
     bool importing = (flags & kReadImport) != 0;
     base.LogOperation("file", path.CStr(), kLogOpening);
     record.cancelled = false;
+    if (!importing)
+        record.readIncomplete = false;
     if (IsErrorPending()) {
         // Work stopped before this read began: nothing is read.
         record.cancelled = true;

@@ -132,11 +132,12 @@ int32_t SaveFormatForPath(Base& base, const FilePath& path);
 [[nodiscard]] bool MayWriteOverInput(const FilePath& input, int32_t inputKind, const FilePath& output,
                                      int32_t outputFormat);
 
-// Whether a save in `format` may write to `path`: never over a folder, a pipe or a device, nor over a
-// file that is there and holds no base (an SIE file only by a save in SIE form), since a save
-// replaces the file whole. 0 when it may, else the number of the refusal: 8150 for a pipe or a
-// device, 3884 otherwise. Nothing is reported.
-[[nodiscard]] int32_t SaveTargetRefusal(const FilePath& path, int32_t format);
+// Whether a save of the base in `format` may write to `path`: never over a folder, a pipe or a device,
+// nor over a file that is there and holds no base (an SIE file only by a save in SIE form), since a
+// save replaces the file whole; nor over the base's own file when it was read incomplete (the next
+// open would no longer know it is damaged). 0 when it may, else the number of the refusal: 8605 for
+// the incomplete file, 8150 for a pipe or a device, 3884 otherwise. Nothing is reported.
+[[nodiscard]] int32_t SaveTargetRefusal(const Base& base, const FilePath& path, int32_t format);
 
 // The keychain account of a base file and its password there (the empty text when none).
 void GetKeychainPassword(const FilePath& path, String& out);

@@ -162,7 +162,9 @@ void CommandInterpreter::NewComponent(CommandWords& words)
     const CommandOption options[] = {
         {"-silent", CommandOptionValue::None, [&](const std::string&) { silent = true; }},
     };
-    ReadOptions(words, options, TakeAllWords(plain));  // more than four are ignored
+    // The dimension, the code, the text and the host code: a fifth word is refused.
+    if (!ReadOptions(words, options, TakeWords(plain, 4)))
+        return;
     plain.resize(std::max<size_t>(plain.size(), 4));
     int32_t d = FindDimension(plain[0], silent);
     if (d < 0)
@@ -207,7 +209,8 @@ void CommandInterpreter::DeleteComponent(CommandWords& words)
         {"-unused", CommandOptionValue::None, [&](const std::string&) { unused = true; }},
         {"-all", CommandOptionValue::None, [&](const std::string&) { all = true; }},
     };
-    ReadOptions(words, options, TakeWords(plain, 2));
+    if (!ReadOptions(words, options, TakeWords(plain, 2)))
+        return;
     plain.resize(2);
     int32_t d = FindDimension(plain[0], silent);
     if (d < 0)
@@ -287,7 +290,8 @@ void CommandInterpreter::SortComponents(CommandWords& words)
         {"-text", CommandOptionValue::None, [&](const std::string&) { flags |= kSortByText; }},
         {"-host", CommandOptionValue::None, [&](const std::string&) { flags |= kSortByHost; }},
     };
-    ReadOptions(words, options, TakeWords(plain, 2));
+    if (!ReadOptions(words, options, TakeWords(plain, 2)))
+        return;
     plain.resize(2);
     int32_t d = FindDimension(plain[0], false);
     if (d < 0)
@@ -318,7 +322,6 @@ void CommandInterpreter::DimOptions(CommandWords& words)
                 settings.emplace_back(setting, value);
         };
     };
-    const int32_t refusedBefore = refusedWords;
     const CommandOption options[] = {
         {"-singular", CommandOptionValue::NextWord, keep(DimSetting::Singular)},
         {"-plural", CommandOptionValue::NextWord, keep(DimSetting::Plural)},
@@ -331,14 +334,14 @@ void CommandInterpreter::DimOptions(CommandWords& words)
     };
     std::string dimensionWord;
     bool haveDimension = false;
-    ReadOptions(words, options, [&](const std::string& word) {
+    const bool taken = ReadOptions(words, options, [&](const std::string& word) {
         if (haveDimension)
             return false;
         dimensionWord = word;
         haveDimension = true;
         return true;
     });
-    if (refusedWords != refusedBefore)
+    if (!taken)
         return;
     int32_t d = FindDimension(dimensionWord, false);
     if (d < 0)
@@ -379,14 +382,9 @@ void CommandInterpreter::DimOptions(CommandWords& words)
 void CommandInterpreter::DeleteCards(CommandWords& words)
 {
     std::vector<std::string> plain;
-    while (words.More()) {
-        const std::string& word = words.Take();
-        if (plain.size() >= 2)
-            Refuse(word);
-        else
-            plain.push_back(word);
-    }
-    if (plain.empty())
+    while (words.More() && plain.size() < 2)
+        plain.push_back(words.Take());
+    if (!NoWordsLeft(words) || plain.empty())
         return;
     plain.resize(2);
     // A date that cannot be taken as written deletes nothing: read as the earliest key it would take
@@ -463,53 +461,67 @@ void CommandInterpreter::DeleteMacro(CommandWords& words)
     DeleteWords request = ReadDeleteWords(words, [this](const std::string& word) { Refuse(word); });
     MacroList& macros = base.Macros();
     std::unique_ptr<TextMatcher> matcher = request.hasFilter ? CompileNameFilter(request.filter) : nullptr;
-    // Which macros go is settled first, then they are deleted; a running macro never goes, since
-    // its commands are being read.
-    auto deleteWhere = [&](auto&& matches) {
-        std::vector<Macro*> doomed;
+    if (!request.filter.empty() && matcher == nullptr)
+        Refuse(request.filter);  // a pattern that cannot be read deletes nothing, never everything
+    // The macros that go: a running macro never goes, since its commands are being read.
+    auto macrosWhere = [&](auto&& matches) {
+        std::vector<Macro*> found;
         for (Macro* macro = macros.First(); macro != nullptr; macro = macro->Next()) {
             const char* name = macro->GetName() != nullptr ? macro->GetName() : "";
             if (!macro->IsRunning() && matches(std::string_view(name)))
-                doomed.push_back(macro);
+                found.push_back(macro);
         }
-        for (Macro* macro : doomed)
+        return found;
+    };
+    // The name, and the macro group it heads: names that begin with it and a ":".
+    auto named = [](const std::string& name) {
+        std::string group = name;
+        if (group.empty() || group.back() != ':')
+            group += ':';
+        return [name, group](std::string_view macroName) {
+            return CStrEqualNoCase(macroName, std::string_view(name)) ||
+                   CStrStartsWithNoCase(macroName, std::string_view(group));
+        };
+    };
+    // Every name must name a macro before any goes.
+    for (const std::string& name : request.names) {
+        if (macrosWhere(named(name)).empty())
+            Refuse(name);
+    }
+    if (refusedWords > 0)
+        return;
+    auto deleteWhere = [&](auto&& matches) {
+        for (Macro* macro : macrosWhere(matches))
             macros.Delete(macro);
-        return int32_t(doomed.size());
     };
     if (request.all)
         deleteWhere([](std::string_view) { return true; });
     if (matcher != nullptr)
         deleteWhere([&](std::string_view name) { return matcher->MatchesCStr(std::string(name).c_str()); });
-    for (const std::string& name : request.names) {
-        if (IsErrorPending())
-            break;
-        // The name, and the macro group it heads: names that begin with it and a ":".
-        std::string group = name;
-        if (group.empty() || group.back() != ':')
-            group += ':';
-        int32_t deleted = deleteWhere([&](std::string_view macroName) {
-            return CStrEqualNoCase(macroName, std::string_view(name)) || CStrStartsWithNoCase(macroName, std::string_view(group));
-        });
-        if (deleted == 0)
-            Refuse(name);
-    }
+    for (const std::string& name : request.names)
+        deleteWhere(named(name));
 }
 
 void CommandInterpreter::DeleteSaveSetup(CommandWords& words)
 {
     DeleteWords request = ReadDeleteWords(words, [this](const std::string& word) { Refuse(word); });
     SaveSetupList& setups = BaseFileRecord::Of(base).SaveSetups();
+    std::unique_ptr<TextMatcher> matcher = request.hasFilter ? CompileNameFilter(request.filter) : nullptr;
+    if (!request.filter.empty() && matcher == nullptr)
+        Refuse(request.filter);  // a pattern that cannot be read deletes nothing, never everything
+    for (const std::string& name : request.names) {
+        if (setups.Find(name.c_str(), int32_t(name.size())) == nullptr)
+            Refuse(name);
+    }
+    if (refusedWords > 0)
+        return;
     if (request.all)
         setups.DeleteAll();
-    if (request.hasFilter) {
-        if (std::unique_ptr<TextMatcher> matcher = CompileNameFilter(request.filter); matcher != nullptr)
-            setups.DeleteMatching([&](const char* name) { return matcher->MatchesCStr(name); });
-    }
+    if (matcher != nullptr)
+        setups.DeleteMatching([&](const char* name) { return matcher->MatchesCStr(name); });
     for (const std::string& name : request.names) {
-        SaveSetup* setup = setups.Find(name.c_str(), int32_t(name.size()));
-        if (setup == nullptr)
-            Refuse(name);
-        else
+        // Gone already when the filter or an earlier word took it.
+        if (SaveSetup* setup = setups.Find(name.c_str(), int32_t(name.size())); setup != nullptr)
             setups.DeleteMatching([&](const char* setupName) { return setups.Find(setupName) == setup; });
     }
 }
@@ -517,33 +529,41 @@ void CommandInterpreter::DeleteSaveSetup(CommandWords& words)
 void CommandInterpreter::DeleteSubset(CommandWords& words)
 {
     DeleteWords request = ReadDeleteWords(words, [this](const std::string& word) { Refuse(word); });
+    // Every name must name a subset before any goes (3824 for one that does not).
+    bool allFound = refusedWords == 0;
+    for (const std::string& name : request.names)
+        allFound = ResolveObject(kObjectSubset, name).subset != nullptr && allFound;
+    if (!allFound)
+        return;
     SubsetList& subsets = base.Subsets();
     if (request.all)
         subsets.DeleteAll();
     if (request.hasFilter && !request.filter.empty())
         subsets.DeleteMatching(request.filter.c_str());
     for (const std::string& name : request.names) {
-        if (IsErrorPending())
-            break;
-        CommandObject found = ResolveObject(kObjectSubset, name);
-        if (found.subset != nullptr)
-            subsets.Delete(found.subset);
+        // Gone already when the filter or an earlier word took it.
+        if (Subset* subset = subsets.FindByName(name); subset != nullptr)
+            subsets.Delete(subset);
     }
 }
 
 void CommandInterpreter::DeleteTemplate(CommandWords& words)
 {
     DeleteWords request = ReadDeleteWords(words, [this](const std::string& word) { Refuse(word); });
+    // Every name must name a template or a group before any goes (3824 for one that does not).
+    bool allFound = refusedWords == 0;
+    for (const std::string& name : request.names)
+        allFound = ResolveObject(kObjectTemplate | kObjectGroup, name).templateNode != nullptr && allFound;
+    if (!allFound)
+        return;
     if (request.all)
         base.Templates().RemoveAll();
     if (request.hasFilter && !request.filter.empty())
         base.Templates().RemoveMatching(request.filter.c_str());
     for (const std::string& name : request.names) {
-        if (IsErrorPending())
-            break;
-        CommandObject found = ResolveObject(kObjectTemplate | kObjectGroup, name);
-        if (found.templateNode != nullptr)
-            base.Templates().Remove(found.templateNode);
+        // Gone already when the filter, an earlier word or the group it was in took it.
+        if (Template* node = base.FindTemplate(name.c_str()); node != nullptr)
+            base.Templates().Remove(node);
     }
 }
 
@@ -555,11 +575,13 @@ void CommandInterpreter::DuplicateTemplate(CommandWords& words)
         return;
     }
     const std::string name = words.Take();
+    const std::string newName = words.Take();
+    if (!NoWordsLeft(words))
+        return;
     CommandObject found = ResolveObject(kObjectTemplate, name);
     if (found.templateNode == nullptr)
         return;
     // A path that names a node already makes nothing.
-    const std::string newName = words.Take();
     (void)base.Templates().Duplicate(*found.templateNode, newName.c_str());
 }
 
@@ -633,8 +655,8 @@ void CommandInterpreter::Execute(CommandWords& words)
     if (!words.More())
         return;
     std::string name = words.Take();
-    while (words.More())
-        Refuse(words.Take());
+    if (!NoWordsLeft(words))
+        return;
     Macro* macro = base.Macros().Find(name.c_str());
     if (macro == nullptr) {
         Refuse(name);
@@ -690,7 +712,8 @@ void CommandInterpreter::ErrorFile(CommandWords& words)
                  options.language = language;
          }},
     };
-    ReadOptions(words, table, TakeWord(pathWord));
+    if (!ReadOptions(words, table, TakeWord(pathWord)))
+        return;
     if (noFile) {
         base.CatchErrors();
         return;
@@ -734,7 +757,10 @@ void CommandInterpreter::Import(CommandWords& words)
              dimensionImport = true;
          }},
     };
-    ReadOptions(words, options, TakeWord(pattern));
+    if (!ReadOptions(words, options, TakeWord(pattern))) {
+        WipeText(password);
+        return;
+    }
     const ImportSetupList& setups = BaseFileRecord::Of(base).ImportSetups();
     const ImportSetup* setup = nullptr;
     if (haveSetup) {
@@ -821,11 +847,12 @@ void CommandInterpreter::Save(CommandWords& words)
         if (!settings->ApplyOption(word, &BaseFileRecord::Of(base).SaveSetups()))
             Refuse(word);
     }
-    if (IsErrorPending())
+    if (refusedWords > 0 || IsErrorPending())
         return;
     // A command never replaces what is not a base: a folder, or a file of another kind (the question
-    // a user would be asked first is answered with what destroys nothing).
-    if (int32_t refusal = SaveTargetRefusal(path, settings->Format()); refusal != 0) {
+    // a user would be asked first is answered with what destroys nothing); nor the file the base was
+    // read incomplete from.
+    if (int32_t refusal = SaveTargetRefusal(base, path, settings->Format()); refusal != 0) {
         ReportError(refusal, pathWord);
         return;
     }

@@ -2,9 +2,10 @@
 // and the commands that act on the program rather than on the base's data.
 //
 // A command text is one command a line; the first word names the command (compared without regard
-// to case, over the whole word, in the order of kCommands); options start with "-"; a word that
-// begins with "//" ends the line's words. Each command reads the rest of its line itself, its options
-// through its option table (CommandOptions.h).
+// to case, over the whole word, in the order of kCommands); options start with "-"; an unquoted "//"
+// that starts a word begins a comment to the line's end. Each command reads the rest of its line
+// itself, its options through its option table (CommandOptions.h), and acts only when it took every
+// word: one refused word (3820, or the command's own number) and the command changes nothing.
 #include "files/commands/CommandInterpreter.h"
 
 #include <algorithm>
@@ -143,10 +144,18 @@ bool CommandOptionIs(const std::string& word, std::string_view name)
 
 CommandInterpreter::CommandInterpreter(Base& base, TextReader& reader) : base(base), reader(reader) {}
 
-void CommandInterpreter::ReadOptions(CommandWords& words, std::span<const CommandOption> options,
+bool CommandInterpreter::ReadOptions(CommandWords& words, std::span<const CommandOption> options,
                                      const std::function<bool(const std::string& word)>& plain)
 {
     ReadCommandOptions(words, options, plain, [this](const std::string& word) { Refuse(word); });
+    return refusedWords == 0;
+}
+
+bool CommandInterpreter::NoWordsLeft(CommandWords& words)
+{
+    while (words.More())
+        Refuse(words.Take());
+    return refusedWords == 0;
 }
 
 namespace {
@@ -298,13 +307,11 @@ void CommandInterpreter::RunLine()
 
 CommandWords CommandInterpreter::ReadWords()
 {
+    // The tokenizer passes over the comment that ends a line; a word that begins with "//" here was
+    // quoted, and is a word as written.
     CommandWords words;
-    while (reader.NextToken()) {
-        std::string_view token(reader.Token(), size_t(reader.TokenLength()));
-        if (token.starts_with("//"))
-            break;
-        words.Add(std::string(token));
-    }
+    while (reader.NextToken())
+        words.Add(std::string(reader.Token(), size_t(reader.TokenLength())));
     return words;
 }
 
@@ -407,8 +414,8 @@ void CommandInterpreter::Signature(CommandWords& words)
 {
     // The user code stamps what the commands change from here on, where nobody can be asked for one.
     std::string code = words.More() ? words.Take() : std::string();
-    while (words.More())
-        Refuse(words.Take());
+    if (!NoWordsLeft(words))
+        return;
     // Refused (too long, and not agreed to cut) or kept by no application: the services said why.
     (void)Service<ModelServices>::Get().SetUserCode(code);
 }
@@ -427,16 +434,16 @@ void CommandInterpreter::WebVekServer(CommandWords& words)
                  Refuse(value);
          }},
     };
-    ReadOptions(words, options, [](const std::string&) { return false; });
+    if (!ReadOptions(words, options, [](const std::string&) { return false; }))
+        return;
     // Without the program (a tool, a test of this layer) there is no web service to control.
     (void)Service<ModelServices>::Get().ControlWebService(mode, port);
 }
 
 void CommandInterpreter::Beep(CommandWords& words)
 {
-    while (words.More())
-        Refuse(words.Take());
-    vek::Beep();
+    if (NoWordsLeft(words))
+        vek::Beep();
 }
 
 void CommandInterpreter::Close(CommandWords& words)
@@ -444,8 +451,7 @@ void CommandInterpreter::Close(CommandWords& words)
     if (words.More()) {
         // A title names a document window of this base; without windows there is none to close.
         words.Take();
-        while (words.More())
-            Refuse(words.Take());
+        (void)NoWordsLeft(words);
         return;
     }
     // The base closes once the command text has run.
@@ -477,7 +483,6 @@ void CommandInterpreter::Notice(CommandWords& words)
     std::string text;
     int32_t seconds = 0;
     std::string title;
-    const int32_t refusedBefore = refusedWords;
     const CommandOption options[] = {
         {"-title", CommandOptionValue::NextWord, [&](const std::string& value) { title = value; }},
         {"-seconds", CommandOptionValue::NextWord,
@@ -486,13 +491,13 @@ void CommandInterpreter::Notice(CommandWords& words)
                  Refuse(value);
          }},
     };
-    ReadOptions(words, options, [&](const std::string& word) {
+    const bool taken = ReadOptions(words, options, [&](const std::string& word) {
         if (!text.empty())
             text += ' ';
         text += word;
         return true;
     });
-    if (refusedWords != refusedBefore)
+    if (!taken)
         return;
     // "//" inside a word is a line break.
     std::string broken;
@@ -536,8 +541,8 @@ void CommandInterpreter::OpenFile(CommandWords& words)
     if (!words.More())
         return;
     std::string name = words.Take();
-    while (words.More())
-        Refuse(words.Take());
+    if (!NoWordsLeft(words))
+        return;
     FilePath path;
     if (!ResolvePath(name, path))
         return;
@@ -554,15 +559,15 @@ void CommandInterpreter::OpenUrl(CommandWords& words)
     if (!words.More())
         return;
     std::string url = words.Take();
-    while (words.More())
-        Refuse(words.Take());
+    if (!NoWordsLeft(words))
+        return;
     (void)OpenUrlInBrowser(url.c_str());
 }
 
 void CommandInterpreter::Quit(CommandWords& words)
 {
-    while (words.More())
-        Refuse(words.Take());
+    if (!NoWordsLeft(words))
+        return;
     // The start-up steps of a base being opened do not run, the program quits once the run has
     // ended, and nothing after this line runs.
     BaseFileRecord::Of(base).openDirect = false;

@@ -24,8 +24,8 @@ struct CommandOption;
 enum class CardOperation : int32_t;
 
 // The tokenizer of command texts: "//" and "/*" ... "*/" comments skipped where a word starts (inside
-// a word, as in "http://host/" or the line break "a//b" of `message`, they are part of it), single and
-// double quotes, a backslash at the end of a line joins the next line.
+// a word, as in "http://host/" or the line break "a//b" of `message`, they are part of it, and a quoted
+// word is never one), single and double quotes, a backslash at the end of a line joins the next line.
 constexpr uint32_t kCommandTokenFlags = 0x5C003;
 // The longest command line that runs; a longer one is passed over with message 3882.
 constexpr int32_t kMaxCommandLineBytes = 1 << 20;
@@ -44,7 +44,7 @@ struct CommandObject {
 };
 
 // The words of a command line after the command word, copied out of the reader (a token lives only
-// until the next one) and ended by a word that begins with "//".
+// until the next one); a comment that ends the line is none of them.
 class CommandWords {
 public:
     void Add(std::string word) { words.push_back(std::move(word)); }
@@ -126,9 +126,11 @@ private:
     // line as shown, and the command does nothing.
     void RefuseIncomplete() { ReportError(message::kCommandIncomplete, ShownLine()); }
     // The command's remaining words against its option table (ReadCommandOptions), refused through
-    // Refuse.
-    void ReadOptions(CommandWords& words, std::span<const CommandOption> options,
-                     const std::function<bool(const std::string& word)>& plain);
+    // Refuse. False when a word of the line was refused: the command then does nothing.
+    [[nodiscard]] bool ReadOptions(CommandWords& words, std::span<const CommandOption> options,
+                                   const std::function<bool(const std::string& word)>& plain);
+    // The command takes no more words: each one left is refused. False when there was one.
+    [[nodiscard]] bool NoWordsLeft(CommandWords& words);
     // The dimension a word names (names or number 1-32), reporting 3821 unless silent; -1 when none.
     int32_t FindDimension(const std::string& word, bool silent);
     // The path a command names, relative to the folder of the base's file; false (reported) when it
@@ -191,7 +193,8 @@ private:
     std::string commandWord;
     bool quitRequested = false;
     int32_t failedCommands = 0;
-    // The words refused so far (Refuse): a command that refused one of its words does nothing.
+    // The words of the running command refused so far (Refuse): a command that refused one of its
+    // words does nothing, since what it would do is not what its line says.
     int32_t refusedWords = 0;
 };
 

@@ -87,7 +87,7 @@ void CommandInterpreter::Export(CommandWords& words)
              hasFilter = true;
          }},
     };
-    ReadOptions(words, options, [&](const std::string& word) {
+    const bool taken = ReadOptions(words, options, [&](const std::string& word) {
         if (!hasName) {
             name = word;
             hasName = true;
@@ -100,7 +100,7 @@ void CommandInterpreter::Export(CommandWords& words)
         }
         return false;
     });
-    if (IsErrorPending())
+    if (!taken || IsErrorPending())
         return;
     request.filter.SetPattern(pattern.c_str());
     if (hasName) {
@@ -184,14 +184,14 @@ void CommandInterpreter::Print(CommandWords& words)
 {
     std::string name;
     bool hasName = false;
-    ReadOptions(words, {}, [&](const std::string& word) {
+    const bool taken = ReadOptions(words, {}, [&](const std::string& word) {
         if (hasName)
             return false;
         name = word;
         hasName = true;
         return true;
     });
-    if (!hasName || IsErrorPending())
+    if (!taken || !hasName || IsErrorPending())
         return;
     CommandObject found = ResolveObject(kObjectTemplate | kObjectGroup, name);
     if (found.templateNode != nullptr)
@@ -238,11 +238,14 @@ void CommandInterpreter::OpenTemplate(CommandWords& words)
         {"-templates", CommandOptionValue::None, [&](const std::string&) { templates = true; }},
         {"-subsets", CommandOptionValue::None, [&](const std::string&) { subsets = true; }},
     };
-    ReadOptions(words, options, [&](const std::string& word) {
+    // One name: a second would be opened in place of the first.
+    const bool taken = ReadOptions(words, options, [&](const std::string& word) {
+        if (!name.empty())
+            return false;
         name = word;
         return true;
     });
-    if (IsErrorPending())
+    if (!taken || IsErrorPending())
         return;
     if (templates || subsets)
         name.clear();
@@ -321,28 +324,30 @@ void CommandInterpreter::RunCardOperation(CommandWords& words, CardOperation ope
         return;
     const std::string name = words.Take();
     std::vector<std::string> keywords;
-    while (words.More()) {
-        // `deleteData` takes the name only.
-        if (operation == CardOperation::Delete)
-            Refuse(words.Take());
-        else
-            keywords.push_back(words.Take());
-    }
+    // `deleteData` takes the name only.
+    if (operation == CardOperation::Delete && !NoWordsLeft(words))
+        return;
+    while (words.More())
+        keywords.push_back(words.Take());
     CommandObject found = ResolveObject(kObjectBase | kObjectSubset | kObjectTemplate, name);
     if (found.kind == 0)
         return;
     const auto refuse = [this](const std::string& word) { Refuse(word); };
+    // An operation that refused a word ran not at all, and said why.
+    const auto notAvailable = [this] {
+        if (!IsErrorPending() && refusedWords == 0)
+            ReportError(message::kCommandNotAvailable, commandWord);
+    };
     if (found.kind == kObjectBase) {
         // The base's status window stands for every card; without windows (the tools) it has none.
         BaseWindowLink* status = base.StatusWindow();
-        if ((status == nullptr || !status->RunCardOperation(operation, keywords, refuse)) && !IsErrorPending())
-            ReportError(message::kCommandNotAvailable, commandWord);
+        if (status == nullptr || !status->RunCardOperation(operation, keywords, refuse))
+            notAvailable();
         return;
     }
     if (found.kind == kObjectSubset && found.subset != nullptr) {
-        if (!Service<ModelServices>::Get().RunSubsetCardOperation(*found.subset, operation, keywords, refuse) &&
-            !IsErrorPending())
-            ReportError(message::kCommandNotAvailable, commandWord);
+        if (!Service<ModelServices>::Get().RunSubsetCardOperation(*found.subset, operation, keywords, refuse))
+            notAvailable();
         return;
     }
     if (found.templateNode == nullptr) {

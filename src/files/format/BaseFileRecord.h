@@ -80,6 +80,9 @@ public:
     // A command that came with the file last opened failed: one of its "##Commands" or of the
     // start-up macros it ran (the failure was told as it happened).
     bool commandsFailed = false;
+    // The base's file was read only as far as it went (3829): saved over, the next open would no
+    // longer know it is damaged (SaveTargetRefusal). A save to another file clears it.
+    bool readIncomplete = false;
     // The modification time of the base's file when it was last read or written (0: not known).
     double fileTime = 0.0;
     // XML input files being read into the base, each imported by the one before.

@@ -376,6 +376,9 @@ SectionReadResult BaseSectionReader::FinishIncomplete()
     line.AssignInt64(reader.LineCount());
     message.AddText(line.CStr());
     ReportMessage(message);
+    // The base's own file keeps the damage in sight; an imported file is not the base's.
+    if (!Importing())
+        record.readIncomplete = true;
     return Finish(SectionReadResult::incomplete);
 }
 

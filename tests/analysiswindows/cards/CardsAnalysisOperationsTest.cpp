@@ -240,7 +240,7 @@ TEST_F(CardsAnalysisOperationsTest, CardWindowsOfListedCardsCloseFirst)
 }
 
 // `deleteData` opens the template's window for the command, deletes what it lists without asking and
-// closes it again; a word after the name is passed over (3820); a name of nothing deletes nothing.
+// closes it again; a word after the name (3820) or a name of nothing deletes nothing.
 TEST_F(CardsAnalysisOperationsTest, DeleteDataDeletesTheListedObjectsByCommand)
 {
     struct Case {
@@ -253,7 +253,8 @@ TEST_F(CardsAnalysisOperationsTest, DeleteDataDeletesTheListedObjectsByCommand)
     const Case cases[] = {
         {"matching lines", "deleteData \"Sales only\"", {}, 2, 4},
         {"every card", "deleteData \"Cards template\"", {}, 0, 0},
-        {"a word too many", "deleteData \"Sales only\" now", {message::kCommandWordRefused}, 2, 4},
+        // Regression: the word was told and the lines deleted all the same.
+        {"a word too many", "deleteData \"Sales only\" now", {message::kCommandWordRefused}, 2, 5},
         {"no such template", "deleteData \"Nothing\"", {message::kNoSuchObject}, 2, 5},
     };
     for (const Case& c : cases) {

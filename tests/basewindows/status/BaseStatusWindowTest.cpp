@@ -433,8 +433,9 @@ protected:
 };
 
 // The commands on "base" act on every card through the status window: `deleteData` deletes them all
-// without a question (a word after the name is refused and passed over), `aggregate` sums every line
-// into one card a month, `transform` changes every card. Before, each answered 3880 and did nothing.
+// without a question, `aggregate` sums every line into one card a month, `transform` changes every
+// card. Before, each answered 3880 and did nothing. A word refused (3820) leaves every card as it was;
+// before, the command acted on the words it took.
 TEST_F(BaseStatusCardsTest, TheCardCommandsOnTheBaseTakeEveryCard)
 {
     struct Case {
@@ -447,11 +448,11 @@ TEST_F(BaseStatusCardsTest, TheCardCommandsOnTheBaseTakeEveryCard)
     };
     const Case cases[] = {
         {"delete every card", "deleteData base", {}, 0, 0, nullptr},
-        {"a word too many", "deleteData base now", {message::kCommandWordRefused}, 0, 0, nullptr},
+        {"a word too many", "deleteData base now", {message::kCommandWordRefused}, 3, 6, "First"},
         {"the name in capitals", "deleteData BASE", {}, 0, 0, nullptr},
         {"aggregate by month", "aggregate base -months", {}, 2, 4, nullptr},
         {"transform every title", "transform base TF=First TT=Start", {}, 3, 6, "Start"},
-        {"a refused transform word", "transform base XX=1 TF=Second TT=Later", {message::kCommandWordRefused}, 3, 6,
+        {"a refused transform word", "transform base XX=1 TF=First TT=Start", {message::kCommandWordRefused}, 3, 6,
          "First"},
     };
     for (const Case& c : cases) {

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "files/BaseFileTestSupport.h"
+#include "files/basefiles/BaseFileSettings.h"
 #include "files/basefiles/BaseFiles.h"
 #include "files/format/BaseFileType.h"
+#include "files/setups/SaveSettings.h"
 #include "files/commands/CommandInterpreter.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/services/DisplayServices.h"
@@ -66,8 +68,18 @@ protected:
         return base;
     }
     Component* Find(Base& base, const char* code) { return base.GetDimension(1).FindByCode(code); }
+    // The base as a save would write it, elsewhere (the base keeps its path and its marks).
+    std::string SavedText(Base& base)
+    {
+        const FilePath path(snapshots.Path("snapshot.vkx"));
+        std::unique_ptr<SaveSettings> settings = MakeSaveSettingsFromBase(base);
+        settings->ApplyFileExtension(path);
+        EXPECT_TRUE(SaveBaseFile(base, path, settings.get()));
+        return snapshots.Read("snapshot.vkx");
+    }
 
     ScratchFolder folder;
+    ScratchFolder snapshots;
     test::MessageLog messages;
 };
 
@@ -88,7 +100,8 @@ TEST_F(CommandInterpreterTest, CommandsChangeTheBaseAndReportBadWordsByNumber)
         {"a code that exists, silently", "newComponent Accounts 12 Again -silent", {}, {"12"}, {}, 2},
         {"an unknown dimension", "newComponent Planets 7 Mars", {3821}, {}, {"7"}, 2},
         {"a dimension by number", "newComponent 2 14 Till", {}, {"14"}, {}, 2},
-        {"an unknown option", "newComponent 2 15 Fifteen -loud", {3820}, {"15"}, {}, 2},
+        // Regression: the component was added all the same.
+        {"an unknown option", "newComponent 2 15 Fifteen -loud", {3820}, {}, {"15"}, 2},
         {"a component in use", "deleteComponent Accounts 1", {3315}, {"1", "11", "12"}, {}, 2},
         {"a component in use, silently", "deleteComponent Accounts 1 -silent", {}, {"1", "11"}, {}, 2},
         {"an unused subtree", "deleteComponent Accounts 2", {}, {"1"}, {"2", "21"}, 2},
@@ -224,6 +237,12 @@ TEST_F(CommandInterpreterTest, WordsAreTakenWholeOrRefused)
         {"message \"a///b////\"", {3881}, "a\r/b\r\r", ""},
         // Regression: an unquoted "//" inside a word began a comment ("a" alone was shown).
         {"message a//b // not shown", {3881}, "a\rb", ""},
+        // A quoted word is a word as written, "//" at its start too; only an unquoted "//" that starts
+        // a word begins a comment. Regression: the quoted word and the rest of the line were cut off.
+        {"message \"//x\" y", {3881}, "\rx y", ""},
+        {"message '//x' \"a //b\" //c", {3881}, "\rx a \rb", ""},
+        {"message a \"//\"", {3881}, "a \r", ""},
+        {"password \"//secret\"", {}, "", "//secret"},
         // Where nobody sees the notice window, its title goes before the text. Regression: it was lost.
         {"message Done -title Note -seconds 2", {3881}, "Note\rDone", ""},
         // Regression: a count that is no number was taken as 0, and an option without its value as
@@ -527,6 +546,73 @@ TEST_F(CommandInterpreterTest, FailedCommandsAreCountedAndWhatTheyLeftUndoneIsNa
     ClearError();
 }
 
+// A command with one word it cannot take as written changes nothing: not the base (its text as it
+// would be saved, before and after), not a file, and no window or task is opened or queued; it says
+// why by number, and the run fails. Regression rows: each command acted on the words it took and
+// refused the others (the fifth word of newComponent ignored, an unknown option told after the
+// component was added, a surplus date after the cards were deleted, names deleted up to one not
+// found, an export, a save or an import made whole while an option of it was refused).
+TEST_F(CommandInterpreterTest, ACommandWithOneRefusedWordChangesNothing)
+{
+    HeadlessModelServices services;
+    ScopedService<ModelServices> scoped(&services);
+    struct Case {
+        const char* text;
+        std::vector<int32_t> codes;
+    };
+    const Case cases[] = {
+        {"newComponent Accounts 15 Fifteen -loud", {3820}},
+        {"newComponent Accounts 15 Fifteen H15 extra", {3820}},
+        {"deleteComponent Accounts 2 -loud", {3820}},
+        {"deleteComponent Accounts 2 21", {3820}},
+        {"sortComponents Accounts 1 -reverse -upward", {3820}},
+        {"dimOptions Accounts -singular Konto -textcase Q", {3820}},
+        {"deleteCards 240101 240131 240301", {3820}},
+        {"deleteMacro Cleanup -loud", {3820}},
+        {"deleteMacro Cleanup Nothere", {3820}},
+        {"deleteSubset Big -loud", {3820}},
+        {"deleteSubset Big Nothere", {3824}},
+        {"deleteTemplate \"Sales by card\" Nothere", {3824}},
+        {"deleteTemplate -all -loud", {3820}},
+        {"duplicateTemplate \"Sales by card\" Copy extra", {3820}},
+        {"errorFile log.txt -loud", {3820}},
+        {"export \"Sales by card\" out.txt -loud", {3820}},
+        {"export -dir . -loud", {3820}},
+        {"print \"Sales by card\" extra", {3820}},
+        {"openTemplate \"Sales by card\" Big", {3820}},
+        {"deleteData base extra", {3820}},
+        {"import other.vkx -loud", {3820}},
+        {"save copy.vkx -loud", {3820}},
+        {"execute Cleanup extra", {3820}},
+        {"message shown -loud", {3820}},
+        {"beep loud", {3820}},
+        {"close Title extra", {3820}},
+        {"quit now", {3820}},
+        {"signature ABC extra", {3820}},
+        {"webvekserver -start -loud", {3820}},
+        {"openFile other.vkx extra", {3820}},
+        {"openURL http://example.invalid/y extra", {3820}},
+    };
+    folder.Write("other.vkx", SmallBaseText());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::unique_ptr<Base> base = OpenSmallBase({"##Templates", "#C\tSales by card", ""});
+        ASSERT_NE(base->Subsets().CreateSubset("Big"), nullptr);
+        base->Macros().Create("Cleanup")->SetCommands("newComponent Accounts 50 Fifty");
+        base->SetModified(false);
+        const std::string before = SavedText(*base);
+        const int entries = folder.CountEntries();
+        messages.codes.clear();
+        EXPECT_FALSE(base->RunCommandSource(c.text, "Script"));
+        EXPECT_EQ(messages.codes, c.codes);
+        EXPECT_EQ(SavedText(*base), before);
+        EXPECT_FALSE(base->IsModified());
+        EXPECT_EQ(folder.CountEntries(), entries);
+        EXPECT_EQ(services.QueuedTasks(), 0);
+        EXPECT_FALSE(IsErrorPending());
+    }
+}
+
 TEST_F(CommandInterpreterTest, DeleteMacroTakesGroupsAndSparesTheRunningMacro)
 {
     std::unique_ptr<Base> base = OpenSmallBase();
@@ -625,11 +711,47 @@ TEST_F(CommandInterpreterTest, SaveMakesTheFileTheBasesAndNeverReplacesWhatIsNoB
     RunCommandText(*base, "newComponent Accounts 60 Sixty\rsave notes.txt\rsave copy.vkx ZZ");
     EXPECT_EQ(messages.codes, (std::vector<int32_t>{3884, 3820}));
     EXPECT_EQ(folder.Read("notes.txt"), "my notes\n");
+    // Regression: a save with an option refused was made all the same.
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("copy.vkx")));
+    EXPECT_TRUE(base->IsModified());
+    RunCommandText(*base, "save copy.vkx");
     EXPECT_EQ(base->Path().Text(), folder.Path("copy.vkx"));
     EXPECT_FALSE(base->IsModified());
     Base copy{FilePath(folder.Path("copy.vkx")), 0};
     ASSERT_TRUE(LoadOwnFile(copy, nullptr, 0));
     EXPECT_NE(copy.GetDimension(1).FindByCode("60"), nullptr);
+}
+
+// A base read incomplete keeps its file: saved over it, the next open would no longer know it is
+// damaged (8605, the file's bytes as they were), whether the commands came with the file or not; a
+// save to another file takes the base there, and that file is whole. Regression: the command replaced
+// the file, where vek-tool save refused.
+TEST_F(CommandInterpreterTest, ABaseReadIncompleteIsNeverSavedOverItsFile)
+{
+    std::string cut = SmallBaseText();
+    cut.resize(cut.rfind("##End"));
+    const std::string withCommands = cut + "##Commands\rnewComponent Accounts 80 Eighty\rsave cut.vkx\r";
+    folder.Write("cut.vkx", withCommands);
+    Base* opened = OpenBaseFile(FilePath(folder.Path("cut.vkx")), nullptr, 0);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(messages.codes, (std::vector<int32_t>{3829, 8605}));
+    EXPECT_EQ(folder.Read("cut.vkx"), withCommands);
+    EXPECT_TRUE(FileCommandsFailed(*opened));
+    EXPECT_TRUE(CloseBase(opened, CloseMode::WindowsOnly));
+
+    folder.Write("cut.vkx", cut);
+    Base base{FilePath(folder.Path("cut.vkx")), 0};
+    ASSERT_TRUE(LoadOwnFile(base, nullptr, 0));
+    messages.codes.clear();
+    EXPECT_FALSE(base.RunCommandSource("save ./cut.vkx", "Script"));
+    EXPECT_EQ(messages.codes, std::vector<int32_t>{8605});
+    EXPECT_EQ(folder.Read("cut.vkx"), cut);
+    messages.codes.clear();
+    EXPECT_TRUE(base.RunCommandSource("save whole.vkx\rnewComponent Accounts 81 EightyOne\rsave whole.vkx", "Script"));
+    EXPECT_EQ(messages.codes, std::vector<int32_t>{});
+    EXPECT_EQ(base.Path().Text(), folder.Path("whole.vkx"));
+    EXPECT_NE(folder.Read("whole.vkx").find("81\tEightyOne"), std::string::npos);
+    EXPECT_EQ(folder.Read("cut.vkx"), cut);
 }
 
 TEST_F(CommandInterpreterTest, ABaseRunsItsCommandsAndStartupMacrosWhenOpened)
@@ -712,7 +834,8 @@ TEST_F(CommandInterpreterTest, SubsetsAndTemplatesAreReachedByName)
     EXPECT_EQ(messages.codes, (std::vector<int32_t>{3824}));
     ASSERT_NE(base->Subsets().FindByName("Big"), nullptr);
     EXPECT_STREQ(base->Subsets().FindByName("Big")->Notes(), "large");
-    EXPECT_EQ(base->Subsets().FindByName("Small"), nullptr);
+    // A name of nothing among the names deletes none of them.
+    EXPECT_NE(base->Subsets().FindByName("Small"), nullptr);
     auto* copy = dynamic_cast<AnalysisTemplate*>(base->FindTemplate("Copies: Sales"));
     ASSERT_NE(copy, nullptr);
     EXPECT_STREQ(copy->NotesText(), "checked");
