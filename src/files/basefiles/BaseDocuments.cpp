@@ -36,6 +36,27 @@ int32_t AskWithCancel(int32_t code, const FilePath& path, int32_t first)
     return ReportMessage(message);
 }
 
+// A base read incomplete saved over its own file leaves a file the next open no longer knows to be
+// damaged, and loses what lay beyond the damage: no road may do it (the commands, vek-tool, and the
+// desktop's Save and Save As alike).
+bool SavesOverIncomplete(const Base& base, const FilePath& path)
+{
+    const BaseFileRecord* record = BaseFileRecord::Find(base);
+    return record != nullptr && record->readIncomplete && !base.Path().IsEmpty() && path.IsSameFile(base.Path());
+}
+
+// SavesOverIncomplete, with the refusal pending (8605) when it does.
+bool RefusedOverIncomplete(const Base& base, const FilePath& path)
+{
+    if (!SavesOverIncomplete(base, path))
+        return false;
+    if (!IsErrorPending()) {
+        SetErrorCode(message::kSaveOverIncomplete);
+        GetPendingError().message.AddFileName(path.CStr());
+    }
+    return true;
+}
+
 }  // namespace
 
 // What a base takes from a save to its own file: an untitled base, or one saved under another
@@ -223,6 +244,8 @@ bool SaveBase(Base& base)
             return false;
         }
     }
+    if (RefusedOverIncomplete(base, target))
+        return false;
     std::unique_ptr<SaveSettings> settings = MakeSaveSettingsFromBase(base);
     if (target.Exists()) {
         BaseFileState state;
@@ -260,8 +283,7 @@ int32_t SaveFormatForPath(Base& base, const FilePath& path)
 
 int32_t SaveTargetRefusal(const Base& base, const FilePath& path, int32_t format)
 {
-    const BaseFileRecord* record = BaseFileRecord::Find(base);
-    if (record != nullptr && record->readIncomplete && !base.Path().IsEmpty() && path.IsSameFile(base.Path()))
+    if (SavesOverIncomplete(base, path))
         return message::kSaveOverIncomplete;
     if (path.IsFolder())
         return message::kCommandPathRefused;
@@ -298,6 +320,8 @@ bool MayWriteOverInput(const FilePath& input, int32_t inputKind, const FilePath&
 
 bool SaveBaseToPath(Base& base, const FilePath& path, const SaveSettings* settings)
 {
+    if (RefusedOverIncomplete(base, path))
+        return false;
     std::unique_ptr<SaveSettings> own;
     if (settings == nullptr) {
         own = MakeSaveSettingsFromBase(base);

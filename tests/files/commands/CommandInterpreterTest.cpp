@@ -752,6 +752,18 @@ TEST_F(CommandInterpreterTest, ABaseReadIncompleteIsNeverSavedOverItsFile)
     EXPECT_EQ(base.Path().Text(), folder.Path("whole.vkx"));
     EXPECT_NE(folder.Read("whole.vkx").find("81\tEightyOne"), std::string::npos);
     EXPECT_EQ(folder.Read("cut.vkx"), cut);
+
+    // The desktop's Save and Save As (and a save setup) refuse it alike: the same file, told by 8605.
+    Base again{FilePath(folder.Path("cut.vkx")), 0};
+    ASSERT_TRUE(LoadOwnFile(again, nullptr, 0));
+    EXPECT_FALSE(SaveBase(again));
+    EXPECT_TRUE(IsErrorPending());
+    EXPECT_EQ(GetPendingError().message.code, 8605);
+    ClearError();
+    EXPECT_FALSE(SaveBaseToPath(again, FilePath(folder.Path("./cut.vkx")), nullptr));
+    EXPECT_EQ(GetPendingError().message.code, 8605);
+    ClearError();
+    EXPECT_EQ(folder.Read("cut.vkx"), cut);
 }
 
 TEST_F(CommandInterpreterTest, ABaseRunsItsCommandsAndStartupMacrosWhenOpened)
