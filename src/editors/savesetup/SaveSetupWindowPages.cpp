@@ -94,8 +94,10 @@ StaticText* Label(Pane& enclosure, const OriginSize& frame, int32_t textId)
     return label;
 }
 
-// Room beside a popup's widest item for its edges and arrow, and before a check box's caption.
-constexpr int32_t kPopupItemChrome = 24;
+// Room beside a popup's widest item for its edges and arrow, and before a check box's caption. An item
+// is drawn a few pixels wider than it measures at small sizes: the popups keep that much more than
+// the measure, so that no item runs into the arrow ("Cost centres" did, in Finnish).
+constexpr int32_t kPopupItemChrome = 28;
 constexpr int32_t kBoxCaptionLeft = 21;
 // What a push button needs beside its label.
 constexpr int32_t kButtonChrome = 12;
