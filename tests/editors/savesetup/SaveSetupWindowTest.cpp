@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -31,7 +32,9 @@
 #include "gui/controls/CheckBox.h"
 #include "gui/editing/TextField.h"
 #include "gui/lists/PopupButton.h"
+#include "gui/lists/PopupItemRecord.h"
 #include "model/base/Base.h"
+#include "model/dimensions/Dimension.h"
 #include "model/base/BaseProtection.h"
 #include "model/base/ModelServices.h"
 #include "model/selections/SelectionTexts.h"
@@ -166,6 +169,34 @@ TEST_F(SaveSetupWindowTest, TabsShowTheirTitlesWholeAsTheWindowOpens)
             const std::string title = window.PageTitle(SaveSetupPage(i));
             EXPECT_GE(tabs.TabRect(i).Width(), MeasureTextWidthInStyle(tabs.GetTextStyle(), title) + 1) << title;
         }
+        delete &window;
+    }
+}
+
+// The order page's popups hold the dimensions' names, which no layout of ours knows: each leaves room
+// beside its widest name, in every language, for a name drawn a few pixels wider than it measures.
+// Regression: one pixel was left, and under the desktop's fonts the Finnish page drew "Cost centres"
+// into its popup's arrow.
+TEST_F(SaveSetupWindowTest, OrderPopupsLeaveRoomBesideTheirWidestNameInEveryLanguage)
+{
+    base.GetDimension(1).SetPluralName("Cost centres of the northern region");
+    constexpr int32_t kDrawnWider = 4;
+    for (int32_t language = 0; language < kLanguageCount; ++language) {
+        SCOPED_TRACE(LanguageName(language));
+        SetUiLanguage(language);
+        SaveSetupWindow& window = Open();
+        window.ShowPage(SaveSetupPage::Order);
+        PopupButton& popup = window.OrderPopup(1);
+        int32_t widest = 0;
+        for (int32_t item = 0; item < popup.ItemCount(); ++item) {
+            PopupItemRecord record;
+            popup.InitItemRecord(record);
+            popup.GetItemInfo(record, item);
+            if (record.text != nullptr)
+                widest = std::max(widest, MeasureTextWidthInStyle(popup.GetTextStyle(), record.text));
+        }
+        // The item is drawn four pixels in from the left and clear of the arrow's 15 and 4 pixels.
+        EXPECT_GE(popup.PopupRect().Width() - 4 - 15 - 4, widest + kDrawnWider);
         delete &window;
     }
 }
