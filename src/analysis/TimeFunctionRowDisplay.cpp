@@ -117,31 +117,24 @@ void ReadTimeFunctionDisplayLine(TextReader& reader, TimeFunctionRowDisplay& dis
         const std::string_view rest = item.substr(1);
         const char value = rest.size() == 1 ? rest[0] : '\0';
         const bool sign = value == '+' || value == '-';
+        // A code read from the item (-1 when none) replaces the setting only when there is one.
+        auto keep = [](int32_t code, int32_t& setting) {
+            if (code >= 0)
+                setting = code;
+            return code >= 0;
+        };
+        int32_t code = -1;
         bool taken = true;
         switch (item[0]) {
-        case 'D': {
-            int32_t code = -1;
+        case 'D':
             ParseDigitFtmCodeLetter(code, value);
-            taken = code >= 0;
-            if (taken)
-                display.columnCode = code;
+            taken = keep(code, display.columnCode);
             break;
-        }
-        case 'C': {
-            int32_t colour = -1;
-            ParseColorLetter(colour, value);
-            taken = colour >= 0;
-            if (taken)
-                display.colour = colour;
+        case 'C':
+            ParseColorLetter(code, value);
+            taken = keep(code, display.colour);
             break;
-        }
-        case 'W': {
-            int32_t width = ParseRowWidth(rest);
-            taken = width >= 0;
-            if (taken)
-                display.width = width;
-            break;
-        }
+        case 'W': taken = keep(ParseRowWidth(rest), display.width); break;
         case 'w':
             taken = value >= '1' && value <= '6';
             ParseRowDecimals(display.decimals, value);
@@ -158,20 +151,13 @@ void ReadTimeFunctionDisplayLine(TextReader& reader, TimeFunctionRowDisplay& dis
             taken = sign;
             ParseRowSign(display.flagS, value);
             break;
-        case 'R': {
-            const int32_t code = ReadCodeLetter(rest, kRowRLetters);
+        case 'R': taken = keep(ReadCodeLetter(rest, kRowRLetters), display.rCode); break;
+        case 'L':
+            code = ReadCodeLetter(rest, kRowChartStyleLetters);
             taken = code >= 0;
             if (taken)
-                display.rCode = code;
+                display.legacyChartStyle = RowChartStyle(code);
             break;
-        }
-        case 'L': {
-            const int32_t style = ReadCodeLetter(rest, kRowChartStyleLetters);
-            taken = style >= 0;
-            if (taken)
-                display.legacyChartStyle = RowChartStyle(style);
-            break;
-        }
         default:
             taken = false;
             break;

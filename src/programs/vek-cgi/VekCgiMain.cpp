@@ -170,7 +170,8 @@ std::string StatusHeader(uint32_t status)
 {
     if (status == vek::kReplyStatusOk)
         return {};
-    const char* reason = status == vek::kReplyStatusNotFound ? " Not Found" : status < 500 ? " Bad Request" : " Error";
+    // The service sends only "not found"; any other status it may come to send is named by its number.
+    const char* reason = status == vek::kReplyStatusNotFound ? " Not Found" : " Error";
     return "Status: " + std::to_string(status) + reason + "\r\n";
 }
 
