@@ -113,6 +113,9 @@ public:
     // content view's left edge with it; nothing without an outline view.
     void SetOutlineWidth(int32_t width);
     int32_t GetOutlineWidth() const;
+    // Widens the outline, and the window by as much, until every node's name shows whole, so that the
+    // pages beside it keep their room; nothing when it is wide enough.
+    void WidenToShowOutline();
     // Whether the point (window coordinates) lies on the divider: 2 to 7 pixels right of the outline
     // view, over its height.
     bool IsOnDivider(Point point) const;

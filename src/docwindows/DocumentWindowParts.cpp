@@ -73,6 +73,16 @@ void DocumentWindow::SetOutlineWidth(int32_t width)
         contentView->MoveAndResizeBy(change, 0, -change, 0);
 }
 
+void DocumentWindow::WidenToShowOutline()
+{
+    if (!outlineView)
+        return;
+    if (const int32_t wider = outlineView->WidthShowingRows() - GetOutlineWidth(); wider > 0) {
+        ResizeBy(wider, 0);
+        SetOutlineWidth(GetOutlineWidth() + wider);
+    }
+}
+
 bool DocumentWindow::IsOnDivider(Point point) const
 {
     if (!outlineView)

@@ -6,6 +6,7 @@
 
 #include "foundation/messages/LocalizedText.h"
 #include "gui/DrawingRoutines.h"
+#include "gui/editing/TextField.h"
 #include "gui/lists/PopupButton.h"
 
 namespace vek {
@@ -54,6 +55,16 @@ OriginSize FormLayout::Field(int32_t height, int32_t width)
     const int32_t left = columnLeft + labelWidth + kLabelGap;
     const OriginSize frame =
         FormFrame(originTop + nextTop, originLeft + left, height, width > 0 ? width : columnWidth - labelWidth - kLabelGap);
+    nextTop += pitch;
+    return frame;
+}
+
+OriginSize FormLayout::FramedField(int32_t height, int32_t width)
+{
+    constexpr int32_t outset = TextField::kFrameOutset;
+    const int32_t left = columnLeft + labelWidth + kLabelGap + outset;
+    const OriginSize frame = FormFrame(originTop + nextTop, originLeft + left, height,
+                                       width > 0 ? width : columnWidth - labelWidth - kLabelGap - 2 * outset);
     nextTop += pitch;
     return frame;
 }

@@ -38,6 +38,9 @@ public:
     void SetLabelWidth(int32_t width) { labelWidth = width; }
     [[nodiscard]] OriginSize Label(int32_t height) const;
     [[nodiscard]] OriginSize Field(int32_t height, int32_t width);
+    // The same for a framed text field, whose frame is drawn TextField::kFrameOutset pixels outside it:
+    // the frame stands where a plain field's edge would, as far from the label.
+    [[nodiscard]] OriginSize FramedField(int32_t height, int32_t width);
 
     // The gap between a label and its field.
     static constexpr int32_t kLabelGap = 4;

@@ -317,9 +317,11 @@ protected:
     {
         SCOPED_TRACE(name);
         std::vector<std::string> problems = test::ControlTextProblems(window);
-        // The analysis windows' outlines name their pages, each whole and each by a name of its own.
-        if (auto* analysis = dynamic_cast<AnalysisWindow*>(&window); analysis != nullptr && analysis->Outline() != nullptr) {
-            for (const std::string& problem : test::OutlineTextProblems(*analysis->Outline()))
+        for (const std::string& problem : test::FramedCaptionProblems(window))
+            problems.push_back(problem);
+        // A window's outline names its pages, each whole and each by a name of its own.
+        if (auto* document = dynamic_cast<DocumentWindow*>(&window); document != nullptr && document->Outline() != nullptr) {
+            for (const std::string& problem : test::OutlineTextProblems(*document->Outline()))
                 problems.push_back(problem);
         }
         std::string report;

@@ -121,15 +121,23 @@ inline bool FramesCross(const Rect& a, const Rect& b)
 }
 
 // Where a control's text ends, from its left edge: a check box's caption or a one-line static text as
-// far as it is measured; any other control shows its text across its frame.
+// far as it is measured (a centred text half its spare room further, a right-aligned one at the right
+// edge); any other control shows its text across its frame.
 inline int32_t TextExtent(const Control& control)
 {
     const TextStyle& style = control.GetTextStyle();
     if (const auto* box = dynamic_cast<const CheckBox*>(&control))
         return std::min<int32_t>(control.Frame().width,
                                  box->LabelRect().left + MeasureTextWidthInStyle(style, box->Label()) + 1);
-    if (const auto* text = dynamic_cast<const StaticText*>(&control); text != nullptr && (style.flags & kTextWrap) == 0)
-        return std::min<int32_t>(control.Frame().width, MeasureTextWidthInStyle(style, text->Text()) + 1);
+    if (const auto* text = dynamic_cast<const StaticText*>(&control); text != nullptr && (style.flags & kTextWrap) == 0) {
+        const int32_t width = control.Frame().width;
+        const int32_t measured = MeasureTextWidthInStyle(style, text->Text());
+        if ((style.flags & kAlignRight) != 0)
+            return width;
+        if ((style.flags & kAlignCenterH) != 0)
+            return std::min(width, (width - measured + 1) / 2 + measured);
+        return std::min(width, measured + 1);
+    }
     return control.Frame().width;
 }
 
@@ -197,6 +205,41 @@ inline void CheckChildren(const CommandTarget& enclosure, std::vector<std::strin
     }
 }
 
+// A framed field's frame, drawn TextField::kFrameOutset pixels outside it, lies whole within an
+// enclosure that does not scroll, and crosses no other control but a caption (whose text the rule
+// below keeps clear of it): otherwise a side of the frame is hidden or two frames read as one.
+inline Rect DrawnFrame(const Control& control)
+{
+    Rect drawn = RectOf(control.Frame());
+    if (const auto* field = dynamic_cast<const TextField*>(&control); field != nullptr && field->IsFramed())
+        OutsetRect(drawn, TextField::kFrameOutset);
+    return drawn;
+}
+
+inline void CheckDrawnFrame(TextField& field, const CommandTarget& enclosure, std::vector<std::string>& problems)
+{
+    const Rect drawn = DrawnFrame(field);
+    if (const auto* group = dynamic_cast<const GroupBox*>(&enclosure);
+        group != nullptr && const_cast<GroupBox*>(group)->Scroller().Bar() == nullptr) {
+        const Point room = group->Size();
+        if (drawn.left < 0 || drawn.top < 0 || drawn.right > room.h || drawn.bottom > room.v)
+            problems.push_back("frame leaves its group: " + Describe(field, field.Text()));
+    }
+    for (Pane* sibling = enclosure.FirstChild(); sibling != nullptr; sibling = sibling->Next()) {
+        auto* other = dynamic_cast<Control*>(sibling);
+        if (other == nullptr || other == &field || !other->IsVisible() || dynamic_cast<StaticText*>(other) != nullptr ||
+            RectOf(other->Frame()).IsEmpty())
+            continue;
+        // Each pair once.
+        if (auto* framed = dynamic_cast<TextField*>(other);
+            framed != nullptr && framed->IsFramed() && static_cast<const void*>(other) < static_cast<const void*>(&field))
+            continue;
+        if (FramesCross(drawn, DrawnFrame(*other)))
+            problems.push_back("frame crosses a control: " + Describe(field, field.Text()) + " and " +
+                               Describe(*other, ShownText(*other)));
+    }
+}
+
 // A caption beside a framed field (the selection rows) keeps clear of the frame, which is drawn
 // TextField::kFrameOutset pixels outside the field: its text ends at least kFrameGap pixels before it.
 // The caption gap above, measured to the field itself, let the Finnish "Viennin teksti" run into the
@@ -207,6 +250,8 @@ constexpr int32_t kFrameGap = 2;
 inline void CollectFramedCaptionProblems(const CommandTarget& enclosure, std::vector<std::string>& problems)
 {
     for (Pane* child = enclosure.FirstChild(); child != nullptr; child = child->Next()) {
+        if (auto* field = dynamic_cast<TextField*>(child); field != nullptr && field->IsVisible() && field->IsFramed())
+            CheckDrawnFrame(*field, enclosure, problems);
         auto* caption = dynamic_cast<StaticText*>(child);
         if (caption == nullptr || !caption->IsVisible() || caption->Text().empty() ||
             (caption->GetTextStyle().flags & kTextWrap) != 0) {

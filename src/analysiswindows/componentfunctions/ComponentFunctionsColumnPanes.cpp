@@ -209,7 +209,7 @@ void ComponentFunctionsWindow::BuildColumnPanes()
     formula.SetLabelWidth(LabelWidthOfTexts(GetTextStyle(), {text::kFormulaLabel}));
     caption(formula.Label(36), text::kFormulaLabel, {kFormulaColumnPage});
     controls.formula =
-        OnPage(kFormulaColumnPage, new ComponentFunctionEditField(*this, formula.Field(36, 0), column_item::kFormula));
+        OnPage(kFormulaColumnPage, new ComponentFunctionEditField(*this, formula.FramedField(36, 0), column_item::kFormula));
     formula.SkipRow();
     formula.SkipRow();
     controls.treeFunction = new PopupButton(*this, formula.Row(15), column_item::kTreeFunction,

@@ -292,8 +292,9 @@ void LinesAnalysisWindow::BuildInterestPage()
     auto rateRow = [&](int32_t labelText, int32_t id) {
         auto* label = OnPage(kInterestPage, new StaticText(*this, page.Label(14), true));
         label->SetTextById(labelText);
-        const OriginSize field = page.Field(14, kRateFieldWidth);
-        auto* percent = OnPage(kInterestPage, new StaticText(*this, OriginSize{field.top, int16_t(field.left + field.width + 4), 14, 16}, true));
+        const OriginSize field = page.FramedField(14, kRateFieldWidth);
+        const int32_t percentLeft = field.left + field.width + TextField::kFrameOutset + FormLayout::kLabelGap;
+        auto* percent = OnPage(kInterestPage, new StaticText(*this, OriginSize{field.top, int16_t(percentLeft), 14, 16}, true));
         percent->SetTextString("%");
         return OnPage(kInterestPage, new TextField(*this, field, id, true, true));
     };

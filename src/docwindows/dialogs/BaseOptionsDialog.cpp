@@ -189,21 +189,22 @@ BaseOptionsDialog::BaseOptionsDialog(Base& base, Window* parent)
 
     GroupBox* captions = AddOptionsGroup(*this, OriginSize{94, 14, 45, 199}, 4, text::kCaptionsGroup);
     String caption;
-    AddOptionsLabel(*captions, OriginSize{2, 4, 16, 116}, text::kCardTextCaption);
+    // The fields' frames, drawn outside them, stand apart and within their groups.
+    AddOptionsLabel(*captions, OriginSize{3, 4, 16, 116}, text::kCardTextCaption);
     base.CardTextCaption(caption);
-    cardCaption = AddOptionsField(*captions, OriginSize{2, 126, 14, 67}, kCardCaptionField, caption.View());
-    AddOptionsLabel(*captions, OriginSize{22, 4, 16, 116}, text::kLineTextCaption);
+    cardCaption = AddOptionsField(*captions, OriginSize{3, 126, 14, 67}, kCardCaptionField, caption.View());
+    AddOptionsLabel(*captions, OriginSize{23, 4, 16, 116}, text::kLineTextCaption);
     base.LineTextCaption(caption);
-    lineCaption = AddOptionsField(*captions, OriginSize{22, 126, 14, 67}, kLineCaptionField, caption.View());
+    lineCaption = AddOptionsField(*captions, OriginSize{23, 126, 14, 67}, kLineCaptionField, caption.View());
 
     GroupBox* dateGroup = AddOptionsGroup(*this, OriginSize{170, 14, 25, 199}, 7, text::kBaseDateGroup);
     // The field gives way to a caption that needs more room, so that no language cuts it short.
     const int16_t dateLabelWidth = int16_t(
         std::max(76, LabelWidthOfTexts(GetPresetStyle(PresetStyle::Geneva10), {text::kReferenceDate}) + 2));
-    AddOptionsLabel(*dateGroup, OriginSize{2, 4, 16, dateLabelWidth}, text::kReferenceDate);
+    AddOptionsLabel(*dateGroup, OriginSize{3, 4, 16, dateLabelWidth}, text::kReferenceDate);
     String dateText;
     date->ToText(dateText);
-    dateField = AddOptionsField(*dateGroup, OriginSize{2, int16_t(8 + dateLabelWidth), 14, int16_t(186 - dateLabelWidth)},
+    dateField = AddOptionsField(*dateGroup, OriginSize{3, int16_t(8 + dateLabelWidth), 14, int16_t(186 - dateLabelWidth)},
                                 kDateField, dateText.View());
 
     valueFields = new DecimalsFieldGroup(

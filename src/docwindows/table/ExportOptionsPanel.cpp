@@ -35,7 +35,7 @@ constexpr OriginSize kContentGroupFrame{14, 0, 112, 150};
 constexpr OriginSize kSeparatorGroupFrame{14, 160, 117, 200};
 constexpr OriginSize kOutputGroupFrame{14, 370, 42, 180};
 constexpr OriginSize kFormatGroupFrame{76, 370, 0, 180};  // its height follows the format
-constexpr OriginSize kPictureGroupFrame{14, 560, 42, 120};
+constexpr OriginSize kPictureGroupFrame{14, 560, 45, 120};
 constexpr OriginSize kExportButtonFrame{76, 560, 20, 90};
 constexpr int32_t kCheckBoxStep = 18;
 constexpr int32_t kPopupLabelWidth = 62;
@@ -52,8 +52,10 @@ constexpr int32_t kNarrowPopupWidth = 88;   // a popup's list part: its longest 
 constexpr int32_t kNarrowSmallestPopup = 56;
 // A popup's item beside its edges and arrow.
 constexpr int32_t kShownItemChrome = 24;
-constexpr int32_t kPictureFieldWidth = 32;
-constexpr int32_t kTimesWidth = 14;
+// Four digits and the caret.
+constexpr int32_t kPictureFieldWidth = 30;
+// Between the two picture fields: the fields' frames, drawn outside them, and "×" centred between.
+constexpr int32_t kTimesWidth = 2 * TextField::kFrameOutset + 13;
 constexpr int32_t kNarrowSeparatorStep = 16;
 constexpr int32_t kNarrowOutputStep = 16;
 constexpr int32_t kWrappedLine = 11;
@@ -170,10 +172,12 @@ ExportOptionsPanel::ExportOptionsPanel(TableWindow& owner, Point at) : window(ow
                                    text::kPictureSizeGroup);
     const int32_t labels[2] = {text::kPictureWidth, text::kPictureHeight};
     for (int32_t i = 0; i < 2; ++i) {
-        auto* label = new StaticText(*pictureGroup, OriginSize{int16_t(2 + 19 * i), 6, 16, 56}, true);
+        // The rows stand the fields' frames, drawn outside them, apart and within the group.
+        const int16_t top = int16_t(TextField::kFrameOutset + (16 + 2 * TextField::kFrameOutset) * i);
+        auto* label = new StaticText(*pictureGroup, OriginSize{top, 6, 16, 53}, true);
         label->SetTextById(labels[i]);
         pictureFields[size_t(i)] =
-            new TextField(*pictureGroup, OriginSize{int16_t(2 + 19 * i), 64, 16, 48}, export_item::kPictureWidth + i, true, true);
+            new TextField(*pictureGroup, OriginSize{top, 64, 16, 48}, export_item::kPictureWidth + i, true, true);
         ShowPictureSize(*pictureFields[size_t(i)], i == 0 ? options.width : options.height);
     }
     exportButton = new PushButton(window, PanelFrameAt(origin, kExportButtonFrame), export_item::kExportButton);
@@ -198,7 +202,7 @@ void ExportOptionsPanel::BuildNarrow(int32_t room)
                                                kSeparatorTexts[3], kSeparatorTexts[4]}) + 3;
     const int32_t outputLabel = WidestLine({text::kExportEncoding, text::kExportFormat}) + 3;
     // The picture's row: its caption, the width, "×" and the height.
-    const int32_t pictureLabel = WidestLine({text::kPictureSizeGroup}) + 3;
+    const int32_t pictureLabel = WidestLine({text::kPictureSizeGroup}) + 2;
     const int32_t pictureRow = pictureLabel + FormLayout::kLabelGap + 2 * kPictureFieldWidth + kTimesWidth;
     int32_t popup = kNarrowPopupWidth;
     auto separatorWidth = [&] { return separatorLabel + FormLayout::kLabelGap + popup + kGroupChrome; };
@@ -255,7 +259,9 @@ void ExportOptionsPanel::BuildNarrow(int32_t room)
     stripQuotes->SetValue(options.flagK);
 
     const int32_t outputLeft = separatorsLeft + separatorWidth() + kNarrowGap;
-    frame = OriginSize{14, int16_t(outputLeft), int16_t(4 + 2 * kNarrowOutputStep + 16), int16_t(outputWidth)};
+    // The picture row stands its fields' frames clear of the popup above and the group's edge below.
+    const int16_t pictureTop = int16_t(1 + 2 * kNarrowOutputStep + TextField::kFrameOutset);
+    frame = OriginSize{14, int16_t(outputLeft), int16_t(pictureTop + 14 + TextField::kFrameOutset), int16_t(outputWidth)};
     outputGroup = MakeExportGroup(window, PanelFrameAt(origin, frame), 0, text::kExportOutputGroup);
     const int16_t popupWidth = int16_t(outputLabel + FormLayout::kLabelGap + popup);
     encoding = new EncodingPopup(*outputGroup, OriginSize{2, 6, 15, popupWidth}, export_item::kEncoding, options.encoding);
@@ -265,17 +271,20 @@ void ExportOptionsPanel::BuildNarrow(int32_t room)
                              kExportFormatCount, std::clamp(options.format, 0, kExportFormatCount - 1), true);
     format->SetTitle(text::kExportFormat);
     format->SetLabelWidth(outputLabel);
-    const int16_t pictureTop = int16_t(2 + 2 * kNarrowOutputStep);
-    auto* caption = new StaticText(*outputGroup, OriginSize{pictureTop, 6, 16, int16_t(pictureLabel)}, true);
+    auto* caption = new StaticText(*outputGroup, OriginSize{pictureTop, 6, 14, int16_t(pictureLabel)}, true);
     caption->SetTextById(text::kPictureSizeGroup);
     int32_t left = 6 + pictureLabel + FormLayout::kLabelGap;
     for (int32_t i = 0; i < 2; ++i) {
-        pictureFields[size_t(i)] = new TextField(*outputGroup, OriginSize{pictureTop, int16_t(left), 16, kPictureFieldWidth},
+        pictureFields[size_t(i)] = new TextField(*outputGroup, OriginSize{pictureTop, int16_t(left), 14, kPictureFieldWidth},
                                                  export_item::kPictureWidth + i, true, true);
         ShowPictureSize(*pictureFields[size_t(i)], i == 0 ? options.width : options.height);
         left += kPictureFieldWidth;
         if (i == 0) {
-            auto* times = new StaticText(*outputGroup, OriginSize{pictureTop, int16_t(left + 1), 16, int16_t(kTimesWidth - 2)}, true);
+            auto* times = new StaticText(*outputGroup,
+                                         OriginSize{pictureTop, int16_t(left + TextField::kFrameOutset), 14,
+                                                    int16_t(kTimesWidth - 2 * TextField::kFrameOutset)},
+                                         true);
+            times->SetTextFlags(kAlignCenterH, kAlignMask);
             times->SetTextString("\u00d7");
             left += kTimesWidth;
         }

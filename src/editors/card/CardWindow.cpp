@@ -58,7 +58,8 @@ constexpr int32_t kCardMinimumWidth = 400;
 // title field follows it after a gap and runs to 10 pixels before the right edge.
 constexpr int16_t kCardKeyLabelLeft = 6;
 constexpr int16_t kCardKeyLabelTop = 6;
-constexpr int32_t kCardKeyLabelGap = 2;
+// Between the caption and the key field's frame, which is drawn outside the field.
+constexpr int32_t kCardKeyLabelGap = 2 + TextField::kFrameOutset;
 constexpr int32_t kCardKeyFieldLeft = 60;
 constexpr int32_t kCardTitleGap = 10;
 constexpr int32_t kCardKeyFieldPixelsPerCharacter = 7;

@@ -59,7 +59,7 @@ TextField* AddNameRow(Pane& group, FormLayout& layout, int32_t labelId, ConstHea
 {
     auto* label = new StaticText(group, layout.Label(14), true);
     label->SetTextById(labelId);
-    auto* field = new TextField(group, layout.Field(14, 0), 0, true, true);
+    auto* field = new TextField(group, layout.FramedField(14, 0), 0, true, true);
     if (name != nullptr)
         field->SetText(name);
     return field;
@@ -76,9 +76,10 @@ DimensionPropertiesDialog::DimensionPropertiesDialog(DimensionEditorWindow& owne
     const int16_t widen = int16_t(DisplayPopupWiden());
     GroupBox* names =
         AddPropertiesGroup(*this, OriginSize{16, 12, 40, int16_t(169 + widen)}, text::kDimensionNamesGroup);
-    // The labels take the width of the longer one, leaving the fields room for a name.
-    FormLayout layout(0, 4, 18);
-    layout.Column(0, kNamesRowWidth + widen, 2);
+    // The labels take the width of the longer one, leaving the fields room for a name; the rows stand
+    // the fields' frames, drawn outside them, apart and within the group.
+    FormLayout layout(0, 4, 14 + 2 * TextField::kFrameOutset);
+    layout.Column(0, kNamesRowWidth + widen, TextField::kFrameOutset);
     layout.SetLabelWidth(std::min(LabelWidthOfTexts(GetTextStyle(), {text::kSingularNameLabel, text::kPluralNameLabel}),
                                   kNamesRowWidth + widen - kNameFieldMinimum - FormLayout::kLabelGap));
     singular = AddNameRow(*names, layout, text::kSingularNameLabel, dimension.SingularNameField());

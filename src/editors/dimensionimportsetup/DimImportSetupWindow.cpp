@@ -94,10 +94,7 @@ DimImportSetupWindow::DimImportSetupWindow(Base& forBase, int32_t d, WindowOpen 
     RebuildOutline();
     // The outline shows its pages' names whole ("Datensätze und Felder" was cut): it widens, and the
     // window with it, so that the pages keep their room.
-    if (const int32_t wider = Outline()->WidthShowingRows() - GetOutlineWidth(); wider > 0) {
-        ResizeBy(wider, 0);
-        SetOutlineWidth(GetOutlineWidth() + wider);
-    }
+    WidenToShowOutline();
     ResetFieldWidths(kDimImportFieldColumnWidths);
     FinishConstruction();
 }

@@ -165,6 +165,8 @@ ImportSetupWindow::ImportSetupWindow(Base& forBase, ImportSetup* shown, WindowOp
     CreateGridViews(kPanelHeight, kHeaderHeight, 0);
     CreateOutlineView(kOutlineWidth, kPanelHeight);
     RebuildOutline();
+    // The pages' names show whole in every language ("Records and fields" was cut in English too).
+    WidenToShowOutline();
     ResetFieldWidths(kCardFieldColumnWidths);
     FinishConstruction();
 }
@@ -261,8 +263,9 @@ void ImportSetupWindow::BuildPage()
                                                                 {text::kImportRecordsPerCard, text::kImportRecordsPerLine}) + 2);
         AddLabel(page, 65, 230, captions, text::kImportRecordsPerCard);
         AddTextField(page, 63, 234 + captions, 40, kPerCardField, NumberText(settings.recordsPerCard));
-        AddLabel(page, 85, 230, captions, text::kImportRecordsPerLine);
-        AddTextField(page, 83, 234 + captions, 40, kPerLineField, NumberText(settings.recordsPerLine));
+        // A row apart from the first by the height of a field and its frame, drawn outside it.
+        AddLabel(page, 87, 230, captions, text::kImportRecordsPerLine);
+        AddTextField(page, 85, 234 + captions, 40, kPerLineField, NumberText(settings.recordsPerLine));
         return;
     }
     case kCardFields: return;

@@ -238,7 +238,7 @@ void WebUsersWindow::BuildControls()
     const int32_t seesShift = std::max(0, LabelWidthOfTexts(GetPresetStyle(PresetStyle::Geneva10),
                                                             {text::kSubsetCondition, text::kWebTemplates,
                                                              text::kWebUserShows}) +
-                                              12 - 90);
+                                              kCaptionFieldGap + 8 - 90);
     auto shifted = [seesShift](OriginSize frame) {
         frame.left = int16_t(frame.left + seesShift);
         frame.width = int16_t(std::min<int32_t>(frame.width, kSeesBoxRight - frame.left));

@@ -367,16 +367,18 @@ std::string OutlineView::RowText(int32_t row, Rect& where)
 
 int32_t OutlineView::WidthShowingRows()
 {
-    // A row's text starts after the margin and its node's indent, and takes its measured width and a
-    // pixel; the rows leave the scroll bar its room.
+    // A node's text starts after the margin and its indent, and takes its measured width and a pixel;
+    // the rows leave the scroll bar its room. The nodes under a collapsed one count too, so that
+    // expanding it never shows a name cut.
+    const Rect rows = RowsArea();
     int32_t widest = 0;
-    for (int32_t row = 0; row < RowCountValue(); ++row) {
-        Rect where;
-        const std::string text = RowText(row, where);
-        if (!text.empty())
-            widest = std::max(widest, where.left + MeasureTextWidthInStyle(textStyle, text) + 1);
+    for (OutlineNode* node = Root().Next(); node != nullptr && node != &Root(); node = node->Next()) {
+        OutlineRequest ask;
+        AskText(*node, ask);
+        if (ask.text != nullptr && *ask.text != '\0')
+            widest = std::max(widest, TextStart(*node, rows) + MeasureTextWidthInStyle(textStyle, ask.text) + 1);
     }
-    return widest + bounds.Width() - RowsArea().right;
+    return widest + bounds.Width() - rows.right;
 }
 
 void OutlineView::DrawRow(RowRequest& record)

@@ -92,7 +92,8 @@ public:
     // The text the owner gives a row's node, and the rectangle it is drawn into as the row stands
     // unscrolled (view coordinates); empty for a row without a node or a text.
     std::string RowText(int32_t row, Rect& where);
-    // The view's width at which every row shows its text whole beside its indent, in its style.
+    // The view's width at which every node's text shows whole beside its indent, in its style, the
+    // nodes under collapsed ones included.
     int32_t WidthShowingRows();
 
     // Called by OutlineNode when the tree's shape changed.
