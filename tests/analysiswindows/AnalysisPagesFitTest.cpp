@@ -153,6 +153,19 @@ TEST_F(AnalysisPagesFitTest, EveryControlOfThePageLiesWithinTheWindowInEveryLang
                         << group->Title() << " at " << group->Frame().top << " height " << group->Frame().height
                         << " in a panel " << window->GetPanelHeight() << " high";
                 EXPECT_TRUE(window->ExportPanel()->ExportButton().IsVisible());
+                // The format group's title, drawn above the group, clears the output group's edge over
+                // it, or the group stands as low as the panel lets it.
+                GroupBox* output = window->ExportPanel()->Groups()[2];
+                if (GroupBox* format = window->ExportPanel()->FormatGroup(); format != nullptr && output != nullptr) {
+                    Rect frame;
+                    Rect title;
+                    format->FrameAndTitleRects(frame, title);
+                    const OriginSize at = format->Frame();
+                    const int32_t outputEdge = output->Frame().top + output->Frame().height + 2;
+                    EXPECT_TRUE(at.top + title.top >= outputEdge || at.top + at.height + 2 == window->GetPanelHeight())
+                        << format->Title() << "'s title from " << at.top + title.top << ", the output group's edge at "
+                        << outputEdge;
+                }
             }
             // Captions show whole and nothing runs into its neighbour; a popup's chosen item may give way
             // (its list shows every item whole).

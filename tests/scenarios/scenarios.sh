@@ -231,6 +231,8 @@ SETTINGS
 # log must hold no sanitizer report.
 finish() {
   local id status=0
+  # A run already finished (a scenario of several runs ends each itself) has nothing left to end.
+  [ -n "$pid" ] || return 0
   if alive; then
     id=$(windows | head -1)
     [ -n "$id" ] && activate "$id"

@@ -60,6 +60,10 @@ constexpr int32_t kNarrowSeparatorStep = 16;
 constexpr int32_t kNarrowOutputStep = 16;
 constexpr int32_t kWrappedLine = 11;
 constexpr int16_t kNarrowButtonHeight = 18;
+// From the output group's bottom to the format group's top: at least, and where the format group's
+// title clears the output group's edge.
+constexpr int32_t kNarrowFormatGap = 11;
+constexpr int32_t kNarrowTitleRoom = 17;
 
 constexpr int32_t kContentBoxTexts[ExportOptionsPanel::kContentBoxCount] = {
     text::kCopyWindowTitle, text::kNotesCaption,     text::kSelectionTitle,
@@ -289,7 +293,7 @@ void ExportOptionsPanel::BuildNarrow(int32_t room)
             left += kTimesWidth;
         }
     }
-    narrowFormatFrame = OriginSize{int16_t(frame.top + frame.height + 11), int16_t(outputLeft), 0, int16_t(outputWidth)};
+    narrowFormatFrame = OriginSize{int16_t(frame.top + frame.height + kNarrowFormatGap), int16_t(outputLeft), 0, int16_t(outputWidth)};
     // The popups' chosen items show whole (a longer choice may give way, its list shows it whole):
     // where they need more than the room left them, the separators' and the output's columns widen.
     const TextStyle style = GetPresetStyle(PresetStyle::Geneva10);
@@ -496,6 +500,16 @@ void ExportOptionsPanel::ShowPictureSize(TextField& field, int32_t size)
 void ExportOptionsPanel::FitHeight(int32_t height)
 {
     panelHeight = height;
+    // In the narrow form the format's group stands its title clear of the output group's edge above
+    // it where the panel has the room, and as close as kNarrowFormatGap where it has not.
+    if (narrow && formatGroup != nullptr) {
+        const OriginSize frame = formatGroup->Frame();
+        const int32_t closest = PanelFrameAt(origin, narrowFormatFrame).top;
+        const int32_t top = std::max(closest, std::min(closest + kNarrowTitleRoom - kNarrowFormatGap,
+                                                       panelHeight - 2 - int32_t(frame.height)));
+        if (top != frame.top)
+            formatGroup->SetFrame(OriginSize{int16_t(top), frame.left, frame.height, frame.width});
+    }
     for (GroupBox* group : Groups()) {
         if (group == nullptr)
             continue;
