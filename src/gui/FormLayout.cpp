@@ -97,9 +97,8 @@ void AlignPopupTitles(std::span<PopupButton* const> popups)
     int32_t widest = 0;
     for (const PopupButton* popup : popups)
         widest = std::max(widest, MeasureTextWidthInStyle(popup->GetTextStyle(), popup->Title()));
-    // The popup adds 3 pixels after its measured title.
     for (PopupButton* popup : popups)
-        popup->SetLabelWidth(widest + 3);
+        popup->SetLabelWidth(widest + PopupButton::kTitleChrome);
 }
 
 }  // namespace vek

@@ -42,6 +42,12 @@ inline std::string Describe(const Pane& pane, std::string_view text)
 // The last pixel of a text's advance is the glyph's side bearing, blank in every font we draw with.
 constexpr int32_t kGlyphSlack = 1;
 
+// A one-line caption (a static text) and the control it names to its right on the same row: the
+// caption's text ends at least a few pixels before that control starts, so that it does not read as
+// running into it.
+constexpr int32_t kCaptionGap = 3;
+
+
 inline bool TextFits(const TextStyle& style, std::string_view text, int32_t width, int32_t height)
 {
     if (text.empty())
@@ -81,6 +87,10 @@ inline void CheckText(const Control& control, std::vector<std::string>& problems
         // The title is drawn from a pixel in, two pixels short of the title rectangle's right edge.
         if (!popup.Title().empty() && MeasureTextWidthInStyle(style, popup.Title()) + 1 > title.Width() - 2 + kGlyphSlack)
             problems.push_back("popup title cut: " + Describe(control, popup.Title()));
+        // ... and ends a caption's gap before the popup's box, so that it does not read as running into it.
+        else if (!popup.Title().empty() &&
+                 title.left + 1 + MeasureTextWidthInStyle(style, popup.Title()) + kCaptionGap > popup.PopupRect().left)
+            problems.push_back("popup title touches its box: " + Describe(control, popup.Title()));
         // The current item is drawn four pixels in from the popup's left edge, clear of the arrow.
         if (popup.ItemCount() > 0) {
             PopupItemRecord record;
@@ -156,10 +166,6 @@ inline bool CutByEnclosure(const Control& control, const CommandTarget& enclosur
            (!scrolls && frame.top + frame.height > room.v + 1);
 }
 
-// A one-line caption (a static text) and the control it names to its right on the same row: the
-// caption's text ends at least a few pixels before that control starts, so that it does not read as
-// running into it.
-constexpr int32_t kCaptionGap = 3;
 
 inline void CheckCaptionGap(const Control& caption, const CommandTarget& enclosure, std::vector<std::string>& problems)
 {

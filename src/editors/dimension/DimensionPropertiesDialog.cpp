@@ -44,7 +44,7 @@ int32_t DisplayPopupWiden()
     std::vector<std::string_view> choices;
     for (int32_t id : kDimensionDisplayTexts)
         choices.emplace_back(LoadText(id));
-    const int32_t title = std::max(kDisplayTitleWidth, LabelWidthOfTexts(style, {text::kDisplayLabel}) + 3);
+    const int32_t title = std::max(kDisplayTitleWidth, LabelWidthOfTexts(style, {text::kDisplayLabel}) + PopupButton::kTitleChrome);
     return std::max(0, title + LabelWidth(style, choices) + 4 + 15 + 4 + 1 - kDisplayPopupWidth);
 }
 

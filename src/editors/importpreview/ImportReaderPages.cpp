@@ -289,8 +289,15 @@ void ImportReaderPages::AddRecordControls(Pane& page)
     AddControl(new SeparatorPopup(page, PageFrame(50, 5, 19, 200), ids.separatorPopup, reader.separator,
                                   int32_t(SeparatorKind::Field), text::kImportSeparatorLabel))
         ->SetEnabled(!reader.fixedPositions);
-    auto* count =
-        AddControl(new PopupButton(page, PageFrame(72, 5, 19, 200), ids.countPopup, 2, reader.countBytes ? 1 : 0, true));
+    // A longer caption (the French and Spanish ones) widens the popup rather than crowding its list
+    // into the caption, as far as the column beside it lets it.
+    const TextStyle style = GetPresetStyle(PresetStyle::Geneva10);
+    const int32_t countWidth = std::clamp(LabelWidthOfTexts(style, {text::kImportPositionsLabel}) + PopupButton::kTitleChrome +
+                                              LabelWidthOfTexts(style, {text::kImportCountCharacters, text::kImportCountCharacters + 1}) +
+                                              PopupButton::kArrowWidth + 2,
+                                          200, 215);
+    auto* count = AddControl(
+        new PopupButton(page, PageFrame(72, 5, 19, countWidth), ids.countPopup, 2, reader.countBytes ? 1 : 0, true));
     count->SetTitle(text::kImportPositionsLabel);
     count->SetLabelWidth(90);
     count->SetEnabled(reader.encoding == 0);

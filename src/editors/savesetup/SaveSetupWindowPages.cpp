@@ -146,7 +146,7 @@ SaveSetupLayout MeasureSaveSetupLayout(const Base& base)
         orderTitles.emplace_back(LoadText(text::kDimensionName0 + d));
     std::vector<std::string> orderItems = names;
     orderItems.emplace_back("-");
-    const int32_t dimensionNames = WidestOf(names) + 3;
+    const int32_t dimensionNames = WidestOf(names) + PopupButton::kTitleChrome;
 
     // The contents page: two columns of boxes, and the two buttons under the second.
     int32_t boxes = 0;
@@ -159,7 +159,7 @@ SaveSetupLayout MeasureSaveSetupLayout(const Base& base)
     const int32_t buttonsRight = 11 + layout.sectionColumn + 9 + 90 + layout.sectionButton;
 
     // The format page's popup and box.
-    layout.formatPopup = PopupWidth(layout.formatPopup, Widest({text::kSaveFormatLabel}) + 3,
+    layout.formatPopup = PopupWidth(layout.formatPopup, Widest({text::kSaveFormatLabel}) + PopupButton::kTitleChrome,
                                     Widest({text::kSaveFormatBase, text::kStatusContainerFile, text::kStatusTextFile}));
     const int32_t formatRight = 11 + std::max<int32_t>(layout.formatPopup, Widest({text::kSaveCompress}) + kBoxCaptionLeft);
 
@@ -194,7 +194,7 @@ SaveSetupLayout MeasureSaveSetupLayout(const Base& base)
          11 + layout.templatesLabel + 5 + 114 + layout.nameButton});
 
     // The order page: two groups of popups, each as wide as its popups and its title need.
-    layout.orderTitle = int16_t(std::max<int32_t>(layout.orderTitle, WidestOf(orderTitles) + 3));
+    layout.orderTitle = int16_t(std::max<int32_t>(layout.orderTitle, WidestOf(orderTitles) + PopupButton::kTitleChrome));
     layout.orderPopup = PopupWidth(layout.orderPopup, layout.orderTitle, WidestOf(orderItems));
     layout.referenceTitle = int16_t(std::max<int32_t>(layout.referenceTitle, dimensionNames));
     layout.referencePopup =

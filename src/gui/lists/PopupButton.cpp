@@ -116,7 +116,7 @@ void PopupButton::Layout()
             if (!title.empty())
                 measured += 2;
         }
-        t = std::max(t, measured + 3);
+        t = std::max(t, measured + kTitleChrome);
     }
     int32_t p = fixedPopupWidth > 0 ? fixedPopupWidth : (w - t > kMinimumPopupWidth ? w - t : kMinimumPopupWidth);
     if (itemCount > 0) {

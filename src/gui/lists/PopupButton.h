@@ -78,6 +78,8 @@ public:
     void SetListBackColour(int32_t index) { listBackColour = index; }
 
     static constexpr int32_t kArrowWidth = 22;
+    // Beside a title's measured text: the pixel it is drawn in from, and a caption's gap before the box.
+    static constexpr int32_t kTitleChrome = 4;
 
 protected:
     void Layout();
