@@ -4,7 +4,6 @@
 #include "foundation/messages/Message.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/streams/TextReader.h"
-#include "foundation/strings/CString.h"
 #include "model/base/Base.h"
 
 namespace vek {
@@ -29,20 +28,6 @@ void ReportUnknownXmlWord(Base& base, const char* word)
     message.code = message::kXmlUnknownWord;
     message.AddText(word);
     base.ShowErrorAlert(message);
-}
-
-bool ReadOnOffAttribute(Base& base, const char* name, const char* value, bool& flag)
-{
-    if (CStrEqualNoCaseNullAsEmpty(value, "on")) {
-        flag = true;
-        return true;
-    }
-    if (CStrEqualNoCaseNullAsEmpty(value, "off")) {
-        flag = false;
-        return true;
-    }
-    ReportBadXmlValue(base, value, name);
-    return false;
 }
 
 bool ReadXmlNumberAttribute(Base& base, const char* name, const char* value, int32_t low, int32_t high,

@@ -21,9 +21,7 @@ void SkipUnknownXmlElement(Base& base, TextReader& reader);
 void ReportUnknownXmlWord(Base& base, const char* word);
 // A value the reader cannot take for the attribute: ReportBadXmlValue (3902), kept with the base.
 
-// "on" sets the flag and "off" clears it (either case); any other value leaves it and is reported
-// as a bad value. True when the value was one of the two.
-bool ReadOnOffAttribute(Base& base, const char* name, const char* value, bool& flag);
+// An on/off attribute: ReadOnOffAttribute, kept with the base.
 // A number attribute: a whole number (ParseXmlInteger) within low..high sets `number`; any other
 // value leaves it and is reported as a bad value. True when the value was taken.
 bool ReadXmlNumberAttribute(Base& base, const char* name, const char* value, int32_t low, int32_t high,
