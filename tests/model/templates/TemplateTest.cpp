@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "foundation/memory/BlockAllocator.h"
-#include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/streams/TextReader.h"
@@ -24,6 +23,7 @@
 #include "model/named/Macro.h"
 #include "model/dates/TimeScale.h"
 #include "platform/FilePath.h"
+#include "support/AnsweringUser.h"
 
 namespace vek {
 namespace {
@@ -369,19 +369,6 @@ TEST_F(TemplateTest, ApplyKindDefaultsCopiesTheDefaultsSettings)
     EXPECT_TRUE(cards.Page().flagM);
 }
 
-// Records the codes of the messages the base reports.
-class MessageCodes final : public MessageHandler {
-public:
-    int32_t ShowMessage(const Message& message) override
-    {
-        codes.push_back(message.code);
-        return message.answer;
-    }
-    int32_t IsUnattended() override { return 1; }
-
-    std::vector<int32_t> codes;
-};
-
 TEST_F(TemplateTest, ExportOptionsFromXmlAttributes)
 {
     struct Case {
@@ -412,7 +399,7 @@ TEST_F(TemplateTest, ExportOptionsFromXmlAttributes)
         options.thousandsSeparator = 7;
         TextReader reader(c.tag, int64_t(std::strlen(c.tag)));
         ASSERT_TRUE(reader.NextMarkupToken());
-        MessageCodes messages;
+        test::AnsweringUser messages(0);
         options.ReadXmlAttributes(reader, base);
         EXPECT_EQ(options.format, c.format);
         EXPECT_EQ(options.decimalSeparator, c.decimal);
