@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "analysis/cardlayout/CardTemplate.h"
@@ -675,7 +676,7 @@ int32_t CardWindow::PasteLines(std::string_view text)
                 Message message;
                 message.owner = this;
                 message.code = message::kPastedAmountNotHeld;
-                message.AddNumber(lineNumber);
+                message.AddText(std::to_string(lineNumber).c_str());
                 message.AddTextBytes(value.data(), int32_t(value.size()));
                 (void)ReportMessage(message);
                 return 0;

@@ -2,8 +2,10 @@
 #include "files/xmlinterface/XmlErrorReports.h"
 
 #include "foundation/messages/Message.h"
+#include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/streams/TextReader.h"
+#include "foundation/strings/String.h"
 #include "model/base/Base.h"
 
 namespace vek {
@@ -28,6 +30,42 @@ void ReportUnknownXmlWord(Base& base, const char* word)
     message.code = message::kXmlUnknownWord;
     message.AddText(word);
     base.ShowErrorAlert(message);
+}
+
+bool RefuseContentHoldingNul(TextReader& reader, int64_t nulBytesBefore, const char* element)
+{
+    if (reader.MarkupNulBytes() == nulBytesBefore)
+        return false;
+    SetErrorCode(message::kXmlElementHoldsNul);
+    Message& message = GetPendingError().message;
+    message.AddText(element);
+    String line;
+    line.AssignInt64(reader.MarkupNulLine());
+    message.AddText(line.CStr());
+    return true;
+}
+
+bool RefuseTagHoldingNul(TextReader& reader)
+{
+    if (reader.TokenNulBytes() == 0)
+        return false;
+    String name;
+    reader.TagName(name);
+    return RefuseContentHoldingNul(reader, reader.MarkupNulBytes() - reader.TokenNulBytes(), name.CStr());
+}
+
+bool SkipElementHoldingNul(Base* base, TextReader& reader)
+{
+    if (IsErrorPending() || !RefuseTagHoldingNul(reader))
+        return false;
+    Message message = GetPendingError().message;
+    ClearError();
+    if (base != nullptr)
+        base->ShowErrorAlert(message);
+    else
+        ReportMessage(message);
+    reader.SkipElement();
+    return true;
 }
 
 bool ReadXmlNumberAttribute(Base& base, const char* name, const char* value, int32_t low, int32_t high,

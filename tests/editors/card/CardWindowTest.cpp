@@ -39,6 +39,7 @@
 #include "foundation/messages/TextIds.h"
 #include "foundation/numbers/NumberFormat.h"
 #include "foundation/streams/TextWriter.h"
+#include "foundation/strings/String.h"
 #include "foundation/strings/Utf8.h"
 #include "gui/Application.h"
 #include "gui/DragSource.h"
@@ -64,12 +65,16 @@ public:
     int32_t ShowMessage(const Message& message) override
     {
         codes.push_back(message.code);
+        String text;
+        message.Format(text);
+        texts.emplace_back(text.CStr());
         return answer;
     }
     int32_t IsUnattended() override { return 1; }
 
     int32_t answer;
     std::vector<int32_t> codes;
+    std::vector<std::string> texts;
 };
 
 const CardKey kCardKey{MakePackedDate(2024, 1, 15), 1};
@@ -478,8 +483,9 @@ TEST_F(CardWindowTest, PastedAmountsAreReadAsWrittenOrRefuseThePaste)
     struct Case {
         const char* what;
         std::string text;
-        double value;      // the pasted line's value when the paste is taken
-        int32_t told = 0;  // the message of a refused paste
+        double value;                 // the pasted line's value when the paste is taken
+        int32_t told = 0;             // the message of a refused paste
+        const char* named = nullptr;  // in its text
     };
     const Case cases[] = {
         {"an ordinary amount", "S\t1910\tcash\t12.5\n", 12.5},
@@ -489,13 +495,13 @@ TEST_F(CardWindowTest, PastedAmountsAreReadAsWrittenOrRefuseThePaste)
         {"a large amount a base holds", "S\t1910\tcash\t1e30\n", 1e30},
         {"forty digits", "S\t1910\tcash\t" + forty + "\n", 1e40},
         {"the largest amount a base holds", "S\t1910\tcash\t1e300\n", 1e300},
-        {"beyond 1E300", "S\t1910\tcash\t1e301\n", 0, message::kPastedAmountNotHeld},
+        {"beyond 1E300", "S\t1910\tcash\t1e301\n", 0, message::kPastedAmountNotHeld, "Line 1 of the pasted text: “1e301”"},
         {"beyond any double", "S\t1910\tcash\t1e400\n", 0, message::kPastedAmountNotHeld},
         {"four hundred digits", "S\t1910\tcash\t" + fourHundred + "\n", 0, message::kPastedAmountNotHeld},
         {"not a number", "S\t1910\tcash\tabc\n", 0, message::kPastedAmountNotHeld},
         {"a word touching the number", "S\t1910\tcash\t12abc\n", 0, message::kPastedAmountNotHeld},
         {"a bad second line refuses the first too", "S\t1910\tcash\t5\nS\t3010\t\t1e999\n", 0,
-         message::kPastedAmountNotHeld},
+         message::kPastedAmountNotHeld, "Line 2 of the pasted text: “1e999”"},
     };
     const SeparatorPair separators = GetSeparators();
     SetSeparators(SeparatorPair{u'.', u' '});
@@ -506,6 +512,9 @@ TEST_F(CardWindowTest, PastedAmountsAreReadAsWrittenOrRefuseThePaste)
         ASSERT_NE(window, nullptr);
         const int32_t taken = window->PasteLines(c.text);
         EXPECT_EQ(answers.codes, c.told == 0 ? std::vector<int32_t>{} : std::vector<int32_t>{c.told});
+        if (c.named != nullptr && !answers.texts.empty()) {
+            EXPECT_NE(answers.texts[0].find(c.named), std::string::npos) << answers.texts[0];
+        }
         if (c.told != 0) {
             EXPECT_EQ(taken, 0);
             ASSERT_EQ(window->Rows().size(), 1u) << "no row was added";
