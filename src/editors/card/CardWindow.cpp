@@ -6,10 +6,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "analysis/cardlayout/CardTemplate.h"
 #include "drawing/ClipboardText.h"
 #include "files/format/AmountText.h"
+#include "files/textimport/TextImportReader.h"
 #include "foundation/memory/MemoryHandle.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/Message.h"
@@ -635,9 +638,13 @@ int32_t CardWindow::PasteLines(std::string_view text)
             text.remove_prefix(1);
     }
     const bool skipTwo = !lines.empty() && lines.front().starts_with("\t\t");
-    int32_t taken = 0;
-    int32_t previousGroup = -1;
+    // The lines are read whole before any row is added: an amount no base holds refuses the paste,
+    // which leaves the rows as they were rather than taking 0 or a part of the lines.
+    std::vector<std::pair<int32_t, CardRow>> pasted;
+    const uint16_t decimalChar = uint16_t(GetSeparators().decimalSeparator);
+    int32_t lineNumber = 0;
     for (std::string_view line : lines) {
+        ++lineNumber;
         std::vector<std::string_view> fields;
         for (;;) {
             const size_t tab = line.find('\t');
@@ -661,7 +668,19 @@ int32_t CardWindow::PasteLines(std::string_view text)
         bool worth = false;
         for (int32_t i = 0; i < base.ValueCount(); ++i) {
             const std::string_view value = field(size_t(3 + i));
-            const double number = value.empty() ? 0.0 : ZeroIfOutOfRange(BytesToDouble(value));
+            // An empty field is 0, as a missing one is; any other is read as people write amounts
+            // (grouping marks, the decimal separator, a sign or brackets) and must be one a base holds.
+            double number = 0.0;
+            if (value.find_first_not_of(' ') != std::string_view::npos &&
+                ReadImportAmount(value, decimalChar, number) != FileAmount::held) {
+                Message message;
+                message.owner = this;
+                message.code = message::kPastedAmountNotHeld;
+                message.AddText(std::to_string(lineNumber).c_str());
+                message.AddTextBytes(value.data(), int32_t(value.size()));
+                (void)ReportMessage(message);
+                return 0;
+            }
             row.values[size_t(i)] = number;
             worth = worth || number != 0.0;
         }
@@ -673,6 +692,10 @@ int32_t CardWindow::PasteLines(std::string_view text)
         }
         if (!worth && (row.components[0] == 1u || (group == 0 && !groupText.empty())))
             continue;
+        pasted.emplace_back(group, std::move(row));
+    }
+    int32_t previousGroup = -1;
+    for (auto& [group, row] : pasted) {
         if (group != previousGroup) {
             CardRow groupRow;
             groupRow.kind = CardRowKind::Group;
@@ -683,9 +706,9 @@ int32_t CardWindow::PasteLines(std::string_view text)
                 rows.push_back(groupRow);
             previousGroup = group;
         }
-        rows.push_back(row);
-        ++taken;
+        rows.push_back(std::move(row));
     }
+    const int32_t taken = int32_t(pasted.size());
     if (taken > 0)
         SetRowCountFromRows();
     return taken;

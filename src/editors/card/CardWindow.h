@@ -150,7 +150,9 @@ public:
     void MoveCurrentRow(int32_t step);
     // A copy of the current line row after it (context command 3510); nothing on other rows.
     void InsertCopyOfCurrent();
-    // Tab-separated card lines (the clipboard's form); answers how many lines were taken.
+    // Tab-separated card lines (the clipboard's form); answers how many lines were taken. A value
+    // field that is no amount a base holds (not a number, beyond 1E300) refuses the paste: message
+    // 8730 names its line and text, and no row is added.
     int32_t PasteLines(std::string_view text);
     // The context command of the grid at a cell: 3510 insert a copy of the line, 3511 delete the
     // row, 3302 open the dimension editor at the cell's component; false for another command.

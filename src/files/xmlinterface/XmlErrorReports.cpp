@@ -2,9 +2,10 @@
 #include "files/xmlinterface/XmlErrorReports.h"
 
 #include "foundation/messages/Message.h"
+#include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/streams/TextReader.h"
-#include "foundation/strings/CString.h"
+#include "foundation/strings/String.h"
 #include "model/base/Base.h"
 
 namespace vek {
@@ -31,18 +32,40 @@ void ReportUnknownXmlWord(Base& base, const char* word)
     base.ShowErrorAlert(message);
 }
 
-bool ReadOnOffAttribute(Base& base, const char* name, const char* value, bool& flag)
+bool RefuseContentHoldingNul(TextReader& reader, int64_t nulBytesBefore, const char* element)
 {
-    if (CStrEqualNoCaseNullAsEmpty(value, "on")) {
-        flag = true;
-        return true;
-    }
-    if (CStrEqualNoCaseNullAsEmpty(value, "off")) {
-        flag = false;
-        return true;
-    }
-    ReportBadXmlValue(base, value, name);
-    return false;
+    if (reader.MarkupNulBytes() == nulBytesBefore)
+        return false;
+    SetErrorCode(message::kXmlElementHoldsNul);
+    Message& message = GetPendingError().message;
+    message.AddText(element);
+    String line;
+    line.AssignInt64(reader.MarkupNulLine());
+    message.AddText(line.CStr());
+    return true;
+}
+
+bool RefuseTagHoldingNul(TextReader& reader)
+{
+    if (reader.TokenNulBytes() == 0)
+        return false;
+    String name;
+    reader.TagName(name);
+    return RefuseContentHoldingNul(reader, reader.MarkupNulBytes() - reader.TokenNulBytes(), name.CStr());
+}
+
+bool SkipElementHoldingNul(Base* base, TextReader& reader)
+{
+    if (IsErrorPending() || !RefuseTagHoldingNul(reader))
+        return false;
+    Message message = GetPendingError().message;
+    ClearError();
+    if (base != nullptr)
+        base->ShowErrorAlert(message);
+    else
+        ReportMessage(message);
+    reader.SkipElement();
+    return true;
 }
 
 bool ReadXmlNumberAttribute(Base& base, const char* name, const char* value, int32_t low, int32_t high,

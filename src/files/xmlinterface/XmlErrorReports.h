@@ -21,9 +21,20 @@ void SkipUnknownXmlElement(Base& base, TextReader& reader);
 void ReportUnknownXmlWord(Base& base, const char* word);
 // A value the reader cannot take for the attribute: ReportBadXmlValue (3902), kept with the base.
 
-// "on" sets the flag and "off" clears it (either case); any other value leaves it and is reported
-// as a bad value. True when the value was one of the two.
-bool ReadOnOffAttribute(Base& base, const char* name, const char* value, bool& flag);
+// An on/off attribute: ReadOnOffAttribute, kept with the base.
+// XML allows no NUL byte, and the reader reads one as a blank (TextReader::MarkupNulBytes): a name
+// or value that held one would be taken changed in silence, so the element is refused instead. The
+// message (8731: the element and the line) is set as the pending error, for the road to tell it in
+// its way; true when the element held one. An element that held none leaves nothing pending.
+// For a start tag just read (its attributes):
+bool RefuseTagHoldingNul(TextReader& reader);
+// For an element's content read since the reader's count stood at `nulBytesBefore`:
+bool RefuseContentHoldingNul(TextReader& reader, int64_t nulBytesBefore, const char* element);
+// A top-level element whose start tag held a NUL byte: told now (through the base when there is one,
+// whatever its XML-error flag: what the element asks is not done) and skipped up to its end tag.
+// True when it was refused.
+bool SkipElementHoldingNul(Base* base, TextReader& reader);
+
 // A number attribute: a whole number (ParseXmlInteger) within low..high sets `number`; any other
 // value leaves it and is reported as a bad value. True when the value was taken.
 bool ReadXmlNumberAttribute(Base& base, const char* name, const char* value, int32_t low, int32_t high,

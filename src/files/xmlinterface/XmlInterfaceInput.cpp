@@ -106,6 +106,8 @@ bool ReadXmlRoot(Base& base, TextReader& reader, const FilePath& xmlFile)
             continue;
         if (reader.IsTag("/VEK-xml"))
             return true;
+        if (SkipElementHoldingNul(&base, reader))
+            continue;
         if (reader.IsTag("import"))
             ReadImportElement(base, reader, xmlFile);
         else if (reader.IsTag("template"))

@@ -302,6 +302,8 @@ void AnswerRequests(Base* base, TextWriter& writer, TextReader& reader, const ch
             rootOpen = !reader.IsEmptyOrEndTag();
         } else if (reader.IsTag("/VEK-xml-input")) {
             rootOpen = false;
+        } else if (SkipElementHoldingNul(base, reader)) {
+            // Told and passed over: what it asks would be read changed.
         } else if (reader.IsTag("version")) {
             AnswerVersion(writer);
             reader.SkipElement();

@@ -210,8 +210,10 @@ void AnswerTemplate(Base& base, TextWriter& writer, TextReader& reader)
         return;
     }
     work->ClearSettings();
+    const int64_t nulBytesBefore = reader.MarkupNulBytes();
     ReadTemplateContent(*work, reader, path.CStr());
-    (void)SelectionRefused(path.CStr());
+    if (!SelectionRefused(path.CStr()) && !IsErrorPending())
+        (void)RefuseContentHoldingNul(reader, nulBytesBefore, "template");
     if (!IsErrorPending()) {
         // The kind's own writer computes the copy and writes its result, the same with windows and
         // without, so every program answers alike.
@@ -293,8 +295,10 @@ void ReadXmlTemplateDefinition(Base& base, TextReader& reader)
         analysis->flagZ = flags[2].value;
     if (flags[3].given)
         analysis->flagW = flags[3].value;
+    const int64_t nulBytesBefore = reader.MarkupNulBytes();
     ReadTemplateContent(*made, reader, path.CStr());
-    if (SelectionRefused(path.CStr())) {
+    if (SelectionRefused(path.CStr()) ||
+        (!IsErrorPending() && RefuseContentHoldingNul(reader, nulBytesBefore, "template"))) {
         // Told and left out; the definitions after it are read.
         TakeTemplateFailure(reader);
         return;

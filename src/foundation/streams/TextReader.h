@@ -209,6 +209,13 @@ public:
     // lines with nothing put between them; comments are dropped. False at the end of the input and
     // for a tag the input ends in.
     bool NextMarkupToken();
+    // The NUL bytes that markup tokens held, each read as a blank: XML allows none, so a reader that
+    // must not take a name or value changed in silence compares the count before an element and after
+    // it (or tells by TokenNulBytes that a start tag held one) and refuses the element. The line is that
+    // of the last NUL counted.
+    int64_t MarkupNulBytes() const { return markupNulBytes; }
+    int64_t TokenNulBytes() const { return tokenNulBytes; }
+    int64_t MarkupNulLine() const { return markupNulLine; }
     // The token is the tag "<name" followed by ">", "/" or a byte below 33 (the name compared without
     // case; "/x" matches the end tag of x).
     bool IsTag(const char* name) const;
@@ -278,6 +285,7 @@ private:
     const char* CopyQuoted(const char* p);
     MarkupTagResult MarkupTag(const char* p);
     bool MarkupText(const char* p);
+    void CountMarkupNul();
     int32_t TagDepthChange() const;
 
     int32_t encoding = 0;
@@ -297,6 +305,9 @@ private:
     const char* token = nullptr;
     int32_t tokenLength = 0;
     int32_t attributeOffset = -1;  // in the token buffer; -1 when the tag has no blank
+    int64_t markupNulBytes = 0;
+    int64_t tokenNulBytes = 0;
+    int64_t markupNulLine = 0;
 
     uint16_t* charMap = nullptr;        // 65536 entries, or null
     uint32_t* byteTable = nullptr;      // 256 entries: UTF-8 bytes of each byte (with its length)

@@ -90,6 +90,7 @@ bool TextReader::NextMarkupToken()
 {
     SetToken(nullptr, nullptr);
     attributeOffset = -1;
+    tokenNulBytes = 0;
     for (;;) {
         const char* p = tokenCursor;
         if (p == nullptr) {
@@ -119,6 +120,13 @@ bool TextReader::NextMarkupToken()
     }
 }
 
+void TextReader::CountMarkupNul()
+{
+    ++markupNulBytes;
+    ++tokenNulBytes;
+    markupNulLine = lineCount;
+}
+
 // Copies a tag to the token buffer (bytes below 32 as blanks), reading on across lines. A comment is
 // passed over without being copied; the cursor then stands after it.
 TextReader::MarkupTagResult TextReader::MarkupTag(const char* p)
@@ -144,6 +152,8 @@ TextReader::MarkupTagResult TextReader::MarkupTag(const char* p)
                 previous = byte;
                 continue;
             }
+            if (byte == 0)
+                CountMarkupNul();
             if (uint8_t(byte) < 32)
                 byte = ' ';
             if (byte == ' ' && attributeOffset < 0)
@@ -177,6 +187,8 @@ bool TextReader::MarkupText(const char* p)
         if (!AppendTokenBytes(p, stop - p))
             return false;
         for (int64_t i = start; i < tokenUsed; ++i) {
+            if (tokenBuffer[i] == 0)
+                CountMarkupNul();
             if (uint8_t(tokenBuffer[i]) < 32)
                 tokenBuffer[i] = ' ';
         }

@@ -3,6 +3,7 @@
 
 #include "foundation/messages/Message.h"
 #include "foundation/messages/TextIds.h"
+#include "foundation/strings/CString.h"
 #include "model/base/Base.h"
 
 namespace vek {
@@ -16,6 +17,20 @@ void ReportBadXmlValue(Base& base, const char* value, const char* name)
     message.AddText(value);
     message.AddText(name);
     base.ShowErrorAlert(message);
+}
+
+bool ReadOnOffAttribute(Base& base, const char* name, const char* value, bool& flag)
+{
+    if (CStrEqualNoCaseNullAsEmpty(value, "on")) {
+        flag = true;
+        return true;
+    }
+    if (CStrEqualNoCaseNullAsEmpty(value, "off")) {
+        flag = false;
+        return true;
+    }
+    ReportBadXmlValue(base, value, name);
+    return false;
 }
 
 }  // namespace vek

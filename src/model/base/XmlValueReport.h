@@ -1,5 +1,6 @@
 // The report of an XML attribute value a reader of the base cannot take: kept with the base, so that
-// the model's own XML readers (a template's export options) tell such a value as the interface's do.
+// the model's own XML readers (a template's export options) tell such a value as the interface's do,
+// and read an on/off value as they do.
 #pragma once
 
 namespace vek {
@@ -10,5 +11,8 @@ class Base;
 // base's ShowErrorAlert while the base's XML-error flag is on (Base::ReportsXmlErrors) and passed
 // over silently while it is off.
 void ReportBadXmlValue(Base& base, const char* value, const char* name);
+// "on" sets the flag and "off" clears it (either case); any other value leaves it and is reported
+// as a bad value. True when the value was one of the two.
+bool ReadOnOffAttribute(Base& base, const char* name, const char* value, bool& flag);
 
 }  // namespace vek

@@ -17,6 +17,7 @@
 
 #include <cstring>
 #include <span>
+#include <utility>
 
 #include "foundation/memory/BlockAllocator.h"
 #include "foundation/messages/ExportSeparators.h"
@@ -95,15 +96,6 @@ bool CopyBlock(PageLayoutBlock& target, const PageLayoutBlock& source)
 bool EqualsNoCase(const String& a, const char* b)
 {
     return CStrCompareNoCase(a.CStr(), b) == 0;
-}
-
-// "on" or "off" into a flag; any other value leaves it.
-void ReadOnOff(const String& value, bool& flag)
-{
-    if (EqualsNoCase(value, "on"))
-        flag = true;
-    else if (EqualsNoCase(value, "off"))
-        flag = false;
 }
 
 }  // namespace
@@ -214,39 +206,50 @@ void ChartOptions::Write(TextWriter& writer) const
 
 void ExportOptions::ReadXmlAttributes(TextReader& reader, Base& base)
 {
+    const std::pair<const char*, bool*> onOffOptions[] = {
+        {"wintitle", &windowTitle}, {"notes", &notes},     {"definition", &definition},
+        {"coltitles", &columnTitles}, {"headers", &headers}, {"datarows", &dataRows},
+    };
+    auto onOffOption = [&onOffOptions](const String& name) -> const std::pair<const char*, bool*>* {
+        for (const auto& option : onOffOptions) {
+            if (EqualsNoCase(name, option.first))
+                return &option;
+        }
+        return nullptr;
+    };
+    // A separator is one character (none for an empty value); a second one would be dropped.
+    constexpr uint32_t kNotOneCharacter = UINT32_MAX;
+    auto separatorCode = [](const String& value) -> uint32_t {
+        if (value.IsEmpty())
+            return 0;
+        return Utf8CharLength(value.CStr()) == value.Length() ? Utf8DecodeChar(value.CStr()) : kNotOneCharacter;
+    };
     String name;
     String value;
     while (reader.NextAttribute(name, value)) {
         if (EqualsNoCase(name, "format")) {
+            // A format this program does not write ("pdf") is told; the format stays.
             if (EqualsNoCase(value, "text"))
                 format = 0;
             else if (EqualsNoCase(value, "html"))
                 format = 1;
             else if (EqualsNoCase(value, "xml"))
                 format = 2;
-        } else if (EqualsNoCase(name, "wintitle")) {
-            ReadOnOff(value, windowTitle);
-        } else if (EqualsNoCase(name, "notes")) {
-            ReadOnOff(value, notes);
-        } else if (EqualsNoCase(name, "definition")) {
-            ReadOnOff(value, definition);
-        } else if (EqualsNoCase(name, "coltitles")) {
-            ReadOnOff(value, columnTitles);
-        } else if (EqualsNoCase(name, "headers")) {
-            ReadOnOff(value, headers);
-        } else if (EqualsNoCase(name, "datarows")) {
-            ReadOnOff(value, dataRows);
+            else
+                ReportBadXmlValue(base, value.CStr(), "format");
+        } else if (const auto* option = onOffOption(name)) {
+            (void)ReadOnOffAttribute(base, option->first, value.CStr(), *option->second);
         } else if (EqualsNoCase(name, "decsep")) {
             // A digit, a sign or "e" would read as part of the numbers it separates: told, and the
             // separator stays, as on the Export page and in the base file.
-            uint32_t c = value.IsEmpty() ? 0 : Utf8DecodeChar(value.CStr());
+            uint32_t c = separatorCode(value);
             if (c >= 33 && c <= 0xFFFF && IsNumberSeparatorCode(int32_t(c)))
                 decimalSeparator = int32_t(c);
             else
                 ReportBadXmlValue(base, value.CStr(), "decsep");
         } else if (EqualsNoCase(name, "thousep")) {
-            uint32_t c = value.IsEmpty() ? 0 : Utf8DecodeChar(value.CStr());
-            if (IsNumberSeparatorCode(int32_t(c)))
+            uint32_t c = separatorCode(value);
+            if (c != kNotOneCharacter && IsNumberSeparatorCode(int32_t(c)))
                 thousandsSeparator = c < 32 || c > 0xFFFF ? 1 : int32_t(c);
             else
                 ReportBadXmlValue(base, value.CStr(), "thousep");

@@ -54,9 +54,10 @@ struct ExportOptions {
 
     // The attributes of an "export-options" element ("format", "wintitle", "notes", "definition",
     // "coltitles", "headers", "datarows", "decsep", "thousep"; names without regard to case), read
-    // from the reader's current tag to its end. Values that mean nothing leave their field; a
-    // separator that cannot separate numbers (IsNumberSeparatorCode) is reported as a bad value
-    // (ReportBadXmlValue); unknown attributes are passed over.
+    // from the reader's current tag to its end. A value that means nothing for its attribute (a
+    // format other than "text", "html" and "xml", an on/off value other than "on" and "off", a
+    // separator that cannot separate numbers: IsNumberSeparatorCode) leaves its field and is reported
+    // as a bad value (ReportBadXmlValue); unknown attributes are passed over.
     void ReadXmlAttributes(TextReader& reader, Base& base);
 
     bool operator==(const ExportOptions&) const = default;

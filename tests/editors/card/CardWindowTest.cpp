@@ -37,7 +37,9 @@
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
+#include "foundation/numbers/NumberFormat.h"
 #include "foundation/streams/TextWriter.h"
+#include "foundation/strings/String.h"
 #include "foundation/strings/Utf8.h"
 #include "gui/Application.h"
 #include "gui/DragSource.h"
@@ -63,12 +65,16 @@ public:
     int32_t ShowMessage(const Message& message) override
     {
         codes.push_back(message.code);
+        String text;
+        message.Format(text);
+        texts.emplace_back(text.CStr());
         return answer;
     }
     int32_t IsUnattended() override { return 1; }
 
     int32_t answer;
     std::vector<int32_t> codes;
+    std::vector<std::string> texts;
 };
 
 const CardKey kCardKey{MakePackedDate(2024, 1, 15), 1};
@@ -226,6 +232,11 @@ TEST_F(CardWindowTest, LineFormulasReadTheGroupAndThePreviousLine)
         {"a result that is no number is refused", 3, "1/0", 5, message::kLineFormulaAmountNotHeld},
         {"an amount beyond 1E300 is refused", 3, "prev*1e300", 5, message::kLineFormulaAmountNotHeld},
         {"a text that does not compile is refused", 3, "1 +", 5, message::kFormulaNotRead},
+        // Typed amounts are refused as pasted ones are: beyond 1E300 or beyond any double, told.
+        {"a typed amount beyond 1E300 is refused", 3, "1e301", 5, message::kLineFormulaAmountNotHeld},
+        {"a typed amount beyond any double is refused", 3, "1e400", 5, message::kLineFormulaAmountNotHeld},
+        {"forty typed digits are held", 3, "9999999999999999999999999999999999999999", 1e40},
+        {"a word touching a typed number is refused", 3, "12abc", 5, message::kFormulaNotRead},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -460,6 +471,64 @@ TEST_F(CardWindowTest, PastedLinesStartGroupsAndSkipEmptyOnes)
     EXPECT_EQ(window->Rows()[3].kind, CardRowKind::Group) << "a line without a group starts group 0";
     EXPECT_EQ(window->Rows()[3].groupKey, 0);
     EXPECT_EQ(window->Rows()[4].components[0], bank->number);
+}
+
+// The fault: a pasted amount that no base holds (beyond 1E300, no number at all) became 0 without a
+// word, and "12abc" was read as 12. Now such an amount refuses the whole paste, told with its line;
+// the rows stay as they were.
+TEST_F(CardWindowTest, PastedAmountsAreReadAsWrittenOrRefuseThePaste)
+{
+    const std::string forty(40, '9');
+    const std::string fourHundred(400, '9');
+    struct Case {
+        const char* what;
+        std::string text;
+        double value;                 // the pasted line's value when the paste is taken
+        int32_t told = 0;             // the message of a refused paste
+        const char* named = nullptr;  // in its text
+    };
+    const Case cases[] = {
+        {"an ordinary amount", "S\t1910\tcash\t12.5\n", 12.5},
+        {"a negative amount with a grouping mark", "S\t1910\tcash\t-1 234.50\n", -1234.5},
+        {"brackets make it negative", "S\t1910\tcash\t(12.00)\n", -12},
+        {"an empty value is 0", "S\t1910\tcash\t\n", 0},
+        {"a large amount a base holds", "S\t1910\tcash\t1e30\n", 1e30},
+        {"forty digits", "S\t1910\tcash\t" + forty + "\n", 1e40},
+        {"the largest amount a base holds", "S\t1910\tcash\t1e300\n", 1e300},
+        {"beyond 1E300", "S\t1910\tcash\t1e301\n", 0, message::kPastedAmountNotHeld, "Line 1 of the pasted text: “1e301”"},
+        {"beyond any double", "S\t1910\tcash\t1e400\n", 0, message::kPastedAmountNotHeld},
+        {"four hundred digits", "S\t1910\tcash\t" + fourHundred + "\n", 0, message::kPastedAmountNotHeld},
+        {"not a number", "S\t1910\tcash\tabc\n", 0, message::kPastedAmountNotHeld},
+        {"a word touching the number", "S\t1910\tcash\t12abc\n", 0, message::kPastedAmountNotHeld},
+        {"a bad second line refuses the first too", "S\t1910\tcash\t5\nS\t3010\t\t1e999\n", 0,
+         message::kPastedAmountNotHeld, "Line 2 of the pasted text: “1e999”"},
+    };
+    const SeparatorPair separators = GetSeparators();
+    SetSeparators(SeparatorPair{u'.', u' '});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Answers answers(0);
+        CardWindow* window = OpenCardWindow(base, nullptr, CardFocus::None, 0, WindowOpen::Shown);
+        ASSERT_NE(window, nullptr);
+        const int32_t taken = window->PasteLines(c.text);
+        EXPECT_EQ(answers.codes, c.told == 0 ? std::vector<int32_t>{} : std::vector<int32_t>{c.told});
+        if (c.named != nullptr && !answers.texts.empty()) {
+            EXPECT_NE(answers.texts[0].find(c.named), std::string::npos) << answers.texts[0];
+        }
+        if (c.told != 0) {
+            EXPECT_EQ(taken, 0);
+            ASSERT_EQ(window->Rows().size(), 1u) << "no row was added";
+            EXPECT_EQ(window->Rows()[0].kind, CardRowKind::Empty);
+        } else {
+            EXPECT_EQ(taken, 1);
+            ASSERT_EQ(window->Rows().size(), 2u);
+            EXPECT_EQ(window->Rows()[1].components[0], cash->number);
+            EXPECT_DOUBLE_EQ(window->Rows()[1].values[0], c.value);
+        }
+        EXPECT_FALSE(IsErrorPending());
+        ASSERT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly));
+    }
+    SetSeparators(separators);
 }
 
 TEST_F(CardWindowTest, ColumnWidthsGoBackIntoTheLayoutTemplate)

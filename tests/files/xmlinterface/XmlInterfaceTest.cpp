@@ -553,6 +553,62 @@ TEST_F(XmlInterfaceTest, ComponentsNumbersAndTemplateTypesAreToldOnBothRoads)
     }
 }
 
+// XML allows no NUL byte, and the reader reads one as a blank: a template named "Sales<NUL>Q1" was
+// defined as "Sales Q1" in silence, and a request asked for a template of another name. Now an element
+// that holds one, in its tag or its content, is told (8731) and passed over on both roads; the
+// elements after it are read.
+TEST_F(XmlInterfaceTest, ElementsHoldingANulByteAreToldAndPassedOverOnBothRoads)
+{
+    using namespace std::string_literals;
+    struct Row {
+        const char* what;
+        std::string element;
+        const char* told;  // in the message
+    };
+    const Row definitions[] = {
+        {"a NUL in a template's name", "<template name=\"Sales\0Q1\" type=\"cards\"/>"s, "“template” holds a NUL byte (the character 0) at line 2"},
+        {"a NUL in another attribute", "<template name=\"Sales\" type=\"cards\" opendirect=\"o\0n\"/>"s, "“template”"},
+        {"a NUL in the content", "<template name=\"Sales\" type=\"cards\">\n\n<export-options thousep=\"\0\"/></template>"s,
+         "“template” holds a NUL byte (the character 0) at line 4"},
+        {"a NUL in an import's file name", "<import file=\"accounts\0.si\"/>"s, "“import”"},
+    };
+    for (const Row& row : definitions) {
+        SCOPED_TRACE(row.what);
+        std::string input = folder.Write("input.xml", "<VEK-xml>\n" + row.element +
+                                                          "<template name=\"After\" type=\"cards\"/></VEK-xml>");
+        test::MessageLog messages;
+        std::unique_ptr<Base> defined(OpenBaseFile(FilePath(input), nullptr, 0));
+        ASSERT_NE(defined, nullptr);
+        EXPECT_EQ(messages.codes, std::vector<int32_t>{message::kXmlElementHoldsNul});
+        if (!messages.texts.empty()) {
+            EXPECT_NE(messages.texts[0].find(row.told), std::string::npos) << messages.texts[0];
+        }
+        EXPECT_EQ(defined->FindTemplate("Sales"), nullptr);
+        EXPECT_EQ(defined->FindTemplate("Sales Q1"), nullptr);
+        EXPECT_NE(defined->FindTemplate("After"), nullptr);
+        EXPECT_EQ(defined->Templates().Count(), 1);
+        EXPECT_EQ(defined->CardCount(), 0);
+    }
+    Base* base = OpenBaseFile(FilePath(XmlFixture("base.vkx")), nullptr, 0);
+    ASSERT_NE(base, nullptr);
+    ASSERT_NE(base->Templates().Insert(base->NewTemplate(TemplateKind::Cards), "Sales"), nullptr);
+    const Row requests[] = {
+        {"a NUL in the name asked for", "<template name=\"Sa\0les\"/>"s, nullptr},
+        {"a NUL in the request's content", "<template name=\"Sales\"><export-options thousep=\"\0\"/></template>"s, nullptr},
+        {"a NUL in another request", "<components dim=\"1\0\"/>"s, nullptr},
+    };
+    for (const Row& row : requests) {
+        SCOPED_TRACE(row.what);
+        std::string answer = AnswerText(base, "<VEK-xml-input>" + row.element + "<version/></VEK-xml-input>");
+        EXPECT_TRUE(IsWellFormedAnswer(answer)) << answer;
+        EXPECT_EQ(CountOccurrences(answer, MessageLead(message::kXmlElementHoldsNul)), 1) << answer;
+        EXPECT_EQ(answer.find("not found"), std::string::npos) << answer;
+        EXPECT_EQ(answer.find("<VEK-Cards>"), std::string::npos) << answer;
+        EXPECT_EQ(answer.find("<componentlist"), std::string::npos) << answer;
+        EXPECT_NE(answer.find("</version>"), std::string::npos) << "the request after it is answered: " << answer;
+    }
+}
+
 TEST_F(XmlInterfaceTest, KindWordsGoBothWays)
 {
     for (int32_t kind = 1; kind <= 5; ++kind)

@@ -11,6 +11,7 @@
 
 #include "foundation/memory/BlockAllocator.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/messages/TextIds.h"
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
 #include "foundation/strings/String.h"
@@ -22,6 +23,7 @@
 #include "model/named/Macro.h"
 #include "model/dates/TimeScale.h"
 #include "platform/FilePath.h"
+#include "support/AnsweringUser.h"
 
 namespace vek {
 namespace {
@@ -375,25 +377,38 @@ TEST_F(TemplateTest, ExportOptionsFromXmlAttributes)
         int32_t decimal;
         int32_t thousands;
         bool headers;
+        int32_t told = 0;  // how many values were told as bad (3902)
     } cases[] = {
         {"<export-options format=\"HTML\" headers=\"off\">", 1, 0, 7, false},
-        {"<export-options FORMAT=\"pdf\" thousep=\"\" decsep=\" \">", 0, 0, 1, true},
-        {"<export-options format=\"xml\" thousep=\" \" decsep=\",\" headers=\"maybe\">", 2, 44, 32, true},
+        // Regression: a format this program does not write was dropped in silence.
+        {"<export-options FORMAT=\"pdf\" thousep=\"\" decsep=\" \">", 0, 0, 1, true, 2},
+        // Regression: an on/off value that is neither was dropped in silence.
+        {"<export-options format=\"xml\" thousep=\" \" decsep=\",\" headers=\"maybe\">", 2, 44, 32, true, 1},
+        {"<export-options wintitle=\"yes\" notes=\"1\" Definition=\"ON\" coltitles=\"\" datarows=\"Off\">", 0, 0, 7,
+         true, 3},
         // A digit, a sign or "e" would read as part of the numbers: the separators stay.
-        {"<export-options thousep=\"3\" decsep=\"E\">", 0, 0, 7, true},
+        {"<export-options thousep=\"3\" decsep=\"E\">", 0, 0, 7, true, 2},
+        // Regression: a separator's characters after its first were dropped in silence.
+        {"<export-options decsep=\",x\" thousep=\"  \">", 0, 0, 7, true, 2},
+        {"<export-options decsep=\"\xC2\xB7\" thousep=\"\xE2\x80\xAF\">", 0, 0xB7, 0x202F, true},
     };
+    base.SetReportsXmlErrors(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
         ExportOptions options;
         options.thousandsSeparator = 7;
         TextReader reader(c.tag, int64_t(std::strlen(c.tag)));
         ASSERT_TRUE(reader.NextMarkupToken());
+        test::AnsweringUser messages(0);
         options.ReadXmlAttributes(reader, base);
         EXPECT_EQ(options.format, c.format);
         EXPECT_EQ(options.decimalSeparator, c.decimal);
         EXPECT_EQ(options.thousandsSeparator, c.thousands);
         EXPECT_EQ(options.headers, c.headers);
+        EXPECT_EQ(messages.codes, std::vector<int32_t>(size_t(c.told), message::kXmlBadValue));
+        EXPECT_FALSE(IsErrorPending());
     }
+    base.SetReportsXmlErrors(false);
 }
 
 TEST_F(TemplateTest, CharCodesAndChartKeys)
