@@ -16,6 +16,7 @@
 
 #include "editors/dimensionimportsetup/DimImportSetupPages.h"
 #include "editors/importpreview/FieldPartRow.h"
+#include "editors/importpreview/ImportFileDropBox.h"
 #include "files/setups/DimImportSetup.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
@@ -70,6 +71,28 @@ public:
     std::unique_ptr<Application> application;
     Base base{FilePath(), 1};
 };
+
+// The window opens on its first page, chosen in the outline, with the page's controls built; the
+// keyboard focus is not taken by them. Guards against an outline with nothing chosen and an empty
+// page area until a node was clicked.
+TEST_F(DimImportSetupWindowTest, OpensOnItsFirstPage)
+{
+    DimImportSetupWindow* window = OpenDimImportSetupWindow(base, 2, WindowOpen::Shown);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->Outline(), nullptr);
+    ASSERT_NE(window->Outline()->Root().firstChild, nullptr);
+    EXPECT_EQ(window->Outline()->Root().firstChild->id, kFile);
+    EXPECT_EQ(window->ShownNode(), kFile);
+    ASSERT_NE(window->Outline()->SelectedNode(), nullptr);
+    EXPECT_EQ(window->Outline()->SelectedNode()->id, kFile);
+    EXPECT_NE(dynamic_cast<ImportFileDropBox*>(window->PageControl(1)), nullptr) << "the file page's drop box";
+    if (Control* focused = window->FocusedControl()) {
+        EXPECT_FALSE(window->IsPageControl(*focused));
+    }
+    Answers answers(2);
+    EXPECT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::Normal));
+    EXPECT_TRUE(answers.codes.empty()) << "showing the first page changed nothing";
+}
 
 TEST_F(DimImportSetupWindowTest, TheHierarchyPopupSwapsTheLevelAndParentNodes)
 {
