@@ -62,8 +62,9 @@ int32_t MeasureStartColumn(int32_t digits)
 }  // namespace
 
 TimeScaleWindow::TimeScaleWindow(Base& forBase, TimeScale* shown, WindowOpen flags)
-    : TableWindow(DocumentKind::TimeScale, OriginSize{0, 0, kWindowHeight, int16_t(MeasureStartColumn(forBase.CardNumberDigits()) + 120)}, nullptr,
-                  &forBase, flags),
+    : TableWindow(DocumentKind::TimeScale,
+                  OriginSize{0, 0, kWindowHeight, int16_t(MeasureStartColumn(forBase.CardNumberDigits()) + 120)},
+                  nullptr, &forBase, flags),
       NamedObjectEditor(*this, Naming{text::kTimeScaleName, kMaxTimeScaleNameBytes}),
       base(forBase), timeScale(shown)
 {
