@@ -362,8 +362,8 @@ TEST_F(CardsAnalysisWindowTest, GroupRowsCarryTheirKeyWhereTheTemplateHidesTheGr
 
 // Where dimension 1 has no components there is no group key to carry: the template lists groups and
 // lines, yet no group row is listed and no row is empty, on screen and in the text export; the lines
-// follow their card, and the delete command takes them (not groups that have no rows). Guards against
-// an empty group row under every card.
+// follow their card, and the delete command takes them (not groups that have no rows). The result
+// file keeps its card, group and line elements. Guards against an empty group row under every card.
 TEST_F(CardsAnalysisWindowTest, NoEmptyGroupRowsWhereDimensionOneHasNoComponents)
 {
     const std::string copy = folder.Write(
@@ -394,8 +394,9 @@ TEST_F(CardsAnalysisWindowTest, NoEmptyGroupRowsWhereDimensionOneHasNoComponents
     EXPECT_NE(written.find("cash in"), std::string::npos) << written;
     window.Options().definition = false;
     const std::string xml = Written([&](TextWriter& w) { window.WriteXml(w); });
-    EXPECT_EQ(xml.find("<group>"), std::string::npos) << xml;
-    EXPECT_NE(xml.find("<line>"), std::string::npos) << xml;
+    // The result keeps its card, group and line elements for those who read it; the group has no key.
+    EXPECT_NE(xml.find("<title>Invoice A</title>\n<group>\n  <line>"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("<dim num=\"1\">"), std::string::npos) << xml;
 
     // The listed lines are what Delete Cards takes, each from the group that holds it.
     ASSERT_EQ(window.DetailLevel(), CardsDetail::Lines);
