@@ -30,6 +30,7 @@
 #include "model/base/Base.h"
 #include "model/dimensions/Dimension.h"
 #include "platform/FilePath.h"
+#include "support/FirstImportPage.h"
 #include "support/HeadlessInput.h"
 
 namespace vek {
@@ -79,16 +80,8 @@ TEST_F(DimImportSetupWindowTest, OpensOnItsFirstPage)
 {
     DimImportSetupWindow* window = OpenDimImportSetupWindow(base, 2, WindowOpen::Shown);
     ASSERT_NE(window, nullptr);
-    ASSERT_NE(window->Outline(), nullptr);
-    ASSERT_NE(window->Outline()->Root().firstChild, nullptr);
-    EXPECT_EQ(window->Outline()->Root().firstChild->id, kFile);
-    EXPECT_EQ(window->ShownNode(), kFile);
-    ASSERT_NE(window->Outline()->SelectedNode(), nullptr);
-    EXPECT_EQ(window->Outline()->SelectedNode()->id, kFile);
+    test::ExpectFirstImportPageShown(*window, kFile);
     EXPECT_NE(dynamic_cast<ImportFileDropBox*>(window->PageControl(1)), nullptr) << "the file page's drop box";
-    if (Control* focused = window->FocusedControl()) {
-        EXPECT_FALSE(window->IsPageControl(*focused));
-    }
     Answers answers(2);
     EXPECT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::Normal));
     EXPECT_TRUE(answers.codes.empty()) << "showing the first page changed nothing";

@@ -43,6 +43,7 @@
 #include "platform/FilePath.h"
 #include "platform/events/InputEvent.h"
 #include "platform/events/WindowSystem.h"
+#include "support/FirstImportPage.h"
 #include "support/HeadlessInput.h"
 
 namespace vek {
@@ -358,19 +359,11 @@ TEST_F(ImportSetupWindowTest, OpensOnItsFirstPage)
         SCOPED_TRACE(shown != nullptr ? "stored" : "new");
         ImportSetupWindow* window = OpenImportSetupWindow(base, shown, WindowOpen::Shown);
         ASSERT_NE(window, nullptr);
-        ASSERT_NE(window->Outline(), nullptr);
-        ASSERT_NE(window->Outline()->Root().firstChild, nullptr);
-        EXPECT_EQ(window->Outline()->Root().firstChild->id, kFile);
-        EXPECT_EQ(window->ShownNode(), kFile);
-        ASSERT_NE(window->Outline()->SelectedNode(), nullptr);
-        EXPECT_EQ(window->Outline()->SelectedNode()->id, kFile);
+        test::ExpectFirstImportPageShown(*window, kFile);
         auto* name = dynamic_cast<TextField*>(window->PageControl(1));
         ASSERT_NE(name, nullptr) << "the name field";
         EXPECT_EQ(name->Text(), shown != nullptr ? "Bank" : "");
         EXPECT_NE(dynamic_cast<ImportFileDropBox*>(window->PageControl(2)), nullptr) << "the sample file's drop box";
-        if (Control* focused = window->FocusedControl()) {
-            EXPECT_FALSE(window->IsPageControl(*focused));
-        }
         std::vector<int32_t> asked;
         EXPECT_TRUE(Close(window, 2, &asked));
         EXPECT_TRUE(asked.empty()) << "showing the first page changed nothing";
