@@ -156,7 +156,7 @@ void CardsAnalysis::ReadRows(ResultRowReader& reader) const
 CardsDetail CardsAnalysis::Detail() const
 {
     const CardsSettings& settings = computation.Settings();
-    return CardsDetailOf(settings.groupsContent, settings.linesContent);
+    return CardsDetailOf(settings.groupsContent, settings.linesContent, computation.ListsGroupRows());
 }
 
 bool CardsAnalysis::ReadShownLines(ShownLineReader& reader) const
@@ -203,10 +203,15 @@ bool CardsAnalysis::ReadShownLines(ShownLineReader& reader) const
             if (detail == CardsDetail::Groups && card && !giveGroup(card, group))
                 return false;
             break;
-        case CardsRowKind::Line:
-            if (detail == CardsDetail::Lines && card && group && !reader.Line(card, group, base.LineAt(row.object)))
+        case CardsRowKind::Line: {
+            if (detail != CardsDetail::Lines || card == nullptr)
+                break;
+            // Without group rows the lines follow their card: their group is the one holding them.
+            CardGroup* holding = group != nullptr ? group : computation.GroupHoldingLine(card, row.object);
+            if (holding != nullptr && !reader.Line(card, holding, base.LineAt(row.object)))
                 return false;
             break;
+        }
         default:
             break;
         }

@@ -262,6 +262,22 @@ bool CardsComputation::CardHasAcceptedGroup(const Card* card, const AnalysisSele
     return false;
 }
 
+CardGroup* CardsComputation::GroupHoldingLine(const Card* card, uint32_t line) const
+{
+    // A card's only group holds all its lines (the usual case where no group rows are listed): no
+    // walk over the card's lines for each of them.
+    CardGroup* first = base.FirstGroup(card);
+    if (first != nullptr && base.NextGroup(first) == nullptr)
+        return first;
+    for (CardGroup* group = base.FirstGroup(card); group; group = base.NextGroup(group)) {
+        for (const CardLine* held = base.FirstLine(group); held; held = base.NextLine(held)) {
+            if (held->index == line)
+                return group;
+        }
+    }
+    return nullptr;
+}
+
 bool CardsComputation::AppendRow(CardsRowKind kind, uint32_t object)
 {
     // Rows go into the current page directly; a new page is asked of the array only at a page end.
@@ -298,8 +314,8 @@ bool CardsComputation::ListLineRows(const CardGroup* group, const AnalysisSelect
 }
 
 template <typename Add>
-bool CardsComputation::ListGroupRows(const Card* card, const AnalysisSelection& selection, Add& add,
-                                     bool& whole) const
+bool CardsComputation::ListGroupRows(const Card* card, const AnalysisSelection& selection,
+                                     const CardListing& listing, Add& add, bool& whole) const
 {
     bool all = settings.groupsContent == CardsContent::All;
     bool lines = settings.linesContent != CardsContent::None;
@@ -309,7 +325,7 @@ bool CardsComputation::ListGroupRows(const Card* card, const AnalysisSelection& 
             whole = false;
             continue;
         }
-        if (!add(CardsRowKind::Group, group->index))
+        if (listing.groupRows && !add(CardsRowKind::Group, group->index))
             return false;
         if (lines && !ListLineRows(group, selection, add, whole))
             return false;
@@ -323,7 +339,8 @@ bool CardsComputation::ListCardRows(const Card* card, const AnalysisSelection& s
 {
     if (!selection.MatchesCard(card) || !CardHasAcceptedGroup(card, selection))
         return true;
-    return add(CardsRowKind::Card, card->index) && (!listing.groups || ListGroupRows(card, selection, add, whole)) &&
+    return add(CardsRowKind::Card, card->index) &&
+           (!listing.groups || ListGroupRows(card, selection, listing, add, whole)) &&
            (!listing.notes || !card->Notes() || !*card->Notes() || add(CardsRowKind::Notes, card->index)) &&
            (!listing.signatures || !HasSignatures(card) || add(CardsRowKind::Signatures, card->index));
 }
@@ -476,6 +493,7 @@ void CardsComputation::Recalculate(AnalysisHost& host, AnalysisSelection& select
     AnalysisRunEnd end = AnalysisRunEnd::Completed;
     everyLineMatches = false;
     wholeCardsListed = false;
+    groupRowsListed = false;
     if (!selection.Prepare()) {
         end = AnalysisRunEnd::Failed;
     } else {
@@ -488,6 +506,9 @@ void CardsComputation::Recalculate(AnalysisHost& host, AnalysisSelection& select
         host.StartProgress(total);
         CardListing listing;
         listing.groups = !cardRowsOnly && settings.groupsContent != CardsContent::None;
+        // Without dimension-1 components a group row would carry no key: it would be an empty row.
+        listing.groupRows = listing.groups && base.DimensionHasComponents(0);
+        groupRowsListed = listing.groupRows;
         listing.notes = !cardRowsOnly && !notesHidden && IsColumnShown(cards_column::kNotes);
         listing.signatures = !cardRowsOnly && IsColumnShown(cards_column::kSignatures);
         wholeCardsListed = listing.groups && settings.linesContent != CardsContent::None;
@@ -712,14 +733,19 @@ void CardsComputation::SortNested(SortContext& context)
         }
         if (!plan.groupKeys.empty())
             SortPositions(groups, 0, int32_t(groups.size()), &CardsComputation::CompareGroups, context);
-        for (int32_t groupPosition : groups) {
-            permutation.push_back(groupPosition);
-            int32_t firstLine = int32_t(permutation.size());
-            for (int32_t i = groupPosition + 1; i < end && KindAt(i) == CardsRowKind::Line; ++i)
+        // Lines right after their card (no group rows listed) sort as one group's lines.
+        auto putLines = [&](int32_t after) {
+            const int32_t firstLine = int32_t(permutation.size());
+            for (int32_t i = after + 1; i < end && KindAt(i) == CardsRowKind::Line; ++i)
                 permutation.push_back(i);
             if (!plan.lineKeys.empty())
                 SortPositions(permutation, firstLine, int32_t(permutation.size()) - firstLine,
                               &CardsComputation::CompareLines, context);
+        };
+        putLines(cardPosition);
+        for (int32_t groupPosition : groups) {
+            permutation.push_back(groupPosition);
+            putLines(groupPosition);
         }
         for (int32_t i = cardPosition + 1; i < end; ++i) {
             CardsRowKind kind = KindAt(i);

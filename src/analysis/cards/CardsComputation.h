@@ -86,6 +86,12 @@ public:
     // Whether the last run listed every group and line of each card it listed: each listed card then
     // stands for all of its lines, at any detail.
     bool ListsWholeCards() const { return wholeCardsListed; }
+    // Whether the last run listed group rows. A group row carries its group's key in the dimension-1
+    // column; where dimension 1 has no components there is no key to carry, each card has its lines
+    // in one group without one, and the lines follow their card row directly.
+    bool ListsGroupRows() const { return groupRowsListed; }
+    // The group of the card that holds the line, one of the card's; null when none does.
+    CardGroup* GroupHoldingLine(const Card* card, uint32_t line) const;
     // The row at display position i (0 <= i < RowCount()).
     CardsResultRow RowAt(int32_t i) const;
     // The row at computation position i. Inline: the batch operations read every row of millions.
@@ -145,6 +151,7 @@ private:
     // What a run lists of each card it takes, beside the card row.
     struct CardListing {
         bool groups = false;
+        bool groupRows = false;  // the groups' own rows, beside their lines
         bool notes = false;
         bool signatures = false;
     };
@@ -156,8 +163,8 @@ private:
     [[nodiscard]] bool ListCardRows(const Card* card, const AnalysisSelection& selection,
                                     const CardListing& listing, Add& add, bool& whole) const;
     template <typename Add>
-    [[nodiscard]] bool ListGroupRows(const Card* card, const AnalysisSelection& selection, Add& add,
-                                     bool& whole) const;
+    [[nodiscard]] bool ListGroupRows(const Card* card, const AnalysisSelection& selection,
+                                     const CardListing& listing, Add& add, bool& whole) const;
     template <typename Add>
     [[nodiscard]] bool ListLineRows(const CardGroup* group, const AnalysisSelection& selection, Add& add,
                                     bool& whole) const;
@@ -194,6 +201,7 @@ private:
     bool notesHidden = false;
     bool everyLineMatches = false;  // the run's selection takes every line: no test per line
     bool wholeCardsListed = false;  // no group or line of a listed card was left out
+    bool groupRowsListed = false;
 
     PagedArray rows;
     int32_t rowCount = 0;

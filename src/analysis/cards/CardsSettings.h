@@ -27,6 +27,13 @@ constexpr CardsDetail CardsDetailOf(CardsContent groups, CardsContent lines)
         return CardsDetail::Lines;
     return groups == CardsContent::Selected ? CardsDetail::Groups : CardsDetail::Cards;
 }
+// The same for a result with or without group rows: without them (dimension 1 has no components)
+// each card's lines are in one group without a key, which the card row stands for.
+constexpr CardsDetail CardsDetailOf(CardsContent groups, CardsContent lines, bool groupRows)
+{
+    const CardsDetail detail = CardsDetailOf(groups, lines);
+    return detail == CardsDetail::Groups && !groupRows ? CardsDetail::Cards : detail;
+}
 
 // The cards settings of a template (every field a 32-bit word as stored).
 struct CardsSettings {

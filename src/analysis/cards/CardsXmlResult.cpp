@@ -161,6 +161,12 @@ void WriteCardsXml(TextWriter& writer, const CardsXmlSource& source)
             writer.WriteLine("<group>");
             groupOpen = true;
         } else if (kind == CardsRowKind::Line) {
+            // Lines listed without group rows (dimension 1 has no components) are still a group's to
+            // those who read the result: card, group, line, as always.
+            if (!groupOpen) {
+                writer.WriteLine("<group>");
+                groupOpen = true;
+            }
             writer.WriteLine("  <line>");
             lineOpen = true;
         }

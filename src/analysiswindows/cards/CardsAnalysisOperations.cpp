@@ -94,8 +94,12 @@ void CardsAnalysisWindow::DeleteCards(bool ask)
                 for (const CardLine* line = base.FirstLine(base.GroupAt(group)); line; line = base.NextLine(line))
                     lines.push_back({card, group, line->index});
             }
-        } else if (result.kind == CardsRowKind::Line && detail == CardsDetail::Lines && group != kNoRecord) {
-            lines.push_back({card, group, result.object});
+        } else if (result.kind == CardsRowKind::Line && detail == CardsDetail::Lines && card != kNoRecord) {
+            // Without group rows the lines follow their card: their group is the one holding them.
+            const CardGroup* holding =
+                group != kNoRecord ? base.GroupAt(group) : Engine().GroupHoldingLine(base.CardAt(card), result.object);
+            if (holding != nullptr)
+                lines.push_back({card, holding->index, result.object});
         }
     }
     if (cards.empty() && lines.empty())

@@ -55,7 +55,7 @@ public:
     // 3624 and their count when `ask` is set), then announces change 28. Groups and lines need the
     // user's stamp, which the changed cards get (message 4150 without one).
     void DeleteCards(bool ask) override;
-    CardsDetail DetailLevel() const { return CardsDetailOf(computedGroups, computedLines); }
+    CardsDetail DetailLevel() const { return CardsDetailOf(computedGroups, computedLines, Engine().ListsGroupRows()); }
     // Opens the card of the row in its card window, at the line of a line row.
     void DoubleClickCell(int32_t row, int32_t column) override;
 

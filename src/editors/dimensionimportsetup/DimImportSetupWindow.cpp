@@ -96,6 +96,7 @@ DimImportSetupWindow::DimImportSetupWindow(Base& forBase, int32_t d, WindowOpen 
     // window with it, so that the pages keep their room.
     WidenToShowOutline();
     ResetFieldWidths(kDimImportFieldColumnWidths);
+    ShowFirstPage();
     FinishConstruction();
 }
 

@@ -182,6 +182,14 @@ void ImportReaderPages::ShowNode(int32_t node)
     Invalidate();
 }
 
+void ImportReaderPages::ShowFirstPage()
+{
+    OutlineView* outline = Outline();
+    if (outline == nullptr || outline->Root().firstChild == nullptr)
+        return;
+    ShowNode(outline->Root().firstChild->id);
+}
+
 void ImportReaderPages::RefillOutline(const std::function<void(OutlineView&)>& addNodes)
 {
     OutlineView* outline = Outline();

@@ -97,6 +97,9 @@ protected:
     void ClearPageFor(int32_t node);
     // The outline emptied and filled anew by the function, the shown node chosen again.
     void RefillOutline(const std::function<void(OutlineView&)>& addNodes);
+    // Shows the outline's first node with its page, as a window opens: a person expects a page, not
+    // an empty area until a node is clicked. The page takes no keyboard focus.
+    void ShowFirstPage();
 
     template <typename T>
     T* AddControl(T* control)

@@ -168,6 +168,7 @@ ImportSetupWindow::ImportSetupWindow(Base& forBase, ImportSetup* shown, WindowOp
     // The pages' names show whole in every language ("Records and fields" was cut in English too).
     WidenToShowOutline();
     ResetFieldWidths(kCardFieldColumnWidths);
+    ShowFirstPage();
     FinishConstruction();
 }
 

@@ -39,44 +39,37 @@ constexpr int32_t kImportedTextBytes = 64;
 constexpr int32_t kMaxTimeScaleNameBytes = 63;
 constexpr int32_t kCommandAddRow = 20;
 
-// The start as the rows show it: the date in the date format the user chose, then "-" and the number.
-std::string FormatPeriodStart(const CardKey& key)
-{
-    if (key.date == 0)
-        return {};
-    char date[kPackedDateTextCapacity];
-    FormatPackedDate(date, key.date);
-    return std::string(date) + "-" + std::to_string(key.number);
-}
-
-// The start as it is edited and copied: the plain card key, which reads back as itself in every date
-// format (a day-first date would not).
-std::string PlainPeriodStart(const CardKey& key)
+// The start as the rows show it and as it is edited and copied: the card key in the form every window
+// shows keys in (YYMMDD, "-" and the number in the base's card-number digits). One form for both, so
+// that the cell and its edit never show one key two ways; it reads back as itself whatever the
+// language's date style (a day-first date would not).
+std::string PeriodStartText(const CardKey& key, int32_t digits)
 {
     if (key.date == 0)
         return {};
     String text;
-    FormatCardKeyPlain(text, key);
+    FormatCardKey(text, key, digits);
     return std::string(text.View());
 }
 
-// Wide enough for the longest start of the current date format.
-int32_t MeasureStartColumn()
+// Wide enough for the longest start in the base's card-number digits.
+int32_t MeasureStartColumn(int32_t digits)
 {
-    const std::string widest = FormatPeriodStart(CardKey{MakePackedDate(2028, 12, 28), 9999});
+    const std::string widest = PeriodStartText(CardKey{MakePackedDate(2028, 12, 28), MaxForDigits(digits)}, digits);
     return MeasureTextWidthInStyle(TextStyle{}, widest.c_str()) + 12;
 }
 
 }  // namespace
 
 TimeScaleWindow::TimeScaleWindow(Base& forBase, TimeScale* shown, WindowOpen flags)
-    : TableWindow(DocumentKind::TimeScale, OriginSize{0, 0, kWindowHeight, int16_t(MeasureStartColumn() + 120)}, nullptr,
-                  &forBase, flags),
+    : TableWindow(DocumentKind::TimeScale,
+                  OriginSize{0, 0, kWindowHeight, int16_t(MeasureStartColumn(forBase.CardNumberDigits()) + 120)},
+                  nullptr, &forBase, flags),
       NamedObjectEditor(*this, Naming{text::kTimeScaleName, kMaxTimeScaleNameBytes}),
       base(forBase), timeScale(shown)
 {
     SetShownObject(shown, nullptr);
-    startWidth = MeasureStartColumn();
+    startWidth = MeasureStartColumn(base.CardNumberDigits());
     const int32_t width = bounds.Width();
     nameField = new TextField(*this, OriginSize{7, 50, 16, ClampCoordinate(width - 78)}, 0, true, true);
     if (timeScale != nullptr && timeScale->GetName() != nullptr)
@@ -140,14 +133,14 @@ void TimeScaleWindow::FormatRow(int32_t row, RowRecord&)
 {
     if (row < 0 || row >= static_cast<int32_t>(rows.size()))
         return;
-    startColumn->cell.text = FormatPeriodStart(rows[static_cast<size_t>(row)].start);
+    startColumn->cell.text = PeriodStartText(rows[static_cast<size_t>(row)].start, base.CardNumberDigits());
     textColumn->cell.text = rows[static_cast<size_t>(row)].text;
 }
 
 void TimeScaleWindow::GetCellText(std::string& out, int32_t row, int32_t column)
 {
     if (column == 0 && row >= 0 && row < static_cast<int32_t>(rows.size())) {
-        out = PlainPeriodStart(rows[static_cast<size_t>(row)].start);
+        out = PeriodStartText(rows[static_cast<size_t>(row)].start, base.CardNumberDigits());
         return;
     }
     TableWindow::GetCellText(out, row, column);
@@ -384,9 +377,9 @@ void TimeScaleWindow::BaseChanged(const ChangeNotification& notification)
         }
         if (changed)
             InvalidateGrid();
-    } else if (notification.record.code == kChangeCardNumberDigits || notification.record.code == kChangeDateStyle) {
-        // The start column shows card keys: their width follows the card-number digits and the date style.
-        const int32_t wanted = MeasureStartColumn();
+    } else if (notification.record.code == kChangeCardNumberDigits) {
+        // The start column shows card keys: their width follows the card-number digits.
+        const int32_t wanted = MeasureStartColumn(base.CardNumberDigits());
         const int32_t delta = wanted - startColumn->Width();
         if (delta != 0) {
             SetColumnWidth(*startColumn, wanted);

@@ -507,6 +507,81 @@ TEST_F(CardsComputationTest, TheFixtureBaseSavesBackByteForByte)
 // Regression: when the row array could not grow the walk stopped quietly, and a cut-short result
 // looked whole. Now it stops with message 3951 and the run is reported incomplete; the rows kept are
 // the start of the full result.
+// A base whose dimension 1 has no components: each card's lines are in one group without a key, and
+// a group row, there to carry the key in the dimension-1 column, would carry nothing. Guards against
+// an empty group row under every card where the template lists groups; the lines stay, right under
+// their card, and a line key still orders them.
+TEST(CardsComputationNoGroupKeyTest, NoGroupRowsWhereDimensionOneHasNoComponents)
+{
+    const std::string path = ::testing::TempDir() + "cards-without-departments.vkx";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "##VEK-Text\t121122\n\n##BaseOptions\nCN\t3\nLN\t1\n\n"
+               "##Dimension\t2\n-N\tAccount\tAccounts\n-EC\t10\n1910\tCash\n3010\tRevenue\n\n"
+               "##Cards\n-LN\t1\n\nC240105-001\tInvoice A\nG\nL100\tcash in\t1910\nL-100\tsale\t3010\n\n"
+               "C240110-001\tBill B\nG\nL50\tgoods\t3010\n";
+    }
+    ClearError();
+    Base base(FilePath(), 1);
+    ASSERT_TRUE(ReadBaseFile(base, FilePath(path.c_str()), nullptr, 0));
+    std::filesystem::remove(path);
+    ASSERT_FALSE(base.DimensionHasComponents(0));
+    ASSERT_TRUE(base.DimensionHasComponents(1));
+
+    struct Case {
+        const char* name;
+        CardsContent groups;
+        CardsContent lines;
+        std::vector<CardsSortKey> keys;
+        Rows rows;
+    };
+    const CardsSortKey textDown{cards_column::kLineText, 0, 0, 1, 0};
+    const Case cases[] = {
+        {"matching groups and lines", CardsContent::Selected, CardsContent::Selected, {},
+         {"C240105-1", "L cash in", "L sale", "C240110-1", "L goods"}},
+        {"all groups and lines", CardsContent::All, CardsContent::All, {},
+         {"C240105-1", "L cash in", "L sale", "C240110-1", "L goods"}},
+        {"groups without lines", CardsContent::Selected, CardsContent::None, {}, {"C240105-1", "C240110-1"}},
+        {"lines ordered by their text", CardsContent::Selected, CardsContent::Selected, {textDown},
+         {"C240105-1", "L sale", "L cash in", "C240110-1", "L goods"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CardsComputation computation(base);
+        computation.SetPeriod(MakePackedDate(2024, 1, 1), MakePackedDate(2024, 12, 31));
+        computation.Settings().groupsContent = c.groups;
+        computation.Settings().linesContent = c.lines;
+        computation.Settings().sortKeyCount = int32_t(c.keys.size());
+        for (size_t k = 0; k < c.keys.size(); ++k)
+            computation.Settings().sortKeys[k] = c.keys[k];
+        RecordingHost host;
+        AdmitAllSelection all;
+        computation.Recalculate(host, all);
+        EXPECT_EQ(Picture(base, computation), c.rows);
+        EXPECT_FALSE(computation.ListsGroupRows());
+        EXPECT_EQ(computation.IsColumnShown(cards_column::kDimension1), false);
+        for (int32_t i = 0; i < computation.RowCount(); ++i) {
+            const CardsResultRow row = computation.RowAt(i);
+            if (row.kind != CardsRowKind::Line)
+                continue;
+            // Each line's group is found where no group row stands above it.
+            int32_t cardRow = i;
+            while (computation.RowAt(cardRow).kind != CardsRowKind::Card)
+                --cardRow;
+            const Card* card = base.CardAt(computation.RowAt(cardRow).object);
+            const CardGroup* group = computation.GroupHoldingLine(card, row.object);
+            ASSERT_NE(group, nullptr);
+            bool holds = false;
+            for (const CardLine* line = base.FirstLine(group); line; line = base.NextLine(line))
+                holds = holds || line->index == row.object;
+            EXPECT_TRUE(holds);
+        }
+    }
+    EXPECT_EQ(CardsDetailOf(CardsContent::Selected, CardsContent::None, false), CardsDetail::Cards)
+        << "without group rows a card row stands for its one group";
+    EXPECT_EQ(CardsDetailOf(CardsContent::Selected, CardsContent::Selected, false), CardsDetail::Lines);
+}
+
 TEST(CardsComputationMemoryTest, ARowArrayThatCannotGrowStopsWithMessage3951)
 {
     ClearError();
@@ -524,7 +599,9 @@ TEST(CardsComputationMemoryTest, ARowArrayThatCannotGrowStopsWithMessage3951)
     std::vector<CardsResultRow> full;
     for (int32_t i = 0; i < computation.RowCount(); ++i)
         full.push_back(computation.RowAt(i));
-    ASSERT_EQ(full.size(), 400u * 7u);
+    // Each card and its five lines: the generated base has no components in dimension 1, so its
+    // groups carry no key and list no rows of their own.
+    ASSERT_EQ(full.size(), 400u * 6u);
 
     for (int32_t allowed : {0, 1, 2}) {
         SCOPED_TRACE(allowed);

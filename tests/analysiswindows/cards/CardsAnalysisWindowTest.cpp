@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "analysis/cards/CardsTemplate.h"
+#include "app/UserCode.h"
 #include "analysis/cards/CardsXmlResult.h"
 #include "docwindows/DocumentWindow.h"
 #include "files/BaseFileTestSupport.h"
@@ -31,6 +33,7 @@
 #include "gui/Application.h"
 #include "gui/MenuItem.h"
 #include "model/base/Base.h"
+#include "model/base/ModelServices.h"
 #include "model/cards/Card.h"
 #include "platform/FilePath.h"
 
@@ -124,6 +127,39 @@ protected:
         auto* found = dynamic_cast<CardsTemplate*>(base.FindTemplate(path));
         EXPECT_NE(found, nullptr) << path;
         return *found;
+    }
+
+    // Whether the row shows a text in one of the window's columns (the row is formatted).
+    static bool RowShowsAText(CardsAnalysisWindow& window, int32_t row)
+    {
+        RowRecord record;
+        window.FormatRow(row, record);
+        bool any = false;
+        for (int32_t kind : window.ColumnKinds())
+            any = any || !window.CellOfKind(kind).empty();
+        return any;
+    }
+
+    // The window's text export, tab-separated without quotes, into the scratch file; every row, the
+    // export's last lines, must hold a text.
+    std::string ExportTextExpectingNoEmptyRow(CardsAnalysisWindow& window, const char* fileName)
+    {
+        ExportOptions& options = window.Options();
+        options.format = kExportFormatText;
+        options.fieldSeparator = 9;
+        options.quote = 1;
+        options.lineEnd = '\n';
+        const FilePath text(folder.Path(fileName));
+        EXPECT_TRUE(window.ExportToFile(text, 0));
+        const std::string written = ScratchFolder::ReadFileBytes(text.CStr());
+        std::vector<std::string> lines;
+        for (size_t start = 0, end; (end = written.find('\n', start)) != std::string::npos; start = end + 1)
+            lines.push_back(written.substr(start, end - start));
+        EXPECT_GE(lines.size(), size_t(window.RowCount()));
+        for (size_t i = lines.size() - std::min(lines.size(), size_t(window.RowCount())); i < lines.size(); ++i)
+            EXPECT_NE(lines[i].find_first_not_of('\t'), std::string::npos)
+                << "row line " << i << " is empty:\n" << written;
+        return written;
     }
 
     ScratchFolder folder;
@@ -302,12 +338,7 @@ TEST_F(CardsAnalysisWindowTest, GroupRowsCarryTheirKeyWhereTheTemplateHidesTheGr
     int32_t groups = 0;
     for (int32_t row = 0; row < window.RowCount(); ++row) {
         SCOPED_TRACE(row);
-        RowRecord record;
-        window.FormatRow(row, record);
-        bool any = false;
-        for (int32_t kind : window.ColumnKinds())
-            any = any || !window.CellOfKind(kind).empty();
-        EXPECT_TRUE(any);
+        EXPECT_TRUE(RowShowsAText(window, row));
         if (window.RowKind(row) == CardsRowKind::Group) {
             ++groups;
             EXPECT_EQ(window.CellOfKind(cards_column::kDimension1), "NB Nordic Bikes");
@@ -315,23 +346,9 @@ TEST_F(CardsAnalysisWindowTest, GroupRowsCarryTheirKeyWhereTheTemplateHidesTheGr
     }
     EXPECT_GT(groups, 0);
 
-    ExportOptions& options = window.Options();
-    options.format = kExportFormatText;
-    options.fieldSeparator = 9;
-    options.quote = 1;
-    options.lineEnd = '\n';
-    const FilePath text(folder.Path("sales.txt"));
-    ASSERT_TRUE(window.ExportToFile(text, 0));
-    const std::string written = ScratchFolder::ReadFileBytes(text.CStr());
-    // The rows are the export's last lines, each holding a text.
-    std::vector<std::string> lines;
-    for (size_t start = 0, end; (end = written.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(written.substr(start, end - start));
-    ASSERT_GE(lines.size(), size_t(window.RowCount()));
-    for (size_t i = lines.size() - size_t(window.RowCount()); i < lines.size(); ++i)
-        EXPECT_NE(lines[i].find_first_not_of('\t'), std::string::npos) << "row line " << i << " is empty:\n" << written;
+    const std::string written = ExportTextExpectingNoEmptyRow(window, "sales.txt");
     EXPECT_NE(written.find("\n\t\tNB Nordic Bikes\n"), std::string::npos) << written;
-    options.definition = false;
+    window.Options().definition = false;
     const std::string xml = Written([&](TextWriter& w) { window.WriteXml(w); });
     EXPECT_NE(xml.find("<group>\n  <dim num=\"1\">NB Nordic Bikes</dim>\n  <line>"), std::string::npos) << xml;
 
@@ -341,6 +358,53 @@ TEST_F(CardsAnalysisWindowTest, GroupRowsCarryTheirKeyWhereTheTemplateHidesTheGr
     CardsAnalysisWindow cardsOnly(sales, WindowOpen::Hidden);
     cardsOnly.Recalculate(true);
     EXPECT_EQ(cardsOnly.ColumnOfKind(cards_column::kDimension1), nullptr);
+}
+
+// Where dimension 1 has no components there is no group key to carry: the template lists groups and
+// lines, yet no group row is listed and no row is empty, on screen and in the text export; the lines
+// follow their card, and the delete command takes them (not groups that have no rows). The result
+// file keeps its card, group and line elements. Guards against an empty group row under every card.
+TEST_F(CardsAnalysisWindowTest, NoEmptyGroupRowsWhereDimensionOneHasNoComponents)
+{
+    const std::string copy = folder.Write(
+        "nodepartments.vkx",
+        "##VEK-Text\t121122\n\n##BaseOptions\nCN\t3\nLN\t1\n\n"
+        "##Dimension\t2\n-N\tAccount\tAccounts\n-EC\t10\n1910\tCash\n3010\tRevenue\n\n"
+        "##Cards\n-LN\t1\n\nC240105-001\tInvoice A\nG\nL100\tcash in\t1910\nL-100\tsale\t3010\n\n"
+        "C240110-001\tBill B\nG\nL50\tgoods\t3010\n\n"
+        "##Templates\n#C\tCards\nP\tI,T,D1,D2,L,VA\n##End\n");
+    Base* base = OpenBaseFile(FilePath(copy), nullptr, 0);
+    ASSERT_NE(base, nullptr);
+    ASSERT_FALSE(base->DimensionHasComponents(0));
+    CardsTemplate& shown = CardsTemplateOf(*base, "Cards");
+    ASSERT_NE(shown.Settings().groupsContent, CardsContent::None);
+    CardsAnalysisWindow window(shown, WindowOpen::Hidden);
+    window.Recalculate(true);
+    EXPECT_EQ(window.ColumnOfKind(cards_column::kDimension1), nullptr);
+    std::vector<CardsRowKind> kinds;
+    for (int32_t row = 0; row < window.RowCount(); ++row) {
+        kinds.push_back(window.RowKind(row));
+        EXPECT_TRUE(RowShowsAText(window, row)) << "row " << row << " is empty";
+    }
+    const std::vector<CardsRowKind> expected = {CardsRowKind::Card, CardsRowKind::Line, CardsRowKind::Line,
+                                                CardsRowKind::Card, CardsRowKind::Line};
+    EXPECT_EQ(kinds, expected);
+
+    const std::string written = ExportTextExpectingNoEmptyRow(window, "nodepartments.txt");
+    EXPECT_NE(written.find("cash in"), std::string::npos) << written;
+    window.Options().definition = false;
+    const std::string xml = Written([&](TextWriter& w) { window.WriteXml(w); });
+    // The result keeps its card, group and line elements for those who read it; the group has no key.
+    EXPECT_NE(xml.find("<title>Invoice A</title>\n<group>\n  <line>"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("<dim num=\"1\">"), std::string::npos) << xml;
+
+    // The listed lines are what Delete Cards takes, each from the group that holds it.
+    ASSERT_EQ(window.DetailLevel(), CardsDetail::Lines);
+    ASSERT_TRUE(Service<ModelServices>::Get().SetUserCode("ABC"));
+    window.DeleteCards(false);
+    ClearUserCode();
+    EXPECT_FALSE(IsErrorPending());
+    EXPECT_EQ(base->LineCount(), 0);
 }
 
 // `openTemplate` opens the template's window, hidden without a display, computed and never drawn;

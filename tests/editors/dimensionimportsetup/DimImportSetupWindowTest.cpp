@@ -16,6 +16,7 @@
 
 #include "editors/dimensionimportsetup/DimImportSetupPages.h"
 #include "editors/importpreview/FieldPartRow.h"
+#include "editors/importpreview/ImportFileDropBox.h"
 #include "files/setups/DimImportSetup.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
@@ -29,6 +30,7 @@
 #include "model/base/Base.h"
 #include "model/dimensions/Dimension.h"
 #include "platform/FilePath.h"
+#include "support/FirstImportPage.h"
 #include "support/HeadlessInput.h"
 
 namespace vek {
@@ -70,6 +72,20 @@ public:
     std::unique_ptr<Application> application;
     Base base{FilePath(), 1};
 };
+
+// The window opens on its first page, chosen in the outline, with the page's controls built; the
+// keyboard focus is not taken by them. Guards against an outline with nothing chosen and an empty
+// page area until a node was clicked.
+TEST_F(DimImportSetupWindowTest, OpensOnItsFirstPage)
+{
+    DimImportSetupWindow* window = OpenDimImportSetupWindow(base, 2, WindowOpen::Shown);
+    ASSERT_NE(window, nullptr);
+    test::ExpectFirstImportPageShown(*window, kFile);
+    EXPECT_NE(dynamic_cast<ImportFileDropBox*>(window->PageControl(1)), nullptr) << "the file page's drop box";
+    Answers answers(2);
+    EXPECT_TRUE(CommandTarget::CloseIfAllowed(window, CloseMode::Normal));
+    EXPECT_TRUE(answers.codes.empty()) << "showing the first page changed nothing";
+}
 
 TEST_F(DimImportSetupWindowTest, TheHierarchyPopupSwapsTheLevelAndParentNodes)
 {

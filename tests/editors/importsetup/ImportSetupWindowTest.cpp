@@ -37,11 +37,13 @@
 #include "gui/MenuRefresh.h"
 #include "gui/StaticText.h"
 #include "gui/editing/TextField.h"
+#include "gui/lists/OutlineView.h"
 #include "gui/lists/PopupButton.h"
 #include "model/base/Base.h"
 #include "platform/FilePath.h"
 #include "platform/events/InputEvent.h"
 #include "platform/events/WindowSystem.h"
+#include "support/FirstImportPage.h"
 #include "support/HeadlessInput.h"
 
 namespace vek {
@@ -347,6 +349,27 @@ bool HasLabel(const std::vector<std::pair<std::string, bool>>& labels, int32_t t
 // The characters page keeps the translation fields in the legend box and the left-out characters in
 // their own box; a definition page labels its part rows (the field number dimmed for fixed positions)
 // and, where the field has a constant, the constant's row.
+// The window opens on its first page (the name and the sample file), chosen in the outline, with
+// the page's controls built; the keyboard focus is not taken by them. Guards against an outline with
+// nothing chosen and an empty page area until a node was clicked.
+TEST_F(ImportSetupWindowTest, OpensOnItsFirstPage)
+{
+    ImportSetup* stored = new ImportSetup(Setups(), "Bank");
+    for (ImportSetup* shown : {static_cast<ImportSetup*>(nullptr), stored}) {
+        SCOPED_TRACE(shown != nullptr ? "stored" : "new");
+        ImportSetupWindow* window = OpenImportSetupWindow(base, shown, WindowOpen::Shown);
+        ASSERT_NE(window, nullptr);
+        test::ExpectFirstImportPageShown(*window, kFile);
+        auto* name = dynamic_cast<TextField*>(window->PageControl(1));
+        ASSERT_NE(name, nullptr) << "the name field";
+        EXPECT_EQ(name->Text(), shown != nullptr ? "Bank" : "");
+        EXPECT_NE(dynamic_cast<ImportFileDropBox*>(window->PageControl(2)), nullptr) << "the sample file's drop box";
+        std::vector<int32_t> asked;
+        EXPECT_TRUE(Close(window, 2, &asked));
+        EXPECT_TRUE(asked.empty()) << "showing the first page changed nothing";
+    }
+}
+
 TEST_F(ImportSetupWindowTest, PagesCarryTheirLabelsAndBoxes)
 {
     ImportSetupWindow* window = OpenImportSetupWindow(base, nullptr, WindowOpen::Shown);

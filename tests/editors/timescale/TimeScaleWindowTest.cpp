@@ -286,36 +286,51 @@ TEST_F(TimeScaleWindowTest, ImportFromAFileAndAnUnreadableOne)
     CommandTarget::CloseIfAllowed(editor, CloseMode::WindowsOnly);
 }
 
-// The starts show in the user's date format but are edited and copied as card keys, which read back
-// the same whatever the format (a day-first date would be read the wrong way round).
-TEST_F(TimeScaleWindowTest, StartsShowInTheDateFormatAndEditAsCardKeys)
+// A start shows in its cell as its edit and its copy show it: the card key in the base's card-number
+// digits, whatever the language and the date style it brings. Guards against the cell showing the
+// language's date ("2024-04-01-1", "01.04.2024-1") while its edit showed the key ("240401-1"): one key
+// shown two ways. The column is wide enough for the key, and the shown text committed keeps the key.
+TEST_F(TimeScaleWindowTest, AStartShowsInItsCellAsItsEditShowsIt)
 {
     struct Case {
-        int32_t style;
+        const char* language;
+        int32_t digits;
         const char* shown;
     };
-    const Case cases[] = {{0, "240401-1"}, {2, "2024-04-01-1"}, {4, "01.04.2024-1"}};
-    const int32_t saved = GetDateStyle();
+    const Case cases[] = {
+        {"en", 3, "240401-001"}, {"sv", 3, "240401-001"}, {"de", 3, "240401-001"},
+        {"sv", 1, "240401-1"},   {"de", 5, "240401-00001"},
+    };
+    const int32_t savedStyle = GetDateStyle();
+    const int32_t savedDigits = base.CardNumberDigits();
     TimeScale* stored = base.TimeScales().Create("Quarters");
     ASSERT_TRUE(stored->AddPeriod(CardKey{MakePackedDate(2024, 4, 1), 1}, "Q2"));
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.style);
-        SetDateStyle(c.style);
+        SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.digits));
+        const int32_t language = LanguageOfLocalization(c.language);
+        SetUiLanguage(language);
+        SetDateStyle(ConventionsOfLanguage(language).dateStyle);
+        base.SetCardNumberDigits(c.digits);
         TimeScaleWindow* editor = OpenTimeScaleEditor(base, stored, WindowOpen::Shown);
         ASSERT_NE(editor, nullptr);
         editor->FormatRowCells(0);
-        EXPECT_EQ(editor->FindColumn(0)->cell.text, c.shown);
+        const std::string cell = editor->FindColumn(0)->cell.text;
+        EXPECT_EQ(cell, c.shown);
         EXPECT_GE(editor->FindColumn(0)->Width(), MeasureTextWidthInStyle(TextStyle{}, c.shown));
-        std::string edited;
-        editor->GetCellText(edited, 0, 0);
-        EXPECT_EQ(edited, "240401-1");
+        std::string copied;
+        editor->GetCellText(copied, 0, 0);
+        EXPECT_EQ(copied, cell);
         editor->BeginCellEdit(0, 0);
-        EXPECT_EQ(editor->EditText(), "240401-1");
+        EXPECT_EQ(editor->EditText(), cell);
+        editor->CommitCellEdit(0, 0, cell);
+        EXPECT_FALSE(CardKeyDiffers(editor->Rows()[0].start, CardKey{MakePackedDate(2024, 4, 1), 1}))
+            << "the shown key read back is the key";
         editor->BeginCellEdit(-1, -1);
-        EXPECT_EQ(editor->Rows()[0].start.date, MakePackedDate(2024, 4, 1)) << "an edit left alone keeps the date";
         CommandTarget::CloseIfAllowed(editor, CloseMode::WindowsOnly);
     }
-    SetDateStyle(saved);
+    SetUiLanguage(0);
+    SetDateStyle(savedStyle);
+    base.SetCardNumberDigits(savedDigits);
 }
 
 TEST_F(TimeScaleWindowTest, SaveAsImportsPeriodsFromTheChosenTextFile)
