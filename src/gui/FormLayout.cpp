@@ -61,11 +61,12 @@ OriginSize FormLayout::Field(int32_t height, int32_t width)
 
 OriginSize FormLayout::FramedField(int32_t height, int32_t width)
 {
+    // The plain field's place, narrowed on both sides by the frame drawn around it.
     constexpr int32_t outset = TextField::kFrameOutset;
-    const int32_t left = columnLeft + labelWidth + kLabelGap + outset;
-    const OriginSize frame = FormFrame(originTop + nextTop, originLeft + left, height,
-                                       width > 0 ? width : columnWidth - labelWidth - kLabelGap - 2 * outset);
-    nextTop += pitch;
+    OriginSize frame = Field(height, width);
+    frame.left = int16_t(frame.left + outset);
+    if (width <= 0)
+        frame.width = int16_t(std::max(frame.width - 2 * outset, 0));
     return frame;
 }
 

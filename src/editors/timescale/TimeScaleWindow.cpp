@@ -137,15 +137,6 @@ void TimeScaleWindow::FormatRow(int32_t row, RowRecord&)
     textColumn->cell.text = rows[static_cast<size_t>(row)].text;
 }
 
-void TimeScaleWindow::GetCellText(std::string& out, int32_t row, int32_t column)
-{
-    if (column == 0 && row >= 0 && row < static_cast<int32_t>(rows.size())) {
-        out = PeriodStartText(rows[static_cast<size_t>(row)].start, base.CardNumberDigits());
-        return;
-    }
-    TableWindow::GetCellText(out, row, column);
-}
-
 void TimeScaleWindow::UpdateMenus()
 {
     TableWindow::UpdateMenus();

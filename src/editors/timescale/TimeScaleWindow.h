@@ -42,12 +42,12 @@ public:
     int32_t CanClose(CloseMode mode) override;
     void Resized(int32_t dw, int32_t dh) override;
     void Draw() override;
+    // The start column shows its starts as card keys in the base's card-number digits, the form they
+    // are edited and copied in too (the table's own cell text), which reads back the same in every
+    // language.
     void FormatRow(int32_t row, RowRecord& record) override;
     int32_t GridKeyDown(InputEvent& event) override;
     void CommitCellEdit(int32_t row, int32_t column, std::string_view text) override;
-    // The start column shows, edits and copies its starts in one form: card keys in the base's
-    // card-number digits, as every window shows keys, which read back the same in every language.
-    void GetCellText(std::string& out, int32_t row, int32_t column) override;
     // "New Period", "Clear Period" while a row is current, the paste item as "Import Periods from
     // Clipboard" (enabled while the clipboard holds text), and Save As for importing from a file.
     void UpdateMenus() override;

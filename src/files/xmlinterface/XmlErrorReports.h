@@ -19,9 +19,9 @@ class TextReader;
 void SkipUnknownXmlElement(Base& base, TextReader& reader);
 // An attribute or word the reader does not know (3901).
 void ReportUnknownXmlWord(Base& base, const char* word);
-// A value the reader cannot take for the attribute: ReportBadXmlValue (3902), kept with the base.
+// A value the reader cannot take for the attribute (ReportBadXmlValue, 3902) and an on/off attribute
+// (ReadOnOffAttribute) are kept with the base: model/base/XmlValueReport.h.
 
-// An on/off attribute: ReadOnOffAttribute, kept with the base.
 // XML allows no NUL byte, and the reader reads one as a blank (TextReader::MarkupNulBytes): a name
 // or value that held one would be taken changed in silence, so the element is refused instead. The
 // message (8731: the element and the line) is set as the pending error, for the road to tell it in
