@@ -381,9 +381,8 @@ void WriteMenuRightPanel(TextWriter& writer, const Base* base, const char* messa
 }
 
 // The bases a short code names when it names no one base: bases of one file name share their short
-// code, which older links carry alone. Each is listed by its name and its place among them, with a
-// link to its own pages (its login first, when it has web users), and nothing more of it.
-bool WriteBaseChoice(TextWriter& writer, std::string_view path)
+// code, which older links carry alone. Empty unless two or more share it.
+std::vector<Base*> BasesSharingShortCode(std::string_view path)
 {
     const std::string_view asked = path.substr(0, path.find(':'));
     std::vector<Base*> named;
@@ -395,7 +394,14 @@ bool WriteBaseChoice(TextWriter& writer, std::string_view path)
             named.push_back(open);
     }
     if (named.size() < 2)
-        return false;
+        named.clear();
+    return named;
+}
+
+// Each of the bases that share a short code, by its name and its place among them, with a link to its
+// own pages (its login first, when it has web users), and nothing more of it.
+void WriteBaseChoice(TextWriter& writer, const std::vector<Base*>& named)
+{
     BeginRightPanel(writer, 1);
     WriteLines(writer, {"<tr><td>"});
     int32_t place = 0;
@@ -417,7 +423,19 @@ bool WriteBaseChoice(TextWriter& writer, std::string_view path)
     }
     WriteLines(writer, {"</td></tr>"});
     EndRightPanel(writer);
-    return true;
+}
+
+// The page of an address that names a base, template or group that is not there, or not there for this
+// visitor: the two are alike byte for byte but for the visitor's own menu, and "not found" alike, so
+// that no page tells what a visitor may not see.
+void WriteNotFoundPage(TextWriter& writer, Base* base)
+{
+    WriteWebPageHead(writer, LoadText(text::kWebDatabases));
+    WriteSidePanel(writer, base, nullptr, false);
+    WriteMiddlePanel(writer);
+    MarkPageNotFound();
+    WriteMessageRow(writer, LoadText(base ? text::kWebTemplateNotFound : text::kWebBaseNotFound));
+    WriteWebPageTail(writer);
 }
 
 void WriteMenuPage(TextWriter& writer, std::string_view path, const char* message = nullptr)
@@ -429,9 +447,16 @@ void WriteMenuPage(TextWriter& writer, std::string_view path, const char* messag
     if (base && !WriteLoginPage(writer, *base))
         return;
     ApplyWebPageSettings();
+    const std::vector<Base*> choice = base == nullptr ? BasesSharingShortCode(path) : std::vector<Base*>();
+    // The base's own menu (its template root) shows whatever of it the visitor may see; a path below
+    // it names a group or template that must be there for this visitor, and a path without a base
+    // must name bases.
+    const bool named = base != nullptr ? node != &base->Templates().Root() : !path.empty() && choice.empty();
+    if (named && (node == nullptr || !MaySeeTemplate(*node))) {
+        WriteNotFoundPage(writer, base);
+        return;
+    }
     String title;
-    if (node != nullptr && !MaySeeTemplate(*node))
-        node = nullptr;
     if (base && node && node->Parent()) {
         BaseFileName(*base, title);
         title.AppendCStr(": ");
@@ -442,7 +467,9 @@ void WriteMenuPage(TextWriter& writer, std::string_view path, const char* messag
         title.AssignCStr(LoadText(text::kWebDatabases));
     }
     WriteFrameStart(writer, title.CStr(), base, node, false);
-    if (base != nullptr || !WriteBaseChoice(writer, path))
+    if (!choice.empty())
+        WriteBaseChoice(writer, choice);
+    else
         WriteMenuRightPanel(writer, base, message);
     WriteWebPageTail(writer);
 }
@@ -506,32 +533,23 @@ void WriteBaseInfoPage(TextWriter& writer, std::string_view code)
     WriteWebPageTail(writer);
 }
 
-// A page of a base whose content is not built yet: it is guarded by the login all the same, so that a
-// later version only fills the right panel in.
-void WriteUnavailablePage(TextWriter& writer, Base& base, Template* node, bool markBaseInfo)
+// A page of a base whose content is not built yet, for a visitor who has logged in: a later version
+// only fills the right panel in.
+void WriteUnavailablePage(TextWriter& writer, Base& base, Template* node)
 {
-    if (!WriteLoginPage(writer, base))
-        return;
-    ApplyWebPageSettings();
     String title;
     BaseFileName(base, title);
-    WriteFrameStart(writer, title.CStr(), &base, node, markBaseInfo);
+    WriteFrameStart(writer, title.CStr(), &base, node, false);
     WriteMessageRow(writer, LoadText(text::kWebPageUnavailable));
     WriteWebPageTail(writer);
 }
 
-// The page of an analysis template whose kind has a window: the analysis computed by that window,
-// hidden, page by page. A template that is not web-visible, or whose path the user's template pattern
-// does not admit, gets the frame and title without a right panel. Options in the query change a copy, never the stored template.
+// The page of an analysis template whose kind has a window, for a visitor who has logged in and may see
+// it: the analysis computed by that window, hidden, page by page. Options in the query change a copy,
+// never the stored template.
 void WriteAnalysisWindowPage(TextWriter& writer, Base& base, Template& node, std::string_view codePath)
 {
     WebRequest& request = ThisRequest();
-    if (!WriteLoginPage(writer, base))
-        return;
-    ApplyWebPageSettings();
-    const bool visible = MaySeeTemplate(node);
-    if (!visible)
-        MarkPageNotFound();  // as a template that does not exist: the status tells no more than the page
     std::unique_ptr<Template> work = base.Templates().Duplicate(node);
     // The query's selection options only narrow what the template and the user's rights admit: they
     // go to a selection of their own whose lines limit the window's, never into the template's.
@@ -569,18 +587,14 @@ void WriteAnalysisWindowPage(TextWriter& writer, Base& base, Template& node, std
             shown->SetOption(name.CStr(), value.CStr());
         }
     }
-    // A template the user may not see is not named, neither by its path nor by a drill's.
     if (!titleGiven) {
         BaseFileName(base, title);
-        if (visible) {
-            title.AppendCStr(": ");
-            String pathName;
-            node.GetPathName(pathName);
-            title.Append(pathName);
-        }
+        title.AppendCStr(": ");
+        String pathName;
+        node.GetPathName(pathName);
+        title.Append(pathName);
     }
-    if (visible)
-        title.Append(drillTitle);
+    title.Append(drillTitle);
     // The amounts follow the page's number format (the visitor's choice, else the program's own
     // separators), not the export options of the template, which are for its files.
     if (auto* shownAnalysis = dynamic_cast<AnalysisTemplate*>(shown)) {
@@ -588,14 +602,14 @@ void WriteAnalysisWindowPage(TextWriter& writer, Base& base, Template& node, std
         shownAnalysis->Export().decimalSeparator = separators.decimalSeparator;
         shownAnalysis->Export().thousandsSeparator = separators.thousandsSeparator != 0 ? separators.thousandsSeparator : 1;
     }
-    WriteFrameStart(writer, title.CStr(), &base, visible ? &node : nullptr, false);
-    if (visible && drillRefused) {
+    WriteFrameStart(writer, title.CStr(), &base, &node, false);
+    if (drillRefused) {
         WriteMessageRow(writer, LoadText(text::kWebDrillUnavailable));
         WriteWebPageTail(writer);
         return;
     }
     std::unique_ptr<TemplateWindowLink> window;
-    if (visible && shown)
+    if (shown)
         window.reset(base.Templates().Open(shown, nullptr, 9));
     if (window) {
         if (const char* subset = WebUserSubset(base))
