@@ -251,9 +251,10 @@ void MoveWebSessions(std::string_view from, std::string_view to)
     }
 }
 
-// Logs the session of the request's client id in to the base; false with the reason when the post
-// does not log in. Checked in this order: the form's token, a new client id from the gateway, the
-// failures at the user name, the name and the password.
+// Logs the session of the request's client id in to the base, and gives the browser a new device mark
+// of the login; false with the reason when the post does not log in. Checked in this order: the form's
+// token, a new client id from the gateway, the failures at the user name (or at the browser's device
+// mark of that user), the name and the password.
 bool LogIn(Base& base, bool tokenHolds, bool renewed, String& refusal)
 {
     WebRequest& request = ThisRequest();
@@ -277,9 +278,15 @@ bool LogIn(Base& base, bool tokenHolds, bool renewed, String& refusal)
     // stands for all the people behind a proxy, so that counting an address's failures over every
     // name let a few mistyped or made-up names keep all of them out, while guesses at one user spread
     // over many addresses were never slowed.
-    const std::string userKey = "user\t" + std::string(sessionKey.View()) + "\t" + (user ? user->name : name.CStr());
+    // A browser that brings the device mark of an earlier login as this very user is counted by its
+    // mark alone: counted by the name, anyone who knew it could keep its user out with a wrong guess
+    // every few minutes.
+    const std::string_view mark = request.context.deviceMark.View();
+    const std::string throttleKey = user != nullptr && WebDeviceMarkHolds(base, *user, mark)
+                                        ? "mark\t" + std::string(mark)
+                                        : "user\t" + std::string(sessionKey.View()) + "\t" + (user ? user->name : name.CStr());
     LoginThrottle& throttle = WebLoginThrottle();
-    const int64_t waitMs = throttle.WaitMs(userKey);
+    const int64_t waitMs = throttle.WaitMs(throttleKey);
     if (waitMs > 0) {
         password.WipeAndClear();
         refusal.AssignCStr(LoadText(text::kWebLoginWait));
@@ -289,11 +296,11 @@ bool LogIn(Base& base, bool tokenHolds, bool renewed, String& refusal)
     const bool accepted = whole && users.CheckLogin(name.CStr(), password.CStr());
     password.WipeAndClear();
     if (!accepted) {
-        throttle.Failed(userKey);
+        throttle.Failed(throttleKey);
         refusal.AssignCStr(LoadText(text::kWebLoginFailed));
         return false;
     }
-    throttle.Succeeded(userKey);
+    throttle.Succeeded(throttleKey);
     String key;
     MakeWebSessionKey(base, request.clientId, key);
     // A user's many logins end that user's own oldest sessions, never another user's.
@@ -303,6 +310,7 @@ bool LogIn(Base& base, bool tokenHolds, bool renewed, String& refusal)
         refusal.AssignCStr(LoadText(text::kWebTooManySessions));
         return false;
     }
+    MakeWebDeviceMark(base, *user, request.newDeviceMark);
     return true;
 }
 
@@ -649,27 +657,31 @@ void WriteAnalysisWindowPage(TextWriter& writer, Base& base, Template& node, std
     WriteWebPageTail(writer);
 }
 
+// A template, not a group, that the path names and the request's web user may see; null otherwise,
+// when the template is not there and when it is there but not for this visitor alike.
+Template* ShownTemplate(Base* base, Template* node)
+{
+    if (base == nullptr || node == nullptr || node->Parent() == nullptr || node->IsGroup() || !MaySeeTemplate(*node))
+        return nullptr;
+    return node;
+}
+
 void WriteAnalysisPage(TextWriter& writer, std::string_view path)
 {
     Base* base = nullptr;
     Template* node = FindBaseAndTemplateByCode(base, path);
-    if (base && node && node->Parent() && !node->IsGroup()) {
-        if (Service<TemplateKindRegistry>::Get().WindowOpener(node->Kind()) != nullptr) {
-            WriteAnalysisWindowPage(writer, *base, *node, path);
-            return;
-        }
-        WriteUnavailablePage(writer, *base, node, false);
-        return;
-    }
     if (base && !WriteLoginPage(writer, *base))
         return;
     ApplyWebPageSettings();
-    WriteWebPageHead(writer, LoadText(text::kWebDatabases));
-    WriteSidePanel(writer, base, nullptr, false);
-    WriteMiddlePanel(writer);
-    MarkPageNotFound();
-    WriteMessageRow(writer, LoadText(base ? text::kWebTemplateNotFound : text::kWebBaseNotFound));
-    WriteWebPageTail(writer);
+    node = ShownTemplate(base, node);
+    if (node == nullptr) {
+        WriteNotFoundPage(writer, base);
+        return;
+    }
+    if (Service<TemplateKindRegistry>::Get().WindowOpener(node->Kind()) != nullptr)
+        WriteAnalysisWindowPage(writer, *base, *node, path);
+    else
+        WriteUnavailablePage(writer, *base, node);
 }
 
 // The card page: the card at the key after the first ":" of the text, written through a hidden card
@@ -875,8 +887,10 @@ bool WriteLoginPage(TextWriter& writer, Base& base)
 }
 
 uint32_t DispatchWebRequest(TextWriter& writer, std::string_view query, std::string_view clientId,
-                            std::string_view environment)
+                            std::string_view environment, std::string* deviceMark)
 {
+    if (deviceMark != nullptr)
+        deviceMark->clear();
     WebRequest request;
     request.query = query;
     MakeWebLinkQuery(query, request.linkQuery);
@@ -913,6 +927,8 @@ uint32_t DispatchWebRequest(TextWriter& writer, std::string_view query, std::str
     case WebPageChoice::BaseInfo: WriteBaseInfoPage(writer, value.CStr()); break;
     case WebPageChoice::ProgramInfo: WriteProgramInfoPage(writer); break;
     }
+    if (deviceMark != nullptr)
+        *deviceMark = std::move(request.newDeviceMark);
     return request.replyStatus;
 }
 
