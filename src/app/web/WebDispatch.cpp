@@ -282,9 +282,10 @@ bool LogIn(Base& base, bool tokenHolds, bool renewed, String& refusal)
     // mark alone: counted by the name, anyone who knew it could keep its user out with a wrong guess
     // every few minutes.
     const std::string_view mark = request.context.deviceMark.View();
-    const std::string throttleKey = user != nullptr && WebDeviceMarkHolds(base, *user, mark)
-                                        ? "mark\t" + std::string(mark)
-                                        : "user\t" + std::string(sessionKey.View()) + "\t" + (user ? user->name : name.CStr());
+    const std::string throttleKey =
+        user != nullptr && WebDeviceMarkHolds(base, *user, mark)
+            ? "mark\t" + std::string(mark)
+            : "user\t" + std::string(sessionKey.View()) + "\t" + (user ? user->name : name.CStr());
     LoginThrottle& throttle = WebLoginThrottle();
     const int64_t waitMs = throttle.WaitMs(throttleKey);
     if (waitMs > 0) {

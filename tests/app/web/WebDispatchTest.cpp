@@ -158,7 +158,8 @@ TEST_F(WebDispatchTest, WhatAVisitorMayNotSeeIsNotFoundAsWhatIsNotThere)
         EXPECT_TRUE(Has(hidden, "Template not found"));
     }
     // What is there for the visitor is an ordinary page; a base that is not there is not found.
-    for (const std::string& query : {"templates=" + code, "templates=" + pathOf("Reports"), std::string("templates=")}) {
+    for (const std::string& query :
+         {"templates=" + code, "templates=" + pathOf("Reports"), std::string("templates=")}) {
         SCOPED_TRACE(query);
         Dispatch(query, "browser-5");
         EXPECT_EQ(lastReplyStatus, kReplyStatusOk);

@@ -167,7 +167,8 @@ TEST_F(WebLoginTest, GuessesAtANameNeverKeepItsUserOutOfTheBrowserSheLogsInWith)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string page = Post(LoginQuery("anna", "Secret", "old-h", code), "old-h", "new-h", "198.51.100.9", c.mark);
+        const std::string page =
+            Post(LoginQuery("anna", "Secret", "old-h", code), "old-h", "new-h", "198.51.100.9", c.mark);
         EXPECT_EQ(Has(page, "http-equiv=refresh"), c.atOnce) << page;
         EXPECT_EQ(Has(page, kTooMany), !c.atOnce);
     }
