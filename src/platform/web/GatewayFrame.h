@@ -38,9 +38,9 @@ namespace vek {
 // A device mark (IsDeviceMarkText) is what the service gives a browser that logged in, for the
 // gateway to keep in a cookie of its own and send back with the browser's next login.
 //
-// A request body holds at most 5999 bytes. A request header whose total is below 20 or above 20 + 5999, or
-// whose two lengths with their NULs do not fit in the body, is refused whole: nothing after it on that
-// connection can be trusted to start a frame, so the connection is ended.
+// A request body holds at most 5999 bytes. A request header whose total is below 20 or above
+// 20 + 5999, or whose two lengths with their NULs do not fit in the body, is refused whole: nothing
+// after it on that connection can be trusted to start a frame, so the connection is ended.
 
 constexpr int32_t kRequestHeaderSize = 20;
 constexpr int32_t kReplyHeaderSize = 16;
