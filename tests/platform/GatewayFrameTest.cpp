@@ -179,6 +179,48 @@ TEST_F(FramePair, BrokenFramesAndSilentGatewaysAreRefused)
     }
 }
 
+// The device mark a login gives the browser goes into a cookie header as it stands: only text that no
+// header can be broken with travels, on either side.
+TEST_F(FramePair, ALoginsDeviceMarkTravelsAfterItsPage)
+{
+    struct Case {
+        const char* what;
+        std::string mark;
+        bool taken;
+    } const cases[] = {
+        {"a mark", std::string(32, 'a') + "." + std::string(64, '0'), true},
+        {"the longest mark", std::string(kMaxDeviceMarkBytes, 'f'), true},
+        {"one byte longer", std::string(kMaxDeviceMarkBytes + 1, 'f'), false},
+        {"what would end the header", "abc;\r\nSet-Cookie: x=1", false},
+        {"upper case", "ABC", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string frame = EncodeReplyFrame("<page>", kReplyStatusOk, c.mark);
+        ASSERT_EQ(frame.empty(), !c.taken);
+        // Written around the encoder, a mark the gateway must not take breaks the frame.
+        std::string sent = frame;
+        if (!c.taken) {
+            const auto header = EncodeReplyHeader(6, kReplyStatusOk, uint32_t(c.mark.size()));
+            sent = std::string(reinterpret_cast<const char*>(header.data()), header.size()) + "<page>" + c.mark;
+        }
+        ASSERT_EQ(SocketSend(service.Get(), sent.data(), int64_t(sent.size())), int64_t(sent.size()));
+        std::string page;
+        std::string mark = "left over";
+        EXPECT_EQ(ReceiveReply(gateway.Get(), page, nullptr, &mark), c.taken);
+        EXPECT_EQ(page, c.taken ? "<page>" : "");
+        EXPECT_EQ(mark, c.taken ? c.mark : "");
+        SetUp();
+    }
+    // A reader that takes no mark refuses a header that announces one, rather than read the mark as
+    // the start of the next frame.
+    uint32_t length = 0;
+    EXPECT_FALSE(DecodeReplyHeader(EncodeReplyHeader(6, kReplyStatusOk, 3), length));
+    uint32_t markLength = 0;
+    EXPECT_TRUE(DecodeReplyHeader(EncodeReplyHeader(6, kReplyStatusOk, 3), length, nullptr, &markLength));
+    EXPECT_EQ(markLength, 3u);
+}
+
 TEST_F(FramePair, RepliesGoOutWholeAndComeBackWhole)
 {
     std::string page(300000, 'x');

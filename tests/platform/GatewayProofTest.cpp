@@ -53,6 +53,8 @@ TEST(Sha256Test, DigestsAndHmacsMatchThePublishedVectors)
               "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
     EXPECT_EQ(HexOf(HmacSha256(std::string(131, '\xaa'), {"Test Using Larger Than Block-Size Key - Hash Key First"})),
               "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54");
+    // An empty key is a key of no bytes, not a key left unset.
+    EXPECT_EQ(HexOf(HmacSha256("", {""})), "b613679a0814d9ec772f95d778c35fc5ff1697c493715653c6c712144292c5ad");
     EXPECT_TRUE(EqualInConstantTime("abc", "abc"));
     EXPECT_FALSE(EqualInConstantTime("abc", "abd"));
     EXPECT_FALSE(EqualInConstantTime("abc", "abcd"));

@@ -2,7 +2,9 @@
 // must describe a body its texts lie inside, and every text must end before the body's end; a forged
 // proof never holds, and checking it never reads outside the environment. The same bytes are also fed
 // to the frame assembler in pieces of the size the first byte says, frame after frame: it never offers
-// room past its buffer, and every whole request's texts lie inside it.
+// room past its buffer, and every whole request's texts lie inside it. The first 16 bytes, read as the
+// header of a reply as the gateway reads it, pass only with lengths inside their bounds that add up
+// to the total.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -43,10 +45,29 @@ static void FeedAssembler(const uint8_t* data, size_t size)
     }
 }
 
+static void DecodeReply(const uint8_t* data, size_t size)
+{
+    using namespace vek;
+    if (size < size_t(kReplyHeaderSize))
+        return;
+    uint32_t bodyLength = 0;
+    uint32_t status = 0;
+    uint32_t markLength = 0;
+    if (!DecodeReplyHeader(std::span<const uint8_t, kReplyHeaderSize>(data, kReplyHeaderSize), bodyLength, &status,
+                           &markLength))
+        return;
+    if (bodyLength > kMaxReplyBody || markLength > kMaxDeviceMarkBytes || !IsReplyStatus(status))
+        std::abort();
+    const uint32_t total = uint32_t(data[0]) << 24 | uint32_t(data[1]) << 16 | uint32_t(data[2]) << 8 | data[3];
+    if (uint64_t(bodyLength) + markLength + kReplyHeaderSize != total)
+        std::abort();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace vek;
     FeedAssembler(data, size);
+    DecodeReply(data, size);
     if (size < size_t(kRequestHeaderSize))
         return 0;
     RequestHeader header;

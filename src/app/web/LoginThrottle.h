@@ -8,11 +8,12 @@
 
 namespace vek {
 
-// Counts the failed logins of each key (a user name of a base) and says how long the key
-// must wait before its next attempt is even checked. The first kFreeFailures failures cost nothing;
-// each one after them doubles the wait, from kFirstWaitMs up to kMostWaitMs. A key that fails no more
-// for kForgetMs is forgotten. Nothing ever sleeps: an attempt inside the wait is refused unchecked, so
-// no request holds up the service. Times are those of the registered clock (CurrentTimeMs, Clock.h).
+// Counts the failed logins of each key (a user name of a base, or a browser's device mark of one of
+// its users) and says how long the key must wait before its next attempt is even checked. The first
+// kFreeFailures failures cost nothing; each one after them doubles the wait, from kFirstWaitMs up to
+// kMostWaitMs. A key that fails no more for kForgetMs is forgotten. Nothing ever sleeps: an attempt
+// inside the wait is refused unchecked, so no request holds up the service. Times are those of the
+// registered clock (CurrentTimeMs, Clock.h).
 class LoginThrottle {
 public:
     static constexpr int32_t kFreeFailures = 3;

@@ -251,9 +251,10 @@ void MoveWebSessions(std::string_view from, std::string_view to)
     }
 }
 
-// Logs the session of the request's client id in to the base; false with the reason when the post
-// does not log in. Checked in this order: the form's token, a new client id from the gateway, the
-// failures at the user name, the name and the password.
+// Logs the session of the request's client id in to the base, and gives the browser a new device mark
+// of the login; false with the reason when the post does not log in. Checked in this order: the form's
+// token, a new client id from the gateway, the failures at the user name (or at the browser's device
+// mark of that user), the name and the password.
 bool LogIn(Base& base, bool tokenHolds, bool renewed, String& refusal)
 {
     WebRequest& request = ThisRequest();
@@ -277,9 +278,16 @@ bool LogIn(Base& base, bool tokenHolds, bool renewed, String& refusal)
     // stands for all the people behind a proxy, so that counting an address's failures over every
     // name let a few mistyped or made-up names keep all of them out, while guesses at one user spread
     // over many addresses were never slowed.
-    const std::string userKey = "user\t" + std::string(sessionKey.View()) + "\t" + (user ? user->name : name.CStr());
+    // A browser that brings the device mark of an earlier login as this very user is counted by its
+    // mark alone: counted by the name, anyone who knew it could keep its user out with a wrong guess
+    // every few minutes.
+    const std::string_view mark = request.context.deviceMark.View();
+    const std::string throttleKey =
+        user != nullptr && WebDeviceMarkHolds(base, *user, mark)
+            ? "mark\t" + std::string(mark)
+            : "user\t" + std::string(sessionKey.View()) + "\t" + (user ? user->name : name.CStr());
     LoginThrottle& throttle = WebLoginThrottle();
-    const int64_t waitMs = throttle.WaitMs(userKey);
+    const int64_t waitMs = throttle.WaitMs(throttleKey);
     if (waitMs > 0) {
         password.WipeAndClear();
         refusal.AssignCStr(LoadText(text::kWebLoginWait));
@@ -289,11 +297,11 @@ bool LogIn(Base& base, bool tokenHolds, bool renewed, String& refusal)
     const bool accepted = whole && users.CheckLogin(name.CStr(), password.CStr());
     password.WipeAndClear();
     if (!accepted) {
-        throttle.Failed(userKey);
+        throttle.Failed(throttleKey);
         refusal.AssignCStr(LoadText(text::kWebLoginFailed));
         return false;
     }
-    throttle.Succeeded(userKey);
+    throttle.Succeeded(throttleKey);
     String key;
     MakeWebSessionKey(base, request.clientId, key);
     // A user's many logins end that user's own oldest sessions, never another user's.
@@ -303,6 +311,7 @@ bool LogIn(Base& base, bool tokenHolds, bool renewed, String& refusal)
         refusal.AssignCStr(LoadText(text::kWebTooManySessions));
         return false;
     }
+    MakeWebDeviceMark(base, *user, request.newDeviceMark);
     return true;
 }
 
@@ -381,9 +390,8 @@ void WriteMenuRightPanel(TextWriter& writer, const Base* base, const char* messa
 }
 
 // The bases a short code names when it names no one base: bases of one file name share their short
-// code, which older links carry alone. Each is listed by its name and its place among them, with a
-// link to its own pages (its login first, when it has web users), and nothing more of it.
-bool WriteBaseChoice(TextWriter& writer, std::string_view path)
+// code, which older links carry alone. Empty unless two or more share it.
+std::vector<Base*> BasesSharingShortCode(std::string_view path)
 {
     const std::string_view asked = path.substr(0, path.find(':'));
     std::vector<Base*> named;
@@ -395,7 +403,14 @@ bool WriteBaseChoice(TextWriter& writer, std::string_view path)
             named.push_back(open);
     }
     if (named.size() < 2)
-        return false;
+        named.clear();
+    return named;
+}
+
+// Each of the bases that share a short code, by its name and its place among them, with a link to its
+// own pages (its login first, when it has web users), and nothing more of it.
+void WriteBaseChoice(TextWriter& writer, const std::vector<Base*>& named)
+{
     BeginRightPanel(writer, 1);
     WriteLines(writer, {"<tr><td>"});
     int32_t place = 0;
@@ -417,7 +432,19 @@ bool WriteBaseChoice(TextWriter& writer, std::string_view path)
     }
     WriteLines(writer, {"</td></tr>"});
     EndRightPanel(writer);
-    return true;
+}
+
+// The page of an address that names a base, template or group that is not there, or not there for this
+// visitor: the two are alike byte for byte but for the visitor's own menu, and "not found" alike, so
+// that no page tells what a visitor may not see.
+void WriteNotFoundPage(TextWriter& writer, Base* base)
+{
+    WriteWebPageHead(writer, LoadText(text::kWebDatabases));
+    WriteSidePanel(writer, base, nullptr, false);
+    WriteMiddlePanel(writer);
+    MarkPageNotFound();
+    WriteMessageRow(writer, LoadText(base ? text::kWebTemplateNotFound : text::kWebBaseNotFound));
+    WriteWebPageTail(writer);
 }
 
 void WriteMenuPage(TextWriter& writer, std::string_view path, const char* message = nullptr)
@@ -429,9 +456,16 @@ void WriteMenuPage(TextWriter& writer, std::string_view path, const char* messag
     if (base && !WriteLoginPage(writer, *base))
         return;
     ApplyWebPageSettings();
+    const std::vector<Base*> choice = base == nullptr ? BasesSharingShortCode(path) : std::vector<Base*>();
+    // The base's own menu (its template root) shows whatever of it the visitor may see; a path below
+    // it names a group or template that must be there for this visitor, and a path without a base
+    // must name bases.
+    const bool named = base != nullptr ? node != &base->Templates().Root() : !path.empty() && choice.empty();
+    if (named && (node == nullptr || !MaySeeTemplate(*node))) {
+        WriteNotFoundPage(writer, base);
+        return;
+    }
     String title;
-    if (node != nullptr && !MaySeeTemplate(*node))
-        node = nullptr;
     if (base && node && node->Parent()) {
         BaseFileName(*base, title);
         title.AppendCStr(": ");
@@ -442,7 +476,9 @@ void WriteMenuPage(TextWriter& writer, std::string_view path, const char* messag
         title.AssignCStr(LoadText(text::kWebDatabases));
     }
     WriteFrameStart(writer, title.CStr(), base, node, false);
-    if (base != nullptr || !WriteBaseChoice(writer, path))
+    if (!choice.empty())
+        WriteBaseChoice(writer, choice);
+    else
         WriteMenuRightPanel(writer, base, message);
     WriteWebPageTail(writer);
 }
@@ -506,32 +542,23 @@ void WriteBaseInfoPage(TextWriter& writer, std::string_view code)
     WriteWebPageTail(writer);
 }
 
-// A page of a base whose content is not built yet: it is guarded by the login all the same, so that a
-// later version only fills the right panel in.
-void WriteUnavailablePage(TextWriter& writer, Base& base, Template* node, bool markBaseInfo)
+// A page of a base whose content is not built yet, for a visitor who has logged in: a later version
+// only fills the right panel in.
+void WriteUnavailablePage(TextWriter& writer, Base& base, Template* node)
 {
-    if (!WriteLoginPage(writer, base))
-        return;
-    ApplyWebPageSettings();
     String title;
     BaseFileName(base, title);
-    WriteFrameStart(writer, title.CStr(), &base, node, markBaseInfo);
+    WriteFrameStart(writer, title.CStr(), &base, node, false);
     WriteMessageRow(writer, LoadText(text::kWebPageUnavailable));
     WriteWebPageTail(writer);
 }
 
-// The page of an analysis template whose kind has a window: the analysis computed by that window,
-// hidden, page by page. A template that is not web-visible, or whose path the user's template pattern
-// does not admit, gets the frame and title without a right panel. Options in the query change a copy, never the stored template.
+// The page of an analysis template whose kind has a window, for a visitor who has logged in and may see
+// it: the analysis computed by that window, hidden, page by page. Options in the query change a copy,
+// never the stored template.
 void WriteAnalysisWindowPage(TextWriter& writer, Base& base, Template& node, std::string_view codePath)
 {
     WebRequest& request = ThisRequest();
-    if (!WriteLoginPage(writer, base))
-        return;
-    ApplyWebPageSettings();
-    const bool visible = MaySeeTemplate(node);
-    if (!visible)
-        MarkPageNotFound();  // as a template that does not exist: the status tells no more than the page
     std::unique_ptr<Template> work = base.Templates().Duplicate(node);
     // The query's selection options only narrow what the template and the user's rights admit: they
     // go to a selection of their own whose lines limit the window's, never into the template's.
@@ -569,18 +596,14 @@ void WriteAnalysisWindowPage(TextWriter& writer, Base& base, Template& node, std
             shown->SetOption(name.CStr(), value.CStr());
         }
     }
-    // A template the user may not see is not named, neither by its path nor by a drill's.
     if (!titleGiven) {
         BaseFileName(base, title);
-        if (visible) {
-            title.AppendCStr(": ");
-            String pathName;
-            node.GetPathName(pathName);
-            title.Append(pathName);
-        }
+        title.AppendCStr(": ");
+        String pathName;
+        node.GetPathName(pathName);
+        title.Append(pathName);
     }
-    if (visible)
-        title.Append(drillTitle);
+    title.Append(drillTitle);
     // The amounts follow the page's number format (the visitor's choice, else the program's own
     // separators), not the export options of the template, which are for its files.
     if (auto* shownAnalysis = dynamic_cast<AnalysisTemplate*>(shown)) {
@@ -588,14 +611,14 @@ void WriteAnalysisWindowPage(TextWriter& writer, Base& base, Template& node, std
         shownAnalysis->Export().decimalSeparator = separators.decimalSeparator;
         shownAnalysis->Export().thousandsSeparator = separators.thousandsSeparator != 0 ? separators.thousandsSeparator : 1;
     }
-    WriteFrameStart(writer, title.CStr(), &base, visible ? &node : nullptr, false);
-    if (visible && drillRefused) {
+    WriteFrameStart(writer, title.CStr(), &base, &node, false);
+    if (drillRefused) {
         WriteMessageRow(writer, LoadText(text::kWebDrillUnavailable));
         WriteWebPageTail(writer);
         return;
     }
     std::unique_ptr<TemplateWindowLink> window;
-    if (visible && shown)
+    if (shown)
         window.reset(base.Templates().Open(shown, nullptr, 9));
     if (window) {
         if (const char* subset = WebUserSubset(base))
@@ -635,27 +658,31 @@ void WriteAnalysisWindowPage(TextWriter& writer, Base& base, Template& node, std
     WriteWebPageTail(writer);
 }
 
+// A template, not a group, that the path names and the request's web user may see; null otherwise,
+// when the template is not there and when it is there but not for this visitor alike.
+Template* ShownTemplate(Base* base, Template* node)
+{
+    if (base == nullptr || node == nullptr || node->Parent() == nullptr || node->IsGroup() || !MaySeeTemplate(*node))
+        return nullptr;
+    return node;
+}
+
 void WriteAnalysisPage(TextWriter& writer, std::string_view path)
 {
     Base* base = nullptr;
     Template* node = FindBaseAndTemplateByCode(base, path);
-    if (base && node && node->Parent() && !node->IsGroup()) {
-        if (Service<TemplateKindRegistry>::Get().WindowOpener(node->Kind()) != nullptr) {
-            WriteAnalysisWindowPage(writer, *base, *node, path);
-            return;
-        }
-        WriteUnavailablePage(writer, *base, node, false);
-        return;
-    }
     if (base && !WriteLoginPage(writer, *base))
         return;
     ApplyWebPageSettings();
-    WriteWebPageHead(writer, LoadText(text::kWebDatabases));
-    WriteSidePanel(writer, base, nullptr, false);
-    WriteMiddlePanel(writer);
-    MarkPageNotFound();
-    WriteMessageRow(writer, LoadText(base ? text::kWebTemplateNotFound : text::kWebBaseNotFound));
-    WriteWebPageTail(writer);
+    node = ShownTemplate(base, node);
+    if (node == nullptr) {
+        WriteNotFoundPage(writer, base);
+        return;
+    }
+    if (Service<TemplateKindRegistry>::Get().WindowOpener(node->Kind()) != nullptr)
+        WriteAnalysisWindowPage(writer, *base, *node, path);
+    else
+        WriteUnavailablePage(writer, *base, node);
 }
 
 // The card page: the card at the key after the first ":" of the text, written through a hidden card
@@ -861,8 +888,10 @@ bool WriteLoginPage(TextWriter& writer, Base& base)
 }
 
 uint32_t DispatchWebRequest(TextWriter& writer, std::string_view query, std::string_view clientId,
-                            std::string_view environment)
+                            std::string_view environment, std::string* deviceMark)
 {
+    if (deviceMark != nullptr)
+        deviceMark->clear();
     WebRequest request;
     request.query = query;
     MakeWebLinkQuery(query, request.linkQuery);
@@ -899,6 +928,8 @@ uint32_t DispatchWebRequest(TextWriter& writer, std::string_view query, std::str
     case WebPageChoice::BaseInfo: WriteBaseInfoPage(writer, value.CStr()); break;
     case WebPageChoice::ProgramInfo: WriteProgramInfoPage(writer); break;
     }
+    if (deviceMark != nullptr)
+        *deviceMark = std::move(request.newDeviceMark);
     return request.replyStatus;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace vek {
@@ -18,9 +19,10 @@ class TextWriter;
 // "tfunc" / "cfunc", "card", "baseinfo", "version"; otherwise the menu page.
 // The answer is the reply's status word: 0 for a page, kReplyStatusNotFound for the page of a base,
 // template or card that does not exist or that the visitor may not see (alike, so that the status
-// tells no more than the page).
+// tells no more than the page). A login that holds gives `deviceMark`, when asked, the browser's new
+// device mark (WebRequest.h), for the reply to carry; it is left empty for every other request.
 uint32_t DispatchWebRequest(TextWriter& writer, std::string_view query, std::string_view clientId,
-                            std::string_view environment);
+                            std::string_view environment, std::string* deviceMark = nullptr);
 
 // The page a query asks for, and the field that names it (none for the menu page of every base).
 enum class WebPageChoice : uint8_t { Glossary, Login, Logout, Menu, Analysis, Card, BaseInfo, ProgramInfo };

@@ -52,7 +52,8 @@ void ReadGatewayEnvironment(WebRequestContext& context, std::string_view environ
                         {"images", context.images},
                         {"shib-name", context.singleSignOnName},
                         {"login-client", context.loginClientId},
-                        {"remote-address", context.remoteAddress}};
+                        {"remote-address", context.remoteAddress},
+                        {"device-mark", context.deviceMark}};
     String name;
     String value;
     while (reader.NextLineAttribute(name, value)) {
@@ -96,6 +97,48 @@ void MakeWebFormToken(std::string_view purpose, std::string_view clientId, Strin
     }
     const std::string text = HexText(HmacSha256(key, {purpose, std::string_view("\0", 1), clientId}));
     token.AssignBytes(text.data(), int32_t(text.size()));
+}
+
+namespace {
+
+// The key of device marks; empty until the service sets it.
+std::string deviceMarkKey;
+
+constexpr size_t kDeviceMarkNonceBytes = 16;
+
+// The HMAC part of a mark: over the nonce, the base (as its sessions name it) and the user's name.
+std::string DeviceMarkProof(const Base& base, const WebUser& user, std::string_view nonce)
+{
+    String baseKey;
+    MakeWebSessionKey(base, "", baseKey);
+    const std::string_view nul("\0", 1);
+    return HexText(HmacSha256(deviceMarkKey, {nonce, nul, baseKey.View(), nul, user.name != nullptr ? user.name : ""}));
+}
+
+}  // namespace
+
+void SetWebDeviceMarkKey(std::string_view secret)
+{
+    // A key of its own, so that no mark is ever a proof of a gateway's request under the secret.
+    deviceMarkKey = secret.empty() ? std::string() : HexText(HmacSha256(secret, {"device marks"}));
+}
+
+void MakeWebDeviceMark(const Base& base, const WebUser& user, std::string& mark)
+{
+    mark.clear();
+    std::array<uint8_t, kDeviceMarkNonceBytes> bytes;
+    if (deviceMarkKey.empty() || !FillSecureRandom(bytes))
+        return;
+    const std::string nonce = HexText(bytes);
+    mark = nonce + "." + DeviceMarkProof(base, user, nonce);
+}
+
+bool WebDeviceMarkHolds(const Base& base, const WebUser& user, std::string_view mark)
+{
+    const size_t dot = mark.find('.');
+    if (deviceMarkKey.empty() || dot != 2 * kDeviceMarkNonceBytes)
+        return false;
+    return EqualInConstantTime(mark.substr(dot + 1), DeviceMarkProof(base, user, mark.substr(0, dot)));
 }
 
 void MakeWebSessionUser(const WebUser& user, String& extra)

@@ -28,12 +28,15 @@ struct WebRequestContext {
     // place of its old one, so that a session id someone planted never becomes a logged-in one.
     String loginClientId;
     String remoteAddress;  // "remote-address": the browser's address as the web server saw it
+    // "device-mark": with a login form's post, the mark an earlier login left in the browser
+    // (MakeWebDeviceMark), as the gateway keeps it in a cookie.
+    String deviceMark;
 
     WebRequestContext();
 };
 
 // Reads the environment line (attributes name="value", entities decoded) into the context; names
-// other than the seven above are passed over.
+// other than the eight above are passed over.
 void ReadGatewayEnvironment(WebRequestContext& context, std::string_view environment);
 
 // Bits of the menus mask: which parts of the page frame show.
@@ -64,6 +67,8 @@ struct WebRequest {
     // The reply's status word (GatewayFrame.h): a page that names nothing the visitor may see is
     // "not found", so that the web server's logs and a browser's tools tell it from a page.
     uint32_t replyStatus = 0;
+    // The device mark a login gives the browser, for the gateway to keep; empty for any other page.
+    std::string newDeviceMark;
 };
 
 // A field value longer than this is not repeated in links: far above what a page's own fields hold.
@@ -97,6 +102,20 @@ LoginThrottle& WebLoginThrottle();
 void MakeWebFormToken(std::string_view purpose, std::string_view clientId, String& token);
 // Whether the query's "token" field is the token of the purpose for the client.
 [[nodiscard]] bool WebFormTokenHolds(std::string_view purpose, std::string_view clientId, std::string_view query);
+
+// Device marks. A browser that logged in as a user keeps a mark of it, in a cookie of the gateway's
+// (GatewayFrame.h), and brings it to its next login: a random nonce, a dot and the HMAC of the nonce,
+// the base and the user's name, under a key derived from the secret the service shares with the
+// gateway (it outlives the program, as the secret does). Guesses at a name are slowed per name; a
+// login that brings a mark of that very user is slowed by the failures of its own mark alone, so that
+// nobody who merely knows a user's name can keep that user out of the browser the user logs in with.
+//
+// Sets the key from the service's secret. Until it is set no mark is made and none holds.
+void SetWebDeviceMarkKey(std::string_view secret);
+// A new mark of a login as the user; empty when there is no key or no random bytes.
+void MakeWebDeviceMark(const Base& base, const WebUser& user, std::string& mark);
+// Whether the mark was made for the user of the base.
+[[nodiscard]] bool WebDeviceMarkHolds(const Base& base, const WebUser& user, std::string_view mark);
 
 // What a logged-in session keeps of its user: the name and a keyed digest of the password as it was
 // at the login, so that a session ends when its user's password changes (in the web users window or

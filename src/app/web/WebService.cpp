@@ -18,6 +18,7 @@
 #include "app/Preferences.h"
 #include "app/web/WebDispatch.h"
 #include "app/web/WebPages.h"
+#include "app/web/WebRequest.h"
 #include "app/web/WebRequestQueue.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/Message.h"
@@ -226,9 +227,10 @@ void AnswerRequest(WebListener& listener, const GatewayRequest& request, const W
         TextWriter writer;
         writer.SetLineEndChar('\n');
         uint32_t status = kReplyStatusOk;
+        std::string deviceMark;
         {
             HandlerUiLock lock;
-            status = DispatchWebRequest(writer, request.query, request.clientId, request.environment);
+            status = DispatchWebRequest(writer, request.query, request.clientId, request.environment, &deviceMark);
         }
         const std::string_view page = writer.BufferedBytes();
         PageInFlight made{owner.AddressKey(), owner.ClientKey(), 0};
@@ -238,7 +240,7 @@ void AnswerRequest(WebListener& listener, const GatewayRequest& request, const W
             auto entry = listener.pagesInFlight.try_emplace(request.connection, std::move(made)).first;
             SetBytesInFlight(listener, entry, int64_t(page.size()));
         }
-        const size_t left = listener.gateway->Reply(request.connection, page, status);
+        const size_t left = listener.gateway->Reply(request.connection, page, status, deviceMark);
         std::lock_guard lock(listener.mutex);
         if (auto entry = listener.pagesInFlight.find(request.connection); entry != listener.pagesInFlight.end())
             SetBytesInFlight(listener, entry, std::min(int64_t(left), entry->second.bytes));
@@ -458,6 +460,7 @@ bool RestartWebService()
     std::string secret;
     if (!LoadGatewaySecret(secret))
         return false;
+    SetWebDeviceMarkKey(secret);
     int32_t socket = OpenListenSocketOn(address.c_str(), port, kWebListenBacklog);
     if (socket < 0) {
         ReportNotListening(address, port, errno);

@@ -1,6 +1,8 @@
 // GatewayFrame: encoding, checking and transferring the gateway's request and reply frames.
 #include "platform/web/GatewayFrame.h"
 
+#include <utility>
+
 #include "foundation/streams/ByteSpanReader.h"
 #include "platform/web/Sockets.h"
 
@@ -53,25 +55,42 @@ std::string EncodeRequestFrame(std::string_view clientId, std::string_view query
     return frame;
 }
 
-std::array<uint8_t, kReplyHeaderSize> EncodeReplyHeader(uint32_t bodyLength, uint32_t status)
+bool IsDeviceMarkText(std::string_view text)
+{
+    if (text.empty() || text.size() > kMaxDeviceMarkBytes)
+        return false;
+    for (char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == '.'))
+            return false;
+    }
+    return true;
+}
+
+std::array<uint8_t, kReplyHeaderSize> EncodeReplyHeader(uint32_t bodyLength, uint32_t status, uint32_t markLength)
 {
     std::array<uint8_t, kReplyHeaderSize> header{};
-    PutU32(header.data(), bodyLength + kReplyHeaderSize, ByteOrder::bigEndian);
+    PutU32(header.data(), bodyLength + markLength + kReplyHeaderSize, ByteOrder::bigEndian);
     PutU32(header.data() + 4, bodyLength, ByteOrder::bigEndian);
     PutU32(header.data() + 8, IsReplyStatus(status) ? status : kReplyStatusOk, ByteOrder::bigEndian);
+    PutU32(header.data() + 12, markLength, ByteOrder::bigEndian);
     return header;
 }
 
-bool DecodeReplyHeader(std::span<const uint8_t, kReplyHeaderSize> bytes, uint32_t& bodyLength, uint32_t* status)
+bool DecodeReplyHeader(std::span<const uint8_t, kReplyHeaderSize> bytes, uint32_t& bodyLength, uint32_t* status,
+                       uint32_t* markLength)
 {
     ByteSpanReader reader(bytes);
     uint32_t total = reader.U32(ByteOrder::bigEndian);
     bodyLength = reader.U32(ByteOrder::bigEndian);
     const uint32_t statusWord = reader.U32(ByteOrder::bigEndian);
+    const uint32_t markWord = reader.U32(ByteOrder::bigEndian);
     if (status != nullptr)
         *status = statusWord;
-    return !reader.Failed() && uint64_t(bodyLength) + kReplyHeaderSize == total && bodyLength <= kMaxReplyBody &&
-           IsReplyStatus(statusWord);
+    if (markLength != nullptr)
+        *markLength = markWord;
+    return !reader.Failed() && uint64_t(bodyLength) + markWord + kReplyHeaderSize == total &&
+           bodyLength <= kMaxReplyBody && IsReplyStatus(statusWord) && markWord <= kMaxDeviceMarkBytes &&
+           (markWord == 0 || markLength != nullptr);
 }
 
 std::span<char> RequestFrameAssembler::Room()
@@ -128,15 +147,16 @@ RequestRead ReceiveRequest(int32_t socket, ReceivedRequest& request)
     }
 }
 
-std::string EncodeReplyFrame(std::string_view body, uint32_t status)
+std::string EncodeReplyFrame(std::string_view body, uint32_t status, std::string_view mark)
 {
-    if (body.size() > size_t(kMaxReplyBody))
+    if (body.size() > size_t(kMaxReplyBody) || (!mark.empty() && !IsDeviceMarkText(mark)))
         return {};
-    auto header = EncodeReplyHeader(uint32_t(body.size()), status);
+    auto header = EncodeReplyHeader(uint32_t(body.size()), status, uint32_t(mark.size()));
     std::string frame;
-    frame.reserve(kReplyHeaderSize + body.size());
+    frame.reserve(kReplyHeaderSize + body.size() + mark.size());
     frame.append(reinterpret_cast<const char*>(header.data()), kReplyHeaderSize);
     frame.append(body);
+    frame.append(mark);
     return frame;
 }
 
@@ -149,13 +169,16 @@ bool SendReply(int32_t socket, std::string_view body, uint32_t status)
     return !frame.empty() && SocketSend(socket, frame.data(), int64_t(frame.size())) == int64_t(frame.size());
 }
 
-bool ReceiveReply(int32_t socket, std::string& body, uint32_t* status)
+bool ReceiveReply(int32_t socket, std::string& body, uint32_t* status, std::string* mark)
 {
     body.clear();
+    if (mark != nullptr)
+        mark->clear();
     uint8_t headerBytes[kReplyHeaderSize];
     uint32_t bodyLength = 0;
+    uint32_t markLength = 0;
     if (SocketReceiveAll(socket, headerBytes, kReplyHeaderSize) != kReplyHeaderSize ||
-        !DecodeReplyHeader(std::span<const uint8_t, kReplyHeaderSize>(headerBytes), bodyLength, status))
+        !DecodeReplyHeader(std::span<const uint8_t, kReplyHeaderSize>(headerBytes), bodyLength, status, &markLength))
         return false;
     // Grown as the bytes arrive, so that a lying header cannot make the gateway reserve its size.
     constexpr int64_t kChunk = 65536;
@@ -170,6 +193,14 @@ bool ReceiveReply(int32_t socket, std::string& body, uint32_t* status)
         }
         left -= part;
     }
+    std::string markText(markLength, '\0');
+    if (markLength > 0 && (SocketReceiveAll(socket, markText.data(), int64_t(markLength)) != int64_t(markLength) ||
+                           !IsDeviceMarkText(markText))) {
+        body.clear();
+        return false;
+    }
+    if (mark != nullptr)
+        *mark = std::move(markText);
     return true;
 }
 

@@ -27,16 +27,20 @@ namespace vek {
 //
 //   | offset | width | field                                                     |
 //   |--------|-------|-----------------------------------------------------------|
-//   | 0      | 4     | total length: body length + 16                            |
+//   | 0      | 4     | total length: body length + mark length + 16              |
 //   | 4      | 4     | body length                                               |
 //   | 8      | 4     | the page's HTTP status: 0 for an ordinary page (200),     |
 //   |        |       | else 400-599 (a page that names nothing, say)             |
-//   | 12     | 4     | 0                                                         |
+//   | 12     | 4     | mark length: 0, or 1 .. kMaxDeviceMarkBytes after a login |
 //   | 16     | body  | the page, UTF-8, lines ended by LF                        |
+//   | 16+body| mark  | the device mark the gateway keeps in the browser's cookie |
 //
-// A request body holds at most 5999 bytes. A header whose total is below 20 or above 20 + 5999, or
-// whose two lengths with their NULs do not fit in the body, is refused whole: nothing after it on that
-// connection can be trusted to start a frame, so the connection is ended.
+// A device mark (IsDeviceMarkText) is what the service gives a browser that logged in, for the
+// gateway to keep in a cookie of its own and send back with the browser's next login.
+//
+// A request body holds at most 5999 bytes. A request header whose total is below 20 or above
+// 20 + 5999, or whose two lengths with their NULs do not fit in the body, is refused whole: nothing
+// after it on that connection can be trusted to start a frame, so the connection is ended.
 
 constexpr int32_t kRequestHeaderSize = 20;
 constexpr int32_t kReplyHeaderSize = 16;
@@ -75,11 +79,18 @@ constexpr uint32_t kReplyStatusOk = 0;
 constexpr uint32_t kReplyStatusNotFound = 404;
 constexpr bool IsReplyStatus(uint32_t status) { return status == kReplyStatusOk || (status >= 400 && status <= 599); }
 
-std::array<uint8_t, kReplyHeaderSize> EncodeReplyHeader(uint32_t bodyLength, uint32_t status = kReplyStatusOk);
-// The body length of a reply header (and its status, when asked); false when the total does not match
-// the length, the length exceeds kMaxReplyBody or the status is not one IsReplyStatus takes.
+// A device mark: hexadecimal digits in lower case and dots, at most this many, so that it goes into a
+// cookie and an attribute of the environment line as it stands.
+constexpr size_t kMaxDeviceMarkBytes = 128;
+[[nodiscard]] bool IsDeviceMarkText(std::string_view text);
+
+std::array<uint8_t, kReplyHeaderSize> EncodeReplyHeader(uint32_t bodyLength, uint32_t status = kReplyStatusOk,
+                                                        uint32_t markLength = 0);
+// The body length of a reply header (its status and mark length, when asked); false when the total
+// does not match the lengths, the body exceeds kMaxReplyBody, the status is not one IsReplyStatus
+// takes, or the mark exceeds kMaxDeviceMarkBytes (or is there for a caller that does not ask for it).
 [[nodiscard]] bool DecodeReplyHeader(std::span<const uint8_t, kReplyHeaderSize> bytes, uint32_t& bodyLength,
-                                     uint32_t* status = nullptr);
+                                     uint32_t* status = nullptr, uint32_t* markLength = nullptr);
 
 // A request read from a connection: the buffer its texts point into (the body and a NUL after it).
 struct ReceivedRequest {
@@ -122,13 +133,15 @@ enum class RequestRead {
 // Receives one request frame, looping until it is complete; the socket's receive timeout bounds every
 // wait. After Refused the connection must be closed.
 [[nodiscard]] RequestRead ReceiveRequest(int32_t socket, ReceivedRequest& request);
-// A whole reply frame: header and page in one piece, so that one send takes both. Empty for a page
-// beyond kMaxReplyBody.
-std::string EncodeReplyFrame(std::string_view body, uint32_t status = kReplyStatusOk);
+// A whole reply frame: header, page and device mark in one piece, so that one send takes them. Empty
+// for a page beyond kMaxReplyBody or a mark that IsDeviceMarkText refuses.
+std::string EncodeReplyFrame(std::string_view body, uint32_t status = kReplyStatusOk, std::string_view mark = {});
 // Sends a reply frame (header, then body) in full; false when the connection broke.
 [[nodiscard]] bool SendReply(int32_t socket, std::string_view body, uint32_t status = kReplyStatusOk);
-// The gateway's side: receives a reply frame into `body` (its status into `status`, when given); false
-// for a broken or short frame.
-[[nodiscard]] bool ReceiveReply(int32_t socket, std::string& body, uint32_t* status = nullptr);
+// The gateway's side: receives a reply frame into `body` (its status into `status` and its device mark
+// into `mark`, when given; a mark not asked for is read and passed over); false for a broken or short
+// frame, or a mark that IsDeviceMarkText refuses.
+[[nodiscard]] bool ReceiveReply(int32_t socket, std::string& body, uint32_t* status = nullptr,
+                                std::string* mark = nullptr);
 
 }  // namespace vek

@@ -491,10 +491,19 @@ void GatewayListener::Stop()
     s.thread.join();
 }
 
-size_t GatewayListener::Reply(uint64_t connection, std::string_view page, uint32_t status)
+size_t GatewayListener::Reply(uint64_t connection, std::string_view page, uint32_t status, std::string_view mark)
 {
     Shared& s = *shared;
     Shared::HandedReply handed{connection, {}, page.empty() || page.size() > size_t(kMaxReplyBody), SteadyClock::now()};
+    // A mark follows its page in the frame; it comes only with a login's short page, so the two are
+    // joined here rather than sent in a third piece.
+    std::string withMark;
+    const uint32_t markLength = IsDeviceMarkText(mark) ? uint32_t(mark.size()) : 0;
+    if (markLength > 0 && !handed.close) {
+        withMark.reserve(page.size() + mark.size());
+        withMark.append(page).append(mark);
+    }
+    const std::string_view body = markLength > 0 && !handed.close ? std::string_view(withMark) : page;
     int32_t socket = -1;
     {
         std::lock_guard lock(s.mutex);
@@ -507,18 +516,18 @@ size_t GatewayListener::Reply(uint64_t connection, std::string_view page, uint32
     // As much as the socket takes now, header and page in one send; the listener's thread sends the
     // rest. The socket stays open meanwhile: the thread closes none while a send is under way.
     if (!handed.close) {
-        const auto header = EncodeReplyHeader(uint32_t(page.size()), status);
+        const auto header = EncodeReplyHeader(uint32_t(page.size()), status, markLength);
         const std::string_view head(reinterpret_cast<const char*>(header.data()), header.size());
-        const int64_t sent = SocketSendPairNow(socket, head, page);
+        const int64_t sent = SocketSendPairNow(socket, head, body);
         if (sent < 0) {
             handed.close = true;
         } else {
             const size_t done = sent == kSocketWouldWait ? 0 : size_t(sent);
             try {
                 if (done < head.size())
-                    handed.rest.append(head.substr(done)).append(page);
-                else if (done < head.size() + page.size())
-                    handed.rest.append(page.substr(done - head.size()));
+                    handed.rest.append(head.substr(done)).append(body);
+                else if (done < head.size() + body.size())
+                    handed.rest.append(body.substr(done - head.size()));
             } catch (const std::bad_alloc&) {
                 handed.close = true;  // no room for the rest: the connection ends unanswered
             }

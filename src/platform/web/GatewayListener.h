@@ -73,8 +73,10 @@ public:
     // does not wake the listener's thread. An empty page closes the connection unanswered. Dropped
     // when the listener has ended meanwhile. The answer is the count of the page's bytes left to the
     // listener's thread, whose going out (or loss) the delivered sink tells; 0 when none was left.
-    // `status` goes in the reply's status word (GatewayFrame.h).
-    size_t Reply(uint64_t connection, std::string_view page, uint32_t status = kReplyStatusOk);
+    // `status` goes in the reply's status word, and a device mark that IsDeviceMarkText takes after the
+    // page (GatewayFrame.h).
+    size_t Reply(uint64_t connection, std::string_view page, uint32_t status = kReplyStatusOk,
+                 std::string_view mark = {});
     // True when the peer of a connection whose request is being answered has hung up (the gateway ended,
     // as it does when its browser went away): its page would reach nobody. From any thread.
     bool PeerGone(uint64_t connection) const;

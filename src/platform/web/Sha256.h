@@ -4,31 +4,38 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+
+struct evp_md_ctx_st;
 
 namespace vek {
 
 using Sha256Digest = std::array<uint8_t, 32>;
 
-// SHA-256 (FIPS 180-4) fed in pieces: Add any number of times, then Finish once.
+// SHA-256 (FIPS 180-4) fed in pieces: Add any number of times, then Finish once. The work is
+// libcrypto's; a context it cannot make (no memory) raises std::bad_alloc, so that no caller ever
+// takes a digest that was not computed.
 class Sha256 {
 public:
     Sha256();
+    ~Sha256();
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
     void Add(std::string_view bytes);
     [[nodiscard]] Sha256Digest Finish();
 
 private:
-    void Compress(const uint8_t* block);
-
-    std::array<uint32_t, 8> state;
-    std::array<uint8_t, 64> pending{};
-    size_t pendingLength = 0;
-    uint64_t totalLength = 0;
+    struct ContextFree {
+        void operator()(evp_md_ctx_st* context) const;
+    };
+    std::unique_ptr<evp_md_ctx_st, ContextFree> context;
 };
 
-// HMAC-SHA-256 (RFC 2104) of the pieces of a message, joined as they stand.
+// HMAC-SHA-256 (RFC 2104) of the pieces of a message, joined as they stand; std::bad_alloc when
+// libcrypto cannot compute it.
 [[nodiscard]] Sha256Digest HmacSha256(std::string_view key, std::initializer_list<std::string_view> message);
 // Lower-case hexadecimal, two digits a byte.
 [[nodiscard]] std::string HexText(std::span<const uint8_t> bytes);

@@ -17,6 +17,11 @@
 // someone else. A login form's post gets a new id besides, which the program logs in in place of the
 // old one, so that an id planted in a browser never becomes a logged-in session. No page may be shown
 // inside another site's frame.
+//
+// A login that holds gives the browser a device mark (GatewayFrame.h), kept for half a year in the
+// cookie "vekmark" (HttpOnly, SameSite=Strict, the same path) and sent to the program with the
+// browser's next login posts only, so that guessing at a user's name cannot keep that user out of
+// the browser the user logs in with.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +40,8 @@
 namespace {
 
 constexpr char kCookieName[] = "vekid";
+constexpr char kDeviceCookieName[] = "vekmark";
+constexpr int64_t kDeviceCookieSeconds = int64_t(183) * 86400;
 constexpr size_t kClientIdBytes = 16;  // 128 bits
 // A login form's post is a few hundred bytes; the frame's body holds 5999 with the rest.
 constexpr long kMaxPostBytes = 4096;
@@ -60,18 +67,18 @@ bool IsClientId(std::string_view text)
     return true;
 }
 
-// The value of our cookie in the Cookie header ("a=1; vekid=...; b=2"), or empty.
-std::string CookieClientId(std::string_view header)
+// The value of a cookie of ours in the Cookie header ("a=1; vekid=...; b=2") that the check takes, or
+// empty.
+std::string CookieValue(std::string_view header, std::string_view name, bool (*holds)(std::string_view))
 {
     while (!header.empty()) {
         size_t end = header.find(';');
         std::string_view pair = header.substr(0, end);
         while (!pair.empty() && pair.front() == ' ')
             pair.remove_prefix(1);
-        std::string_view name(kCookieName);
         if (pair.size() > name.size() && pair.substr(0, name.size()) == name && pair[name.size()] == '=') {
             std::string_view value = pair.substr(name.size() + 1);
-            if (IsClientId(value))
+            if (holds(value))
                 return std::string(value);
         }
         if (end == std::string_view::npos)
@@ -206,7 +213,8 @@ int main()
                     "The gateway has no secret to prove itself with: VEK_SECRET_FILE must name a file that only "
                     "the web server's user can read.");
 
-    std::string clientId = CookieClientId(Environment("HTTP_COOKIE"));
+    const std::string cookies = Environment("HTTP_COOKIE");
+    std::string clientId = CookieValue(cookies, kCookieName, IsClientId);
     bool newCookie = clientId.empty();
     if (newCookie && !NewClientId(clientId))
         return Fail("500 Internal Server Error", "No session id could be made.");
@@ -237,8 +245,12 @@ int main()
     std::string ssoVariable = Environment("VEK_SSO_VARIABLE");
     if (!ssoVariable.empty())
         AppendAttribute(environment, "shib-name", Environment(ssoVariable.c_str()));
-    if (!loginClientId.empty())
+    if (!loginClientId.empty()) {
         AppendAttribute(environment, "login-client", loginClientId);
+        const std::string deviceMark = CookieValue(cookies, kDeviceCookieName, vek::IsDeviceMarkText);
+        if (!deviceMark.empty())
+            AppendAttribute(environment, "device-mark", deviceMark);
+    }
     AppendAttribute(environment, "remote-address", Environment("REMOTE_ADDR"));
     std::string frame = vek::EncodeProvenRequestFrame(secret, clientId, query, environment);
     if (frame.empty())
@@ -253,9 +265,10 @@ int main()
     (void)vek::SetSocketReceiveTimeout(socket.Get(), kReplyTimeoutMs);
     std::string page;
     uint32_t status = vek::kReplyStatusOk;
+    std::string deviceMark;
     if (!socket.IsValid() || vek::ConnectToHost(socket.Get(), host.c_str(), int32_t(port)) != 1 ||
         vek::SocketSend(socket.Get(), frame.data(), int64_t(frame.size())) != int64_t(frame.size()) ||
-        !vek::ReceiveReply(socket.Get(), page, &status))
+        !vek::ReceiveReply(socket.Get(), page, &status, &deviceMark))
         return Fail("503 Service Unavailable", "VEK does not answer. Its web service may be switched off.");
 
     std::string headers = StatusHeader(status) + kPageHeaders;
@@ -263,10 +276,15 @@ int main()
         clientId = loginClientId;
         newCookie = true;
     }
+    const std::string secure = UnderHttps() ? "; Secure" : "";
     if (newCookie)
         headers += std::string("Set-Cookie: ") + kCookieName + "=" + clientId + "; Path=" + CookiePath(gateway) +
-                   "; HttpOnly; SameSite=Lax" +
-                   (UnderHttps() ? "; Secure" : "") + "\r\n";
+                   "; HttpOnly; SameSite=Lax" + secure + "\r\n";
+    // ReceiveReply took only a mark IsDeviceMarkText holds, which a header carries as it stands.
+    if (!deviceMark.empty())
+        headers += std::string("Set-Cookie: ") + kDeviceCookieName + "=" + deviceMark + "; Path=" +
+                   CookiePath(gateway) + "; Max-Age=" + std::to_string(kDeviceCookieSeconds) +
+                   "; HttpOnly; SameSite=Strict" + secure + "\r\n";
     WriteAll(headers + "\r\n" + page);
     return 0;
 }

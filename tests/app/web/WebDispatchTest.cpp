@@ -118,6 +118,57 @@ TEST_F(WebDispatchTest, TheMenuShowsOnlyTheTemplatesTheUserMaySee)
     EXPECT_EQ(lastReplyStatus, kReplyStatusNotFound);
 }
 
+// Regression: a hidden template's page had the base's name for its title and no message, where a
+// missing one's said "Template not found", so that a visitor could tell a hidden template was there;
+// and menu pages of a missing base or of a hidden or missing template were ordinary pages.
+TEST_F(WebDispatchTest, WhatAVisitorMayNotSeeIsNotFoundAsWhatIsNotThere)
+{
+    Login("bertil", "pass2", "browser-5");
+    auto pathOf = [&](const char* name) {
+        String path;
+        base->Templates().Find(name)->GetLinkPath(path);
+        return std::string(path.CStr());
+    };
+    // The page of an address, with the asked path put out of the way: the links of the frame repeat
+    // the query as the visitor sent it.
+    auto pageOf = [&](const std::string& field, const std::string& path) {
+        std::string page = Dispatch(field + "=" + path, "browser-5");
+        for (size_t at = page.find(path); at != std::string::npos; at = page.find(path, at))
+            page.replace(at, path.size(), "@");
+        return page;
+    };
+    const std::string missing = code + ":zzzz";
+    struct Case {
+        const char* what;
+        std::string field;
+        std::string path;
+    } cases[] = {
+        {"outside the user's template pattern", "cards", pathOf("Top cards")},
+        {"hidden from the web", "lines", pathOf("Reports: Hidden lines")},
+        {"the menu of a template outside the pattern", "templates", pathOf("Top cards")},
+        {"the menu of a template hidden from the web", "templates", pathOf("Reports: Hidden lines")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string hidden = pageOf(c.field, c.path);
+        EXPECT_EQ(lastReplyStatus, kReplyStatusNotFound);
+        EXPECT_EQ(hidden, pageOf(c.field, missing));
+        EXPECT_EQ(lastReplyStatus, kReplyStatusNotFound);
+        EXPECT_TRUE(Has(hidden, "<title>Databases</title>")) << hidden;
+        EXPECT_TRUE(Has(hidden, "Template not found"));
+    }
+    // What is there for the visitor is an ordinary page; a base that is not there is not found.
+    for (const std::string& query :
+         {"templates=" + code, "templates=" + pathOf("Reports"), std::string("templates=")}) {
+        SCOPED_TRACE(query);
+        Dispatch(query, "browser-5");
+        EXPECT_EQ(lastReplyStatus, kReplyStatusOk);
+    }
+    const std::string page = Dispatch("templates=ZZZZ", "browser-5");
+    EXPECT_EQ(lastReplyStatus, kReplyStatusNotFound);
+    EXPECT_TRUE(Has(page, "Database not found")) << page;
+}
+
 TEST_F(WebDispatchTest, ThePageIsChosenByTheNamesOfTheFields)
 {
     Login("anna", "Secret");

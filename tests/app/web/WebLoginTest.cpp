@@ -20,14 +20,18 @@ constexpr char kTooMany[] = "Too many failed logins.";
 class WebLoginTest : public WebShopFixture {
 protected:
     // A login post with its fields as given, from one client id, with the gateway's new id.
+    // `mark` is the device mark the browser brings, if any.
     std::string Post(const std::string& query, std::string_view client = "old-browser-1",
-                     std::string_view newClient = "browser-1", std::string_view remote = {})
+                     std::string_view newClient = "browser-1", std::string_view remote = {},
+                     std::string_view mark = {})
     {
         std::string environment = kEnvironment;
         if (!newClient.empty())
             environment += " login-client=\"" + std::string(newClient) + "\"";
         if (!remote.empty())
             environment += " remote-address=\"" + std::string(remote) + "\"";
+        if (!mark.empty())
+            environment += " device-mark=\"" + std::string(mark) + "\"";
         return Dispatch(query, client, environment);
     }
 };
@@ -121,6 +125,59 @@ TEST_F(WebLoginTest, GuessingIsSlowedPerUserNameWhateverTheAddress)
     }
     page = Post(LoginQuery("cecilia", "lines3", "old-e", code), "old-e", "new-e", "192.0.2.7");
     EXPECT_TRUE(Has(page, "http-equiv=refresh")) << page;
+}
+
+// Regression: anyone who knew a user's name kept that user out: three wrong guesses at "anna" from
+// another address, then her right password was answered "Too many failed logins". A browser that
+// logged in as her before brings its device mark, which the guesses at her name do not hold back;
+// guesses without it stay slowed per name, and a mark that fails on its own is slowed on its own.
+TEST_F(WebLoginTest, GuessesAtANameNeverKeepItsUserOutOfTheBrowserSheLogsInWith)
+{
+    ManualClock clock;
+    ScopedService<Clock> registeredClock{&clock};
+    clock.SetMs(10000000);
+    ASSERT_TRUE(Has(Login("anna", "Secret", "browser-1"), "http-equiv=refresh"));
+    const std::string annas = lastDeviceMark;
+    ASSERT_FALSE(annas.empty()) << "a login that holds gives the browser a mark";
+    Login("bertil", "pass2", "browser-2");
+    const std::string bertils = lastDeviceMark;
+    std::string altered = annas;
+    altered.back() = altered.back() == '0' ? '1' : '0';
+    Login("bertil", "wrong", "browser-3");
+    EXPECT_TRUE(lastDeviceMark.empty()) << "a refused login gives none";
+    Menu();
+    EXPECT_TRUE(lastDeviceMark.empty()) << "nor does any other page";
+
+    auto guessAtAnna = [&](std::string_view mark) {
+        for (int32_t i = 0; i < LoginThrottle::kFreeFailures + 1; ++i)
+            EXPECT_TRUE(Has(Post(LoginQuery("anna", "guess", "old-g", code), "old-g", "new-g", "192.0.2.66", mark),
+                            kWrong));
+    };
+    guessAtAnna({});
+    struct Case {
+        const char* what;
+        std::string mark;
+        bool atOnce;
+    } cases[] = {
+        {"her own browser's mark", annas, true},
+        {"no mark", "", false},
+        {"another user's mark", bertils, false},
+        {"her mark with one digit changed", altered, false},
+        {"a mark that is no mark", "0123.4567", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string page =
+            Post(LoginQuery("anna", "Secret", "old-h", code), "old-h", "new-h", "198.51.100.9", c.mark);
+        EXPECT_EQ(Has(page, "http-equiv=refresh"), c.atOnce) << page;
+        EXPECT_EQ(Has(page, kTooMany), !c.atOnce);
+    }
+
+    // Failures with her mark slow that mark on its own, not the name.
+    clock.AdvanceMs(LoginThrottle::kMostWaitMs);
+    guessAtAnna(annas);
+    EXPECT_TRUE(Has(Post(LoginQuery("anna", "Secret", "old-i", code), "old-i", "new-i", {}, annas), kTooMany));
+    EXPECT_TRUE(Has(Post(LoginQuery("anna", "Secret", "old-j", code), "old-j", "new-j"), "http-equiv=refresh"));
 }
 
 // Regression: a NUL in the name or the password ended it there, so "Secret%00anything" logged in, and

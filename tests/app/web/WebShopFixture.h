@@ -52,6 +52,7 @@ protected:
         code = text.CStr();
         WebSessions().Clear();
         WebLoginThrottle().Clear();
+        SetWebDeviceMarkKey("0123456789abcdef0123456789abcdef");
     }
     void TearDown() override
     {
@@ -65,11 +66,12 @@ protected:
     {
         TextWriter writer;
         writer.SetLineEndChar('\n');
-        lastReplyStatus = DispatchWebRequest(writer, query, client, environment);
+        lastReplyStatus = DispatchWebRequest(writer, query, client, environment, &lastDeviceMark);
         return std::string(writer.BufferedBytes());
     }
-    // The reply status of the last Dispatch.
+    // The reply status and the device mark of the last Dispatch.
     static inline uint32_t lastReplyStatus = 0;
+    static inline std::string lastDeviceMark;
     static std::string Token(std::string_view purpose, std::string_view client)
     {
         String token;

@@ -54,6 +54,10 @@ check "a card address without a key is not found" grep -Eqi '^HTTP/[0-9.]+ 404' 
 check "a card address without a key gets its page" has "$work/page" "Unable to show the card"
 get "card=$code:990101-1"
 check "a card address of a missing card is not found" grep -Eqi '^HTTP/[0-9.]+ 404' "$work/headers"
+get "templates=ZZZZ"
+check "the menu of a missing base is not found" grep -Eqi '^HTTP/[0-9.]+ 404' "$work/headers"
+get "templates=$code:zzzz"
+check "the menu of a missing template is not found" grep -Eqi '^HTTP/[0-9.]+ 404' "$work/headers"
 
 curl -s -b "vekid=0123456789abcdef0123456789abcdef" "$site?templates=$code" -o "$work/forged"
 check "a forged cookie gets nothing of the base" lacks "$work/forged" ">Top cards</a>"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The web logins end to end, as web-end-to-end.sh serves the base (lighttpd on loopback running the
 # gateway vek-cgi under CGI, curl with a cookie jar as the browser, headless Chromium for one page):
-# a planted session id never becomes a logged-in one, forms need their tokens, guessing is slowed, cut
-# or empty passwords never log in, only the gateway with the shared secret is answered, and the
-# cookie and the headers hold where a browser needs them to.
+# a planted session id never becomes a logged-in one, forms need their tokens, guessing is slowed but
+# keeps no user out of the browser she logged in with before, cut or empty passwords never log in,
+# only the gateway with the shared secret is answered, and the cookie and the headers hold where a
+# browser needs them to.
 # Prints "N passed, N failed"; exits 77 (skipped) when lighttpd or curl is missing.
 # Arguments: the vek program, the vek-cgi program, the gateway's assets folder, the fixture base.
 set -u
@@ -69,6 +70,22 @@ for guess in 1 2 3 4 5 6 7 8 9 10 11 12; do
     has "$work/guess-page" "Too many failed logins." && break
 done
 check "guessing from one address meets the wait" has "$work/guesses" "Too many failed logins."
+
+# Guesses at a name keep its user out of no browser that logged in as that user before: the login
+# left a signed device mark in it, which its next login brings, after a logout too.
+check "a login leaves a device mark in the browser" grep -Eqi \
+    '^Set-Cookie: vekmark=[0-9a-f]{32}\.[0-9a-f]{64}; Path=/vek.cgi; Max-Age=[0-9]+; HttpOnly; SameSite=Strict' \
+    "$work/login.headers"
+: > "$work/stranger-guesses"
+for guess in 1 2 3 4 5 6 7 8 9 10 11 12; do
+    web_login "$work/stranger" "templates=$code" anna "guess$guess" "$work/guess-page"
+    cat "$work/guess-page" >> "$work/stranger-guesses"
+    has "$work/guess-page" "Too many failed logins." && break
+done
+check "a stranger's guesses at anna meet the wait" has "$work/stranger-guesses" "Too many failed logins."
+web_logout "$jar" "$code" /dev/null
+web_login "$jar" "templates=$code" anna Secret "$work/own-login"
+check "anna logs in at once in her own browser" has "$work/own-login" "http-equiv=refresh"
 
 # Only the gateway that knows the secret is answered: a local process with its own secret (or none)
 # that names a single-sign-on user gets no page.
