@@ -54,12 +54,17 @@ void LoginThrottle::MakeRoom(int64_t now)
     std::erase_if(records, [now](const auto& entry) { return now - entry.second.lastFailureMs > kForgetMs; });
     if (records.size() < kMostKeys)
         return;
-    auto oldest = records.begin();
+    // The key with the fewest failures goes (of those, the one quiet longest): dropping the oldest
+    // instead would let anyone free a guessed-at name of its wait by failing at enough made-up names.
+    auto cheapest = records.begin();
     for (auto it = records.begin(); it != records.end(); ++it) {
-        if (it->second.lastFailureMs < oldest->second.lastFailureMs)
-            oldest = it;
+        const Record& candidate = it->second;
+        const Record& kept = cheapest->second;
+        if (candidate.failures < kept.failures ||
+            (candidate.failures == kept.failures && candidate.lastFailureMs < kept.lastFailureMs))
+            cheapest = it;
     }
-    records.erase(oldest);
+    records.erase(cheapest);
 }
 
 }  // namespace vek

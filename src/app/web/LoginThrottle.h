@@ -21,7 +21,7 @@ public:
     static constexpr int64_t kMostWaitMs = 300000;  // 5 minutes
     static constexpr int64_t kForgetMs = 3600000;   // an hour
     // A bound on the memory that guesses at made-up names can take: at the bound the keys that are
-    // forgotten go, then the one that failed longest ago.
+    // forgotten go, then the one with the fewest failures (of those, the one that failed longest ago).
     static constexpr size_t kMostKeys = 10000;
 
     // How long the key must still wait before an attempt, 0 when it may try now.

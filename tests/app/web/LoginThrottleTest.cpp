@@ -63,8 +63,9 @@ TEST_F(LoginThrottleTest, SuccessAndAQuietHourForgetTheFailures)
     EXPECT_EQ(throttle.Count(), 1u) << "a forgotten key that is asked about goes";
 }
 
-// Guesses at made-up names must not grow the memory without bound.
-TEST_F(LoginThrottleTest, TheKeysAreBoundedAndTheLongestQuietGoesFirst)
+// Guesses at made-up names must not grow the memory without bound, nor free a guessed-at name of
+// its wait: the keys that failed least make room, of those the one quiet longest.
+TEST_F(LoginThrottleTest, TheKeysAreBoundedAndTheLeastFailedGoFirst)
 {
     for (int32_t i = 0; i < 5; ++i)
         throttle.Failed("target");
@@ -72,7 +73,7 @@ TEST_F(LoginThrottleTest, TheKeysAreBoundedAndTheLongestQuietGoesFirst)
     for (size_t i = 0; i < LoginThrottle::kMostKeys + 10; ++i)
         throttle.Failed("name" + std::to_string(i));
     EXPECT_EQ(throttle.Count(), LoginThrottle::kMostKeys);
-    EXPECT_EQ(throttle.WaitMs("target"), 0) << "the key quiet longest made room";
+    EXPECT_GT(throttle.WaitMs("target"), 0) << "made-up names never evict a name under guessing";
 
     throttle.Clear();
     for (size_t i = 0; i < LoginThrottle::kMostKeys; ++i)
