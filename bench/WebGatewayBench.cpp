@@ -840,7 +840,7 @@ private:
     {
         static constexpr std::string_view kStart = "GET /vek.cgi?version HTTP/1.0\r\n";
         static constexpr std::string_view kLine = "X-Trickle: still coming\r\n";
-        std::vector<vek::SocketHandle> sockets(size_t(count));
+        std::vector<vek::SocketHandle> sockets(static_cast<size_t>(count));
         auto send = [](vek::SocketHandle& socket, std::string_view bytes) {
             return socket.IsValid() && vek::SocketSend(socket.Get(), bytes.data(), int64_t(bytes.size())) == int64_t(bytes.size());
         };

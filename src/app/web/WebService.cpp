@@ -60,9 +60,11 @@ constexpr auto kWebNextRequestWindow = std::chrono::microseconds(100);
 // the last are kept for addresses that have none: without it, ten addresses at their share held every
 // connection the listener had, and newcomers were closed. Menu pages have a room of their own: 400
 // addresses each waiting for an analysis had taken every place, and a person asking the menu page
-// got the busy page.
-constexpr WebLaneRoom kExpensiveRoom{6, 64, 384, 64};
-constexpr WebLaneRoom kCheapRoom{6, 32, 128, 32};
+// got the busy page. Each room of all holds a crowd of a few hundred addresses with one request
+// each: with room for 384 analyses and 128 cheap pages, 400 addresses looping an analysis each
+// kept a person's analysis out, and 300 looping the base information page the person's menu page.
+constexpr WebLaneRoom kExpensiveRoom{6, 64, 1024, 128};
+constexpr WebLaneRoom kCheapRoom{6, 32, 512, 64};
 // Connections beyond the requests in hand: room for the frames on their way in and the pages on
 // their way out, so that a newcomer's connection is never closed for want of one.
 constexpr int32_t kConnectionsBeyondRequests = 128;
