@@ -989,7 +989,8 @@ struct AskerCounts {
 // components page over a million lines) again 3 s after asking it, or at once when it took longer;
 // meanwhile a crowd loops its page as fast as it is answered, busy pages included. Reported: the
 // person's p50, p95, slowest and busy pages of each, the crowd's pages a second and the median wait
-// of the pages it got. The goals: the menu page's p95 under 1 s and never busy; the analysis page
+// of the pages it asked while the person asked (its first round, asked at once, would tell less: the
+// person's first analysis waits for the whole of it); a crowd whose round is long runs longer. The goals: the menu page's p95 under 1 s and never busy; the analysis page
 // never busy, and waiting no longer than the crowd's median.
 // Cases: 0 - 400 addresses, an analysis each; 1 - 80 clients, an address each; 2 - 80 clients at one
 // address and a colleague there with a session of their own; 3 - no crowd, the person alone; 4 - 300
@@ -1054,6 +1055,8 @@ void PersonBehindTheWebServer(benchmark::State& state)
     std::atomic<int64_t> crowdFailed{0};
     double elapsed = 0.0;
     for (auto _ : state) {
+        // The crowd's waits count from when the person begins to ask, once the crowd is under way.
+        const auto personAsks = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         std::unique_ptr<web::Tricklers> tricklers;
         if (kind == 6) {
             tricklers = std::make_unique<web::Tricklers>(served.port, "127.60.0.1", 4200);
@@ -1068,7 +1071,8 @@ void PersonBehindTheWebServer(benchmark::State& state)
                 switch (AskThroughWebServer(served.port, crowd[index], busy)) {
                 case Outcome::Page:
                     pages.fetch_add(1);
-                    crowdMs.Add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count());
+                    if (asked >= personAsks)
+                        crowdMs.Add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count());
                     break;
                 case Outcome::Busy: crowdBusy.fetch_add(1); break;
                 case Outcome::Failed: crowdFailed.fetch_add(1); break;
@@ -1086,11 +1090,11 @@ void PersonBehindTheWebServer(benchmark::State& state)
 }
 BENCHMARK(PersonBehindTheWebServer)
     ->ArgNames({"case", "seconds"})
-    ->Args({0, 20})
+    ->Args({0, 60})
     ->Args({1, 20})
     ->Args({2, 20})
     ->Args({3, 10})
-    ->Args({4, 20})
+    ->Args({4, 60})
     ->Args({5, 20})
     ->Args({6, 20})
     ->Unit(benchmark::kMillisecond)

@@ -63,7 +63,9 @@ constexpr auto kWebNextRequestWindow = std::chrono::microseconds(100);
 // got the busy page. Each room of all holds a crowd of a few hundred addresses with one request
 // each: with room for 384 analyses and 128 cheap pages, 400 addresses looping an analysis each
 // kept a person's analysis out, and 300 looping the base information page the person's menu page.
-constexpr WebLaneRoom kExpensiveRoom{6, 64, 1024, 128};
+// An address holds a hundred sessions with an analysis each: with room for 64, 80 colleagues looping
+// one each kept the next out.
+constexpr WebLaneRoom kExpensiveRoom{6, 128, 1024, 128};
 constexpr WebLaneRoom kCheapRoom{6, 32, 512, 64};
 // Connections beyond the requests in hand: room for the frames on their way in and the pages on
 // their way out, so that a newcomer's connection is never closed for want of one.
