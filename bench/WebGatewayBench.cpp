@@ -986,7 +986,7 @@ struct AskerCounts {
 };
 
 // A person asks the base's menu page ten times a second from 2 s on, and its analysis page (a
-// components page over a million lines) again 3 s after asking it, or at once when it took longer;
+// components page over a million lines) again 3 s after it came;
 // meanwhile a crowd loops its page as fast as it is answered, busy pages included. Reported: the
 // person's p50, p95, slowest and busy pages of each, the crowd's pages a second and the median wait
 // of the pages it asked while the person asked (its first round, asked at once, would tell less: the
@@ -1065,7 +1065,11 @@ void PersonBehindTheWebServer(benchmark::State& state)
         elapsed += LoopBesideAskers(
             crowd.size(), seconds,
             {{[&] { personMenu.Ask(served.port, person, busy); }, std::chrono::milliseconds(100)},
-             {[&] { personAnalysis.Ask(served.port, personAsking, busy); }, std::chrono::milliseconds(3000)}},
+             {[&] {
+                  personAnalysis.Ask(served.port, personAsking, busy);
+                  std::this_thread::sleep_for(std::chrono::seconds(3));  // reading it
+              },
+              std::chrono::milliseconds(0)}},
             [&](size_t index) {
                 const auto asked = std::chrono::steady_clock::now();
                 switch (AskThroughWebServer(served.port, crowd[index], busy)) {
