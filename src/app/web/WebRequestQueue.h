@@ -13,9 +13,9 @@
 namespace vek {
 
 // Pages that take the main thread a while (an analysis computed over the base's lines, and the base
-// information, which counts them) and pages that take it a moment (a menu, a card, the login form). Each kind has its own room and waits in a queue of
-// its own, so that however many analyses wait, a menu page is neither refused for want of room nor
-// answered after them.
+// information, which counts them) and pages that take it a moment (a menu, a card, the login form).
+// Each kind has its own room and waits in a queue of its own, so that however many analyses wait, a
+// menu page is neither refused for want of room nor answered after them.
 enum class WebLane : uint8_t { Cheap, Expensive };
 
 // The lane of a request, from its query alone (the same choice of page DispatchWebRequest makes).
