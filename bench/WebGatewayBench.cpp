@@ -986,12 +986,12 @@ struct AskerCounts {
 };
 
 // A person asks the base's menu page ten times a second from 2 s on, and its analysis page (a
-// components page over a million lines) again 3 s after it came;
-// meanwhile a crowd loops its page as fast as it is answered, busy pages included. Reported: the
-// person's p50, p95, slowest and busy pages of each, the crowd's pages a second and the median wait
-// of the pages it asked while the person asked (its first round, asked at once, would tell less: the
-// person's first analysis waits for the whole of it); a crowd whose round is long runs longer. The goals: the menu page's p95 under 1 s and never busy; the analysis page
-// never busy, and waiting no longer than the crowd's median.
+// components page over a million lines) again 3 s after it came; meanwhile a crowd loops its page as
+// fast as it is answered, busy pages included. Reported: the person's p50, p95, slowest and busy
+// pages of each, the crowd's pages a second and the median wait of the pages it asked while the
+// person asked (its first round, asked at once, would tell less: the person's first analysis waits
+// for the whole of it); a crowd whose round is long runs longer. The goals: the menu page's p95 under
+// 1 s and never busy; the analysis page never busy, and waiting no longer than the crowd's median.
 // Cases: 0 - 400 addresses, an analysis each; 1 - 80 clients, an address each; 2 - 80 clients at one
 // address and a colleague there with a session of their own; 3 - no crowd, the person alone; 4 - 300
 // addresses looping the base information page; 5 - 10 addresses of 11 sessions with six analyses
