@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -527,34 +528,43 @@ std::string AskService(int32_t port, const Looper& asking)
     return page;
 }
 
+// One who asks a page now and then beside the loopers: again `every` after it asked, or at once when
+// the answer took longer.
+struct Asker {
+    std::function<void()> ask;
+    std::chrono::milliseconds every{100};
+};
+
 // Serves while `loopers` clients, each on a thread of its own, call loop(index) again and again, and
-// one more client calls ask() ten times a second from 2 s after the start until `seconds` have
-// passed; then the loopers stop. The seconds it took.
-double LoopBesideOneAsker(size_t loopers, std::chrono::seconds seconds, const std::function<void()>& ask,
-                          const std::function<void(size_t)>& loop)
+// the askers, each on a thread of its own, ask from 2 s after the start until `seconds` have passed;
+// then the loopers stop. The seconds it took.
+double LoopBesideAskers(size_t loopers, std::chrono::seconds seconds, const std::vector<Asker>& askers,
+                        const std::function<void(size_t)>& loop)
 {
     std::atomic<size_t> nextIndex{0};
+    std::atomic<size_t> askersLeft{askers.size()};
     std::atomic<bool> stop{false};
     const auto start = std::chrono::steady_clock::now();
     (void)AskWhileServing(
         [&] {
             const size_t index = nextIndex.fetch_add(1);
-            if (index == 0) {
+            if (index < askers.size()) {
                 // Once the loopers are under way.
                 std::this_thread::sleep_for(std::chrono::seconds(2));
                 while (std::chrono::steady_clock::now() - start < seconds) {
                     const auto asked = std::chrono::steady_clock::now();
-                    ask();
-                    std::this_thread::sleep_until(asked + std::chrono::milliseconds(100));
+                    askers[index].ask();
+                    std::this_thread::sleep_until(asked + askers[index].every);
                 }
-                stop.store(true);
+                if (--askersLeft == 0)
+                    stop.store(true);
                 return true;
             }
             while (!stop.load())
-                loop(index - 1);
+                loop(index - askers.size());
             return true;
         },
-        int32_t(loopers) + 1);
+        int32_t(loopers + askers.size()));
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -611,15 +621,15 @@ void MeasureBesideACheapPage(benchmark::State& state, const std::function<std::v
         std::atomic<int64_t> runBytes{0};
         std::atomic<int64_t> runRefused{0};
         std::atomic<int64_t> runClosed{0};
-        elapsedSeconds += LoopBesideOneAsker(
+        elapsedSeconds += LoopBesideAskers(
             loopers.size(), seconds,
-            [&] {
+            {{[&] {
                 const auto asked = std::chrono::steady_clock::now();
                 const std::string page = AskService(port, Looper{"cheap-client", "198.51.100.1", "version"});
                 cheapMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count());
                 cheapRefused += page.find(busy) != std::string::npos ? 1 : 0;
                 cheapClosed += page.empty() ? 1 : 0;
-            },
+            }}},
             [&](size_t index) {
                 const std::string page = AskService(port, loopers[index]);
                 if (page.empty()) {
@@ -774,11 +784,8 @@ bool Listening(int32_t port)
     return vek::ConnectToHost(socket.Get(), "127.0.0.1", port) == 1;
 }
 
-// An HTTP/1.0 GET of the path on loopback from the source address, with the cookie; the whole
-// response, header and body, as the server sent it before it closed. False when no connection was
-// had or nothing came within a minute.
-bool HttpGet(int32_t port, const std::string& source, const std::string& path, const std::string& cookie,
-             std::string& response)
+// A connection to the port on loopback from the source address; invalid when none was had.
+vek::SocketHandle ConnectFrom(int32_t port, const std::string& source)
 {
     vek::SocketHandle socket(::socket(AF_INET, SOCK_STREAM, 0));
     sockaddr_in from{};
@@ -790,6 +797,18 @@ bool HttpGet(int32_t port, const std::string& source, const std::string& path, c
         inet_pton(AF_INET, "127.0.0.1", &to.sin_addr) != 1 ||
         bind(socket.Get(), reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
         connect(socket.Get(), reinterpret_cast<sockaddr*>(&to), sizeof to) != 0)
+        return vek::SocketHandle();
+    return socket;
+}
+
+// An HTTP/1.0 GET of the path on loopback from the source address, with the cookie; the whole
+// response, header and body, as the server sent it before it closed. False when no connection was
+// had or nothing came within a minute.
+bool HttpGet(int32_t port, const std::string& source, const std::string& path, const std::string& cookie,
+             std::string& response)
+{
+    vek::SocketHandle socket = ConnectFrom(port, source);
+    if (!socket.IsValid())
         return false;
     (void)vek::SetSocketReceiveTimeout(socket.Get(), 60000);
     const std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\nCookie: " + cookie + "\r\n\r\n";
@@ -801,6 +820,47 @@ bool HttpGet(int32_t port, const std::string& source, const std::string& path, c
         response.append(buffer, size_t(got));
     return !response.empty();
 }
+
+// Connections from one address that never finish their header: each sends a header line every few
+// seconds, well within the server's idle bound, until stopped; one the server closed is opened again.
+class Tricklers {
+public:
+    Tricklers(int32_t port, std::string source, int32_t count)
+        : thread([this, port, source = std::move(source), count] { Trickle(port, source, count); })
+    {
+    }
+    ~Tricklers()
+    {
+        stop.store(true);
+        thread.join();
+    }
+
+private:
+    void Trickle(int32_t port, const std::string& source, int32_t count)
+    {
+        static constexpr std::string_view kStart = "GET /vek.cgi?version HTTP/1.0\r\n";
+        static constexpr std::string_view kLine = "X-Trickle: still coming\r\n";
+        std::vector<vek::SocketHandle> sockets(static_cast<size_t>(count));
+        auto send = [](vek::SocketHandle& socket, std::string_view bytes) {
+            return socket.IsValid() && vek::SocketSend(socket.Get(), bytes.data(), int64_t(bytes.size())) == int64_t(bytes.size());
+        };
+        while (!stop.load()) {
+            for (vek::SocketHandle& socket : sockets) {
+                if (stop.load())
+                    return;
+                if (!send(socket, kLine)) {
+                    socket = ConnectFrom(port, source);
+                    (void)send(socket, kStart);
+                }
+            }
+            for (int32_t i = 0; i < 50 && !stop.load(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+
+    std::atomic<bool> stop{false};
+    std::thread thread;
+};
 
 }  // namespace web
 
@@ -884,11 +944,59 @@ Outcome AskThroughWebServer(int32_t port, const Browser& browser, const std::str
     return response.find(busy) != std::string::npos ? Outcome::Busy : Outcome::Page;
 }
 
-// The other user asks the base's menu page ten times a second from 2 s on while the crowd loops its
-// expensive page (a components page over a million lines) as fast as it is answered, busy pages
-// included. Reported: the other user's p50 and p95 and busy pages, and the crowd's pages a second.
-// Cases: 0 - 400 addresses, one request each; 1 - 80 clients, an address each; 2 - 80 clients at one
-// address and a colleague there with a session of their own; 3 - no crowd, the other user alone.
+// How long the pages a crowd got took (milliseconds), from every looper's thread.
+class PageTimes {
+public:
+    void Add(double ms)
+    {
+        std::lock_guard lock(mutex);
+        times.push_back(ms);
+    }
+    std::vector<double> Take()
+    {
+        std::lock_guard lock(mutex);
+        return std::move(times);
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<double> times;
+};
+
+// One who asks a page beside the crowd: how long each answer took, and how many were busy or failed.
+struct AskerCounts {
+    std::vector<double> ms;
+    int64_t busy = 0;
+    int64_t failed = 0;
+
+    void Ask(int32_t port, const Browser& browser, const std::string& busyText)
+    {
+        const auto asked = std::chrono::steady_clock::now();
+        const Outcome outcome = AskThroughWebServer(port, browser, busyText);
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count());
+        busy += outcome == Outcome::Busy ? 1 : 0;
+        failed += outcome == Outcome::Failed ? 1 : 0;
+    }
+    void Count(benchmark::State& state, const std::string& prefix)
+    {
+        CountAskerTimes(state, prefix, std::move(ms));
+        state.counters[prefix + "_busy"] = double(busy);
+        state.counters[prefix + "_failed"] = double(failed);
+    }
+};
+
+// A person asks the base's menu page ten times a second from 2 s on, and its analysis page (a
+// components page over a million lines) again 3 s after it came; meanwhile a crowd loops its page as
+// fast as it is answered, busy pages included. Reported: the person's p50, p95, slowest and busy
+// pages of each, the crowd's pages a second and the median wait of the pages it asked while the
+// person asked (its first round, asked at once, would tell less: the person's first analysis waits
+// for the whole of it); a crowd whose round is long runs longer. The goals: the menu page's p95 under
+// 1 s and never busy; the analysis page never busy, and waiting no longer than the crowd's median.
+// Cases: 0 - 400 addresses, an analysis each; 1 - 80 clients, an address each; 2 - 80 clients at one
+// address and a colleague there with a session of their own; 3 - no crowd, the person alone; 4 - 300
+// addresses looping the base information page; 5 - 10 addresses of 11 sessions with six analyses
+// each (as many as a browser asks at once); 6 - 4,200 connections from one address that trickle
+// their header lines and never end them.
 void PersonBehindTheWebServer(benchmark::State& state)
 {
     vek::Base* base = MillionLineBase();
@@ -904,60 +1012,95 @@ void PersonBehindTheWebServer(benchmark::State& state)
         return;
     }
     const std::string expensive = MillionLinePage(*base, "comps", "By account");
-    const std::string menu = "templates=" + expensive.substr(6, expensive.find(':') - 6);
+    const std::string code = expensive.substr(6, expensive.find(':') - 6);
+    const std::string menu = "templates=" + code;
     const int64_t kind = state.range(0);
     const auto seconds = std::chrono::seconds(state.range(1));
     std::vector<Browser> crowd;
     Browser person{"127.200.0.1", CookieOf(9999), menu};
-    if (kind == 0) {
-        for (int32_t i = 0; i < 400; ++i)
-            crowd.push_back({"127.10." + std::to_string(i / 200) + "." + std::to_string(i % 200 + 1), CookieOf(i), expensive});
-    } else if (kind != 3) {
-        for (int32_t i = 0; i < 80; ++i)
-            crowd.push_back({kind == 1 ? "127.20.0." + std::to_string(i + 1) : std::string("127.30.0.1"), CookieOf(i),
-                             expensive});
-        if (kind == 2)
-            person.address = "127.30.0.1";
+    auto addCrowd = [&](int32_t count, const std::function<std::string(int32_t)>& address, const std::string& query) {
+        for (int32_t i = 0; i < count; ++i)
+            crowd.push_back({address(i), CookieOf(int32_t(crowd.size())), query});
+    };
+    auto numbered = [](const char* prefix) {
+        return [prefix](int32_t i) { return prefix + std::to_string(i / 200) + "." + std::to_string(i % 200 + 1); };
+    };
+    switch (kind) {
+    case 0: addCrowd(400, numbered("127.10."), expensive); break;
+    case 1: addCrowd(80, numbered("127.20."), expensive); break;
+    case 2:
+        addCrowd(80, [](int32_t) { return std::string("127.30.0.1"); }, expensive);
+        person.address = "127.30.0.1";
+        break;
+    case 4: addCrowd(300, numbered("127.40."), "baseinfo=" + code); break;
+    case 5:
+        for (int32_t address = 1; address <= 10; ++address) {
+            for (int32_t session = 0; session < 11; ++session) {
+                const std::string cookie = CookieOf(address * 100 + session);
+                for (int32_t i = 0; i < 6; ++i)
+                    crowd.push_back({"127.50.0." + std::to_string(address), cookie, expensive});
+            }
+        }
+        break;
+    default: break;
     }
     const std::string busy = vek::LoadText(vek::text::kWebTooManyRequests);
-    std::vector<double> personMs;
-    int64_t personBusy = 0;
-    int64_t personFailed = 0;
+    AskerCounts personMenu;
+    AskerCounts personAnalysis;
+    Browser personAsking = person;
+    personAsking.query = expensive;
+    PageTimes crowdMs;
     std::atomic<int64_t> pages{0};
     std::atomic<int64_t> crowdBusy{0};
     std::atomic<int64_t> crowdFailed{0};
     double elapsed = 0.0;
     for (auto _ : state) {
-        elapsed += LoopBesideOneAsker(
+        // The crowd's waits count from when the person begins to ask, once the crowd is under way.
+        const auto personAsks = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        std::unique_ptr<web::Tricklers> tricklers;
+        if (kind == 6) {
+            tricklers = std::make_unique<web::Tricklers>(served.port, "127.60.0.1", 4200);
+            std::this_thread::sleep_for(std::chrono::seconds(3));  // every one of them open
+        }
+        elapsed += LoopBesideAskers(
             crowd.size(), seconds,
-            [&] {
-                const auto asked = std::chrono::steady_clock::now();
-                const Outcome outcome = AskThroughWebServer(served.port, person, busy);
-                personMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count());
-                personBusy += outcome == Outcome::Busy ? 1 : 0;
-                personFailed += outcome == Outcome::Failed ? 1 : 0;
-            },
+            {{[&] { personMenu.Ask(served.port, person, busy); }, std::chrono::milliseconds(100)},
+             {[&] {
+                  personAnalysis.Ask(served.port, personAsking, busy);
+                  std::this_thread::sleep_for(std::chrono::seconds(3));  // reading it
+              },
+              std::chrono::milliseconds(0)}},
             [&](size_t index) {
+                const auto asked = std::chrono::steady_clock::now();
                 switch (AskThroughWebServer(served.port, crowd[index], busy)) {
-                case Outcome::Page: pages.fetch_add(1); break;
+                case Outcome::Page:
+                    pages.fetch_add(1);
+                    if (asked >= personAsks)
+                        crowdMs.Add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count());
+                    break;
                 case Outcome::Busy: crowdBusy.fetch_add(1); break;
                 case Outcome::Failed: crowdFailed.fetch_add(1); break;
                 }
             });
     }
-    CountAskerTimes(state, "person", std::move(personMs));
-    state.counters["person_busy"] = double(personBusy);
-    state.counters["person_failed"] = double(personFailed);
+    personMenu.Count(state, "menu");
+    personAnalysis.Count(state, "analysis");
+    std::vector<double> crowdTimes = crowdMs.Take();
+    std::sort(crowdTimes.begin(), crowdTimes.end());
+    state.counters["crowd_p50_ms"] = crowdTimes.empty() ? 0.0 : crowdTimes[crowdTimes.size() / 2];
     state.counters["crowd_pages_per_second"] = elapsed > 0 ? double(pages.load()) / elapsed : 0.0;
     state.counters["crowd_busy"] = double(crowdBusy.load());
     state.counters["crowd_failed"] = double(crowdFailed.load());
 }
 BENCHMARK(PersonBehindTheWebServer)
     ->ArgNames({"case", "seconds"})
-    ->Args({0, 20})
+    ->Args({0, 60})
     ->Args({1, 20})
     ->Args({2, 20})
     ->Args({3, 10})
+    ->Args({4, 60})
+    ->Args({5, 20})
+    ->Args({6, 20})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -70,11 +70,13 @@ server.max-write-idle = 30
 server.max-keep-alive-idle = 5
 # Room for many connections at once: one that sends its header a line a second keeps its place as
 # long as its header is not full (8 KB), and with a third of 4096 descriptors (the defaults) 1,500 of
-# them kept a person's connection from being taken. Each costs little while it reads; one that runs
-# the gateway costs a process until the service answers it, which it does at once when it has no
-# room for the request.
+# them kept a person's connection from being taken; with room for 4,096, 4,200 from one address did.
+# Each costs little while it reads; one that runs the gateway costs a process until the service
+# answers it, which it does at once when it has no room for the request. lighttpd has no bound on
+# what one address holds open while it sends its header: that bound belongs in front of it (a
+# firewall's limit of connections per source address); here, as many as the descriptors allow.
 server.max-fds = 16384
-server.max-connections = 4096
+server.max-connections = 8192
 EOF
 }
 

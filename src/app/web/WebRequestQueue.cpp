@@ -1,6 +1,7 @@
 // WebRequestQueue: the rooms of the two lanes, the places a newcomer may take, and the order of answers.
 #include "app/web/WebRequestQueue.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/web/WebDispatch.h"
@@ -19,7 +20,8 @@ constexpr size_t kMostUsesKept = 2048;
 
 WebLane WebLaneOfQuery(std::string_view query)
 {
-    return ChooseWebPage(query).choice == WebPageChoice::Analysis ? WebLane::Expensive : WebLane::Cheap;
+    const WebPageChoice choice = ChooseWebPage(query).choice;
+    return choice == WebPageChoice::Analysis || choice == WebPageChoice::BaseInfo ? WebLane::Expensive : WebLane::Cheap;
 }
 
 WebRequestOwner WebRequestOwner::Of(std::string_view address, std::string_view clientId)
@@ -52,13 +54,18 @@ WebRequestQueue::InHand WebRequestQueue::Count(const Entry& newcomer) const
 }
 
 // The waiting request the newcomer may take the place of: among those of its lane (of its address
-// when the address is at its share), the newest of the holder (client, or address) with the most in
-// hand, when that holds at least two more than the newcomer's would.
+// when the address is at its share), one of a holder (client, or address) that holds at least two
+// more in hand than the newcomer's holder would, or one more and has been served more lately in the
+// lane; of those, the newest of the one holding most, then served most lately.
 std::optional<size_t> WebRequestQueue::Displaceable(const Entry& newcomer, const InHand& counts) const
 {
     const bool withinAddress = counts.address >= Room(newcomer.lane).perAddress;
     auto holder = [withinAddress](const Entry& entry) -> const std::string& {
         return withinAddress ? entry.owner.client : entry.owner.address;
+    };
+    auto use = [&](const Entry& entry) {
+        return withinAddress ? ClientUseAt(newcomer.lane, entry.owner, latestUseMs)
+                             : AddressUseAt(newcomer.lane, entry.owner, latestUseMs);
     };
     auto counted = [&](const Entry& entry) {
         return entry.lane == newcomer.lane && (!withinAddress || entry.owner.address == newcomer.owner.address);
@@ -71,17 +78,23 @@ std::optional<size_t> WebRequestQueue::Displaceable(const Entry& newcomer, const
             ++held[holder(entry)];
     }
     const int32_t newcomerHolds = withinAddress ? counts.client : counts.address;
+    const double newcomerUse = use(newcomer);
     std::optional<size_t> victim;
-    int32_t most = newcomerHolds + 1;
+    int32_t most = 0;
+    double mostUse = 0.0;
     // From the newest back, so that of equal holders the one with the newest request gives it up.
     for (size_t i = waiting.size(); i-- > 0;) {
         const Entry& entry = waiting[i];
         if (!counted(entry))
             continue;
         const int32_t holds = held[holder(entry)];
-        if (holds > most) {
-            most = holds;
+        const double used = use(entry);
+        if (holds < newcomerHolds + 1 || (holds == newcomerHolds + 1 && !(used > newcomerUse)))
+            continue;
+        if (!victim || holds > most || (holds == most && used > mostUse)) {
             victim = i;
+            most = holds;
+            mostUse = used;
         }
     }
     return victim;
@@ -113,6 +126,16 @@ double WebRequestQueue::UseAt(const std::string& key, int64_t now) const
     return found == uses.end() ? 0.0 : found->second.At(now);
 }
 
+double WebRequestQueue::AddressUseAt(WebLane lane, const WebRequestOwner& owner, int64_t now) const
+{
+    return UseAt(LaneKey(lane) + '\t' + owner.AddressKey(), now);
+}
+
+double WebRequestQueue::ClientUseAt(WebLane lane, const WebRequestOwner& owner, int64_t now) const
+{
+    return UseAt(LaneKey(lane) + '\t' + owner.ClientKey(), now);
+}
+
 std::optional<size_t> WebRequestQueue::NextOf(WebLane lane, int64_t now,
                                               const std::function<bool(const WebRequestOwner&)>& heldBack) const
 {
@@ -123,8 +146,8 @@ std::optional<size_t> WebRequestQueue::NextOf(WebLane lane, int64_t now,
         const Entry& entry = waiting[i];
         if (entry.lane != lane || (heldBack && heldBack(entry.owner)))
             continue;
-        const double address = UseAt(entry.owner.AddressKey(), now);
-        const double client = UseAt(entry.owner.ClientKey(), now);
+        const double address = AddressUseAt(lane, entry.owner, now);
+        const double client = ClientUseAt(lane, entry.owner, now);
         if (!chosen || address < leastAddress || (address == leastAddress && client < leastClient)) {
             chosen = i;
             leastAddress = address;
@@ -152,11 +175,13 @@ WebRequestQueue::TakeNext(int64_t nowMs, const std::function<bool(const WebReque
 
 void WebRequestQueue::CountUse(const Entry& answered, int64_t startMs, int64_t endMs)
 {
-    for (const std::string& key : {answered.owner.AddressKey(), answered.owner.ClientKey(), LaneKey(answered.lane)}) {
+    const std::string lane = LaneKey(answered.lane);
+    for (const std::string& key : {lane + '\t' + answered.owner.AddressKey(), lane + '\t' + answered.owner.ClientKey(), lane}) {
         Use& use = uses[key];
         use.ms = use.At(endMs) + double(endMs - startMs) + 1.0;
         use.stampMs = endMs;
     }
+    latestUseMs = std::max(latestUseMs, endMs);
     if (uses.size() > kMostUsesKept)
         std::erase_if(uses, [endMs](const auto& entry) { return entry.second.At(endMs) < 1.0; });
 }

@@ -12,10 +12,10 @@
 
 namespace vek {
 
-// Pages that take the main thread a while (an analysis computed over the base's lines) and pages that
-// take it a moment (a menu, a card, the login form). Each kind has its own room and waits in a queue of
-// its own, so that however many analyses wait, a menu page is neither refused for want of room nor
-// answered after them.
+// Pages that take the main thread a while (an analysis computed over the base's lines, and the base
+// information, which counts them) and pages that take it a moment (a menu, a card, the login form).
+// Each kind has its own room and waits in a queue of its own, so that however many analyses wait, a
+// menu page is neither refused for want of room nor answered after them.
 enum class WebLane : uint8_t { Cheap, Expensive };
 
 // The lane of a request, from its query alone (the same choice of page DispatchWebRequest makes).
@@ -62,10 +62,13 @@ public:
     WebRequestQueue(WebLaneRoom cheap, WebLaneRoom expensive);
 
     // A newcomer within every share of its lane is taken. Beyond its client's share it is refused.
-    // Beyond its address's share it takes the place of the newest waiting request of the client at
-    // that address with at least two more in hand than it (the address's room is shared by its
-    // sessions); beyond the lane's room, that of the address with at least two more (a crowd of
-    // addresses cannot keep a newcomer's address out by holding every place). Otherwise refused.
+    // Beyond its address's share it takes the place of a waiting request of another client at that
+    // address (the address's room is shared by its sessions); beyond the lane's room, that of another
+    // address (a crowd of addresses cannot keep a newcomer's address out by holding every place). The
+    // one that gives up its place holds at least two more in hand than the newcomer's, or one more and
+    // has been served more lately in the lane (a crowd that holds one each cannot keep out one who has
+    // waited longer than they); of several, the one holding most, then served most lately, gives up
+    // its newest. Otherwise refused.
     Admission Admit(Entry newcomer);
     // The waiting request answered next, taken out and marked as being answered: the cheap lane's
     // first, unless it has cost the main thread more lately than the expensive lane (a flood of cheap
@@ -75,7 +78,8 @@ public:
     std::optional<Entry> TakeNext(int64_t nowMs, const std::function<bool(const WebRequestOwner&)>& heldBack = {});
     // The request being answered is no longer in hand.
     void EndAnswering() { answering.reset(); }
-    // Counts what a page cost the main thread against its address, its client and its lane.
+    // Counts what a page cost the main thread against its lane, and in the lane against its address
+    // and its client: what a client's menu pages cost never puts its analyses behind another's.
     void CountUse(const Entry& answered, int64_t startMs, int64_t endMs);
 
     size_t WaitingCount() const { return waiting.size(); }
@@ -97,6 +101,9 @@ private:
     InHand Count(const Entry& newcomer) const;
     std::optional<size_t> Displaceable(const Entry& newcomer, const InHand& counts) const;
     double UseAt(const std::string& key, int64_t now) const;
+    // The use of an owner's address, or of its client, in a lane.
+    double AddressUseAt(WebLane lane, const WebRequestOwner& owner, int64_t now) const;
+    double ClientUseAt(WebLane lane, const WebRequestOwner& owner, int64_t now) const;
     std::optional<size_t> NextOf(WebLane lane, int64_t now,
                                  const std::function<bool(const WebRequestOwner&)>& heldBack) const;
 
@@ -105,6 +112,9 @@ private:
     std::deque<Entry> waiting;  // in the order they came
     std::optional<Entry> answering;
     std::unordered_map<std::string, Use> uses;
+    // When a use was last counted. Uses fade alike, so that which of two is greater is the same at
+    // any time: admissions compare them at this one rather than read a clock.
+    int64_t latestUseMs = 0;
 };
 
 }  // namespace vek

@@ -56,14 +56,19 @@ constexpr int64_t kWebServeBudgetMs = 25;
 constexpr auto kWebNextRequestWindow = std::chrono::microseconds(100);
 // The rooms of the two lanes (WebRequestQueue.h). A client (a browser's session at an address) may
 // have as many requests in hand as a browser asks of one site at once, and an address, which a proxy's
-// users share, 64; more are refused at once with a short page, so that one client's flood holds up
-// its own pages only. All addresses together have a bound below what the listener can hold, of which
+// users share, 128 analyses and 32 cheap pages; more are refused at once with a short page (or take the place of a
+// heavier holder's, WebRequestQueue::Admit), so that one client's flood holds up its own pages only. All addresses together have a bound below what the listener can hold, of which
 // the last are kept for addresses that have none: without it, ten addresses at their share held every
 // connection the listener had, and newcomers were closed. Menu pages have a room of their own: 400
 // addresses each waiting for an analysis had taken every place, and a person asking the menu page
-// got the busy page.
-constexpr WebLaneRoom kExpensiveRoom{6, 64, 384, 64};
-constexpr WebLaneRoom kCheapRoom{6, 32, 128, 32};
+// got the busy page. Each room of all holds a crowd of a few hundred addresses with one request
+// each: with room for 384 analyses and 128 cheap pages, 400 addresses looping an analysis each kept a
+// person's analysis out, and 300 looping the base information page (then a cheap page) the person's
+// menu page. An address holds a hundred sessions with an analysis each: with room for 64, 80
+// colleagues looping one each kept the next out. The listener holds them all (a process that may
+// open fewer descriptors takes the rest as they free).
+constexpr WebLaneRoom kExpensiveRoom{6, 128, 1024, 128};
+constexpr WebLaneRoom kCheapRoom{6, 32, 512, 64};
 // Connections beyond the requests in hand: room for the frames on their way in and the pages on
 // their way out, so that a newcomer's connection is never closed for want of one.
 constexpr int32_t kConnectionsBeyondRequests = 128;

@@ -28,6 +28,18 @@ WebRequestQueue::Entry EntryOf(const Asked& asked, uint64_t connection)
 // addresses that have none.
 constexpr WebLaneRoom kRoom{2, 3, 5, 2};
 
+// What an owner's pages cost lately (milliseconds, counted at time 0).
+struct Used {
+    Asked owner;
+    int64_t ms;
+};
+
+void CountUses(WebRequestQueue& queue, const std::vector<Used>& used)
+{
+    for (const Used& use : used)
+        queue.CountUse(EntryOf(use.owner, 0), -use.ms, 0);
+}
+
 TEST(WebRequestQueueTest, ANewcomerIsTakenRefusedOrTakesThePlaceOfTheHeaviestHolder)
 {
     struct Case {
@@ -38,6 +50,7 @@ TEST(WebRequestQueueTest, ANewcomerIsTakenRefusedOrTakesThePlaceOfTheHeaviestHol
         bool admitted;
         // The connection (1-based place in inHand) that gives up its place, 0 for none.
         uint64_t displaced;
+        std::vector<Used> used = {};  // what pages cost lately, before any is taken in
     } cases[] = {
         {"within every share", {{"A", "a1"}}, false, {"A", "a2"}, true, 0},
         {"a client beyond its share", {{"A", "a1"}, {"A", "a1"}}, false, {"A", "a1"}, false, 0},
@@ -69,10 +82,30 @@ TEST(WebRequestQueueTest, ANewcomerIsTakenRefusedOrTakesThePlaceOfTheHeaviestHol
          {{"A", "a1"}, {"A", "a2"}, {"A", "a3"}}, false, {"A", "a4", false}, true, 0},
         {"a cheap page beyond its client's share in its own lane",
          {{"A", "a1", false}, {"A", "a1", false}}, false, {"A", "a1", false}, false, 0},
+        // Regression: 400 addresses looping an analysis each held every place, and a person's analysis
+        // got the busy page however long the person had waited since the last one.
+        {"a full lane: an address with none takes the place of one holding one, served more lately",
+         {{"B", "b"}, {"C", "c"}, {"E", "e"}, {"F", "f"}, {"G", "g"}}, false, {"D", "d"}, true, 2, {{{"C", "c"}, 500}}},
+        {"of several served more lately, the one served most lately gives up its place",
+         {{"B", "b"}, {"C", "c"}, {"E", "e"}, {"F", "f"}, {"G", "g"}}, false, {"D", "d"}, true, 4,
+         {{{"C", "c"}, 300}, {{"F", "f"}, 600}, {{"D", "d"}, 100}}},
+        {"nor one served less lately than the newcomer's address",
+         {{"B", "b"}, {"C", "c"}, {"E", "e"}, {"F", "f"}, {"G", "g"}}, false, {"D", "d"}, false, 0,
+         {{{"C", "c"}, 500}, {{"D", "d"}, 800}}},
+        {"served in the other lane counts for nothing",
+         {{"B", "b"}, {"C", "c"}, {"E", "e"}, {"F", "f"}, {"G", "g"}}, false, {"D", "d"}, false, 0,
+         {{{"C", "c", false}, 500}}},
+        // Regression: 80 sessions looping an analysis each at a person's address kept the colleague's
+        // analysis out.
+        {"a session at a full address with none takes the place of one holding one, served more lately",
+         {{"A", "a1"}, {"A", "a2"}, {"A", "a3"}}, false, {"A", "a4"}, true, 2, {{{"A", "a2"}, 300}}},
+        {"a session holding one takes the newest place of one holding two, served more lately",
+         {{"A", "a1"}, {"A", "a1"}, {"A", "a2"}}, false, {"A", "a2"}, true, 2, {{{"A", "a1"}, 300}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WebRequestQueue queue(kRoom, kRoom);
+        CountUses(queue, c.used);
         uint64_t connection = 0;
         for (const Asked& asked : c.inHand) {
             const WebRequestQueue::Admission admission = queue.Admit(EntryOf(asked, ++connection));
@@ -92,13 +125,9 @@ TEST(WebRequestQueueTest, ANewcomerIsTakenRefusedOrTakesThePlaceOfTheHeaviestHol
 
 TEST(WebRequestQueueTest, CheapPagesGoFirstAndTheLeastUsedOwnerWithinALane)
 {
-    struct Use {
-        Asked owner;
-        int64_t ms;
-    };
     struct Case {
         const char* what;
-        std::vector<Use> used;        // what pages cost lately, at time 0
+        std::vector<Used> used;       // what pages cost lately, at time 0
         std::vector<Asked> waiting;   // in the order they came
         const char* heldBack;         // a client whose pages are on their way, or null
         uint64_t next;                // the connection (1-based place in waiting) answered next, 0 for none
@@ -114,14 +143,19 @@ TEST(WebRequestQueueTest, CheapPagesGoFirstAndTheLeastUsedOwnerWithinALane)
         // A flood of cheap pages takes turns with the analyses rather than keeping them out.
         {"an analysis, once cheap pages cost more lately", {{{"C", "c", false}, 900}, {{"D", "d"}, 100}},
          {{"A", "a"}, {"B", "b", false}}, nullptr, 1},
+        // Regression: a person's menu pages counted against their address for analyses too, so that
+        // beside a crowd looping analyses their own analysis waited twice as long as the crowd's.
+        {"an address's menu pages do not put its analyses behind another's",
+         {{{"A", "a", false}, 5000}, {{"B", "b"}, 100}}, {{"B", "b"}, {"A", "a"}}, nullptr, 2},
+        {"nor a session's behind another's of its address",
+         {{{"A", "a1", false}, 5000}, {{"A", "a2"}, 100}}, {{"A", "a2"}, {"A", "a1"}}, nullptr, 2},
         {"a client whose pages are on their way waits", {}, {{"A", "a", false}, {"B", "b"}}, "a", 2},
         {"none, when every one waits", {}, {{"A", "a"}}, "a", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WebRequestQueue queue(kRoom, kRoom);
-        for (const Use& use : c.used)
-            queue.CountUse(EntryOf(use.owner, 0), -use.ms, 0);
+        CountUses(queue, c.used);
         uint64_t connection = 0;
         for (const Asked& asked : c.waiting)
             ASSERT_TRUE(queue.Admit(EntryOf(asked, ++connection)).admitted);
@@ -132,7 +166,7 @@ TEST(WebRequestQueueTest, CheapPagesGoFirstAndTheLeastUsedOwnerWithinALane)
     }
 }
 
-TEST(WebRequestQueueTest, OnlyAnalysesAreExpensive)
+TEST(WebRequestQueueTest, OnlyPagesOverEveryLineAreExpensive)
 {
     struct Case {
         const char* query;
@@ -142,7 +176,9 @@ TEST(WebRequestQueueTest, OnlyAnalysesAreExpensive)
         {"templates=AB12", WebLane::Cheap},
         {"version", WebLane::Cheap},
         {"card=AB12:200101-1", WebLane::Cheap},
-        {"baseinfo=AB12", WebLane::Cheap},
+        // Regression: the base information, which walks every line, waited with the menus, and 300
+        // addresses asking it kept a person's menu page out.
+        {"baseinfo=AB12", WebLane::Expensive},
         {"cards=AB12:CD34", WebLane::Expensive},
         {"lines=AB12:CD34&page=2", WebLane::Expensive},
         {"comps=AB12:CD34", WebLane::Expensive},
