@@ -2,6 +2,7 @@
 #include "platform/web/GatewayListener.h"
 
 #include <poll.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -43,6 +44,26 @@ bool AcceptErrorPasses(int error)
 {
     return error == ECONNABORTED || error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM ||
            error == EPROTO || error == EPERM;
+}
+
+// Descriptors the process keeps for its own files, beside the connections it serves.
+constexpr rlim_t kDescriptorsBesideConnections = 256;
+
+// The usual soft limit of 1,024 descriptors is below the connections the service may hold: raise it
+// toward the hard limit, which any process may, so that a crowd waits in the listener's places rather
+// than in the kernel's queue. Where the hard limit is lower, accept's EMFILE passes as before.
+void RaiseDescriptorLimit(int32_t connections)
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return;
+    rlim_t wanted = rlim_t(std::max(connections, 0)) + kDescriptorsBesideConnections;
+    if (limit.rlim_max != RLIM_INFINITY && wanted > limit.rlim_max)
+        wanted = limit.rlim_max;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
+        limit.rlim_cur = wanted;
+        (void)setrlimit(RLIMIT_NOFILE, &limit);
+    }
 }
 
 }  // namespace
@@ -473,6 +494,7 @@ bool GatewayListener::Start()
     if (s.thread.joinable() || !s.listenSocket.IsValid() || SetSocketNonBlocking(s.listenSocket.Get()) != 1 ||
         !OpenSocketPair(s.wakeSend, s.wakeReceive))
         return false;
+    RaiseDescriptorLimit(s.limits.maxConnections);
     try {
         s.thread = std::thread([&s] { s.Run(); });
     } catch (const std::system_error&) {
