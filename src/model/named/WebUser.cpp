@@ -199,8 +199,11 @@ bool TakeRecordLine(WebUser& user, std::span<const std::string_view> fields, Rec
     return false;
 }
 
+// Kept without its trailing TABs, as every line of a base file is written (TextWriter::EndRow).
 void KeepUnreadLine(WebUser& user, std::string_view line)
 {
+    while (line.ends_with('\t'))
+        line.remove_suffix(1);
     String lines;
     lines.AssignHeapText(user.unreadLines);
     lines.AppendBytes(line);

@@ -520,7 +520,8 @@ void ReportUnreadExpression(Base& base, int32_t code, std::string_view text)
     constexpr int32_t kShownBytes = 64;
     Message message;
     message.code = code;
-    message.AddTextBytes(text.data(), Utf8SafeCut(text.data(), int32_t(text.size()), kShownBytes));
+    const int32_t shown = text.size() < size_t(kShownBytes) ? int32_t(text.size()) : kShownBytes;
+    message.AddTextBytes(text.data(), Utf8SafeCut(text, shown));
     base.ShowErrorAlert(message);
 }
 

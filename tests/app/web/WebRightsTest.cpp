@@ -339,13 +339,14 @@ protected:
         std::string key;
         std::string value;
     };
-    // A subset name of 300 bytes, which the base holds a subset of.
+    // A subset name of 300 bytes, which the base holds a subset of (ending in no blank, which a right
+    // is not written with).
     static std::string LongSubsetName()
     {
         std::string name;
         while (name.size() < 300)
             name += "North lines of the year ";
-        return name.substr(0, 300);
+        return name.substr(0, 299) + "s";
     }
     // Names of templates, "All lines" among hundreds of others, as an administrator lists them.
     static std::string NameList(int32_t count)
@@ -444,7 +445,7 @@ TEST_F(WebRightsTableTest, EveryTextRightGrantsWhatItSaysAndNothingWhenUnreadabl
         {"tf-readable", true, false, true, true, 0},
         {"tf-deep", false, false, false, false, message::kWebUserTemplatesRefused},
         {"tf-many", false, false, false, false, message::kWebUserTemplatesRefused},
-        {"tf-operators", false, false, false, false, 0},  // read as the empty name, which no template has
+        {"tf-operators", false, false, false, false, message::kWebUserTemplatesRefused},
         {"tf-alternatives", true, false, true, true, 0},
         {"tf-long", true, false, true, true, 0},
         {"tf-empty", true, true, true, true, 0},
@@ -514,6 +515,7 @@ TEST_F(WebRightsTableTest, AnUnreadableRightIsToldWhereTheBaseIsRead)
     const Told expected[] = {
         {message::kWebUserTemplatesRefusedAt, "tf-deep", "TF"},
         {message::kWebUserTemplatesRefusedAt, "tf-many", "TF"},
+        {message::kWebUserTemplatesRefusedAt, "tf-operators", "TF"},
         {message::kWebUserSubsetUnknownAt, "sg-unknown", "SG"},
         {message::kWebUserTemplatesRefusedAt, "tf-operator-alone", "TF"},
     };

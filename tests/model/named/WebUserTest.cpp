@@ -75,6 +75,8 @@ TEST(WebUserTest, ReadingFollowsTheSectionRules)
         {"texts not as written are kept unread",
          "U\t  a\x01 b  \t p\x02w \rSG\t Sales\x05 \rTF\t \r",
          {"a b/pw/SG=(null) TF=(null) LG=-1 FR=-1 unread=U\t  a\x01 b  \t p\x02w \nSG\t Sales\x05 \nTF\t \n"}},
+        {"a field after the password", "U\tu\tp\textra\rCL\r",
+         {"u/p/CL SG=(null) TF=(null) LG=-1 FR=-1 unread=U\tu\tp\textra\n"}},
         {"languages by their codes as written", "U\tu\tp\rLG\tger\rFR\tSWE\rFR\tXYZ\r",
          {"u/p/SG=(null) TF=(null) LG=-1 FR=12 unread=LG\tger\nFR\tXYZ\n"}},
         {"all options", "U\tu\rSB\rBI\rCL\rCN\rBD\rSG\tS1\rTF\tR*\r",
@@ -119,7 +121,6 @@ TEST(WebUserTest, ARecordWithALineNotAsWrittenGrantsItsUserNothing)
         {"TF\tQ1\tonly", WebUserLineFault::NotAsWritten},
         {"SG\tShop\nSG\tShop", WebUserLineFault::NotAsWritten, 6},
         {"LG\tus", WebUserLineFault::NotAsWritten},
-        {"U\tbob\tpw\textra", WebUserLineFault::NotAsWritten},
         {"U\tbob\tother", WebUserLineFault::NamedTwice},
     };
     for (const Case& c : cases) {
@@ -140,12 +141,14 @@ TEST(WebUserTest, ARecordWithALineNotAsWrittenGrantsItsUserNothing)
         EXPECT_EQ(notes.front().user, "bob");
         EXPECT_EQ(notes.front().fault, c.fault);
         EXPECT_EQ(notes.front().lineNumber, c.noted);
-        // Written back as it came, and read back the same, its user still shut out.
+        // Written back as it came (but for the trailing TABs no line is written with), and read back
+        // the same, its user still shut out.
         TextWriter writer;
         list.Write(writer);
         const std::string written = Written(writer);
-        EXPECT_NE(written.find("\rBD\r" + std::string(c.line).substr(0, std::string(c.line).find('\n'))),
-                  std::string::npos) << written;
+        std::string first = std::string(c.line).substr(0, std::string(c.line).find('\n'));
+        first.erase(first.find_last_not_of('\t') + 1);
+        EXPECT_NE(written.find("\rBD\r" + first + "\r"), std::string::npos) << written;
         WebUserList again(nullptr);
         ReadUsers(again, written);
         EXPECT_TRUE(again.Equals(list));
