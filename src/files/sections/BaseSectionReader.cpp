@@ -410,17 +410,21 @@ SectionReadResult BaseSectionReader::Finish(SectionReadResult result)
 // same, and its reader is told which user's right and where.
 void BaseSectionReader::ReportUnreadableWebUserTexts()
 {
+    // The file and the line close each of these messages.
+    auto tell = [this](Message& message, int64_t lineNumber) {
+        message.AddFileName(file.CStr());
+        String line;
+        line.AssignInt64(lineNumber);
+        message.AddText(line.CStr());
+        ReportMessage(message);
+    };
     for (const WebUserLineNote& seen : webUserLines) {
         Message message;
         message.code = WebUserLineMessage(seen.fault);
         if (seen.fault != WebUserLineFault::NoUser)
             message.AddText(seen.user.c_str());
         message.AddTextBytes(seen.line.data(), int32_t(seen.line.size()));
-        message.AddFileName(file.CStr());
-        String line;
-        line.AssignInt64(seen.lineNumber);
-        message.AddText(line.CStr());
-        ReportMessage(message);
+        tell(message, seen.lineNumber);
     }
     webUserLines.clear();
     for (const WebUserTextLine& seen : webUserTexts) {
@@ -430,11 +434,7 @@ void BaseSectionReader::ReportUnreadableWebUserTexts()
             continue;
         message.code = seen.right == WebUserText::Templates ? message::kWebUserTemplatesRefusedAt
                                                             : message::kWebUserSubsetUnknownAt;
-        message.AddFileName(file.CStr());
-        String line;
-        line.AssignInt64(seen.line);
-        message.AddText(line.CStr());
-        ReportMessage(message);
+        tell(message, seen.line);
     }
     webUserTexts.clear();
 }

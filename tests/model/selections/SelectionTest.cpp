@@ -100,6 +100,20 @@ protected:
         return out;
     }
 
+    // A selection compiled from the text of one option, which reports the message expected (0: none);
+    // null when the option is not taken.
+    std::unique_ptr<Selection> Compiled(const char* option, const char* value, int32_t message)
+    {
+        SelectionTexts texts(*base);
+        if (!texts.SetOption(option, value))
+            return nullptr;
+        MessageCatcher catcher;
+        auto selection = std::make_unique<Selection>(*base, nullptr);
+        selection->ApplyTexts(texts);
+        EXPECT_EQ(catcher.Code(), message);
+        return selection;
+    }
+
     std::unique_ptr<Base> base;
 };
 
@@ -418,12 +432,9 @@ TEST_F(SelectionTest, DimensionConditionsAreKeptAndARefusedOneAdmitsNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.option) + " " + c.value);
-        SelectionTexts texts(*base);
-        ASSERT_TRUE(texts.SetOption(c.option, c.value));
-        MessageCatcher catcher;
-        Selection selection(*base, nullptr);
-        selection.ApplyTexts(texts);
-        EXPECT_EQ(catcher.Code(), c.message);
+        std::unique_ptr<Selection> compiled = Compiled(c.option, c.value, c.message);
+        ASSERT_NE(compiled, nullptr);
+        Selection& selection = *compiled;
         EXPECT_EQ(Marked(selection), c.marked);
         EXPECT_TRUE(selection.IsRestricted());
         SelectionTexts captured(*base);
@@ -466,19 +477,15 @@ TEST_F(SelectionTest, RefusedConditionIsReportedAndAdmitsNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);
-        SelectionTexts texts(*base);
-        ASSERT_TRUE(texts.SetOption(c.option, c.value));
-        MessageCatcher catcher;
-        Selection selection(*base, nullptr);
-        selection.ApplyTexts(texts);
-        EXPECT_EQ(catcher.Code(), c.message);
-        EXPECT_EQ(Marked(selection), "");
-        EXPECT_FALSE(selection.MatchesEveryLine());
+        std::unique_ptr<Selection> selection = Compiled(c.option, c.value.c_str(), c.message);
+        ASSERT_NE(selection, nullptr);
+        EXPECT_EQ(Marked(*selection), "");
+        EXPECT_FALSE(selection->MatchesEveryLine());
         // Another text that can be read lets the lines in again.
-        texts.Clear();
+        SelectionTexts texts(*base);
         ASSERT_TRUE(texts.SetOption("dim2", "A1"));
-        selection.ApplyTexts(texts);
-        EXPECT_EQ(Marked(selection), "a");
+        selection->ApplyTexts(texts);
+        EXPECT_EQ(Marked(*selection), "a");
     }
 }
 
