@@ -297,6 +297,9 @@ bool LogIn(Base& base, bool tokenHolds, bool renewed, String& refusal)
     const bool accepted = whole && users.CheckLogin(name.CStr(), password.CStr());
     password.WipeAndClear();
     if (!accepted) {
+        // Refused as for a wrong password; only the log says why.
+        if (Message record; user != nullptr && CheckWebUserRecord(*user, record) != 0)
+            (void)ReportMessage(record);
         throttle.Failed(throttleKey);
         refusal.AssignCStr(LoadText(text::kWebLoginFailed));
         return false;
@@ -861,7 +864,7 @@ bool WriteLoginPage(TextWriter& writer, Base& base)
         return true;
     if (request.context.singleSignOnName.Length() > 0) {
         const WebUser* user = users.Find(request.context.singleSignOnName.CStr());
-        if (user && HasWebUserRight(*user, WebUserRight::SingleSignOn)) {
+        if (WebUserMaySignOn(user)) {
             request.webUser = user;
             return true;
         }

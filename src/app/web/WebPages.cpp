@@ -88,7 +88,7 @@ bool VisitorMayKnowBase(const Base& base)
         return true;
     const String& name = Request().context.singleSignOnName;
     const WebUser* user = name.Length() > 0 ? users.Find(name.CStr()) : nullptr;
-    return user != nullptr && HasWebUserRight(*user, WebUserRight::SingleSignOn);
+    return WebUserMaySignOn(user);
 }
 
 void WriteMenuBoxHeader(TextWriter& writer, int32_t titleText, int32_t bit)

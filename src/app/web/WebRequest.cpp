@@ -14,6 +14,7 @@
 #include "foundation/strings/CString.h"
 #include "model/base/Base.h"
 #include "model/named/WebUser.h"
+#include "model/named/WebUserRights.h"
 #include "model/templates/KindTable.h"
 #include "platform/web/SecureRandom.h"
 #include "platform/web/Sha256.h"
@@ -158,7 +159,7 @@ const WebUser* FindWebSessionUser(const Base& base, std::string_view extra)
     String name;
     name.AssignBytes(extra.data(), int32_t(tab));
     const WebUser* user = base.WebUsers().Find(name.CStr());
-    if (user == nullptr)
+    if (user == nullptr || !WebUserMayEnter(*user))
         return nullptr;
     String expected;
     MakeWebSessionUser(*user, expected);

@@ -119,7 +119,8 @@ void MakeWebDeviceMark(const Base& base, const WebUser& user, std::string& mark)
 
 // What a logged-in session keeps of its user: the name and a keyed digest of the password as it was
 // at the login, so that a session ends when its user's password changes (in the web users window or
-// in a base file read again). FindWebSessionUser gives the user only while both still hold.
+// in a base file read again). FindWebSessionUser gives the user only while both still hold and the
+// user may enter (WebUserMayEnter).
 void MakeWebSessionUser(const WebUser& user, String& extra);
 const WebUser* FindWebSessionUser(const Base& base, std::string_view extra);
 

@@ -410,6 +410,23 @@ SectionReadResult BaseSectionReader::Finish(SectionReadResult result)
 // same, and its reader is told which user's right and where.
 void BaseSectionReader::ReportUnreadableWebUserTexts()
 {
+    // The file and the line close each of these messages.
+    auto tell = [this](Message& message, int64_t lineNumber) {
+        message.AddFileName(file.CStr());
+        String line;
+        line.AssignInt64(lineNumber);
+        message.AddText(line.CStr());
+        ReportMessage(message);
+    };
+    for (const WebUserLineNote& seen : webUserLines) {
+        Message message;
+        message.code = WebUserLineMessage(seen.fault);
+        if (seen.fault != WebUserLineFault::NoUser)
+            message.AddText(seen.user.c_str());
+        message.AddTextBytes(seen.line.data(), int32_t(seen.line.size()));
+        tell(message, seen.lineNumber);
+    }
+    webUserLines.clear();
     for (const WebUserTextLine& seen : webUserTexts) {
         const WebUser* user = base.WebUsers().Find(seen.user.c_str());
         Message message;
@@ -417,11 +434,7 @@ void BaseSectionReader::ReportUnreadableWebUserTexts()
             continue;
         message.code = seen.right == WebUserText::Templates ? message::kWebUserTemplatesRefusedAt
                                                             : message::kWebUserSubsetUnknownAt;
-        message.AddFileName(file.CStr());
-        String line;
-        line.AssignInt64(seen.line);
-        message.AddText(line.CStr());
-        ReportMessage(message);
+        tell(message, seen.line);
     }
     webUserTexts.clear();
 }
@@ -470,8 +483,7 @@ void BaseSectionReader::ReadSubset()
     base.LogOperation("subset", subset->GetName(), kLogReading);
     if (error == SubsetLineError::None || IsErrorPending())
         return;
-    ReportDamage(error == SubsetLineError::NoSelection ? message::kSubsetLineWithoutSelection
-                                                        : message::kSubsetPatternRefused);
+    ReportDamage(SubsetLineMessage(error));
     std::string_view line(reader.LineStart(), size_t(reader.LineLength()));
     constexpr int32_t kShownBytes = 64;  // of a line that may be of any length
     int32_t n = int32_t(line.size() < size_t(kShownBytes) ? line.size() : size_t(kShownBytes));
@@ -548,7 +560,7 @@ void BaseSectionReader::ReadProtection()
 
 void BaseSectionReader::ReadWebUsers()
 {
-    base.WebUsers().Read(reader, WebUserReadMode::refill, &webUserTexts);
+    base.WebUsers().Read(reader, WebUserReadMode::refill, &webUserTexts, &webUserLines);
 }
 
 void BaseSectionReader::ReadSaveSetup()

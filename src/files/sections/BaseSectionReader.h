@@ -336,6 +336,9 @@ private:
     // The lines of the web users' text rights, told at the end of the read when one cannot be read
     // (a subset a user is tied to may come later in the file).
     std::vector<WebUserTextLine> webUserTexts;
+    // The lines of the web users' records that were not taken: each user whose record holds one gets
+    // no access, and each line is told.
+    std::vector<WebUserLineNote> webUserLines;
     void ReportUnreadableWebUserTexts();
 };
 

@@ -157,6 +157,13 @@ void TextMatcher::Clear()
     emptyTextResult = true;
 }
 
+void TextMatcher::PassNone()
+{
+    Clear();
+    // Without a block every text, the empty one included, gets the empty text's answer.
+    emptyTextResult = false;
+}
+
 bool TextMatcher::Run(const char* text, const char* display) const
 {
     PatternBlockHeader header;

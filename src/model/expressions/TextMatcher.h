@@ -97,9 +97,13 @@ public:
 
     // What the condition gives for an empty text (true for an empty condition).
     bool EmptyTextResult() const { return emptyTextResult; }
-    // True when there is no block: every text passes.
-    bool IsEmpty() const { return block == nullptr; }
+    // True when there is no condition: every text passes.
+    bool IsEmpty() const { return block == nullptr && emptyTextResult; }
     void Clear();
+    // Makes the matcher pass no text at all: what an owner whose condition could not be compiled
+    // holds, so that a refused condition never widens into none.
+    void PassNone();
+    bool PassesNone() const { return block == nullptr && !emptyTextResult; }
 
 private:
     // Runs the ops over a non-empty text; `display`, when not null, is the second chance of words and

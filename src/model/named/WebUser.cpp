@@ -1,6 +1,10 @@
 #include "model/named/WebUser.h"
 
+#include <algorithm>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/strings/CString.h"
 #include "foundation/memory/CallbackSort.h"
@@ -22,6 +26,8 @@ namespace {
 //   "SB", "BI", "CL", "CN", "BD"  set that option of the current user
 //   "SG" TAB subset name, "TF" TAB template filter
 //   "LG" TAB language code, "FR" TAB second language code ("US", "CZE", ... see LanguageCode)
+// Each key once per user, each line exactly as above (the writer's form): a record holding any other
+// line is kept whole and grants its user nothing (see Read).
 
 void NewUser(WebUser& user)
 {
@@ -36,6 +42,7 @@ void FreeUserTexts(WebUser& user)
     SetHeapText(user.password, nullptr);
     SetHeapText(user.subsetName, nullptr);
     SetHeapText(user.templateFilter, nullptr);
+    SetHeapText(user.unreadLines, nullptr);
 }
 
 void CleanText(String& text)
@@ -57,7 +64,8 @@ bool SameUser(const WebUser& a, const WebUser& b)
     }
     return SameText(a.name, b.name) && SameText(a.password, b.password) &&
            SameText(a.subsetName, b.subsetName) && SameText(a.templateFilter, b.templateFilter) &&
-           a.language == b.language && a.secondLanguage == b.secondLanguage;
+           SameText(a.unreadLines, b.unreadLines) && a.language == b.language &&
+           a.secondLanguage == b.secondLanguage;
 }
 
 // The text a field is written as: what SetUserText would store, so that nothing a caller put into a
@@ -96,6 +104,111 @@ void WriteLanguage(TextWriter& writer, const char* key, int32_t language)
     if (language == -1)
         return;
     writer.WriteKeyTextLine(key, LanguageCode(language));
+}
+
+// The lines kept unread, as they came; where passwords are left out, a kept "U" line (a record of a
+// name given twice) is written without its fields after the name.
+void WriteUnreadLines(TextWriter& writer, ConstHeapText lines, WebUserPasswords passwords)
+{
+    std::string_view rest(lines != nullptr ? lines : "");
+    while (!rest.empty()) {
+        const size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        if (passwords == WebUserPasswords::leaveOut && line.starts_with("U\t")) {
+            const size_t password = line.find('\t', 2);
+            if (password != std::string_view::npos)
+                line = line.substr(0, password + 1);
+        }
+        writer.PutTextBytes(line.data(), int32_t(line.size()));
+        writer.EndRow();
+    }
+}
+
+// The fields of a line split at every TAB, empty ones kept (a line "CL" TAB has two).
+std::vector<std::string_view> SplitFields(std::string_view line)
+{
+    std::vector<std::string_view> fields;
+    while (true) {
+        const size_t tab = line.find('\t');
+        fields.push_back(line.substr(0, tab));
+        if (tab == std::string_view::npos)
+            return fields;
+        line.remove_prefix(tab + 1);
+    }
+}
+
+// Whether the text is one a user's field stores as it stands: not empty, no control characters, no
+// blanks at either end.
+bool IsCleanText(std::string_view text)
+{
+    String clean;
+    clean.AssignBytes(text);
+    CleanText(clean);
+    return !text.empty() && clean.View() == text;
+}
+
+// The keys a record has set, so that a key given twice is not taken.
+class RecordKeys {
+public:
+    // False when the key was set before in this record.
+    bool Take(std::string_view key)
+    {
+        if (std::find(taken.begin(), taken.end(), key) != taken.end())
+            return false;
+        taken.emplace_back(key);
+        return true;
+    }
+    void Clear() { taken.clear(); }
+
+private:
+    std::vector<std::string> taken;
+};
+
+// Takes one line of a user's record (not its "U" line) when it is exactly what the writer writes for
+// it and sets a key for the first time; false, the user unchanged, otherwise.
+bool TakeRecordLine(WebUser& user, std::span<const std::string_view> fields, RecordKeys& keys)
+{
+    const std::string_view key = fields[0];
+    if (const WebUserRightRow* right = FindWebUserRightByKey(key)) {
+        // A value after a flag ("CL" TAB "0") is not read as granting it, nor as refusing it.
+        if (fields.size() != 1 || !keys.Take(key))
+            return false;
+        SetWebUserRight(user, right->right, true);
+        return true;
+    }
+    if (fields.size() != 2)
+        return false;
+    const std::string_view value = fields[1];
+    if (key == "SG" || key == "TF") {
+        // An empty text would grant every line or template, where the line was written to narrow them.
+        if (!IsCleanText(value) || !keys.Take(key))
+            return false;
+        String text;
+        text.AssignBytes(value);
+        SetHeapTextFromString(key == "SG" ? user.subsetName : user.templateFilter, text);
+        return true;
+    }
+    if (key == "LG" || key == "FR") {
+        const int32_t language = LanguageFromCode(value);
+        if (language < 0 || value != LanguageCode(language) || !keys.Take(key))
+            return false;
+        (key == "LG" ? user.language : user.secondLanguage) = language;
+        return true;
+    }
+    return false;
+}
+
+// Kept without its trailing TABs, as every line of a base file is written (TextWriter::EndRow).
+void KeepUnreadLine(WebUser& user, std::string_view line)
+{
+    while (line.ends_with('\t'))
+        line.remove_suffix(1);
+    String lines;
+    lines.AssignHeapText(user.unreadLines);
+    lines.AppendBytes(line);
+    lines.AppendChar('\n');
+    SetHeapTextFromString(user.unreadLines, lines);
 }
 
 int32_t CompareUsersByName(void* context, int32_t i, int32_t j)
@@ -154,7 +267,7 @@ const WebUser* WebUserList::Find(const char* name) const
 bool WebUserList::CheckLogin(const char* name, const char* password) const
 {
     const WebUser* user = Find(name);
-    if (user == nullptr || password == nullptr || *password == 0)
+    if (user == nullptr || !WebUserMayEnter(*user) || password == nullptr || *password == 0)
         return false;
     // Exactly: a password compared without case would accept far more guesses than its owner chose.
     return CStrEqual(user->password != nullptr ? user->password : "", password != nullptr ? password : "");
@@ -186,12 +299,6 @@ WebUser* WebUserList::AddUser(const char* name)
     NewUser(*user);
     user->name = copy;
     return user;
-}
-
-void WebUserList::ClearUser(WebUser& user)
-{
-    FreeUserTexts(user);
-    NewUser(user);
 }
 
 void WebUserList::RemoveAt(int32_t i)
@@ -237,9 +344,11 @@ bool WebUserList::CopyFrom(const WebUserList& other)
         target->password = CopyHeapBlock(source->password);
         target->subsetName = CopyHeapBlock(source->subsetName);
         target->templateFilter = CopyHeapBlock(source->templateFilter);
+        target->unreadLines = CopyHeapBlock(source->unreadLines);
         if (target->name == nullptr || (source->password != nullptr && target->password == nullptr) ||
             (source->subsetName != nullptr && target->subsetName == nullptr) ||
-            (source->templateFilter != nullptr && target->templateFilter == nullptr)) {
+            (source->templateFilter != nullptr && target->templateFilter == nullptr) ||
+            (source->unreadLines != nullptr && target->unreadLines == nullptr)) {
             failed = true;
             break;
         }
@@ -278,7 +387,8 @@ int64_t WebUserList::StoredSize() const
     for (int32_t i = 0; i < Count(); ++i) {
         const WebUser* user = At(i);
         bytes += kWebUserStoredSize + HeapTextLength(user->name) + HeapTextLength(user->password) +
-                 HeapTextLength(user->subsetName) + HeapTextLength(user->templateFilter);
+                 HeapTextLength(user->subsetName) + HeapTextLength(user->templateFilter) +
+                 HeapTextLength(user->unreadLines);
     }
     return bytes;
 }
@@ -304,66 +414,78 @@ void WebUserList::SortByName()
     SortWithCallbacks(callbacks, users.Count());
 }
 
-void WebUserList::Read(TextReader& reader, WebUserReadMode mode, std::vector<WebUserTextLine>* textLines)
+void WebUserList::Read(TextReader& reader, WebUserReadMode mode, std::vector<WebUserTextLine>* textLines,
+                       std::vector<WebUserLineNote>* lineNotes)
 {
-    WebUser* current = nullptr;  // none before the first "U" line, or when a user could not be added
+    WebUser* current = nullptr;  // the user whose record is being read; none before the first "U" line
+    bool secondRecord = false;   // the record of a name read before: kept whole, unread
+    RecordKeys keys;
     String name;
     String password;
-    String text;
+    auto note = [&](std::string_view line, WebUserLineFault fault) {
+        if (lineNotes != nullptr)
+            lineNotes->push_back({fault == WebUserLineFault::NoUser ? std::string() : std::string(current->name),
+                                  std::string(line), reader.LineCount(), fault});
+    };
     while (!IsErrorPending() && reader.ReadLine()) {
-        if (!reader.NextField())
+        const std::string_view line(reader.LineStart(), size_t(reader.LineLength()));
+        if (line.empty())
             continue;
-        std::string_view key(reader.Token(), size_t(reader.TokenLength()));
-        if (IsSectionMarker(reader.Token(), reader.TokenLength())) {
+        if (reader.NextField() && IsSectionMarker(reader.Token(), reader.TokenLength())) {
             reader.RestartLine();
             break;
         }
-        if (key == "U") {
-            reader.NextFieldRawToString(name);
-            reader.NextFieldRawToString(password);
+        const std::vector<std::string_view> fields = SplitFields(line);
+        if (fields[0] == "U") {
+            keys.Clear();
+            secondRecord = false;
+            current = nullptr;
+            name.AssignBytes(fields.size() > 1 ? fields[1] : std::string_view());
+            password.AssignBytes(fields.size() > 2 ? fields[2] : std::string_view());
             CleanText(name);
             CleanText(password);
-            if (name.IsEmpty())
-                continue;  // the option lines that follow still go to the user read before
-            int32_t existing = FindIndex(name.CStr());
+            if (name.IsEmpty()) {
+                // Its lines belong to no one: handed to the user before, they would widen that
+                // user's rights (or, an empty "SG", clear them).
+                note(line, WebUserLineFault::NoUser);
+                continue;
+            }
+            const bool asWritten = fields.size() <= 3 && name.View() == fields[1] &&
+                                   (fields.size() == 2 || password.View() == fields[2]);
+            const int32_t existing = FindIndex(name.CStr());
             if (existing >= 0 && mode == WebUserReadMode::refill) {
                 current = At(existing);
-                ClearUser(*current);
-                SetHeapTextFromString(current->name, name);
-            } else {
-                // A name that can no longer grow leaves the user out.
-                bool free = MakeNameUnique(name, NameVariantStep::Suffix, Count() + 1,
-                                           [this](const String& text) { return FindIndex(text.CStr()) >= 0; });
-                current = free ? AddUser(name.CStr()) : nullptr;
+                secondRecord = true;
+                KeepUnreadLine(*current, line);
+                note(line, WebUserLineFault::NamedTwice);
+                continue;
             }
-            if (current != nullptr && !password.IsEmpty())
+            // A name that can no longer grow leaves the user out.
+            bool free = MakeNameUnique(name, NameVariantStep::Suffix, Count() + 1,
+                                       [this](const String& text) { return FindIndex(text.CStr()) >= 0; });
+            current = free ? AddUser(name.CStr()) : nullptr;
+            if (current == nullptr)
+                continue;
+            if (!password.IsEmpty())
                 SetHeapTextFromString(current->password, password);
-            continue;
-        }
-        if (current == nullptr)
-            continue;
-        if (const WebUserRightRow* right = FindWebUserRightByKey(key)) {
-            SetWebUserRight(*current, right->right, true);
-        } else if (key == "SG" || key == "TF") {
-            reader.NextFieldRawToString(text);
-            SetUserText(key == "SG" ? current->subsetName : current->templateFilter, text.CStr());
-            if (textLines != nullptr && current->name != nullptr) {
-                const WebUserText right = key == "SG" ? WebUserText::Subset : WebUserText::Templates;
-                std::erase_if(*textLines, [&](const WebUserTextLine& seen) {
-                    return seen.right == right && CStrEqualNoCase(seen.user.c_str(), current->name);
-                });
-                textLines->push_back({current->name, right, reader.LineCount()});
+            if (!asWritten) {
+                KeepUnreadLine(*current, line);
+                note(line, WebUserLineFault::NotAsWritten);
             }
-        } else if (key == "LG" || key == "FR") {
-            reader.NextFieldToString(text);
-            int32_t language = LanguageFromCode(std::string_view(text.CStr(), size_t(text.Length())));
-            if (language >= 0)
-                (key == "LG" ? current->language : current->secondLanguage) = language;
+            continue;
         }
-    }
-    for (int32_t i = Count() - 1; i >= 0; --i) {
-        if (At(i)->name == nullptr)
-            RemoveAt(i);
+        if (current == nullptr) {
+            note(line, WebUserLineFault::NoUser);
+            continue;
+        }
+        if (secondRecord || !TakeRecordLine(*current, fields, keys)) {
+            KeepUnreadLine(*current, line);
+            note(line, secondRecord ? WebUserLineFault::NamedTwice : WebUserLineFault::NotAsWritten);
+            continue;
+        }
+        if (textLines != nullptr && (fields[0] == "SG" || fields[0] == "TF"))
+            textLines->push_back({current->name, fields[0] == "SG" ? WebUserText::Subset : WebUserText::Templates,
+                                  reader.LineCount()});
     }
     SortByName();
 }
@@ -402,6 +524,7 @@ void WebUserList::WriteUser(TextWriter& writer, int32_t i, WebUserPasswords pass
     }
     WriteLanguage(writer, "LG", user->language);
     WriteLanguage(writer, "FR", user->secondLanguage);
+    WriteUnreadLines(writer, user->unreadLines, passwords);
 }
 
 void WebUserList::WriteSection(TextWriter& writer) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "foundation/strings/HeapText.h"
@@ -23,6 +24,9 @@ constexpr int32_t kWebUserLanguages[] = {0, 12, 5, 1, 2, 7, 4, 11, 6, 8, 3, 9, 1
 // One account of the base's web service. A new record is all zero with both languages -1. The
 // meanings of the options lie with the web service; the base only stores them. Texts hold no control
 // characters and no blanks at either end (the form in which the section reads them back).
+// `unreadLines` holds the lines of the user's record that the reader could not take as written, each
+// ending in LF, kept so that the next save writes them back as they came; a user with any gets no
+// access at all (WebUserMayEnter), since what a line left unread would have said is not known.
 struct WebUser {
     HeapText name;      // unique within the base, compared without regard to case
     HeapText password;  // compared exactly at login
@@ -35,11 +39,13 @@ struct WebUser {
     int32_t bd;
     int32_t language;        // UI language index 0-12, -1 none
     int32_t secondLanguage;  // -1 none
+    HeapText unreadLines;    // null: every line of the record was read as written
 };
 
 // How Read treats a "U" line naming a user that exists.
 enum class WebUserReadMode {
-    refill,  // the user is cleared and refilled (a base file)
+    refill,  // a base file: a user named twice keeps its first record, and the second record's lines
+             // are kept unread with it (so the user gets no access until one record is removed)
     rename,  // the new user gets a name made unique (the web-users window's import)
 };
 
@@ -67,8 +73,8 @@ public:
     // The user whose name equals the text without regard to case, or null.
     WebUser* Find(const char* name);
     const WebUser* Find(const char* name) const;
-    // True when the user exists (its name compared without regard to case) and its password equals
-    // the given one exactly. An empty password never logs in: a user without one cannot log in by a
+    // True when the user exists (its name compared without regard to case), may enter
+    // (WebUserMayEnter) and its password equals the given one exactly. An empty password never logs in: a user without one cannot log in by a
     // password at all (only by the single-sign-on name, where its "SB" right allows it).
     bool CheckLogin(const char* name, const char* password) const;
 
@@ -95,12 +101,18 @@ public:
     void RenameSubset(const char* oldName, const char* newName);
 
     // The section lines after the "##WebUsers" marker, up to the next section marker (left as the
-    // reader's current line, restarted), the end of input or the cancel flag. Afterwards users
-    // without a name are removed and the list is sorted by name without regard to case. `textLines`,
-    // when given, learns the line of each user's "TF" and "SG" (the last one of a user's).
+    // reader's current line, restarted), the end of input or the cancel flag; empty lines are passed
+    // over. A user's record is its "U" line and every line after it up to the next "U" line, and is
+    // read whole here: a line is taken only when it is exactly what Write writes for what it sets
+    // (a "U" line may also leave out its empty password field) and sets what the record has not set
+    // yet; any other line is kept in the user's `unreadLines`. A line that belongs to no user's
+    // record is applied to none. Afterwards the list is sorted by name without regard to case.
+    // `textLines`, when given, learns the line of each user's "TF" and "SG"; `lineNotes` each line
+    // that was not taken.
     void Read(TextReader& reader, WebUserReadMode mode = WebUserReadMode::refill,
-              std::vector<WebUserTextLine>* textLines = nullptr);
-    // Per user in list order: "U" line, then the option lines that differ from their defaults.
+              std::vector<WebUserTextLine>* textLines = nullptr, std::vector<WebUserLineNote>* lineNotes = nullptr);
+    // Per user in list order: "U" line, then the option lines that differ from their defaults, then
+    // the lines kept unread.
     void Write(TextWriter& writer) const;
     // The lines of user i (nothing for a user without a name or an index out of range).
     void WriteUser(TextWriter& writer, int32_t i, WebUserPasswords passwords) const;
@@ -109,7 +121,6 @@ public:
 
 private:
     int32_t FindIndex(const char* name) const;
-    void ClearUser(WebUser& user);
 
     Base* base;
     PagedArray users;

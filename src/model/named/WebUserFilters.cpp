@@ -1,10 +1,13 @@
 // WebUserFilters: reading a web user's template condition and subset name as rights.
 #include "model/named/WebUserFilters.h"
 
+#include <string_view>
+
 #include "foundation/messages/Message.h"
 #include "foundation/messages/TextIds.h"
 #include "model/base/Base.h"
 #include "model/named/WebUser.h"
+#include "model/named/WebUserRights.h"
 #include "model/selections/SubsetList.h"
 #include "model/templates/Template.h"
 
@@ -37,6 +40,29 @@ int32_t CheckWebUserSubset(const Base& base, const WebUser& user, Message& refus
         return 0;
     MakeRefusal(refusal, message::kWebUserSubsetUnknown, user, user.subsetName);
     return refusal.code;
+}
+
+int32_t CheckWebUserRecord(const WebUser& user, Message& refusal)
+{
+    if (WebUserMayEnter(user))
+        return 0;
+    const std::string_view lines(user.unreadLines);
+    refusal.Clear();
+    refusal.code = message::kWebUserNoAccess;
+    refusal.AddHeapText(user.name);
+    const std::string_view first = lines.substr(0, lines.find('\n'));
+    refusal.AddTextBytes(first.data(), int32_t(first.size()));
+    return refusal.code;
+}
+
+int32_t WebUserLineMessage(WebUserLineFault fault)
+{
+    switch (fault) {
+    case WebUserLineFault::NotAsWritten: return message::kWebUserLineNotAsWritten;
+    case WebUserLineFault::NoUser: return message::kWebUserLineWithoutUser;
+    case WebUserLineFault::NamedTwice: return message::kWebUserNamedTwice;
+    }
+    return message::kWebUserLineNotAsWritten;
 }
 
 int32_t CheckWebUserText(const Base& base, const WebUser& user, WebUserText right, Message& refusal)

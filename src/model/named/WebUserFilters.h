@@ -28,6 +28,21 @@ struct WebUserTextLine {
     int64_t line;
 };
 
+// Why a line of the "##WebUsers" section was not taken, for the reader of the file to tell.
+enum class WebUserLineFault {
+    NotAsWritten,  // a line of the user's record that is not exactly what the writer writes for it
+    NoUser,        // a line before the first user, or a "U" line without a name and its record
+    NamedTwice,    // a "U" line naming a user read before, and each line of that second record
+};
+
+// A line of the section that was not taken (WebUserList::Read).
+struct WebUserLineNote {
+    std::string user;  // the user whose record keeps the line; empty for NoUser
+    std::string line;  // as written
+    int64_t lineNumber;
+    WebUserLineFault fault;
+};
+
 // The user's templates as a filter. A condition the text matcher refuses, or reads as none at all
 // (only operators), admits no template: the answer is then message::kWebUserTemplatesRefused, made in `refusal` with the user's name and the
 // text; else 0.
@@ -36,6 +51,11 @@ int32_t ReadWebUserTemplates(const WebUser& user, TemplateNameFilter& filter, Me
 // (SubsetList::MarkLinesOf). message::kWebUserSubsetUnknown in `refusal` (the user's name, the
 // text), else 0.
 int32_t CheckWebUserSubset(const Base& base, const WebUser& user, Message& refusal);
+// A user who may not enter (WebUserMayEnter): message::kWebUserNoAccess in `refusal` (the user's
+// name, the first line of its record not read as written), else 0.
+int32_t CheckWebUserRecord(const WebUser& user, Message& refusal);
+// The message that tells a line of the "##WebUsers" section that was not taken.
+int32_t WebUserLineMessage(WebUserLineFault fault);
 // The one of the two the right names.
 int32_t CheckWebUserText(const Base& base, const WebUser& user, WebUserText right, Message& refusal);
 

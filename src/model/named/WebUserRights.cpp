@@ -64,4 +64,14 @@ bool VisitorHasWebUserRight(const WebUser* user, WebUserRight right)
     return HasWebUserRight(*user, right);
 }
 
+bool WebUserMayEnter(const WebUser& user)
+{
+    return user.unreadLines == nullptr;
+}
+
+bool WebUserMaySignOn(const WebUser* user)
+{
+    return user != nullptr && WebUserMayEnter(*user) && HasWebUserRight(*user, WebUserRight::SingleSignOn);
+}
+
 }  // namespace vek

@@ -39,5 +39,12 @@ void SetWebUserRight(WebUser& user, WebUserRight right, bool on);
 // What a visitor may do on a base: a base without web users (no user) grants every right but the
 // single sign-on, which only a user can have.
 bool VisitorHasWebUserRight(const WebUser* user, WebUserRight right);
+// Whether the user may enter at all, by password, single sign-on or a session made before: not a user
+// whose record holds a line that could not be read as written (WebUser::unreadLines), whatever its
+// other rights say.
+bool WebUserMayEnter(const WebUser& user);
+// Whether the gateway's single-sign-on name lets the user (null: none of that name) in without a
+// password: a user who may enter and has the "SB" right.
+bool WebUserMaySignOn(const WebUser* user);
 
 }  // namespace vek

@@ -514,18 +514,32 @@ bool SubsetCompiler::Simplify(int64_t left, int64_t right, uint32_t op)
     return false;
 }
 
+// Tells an expression that is refused whole; a text of any length is shown by its beginning.
+void ReportUnreadExpression(Base& base, int32_t code, std::string_view text)
+{
+    constexpr int32_t kShownBytes = 64;
+    Message message;
+    message.code = code;
+    const int32_t shown = text.size() < size_t(kShownBytes) ? int32_t(text.size()) : kShownBytes;
+    message.AddTextBytes(text.data(), Utf8SafeCut(text, shown));
+    base.ShowErrorAlert(message);
+}
+
 }  // namespace
 
 bool ComponentExpression::Compile(Base& base, int32_t d, std::string_view text, ExpressionSimplify simplify)
 {
     if (d < 0 || d >= int32_t(kDimensionCount))
         return false;
-    // Control characters read as blanks, a NUL ends the text, and the text is cut to its limit.
+    // Control characters read as blanks and a NUL ends the text. A text beyond the limit is refused
+    // whole: cut short, its last word could name another component.
     size_t nul = text.find('\0');
     if (nul != std::string_view::npos)
         text = text.substr(0, nul);
-    if (text.size() > size_t(kMaxTextBytes))
-        text = text.substr(0, size_t(Utf8SafeCut(text, kMaxTextBytes)));
+    if (text.size() > size_t(kMaxTextBytes)) {
+        ReportUnreadExpression(base, message::kSubsetTextTooLong, text);
+        return false;
+    }
     std::string source(text);
     for (char& c : source) {
         if (uint8_t(c) < 0x20)
@@ -536,6 +550,12 @@ bool ComponentExpression::Compile(Base& base, int32_t d, std::string_view text, 
     if (!compiler.Run())
         return false;
     if (compiler.ops.empty()) {
+        // Only a blank text means the whole dimension: brackets or operators alone ("((", ")") name
+        // nothing the user could have meant, and taking them for no condition would widen them.
+        if (source.find_first_not_of(' ') != std::string::npos) {
+            ReportUnreadExpression(base, message::kSubsetNothingUsable, text);
+            return false;
+        }
         block.reset();
         return true;
     }

@@ -69,14 +69,15 @@ enum class ExpressionSimplify : uint8_t { On, Off };
 // group marker byte 0x01 (compiling reads control characters as blanks, so no typed text begins with
 // it). A text has at most kMaxTextBytes bytes, so the ops stay inside the 16-bit distance.
 //
-// No program (an empty text, or nothing usable in it) admits the whole dimension, root included.
+// No program (a blank text) admits the whole dimension, root included; a text that is not blank but
+// holds nothing usable (brackets or operators alone) is refused.
 class ComponentExpression {
 public:
     // Longest text a user types; callers cut typed texts to it (at a character boundary).
     static constexpr int32_t kTypedTextBytes = 1023;
-    // Longest text compiled; longer texts are cut. A canonical text can be longer than the typed text
-    // it came from (codes for prefixes, quotes, brackets, blanks), and must still read back whole;
-    // at one op per byte at most, the ops stay inside the 16-bit distance.
+    // Longest text compiled; longer texts are refused (message 8805). A canonical text can be longer
+    // than the typed text it came from (codes for prefixes, quotes, brackets, blanks), and must still
+    // read back whole; at one op per byte at most, the ops stay inside the 16-bit distance.
     static constexpr int32_t kMaxTextBytes = 8000;
     // Deepest nesting of brackets; deeper texts are refused with message 3925.
     static constexpr int32_t kMaxNesting = 32;
@@ -89,8 +90,9 @@ public:
     // Compiles `text` for dimension d of `base`. Words are resolved by Base::ResolveComponent, which
     // asks the user or reports message 3903 when no component matches. Returns false, and this
     // expression is left as it was, when a word names no component, when brackets nest deeper than
-    // kMaxNesting (message 3925), or when memory runs short (error 600 pending). Otherwise true: this
-    // holds the new program, or none when the text holds nothing usable.
+    // kMaxNesting (message 3925), when the text is longer than kMaxTextBytes (8805) or is not blank
+    // but holds nothing usable (8804), or when memory runs short (error 600 pending). Otherwise true:
+    // this holds the new program, or none for a blank text.
     [[nodiscard]] bool Compile(Base& base, int32_t d, std::string_view text,
                                ExpressionSimplify simplify = ExpressionSimplify::On);
     void Reset() { block.reset(); }

@@ -24,9 +24,8 @@ bool ComponentSelection::SetDimensionText(int32_t d, const char* text, RefusedDi
         expressions[size_t(d)].Reset();
         refused[size_t(d)].Set(nullptr);
     } else {
+        // A stored text is taken whole: cut short, its last word could name another component.
         std::string_view view(text);
-        if (view.size() > size_t(ComponentExpression::kTypedTextBytes))
-            view = view.substr(0, size_t(Utf8SafeCut(view, ComponentExpression::kTypedTextBytes)));
         if (expressions[size_t(d)].Compile(base, d, view)) {
             refused[size_t(d)].Set(nullptr);
         } else if (whenRefused == RefusedDimensionText::KeepFormer) {
@@ -127,16 +126,38 @@ void ComponentSelection::Evaluate(int32_t d)
     // Components added since the set was sized are admitted until their dimension is evaluated.
     if (admitted.Count() < poolCount && !admitted.ResizeFill(poolCount, true))
         return;
-    if (!IsRefused(d)) {
+    if (AdmitsNothing()) {
+        admitted.SetAll(0);
+        cleared = true;
+        return;
+    }
+    if (!cleared) {
         expressions[size_t(d)].Run(base, d, admitted);
         return;
     }
-    BitSet members(poolCount);
-    if (members.Count() != poolCount)
+    cleared = false;
+    admitted.SetAll(1);
+    for (int32_t e = 0; e < int32_t(kDimensionCount); ++e)
+        expressions[size_t(e)].Run(base, e, admitted);
+}
+
+bool ComponentSelection::AdmitsNothing() const
+{
+    if (otherPartRefused)
+        return true;
+    for (const OwnedText& text : refused) {
+        if (!text.IsNull())
+            return true;
+    }
+    return false;
+}
+
+void ComponentSelection::SetOtherPartRefused(bool on)
+{
+    if (on == otherPartRefused)
         return;
-    members.SetAll(0);
-    Component::MarkSubtree(base.ComponentPool(), base.Root(d), members);
-    admitted.AndNot(members);
+    otherPartRefused = on;
+    Evaluate(0);
 }
 
 void ComponentSelection::HandleChange(const ChangeRecord& record)

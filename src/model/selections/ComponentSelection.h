@@ -27,8 +27,9 @@ enum class RefusedDimensionText : int32_t { KeepFormer, AdmitNothing };
 // names is admitted; that test is a bit lookup per dimension in use.
 //
 // Invariant: for each dimension d, the bits of d's components (its root included) are those that d's
-// expression admits, or all of them when d has no expression. The selection's owner keeps it current
-// by passing the base's changes to HandleChange.
+// expression admits, or all of them when d has no expression; but no bit at all is set while any text
+// could not be compiled (AdmitsNothing), whichever dimension it was meant for, the base's or not. The
+// selection's owner keeps it current by passing the base's changes to HandleChange.
 class ComponentSelection {
 public:
     // No expressions, every bit set (an empty set when memory runs short: Evaluate widens it).
@@ -60,11 +61,17 @@ public:
 
     // A refused text counts as an expression (one that admits nothing).
     bool HasAnyExpression() const;
+    // Whether a part of the owner's selection other than the dimensions could not be compiled: the
+    // selection then admits no component, as when a dimension's text is refused.
+    void SetOtherPartRefused(bool on);
+    // True while a text could not be compiled: no component is admitted.
+    bool AdmitsNothing() const;
     bool HasExpression(int32_t d) const;
     bool IsRefused(int32_t d) const { return IsDimension(d) && !refused[size_t(d)].IsNull(); }
     // Marks every component that an expression names as a whole subtree (op 14).
     void CollectNamedComponents(BitSet& set) const;
-    // Runs d's program into the admitted set, first widening the set to the component pool.
+    // Runs d's program into the admitted set, first widening the set to the component pool; clears
+    // the set while AdmitsNothing, and runs every program again once it no longer does.
     void Evaluate(int32_t d);
     // Code 11: evaluates the record's dimension again. Code 12: ops 14 naming a component that goes
     // name its nearest ancestor that stays. Other codes are ignored.
@@ -83,6 +90,8 @@ private:
     std::array<ComponentExpression, kDimensionCount> expressions;
     std::array<OwnedText, kDimensionCount> refused;  // the text of a refused expression, as typed
     BitSet admitted;
+    bool otherPartRefused = false;
+    bool cleared = false;  // `admitted` holds no bit since a text could not be compiled
 };
 
 }  // namespace vek

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "foundation/messages/TextIds.h"
 #include "foundation/strings/String.h"
 #include "model/dates/DateExpression.h"
 #include "model/expressions/ConditionCompiler.h"
@@ -38,12 +39,16 @@ public:
     ~KeyOperandReader() override;
     bool EndsValue(uint32_t c) const override { return EndsKeyValue(c); }
     [[nodiscard]] bool Read(std::string_view value, uint64_t& lower, uint64_t& upper, String& written) const override;
+    // Whether a stamp value gave no time: the program would leave it out and pass more stamps than
+    // the text asks for.
+    bool MetUnreadStamp() const { return metUnreadStamp; }
 
 private:
     bool ReadDateExpression(std::string_view value, uint64_t& lower, uint64_t& upper, String& normal) const;
 
     Base* base;
     KeyPatternKind kind;
+    mutable bool metUnreadStamp = false;
 };
 
 KeyOperandReader::~KeyOperandReader() = default;
@@ -102,7 +107,10 @@ bool KeyOperandReader::Read(std::string_view value, uint64_t& lower, uint64_t& u
         return true;
     }
     written.AssignBytes(value);
-    return ReadStampTime(value, lower, upper);
+    if (ReadStampTime(value, lower, upper))
+        return true;
+    metUnreadStamp = true;
+    return false;
 }
 
 }  // namespace
@@ -111,7 +119,15 @@ KeyPattern::~KeyPattern() = default;
 
 int32_t KeyPattern::Compile(String& text, Base* base, KeyPatternKind kind)
 {
-    return program.Compile(text, KeyOperandReader(base, kind));
+    String given;
+    given.Assign(text);
+    KeyOperandReader reader(base, kind);
+    const int32_t refusal = program.Compile(text, reader);
+    if (refusal != 0 || !reader.MetUnreadStamp())
+        return refusal;
+    program.Clear();
+    text.Assign(given);
+    return message::kStampValueNotTime;
 }
 
 }  // namespace vek

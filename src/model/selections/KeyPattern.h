@@ -23,7 +23,7 @@ enum class KeyPatternKind : int32_t { CardKey, Stamp };
 // removed, comparisons in one spelling, date expressions in their own text, a missing ")" put in)
 // and handed back in that form. A card-key value that reads as no date (a text without digits) is
 // the key without a date and is kept as typed; an empty value before "…" opens the range at its
-// start; a stamp value that gives no time is dropped.
+// start; a stamp value that gives no time refuses the whole text (message::kStampValueNotTime).
 class KeyPattern {
 public:
     KeyPattern() = default;
@@ -34,9 +34,10 @@ public:
     KeyPattern& operator=(KeyPattern&&) noexcept = default;
 
     // Values are date expressions of the base (DateExpression: "240131", "Month-1", a period
-    // label); a stamp pattern also takes YYMMDDhhmm digits. Returns 0, or message::kConditionTooDeep
-    // or message::kConditionTooLarge for a text refused whole: the pattern is then empty and the text
-    // as given. Memory running short leaves the pattern empty and returns 0.
+    // label); a stamp pattern also takes YYMMDDhhmm digits. Returns 0, or message::kConditionTooDeep,
+    // message::kConditionTooLarge or message::kStampValueNotTime for a text refused whole: the
+    // pattern is then empty and the text as given, and its owner admits nothing. Memory running short
+    // leaves the pattern empty and returns 0.
     [[nodiscard]] int32_t Compile(String& text, Base* base, KeyPatternKind kind);
     bool Matches(uint64_t key) const { return program.Matches(key, key == 0); }
     bool IsEmpty() const { return program.IsEmpty(); }

@@ -19,15 +19,16 @@ namespace {
 // Case mode of the selection's patterns: the text as typed.
 constexpr int32_t kSelectionPatternCase = kTextMatcherKeepCase;
 
-// A refused condition (nested too deep, too large) is reported: it would otherwise pass every line
-// while its text says it restricts them.
-void ReportRefusedCondition(Base& base, int32_t code, const String& text)
+// A refused condition (nested too deep, too large) is reported, and its selection admits nothing: it
+// would otherwise pass every line while its text says it restricts them. True when refused.
+bool ReportRefusedCondition(Base& base, int32_t code, const String& text)
 {
     if (code == 0)
-        return;
+        return false;
     Message message;
     MakeConditionMessage(message, code, text.View());
     base.ShowErrorAlert(message);
+    return true;
 }
 
 void CompilePattern(Base& base, TextMatcher& matcher, OwnedText& kept, ConstHeapText source)
@@ -35,8 +36,9 @@ void CompilePattern(Base& base, TextMatcher& matcher, OwnedText& kept, ConstHeap
     String text;
     text.AssignHeapText(source);
     matcher.Clear();
-    if (!text.IsEmpty())
-        ReportRefusedCondition(base, matcher.Compile(text, kSelectionPatternCase, TextMatcherMode::Expression), text);
+    if (!text.IsEmpty() &&
+        ReportRefusedCondition(base, matcher.Compile(text, kSelectionPatternCase, TextMatcherMode::Expression), text))
+        matcher.PassNone();
     kept.Set(text.IsEmpty() ? nullptr : text.CStr());
 }
 
@@ -65,6 +67,8 @@ void Selection::Clear()
     components.Clear();
     from.SetUnit(DateUnit::File);
     to.SetUnit(DateUnit::File);
+    refusedValues = 0;
+    components.SetOtherPartRefused(false);
     cardTitle.Clear();
     cardTitleText.Set(nullptr);
     lineText.Clear();
@@ -106,10 +110,17 @@ void Selection::SetValueText(int32_t i, String& text)
     if (i < 0 || i >= kMaxValueCount)
         return;
     values[size_t(i)].Clear();
-    if (!text.IsEmpty())
-        ReportRefusedCondition(base, values[size_t(i)].Compile(text), text);
+    const bool refused = !text.IsEmpty() && ReportRefusedCondition(base, values[size_t(i)].Compile(text), text);
+    refusedValues = refused ? refusedValues | (uint32_t(1) << i) : refusedValues & ~(uint32_t(1) << i);
     valueTexts[size_t(i)].Set(text.IsEmpty() ? nullptr : text.CStr());
     UpdateSetValues();
+    UpdateRefusedParts();
+}
+
+void Selection::UpdateRefusedParts()
+{
+    components.SetOtherPartRefused(refusedValues != 0 || cardTitle.PassesNone() || lineText.PassesNone() ||
+                                   notes.PassesNone());
 }
 
 void Selection::SetSubsetText(String& text, OperandReport report)

@@ -61,7 +61,7 @@ public:
     // subset formula reports the operands it leaves out unless `report` is quiet.
     void ApplyTexts(const SelectionTexts& texts, OperandReport report = OperandReport::Shown);
     // One value condition compiled from a typed text, which is given back in its kept form; a
-    // condition that does not compile is reported and matches every line.
+    // condition that does not compile is reported and the selection admits no line.
     void SetValueText(int32_t i, String& text);
     // The subset formula compiled from a typed text, kept as its text too (what Capture stores).
     void SetSubsetText(String& text, OperandReport report = OperandReport::Shown);
@@ -119,6 +119,9 @@ public:
 
 private:
     void UpdateSetValues();
+    // A part that could not be compiled (a refused pattern or value condition) makes the selection
+    // admit no line (ComponentSelection::SetOtherPartRefused): it never passes more than its texts ask.
+    void UpdateRefusedParts();
 
     Base& base;
     SubsetOperandList* subsets;  // the formula's further list; not owned
@@ -138,6 +141,7 @@ private:
     // Value fields with a condition, below the value count when compiled: the line test's loop.
     std::array<int8_t, kMaxValueCount> setValues{};
     int32_t setValueCount = 0;
+    uint32_t refusedValues = 0;  // bit i: value condition i was refused
 };
 
 }  // namespace vek

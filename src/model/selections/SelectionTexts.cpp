@@ -19,17 +19,11 @@ namespace vek {
 
 namespace {
 
-// A typed or stored text is cut to this many bytes, as every condition text is.
-constexpr int32_t kSelectionTextLimit = 1023;
-
-void SetCutText(OwnedText& field, std::string_view text)
+// A text is kept whole, however long: cut short, its last word could ask for other components or texts
+// than the ones written. Each compiler refuses a text beyond its own limit, and the selection then
+// admits nothing.
+void SetWholeText(OwnedText& field, std::string_view text)
 {
-    if (text.size() > size_t(kSelectionTextLimit)) {
-        size_t cut = size_t(kSelectionTextLimit);
-        while (cut > 0 && (uint8_t(text[cut]) & 0xC0) == 0x80)
-            --cut;  // not inside a character
-        text = text.substr(0, cut);
-    }
     std::string copy(text);
     field.Set(copy.empty() ? nullptr : copy.c_str());
 }
@@ -193,7 +187,7 @@ ConstHeapText SelectionTexts::DimensionText(int32_t d) const
 void SelectionTexts::SetDimensionText(int32_t d, const char* text)
 {
     if (d >= 0 && d < int32_t(kDimensionCount))
-        SetCutText(dimensions[size_t(d)], text != nullptr ? text : "");
+        SetWholeText(dimensions[size_t(d)], text != nullptr ? text : "");
 }
 
 bool SelectionTexts::RewriteComponentCodes(int32_t d, const ComponentCodeRewriter& rewriter)
@@ -225,28 +219,28 @@ ConstHeapText SelectionTexts::ValueText(int32_t i) const
 void SelectionTexts::SetValueText(int32_t i, const char* text)
 {
     if (i >= 0 && i < kMaxValueCount)
-        SetCutText(values[size_t(i)], text != nullptr ? text : "");
+        SetWholeText(values[size_t(i)], text != nullptr ? text : "");
 }
 
 bool SelectionTexts::SetOption(std::string_view name, std::string_view value)
 {
     if (int32_t n = NumberAfter(name, "dim"); n >= 1 && n <= int32_t(kDimensionCount)) {
-        SetCutText(dimensions[size_t(n - 1)], value);
+        SetWholeText(dimensions[size_t(n - 1)], value);
         return true;
     }
     if (int32_t n = NumberAfter(name, "value"); n >= 0) {
         int32_t field = n == 0 ? 0 : n - 1;
         if (field >= base.ValueCount())
             return false;
-        SetCutText(values[size_t(field)], value);
+        SetWholeText(values[size_t(field)], value);
         return true;
     }
     if (NameIs(name, "cardtitle")) {
-        SetCutText(cardTitle, value);
+        SetWholeText(cardTitle, value);
     } else if (NameIs(name, "linetext")) {
-        SetCutText(lineText, value);
+        SetWholeText(lineText, value);
     } else if (NameIs(name, "notes")) {
-        SetCutText(notes, value);
+        SetWholeText(notes, value);
     } else if (NameIs(name, "cardfrom") || NameIs(name, "cardto")) {
         // Narrows the range only: a later start or an earlier end.
         bool isFrom = NameIs(name, "cardfrom");
@@ -268,7 +262,7 @@ bool SelectionTexts::ReadKeyLine(std::string_view key, TextReader& reader, Selec
         return false;
     auto readText = [&reader](OwnedText& field) {
         reader.NextFieldRaw();
-        SetCutText(field, ReaderField(reader));
+        SetWholeText(field, ReaderField(reader));
     };
     // A date that is no expression or no calendar day, or a dimension or value field that no key
     // names, would take another range or drop the condition: the line is not as written, and the
@@ -461,7 +455,7 @@ void SelectionTexts::ReadXml(TextReader& reader)
         }
         reader.ReadElementContent(content);
         if (field != nullptr) {
-            SetCutText(*field, content.View());
+            SetWholeText(*field, content.View());
             continue;
         }
         // No text is the whole file; any other text must be a date expression as written: one that
@@ -534,7 +528,7 @@ bool SelectionTexts::ReadConditionElement(TextReader& reader, const String& tag,
     }
     String content;
     reader.ReadElementContent(content);
-    SetCutText(isDim ? dimensions[size_t(index)] : values[size_t(index)], content.View());
+    SetWholeText(isDim ? dimensions[size_t(index)] : values[size_t(index)], content.View());
     return true;
 }
 

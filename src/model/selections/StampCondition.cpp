@@ -10,6 +10,7 @@ namespace vek {
 void StampCondition::Clear()
 {
     pattern.Clear();
+    dateRefused = false;
     dateText.Set(nullptr);
     user.Clear();
     userText.Set(nullptr);
@@ -22,14 +23,18 @@ int32_t StampCondition::SetTexts(Base* base, const char* newDateText, const char
     String text;
     if (newDateText != nullptr && newDateText[0] != '\0') {
         text.AssignCStr(newDateText);
-        if (int32_t code = pattern.Compile(text, base))
+        if (int32_t code = pattern.Compile(text, base)) {
             refused = code;
+            dateRefused = true;
+        }
         dateText.Set(text.IsEmpty() ? nullptr : text.CStr());
     }
     if (newUserText != nullptr && newUserText[0] != '\0') {
         text.AssignCStr(newUserText);
-        if (int32_t code = user.Compile(text, kTextMatcherKeepCase))
+        if (int32_t code = user.Compile(text, kTextMatcherKeepCase)) {
             refused = code;
+            user.PassNone();
+        }
         userText.Set(text.IsEmpty() ? nullptr : text.CStr());
     }
     return refused;
@@ -41,12 +46,14 @@ void StampCondition::Recompile(Base* base)
         return;
     String text;
     text.AssignCStr(dateText.CStr());
-    // The text was compiled before and so is within the compiler's limits.
-    (void)pattern.Compile(text, base);
+    // A value relative to today may give a time now that gave none before, or the other way round.
+    dateRefused = pattern.Compile(text, base) != 0;
 }
 
 bool StampCondition::Matches(const StampedText& stamp) const
 {
+    if (dateRefused)
+        return false;
     if (!pattern.IsEmpty() && !pattern.Matches(stamp.timestamp))
         return false;
     if (user.IsEmpty())

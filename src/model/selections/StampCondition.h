@@ -17,7 +17,8 @@ class TextWriter;
 
 // A test on one stamp of a card: a stamp pattern over its time (StampPattern) and a text condition
 // over its user code (TextMatcher, case kept). Either part may be missing; a condition with neither
-// is not present and passes every stamp. The texts are kept in their normal form.
+// is not present and passes every stamp. The texts are kept in their normal form; a text its compiler
+// refused is kept as given, and the condition then passes no stamp.
 class StampCondition {
 public:
     StampCondition() = default;
@@ -25,8 +26,9 @@ public:
     StampCondition& operator=(const StampCondition&) = delete;
 
     // Compiles both texts for the base and keeps them normalised; null or empty texts clear their
-    // part. A text refused by its compiler (too deep or too large) leaves that part empty and its text
-    // as given; the answer is then that message's number, else 0.
+    // part. A text refused by its compiler (too deep, too large, a stamp value that gives no time)
+    // keeps its text as given and makes the condition pass no stamp; the answer is then that
+    // message's number, else 0.
     [[nodiscard]] int32_t SetTexts(Base* base, const char* dateText, const char* userText);
     // Compiles the date text again (dates relative to today or to the base's cards move).
     void Recompile(Base* base);
@@ -44,6 +46,7 @@ public:
 
 private:
     StampPattern pattern;
+    bool dateRefused = false;  // the date text was refused: no stamp passes
     OwnedText dateText;
     TextMatcher user;
     OwnedText userText;

@@ -190,6 +190,17 @@ bool SubsetSelection::MarkOperandLines(BitSet& lines)
     return true;
 }
 
+int32_t SubsetLineMessage(SubsetLineError error)
+{
+    switch (error) {
+    case SubsetLineError::None: return 0;
+    case SubsetLineError::NoSelection: return message::kSubsetLineWithoutSelection;
+    case SubsetLineError::PatternRefused: return message::kSubsetPatternRefused;
+    case SubsetLineError::StampNotTime: return message::kSubsetStampNotTime;
+    }
+    return message::kSubsetPatternRefused;
+}
+
 SubsetLineError SubsetSelection::ReadLine(std::string_view key, TextReader& reader)
 {
     ForgetLines();
@@ -201,8 +212,13 @@ SubsetLineError SubsetSelection::ReadLine(std::string_view key, TextReader& read
     }
     if (key.size() == 1) {
         for (size_t i = 0; i < kStampConditionKeys.size(); ++i) {
-            if (key[0] == kStampConditionKeys[i].letter)
-                return stamps[i].ReadFields(base, reader) != 0 ? SubsetLineError::PatternRefused : SubsetLineError::None;
+            if (key[0] != kStampConditionKeys[i].letter)
+                continue;
+            const int32_t refusal = stamps[i].ReadFields(base, reader);
+            if (refusal == 0)
+                return SubsetLineError::None;
+            return refusal == message::kStampValueNotTime ? SubsetLineError::StampNotTime
+                                                          : SubsetLineError::PatternRefused;
         }
     }
     // Keys the text form does not know are skipped, as other unknown lines of a subset.

@@ -43,7 +43,10 @@ enum class SubsetLineError : int32_t {
     None,
     NoSelection,     // a selection line before any "VN" line (message 3865)
     PatternRefused,  // a pattern nested too deep or too large to be used (message 3866)
+    StampNotTime,    // a stamp condition holding a value that gives no date or time (message 8807)
 };
+// The message that tells a base file's subset line that could not be taken (0 for None).
+int32_t SubsetLineMessage(SubsetLineError error);
 
 // One named selection of a subset: a Selection (kept as its text form and compiled from it), a
 // card-key pattern and five stamp conditions. A card passes when the Selection's card test, the

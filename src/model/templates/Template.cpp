@@ -1,6 +1,8 @@
 // Template: the kind table's template readers, the tree walk, path names and the reading of a stored definition.
 #include "model/templates/Template.h"
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "foundation/memory/BlockAllocator.h"
@@ -247,7 +249,12 @@ int32_t TemplateNameFilter::SetPattern(const char* pattern, RefusedNamePattern r
     String text;
     text.AssignCStr(pattern);
     const int32_t refusal = made->matcher.Compile(text, kTextMatcherKeepCase);
-    if (refusal == 0 && !made->matcher.IsEmpty()) {
+    // The matcher puts "\" (the empty text) in for a word left out, which an operator then turns
+    // into a term passing far more: "¬" alone becomes "¬\", every name. A right takes only what it
+    // was written to say.
+    const auto emptyTerms = [](std::string_view view) { return std::count(view.begin(), view.end(), '\\'); };
+    const bool completed = refused == RefusedNamePattern::PassesNone && emptyTerms(text.View()) > emptyTerms(pattern);
+    if (refusal == 0 && !made->matcher.IsEmpty() && !completed) {
         compiled = std::move(made);
         return 0;
     }

@@ -189,7 +189,8 @@ public:
 
     // An empty or null pattern makes the filter pass every node. Returns 0, or the matcher's refusal
     // (message::kConditionTooDeep or kConditionTooLarge). A refused pattern, and one that reads as no
-    // condition at all, leave the filter passing every node or none as `refused` says.
+    // condition at all, leave the filter passing every node or none as `refused` says; with PassesNone
+    // so does a pattern the matcher completed with an empty-text term ("¬" read as "¬\").
     int32_t SetPattern(const char* pattern, RefusedNamePattern refused = RefusedNamePattern::PassesEvery);
     // True when the filter passes every node.
     bool IsEmpty() const;

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -313,9 +314,13 @@ protected:
         std::string users;
         for (const auto& [name, key, value] : Users())
             users += "U\t" + name + "\tpw\nCL\n" + (value.empty() ? "" : key + "\t" + value + "\n");
+        for (const ShutOut& user : ShutOutUsers())
+            users += "U\t" + std::string(user.name) + "\tpw\nCL\n" + user.lines + "\n";
         text.replace(text.find("##WebUsers\n") + 11, 0, users);
-        text.replace(text.rfind("##End"), 0,
-                     "##Subset\t" + LongSubsetName() + "\nVN\tNorth\nVD3\tN\nF\tNorth\n\n##Templates\n#L\tAll lines\n\n");
+        std::string subsets = "##Subset\t" + LongSubsetName() + "\nVN\tNorth\nVD3\tN\nF\tNorth\n\n";
+        for (const auto& [name, line] : UnreadableSubsets())
+            subsets += "##Subset\t" + name + "\nVN\tA\n" + line + "\nF\tA\n\n";
+        text.replace(text.rfind("##End"), 0, subsets + "##Templates\n#L\tAll lines\n\n");
         path = folder.Write("web-rights-table.vkx", text);
         test::MessageLog log;
         base = OpenBaseFile(FilePath(path), nullptr, 0);
@@ -334,13 +339,14 @@ protected:
         std::string key;
         std::string value;
     };
-    // A subset name of 300 bytes, which the base holds a subset of.
+    // A subset name of 300 bytes, which the base holds a subset of (ending in no blank, which a right
+    // is not written with).
     static std::string LongSubsetName()
     {
         std::string name;
         while (name.size() < 300)
             name += "North lines of the year ";
-        return name.substr(0, 300);
+        return name.substr(0, 299) + "s";
     }
     // Names of templates, "All lines" among hundreds of others, as an administrator lists them.
     static std::string NameList(int32_t count)
@@ -370,6 +376,48 @@ protected:
             {"sg-unknown", "SG", "No such lines"},
             {"sg-long", "SG", LongSubsetName()},
             {"sg-empty", "SG", ""},
+            {"tf-operator-alone", "TF", "¬"},
+            {"sg-seventh", "SG", "Seventh"},
+            {"sg-refused-text", "SG", "Refused text"},
+            {"sg-refused-title", "SG", "Refused title"},
+            {"sg-refused-notes", "SG", "Refused notes"},
+            {"sg-brackets", "SG", "Brackets"},
+            {"sg-bracket", "SG", "Bracket"},
+            {"sg-long-expression", "SG", "Long expression"},
+        };
+    }
+    // Subsets that cannot be computed as written, each a selection "A" with one line that cannot be
+    // read: a dimension the base lacks, text conditions the matcher refuses, brackets alone, and an
+    // expression of more than 1,023 bytes that admits nothing whole and the south lines cut short.
+    static std::vector<std::pair<std::string, std::string>> UnreadableSubsets()
+    {
+        const std::string deep = std::string(101, '(') + "sale" + std::string(101, ')');
+        std::string many;
+        for (int32_t i = 0; i < 600; ++i)
+            many += "N|";
+        return {
+            {"Seventh", "VD7\tSHOP"},   {"Refused text", "VL\t" + deep}, {"Refused title", "VY\t" + deep},
+            {"Refused notes", "VA\t" + deep}, {"Brackets", "VD2\t(("},   {"Bracket", "VD2\t)"},
+            {"Long expression", "VD3\tS¬(" + many + "Southside)"},
+        };
+    }
+    // Users whose record holds lines that are not read as written: each is shut out as by a wrong
+    // password. "twice" is named a second time, "after" stands after a record without a name.
+    struct ShutOut {
+        const char* name;
+        std::string lines;
+        bool entered;  // whether the user logs in all the same
+    };
+    static std::vector<ShutOut> ShutOutUsers()
+    {
+        return {
+            {"cl-valued", "CL\t0", false},         {"bd-valued", "BD\tno", false},
+            {"cn-valued", "CN\toff", false},       {"bi-valued", "BI\tno", false},
+            {"tf-blank-key", "TF Q1", false},       {"tf-lower-key", "tf\tQ1", false},
+            {"tf-colon-key", "TF:\tQ1", false},    {"sg-blank-key", "SG North lines", false},
+            {"sg-lower-key", "sg\tNorth lines", false}, {"tf-control", "TF\t\x01\x02\x03\x1f", false},
+            {"sg-empty-line", "SG\t", false},      {"twice", "U\ttwice\tpw\nTF\tQ1", false},
+            {"before-nameless", "SG\tNorth lines\nU\t\tx\nSG\t\nBI\nBD", true},
         };
     }
 
@@ -397,7 +445,7 @@ TEST_F(WebRightsTableTest, EveryTextRightGrantsWhatItSaysAndNothingWhenUnreadabl
         {"tf-readable", true, false, true, true, 0},
         {"tf-deep", false, false, false, false, message::kWebUserTemplatesRefused},
         {"tf-many", false, false, false, false, message::kWebUserTemplatesRefused},
-        {"tf-operators", false, false, false, false, 0},  // read as the empty name, which no template has
+        {"tf-operators", false, false, false, false, message::kWebUserTemplatesRefused},
         {"tf-alternatives", true, false, true, true, 0},
         {"tf-long", true, false, true, true, 0},
         {"tf-empty", true, true, true, true, 0},
@@ -405,6 +453,16 @@ TEST_F(WebRightsTableTest, EveryTextRightGrantsWhatItSaysAndNothingWhenUnreadabl
         {"sg-unknown", true, true, false, false, message::kWebUserSubsetUnknown},
         {"sg-long", true, true, true, false, 0},
         {"sg-empty", true, true, true, true, 0},
+        // Regression: an operator alone was completed to "¬\" and granted every template.
+        {"tf-operator-alone", false, false, false, false, message::kWebUserTemplatesRefused},
+        // Regression: each of these subsets admitted every line (or the south lines, the long one cut).
+        {"sg-seventh", true, true, false, false, 0},
+        {"sg-refused-text", true, true, false, false, 0},
+        {"sg-refused-title", true, true, false, false, 0},
+        {"sg-refused-notes", true, true, false, false, 0},
+        {"sg-brackets", true, true, false, false, 0},
+        {"sg-bracket", true, true, false, false, 0},
+        {"sg-long-expression", true, true, false, false, 0},
     };
     Template* allLines = base->Templates().Find("All lines");
     ASSERT_NE(allLines, nullptr);
@@ -457,9 +515,14 @@ TEST_F(WebRightsTableTest, AnUnreadableRightIsToldWhereTheBaseIsRead)
     const Told expected[] = {
         {message::kWebUserTemplatesRefusedAt, "tf-deep", "TF"},
         {message::kWebUserTemplatesRefusedAt, "tf-many", "TF"},
+        {message::kWebUserTemplatesRefusedAt, "tf-operators", "TF"},
         {message::kWebUserSubsetUnknownAt, "sg-unknown", "SG"},
+        {message::kWebUserTemplatesRefusedAt, "tf-operator-alone", "TF"},
     };
-    ASSERT_EQ(readCodes.size(), std::size(expected)) << (readTexts.empty() ? "" : readTexts.front());
+    const auto toldOfUsers = std::count_if(readCodes.begin(), readCodes.end(), [](int32_t code) {
+        return code == message::kWebUserTemplatesRefusedAt || code == message::kWebUserSubsetUnknownAt;
+    });
+    ASSERT_EQ(toldOfUsers, std::ssize(expected)) << (readTexts.empty() ? "" : readTexts.front());
     for (const Told& told : expected) {
         SCOPED_TRACE(told.user);
         const std::string where = "Line " + lineOf(told.user, told.key) + " of “web-rights-table.vkx”";
@@ -471,5 +534,48 @@ TEST_F(WebRightsTableTest, AnUnreadableRightIsToldWhereTheBaseIsRead)
     }
 }
 
+// Regression: lines of a user's record that the reader did not take were passed over or read as
+// granting their right (a flag with a value, a key with a blank for its TAB or in lower case, a text
+// that cleans to nothing, a second record of the name), and the lines after a "U" line without a name
+// went to the user before. Each such user is shut out as by a wrong password, the log and the base's
+// reading tell the line, and the user before a nameless record keeps its own rights only.
+TEST_F(WebRightsTableTest, ARecordNotReadAsWrittenShutsItsUserOut)
+{
+    Template* allLines = base->Templates().Find("All lines");
+    ASSERT_NE(allLines, nullptr);
+    String linkPath;
+    allLines->GetLinkPath(linkPath);
+    const std::string linesPage = std::string("lines=") + linkPath.CStr();
+    auto toldAtReading = [&](int32_t code, const std::string& part) {
+        int32_t count = 0;
+        for (size_t i = 0; i < readCodes.size(); ++i)
+            count += readCodes[i] == code && readTexts[i].find(part) != std::string::npos ? 1 : 0;
+        return count;
+    };
+    for (const ShutOut& user : ShutOutUsers()) {
+        SCOPED_TRACE(user.name);
+        const std::string client = std::string("browser-") + user.name;
+        test::MessageLog log;
+        Login(user.name, "pw", client);
+        const std::string menu = Menu(client);
+        EXPECT_EQ(Has(menu, "<!-- template menu -->"), user.entered) << menu;
+        const std::string lines = Dispatch(linesPage, client);
+        EXPECT_EQ(Has(lines, "Jan north sale"), user.entered);
+        EXPECT_FALSE(Has(lines, "Jan south sale"));
+        if (user.entered) {
+            EXPECT_FALSE(Has(menu, "baseinfo=")) << "the nameless record's rights went to no one";
+            continue;
+        }
+        ASSERT_FALSE(log.codes.empty()) << "the refusal goes to the log";
+        EXPECT_EQ(log.codes.front(), message::kWebUserNoAccess);
+        EXPECT_NE(log.texts.front().find(user.name), std::string::npos) << log.texts.front();
+        const int32_t code = std::string_view(user.name) == "twice" ? message::kWebUserNamedTwice
+                                                                   : message::kWebUserLineNotAsWritten;
+        EXPECT_GE(toldAtReading(code, "“" + std::string(user.name) + "”"), 1);
+    }
+    EXPECT_EQ(toldAtReading(message::kWebUserLineWithoutUser, "web-rights-table.vkx"), 4);
+}
+
 }  // namespace
 }  // namespace vek
+

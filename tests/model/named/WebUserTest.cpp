@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -56,21 +57,28 @@ TEST(WebUserTest, ReadingFollowsTheSectionRules)
             options += "BD ";
         options += "SG=" + Text(u.subsetName) + " TF=" + Text(u.templateFilter) + " LG=" +
                    std::to_string(u.language) + " FR=" + std::to_string(u.secondLanguage);
+        if (u.unreadLines != nullptr)
+            options += " unread=" + Text(u.unreadLines);
         return Text(u.name) + "/" + Text(u.password) + "/" + options;
     };
     const Case cases[] = {
-        {"same name twice keeps the second", "U\tAnn\tone\rSB\rU\tANN\ttwo\rBI\r",
-         {"ANN/two/BI SG=(null) TF=(null) LG=-1 FR=-1"}},
-        {"empty name leaves options to the user before", "U\tbob\tpw\rU\t\tx\rSB\r",
-         {"bob/pw/SB SG=(null) TF=(null) LG=-1 FR=-1"}},
+        // Regression: the second record replaced the first, its password and rights.
+        {"same name twice keeps the first record and the second unread", "U\tAnn\tone\rSB\rU\tANN\ttwo\rBI\r",
+         {"Ann/one/SB SG=(null) TF=(null) LG=-1 FR=-1 unread=U\tANN\ttwo\nBI\n"}},
+        // Regression: the options after a nameless "U" line went to the user before.
+        {"a nameless record grants nothing to the user before", "U\tbob\tpw\rU\t\tx\rSB\rU\t  \tx\rCL\r",
+         {"bob/pw/SG=(null) TF=(null) LG=-1 FR=-1"}},
         {"sorted by name", "U\tbob\ta\rU\tAnn\tb\r",
          {"Ann/b/SG=(null) TF=(null) LG=-1 FR=-1", "bob/a/SG=(null) TF=(null) LG=-1 FR=-1"}},
-        {"lines before the first user and unknown keys are ignored", "SB\rXX\tvalue\rU\tu\tp\rZZ\rCN\r",
-         {"u/p/CN SG=(null) TF=(null) LG=-1 FR=-1"}},
-        {"control characters and blanks go", "U\t  a\x01 b  \t p\x02w \rSG\t Sales\x05 \rTF\t \r",
-         {"a b/pw/SG=Sales TF=(null) LG=-1 FR=-1"}},
-        {"languages by code, unknown codes ignored", "U\tu\tp\rLG\tger\rFR\tSWE\rFR\tXYZ\r",
-         {"u/p/SG=(null) TF=(null) LG=7 FR=12"}},
+        {"lines before the first user go to none; an unknown key is kept unread",
+         "SB\rXX\tvalue\rU\tu\tp\rZZ\rCN\r", {"u/p/CN SG=(null) TF=(null) LG=-1 FR=-1 unread=ZZ\n"}},
+        {"texts not as written are kept unread",
+         "U\t  a\x01 b  \t p\x02w \rSG\t Sales\x05 \rTF\t \r",
+         {"a b/pw/SG=(null) TF=(null) LG=-1 FR=-1 unread=U\t  a\x01 b  \t p\x02w \nSG\t Sales\x05 \nTF\t \n"}},
+        {"a field after the password", "U\tu\tp\textra\rCL\r",
+         {"u/p/CL SG=(null) TF=(null) LG=-1 FR=-1 unread=U\tu\tp\textra\n"}},
+        {"languages by their codes as written", "U\tu\tp\rLG\tger\rFR\tSWE\rFR\tXYZ\r",
+         {"u/p/SG=(null) TF=(null) LG=-1 FR=12 unread=LG\tger\nFR\tXYZ\n"}},
         {"all options", "U\tu\rSB\rBI\rCL\rCN\rBD\rSG\tS1\rTF\tR*\r",
          {"u/(null)/SB BI CL CN BD SG=S1 TF=R* LG=-1 FR=-1"}},
         {"stops at the next section", "U\tu\tp\r##Cards\rSB\r", {"u/p/SG=(null) TF=(null) LG=-1 FR=-1"}},
@@ -85,6 +93,87 @@ TEST(WebUserTest, ReadingFollowsTheSectionRules)
             users.push_back(describe(*list.At(i)));
         EXPECT_EQ(users, c.users);
     }
+}
+
+// Each line a record may hold that is not exactly what the writer writes: its user gets no access (as
+// for a wrong password), the line is noted and written back as it came, and the users before and after
+// it keep their records. Regression: such lines were passed over, or read as granting the right.
+TEST(WebUserTest, ARecordWithALineNotAsWrittenGrantsItsUserNothing)
+{
+    struct Case {
+        const char* line;
+        WebUserLineFault fault;
+        int64_t noted = 5;  // the line of the first note
+    };
+    const Case cases[] = {
+        {"CL\t0", WebUserLineFault::NotAsWritten},
+        {"BD\tno", WebUserLineFault::NotAsWritten},
+        {"CN\toff", WebUserLineFault::NotAsWritten},
+        {"BI\tno", WebUserLineFault::NotAsWritten},
+        {"SB ", WebUserLineFault::NotAsWritten},
+        {"TF Q1 only", WebUserLineFault::NotAsWritten},
+        {"tf\tQ1 only", WebUserLineFault::NotAsWritten},
+        {"TF:\tQ1 only", WebUserLineFault::NotAsWritten},
+        {"SG Shop lines", WebUserLineFault::NotAsWritten},
+        {"sg\tShop lines", WebUserLineFault::NotAsWritten},
+        {"TF\t\x01\x02\x03\x1f", WebUserLineFault::NotAsWritten},
+        {"SG\t", WebUserLineFault::NotAsWritten},
+        {"TF\tQ1\tonly", WebUserLineFault::NotAsWritten},
+        {"SG\tShop\nSG\tShop", WebUserLineFault::NotAsWritten, 6},
+        {"LG\tus", WebUserLineFault::NotAsWritten},
+        {"U\tbob\tother", WebUserLineFault::NamedTwice},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string lines = "U\tamy\ta1\rCL\rU\tbob\tpw\rBD\r" + std::string(c.line) + "\rU\tzed\tz1\rSG\tZ\r";
+        std::replace(lines.begin(), lines.end(), '\n', '\r');
+        WebUserList list(nullptr);
+        std::vector<WebUserLineNote> notes;
+        TextReader reader(lines.data(), int64_t(lines.size()));
+        list.Read(reader, WebUserReadMode::refill, nullptr, &notes);
+        ASSERT_EQ(Names(list), (std::vector<std::string>{"amy", "bob", "zed"}));
+        EXPECT_FALSE(list.CheckLogin("bob", "pw"));
+        EXPECT_TRUE(list.CheckLogin("amy", "a1"));
+        EXPECT_TRUE(list.CheckLogin("zed", "z1"));
+        EXPECT_EQ(list.Find("amy")->bd + list.Find("zed")->bd, 0);
+        EXPECT_EQ(Text(list.Find("zed")->subsetName), "Z");
+        ASSERT_FALSE(notes.empty());
+        EXPECT_EQ(notes.front().user, "bob");
+        EXPECT_EQ(notes.front().fault, c.fault);
+        EXPECT_EQ(notes.front().lineNumber, c.noted);
+        // Written back as it came (but for the trailing TABs no line is written with), and read back
+        // the same, its user still shut out.
+        TextWriter writer;
+        list.Write(writer);
+        const std::string written = Written(writer);
+        std::string first = std::string(c.line).substr(0, std::string(c.line).find('\n'));
+        first.erase(first.find_last_not_of('\t') + 1);
+        EXPECT_NE(written.find("\rBD\r" + first + "\r"), std::string::npos) << written;
+        WebUserList again(nullptr);
+        ReadUsers(again, written);
+        EXPECT_TRUE(again.Equals(list));
+        EXPECT_FALSE(again.CheckLogin("bob", "pw"));
+    }
+}
+
+// The lines of a record without a name belong to no user: noted, and given to none.
+TEST(WebUserTest, LinesOfNoUserAreNotedAndGivenToNone)
+{
+    const std::string lines = "CL\rU\tamy\ta1\rSG\tA\rU\t\tx\rCL\rSG\t\r";
+    WebUserList list(nullptr);
+    std::vector<WebUserLineNote> notes;
+    TextReader reader(lines.data(), int64_t(lines.size()));
+    list.Read(reader, WebUserReadMode::refill, nullptr, &notes);
+    ASSERT_EQ(Names(list), std::vector<std::string>{"amy"});
+    EXPECT_EQ(list.At(0)->cl, 0);
+    EXPECT_EQ(Text(list.At(0)->subsetName), "A");
+    EXPECT_TRUE(list.CheckLogin("amy", "a1"));
+    std::vector<int64_t> noted;
+    for (const WebUserLineNote& note : notes) {
+        EXPECT_EQ(note.fault, WebUserLineFault::NoUser);
+        noted.push_back(note.lineNumber);
+    }
+    EXPECT_EQ(noted, (std::vector<int64_t>{1, 4, 5, 6}));
 }
 
 TEST(WebUserTest, ReadingLeavesTheNextSectionCurrent)

@@ -111,7 +111,6 @@ TEST_F(ComponentExpressionTest, CompilesRepairsSimplifiesAndAdmits)
         // No program: the whole dimension, the root included.
         {"", "", "\\ A A1 A11 A12 A2 B B1 C X&Y"},
         {"   ", "", "\\ A A1 A11 A12 A2 B B1 C X&Y"},
-        {"^", "", "\\ A A1 A11 A12 A2 B B1 C X&Y"},
         // The root: lines without a component, and its complement.
         {"\\", "\\", "\\"},
         {"\xC2\xAC\\", "\xC2\xAC\\", "A A1 A11 A12 A2 B B1 C X&Y"},
@@ -206,7 +205,6 @@ TEST_F(ComponentExpressionTest, CompilesRepairsSimplifiesAndAdmits)
         {"(A|B", "A|B", "A A1 A11 A12 A2 B B1"},
         {"A)|B", "A|B", "A A1 A11 A12 A2 B B1"},
         {"((A))", "A Assets", "A A1 A11 A12 A2"},
-        {"()", "", "\\ A A1 A11 A12 A2 B B1 C X&Y"},
         {"A!B", "A!", "A"},
         {"A++B", "A|B", "A A1 A11 A12 A2 B B1"},
         {"A | B", "A|B", "A A1 A11 A12 A2 B B1"},
@@ -280,6 +278,13 @@ TEST_F(ComponentExpressionTest, RefusesUnknownComponentsAndDeepNestingAndKeepsTh
         {deep33, message::kSubsetNestedTooDeeply},
         {"\xC2\xAC" + deep33, message::kSubsetNestedTooDeeply},
         {deepGroup, message::kConditionTooDeep},
+        // Regression: brackets or operators alone compiled to no program, the whole dimension.
+        {"((", message::kSubsetNothingUsable},
+        {")", message::kSubsetNothingUsable},
+        {"^", message::kSubsetNothingUsable},
+        {"|", message::kSubsetNothingUsable},
+        {"()", message::kSubsetNothingUsable},
+        {"\t( )\n", message::kSubsetNothingUsable},
     };
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -299,16 +304,23 @@ TEST_F(ComponentExpressionTest, RefusesUnknownComponentsAndDeepNestingAndKeepsTh
 
 TEST_F(ComponentExpressionTest, AnyBytesCompileWithinTheirLimit)
 {
-    // Control bytes read as blanks, a NUL ends the text, and texts beyond 8000 bytes are cut.
+    // Control bytes read as blanks, a NUL ends the text, and texts beyond 8000 bytes are refused whole
+    // (regression: they were cut, so that their last word could name another component).
     ComponentExpression expression;
     ASSERT_TRUE(expression.Compile(*base, kDim, std::string_view("A\t|\nB\0|C", 7)));
     EXPECT_EQ(Canonical(expression), "A|B");
     std::string longText;
-    while (longText.size() < 9000)
+    while (longText.size() + 4 <= size_t(ComponentExpression::kMaxTextBytes))
         longText += "A1|";
     longText += "C";
+    ASSERT_GE(longText.size() + 2, size_t(ComponentExpression::kMaxTextBytes));
     ASSERT_TRUE(expression.Compile(*base, kDim, longText));
-    EXPECT_EQ(Admitted(expression), "A1 A11 A12");
+    {
+        MessageCatcher catcher;
+        EXPECT_FALSE(expression.Compile(*base, kDim, longText + "|B"));
+        EXPECT_EQ(catcher.Code(), message::kSubsetTextTooLong);
+    }
+    EXPECT_EQ(Admitted(expression), "A1 A11 A12 C");
     std::string bytes;
     for (int32_t i = 1; i < 256; ++i)
         bytes.push_back(char(i));

@@ -1,4 +1,5 @@
 #include "model/selections/KeyPattern.h"
+#include "model/selections/StampCondition.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,27 @@ TEST(KeyPatternTest, TooDeepIsRefusedAndLeavesTheTextAndNoPattern)
     EXPECT_EQ(pattern.Compile(text, nullptr), message::kConditionTooDeep);
     EXPECT_TRUE(pattern.IsEmpty());
     EXPECT_EQ(std::string(text.View()), deep);
+}
+
+// Regression: a stamp value that gives no time was dropped, so that "2403|abc" passed every stamp of
+// March and "abc" every stamp; the whole text is refused, kept as written, and its owner admits nothing.
+TEST(KeyPatternTest, AStampValueThatGivesNoTimeRefusesTheWholeText)
+{
+    for (const char* written : {"abc", "2403|abc", "abc…2403", "¬abc"}) {
+        SCOPED_TRACE(written);
+        StampPattern pattern;
+        String text;
+        text.AssignCStr(written);
+        EXPECT_EQ(pattern.Compile(text, nullptr), message::kStampValueNotTime);
+        EXPECT_TRUE(pattern.IsEmpty());
+        EXPECT_EQ(std::string(text.View()), written);
+        StampCondition condition;
+        EXPECT_EQ(condition.SetTexts(nullptr, written, nullptr), message::kStampValueNotTime);
+        EXPECT_EQ(std::string(condition.DateText()), written);
+        StampedText stamp{};
+        stamp.timestamp = MakePackedTimestamp(2024, 3, 5, 10, 0);
+        EXPECT_FALSE(condition.Matches(stamp));
+    }
 }
 
 }  // namespace

@@ -100,6 +100,20 @@ protected:
         return out;
     }
 
+    // A selection compiled from the text of one option, which reports the message expected (0: none);
+    // null when the option is not taken.
+    std::unique_ptr<Selection> Compiled(const char* option, const char* value, int32_t message)
+    {
+        SelectionTexts texts(*base);
+        if (!texts.SetOption(option, value))
+            return nullptr;
+        MessageCatcher catcher;
+        auto selection = std::make_unique<Selection>(*base, nullptr);
+        selection->ApplyTexts(texts);
+        EXPECT_EQ(catcher.Code(), message);
+        return selection;
+    }
+
     std::unique_ptr<Base> base;
 };
 
@@ -418,12 +432,9 @@ TEST_F(SelectionTest, DimensionConditionsAreKeptAndARefusedOneAdmitsNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.option) + " " + c.value);
-        SelectionTexts texts(*base);
-        ASSERT_TRUE(texts.SetOption(c.option, c.value));
-        MessageCatcher catcher;
-        Selection selection(*base, nullptr);
-        selection.ApplyTexts(texts);
-        EXPECT_EQ(catcher.Code(), c.message);
+        std::unique_ptr<Selection> compiled = Compiled(c.option, c.value, c.message);
+        ASSERT_NE(compiled, nullptr);
+        Selection& selection = *compiled;
         EXPECT_EQ(Marked(selection), c.marked);
         EXPECT_TRUE(selection.IsRestricted());
         SelectionTexts captured(*base);
@@ -443,17 +454,39 @@ TEST_F(SelectionTest, DimensionConditionsAreKeptAndARefusedOneAdmitsNothing)
 }
 
 // A condition too deep to compile would pass every line while its text says otherwise: it is
-// reported, not taken silently.
-TEST_F(SelectionTest, RefusedConditionIsReported)
+// reported, not taken silently, and the selection admits no line. Regression rows: a refused text
+// condition and a dimension the base has no such component in (or no components at all) were reported
+// and then passed every line, and a subset expression of brackets alone admitted the whole dimension.
+TEST_F(SelectionTest, RefusedConditionIsReportedAndAdmitsNothing)
 {
-    SelectionTexts texts(*base);
-    std::string deep(200, '(');
-    deep += "1";
-    texts.SetOption("value", deep);
-    MessageCatcher catcher;
-    Selection selection(*base, nullptr);
-    selection.ApplyTexts(texts);
-    EXPECT_EQ(catcher.Code(), message::kConditionTooDeep);
+    const std::string deep = std::string(200, '(') + "1";
+    const std::string deepText = std::string(101, '(') + "rent" + std::string(101, ')');
+    struct Case {
+        const char* option;
+        std::string value;
+        int32_t message;
+    };
+    const Case cases[] = {
+        {"value", deep, message::kConditionTooDeep},
+        {"linetext", deepText, message::kConditionTooDeep},
+        {"cardtitle", deepText, message::kConditionTooDeep},
+        {"notes", deepText, message::kConditionTooDeep},
+        {"dim7", "SHOP", message::kUnknownComponent},
+        {"dim2", "((", message::kSubsetNothingUsable},
+        {"dim2", ")", message::kSubsetNothingUsable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        std::unique_ptr<Selection> selection = Compiled(c.option, c.value.c_str(), c.message);
+        ASSERT_NE(selection, nullptr);
+        EXPECT_EQ(Marked(*selection), "");
+        EXPECT_FALSE(selection->MatchesEveryLine());
+        // Another text that can be read lets the lines in again.
+        SelectionTexts texts(*base);
+        ASSERT_TRUE(texts.SetOption("dim2", "A1"));
+        selection->ApplyTexts(texts);
+        EXPECT_EQ(Marked(*selection), "a");
+    }
 }
 
 // The admission masks answer for every selection they cover what its line test answers, over more
