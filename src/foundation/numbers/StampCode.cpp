@@ -1,0 +1,25 @@
+// StampCode: the user code a change stamp keeps.
+#include "foundation/numbers/StampCode.h"
+
+#include <cstdint>
+
+#include "foundation/numbers/PackedTimestamp.h"
+#include "foundation/strings/Utf8.h"
+
+namespace vek {
+
+bool IsUserCodeAsWritten(std::string_view code)
+{
+    if (code.empty() || code.size() >= sizeof(StampedText::code) || !Utf8IsValid(code))
+        return false;
+    const char* p = code.data();
+    const char* end = p + code.size();
+    while (p < end) {
+        const uint32_t c = Utf8NextCharIn(p, end);
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace vek
