@@ -67,7 +67,7 @@ run() {
 }
 
 # The block of the tour: its build/bin lines, comments after "#" left out.
-fresh block
+fresh tour
 sed -n '/^```sh$/,/^```$/p' "$readme" | grep '^build/bin/' | sed 's/ *#.*$//' >"$work/block"
 [ -s "$work/block" ] || { echo "FAIL no build/bin lines in the README"; failures=$((failures + 1)); }
 while read -r line; do run "$line"; done <"$work/block"

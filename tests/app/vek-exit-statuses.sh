@@ -172,6 +172,8 @@ transform: a scaled move beyond the last day|1|8961: |-|transform b.vkx "Sales b
 transform: a scaled move to the last day|1|8961: |-|transform b.vkx "Sales by card" CB=240101 CE=240102 CF=240101 CT=99991231 --save out.vkx --user ABC
 transform: a move before the first day|1|8961: |-|transform b.vkx "Sales by card" CT=19000101 --save out.vkx --user ABC
 transform: without a user code|1|4150: |-|transform b.vkx "Sales by card" TF=Sale TT=Sold --save out.vkx
+run: arguments that fit no form|2|7453: |-|run b.vkx
+run: --save given twice|2|-|-|run b.vkx ok.txt --save a.vkx --save b.vkx
 user: an empty code|2|8601: |-|aggregate b.vkx "Sales by card" -months --save out.vkx --user ""
 user: a tab in the code|2|8601: |-|transform b.vkx "Sales by card" TF=Sale TT=Sold --save out.vkx --user "$(printf 'A\tB')"
 ROWS
@@ -277,6 +279,11 @@ with_commands "$textimport/setups.vkx" "import delimited.csv -s Delimited" "save
 cp "$dir/t.vkx" "$dir.before/"
 headless t.vkx
 check 0 "^8157: " saved.vkx
+prepare "vek-tool run, a text import told its counts"
+printf 'import delimited.csv -s Delimited\nsave saved.vkx\n' >"$dir/script.txt"
+cp "$dir/script.txt" "$dir.before/"
+run_tool "run setups.vkx script.txt"
+check 0 "8157: " saved.vkx
 
 # An XML request answered by vek leaves the base's commands unrun, and its messages promise no next
 # check. Regression: the commands ran (a save beside the base here), and 7586 said the request would
@@ -299,25 +306,25 @@ an SIE voucher that does not balance|1|3835: |bad.se
 a section of no dimension|1|3832: |d33.vkx
 an XML base input's attribute not read|1|3902: |badattr.xml
 an XML file that is no base input|1|8962: .*answer-old.xml|answer-old.xml
-components the file names are added|0|3850: |named.vkx
+components the file names are added|0|3310: |named.vkx
 ROWS
 }
-file_rows | while IFS='|' read -r what expected message file; do
-  prepare "vek --headless opens $file: $what"
-  headless "$file"
+file_rows | while IFS='|' read -r what expected message input; do
+  prepare "vek --headless opens $input: $what"
+  headless "$input"
   check "$expected" "$message" -
-  prepare "vek-tool summary $file: $what"
-  run_tool "summary $file"
+  prepare "vek-tool summary $input: $what"
+  run_tool "summary $input"
   check "$expected" "$message" -
-  prepare "vek-tool import-summary $file: $what"
-  run_tool "import-summary $file"
+  prepare "vek-tool import-summary $input: $what"
+  run_tool "import-summary $input"
   check "$expected" "$message" -
-  prepare "vek --headless, import $file: $what"
-  give_commands "import $file"
+  prepare "vek --headless, import $input: $what"
+  give_commands "import $input"
   headless b.vkx
   check "$expected" "$message" -
-  prepare "vek-tool run, import $file: $what"
-  echo "import $file" >"$dir/script.txt"
+  prepare "vek-tool run, import $input: $what"
+  echo "import $input" >"$dir/script.txt"
   cp "$dir/script.txt" "$dir.before/"
   run_tool "run b.vkx script.txt"
   check "$expected" "$message" -

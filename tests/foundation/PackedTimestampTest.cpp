@@ -281,7 +281,7 @@ TEST(UserCodeTest, OneToThreePrintableCharacters)
         const char* code;
         bool taken;
     } cases[] = {
-        {"A", true},       {"ABC", true},     {"a b", true},    {"\xC3\x85B", true},  // "ÅB"
+        {"A", true},       {"ABC", true},     {"a b", true},    {"\xC3\x85" "B", true},  // "ÅB"
         {"", false},       {"ABCD", false},   {"A\tB", false},  {"A\rB", false},
         {"\n", false},     {"A\x7F", false}, {"\xC3", false},  {"\xE2\x82\xAC\x41", false},  // "€A": 4 bytes
         {"\xC2\x85", false},                                                      // U+0085, a control

@@ -126,8 +126,8 @@ constexpr Command kCommands[] = {
      "vek-tool analyze tools/examples/example.vkx \"Sales by month\" --from 240101 --to 240630"},
     {"aggregate", 4, 64, vektool::Aggregate,
      "aggregate FILE TEMPLATE WORD... --save OUT [--user CODE] [--password TEXT]", vek::text::kHelpToolAggregate,
-     "vek-tool aggregate tools/examples/example.vkx \"Sales by card\" -cards -dim Projects none --save no-projects.vkx "
-     "--user ABC"},
+     "vek-tool aggregate tools/examples/example.vkx \"Sales by card\" -cards -keeplinetexts -dim Projects none "
+     "--save no-projects.vkx --user ABC"},
     {"transform", 4, 64, vektool::Transform,
      "transform FILE TEMPLATE WORD... --save OUT [--user CODE] [--password TEXT]", vek::text::kHelpToolTransform,
      "vek-tool transform tools/examples/example.vkx \"Sales by card\" D4=P2 --save city-bikes.vkx --user ABC"},

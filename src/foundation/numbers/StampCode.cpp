@@ -15,8 +15,9 @@ bool IsUserCodeAsWritten(std::string_view code)
     const char* p = code.data();
     const char* end = p + code.size();
     while (p < end) {
+        // A sequence the end cuts short reads as U+FFFD: no character the user gave.
         const uint32_t c = Utf8NextCharIn(p, end);
-        if (c < 0x20 || (c >= 0x7F && c < 0xA0))
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xFFFD)
             return false;
     }
     return true;
