@@ -23,8 +23,8 @@
 //                                  the command text SCRIPT against it as a macro runs (messages on
 //                                  stderr, or in the error file the script names); with --save the
 //                                  base is then saved to OUT, in the form OUT's extension names. A
-//                                  run stopped by an error saves nothing; a command that failed
-//                                  gives exit status 1.
+//                                  run in which a command failed saves nothing (8960) and gives
+//                                  exit status 1.
 //   vek-tool save FILE OUT         opens a base file and saves it to OUT, in the form OUT's extension
 //                                  names ("vkx" a text base, "vek" a block container). With
 //                                  "--selection NAME" only what the base's subset NAME admits is saved.
@@ -55,8 +55,9 @@
 //                                  computes the template over the whole base and aggregates (words of
 //                                  the command "aggregate": "-months", "-dim Accounts 1", ...) or
 //                                  transforms (words of "transform": "CF=240201", "VA=A*2", ...) the
-//                                  card lines its result shows, then saves the base to OUT. A word
-//                                  that is not understood gives message 3820 and is passed over.
+//                                  card lines its result shows, then saves the base to OUT. The
+//                                  words are read as the command's are: one not taken as written
+//                                  (3820) refuses the run.
 //                                  CODE is the user's initials for the change stamp (nobody is asked
 //                                  for them). An operation that fails changes nothing and saves
 //                                  nothing.
@@ -64,6 +65,11 @@
 // Every command that opens a file opens block containers, packed and bullet-format bases too; a
 // trailing "--password TEXT" answers the password question of a file that has one (nobody is asked
 // otherwise, and such a file is not opened). For save it is also the password of the saved base.
+//
+// Every command that writes a base (save, and every --save) passes one check of what it may replace
+// (CheckSaveTarget): never a folder, a pipe, a file that holds no base (the script, a text import's
+// data, notes: 3884) or the input in another form; it is made before any work.
+//
 // Only run acts on what a base file says to do: every other command reads the base without running
 // its "##Commands" or start-up macros (they stay in what save writes).
 //
