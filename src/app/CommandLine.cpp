@@ -12,6 +12,7 @@
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/TextIds.h"
+#include "foundation/numbers/StampCode.h"
 #include "foundation/strings/String.h"
 
 namespace vek {
@@ -68,7 +69,8 @@ void TakeOnce(CommandLine& line, std::string& target, std::string_view option, s
 }
 
 // The user code as SetUserInitials will take it (blanks at both ends dropped): a longer one would be
-// offered for cutting, which nobody can agree to before the run, so it is bad usage.
+// offered for cutting, which nobody can agree to before the run, and an empty one or one with a
+// control character is no code a stamp can keep, so each is bad usage.
 void TakeUserCode(CommandLine& line, std::string_view value)
 {
     if (line.hasUserCode) {
@@ -80,7 +82,7 @@ void TakeUserCode(CommandLine& line, std::string_view value)
         code.remove_prefix(1);
     while (!code.empty() && code.back() == ' ')
         code.remove_suffix(1);
-    if (code.size() > size_t(kUserCodeMaxLength)) {
+    if (!IsUserCodeAsWritten(code)) {
         SetUsageError(line, message::kUsageUserCode, value);
         return;
     }

@@ -76,12 +76,14 @@ bool RunHeadlessXmlRequest(std::FILE* errors)
                 std::fprintf(errors, "%s\n", line.CStr());
             previous = line.View();
         }
-    } else if (window->ResultColour() != XmlInterfaceWindow::kColourGreen) {
-        // The errors the answer holds, as they stand in it.
-        PrintResultLines(errors, window->ResultText());
     }
+    // An answer that holds errors (a selection refused, a template not found) did not answer all that
+    // was asked: its errors, as they stand in it, and the run fails.
+    const bool clean = window->ResultColour() == XmlInterfaceWindow::kColourGreen;
+    if (result == XmlRunResult::answered && !clean)
+        PrintResultLines(errors, window->ResultText());
     (void)CommandTarget::CloseIfAllowed(window, CloseMode::WindowsOnly);
-    return result == XmlRunResult::answered;
+    return result == XmlRunResult::answered && clean;
 }
 
 }  // namespace vek

@@ -20,6 +20,7 @@
 #include "files/format/BaseFileType.h"
 #include "files/commands/BaseMenuCommands.h"
 #include "files/ProgramVersion.h"
+#include "foundation/messages/FailureWatch.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/services/HeapMemory.h"
@@ -87,12 +88,20 @@ void MainApplication::OpenDocument(int32_t, const FilePath& file)
     // run that answers an XML request only asks: the base's "##Commands" and start-up steps stay
     // unrun, as for every reader of a base that is not its user.
     const int32_t flags = HasHeadlessXmlRun() ? kReadSkipCommands | kReadSkipOpenDirect : 0;
-    Base* base = OpenBaseFile(file, nullptr, flags);
+    Base* base = nullptr;
+    bool told = false;
+    {
+        FailureWatch watch;
+        base = OpenBaseFile(file, nullptr, flags);
+        told = watch.Failed();
+    }
     if (base == nullptr) {
         ++unopenedFiles;
         return;
     }
-    if (FileCommandsFailed(*base))
+    // Something of the file passed over and told (a record, a section, an element) fails the run as a
+    // command that failed does: the base holds less than the file.
+    if (told || FileCommandsFailed(*base))
         ++filesWithFailedCommands;
     AddRecentFile(std::string(file.Text()));
     PrepareAnalysisTables(*base);

@@ -35,7 +35,8 @@ public:
 
     // How many files asked to be opened could not be.
     int32_t UnopenedFiles() const { return unopenedFiles; }
-    // How many opened files brought a command that failed ("##Commands", start-up macros).
+    // How many opened files told a failure while they were read, or brought a command that failed
+    // ("##Commands", start-up macros).
     int32_t FilesWithFailedCommands() const { return filesWithFailedCommands; }
 
 private:

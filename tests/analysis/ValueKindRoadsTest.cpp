@@ -178,7 +178,7 @@ TEST_F(ValueKindRoadsTest, OperationsThatWouldMakeAmountsNoBaseHoldsChangeNothin
         bool done = false;
         if (std::string(row.word) == "aggregate") {
             CardAggregation aggregation(*base);
-            ASSERT_TRUE(aggregation.ParseOptions("-months"));
+            ASSERT_TRUE(aggregation.TakeWords({"-months"}, [](const std::string&) {}));
             aggregation.SetChangeStamp(batchtest::FixtureStamp());
             done = aggregation.Run(source, host);
         } else {

@@ -162,10 +162,11 @@ TEST_F(CommandLineLanguagesTest, ToolFaultsAreNumberedAndTranslated)
             EXPECT_EQ(run.status, c.status);
         }
     }
-    // Regression: what a base tells while it is read was written without the program's name.
+    // Regression: what a base tells while it is read was written without the program's name. A base
+    // read only as far as it went fails the run, as everything a read passes over does.
     const std::string cut = folder.Write("cut.vkx", "##VEK-Text\t121122\r\r##Cards\rC240101-001\rG\rL1\r");
     const ProgramRun run = RunIn(tool + "summary '" + cut + "'", "de");
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.errors.rfind("vek-tool: " + std::to_string(message::kBaseFileIncomplete) + ": ", 0), 0u)
         << run.errors;
 }

@@ -43,6 +43,21 @@ prepare() {
   tr '\r' '\n' <"$dir/b.vkx" | sed '/^##Templates/,$d' | tr '\n' '\r' >"$dir/cut.vkx"
   printf '<VEK-xml-input>\r<version/>\r</VEK-xml-input>\r' >"$dir/request.xml"
   cp "$textimport/delimited.csv" "$dir/delimited.csv"
+  # What a read passes over and tells: an amount that is no finite number (3833) and a voucher that
+  # does not balance (3835) in an SIE file, a section of no dimension (3832) in a base, an attribute
+  # value not read (3902) in an XML base input, a record whose amount is no number (3513) in a text
+  # import's data; an XML file that is no base input (an answer); a base that names an account it does
+  # not declare (added, a notice).
+  printf '#FLAGGA 0\n#SIETYP 4\n#RAR 0 20240101 20241231\n#VER A 1 20240105 V\n{\n#TRANS 1930 {} 1e309\n#TRANS 1930 {} 5\n#TRANS 2440 {} -5\n}\n#VER A 2 20240106 W\n{\n#TRANS 1930 {} 7\n}\n' >"$dir/bad.se"
+  tr '\r' '\n' <"$dir/b.vkx" | sed 's/^##Cards$/##Dimension\t33\nX\tUnknown\n\n##Cards/' | tr '\n' '\r' >"$dir/d33.vkx"
+  printf '<VEK-xml>\n<import file="b.vkx"/>\n<template name="T" type="cards" opendirect="maybe"/>\n</VEK-xml>\n' >"$dir/badattr.xml"
+  printf '<?xml version="1.0" encoding="UTF-8"?>\n<VEK-xml-output>\n<version>1</version>\n</VEK-xml-output>\n' >"$dir/answer-old.xml"
+  printf '<VEK-xml-input>\r<template name="Nothing here"/>\r</VEK-xml-input>\r' >"$dir/errors.xml"
+  { head -3 "$textimport/delimited.csv"; echo "3,20240301,1910,CC1,P1,12x5"; } >"$dir/bad.csv"
+  cp "$textimport/setups.vkx" "$dir/setups.vkx"
+  tr '\r' '\n' <"$dir/b.vkx" | sed 's/^L12500\t0\tRent\t5010\tOFF$/L12500\t0\tRent\t5099\tOFF/' | tr '\n' '\r' >"$dir/named.vkx"
+  printf 'newComponent Accounts 3999 Other\n' >"$dir/ok.txt"
+  printf 'newComponent Accounts\nnewComponent Accounts 3999 Other\n' >"$dir/fails.txt"
   rm -rf "$dir.before"
   mkdir "$dir.before"
   cp "$dir"/*.* "$dir.before/"
@@ -135,6 +150,32 @@ save: another name in the base's own form|0|-|copy.txt|save b.vkx copy.txt
 export-sie: never over an SIE file, which holds a base|1|8151: .*s.se|-|export-sie b.vkx s.se
 export-sie: done|0|-|new.se|export-sie b.vkx new.se
 xml: answered|0|-|answer.xml|xml b.vkx request.xml answer.xml
+xml: an answer that holds errors is answered and fails|1|Nothing here|answer.xml|xml b.vkx errors.xml answer.xml
+import-text-summary: a record passed over fails|1|3513: |-|import-text-summary bad.csv --into setups.vkx --setup Delimited
+run: --save never over the script|1|3884: .*ok.txt|-|run b.vkx ok.txt --save ok.txt
+run: --save never over notes|1|3884: .*notes.txt|-|run b.vkx ok.txt --save notes.txt
+run: a command failed, nothing saved|1|8960: .*out.vkx|-|run b.vkx fails.txt --save out.vkx
+run: done|0|-|out.vkx|run b.vkx ok.txt --save out.vkx
+aggregate: --save never over notes|1|3884: .*notes.txt|-|aggregate b.vkx "Sales by card" -months --save notes.txt --user ABC
+transform: --save never over notes|1|3884: .*notes.txt|-|transform b.vkx "Sales by card" TF=Sale TT=Sold --save notes.txt --user ABC
+import-text-summary: --save never over its data|1|3884: .*delimited.csv|-|import-text-summary delimited.csv --into setups.vkx --setup Delimited --save delimited.csv
+aggregate: a keyword is a whole word|1|3820: .*-monthsx|-|aggregate b.vkx "Sales by card" -monthsx --save out.vkx --user ABC
+aggregate: -yearsabc is no -years|1|3820: .*-yearsabc|-|aggregate b.vkx "Sales by card" -yearsabc --save out.vkx --user ABC
+aggregate: -duplicatex is no -duplicate|1|3820: .*-duplicatex|-|aggregate b.vkx "Sales by card" -months -duplicatex --save out.vkx --user ABC
+aggregate: -dimension is no -dim|1|3820: .*-dimension|-|aggregate b.vkx "Sales by card" -months -dimension Accounts 1 --save out.vkx --user ABC
+aggregate: -dim without its level|1|3820: .*-dim|-|aggregate b.vkx "Sales by card" -months -dim Accounts --save out.vkx --user ABC
+aggregate: a bare -dim|1|3820: .*-dim|-|aggregate b.vkx "Sales by card" -months -dim --save out.vkx --user ABC
+aggregate: -title without its value|1|3820: .*-title|-|aggregate b.vkx "Sales by card" -months -title --save out.vkx --user ABC
+aggregate: -timescale without its value|1|3820: .*-timescale|-|aggregate b.vkx "Sales by card" -timescale --save out.vkx --user ABC
+aggregate: -onecard without its date|1|3820: .*-onecard|-|aggregate b.vkx "Sales by card" -onecard --save out.vkx --user ABC
+transform: a scaled move beyond the last day|1|8961: |-|transform b.vkx "Sales by card" CB=240101 CE=240102 CF=240101 CT=280101 --save out.vkx --user ABC
+transform: a scaled move to the last day|1|8961: |-|transform b.vkx "Sales by card" CB=240101 CE=240102 CF=240101 CT=99991231 --save out.vkx --user ABC
+transform: a move before the first day|1|8961: |-|transform b.vkx "Sales by card" CT=19000101 --save out.vkx --user ABC
+transform: without a user code|1|4150: |-|transform b.vkx "Sales by card" TF=Sale TT=Sold --save out.vkx
+run: arguments that fit no form|2|7453: |-|run b.vkx
+run: --save given twice|2|-|-|run b.vkx ok.txt --save a.vkx --save b.vkx
+user: an empty code|2|8601: |-|aggregate b.vkx "Sales by card" -months --save out.vkx --user ""
+user: a tab in the code|2|8601: |-|transform b.vkx "Sales by card" TF=Sale TT=Sold --save out.vkx --user "$(printf 'A\tB')"
 ROWS
 }
 tool_rows | while IFS='|' read -r what expected message made arguments; do
@@ -176,6 +217,12 @@ save: an option not understood saves nothing|1|3820: .*-loud|-|save copy.vkx -lo
 errorFile: an option not understood opens no file|1|3820: .*-loud|-|errorFile log.txt -loud
 deleteCards: a word more than it takes deletes nothing|1|3820: .*240301|-|deleteCards 240101 240131 240301
 message: a quoted word that begins with "//" is a word|0|^x y$|saved.vkx|message "//x" y;save saved.vkx
+message: a quote the line does not close|1|3820: .*abc|-|message "abc
+duplicateTemplate: a name the base has already|1|8963: .*Bank account|-|duplicateTemplate "Sales by card" "Bank account"
+export: a pattern that passes no template exports nothing, and says so|1|8964: .*\[|-|export -filter [
+webvekserver: a port beyond the last|1|3820: .*99999|-|webvekserver -port 99999
+webvekserver: a port of a well-known service|1|3820: .*80|-|webvekserver -start -port 80
+webvekserver: a port that is no number|1|3820: .*x|-|webvekserver -port x
 ROWS
 }
 command_rows | while IFS='|' read -r what expected message made commands; do
@@ -232,6 +279,11 @@ with_commands "$textimport/setups.vkx" "import delimited.csv -s Delimited" "save
 cp "$dir/t.vkx" "$dir.before/"
 headless t.vkx
 check 0 "^8157: " saved.vkx
+prepare "vek-tool run, a text import told its counts"
+printf 'import delimited.csv -s Delimited\nsave saved.vkx\n' >"$dir/script.txt"
+cp "$dir/script.txt" "$dir.before/"
+run_tool "run setups.vkx script.txt"
+check 0 "8157: " saved.vkx
 
 # An XML request answered by vek leaves the base's commands unrun, and its messages promise no next
 # check. Regression: the commands ran (a save beside the base here), and 7586 said the request would
@@ -243,6 +295,60 @@ if [ -e "$dir/trace.vkx" ]; then fail "the base's commands ran"; else check 0 - 
 prepare "vek --xml-request without its request file"
 headless --xml-request missing.xml --xml-answer answer.xml b.vkx
 if grep -q "^758[67]: " "$dir/err"; then fail "a next check was promised"; else check 1 "^605: .*missing.xml" -; fi
+
+# A file read on every road: opened by vek --headless and vek-tool summary, imported by a base's
+# "##Commands" and by a vek-tool run script. What a read passes over and tells is a failure on each;
+# components the file names, added, are a notice. Each row: what | status | message | the file.
+file_rows() {
+  cat <<'ROWS'
+an SIE amount that is no number|1|3833: |bad.se
+an SIE voucher that does not balance|1|3835: |bad.se
+a section of no dimension|1|3832: |d33.vkx
+an XML base input's attribute not read|1|3902: |badattr.xml
+an XML file that is no base input|1|8962: .*answer-old.xml|answer-old.xml
+components the file names are added|0|3310: |named.vkx
+ROWS
+}
+file_rows | while IFS='|' read -r what expected message input; do
+  prepare "vek --headless opens $input: $what"
+  headless "$input"
+  check "$expected" "$message" -
+  prepare "vek-tool summary $input: $what"
+  run_tool "summary $input"
+  check "$expected" "$message" -
+  prepare "vek-tool import-summary $input: $what"
+  run_tool "import-summary $input"
+  check "$expected" "$message" -
+  prepare "vek --headless, import $input: $what"
+  give_commands "import $input"
+  headless b.vkx
+  check "$expected" "$message" -
+  prepare "vek-tool run, import $input: $what"
+  echo "import $input" >"$dir/script.txt"
+  cp "$dir/script.txt" "$dir.before/"
+  run_tool "run b.vkx script.txt"
+  check "$expected" "$message" -
+done | tee "$work/files.log"
+grep -q "^FAIL" "$work/files.log" && failures=$((failures + 1))
+
+# A text import's record passed over, by a base's commands and by a script: as import-text-summary
+# above, a failure.
+prepare "vek --headless, import bad.csv -s Delimited"
+with_commands "$dir/setups.vkx" "import bad.csv -s Delimited" | tr '\n' '\r' >"$dir/setups.new"
+mv "$dir/setups.new" "$dir/setups.vkx"
+cp "$dir/setups.vkx" "$dir.before/"
+headless setups.vkx
+check 1 "3513: " -
+prepare "vek-tool run, import bad.csv -s Delimited"
+echo "import bad.csv -s Delimited" >"$dir/script.txt"
+cp "$dir/script.txt" "$dir.before/"
+run_tool "run setups.vkx script.txt"
+check 1 "3513: " -
+
+# An XML answer that holds errors (a template not found) is written, and the run fails.
+prepare "vek --xml-request, an answer that holds errors"
+headless --xml-request errors.xml --xml-answer answer.xml b.vkx
+check 1 "Nothing here" answer.xml
 
 # A headless notice carries its title.
 prepare "vek --headless, a notice with its title"
@@ -263,5 +369,13 @@ name="vek --user TOOLONG"
 prepare "$name"
 headless --user TOOLONG b.vkx
 check 2 "TOOLONG" -
+name="vek --user with no code"
+prepare "$name"
+headless --user "" b.vkx
+check 2 "not a user code" -
+name="vek --user with a tab"
+prepare "$name"
+headless --user "$(printf 'A\tB')" b.vkx
+check 2 "not a user code" -
 
 [ "$failures" -eq 0 ]

@@ -30,14 +30,20 @@ answer() {
   status=$?
 }
 
+# An answer that holds errors (the requests that ask for what fails, on purpose) is written whole and
+# ends the run with 1: not all that was asked was answered. Regression: it ended with 0.
 for pair in base.vkx:version base.vkx:dimensions base.vkx:components input.xml:templates input.xml:template; do
   base=${pair%%:*} request=${pair#*:}
   sed "s/@PLATFORM@/$platform/" "$fixtures/$request.expected.xml" >"$work/expected.xml"
+  expected=0
+  grep -q "<error>" "$work/expected.xml" && expected=1
   for program in vek vek-tool; do
     rm -f "$work/answer.xml"
     answer "$program" "$fixtures/$base" "$fixtures/$request.request.xml" "$work/answer.xml"
-    if [ "$status" -ne 0 ]; then
-      echo "FAIL $program $request: exit status $status"; cat "$work/err"; failures=$((failures + 1))
+    if [ "$status" -ne "$expected" ]; then
+      echo "FAIL $program $request: exit status $status, not $expected"; cat "$work/err"; failures=$((failures + 1))
+    elif [ "$expected" -eq 1 ] && [ ! -s "$work/err" ]; then
+      echo "FAIL $program $request: its errors are not told on stderr"; failures=$((failures + 1))
     elif ! cmp -s "$work/answer.xml" "$work/expected.xml"; then
       echo "FAIL $program $request: the answer differs"; diff "$work/expected.xml" "$work/answer.xml"; failures=$((failures + 1))
     elif ! xmllint --noout "$work/answer.xml"; then

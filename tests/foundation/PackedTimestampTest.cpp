@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/numbers/DateTime.h"
+#include "foundation/numbers/StampCode.h"
 
 namespace vek {
 namespace {
@@ -269,6 +270,25 @@ TEST(PackedTimestampTest, RandomTextsGiveValidStamps)
         if (stamp.code[0] < '0' || stamp.code[0] > '9') {
             ASSERT_TRUE(ParseStamp(StampCompact(stamp)).Equals(stamp)) << StampCompact(stamp);
         }
+    }
+}
+
+// A user code is taken only as a stamp keeps it. Regression: an empty code ran an operation that
+// stamped nobody, and a tab went into the stamp line raw, adding a field to the base file's line.
+TEST(UserCodeTest, OneToThreePrintableCharacters)
+{
+    const struct {
+        const char* code;
+        bool taken;
+    } cases[] = {
+        {"A", true},       {"ABC", true},     {"a b", true},    {"\xC3\x85" "B", true},  // "ÅB"
+        {"", false},       {"ABCD", false},   {"A\tB", false},  {"A\rB", false},
+        {"\n", false},     {"A\x7F", false}, {"\xC3", false},  {"\xE2\x82\xAC\x41", false},  // "€A": 4 bytes
+        {"\xC2\x85", false},                                                      // U+0085, a control
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(IsUserCodeAsWritten(c.code), c.taken);
     }
 }
 

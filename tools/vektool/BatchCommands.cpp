@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "analysis/AnalysisComputation.h"
@@ -17,6 +18,7 @@
 #include "foundation/messages/TextIds.h"
 #include "foundation/numbers/PackedDate.h"
 #include "foundation/numbers/PackedTimestamp.h"
+#include "foundation/numbers/StampCode.h"
 #include "model/templates/Template.h"
 
 namespace vektool {
@@ -54,23 +56,24 @@ int TakeBatchOptions(Arguments& arguments, BatchOptions& options)
     }
     if (options.out == nullptr || arguments.size() < 2)
         return ReportUsage();
-    // A stamp keeps three bytes of the code: a longer one would be cut to a code nobody gave.
-    if (options.user != nullptr && std::strlen(options.user) >= sizeof(vek::StampedText::code))
+    // A longer code would be cut to one nobody gave, an empty one stamp nobody, and a tab or a line
+    // break would add a field to the stamp's line.
+    if (options.user != nullptr && !vek::IsUserCodeAsWritten(options.user))
         return PrintMessage(kExitUsage, vek::message::kUsageUserCode, options.user);
     return kExitDone;
 }
 
-void ReportRefusedWord(const char* word)
+void ReportRefusedWord(const std::string& word)
 {
     vek::Message message;
     message.code = vek::message::kCommandWordRefused;
-    message.AddText(word);
+    message.AddText(word.c_str());
     (void)vek::ReportMessage(message);
 }
 
-// Runs `operation` over the computed template; the base is saved only when it succeeded.
-template <typename Engine, typename Parse>
-int RunBatch(Arguments arguments, Parse parse)
+// Runs the engine over the computed template; the base is saved only when it succeeded.
+template <typename Engine>
+int RunBatch(Arguments arguments)
 {
     using namespace vek;
     BatchOptions options;
@@ -78,9 +81,13 @@ int RunBatch(Arguments arguments, Parse parse)
         return status;
     const char* file = arguments[0];
     const char* path = arguments[1];
+    const int32_t kind = InputKind(file);
     OpenedBase base = LoadFile(CommandLinePath(file), options.password);
     if (!base)
         return ReportFailure(message::kCannotOpen, file);
+    // A target it may not replace is refused before any work.
+    if (int status = CheckSaveTarget(*base, file, kind, options.out); status != kExitDone)
+        return status;
     std::unique_ptr<AnalysisComputation> computation = TemplateComputation(*base, path);
     if (!computation)
         return kExitFailed;
@@ -90,23 +97,16 @@ int RunBatch(Arguments arguments, Parse parse)
     if (IsErrorPending())
         return ReportUnfinished(path);
 
-    // Every word is read, so that each refused one is told; then an operation that cannot be taken
-    // as written changes nothing and saves nothing.
+    // The words are read as the command's are, so that each refused one is told; then an operation
+    // that cannot be taken as written changes nothing and saves nothing.
     Engine engine(*base);
-    bool refused = false;
-    for (size_t i = 2; i < arguments.size(); ++i) {
-        if (!parse(engine, arguments[i])) {
-            // A word refused with a number of its own (a formula that cannot be read) refuses the
-            // run: the operation would change the lines otherwise than asked.
-            if (IsErrorPending())
-                return ReportUnfinished(arguments[i]);
-            ReportRefusedWord(arguments[i]);
-            ClearError();
-            refused = true;
-        }
-    }
-    if (refused)
+    const std::vector<std::string> words(arguments.begin() + 2, arguments.end());
+    if (!engine.TakeWords(words, ReportRefusedWord)) {
+        // A word refused with a number of its own (a formula that cannot be read) is told by it.
+        if (IsErrorPending())
+            return ReportUnfinished(path);
         return kExitFailed;
+    }
     if (options.user) {
         StampedText stamp;
         PackedDate today = TodayPackedDate();
@@ -118,25 +118,19 @@ int RunBatch(Arguments arguments, Parse parse)
     if (!engine.Run(source, host))
         return ReportUnfinished(path);
     computation.reset();
-    if (!SaveBaseToPath(*base, CommandLinePath(options.out), nullptr))
-        return ReportFailure(message::kWriteFailed, options.out);
-    return kExitDone;
+    return SaveToTarget(*base, file, kind, options.out);
 }
 
 }  // namespace
 
 int Aggregate(Arguments arguments)
 {
-    return RunBatch<vek::CardAggregation>(arguments, [](vek::CardAggregation& engine, const char* word) {
-        return engine.ParseOptions(word);
-    });
+    return RunBatch<vek::CardAggregation>(arguments);
 }
 
 int Transform(Arguments arguments)
 {
-    return RunBatch<vek::CardTransformation>(arguments, [](vek::CardTransformation& engine, const char* word) {
-        return engine.ParseOption(word);
-    });
+    return RunBatch<vek::CardTransformation>(arguments);
 }
 
 }  // namespace vektool

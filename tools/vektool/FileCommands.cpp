@@ -20,15 +20,6 @@ namespace vektool {
 
 namespace {
 
-// The kind of file an input is, as opening tells it; the output may not replace it with another.
-int32_t InputKind(const char* file)
-{
-    vek::BaseFileState state;
-    vek::DetectBaseFileType(state, CommandLinePath(file));
-    vek::ClearError();  // an input that cannot be read is reported by the load
-    return state.kind;
-}
-
 // A command that reads FILE and writes OUT: the input's kind, taken before the load, and its base.
 struct Rewrite {
     const char* file = nullptr;
@@ -109,14 +100,13 @@ int ExportSie(Arguments arguments)
     vek::SaveSettings settings;
     if (rewrite.selection != nullptr)
         SelectSubset(*rewrite.base, rewrite.selection, vek::kSaveFormatSie, settings);
-    if (!vek::MayWriteOverInput(CommandLinePath(rewrite.file), rewrite.kind, output, vek::kSaveFormatSie))
-        return ReportFailure(vek::message::kWriteFailed, rewrite.out);
     // SIE text is an export: it never goes over a base, as the command `export` and the XML answers
     // never do.
     if (vek::WritesOverBase(output, {}))
         return PrintMessage(kExitFailed, vek::message::kExportOverBase, rewrite.out);
-    if (int32_t refusal = vek::SaveTargetRefusal(*rewrite.base, output, vek::kSaveFormatSie); refusal != 0)
-        return PrintMessage(kExitFailed, refusal, rewrite.out);
+    if (int status = CheckSaveTarget(*rewrite.base, rewrite.file, rewrite.kind, rewrite.out, vek::kSaveFormatSie);
+        status != kExitDone)
+        return status;
     if (!vek::SaveSieFile(*rewrite.base, output, rewrite.selection != nullptr ? &settings : nullptr))
         return ReportFailure(vek::message::kWriteFailed, rewrite.out);
     return kExitDone;
@@ -186,22 +176,15 @@ int SaveCopy(Arguments arguments)
     // The password given is the saved base's: it keys a container and goes into its protection.
     if (rewrite.password != nullptr && !base.Protection().SetPassword(rewrite.password))
         return ReportFailure(vek::message::kWriteFailed, rewrite.out);
-    vek::FilePath output = CommandLinePath(rewrite.out);
-    int32_t format = vek::SaveFormatForPath(base, output);
     vek::SaveSettings settings;
     if (rewrite.selection != nullptr) {
-        SelectSubset(base, rewrite.selection, format, settings);
+        const vek::FilePath output = CommandLinePath(rewrite.out);
+        SelectSubset(base, rewrite.selection, vek::SaveFormatForPath(base, output), settings);
         settings.ApplyFileExtension(output);
     }
-    if (!vek::MayWriteOverInput(CommandLinePath(rewrite.file), rewrite.kind, output, format))
-        return ReportFailure(vek::message::kWriteFailed, rewrite.out);
     // As the command `save`: never over a folder, a pipe, a file that holds no base or the file of a
     // base read incomplete.
-    if (int32_t refusal = vek::SaveTargetRefusal(base, output, format); refusal != 0)
-        return PrintMessage(kExitFailed, refusal, rewrite.out);
-    if (!vek::SaveBaseToPath(base, output, rewrite.selection != nullptr ? &settings : nullptr))
-        return ReportFailure(vek::message::kWriteFailed, rewrite.out);
-    return kExitDone;
+    return SaveToTarget(base, rewrite.file, rewrite.kind, rewrite.out, rewrite.selection != nullptr ? &settings : nullptr);
 }
 
 }  // namespace vektool

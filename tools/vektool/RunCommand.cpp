@@ -24,10 +24,16 @@ int RunScript(Arguments arguments)
         return ReportUsage();
     const char* file = arguments[0];
     const char* script = arguments[1];
+    const int32_t kind = InputKind(file);
     // The base is opened as vek opens it: its own "##Commands" run before the script.
     OpenedBase base = LoadFile(CommandLinePath(file), password, FileCommands::Run);
     if (!base)
         return ReportFailure(vek::message::kCannotOpen, file);
+    // A target it may not replace (the script among them) is refused before the script runs.
+    if (out != nullptr) {
+        if (int status = CheckSaveTarget(*base, file, kind, out); status != kExitDone)
+            return status;
+    }
 
     // The script's lines in UTF-8 whatever its encoding, joined by CR as a macro's text is.
     vek::FileTextReader reader;
@@ -53,10 +59,11 @@ int RunScript(Arguments arguments)
         vek::ReportPendingError();
         return kExitFailed;
     }
-    if (out != nullptr && !vek::SaveBaseToPath(*base, CommandLinePath(out), nullptr))
-        return ReportFailure(vek::message::kWriteFailed, out);
-    // A command that failed and let the others run was told as it happened; the run still failed.
-    return succeeded ? kExitDone : kExitFailed;
+    // A command that failed and let the others run was told as it happened; the run still failed,
+    // and what the commands before it did is not what was asked: nothing is saved.
+    if (!succeeded)
+        return out != nullptr ? PrintMessage(kExitFailed, vek::message::kRunFailedNotSaved, out) : kExitFailed;
+    return out != nullptr ? SaveToTarget(*base, file, kind, out) : kExitDone;
 }
 
 }  // namespace vektool

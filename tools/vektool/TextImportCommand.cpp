@@ -33,9 +33,15 @@ int TextImportSummary(Arguments arguments)
     }
     if (into == nullptr || setupName == nullptr || arguments.size() % 2 == 0)
         return ReportUsage();
+    const int32_t kind = InputKind(into);
     OpenedBase base = LoadFile(CommandLinePath(into));
     if (!base)
         return ReportFailure(vek::message::kCannotOpen, into);
+    // A target it may not replace (the data file among them) is refused before the import.
+    if (out != nullptr) {
+        if (int status = CheckSaveTarget(*base, into, kind, out); status != kExitDone)
+            return status;
+    }
     const vek::ImportSetup* setup = vek::BaseFileRecord::Of(*base).ImportSetups().Find(setupName);
     if (setup == nullptr) {
         vek::SetErrorCode(vek::message::kImportSetupUnknown);
@@ -45,9 +51,7 @@ int TextImportSummary(Arguments arguments)
     if (!vek::ImportTextFileWithUndo(*base, CommandLinePath(data), *setup))
         return ReportFailure(vek::message::kReadFailed, data);
     PrintImportSummary(*base);
-    if (out != nullptr && !vek::SaveBaseToPath(*base, CommandLinePath(out), nullptr))
-        return ReportFailure(vek::message::kWriteFailed, out);
-    return kExitDone;
+    return out != nullptr ? SaveToTarget(*base, into, kind, out) : kExitDone;
 }
 
 }  // namespace vektool

@@ -23,8 +23,8 @@
 //                                  the command text SCRIPT against it as a macro runs (messages on
 //                                  stderr, or in the error file the script names); with --save the
 //                                  base is then saved to OUT, in the form OUT's extension names. A
-//                                  run stopped by an error saves nothing; a command that failed
-//                                  gives exit status 1.
+//                                  run in which a command failed saves nothing (8960) and gives
+//                                  exit status 1.
 //   vek-tool save FILE OUT         opens a base file and saves it to OUT, in the form OUT's extension
 //                                  names ("vkx" a text base, "vek" a block container). With
 //                                  "--selection NAME" only what the base's subset NAME admits is saved.
@@ -55,8 +55,9 @@
 //                                  computes the template over the whole base and aggregates (words of
 //                                  the command "aggregate": "-months", "-dim Accounts 1", ...) or
 //                                  transforms (words of "transform": "CF=240201", "VA=A*2", ...) the
-//                                  card lines its result shows, then saves the base to OUT. A word
-//                                  that is not understood gives message 3820 and is passed over.
+//                                  card lines its result shows, then saves the base to OUT. The
+//                                  words are read as the command's are: one not taken as written
+//                                  (3820) refuses the run.
 //                                  CODE is the user's initials for the change stamp (nobody is asked
 //                                  for them). An operation that fails changes nothing and saves
 //                                  nothing.
@@ -64,6 +65,11 @@
 // Every command that opens a file opens block containers, packed and bullet-format bases too; a
 // trailing "--password TEXT" answers the password question of a file that has one (nobody is asked
 // otherwise, and such a file is not opened). For save it is also the password of the saved base.
+//
+// Every command that writes a base (save, and every --save) passes one check of what it may replace
+// (CheckSaveTarget): never a folder, a pipe, a file that holds no base (the script, a text import's
+// data, notes: 3884) or the input in another form; it is made before any work.
+//
 // Only run acts on what a base file says to do: every other command reads the base without running
 // its "##Commands" or start-up macros (they stay in what save writes).
 //
@@ -75,12 +81,14 @@
 //
 // "vek-tool --help" prints the usage, then what each command does with an example, on stdout.
 //
-// Exit status: 0 done, 1 the file could not be read or written or a command failed (the message on
-// stderr), 2 usage (the message and the usage on stderr).
+// Exit status: 0 done (notices and counts alone are no failures), 1 the file could not be read or
+// written, something in it was passed over, or a command failed (the message on stderr), 2 usage (the
+// message and the usage on stderr).
 #include "VekToolCommands.h"
 
 #include "foundation/messages/HelpText.h"
 #include "foundation/messages/LocalizedText.h"
+#include "foundation/messages/FailureWatch.h"
 #include "foundation/messages/TextIds.h"
 #include "platform/WorkerThreads.h"
 #include "startup/StartServices.h"
@@ -108,7 +116,7 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"import-summary", 1, 3, vektool::ImportSummary, "import-summary FILE [--password TEXT]",
-     vek::text::kHelpToolImportSummary, "vek-tool import-summary example.se"},
+     vek::text::kHelpToolImportSummary, "vek-tool import-summary tools/examples/example.vkx"},
     {"import-text-summary", 5, 7, vektool::TextImportSummary,
      "import-text-summary DATA --into FILE --setup NAME [--save OUT]", vek::text::kHelpToolImportText,
      "vek-tool import-text-summary tests/fixtures/textimport/delimited.csv --into "
@@ -124,14 +132,15 @@ constexpr Command kCommands[] = {
      "vek-tool analyze tools/examples/example.vkx \"Sales by month\" --from 240101 --to 240630"},
     {"aggregate", 4, 64, vektool::Aggregate,
      "aggregate FILE TEMPLATE WORD... --save OUT [--user CODE] [--password TEXT]", vek::text::kHelpToolAggregate,
-     "vek-tool aggregate tools/examples/example.vkx \"Sales by card\" -months --save monthly.vkx --user ABC"},
+     "vek-tool aggregate tools/examples/example.vkx \"Sales by card\" -cards -keeplinetexts -dim Projects none "
+     "--save no-projects.vkx --user ABC"},
     {"transform", 4, 64, vektool::Transform,
      "transform FILE TEMPLATE WORD... --save OUT [--user CODE] [--password TEXT]", vek::text::kHelpToolTransform,
-     "vek-tool transform tools/examples/example.vkx \"Sales by card\" CF=240201 --save moved.vkx --user ABC"},
+     "vek-tool transform tools/examples/example.vkx \"Sales by card\" D4=P2 --save city-bikes.vkx --user ABC"},
     {"templates", 1, 3, vektool::Templates, "templates FILE [--password TEXT]", vek::text::kHelpToolTemplates,
      "vek-tool templates tools/examples/example.vkx"},
     {"run", 2, 6, vektool::RunScript, "run FILE SCRIPT [--save OUT] [--password TEXT]", vek::text::kHelpToolRun,
-     "vek-tool run tools/examples/example.vkx script.txt --save changed.vkx"},
+     "vek-tool run tools/examples/example.vkx tools/examples/script.txt --save changed.vkx"},
     {"xml", 2, 5, vektool::XmlRequest, "xml [FILE] REQUEST OUT [--password TEXT]", vek::text::kHelpToolXml,
      "vek-tool xml tools/examples/example.vkx tests/fixtures/xml/version.request.xml answer.xml"},
     {"save", 2, 6, vektool::SaveCopy, "save FILE OUT [--selection NAME] [--password TEXT]",
@@ -205,8 +214,13 @@ int main(int argc, char** argv)
             if (std::strcmp(argv[1], command.word) != 0)
                 continue;
             known = true;
-            if (count >= command.minArguments && count <= command.maxArguments)
-                return command.run(vektool::Arguments(argv + 2, size_t(count)));
+            if (count >= command.minArguments && count <= command.maxArguments) {
+                vek::FailureWatch told;
+                const int status = command.run(vektool::Arguments(argv + 2, size_t(count)));
+                // Something refused or passed over and told (a record of a file, a word) is a
+                // failure, whatever the command made of the rest.
+                return status == vektool::kExitDone && told.Failed() ? vektool::kExitFailed : status;
+            }
         }
         // What is wrong comes first, then what would be right.
         if (known)

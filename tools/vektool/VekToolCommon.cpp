@@ -4,6 +4,7 @@
 #include "analysis/AnalysisComputation.h"
 #include "files/format/BaseFileType.h"
 #include "files/basefiles/BaseFiles.h"
+#include "files/setups/SaveSettings.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
@@ -131,6 +132,38 @@ OpenedBase OpenOnlyBase(Arguments& arguments, int& status)
     if (!base)
         status = ReportFailure(vek::message::kCannotOpen, file);
     return base;
+}
+
+int32_t InputKind(const char* file)
+{
+    vek::BaseFileState state;
+    vek::DetectBaseFileType(state, CommandLinePath(file));
+    vek::ClearError();  // an input that cannot be read is reported by the load
+    return state.kind;
+}
+
+int CheckSaveTarget(vek::Base& base, const char* input, int32_t inputKind, const char* out, int32_t format)
+{
+    const FilePath output = CommandLinePath(out);
+    if (format == kFormatOfTarget)
+        format = vek::SaveFormatForPath(base, output);
+    if (!vek::MayWriteOverInput(CommandLinePath(input), inputKind, output, format))
+        return ReportFailure(vek::message::kWriteFailed, out);
+    if (int32_t refusal = vek::SaveTargetRefusal(base, output, format); refusal != 0)
+        return PrintMessage(kExitFailed, refusal, out);
+    return kExitDone;
+}
+
+int SaveToTarget(vek::Base& base, const char* input, int32_t inputKind, const char* out,
+                 const vek::SaveSettings* settings)
+{
+    const FilePath output = CommandLinePath(out);
+    const int32_t format = settings != nullptr ? settings->Format() : kFormatOfTarget;
+    if (int status = CheckSaveTarget(base, input, inputKind, out, format); status != kExitDone)
+        return status;
+    if (!vek::SaveBaseToPath(base, output, settings))
+        return ReportFailure(vek::message::kWriteFailed, out);
+    return kExitDone;
 }
 
 int ReportUsage()

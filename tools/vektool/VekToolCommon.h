@@ -12,6 +12,7 @@
 
 namespace vek {
 class AnalysisComputation;
+class SaveSettings;
 }  // namespace vek
 
 namespace vektool {
@@ -76,6 +77,23 @@ enum class FileCommands { Keep, Run };
 // A file read only as far as it went (3829) is marked so in the base's file record.
 OpenedBase LoadFile(const vek::FilePath& path, const char* password = nullptr,
                     FileCommands commands = FileCommands::Keep);
+
+// The kind of file an input is (a BaseFileKind), as opening tells it, taken before it is read: what a
+// command writes may not replace it with another form (MayWriteOverInput).
+int32_t InputKind(const char* file);
+
+// The one check of every command that writes a base to a file the command line names (`save`, every
+// `--save`): not over the file it was read from in another form (3851), a folder, a pipe or a device
+// (8150), a file that is there and holds no base (3884: a script, a text import's data, notes), nor the
+// file of a base read incomplete (8605). kExitDone when it may, else the refusal told and kExitFailed.
+// `input` and `inputKind` name the file the base was read from; `format` is the form to be written,
+// by default the one OUT's extension names.
+constexpr int32_t kFormatOfTarget = -1;
+int CheckSaveTarget(vek::Base& base, const char* input, int32_t inputKind, const char* out,
+                    int32_t format = kFormatOfTarget);
+// CheckSaveTarget, then the save; the exit status. Without settings, in the form OUT's extension names.
+int SaveToTarget(vek::Base& base, const char* input, int32_t inputKind, const char* out,
+                 const vek::SaveSettings* settings = nullptr);
 
 // Arguments that fit no form of the command: message 7453 on stderr; returns kExitUsage.
 int ReportUsage();

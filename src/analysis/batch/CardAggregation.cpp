@@ -13,6 +13,8 @@
 #include "analysis/batch/BatchChange.h"
 #include "analysis/batch/BatchLineSource.h"
 #include "analysis/batch/DimensionWindowServices.h"
+#include "files/commands/CommandInterpreter.h"
+#include "files/commands/CommandOptions.h"
 #include "foundation/memory/BlockAllocator.h"
 #include "foundation/memory/CallbackSort.h"
 #include "foundation/memory/Hash.h"
@@ -84,15 +86,15 @@ struct AggregateKeyword {
     AggregatePeriod kind;
 };
 
-// The period keywords in the order they are tried (the first whose text the word starts with wins).
+// The period keywords of the command without a value, each a whole word ("-onecard" takes its date).
 constexpr AggregateKeyword kAggregatePeriodWords[] = {
-    {"onecard", AggregatePeriod::OneCard},     {"years", AggregatePeriod::Years},
-    {"halfyears", AggregatePeriod::HalfYears}, {"tertials", AggregatePeriod::Tertials},
-    {"quarters", AggregatePeriod::Quarters},   {"2months", AggregatePeriod::TwoMonths},
-    {"months", AggregatePeriod::Months},       {"halfmonths", AggregatePeriod::HalfMonths},
-    {"4weeks", AggregatePeriod::FourWeeks},    {"3weeks", AggregatePeriod::ThreeWeeks},
-    {"2weeks", AggregatePeriod::TwoWeeks},     {"weeks", AggregatePeriod::Weeks},
-    {"days", AggregatePeriod::Days},           {"cards", AggregatePeriod::EachCard},
+    {"-years", AggregatePeriod::Years},
+    {"-halfyears", AggregatePeriod::HalfYears}, {"-tertials", AggregatePeriod::Tertials},
+    {"-quarters", AggregatePeriod::Quarters},   {"-2months", AggregatePeriod::TwoMonths},
+    {"-months", AggregatePeriod::Months},       {"-halfmonths", AggregatePeriod::HalfMonths},
+    {"-4weeks", AggregatePeriod::FourWeeks},    {"-3weeks", AggregatePeriod::ThreeWeeks},
+    {"-2weeks", AggregatePeriod::TwoWeeks},     {"-weeks", AggregatePeriod::Weeks},
+    {"-days", AggregatePeriod::Days},           {"-cards", AggregatePeriod::EachCard},
 };
 
 // Months per period of the month-based kinds; 0 for the others.
@@ -187,95 +189,71 @@ void CardAggregation::SetTitle(const char* text)
     title = trimmed.CStr();
 }
 
-bool CardAggregation::ParseOptions(const char* word)
+bool CardAggregation::TakeWords(const std::vector<std::string>& words,
+                                const std::function<void(const std::string&)>& refused)
 {
-    if (!word)
-        return false;
-    switch (awaited) {
-    case Awaited::Nothing:
-        break;
-    case Awaited::OneCardDate: {
-        awaited = Awaited::Nothing;
-        DateExpression expression(&base, -1);
-        if (!expression.ParseAsWritten(word) || expression.Value().date == 0)
-            return false;
-        oneCardDate = expression.Value().date;
-        return true;
-    }
-    case Awaited::TimeScale: {
-        awaited = Awaited::Nothing;
-        const TimeScale* scale = base.TimeScales().Find(word);
-        if (!scale)
-            return false;
-        timeScale = scale;
-        period = AggregatePeriod::TimeScale;
-        return true;
-    }
-    case Awaited::Title:
-        awaited = Awaited::Nothing;
-        SetTitle(word);
-        return true;
-    case Awaited::DimensionName: {
-        int32_t d = base.FindDimensionByName(word);
-        if (d < 0 || d >= int32_t(kDimensionCount)) {
-            awaited = Awaited::Nothing;
-            return false;
-        }
-        awaitedDimension = d;
-        awaited = Awaited::DimensionLevel;
-        return true;
-    }
-    case Awaited::DimensionLevel: {
-        awaited = Awaited::Nothing;
-        if (CStrEqualNoCase(word, "none")) {
-            levels[size_t(awaitedDimension)] = kAggregateLevelNone;
-            return true;
-        }
-        int32_t level = 0;
-        const char* p = word;
-        for (; *p >= '0' && *p <= '9' && level <= kAggregateMaxLevel; ++p)
-            level = level * 10 + (*p - '0');
-        if (*p != '\0' || p == word || level < 1 || level > kAggregateMaxLevel)
-            return false;
-        levels[size_t(awaitedDimension)] = int16_t(level + 3);
-        return true;
-    }
-    }
-    if (word[0] != '-')
-        return false;
-    const char* rest = word + 1;
+    bool taken = true;
+    const auto refuse = [&](const std::string& word) {
+        refused(word);
+        taken = false;
+    };
+    std::vector<CommandOption> options;
     for (const AggregateKeyword& keyword : kAggregatePeriodWords) {
-        if (CStrStartsWithNoCase(rest, keyword.word)) {
-            period = keyword.kind;
-            if (keyword.kind == AggregatePeriod::OneCard)
-                awaited = Awaited::OneCardDate;
-            return true;
-        }
+        const AggregatePeriod kind = keyword.kind;
+        options.push_back({keyword.word, CommandOptionValue::None, [this, kind](const std::string&) { period = kind; }});
     }
-    if (CStrStartsWithNoCase(rest, "timescale")) {
-        awaited = Awaited::TimeScale;
-    } else if (CStrStartsWithNoCase(rest, "title")) {
-        awaited = Awaited::Title;
-    } else if (CStrStartsWithNoCase(rest, "dim")) {
-        awaited = Awaited::DimensionName;
-    } else if (CStrStartsWithNoCase(rest, "periodnames")) {
-        periodNames = true;
-    } else if (CStrStartsWithNoCase(rest, "noperiodnames")) {
-        periodNames = false;
-    } else if (CStrStartsWithNoCase(rest, "duplicate")) {
-        duplicate = true;
-    } else if (CStrStartsWithNoCase(rest, "skipzerolines")) {
-        skipZeroLines = true;
-    } else if (CStrStartsWithNoCase(rest, "keepzerolines")) {
-        skipZeroLines = false;
-    } else if (CStrStartsWithNoCase(rest, "skiplinetexts")) {
-        skipLineTexts = true;
-    } else if (CStrStartsWithNoCase(rest, "keeplinetexts")) {
-        skipLineTexts = false;
-    } else {
-        return false;
+    options.push_back({"-onecard", CommandOptionValue::NextWord, [&](const std::string& value) {
+                           DateExpression expression(&base, -1);
+                           if (!expression.ParseAsWritten(value.c_str()) || expression.Value().date == 0) {
+                               refuse(value);
+                               return;
+                           }
+                           period = AggregatePeriod::OneCard;
+                           oneCardDate = expression.Value().date;
+                       }});
+    options.push_back({"-timescale", CommandOptionValue::NextWord, [&](const std::string& value) {
+                           const TimeScale* scale = base.TimeScales().Find(value.c_str());
+                           if (scale == nullptr) {
+                               refuse(value);
+                               return;
+                           }
+                           timeScale = scale;
+                           period = AggregatePeriod::TimeScale;
+                       }});
+    options.push_back({"-title", CommandOptionValue::NextWord, [this](const std::string& value) { SetTitle(value.c_str()); }});
+    options.push_back({"-dim", CommandOptionValue::NextTwoWords, nullptr,
+                       [&](const std::string& name, const std::string& level) {
+                           const int32_t d = base.FindDimensionByName(name.c_str());
+                           if (d < 0 || d >= int32_t(kDimensionCount)) {
+                               refuse(name);
+                               return;
+                           }
+                           int32_t lifted = 0;
+                           if (CStrEqualNoCase(level.c_str(), "none"))
+                               levels[size_t(d)] = kAggregateLevelNone;
+                           else if (ReadCommandNumber(level, 1, kAggregateMaxLevel, lifted))
+                               levels[size_t(d)] = int16_t(lifted + 3);
+                           else
+                               refuse(level);
+                       }});
+    const struct {
+        const char* word;
+        bool& flag;
+        bool on;
+    } switches[] = {
+        {"-periodnames", periodNames, true},     {"-noperiodnames", periodNames, false},
+        {"-duplicate", duplicate, true},         {"-skipzerolines", skipZeroLines, true},
+        {"-keepzerolines", skipZeroLines, false}, {"-skiplinetexts", skipLineTexts, true},
+        {"-keeplinetexts", skipLineTexts, false},
+    };
+    for (const auto& entry : switches) {
+        bool& flag = entry.flag;
+        const bool on = entry.on;
+        options.push_back({entry.word, CommandOptionValue::None, [&flag, on](const std::string&) { flag = on; }});
     }
-    return true;
+    CommandWords list(words);
+    ReadCommandOptions(list, options, [](const std::string&) { return false; }, refuse);
+    return taken && !IsErrorPending();
 }
 
 void CardAggregation::PeriodOfDate(AggregatePeriod kind, PackedDate date, PackedDate& start, PackedDate& end)

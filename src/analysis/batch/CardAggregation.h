@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,11 +67,12 @@ public:
     CardAggregation(const CardAggregation&) = delete;
     CardAggregation& operator=(const CardAggregation&) = delete;
 
-    // One word of the command: a keyword ("-months", "-dim", ...) or the argument a keyword awaits.
-    // False when refused (the command then reports 3820 and goes on with the next word).
-    [[nodiscard]] bool ParseOptions(const char* word);
-    // True when no keyword waits for its argument.
-    bool IsComplete() const { return awaited == Awaited::Nothing; }
+    // The words of the command ("-months", "-dim Accounts 1", "-onecard 241231", ...), each option a
+    // whole word, read through the command language's word reader (ReadCommandOptions): an option not
+    // known, one without its values and a value that cannot be taken as written are handed to
+    // `refused`. True when every word was taken; the operation must not run otherwise.
+    [[nodiscard]] bool TakeWords(const std::vector<std::string>& words,
+                                 const std::function<void(const std::string&)>& refused);
 
     // Runs over the source's lines; true when done (also when there was nothing to aggregate).
     [[nodiscard]] bool Run(BatchLineSource& source, AnalysisHost& host);
@@ -118,7 +120,6 @@ public:
     static void SetPendingCards(int32_t cards, int32_t taskCards);
 
 private:
-    enum class Awaited : int32_t { Nothing, OneCardDate, TimeScale, Title, DimensionName, DimensionLevel };
     // A line collected: the collection grows by whole cards at once, each entry written once on a
     // worker, and its lines are marked for the commit as they stand.
     using Collected = BatchChange::CommitLine;
@@ -217,9 +218,6 @@ private:
     bool skipZeroLines = true;
     StampedText changeStamp;
     bool stampGiven = false;
-    // Parsing.
-    Awaited awaited = Awaited::Nothing;
-    int32_t awaitedDimension = -1;
     // The run.
     BatchChange* change = nullptr;
     AnalysisHost* host = nullptr;

@@ -10,6 +10,8 @@
 #include "analysis/AnalysisHost.h"
 #include "analysis/batch/BatchChange.h"
 #include "analysis/batch/BatchLineSource.h"
+#include "files/commands/CommandInterpreter.h"
+#include "files/commands/CommandOptions.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/numbers/NumberFormat.h"
 #include "foundation/numbers/PackedDate.h"
@@ -332,6 +334,22 @@ bool CardTransformation::ParseOption(const char* word)
     return false;
 }
 
+bool CardTransformation::TakeWords(const std::vector<std::string>& words,
+                                   const std::function<void(const std::string&)>& refused)
+{
+    bool taken = true;
+    CommandWords list(words);
+    ReadCommandOptions(
+        list, {},
+        // A word refused with a number of its own was told by it: the reading ends there.
+        [this](const std::string& word) { return ParseOption(word.c_str()) || IsErrorPending(); },
+        [&](const std::string& word) {
+            refused(word);
+            taken = false;
+        });
+    return taken && !IsErrorPending();
+}
+
 void CardTransformation::ComputeDateMove()
 {
     PackedDate a = oldStart ? oldStart : DefaultOldStart();
@@ -373,6 +391,20 @@ PackedDate CardTransformation::MoveDate(PackedDate date) const
     if (!std::isfinite(day))
         return date;
     return DayNumberToPackedDate(int64_t(day));
+}
+
+bool CardTransformation::MoveKeepsDate(PackedDate date)
+{
+    if (!moving)
+        return true;
+    const double day = std::round(scale * PackedDateToDayNumber(date) + offset);
+    if (day >= 1.0 && day <= double(PackedDateToDayNumber(kLastPackedDate)))
+        return true;
+    SetErrorCode(message::kTransformDateOutOfRange);
+    char shown[kPackedDateTextCapacity];
+    FormatPackedDateDigits(shown, date);
+    GetPendingError().message.AddText(shown);
+    return false;
 }
 
 PackedDate CardTransformation::MovedCardDate(PackedDate date)
@@ -842,6 +874,20 @@ bool CardTransformation::Run(BatchLineSource& lineSource, AnalysisHost& runHost)
     const std::vector<TransformShownLine>& shown = collector.lines;
     int32_t cardCount = int32_t(shownCards.size());
     ComputeDateMove();
+    // A move is linear: the earliest and the latest card tell whether every card stays within the
+    // dates a base holds. One that would not is refused before anything changes, as a date of the
+    // command that is none is; clamped, such cards would all land on the first or the last day.
+    if (moving) {
+        PackedDate earliest = kLastPackedDate;
+        PackedDate latest = kFirstPackedDate;
+        for (size_t c = 0; c < shownCards.size(); ++c) {
+            const PackedDate date = base.CardDate(base.CardAt(shownCards[c]));
+            earliest = std::min(earliest, date);
+            latest = std::max(latest, date);
+        }
+        if (!MoveKeepsDate(earliest) || !MoveKeepsDate(latest))
+            return false;
+    }
     SetChangeFlags();
     host = &runHost;
     bool done = true;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -57,6 +58,12 @@ public:
     // One word of the command ("A", "CB=date", "D2=code", "TF=text", "VB=formula", ...); false when
     // refused.
     [[nodiscard]] bool ParseOption(const char* word);
+    // The words of the command, read through the command language's word reader (ReadCommandOptions)
+    // with ParseOption for each: a word refused is handed to `refused`, one refused with a number of
+    // its own (a formula or a date that cannot be read) leaves its message pending and ends the
+    // reading. True when every word was taken; the operation must not run otherwise.
+    [[nodiscard]] bool TakeWords(const std::vector<std::string>& words,
+                                 const std::function<void(const std::string&)>& refused);
     // Stores one field (field numbers above); the text is normalised to what the field shows. False
     // when the text is refused (an unknown component, a date that cannot be read, a formula that
     // cannot be compiled).
@@ -121,6 +128,9 @@ private:
     [[nodiscard]] bool ChangeLine(Card* card, CardLine* line, bool& changed);
     [[nodiscard]] bool CopyLineInto(Card* target, CardGroup* targetGroup, const CardLine* source);
     int32_t TargetGroupKey(const CardGroup* group) const;
+    // Whether the move keeps the date within 1900-01-01..9999-12-31 (MoveDate would clamp it); false,
+    // with 8961 naming the date pending, when it does not.
+    [[nodiscard]] bool MoveKeepsDate(PackedDate date);
     // MoveDate of a card's date; cards come date by date, so the last answer is kept.
     PackedDate MovedCardDate(PackedDate date);
     void SetCardT(const Card* card);

@@ -14,7 +14,7 @@ class AnalysisHost;
 class Base;
 class BatchLineSource;
 
-// Each word goes to the operation's keyword parser (a word it refuses is handed to `refused`), then,
+// The words go to the operation's word reader (TakeWords: a word it refuses is handed to `refused`), then,
 // when it took every word, the operation runs over `lines` as one change of the base. False when it
 // did not run (a word refused) or did not complete (its message pending). CardOperation::Delete is the window's own and is not run here.
 [[nodiscard]] bool RunKeywordCardOperation(CardOperation operation, Base& base, BatchLineSource& lines,

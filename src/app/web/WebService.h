@@ -18,10 +18,6 @@ namespace vek {
 // answers only requests the gateway proves with the secret they share (GatewayProof.h); the secret's
 // file is read when the service starts, and made when it is missing.
 
-// Ports the service may use. Below 81 are the ports of well-known services.
-constexpr int32_t kLowestWebPort = 81;
-constexpr int32_t kHighestWebPort = 65535;
-
 // Makes the running state match the switch: a running listener whose switch went off, or whose port
 // or address changed, is stopped (its thread ends, its connections close unanswered); when the switch
 // is on and none runs, a new listening socket is opened and a listener thread started. A socket that

@@ -59,6 +59,15 @@ std::unique_ptr<TextMatcher> CompileNameFilter(const std::string& pattern)
     return matcher;
 }
 
+}  // namespace
+
+bool IsReadableNamePattern(const std::string& pattern)
+{
+    return pattern.empty() || CompileNameFilter(pattern) != nullptr;
+}
+
+namespace {
+
 // The options shared by the commands that delete named objects: "-all", "-filter" pattern, names.
 struct DeleteWords {
     bool all = false;
@@ -446,6 +455,11 @@ DeleteWords ReadDeleteWords(CommandWords& words, const std::function<void(const 
         {"-all", CommandOptionValue::None, [&](const std::string&) { result.all = true; }},
         {"-filter", CommandOptionValue::NextWord,
          [&](const std::string& value) {
+             // A pattern that cannot be read deletes nothing, never everything.
+             if (!IsReadableNamePattern(value)) {
+                 refuse(value);
+                 return;
+             }
              result.hasFilter = true;
              result.filter = value;
          }},
@@ -461,8 +475,6 @@ void CommandInterpreter::DeleteMacro(CommandWords& words)
     DeleteWords request = ReadDeleteWords(words, [this](const std::string& word) { Refuse(word); });
     MacroList& macros = base.Macros();
     std::unique_ptr<TextMatcher> matcher = request.hasFilter ? CompileNameFilter(request.filter) : nullptr;
-    if (!request.filter.empty() && matcher == nullptr)
-        Refuse(request.filter);  // a pattern that cannot be read deletes nothing, never everything
     // The macros that go: a running macro never goes, since its commands are being read.
     auto macrosWhere = [&](auto&& matches) {
         std::vector<Macro*> found;
@@ -507,8 +519,6 @@ void CommandInterpreter::DeleteSaveSetup(CommandWords& words)
     DeleteWords request = ReadDeleteWords(words, [this](const std::string& word) { Refuse(word); });
     SaveSetupList& setups = BaseFileRecord::Of(base).SaveSetups();
     std::unique_ptr<TextMatcher> matcher = request.hasFilter ? CompileNameFilter(request.filter) : nullptr;
-    if (!request.filter.empty() && matcher == nullptr)
-        Refuse(request.filter);  // a pattern that cannot be read deletes nothing, never everything
     for (const std::string& name : request.names) {
         if (setups.Find(name.c_str(), int32_t(name.size())) == nullptr)
             Refuse(name);
@@ -578,11 +588,20 @@ void CommandInterpreter::DuplicateTemplate(CommandWords& words)
     const std::string newName = words.Take();
     if (!NoWordsLeft(words))
         return;
+    if (newName.empty()) {
+        RefuseIncomplete();
+        return;
+    }
     CommandObject found = ResolveObject(kObjectTemplate, name);
     if (found.templateNode == nullptr)
         return;
-    // A path that names a node already makes nothing.
-    (void)base.Templates().Duplicate(*found.templateNode, newName.c_str());
+    // A path that names a node already makes nothing, and says so.
+    if (base.FindTemplate(newName.c_str()) != nullptr) {
+        ReportError(message::kTemplateNameExists, newName);
+        return;
+    }
+    if (base.Templates().Duplicate(*found.templateNode, newName.c_str()) == nullptr && !IsErrorPending())
+        SetOutOfMemoryError();
 }
 
 void CommandInterpreter::Modify(CommandWords& words)

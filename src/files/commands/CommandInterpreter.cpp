@@ -17,6 +17,7 @@
 
 #include "files/commands/CommandOptions.h"
 #include "files/format/BaseFileRecord.h"
+#include "foundation/messages/FailureWatch.h"
 #include "foundation/messages/LogFileHandler.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/OutOfMemory.h"
@@ -37,6 +38,7 @@
 #include "model/templates/Template.h"
 #include "platform/FilePath.h"
 #include "platform/ProcessLauncher.h"
+#include "platform/web/GatewayListener.h"
 
 namespace vek {
 
@@ -160,22 +162,6 @@ bool CommandInterpreter::NoWordsLeft(CommandWords& words)
 
 namespace {
 
-// Notes, while one command runs, whether it told a failure: every numbered message but a notice (the
-// text of `message`, an import's counts: IsNoticeMessage) and a question that a user was there to
-// answer. It shows nothing itself.
-class CommandFailureWatch final : public MessageHandler {
-public:
-    void NoteMessage(const Message& message) override
-    {
-        const bool question = message.numberCount > 0 && message.kind != kMessageKindErrorAlert;
-        if (message.code > 0 && !IsNoticeMessage(message.code) && (!question || QueryUnattended() != 0))
-            failed = true;
-        MessageHandler::NoteMessage(message);
-    }
-
-    bool failed = false;
-};
-
 // The error pending after a command is its failure unless it is a stop that a user chose.
 bool PendingErrorIsFailure()
 {
@@ -232,13 +218,13 @@ void CommandInterpreter::Run()
             log->WriteEntry(("command: " + ShownLine()).c_str(), kLogIndentAfter);
         bool failed = false;
         {
-            CommandFailureWatch watch;
+            FailureWatch watch;
             // Each command is one operation: memory that runs short in it ends that command (600).
             CatchOutOfMemory(false, [this] {
                 RunLine();
                 return true;
             });
-            failed = watch.failed || PendingErrorIsFailure();
+            failed = watch.Failed() || PendingErrorIsFailure();
         }
         // The command leaves the log at the level where it found it, whatever the reads and runs
         // inside it left behind.
@@ -291,12 +277,48 @@ void CommandInterpreter::TellCommandsNotRun(int64_t line, const std::string& sho
     SetCancelledError();
 }
 
+namespace {
+
+// Whether the line leaves a quote open, read as the tokenizer reads a command line: a quote opens
+// where it stands outside a comment, and only the same quote closes it, unless a backslash stands
+// before it. The tokenizer takes such a word to the line's end as if it were closed.
+bool LeavesQuoteOpen(std::string_view line)
+{
+    bool wordStart = true;
+    for (size_t at = 0; at < line.size(); ++at) {
+        const char c = line[at];
+        if (c == '"' || c == '\'') {
+            size_t close = at + 1;
+            while (close < line.size() && !(line[close] == c && line[close - 1] != '\\'))
+                ++close;
+            if (close >= line.size())
+                return true;
+            at = close;
+            wordStart = false;
+            continue;
+        }
+        // A comment where a word starts ends what the line says.
+        if (wordStart && c == '/' && at + 1 < line.size() && (line[at + 1] == '/' || line[at + 1] == '*'))
+            return false;
+        wordStart = uint8_t(c) < 33;
+    }
+    return false;
+}
+
+}  // namespace
+
 void CommandInterpreter::RunLine()
 {
     refusedWords = 0;
     for (const Command& command : kCommands) {
         if (CStrEqualNoCase(std::string_view(commandWord), std::string_view(command.name))) {
             CommandWords words = ReadWords();
+            // A quote the line never closes leaves its word's end unknown: the command does nothing,
+            // and the line is told as shown (a password in it stays out of the message).
+            if (LeavesQuoteOpen(std::string_view(reader.LineStart(), size_t(reader.LineLength())))) {
+                Refuse(ShownLine());
+                return;
+            }
             (this->*command.handler)(words);
             return;
         }
@@ -304,6 +326,7 @@ void CommandInterpreter::RunLine()
     if (!commandWord.empty())
         ReportError(message::kUnknownCommand, commandWord);
 }
+
 
 CommandWords CommandInterpreter::ReadWords()
 {
@@ -430,7 +453,8 @@ void CommandInterpreter::WebVekServer(CommandWords& words)
         {"-stop", CommandOptionValue::None, [&](const std::string&) { mode = 2; }},
         {"-port", CommandOptionValue::NextWord,
          [&](const std::string& value) {
-             if (!ReadCommandNumber(value, 1, INT32_MAX, port))
+             // A port the service may not use is refused here, on every road, before anything starts.
+             if (!ReadCommandNumber(value, kLowestWebPort, kHighestWebPort, port))
                  Refuse(value);
          }},
     };

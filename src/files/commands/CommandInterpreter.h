@@ -47,8 +47,11 @@ struct CommandObject {
 // until the next one); a comment that ends the line is none of them.
 class CommandWords {
 public:
+    CommandWords() = default;
+    explicit CommandWords(std::vector<std::string> given) : words(std::move(given)) {}
     void Add(std::string word) { words.push_back(std::move(word)); }
     bool More() const { return next < words.size(); }
+    size_t Left() const { return words.size() - next; }
     const std::string& Take() { return words[next++]; }
     // The words after the current one, as given.
     const std::vector<std::string>& All() const { return words; }
@@ -197,6 +200,10 @@ private:
     // words does nothing, since what it would do is not what its line says.
     int32_t refusedWords = 0;
 };
+
+// A "-filter" name pattern (export, openTemplate, the delete commands) that the text matcher reads as
+// written; the empty pattern is none. A command refuses any other: it would admit nothing, or all.
+bool IsReadableNamePattern(const std::string& pattern);
 
 // The path names something that is neither a regular file nor a folder: a pipe, a device or a socket,
 // which opening may wait on for ever.

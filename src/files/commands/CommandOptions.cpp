@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "files/commands/CommandInterpreter.h"
+#include "foundation/messages/PendingError.h"
 
 namespace vek {
 
@@ -24,7 +25,7 @@ void ReadCommandOptions(CommandWords& words, std::span<const CommandOption> opti
                         const std::function<bool(const std::string& word)>& plain,
                         const std::function<void(const std::string& word)>& refuse)
 {
-    while (words.More()) {
+    while (words.More() && !IsErrorPending()) {
         const std::string& word = words.Take();
         const CommandOption* found = nullptr;
         for (const CommandOption& option : options) {
@@ -36,12 +37,16 @@ void ReadCommandOptions(CommandWords& words, std::span<const CommandOption> opti
         if (found != nullptr) {
             // An option whose value the line does not give is refused: taken as empty it would
             // stand for a value nobody wrote.
-            if (found->value == CommandOptionValue::None)
+            if (found->value == CommandOptionValue::None) {
                 found->apply(std::string());
-            else if (words.More())
+            } else if (found->value == CommandOptionValue::NextWord && words.More()) {
                 found->apply(words.Take());
-            else
+            } else if (found->value == CommandOptionValue::NextTwoWords && words.Left() >= 2) {
+                const std::string first = words.Take();
+                found->applyTwo(first, words.Take());
+            } else {
                 refuse(word);
+            }
         } else if (IsCommandOption(word) || !plain(word)) {
             refuse(word);
         }

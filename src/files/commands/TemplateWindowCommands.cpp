@@ -63,6 +63,7 @@ struct CommandInterpreter::ExportRequest {
     bool hasFolder = false;
     bool append = false;
     TemplateNameFilter filter;
+    int32_t matched = 0;  // templates the filter passed
 };
 
 void CommandInterpreter::Export(CommandWords& words)
@@ -83,6 +84,10 @@ void CommandInterpreter::Export(CommandWords& words)
              request.hasFolder = true;
          }},
         {"-filter", CommandOptionValue::NextWord, [&](const std::string& value) {
+             if (!IsReadableNamePattern(value)) {
+                 Refuse(value);
+                 return;
+             }
              pattern = value;
              hasFilter = true;
          }},
@@ -105,13 +110,18 @@ void CommandInterpreter::Export(CommandWords& words)
     request.filter.SetPattern(pattern.c_str());
     if (hasName) {
         CommandObject found = ResolveObject(kObjectTemplate | kObjectGroup, name);
-        if (found.templateNode != nullptr)
-            ExportNode(*found.templateNode, request);
+        if (found.templateNode == nullptr)
+            return;
+        ExportNode(*found.templateNode, request);
     } else if (request.hasFile || request.hasFolder || hasFilter) {
         ExportNode(base.Templates().Root(), request);
     } else {
         RefuseIncomplete();
+        return;
     }
+    // A pattern that passed no template exported nothing of what was asked.
+    if (hasFilter && request.matched == 0 && !IsErrorPending())
+        ReportError(message::kExportNothingMatched, pattern);
 }
 
 CommandWindow CommandInterpreter::OpenWindowOfCommand(Template& node)
@@ -131,6 +141,7 @@ void CommandInterpreter::ExportNode(Template& node, ExportRequest& request)
     }
     if (!request.filter.Matches(node))
         return;
+    ++request.matched;
     CommandWindow window(OpenWindowOfCommand(node));
     if (window == nullptr)
         return;
@@ -232,6 +243,10 @@ void CommandInterpreter::OpenTemplate(CommandWords& words)
         {"-reopen", CommandOptionValue::None, [&](const std::string&) { flags |= kOpenAnew; }},
         {"-skipEmpty", CommandOptionValue::None, [&](const std::string&) { flags |= kOpenSkipEmpty; }},
         {"-filter", CommandOptionValue::NextWord, [&](const std::string& value) {
+             if (!IsReadableNamePattern(value)) {
+                 Refuse(value);
+                 return;
+             }
              pattern = value;
              hasFilter = true;
          }},

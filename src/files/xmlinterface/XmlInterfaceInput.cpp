@@ -146,12 +146,14 @@ bool ReadXmlInterfaceInput(Base& base, const FilePath& path)
     FileTextReader reader;
     if (!reader.Open(path.CStr()))
         return false;
+    bool rootFound = false;
     while (!IsErrorPending() && reader.NextMarkupToken()) {
         if (reader.Token()[0] != '<')
             continue;
         if (reader.IsTag("?xml")) {
             TakeDeclaredEncoding(reader);
         } else if (reader.IsTag("VEK-xml")) {
+            rootFound = true;
             if (!ReadXmlRoot(base, reader, path))
                 ReportCutShort(base, path);
         } else {
@@ -160,6 +162,12 @@ bool ReadXmlInterfaceInput(Base& base, const FilePath& path)
         }
     }
     reader.Close();
+    // Another program's XML (an answer, an export) holds no base: read as one it would be an empty
+    // base without a word.
+    if (!rootFound && !IsErrorPending()) {
+        SetErrorCode(message::kXmlNotBaseInput);
+        GetPendingError().message.AddFileName(path.CStr());
+    }
     return !IsErrorPending();
 }
 

@@ -87,12 +87,20 @@ bool SelectionRefused(const char* path)
     return true;
 }
 
-// The "<error>template name="..." not found</error>" line.
+// The "<error>template name="..." not found</error>" line, as the format has it. The handlers below
+// the answer's own note it as the template not found (3824), so that a run that answers from the
+// command line tells it and fails as for every other error of the answer.
 void WriteTemplateNotFound(TextWriter& writer, const char* name)
 {
     writer.PutText("<error>template");
     writer.PutAttributeAllowEmpty("name", name);
     writer.WriteLine(" not found</error>");
+    if (MessageHandler* top = TopMessageHandler()) {
+        Message message;
+        message.code = message::kNoSuchObject;
+        message.AddText(name);
+        top->NoteMessage(message);
+    }
 }
 
 // A template that could not be read or computed gets its error element where its answer would be,

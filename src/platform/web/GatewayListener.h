@@ -11,6 +11,11 @@
 
 namespace vek {
 
+// Ports the web service may listen on, wherever a port is read (the command "webvekserver", the
+// preferences). Below 81 are the ports of well-known services.
+constexpr int32_t kLowestWebPort = 81;
+constexpr int32_t kHighestWebPort = 65535;
+
 // A request frame received whole, with the connection it came on.
 struct GatewayRequest {
     uint64_t connection = 0;

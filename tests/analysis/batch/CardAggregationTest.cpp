@@ -45,13 +45,13 @@ protected:
     {
         CardAggregation own(fixture.base);
         CardAggregation& aggregation = engine ? *engine : own;
-        for (const char* word : words) {
-            if (!aggregation.ParseOptions(word))
-                return false;
-        }
+        if (!aggregation.TakeWords(std::vector<std::string>(words.begin(), words.end()), Ignore))
+            return false;
         aggregation.SetChangeStamp(FixtureStamp());
         return aggregation.Run(*fixture.source, fixture.host);
     }
+
+    static void Ignore(const std::string&) {}
 
     BatchFixtureBase fixture;
 };
@@ -81,28 +81,39 @@ TEST_F(CardAggregationTest, KeywordsSetTheOptionsAndRefuseWhatTheyDoNotKnow)
         {{"-dim", "Accounts", "65"}, false, AggregatePeriod::EachCard},
         {{"-dim", "Accounts", "0"}, false, AggregatePeriod::EachCard},
         {{"-dim", "Accounts", "x"}, false, AggregatePeriod::EachCard},
+        // Regression: a keyword was taken by its first letters, and an option without its value as
+        // if it had one ("-onecard" alone ran out of memory).
+        {{"-monthsx"}, false, AggregatePeriod::EachCard},
+        {{"-yearsabc"}, false, AggregatePeriod::EachCard},
+        {{"-duplicatex"}, false, AggregatePeriod::EachCard},
+        {{"-dimension", "Accounts", "1"}, false, AggregatePeriod::EachCard},
+        {{"-dim", "Accounts"}, false, AggregatePeriod::EachCard},
+        {{"-dim"}, false, AggregatePeriod::EachCard},
+        {{"-months", "-title"}, false, AggregatePeriod::Months},
+        {{"-timescale"}, false, AggregatePeriod::EachCard},
+        {{"-onecard"}, false, AggregatePeriod::EachCard},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.words.front());
         CardAggregation aggregation(fixture.base);
-        bool accepted = true;
-        for (const char* word : c.words)
-            accepted = aggregation.ParseOptions(word) && accepted;
+        std::vector<std::string> refused;
+        const bool accepted = aggregation.TakeWords(std::vector<std::string>(c.words.begin(), c.words.end()),
+                                                    [&](const std::string& word) { refused.push_back(word); });
         EXPECT_EQ(accepted, c.accepted);
+        EXPECT_EQ(refused.empty(), c.accepted);
         EXPECT_EQ(aggregation.Period(), c.period);
     }
 
     CardAggregation aggregation(fixture.base);
-    for (const char* word : {"-dim", "Accounts", "none", "-dim", "Departments", "2", "-duplicate",
-                             "-keeplinetexts", "-keepzerolines", "-noperiodnames"})
-        EXPECT_TRUE(aggregation.ParseOptions(word)) << word;
+    EXPECT_TRUE(aggregation.TakeWords({"-dim", "Accounts", "none", "-dim", "Departments", "2", "-duplicate",
+                                       "-keeplinetexts", "-keepzerolines", "-noperiodnames"},
+                                      Ignore));
     EXPECT_EQ(aggregation.Level(1), kAggregateLevelNone);
     EXPECT_EQ(aggregation.Level(0), 2 + 3);
     EXPECT_TRUE(aggregation.Duplicate());
     EXPECT_FALSE(aggregation.SkipLineTexts());
     EXPECT_FALSE(aggregation.SkipZeroLines());
     EXPECT_FALSE(aggregation.PeriodNames());
-    EXPECT_TRUE(aggregation.IsComplete());
 }
 
 TEST(CardAggregationPeriodTest, PeriodsOfADate)
@@ -208,8 +219,7 @@ TEST_F(CardAggregationTest, LevelsMapComponentsBeforeLinesAreCompared)
         BatchFixtureBase local;
         ASSERT_TRUE(local.ok);
         CardAggregation aggregation(local.base);
-        for (const char* word : {"-months", "-dim", "Accounts", c.level})
-            ASSERT_TRUE(aggregation.ParseOptions(word));
+        ASSERT_TRUE(aggregation.TakeWords({"-months", "-dim", "Accounts", c.level}, Ignore));
         aggregation.SetChangeStamp(FixtureStamp());
         ASSERT_TRUE(aggregation.Run(*local.source, local.host));
         std::vector<std::string> cards = CardTexts(local.base);
@@ -265,7 +275,7 @@ TEST_F(CardAggregationTest, WithoutInitialsNothingIsChanged)
 {
     std::string before = SavedBytes(fixture.base);
     CardAggregation aggregation(fixture.base);
-    ASSERT_TRUE(aggregation.ParseOptions("-months"));
+    ASSERT_TRUE(aggregation.TakeWords({"-months"}, Ignore));
     EXPECT_FALSE(aggregation.Run(*fixture.source, fixture.host));
     EXPECT_EQ(GetPendingError().message.code, message::kBatchNoChangeStamp);
     EXPECT_EQ(SavedBytes(fixture.base), before);
@@ -298,8 +308,7 @@ TEST_F(CardAggregationTest, AFailureAnywhereLeavesTheBaseAsItWas)
         ASSERT_TRUE(local.ok);
         bool wasModified = local.base.IsModified();
         CardAggregation aggregation(local.base);
-        for (const char* word : c.words)
-            ASSERT_TRUE(aggregation.ParseOptions(word));
+        ASSERT_TRUE(aggregation.TakeWords(std::vector<std::string>(c.words.begin(), c.words.end()), Ignore));
         aggregation.SetChangeStamp(FixtureStamp());
         aggregation.SetCollectionLimit(c.collectionLimit);
         aggregation.FailAfterAdds(c.failAfterAdds);

@@ -208,6 +208,59 @@ TEST(CardTransformationFixtureTest, AResultThatIsNoNumberRefusesTheRun)
     EXPECT_EQ(SavedBytes(fixture.base), before);
 }
 
+// Regression: a scaled move that took cards beyond the dates a base holds clamped them all onto
+// 1900-01-01 or 9999-12-31. The run is refused with the card's date, and the base keeps its bytes.
+TEST(CardTransformationFixtureTest, AMoveBeyondTheDatesABaseHoldsRefusesTheRun)
+{
+    const auto run = [](BatchFixtureBase& fixture, const std::vector<std::string>& words) {
+        CardTransformation transformation(fixture.base);
+        if (!transformation.TakeWords(words, [](const std::string& word) { ADD_FAILURE() << "refused: " << word; }))
+            return false;
+        transformation.SetChangeStamp(FixtureStamp());
+        return transformation.Run(*fixture.source, fixture.host);
+    };
+    const std::vector<std::string> moves[] = {
+        {"CB=240101", "CE=240102", "CF=240101", "CT=280101"},
+        {"CB=240101", "CE=240102", "CF=240101", "CT=99991231"},
+        {"CT=19000101"},
+        {"CF=99991231"},
+    };
+    for (const std::vector<std::string>& words : moves) {
+        SCOPED_TRACE(words.back());
+        BatchFixtureBase fixture;
+        ASSERT_TRUE(fixture.ok);
+        const std::string before = SavedBytes(fixture.base);
+        EXPECT_FALSE(run(fixture, words));
+        EXPECT_EQ(GetPendingError().message.code, message::kTransformDateOutOfRange);
+        ClearError();
+        EXPECT_EQ(SavedBytes(fixture.base), before);
+    }
+    // Up to the last day is within.
+    BatchFixtureBase fixture;
+    ASSERT_TRUE(fixture.ok);
+    EXPECT_TRUE(run(fixture, {"CB=240105", "CE=240301", "CF=99991201", "CT=99991231"}));
+}
+
+// The words go through the commands' word reader: a word it does not take is handed back, and one
+// refused with a number of its own ends the reading with its message pending.
+TEST(CardTransformationWordsTest, WordsAreReadAsTheCommandsAre)
+{
+    BatchFixtureBase fixture;
+    ASSERT_TRUE(fixture.ok);
+    CardTransformation transformation(fixture.base);
+    std::vector<std::string> refused;
+    const auto keep = [&](const std::string& word) { refused.push_back(word); };
+    EXPECT_FALSE(transformation.TakeWords({"TF=a", "-loud", "TT=b", "Q=1"}, keep));
+    EXPECT_EQ(refused, (std::vector<std::string>{"-loud", "Q=1"}));
+    EXPECT_FALSE(IsErrorPending());
+    refused.clear();
+    EXPECT_FALSE(transformation.TakeWords({"VA=A*", "-loud"}, keep));
+    EXPECT_TRUE(refused.empty());
+    EXPECT_EQ(GetPendingError().message.code, message::kFormulaNotRead);
+    ClearError();
+    EXPECT_TRUE(transformation.TakeWords({"A", "CF=240201"}, keep));
+}
+
 // Regression: every moved card was filed as number 1, so two cards could share a key. A card that
 // lands on a date with cards takes the lowest free number there.
 TEST(CardTransformationFixtureTest, MovedCardsTakeFreeNumbers)

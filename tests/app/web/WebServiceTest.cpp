@@ -292,9 +292,13 @@ TEST(WebServiceControl, TheCommandStartsAndStopsItAndRefusesWhatItCannotUse)
     EXPECT_FALSE(IsWebServiceRunning());
     holder.Reset();
 
+    // A port the service may not use is refused by the command's reader, on every road.
     RunCommandText(base, "webvekserver -port 70000");
-    EXPECT_EQ(catcher.Code(), message::kWebPortRefused);
+    EXPECT_EQ(catcher.Code(), message::kCommandWordRefused);
     EXPECT_EQ(Settings().webPort, taken) << "the port before is kept";
+    RunCommandText(base, "webvekserver -start -port 80");
+    EXPECT_EQ(catcher.Code(), message::kCommandWordRefused);
+    EXPECT_EQ(Settings().webPort, taken);
     RunCommandText(base, "webvekserver -port eighty");
     EXPECT_EQ(catcher.Code(), message::kCommandWordRefused);
     EXPECT_EQ(Settings().webPort, taken);

@@ -592,6 +592,16 @@ TEST_F(CommandInterpreterTest, ACommandWithOneRefusedWordChangesNothing)
         {"webvekserver -start -loud", {3820}},
         {"openFile other.vkx extra", {3820}},
         {"openURL http://example.invalid/y extra", {3820}},
+        // Regression: a quote the line did not close was taken as closed at its end.
+        {"message \"abc", {3820}},
+        {"newComponent Accounts 15 \"Fifteen H15", {3820}},
+        // Regression: a name the base has already made nothing, and nothing was said.
+        {"duplicateTemplate \"Sales by card\" \"Sales by card\"", {8963}},
+        {"export -filter [", {8964}},
+        // Regression: a port the service may not use was taken where no service runs, and another was
+        // started on the old one where it does.
+        {"webvekserver -port 80", {3820}},
+        {"webvekserver -start -port 65536", {3820}},
     };
     folder.Write("other.vkx", SmallBaseText());
     for (const Case& c : cases) {

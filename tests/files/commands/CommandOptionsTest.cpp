@@ -30,6 +30,11 @@ TEST(CommandOptionsTest, OptionsPlainWordsAndRefusalsComeInTheOrderOfTheWords)
          {"-bogus", "a", "b", "-flag"}, "refused:-bogus plain:a refused:b flag"},
         {"a lone dash is a plain word", {"-", "a"}, "plain:- refused:a"},
         {"no words", {}, ""},
+        {"an option of two values", {"-pair", "x", "y", "a"}, "pair:x,y plain:a"},
+        // Regression: aggregate's "-dim Accounts" without its level was taken, and "-dimension" as
+        // "-dim": an option is a whole word, with every value it takes.
+        {"one value of two is missing", {"-pair", "x"}, "refused:-pair plain:x"},
+        {"an option is a whole word", {"-flagx", "-pairs", "x", "y"}, "refused:-flagx refused:-pairs plain:x refused:y"},
     };
     for (const OptionCase& test : cases) {
         SCOPED_TRACE(test.what);
@@ -42,6 +47,8 @@ TEST(CommandOptionsTest, OptionsPlainWordsAndRefusalsComeInTheOrderOfTheWords)
         const CommandOption options[] = {
             {"-flag", CommandOptionValue::None, [&](const std::string&) { note("flag"); }},
             {"-value", CommandOptionValue::NextWord, [&](const std::string& value) { note("value:" + value); }},
+            {"-pair", CommandOptionValue::NextTwoWords, nullptr,
+             [&](const std::string& first, const std::string& second) { note("pair:" + first + "," + second); }},
         };
         int32_t plainCount = 0;
         CommandWords words;
