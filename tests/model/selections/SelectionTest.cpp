@@ -454,6 +454,18 @@ TEST_F(SelectionTest, RefusedConditionIsReported)
     Selection selection(*base, nullptr);
     selection.ApplyTexts(texts);
     EXPECT_EQ(catcher.Code(), message::kConditionTooDeep);
+    EXPECT_TRUE(selection.IsRestricted());  // it admits nothing, never every line
+
+    // Regression: ">1.2.3" was read as ">12.3", and ">abc" as no condition at all.
+    for (const char* typed : {">1.2.3", ">abc", ">>5"}) {
+        SCOPED_TRACE(typed);
+        texts.SetOption("value", typed);
+        MessageCatcher unread;
+        Selection restricted(*base, nullptr);
+        restricted.ApplyTexts(texts);
+        EXPECT_EQ(unread.Code(), message::kConditionNotRead);
+        EXPECT_TRUE(restricted.IsRestricted());
+    }
 }
 
 // The admission masks answer for every selection they cover what its line test answers, over more
