@@ -120,7 +120,7 @@ TEST_F(ValueKindRoadsTest, AmountsThatCannotBeTakenPassTheirRecordOverOnEveryImp
             EXPECT_NE(told.find("Line 3 of"), std::string::npos) << told;
             EXPECT_NE(told.find(row.amount), std::string::npos) << told;
             ASSERT_TRUE(Told(messages, message::kImportCounts));
-            EXPECT_NE(messages.texts.back().find("passed over 1 records"), std::string::npos) << messages.texts.back();
+            EXPECT_NE(messages.texts.back().find("Records passed over: 1."), std::string::npos) << messages.texts.back();
             ClearError();
         }
     }
@@ -142,7 +142,7 @@ TEST_F(ValueKindRoadsTest, AmountsAsTheImportRulesAllowThemAreRead)
     RunCommandText(*base, "import \"" + data + "\" -s Delimited");
     EXPECT_FALSE(IsErrorPending());
     ASSERT_TRUE(Told(messages, message::kImportCounts));
-    EXPECT_NE(messages.texts.back().find("made 3 cards and 6 lines, and passed over 0 records"), std::string::npos)
+    EXPECT_NE(messages.texts.back().find("Cards made: 3. Lines made: 6. Records passed over: 0."), std::string::npos)
         << messages.texts.back();
     EXPECT_EQ(base->LineCount(), 6);
 }

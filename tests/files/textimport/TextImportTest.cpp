@@ -157,7 +157,8 @@ TEST_F(TextImportTest, DamagedDataFilesAreRefusedWholeWithFileAndLine)
         {"not UTF-8", "Delimited", header + good + "2,20240105,19\xE9" "0,CC1,P1,5\n", message::kImportWrongEncoding, 3},
         {"a NUL byte", "Delimited", header + good + std::string("2,2024") + '\0' + "0105,1910,CC,P,1\n", message::kImportWrongEncoding, 3},
         {"UTF-16 mark in a UTF-8 setup", "Delimited", "\xFF\xFEv\0o\0", message::kImportWrongEncoding, 1},
-        {"odd UTF-16 bytes", "Wide", std::string("\xFF\xFE" "2\0" "4\0\n\0" "7", 9), message::kImportWrongEncoding, 2},
+        {"odd UTF-16 bytes", "Wide", std::string("\xFF\xFE" "2\0" "4\0" "0\0" "1\0" "0\0" "5\0" "\n\0" "7", 17),
+         message::kImportWrongEncoding, 2},
         {"a 10 MB line", "Delimited", header + good + longLine, message::kImportRecordTooLong, 3},
         {"date 2024-02-30", "Delimited", header + good + "2,2024-02-30,1910,CC1,P1,5\n", message::kImportDateInvalid, 3},
         {"date with month 13", "Delimited", header + "2,20241301,1910,CC1,P1,5\n", message::kImportDateInvalid, 2},
@@ -241,7 +242,7 @@ TEST_F(TextImportTest, RecordsWithAmountsThatCannotBeTakenArePassedOverAndCounte
         EXPECT_NE(texts[0].find("damaged.txt"), std::string::npos) << texts[0];
         EXPECT_NE(texts[0].find("Line " + std::to_string(row.line) + " "), std::string::npos) << texts[0];
         EXPECT_NE(texts[0].find("(1 in the file)"), std::string::npos) << texts[0];
-        EXPECT_NE(texts[1].find("passed over 1 records"), std::string::npos) << texts[1];
+        EXPECT_NE(texts[1].find("Records passed over: 1."), std::string::npos) << texts[1];
         EXPECT_EQ(base->LineCount(), 1);
         delete base;
     }

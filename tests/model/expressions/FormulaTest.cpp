@@ -474,7 +474,7 @@ TEST_F(FormulaTest, LimitsRefuseWithAMessage)
         {Repeat("-", 5000) + "1", 0},
         {Repeat("\u00AC", 3000) + "1", 0},
         // Six operands wait at each level: the evaluation stack runs out before the nesting limit.
-        {Repeat("x|x&x<x+x*x^(", 50) + "1", message::kFormulaTooDeep},
+        {Repeat("x|x&x<x+x*x^(", 50) + "1" + Repeat(")", 50), message::kFormulaTooDeep},
         {Repeat("x|x&x<x+x*x^(", 40) + "1" + Repeat(")", 40), 0},
         {constants, message::kFormulaTooLong},
         {words, message::kFormulaTooLong},

@@ -315,6 +315,7 @@ TEST(ValueConditionTest, LongTextsAreRefusedWhole)
     std::string growing;
     while (growing.size() < 1000)
         growing += "1e9|";
+    growing += "1";
     text.AssignBytes(growing);
     EXPECT_EQ(condition.Compile(text), message::kConditionTooLarge);
     EXPECT_EQ(text.View(), growing);
