@@ -758,7 +758,7 @@ bool GroupedNumberDigits(std::string_view written, std::string& digits)
     return anyDigit;
 }
 
-bool ReadTypedNumber(std::string_view text, double& value)
+bool ReadGroupedNumber(std::string_view text, double& value)
 {
     std::string number;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {

@@ -130,6 +130,6 @@ double TextToDouble(const char* text);  // up to the NUL; null gives NaN
 // by "." and "," as GroupedNumberDigits takes them (the last mark is the decimal point), and an
 // optional exponent ("e" or "E", an optional sign, digits). False, the value untouched, for any other
 // text and for a number beyond the doubles ("12x5", "1.2.3", "1,2,3", "0x10", "5-", "1e999", "").
-[[nodiscard]] bool ReadTypedNumber(std::string_view text, double& value);
+[[nodiscard]] bool ReadGroupedNumber(std::string_view text, double& value);
 
 }  // namespace vek

@@ -44,7 +44,7 @@ bool NumberOperandReader::EndsValue(uint32_t c) const
 bool NumberOperandReader::Read(std::string_view value, double& lower, double& upper, String& written) const
 {
     double number = 0.0;
-    if (!ReadTypedNumber(value, number))
+    if (!ReadGroupedNumber(value, number))
         return false;
     lower = number;
     upper = number;

@@ -28,7 +28,7 @@ public:
 
     // Compiles the text (typing shortcuts allowed, blanks ignored) and replaces it by its canonical
     // form: operators in one spelling, numbers in the default number format with "." as the decimal
-    // point whatever the locale. Returns 0. A number that is not written as one (ReadTypedNumber:
+    // point whatever the locale. Returns 0. A number that is not written as one (ReadGroupedNumber:
     // "12x5", "1.2.3"), a comparison without its number or with a sign twice (">", ">>5"), a bracket
     // left open or text after the end is refused with message::kConditionNotRead; a text nested
     // deeper than kMaxConditionNesting, or whose canonical form would exceed kConditionTextLimit
