@@ -120,7 +120,7 @@ TEST_F(ValueKindRoadsTest, AmountsThatCannotBeTakenPassTheirRecordOverOnEveryImp
             EXPECT_NE(told.find("Line 3 of"), std::string::npos) << told;
             EXPECT_NE(told.find(row.amount), std::string::npos) << told;
             ASSERT_TRUE(Told(messages, message::kImportCounts));
-            EXPECT_NE(messages.texts.back().find("passed over 1 records"), std::string::npos) << messages.texts.back();
+            EXPECT_NE(messages.texts.back().find("Records passed over: 1."), std::string::npos) << messages.texts.back();
             ClearError();
         }
     }
@@ -142,7 +142,7 @@ TEST_F(ValueKindRoadsTest, AmountsAsTheImportRulesAllowThemAreRead)
     RunCommandText(*base, "import \"" + data + "\" -s Delimited");
     EXPECT_FALSE(IsErrorPending());
     ASSERT_TRUE(Told(messages, message::kImportCounts));
-    EXPECT_NE(messages.texts.back().find("made 3 cards and 6 lines, and passed over 0 records"), std::string::npos)
+    EXPECT_NE(messages.texts.back().find("Cards made: 3. Lines made: 6. Records passed over: 0."), std::string::npos)
         << messages.texts.back();
     EXPECT_EQ(base->LineCount(), 6);
 }
@@ -201,7 +201,10 @@ TEST_F(ValueKindRoadsTest, OperationsThatWouldMakeAmountsNoBaseHoldsChangeNothin
 TEST_F(ValueKindRoadsTest, FormulasThatDoNotCompileAreRefusedOnEveryRoad)
 {
     const char* const formulas[] = {"1 +", "*", "abs(", "1 2", "A*", "A+", "A*2x", "1.2.3", "NoSuchRow * 2",
-                                    "Sales / -1000 +", "max(1;", "(1+2))", "0x1 2", "12 34"};
+                                    "Sales / -1000 +", "max(1;", "(1+2))", "0x1 2", "12 34",
+                                    // A bracket left open was closed at the end: "FF (Sales" computed
+                                    // Sales, "-(S+W" -(S+W), "((1)" 1.
+                                    "(Sales", "-(A+Sales", "((1)", "(1+2"};
     const std::string example = ExampleBytes();
     const std::string formulaRow = "FF\tSales / -1000";
     const std::string formulaColumn = "FF\t-(S+W)";
@@ -259,8 +262,8 @@ TEST_F(ValueKindRoadsTest, FormulasThatDoNotCompileAreRefusedOnEveryRoad)
     }
 }
 
-// What the formula language allows stays allowed: grouped digits, the decimal comma, a bracket left
-// open, an "if" without its last argument.
+// What the formula language allows stays allowed: grouped digits, the decimal comma, numbers in
+// hexadecimal, an "if" without its last argument.
 TEST_F(ValueKindRoadsTest, FormulasAsWrittenCompile)
 {
     struct Row {
@@ -268,7 +271,7 @@ TEST_F(ValueKindRoadsTest, FormulasAsWrittenCompile)
         double value;
     };
     const Row rows[] = {
-        {"12 500", 12500.0}, {"1.234,5", 1234.5}, {"1,234.5", 1234.5}, {"(1+2", 3.0},
+        {"12 500", 12500.0}, {"1.234,5", 1234.5}, {"1,234.5", 1234.5}, {"(1+2)", 3.0},
         {"0x10", 16.0},      {"2^-1", 0.5},       {"5%", 0.05},        {"if(1;7)", 7.0},
         {" 3 * 2 ", 6.0},    {"1e3", 1000.0},     {".5", 0.5},
     };

@@ -166,6 +166,46 @@ TEST(CardKeyTest, EveryKeyWrittenIsTakenByTheStrictReading)
             CardKey read;
             ASSERT_TRUE(ReadCardKeyAsWritten(buffer, 0, read)) << buffer;
             EXPECT_TRUE(CardKeyEquals(read, key)) << buffer;
+            CardKey stored;
+            ASSERT_TRUE(ReadStoredCardKey(buffer, stored)) << buffer;
+            EXPECT_TRUE(CardKeyEquals(stored, key)) << buffer;
+        }
+    }
+}
+
+// A base file's card key is read whole or refused: a shortened date was completed to the last day
+// of its period ("C2-001" became 271231), a key without its number became number 1.
+TEST(CardKeyTest, StoredKeysAreReadOnlyWhole)
+{
+    struct Case {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"240110-003", "2024-01-10 #3"},
+        {"20240110-3", "2024-01-10 #3"},
+        {"20280101-5", "2028-01-01 #5"},
+        {"2-001", "refused"},
+        {"24-001", "refused"},
+        {"240-001", "refused"},
+        {"2401-001", "refused"},
+        {"24011-001", "refused"},
+        {"2024011-001", "refused"},
+        {"240110", "refused"},
+        {"240110-", "refused"},
+        {"20240110", "refused"},
+        {"240230-001", "refused"},
+        {"240110-0", "refused"},
+        {"240110-x", "refused"},
+        {"-001", "refused"},
+        {"", "refused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CardKey key{12345, 678};
+        const bool read = ReadStoredCardKey(c.text, key);
+        EXPECT_EQ(read ? KeyText(key) : std::string("refused"), c.expected);
+        if (!read) {
+            EXPECT_TRUE(CardKeyEquals(key, CardKey{12345, 678}));
         }
     }
 }

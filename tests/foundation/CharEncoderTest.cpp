@@ -68,6 +68,31 @@ TEST(CharEncoderTest, CharactersInEachEncoding)
     });
 }
 
+// A character the page has no form of is written as "." and counted, so that the writer of the file
+// tells it (the euro sign went into SIE and Latin 1 exports as a full stop without a word).
+TEST(CharEncoderTest, CharactersAPageLacksAreCounted)
+{
+    struct CountCase {
+        int32_t encoding;
+        int64_t count;
+        uint32_t first;
+    };
+    const CountCase cases[] = {
+        {kEncodingUtf8, 0, 0},         {kEncodingUtf16Le, 0, 0},      {kEncodingMacRoman, 2, 0x0141},
+        {kEncodingLatin1, 2, 0x20AC}, {kEncodingLatin2, 0, 0},       {kEncodingPc8, 3, 0x20AC},
+    };
+    for (const CountCase& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        TextWriter writer;
+        ASSERT_TRUE(writer.SetEncoding(c.encoding));
+        writer.PutText("a.b \xE2\x82\xAC");  // "." itself is no stand-in
+        writer.PutChar(0x0141);               // "Ł": Latin 2 only
+        writer.PutTextBytes("\xC5\xA0.", 3);  // "Š": Latin 1 and Latin 2
+        EXPECT_EQ(writer.UnmappedCharacters(), c.count);
+        EXPECT_EQ(writer.FirstUnmappedCharacter(), c.first);
+    }
+}
+
 TEST(CharEncoderTest, RawCharactersAreBytesNotCharacters)
 {
     Write raw = [](TextWriter& w) { w.PutRawChar(0xE9); };

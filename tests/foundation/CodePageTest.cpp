@@ -205,6 +205,21 @@ TEST_F(CodePageTest, EncodingNames)
         // The names XML declarations and HTML charsets carry read back as the page they name.
         EXPECT_EQ(EncodingFromName(EncodingIanaName(id)), id == kEncodingSystem ? SystemCodePage() : id);
     }
+    // Formats that must name their encoding as written take a whole name only ("#FORMAT PC9" was
+    // read as PC8 without a word).
+    const Case exact[] = {
+        {"PC8", 8},   {"pc-8", 8},      {"PC DOS OEM", 8}, {"IBM437", 8},     {"UTF-8", 0},  {"utf8", 0},
+        {"windows-1252", 6}, {"macintosh", 4}, {"SysPage", 3}, {"PC9", -1},     {"PC", -1},    {"MacRomanXYZ", -1},
+        {"Win", -1},  {"latin-2", -1},  {"", -1},          {"8bit", -1},
+    };
+    for (const Case& c : exact) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EncodingFromExactName(c.name), c.encoding);
+    }
+    for (int32_t id = 0; id < kEncodingCount; ++id) {
+        EXPECT_EQ(EncodingFromExactName(EncodingShortName(id)), id);
+        EXPECT_EQ(EncodingFromExactName(EncodingDisplayName(id)), id);
+    }
     EXPECT_STREQ(EncodingShortName(3), "SysPage");
     EXPECT_STREQ(EncodingIanaName(kEncodingPc8), "IBM437");
     EXPECT_EQ(EncodingIanaName(9), nullptr);

@@ -768,10 +768,12 @@ TEST(TextReaderTest, MarkupTokens)
 
 TEST(TextReaderTest, TagAcrossLinesKeepsItsAttributeCursor)
 {
-    std::string input = "<a\r href=\"x &lt; y\" target=_top\r other>";
+    // A line break in a tag is white space, as XML says: "<a" and "href" on two lines were read as
+    // one word "<ahref" when nothing was put between them.
+    std::string input = "<a\rhref=\"x &lt; y\" target=_top\r other>";
     TextReader reader(input.data(), int64_t(input.size()));
     ASSERT_TRUE(reader.NextMarkupToken());
-    EXPECT_EQ(std::string(reader.Token()), "<a href=\"x &lt; y\" target=_top other>");
+    EXPECT_EQ(std::string(reader.Token()), "<a href=\"x &lt; y\" target=_top  other>");
     EXPECT_TRUE(reader.IsTag("A"));
     EXPECT_FALSE(reader.IsTag("ab"));
     String name;

@@ -1,5 +1,6 @@
-// Number conditions typed by users: compiling never fails on a text short of the limits, stays inside
-// its bytes, and gives a canonical text that compiles to itself and to a condition that means the same.
+// Number conditions typed by users: compiling stays inside its bytes, and either refuses the text (which
+// it keeps as given, and the condition admits no value) or gives a canonical text that compiles to
+// itself and to a condition that means the same.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -33,10 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     String typed;
     typed.Assign(text);
 
+    const double values[] = {0, -1, 1, 2.5, 5, 10, 1e300, -1e300, std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN()};
     ValueCondition first;
     if (first.Compile(text) != 0) {
-        Check(first.IsEmpty());
+        Check(!first.IsEmpty());
         Check(text.View() == typed.View());
+        for (double value : values)
+            Check(!first.Matches(value));
         return 0;
     }
     String again;
@@ -46,8 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(again.View() == text.View());
     Check(first.IsEmpty() == second.IsEmpty());
 
-    const double values[] = {0, -1, 1, 2.5, 5, 10, 1e300, -1e300, std::numeric_limits<double>::infinity(),
-                             std::numeric_limits<double>::quiet_NaN()};
     for (double value : values)
         Check(first.Matches(value) == second.Matches(value));
     return 0;

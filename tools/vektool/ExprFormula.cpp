@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/messages/Message.h"
+#include "foundation/messages/TextIds.h"
 #include "foundation/strings/String.h"
 #include "model/expressions/Formula.h"
 
@@ -40,6 +41,9 @@ int ExprFormula(const ExprOptions& options)
     text.AssignBytes(options.text);
     vek::Formula formula;
     int32_t refusal = formula.Compile(text, int32_t(variables.size()), variables.data());
+    // A formula to compute that holds none would give the undefined value as if it had been computed.
+    if (refusal == 0 && formula.IsEmpty())
+        refusal = vek::message::kFormulaNotRead;
     if (refusal != 0) {
         vek::Message message;
         vek::SetFormulaMessage(message, refusal, options.text);

@@ -183,7 +183,10 @@ bool TableWindow::ExportToFile(const FilePath& file, int32_t flags)
         writer.EndRow();
     }
     WriteExport(writer, flags);
-    return writer.Close();
+    if (!writer.Close())
+        return false;
+    ReportUnmappedCharacters(writer, file.CStr());
+    return true;
 }
 
 void TableWindow::WriteExport(TextWriter& stream, int32_t flags)

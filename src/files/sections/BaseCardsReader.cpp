@@ -307,19 +307,41 @@ bool BaseSectionReader::ReadCardsOption(std::string_view key)
     return true;
 }
 
+void BaseSectionReader::ReportRefusedCardKey(std::string_view text, int64_t line)
+{
+    CardKey completed;
+    ReportRefusedField(ReadCardKeyAsWritten(text, 0, completed) ? message::kCardKeyNotWhole : message::kBaseFileDamaged,
+                       text, line);
+}
+
+bool BaseSectionReader::CardKeyKept(const CardKey& wanted, const CardKey& made, int64_t line)
+{
+    // Importing into an open base, a key the base holds already makes the next free one, as the
+    // cards of a date are merged.
+    if (Importing() || CardKeyEquals(wanted, made))
+        return true;
+    char text[kCardKeyTextCapacity];
+    FormatCardKeyPlain(text, wanted);
+    ReportRefusedField(message::kCardKeyTwice, text, line);
+    return false;
+}
+
 bool BaseSectionReader::ReadCardLine(std::string_view key)
 {
     FinishCard();
     CardKey cardKey;
-    if (!ReadCardKeyAsWritten(key.substr(1), 0, cardKey)) {
-        ReportDamage(message::kBaseFileDamaged);
+    if (!ReadStoredCardKey(key.substr(1), cardKey)) {
+        ReportRefusedCardKey(key.substr(1), reader.LineCount());
         return false;
     }
+    const CardKey wanted = cardKey;
     Card* made = base.CreateCard(cardKey);
     if (made == nullptr) {
         skippingCard = true;
         return !IsErrorPending();
     }
+    if (!CardKeyKept(wanted, cardKey, reader.LineCount()))
+        return false;
     card = made;
     ++cardCount;
     HeapText title = nullptr;
@@ -613,15 +635,20 @@ BaseSectionReader::PieceResult BaseSectionReader::ApplyCardsPiece(const ParsedCa
         case Kind::card: {
             FinishCard();
             if (op.status != Status::ok) {
+                // The line loop tells why the key is refused.
+                (void)ReadPieceLine(piece, op, line, lastLine, columns);
                 ReportDamage(message::kBaseFileDamaged, line);
                 return PieceResult::sectionRead;
             }
             CardKey cardKey = piece.KeyAt(op.first);
+            const CardKey wanted = cardKey;
             Card* made = base.CreateCard(cardKey);
             if (made == nullptr) {
                 skippingCard = true;
                 break;
             }
+            if (!CardKeyKept(wanted, cardKey, line))
+                return PieceResult::sectionRead;
             card = made;
             ++cardCount;
             HeapText title = nullptr;

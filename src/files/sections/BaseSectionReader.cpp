@@ -212,9 +212,16 @@ void BaseSectionReader::ReportRefusedAmount(std::string_view text, int64_t line)
     if (IsErrorPending())
         return;
     double value = 0.0;
-    ReportDamage(ReadFileAmount(text, value) == FileAmount::tooLarge ? message::kBaseAmountTooLarge
-                                                                     : message::kBaseAmountNotFinite,
-                 line);
+    ReportRefusedField(ReadFileAmount(text, value) == FileAmount::tooLarge ? message::kBaseAmountTooLarge
+                                                                           : message::kBaseAmountNotFinite,
+                       text, line);
+}
+
+void BaseSectionReader::ReportRefusedField(int32_t code, std::string_view text, int64_t line)
+{
+    if (IsErrorPending())
+        return;
+    ReportDamage(code, line);
     constexpr int32_t kShownBytes = 64;  // of a field that may be of any length
     int32_t n = int32_t(text.size() < size_t(kShownBytes) ? text.size() : size_t(kShownBytes));
     GetPendingError().message.AddTextBytes(text.data(), Utf8SafeCut(text.data(), int32_t(text.size()), n));

@@ -135,6 +135,15 @@ private:
     // An amount field that is no number a base holds (ReadFileAmount) refuses the file, naming it,
     // the line and the text.
     void ReportRefusedAmount(std::string_view text, int64_t line);
+    // A field that refuses the file, named with its text (cut to what a message shows) after the
+    // file and the line.
+    void ReportRefusedField(int32_t code, std::string_view text, int64_t line);
+    // A card line's key not read as written refuses the file: a shortened date or a missing number
+    // is told as such (they would be completed), any other text as damage.
+    void ReportRefusedCardKey(std::string_view text, int64_t line);
+    // A key that the reading of a base file met before (the base renumbered the second card): a
+    // file holds each key once. False then, with the message pending.
+    [[nodiscard]] bool CardKeyKept(const CardKey& wanted, const CardKey& made, int64_t line);
     // The next field as a whole decimal number of at most 9 digits; -1 for any other text ("1.6",
     // "--2", "0x10"), which is never read as another number, and when the line has no more fields.
     int32_t NextSmallNumber();

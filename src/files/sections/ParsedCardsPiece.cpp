@@ -294,7 +294,7 @@ void ParsedCardsPiece::ParseLine(TextReader& reader)
     case 'C': {
         op.kind = Kind::card;
         CardKey cardKey;
-        if (!ReadCardKeyAsWritten(key.substr(1), 0, cardKey)) {
+        if (!ReadStoredCardKey(key.substr(1), cardKey)) {
             op.status = Status::damaged;
             break;
         }

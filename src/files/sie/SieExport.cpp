@@ -641,6 +641,8 @@ bool SaveSieFile(Base& base, const FilePath& path, const SaveSettings* settings,
         exporter.WriteSie();
     }
     bool written = writer.Close();
+    if (written && !IsErrorPending())
+        ReportUnmappedCharacters(writer, path.CStr());
     return written && !IsErrorPending();
 }
 

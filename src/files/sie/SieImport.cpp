@@ -1100,7 +1100,7 @@ uint32_t SieImporter::Company()
 void SieImporter::ReadFormat()
 {
     const std::string_view name = SieTrimmed(record.At(1).View());
-    if (EncodingFromName(name) < 0)
+    if (EncodingFromExactName(name) < 0)
         Note(SieNotice::format, name);
 }
 

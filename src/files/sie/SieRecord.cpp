@@ -573,7 +573,7 @@ SieFileSurvey SieEncodingSurvey::Finish()
     }
     SieFileSurvey survey;
     survey.isSie = sawSieLabel;
-    int32_t named = sawFormat ? EncodingFromName(formatName) : -1;
+    int32_t named = sawFormat ? EncodingFromExactName(formatName) : -1;
     if (byteOrderMark)
         survey.encoding = kEncodingUtf8;
     else if (named >= 0 && named != kEncodingPc8)

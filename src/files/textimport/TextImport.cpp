@@ -53,6 +53,27 @@ bool MakeCalendarDate(int32_t year, int32_t month, int32_t day, PackedDate& date
     return true;
 }
 
+// A letter has no meaning in a date of any form: a date that holds one is no date ("x20240105",
+// "2024x01x05"), never the date its digits would give.
+bool HoldsLetter(std::string_view text)
+{
+    for (char c : text) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+            return true;
+    }
+    return false;
+}
+
+// Whether a field definition takes any part of a record (not only its constant text).
+bool ReadsRecordField(const FieldDefinition& definition)
+{
+    for (const FieldSpec& part : definition.parts) {
+        if (part.field != 0 || part.begin != 0 || part.end != 0)
+            return true;
+    }
+    return false;
+}
+
 std::string DigitsOf(std::string_view text)
 {
     std::string digits;
@@ -154,24 +175,24 @@ bool DateBeforeTime(std::string_view text, std::string_view& datePart)
     return false;
 }
 
+// Six or eight digits in every form but the separated ones; a shorter text is no date here (it would
+// be completed to some day of the period it names).
 bool ParseDateOnly(std::string_view text, int32_t format, PackedDate& date)
 {
+    if (HoldsLetter(text))
+        return false;
     if (format >= 1 && format <= 3)
         return ParseSixDigitDate(text, format, date);
     if (format >= 4 && format <= 7)
         return ParseSeparatedDate(text, format, date);
     std::string digits = DigitsOf(text);
-    if (digits.size() == 6 || digits.size() == 8) {
-        std::string_view all = digits;
-        int32_t yearDigits = int32_t(digits.size()) - 4;
-        int32_t year = ImportYear(DigitValue(all.substr(0, size_t(yearDigits))), yearDigits);
-        return MakeCalendarDate(year, DigitValue(all.substr(size_t(yearDigits), 2)),
-                                DigitValue(all.substr(size_t(yearDigits) + 2, 2)), date);
-    }
-    if (digits.empty() || digits.size() > 8)
+    if (digits.size() != 6 && digits.size() != 8)
         return false;
-    date = ParsePackedDate(text.data(), int32_t(text.size()), -1);
-    return date != 0;
+    std::string_view all = digits;
+    int32_t yearDigits = int32_t(digits.size()) - 4;
+    int32_t year = ImportYear(DigitValue(all.substr(0, size_t(yearDigits))), yearDigits);
+    return MakeCalendarDate(year, DigitValue(all.substr(size_t(yearDigits), 2)),
+                            DigitValue(all.substr(size_t(yearDigits) + 2, 2)), date);
 }
 
 // Why a record's amount was refused, and the message that tells it.
@@ -311,9 +332,10 @@ void TextImporter::Prepare()
     defaultDate = TodayPackedDate();
     const FieldDefinition& dateField = settings.fields[ImportSetupSettings::CardDate];
     if (!dateField.IsEmpty() && !dateField.parts.front().text.empty()) {
+        // A constant date is a date as a file writes one; another text dates no card (CardDate).
         const std::string& constant = dateField.parts.front().text;
-        if (PackedDate date = ParsePackedDate(constant.data(), int32_t(constant.size()), -1))
-            defaultDate = date;
+        PackedDate date = 0;
+        defaultDate = ParseDateOnly(constant, 0, date) ? date : 0;
     }
     components.assign(kDimensionCount, 0);
     amounts.assign(size_t(kAmountColumnCount), 0.0);
@@ -322,12 +344,20 @@ void TextImporter::Prepare()
 bool TextImporter::CardDate(PackedDate& date)
 {
     date = defaultDate;
-    reader.GetTextWithSuffixes(text, settings.fields[ImportSetupSettings::CardDate]);
+    const FieldDefinition& dateField = settings.fields[ImportSetupSettings::CardDate];
+    reader.GetTextWithSuffixes(text, dateField);
     size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return true;
-    if (ParseImportDate(text, settings.dateFormat, date))
-        return true;
+    if (first != std::string::npos) {
+        if (ParseImportDate(text, settings.dateFormat, date))
+            return true;
+    } else if (!ReadsRecordField(dateField)) {
+        // The setup's constant date, or today without one; a constant that is no date dates nothing.
+        if (date != 0 || dateField.IsEmpty())
+            return date != 0;
+        Report(message::kImportDateInvalid, dateField.parts.front().text, kImportDateFormats[0]);
+        return false;
+    }
+    // A record's empty date field is no date either.
     Report(message::kImportDateInvalid, text, kImportDateFormats[size_t(settings.dateFormat)]);
     return false;
 }
@@ -575,7 +605,9 @@ bool TextImporter::ImportCard(bool& more)
         }
         NoteMergedDate();
     }
-    base.DropEmptyGroups(card);
+    // A card whose line records all made no line (zero amounts not kept) is gone: it was not made.
+    if (base.DropEmptyGroups(card) == nullptr)
+        --cards;
     return !IsErrorPending();
 }
 

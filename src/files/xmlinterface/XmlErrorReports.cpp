@@ -22,16 +22,6 @@ void SkipUnknownXmlElement(Base& base, TextReader& reader)
     reader.SkipElement();
 }
 
-void ReportUnknownXmlWord(Base& base, const char* word)
-{
-    if (!base.ReportsXmlErrors())
-        return;
-    Message message;
-    message.code = message::kXmlUnknownWord;
-    message.AddText(word);
-    base.ShowErrorAlert(message);
-}
-
 bool RefuseContentHoldingNul(TextReader& reader, int64_t nulBytesBefore, const char* element)
 {
     if (reader.MarkupNulBytes() == nulBytesBefore)

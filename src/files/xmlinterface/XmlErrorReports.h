@@ -17,9 +17,8 @@ class TextReader;
 // An element the reader does not know: a tag is reported (3900, with the tag) and the element is
 // skipped up to its end tag; a text run is passed over.
 void SkipUnknownXmlElement(Base& base, TextReader& reader);
-// An attribute or word the reader does not know (3901).
-void ReportUnknownXmlWord(Base& base, const char* word);
-// A value the reader cannot take for the attribute (ReportBadXmlValue, 3902) and an on/off attribute
+// An attribute or word the reader does not know (ReportUnknownXmlWord, 3901), a value the reader
+// cannot take for the attribute (ReportBadXmlValue, 3902) and an on/off attribute
 // (ReadOnOffAttribute) are kept with the base: model/base/XmlValueReport.h.
 
 // XML allows no NUL byte, and the reader reads one as a blank (TextReader::MarkupNulBytes): a name

@@ -208,6 +208,14 @@ bool ReadCardKeyAsWritten(std::string_view text, int32_t direction, CardKey& key
     return true;
 }
 
+bool ReadStoredCardKey(std::string_view text, CardKey& key)
+{
+    const size_t dash = text.find('-');
+    if ((dash != 6 && dash != 8) || dash + 1 == text.size())
+        return false;
+    return ReadCardKeyAsWritten(text, 0, key);
+}
+
 void NextCardKey(CardKey& key)
 {
     if (key.date == 0)

@@ -55,6 +55,10 @@ void ParseCardKey(CardKey& key, const char* bytes, int32_t n, int32_t direction,
 // unchanged, for any other text: "240230-003", "241315-001", "2401XX-003", "240110-abc",
 // "240110-0", "2401103", "".
 [[nodiscard]] bool ReadCardKeyAsWritten(std::string_view text, int32_t direction, CardKey& key);
+// The form a base file stores a card key in, which is read only whole: ReadCardKeyAsWritten of a
+// date of six or eight digits, "-" and the number. False, the key unchanged, for a shortened date or
+// a key without its number ("2401-001", "240110", "240110-"), which a file never holds as written.
+[[nodiscard]] bool ReadStoredCardKey(std::string_view text, CardKey& key);
 
 // Stepping: the next number, or from the open end the next day with number 1; the previous number,
 // or from a number below 2 the previous day with the open end. At the ends of the calendar

@@ -127,8 +127,8 @@ void TextReader::CountMarkupNul()
     markupNulLine = lineCount;
 }
 
-// Copies a tag to the token buffer (bytes below 32 as blanks), reading on across lines. A comment is
-// passed over without being copied; the cursor then stands after it.
+// Copies a tag to the token buffer (bytes below 32 and line breaks as blanks), reading on across
+// lines. A comment is passed over without being copied; the cursor then stands after it.
 TextReader::MarkupTagResult TextReader::MarkupTag(const char* p)
 {
     tokenUsed = 0;
@@ -168,10 +168,19 @@ TextReader::MarkupTagResult TextReader::MarkupTag(const char* p)
                 previous = beforePrevious = '-';
             }
         }
-        // The tag goes on in the next line, with nothing put between; the input may end first.
+        // The tag goes on in the next line; the line break between is white space, as a blank is
+        // (`<components` and `dim="2"/>` on two lines are a name and an attribute). The input may
+        // end first.
         if (!ReadLine())
             return MarkupTagResult::failed;
         p = lineStart;
+        if (!comment) {
+            if (!ReserveTokenBytes(1))
+                return MarkupTagResult::failed;
+            if (attributeOffset < 0)
+                attributeOffset = int32_t(tokenUsed);
+            tokenBuffer[tokenUsed++] = ' ';
+        }
     }
 }
 

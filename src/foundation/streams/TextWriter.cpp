@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "foundation/memory/BlockAllocator.h"
+#include "foundation/messages/Message.h"
+#include "foundation/messages/TextIds.h"
 #include "foundation/strings/CharEncoder.h"
 #include "foundation/strings/CodePages.h"
 #include "foundation/numbers/CursorWriters.h"
@@ -27,6 +29,27 @@ int32_t DigitsBytes(int32_t digits) { return MaxDigitsTextBytes(ClampDigitCount(
 }  // namespace
 
 TextWriter::TextWriter() : encoder(std::make_unique<CharEncoder>(*this)) {}
+
+int64_t TextWriter::UnmappedCharacters() const { return encoder->UnmappedCount(); }
+
+uint32_t TextWriter::FirstUnmappedCharacter() const { return encoder->FirstUnmapped(); }
+
+void ReportUnmappedCharacters(const TextWriter& writer, const char* fileName)
+{
+    const int64_t count = writer.UnmappedCharacters();
+    if (count == 0)
+        return;
+    Message message;
+    message.code = message::kCharactersNotInEncoding;
+    message.AddFileName(fileName);
+    String text;
+    text.AssignInt64(count);
+    message.AddText(text.CStr());
+    message.AddText(EncodingDisplayName(writer.Encoding()));
+    text.AssignCodePoint(writer.FirstUnmappedCharacter());
+    message.AddText(text.CStr());
+    (void)ReportMessage(message);
+}
 
 TextWriter::~TextWriter() { MemFree(ownedBlock); }
 

@@ -56,6 +56,10 @@ public:
     std::string_view BufferedBytes() const;
 
     int32_t Encoding() const { return encoding; }
+    // Characters the encoding has no form of, written as "." (an 8-bit code page): how many, and the
+    // first. Whoever writes the file tells the user (ReportUnmappedCharacters).
+    int64_t UnmappedCharacters() const;
+    uint32_t FirstUnmappedCharacter() const;
     // Ids 0-8; another id leaves the encoding unchanged and returns false. Also false when the code
     // page's table cannot be allocated: the encoding is then set, and text through it writes nothing.
     [[nodiscard]] bool SetEncoding(int32_t id);
@@ -258,6 +262,10 @@ private:
     char firstReplaced[kFirstReplacedBytes] = {};
     int32_t firstReplacedLength = 0;
 };
+
+// Tells (message::kCharactersNotInEncoding, through ReportMessage) that the file was written with "."
+// for characters its encoding has no form of, when the writer wrote any.
+void ReportUnmappedCharacters(const TextWriter& writer, const char* fileName);
 
 // The bytes a field of a tab-separated line cannot hold (PutFieldText).
 constexpr bool BreaksField(char c) { return c == '\0' || c == '\t' || c == '\r' || c == '\n'; }

@@ -36,6 +36,8 @@ uint32_t NextUnitAsChar(const char16_t* units, int32_t n, int32_t& i)
 CharEncoder::~CharEncoder() = default;
 
 bool CharEncoder::Holds(uint32_t) const { return true; }
+int64_t CharEncoder::UnmappedCount() const { return 0; }
+uint32_t CharEncoder::FirstUnmapped() const { return 0; }
 
 char*& CharEncoder::Cursor() { return owner.cursor; }
 const char* CharEncoder::BufferStart() const { return owner.start; }
@@ -244,10 +246,16 @@ bool CodePageEncoder::Holds(uint32_t codePoint) const
     return table != nullptr && (ByteOf(codePoint) != kUnmappedByte || codePoint == kUnmappedByte);
 }
 
+void CodePageEncoder::NoteUnmapped(uint32_t codePoint)
+{
+    if (unmapped++ == 0)
+        firstUnmapped = codePoint;
+}
+
 void CodePageEncoder::PutChar(uint32_t codePoint)
 {
     if (table != nullptr)
-        *Cursor()++ = static_cast<char>(ByteOf(codePoint));
+        *Cursor()++ = static_cast<char>(Encode(codePoint));
 }
 
 void CodePageEncoder::PutText(const char* text)
@@ -257,7 +265,7 @@ void CodePageEncoder::PutText(const char* text)
     char*& cursor = Cursor();
     const char* p = text;
     while (uint32_t c = Utf8NextChar(p))
-        *cursor++ = static_cast<char>(ByteOf(c));
+        *cursor++ = static_cast<char>(Encode(c));
 }
 
 void CodePageEncoder::PutTextBytes(const char* bytes, int32_t n)
@@ -270,7 +278,7 @@ void CodePageEncoder::PutTextBytes(const char* bytes, int32_t n)
         if (static_cast<uint8_t>(*p) < 0x80)
             *cursor++ = *p++;
         else
-            *cursor++ = static_cast<char>(ByteOf(Utf8NextCharIn(p, end)));
+            *cursor++ = static_cast<char>(Encode(Utf8NextCharIn(p, end)));
     }
 }
 
@@ -280,7 +288,7 @@ void CodePageEncoder::PutUtf16Text(const char16_t* units, int32_t n)
         return;
     char*& cursor = Cursor();
     for (int32_t i = 0; i < n; ++i)
-        *cursor++ = static_cast<char>(ByteOf(NextUnitAsChar(units, n, i)));
+        *cursor++ = static_cast<char>(Encode(NextUnitAsChar(units, n, i)));
 }
 
 void CodePageEncoder::PutDouble(double value, const NumberFormat& format)

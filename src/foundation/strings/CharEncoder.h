@@ -46,6 +46,10 @@ public:
     // Whether the output encoding has a form of the character (markup writes a reference otherwise).
     // UTF-8 and UTF-16 have one for every character text in memory holds.
     virtual bool Holds(uint32_t codePoint) const;
+    // How many characters had no form in the output encoding and were written as a stand-in, and the
+    // first of them (0 for none). UTF-8 and UTF-16 write every character.
+    virtual int64_t UnmappedCount() const;
+    virtual uint32_t FirstUnmapped() const;
 
 protected:
     char*& Cursor();
@@ -117,11 +121,24 @@ public:
     void PutDouble(double value, const NumberFormat& format) override;
     void TrimTrailingSeparators() override;
     bool Holds(uint32_t codePoint) const override;
+    int64_t UnmappedCount() const override { return unmapped; }
+    uint32_t FirstUnmapped() const override { return firstUnmapped; }
 
 private:
     uint8_t ByteOf(uint32_t codePoint) const { return codePoint <= 0xFFFF ? table[codePoint] : '.'; }
+    // ByteOf, counting a character written as "." that is none.
+    uint8_t Encode(uint32_t codePoint)
+    {
+        const uint8_t byte = ByteOf(codePoint);
+        if (byte == '.' && codePoint != '.') [[unlikely]]
+            NoteUnmapped(codePoint);
+        return byte;
+    }
+    void NoteUnmapped(uint32_t codePoint);
 
     uint8_t* table = nullptr;  // allocator block of 65536 bytes, owned
+    int64_t unmapped = 0;
+    uint32_t firstUnmapped = 0;
 };
 
 }  // namespace vek

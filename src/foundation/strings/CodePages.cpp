@@ -276,6 +276,25 @@ int32_t EncodingFromName(std::string_view name)
     return -1;
 }
 
+int32_t EncodingFromExactName(std::string_view name)
+{
+    char buffer[kNameCopyLimit + 1];
+    if (name.size() > size_t(kNameCopyLimit))
+        return -1;  // no name is that long, and its cleaned copy would be cut
+    std::string_view cleaned(buffer, static_cast<std::size_t>(CleanEncodingName(name, buffer)));
+    if (cleaned.empty())
+        return -1;
+    for (int32_t encoding = 0; encoding < kEncodingCount; ++encoding) {
+        // The system page's IANA name is that of the page it stands for, which names that page.
+        const char* iana = encoding == kEncodingSystem ? nullptr : EncodingIanaName(encoding);
+        for (const char* known : {EncodingDisplayName(encoding), EncodingShortName(encoding), iana}) {
+            if (known != nullptr && CleanedEquals(cleaned, known, false))
+                return encoding;
+        }
+    }
+    return -1;
+}
+
 const CodePage* CodePageTable(int32_t encoding)
 {
     switch (encoding) {

@@ -72,6 +72,10 @@ const char* EncodingHtmlName(int32_t encoding);
 //   "page" 3, "defa" 3, "sys" 3, "8bit" 3.
 // Every short name and every display name gives its own id.
 int32_t EncodingFromName(std::string_view name);
+// The id whose display name, short name or EncodingIanaName the name is whole (blanks and "-" removed,
+// compared without regard to case: "PC8", "UTF-8", "windows-1252"), or -1: a name that only begins
+// like one ("PC9", "MacRomanXYZ") names none. For formats that must name their encoding as written.
+int32_t EncodingFromExactName(std::string_view name);
 
 // The 128 code points of the bytes 0x80-0xFF of a code page.
 using CodePage = std::array<char16_t, 128>;

@@ -19,6 +19,16 @@ void ReportBadXmlValue(Base& base, const char* value, const char* name)
     base.ShowErrorAlert(message);
 }
 
+void ReportUnknownXmlWord(Base& base, const char* word)
+{
+    if (!base.ReportsXmlErrors())
+        return;
+    Message message;
+    message.code = message::kXmlUnknownWord;
+    message.AddText(word);
+    base.ShowErrorAlert(message);
+}
+
 bool ReadOnOffAttribute(Base& base, const char* name, const char* value, bool& flag)
 {
     if (CStrEqualNoCaseNullAsEmpty(value, "on")) {

@@ -11,6 +11,8 @@ class Base;
 // base's ShowErrorAlert while the base's XML-error flag is on (Base::ReportsXmlErrors) and passed
 // over silently while it is off.
 void ReportBadXmlValue(Base& base, const char* value, const char* name);
+// An attribute or word the reader does not know (3901), reported and passed over alike.
+void ReportUnknownXmlWord(Base& base, const char* word);
 // "on" sets the flag and "off" clears it (either case); any other value leaves it and is reported
 // as a bad value. True when the value was one of the two.
 bool ReadOnOffAttribute(Base& base, const char* name, const char* value, bool& flag);

@@ -124,7 +124,10 @@ int32_t ConditionCompiler::ComparisonBits(uint32_t c)
     }
 }
 
-ConditionCompiler::ConditionCompiler(String& text, const Codes& codes) : text(text), codes(codes) {}
+ConditionCompiler::ConditionCompiler(String& text, const Codes& codes, ConditionReading reading)
+    : text(text), codes(codes), reading(reading)
+{
+}
 
 ConditionCompiler::~ConditionCompiler() = default;
 
@@ -167,6 +170,8 @@ bool ConditionCompiler::ParseExpression()
     ParseOr(0);
     if (failed)
         return false;
+    if (pos < text.Length())
+        NoteUnreadable();  // text after the expression, such as a surplus ")"
     text.Truncate(pos);
     ResolveSkipCounts();
     return true;
@@ -265,6 +270,8 @@ void ConditionCompiler::ParsePrimary(int32_t depth)
                 return;
             if (CharAt(pos) == ')')
                 ++pos;
+            else if (ReadsAsWritten())
+                NoteUnreadable();
             else
                 InsertAndStep(')');
             return;

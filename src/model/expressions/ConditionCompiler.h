@@ -36,6 +36,12 @@ inline constexpr int32_t kMaxConditionPasses = 8;
 // Entries of an evaluator's stack of truth values.
 inline constexpr int32_t kConditionStackSize = 128;
 
+// What a compilation does with a part of the text it cannot read as written (a value that gives
+// none, a comparison without its value or with a sign twice, a bracket left open, text after the
+// expression): Repair deletes or completes it and goes on, as the pattern languages do; AsWritten
+// refuses the whole text, which a language whose values must read as written asks for.
+enum class ConditionReading : uint8_t { Repair, AsWritten };
+
 // Whether the character (0 at the end) ends a value of the comparison languages: a bracket, a
 // comparison, a boolean operator or "…". Each language may end its values at more.
 bool EndsConditionValue(uint32_t c);
@@ -76,7 +82,7 @@ public:
     // any other character; a run of them spells one comparison.
     static int32_t ComparisonBits(uint32_t c);
 
-    ConditionCompiler(String& text, const Codes& codes);
+    ConditionCompiler(String& text, const Codes& codes, ConditionReading reading = ConditionReading::Repair);
     virtual ~ConditionCompiler();
     ConditionCompiler(const ConditionCompiler&) = delete;
     ConditionCompiler& operator=(const ConditionCompiler&) = delete;
@@ -85,6 +91,9 @@ public:
     // and resolves the skip counts. False when the text nests deeper than kMaxConditionNesting (the
     // text and ops are then unusable).
     [[nodiscard]] bool ParseExpression();
+    // With ConditionReading::AsWritten: whether some part could not be read as written (the text and
+    // ops are then unusable). Always false with Repair.
+    bool FoundUnreadable() const { return unreadable; }
     // The deepest the stack of truth values grows while the ops run (0 for no op).
     int32_t StackDepth() const;
     const std::vector<Op>& Ops() const { return ops; }
@@ -103,6 +112,10 @@ protected:
     // False (and the compilation fails) when depth is beyond the limit.
     bool DepthAllowed(int32_t depth);
     bool Failed() const { return failed; }
+    // Whether parts that cannot be read as written are refused rather than repaired.
+    bool ReadsAsWritten() const { return reading == ConditionReading::AsWritten; }
+    // Notes a part that cannot be read as written; with ConditionReading::Repair the caller repairs it.
+    void NoteUnreadable() { unreadable = unreadable || ReadsAsWritten(); }
 
     String& text;
     int32_t pos = 0;
@@ -121,7 +134,9 @@ private:
     void ResolveSkipCounts();
 
     Codes codes;
+    ConditionReading reading;
     bool failed = false;
+    bool unreadable = false;
 };
 
 }  // namespace vek

@@ -36,8 +36,8 @@ class ComparisonProgramCompiler final : public ConditionCompiler {
 public:
     using Reader = typename ConditionProgram<Operand>::OperandReader;
 
-    ComparisonProgramCompiler(String& text, const Reader& reader)
-        : ConditionCompiler(text, kComparisonProgramCodes), reader(reader)
+    ComparisonProgramCompiler(String& text, const Reader& reader, ConditionReading reading)
+        : ConditionCompiler(text, kComparisonProgramCodes, reading), reader(reader)
     {
     }
     ~ComparisonProgramCompiler() override = default;
@@ -79,8 +79,10 @@ void ComparisonProgramCompiler<Operand>::ParseTerm(int32_t)
     }
     Operand lower{};
     Operand upper{};
-    if (!ReadValue(lower, upper))
+    if (!ReadValue(lower, upper)) {
+        NoteUnreadable();
         return;
+    }
     if (CharAt(pos) != kConditionRange) {
         EmitBounds(kConditionOpWithin, lower, upper);
         return;
@@ -93,6 +95,7 @@ void ComparisonProgramCompiler<Operand>::ParseTerm(int32_t)
         EmitBounds(kConditionOpWithin, lower, secondUpper);
         return;
     }
+    NoteUnreadable();
     text.Delete(rangeAt, pos - rangeAt);
     pos = rangeAt;
     EmitBounds(kConditionOpWithin, lower, upper);
@@ -106,6 +109,8 @@ void ComparisonProgramCompiler<Operand>::ParseComparison()
     int32_t start = pos;
     int32_t bits = 0;
     while (int32_t charBits = ConditionCompiler::ComparisonBits(CharAt(pos))) {
+        if ((bits & charBits) != 0)
+            NoteUnreadable();  // a sign given twice (">>", "=>=") says no more than once
         bits |= charBits;
         pos += CharLength(pos);
     }
@@ -125,6 +130,7 @@ void ComparisonProgramCompiler<Operand>::ParseComparison()
         EmitBounds(form.code, lower, upper);
         return;
     }
+    NoteUnreadable();
     text.ReplaceRange(start, spellingLength, "\\");
     pos = start + 1;
     Emit(kConditionOpUndefined, -1);
@@ -179,9 +185,16 @@ void ConditionProgram<Operand>::Clear()
 }
 
 template <typename Operand>
-int32_t ConditionProgram<Operand>::Compile(String& text, const OperandReader& reader)
+int32_t ConditionProgram<Operand>::Compile(String& text, const OperandReader& reader, ConditionReading reading)
 {
     Clear();
+    if (reading == ConditionReading::AsWritten) {
+        // Read whole or not at all: a NUL or the limit would cut the text.
+        if (int32_t(std::strlen(text.CStr())) != text.Length())
+            return message::kConditionNotRead;
+        if (text.Length() > kConditionTextLimit)
+            return message::kConditionTooLarge;
+    }
     String work;
     work.Assign(text);
     work.Truncate(int32_t(std::strlen(work.CStr())));
@@ -197,9 +210,11 @@ int32_t ConditionProgram<Operand>::Compile(String& text, const OperandReader& re
         before.Assign(work);
         NormalizeConditionText(work);
         work.RemoveAll(' ');
-        ComparisonProgramCompiler<Operand> compiler(work, reader);
+        ComparisonProgramCompiler<Operand> compiler(work, reader, reading);
         if (!work.IsEmpty() && (!compiler.ParseExpression() || compiler.StackDepth() >= kConditionStackSize))
             return message::kConditionTooDeep;
+        if (compiler.FoundUnreadable())
+            return message::kConditionNotRead;
         compiled = compiler.Ops();
         lowers = compiler.lowers;
         uppers = compiler.uppers;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "model/expressions/ConditionCompiler.h"
+
 namespace vek {
 
 class String;
@@ -83,8 +85,15 @@ public:
     // nested deeper than kMaxConditionNesting, or whose canonical form would exceed
     // kConditionTextLimit bytes, is refused: the result is message::kConditionTooDeep or
     // message::kConditionTooLarge, and the program is left empty and the text as given (as when
-    // memory runs short, which returns 0).
-    [[nodiscard]] int32_t Compile(String& text, const OperandReader& reader);
+    // memory runs short, which returns 0). With ConditionReading::AsWritten nothing is repaired: a
+    // text with any part the language cannot read as written (a value that gives none, a comparison
+    // without its value or with a sign twice as in ">>5", a bracket left open, text after the end) is
+    // refused with message::kConditionNotRead (so is a NUL; a text beyond kConditionTextLimit bytes is
+    // refused with message::kConditionTooLarge rather than cut), the program left empty and the text
+    // as given; the normalisations stay (typing shortcuts, blanks, comparison spellings, doubled "|",
+    // "±", "&", "¬¬", values as the reader writes them, "=\" as "\").
+    [[nodiscard]] int32_t Compile(String& text, const OperandReader& reader,
+                                  ConditionReading reading = ConditionReading::Repair);
     // Whether the operand passes. `undefined` says whether it is the language's undefined value (NaN,
     // a key without a date), which op 5 asks for; the comparisons take the operand as it is. Runs in
     // constant stack space and allocates nothing.

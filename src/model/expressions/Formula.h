@@ -40,11 +40,11 @@ class FormulaVariableIndex;
 // A formula is taken only as written: a text of which the grammar cannot read every character (a
 // missing operand as in "1 +" or "abs(", an unknown word, a number followed by letters as in "2x",
 // two numbers side by side as in "1 2", marks that group no digits as in "1.2.3") is refused with
-// message kFormulaNotRead, never cut to the part that could be read. Missing closing brackets are
-// appended and names take the spelling of their table, and the text is handed back in that canonical
-// form (compiling it again gives the same text and the same code). An "if" without its last
-// arguments takes the undefined value (NaN) for them. A number is true when its magnitude is above
-// 0.00001; comparisons and logical operators give 1 or 0.
+// message kFormulaNotRead, never cut to the part that could be read; so is a bracket left open ("(1",
+// "-(S+W"), which is never closed for the writer. Names take the spelling of their table, and the
+// text is handed back in that canonical form (compiling it again gives the same text and the same
+// code). An "if" without its last arguments takes the undefined value (NaN) for them. A number is
+// true when its magnitude is above 0.00001; comparisons and logical operators give 1 or 0.
 //
 // Evaluation follows IEEE doubles (1/0 is an infinity, 0/0 and the root or logarithm of a negative
 // number are NaN) and never traps; it allocates nothing.

@@ -161,12 +161,14 @@ int32_t FormulaParser::Run(String& canonical)
     // rather than cut off: the formula that was left would compute something else than was written.
     if (!Stopped() && !AtEnd())
         refusal = message::kFormulaNotRead;
+    // So is a bracket left open: closing it at the end would be one reading of several ("(1+2*3").
+    if (!Stopped() && !closers.empty())
+        refusal = message::kFormulaNotRead;
     if (Stopped())
         return refusal;
     out.append(text.substr(copied, pos - copied));
     while (!out.empty() && out.back() == ' ')
         out.pop_back();
-    out.append(closers.rbegin(), closers.rend());
     if (out.size() > size_t(String::kGrowthLimit))
         return message::kFormulaTooLong;
     canonical.AssignBytes(out);
@@ -421,7 +423,7 @@ void FormulaParser::ParseArguments(FormulaCodeWord op)
 }
 
 // A closing bracket is read only when it is the one of the innermost bracket still open; a bracket
-// without one stays open and is closed at the end of the text.
+// without one stays open, which refuses the formula at its end (Run).
 void FormulaParser::ParseBracket(char closer)
 {
     const size_t openedAt = pos - 1;
@@ -434,8 +436,8 @@ void FormulaParser::ParseBracket(char closer)
             SkipBlanks();
         } else if (!AtEnd() && openedAt != argumentBracket) {
             // Only the end of the text, or the ";" of the arguments that the bracket after "if",
-            // "max" or "min" opened, leaves a bracket open: its closer, appended at the end, would
-            // close another one ("max(1;(2;3" and "(1]").
+            // "max" or "min" opened, leaves a bracket open here: any other text would meet a closer
+            // of another bracket ("max(1;(2;3" and "(1]").
             Refuse();
         }
     }
@@ -490,50 +492,16 @@ bool FormulaParser::ParseRadixNumber()
     return true;
 }
 
-// The digits of a decimal number as BytesToDouble reads them, from the marks the number was written
-// with: `written` holds its digits, "." for every decimal mark and " " for every grouping blank. The
-// last decimal mark is the decimal point; every other mark and every blank must stand before a group
-// of exactly three digits ("1.234,5", "12 500", "0.141 592"), so that "1 2" and "1.2.3" are no
-// number rather than 12 and 1.23. Blanks after the last digit belong to what follows. False when the
-// marks do not group the digits so, or when there is no digit.
-bool FormulaNumberDigits(std::string_view written, std::string& digits)
-{
-    while (!written.empty() && written.back() == ' ')
-        written.remove_suffix(1);
-    const size_t point = written.rfind('.');
-    digits.clear();
-    bool anyDigit = false;
-    for (size_t i = 0; i < written.size(); ++i) {
-        char c = written[i];
-        if (IsFormulaDigit(c)) {
-            digits.push_back(c);
-            anyDigit = true;
-            continue;
-        }
-        if (i == point) {
-            digits.push_back('.');
-            continue;
-        }
-        // A grouping mark: one, after a digit, before exactly three digits and no fourth.
-        size_t group = i + 1;
-        while (group < written.size() && IsFormulaDigit(written[group]))
-            ++group;
-        if (i == 0 || !IsFormulaDigit(written[i - 1]) || group - (i + 1) != 3)
-            return false;
-    }
-    return anyDigit;
-}
-
 // Digits with blanks, no-break spaces and the thousands separator between groups of three; ".", ","
 // and the decimal separator mark the decimal point (the last one; earlier ones group); then perhaps
 // "E" or "e", signs and a decimal exponent. The digits are read by BytesToDouble, so the value is
-// the nearest double. Marks that group no digits refuse the formula (FormulaNumberDigits).
+// the nearest double. Marks that group no digits refuse the formula (GroupedNumberDigits).
 void FormulaParser::ParseDecimalNumber()
 {
     // Read whole, however many digits it has: a number cut after so many bytes left its last digits
     // where the formula went on, which ended the formula there and dropped what followed.
     const size_t limit = text.size();
-    // Reads the digits and marks of a mantissa or an exponent into `into` (FormulaNumberDigits).
+    // Reads the digits and marks of a mantissa or an exponent into `into` (GroupedNumberDigits).
     auto readMarks = [&](std::string& into) {
         while (pos < limit) {
             std::string_view rest = text.substr(pos, limit - pos);
@@ -564,7 +532,7 @@ void FormulaParser::ParseDecimalNumber()
     std::string written;
     std::string digits;
     readMarks(written);
-    if (!FormulaNumberDigits(written, digits))
+    if (!GroupedNumberDigits(written, digits))
         return Refuse();
     double value = BytesToDouble(digits);
     if (pos < limit && (text[pos] == 'e' || text[pos] == 'E')) {
@@ -577,7 +545,7 @@ void FormulaParser::ParseDecimalNumber()
             std::string exponentWritten;
             std::string exponentDigits;
             readMarks(exponentWritten);
-            if (!FormulaNumberDigits(exponentWritten, exponentDigits))
+            if (!GroupedNumberDigits(exponentWritten, exponentDigits))
                 return Refuse();
             double exponent = std::min(BytesToDouble(exponentDigits), kFormulaExponentCap);
             if (exponent == std::trunc(exponent)) {

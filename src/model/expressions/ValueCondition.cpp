@@ -2,6 +2,7 @@
 #include "model/expressions/ValueCondition.h"
 
 #include <cmath>
+#include <utility>
 
 #include "foundation/numbers/NumberFormat.h"
 #include "foundation/strings/String.h"
@@ -42,8 +43,8 @@ bool NumberOperandReader::EndsValue(uint32_t c) const
 
 bool NumberOperandReader::Read(std::string_view value, double& lower, double& upper, String& written) const
 {
-    double number = BytesToDouble(value.data(), int32_t(value.size()));
-    if (std::isnan(number))
+    double number = 0.0;
+    if (!ReadGroupedNumber(value, number))
         return false;
     lower = number;
     upper = number;
@@ -55,16 +56,28 @@ bool NumberOperandReader::Read(std::string_view value, double& lower, double& up
 
 ValueCondition::~ValueCondition() = default;
 
-int32_t ValueCondition::Compile(String& text)
+ValueCondition::ValueCondition(ValueCondition&& other) noexcept
+    : program(std::move(other.program)), refused(other.refused)
 {
-    return program.Compile(text, NumberOperandReader());
+    other.refused = false;
 }
 
-// Comparisons of an undefined value (NaN) are false by themselves, "<>" as well, as it is written as
-// lying outside the number's bounds.
-bool ValueCondition::Matches(double value) const
+ValueCondition& ValueCondition::operator=(ValueCondition&& other) noexcept
 {
-    return program.Matches(value, std::isnan(value));
+    if (this != &other) {
+        program = std::move(other.program);
+        refused = other.refused;
+        other.refused = false;
+    }
+    return *this;
+}
+
+int32_t ValueCondition::Compile(String& text)
+{
+    refused = false;
+    const int32_t refusal = program.Compile(text, NumberOperandReader(), ConditionReading::AsWritten);
+    refused = refusal != 0;
+    return refusal;
 }
 
 }  // namespace vek

@@ -253,8 +253,9 @@ void ExportOptions::ReadXmlAttributes(TextReader& reader, Base& base)
                 thousandsSeparator = c < 32 || c > 0xFFFF ? 1 : int32_t(c);
             else
                 ReportBadXmlValue(base, value.CStr(), "thousep");
+        } else {
+            ReportUnknownXmlWord(base, name.CStr());  // as a misspelt "formt" would otherwise pass
         }
-        // Other attribute names are not this element's: they are passed over.
     }
 }
 

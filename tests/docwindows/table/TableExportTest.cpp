@@ -191,7 +191,13 @@ TEST_F(TableExportTest, EveryEncodingMatchesItsGoldenFileAndEveryMarkupFilePasse
         options.encoding = encoding;
         options.format = kExportFormatText;
         const std::string suffix = std::string(EncodingShortName(encoding));
+        test::MessageLog messages;
         ExpectGolden(ExportBytes("text-" + suffix + ".txt"), "text-" + suffix + ".txt");
+        // Regression: a "€" or "Å" that a page has no form of became "." without a word (Latin 2
+        // lacks "Å"; Latin 1, PC DOS OEM and Mac Roman CE lack "€").
+        const bool lacksOne = encoding == kEncodingMacRomanCe || encoding == kEncodingLatin1 ||
+                              encoding == kEncodingLatin2 || encoding == kEncodingPc8;
+        EXPECT_EQ(messages.codes, lacksOne ? std::vector<int32_t>{message::kCharactersNotInEncoding} : std::vector<int32_t>{});
         options.format = kExportFormatHtml;
         const std::string html = "table-" + suffix + ".html";
         (void)ExportBytes(html);

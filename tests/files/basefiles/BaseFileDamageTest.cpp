@@ -446,6 +446,45 @@ TEST_F(BaseFileDamageTest, AKeyThatIsNotAsWrittenRefusesTheFile)
     SetWorkerThreadCount(0);
 }
 
+// Regression: a shortened card key was completed to the last day of its period ("C2401-001" became
+// 240131), a key without its number was given number 1, and a key given twice was renumbered: each
+// refuses the file with its own message, the key and the line, on one thread and in pieces.
+TEST_F(BaseFileDamageTest, AShortenedOrRepeatedCardKeyRefusesTheFile)
+{
+    struct Case {
+        const char* secondKey;
+        int32_t message;
+    };
+    const Case cases[] = {
+        {"2-001", message::kCardKeyNotWhole},       {"24-001", message::kCardKeyNotWhole},
+        {"2401-001", message::kCardKeyNotWhole},    {"24011-001", message::kCardKeyNotWhole},
+        {"2024011-001", message::kCardKeyNotWhole}, {"240110", message::kCardKeyNotWhole},
+        {"240110-", message::kCardKeyNotWhole},     {"240101-001", message::kCardKeyTwice},
+        {"20240101-1", message::kCardKeyTwice},
+    };
+    for (int32_t threads : {1, 4}) {
+        SetWorkerThreadCount(threads);
+        SetCardsPieceBytes(threads > 1 ? 1 : 0);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.secondKey << ", " << threads << " threads");
+            std::string path = folder.Write("keys.vkx", TextBase({"##VEK-Text\t121122", "", "##Cards", "C240101-001",
+                                                                  "G", "L1", std::string("C") + c.secondKey + "\tT",
+                                                                  "G", "L2", "", "##End"}));
+            test::MessageLog messages;
+            std::unique_ptr<Base> opened(OpenBaseFile(FilePath(path), nullptr, 0));
+            EXPECT_EQ(opened, nullptr);
+            ASSERT_EQ(messages.codes, std::vector<int32_t>{c.message});
+            EXPECT_NE(messages.texts[0].find("line 7"), std::string::npos) << messages.texts[0];
+            EXPECT_NE(messages.texts[0].find(c.message == message::kCardKeyTwice ? "240101-1" : c.secondKey),
+                      std::string::npos)
+                << messages.texts[0];
+            ClearError();
+        }
+    }
+    SetCardsPieceBytes(0);
+    SetWorkerThreadCount(0);
+}
+
 // An unknown section is reported with its name, file and line, and skipped; the file still loads.
 TEST_F(BaseFileDamageTest, UnknownSectionIsReportedAndSkipped)
 {

@@ -503,7 +503,7 @@ TEST_F(BaseFileRoundTripTest, SavedFilesStayStable)
                                               "N2401011200on \tnote", "S2401011000ab \t2401021000c  ", "", "##End"})},
         {"sections twice and out of order", TextBase({"##VEK-Text\t121122", "", "##Cards", "C240101-001", "G",
                                                       "L1\t\tA", "", "##Dimension\t2", "B\tBeta", "", "##Cards",
-                                                      "C240101-001\tSame key", "G", "L2\t\tB", "", "##End"})},
+                                                      "C240101-002\tSame day", "G", "L2\t\tB", "", "##End"})},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);

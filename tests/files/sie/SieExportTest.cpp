@@ -238,11 +238,26 @@ TEST_F(SieExportTest, FileIsCp437WithCrLf)
     Component* bank = Account("T1930", "1930", "Å");
     AddCard(MakePackedDate(2010, 1, 8), 1, "V", {{bank, 1.0}});
     FilePath path(folder.Path("out.si"));
+    test::MessageLog messages;
     ASSERT_TRUE(SaveSieFile(*base, path, &settings));
+    EXPECT_TRUE(messages.codes.empty());  // every character has its form
     std::string bytes = folder.Read("out.si");
     EXPECT_NE(bytes.find("#KONTO  1930  \"\x8F\"\r\n"), std::string::npos);
     EXPECT_EQ(bytes.find("\xC3"), std::string::npos);
     EXPECT_EQ(bytes.find("\n#"), bytes.find("\r\n#") + 1);
+}
+
+// Regression: "€", which CP437 has no form of, became "." without a word; the export says how many
+// characters it so wrote, and which was the first.
+TEST_F(SieExportTest, CharactersCp437LacksAreTold)
+{
+    Component* bank = Account("T1930", "1930", "Kassa \xE2\x82\xAC");
+    AddCard(MakePackedDate(2010, 1, 8), 1, "V \xE2\x82\xAC", {{bank, 1.0}});
+    test::MessageLog messages;
+    ASSERT_TRUE(SaveSieFile(*base, FilePath(folder.Path("out.si")), &settings));
+    ASSERT_EQ(messages.codes, std::vector<int32_t>{message::kCharactersNotInEncoding});
+    EXPECT_NE(messages.texts.front().find("2 characters"), std::string::npos) << messages.texts.front();
+    EXPECT_NE(messages.texts.front().find("\xE2\x82\xAC"), std::string::npos) << messages.texts.front();
 }
 
 // Fault 2: lines without an account were dropped (the voucher no longer balanced), and codes that

@@ -179,6 +179,9 @@ TEST(SieRecordTest, EncodingFollowsTheFormatRecordAndTheBytes)
         {"byte-order mark", {"\xEF\xBB\xBF#FLAGGA 0\n#FORMAT PC8\n"}, kEncodingUtf8},
         {"quoted format name", {"#FLAGGA 0\n#FORMAT \"PC8\"\n#FNAMN \"\x99\"\n"}, kEncodingPc8},
         {"another named encoding", {"#FLAGGA 0\n#FORMAT ISO-8859-1\n#FNAMN \"\xD6\"\n"}, kEncodingLatin1},
+        // A name that only begins like one names none: read as with no name ("MacRomanX" was read
+        // as Mac Roman, while the import told it was read as PC8).
+        {"a name that begins like one", {"#FLAGGA 0\n#FORMAT MacRomanX\n#FNAMN \"\x99\"\n"}, kEncodingPc8},
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.name);

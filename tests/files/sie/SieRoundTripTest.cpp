@@ -312,6 +312,8 @@ TEST_F(SieRoundTripTest, RecordFieldsNotAsTheFormatWritesThemAreTold)
         // A closing "#KSUMMA" with none before it to open a checksum was passed over in silence.
         {"checksum never opened", "#KSUMMA 12345\n" + voucher, message::kSieChecksumNotOpened, 5, 2, 0},
         {"character set", "#FORMAT UTF-9\n" + voucher, message::kSieFormat, 5, 2, 0},
+        // A name that only began like a known one was taken for it in silence.
+        {"character set PC9", "#FORMAT PC9\n" + voucher, message::kSieFormat, 5, 2, 0},
         {"SIE type", "#SIETYP 9\n" + voucher, message::kSieType, 5, 2, 0},
         {"SIE type a word", "#SIETYP 4x\n" + voucher, message::kSieType, 5, 2, 0},
         {"voucher number", "#VER A 1x 20100105 V\n{\n#TRANS 1930 {} 5\n#TRANS 2440 {} -5\n}\n",

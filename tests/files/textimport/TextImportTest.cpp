@@ -157,7 +157,8 @@ TEST_F(TextImportTest, DamagedDataFilesAreRefusedWholeWithFileAndLine)
         {"not UTF-8", "Delimited", header + good + "2,20240105,19\xE9" "0,CC1,P1,5\n", message::kImportWrongEncoding, 3},
         {"a NUL byte", "Delimited", header + good + std::string("2,2024") + '\0' + "0105,1910,CC,P,1\n", message::kImportWrongEncoding, 3},
         {"UTF-16 mark in a UTF-8 setup", "Delimited", "\xFF\xFEv\0o\0", message::kImportWrongEncoding, 1},
-        {"odd UTF-16 bytes", "Wide", std::string("\xFF\xFE" "2\0" "4\0\n\0" "7", 9), message::kImportWrongEncoding, 2},
+        {"odd UTF-16 bytes", "Wide", std::string("\xFF\xFE" "2\0" "4\0" "0\0" "1\0" "0\0" "5\0" "\n\0" "7", 17),
+         message::kImportWrongEncoding, 2},
         {"a 10 MB line", "Delimited", header + good + longLine, message::kImportRecordTooLong, 3},
         {"date 2024-02-30", "Delimited", header + good + "2,2024-02-30,1910,CC1,P1,5\n", message::kImportDateInvalid, 3},
         {"date with month 13", "Delimited", header + "2,20241301,1910,CC1,P1,5\n", message::kImportDateInvalid, 2},
@@ -241,7 +242,7 @@ TEST_F(TextImportTest, RecordsWithAmountsThatCannotBeTakenArePassedOverAndCounte
         EXPECT_NE(texts[0].find("damaged.txt"), std::string::npos) << texts[0];
         EXPECT_NE(texts[0].find("Line " + std::to_string(row.line) + " "), std::string::npos) << texts[0];
         EXPECT_NE(texts[0].find("(1 in the file)"), std::string::npos) << texts[0];
-        EXPECT_NE(texts[1].find("passed over 1 records"), std::string::npos) << texts[1];
+        EXPECT_NE(texts[1].find("Records passed over: 1."), std::string::npos) << texts[1];
         EXPECT_EQ(base->LineCount(), 1);
         delete base;
     }
@@ -310,6 +311,15 @@ TEST_F(TextImportTest, BankAndLedgerFilesImportWholeOrAreRefused)
         {"DDMMYY with a time", with(dated, {"M\tDDMMYY"}), "050124 1030;1910;5\n", 0,
          "cards\t1\nlines\t1\naccount\t1910\t5.00\n", {}, datedJanuary5},
         {"a date with no time of day after it", dated, "2024-01-05 25:00;1910;5\n", message::kImportDateInvalid},
+        // Regression: an empty date dated the card today, and a setup's constant date was moved into
+        // the calendar ("240230" to 240229) or, when it was none ("abc"), became today.
+        {"an empty date", dated, ";1910;5\n", message::kImportDateInvalid},
+        {"constant date", {"S\t59", "T\t10", "LI\tT240105", "L2\tF1", "LVA\tF2"}, "1910;5\n", 0,
+         "cards\t1\nlines\t1\naccount\t1910\t5.00\n", {}, datedJanuary5},
+        {"constant date 240230", {"S\t59", "T\t10", "LI\tT240230", "L2\tF1", "LVA\tF2"}, "1910;5\n",
+         message::kImportDateInvalid},
+        {"constant date abc", {"S\t59", "T\t10", "LI\tTabc", "L2\tF1", "LVA\tF2"}, "1910;5\n",
+         message::kImportDateInvalid},
         // Quoted fields: a separator inside shifted the fields, and the quotes stayed in the texts.
         {"quoted fields", bank,
          "07/01/2024,\"Rent\",1910,\"1,200.00\"\n07/01/2024,\"Rent, hall \"\"B\"\"\",3010,\"-1,200.00\"\n", 0,
@@ -409,11 +419,14 @@ TEST_F(TextImportTest, EveryImportTellsItsCountsAndMergedDates)
     const Row rows[] = {
         {"dates merged", "", "240105;1910;5\n240106;3010;-5\n240107;3010;1\n",
          {message::kImportMergedDates, message::kImportCounts},
-         "read 3 records, made 1 cards and 3 lines, and passed over 0 records"},
+         "Records read: 3. Cards made: 1. Lines made: 3. Records passed over: 0."},
         {"one date", "", "240105;1910;5\n240105;3010;-5\n", {message::kImportCounts},
-         "read 2 records, made 1 cards and 2 lines, and passed over 0 records"},
+         "Records read: 2. Cards made: 1. Lines made: 2. Records passed over: 0."},
         {"keyed cards", "LX\tF1\r", "240105;1910;5\n240106;3010;-5\n", {message::kImportCounts},
-         "read 2 records, made 2 cards and 2 lines, and passed over 0 records"},
+         "Records read: 2. Cards made: 2. Lines made: 2. Records passed over: 0."},
+        // Regression: cards whose lines were all zero (not kept) were counted though none was left.
+        {"zero amounts only", "LX\tF1\r", "240105;1910;0\n240106;3010;0\n", {message::kImportCounts},
+         "Records read: 2. Cards made: 0. Lines made: 0. Records passed over: 0."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -517,7 +530,21 @@ TEST_F(TextImportTest, CardDatesAreCalendarDatesOrNothing)
         {"240105", 0, MakePackedDate(2024, 1, 5)},
         {"20240105", 0, MakePackedDate(2024, 1, 5)},
         {"2024-01-05", 0, MakePackedDate(2024, 1, 5)},
-        {"2401", 0, MakePackedDate(2024, 1, 1)},           // shortened: the earliest day
+        // Regression: a date of other than six or eight digits was completed ("2401" to 240101, "2413"
+        // to 2413-01-01, "2024135" to 2020-12-13, "241" to 241001), and letters were dropped.
+        {"2401", 0, 0},
+        {"2413", 0, 0},
+        {"2024135", 0, 0},
+        {"2024015", 0, 0},
+        {"241", 0, 0},
+        {"20241", 0, 0},
+        {"0", 0, 0},
+        {"", 0, 0},
+        {"x20240105", 0, 0},
+        {"2024x01x05", 0, 0},
+        {"20240105x", 0, 0},
+        {"05x0124", 3, 0},
+        {"2024x1x5", 4, 0},
         {"2024-02-30", 0, 0},
         {"240230", 0, 0},
         {"280229", 0, MakePackedDate(1928, 2, 29)},

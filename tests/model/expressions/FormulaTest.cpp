@@ -173,19 +173,23 @@ constexpr FormulaCase kCases[] = {
     // comparison failed.
     {"x/10=0.3", "x/10=0.3", 1},
     {"x/4", "x/4", 0.75},
-    // Repairs: brackets left open are closed.
     {"", "", kNaN},
     {"   ", "", kNaN},
-    {"(1+2", "(1+2)", 3},
-    {"((1+2)*3", "((1+2)*3)", 9},
-    {"[1+{2", "[1+{2}]", 3},
-    {"max(1;2", "max(1;2)", 2},
-    {"max(1;sqrt(4", "max(1;sqrt(4))", 2},
     {"12 500", "12 500", 12500},
     {"0.141 592", "0.141 592", 0.141592},
     // What cannot be read is refused, never cut off: the part that could be read is another formula.
     // Regression rows: "2 3" gave 23, "2+z" and "x/*2" NaN, "3 apples" 3, "x;y" x, "0xg" 0.
     {"(1]", "refused 8560", kNaN},
+    // A bracket left open is refused, never closed at the end: "(1+2" was computed as "(1+2)", and
+    // "-(S+W" as "-(S+W)".
+    {"(1+2", "refused 8560", kNaN},
+    {"((1+2)*3", "refused 8560", kNaN},
+    {"((1)", "refused 8560", kNaN},
+    {"-(x+y", "refused 8560", kNaN},
+    {"[1+{2", "refused 8560", kNaN},
+    {"max(1;2", "refused 8560", kNaN},
+    {"max(1;sqrt(4", "refused 8560", kNaN},
+    {"if(1;2", "refused 8560", kNaN},
     // A bracket left open where the formula goes on: its closing bracket, appended at the end, would
     // close another.
     {"if((1;2;3)", "refused 8560", kNaN},
@@ -459,7 +463,7 @@ TEST_F(FormulaTest, LimitsRefuseWithAMessage)
         constants += "+x*" + std::to_string(i) + ".5";
     std::string words = "x" + Repeat("+y+x", kFormulaMaxCode / 4);
     const LimitCase cases[] = {
-        {Repeat("(", kFormulaMaxNesting) + "1", 0},
+        {Repeat("(", kFormulaMaxNesting) + "1" + Repeat(")", kFormulaMaxNesting), 0},
         {Repeat("(", kFormulaMaxNesting + 1) + "1", message::kFormulaTooDeep},
         {Repeat("sqrt ", kFormulaMaxNesting) + "1", 0},
         {Repeat("sqrt ", kFormulaMaxNesting + 1) + "1", message::kFormulaTooDeep},
@@ -470,8 +474,8 @@ TEST_F(FormulaTest, LimitsRefuseWithAMessage)
         {Repeat("-", 5000) + "1", 0},
         {Repeat("\u00AC", 3000) + "1", 0},
         // Six operands wait at each level: the evaluation stack runs out before the nesting limit.
-        {Repeat("x|x&x<x+x*x^(", 50) + "1", message::kFormulaTooDeep},
-        {Repeat("x|x&x<x+x*x^(", 40) + "1", 0},
+        {Repeat("x|x&x<x+x*x^(", 50) + "1" + Repeat(")", 50), message::kFormulaTooDeep},
+        {Repeat("x|x&x<x+x*x^(", 40) + "1" + Repeat(")", 40), 0},
         {constants, message::kFormulaTooLong},
         {words, message::kFormulaTooLong},
         {"x" + Repeat("+y+x", kFormulaMaxCode / 4 - 1), 0},

@@ -30,15 +30,13 @@ struct CanonicalCase {
     const char* canonical;
 };
 
-// The typed forms, the repairs and the rewriting of operators and numbers.
+// The typed forms and the rewriting of operators and numbers: the language's normalisations.
 constexpr CanonicalCase kCanonicalCases[] = {
     {"", ""},
     {"   ", ""},
     {"5", "5"},
     {" 5 ", "5"},
     {"5…10", "5…10"},
-    {"5…", "5"},
-    {"5…abc", "5"},
     {">=3", ">=3"},
     {"=>3", ">=3"},
     {"≥3", ">=3"},
@@ -49,19 +47,11 @@ constexpr CanonicalCase kCanonicalCases[] = {
     {"≠0", "<>0"},
     {"><0", "<>0"},
     {"<>=0", "<>0"},
-    {"==5", "=5"},
     {"=\\", "\\"},
     {"\\", "\\"},
     {"¬\\", "¬\\"},
-    {">", "\\"},
-    // ">=" without its number becomes "\" at once (reading ">\" back would give "\": no fixpoint).
-    {">=", "\\"},
-    {">\\", "\\"},
-    {">abc|5", "\\|5"},
-    {"(1|2", "(1|2)"},
-    {"((1", "((1))"},
-    {"1)", "1"},
-    {"1)|2", "1"},
+    {"(1|2)", "(1|2)"},
+    {"((1))", "((1))"},
     {"1..5", "1…5"},
     {"1...5", "1…5"},
     {"1_5", "1…5"},
@@ -76,32 +66,57 @@ constexpr CanonicalCase kCanonicalCases[] = {
     {"1±±2", "1±2"},
     {"¬¬5", "5"},
     {"¬¬¬5", "¬5"},
-    {"abc|5", "|5"},
-    {"abc&5", "&5"},
-    {"5|", "5|"},
-    {"5¬", "5¬"},
-    {"abc", ""},
-    {"()", "()"},
     {"1.50", "1.5"},
     {"1,5", "1.5"},
     {"1 000", "1000"},
+    {"1.234,5", "1234.5"},
     {"1e3", "1000"},
     {"-0.25", "-0.25"},
-    {"1e400", "+inf"},
-    {"'1..5'", "1.5"},  // quotes keep the dots, and the number reader takes the last point
     {"(>0)±(<10)", "(>0)±(<10)"},
     {"<0|>1000", "<0|>1000"},
     {"1&2|3&4", "1&2|3&4"},
-    // Found by fuzzing: an operand deleted between two operators left them side by side, and the
-    // text read back differently.
-    {"1.\xAE" "0|-|1", "1|1"},
-    {"1|¬¬|2", "1|2"},
-    {"1|-±2", "1|2"},
-    {"1&x&2", "1&2"},
-    {"-|1", "|1"},
-    {"(-|1", "(|1)"},
-    {"1|-¬1", "1|¬1"},
-    {"\x01--~-- ", ""},  // "¬¬" left behind by two deleted operands
+};
+
+// What the language gives no meaning: refused whole, never repaired into another condition.
+constexpr const char* kRefusedTexts[] = {
+    ">12x5",  // was read as >125
+    ">1.2.3",  // was read as >12.3
+    ">>5",     // a sign given twice
+    "==5",
+    ">=>3",
+    ">abc",
+    ">",  // a comparison without its number was made undefined
+    ">=",
+    "<>",
+    "=",
+    ">\\",
+    "5…",
+    "5…abc",
+    "…5",
+    "(1|2",  // a missing ")" was put in
+    "((1",
+    "()",
+    "1)",  // text after the end was dropped
+    "1)|2",
+    "abc",
+    "abc|5",
+    "abc&5",
+    "5|",
+    "5¬",
+    "¬abc",
+    "1e400",
+    "'1..5'",
+    "1,2,3",
+    // Found by fuzzing when they were repaired: an operand deleted between two operators left them
+    // side by side, and the text read back differently.
+    "1.\xAE" "0|-|1",
+    "1|¬¬|2",
+    "1|-±2",
+    "1&x&2",
+    "-|1",
+    "(-|1",
+    "1|-¬1",
+    "\x01--~-- ",
 };
 
 TEST(ValueConditionTest, CanonicalTexts)
@@ -143,7 +158,6 @@ const MatchCase kMatchCases[] = {
     {"\\", 0, false},
     {"¬\\", 0, true},
     {"¬\\", kNaN, false},
-    {">", kNaN, true},
     {"1±2", 1, true},
     {"1±2", 2, true},
     {"1±2", 3, false},
@@ -171,16 +185,6 @@ const MatchCase kMatchCases[] = {
     {"(1|2)&(2|3)", 1, false},
     {"((1|2)|3)|4", 4, true},
     {"(1&2)|(3&3)", 3, true},
-    // An operand deleted as unreadable leaves the other one in force.
-    {"abc|5", 5, true},
-    {"abc|5", 4, false},
-    {"abc&5", 5, true},
-    {"5|", 5, true},
-    {"5|", 4, false},
-    {"abc¬5", 5, false},
-    {"abc¬5", 4, true},
-    {"¬abc", 4, true},
-    {"1e400", std::numeric_limits<double>::infinity(), true},
 };
 
 TEST(ValueConditionTest, Matches)
@@ -198,10 +202,34 @@ TEST(ValueConditionTest, EmptyConditionHasNoBlock)
     ValueCondition condition;
     Canonical(condition, "  ");
     EXPECT_TRUE(condition.IsEmpty());
-    Canonical(condition, "abc");
-    EXPECT_TRUE(condition.IsEmpty());
     Canonical(condition, "5");
     EXPECT_FALSE(condition.IsEmpty());
+}
+
+// A refused condition keeps its text as typed, is told by its number and admits no value at all (it
+// never widens to every value, as an empty one would).
+TEST(ValueConditionTest, UnreadableConditionsAreRefusedAndAdmitNothing)
+{
+    const double values[] = {-1, 0, 1, 5, 125, 12.3, 1e300, kNaN};
+    for (const char* typed : kRefusedTexts) {
+        SCOPED_TRACE(typed);
+        String text;
+        text.AssignCStr(typed);
+        ValueCondition condition;
+        EXPECT_EQ(condition.Compile(text), message::kConditionNotRead);
+        EXPECT_EQ(text.View(), typed);
+        EXPECT_FALSE(condition.IsEmpty());
+        for (double value : values)
+            EXPECT_FALSE(condition.Matches(value)) << value;
+        // Compiled again from a good text, it is an ordinary condition.
+        text.AssignCStr("5");
+        EXPECT_EQ(condition.Compile(text), 0);
+        EXPECT_TRUE(condition.Matches(5));
+    }
+    String withNul;
+    withNul.AssignBytes(std::string_view(">5\0x", 4));
+    ValueCondition condition;
+    EXPECT_EQ(condition.Compile(withNul), message::kConditionNotRead);
 }
 
 // The canonical text is a fixpoint: compiled again it comes back unchanged and means the same.
@@ -238,20 +266,20 @@ TEST(ValueConditionTest, NestingBeyondTheLimitIsRefused)
 {
     for (int32_t depth : {kMaxConditionNesting, kMaxConditionNesting + 1}) {
         SCOPED_TRACE(depth);
-        std::string typed = std::string(size_t(depth), '(') + "5";
+        std::string typed = std::string(size_t(depth), '(') + "5" + std::string(size_t(depth), ')');
         String text;
         text.AssignBytes(typed);
         ValueCondition condition;
         int32_t result = condition.Compile(text);
         if (depth <= kMaxConditionNesting) {
             EXPECT_EQ(result, 0);
-            EXPECT_EQ(text.View(), typed + std::string(size_t(depth), ')'));
+            EXPECT_EQ(text.View(), typed);
             EXPECT_TRUE(condition.Matches(5));
             EXPECT_FALSE(condition.Matches(4));
         } else {
             EXPECT_EQ(result, message::kConditionTooDeep);
             EXPECT_EQ(text.View(), typed);  // left as given
-            EXPECT_TRUE(condition.IsEmpty());
+            EXPECT_FALSE(condition.Matches(5));
         }
     }
     // "¬" nests as deep as brackets do; pairs cancel before they count.
@@ -264,23 +292,30 @@ TEST(ValueConditionTest, NestingBeyondTheLimitIsRefused)
     EXPECT_EQ(nots.View(), "5");
 }
 
-TEST(ValueConditionTest, LongTextsAreCutOrRefused)
+TEST(ValueConditionTest, LongTextsAreRefusedWhole)
 {
-    // Cut to the limit before compiling, at a character boundary.
-    std::string typed = "1";
-    while (typed.size() < 2000)
-        typed += "|1";
+    // Up to the limit a text is read; one byte beyond it, it is refused rather than cut.
+    for (size_t size : {size_t(kConditionTextLimit), size_t(kConditionTextLimit) + 1}) {
+        SCOPED_TRACE(size);
+        std::string typed = "1";
+        while (typed.size() + 2 <= size)
+            typed += "|1";
+        typed.resize(size, ' ');
+        String text;
+        text.AssignBytes(typed);
+        ValueCondition condition;
+        const bool fits = size <= size_t(kConditionTextLimit);
+        EXPECT_EQ(condition.Compile(text), fits ? 0 : message::kConditionTooLarge);
+        EXPECT_EQ(condition.Matches(1), fits);
+    }
     String text;
-    text.AssignBytes(typed);
     ValueCondition condition;
-    EXPECT_EQ(condition.Compile(text), 0);
-    EXPECT_LE(text.Length(), kConditionTextLimit);
-    EXPECT_TRUE(condition.Matches(1));
 
     // A canonical text that grows beyond the limit would be cut when read back: refused.
     std::string growing;
     while (growing.size() < 1000)
         growing += "1e9|";
+    growing += "1";
     text.AssignBytes(growing);
     EXPECT_EQ(condition.Compile(text), message::kConditionTooLarge);
     EXPECT_EQ(text.View(), growing);

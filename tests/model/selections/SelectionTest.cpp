@@ -474,6 +474,10 @@ TEST_F(SelectionTest, RefusedConditionIsReportedAndAdmitsNothing)
         {"dim7", "SHOP", message::kUnknownComponent},
         {"dim2", "((", message::kSubsetNothingUsable},
         {"dim2", ")", message::kSubsetNothingUsable},
+        // ">1.2.3" was read as ">12.3", and ">abc" as no condition at all.
+        {"value", ">1.2.3", message::kConditionNotRead},
+        {"value", ">abc", message::kConditionNotRead},
+        {"value", ">>5", message::kConditionNotRead},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -377,7 +378,8 @@ TEST_F(TemplateTest, ExportOptionsFromXmlAttributes)
         int32_t decimal;
         int32_t thousands;
         bool headers;
-        int32_t told = 0;  // how many values were told as bad (3902)
+        int32_t told = 0;     // how many values were told as bad (3902)
+        int32_t unknown = 0;  // how many attribute names were told as unknown (3901)
     } cases[] = {
         {"<export-options format=\"HTML\" headers=\"off\">", 1, 0, 7, false},
         // Regression: a format this program does not write was dropped in silence.
@@ -391,6 +393,10 @@ TEST_F(TemplateTest, ExportOptionsFromXmlAttributes)
         // Regression: a separator's characters after its first were dropped in silence.
         {"<export-options decsep=\",x\" thousep=\"  \">", 0, 0, 7, true, 2},
         {"<export-options decsep=\"\xC2\xB7\" thousep=\"\xE2\x80\xAF\">", 0, 0xB7, 0x202F, true},
+        // Regression: an attribute name the element does not have ("formt") passed in silence.
+        {"<export-options formt=\"html\" headers=\"off\" colour=\"red\">", 0, 0, 7, false, 0, 2},
+        // Attributes on the lines after the name are the element's, as XML says.
+        {"<export-options\nformat=\"html\"\r\n  headers=\"off\">", 1, 0, 7, false},
     };
     base.SetReportsXmlErrors(true);
     for (const Case& c : cases) {
@@ -405,7 +411,9 @@ TEST_F(TemplateTest, ExportOptionsFromXmlAttributes)
         EXPECT_EQ(options.decimalSeparator, c.decimal);
         EXPECT_EQ(options.thousandsSeparator, c.thousands);
         EXPECT_EQ(options.headers, c.headers);
-        EXPECT_EQ(messages.codes, std::vector<int32_t>(size_t(c.told), message::kXmlBadValue));
+        EXPECT_EQ(std::count(messages.codes.begin(), messages.codes.end(), message::kXmlBadValue), c.told);
+        EXPECT_EQ(std::count(messages.codes.begin(), messages.codes.end(), message::kXmlUnknownWord), c.unknown);
+        EXPECT_EQ(messages.codes.size(), size_t(c.told + c.unknown));
         EXPECT_FALSE(IsErrorPending());
     }
     base.SetReportsXmlErrors(false);
