@@ -427,8 +427,36 @@ void TextField::Duplicate()
 
 bool TextField::ClipboardOffered() const { return ClipboardHasText(); }
 
+bool TextField::OffersEditCommand(int32_t command)
+{
+    const bool selected = SelectionLength() > 0;
+    switch (command) {
+    case kCommandCut:
+    case kCommandCopy: return selected && !password;
+    case kCommandClear:
+    case kCommandDuplicate: return selected;
+    case kCommandSelectAll: return SelectionLength() < TextLength();
+    case kCommandPaste: return ClipboardOffered();
+    default: return false;
+    }
+}
+
 int32_t TextField::DoCommand(MenuItem& item)
 {
+    // An edit command the field offers acts on its text before the window sees it: the window's
+    // command of that number acts on its own objects (a list's users, a table's cells), and Ctrl+A
+    // in a name field left its text unselected, so that a typed name went in front of the old one.
+    if (OffersEditCommand(item.Command())) {
+        switch (item.Command()) {
+        case kCommandCut: Cut(); return 1;
+        case kCommandCopy: Copy(); return 1;
+        case kCommandPaste: Paste(); return 1;
+        case kCommandClear: Clear(); return 1;
+        case kCommandDuplicate: Duplicate(); return 1;
+        case kCommandSelectAll: SelectAll(); return 1;
+        default: break;
+        }
+    }
     if (int32_t taken = Control::DoCommand(item))
         return taken;
     switch (item.Command()) {
@@ -452,13 +480,8 @@ void TextField::UpdateMenus()
         EnableEditItem(kCommandUndo, history.CanUndo(current));
         EnableEditItem(kCommandRedo, history.CanRedo());
     }
-    const bool selected = SelectionLength() > 0;
-    EnableEditItem(kCommandCut, selected && !password);
-    EnableEditItem(kCommandCopy, selected && !password);
-    EnableEditItem(kCommandClear, selected);
-    EnableEditItem(kCommandDuplicate, selected);
-    EnableEditItem(kCommandSelectAll, SelectionLength() < TextLength());
-    EnableEditItem(kCommandPaste, ClipboardOffered());
+    for (int32_t command : {kCommandCut, kCommandCopy, kCommandClear, kCommandDuplicate, kCommandSelectAll, kCommandPaste})
+        EnableEditItem(command, OffersEditCommand(command));
 }
 
 void TextField::HandleMessage(MenuRequest& record)
