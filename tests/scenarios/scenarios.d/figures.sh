@@ -43,11 +43,11 @@ figures = [r for r in figures if any(ch.isdigit() for _, f in r for ch in f)]
 ink = lambda x, y: sum(int(pixel(x, y)[i:i + 2], 16) * w for i, w in ((0, 299), (2, 587), (4, 114))) < 200000
 grey = lambda x, y: pixel(x, y) == '808080'
 # The header's foot: the long grey line above the white of the rows; the columns' right edges are the grey lines
-# standing in the header just above it.
+# standing in the header just above it (a grey pixel of a title's letters is none).
 white = lambda y: sum(pixel(x, y) == 'ffffff' for x in range(0, width - 30)) > width * 2 // 3
 foot = min(y for y in range(100, height - 40) if sum(grey(x, y) for x in range(0, width - 30)) > width * 2 // 3
            and (white(y + 1) or white(y + 2)))
-edges = [x for x in range(width) if grey(x, foot - 3)]
+edges = [x for x in range(width) if all(grey(x, foot - d) for d in (3, 5, 7))]
 cells = list(zip(edges, edges[1:]))
 bands, y = [], foot + 2
 while y < height - 20:

@@ -62,20 +62,32 @@ else:
 "
 }
 
-# Started in LANGUAGE, a new cards analysis open (Ctrl+F); Preferences > Language > Deutsch: the
-# dialog's date popup changes at once, before OK. After OK that analysis and one opened afterwards
-# show one date form, the German one: their Options pages' date popups read alike (pictures
-# cards-before.png and cards-after.png); no date form of the user's own was stored. Before, the
-# dialog kept "YYMMDD" until it was opened again, and the analysis opened before the switch kept
-# "JJJJ-MM-TT" (started in Swedish) or showed "JJMMTT" (started in English).
-# Points: the language popup of Preferences and its Deutsch row (the list opens with the system's
-# item on the popup, English two rows below it); the date popup's band; the cards window's Options
-# node and its date popup's band.
-readonly preferencesLanguagePopup="140 37" preferencesDeutsch="140 117" preferencesDateBand="52 66 8"
+# The marks of the date popup on the Options page of a new cards analysis (Ctrl+F) in the window
+# given, kept as the picture NAME.png.
 readonly cardsOptionsNode="29 123" cardsDateBand="101 115 105"
+cards_date_marks() {
+  activate "$1"
+  click_in "$1" "$cardsOptionsNode"
+  xdotool mousemove 1279 1023
+  sleep 0.5
+  content_picture "$1" "$dir/$2.png" || return 1
+  popup_text_marks "$dir/$2.png" "$cardsDateBand"
+}
+
+# Started in LANGUAGE, a new cards analysis open (Ctrl+F); Preferences > Language > Deutsch: the
+# dialog's date popup changes at once, before OK. After OK that analysis shows the German date form,
+# as one opened in German does (REFERENCE, its popup's marks), and no date form of the user's own
+# was stored. Before, the dialog kept "YYMMDD" until it was opened again, and the analysis kept
+# "JJJJ-MM-TT" (started in Swedish) or showed "JJMMTT" (started in English); Ctrl+F after the
+# switch brings that same analysis forward.
+# Points: the language popup of Preferences and its Deutsch row (the list opens with the system's
+# item on the popup, English two rows below it); the date popup's band.
+readonly preferencesLanguagePopup="140 37" preferencesDeutsch="140 117" preferencesDateBand="52 66 8"
 dates_after_language_switch() {
-  local language=$1 before dialog fresh later marksBefore marksAfter shownFirst shownThen
+  local language=$1 reference=$2 before dialog fresh marks shownFirst shownThen
   local preferences="$dir/config/VEK/VEK Preferences"
+  # The language of the run before is not this one's.
+  rm -f "$preferences"
   LANGUAGE=$language start || return 1
   before=$(windows)
   keys ctrl+f
@@ -90,38 +102,31 @@ dates_after_language_switch() {
   sleep 0.5
   click_in "$dialog" "$preferencesDeutsch"
   sleep 0.5
-  content_picture "$dialog" "$dir/preferences-deutsch.png" || return 1
-  shownThen=$(popup_text_marks "$dir/preferences-deutsch.png" "$preferencesDateBand")
+  content_picture "$dialog" "$dir/preferences-$language-deutsch.png" || return 1
+  shownThen=$(popup_text_marks "$dir/preferences-$language-deutsch.png" "$preferencesDateBand")
   [ "$shownFirst" != "$shownThen" ] || fail "the dialog's date popup did not follow the language chosen"
   activate "$dialog"
   keys Return  # OK
   for _ in $(seq 1 100); do windows | grep -qx "$dialog" || break; sleep 0.1; done
   wait_file_holds "$preferences" "Language" || { fail "the preferences were not written"; return 1; }
   tr '\r' '\n' <"$preferences" | grep -a -q "^Dateformat" && fail "a date form of the user's own was stored"
-  before=$(windows)
-  from_base_window keys ctrl+f
-  later=$(wait_new_window "$before") || { fail "Ctrl+F opened no cards analysis after the switch"; return 1; }
-  for window in "$fresh" "$later"; do
-    activate "$window"
-    click_in "$window" "$cardsOptionsNode"
-    xdotool mousemove 1279 1023
-    sleep 0.5
-  done
-  activate "$fresh"
-  content_picture "$fresh" "$dir/cards-before.png" || return 1
-  activate "$later"
-  content_picture "$later" "$dir/cards-after.png" || return 1
-  marksBefore=$(popup_text_marks "$dir/cards-before.png" "$cardsDateBand")
-  marksAfter=$(popup_text_marks "$dir/cards-after.png" "$cardsDateBand")
-  [ "$marksBefore" != none ] || { fail "no date popup found in cards-before.png"; return 1; }
-  [ "$marksBefore" = "$marksAfter" ] ||
-    fail "the analysis opened before the switch shows another date form than one opened after it"
+  marks=$(cards_date_marks "$fresh" "cards-$language-deutsch") || return 1
+  [ "$marks" = "$reference" ] ||
+    fail "the analysis opened before the switch from $language shows another date form than one opened in German"
   alive || fail "vek died"
 }
 scenario_one_date_form_after_a_language_switch() {
-  dates_after_language_switch en || return 1
+  local reference before window
+  LANGUAGE=de start || return 1
+  before=$(windows)
+  keys ctrl+f
+  window=$(wait_new_window "$before") || { fail "Ctrl+F opened no cards analysis"; return 1; }
+  reference=$(cards_date_marks "$window" "cards-de") || return 1
+  [ -n "$reference" ] && [ "$reference" != none ] || { fail "no date popup found in cards-de.png"; return 1; }
   finish
-  dates_after_language_switch sv
+  dates_after_language_switch en "$reference" || return 1
+  finish
+  dates_after_language_switch sv "$reference"
 }
 
 # File > Web Users...: the window opens with the first user's name selected; typed over (or after
@@ -164,6 +169,8 @@ scenario_web_user_names_are_typed_whole() {
 # the question's default button: a message says so, the window stays, and the base is as it was;
 # with a password typed into the field that has the focus, Save stores the user. Before, the untouched
 # window asked to save, and Return stored a user with no password.
+# The first of vek's visible windows other than those given.
+windows_besides() { windows | grep -v -x -e "$1" -e "$2" | head -1; }
 web_users_ask_only_for_changes() {
   local language=$1 marker=Zebra$RANDOM editor before question told name
   LANGUAGE=$language start || return 1
@@ -205,12 +212,14 @@ web_users_ask_only_for_changes() {
   question=$(wait_new_window "$before") || { fail "no question for the named user"; return 1; }
   activate "$question"
   keys Return  # Save
-  before=$(windows)
-  told=$(wait_new_window "$before") || { fail "nothing said that the user has no password"; return 1; }
+  # The message may come in the question's own window: it is whatever window is left beside the base
+  # window and the editor.
+  sleep 1
+  told=$(poll_id windows_besides "$(base_window)" "$editor") || { fail "nothing said that the user has no password"; return 1; }
   content_picture "$told" "$dir/no-password-$language.png"
   activate "$told"
   keys Return
-  sleep 0.5
+  for _ in $(seq 1 100); do [ -z "$(windows_besides "$(base_window)" "$editor")" ] && break; sleep 0.1; done
   [ -n "$(find_window "$name")" ] || { fail "the web users window closed with a user without a password"; return 1; }
   unchanged
   # The focus is in the user's password field.
