@@ -218,11 +218,12 @@ void ApplyPreferences(const PreferenceChoices& choices)
     settings.languageFromSystem = chosen.languageFromSystem;
     settings.language = chosen.language;
     const int32_t language = chosen.languageFromSystem ? LanguageFromBundle() : chosen.language;
-    // The date style becomes the user's own once they choose one other than the language's; left
-    // as the language writes dates, it keeps following the language. It and the separators are in
-    // force before the windows hear of the language, so that they lay their columns out once, for
-    // the texts as they now read.
-    if (settings.dateFormat != 0 || choices.dateStyle != ConventionsOfLanguage(language).dateStyle)
+    // The date style becomes the user's own once they change it to one other than the new
+    // language's; left as it was, or as the language writes dates, it keeps following the language.
+    // It and the separators are in force before the windows hear of the language, so that they lay
+    // their columns out once, for the texts as they now read.
+    if (settings.dateFormat != 0 ||
+        (choices.dateStyle != GetDateStyle() && choices.dateStyle != ConventionsOfLanguage(language).dateStyle))
         settings.dateFormat = DateStyleLetter(std::clamp(choices.dateStyle, 0, kDateStyleCount - 1));
     PutDisplayDefaultsInForce(language);
     if (Application* application = Application::Get())

@@ -214,9 +214,12 @@ TEST_F(PreferencesDialogTest, TheDatePopupFollowsTheLanguageUntilADateIsChosen)
         const char* dateFirst;
         int32_t shown;
         const char* stored;
-    } cases[] = {{nullptr, 4, ""}, {"YYYY-", 2, "W"}};
+    } cases[] = {{nullptr, 4, ""}, {"YYYY-MM-DD", 2, "W"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dateFirst != nullptr ? c.dateFirst : "no date chosen");
+        Settings() = ProgramSettings();
+        SetDateStyle(0);
+        SetUiLanguage(0);
         test::ModalRun run;
         run.Start([] { ShowPreferencesDialog(nullptr); });
         auto* dialog = dynamic_cast<PreferencesDialog*>(Window::FirstModalWindow());
