@@ -446,19 +446,10 @@ int32_t TextField::DoCommand(MenuItem& item)
     // An edit command the field offers acts on its text before the window sees it: the window's
     // command of that number acts on its own objects (a list's users, a table's cells), and Ctrl+A
     // in a name field left its text unselected, so that a typed name went in front of the old one.
-    if (OffersEditCommand(item.Command())) {
-        switch (item.Command()) {
-        case kCommandCut: Cut(); return 1;
-        case kCommandCopy: Copy(); return 1;
-        case kCommandPaste: Paste(); return 1;
-        case kCommandClear: Clear(); return 1;
-        case kCommandDuplicate: Duplicate(); return 1;
-        case kCommandSelectAll: SelectAll(); return 1;
-        default: break;
-        }
+    if (!OffersEditCommand(item.Command())) {
+        if (int32_t taken = Control::DoCommand(item))
+            return taken;
     }
-    if (int32_t taken = Control::DoCommand(item))
-        return taken;
     switch (item.Command()) {
     case kCommandUndo: Undo(); return 1;
     case kCommandRedo: Redo(); return 1;

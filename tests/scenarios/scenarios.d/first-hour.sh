@@ -13,7 +13,7 @@ huge_bank_base() {
 
 # "Bank account" on that base, its window at 1000 x 600 and calculated: every amount and balance of
 # its exported table shows whole in the picture, sign and leading digits included (figures_in_picture);
-# then it prints. Before, the two figure columns kept 80 pixels: the line read "…109 876.54" and its
+# then it prints (in English). Before, the two figure columns kept 80 pixels: the line read "…109 876.54" and its
 # balance "…106 251.54", their minus signs gone.
 lines_figures_in() {
   local language=$1 found
@@ -34,7 +34,8 @@ lines_figures_in() {
   [ "$(echo "$found" | grep -c "^whole")" -gt 20 ] || { fail "too few figures found in the picture (see marks-$language.txt)"; return 1; }
   echo "$found" | grep -q "^CUT" && { fail "a figure is not shown whole in $language: $(echo "$found" | grep "^CUT" | head -1)"; return 1; }
   grep -q -- "-8765432109876" "$dir/lines-$language.txt" || fail "the export does not hold the huge line"
-  print_from "$lines" || return 1
+  # The print dialog is found by its English title.
+  if [ "$language" = en ]; then print_from "$lines" || return 1; fi
   alive || fail "vek died"
 }
 scenario_lines_figures_are_whole_with_their_sign() {
@@ -169,6 +170,19 @@ scenario_web_user_names_are_typed_whole() {
 # the question's default button: a message says so, the window stays, and the base is as it was;
 # with a password typed into the field that has the focus, Save stores the user. Before, the untouched
 # window asked to save, and Return stored a user with no password.
+# Types the text into the editor's focused field, closes the editor (Ctrl+W) and answers the question
+# with its default button, Save.
+type_and_save_in() {
+  local before question
+  activate "$1"
+  xdotool type --delay 40 "$2"
+  keys Tab
+  before=$(windows)
+  keys ctrl+w
+  question=$(wait_new_window "$before") || { fail "no question as the web users window closed"; return 1; }
+  activate "$question"
+  keys Return
+}
 # The first of vek's visible windows other than those given.
 windows_besides() { windows | grep -v -x -e "$1" -e "$2" | head -1; }
 web_users_ask_only_for_changes() {
@@ -204,14 +218,7 @@ web_users_ask_only_for_changes() {
   before=$(windows)
   from_base_window menu 1 Down Up Up Up Up Up Up Return
   editor=$(wait_new_window "$before") || { fail "no web users window"; return 1; }
-  activate "$editor"
-  xdotool type --delay 40 "$marker"
-  keys Tab
-  before=$(windows)
-  keys ctrl+w
-  question=$(wait_new_window "$before") || { fail "no question for the named user"; return 1; }
-  activate "$question"
-  keys Return  # Save
+  type_and_save_in "$editor" "$marker" || return 1
   # The message may come in the question's own window: it is whatever window is left beside the base
   # window and the editor.
   sleep 1
@@ -223,14 +230,7 @@ web_users_ask_only_for_changes() {
   [ -n "$(find_window "$name")" ] || { fail "the web users window closed with a user without a password"; return 1; }
   unchanged
   # The focus is in the user's password field.
-  activate "$editor"
-  xdotool type --delay 40 "pw$marker"
-  keys Tab
-  before=$(windows)
-  keys ctrl+w
-  question=$(wait_new_window "$before") || { fail "no question for the user with a password"; return 1; }
-  activate "$question"
-  keys Return
+  type_and_save_in "$editor" "pw$marker" || return 1
   wait_gone "$name" || fail "Save left the web users window open"
   save_base_holding "pw$marker" || return 1
   web_user_line_holds "$marker"
