@@ -32,11 +32,11 @@ figures_in_picture() {
   png_python "$1" "
 import re
 exported = [line.rstrip('\\n').split('\\t') for line in open('$2', encoding='utf-8')]
-spec = '$3'
+wanted = '$3'
 def figureColumns(row):
-    if spec == '1-':
+    if wanted == '1-':
         return list(range(1, len(row)))
-    return [c if c >= 0 else len(row) + c for c in map(int, spec.split(','))]
+    return [c if c >= 0 else len(row) + c for c in map(int, wanted.split(','))]
 # The exported rows of the grid: each figure with its column.
 figures = [[(i, r[i]) for i in figureColumns(r) if 0 < i < len(r)] for r in exported if len(r) > 1]
 figures = [r for r in figures if any(ch.isdigit() for _, f in r for ch in f)]
