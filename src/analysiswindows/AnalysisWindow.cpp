@@ -171,6 +171,14 @@ bool AnalysisWindow::PasteSelectionBlock(std::string_view text)
 
 void AnalysisWindow::LoadPanel() {}
 
+int32_t AnalysisWindow::FollowedDateStyle(const ChangeRecord& record, int32_t current) const
+{
+    const DateStylePayload* change = record.Get<DateStylePayload>();
+    if (record.code != kChangeDateStyle || change == nullptr || shownNode->Parent() != nullptr)
+        return -1;
+    return current == change->from && change->to != change->from ? change->to : -1;
+}
+
 void AnalysisWindow::BaseChanged(const ChangeNotification& notification)
 {
     if (notification.object != this) {

@@ -231,6 +231,10 @@ public:
 
 protected:
     AnalysisTemplate& ShownTemplateNode() const { return *shownNode; }
+    // The date style a window's dates take after a change of the program's (code 2), or -1 for
+    // none: a window whose template stands outside the tree (a new analysis, made from the defaults,
+    // which follow the program) and whose dates were in the program's old style takes the new one.
+    int32_t FollowedDateStyle(const ChangeRecord& record, int32_t current) const;
     AnalysisWebPages& Web() { return web; }
     const AnalysisWebPages& Web() const { return web; }
     ControlCallbacks& Callbacks() { return callbacks; }

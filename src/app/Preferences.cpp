@@ -177,7 +177,7 @@ void TellDateStyleChanged(int32_t before)
 {
     for (Base* base = Base::FirstBase(); base != nullptr; base = base->NextBase())
         base->Templates().DefaultsFollowDateStyle(before, GetDateStyle());
-    BroadcastChange(ChangeRecord(kChangeDateStyle, nullptr));
+    BroadcastChange(ChangeRecord(kChangeDateStyle, nullptr, DateStylePayload{before, GetDateStyle()}));
 }
 
 }  // namespace
@@ -218,10 +218,12 @@ void ApplyPreferences(const PreferenceChoices& choices)
     settings.languageFromSystem = chosen.languageFromSystem;
     settings.language = chosen.language;
     const int32_t language = chosen.languageFromSystem ? LanguageFromBundle() : chosen.language;
-    // The date style becomes the user's own once they change it; left as it was, it keeps following
-    // the language. It and the separators are in force before the windows hear of the language, so
-    // that they lay their columns out once, for the texts as they now read.
-    if (settings.dateFormat != 0 || choices.dateStyle != GetDateStyle())
+    // The date style becomes the user's own once they change it to one other than the new
+    // language's; left as it was, or as the language writes dates, it keeps following the language.
+    // It and the separators are in force before the windows hear of the language, so that they lay
+    // their columns out once, for the texts as they now read.
+    if (settings.dateFormat != 0 ||
+        (choices.dateStyle != GetDateStyle() && choices.dateStyle != ConventionsOfLanguage(language).dateStyle))
         settings.dateFormat = DateStyleLetter(std::clamp(choices.dateStyle, 0, kDateStyleCount - 1));
     PutDisplayDefaultsInForce(language);
     if (Application* application = Application::Get())

@@ -86,7 +86,7 @@ PopupButton* AddPreferencesPopup(Pane& group, int16_t top, int32_t id, int32_t i
 PreferencesDialog::PreferencesDialog(Window* parent)
     : Dialog(int16_t(430 + PreferencesLeftWidth() - kLeftWidth + PreferencesRightWidth() - kRightWidth), 300,
              DialogOwner{}, parent),
-      working(CurrentPreferenceChoices())
+      working(CurrentPreferenceChoices()), dateChosen(working.settings.dateFormat != 0)
 {
     const int16_t leftWidth = PreferencesLeftWidth();
     const int16_t rightWidth = PreferencesRightWidth();
@@ -180,6 +180,14 @@ CommandTarget* PreferencesDialog::ControlChanged(Control& control)
 
 CommandTarget* PreferencesDialog::PopupNotify(PopupItemRecord& record)
 {
+    if (record.kind == PopupItemKind::Chosen) {
+        // Until a date form is chosen, the dates follow the language: the popup shows the form the
+        // chosen language writes.
+        if (record.popup == datePopup)
+            dateChosen = true;
+        else if (record.popup == languagePopup && !dateChosen)
+            datePopup->SelectItem(CodedChoicePopup::ItemOfValue(ConventionsOfLanguage(ChosenLanguage()).dateStyle), 0);
+    }
     if (record.kind != PopupItemKind::Describe)
         return Dialog::PopupNotify(record);
     if (record.popup == languagePopup) {
@@ -201,6 +209,12 @@ CommandTarget* PreferencesDialog::PopupNotify(PopupItemRecord& record)
         return this;
     }
     return Dialog::PopupNotify(record);
+}
+
+int32_t PreferencesDialog::ChosenLanguage() const
+{
+    const int32_t language = LanguageOfItem(languagePopup->CurrentItem());
+    return language >= 0 ? language : LanguageFromBundle();
 }
 
 int32_t PreferencesDialog::ReadPortField()

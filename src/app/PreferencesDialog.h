@@ -17,7 +17,8 @@ class TextField;
 
 // Edits a working copy of the settings (PreferenceChoices); nothing changes before the default
 // button, which applies the choices (ApplyPreferences), writes the preferences file and closes;
-// Cancel changes nothing.
+// Cancel changes nothing. While the user has chosen no date form, the date popup shows the form of
+// the language chosen.
 class PreferencesDialog final : public Dialog {
 public:
     // Control ids.
@@ -48,6 +49,8 @@ public:
     // item of a language the program does not offer is the system's.
     static int32_t LanguageOfItem(int32_t item);
     static int32_t ItemOfLanguage(int32_t language);
+    // The language the popup shows: the system's for its item.
+    int32_t ChosenLanguage() const;
     // The port the field stands for; a field that stands for none is set to 7412 first.
     int32_t ReadPortField();
 
@@ -67,6 +70,9 @@ private:
     void EnableRecentFileBoxes();
 
     PreferenceChoices working;
+    // A date form the user chose (in this dialog or before): the date popup no longer follows the
+    // language popup.
+    bool dateChosen = false;
     PopupButton* languagePopup = nullptr;
     CodedChoicePopup* datePopup = nullptr;
     PopupButton* colorPrintPopup = nullptr;

@@ -451,21 +451,26 @@ int32_t TextOffsetAtWidth(std::string_view text, int32_t x)
 std::string TextCutAtLeft(std::string_view text, int32_t width)
 {
     constexpr std::string_view kCutMark = "\xE2\x80\xA6";  // "…"
+    constexpr std::string_view kMinusSign = "\xE2\x88\x92";  // "−"
     text = UpToNul(text);
     ResolvedFont font = CurrentFont();
     auto measure = [&font](std::string_view part) { return UnitsToPixels(MeasureTextUnits(font, part)); };
     if (measure(text) <= width)
         return std::string(text);
+    // A negative figure keeps its sign before the mark: its end alone would read as a positive figure.
+    const size_t signLength = text.starts_with('-') ? 1 : text.starts_with(kMinusSign) ? kMinusSign.size() : 0;
+    const std::string head = std::string(text.substr(0, signLength)) + std::string(kCutMark);
     // The character boundaries where the shown end may start; a later start leaves a narrower text.
     std::vector<int32_t> starts;
-    for (int32_t p = Utf8BoundaryAfter(text, 1); p < int32_t(text.size()); p = Utf8BoundaryAfter(text, p + 1))
+    for (int32_t p = Utf8BoundaryAfter(text, int32_t(signLength) + 1); p < int32_t(text.size());
+         p = Utf8BoundaryAfter(text, p + 1))
         starts.push_back(p);
     auto shown = [&](size_t i) {
         std::string_view end = text.substr(size_t(starts[i]));
         // A blank right after the mark only widens it.
         while (!end.empty() && end.front() == ' ')
             end.remove_prefix(1);
-        return std::string(kCutMark) + std::string(end);
+        return head + std::string(end);
     };
     size_t low = 0;
     size_t high = starts.size();
@@ -476,7 +481,7 @@ std::string TextCutAtLeft(std::string_view text, int32_t width)
         else
             low = mid + 1;
     }
-    return low < starts.size() ? shown(low) : std::string(kCutMark);
+    return low < starts.size() ? shown(low) : head;
 }
 
 int32_t TextOffsetAtPoint(const Rect& rect, std::string_view text, Point point)

@@ -65,9 +65,9 @@ void TextPointAtOffset(Point& out, const Rect& rect, std::string_view text, int3
 int32_t TextOffsetAtWidth(std::string_view text, int32_t x);
 
 // A text shown right-aligned in `width` pixels in the current style: the text itself when it fits;
-// otherwise "…" followed by as much of its end as fits beside it ("…" alone when nothing does). A
-// right-aligned figure cut at its left without a mark would read as another number (its minus sign
-// or its leading digits gone).
+// otherwise "…" followed by as much of its end as fits beside it ("…" alone when nothing does), and
+// a leading minus sign ("-" or "−") kept before the mark. A right-aligned figure cut at its left
+// without a mark would read as another number (its minus sign or its leading digits gone).
 std::string TextCutAtLeft(std::string_view text, int32_t width);
 
 // What an edit field takes of a style.

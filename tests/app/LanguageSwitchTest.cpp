@@ -7,6 +7,7 @@
 
 #include "analysis/cards/CardsTemplate.h"
 #include "analysiswindows/AnalysisWindows.h"
+#include "analysiswindows/cards/CardsAnalysisWindow.h"
 #include "analysiswindows/timefunctions/TimeFunctionsWindow.h"
 #include "app/MainApplication.h"
 #include "app/Preferences.h"
@@ -90,6 +91,33 @@ TEST_F(LanguageSwitchTest, OpenWindowsAndNewAnalysesFollowTheLanguage)
     EXPECT_NE(after->FirstColumn()->Width(), englishWidth) << "the German labels are as long as the English ones";
     EXPECT_EQ(before->FirstColumn()->Width(), after->FirstColumn()->Width());
     EXPECT_EQ(defaults->Settings().dateStyle, GetDateStyle());
+}
+
+// A new cards analysis open while the language changes writes its dates as the program now does, as
+// one opened afterwards: one date form, the language's, everywhere. A stored template keeps the style
+// written in it. Before, the open window kept the old language's style ("JJJJ-MM-TT" in German after
+// Swedish).
+TEST_F(LanguageSwitchTest, AnOpenNewAnalysisTakesTheNewLanguagesDates)
+{
+    constexpr int32_t kSvenska = 12;
+    ChooseLanguage(kSvenska);
+    Template* defaults = base->Templates().GetDefault(TemplateKind::Cards);
+    ASSERT_NE(defaults, nullptr);
+    auto* fresh = dynamic_cast<CardsAnalysisWindow*>(OpenAnalysisWindow(*defaults, WindowOpenBits(WindowOpen::NewWindow)));
+    ASSERT_NE(fresh, nullptr);
+    auto* stored = dynamic_cast<CardsTemplate*>(base->FindTemplate("Sales by card"));
+    ASSERT_NE(stored, nullptr);
+    stored->Settings().dateStyle = GetDateStyle();
+    auto* storedWindow = dynamic_cast<CardsAnalysisWindow*>(OpenAnalysisWindow(*stored, WindowOpenBits(WindowOpen::NewWindow)));
+    ASSERT_NE(storedWindow, nullptr);
+    const int32_t swedish = GetDateStyle();
+    EXPECT_EQ(fresh->Settings().dateStyle, swedish);
+
+    ChooseLanguage(kDeutsch);
+    ASSERT_NE(GetDateStyle(), swedish);
+    EXPECT_EQ(fresh->Settings().dateStyle, GetDateStyle());
+    EXPECT_EQ(storedWindow->Settings().dateStyle, swedish) << "a stored template keeps its own";
+    EXPECT_FALSE(base->IsModified()) << "the language changed nothing of the base";
 }
 
 }  // namespace

@@ -203,6 +203,39 @@ TEST_F(PreferencesDialogTest, TheChoicesAreInForceAndInTheFileOnlyAfterTheDefaul
     }
 }
 
+// Until a date form is chosen the dates follow the language: choosing Deutsch shows "DD.MM.YYYY" in
+// the dialog at once, and after the default button the dates stay the language's (no "Dateformat"
+// is stored). A date form chosen first stays whatever language is chosen after it. Before, the popup
+// kept "YYMMDD" until the dialog was opened again.
+TEST_F(PreferencesDialogTest, TheDatePopupFollowsTheLanguageUntilADateIsChosen)
+{
+    test::AttendedUser attended;
+    const struct {
+        const char* dateFirst;
+        int32_t shown;
+        const char* stored;
+    } cases[] = {{nullptr, 4, ""}, {"YYYY-MM-DD", 2, "W"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dateFirst != nullptr ? c.dateFirst : "no date chosen");
+        Settings() = ProgramSettings();
+        SetDateStyle(0);
+        SetUiLanguage(0);
+        test::ModalRun run;
+        run.Start([] { ShowPreferencesDialog(nullptr); });
+        auto* dialog = dynamic_cast<PreferencesDialog*>(Window::FirstModalWindow());
+        ASSERT_NE(dialog, nullptr);
+        if (c.dateFirst != nullptr)
+            ChooseByTyping(dialog->DatePopup(), c.dateFirst);
+        ChooseByTyping(dialog->LanguagePopup(), "de");
+        EXPECT_EQ(dialog->DatePopup().Value(), c.shown);
+        input.Key(kReturnKey);
+        run.Finish();
+        EXPECT_EQ(UiLanguage(), 7);
+        EXPECT_EQ(GetDateStyle(), c.shown);
+        EXPECT_EQ(Stored("Dateformat"), c.stored);
+    }
+}
+
 // With "LangFromSystem" on (the default) the interface speaks the desktop's language, also when the
 // program started before its preferences marked the languages it offers.
 TEST_F(PreferencesDialogTest, TheDesktopsLanguageIsSpokenWhenThePreferencesAreLoaded)

@@ -234,8 +234,9 @@ TEST(TextLayoutTest, HitTesting)
 }
 
 // A right-aligned figure too wide for its cell is shown as "…" and the end of it that fits, never as
-// its end alone: cut at the left unmarked, -1 202 945 750.98 read "202 945 750.98". The shown text is
-// never wider than the room, is the figure's own end, and takes as much of it as fits.
+// its end alone: cut at the left unmarked, -1 202 945 750.98 read "202 945 750.98". A negative figure
+// keeps its sign before the mark: "…109 876.54" read as positive a line of -8 765 432 109 876.54. The
+// shown text is never wider than the room, is the figure's own end, and takes as much of it as fits.
 TEST(TextLayoutTest, TextCutAtLeftMarksTheCut)
 {
     StyleScope style(TextStyle{10, 0, 0, kFontGeneva});
@@ -246,11 +247,11 @@ TEST(TextLayoutTest, TextCutAtLeftMarksTheCut)
         int32_t room;
     } cases[] = {
         {"-1 202 945 750.98", 200}, {"-1 202 945 750.98", 60}, {"-1 202 945 750.98", 30},
-        {"-401 093 724.10", 40},
+        {"-401 093 724.10", 40}, {"-8 765 432 109 876.54", 80}, {"8 765 432 109 876.54", 80},
         // A character of several bytes is kept or left out whole.
         {"\xE2\x88\x92" "7\xC2\xA0" "500.00", 25}, {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 12},
-        // No room even for the mark: the mark alone.
-        {"123 456", 2}, {"1", 0},
+        // No room even for the mark: the mark alone, after the sign of a negative figure.
+        {"123 456", 2}, {"1", 0}, {"-123 456", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.room));
@@ -259,9 +260,11 @@ TEST(TextLayoutTest, TextCutAtLeftMarksTheCut)
             EXPECT_EQ(shown, c.text);
             continue;
         }
-        ASSERT_EQ(shown.substr(0, ellipsis.size()), ellipsis);
-        const std::string end = shown.substr(ellipsis.size());
-        ASSERT_LE(end.size(), c.text.size());
+        const std::string_view sign = c.text.substr(0, c.text.starts_with('-') ? 1 : c.text.starts_with("\xE2\x88\x92") ? 3 : 0);
+        const std::string head = std::string(sign) + ellipsis;
+        ASSERT_EQ(shown.substr(0, head.size()), head);
+        const std::string end = shown.substr(head.size());
+        ASSERT_LE(end.size() + sign.size(), c.text.size());
         EXPECT_EQ(c.text.substr(c.text.size() - end.size()), end);
         EXPECT_TRUE(Utf8IsValid(shown));
         if (end.empty())
@@ -273,9 +276,11 @@ TEST(TextLayoutTest, TextCutAtLeftMarksTheCut)
         size_t more = before - 1;
         while (more > 0 && (uint8_t(c.text[more]) & 0xC0) == 0x80)
             --more;
-        std::string wider = ellipsis + std::string(c.text.substr(more));
-        while (wider.size() > ellipsis.size() && wider[ellipsis.size()] == ' ')
-            wider.erase(ellipsis.size(), 1);
+        if (more < sign.size() + 1)
+            continue;
+        std::string wider = head + std::string(c.text.substr(more));
+        while (wider.size() > head.size() && wider[head.size()] == ' ')
+            wider.erase(head.size(), 1);
         if (wider != shown) {
             EXPECT_GT(width(wider), c.room);
         }

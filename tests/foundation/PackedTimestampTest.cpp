@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/numbers/DateTime.h"
+#include "foundation/numbers/PackedDate.h"
 #include "foundation/numbers/StampCode.h"
 
 namespace vek {
@@ -150,6 +151,32 @@ TEST(PackedTimestampTest, TextFormsWidenOutside1928To2027)
             EXPECT_EQ(Parse(c.display, 1), c.t);
         }
     }
+}
+
+// A time shown to people (a printed page's header) writes its date as the program's date style does,
+// not in the stored digits: "261216 09:16" was printed in every language.
+TEST(PackedTimestampTest, StyledFormWritesTheDateInTheDateStyle)
+{
+    const int32_t saved = GetDateStyle();
+    struct Case {
+        int32_t style;
+        PackedTimestamp t;
+        const char* styled;
+    } cases[] = {
+        {0, MakePackedTimestamp(2026, 12, 16, 9, 16), "261216 09:16"},
+        {2, MakePackedTimestamp(2026, 12, 16, 9, 16), "2026-12-16 09:16"},
+        {4, MakePackedTimestamp(2026, 12, 16, 9, 16), "16.12.2026 09:16"},
+        {4, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.styled);
+        SetDateStyle(c.style);
+        char buffer[kPackedTimestampStyledCapacity];
+        char* cursor = buffer;
+        CursorPutPackedTimestampStyled(cursor, c.t);
+        EXPECT_EQ(std::string(buffer, size_t(cursor - buffer)), c.styled);
+    }
+    SetDateStyle(saved);
 }
 
 TEST(PackedTimestampTest, StampedTextParsesTimestampAndCode)

@@ -609,7 +609,8 @@ authorizations_edit() {
 scenario_authorizations_save() { authorizations_edit s; }
 scenario_authorizations_dont_save() { authorizations_edit d; }
 # The web users window opens from File > Web Users... with the focus in its first user's name, which
-# is typed over; the close question decides whether the base gets it.
+# is typed over, and a password is typed below it; the close question decides whether the base gets
+# the user, whose line then holds the typed name whole.
 web_users_edit() {
   local how=$1 marker=Zebra$RANDOM id name="Web users of base.vkx"
   start || return 1
@@ -620,12 +621,24 @@ web_users_edit() {
   keys ctrl+a
   xdotool type --delay 40 "$marker"
   keys Tab
+  xdotool type --delay 40 "pw$marker"
+  keys Tab
   "$shot" "$dir/edited.png" 2>/dev/null
   keys ctrl+w
   answer "$name" "$how" || return 1
   alive || { fail "vek died answering the question"; return 1; }
   wait_gone "$name" || fail "the web users window stayed open"
-  if [ "$how" = s ]; then save_base_holding "$marker"; else unchanged; fi
+  if [ "$how" = s ]; then
+    save_base_holding "$marker" || return 1
+    web_user_line_holds "$marker"
+  else
+    unchanged
+  fi
+}
+# The saved base holds the web user of that name whole, with its typed password ("pw" and the name).
+web_user_line_holds() {
+  tr '\r' '\n' <"$dir/base.vkx" | grep -a -q -x "$(printf 'U\t%s\tpw%s' "$1" "$1")" ||
+    fail "the saved base does not hold the web user \"$1\" whole: $(tr '\r' '\n' <"$dir/base.vkx" | grep -a "^U	" | head -1)"
 }
 scenario_web_users_save() { web_users_edit s; }
 scenario_web_users_dont_save() { web_users_edit d; }

@@ -63,14 +63,18 @@ void CardsAnalysisWindow::CommitSettings(SettingsEffect effect)
         MarkOutOfDate();
         break;
     case SettingsEffect::Relayout:
-        // What the rows show changed, not which rows: the cells are formatted anew as they draw.
-        BuildColumns();
-        Web().Forget();
-        UpdateGrid(true);
-        InvalidateGrid();
+        RelayoutRows();
         break;
     }
     LoadPanel();
+}
+
+void CardsAnalysisWindow::RelayoutRows()
+{
+    BuildColumns();
+    Web().Forget();
+    UpdateGrid(true);
+    InvalidateGrid();
 }
 
 void CardsAnalysisWindow::SortByColumn(int32_t kind)

@@ -163,6 +163,13 @@ void CardsAnalysisWindow::ColumnsChanged(const ChangeRecord& record)
     case kChangeCardNumberDigits:
         RelayoutColumn(cards_column::kCardId);
         break;
+    case kChangeDateStyle:
+        if (const int32_t style = FollowedDateStyle(record, analysis.Settings().dateStyle); style >= 0) {
+            analysis.Settings().dateStyle = style;
+            RelayoutRows();
+            LoadPanel();
+        }
+        break;
     case kChangeDimensionHasComponents:
     case kChangeDimensionsInUse:
         // The dimension columns follow the dimensions that have components.

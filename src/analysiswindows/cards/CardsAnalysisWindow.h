@@ -168,6 +168,9 @@ private:
     // keeps them) and `effect` follows.
     enum class SettingsEffect : int32_t { None = 0, Resort = 1, Recompute = 2, Relayout = 3 };
     void CommitSettings(SettingsEffect effect);
+    // What the rows show changed, not which rows: the columns are made anew and the cells formatted
+    // anew as they draw.
+    void RelayoutRows();
     void ShowSortMarks();
     void BuildPanel();
     void BuildColumnsPage();

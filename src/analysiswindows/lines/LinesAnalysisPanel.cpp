@@ -463,6 +463,8 @@ void LinesAnalysisWindow::CommitSettings(bool recompute)
     }
     BuildColumns();
     SortRows();
+    // The columns were made anew at their set widths: those nobody sized fit their texts again.
+    FitUnsizedColumns();
     Web().Forget();
     UpdateGrid(true);
     InvalidateGrid();

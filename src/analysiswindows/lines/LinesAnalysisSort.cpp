@@ -232,6 +232,8 @@ void LinesAnalysisWindow::CommitSortKeys()
     // The rows of a result that is out of date are sorted by the next run anyway.
     if (!IsOutOfDate()) {
         SortRows();
+        // The balance runs in the new order: its widest figure may be another.
+        FitUnsizedColumns();
         Web().Forget();
         if (ViewMode() != kLinesTableView)
             ComputeChartRange();

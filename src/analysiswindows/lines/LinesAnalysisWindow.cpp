@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <numeric>
 
 #include "analysis/lines/LinesTemplate.h"
 #include "analysis/lines/LinesXmlResult.h"
@@ -175,10 +177,7 @@ void LinesAnalysisWindow::FormatRow(int32_t row, RowRecord&)
     for (int32_t kind : ColumnKinds())
         kinds.set(size_t(kind));
     const int32_t statistics = Engine().StatisticsRowCount();
-    double balance = LinesRowCells::kNoNumber;
-    if (row >= statistics && !orderBalances.empty() && size_t(row - statistics) < orderBalances.size())
-        balance = orderBalances[size_t(row - statistics)];
-    rowCells.Format(ResultRow(row), kinds, Web().WritingCells() && !Web().CardContentsHidden(), balance);
+    rowCells.Format(ResultRow(row), kinds, Web().WritingCells() && !Web().CardContentsHidden(), SortedBalance(row));
     // With the option of showing the card fields once, a further line of the card above shows none.
     if (Settings().zsFlag != 0 && row > statistics && rowCells.RowCard() != nullptr) {
         const LinesResultRow above = Engine().RowAt(ResultRow(row - 1));
@@ -230,14 +229,81 @@ void LinesAnalysisWindow::ComputeResult()
     PostChange(kChangeWindowCalculated);
 }
 
+double LinesAnalysisWindow::SortedBalance(int32_t row) const
+{
+    const int32_t statistics = Engine().StatisticsRowCount();
+    if (row >= statistics && size_t(row - statistics) < orderBalances.size())
+        return orderBalances[size_t(row - statistics)];
+    return LinesRowCells::kNoNumber;
+}
+
 void LinesAnalysisWindow::FitUnsizedColumns()
 {
-    FitColumnsByWindow(
-        [this](const ColumnHeader& column) {
-            const int32_t kind = KindOfColumn(column.Index());
-            return &column == FirstColumn() && kind >= 0 && Settings().columns[size_t(kind)].width <= kUnsetColumnWidth;
+    const auto unsized = [this](const ColumnHeader& column) {
+        const int32_t kind = KindOfColumn(column.Index());
+        return kind >= 0 && Settings().columns[size_t(kind)].width <= kUnsetColumnWidth;
+    };
+    FitColumnsByWindow([this, &unsized](const ColumnHeader& column) { return &column == FirstColumn() && unsized(column); },
+                       ColumnFit::Content);
+    WidenColumnsOverRows(
+        [this, &unsized](const ColumnHeader& column) {
+            return IsNumericLinesColumn(KindOfColumn(column.Index())) && unsized(column);
         },
-        ColumnFit::Content);
+        WidestFigureRows());
+}
+
+std::vector<int32_t> LinesAnalysisWindow::WidestFigureRows() const
+{
+    const LinesComputation& engine = Engine();
+    const Base& base = shownTemplate->GetBase();
+    const int32_t statistics = engine.StatisticsRowCount();
+    std::vector<int32_t> rows(size_t(std::max(statistics, 0)));
+    std::iota(rows.begin(), rows.end(), 0);
+    // Per figure column, the rows of its lowest and its highest figure: the one with the most digits
+    // is among them, and a negative one also needs its sign.
+    struct Extremes {
+        int32_t kind;
+        double low = std::numeric_limits<double>::infinity();
+        double high = -std::numeric_limits<double>::infinity();
+        int32_t lowRow = -1;
+        int32_t highRow = -1;
+    };
+    std::vector<Extremes> columns;
+    for (int32_t kind : ColumnKinds()) {
+        if (IsNumericLinesColumn(kind))
+            columns.push_back(Extremes{kind});
+    }
+    if (columns.empty())
+        return rows;
+    for (int32_t row = statistics; row < engine.RowCount(); ++row) {
+        const LinesResultRow result = engine.RowAt(ResultRow(row));
+        const CardLine* line = base.LineAt(result.line);
+        if (line == nullptr)
+            continue;
+        for (Extremes& column : columns) {
+            const int32_t field = LinesValueFieldOfColumn(column.kind);
+            double value = field >= 0 ? base.GetLineValue(line, field) : SortedBalance(row);
+            if (field < 0 && !std::isfinite(value))
+                value = result.balance;
+            if (!std::isfinite(value))
+                continue;
+            if (value < column.low) {
+                column.low = value;
+                column.lowRow = row;
+            }
+            if (value > column.high) {
+                column.high = value;
+                column.highRow = row;
+            }
+        }
+    }
+    for (const Extremes& column : columns) {
+        for (int32_t row : {column.lowRow, column.highRow}) {
+            if (row >= 0)
+                rows.push_back(row);
+        }
+    }
+    return rows;
 }
 
 bool LinesAnalysisWindow::IsPageBreakRow(int32_t row) { return row >= Engine().StatisticsRowCount(); }

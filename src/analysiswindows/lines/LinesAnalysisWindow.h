@@ -65,7 +65,8 @@ public:
     void ComputeResult() override;
     // The first column, where the statistic rows' titles stand, as wide as its title and the first
     // rows' texts need while nobody sized it ("Standard deviation:" was cut to "Standard devia", the
-    // Italian "Registrazione" to "Registrazio").
+    // Italian "Registrazione" to "Registrazio"); a figure column nobody sized grows to its widest
+    // figure, on screen and so in print (a balance of 315 830 017.01 read "…830 017.01").
     void FitUnsizedColumns() override;
     int64_t GetMemoryUse() const override { return Engine().ResultBytes(); }
     // Statistic rows are header rows; a page may end before any line row.
@@ -201,6 +202,12 @@ private:
     void ShowSortMarks();
     // The first line row (result row index) on or after the date.
     int32_t FirstLineRowOnOrAfter(PackedDate date) const;
+    // The balance of a grid row in the sorted order; not a number for the computed order and the
+    // statistic rows.
+    double SortedBalance(int32_t row) const;
+    // The grid rows that hold the widest figures: the statistic rows and, per figure column, the rows
+    // of its lowest and highest figure, found without formatting every row.
+    std::vector<int32_t> WidestFigureRows() const;
 
     LinesTemplate* shownTemplate;
     LinesAnalysis analysis;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -281,6 +282,9 @@ public:
     // measured over the first rows only. Neither reports a resize (ColumnResized), as no user resized anything.
     enum class ColumnFit : int32_t { Exact, Widen, Content };
     void FitColumnsByWindow(const std::function<bool(const ColumnHeader&)>& which, ColumnFit fit);
+    // Widen over the rows given only (any order; rows out of range are passed over): a window that
+    // knows which rows hold each column's widest text need not format every row of a long result.
+    void WidenColumnsOverRows(const std::function<bool(const ColumnHeader&)>& which, std::span<const int32_t> rows);
     // The window's own widths of the columns no user sized, for their texts as they read now: after a
     // computation, and when the language changes. None by default.
     virtual void FitUnsizedColumns();
@@ -714,7 +718,9 @@ private:
     void ShiftColumnsAfter(ColumnHeader& column, int32_t delta);
     // The columns' title controls follow the columns and the horizontal scroll (ColumnHeader.cpp).
     void PlaceTitleControls();
-    bool FitColumnList(const std::function<bool(const ColumnHeader&)>& which, ColumnFit fit);
+    // Measures the listed rows when a list is given, else the rows the fit takes.
+    bool FitColumnList(const std::function<bool(const ColumnHeader&)>& which, ColumnFit fit,
+                       const std::span<const int32_t>* listedRows = nullptr);
     void InvalidateSelectionDifference(GridCell oldAnchor, GridCell oldCursor);
     Rect SelectionBounds(GridCell from, GridCell to);
     void TrackCellSelection(InputEvent& event);

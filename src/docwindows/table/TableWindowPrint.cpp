@@ -75,11 +75,12 @@ std::vector<std::string> PrintedDefinitionLines(TableWindow& window)
     return lines;
 }
 
+// The date as the program shows dates, in the language's (or the user's) date style.
 std::string PrintDateAndTime()
 {
-    char buffer[kPackedTimestampTextCapacity];
+    char buffer[kPackedTimestampStyledCapacity];
     char* cursor = buffer;
-    CursorPutPackedTimestampDisplay(cursor, PackedTimestampNow());
+    CursorPutPackedTimestampStyled(cursor, PackedTimestampNow());
     return std::string(buffer, size_t(cursor - buffer));
 }
 

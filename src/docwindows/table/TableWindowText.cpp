@@ -97,7 +97,13 @@ void TableWindow::FitColumnsByWindow(const std::function<bool(const ColumnHeader
     (void)FitColumnList(which, fit);
 }
 
-bool TableWindow::FitColumnList(const std::function<bool(const ColumnHeader&)>& which, ColumnFit fit)
+void TableWindow::WidenColumnsOverRows(const std::function<bool(const ColumnHeader&)>& which, std::span<const int32_t> rows)
+{
+    (void)FitColumnList(which, ColumnFit::Widen, &rows);
+}
+
+bool TableWindow::FitColumnList(const std::function<bool(const ColumnHeader&)>& which, ColumnFit fit,
+                                const std::span<const int32_t>* listedRows)
 {
     std::vector<int32_t> widths(static_cast<size_t>(columnCount), kFitStartWidth);
     int32_t fitted = 0;
@@ -113,27 +119,38 @@ bool TableWindow::FitColumnList(const std::function<bool(const ColumnHeader&)>& 
     }
     if (fitted == 0)
         return false;
+    const auto measureRow = [&](int32_t row) {
+        FormatRowCells(row);
+        RowTreeInfo tree;
+        GetRowTreeInfo(tree, row);
+        for (ColumnHeader* column = firstColumn; column != nullptr; column = column->next) {
+            if (!which(*column))
+                continue;
+            int32_t needed = MeasureCellText(column->cell.text) + std::max(column->cell.indent, 0);
+            if (column == firstColumn)
+                needed += tree.indent + column->indent + (tree.state != 0 ? kTreeMarkerWidth : 0);
+            int32_t& widest = widths[static_cast<size_t>(column->index)];
+            widest = std::max(widest, needed);
+        }
+    };
+    if (listedRows != nullptr) {
+        for (const int32_t row : *listedRows) {
+            if (row >= 0 && row < rowCount)
+                measureRow(row);
+        }
+        if (IsErrorPending())
+            return false;
+    }
     const int32_t chunk = fitted == 1 ? kFitOneChunkRows : kFitAllChunkRows;
     // The window's own fit is part of a computation: the first rows tell enough, and it stays quick.
-    const int32_t rowsMeasured = fit == ColumnFit::Content ? std::min(rowCount, kFitAllChunkRows) : rowCount;
+    const int32_t rowsMeasured =
+        listedRows != nullptr ? 0 : fit == ColumnFit::Content ? std::min(rowCount, kFitAllChunkRows) : rowCount;
     const int64_t started = CurrentTimeMs();
     for (int32_t from = 0; from < rowsMeasured; from += chunk) {
         const int32_t to = std::min(rowsMeasured, from + chunk);
         for (int32_t row = from; row < to; ++row) {
-            if (fit == ColumnFit::Content && !IsMeasuredForFit(row))
-                continue;
-            FormatRowCells(row);
-            RowTreeInfo tree;
-            GetRowTreeInfo(tree, row);
-            for (ColumnHeader* column = firstColumn; column != nullptr; column = column->next) {
-                if (!which(*column))
-                    continue;
-                int32_t needed = MeasureCellText(column->cell.text) + std::max(column->cell.indent, 0);
-                if (column == firstColumn)
-                    needed += tree.indent + column->indent + (tree.state != 0 ? kTreeMarkerWidth : 0);
-                int32_t& widest = widths[static_cast<size_t>(column->index)];
-                widest = std::max(widest, needed);
-            }
+            if (fit != ColumnFit::Content || IsMeasuredForFit(row))
+                measureRow(row);
         }
         // A cancel changes nothing; running out of time keeps what was measured.
         if (IsErrorPending())

@@ -225,9 +225,9 @@ void ImportReaderPages::AddLabel(Pane& page, int32_t top, int32_t left, int32_t 
 }
 
 void ImportReaderPages::AddTextField(Pane& page, int32_t top, int32_t left, int32_t width, int32_t id,
-                                     const std::string& value)
+                                     const std::string& value, int32_t height)
 {
-    AddControl(new TextField(page, PageFrame(top, left, 16, width), id, true, true))->SetText(value.c_str());
+    AddControl(new TextField(page, PageFrame(top, left, height, width), id, true, true))->SetText(value.c_str());
 }
 
 int32_t ImportReaderPages::CharacterPageWidth()
@@ -243,18 +243,22 @@ void ImportReaderPages::AddCharacterControls(Pane& page, int32_t top)
     encoding->SetLabelWidth(95);
     // The boxes' fields go into the page's list before their box, so that each is deleted while its
     // box still stands.
+    // The character fields are 12 high: framed, two of them 21 apart stand clear of each other, and
+    // the legend's position markers stand between its two (at 16 high the frames overlapped and the
+    // markers sat on the first field's frame as stray dots).
+    constexpr int32_t kCharacterFieldHeight = 12;
     auto* legend = new ImportLegendBox(page, PageFrame(top, 6, 56, 147), ids.legendBox);
-    AddTextField(*legend, 6, 57, 81, ids.translateFrom, reader.translateFrom);
-    AddTextField(*legend, 33, 57, 81, ids.translateTo, reader.translateTo);
+    AddTextField(*legend, 6, 57, 81, ids.translateFrom, reader.translateFrom, kCharacterFieldHeight);
+    AddTextField(*legend, 33, 57, 81, ids.translateTo, reader.translateTo, kCharacterFieldHeight);
     AddControl(legend);
     const int32_t fieldLeft = LeaveOutFieldLeft();
     auto* leaveOut =
         new GroupBox(page, PageFrame(top, kLeaveOutLeft, 68, fieldLeft + kLeaveOutFieldRoom), ids.leaveOutGroup, true);
     leaveOut->SetTitle(text::kImportSkipCharactersGroup);
     AddLabel(*leaveOut, 7, 6, fieldLeft - 8, text::kImportSkipCharsLabel);
-    AddTextField(*leaveOut, 6, fieldLeft, 81, ids.skipChars, reader.skipChars);
+    AddTextField(*leaveOut, 6, fieldLeft, 81, ids.skipChars, reader.skipChars, kCharacterFieldHeight);
     AddLabel(*leaveOut, 28, 6, fieldLeft - 8, text::kImportDropCharsLabel);
-    AddTextField(*leaveOut, 27, fieldLeft, 81, ids.dropChars, reader.dropChars);
+    AddTextField(*leaveOut, 27, fieldLeft, 81, ids.dropChars, reader.dropChars, kCharacterFieldHeight);
     auto* box = AddControl(new CheckBox(*leaveOut, PageFrame(47, 6, 14, 190), ids.dropControl, true));
     box->SetLabel(text::kImportDropControlChars);
     box->SetChecked(reader.dropControlChars);

@@ -112,7 +112,8 @@ protected:
     // A frame on the page, its numbers kept within what a frame can hold.
     static OriginSize PageFrame(int32_t top, int32_t left, int32_t height, int32_t width);
     void AddLabel(Pane& page, int32_t top, int32_t left, int32_t width, int32_t textId);
-    void AddTextField(Pane& page, int32_t top, int32_t left, int32_t width, int32_t id, const std::string& value);
+    void AddTextField(Pane& page, int32_t top, int32_t left, int32_t width, int32_t id, const std::string& value,
+                      int32_t height = 16);
     // The encoding popup at the page's top and, from the top given, the legend box with the
     // translation fields and beside it the box of the skipped and dropped characters (wider for the
     // Swedish interface, narrower for the Finnish one, whose labels differ in length).

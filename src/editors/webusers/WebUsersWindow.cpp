@@ -158,14 +158,18 @@ WebUsersWindow::WebUsersWindow(Base& forBase, WindowOpen flags)
     if (!users.CopyFrom(base.WebUsers()))
         SetOutOfMemoryError();
     BuildControls();
-    if (!users.HasUsers())
-        (void)NewUser();
+    if (!users.HasUsers()) {
+        if (const WebUser* user = NewUser(); user != nullptr && user->name != nullptr)
+            placeholderName = user->name;
+    }
     FinishConstruction();
     RefreshList();
     SelectUser(users.HasUsers() ? 0 : -1);
-    // The window opens ready to type the first user's name.
-    if (selected >= 0)
+    // The window opens ready to type the first user's name over the one it has.
+    if (selected >= 0) {
         nameField->TakeFocus();
+        nameField->SelectAll();
+    }
 }
 
 WebUsersWindow::~WebUsersWindow()
@@ -200,7 +204,10 @@ void WebUsersWindow::BuildControls()
                                     if (const WebUser* user = users.At(record.row)) {
                                         Rect text = record.rowRect;
                                         text.left = ClampCoordinate(text.left + 4);
-                                        DrawTextInRect(text, user->name != nullptr ? user->name : "");
+                                        // A name wider than the list shows its cut and its end, where
+                                        // the numbers that tell "Web User 1" from "Web User 2" stand.
+                                        DrawTextInRect(text, TextCutAtLeft(user->name != nullptr ? user->name : "",
+                                                                           text.Width() - 2));
                                         record.answer = list->IsRowSelected(record.row) ? 1 : 0;
                                     }
                                     break;
@@ -524,7 +531,34 @@ CommandTarget* WebUsersWindow::RowCount(RowRequest& record)
     return DocumentWindow::RowCount(record);
 }
 
-bool WebUsersWindow::HasChanges() const { return !users.Equals(base.WebUsers()); }
+bool WebUsersWindow::HasChanges() const
+{
+    if (users.Equals(base.WebUsers()))
+        return false;
+    // The user the window put into an empty list is no edit while nothing of it changed.
+    if (placeholderName.empty() || base.WebUsers().HasUsers() || users.Count() != 1)
+        return true;
+    WebUserList untouched(&base);
+    return untouched.AddUser(placeholderName.c_str()) == nullptr || !users.Equals(untouched);
+}
+
+bool WebUsersWindow::EveryUserHasPassword()
+{
+    for (int32_t i = 0; i < users.Count(); ++i) {
+        const WebUser* user = users.At(i);
+        if (user == nullptr || (user->password != nullptr && user->password[0] != '\0'))
+            continue;
+        SelectUser(i);
+        Message told;
+        told.code = message::kWebUserWithoutPassword;
+        told.AddText(user->name);
+        told.owner = this;
+        (void)ReportMessage(told);
+        passwordField->TakeFocus();
+        return false;
+    }
+    return true;
+}
 
 WebUser* WebUsersWindow::NewUser()
 {
@@ -545,6 +579,7 @@ WebUser* WebUsersWindow::NewUser()
     RefreshList();
     SelectUser(users.Count() - 1);
     nameField->TakeFocus();
+    nameField->SelectAll();
     return users.At(selected);
 }
 
@@ -705,8 +740,9 @@ int32_t WebUsersWindow::CanClose(CloseMode mode)
                 answer = AskSaveChanges(this, message::kSaveObjectChanges, Title().c_str(), SaveChangesButtons::Applied);
             if (answer == 1)
                 return 0;
-            // A failed apply leaves the base's users as they were; the window stays with the edit.
-            if (answer != 2 && !ApplyToBase())
+            // A user without a password is not stored: the window stays, at that user's password. A
+            // failed apply leaves the base's users as they were; the window stays with the edit.
+            if (answer != 2 && (!EveryUserHasPassword() || !ApplyToBase()))
                 return 0;
         }
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -55,7 +56,9 @@ public:
     void Draw() override;
     void Resized(int32_t dw, int32_t dh) override;
     // Unchanged, the window closes. Otherwise close mode 2 stores without asking, and the question
-    // 3203 (save, cancel, close without saving) decides.
+    // 3203 (save, cancel, close without saving) decides. Nothing is stored while a user has no
+    // password: message 8740 names the first such user, who is selected with the focus in the
+    // password field, and the window stays.
     int32_t CanClose(CloseMode mode) override;
     // The clipboard items name one user (7217) or several (2508); paste is enabled while the clipboard
     // holds a "## WebUser" block; New and Export are enabled.
@@ -74,8 +77,12 @@ public:
     std::vector<int32_t> SelectedUsers() const;
     // Selects the user alone (-1: none) and loads its fields into the controls.
     void SelectUser(int32_t index);
-    // Whether closing would change the base.
+    // Whether closing would change the base. The user the window puts into an empty list is no
+    // change while it is as it came.
     bool HasChanges() const;
+    // True when every user has a password; otherwise tells the first user without one (8740),
+    // selects that user and puts the focus in the password field.
+    bool EveryUserHasPassword();
 
     // --- Edits of the selected user (what the controls do) -------------------------------------------
     // The name trimmed at the end; a name another user has, or an empty one, leaves the old name (the
@@ -149,6 +156,8 @@ private:
     Base& base;
     WebUserList users;
     int32_t selected = -1;
+    // The name of the user the window put into the base's empty list; empty when the base had users.
+    std::string placeholderName;
     // How much the single sign-on box's caption makes the window taller, in the language it opened in.
     int32_t signOnGrowth = 0;
     // Set while the window itself fills the controls: their notices are not edits.

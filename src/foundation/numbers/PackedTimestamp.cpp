@@ -65,15 +65,29 @@ void CursorPutPackedTimestamp(char*& cursor, PackedTimestamp t)
     CursorPut2Digits(cursor, PackedTimestampMinute(t));
 }
 
+// " hh:mm".
+static void PutTimestampTimeOfDay(char*& cursor, PackedTimestamp t)
+{
+    *cursor++ = ' ';
+    CursorPut2Digits(cursor, PackedTimestampHour(t));
+    *cursor++ = ':';
+    CursorPut2Digits(cursor, PackedTimestampMinute(t));
+}
+
 void CursorPutPackedTimestampDisplay(char*& cursor, PackedTimestamp t)
 {
     if (t == 0)
         return;
     PutTimestampDateDigits(cursor, t);
-    *cursor++ = ' ';
-    CursorPut2Digits(cursor, PackedTimestampHour(t));
-    *cursor++ = ':';
-    CursorPut2Digits(cursor, PackedTimestampMinute(t));
+    PutTimestampTimeOfDay(cursor, t);
+}
+
+void CursorPutPackedTimestampStyled(char*& cursor, PackedTimestamp t)
+{
+    if (t == 0)
+        return;
+    CursorPutPackedDate(cursor, MakePackedDate(PackedTimestampYear(t), PackedTimestampMonth(t), PackedTimestampDay(t)));
+    PutTimestampTimeOfDay(cursor, t);
 }
 
 PackedTimestamp ParsePackedTimestamp(const char* bytes, int32_t n, int32_t direction)

@@ -37,6 +37,10 @@ PackedTimestamp PackedTimestampNow();
 constexpr int32_t kPackedTimestampTextCapacity = 16;
 void CursorPutPackedTimestamp(char*& cursor, PackedTimestamp t);
 void CursorPutPackedTimestampDisplay(char*& cursor, PackedTimestamp t);
+// The date in the process-wide date style (PackedDate.h), a blank, hh, ":", mm: a time shown to
+// people, not read back. Nothing for 0; at most kPackedTimestampStyledCapacity - 1 bytes, no NUL.
+constexpr int32_t kPackedTimestampStyledCapacity = 40;
+void CursorPutPackedTimestampStyled(char*& cursor, PackedTimestamp t);
 
 // Reads a shortened date and time, completing it to the earliest (direction < 0) or the latest
 // (direction >= 0) minute it can mean. The date is completed as by ParsePackedDate; then

@@ -427,10 +427,29 @@ void TextField::Duplicate()
 
 bool TextField::ClipboardOffered() const { return ClipboardHasText(); }
 
+bool TextField::OffersEditCommand(int32_t command)
+{
+    const bool selected = SelectionLength() > 0;
+    switch (command) {
+    case kCommandCut:
+    case kCommandCopy: return selected && !password;
+    case kCommandClear:
+    case kCommandDuplicate: return selected;
+    case kCommandSelectAll: return SelectionLength() < TextLength();
+    case kCommandPaste: return ClipboardOffered();
+    default: return false;
+    }
+}
+
 int32_t TextField::DoCommand(MenuItem& item)
 {
-    if (int32_t taken = Control::DoCommand(item))
-        return taken;
+    // An edit command the field offers acts on its text before the window sees it: the window's
+    // command of that number acts on its own objects (a list's users, a table's cells), and Ctrl+A
+    // in a name field left its text unselected, so that a typed name went in front of the old one.
+    if (!OffersEditCommand(item.Command())) {
+        if (int32_t taken = Control::DoCommand(item))
+            return taken;
+    }
     switch (item.Command()) {
     case kCommandUndo: Undo(); return 1;
     case kCommandRedo: Redo(); return 1;
@@ -452,13 +471,8 @@ void TextField::UpdateMenus()
         EnableEditItem(kCommandUndo, history.CanUndo(current));
         EnableEditItem(kCommandRedo, history.CanRedo());
     }
-    const bool selected = SelectionLength() > 0;
-    EnableEditItem(kCommandCut, selected && !password);
-    EnableEditItem(kCommandCopy, selected && !password);
-    EnableEditItem(kCommandClear, selected);
-    EnableEditItem(kCommandDuplicate, selected);
-    EnableEditItem(kCommandSelectAll, SelectionLength() < TextLength());
-    EnableEditItem(kCommandPaste, ClipboardOffered());
+    for (int32_t command : {kCommandCut, kCommandCopy, kCommandClear, kCommandDuplicate, kCommandSelectAll, kCommandPaste})
+        EnableEditItem(command, OffersEditCommand(command));
 }
 
 void TextField::HandleMessage(MenuRequest& record)

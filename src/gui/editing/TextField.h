@@ -135,6 +135,8 @@ private:
     void ReplaceRange(int32_t start, int32_t length, std::string_view bytes);
     void InsertDropped(std::string_view bytes);
     bool ClipboardOffered() const;
+    // Whether the field has something for the edit command to act on (its menu item is enabled).
+    bool OffersEditCommand(int32_t command);
 
     Rect textRect;
     String text;

@@ -21,7 +21,7 @@ class ComponentCodeRewriter;
 // that one list says what each number means. A code without a name is still passed to every receiver.
 enum ChangeCode : int32_t {
     kChangeUserCode = 1,   // broadcast: the user's code changed
-    kChangeDateStyle = 2,  // broadcast: the user's date style changed
+    kChangeDateStyle = 2,  // broadcast: the user's date style changed (DateStylePayload)
     kChangeBaseRenamed = 3,
     kChangeBaseOpened = 4,
     kChangeBaseClosing = 5,
@@ -142,6 +142,11 @@ struct ImportSetupPayload {
 struct DimImportPayload {
     DimensionImportSetupBase* setup = nullptr;
 };
+// Code 2: the program's date style before and after the change.
+struct DateStylePayload {
+    int32_t from = 0;
+    int32_t to = 0;
+};
 // Code 13 from a dimension editor's apply: the texts naming components of the record's dimension
 // are rewritten through it.
 struct ComponentCodesPayload {
@@ -149,7 +154,7 @@ struct ComponentCodesPayload {
 };
 using ChangePayload = std::variant<NoPayload, ValueFieldPayload, DifferencePayload, FlagPayload, DeletedComponentsPayload,
                                    TimeScalePayload, MacroPayload, SubsetPayload, LinkRenamePayload, SaveSetupPayload,
-                                   ImportSetupPayload, DimImportPayload, ComponentCodesPayload>;
+                                   ImportSetupPayload, DimImportPayload, ComponentCodesPayload, DateStylePayload>;
 
 // One change of a base, built on the stack by its poster and handed to Base::HandleChange,
 // BroadcastChange and every receiver. Objects named by the payload are not owned; they must live

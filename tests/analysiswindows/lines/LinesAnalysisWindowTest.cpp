@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -27,6 +28,7 @@
 #include "foundation/messages/PendingError.h"
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
+#include "gui/DrawingRoutines.h"
 #include "model/base/Base.h"
 #include "model/dates/DateExpression.h"
 #include "platform/FilePath.h"
@@ -199,6 +201,43 @@ TEST_F(LinesAnalysisWindowTest, SortedRowsAccumulateInTheirOrder)
         EXPECT_EQ(amounts, c.amounts);
         window.FormatRowCells(window.RowCount() - 1);
         EXPECT_EQ(window.CellOfKind(lines_column::kAccumulated), "0");
+    }
+}
+
+// A figure column nobody sized grows to its widest figure, in the computed and in a sorted order
+// (where the balance runs otherwise): a card of thirteen-digit amounts showed "…109 876.54" in the
+// default 80 pixels, its minus sign and leading digits gone.
+TEST_F(LinesAnalysisWindowTest, FigureColumnsAreAsWideAsTheirWidestFigure)
+{
+    for (Base* open : test::OpenBases())
+        delete open;
+    std::string text = ScratchFolder::ReadFileBytes(LinesWindowFixture("base.vkx"));
+    text.replace(text.find("##Templates"), 0,
+                 "C240105-002\tHuge\rGNB\rL-8765432109876.54\t0\tOut\t1930\rL8765432109876.54\t0\tIn\t3010\r");
+    base = OpenBaseFile(FilePath(folder.Write("huge.vkx", text)), nullptr, 0);
+    ASSERT_NE(base, nullptr);
+    shown = dynamic_cast<LinesTemplate*>(base->FindTemplate("Lines template"));
+    ASSERT_NE(shown, nullptr);
+    for (const int32_t sortKeys : {0, 1}) {
+        SCOPED_TRACE(sortKeys);
+        shown->Settings().sortKeyCount = sortKeys;
+        shown->Settings().sortKeys[0] = TableSortKey{};
+        shown->Settings().sortKeys[0].column = lines_column::kFirstValue;
+        LinesAnalysisWindow window(*shown, WindowOpen::Hidden);
+        window.Recalculate(true);
+        ASSERT_EQ(window.Engine().LineRowCount(), 6);
+        for (const int32_t kind : {lines_column::kFirstValue, lines_column::kFirstValue + 1, lines_column::kAccumulated}) {
+            SCOPED_TRACE(kind);
+            const ColumnHeader* column = window.ColumnOfKind(kind);
+            ASSERT_NE(column, nullptr);
+            int32_t widest = 0;
+            for (int32_t row = 0; row < window.RowCount(); ++row) {
+                window.FormatRowCells(row);
+                widest = std::max(widest, MeasureTextWidthInStyle(window.GetTextStyle(), window.CellOfKind(kind)));
+            }
+            EXPECT_GE(column->Width(), widest + 4);
+        }
+        EXPECT_GT(window.ColumnOfKind(lines_column::kFirstValue)->Width(), 80);
     }
 }
 

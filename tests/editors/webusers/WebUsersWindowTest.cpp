@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ProgramMenus.h"
 #include "docwindows/controls/SubsetSelectorRow.h"
 #include "drawing/ClipboardText.h"
 #include "files/basefiles/BaseFiles.h"
@@ -165,6 +166,59 @@ TEST_F(WebUsersWindowTest, ClosingWithoutSavingLeavesTheBaseAsItWas)
     test::AnsweringUser nobody(0);
     ASSERT_TRUE(CommandTarget::CloseIfAllowed(&again, CloseMode::Normal));
     EXPECT_TRUE(nobody.codes.empty());
+}
+
+// The window opens with the first user's name selected, and Ctrl+A in the name field selects its
+// text: a typed name replaces the default whole. Before, the window's Select All (the list's users)
+// took Ctrl+A, and "anna" went in front of the default ("annaWeb User 1").
+TEST_F(WebUsersWindowTest, ATypedNameReplacesTheDefaultWhole)
+{
+    BuildProgramMenus();
+    for (const bool selectAll : {false, true}) {
+        SCOPED_TRACE(selectAll ? "Ctrl+A first" : "as opened");
+        WebUsersWindow& window = Open();
+        if (selectAll) {
+            window.NameField().SetSelection(0, 0);
+            input.Key('a', kModifierCommand);
+        }
+        Type("anna\t");
+        EXPECT_EQ(Names(window.Users()), std::vector<std::string>{"anna"});
+        test::AnsweringUser discard(2);
+        ASSERT_TRUE(CommandTarget::CloseIfAllowed(&window, CloseMode::Normal));
+    }
+    ForgetProgramMenus();
+}
+
+// An untouched window closes without a question, though it shows a first user ("Web User 1"), as the
+// authorizations window with its empty entry does. A user without a password is never stored
+// unasked: saving tells it (8740) and the window stays, at that user's password; with a password
+// typed the users are stored. Before, Return on the question stored a user with no password.
+TEST_F(WebUsersWindowTest, NothingIsAskedForNothingAndNoUserIsStoredWithoutAPassword)
+{
+    {
+        WebUsersWindow& window = Open();
+        test::AnsweringUser nobody(0);
+        ASSERT_TRUE(CommandTarget::CloseIfAllowed(&window, CloseMode::Normal));
+        EXPECT_TRUE(nobody.codes.empty());
+        EXPECT_FALSE(base.WebUsers().HasUsers());
+        EXPECT_FALSE(base.IsModified());
+    }
+    WebUsersWindow& window = Open();
+    window.SetSelectedRight(WebUserRight::Cards, true);
+    {
+        test::AnsweringUser save(0);
+        EXPECT_FALSE(CommandTarget::CloseIfAllowed(&window, CloseMode::Normal));
+        EXPECT_EQ(save.codes, (std::vector<int32_t>{message::kSaveObjectChanges, message::kWebUserWithoutPassword}));
+        EXPECT_FALSE(base.WebUsers().HasUsers());
+        EXPECT_TRUE(window.PasswordField().IsFocused());
+    }
+    Type("s3cret\t");
+    test::AnsweringUser save(0);
+    ASSERT_TRUE(CommandTarget::CloseIfAllowed(&window, CloseMode::Normal));
+    const WebUser* user = base.WebUsers().Find((std::string(LoadText(text::kWebUserItem)) + " 1").c_str());
+    ASSERT_NE(user, nullptr);
+    EXPECT_STREQ(user->password, "s3cret");
+    EXPECT_TRUE(HasWebUserRight(*user, WebUserRight::Cards));
 }
 
 TEST_F(WebUsersWindowTest, RenamingToATakenNameRestoresTheOldName)

@@ -55,7 +55,8 @@ import_setup_in() {
 }
 scenario_import_setup_in_swedish_and_german() { in_swedish_and_german import_setup_in; }
 
-# File > Web Users...: the focus is in the first user's name, which is typed over.
+# File > Web Users...: the focus is in the first user's name, which is typed over; a password below
+# it. The saved base holds the name whole.
 web_users_in() {
   local language=$1 marker=Zebra$RANDOM
   LANGUAGE=$language start || return 1
@@ -64,7 +65,10 @@ web_users_in() {
   keys ctrl+a
   xdotool type --delay 40 "$marker"
   keys Tab
-  close_editor_saving "$marker"
+  xdotool type --delay 40 "pw$marker"
+  keys Tab
+  close_editor_saving "$marker" || return 1
+  web_user_line_holds "$marker"
 }
 scenario_web_users_in_swedish_and_german() { in_swedish_and_german web_users_in; }
 

@@ -21,6 +21,70 @@ ten_digit_base() {
   perl -pe 's/(^|\r)L(-?[0-9.]+)/$1 . "L" . ($2 * 100000)/ge' "$1" >"$2"
 }
 
+# Reads a window's picture (PNG) against the table it exported (TEXT): in each row of the grid (a band
+# of ink in the first column) the ink of each figure's cell falls into as many separate marks as the
+# figure has groups of digits (its sign with the first), the first clear of the cell's left edge.
+# COLUMNS names the exported columns that hold figures: "1-" every column after the first, else
+# indexes separated by commas (negative ones counted from the row's end). Prints a line a cell:
+# "whole" or "CUT", the row's top, the cell's left, the marks, the groups, the first ink's offset and
+# the figure.
+figures_in_picture() {
+  png_python "$1" "
+import re
+exported = [line.rstrip('\\n').split('\\t') for line in open('$2', encoding='utf-8')]
+wanted = '$3'
+def figureColumns(row):
+    if wanted == '1-':
+        return list(range(1, len(row)))
+    return [c if c >= 0 else len(row) + c for c in map(int, wanted.split(','))]
+# The exported rows of the grid: each figure with its column.
+figures = [[(i, r[i]) for i in figureColumns(r) if 0 < i < len(r)] for r in exported if len(r) > 1]
+figures = [r for r in figures if any(ch.isdigit() for _, f in r for ch in f)]
+ink = lambda x, y: sum(int(pixel(x, y)[i:i + 2], 16) * w for i, w in ((0, 299), (2, 587), (4, 114))) < 200000
+grey = lambda x, y: pixel(x, y) == '808080'
+# The header's foot: the long grey line above the white of the rows; the columns' right edges are the grey lines
+# standing in the header just above it (a grey pixel of a title's letters is none).
+white = lambda y: sum(pixel(x, y) == 'ffffff' for x in range(0, width - 30)) > width * 2 // 3
+foot = min(y for y in range(100, height - 40) if sum(grey(x, y) for x in range(0, width - 30)) > width * 2 // 3
+           and (white(y + 1) or white(y + 2)))
+edges = [x for x in range(width) if all(grey(x, foot - d) for d in (3, 5, 7))]
+cells = list(zip(edges, edges[1:]))
+bands, y = [], foot + 2
+while y < height - 20:
+    if any(ink(x, y) for x in range(2, edges[0] - 4)):
+        top = y
+        while y < height - 20 and any(ink(x, y) for x in range(2, edges[0] - 4)):
+            y += 1
+        bands.append((top, y))
+    y += 1
+# A figure as the grid writes it: its integer digits in groups of three, the decimals with the last.
+def groups(figure):
+    digits = sum(ch.isdigit() for ch in re.split('[.,]', figure.strip())[0])
+    return (digits + 2) // 3
+# The runs of ink along a cell's row (a blank of 3 pixels or more between them: the blank between
+# two groups), and how far its first ink stands from the cell's left edge.
+def runs(left, right, top, bottom):
+    columns = [any(ink(x, y) for y in range(top - 1, bottom + 1)) for x in range(left + 1, right)]
+    count, gap = 0, 3
+    for filled in columns:
+        if filled:
+            count, gap = count + (gap >= 3), 0
+        else:
+            gap += 1
+    first = next((i for i, filled in enumerate(columns) if filled), len(columns))
+    return count, first
+print('rows', len(bands), 'exported', len(figures), 'columns', len(cells))
+for (top, bottom), row in zip(bands, figures):
+    for i, figure in row:
+        if i - 1 >= len(cells):
+            continue
+        left, right = cells[i - 1]
+        count, first = runs(left, right, top, bottom)
+        whole = count == groups(figure) and first >= 4
+        print('whole' if whole else 'CUT', top, left, count, groups(figure), first, figure)
+"
+}
+
 # "Accounts by cost centre" on a base of ten-digit sums, its window at 900 x 600 and calculated: in
 # every row the value cells show each figure of the exported table whole, sign and leading digits
 # included. The picture's text is read as its glyphs: in each row of the grid (a band of ink in the
@@ -42,50 +106,7 @@ scenario_figures_wider_than_their_column_are_whole() {
   activate "$window"
   xdotool mousemove 1279 1023
   content_picture "$window" "$dir/figures.png" || return 1
-  found=$(png_python "$dir/figures.png" "
-exported = [line.rstrip('\\n').split('\\t') for line in open('$dir/figures.txt', encoding='utf-8')]
-# The exported rows of the tree: a title, then a figure for each value column.
-figures = [r[1:] for r in exported if len(r) > 1 and any(ch.isdigit() for ch in ''.join(r[1:]))]
-ink = lambda x, y: sum(int(pixel(x, y)[i:i + 2], 16) * w for i, w in ((0, 299), (2, 587), (4, 114))) < 200000
-grey = lambda x, y: pixel(x, y) == '808080'
-# The header's foot: the long grey line above the white of the rows; the columns' right edges are the grey lines
-# standing in the header just above it.
-white = lambda y: sum(pixel(x, y) == 'ffffff' for x in range(0, width - 30)) > width * 2 // 3
-foot = min(y for y in range(100, height - 40) if sum(grey(x, y) for x in range(0, width - 30)) > width * 2 // 3
-           and (white(y + 1) or white(y + 2)))
-edges = [x for x in range(width) if grey(x, foot - 3)]
-cells = list(zip(edges, edges[1:]))
-bands, y = [], foot + 2
-while y < height - 20:
-    if any(ink(x, y) for x in range(2, edges[0] - 4)):
-        top = y
-        while y < height - 20 and any(ink(x, y) for x in range(2, edges[0] - 4)):
-            y += 1
-        bands.append((top, y))
-    y += 1
-# A figure as the grid writes it: its integer digits in groups of three, the decimals with the last.
-def groups(figure):
-    digits = figure.strip().lstrip('-').split('.')[0]
-    return (len(digits) + 2) // 3 if digits else 0
-# The runs of ink along a cell's row (a blank of 3 pixels or more between them: the blank between
-# two groups), and how far its first ink stands from the cell's left edge.
-def runs(left, right, top, bottom):
-    columns = [any(ink(x, y) for y in range(top - 1, bottom + 1)) for x in range(left + 1, right)]
-    count, gap = 0, 3
-    for filled in columns:
-        if filled:
-            count, gap = count + (gap >= 3), 0
-        else:
-            gap += 1
-    first = next((i for i, filled in enumerate(columns) if filled), len(columns))
-    return count, first
-print('rows', len(bands), 'exported', len(figures), 'columns', len(cells))
-for (top, bottom), row in zip(bands, figures):
-    for (left, right), figure in zip(cells, row):
-        count, first = runs(left, right, top, bottom)
-        whole = count == groups(figure) and first >= 4
-        print('whole' if whole else 'CUT', top, left, count, groups(figure), first, figure)
-") || { fail "the picture does not read"; return 1; }
+  found=$(figures_in_picture "$dir/figures.png" "$dir/figures.txt" "1-") || { fail "the picture does not read"; return 1; }
   echo "$found" >"$dir/marks.txt"
   [ "$(echo "$found" | grep -c "^whole")" -gt 20 ] || { fail "too few figures found in the picture (see marks.txt)"; return 1; }
   echo "$found" | grep -q "^CUT" && fail "a figure is not shown whole: $(echo "$found" | grep "^CUT" | head -1) (see marks.txt)"
