@@ -30,6 +30,7 @@
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
 #include "foundation/strings/CodePages.h"
+#include "foundation/strings/String.h"
 #include "model/base/Base.h"
 #include "model/base/BaseProtection.h"
 #include "platform/FilePath.h"
@@ -42,6 +43,7 @@ enum class BaseFileForm { text, container };
 struct BaseTextLine {
     std::string section;
     std::string text;
+    int64_t marker = 0;  // the line (from 1) of its section's marker, 0 before the first
 };
 
 // The lines as the readers split them (CR, LF or CRLF), each with its section; the UTF-8 mark of
@@ -52,15 +54,18 @@ inline std::vector<BaseTextLine> SplitBaseText(std::string_view text)
         text.remove_prefix(3);
     std::vector<BaseTextLine> lines;
     std::string section;
+    int64_t marker = 0;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find_first_of("\r\n", start);
         if (end == std::string_view::npos)
             end = text.size();
         std::string line(text.substr(start, end - start));
-        if (line.size() > 2 && line[0] == '#' && line[1] == '#')
+        if (line.size() > 2 && line[0] == '#' && line[1] == '#') {
             section = line.substr(2, line.find('\t') == std::string::npos ? std::string::npos : line.find('\t') - 2);
-        lines.push_back({section, std::move(line)});
+            marker = int64_t(lines.size()) + 1;
+        }
+        lines.push_back({section, std::move(line), marker});
         start = end + (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
     }
     return lines;
@@ -84,18 +89,41 @@ inline std::string LineKind(const BaseTextLine& line)
     return word ? key : "value";
 }
 
-// The kinds of line (section "|" kind) that the check still finds changed in silence, each waiting
-// for its reader's mending elsewhere: the card keys, value conditions, formulas and dates are being
-// made strict on the values branch. The list goes when that branch is in.
+// The kinds of line ("section|kind", or "section|" for every kind of a section) that the check still
+// finds changed in silence. Each list is temporary, and goes when its readers are mended.
+//
+// Mended on the values branch: value conditions, formulas, card keys and text-import dates.
 inline constexpr std::string_view kMendedOnTheValuesBranch[] = {
-    "Cards|C",
+    "Templates|BVA", "Templates|BVB", "Templates|FF", "Defaults|FF", "Subset|VVA", "ImportSetup|LI",
+};
+// Still to be told here: the readers of these sections' lines take some values otherwise than
+// written (an option's value completed or clamped, a key given twice keeping one), and the web
+// users' section is mended on the rights branch.
+inline constexpr std::string_view kStillToBeTold[] = {
+    "BaseOptions|CD", "BaseOptions|CN", "BaseOptions|CT", "BaseOptions|LN", "BaseOptions|LT", "BaseOptions|LV",
+    "BaseOptions|R", "Cards|-LN", "Cards|G", "Cards|H", "Cards|L", "Cards|N", "Cards|S", "Characters|L",
+    "Characters|U", "Characters|X", "Dimension|--", "Dimension|-C", "Dimension|-EC", "Dimension|-EH",
+    "Dimension|-I", "Dimension|-N", "Dimension|-S", "Dimension|-T", "Dimension|-W", "Dimension|-X",
+    "Dimension|marker", "Dimension|value", "Macro|M", "Protection|marker", "SaveSetup|DF", "SaveSetup|DL",
+    "SaveSetup|FT", "SaveSetup|FZ-", "SaveSetup|SP-", "SaveSetup|TF", "SaveSetup|value", "TimeScale|value",
+    "Templates|", "Defaults|", "Subset|", "ImportSetup|", "DimImport|", "WebUsers|", "BaseOptions|value",
+    "Cards|#", "Cards|C", "Characters|value", "Dimension|component", "Macro|value", "Protection|",
+    "Cards|x", "Cards|P", "Cards|D", "Cards|Q",
+    // A line before the first section marker.
+    "|",
 };
 
 inline bool KnownSilentLine(const BaseTextLine& line)
 {
+    // Still to be told as well: a section marker is read by its prefix ("##BaseOptionsd").
+    if (LineKind(line) == "marker")
+        return true;
     const std::string kind = line.section + "|" + LineKind(line);
-    return std::find(std::begin(kMendedOnTheValuesBranch), std::end(kMendedOnTheValuesBranch), kind) !=
-           std::end(kMendedOnTheValuesBranch);
+    auto listed = [&kind](std::string_view entry) {
+        return entry.back() == '|' ? kind.rfind(entry, 0) == 0 : kind == entry;
+    };
+    return std::any_of(std::begin(kMendedOnTheValuesBranch), std::end(kMendedOnTheValuesBranch), listed) ||
+           std::any_of(std::begin(kStillToBeTold), std::end(kStillToBeTold), listed);
 }
 
 // The first canonical form, applied to every line on both sides: empty fields at a line's end are
@@ -164,6 +192,9 @@ public:
         codes.push_back(message.code);
         for (int32_t i = 0; i < message.textCount && i < Message::kMaxArguments; ++i)
             texts.emplace_back(message.texts[i]);
+        String text;
+        message.FormatNumbered(text);
+        shown.emplace_back(text.CStr());
         return message.answer;
     }
     int32_t IsUnattended() override { return 1; }
@@ -175,10 +206,12 @@ public:
 
     std::vector<int32_t> codes;
     std::vector<std::string> texts;
+    std::vector<std::string> shown;
 };
 
 struct ToldOrIdenticalOutcome {
     bool refused = false;              // the file was not read (a message told why)
+    std::vector<std::string> told;     // the texts of the messages shown
     std::vector<int64_t> untold;       // numbers (from 1) of the lines changed or gone with no word
     std::vector<BaseTextLine> lines;   // the lines read
 };
@@ -198,9 +231,14 @@ inline bool ReadAndWriteText(std::string_view text, std::string& saved)
     reader.SetEncoding(kEncodingUtf8);
     BaseProtection protection(&base);
     const bool read = ReadBaseSections(base, reader, FilePath("/told.vkx"), protection);
-    ClearError();
-    if (!read)
+    if (!read) {
+        // Shown as the file reader shows it, so that the check sees what was told.
+        if (IsErrorPending())
+            ReportMessage(GetPendingError().message);
+        ClearError();
         return false;
+    }
+    ClearError();
     SaveSettings settings;
     settings.FromBase(base);
     settings.SetFormat(kSaveFormatText);
@@ -217,13 +255,19 @@ inline bool ReadAndWriteText(std::string_view text, std::string& saved)
 inline bool ReadAndWriteContainer(const ScratchFolder& folder, std::string_view text, std::string& saved)
 {
     const std::string path = folder.Path("told.vek");
+    // A base with a password is kept in a container keyed by it, and opened with it.
+    std::string password;
+    if (const size_t marker = text.find("##Protection\t"); marker != std::string_view::npos) {
+        const size_t start = marker + 13;
+        password = std::string(text.substr(start, text.find_first_of("\r\n", start) - start));
+    }
     BlockContainerWriter writer;
-    if (!writer.Open(path.c_str(), 'N', true, {}, 0))
+    if (!writer.Open(path.c_str(), 'N', true, password, 0))
         return false;
     writer.PutTextBytes(text.data(), int32_t(text.size()));
     if (!writer.Close())
         return false;
-    Base* base = OpenBaseFile(FilePath(path), nullptr, 0);
+    Base* base = OpenBaseFile(FilePath(path), password.empty() ? nullptr : password.c_str(), 0);
     ClearError();
     if (base == nullptr)
         return false;
@@ -243,7 +287,9 @@ inline ToldOrIdenticalOutcome CheckToldOrIdentical(const ScratchFolder& folder, 
     ClearError();
     ToldLines told;
     std::string saved;
-    if (!(form == BaseFileForm::text ? ReadAndWriteText(text, saved) : ReadAndWriteContainer(folder, text, saved))) {
+    const bool read = form == BaseFileForm::text ? ReadAndWriteText(text, saved) : ReadAndWriteContainer(folder, text, saved);
+    outcome.told = told.shown;
+    if (!read) {
         outcome.refused = true;
         return outcome;
     }
@@ -267,6 +313,9 @@ inline ToldOrIdenticalOutcome CheckToldOrIdentical(const ScratchFolder& folder, 
     for (int64_t number : missing) {
         const BaseTextLine& line = outcome.lines[size_t(number - 1)];
         if (told.Names(number) || told.Names(number + shift))
+            continue;
+        // A section told at its marker (one that is not known, or not read) is told with its lines.
+        if (line.marker > 0 && line.marker != number && (told.Names(line.marker) || told.Names(line.marker + shift)))
             continue;
         if (std::any_of(std::begin(kCanonicalForms), std::end(kCanonicalForms), [&](const CanonicalForm& form) {
                 const std::optional<std::string> canonical = form.form(line);

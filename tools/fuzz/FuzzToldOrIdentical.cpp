@@ -3,6 +3,7 @@
 // refused). Inputs that are not UTF-8 are left to FuzzBaseFile: the reader decodes what is not
 // UTF-8 by its own documented rules.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -18,8 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const vek::test::ToldOrIdenticalOutcome outcome =
         vek::test::CheckToldOrIdentical(folder, text, vek::test::BaseFileForm::text);
     for (int64_t line : outcome.untold) {
-        if (!vek::test::KnownSilentLine(outcome.lines[size_t(line - 1)]))
+        const vek::test::BaseTextLine& text = outcome.lines[size_t(line - 1)];
+        if (!vek::test::KnownSilentLine(text)) {
+            std::fprintf(stderr, "line %lld (%s|%s) changed with no word: %s\n", static_cast<long long>(line),
+                         text.section.c_str(), vek::test::LineKind(text).c_str(), text.text.c_str());
             std::abort();
+        }
     }
     return 0;
 }

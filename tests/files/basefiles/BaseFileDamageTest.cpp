@@ -127,7 +127,7 @@ std::vector<DamageCase> DamageCases()
         // Regression: lines that a reader took otherwise than written, or dropped, were saved so in
         // silence. A card line of an unknown kind left its card summing to something else.
         {"card line of an unknown kind", TextBase({"##VEK-Text\t121122", "", "##Cards", "C240101-001", "G",
-                                                   "L12500\t0\tRent", "l12500\t0\tRent", "", "##End"}),
+                                                   "L12500", "l12500\tRent", "", "##End"}),
          message::kBaseFileDamaged, 7},
         {"group line in lower case", TextBase({"##VEK-Text\t121122", "", "##Cards", "C240101-001", "gNB", "", "##End"}),
          message::kBaseFileDamaged, 5},

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <map>
 #include <set>
 #include <string>
@@ -123,6 +122,9 @@ void AddMutations(const std::string& base, std::set<std::string>& tried, std::ve
             continue;
         const std::string prefix = line.section + "|" + test::LineKind(line) + "|";
         auto add = [&](const std::string& kind, std::vector<std::string> with) {
+            // An edit that leaves nothing of the line removes it: that is no edit of the line.
+            if (std::any_of(with.begin(), with.end(), [](const std::string& line) { return line.empty(); }))
+                return;
             if (!tried.insert(prefix + kind).second)
                 return;
             out.push_back({prefix + kind, JoinLines(lines, i, with), int64_t(i) + 1});
@@ -195,12 +197,10 @@ TEST_F(ToldOrIdenticalTest, EveryHostileEditOfEveryLineIsToldOrComesBackAsWritte
         std::set<std::string> own;
         for (BaseFileForm form : {BaseFileForm::text, BaseFileForm::container}) {
             test::ToldOrIdenticalOutcome whole = test::CheckToldOrIdentical(folder, base, form);
-            EXPECT_FALSE(whole.refused) << name;
+            EXPECT_FALSE(whole.refused) << name << ": " << (whole.told.empty() ? "" : whole.told.front());
             for (int64_t line : whole.untold)
                 own.insert(whole.lines[size_t(line - 1)].text);
         }
-        for (const std::string& line : own)
-            std::cout << name << " writes again without: " << line << "\n";
         std::vector<Mutation> mutations;
         AddMutations(base, tried, mutations);
         count += mutations.size();
@@ -220,14 +220,15 @@ TEST_F(ToldOrIdenticalTest, EveryHostileEditOfEveryLineIsToldOrComesBackAsWritte
                     for (char& c : shown)
                         c = c == '\t' ? ' ' : c == '\0' ? '@' : c;
                     silent.emplace((form == BaseFileForm::text ? "vkx " : "vek ") + mutation.kind,
-                                   name + " line " + std::to_string(line) + " " + shown);
+                                   name + " line " + std::to_string(line) + " (" + text.section + "|" +
+                                       test::LineKind(text) + ") " + shown);
                 }
             }
         }
     }
     for (const auto& [kind, example] : silent)
         ADD_FAILURE() << kind << ": " << example;
-    std::cout << count << " kinds tried, " << silent.size() << " silent\n";
+    EXPECT_GT(count, 1000u);  // every fixture was read and mutated
 }
 
 }  // namespace
