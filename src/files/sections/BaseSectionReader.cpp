@@ -377,8 +377,9 @@ SectionReadResult BaseSectionReader::FinishIncomplete()
 bool BaseSectionReader::SetReferenceDate()
 {
     DateExpression date(&base, 1);
+    DateTextFit fit = DateTextFit::AsWritten;
     const bool read = referenceText.IsEmpty() ||
-                      date.ParseAsWritten(std::string_view(referenceText.CStr(), size_t(referenceText.Length())));
+                      (date.ParseFitting(referenceText.CStr(), referenceText.Length(), fit) && fit == DateTextFit::AsWritten);
     if (!read)
         date.SetUnit(DateUnit::File);
     base.SetReferenceDate(date);
@@ -413,8 +414,13 @@ bool BaseSectionReader::TakeSectionName(BaseFileSection section)
     // is the only field of a section without a name.
     const bool fieldsAsWritten = named ? !lookup.empty() && !more
                                        : section == BaseFileSection::Protection ? !more : !given;
+    // Sections of cards, templates, commands and a dimension's lines may come in several parts.
+    const bool parts = section == BaseFileSection::Cards || section == BaseFileSection::Templates ||
+                       section == BaseFileSection::Defaults || section == BaseFileSection::Commands ||
+                       section == BaseFileSection::Dimension || section == BaseFileSection::DimImport;
     const std::pair<BaseFileSection, std::string> seen(section, lookup);
-    if (!fieldsAsWritten || std::find(sectionNames.begin(), sectionNames.end(), seen) != sectionNames.end()) {
+    if (!fieldsAsWritten ||
+        (!parts && std::find(sectionNames.begin(), sectionNames.end(), seen) != sectionNames.end())) {
         ReportDamage(message::kBaseFileDamaged);
         return false;
     }
@@ -869,8 +875,14 @@ void BaseSectionReader::ReadDimensionLines(int32_t d)
                                          : base.AddComponent(d, code.CStr(), text.c_str(), host.CStr());
         if (Stopped())
             break;
+        // (The writer puts a blank before a code that would start a section.)
+        std::string_view written(code.CStr(), size_t(code.Length()));
+        while (!written.empty() && written.front() == ' ')
+            written.remove_prefix(1);
+        while (!written.empty() && written.back() == ' ')
+            written.remove_suffix(1);
         if (component == nullptr || (base.CountComponentsInUse() == before && !Importing()) ||
-            !CStrEqualNoCase(std::string_view(component->code), std::string_view(code.CStr()))) {
+            !CStrEqualNoCase(std::string_view(component->code), written)) {
             ReportDamage(message::kBaseFileDamaged);
             break;
         }
