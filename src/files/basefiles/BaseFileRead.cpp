@@ -297,7 +297,13 @@ bool ReadContainerBase(Base& base, const FilePath& path, BaseProtection& work)
     bool read = opened && ReadStreamSections(base, reader, path, work);
     int32_t error = reader.Error();
     int64_t line = reader.LineCount() + 1;
+    const int64_t nulLine = reader.NulLine();
     reader.Close();
+    if (error == 0 && nulLine > 0) {
+        // Damage as in a text base (unless the read stopped for another reason first).
+        ReportRefusal(message::kBaseFileDamaged, path, int32_t(nulLine > INT32_MAX ? INT32_MAX : nulLine));
+        return false;
+    }
     if (error == 0)
         return read && !IsErrorPending();
     LogChecksumError(base);

@@ -51,6 +51,7 @@
 #include <utility>
 
 #include "files/format/BaseFileType.h"
+#include "files/sections/BaseSectionReader.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/streams/BlockCompressor.h"
@@ -168,6 +169,7 @@ bool BlockContainerReader::Open(const char* path, std::string_view password)
 {
     Close();
     error = 0;
+    nulLine = 0;
     ended = false;
     sectionsBegan = false;
     if (file == nullptr || !file->OpenForRead(path))
@@ -338,6 +340,14 @@ bool BlockContainerReader::ReadBlock(int64_t& added)
         // text to pass over.
         Fail(message::kDamagedBase);
         return false;
+    }
+    if (nulLine == 0) {
+        if (const void* nul = std::memchr(end, 0, size_t(n))) {
+            // The unread text starts at the buffer's start (Refill moved it there).
+            LineCounter lines;
+            lines.Feed(text.data(), static_cast<const char*>(nul) - text.data());
+            nulLine = LineCount() + lines.Line();
+        }
     }
     inputEnd = end + n;
     added += n;

@@ -54,6 +54,10 @@ public:
 
     // 0, 3811 (damaged) or 3814 (wrong password).
     int32_t Error() const { return error; }
+    // The line (counted as LineCount counts) of the first NUL byte in the text read so far, 0 for
+    // none. No text of a base holds one: the reader of the base refuses the file at that line, as
+    // it refuses a text base with one.
+    int64_t NulLine() const { return nulLine; }
     // The header's version (yyyymmdd) and whether it says the file has a password.
     int32_t Version() const { return version; }
     bool HasPassword() const { return passwordFile; }
@@ -73,6 +77,7 @@ private:
     std::vector<char> text;        // the text buffer: unread text at the front, room behind
     std::vector<uint8_t> payload;  // one block's payload
     int32_t error = 0;
+    int64_t nulLine = 0;
     int32_t version = 0;
     bool passwordFile = false;
     bool open = false;

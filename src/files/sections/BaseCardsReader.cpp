@@ -245,8 +245,13 @@ bool BaseSectionReader::ReadCardsLine()
     if (!reader.NextField())
         return true;
     std::string_view key(reader.Token(), size_t(reader.TokenLength()));
-    if (key.empty())
-        return true;
+    if (key.empty()) {
+        // A line of blanks; one with fields after an empty key is no line of the section.
+        if (!reader.NextField())
+            return true;
+        ReportDamage(message::kBaseFileDamaged);
+        return false;
+    }
     switch (key[0]) {
     case '-':
         return ReadCardsOption(key);
@@ -266,7 +271,12 @@ bool BaseSectionReader::ReadCardsLine()
     case 'G':
         return ReadGroupLine(key);
     case 'H':
-        if (card != nullptr && base.LineHistory()) {
+        // A source line of a base that keeps no line history would go at the next save.
+        if (!base.LineHistory()) {
+            ReportDamage(message::kBaseFileDamaged);
+            return false;
+        }
+        if (card != nullptr) {
             base.CardSources().ReadLine(reader, card->index);
             // At this line, as the pieces read on other threads tell it.
             if (const int64_t line = reader.FirstLineNotANumber(); line > 0) {
@@ -276,7 +286,10 @@ bool BaseSectionReader::ReadCardsLine()
         }
         return true;
     default:
-        return true;  // a key of a later version
+        // A key this version does not know: the line cannot be kept among the cards, and a card
+        // without it would no longer sum as written.
+        ReportDamage(message::kBaseFileDamaged);
+        return false;
     }
 }
 
@@ -304,7 +317,8 @@ bool BaseSectionReader::ReadCardsOption(std::string_view key)
             base.SetValueCount(columns);
         return !IsErrorPending();
     }
-    return true;
+    ReportDamage(message::kBaseFileDamaged);
+    return false;
 }
 
 void BaseSectionReader::ReportRefusedCardKey(std::string_view text, int64_t line)
@@ -360,7 +374,10 @@ void BaseSectionReader::ReadNotesLine(std::string_view key)
     if (card == nullptr)
         return;
     StampedText stamp;
-    stamp.Parse(key.data() + 1, int32_t(key.size() - 1));
+    if (!stamp.ParseAsWritten(key.data() + 1, int32_t(key.size() - 1))) {
+        ReportDamage(message::kBaseFileDamaged);
+        return;
+    }
     HeapText notes = card->TakeNotes();
     // Notes there was no memory for refuse the file, as a title does.
     if (!reader.NextLongTextField(notes) && reader.TokenLength() > 0 && !IsErrorPending())
@@ -375,10 +392,14 @@ void BaseSectionReader::ReadStampsLine(std::string_view key)
         return;
     static constexpr int32_t kSlots[] = {kStampCreated, kStampModified, kStampSignatureE, kStampSignatureP};
     StampedText stamps[4];
-    stamps[0].Parse(key.data() + 1, int32_t(key.size() - 1));
+    bool asWritten = stamps[0].ParseAsWritten(key.data() + 1, int32_t(key.size() - 1));
     for (int32_t i = 1; i < 4; ++i) {
         if (reader.NextFieldRaw())
-            stamps[i].Parse(reader.Token(), reader.TokenLength());
+            asWritten = stamps[i].ParseAsWritten(reader.Token(), reader.TokenLength()) && asWritten;
+    }
+    if (!asWritten || reader.NextFieldRaw()) {
+        ReportDamage(message::kBaseFileDamaged);
+        return;
     }
     bool stored = true;
     for (int32_t i = 0; i < 4; ++i)
@@ -734,7 +755,11 @@ BaseSectionReader::PieceResult BaseSectionReader::ApplyCardsPiece(const ParsedCa
                 return result;
             break;
         case Kind::source:
-            if (card != nullptr && base.LineHistory()) {
+            if (!base.LineHistory()) {
+                ReportDamage(message::kBaseFileDamaged, line);
+                return PieceResult::sectionRead;
+            }
+            if (card != nullptr) {
                 if (op.status != Status::ok) {
                     ReportDamage(message::kBaseFileDamaged, line);
                     return PieceResult::sectionRead;

@@ -94,16 +94,6 @@ int32_t SmallNumber(std::string_view text)
     return value;
 }
 
-// The text cut to at most `limit` bytes at a character boundary.
-void CutAtCharacter(String& text, int32_t limit)
-{
-    if (text.Length() <= limit)
-        return;
-    int32_t n = limit;
-    while (n > 0 && (static_cast<unsigned char>(text.CStr()[n]) & 0xC0) == 0x80)
-        --n;
-    text.Truncate(n);
-}
 
 }  // namespace
 
@@ -303,6 +293,8 @@ SectionReadResult BaseSectionReader::ReadSections()
             }
             ReportSkippedSection(message::kUnknownSection, field.substr(2));
             SkipSection();
+        } else if (!TakeSectionName(section)) {
+            return SectionReadResult::damaged;
         } else {
             switch (section) {
             case BaseFileSection::TextHeader:
@@ -389,21 +381,70 @@ SectionReadResult BaseSectionReader::FinishIncomplete()
     return Finish(SectionReadResult::incomplete);
 }
 
-void BaseSectionReader::SetReferenceDate()
+bool BaseSectionReader::SetReferenceDate()
 {
     DateExpression date(&base, 1);
-    if (!referenceText.IsEmpty() && !date.ParseCString(referenceText.CStr()))
+    DateTextFit fit = DateTextFit::AsWritten;
+    const bool read = referenceText.IsEmpty() ||
+                      (date.ParseFitting(referenceText.CStr(), referenceText.Length(), fit) && fit == DateTextFit::AsWritten);
+    if (!read)
         date.SetUnit(DateUnit::File);
     base.SetReferenceDate(date);
+    return read;
+}
+
+bool BaseSectionReader::TakeSectionName(BaseFileSection section)
+{
+    if (section == BaseFileSection::TextHeader || section == BaseFileSection::End)
+        return true;
+    const bool named = section == BaseFileSection::SaveSetup || section == BaseFileSection::ImportSetup ||
+                       section == BaseFileSection::TimeScale || section == BaseFileSection::Macro ||
+                       section == BaseFileSection::Subset || section == BaseFileSection::Dimension ||
+                       section == BaseFileSection::DimImport;
+    // Read ahead from the line's start, so that the section's reader finds the cursor as it was.
+    String name;
+    reader.RestartLine();
+    (void)reader.NextField();
+    const bool given = reader.NextFieldToString(name);
+    const bool more = reader.NextField();
+    reader.RestartLine();
+    (void)reader.NextField();
+    String key;
+    std::string lookup;
+    if (named && NameLookupKey(name.CStr(), name.Length(), key)) {
+        lookup.assign(key.CStr(), size_t(key.Length()));
+        std::transform(lookup.begin(), lookup.end(), lookup.begin(),
+                       [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); });
+    }
+    // Two sections of one object would leave one of them, an object without a name would take one
+    // the file never gave, and a field the marker does not have would be passed over. The password
+    // is the only field of a section without a name.
+    const bool fieldsAsWritten = named ? !lookup.empty() && !more
+                                       : section == BaseFileSection::Protection ? !more : !given;
+    // Sections of cards, templates, commands and a dimension's lines may come in several parts.
+    const bool parts = section == BaseFileSection::Cards || section == BaseFileSection::Templates ||
+                       section == BaseFileSection::Defaults || section == BaseFileSection::Commands ||
+                       section == BaseFileSection::Dimension || section == BaseFileSection::DimImport;
+    const std::pair<BaseFileSection, std::string> seen(section, lookup);
+    if (!fieldsAsWritten ||
+        (!parts && std::find(sectionNames.begin(), sectionNames.end(), seen) != sectionNames.end())) {
+        ReportDamage(message::kBaseFileDamaged);
+        return false;
+    }
+    sectionNames.push_back(seen);
+    return true;
 }
 
 SectionReadResult BaseSectionReader::Finish(SectionReadResult result)
 {
     if (Stopped())
         return SectionReadResult::stopped;
-    // Now that every time scale is read, a reference date naming one of their periods reads as it.
-    if (!referenceText.IsEmpty())
-        SetReferenceDate();
+    // Now that every time scale is read, a reference date naming one of their periods reads as it;
+    // one that still does not read was not taken as written.
+    if (!referenceText.IsEmpty() && !SetReferenceDate()) {
+        ReportDamage(message::kBaseFileDamaged, referenceLine);
+        return SectionReadResult::damaged;
+    }
     // Built aside while the file was read, the kept sections and the subsets join the base's only now.
     record.Kept().Merge(std::move(kept));
     if (subsets)
@@ -510,8 +551,15 @@ void BaseSectionReader::ReadCharacters()
         if (!reader.NextFieldRaw() || reader.TokenLength() < 1)
             continue;
         char key = reader.Token()[0];
+        const int32_t keyLength = reader.TokenLength();
         String value;
         reader.NextFieldToString(value);
+        // A key of one letter from the table; the encoding one this version knows by its name.
+        const bool known = key == 'E' || kSaverKeys.find(key) != std::string_view::npos || key == kSaveTimeKey ||
+                           std::any_of(kCharacterRows.begin(), kCharacterRows.end(),
+                                       [key](const auto& row) { return row.key == key; });
+        if (!known || keyLength != 1 || (key == 'E' && EncodingFromName(value.CStr()) < 0))
+            reader.NoteFieldNotAsWritten();
         if (key == 'E') {
             encodingName.Assign(value);
             continue;
@@ -664,12 +712,29 @@ void BaseSectionReader::ReadCommands()
 void BaseSectionReader::ReadBaseOptions()
 {
     bool lineHistory = false;
+    // Each key once; a key not in the table, one given twice and a field beyond a key's own are not
+    // taken as written.
+    std::vector<std::string> seen;
+    // A caption is never cut to what the base keeps of it.
+    auto takeCaption = [this](const String& text) {
+        if (text.Length() <= kMaxCaptionBytes)
+            return true;
+        ReportDamage(message::kBaseFileDamaged);
+        return false;
+    };
     while (!Stopped() && reader.ReadLine()) {
         if (AtSectionMarker())
             break;
         if (!reader.NextField() || reader.TokenLength() < 1)
             continue;
         std::string_view key = TokenView(reader);
+        const bool known = key == "CN" || key == "CD" || key == "CT" || key == "LT" || key == "LV" || key == "LN" ||
+                           key == "LH" || key == "R" || (key.size() >= 2 && key[0] == 'D');
+        if (!known || std::find(seen.begin(), seen.end(), key) != seen.end()) {
+            ReportDamage(message::kBaseFileDamaged);
+            return;
+        }
+        seen.emplace_back(key);
         if (key == "CN") {
             // An empty width is 0 (the fewest digits the base's cards need); a text that is no width is
             // damage.
@@ -698,7 +763,8 @@ void BaseSectionReader::ReadBaseOptions()
         } else if (key == "CT" || key == "LT") {
             String text;
             reader.NextFieldRawToString(text);
-            CutAtCharacter(text, kMaxCaptionBytes);
+            if (!takeCaption(text))
+                return;
             if (key == "CT")
                 base.SetCardTextCaption(text.CStr());
             else
@@ -706,7 +772,8 @@ void BaseSectionReader::ReadBaseOptions()
         } else if (key == "LV") {
             String text;
             for (int32_t i = 0; i < kValueFieldCount && reader.NextFieldRawToString(text); ++i) {
-                CutAtCharacter(text, kMaxCaptionBytes);
+                if (!takeCaption(text))
+                    return;
                 base.SetValueFieldName(i, text.CStr());
             }
         } else if (key == "LN") {
@@ -725,7 +792,8 @@ void BaseSectionReader::ReadBaseOptions()
             if (!reader.NextFieldToBuffer(field, int32_t(sizeof field)))
                 field[0] = 0;
             referenceText.AssignCStr(field);
-            SetReferenceDate();
+            referenceLine = reader.LineCount();
+            (void)SetReferenceDate();  // read again, and told, once the time scales are read
         } else if (key.size() >= 2 && key[0] == 'D') {
             if (ReadCodeLetter(key.substr(1), kCaseModeLetters) < 0) {
                 ReportDamage(message::kBaseFileDamaged);
@@ -733,6 +801,10 @@ void BaseSectionReader::ReadBaseOptions()
             }
             for (int32_t d = 0; d < int32_t(kDimensionCount); ++d)
                 base.GetDimension(d).SetCodeModeLetter(key[1]);
+        }
+        if (reader.NextField()) {
+            ReportDamage(message::kBaseFileDamaged);
+            return;
         }
     }
     if (!Importing())
@@ -808,13 +880,32 @@ void BaseSectionReader::ReadDimensionLines(int32_t d)
         }
         options = false;
         code.AssignBytes(field, n);
-        reader.NextField();
+        const bool more = reader.NextField();
         text.assign(reader.Token(), size_t(reader.TokenLength()));
         reader.NextFieldToString(host);
-        if (code.IsEmpty())
-            continue;
-        if (base.AddComponent(d, code.CStr(), text.c_str(), host.CStr()) != nullptr)
-            ++count;
+        if (code.IsEmpty() && !more)
+            continue;  // an empty line
+        // A component without its code, a code given twice (its second line would name the first),
+        // a code the dimension would keep otherwise than in case, and a field beyond the host code
+        // are not taken as written.
+        const int32_t before = base.CountComponentsInUse();
+        const Component* component = code.IsEmpty() || reader.NextField()
+                                         ? nullptr
+                                         : base.AddComponent(d, code.CStr(), text.c_str(), host.CStr());
+        if (Stopped())
+            break;
+        // (The writer puts a blank before a code that would start a section.)
+        std::string_view written(code.CStr(), size_t(code.Length()));
+        while (!written.empty() && written.front() == ' ')
+            written.remove_prefix(1);
+        while (!written.empty() && written.back() == ' ')
+            written.remove_suffix(1);
+        if (component == nullptr || (base.CountComponentsInUse() == before && !Importing()) ||
+            !CStrEqualNoCase(std::string_view(component->code), written)) {
+            ReportDamage(message::kBaseFileDamaged);
+            break;
+        }
+        ++count;
     }
     base.NotifyChangedDimensions();
     base.LogLoadTime("components", count, start);

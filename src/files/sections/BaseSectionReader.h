@@ -4,7 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "files/format/BaseFileFormat.h"
@@ -158,8 +160,14 @@ private:
     // Collects the section whose marker is the current line (the field cursor after the marker),
     // up to the next section marker, into `kept`.
     void KeepSection(BaseFileSection section);
-    // The reference date from `referenceText`; one that does not read as a date is "File".
-    void SetReferenceDate();
+    // The reference date from `referenceText`; one that does not read as a date is "File", and the
+    // answer false.
+    bool SetReferenceDate();
+    // The fields of the marker line (the field cursor after the marker is left where it was): false,
+    // told as damage at this line, for a named section without its name or with a name that an
+    // earlier section of its kind had in this file, for a second section of a kind without names,
+    // and for a field the marker does not have.
+    bool TakeSectionName(BaseFileSection section);
     // The end of a run that read the file: the kept sections join the base's.
     SectionReadResult Finish(SectionReadResult result);
     // The input ended before the end marker: reports the file as incomplete, then Finish.
@@ -267,6 +275,9 @@ private:
     // The reference date as written ("R"), read again when the read ends: it may name a time scale's
     // period, and the time scales come after the base options in the file.
     String referenceText;
+    int64_t referenceLine = 0;
+    // The sections of this file that name their object, as kind and lookup key of the name.
+    std::vector<std::pair<BaseFileSection, std::string>> sectionNames;
 
     // "##Cards" state.
     Card* card = nullptr;

@@ -309,21 +309,31 @@ void ParsedCardsPiece::ParseLine(TextReader& reader)
         reader.RestartLine();
         (void)reader.NextFieldRaw();
         key = std::string_view(reader.Token(), size_t(reader.TokenLength()));
-        op.first = uint32_t(stamps.size());
+        const size_t stampsBefore = stamps.size();
+        op.first = uint32_t(stampsBefore);
         StampedText stamp;
-        stamp.Parse(key.data() + 1, int32_t(key.size() - 1));
+        bool asWritten = stamp.ParseAsWritten(key.data() + 1, int32_t(key.size() - 1));
         stamps.push_back(stamp);
         if (key[0] == 'N') {
             op.kind = Kind::notes;
-            TakeLongText(reader, op, textsBefore);
-            break;
+            if (asWritten) {
+                TakeLongText(reader, op, textsBefore);
+                break;
+            }
+        } else {
+            op.kind = Kind::stamps;
+            for (int32_t i = 1; i < 4; ++i) {
+                stamp.Clear();
+                if (reader.NextFieldRaw())
+                    asWritten = stamp.ParseAsWritten(reader.Token(), reader.TokenLength()) && asWritten;
+                stamps.push_back(stamp);
+            }
+            asWritten = asWritten && !reader.NextFieldRaw();
         }
-        op.kind = Kind::stamps;
-        for (int32_t i = 1; i < 4; ++i) {
-            stamp.Clear();
-            if (reader.NextFieldRaw())
-                stamp.Parse(reader.Token(), reader.TokenLength());
-            stamps.push_back(stamp);
+        // A stamp not as written is damage, told where the section reader reads the line.
+        if (!asWritten) {
+            stamps.resize(stampsBefore);
+            LeaveToReader(op, textsBefore);
         }
         break;
     }
@@ -350,7 +360,9 @@ void ParsedCardsPiece::ParseLine(TextReader& reader)
         break;
     }
     default:
-        return;  // a key of a later version
+        // A key this version does not know is damage, told where the section reader reads the line.
+        op.kind = Kind::record;
+        break;
     }
     ops.push_back(op);
 }

@@ -16,7 +16,9 @@
 // "R" + k d v r u + sign   -                 the SIE flags
 // "RD" + n (2-32)          number, "K", "-"  sieDimension: 1-50 as is, other numbers 1, "K" -1, "-" 0
 // A sign is "+" or "-" directly after the key. Keys are compared with case ("Rd" and "RD" differ).
-// Only values that differ from the defaults are written; anything unknown or out of range is skipped.
+// Only values that differ from the defaults are written; a key not in the table, a value out of
+// range and a field beyond a key's own are noted on the reader (TextReader::NoteFieldNotAsWritten),
+// which the reader of a base file tells as damage at that line.
 
 #include <string>
 #include <string_view>
@@ -24,7 +26,6 @@
 #include "files/setups/SaveSettings.h"
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
-#include "foundation/strings/Utf8.h"
 #include "model/named/NamedObjects.h"
 #include "model/selections/SelectionTexts.h"
 
@@ -72,23 +73,19 @@ std::string_view CurrentField(const TextReader& reader)
 }
 
 // Calls set(d, position of the letter in `letters`) for each character of the field, the first for
-// dimension 0; a character that is no letter of `letters` leaves its dimension alone.
+// dimension 0. False, nothing set, for a field with a character that is no letter of `letters` or
+// with more letters than there are dimensions.
 template <typename Set>
-void ReadLetters(TextReader& reader, std::string_view letters, Set&& set)
+bool ReadLetters(TextReader& reader, std::string_view letters, Set&& set)
 {
     if (!reader.NextField())
-        return;
+        return false;
     std::string_view field = CurrentField(reader);
-    int32_t d = -1;
-    for (char c : field) {
-        if (Utf8IsContinuation(static_cast<uint8_t>(c)))
-            continue;
-        if (++d >= int32_t(kDimensionCount))
-            break;
-        size_t at = letters.find(c);
-        if (at != std::string_view::npos)
-            set(d, int32_t(at));
-    }
+    if (field.size() > size_t(kDimensionCount) || field.find_first_not_of(letters) != std::string_view::npos)
+        return false;
+    for (size_t d = 0; d < field.size(); ++d)
+        set(int32_t(d), int32_t(letters.find(field[d])));
+    return true;
 }
 
 // The letters of the first dimensions up to the last one whose value is not `defaultValue`; empty
@@ -130,12 +127,23 @@ bool SaveSettings::ReadKeyLine(TextReader& reader, Base* base)
     if (!reader.NextField())
         return true;  // an empty line
     std::string_view key = CurrentField(reader);
-    if (key.empty())
-        return true;  // a line of blanks, or one that starts with a tab
+    if (key.empty()) {
+        // A line of blanks; fields after an empty key belong to no key.
+        if (reader.NextField())
+            reader.NoteFieldNotAsWritten();
+        return true;
+    }
     if (IsSectionMarker(key.data(), int32_t(key.size())))
         return false;
     char second = key.size() > 1 ? key[1] : '\0';
     char sign = key.size() == 3 ? key[2] : '\0';
+    // What a key line sets; false for a key not in the table, a value out of its set and a sign
+    // that is neither "+" nor "-" (the reader of the file tells the line).
+    bool taken = false;
+    auto takeSign = [sign, &taken](int32_t& flag) {
+        taken = sign == '+' || sign == '-';
+        TextReader::SetFlagFromSign(flag, sign);
+    };
     switch (key[0]) {
     case 'F':
         if (key.size() == 2) {
@@ -143,47 +151,50 @@ bool SaveSettings::ReadKeyLine(TextReader& reader, Base* base)
             constexpr int32_t formats[] = {kSaveFormatContainerN, kSaveFormatContainerB, kSaveFormatContainerU,
                                            kSaveFormatText, kSaveFormatSie};
             size_t at = letters.find(second);
-            if (at != std::string_view::npos)
+            taken = at != std::string_view::npos;
+            if (taken)
                 format = formats[at];
-        } else if (second == 'Z') {
-            TextReader::SetFlagFromSign(compress, sign);
+        } else if (second == 'Z' && key.size() == 3) {
+            takeSign(compress);
         }
         break;
     case 'S': {
         size_t at = kSectionLetters.find(second);
         if (key.size() == 3 && at != std::string_view::npos)
-            TextReader::SetFlagFromSign(sections[at], sign);
+            takeSign(sections[at]);
         break;
     }
     case 'D':
+        taken = key == "DF" || key == "DL";
         if (key == "DF")
-            ReadLetters(reader, kSaveModeLetters, [this](int32_t d, int32_t mode) { dimensionSaveMode[size_t(d)] = mode; });
+            taken = ReadLetters(reader, kSaveModeLetters, [this](int32_t d, int32_t mode) { dimensionSaveMode[size_t(d)] = mode; });
         else if (key == "DL")
-            ReadLetters(reader, kReferenceLetters, [this](int32_t d, int32_t mode) { cardsReferenceMode[size_t(d)] = mode; });
+            taken = ReadLetters(reader, kReferenceLetters, [this](int32_t d, int32_t mode) { cardsReferenceMode[size_t(d)] = mode; });
         break;
     case 'B':
-        if (base != nullptr)
-            (void)EditCardSelection(*base).ReadKeyLine(key.substr(1), reader);
+        taken = base != nullptr && EditCardSelection(*base).ReadKeyLine(key.substr(1), reader);
         break;
     case 'C':
         if (key.size() == 3 && second == 'T')
-            TextReader::SetFlagFromSign(templateLinesOnly, sign);
+            takeSign(templateLinesOnly);
         break;
     case 'G':
         if (key.size() == 2) {
             size_t at = kFilterLetters.find(second);
-            if (at != std::string_view::npos && at > 0)
+            taken = at != std::string_view::npos && at > 0;
+            if (taken)
                 filterLevel = int32_t(at);
         }
         break;
     case 'T':
         if (key == "TF") {
             HeapText text = nullptr;
-            if (reader.NextLongTextField(text))
+            taken = reader.NextLongTextField(text);
+            if (taken)
                 SetTemplateFilterText(text);
             SetHeapText(text, nullptr);
         } else if (key.size() == 3 && second == 'O') {
-            TextReader::SetFlagFromSign(openTemplatesOnly, sign);
+            takeSign(openTemplatesOnly);
         }
         break;
     case 'M': {
@@ -192,10 +203,13 @@ bool SaveSettings::ReadKeyLine(TextReader& reader, Base* base)
             break;
         std::string_view value = CurrentField(reader);
         int32_t number = 0;
-        if (value == "-")
+        if (value == "-") {
             dimensionOrder[size_t(position)] = -1;
-        else if (ParseWholeInt(value, number))
-            SetDimensionOrderEntry(position, number >= 2 && number <= int32_t(kDimensionCount) ? number - 1 : -1);
+            taken = true;
+        } else if (ParseWholeInt(value, number) && number >= 2 && number <= int32_t(kDimensionCount)) {
+            SetDimensionOrderEntry(position, number - 1);
+            taken = true;
+        }
         break;
     }
     case 'R':
@@ -203,15 +217,16 @@ bool SaveSettings::ReadKeyLine(TextReader& reader, Base* base)
             for (int32_t i = 0; i < kSieTextCount; ++i) {
                 if (key == kSieTextKeys[i]) {
                     HeapText text = nullptr;
-                    if (reader.NextLongTextField(text))
+                    taken = reader.NextLongTextField(text);
+                    if (taken)
                         SetSieText(SieText(i), text);
                     SetHeapText(text, nullptr);
                 }
             }
             if (key == "RF")
-                ReadLetters(reader, kSaveModeLetters, [this](int32_t d, int32_t mode) { sieSaveMode[size_t(d)] = mode; });
+                taken = ReadLetters(reader, kSaveModeLetters, [this](int32_t d, int32_t mode) { sieSaveMode[size_t(d)] = mode; });
         } else if (key.size() == 3 && kSieFlagLetters.find(second) != std::string_view::npos) {
-            TextReader::SetFlagFromSign(sieFlags[kSieFlagLetters.find(second)], sign);
+            takeSign(sieFlags[kSieFlagLetters.find(second)]);
         }
         if (second == 'D') {
             int32_t d = KeyDimension(key.substr(2));
@@ -219,17 +234,22 @@ bool SaveSettings::ReadKeyLine(TextReader& reader, Base* base)
                 break;
             std::string_view value = CurrentField(reader);
             int32_t number = 0;
+            taken = true;
             if (value == "-")
                 sieDimension[size_t(d)] = 0;
             else if (value == "K")
                 sieDimension[size_t(d)] = kSieAccountDimension;
-            else if (ParseWholeInt(value, number))
-                sieDimension[size_t(d)] = number >= 1 && number <= kSieMaxDimension ? number : 1;
+            else if (ParseWholeInt(value, number) && number >= 1 && number <= kSieMaxDimension)
+                sieDimension[size_t(d)] = number;
+            else
+                taken = false;
         }
         break;
     default:
         break;
     }
+    if (!taken || (reader.NextFieldRaw() && reader.TokenLength() > 0))
+        reader.NoteFieldNotAsWritten();
     return true;
 }
 

@@ -148,8 +148,12 @@ void ReadSetupSectionLines(TextReader& reader, const SetupReadContext& context,
         if (!reader.NextField())
             continue;
         std::string_view key = SetupFieldToken(reader);
-        if (key.empty())
+        if (key.empty()) {
+            // A line of blanks; fields after an empty key belong to no key.
+            if (reader.NextField() && context.passedOver)
+                context.passedOver({reader.LineStart(), size_t(reader.LineLength())});
             continue;
+        }
         if (IsSectionMarker(key.data(), int32_t(key.size()))) {
             reader.RestartLine();
             if (continuesAt && continuesAt())
@@ -159,7 +163,8 @@ void ReadSetupSectionLines(TextReader& reader, const SetupReadContext& context,
         }
         // The key is copied: reading its value moves the token it points into.
         std::string keyText(key);
-        if (!readKey(keyText) && context.passedOver)
+        // A field after those the key's reader took is not understood either.
+        if ((!readKey(keyText) || (reader.NextField() && reader.TokenLength() > 0)) && context.passedOver)
             context.passedOver({reader.LineStart(), size_t(reader.LineLength())});
     }
 }

@@ -149,6 +149,15 @@ void StampedText::Parse(const char* bytes, int32_t n)
     std::memcpy(code, bytes + i, size_t(length));
 }
 
+bool StampedText::ParseAsWritten(const char* bytes, int32_t n)
+{
+    Parse(bytes, n);
+    char written[32];
+    char* cursor = written;
+    CursorPutCompact(cursor);
+    return cursor - written == (n > 0 ? n : 0) && std::memcmp(written, bytes, size_t(cursor - written)) == 0;
+}
+
 void StampedText::ParseCStr(const char* text)
 {
     if (!text) {

@@ -79,6 +79,10 @@ struct StampedText {
     // minute); from the first other byte on, up to 3 bytes are the code, cut after the last whole
     // UTF-8 character and at a NUL. Never reads beyond n bytes.
     void Parse(const char* bytes, int32_t n);
+    // Parse, as a reader of files takes a stamp: false when the stamp does not write back as the
+    // same bytes (a month, day, hour or minute out of range, a letter among the digits, a code of
+    // more than 3 bytes), which is never taken for another stamp.
+    [[nodiscard]] bool ParseAsWritten(const char* bytes, int32_t n);
     // The same over a NUL-terminated text; null clears the stamp.
     void ParseCStr(const char* text);
 };

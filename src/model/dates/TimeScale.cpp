@@ -325,7 +325,8 @@ int64_t TimeScale::GetMemoryUse() const
 void TimeScale::Read(TextReader& reader)
 {
     ClearPeriods();
-    char label[kMaxPeriodLabelBytes + 1];
+    String label;
+    String clean;
     while (!IsErrorPending() && reader.ReadLine()) {
         if (!reader.NextField())
             continue;
@@ -333,17 +334,26 @@ void TimeScale::Read(TextReader& reader)
             reader.RestartLine();
             break;
         }
-        if (reader.TokenLength() == 0)
-            continue;  // an empty line between sections
+        if (reader.TokenLength() == 0) {
+            // An empty line between sections; a period without its start is none.
+            if (reader.NextField())
+                reader.NoteFieldNotAsWritten();
+            continue;
+        }
+        // What is not a period as written (a start that is not a card key, a label the period cannot
+        // hold, a start given twice) is never another period: the reader of the file tells the line
+        // as damage.
         CardKey start;
         if (!ReadCardKeyAsWritten(std::string_view(reader.Token(), size_t(reader.TokenLength())), -1, start)) {
-            // Never another period's start: the reader of the file tells the line as damage.
             reader.NoteFieldNotAsWritten();
             continue;
         }
-        reader.NextFieldToBuffer(label, int32_t(sizeof label));
-        // A repeated start keeps the first period; memory running short drops the line.
-        (void)AddPeriod(start, label);
+        reader.NextFieldToString(label);
+        CleanLabel(clean, label.CStr());
+        if (clean.Length() != label.Length() || reader.NextField())
+            reader.NoteFieldNotAsWritten();
+        if (!AddPeriod(start, clean.CStr()) && !IsErrorPending())
+            reader.NoteFieldNotAsWritten();
     }
     Post(kChangeTimeScaleRead);
 }

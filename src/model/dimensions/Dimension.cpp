@@ -257,16 +257,17 @@ void Dimension::SetDisplay(int32_t combination)
     Notify(kChangeComponentDisplay);
 }
 
-void Dimension::SetDisplayText(const char* text)
+bool Dimension::SetDisplayText(const char* text)
 {
     if (text == nullptr)
-        return;
+        return false;
     for (int32_t combination = kDisplayCombinationCount - 1; combination >= 0; --combination) {
         if (std::strcmp(kDisplayCombinations[combination], text) == 0) {
             SetDisplay(combination);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 void Dimension::SetOptionX(bool flag)

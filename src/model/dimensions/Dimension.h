@@ -134,7 +134,8 @@ public:
     void SetTextModeLetter(char letter);
     void SetHostModeLetter(char letter);
     void SetDisplay(int32_t combination);
-    void SetDisplayText(const char* text);
+    // False, nothing changed, for a text that names no combination.
+    bool SetDisplayText(const char* text);
     void SetOptionX(bool flag);
     void SetOptionI(int32_t value);
     void SetOptionILetter(char letter);

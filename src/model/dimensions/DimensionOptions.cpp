@@ -13,9 +13,12 @@
 //   "-EH"  entries in the host index                       the host index exists
 #include "model/dimensions/Dimension.h"
 
+#include <string_view>
+
 #include "foundation/strings/CString.h"
 #include "foundation/memory/HashTable.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/strings/OptionLetters.h"
 #include "foundation/strings/String.h"
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
@@ -25,6 +28,11 @@
 namespace vek {
 
 namespace {
+
+std::string_view TokenView(const TextReader& reader)
+{
+    return {reader.Token() != nullptr ? reader.Token() : "", size_t(reader.TokenLength())};
+}
 
 void WriteLetterLine(TextWriter& writer, const char* key, char letter)
 {
@@ -107,68 +115,63 @@ void Dimension::WriteOptions(TextWriter& writer) const
 
 bool Dimension::ReadOption(TextReader& reader, const char* key)
 {
-    if (key == nullptr || key[0] != '-' || key[1] == '\0')
-        return true;
-    char letter = 0;
-    switch (key[1]) {
-    case 'C':
-        if (reader.NextFieldChar(letter))
-            SetCodeModeLetter(letter);
-        break;
-    case 'T':
-        if (reader.NextFieldChar(letter))
-            SetTextModeLetter(letter);
-        break;
-    case 'H':
-        if (reader.NextFieldChar(letter))
-            SetHostModeLetter(letter);
-        break;
-    case 'I':
-        if (reader.NextFieldChar(letter))
-            SetOptionILetter(letter);
-        break;
-    case 'X':
-        if (reader.NextFieldChar(letter)) {
-            if (letter == '+')
-                SetOptionX(true);
-            else if (letter == '-')
-                SetOptionX(false);
-        }
-        break;
-    case 'S': {
+    // A key not in the table, a letter not of its set, a field missing or one too many is not taken
+    // as written: the reader of the file refuses the file at this line.
+    const std::string_view name(key != nullptr ? key : "");
+    auto letter = [&reader](std::string_view letters) {
+        const int32_t value = reader.NextField() ? ReadCodeLetter(TokenView(reader), letters) : -1;
+        if (value < 0)
+            reader.NoteFieldNotAsWritten();
+        return value;
+    };
+    bool tooLarge = false;
+    if (name == "-C" || name == "-T" || name == "-H") {
+        const int32_t mode = letter(kCaseModeLetters);
+        if (name == "-C")
+            SetCodeMode(mode);
+        else if (name == "-T")
+            SetTextMode(mode);
+        else
+            SetHostMode(mode);
+        // A code mode that codes cannot have is no mode of this dimension.
+        if (mode >= 0 && mode != (name == "-C" ? options.codeMode : name == "-T" ? options.textMode : options.hostMode))
+            reader.NoteFieldNotAsWritten();
+    } else if (name == "-I") {
+        if (const int32_t value = letter(kFsdLetters); value >= 0)
+            SetOptionI(value);
+    } else if (name == "-X") {
+        if (const int32_t value = letter("-+"); value >= 0)
+            SetOptionX(value == 1);
+    } else if (name == "-S") {
         String text;
-        if (reader.NextFieldToString(text))
-            SetDisplayText(text.CStr());
-        break;
-    }
-    case 'N': {
+        if (!reader.NextFieldToString(text) || !SetDisplayText(text.CStr()))
+            reader.NoteFieldNotAsWritten();
+    } else if (name == "-N") {
         String singular;
         String plural;
-        reader.NextFieldToString(singular);
+        if (!reader.NextFieldToString(singular))
+            reader.NoteFieldNotAsWritten();
         reader.NextFieldToString(plural);
         SetSingularName(singular.CStr());
         SetPluralName(plural.CStr());
-        break;
-    }
-    case 'W':
+    } else if (name == "-W") {
         options.codeWidth = ReadWidthField(reader);
         options.textWidth = ReadWidthField(reader);
         options.hostWidth = ReadWidthField(reader);
-        break;
-    case 'E': {
+    } else if (name == "-EC" || name == "-EH") {
         int32_t value = 0;
-        if ((key[2] != 'C' && key[2] != 'H') || !reader.NextFieldInt(value))
-            break;
-        if (value < 1)
-            value = 1;
-        bool tooLarge = value > kMaxIndexSize;
-        (key[2] == 'C' ? options.codeIndexSize : options.hostIndexSize) = tooLarge ? kMaxIndexSize : value;
-        return !tooLarge;
+        if (!reader.NextFieldInt(value) || value < 1) {
+            reader.NoteFieldNotAsWritten();
+            return true;
+        }
+        tooLarge = value > kMaxIndexSize;
+        (name == "-EC" ? options.codeIndexSize : options.hostIndexSize) = tooLarge ? kMaxIndexSize : value;
+    } else {
+        reader.NoteFieldNotAsWritten();
     }
-    default:
-        break;
-    }
-    return true;
+    if (reader.NextField())
+        reader.NoteFieldNotAsWritten();
+    return !tooLarge;
 }
 
 bool DimensionOptions::CopyFrom(const DimensionOptions& other)

@@ -1,6 +1,7 @@
 // Macro and MacroList: named command texts of a base, their sections, index and sorting.
 #include "model/named/Macro.h"
 
+#include <string_view>
 #include <vector>
 
 #include "foundation/strings/CString.h"
@@ -108,6 +109,10 @@ int64_t Macro::GetMemoryUse() const
 
 void Macro::Read(TextReader& reader)
 {
+    // Each key once: "M" with its commands, "A", "S" and "P" each with its sign as the second byte.
+    // Any other line, a key given twice or a flag without its sign is not taken as written, and the
+    // reader of the file refuses the file at that line.
+    uint32_t seen = 0;
     while (!IsErrorPending() && reader.ReadLine()) {
         if (!reader.NextField())
             continue;
@@ -117,24 +122,26 @@ void Macro::Read(TextReader& reader)
             reader.RestartLine();
             break;
         }
-        char sign = keyLength > 1 ? key[1] : 0;
-        switch (key[0]) {
-        case 'M':
+        if (keyLength == 0)
+            continue;  // an empty line between sections
+        const size_t item = std::string_view("MASP").find(key[0]);
+        if (item == std::string_view::npos || (seen >> item & 1) != 0) {
+            reader.NoteFieldNotAsWritten();
+            continue;
+        }
+        seen |= 1u << item;
+        if (key[0] == 'M') {
+            if (keyLength != 1)
+                reader.NoteFieldNotAsWritten();
             // A field the reader cannot hold leaves the commands as they were.
             (void)reader.NextLongTextField(commands.Field());
-            break;
-        case 'A':
-            TextReader::SetFlagFromSign(flagA, sign);
-            break;
-        case 'S':
-            TextReader::SetFlagFromSign(flagS, sign);
-            break;
-        case 'P':
-            TextReader::SetFlagFromSign(flagP, sign);
-            break;
-        default:
-            break;
+            continue;
         }
+        int32_t& flag = key[0] == 'A' ? flagA : key[0] == 'S' ? flagS : flagP;
+        if (keyLength != 2 || (key[1] != '+' && key[1] != '-') || reader.NextField())
+            reader.NoteFieldNotAsWritten();
+        else
+            TextReader::SetFlagFromSign(flag, key[1]);
     }
     Post(kChangeMacroChanged);
 }

@@ -164,7 +164,10 @@ void Template::ReadDefinition(TextReader& reader, const TemplateReadContext& con
         reader.RestartLine();
         if (header)
             break;
-        ReadKeyLine(reader, context);
+        // A key that no reader of the kind knows is not taken as written: the reader of the file
+        // tells the line as damage.
+        if (!ReadKeyLine(reader, context) && !context.IsBulletFile())
+            reader.NoteFieldNotAsWritten();
     }
     FinishRead(context);
 }

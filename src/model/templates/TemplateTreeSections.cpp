@@ -18,7 +18,10 @@
 // forms, which the writer never writes, pass it over with its key lines.
 #include "model/templates/TemplateTree.h"
 
+#include <algorithm>
+#include <cctype>
 #include <string>
+#include <vector>
 
 #include "foundation/messages/PendingError.h"
 #include "foundation/streams/TextReader.h"
@@ -101,6 +104,7 @@ void TemplateTree::ReadDefinitions(TextReader& reader, const std::function<void(
     char letter = 0;
     DefinitionLine kind = DefinitionLine::Other;
     String path;
+    std::vector<std::string> paths;  // read in this section, compared without case
     while (NextDefinitionLine(reader, haveLine, context, letter, kind)) {
         haveLine = false;
         if (kind == DefinitionLine::Section) {
@@ -126,6 +130,14 @@ void TemplateTree::ReadDefinitions(TextReader& reader, const std::function<void(
             continue;
         }
         HeaderPath(reader, path);
+        // Two templates of one path in one file would leave one of them, and a template without a
+        // name would be given one: the header line is not taken as written.
+        // (A group and a template may share a path.)
+        std::string seen = (made->IsGroup() ? "G:" : "T:") + std::string(path.CStr(), size_t(path.Length()));
+        std::transform(seen.begin(), seen.end(), seen.begin(), [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); });
+        if (path.IsEmpty() || std::find(paths.begin(), paths.end(), seen) != paths.end())
+            reader.NoteFieldNotAsWritten();
+        paths.push_back(std::move(seen));
         made->ReadDefinition(reader, context);
         haveLine = reader.LineStart() != nullptr && !IsErrorPending();
         // The template of the path is replaced. Where a group holds the path, the template of that

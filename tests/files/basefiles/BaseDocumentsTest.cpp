@@ -353,8 +353,8 @@ TEST_F(BaseDocumentsTest, ImportTakesTheKeptSectionsOfTheFile)
                                                            "##DimImport\t2", "MI", "",
                                                            "##Subset\tNew subset", "B\tL<0", "",
                                                            "##Templates", "#C\tReports: Sales cards",
-                                                           "W\t10\t10\t600\t400", "N\tCards of the sales",
-                                                           "#L\tReports: Monthly lines", "W\t20\t20\t700\t500", "",
+                                                           "xN\tCards of the sales",
+                                                           "#L\tReports: Monthly lines", "",
                                                            "##Templates", "#P\tOther: Components", "",
                                                            "##Commands", "close", "", "##End"}));
     ASSERT_TRUE(ImportBaseFile(*base, FilePath(other), nullptr, 0));

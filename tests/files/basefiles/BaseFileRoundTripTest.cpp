@@ -346,7 +346,7 @@ TEST_F(BaseFileRoundTripTest, TextsComeBackAsTheyWereOrAreReported)
 // it as a code, which the next save writes so that it reads back.
 TEST_F(BaseFileRoundTripTest, CodesThatStartASectionAreKeptAsCodes)
 {
-    folder.Write("hash.vkx", TextBase({"##VEK-Text\t121122", "", "##Dimension\t2", "A\tAlpha", " # #X\tHash", "",
+    folder.Write("hash.vkx", TextBase({"##VEK-Text\t121122", "", "##Dimension\t2", "A\tAlpha", " ##X\tHash", "",
                                        "##Cards", "C240101-001", "G", "L1\t\t##Dimension", "L2\t\t##X", "", "##End"}));
     std::string first = LoadAndSave(folder.Path("hash.vkx"), "first.vkx");
     EXPECT_EQ(messages.codes, std::vector<int32_t>{message::kImportCodeUnknown});

@@ -151,9 +151,9 @@ TEST_F(TemplateSectionsTest, ReadingTheSections)
         {"a card layout letter makes no member", {"##Templates", "#C\tA", "#K\tB", "#L\tC"}, {"A=1", "C=2"}},
         {"an unknown letter makes no member", {"##Templates", "#C\tA", "#Q\tB", "#L\tC"}, {"A=1", "C=2"}},
         {"the subset letter makes nothing", {"##Templates", "#S\tA", "xo", "#L\tC"}, {"C=2"}},
-        {"the same path is replaced", {"##Templates", "#C\tA", "#L\ta"}, {"a=2"}},
+        // Two templates of one path in one file are refused (BaseFileDamageTest); an import replaces.
         {"a group of the path keeps its members: the template goes beside it",
-         {"##Templates", "#C\tA: B", "#L\tA", "#P\ta"}, {"A=0", "A: B=1", "a=3"}},
+         {"##Templates", "#C\tA: B", "#L\tA"}, {"A=0", "A: B=1", "A=2"}},
         {"defaults: a letter reads into its defaults template", {"##Defaults", "#K", "#C", "xo", "", "#Q", "xz"}, {}},
     };
     for (const Case& c : cases) {

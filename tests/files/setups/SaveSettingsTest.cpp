@@ -224,11 +224,11 @@ TEST(SaveSettingsTest, ReadingTakesOnlyWhatItKnows)
         {"FZ\rFZ*\rFZ-x", ""},
         {"SH-\nSG-", "SH-\rSG-\r"},
         {"SQ-\rS-\rSH", ""},
-        // More than 32 letters: the first 32 count.
-        {"DF\tNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNU", "DF\tNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN\r"},
+        // More than 32 letters, or a letter not in the set: nothing is taken (the line is told).
+        {"DF\tNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNU", ""},
         // A letter not in "ACUN" leaves its dimension; a character of several bytes is one position.
-        {"DF\tUxU", "DF\tUAU\r"},
-        {"DF\tU\xC3\x84U", "DF\tUAU\r"},
+        {"DF\tUxU", ""},
+        {"DF\tU\xC3\x84U", ""},
         {"DF", ""},
         {"DL\tTHC", "DL\tTH\r"},
         {"GC\rGX\rG", ""},
@@ -240,20 +240,20 @@ TEST(SaveSettingsTest, ReadingTakesOnlyWhatItKnows)
         // The dimension order: "-" and numbers outside 2-32 store none; the position's own dimension
         // is the default.
         {"M3\t-", "M3\t-\r"},
-        {"M3\t40", "M3\t-\r"},
-        {"M3\t1", "M3\t-\r"},
+        {"M3\t40", ""},
+        {"M3\t1", ""},
         {"M3\t3", ""},
         {"M3\t12", "M3\t12\r"},
         {"M1\t5\rM33\t5\rM3\tx\rM3\rMx\t4\rM-3\t4\rM003\t4", ""},
-        {"RD3\t99", "RD3\t1\r"},
-        {"RD3\t0", "RD3\t1\r"},
+        {"RD3\t99", ""},
+        {"RD3\t0", ""},
         {"RD3\tK", "RD3\tK\r"},
         {"RD3\t7\rRD3\t-", ""},
         {"RD1\t5\rRD33\t5\rRD3\tabc\rRD3\rRD\t5\rRDx\t5", ""},
         {"Rk-\rRd-", "Rk-\rRd-\r"},
         {"Rx-\rRk\rRkk-", ""},
         {"RC\tAcme", "RC\tAcme\r"},
-        {"RF\tACUNX", "RF\tACUN\r"},
+        {"RF\tACUNX", ""},
         // Selection lines need the base (see SelectionLinesReadIntoTheSelection); without one they are
         // passed over.
         {"BD1\tA", ""},

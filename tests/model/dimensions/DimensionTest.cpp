@@ -219,7 +219,7 @@ TEST_F(DimensionTest, OptionLinesFromFilesAreTakenAsTheyStandOrIgnored)
         {"-EC\t16777216\r", 0, 3, kMaxIndexSize, false},
         {"-EC\t16777217\r", 0, 3, kMaxIndexSize, false, false},
         {"-EC\t2147483647\r", 0, 3, kMaxIndexSize, false, false},
-        {"-EC\t-5\r", 0, 3, 1, false},
+        {"-EC\t-5\r", 0, 3, 10, false},
         {"-X\t+\r", 0, 3, 10, true},
         {"-X\t?\r", 0, 3, 10, false},
         {"-Q\tanything\r", 0, 3, 10, false},

@@ -1,0 +1,335 @@
+// The told-or-identical check of the base-file readers: a base text is opened as a file (plain text
+// or put into a block container first), saved as text, and every line of it either comes back as it
+// was, or comes back in one of the few canonical forms listed below, or was named by a message (its
+// line number among the message's texts), or the file was refused. A line that changed or vanished
+// with no word is a reader that completed, clamped, merged or dropped it in silence.
+//
+// Shared by the test that mutates every fixture line by line and by the fuzz entry that meets the
+// fuzzer's mutations with it.
+#pragma once
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/BaseFileTestSupport.h"
+#include "files/basefiles/BaseFiles.h"
+#include "files/format/BaseFileFormat.h"
+#include "files/format/BaseFileRecord.h"
+#include "files/format/BaseFileType.h"
+#include "files/format/BlockContainer.h"
+#include "files/sections/BaseSectionWriter.h"
+#include "files/setups/SaveSettings.h"
+#include "foundation/messages/Message.h"
+#include "foundation/messages/PendingError.h"
+#include "foundation/streams/TextReader.h"
+#include "foundation/streams/TextWriter.h"
+#include "foundation/strings/CodePages.h"
+#include "foundation/strings/String.h"
+#include "model/base/Base.h"
+#include "model/base/BaseProtection.h"
+#include "platform/FilePath.h"
+
+namespace vek::test {
+
+enum class BaseFileForm { text, container };
+
+// One line of a base text, with the section it stands in ("Cards" for a line under "##Cards").
+struct BaseTextLine {
+    std::string section;
+    std::string text;
+    int64_t marker = 0;  // the line (from 1) of its section's marker, 0 before the first
+};
+
+// The lines as the readers split them (CR, LF or CRLF), each with its section; the UTF-8 mark of
+// the first line is not part of it.
+inline std::vector<BaseTextLine> SplitBaseText(std::string_view text)
+{
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    std::vector<BaseTextLine> lines;
+    std::string section;
+    int64_t marker = 0;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string line(text.substr(start, end - start));
+        if (line.size() > 2 && line[0] == '#' && line[1] == '#') {
+            section = line.substr(2, line.find('\t') == std::string::npos ? std::string::npos : line.find('\t') - 2);
+            marker = int64_t(lines.size()) + 1;
+        }
+        lines.push_back({section, std::move(line), marker});
+        start = end + (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
+    }
+    return lines;
+}
+
+// The kind of a line within its section: a section marker, a cards line by its key letter, a
+// component of a dimension, else its key (the first field while it is a short word).
+inline std::string LineKind(const BaseTextLine& line)
+{
+    const std::string& text = line.text;
+    if (text.rfind("##", 0) == 0)
+        return "marker";
+    if (line.section == "Cards")
+        return text.substr(0, text[0] == '-' ? 3 : 1);
+    const std::string key = text.substr(0, text.find('\t'));
+    if (line.section == "Dimension" && (key.empty() || key[0] != '-'))
+        return "component";
+    bool word = !key.empty() && key.size() <= 4;
+    for (char c : key)
+        word = word && (std::isalpha(static_cast<unsigned char>(c)) || c == '-' || c == '#');
+    return word ? key : "value";
+}
+
+// The kinds of line ("section|kind", or "section|" for every kind of a section) that the check still
+// finds changed in silence. Each list is temporary, and goes when its readers are mended.
+//
+// Mended on the values branch: value conditions, formulas, card keys and text-import dates.
+inline constexpr std::string_view kMendedOnTheValuesBranch[] = {
+    "Templates|BVA", "Templates|BVB", "Templates|FF", "Defaults|FF", "Subset|VVA", "ImportSetup|LI",
+};
+// Still to be told here: the readers of these sections' lines take some values otherwise than
+// written (an option's value completed or clamped, a key given twice keeping one), and the web
+// users' section is mended on the rights branch.
+inline constexpr std::string_view kStillToBeTold[] = {
+    "BaseOptions|CD", "BaseOptions|CN", "BaseOptions|CT", "BaseOptions|LN", "BaseOptions|LT", "BaseOptions|LV",
+    "BaseOptions|R", "Cards|-LN", "Cards|G", "Cards|H", "Cards|L", "Cards|N", "Cards|S", "Characters|L",
+    "Characters|U", "Characters|X", "Dimension|--", "Dimension|-C", "Dimension|-EC", "Dimension|-EH",
+    "Dimension|-I", "Dimension|-N", "Dimension|-S", "Dimension|-T", "Dimension|-W", "Dimension|-X",
+    "Dimension|marker", "Dimension|value", "Macro|M", "Protection|marker", "SaveSetup|DF", "SaveSetup|DL",
+    "SaveSetup|FT", "SaveSetup|FZ-", "SaveSetup|SP-", "SaveSetup|TF", "SaveSetup|value", "TimeScale|value",
+    "Templates|", "Defaults|", "Subset|", "ImportSetup|", "DimImport|", "WebUsers|", "BaseOptions|value",
+    "Cards|#", "Cards|C", "Characters|value", "Dimension|component", "Macro|value", "Protection|",
+    "Cards|x", "Cards|P", "Cards|D", "Cards|Q",
+    // A line before the first section marker.
+    "|",
+};
+
+inline bool KnownSilentLine(const BaseTextLine& line)
+{
+    // Still to be told as well: a section marker is read by its prefix ("##BaseOptionsd").
+    if (LineKind(line) == "marker")
+        return true;
+    const std::string kind = line.section + "|" + LineKind(line);
+    auto listed = [&kind](std::string_view entry) {
+        return entry.back() == '|' ? kind.rfind(entry, 0) == 0 : kind == entry;
+    };
+    return std::any_of(std::begin(kMendedOnTheValuesBranch), std::end(kMendedOnTheValuesBranch), listed) ||
+           std::any_of(std::begin(kStillToBeTold), std::end(kStillToBeTold), listed);
+}
+
+// The first canonical form, applied to every line on both sides: empty fields at a line's end are
+// no fields (the writer leaves out an empty last field, or writes one where the next may follow).
+inline std::string WithoutEmptyLastFields(std::string line)
+{
+    while (!line.empty() && line.back() == '\t')
+        line.pop_back();
+    return line;
+}
+
+// The canonical forms: what the writer always writes in place of what was read, each a decision.
+// Given a line as read, the form it comes back in ("" for a line that the writer writes from its
+// own state, whatever the file said), or nothing where the form does not apply.
+struct CanonicalForm {
+    const char* why;
+    std::optional<std::string> (*form)(const BaseTextLine& line);
+};
+
+inline constexpr CanonicalForm kCanonicalForms[] = {
+    {"the header names the writer's format version",
+     [](const BaseTextLine& line) -> std::optional<std::string> {
+         if (line.text.rfind("##VEK-Text", 0) == 0)
+             return std::string();
+         return std::nullopt;
+     }},
+    {"a section marker in the case the writer writes it (markers are read without regard to case)",
+     [](const BaseTextLine& line) -> std::optional<std::string> {
+         const size_t end = std::min(line.text.find('\t'), line.text.size());
+         const std::string_view field = std::string_view(line.text).substr(0, end);
+         BaseFileSection section = BaseFileSection::End;
+         if (field.size() < 3 || field.substr(0, 2) != "##" || !FindSectionOfField(field, section) ||
+             SectionMarker(section).size() != field.size())
+             return std::nullopt;
+         return std::string(SectionMarker(section)) + line.text.substr(end);
+     }},
+    {"a code in a card line or a component line in the upper case its dimension keeps codes in",
+     [](const BaseTextLine& line) -> std::optional<std::string> {
+         const bool cards = line.section == "Cards" && (line.text.rfind("L", 0) == 0 || line.text.rfind("G", 0) == 0);
+         const bool component = line.section == "Dimension" && !line.text.empty() && line.text[0] != '-';
+         if (!cards && !component)
+             return std::nullopt;
+         std::string upper = line.text;
+         // The key letter of a card line stays; of a component line the code is all that changes.
+         const size_t from = cards ? 1 : 0;
+         const size_t to = cards ? upper.size() : std::min(upper.find('\t'), upper.size());
+         for (size_t i = from; i < to; ++i)
+             upper[i] = char(std::toupper(static_cast<unsigned char>(upper[i])));
+         return upper;
+     }},
+    {"\"##Characters\" tells the encoding, the character rows and who saved the file for the save "
+     "that writes it",
+     [](const BaseTextLine& line) -> std::optional<std::string> {
+         if (line.section == "Characters" && line.text.size() >= 2 && line.text[1] == '\t' &&
+             std::string_view("ULXEvtsmuc").find(line.text[0]) != std::string_view::npos)
+             return std::string();
+         return std::nullopt;
+     }},
+};
+
+// Records every message shown and the texts it was given.
+class ToldLines final : public MessageHandler {
+public:
+    int32_t ShowMessage(const Message& message) override
+    {
+        codes.push_back(message.code);
+        for (int32_t i = 0; i < message.textCount && i < Message::kMaxArguments; ++i)
+            texts.emplace_back(message.texts[i]);
+        String text;
+        message.FormatNumbered(text);
+        shown.emplace_back(text.CStr());
+        return message.answer;
+    }
+    int32_t IsUnattended() override { return 1; }
+    bool Names(int64_t line) const
+    {
+        const std::string number = std::to_string(line);
+        return std::find(texts.begin(), texts.end(), number) != texts.end();
+    }
+
+    std::vector<int32_t> codes;
+    std::vector<std::string> texts;
+    std::vector<std::string> shown;
+};
+
+struct ToldOrIdenticalOutcome {
+    bool refused = false;              // the file was not read (a message told why)
+    std::vector<std::string> told;     // the texts of the messages shown
+    std::vector<int64_t> untold;       // numbers (from 1) of the lines changed or gone with no word
+    std::vector<BaseTextLine> lines;   // the lines read
+};
+
+// Reads the text as the file reader reads a text base of this version (a NUL refuses it), in
+// memory, and gives what a save as text writes; false when it was refused.
+inline bool ReadAndWriteText(std::string_view text, std::string& saved)
+{
+    if (text.find('\0') != std::string_view::npos)
+        return false;
+    Base base(FilePath(), 0);
+    BaseFileRecord& record = BaseFileRecord::Of(base);
+    record.state.kind = kFileText;
+    record.state.version = kBaseFileVersion;
+    const size_t bom = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    TextReader reader(text.data() + bom, int64_t(text.size() - bom));
+    reader.SetEncoding(kEncodingUtf8);
+    BaseProtection protection(&base);
+    const bool read = ReadBaseSections(base, reader, FilePath("/told.vkx"), protection);
+    if (!read) {
+        // Shown as the file reader shows it, so that the check sees what was told.
+        if (IsErrorPending())
+            ReportMessage(GetPendingError().message);
+        ClearError();
+        return false;
+    }
+    ClearError();
+    SaveSettings settings;
+    settings.FromBase(base);
+    settings.SetFormat(kSaveFormatText);
+    base.SetupDimensionOrder();
+    TextWriter writer;
+    WriteBaseSections(base, writer, settings);
+    ClearError();
+    saved = std::string(writer.BufferedBytes());
+    return true;
+}
+
+// Puts the text into a block container in the folder, opens it as a file and gives what a save as
+// text writes; false when it was refused.
+inline bool ReadAndWriteContainer(const ScratchFolder& folder, std::string_view text, std::string& saved)
+{
+    const std::string path = folder.Path("told.vek");
+    // A base with a password is kept in a container keyed by it, and opened with it.
+    std::string password;
+    if (const size_t marker = text.find("##Protection\t"); marker != std::string_view::npos) {
+        const size_t start = marker + 13;
+        password = std::string(text.substr(start, text.find_first_of("\r\n", start) - start));
+    }
+    BlockContainerWriter writer;
+    if (!writer.Open(path.c_str(), 'N', true, password, 0))
+        return false;
+    writer.PutTextBytes(text.data(), int32_t(text.size()));
+    if (!writer.Close())
+        return false;
+    Base* base = OpenBaseFile(FilePath(path), password.empty() ? nullptr : password.c_str(), 0);
+    ClearError();
+    if (base == nullptr)
+        return false;
+    const bool written = SaveBaseToPath(*base, FilePath(folder.Path("saved.vkx")), nullptr);
+    delete base;
+    ClearError();
+    saved = folder.Read("saved.vkx");
+    return written;
+}
+
+// Reads `text` in the form given, saves it as text and compares: the container is opened as a file
+// from the folder, the text form is read in memory (as the file reader reads it).
+inline ToldOrIdenticalOutcome CheckToldOrIdentical(const ScratchFolder& folder, std::string_view text, BaseFileForm form)
+{
+    ToldOrIdenticalOutcome outcome;
+    outcome.lines = SplitBaseText(text);
+    ClearError();
+    ToldLines told;
+    std::string saved;
+    const bool read = form == BaseFileForm::text ? ReadAndWriteText(text, saved) : ReadAndWriteContainer(folder, text, saved);
+    outcome.told = told.shown;
+    if (!read) {
+        outcome.refused = true;
+        return outcome;
+    }
+    std::map<std::string, int32_t> back;
+    for (const BaseTextLine& line : SplitBaseText(saved))
+        ++back[WithoutEmptyLastFields(line.text)];
+    // Lines that came back as written first, so that a line given twice needs both copies back.
+    std::vector<int64_t> missing;
+    for (size_t i = 0; i < outcome.lines.size(); ++i) {
+        const BaseTextLine& line = outcome.lines[i];
+        if (line.text.empty())
+            continue;
+        auto found = back.find(WithoutEmptyLastFields(line.text));
+        if (found != back.end() && found->second > 0)
+            --found->second;
+        else
+            missing.push_back(int64_t(i) + 1);
+    }
+    // The container's own lines (its random line and its check line) come before the base's text.
+    const int64_t shift = form == BaseFileForm::container ? 2 : 0;
+    for (int64_t number : missing) {
+        const BaseTextLine& line = outcome.lines[size_t(number - 1)];
+        if (told.Names(number) || told.Names(number + shift))
+            continue;
+        // A section told at its marker (one that is not known, or not read) is told with its lines.
+        if (line.marker > 0 && line.marker != number && (told.Names(line.marker) || told.Names(line.marker + shift)))
+            continue;
+        if (std::any_of(std::begin(kCanonicalForms), std::end(kCanonicalForms), [&](const CanonicalForm& form) {
+                const std::optional<std::string> canonical = form.form(line);
+                if (!canonical)
+                    return false;
+                if (canonical->empty())
+                    return true;
+                auto found = back.find(WithoutEmptyLastFields(*canonical));
+                return found != back.end() && found->second-- > 0;
+            }))
+            continue;
+        outcome.untold.push_back(number);
+    }
+    return outcome;
+}
+
+}  // namespace vek::test
