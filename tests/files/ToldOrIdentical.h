@@ -92,13 +92,8 @@ inline std::string LineKind(const BaseTextLine& line)
 // The kinds of line ("section|kind", or "section|" for every kind of a section) that the check still
 // finds changed in silence. Each list is temporary, and goes when its readers are mended.
 //
-// Mended on the values branch: value conditions, formulas, card keys and text-import dates.
-inline constexpr std::string_view kMendedOnTheValuesBranch[] = {
-    "Templates|BVA", "Templates|BVB", "Templates|FF", "Defaults|FF", "Subset|VVA", "ImportSetup|LI",
-};
 // Still to be told here: the readers of these sections' lines take some values otherwise than
-// written (an option's value completed or clamped, a key given twice keeping one), and the web
-// users' section is mended on the rights branch.
+// written (an option's value completed or clamped, a key given twice keeping one).
 inline constexpr std::string_view kStillToBeTold[] = {
     "BaseOptions|CD", "BaseOptions|CN", "BaseOptions|CT", "BaseOptions|LN", "BaseOptions|LT", "BaseOptions|LV",
     "BaseOptions|R", "Cards|-LN", "Cards|G", "Cards|H", "Cards|L", "Cards|N", "Cards|S", "Characters|L",
@@ -106,7 +101,7 @@ inline constexpr std::string_view kStillToBeTold[] = {
     "Dimension|-I", "Dimension|-N", "Dimension|-S", "Dimension|-T", "Dimension|-W", "Dimension|-X",
     "Dimension|marker", "Dimension|value", "Macro|M", "Protection|marker", "SaveSetup|DF", "SaveSetup|DL",
     "SaveSetup|FT", "SaveSetup|FZ-", "SaveSetup|SP-", "SaveSetup|TF", "SaveSetup|value", "TimeScale|value",
-    "Templates|", "Defaults|", "Subset|", "ImportSetup|", "DimImport|", "WebUsers|", "BaseOptions|value",
+    "Templates|", "Defaults|", "Subset|", "ImportSetup|", "DimImport|", "BaseOptions|value",
     "Cards|#", "Cards|C", "Characters|value", "Dimension|component", "Macro|value", "Protection|",
     "Cards|x", "Cards|P", "Cards|D", "Cards|Q",
     // A line before the first section marker.
@@ -122,8 +117,7 @@ inline bool KnownSilentLine(const BaseTextLine& line)
     auto listed = [&kind](std::string_view entry) {
         return entry.back() == '|' ? kind.rfind(entry, 0) == 0 : kind == entry;
     };
-    return std::any_of(std::begin(kMendedOnTheValuesBranch), std::end(kMendedOnTheValuesBranch), listed) ||
-           std::any_of(std::begin(kStillToBeTold), std::end(kStillToBeTold), listed);
+    return std::any_of(std::begin(kStillToBeTold), std::end(kStillToBeTold), listed);
 }
 
 // The first canonical form, applied to every line on both sides: empty fields at a line's end are
