@@ -327,7 +327,6 @@ void CommandInterpreter::RunLine()
         ReportError(message::kUnknownCommand, commandWord);
 }
 
-
 CommandWords CommandInterpreter::ReadWords()
 {
     // The tokenizer passes over the comment that ends a line; a word that begins with "//" here was
