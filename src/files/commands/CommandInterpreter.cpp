@@ -277,36 +277,6 @@ void CommandInterpreter::TellCommandsNotRun(int64_t line, const std::string& sho
     SetCancelledError();
 }
 
-namespace {
-
-// Whether the line leaves a quote open, read as the tokenizer reads a command line: a quote opens
-// where it stands outside a comment, and only the same quote closes it, unless a backslash stands
-// before it. The tokenizer takes such a word to the line's end as if it were closed.
-bool LeavesQuoteOpen(std::string_view line)
-{
-    bool wordStart = true;
-    for (size_t at = 0; at < line.size(); ++at) {
-        const char c = line[at];
-        if (c == '"' || c == '\'') {
-            size_t close = at + 1;
-            while (close < line.size() && !(line[close] == c && line[close - 1] != '\\'))
-                ++close;
-            if (close >= line.size())
-                return true;
-            at = close;
-            wordStart = false;
-            continue;
-        }
-        // A comment where a word starts ends what the line says.
-        if (wordStart && c == '/' && at + 1 < line.size() && (line[at + 1] == '/' || line[at + 1] == '*'))
-            return false;
-        wordStart = uint8_t(c) < 33;
-    }
-    return false;
-}
-
-}  // namespace
-
 void CommandInterpreter::RunLine()
 {
     refusedWords = 0;
@@ -315,7 +285,7 @@ void CommandInterpreter::RunLine()
             CommandWords words = ReadWords();
             // A quote the line never closes leaves its word's end unknown: the command does nothing,
             // and the line is told as shown (a password in it stays out of the message).
-            if (LeavesQuoteOpen(std::string_view(reader.LineStart(), size_t(reader.LineLength())))) {
+            if (reader.QuoteLeftOpen()) {
                 Refuse(ShownLine());
                 return;
             }

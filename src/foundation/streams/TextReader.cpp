@@ -156,6 +156,7 @@ bool TextReader::ReadsLinesAlone() const
 void TextReader::ForgetLine()
 {
     rawLineStart = lineStart = lineEnd = fieldCursor = tokenCursor = nullptr;
+    quoteLeftOpen = false;
 }
 
 void TextReader::SetEncoding(int32_t id)
@@ -558,6 +559,7 @@ bool TextReader::ReadLine()
 void TextReader::RestartLine()
 {
     fieldCursor = tokenCursor = lineStart;
+    quoteLeftOpen = false;
 }
 
 int32_t TextReader::NextFieldsRaw(FieldSpan* fields, int32_t most)

@@ -200,6 +200,9 @@ public:
     bool NextTokenToString(String& text);
     const char* Token() const { return token; }
     int32_t TokenLength() const { return tokenLength; }
+    // True when a token of this line ran into a quote that the line never closed: the token was taken
+    // to the line's end as if it were closed.
+    bool QuoteLeftOpen() const { return quoteLeftOpen; }
     // Case-insensitive three-way comparison of the token with a text (1, 0, -1); a token that is a
     // prefix of the text is smaller.
     int32_t CompareToken(const char* text) const;
@@ -299,6 +302,7 @@ private:
     const char* lineEnd = nullptr;
     const char* fieldCursor = nullptr;
     const char* tokenCursor = nullptr;
+    bool quoteLeftOpen = false;
     int64_t lineCount = 0;
     int64_t firstLineNotANumber = 0;
 

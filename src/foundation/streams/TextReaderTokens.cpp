@@ -112,6 +112,8 @@ const char* TextReader::CopyQuoted(const char* p)
         ++p;
     if (!AppendTokenBytes(start, p - start))
         return nullptr;
+    if (p >= lineEnd)
+        quoteLeftOpen = true;
     return p < lineEnd ? p + 1 : p;
 }
 
