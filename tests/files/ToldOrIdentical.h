@@ -95,15 +95,19 @@ inline std::string LineKind(const BaseTextLine& line)
 // Still to be told here: the readers of these sections' lines take some values otherwise than
 // written (an option's value completed or clamped, a key given twice keeping one).
 inline constexpr std::string_view kStillToBeTold[] = {
-    "BaseOptions|CD", "BaseOptions|CN", "BaseOptions|CT", "BaseOptions|LN", "BaseOptions|LT", "BaseOptions|LV",
-    "BaseOptions|R", "Cards|-LN", "Cards|G", "Cards|H", "Cards|L", "Cards|N", "Cards|S", "Characters|L",
-    "Characters|U", "Characters|X", "Dimension|--", "Dimension|-C", "Dimension|-EC", "Dimension|-EH",
-    "Dimension|-I", "Dimension|-N", "Dimension|-S", "Dimension|-T", "Dimension|-W", "Dimension|-X",
-    "Dimension|marker", "Dimension|value", "Macro|M", "Protection|marker", "SaveSetup|DF", "SaveSetup|DL",
-    "SaveSetup|FT", "SaveSetup|FZ-", "SaveSetup|SP-", "SaveSetup|TF", "SaveSetup|value", "TimeScale|value",
-    "Templates|", "Defaults|", "Subset|", "ImportSetup|", "DimImport|", "BaseOptions|value",
-    "Cards|#", "Cards|C", "Characters|value", "Dimension|component", "Macro|value", "Protection|",
-    "Cards|x", "Cards|P", "Cards|D", "Cards|Q",
+    // The selections' readers (a subset's lines; a template's selection keys are among its own).
+    "Subset|",
+    // The templates' and the defaults' key readers.
+    "Templates|", "Defaults|",
+    // The import and save setups' readers.
+    "ImportSetup|", "DimImport|", "SaveSetup|",
+    // The base's own sections: options, cards, dimensions, characters, protection, macros, time scales.
+    "BaseOptions|CD", "BaseOptions|CN", "BaseOptions|CT", "BaseOptions|LT", "BaseOptions|LV", "BaseOptions|R",
+    "BaseOptions|value", "Cards|-LN", "Cards|C", "Cards|G", "Cards|H", "Cards|L", "Cards|N", "Cards|S",
+    "Cards|marker", "Characters|L", "Characters|U", "Characters|X", "Characters|value", "Dimension|--",
+    "Dimension|-C", "Dimension|-EC", "Dimension|-EH", "Dimension|-I", "Dimension|-N", "Dimension|-S",
+    "Dimension|-T", "Dimension|-W", "Dimension|-X", "Dimension|marker", "Macro|M", "Macro|value",
+    "Protection|marker", "TimeScale|value",
     // A line before the first section marker.
     "|",
 };
