@@ -665,7 +665,12 @@ void Window::PrintPhase(PrintJob&) {}
 
 void Window::SetOwner(Window* window)
 {
+    if (owner == window)
+        return;
     owner = window;
+    // The title the desktop shows names the owner's: a window that loses its owner (the other base
+    // closed, a base read again) shows its own title alone, as it would have when opened now.
+    Service<WindowSystem>::Get().WindowChanged(*this, WindowChange::Title);
 }
 
 void Window::RunModal()

@@ -102,3 +102,34 @@ scenario_status_window_stays_uncovered_after_a_language_switch() {
   windows_cross "$status" "$cards" && fail "the status window lies under the new cards analysis"
   alive || fail "vek died switching the language"
 }
+
+# The example with its start-up command opens "Sales by month", its window titled by its template
+# alone. The base file changed by another program: the status window asks (within its 15-second
+# watch), and "Read Again" (its initial, in the language's words) reads the base anew, the command
+# opening the window again; its title is the one a fresh open gives. It kept the status window's
+# name after its own ("Sales by month: base.vkx"), left from the moment both bases were open.
+read_again_in() {
+  local language=$1 key=$2 base=$example question months fresh
+  LANGUAGE=$language start || return 1
+  months=$(wait_window "Sales by month") || { fail "the start-up command opened no \"Sales by month\""; return 1; }
+  touch -d "+10 seconds" "$dir/base.vkx"
+  question=$(poll_id windows_besides "$(base_window)" "$months" || poll_id windows_besides "$(base_window)" "$months") ||
+    { fail "no question about the changed file"; return 1; }
+  activate "$question"
+  "$shot" "$dir/question-$language.png" 2>/dev/null
+  keys "$key"
+  # The old base's window closes with it; the base read again opens its own.
+  for _ in $(seq 1 200); do windows | grep -qx "$months" || break; sleep 0.1; done
+  windows | grep -qx "$months" && { fail "\"$key\" did not read the base again"; return 1; }
+  fresh=$(wait_window "Sales by month(: .*)?") || { fail "Read Again opened no \"Sales by month\""; return 1; }
+  sleep 0.5
+  "$shot" "$dir/read-again-$language.png" 2>/dev/null
+  [ "$(xdotool getwindowname "$fresh")" = "Sales by month" ] ||
+    fail "after Read Again the window is titled \"$(xdotool getwindowname "$fresh")\""
+  alive || fail "vek died reading the base again"
+}
+scenario_read_again_titles_the_window_as_a_fresh_open() {
+  read_again_in en r || return 1
+  finish
+  read_again_in sv l
+}
