@@ -21,6 +21,14 @@ struct MainLoopRelease {
 };
 using MainLoopHandle = std::unique_ptr<GMainLoop, MainLoopRelease>;
 
+// The program's own work (work posted to the main thread, which delivers the queued input one event a
+// turn, the timers and the ready cooperative threads) comes after the window system's layout and
+// painting (GDK's resize and redraw priorities, G_PRIORITY_HIGH_IDLE + 10 and + 20), all of it at one
+// priority so that it keeps its order. A window that an action showed is painted before the next
+// queued click starts its action: at the default priority a burst of double-clicks kept every card
+// window it opened an empty frame until the last click was served.
+constexpr gint kProgramWorkPriority = G_PRIORITY_HIGH_IDLE + 30;
+
 std::atomic<bool> quitRequested{false};
 GMainLoop* runningLoop = nullptr;  // the innermost loop running, owned by its RunEventLoop
 bool readyPassScheduled = false;
@@ -82,7 +90,7 @@ void ScheduleReadyPass()
     if (readyPassScheduled)
         return;
     readyPassScheduled = true;
-    g_idle_add_full(G_PRIORITY_DEFAULT, RunReadyPass, nullptr, nullptr);
+    g_idle_add_full(kProgramWorkPriority, RunReadyPass, nullptr, nullptr);
 }
 
 gboolean FireTimer(gpointer raw)
@@ -102,7 +110,7 @@ gboolean FireTimer(gpointer raw)
     const bool periodic = record.periodMs > 0;
     if (periodic) {
         // The first firing may differ from the period: continue at the period from now on.
-        record.source = g_timeout_add_full(G_PRIORITY_DEFAULT, guint(record.periodMs), FireTimer, raw, nullptr);
+        record.source = g_timeout_add_full(kProgramWorkPriority, guint(record.periodMs), FireTimer, raw, nullptr);
     } else {
         timers.erase(it);
     }
@@ -131,12 +139,12 @@ gboolean WakeUp(gpointer raw)
 void ReleaseHeldWork()
 {
     for (std::function<void()>* work : held.posted)
-        g_idle_add_full(G_PRIORITY_DEFAULT, RunPosted, work, nullptr);
+        g_idle_add_full(kProgramWorkPriority, RunPosted, work, nullptr);
     held.posted.clear();
     for (EventTimerId id : held.timers) {
         auto it = timers.find(id);
         if (it != timers.end() && it->second->source == 0)
-            it->second->source = g_timeout_add_full(G_PRIORITY_DEFAULT, 0, FireTimer,
+            it->second->source = g_timeout_add_full(kProgramWorkPriority, 0, FireTimer,
                                                     reinterpret_cast<gpointer>(uintptr_t(id)), nullptr);
     }
     held.timers.clear();
@@ -245,7 +253,7 @@ EventTimerId AddEventTimer(int64_t firstMs, int64_t periodMs, void (*callback)(v
     record->callback = callback;
     record->argument = argument;
     record->periodMs = periodMs;
-    record->source = g_timeout_add_full(G_PRIORITY_DEFAULT, guint(firstMs < 0 ? 0 : firstMs), FireTimer,
+    record->source = g_timeout_add_full(kProgramWorkPriority, guint(firstMs < 0 ? 0 : firstMs), FireTimer,
                                         reinterpret_cast<gpointer>(uintptr_t(id)), nullptr);
     timers.emplace(id, std::move(record));
     return id;
@@ -265,7 +273,7 @@ void RemoveEventTimer(EventTimerId id)
 void PostToMainThread(std::function<void()> work)
 {
     auto* boxed = new std::function<void()>(std::move(work));
-    g_idle_add_full(G_PRIORITY_DEFAULT, RunPosted, boxed, nullptr);
+    g_idle_add_full(kProgramWorkPriority, RunPosted, boxed, nullptr);
 }
 
 }  // namespace vek
