@@ -120,5 +120,35 @@ TEST_F(LanguageSwitchTest, AnOpenNewAnalysisTakesTheNewLanguagesDates)
     EXPECT_FALSE(base->IsModified()) << "the language changed nothing of the base";
 }
 
+// The period labels of "Sales by month" in each language's words after a switch: a month name is
+// written as the language writes it in running text, capitalised in English and German, in lower
+// case in Swedish. The Swedish labels read "2024 Januari" and "Före 2024 Januari".
+TEST_F(LanguageSwitchTest, MonthNamesAreWrittenAsTheLanguageWritesThem)
+{
+    constexpr int32_t kEnglish = 0;
+    constexpr int32_t kSvenska = 12;
+    const struct {
+        int32_t language;
+        const char* opening;
+        const char* first;
+    } cases[] = {
+        {kEnglish, "Before 2024 January", "2024 January"},
+        {kDeutsch, "Vorher 2024 Januar", "2024 Januar"},
+        {kSvenska, "Före 2024 januari", "2024 januari"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        ChooseLanguage(c.language);
+        TimeFunctionsWindow* window = OpenMonths();
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(window->FirstColumn(), nullptr);
+        ASSERT_GE(window->RowCount(), 2);
+        window->FormatRowCells(0);
+        EXPECT_EQ(window->FirstColumn()->cell.text, c.opening);
+        window->FormatRowCells(1);
+        EXPECT_EQ(window->FirstColumn()->cell.text, c.first);
+    }
+}
+
 }  // namespace
 }  // namespace vek
