@@ -155,9 +155,16 @@ void ImportLegendBox::Draw()
     DrawTextById(MakeRect(kLabelLeft, kLabelTop, kLabelLeft + kLabelWidth, kLabelTop + kLabelHeight), text::kTranslateFromLabel);
     DrawTextById(MakeRect(kLabelLeft, kLabelTop + kLabelStep, kLabelLeft + kLabelWidth, kLabelTop + kLabelStep + kLabelHeight),
                  text::kTranslateToLabel);
-    // The position markers: a bar from (x - 1, y - 6) to (x + 2, y).
-    for (int32_t x : {75, 115})
-        FillRectColor(MakeRect(x - 1, 28 - 6, x + 2, 28), 10);
+    // The position markers between the From and To fields, each in the band from y - 6 to y: a bar
+    // three pixels wide (x - 1 to x + 1) above a head five pixels wide, so that each reads as an arrow
+    // from a character to the one it becomes and stands clear of both fields' frames. A bar alone
+    // showed as a stray dot.
+    constexpr int32_t kMarkerFoot = 28;
+    for (int32_t x : {75, 115}) {
+        FillRectColor(MakeRect(x - 1, kMarkerFoot - 6, x + 2, kMarkerFoot - 3), 10);
+        for (int32_t row = 0; row < 3; ++row)
+            FillRectColor(MakeRect(x - 2 + row, kMarkerFoot - 3 + row, x + 3 - row, kMarkerFoot - 2 + row), 10);
+    }
 }
 
 ImportPageRule::ImportPageRule(Pane& page, const OriginSize& frame) : Control(kKindCustomView, page, frame, 0)
