@@ -99,8 +99,6 @@ inline constexpr std::string_view kStillToBeTold[] = {
     "Subset|",
     // The templates' and the defaults' key readers.
     "Templates|", "Defaults|",
-    // The import and save setups' readers.
-    "ImportSetup|", "DimImport|", "SaveSetup|",
     // The base's own sections: options, cards, dimensions, characters, protection, macros, time scales.
     "BaseOptions|CD", "BaseOptions|CN", "BaseOptions|CT", "BaseOptions|LT", "BaseOptions|LV", "BaseOptions|R",
     "BaseOptions|value", "Cards|-LN", "Cards|C", "Cards|G", "Cards|H", "Cards|L", "Cards|N", "Cards|S",
@@ -291,16 +289,39 @@ inline ToldOrIdenticalOutcome CheckToldOrIdentical(const ScratchFolder& folder, 
         outcome.refused = true;
         return outcome;
     }
+    // A line comes back first in its own section (the one under the same marker line, in any case),
+    // then anywhere: so that of two equal lines in two sections, the one whose section lost it is the
+    // one missing, and the message that named it is found.
+    auto sectionOf = [](const std::vector<BaseTextLine>& lines, const BaseTextLine& line) {
+        std::string marker = line.marker > 0 ? lines[size_t(line.marker - 1)].text : std::string();
+        for (char& c : marker)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return marker + '\n' + WithoutEmptyLastFields(line.text);
+    };
     std::map<std::string, int32_t> back;
-    for (const BaseTextLine& line : SplitBaseText(saved))
+    std::map<std::string, int32_t> backInSection;
+    const std::vector<BaseTextLine> savedLines = SplitBaseText(saved);
+    for (const BaseTextLine& line : savedLines) {
         ++back[WithoutEmptyLastFields(line.text)];
+        ++backInSection[sectionOf(savedLines, line)];
+    }
     // Lines that came back as written first, so that a line given twice needs both copies back.
-    std::vector<int64_t> missing;
+    std::vector<size_t> elsewhere;
     for (size_t i = 0; i < outcome.lines.size(); ++i) {
         const BaseTextLine& line = outcome.lines[i];
         if (line.text.empty())
             continue;
-        auto found = back.find(WithoutEmptyLastFields(line.text));
+        auto found = backInSection.find(sectionOf(outcome.lines, line));
+        if (found != backInSection.end() && found->second > 0) {
+            --found->second;
+            --back[WithoutEmptyLastFields(line.text)];
+        } else {
+            elsewhere.push_back(i);
+        }
+    }
+    std::vector<int64_t> missing;
+    for (size_t i : elsewhere) {
+        auto found = back.find(WithoutEmptyLastFields(outcome.lines[i].text));
         if (found != back.end() && found->second > 0)
             --found->second;
         else

@@ -222,14 +222,14 @@ int32_t BaseSectionReader::NextSmallNumber()
     return reader.NextField() ? SmallNumber(TokenView(reader)) : -1;
 }
 
-void BaseSectionReader::ReportSkippedSection(int32_t code, std::string_view name)
+void BaseSectionReader::ReportSkippedSection(int32_t code, std::string_view name, int64_t lineNumber)
 {
     Message message;
     message.code = code;
     message.AddTextBytes(name.data(), int32_t(name.size()));
     message.AddFileName(file.CStr());
     String line;
-    line.AssignInt64(reader.LineCount());
+    line.AssignInt64(lineNumber > 0 ? lineNumber : reader.LineCount());
     message.AddText(line.CStr());
     base.ShowErrorAlert(message);
 }
@@ -409,13 +409,13 @@ bool BaseSectionReader::TakeSectionName(BaseFileSection section)
     const bool more = reader.NextField();
     reader.RestartLine();
     (void)reader.NextField();
+    // The name as the lists look their objects up: control characters out, blanks trimmed, and
+    // compared without regard to case (CStrEqualNoCase, "År" and "år" alike).
+    RemoveControlChars(name);
     String key;
     std::string lookup;
-    if (named && NameLookupKey(name.CStr(), name.Length(), key)) {
+    if (named && NameLookupKey(name.CStr(), name.Length(), key))
         lookup.assign(key.CStr(), size_t(key.Length()));
-        std::transform(lookup.begin(), lookup.end(), lookup.begin(),
-                       [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); });
-    }
     // Two sections of one object would leave one of them, an object without a name would take one
     // the file never gave, and a field the marker does not have would be passed over. The password
     // is the only field of a section without a name.
@@ -426,8 +426,10 @@ bool BaseSectionReader::TakeSectionName(BaseFileSection section)
                        section == BaseFileSection::Defaults || section == BaseFileSection::Commands ||
                        section == BaseFileSection::Dimension || section == BaseFileSection::DimImport;
     const std::pair<BaseFileSection, std::string> seen(section, lookup);
-    if (!fieldsAsWritten ||
-        (!parts && std::find(sectionNames.begin(), sectionNames.end(), seen) != sectionNames.end())) {
+    const bool again = std::any_of(sectionNames.begin(), sectionNames.end(), [&seen](const auto& before) {
+        return before.first == seen.first && CStrEqualNoCase(std::string_view(before.second), seen.second);
+    });
+    if (!fieldsAsWritten || (!parts && again)) {
         ReportDamage(message::kBaseFileDamaged);
         return false;
     }
@@ -620,7 +622,8 @@ void BaseSectionReader::ReadWebUsers()
 
 void BaseSectionReader::ReadSaveSetup()
 {
-    SaveSetup* setup = record.SaveSetups().ReadSection(reader);
+    SaveSetup* setup = record.SaveSetups().ReadSection(
+        reader, record.state.version >= kBaseFileVersion ? SaveSetupLines::asWritten : SaveSetupLines::ownForm);
     base.LogOperation("save setup", setup != nullptr ? setup->GetName() : nullptr, kLogReading);
 }
 
@@ -634,6 +637,13 @@ SetupReadContext BaseSectionReader::SetupContext()
     context.oldDropControl = version != 0 && version <= 20000109;
     context.passedOver = [this](std::string_view line) {
         ReportSkippedSection(message::kSetupLinePassedOver, line);
+    };
+    // A file of this version's form was written by this version's writer: what it holds comes back
+    // at the next save as it stands, or its reader is told.
+    context.asWritten = version >= kBaseFileVersion;
+    context.base = &base;
+    context.notAsWritten = [this](std::string_view line, int64_t number) {
+        ReportSkippedSection(message::kSetupLineNotAsWritten, line, number);
     };
     return context;
 }

@@ -150,8 +150,8 @@ private:
     // "--2", "0x10"), which is never read as another number, and when the line has no more fields.
     int32_t NextSmallNumber();
     // Shows a section that is skipped (`name` as @0, the file and the line) through the base's
-    // error alert, whose answer may stop the read.
-    void ReportSkippedSection(int32_t code, std::string_view name);
+    // error alert, whose answer may stop the read. Line 0: the current line.
+    void ReportSkippedSection(int32_t code, std::string_view name, int64_t line = 0);
     // Shows the current line, a dimension option that asks for a larger index than a dimension can
     // use (3808, with the file and the line), through the base's error alert.
     void ReportIndexTooLarge();

@@ -135,7 +135,7 @@ void DimImportSetup::Read(TextReader& reader, const SetupReadContext& context)
     settings.Reset();
     if (context.oldDropControl)
         settings.dropControlChars = false;
-    ReadSetupSectionLines(
+    const std::vector<SetupLineRead> taken = ReadSetupSectionLines(
         reader, context,
         [&](std::string_view key) {
             return ReadImportReaderKey(reader, key, settings, kDimImportSetupKeyForm) ||
@@ -150,6 +150,11 @@ void DimImportSetup::Read(TextReader& reader, const SetupReadContext& context)
         settings.structureField.Normalise();
     else
         settings.structureField.Clear();
+    if (!taken.empty()) {
+        TextWriter writer;
+        Write(writer);
+        TellSetupLinesNotAsWritten(taken, writer.BufferedBytes(), context.notAsWritten);
+    }
     base.HandleChange(ChangeRecord(kChangeDimImportRead, &base, DimImportPayload{this}));
 }
 

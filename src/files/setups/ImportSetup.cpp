@@ -372,7 +372,7 @@ void ReadImportSetupLines(TextReader& reader, ImportSetupSettings& settings, con
         settings.lineFields.emplace_back();
         return true;
     };
-    ReadSetupSectionLines(reader, context, readKey, continuesAt);
+    const std::vector<SetupLineRead> taken = ReadSetupSectionLines(reader, context, readKey, continuesAt);
     for (FieldDefinition& definition : settings.fields)
         definition.Normalise();
     std::vector<LineFields> kept;
@@ -389,6 +389,11 @@ void ReadImportSetupLines(TextReader& reader, ImportSetupSettings& settings, con
     if (hostMark) {
         for (LineFields& record : settings.lineFields)
             record.notFound.fill(NotFoundAction::HostAsCode);
+    }
+    if (!taken.empty()) {
+        TextWriter writer;
+        WriteImportSetupLines(writer, settings, context.base);
+        TellSetupLinesNotAsWritten(taken, writer.BufferedBytes(), context.notAsWritten);
     }
 }
 

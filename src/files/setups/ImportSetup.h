@@ -25,6 +25,15 @@ struct SetupReadContext {
     bool oldDropControl = false;
     // Called for a line that is passed over (an unknown key, a value out of range), with the line.
     std::function<void(std::string_view line)> passedOver;
+    // A base file of this version's form is read as written: every line the setup takes must come
+    // back when the setup is written (against `base`, whose dimension order and value columns the
+    // writer follows). One that would not (a key given twice, a value in another form than the
+    // writer's, a default the writer leaves out, an old form of a key) is handed to notAsWritten with
+    // its line number, once the section is read. Older files are read in their own forms, which a
+    // save turns into this version's.
+    bool asWritten = false;
+    const Base* base = nullptr;
+    std::function<void(std::string_view line, int64_t number)> notAsWritten;
 };
 
 // The keyed lines of a "##ImportSetup" section (the marker line excluded), in the stated order:

@@ -2,8 +2,10 @@
 #include "files/setups/SaveSetup.h"
 
 #include <string>
+#include <vector>
 
 #include "files/sections/BaseSectionWriter.h"
+#include "files/setups/SetupFields.h"
 #include "foundation/strings/CString.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/PendingError.h"
@@ -69,14 +71,26 @@ void SaveSetup::Post(int32_t code)
     base->HandleChange(ChangeRecord(code, base, SaveSetupPayload{this}));
 }
 
-void SaveSetup::Read(TextReader& reader)
+void SaveSetup::Read(TextReader& reader, SaveSetupLines lines)
 {
     settings.Reset();
+    std::vector<SetupLineRead> read;
     while (!IsErrorPending() && reader.ReadLine()) {
         if (!settings.ReadKeyLine(reader, list.GetBase())) {
             reader.RestartLine();
             break;
         }
+        reader.RestartLine();
+        if (lines == SaveSetupLines::asWritten && reader.NextField() && reader.TokenLength() > 0)
+            read.push_back({std::string(reader.LineStart(), size_t(reader.LineLength())), reader.LineCount()});
+    }
+    if (!read.empty()) {
+        // A key given twice keeps one line, a value stated at its default is left out, a value in
+        // another form than the writer's comes back in the writer's.
+        TextWriter writer;
+        settings.WriteKeyLines(writer);
+        TellSetupLinesNotAsWritten(read, writer.BufferedBytes(),
+                                   [&reader](std::string_view, int64_t number) { reader.NoteLineNotAsWritten(number); });
     }
     Post(kChangeSaveSetupChanged);
 }
@@ -112,10 +126,10 @@ void SaveSetupList::Remove(SaveSetup* setup)
         --count;
 }
 
-SaveSetup* SaveSetupList::ReadSection(TextReader& reader)
+SaveSetup* SaveSetupList::ReadSection(TextReader& reader, SaveSetupLines lines)
 {
     SaveSetup* setup = SectionObject(reader, text::kSaveSetupName);
-    setup->Read(reader);
+    setup->Read(reader, lines);
     return setup;
 }
 

@@ -15,6 +15,11 @@ class SaveSetupList;
 class TextReader;
 class TextWriter;
 
+// How a save setup's lines are held to its writer: a base file of this version's form is read as
+// written (a line the writer would write otherwise or leave out is noted on the reader, as one it
+// cannot read is), an older one in its own form, which a save turns into this version's.
+enum class SaveSetupLines : uint8_t { ownForm, asWritten };
+
 // The record size that memory reports and the save's size estimate count for a save setup.
 constexpr int32_t kSaveSetupRecordSize = 1140;
 
@@ -49,7 +54,7 @@ public:
     // The section lines after the "##SaveSetup" marker, up to the next section marker ("##" or
     // "•••", left as the reader's current line, restarted) or the end of input, into settings reset
     // first; stops when the cancel flag is set. Change 43 at the end.
-    void Read(TextReader& reader);
+    void Read(TextReader& reader, SaveSetupLines lines = SaveSetupLines::ownForm);
     // The marker line with the name, the keyed lines (SaveSettings::WriteKeyLines), an empty line.
     void Write(TextWriter& writer) const;
 
@@ -86,7 +91,7 @@ public:
     // A "##SaveSetup" section whose marker line is the reader's current line, the field cursor after
     // the marker: the name is the next field (empty: text 4300 and " 1"); an existing setup of that
     // name is read again in place, else a new one is made. Null only when no setup can be had.
-    SaveSetup* ReadSection(TextReader& reader);
+    SaveSetup* ReadSection(TextReader& reader, SaveSetupLines lines = SaveSetupLines::ownForm);
     // Every setup in list order (SaveSetup::Write), then an empty line; nothing for an empty list.
     void WriteSections(TextWriter& writer) const;
 

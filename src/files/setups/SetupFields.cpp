@@ -12,6 +12,9 @@
 //   | "CF" "CT" "CS" | translate from, translate to, skip characters            |
 #include "files/setups/SetupFields.h"
 
+#include <algorithm>
+#include <map>
+
 #include "files/setups/ImportSetup.h"
 #include "files/setups/ImportSetupSettings.h"
 #include "foundation/messages/PendingError.h"
@@ -140,10 +143,16 @@ void WriteImportReaderTranslation(TextWriter& writer, const ImportReaderSettings
     WriteSetupKeyText(writer, "CS", settings.skipChars);
 }
 
-void ReadSetupSectionLines(TextReader& reader, const SetupReadContext& context,
-                           const std::function<bool(std::string_view key)>& readKey,
-                           const std::function<bool()>& continuesAt)
+std::vector<SetupLineRead> ReadSetupSectionLines(TextReader& reader, const SetupReadContext& context,
+                                                 const std::function<bool(std::string_view key)>& readKey,
+                                                 const std::function<bool()>& continuesAt)
 {
+    std::vector<SetupLineRead> taken;
+    const bool keep = context.asWritten && context.notAsWritten;
+    auto take = [&] {
+        if (keep)
+            taken.push_back({std::string(reader.LineStart(), size_t(reader.LineLength())), reader.LineCount()});
+    };
     while (!IsErrorPending() && reader.ReadLine()) {
         if (!reader.NextField())
             continue;
@@ -156,16 +165,46 @@ void ReadSetupSectionLines(TextReader& reader, const SetupReadContext& context,
         }
         if (IsSectionMarker(key.data(), int32_t(key.size()))) {
             reader.RestartLine();
-            if (continuesAt && continuesAt())
+            if (continuesAt && continuesAt()) {
+                take();
                 continue;
+            }
             reader.RestartLine();
             break;
         }
         // The key is copied: reading its value moves the token it points into.
         std::string keyText(key);
         // A field after those the key's reader took is not understood either.
-        if ((!readKey(keyText) || (reader.NextField() && reader.TokenLength() > 0)) && context.passedOver)
-            context.passedOver({reader.LineStart(), size_t(reader.LineLength())});
+        if (!readKey(keyText) || (reader.NextField() && reader.TokenLength() > 0)) {
+            if (context.passedOver)
+                context.passedOver({reader.LineStart(), size_t(reader.LineLength())});
+        } else {
+            take();
+        }
+    }
+    return taken;
+}
+
+void TellSetupLinesNotAsWritten(const std::vector<SetupLineRead>& taken, std::string_view written,
+                                const std::function<void(std::string_view line, int64_t number)>& tell)
+{
+    auto withoutEmptyLastFields = [](std::string_view line) {
+        while (!line.empty() && line.back() == '\t')
+            line.remove_suffix(1);
+        return line;
+    };
+    std::map<std::string_view, int32_t> copies;
+    for (size_t start = 0; start < written.size();) {
+        size_t end = std::min(written.find_first_of("\r\n", start), written.size());
+        ++copies[withoutEmptyLastFields(written.substr(start, end - start))];
+        start = end + 1;
+    }
+    for (const SetupLineRead& line : taken) {
+        auto found = copies.find(withoutEmptyLastFields(line.text));
+        if (found != copies.end() && found->second > 0)
+            --found->second;
+        else
+            tell(line.text, line.number);
     }
 }
 

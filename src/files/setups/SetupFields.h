@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
@@ -100,12 +101,25 @@ inline constexpr ImportReaderKeyForm kDimImportSetupKeyForm{true, 255, true};
 void WriteImportReaderHead(TextWriter& writer, const ImportReaderSettings& settings, const ImportReaderKeyForm& form);
 void WriteImportReaderTranslation(TextWriter& writer, const ImportReaderSettings& settings);
 
+// A line that a setup's reader took, with its number, for the check that it is kept as written.
+struct SetupLineRead {
+    std::string text;
+    int64_t number = 0;
+};
+
 // The keyed lines of a setup section, up to the next section marker (left as the reader's current
 // line) or the end of input, each handed to readKey with its key; a line it does not take is passed
 // over (context.passedOver). A marker for which continuesAt answers true (after it is read as the
-// current line from its start) belongs to the section and is not handed on.
-void ReadSetupSectionLines(TextReader& reader, const SetupReadContext& context,
-                           const std::function<bool(std::string_view key)>& readKey,
-                           const std::function<bool()>& continuesAt);
+// current line from its start) belongs to the section and is not handed on. The lines taken (the
+// markers continuesAt took among them) are given back when context.asWritten asks for them.
+std::vector<SetupLineRead> ReadSetupSectionLines(TextReader& reader, const SetupReadContext& context,
+                                                 const std::function<bool(std::string_view key)>& readKey,
+                                                 const std::function<bool()>& continuesAt);
+
+// Every line of `taken` that the setup's keyed lines as its writer writes them (`written`, lines
+// ended by CR or LF) do not hold as it stands, empty fields at its end aside, goes to `tell` with
+// its number; a line given twice needs two copies.
+void TellSetupLinesNotAsWritten(const std::vector<SetupLineRead>& taken, std::string_view written,
+                                const std::function<void(std::string_view line, int64_t number)>& tell);
 
 } // namespace vek

@@ -215,7 +215,8 @@ struct PreparedLineFields {
 class TextImporter {
 public:
     TextImporter(Base& base, const ImportSetup& setup, const FilePath& path)
-        : base(base), settings(setup.Settings()), reader(setup.Settings()), path(path)
+        : base(base), settings(setup.Settings()), reader(setup.Settings()), path(path),
+          setupName(setup.GetName() != nullptr ? setup.GetName() : "")
     {
     }
 
@@ -223,7 +224,21 @@ public:
 
 private:
     void Prepare();
-    bool NextRecord() { return !IsErrorPending() && reader.NextRecord(); }
+    bool NextRecord()
+    {
+        if (IsErrorPending() || !reader.NextRecord())
+            return false;
+        CountRecordFields();
+        return true;
+    }
+    void CountRecordFields()
+    {
+        if (!settings.fixedPositions)
+            mostFields = std::max(mostFields, reader.CountFields());
+    }
+    // A field the setup reads that no record of the file has: its values would all have been empty
+    // (no amount, no component, no text) without a word, so the import is refused.
+    void CheckFieldsRead();
     bool Matches(ImportSetupSettings::Field field) const { return reader.MatchesConstants(settings.fields[field]); }
     bool CardDate(PackedDate& date);
     // The card of the current card record; false when the import ends (`more` says whether the
@@ -251,7 +266,9 @@ private:
     const ImportSetupSettings& settings;
     TextImportReader reader;
     const FilePath& path;
+    std::string setupName;
     std::vector<PreparedLineFields> prepared;
+    int32_t mostFields = 0;  // the most fields a record had (separator mode), joined records as one
     PackedDate defaultDate = 0;
     int32_t columns = 1;
     CardKey cardKey;
@@ -481,8 +498,11 @@ uint32_t TextImporter::Component(int32_t d, const LineFields& record, PreparedLi
 
 bool TextImporter::ImportLine(Card* card)
 {
-    if (settings.recordsPerLine > 1 && !reader.JoinRecords(settings.recordsPerLine))
-        return false;
+    if (settings.recordsPerLine > 1) {
+        if (!reader.JoinRecords(settings.recordsPerLine))
+            return false;
+        CountRecordFields();
+    }
     // Every amount of the record first: a record with an amount that cannot be taken is passed over
     // whole (and counted), so that no card gets only some of its lines.
     const size_t width = size_t(columns);
@@ -535,8 +555,11 @@ bool TextImporter::ImportCard(bool& more)
     more = false;
     cardSeen = true;
     int64_t cardLine = reader.RecordCount();
-    if (settings.recordsPerCard > 1 && !reader.JoinRecords(settings.recordsPerCard))
-        return false;
+    if (settings.recordsPerCard > 1) {
+        if (!reader.JoinRecords(settings.recordsPerCard))
+            return false;
+        CountRecordFields();
+    }
     PackedDate date = 0;
     if (!CardDate(date))
         return false;
@@ -643,6 +666,33 @@ void TextImporter::ReportCounts()
     (void)ReportMessage(message);
 }
 
+void TextImporter::CheckFieldsRead()
+{
+    if (IsErrorPending() || settings.fixedPositions || reader.RecordCount() == 0)
+        return;
+    int32_t largest = 0;
+    auto take = [&largest](const FieldDefinition& definition) {
+        for (const FieldSpec& part : definition.parts)
+            largest = std::max(largest, part.field);
+    };
+    for (const FieldDefinition& definition : settings.fields)
+        take(definition);
+    for (const LineFields& record : settings.lineFields) {
+        for (const FieldDefinition& definition : record.dimensions)
+            take(definition);
+        for (const FieldDefinition& definition : record.amounts)
+            take(definition);
+        take(record.lineText);
+    }
+    if (largest <= mostFields)
+        return;
+    SetErrorCode(message::kImportFieldBeyondRecords);
+    Message& message = GetPendingError().message;
+    message.AddFileName(path.CStr());
+    message.AddTextBytes(setupName.data(), int32_t(setupName.size()));
+    message.AddText(std::to_string(largest).c_str());
+}
+
 void TextImporter::ReportPassedOverLines()
 {
     if (passedOverLines == 0 || IsErrorPending())
@@ -690,6 +740,7 @@ bool TextImporter::Run()
     if (sources)
         base.CardSources().EndSource(previousSource);
     reader.Close();
+    CheckFieldsRead();
     ReportPassedOverLines();
     ReportAmountRefusals();
     ReportCounts();

@@ -24,7 +24,9 @@ class ImportSetup;
 // The first damage ends the import with the message pending, naming the file and its line: a
 // record too long (3817) or not in the setup's encoding (3856), a date that is no calendar date in
 // the setup's form (3855; it is never moved to a neighbouring day), an amount that is not a number
-// (3513; never counted as 0), or an amount expression that gives no number (3859). Amount
+// (3513; never counted as 0), or an amount expression that gives no number (3859). A setup that
+// reads a field no record of the file has (separated fields) is refused once the file is read
+// (9061): every value of that field would have been empty. Amount
 // expressions are formulas over the cleaned terms of their parts: a term that is not a number is
 // refused as a plain amount is (3513), and an expression the formula compiler would read only in
 // part (a surplus closing bracket) is refused too (3853).

@@ -172,6 +172,13 @@ public:
     int64_t FirstLineNotANumber() const { return firstLineNotANumber; }
     // Keeps the current line for FirstLineNotANumber (the first such line stays).
     void NoteFieldNotAsWritten() { NoteNotANumber(); }
+    // The same for a line read before (from 1), for a reader that finds only once its record is
+    // read that one of the record's lines was not taken as written.
+    void NoteLineNotAsWritten(int64_t line)
+    {
+        if (firstLineNotANumber == 0)
+            firstLineNotANumber = line > 0 ? line : 1;
+    }
     // A field written by TextWriter::PutLongText: pieces of 4000 bytes or more that end in "/==" are
     // joined with the first field of the next line; then byte 3 becomes CR and byte 4 a tab. At the
     // line end the field is cleared as by NextFieldToHeapText. False also when memory runs short.

@@ -165,6 +165,12 @@ std::vector<DamageCase> DamageCases()
          message::kBaseFileDamaged, 5},
         {"two macros of one name", TextBase({"##VEK-Text\t121122", "", "##Macro\tM", "M\tsave", "", "##Macro\tm",
                                              "M\tquit", "", "##End"}), message::kBaseFileDamaged, 6},
+        // Regression: the second was read into the first, and one of the two was lost at the save.
+        {"two import setups of one name in other cases", TextBase({"##VEK-Text\t121122", "", "##ImportSetup\t\xC3\x85r",
+                                                                    "L2\tF1", "", "##ImportSetup\t\xC3\xA5r", "L2\tF2",
+                                                                    "", "##End"}), message::kBaseFileDamaged, 6},
+        {"save setup key given twice", TextBase({"##VEK-Text\t121122", "", "##SaveSetup\tS", "SP-", "FT", "SP-", "",
+                                                 "##End"}), message::kBaseFileDamaged, 6},
         {"template key unknown", TextBase({"##VEK-Text\t121122", "", "##Templates", "#T\tMonthly",
                                            "k\t240101\t241231", "", "##End"}), message::kBaseFileDamaged, 5},
         {"two templates of one name", TextBase({"##VEK-Text\t121122", "", "##Templates", "#L\tSales", "#L\tsales",

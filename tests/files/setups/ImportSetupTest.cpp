@@ -149,6 +149,57 @@ TEST_F(ImportSetupTest, KeysThatCannotBeTakenAsWrittenAreToldAndPassedOver)
                                         "V\t2.5\t-1"}));
 }
 
+// A base file of this version holds what this version's writer wrote: a setup line that a save
+// would write otherwise or not at all is told with 9060 and its line once the section is read, and
+// the base is read all the same. Regression rows: each came back changed, or was gone, in silence.
+// A file of an older version is read in its own forms, without a word.
+TEST_F(ImportSetupTest, LinesASaveWouldNotWriteBackAreTold)
+{
+    struct Row {
+        const char* name;
+        const char* marker;
+        std::vector<std::string> lines;  // the first is line 4
+        std::vector<int64_t> told;
+    };
+    const Row rows[] = {
+        {"as the writer writes them", "##ImportSetup\tX", {"A\tUTF-8", "CC", "PX", "S\t59", "L2\tF1", "LVA\tF2", "V\t2"}, {}},
+        {"an 8-bit code written as signed", "##ImportSetup\tX", {"A\tUTF-8", "S\t-44"}, {5}},
+        {"an encoding line without a name", "##ImportSetup\tX", {"A", "CC"}, {4}},
+        {"an old encoding letter", "##ImportSetup\tX", {"AM"}, {4}},
+        {"a key given twice", "##ImportSetup\tX", {"A\tUTF-8", "PX", "PX"}, {6}},
+        {"a definition given twice keeps the last", "##ImportSetup\tX", {"L2\tF1", "L2\tF2"}, {4}},
+        {"two keys of one setting", "##ImportSetup\tX", {"CB", "CC"}, {4}},
+        {"defaults stated", "##ImportSetup\tX", {"T\t13", "RC\t1", "M\tYYMMDD"}, {4, 5, 6}},
+        {"a host mark", "##ImportSetup\tX", {"L2\tF1", "H"}, {5}},
+        {"an empty line-field record", "##ImportSetup\tX", {"L2\tF1", "-", "-", "L2\tF2"}, {6}},
+        {"a factor of 1 beyond the columns", "##ImportSetup\tX", {"LVA\tF1", "V\t2\t1"}, {5}},
+        {"a factor in another form", "##ImportSetup\tX", {"LVA\tF1", "V\t2.50"}, {5}},
+        {"definition items in another order", "##ImportSetup\tX", {"LT\tB2\tF1"}, {4}},
+        {"a key by its leading letters", "##DimImport\t2", {"CBX", "NC"}, {4}},
+        {"a structure field its mode does not use", "##DimImport\t2", {"MC", "LP\tF4"}, {5}},
+        {"a mode given twice", "##DimImport\t2", {"rR", "rW"}, {4}},
+    };
+    for (const char* version : {"121122", "050101"}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + " in a file of " + version);
+            std::string text = test::TextBase({std::string("##VEK-Text\t") + version, "", row.marker});
+            for (const std::string& line : row.lines)
+                text += line + '\r';
+            text += "\r##End\r";
+            messages.codes.clear();
+            messages.texts.clear();
+            std::unique_ptr<Base> base(OpenBaseFile(FilePath(folder.Write("told.vkx", text)), nullptr, 0));
+            ASSERT_NE(base, nullptr);
+            const std::vector<int64_t> told = version == std::string("121122") ? row.told : std::vector<int64_t>{};
+            ASSERT_EQ(messages.codes, std::vector<int32_t>(told.size(), message::kSetupLineNotAsWritten));
+            for (size_t i = 0; i < told.size(); ++i) {
+                EXPECT_NE(messages.texts[i].find("Line " + std::to_string(told[i]) + " of"), std::string::npos)
+                    << messages.texts[i];
+            }
+        }
+    }
+}
+
 TEST_F(ImportSetupTest, OldFilesReadInTheirOwnForms)
 {
     SetupReadContext old;

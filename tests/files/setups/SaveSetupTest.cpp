@@ -192,6 +192,42 @@ TEST(SaveSetupTest, DamagedSectionsReadWithoutHarmAndRoundTrip)
     }
 }
 
+// A save setup of a base file of this version is read as written: a line that a save would write
+// otherwise or leave out is noted on the reader at its line (the file is then refused as damaged),
+// as a line that cannot be read is. Regression rows: each came back changed, or not at all, in
+// silence. Older files keep their forms.
+TEST(SaveSetupTest, LinesASaveWouldNotWriteBackAreNotedAtTheirLine)
+{
+    struct Row {
+        const char* name;
+        std::vector<const char*> lines;  // after the marker, line 1
+        int64_t noted;                   // 0: none
+    };
+    const Row rows[] = {
+        {"as the writer writes them", {"FT", "SP-", "DF\tAAN", "M2\t3"}, 0},
+        {"a key given twice", {"SP-", "FT", "SP-"}, 4},
+        {"a key given twice with another value", {"M2\t3", "M2\t4"}, 2},
+        {"a flag at its default", {"FT", "SP+"}, 3},
+        {"the default format", {"FN"}, 2},
+        {"save modes ending in defaults", {"DF\tANA"}, 2},
+        {"a SIE dimension of none", {"RD2\t-"}, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string text = "##SaveSetup\tS\r";
+        for (const char* line : row.lines)
+            text += std::string(line) + "\r";
+        for (SaveSetupLines lines : {SaveSetupLines::asWritten, SaveSetupLines::ownForm}) {
+            SaveSetupList list(nullptr);
+            TextReader reader(text.data(), int64_t(text.size()));
+            ASSERT_TRUE(reader.ReadLine());
+            ASSERT_TRUE(reader.NextField());
+            list.ReadSection(reader, lines);
+            EXPECT_EQ(reader.FirstLineNotANumber(), lines == SaveSetupLines::asWritten ? row.noted : 0);
+        }
+    }
+}
+
 struct ChangeLog : ChangeReceiver {
     void OnBaseChange(const ChangeRecord& record) override
     {

@@ -475,6 +475,45 @@ TEST_F(TextImportTest, LineHistoryNamesTheRecordOfEachCard)
     EXPECT_STREQ(source.CStr(), "");
 }
 
+// A field the setup reads that no record of the file has would give every record an empty value:
+// no amount, the default component, no text, all in silence. Such an import is refused and told.
+// A field that some records have and others lack is no setup that misses the file.
+TEST_F(TextImportTest, FieldsNoRecordHasRefuseTheImport)
+{
+    struct Row {
+        const char* name;
+        std::function<void(ImportSetupSettings&)> change;
+        const char* data;
+        bool refused;
+    };
+    const Row rows[] = {
+        {"an amount of field 99", [](ImportSetupSettings& s) { s.lineFields[0].amounts[0].parts[0].field = 99; },
+         "h\n1,20240105,1910,CC1,P1,5\n", true},
+        {"a component of field 99", [](ImportSetupSettings& s) { s.lineFields[0].dimensions[1].parts[0].field = 99; },
+         "h\n1,20240105,1910,CC1,P1,5\n", true},
+        {"card notes of field 7", [](ImportSetupSettings& s) { s.fields[ImportSetupSettings::CardNotes].parts = {FieldSpec{7}}; },
+         "h\n1,20240105,1910,CC1,P1,5\n", true},
+        {"field 7 in one record", [](ImportSetupSettings& s) { s.fields[ImportSetupSettings::CardNotes].parts = {FieldSpec{7}}; },
+         "h\n1,20240105,1910,CC1,P1,5,note\n2,20240106,1910,CC1,P1,5\n", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Base* base = OpenSetups();
+        ASSERT_NE(base, nullptr);
+        ImportSetup& setup = *BaseFileRecord::Of(*base).ImportSetups().Find("Delimited");
+        row.change(setup.Settings());
+        const std::string path = folder.Write("fields.csv", row.data);
+        EXPECT_EQ(ImportTextFileWithUndo(*base, FilePath(path), setup), !row.refused);
+        if (row.refused) {
+            EXPECT_EQ(GetPendingError().message.code, message::kImportFieldBeyondRecords);
+            EXPECT_EQ(base->CardCount(), 0);
+            EXPECT_EQ(base->LineCount(), 0);
+        }
+        ClearError();
+        delete base;
+    }
+}
+
 TEST_F(TextImportTest, ZeroLinesAreKeptOnlyWhenTheSetupSaysSo)
 {
     Base* base = OpenSetups();
