@@ -95,8 +95,6 @@ inline std::string LineKind(const BaseTextLine& line)
 // Still to be told here: the readers of these sections' lines take some values otherwise than
 // written (an option's value completed or clamped, a key given twice keeping one).
 inline constexpr std::string_view kStillToBeTold[] = {
-    // The selections' readers (a subset's lines; a template's selection keys are among its own).
-    "Subset|",
     // The templates' and the defaults' key readers.
     "Templates|", "Defaults|",
     // The base's own sections: options, cards, dimensions, characters, protection, macros, time scales.

@@ -3,7 +3,6 @@
 
 #include "foundation/streams/TextWriter.h"
 #include "foundation/strings/String.h"
-#include "foundation/strings/Utf8.h"
 #include "model/base/ChangeRecord.h"
 
 namespace vek {
@@ -70,7 +69,8 @@ void ComponentSelection::FormatDimension(int32_t d, String& out, std::string_vie
 
 void ComponentSelection::SetFromString(int32_t d, String& text)
 {
-    text.Truncate(Utf8SafeCut(text.View(), ComponentExpression::kTypedTextBytes));
+    // Compiled whole: cut short, its last word could name other components than the ones typed; the
+    // compiler refuses a text beyond its own limit, and says so.
     if (d >= 0)
         (void)SetDimensionText(d, text.CStr());  // a failed text keeps the former expression
     FormatDimension(d, text, " ");

@@ -52,8 +52,9 @@ public:
     void ApplyTexts(std::span<const char* const, kDimensionCount> texts);
     // d's canonical text (a refused text as typed), empty when d has no expression.
     void FormatDimension(int32_t d, String& out, std::string_view separator) const;
-    // Cuts the text to 1023 bytes, sets d's expression from it (when d is 0 or more) and replaces the
-    // text with d's canonical text, blanks around the operators.
+    // Sets d's expression from the whole text (when d is 0 or more; a text the compiler refuses, one
+    // beyond ComponentExpression::kMaxTextBytes included, is told and keeps the former expression)
+    // and replaces the text with d's canonical text, blanks around the operators.
     void SetFromString(int32_t d, String& text);
     // For each position i of the base's dimension order whose dimension has an expression: the key,
     // i + 1, the writer's separator, the canonical text without blanks, end of row.

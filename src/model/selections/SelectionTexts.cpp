@@ -13,6 +13,7 @@
 #include "model/base/Base.h"
 #include "model/base/ChangeRecord.h"
 #include "model/dimensions/ComponentCodeRewriter.h"
+#include "model/expressions/ValueCondition.h"
 #include "model/selections/Selection.h"
 
 namespace vek {
@@ -59,6 +60,43 @@ void RefuseSelectionXml(std::string_view text, std::string_view where)
     Message& message = GetPendingError().message;
     message.AddTextBytes(text.data(), int32_t(text.size()));
     message.AddTextBytes(where.data(), int32_t(where.size()));
+}
+
+// A value condition that cannot be read as written (ValueCondition::Compile: "12x5", ">>5", ">")
+// admits no line where it is compiled; the roads that read it tell it where it stands.
+bool ValueConditionRefused(std::string_view text)
+{
+    String work;
+    work.AssignBytes(text);
+    ValueCondition condition;
+    return condition.Compile(work) != 0;
+}
+
+// Whether the reader's line after its key holds the two dates as WriteDateRange writes them (a plain
+// "File" `to`, which the writer leaves out, may stand spelled as its word).
+bool DateRangeAsWritten(const TextReader& reader, const DateExpression& from, const DateExpression& to)
+{
+    if (from.IsPlainFile() && to.IsPlainFile())
+        return false;  // the whole range: the writer writes no line
+    std::string_view line(reader.LineStart(), size_t(reader.LineLength()));
+    const size_t tab = line.find('\t');
+    line = tab == std::string_view::npos ? std::string_view() : line.substr(tab + 1);
+    while (!line.empty() && line.back() == '\t')
+        line.remove_suffix(1);
+    const size_t split = line.find('\t');
+    const std::string_view fromField = line.substr(0, split);
+    const std::string_view toField = split == std::string_view::npos ? std::string_view() : line.substr(split + 1);
+    auto asWritten = [](std::string_view field, const DateExpression& date) {
+        TextWriter writer;
+        writer.SetLineEnd("");
+        if (!date.IsPlainFile())
+            date.Write(writer);
+        std::string_view written = writer.BufferedBytes();
+        if (!written.empty())
+            written.remove_prefix(1);  // the separator before the field
+        return field == written;
+    };
+    return asWritten(fromField, from) && (asWritten(toField, to) || (to.IsPlainFile() && toField == "File"));
 }
 
 // The reader's current field as a view (valid until the next field).
@@ -260,9 +298,19 @@ bool SelectionTexts::ReadKeyLine(std::string_view key, TextReader& reader, Selec
 {
     if (key.empty())
         return false;
-    auto readText = [&reader](OwnedText& field) {
+    // The writer writes no line for an empty text: a line that holds none would be lost.
+    auto readText = [&reader, form](OwnedText& field) {
         reader.NextFieldRaw();
         SetWholeText(field, ReaderField(reader));
+        if (field.IsNull() && form == SelectionKeyForm::Prefixed)
+            reader.NoteFieldNotAsWritten();
+        return true;
+    };
+    auto readValue = [&](OwnedText& field) {
+        readText(field);
+        if (!field.IsNull() && ValueConditionRefused(field.View()))
+            reader.NoteFieldNotAsWritten();
+        return true;
     };
     // A date that is no expression or no calendar day, or a dimension or value field that no key
     // names, would take another range or drop the condition: the line is not as written, and the
@@ -277,6 +325,10 @@ bool SelectionTexts::ReadKeyLine(std::string_view key, TextReader& reader, Selec
             return false;
         from.Assign(readFrom);
         to.Assign(readTo);
+        // The fields after the key are what the writer writes for the two dates (none for the whole
+        // range of two plain "File" dates), or the line is not as written.
+        if (form == SelectionKeyForm::Prefixed && !DateRangeAsWritten(reader, from, to))
+            reader.NoteFieldNotAsWritten();
         return true;
     };
     auto refuse = [&reader] {
@@ -288,37 +340,37 @@ bool SelectionTexts::ReadKeyLine(std::string_view key, TextReader& reader, Selec
         switch (letter) {
         case 'C':
         case 'K': return readDates();
-        case 'L': readText(lineText); return true;
-        case 'V': readText(values[0]); return true;
-        case 'Y': readText(cardTitle); return true;
+        case 'L': return readText(lineText);
+        case 'V': return readValue(values[0]);
+        case 'Y': return readText(cardTitle);
         default:
-            if (letter >= '1' && letter <= '6' && key.size() == 1) {
-                readText(dimensions[size_t(letter - '1')]);
-                return true;
-            }
+            if (letter >= '1' && letter <= '6' && key.size() == 1)
+                return readText(dimensions[size_t(letter - '1')]);
             return false;
         }
     }
+    // Each key as the writer spells it: one letter, a dimension's number without leading zeros, a
+    // value field's letter (not its digit) of a field the base has; any other spelling would be
+    // written back otherwise, or not at all.
+    const bool oneLetter = key.size() == 1;
     switch (letter) {
-    case 'A': readText(notes); return true;
-    case 'C': return readDates();
+    case 'A': return oneLetter ? readText(notes) : refuse();
+    case 'C': return oneLetter ? readDates() : refuse();
     case 'D': {
-        int32_t n = NumberAfter(key, "D");
-        if (n < 1 || n > int32_t(kDimensionCount))
+        const int32_t n = NumberAfter(key, "D");
+        if (n < 1 || n > int32_t(kDimensionCount) || key.substr(1) != std::to_string(n))
             return refuse();
-        readText(dimensions[size_t(n - 1)]);
-        return true;
+        return readText(dimensions[size_t(n - 1)]);
     }
-    case 'L': readText(lineText); return true;
-    case 'S': readText(subset); return true;
+    case 'L': return oneLetter ? readText(lineText) : refuse();
+    case 'S': return oneLetter ? readText(subset) : refuse();
     case 'V': {
         const int32_t i = key.size() == 2 ? IndexFromDigitOrLetter(key[1]) : -1;
-        if (i < 0 || i >= kMaxValueCount)
+        if (i < 0 || i >= kMaxValueCount || i >= base.ValueCount() || key[1] != LetterFromIndex(i))
             return refuse();
-        readText(values[size_t(i)]);
-        return true;
+        return readValue(values[size_t(i)]);
     }
-    case 'Y': readText(cardTitle); return true;
+    case 'Y': return oneLetter ? readText(cardTitle) : refuse();
     default: return false;
     }
 }
@@ -528,6 +580,10 @@ bool SelectionTexts::ReadConditionElement(TextReader& reader, const String& tag,
     }
     String content;
     reader.ReadElementContent(content);
+    if (!isDim && ValueConditionRefused(content.View())) {
+        RefuseSelectionXml(content.View(), tag.View());
+        return false;
+    }
     SetWholeText(isDim ? dimensions[size_t(index)] : values[size_t(index)], content.View());
     return true;
 }

@@ -68,8 +68,11 @@ public:
     // One keyed line whose key (its first field, without the owner's prefix in the prefixed form) is
     // given; the values are read from the reader's next fields. False, nothing changed, when the key
     // is no key of a selection, and when it is one that cannot be taken as written (a dimension
-    // number outside 1..32, a value field of no letter or digit, a date that is no expression or no
-    // calendar day): that line is noted on the reader (TextReader::NoteFieldNotAsWritten).
+    // number outside 1..32 or with a leading zero, a value field of no letter, a field the base does
+    // not have, a date that is no expression or no calendar day): that line is noted on the reader
+    // (TextReader::NoteFieldNotAsWritten). A value condition that cannot be read as written
+    // (ValueCondition::Compile refuses it) is kept as given and noted. In the prefixed form a line the writer would not write
+    // (an empty text, both dates plain "File") is taken and noted the same way.
     bool ReadKeyLine(std::string_view key, TextReader& reader, SelectionKeyForm form = SelectionKeyForm::Prefixed);
     // The keyed lines under the prefix letter, in the order above.
     void Write(TextWriter& writer, char prefix) const;
@@ -81,7 +84,7 @@ public:
     // at "</selection>", the end of the input or the cancel flag. Whatever the element holds that
     // cannot be read as written (an element or attribute it does not know, a dimension or value
     // field that the base does not have, a number that is not one, a date that is no expression or
-    // no calendar day) stops the reading with the error pending (8580): a selection is never taken
+    // no calendar day, a value condition that cannot be read as written) stops the reading with the error pending (8580): a selection is never taken
     // wider than it was written, so its template is refused rather than computed over more.
     void ReadXml(TextReader& reader);
 

@@ -70,9 +70,13 @@ int32_t StampCondition::ReadFields(Base* base, TextReader& reader)
 {
     String first;
     String second;
-    reader.NextFieldToString(first);
-    reader.NextFieldToString(second);
-    return SetTexts(base, first.CStr(), second.CStr());
+    reader.NextFieldRawToString(first);
+    reader.NextFieldRawToString(second);
+    const int32_t refused = SetTexts(base, first.CStr(), second.CStr());
+    // A condition with neither text is not written, and each text is written in its normal form.
+    if (refused == 0 && (!IsPresent() || dateText.View() != first.View() || userText.View() != second.View()))
+        reader.NoteFieldNotAsWritten();
+    return refused;
 }
 
 void StampCondition::Write(TextWriter& writer, const char* key) const

@@ -38,7 +38,9 @@ public:
     ConstHeapText DateText() const { return dateText.Get(); }
     ConstHeapText UserText() const { return userText.Get(); }
 
-    // Two fields: the date text and the user text; SetTexts's answer.
+    // Two fields: the date text and the user text; SetTexts's answer. Texts that are not kept as
+    // given (not in their normal form, or both empty: no condition) are noted on the reader
+    // (TextReader::NoteFieldNotAsWritten).
     [[nodiscard]] int32_t ReadFields(Base* base, TextReader& reader);
     // key, separator, date text, separator, user text as one line; nothing when not present.
     void Write(TextWriter& writer, const char* key) const;

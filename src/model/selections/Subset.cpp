@@ -18,10 +18,17 @@
 //   | "xp"       | int, int                    | the view pair, in the order written                |
 //   | "N"        | long text                   | notes                                              |
 //
-// Other lines are skipped. A "V" line other than "VN" before any selection is current is damage.
+// A "V" line other than "VN" before any selection is current is damage. Whatever the writer would
+// not write back as it stands is noted on the reader (TextReader::NoteFieldNotAsWritten), for a file's
+// reader to tell at its line: a key it does not know, a key given twice for the subset or for one
+// selection, a field after the key's own, an empty text, a name or text that is not in the form it
+// is kept in, "V-" (which drops the lines before it), "xp" without its two numbers or with two zeros.
 #include "model/selections/Subset.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string>
+#include <utility>
 
 #include "foundation/memory/BitSet.h"
 #include "foundation/messages/PendingError.h"
@@ -46,6 +53,21 @@ namespace {
 std::string_view SubsetFieldView(const TextReader& reader)
 {
     return {reader.Token() != nullptr ? reader.Token() : "", size_t(reader.TokenLength())};
+}
+
+// A number of the view pair as the writer writes it (decimal, no sign but "-", no leading zero, within
+// 32 bits); false, the number left, for any other field, which would be written back otherwise.
+bool NextViewNumber(TextReader& reader, int32_t& number)
+{
+    if (!reader.NextFieldRaw())
+        return false;
+    const std::string_view field = SubsetFieldView(reader);
+    int32_t value = 0;
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+    if (error != std::errc() || end != field.data() + field.size() || std::to_string(value) != field)
+        return false;
+    number = value;
+    return true;
 }
 
 // Change codes that can move the dates a pattern names.
@@ -88,8 +110,9 @@ int32_t SubsetSelection::Index() const
 
 void SubsetSelection::Apply()
 {
+    // The texts stay as they were written or typed (an editor keeps the canonical texts it shows):
+    // they are what the next save writes.
     selection.ApplyTexts(texts);
-    texts.Capture(selection);
     ForgetLines();
     // The subset's result was made from what the selection admitted before.
     owner.Changed(0);
@@ -207,8 +230,14 @@ SubsetLineError SubsetSelection::ReadLine(std::string_view key, TextReader& read
     Base* base = &owner.GetBase();
     if (key == "k") {
         String text;
-        reader.NextFieldToString(text);
-        return SetKeyPatternText(text.CStr()) != 0 ? SubsetLineError::PatternRefused : SubsetLineError::None;
+        reader.NextFieldRawToString(text);
+        const std::string given(text.View());
+        if (SetKeyPatternText(text.CStr()) != 0)
+            return SubsetLineError::PatternRefused;
+        // Kept in its normal form, and not written when empty.
+        if (given.empty() || given != keyPatternText.View())
+            reader.NoteFieldNotAsWritten();
+        return SubsetLineError::None;
     }
     if (key.size() == 1) {
         for (size_t i = 0; i < kStampConditionKeys.size(); ++i) {
@@ -221,8 +250,9 @@ SubsetLineError SubsetSelection::ReadLine(std::string_view key, TextReader& read
                                                           : SubsetLineError::PatternRefused;
         }
     }
-    // Keys the text form does not know are skipped, as other unknown lines of a subset.
-    (void)texts.ReadKeyLine(key, reader);
+    // A key the text form does not know would be lost.
+    if (!texts.ReadKeyLine(key, reader))
+        reader.NoteFieldNotAsWritten();
     return SubsetLineError::None;
 }
 
@@ -454,6 +484,16 @@ void Subset::ReadSection(TextReader& reader, SubsetLineError& error)
     autoOpen = false;
     viewFirst = 0;
     viewSecond = 0;
+    // The keys read so far, each with the selection it was read for (null: the subset's own), so
+    // that a key given twice is noted: only one of the two would be kept.
+    std::vector<std::pair<const SubsetSelection*, std::string>> seen;
+    auto firstTime = [&seen](const SubsetSelection* owner, std::string_view key) {
+        const std::pair<const SubsetSelection*, std::string> entry(owner, std::string(key));
+        if (std::find(seen.begin(), seen.end(), entry) != seen.end())
+            return false;
+        seen.push_back(entry);
+        return true;
+    };
     while (!IsErrorPending() && reader.ReadLine()) {
         reader.RestartLine();
         if (!reader.NextField())
@@ -463,40 +503,68 @@ void Subset::ReadSection(TextReader& reader, SubsetLineError& error)
             reader.RestartLine();
             break;
         }
-        if (key == "N") {
+        const std::string keyText(key);
+        bool asWritten = true;
+        if (keyText == "N") {
+            asWritten = firstTime(nullptr, keyText);
             if (!reader.NextLongTextField(notes.Field()) && IsErrorPending())
                 break;
-        } else if (key == "F") {
+            // Empty notes are not written.
+            asWritten = asWritten && !notes.IsNull();
+        } else if (keyText == "F") {
+            asWritten = firstTime(nullptr, keyText);
             String text;
-            reader.NextFieldToString(text);
+            reader.NextFieldRawToString(text);
+            const std::string given(text.View());
             formula.SetText(text);
             readFormulaLine = true;
-        } else if (key == "V-") {
+            // The formula is written in its normal form, without the operands it left out.
+            String written;
+            formula.FormatText(written, FormulaSpacing::Written);
+            asWritten = asWritten && !given.empty() && given == written.View();
+        } else if (keyText == "V-") {
+            // The writer never writes it: the lines of the selection it deletes would be lost.
+            asWritten = false;
             if (current != nullptr)
                 DeleteSelection(current);
-        } else if (key == "VN") {
+        } else if (keyText == "VN") {
             String selectionName;
-            reader.NextFieldToString(selectionName);
+            reader.NextFieldRawToString(selectionName);
             current = FindSelection(selectionName.View());
+            // A selection named twice takes the lines of both; a name not kept as given is renamed.
+            asWritten = current == nullptr;
             if (current == nullptr)
                 current = CreateSelection(selectionName.CStr());
+            asWritten = asWritten && current != nullptr && current->OperandName() == selectionName.View();
         } else if (key.size() >= 2 && key[0] == 'V') {
             if (current == nullptr) {
                 error = SubsetLineError::NoSelection;
                 reader.RestartLine();
                 break;
             }
+            asWritten = firstTime(current, keyText);
             error = current->ReadLine(key.substr(1), reader);
             if (error != SubsetLineError::None) {
                 reader.RestartLine();
                 break;
             }
-        } else if (key == "xo") {
+        } else if (keyText == "xo") {
+            asWritten = firstTime(nullptr, keyText);
             autoOpen = true;
-        } else if (key == "xp") {
-            reader.NextFieldInt(viewFirst);
-            reader.NextFieldInt(viewSecond);
+        } else if (keyText == "xp") {
+            asWritten = firstTime(nullptr, keyText);
+            const bool first = NextViewNumber(reader, viewFirst);
+            const bool second = NextViewNumber(reader, viewSecond);
+            // Two zeros are not written.
+            asWritten = asWritten && first && second && (viewFirst != 0 || viewSecond != 0);
+        } else {
+            asWritten = false;
         }
+        // A field after the key's own would be lost. A U+FFFD stands for bytes that were no UTF-8 (the
+        // reader replaces them), which the save would not write back.
+        const std::string_view line(reader.LineStart(), size_t(reader.LineLength()));
+        if (!asWritten || reader.NextFieldRaw() || line.find("\xEF\xBF\xBD") != std::string_view::npos)
+            reader.NoteFieldNotAsWritten();
     }
     current = nullptr;
     Post(kChangeSubsetModified);

@@ -237,10 +237,14 @@ void SubsetList::TakeFrom(SubsetList& other)
 Subset* SubsetList::ReadSection(TextReader& reader, SubsetLineError& error)
 {
     String name;
-    reader.NextFieldToString(name);
+    reader.NextFieldRawToString(name);
     Subset* subset = FindByName(name.View());
     if (subset == nullptr)
         subset = CreateSubset(name.CStr());
+    // A name that is not kept as given (empty, not an identifier, taken) is another name at the next
+    // save: noted at the subset's first line.
+    if (subset->OperandName() != name.View())
+        reader.NoteFieldNotAsWritten();
     subset->ReadSection(reader, error);
     return subset;
 }

@@ -232,6 +232,10 @@ bool SubsetRefList::ReadKeyLine(TextReader& reader)
             reader.NextFieldToString(text);
             const std::string pattern = FieldText(text);
             selection->keyPattern.Set(pattern.empty() ? nullptr : pattern.c_str());
+            // Kept as text until a window is opened from it; one its compiler refuses is told now.
+            CardKeyPattern compiled;
+            if (compiled.Compile(text, &base) != 0)
+                reader.NoteFieldNotAsWritten();
             return true;
         }
         for (int32_t i = 0; i < kStampConditionCount; ++i) {
@@ -240,10 +244,15 @@ bool SubsetRefList::ReadKeyLine(TextReader& reader)
                 reader.NextFieldToString(text);
                 reader.NextFieldToString(user);
                 selection->SetStampTexts(i, FieldText(text).c_str(), FieldText(user).c_str());
+                // A date or user text its compiler refuses (a date that gives no time) is told now.
+                StampCondition compiled;
+                if (compiled.SetTexts(&base, selection->StampDateText(i), selection->StampUserText(i)) != 0)
+                    reader.NoteFieldNotAsWritten();
                 return true;
             }
         }
-        (void)selection->texts.ReadKeyLine(rest, reader);
+        if (!selection->texts.ReadKeyLine(rest, reader))
+            reader.NoteFieldNotAsWritten();
     }
     return true;
 }

@@ -351,7 +351,7 @@ TEST_F(BaseDocumentsTest, ImportTakesTheKeptSectionsOfTheFile)
                                                            "##ImportSetup\tPAYROLL ", "A\tUTF-16LE", "",
                                                            "##ImportSetup\tInvoices", "CB", "",
                                                            "##DimImport\t2", "MI", "",
-                                                           "##Subset\tNew subset", "B\tL<0", "",
+                                                           "##Subset\tNew subset", "VN\tA", "VVA\t<0", "",
                                                            "##Templates", "#C\tReports: Sales cards",
                                                            "xN\tCards of the sales",
                                                            "#L\tReports: Monthly lines", "",

@@ -114,6 +114,37 @@ std::vector<DamageCase> DamageCases()
         {"subset pattern nested too deep", TextBase({"##VEK-Text\t121122", "", "##Subset\tX", "VN\tA",
                                                      "Vk\t" + std::string(200, '(') + "240101", "##End"}),
          message::kSubsetPatternRefused, 5},
+        // Regression: a stamp condition's date that gives no time was dropped, and the condition passed
+        // every stamp; a subset's line that the save would write otherwise, or not at all, went in
+        // silence (an unknown key, a key given twice, a selection named twice, a number clamped, a
+        // value field by its digit, a condition that cannot be read, bad UTF-8 bytes).
+        {"subset stamp date march", TextBase({"##VEK-Text\t121122", "", "##Subset\tX", "VN\tA", "Vc\tmarch\tABC",
+                                              "##End"}), message::kSubsetStampNotTime, 5},
+        {"subset stamp date 2403|abc", TextBase({"##VEK-Text\t121122", "", "##Subset\tX", "VN\tA", "Vm\t2403|abc",
+                                                 "##End"}), message::kSubsetStampNotTime, 5},
+        {"subset key unknown", TextBase({"##VEK-Text\t121122", "", "##Subset\tX", "VN\tA", "Vq\t1", "##End"}),
+         message::kBaseFileDamaged, 5},
+        {"subset line of no key", TextBase({"##VEK-Text\t121122", "", "##Subset\tX", "xq", "##End"}),
+         message::kBaseFileDamaged, 4},
+        {"subset notes twice", TextBase({"##VEK-Text\t121122", "", "##Subset\tX", "N\ta", "N\tb", "##End"}),
+         message::kBaseFileDamaged, 5},
+        {"subset selection named twice", TextBase({"##VEK-Text\t121122", "", "##Subset\tX", "VN\tA", "Vk\t2401",
+                                                   "VN\ta", "##End"}), message::kBaseFileDamaged, 6},
+        {"subset selection key twice", TextBase({"##VEK-Text\t121122", "", "##Subset\tX", "VN\tA", "VL\tx", "VL\ty",
+                                                 "##End"}), message::kBaseFileDamaged, 6},
+        {"subset field left over", TextBase({"##VEK-Text\t121122", "", "##Subset\tX", "VN\tA", "VD2\t1910\tx",
+                                             "##End"}), message::kBaseFileDamaged, 5},
+        {"subset view pair out of range", TextBase({"##VEK-Text\t121122", "", "##Subset\tX", "xp\t99999999999\t20",
+                                                    "##End"}), message::kBaseFileDamaged, 4},
+        {"subset value field by its digit", TextBase({"##VEK-Text\t121122", "", "##Subset\tX", "VN\tA", "VV1\t>5",
+                                                      "##End"}), message::kBaseFileDamaged, 5},
+        {"subset value condition 12x5", TextBase({"##VEK-Text\t121122", "", "##Subset\tX", "VN\tA", "VVA\t>12x5",
+                                                  "##End"}), message::kBaseFileDamaged, 5},
+        {"subset dates 24010", TextBase({"##VEK-Text\t121122", "", "##Subset\tX", "VN\tA", "VC\t24010\t240131",
+                                         "##End"}), message::kBaseFileDamaged, 5},
+        {"subset bad UTF-8 bytes", TextBase({"##VEK-Text\t121122", "", "##Subset\tX", "VN\tA",
+                                             "Vk\t2401\xE2\x80\xA6\xE2x\x80\xA6" "2412", "##End"}),
+         message::kBaseFileDamaged, 5},
         // Regression: base options and a header version that are not as written were taken as others
         // ("CN 99" as 9, "CD 2 x" as "CD 2 2", "##VEK-Text 999999" saved as today's version).
         {"card number width 99", TextBase({"##VEK-Text\t121122", "", "##BaseOptions", "CN\t99", "", "##End"}),

@@ -202,6 +202,13 @@ TEST_F(ComponentSelectionTest, WritesCanonicalTexts)
     selection.WriteKeyLines(writer, "S");
     // Position 0 of the order is the group dimension, which has no expression here.
     EXPECT_EQ(std::string(writer.BufferedBytes()), "S2\t(A|B)\xC2\xAC" "A1\rS3\tX\r");
+
+    // Regression: a typed text was cut to 1023 bytes in silence, here leaving blanks alone (every
+    // component) where "A1" was typed.
+    const std::string longText = std::string(1100, ' ') + "a1";
+    text.AssignCStr(longText.c_str());
+    selection.SetFromString(1, text);
+    EXPECT_STREQ(text.CStr(), "A1");
 }
 
 }  // namespace

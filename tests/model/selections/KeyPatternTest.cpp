@@ -167,7 +167,7 @@ TEST(KeyPatternTest, TooDeepIsRefusedAndLeavesTheTextAndNoPattern)
 // March and "abc" every stamp; the whole text is refused, kept as written, and its owner admits nothing.
 TEST(KeyPatternTest, AStampValueThatGivesNoTimeRefusesTheWholeText)
 {
-    for (const char* written : {"abc", "2403|abc", "abc…2403", "¬abc"}) {
+    for (const char* written : {"abc", "march", "2403|abc", "abc…2403", "¬abc"}) {
         SCOPED_TRACE(written);
         StampPattern pattern;
         String text;
