@@ -1,11 +1,15 @@
 // LevelDefinition: the row definition of the hierarchical analyses and its "P" and "K" lines.
 #include "analysis/LevelDefinition.h"
 
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "analysis/AnalysisCodeLetters.h"
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
+#include "foundation/numbers/IntegerText.h"
+#include "foundation/strings/OptionLetters.h"
 
 namespace vek {
 
@@ -29,6 +33,15 @@ char LevelCodeLetter(int32_t code)
             return entry.letter;
     }
     return '-';
+}
+
+int32_t LevelCodeOfLetter(char letter)
+{
+    for (const LevelCodeEntry& entry : kLevelCodeLetters) {
+        if (entry.letter == letter)
+            return entry.code;
+    }
+    return -1;
 }
 
 void ParseLevelCodeLetter(int32_t& code, char letter)
@@ -147,21 +160,31 @@ void LevelDefinition::ClampDimensions(int32_t lastDimension)
     }
 }
 
-void LevelDefinition::ReadDimensionsLine(TextReader& reader)
+bool LevelDefinition::ReadDimensionsLine(TextReader& reader)
 {
-    int32_t read = 0;
+    // Taken whole or not at all: one to four numbers 1-32, each as the writer writes it; a fifth
+    // field is the caller's to tell as one left over.
     std::array<int32_t, kMaxLevels> numbers{};
-    int32_t n = 0;
-    while (read < kMaxLevels && reader.NextFieldInt(n)) {
-        if (n < 1 || n > 32)
+    int32_t read = 0;
+    for (; read < kMaxLevels; ++read) {
+        std::string_view field;
+        if (!reader.NextFieldRaw() || (field = {reader.Token(), size_t(reader.TokenLength())}).empty())
             break;
-        numbers[size_t(read++)] = n - 1;
+        int32_t n = 0;
+        if (!ReadWholeNumber(field, n) || n < 1 || n > 32 || std::to_string(n) != field) {
+            reader.NoteFieldNotAsWritten();
+            return false;
+        }
+        numbers[size_t(read)] = n - 1;
     }
-    if (read == 0)
-        return;
+    if (read == 0) {
+        reader.NoteFieldNotAsWritten();
+        return false;
+    }
     for (int32_t level = 0; level < read; ++level)
         dimension[size_t(level)] = numbers[size_t(level)];
     levelCount = read;
+    return true;
 }
 
 void LevelDefinition::WriteDimensionsLine(TextWriter& writer) const
@@ -174,37 +197,37 @@ void LevelDefinition::WriteDimensionsLine(TextWriter& writer) const
     writer.EndRow();
 }
 
-void LevelDefinition::ReadOptionsLine(TextReader& reader)
+int32_t LevelDefinition::ReadOptionsLine(TextReader& reader)
 {
-    for (int32_t level = 0; level < kMaxLevels; ++level) {
-        if (!reader.NextFieldRaw())
-            return;
-        const char* letters = reader.Token();
-        int32_t length = reader.TokenLength();
-        size_t l = size_t(level);
-        if (length > 0) {
-            if (letters[0] == 'F')
-                flat[l] = 1;
-            else if (letters[0] == 'H')
-                flat[l] = 0;
+    // Each field is the five letters the writer writes, each of its set; the fields are taken only
+    // when every one is.
+    LevelDefinition read = *this;
+    int32_t count = 0;
+    for (; count < kMaxLevels; ++count) {
+        if (!reader.NextFieldRaw() || reader.TokenLength() == 0)
+            break;
+        const std::string_view letters(reader.Token(), size_t(reader.TokenLength()));
+        const size_t l = size_t(count);
+        auto letterAt = [letters](size_t i) { return i < letters.size() ? letters.substr(i, 1) : std::string_view(); };
+        const int32_t flatLetter = ReadCodeLetter(letterAt(0), "HF");
+        const int32_t filterLetter = ReadCodeLetter(letterAt(1), "AUZ");
+        const int32_t depthLetter = ReadCodeLetter(letterAt(2), "A12345678");
+        const char codeLetter = letters.size() > 3 ? letters[3] : '\0';
+        const int32_t displayLetter = ReadCodeLetter(letterAt(4), "-CHTNMPR");
+        const bool codeKnown = codeLetter == '-' || LevelCodeLetter(LevelCodeOfLetter(codeLetter)) == codeLetter;
+        if (letters.size() != 5 || flatLetter < 0 || filterLetter < 0 || depthLetter < 0 || !codeKnown ||
+            displayLetter < 0) {
+            reader.NoteFieldNotAsWritten();
+            return -1;
         }
-        if (length > 1) {
-            if (letters[1] == 'U')
-                filter[l] = LevelFilter::InUse;
-            else if (letters[1] == 'A')
-                filter[l] = LevelFilter::All;
-            else if (letters[1] == 'Z')
-                filter[l] = LevelFilter::NonZero;
-        }
-        if (length > 2)
-            depthLimit[l] = letters[2] >= '1' && letters[2] <= '0' + kMaxDepthLimit ? uint16_t(letters[2] - '0') : 0;
-        if (length > 3)
-            ParseLevelCodeLetter(levelCode[l], letters[3]);
-        if (length > 4)
-            ParseLetterOf(kLevelDisplayLetters, displayCode[l], letters[4]);
-        if (length > 4 && letters[4] == '-')
-            displayCode[l] = -1;
+        read.flat[l] = flatLetter;
+        read.filter[l] = LevelFilter(filterLetter);
+        read.depthLimit[l] = uint16_t(depthLetter);
+        ParseLevelCodeLetter(read.levelCode[l], codeLetter);
+        read.displayCode[l] = displayLetter - 1;
     }
+    *this = read;
+    return count;
 }
 
 void LevelDefinition::WriteOptionsLine(TextWriter& writer) const

@@ -30,7 +30,7 @@ enum class LevelFilter : int32_t {
 //   | dimension    | 1, 2, 3, 4       | ("P": dimension + 1)                                    |
 //   | flat         | no               | 1st: "F" flat, "H" nested                               |
 //   | filter       | InUse            | 2nd: "A", "U", "Z"                                      |
-//   | depth limit  | 0 (none)         | 3rd: "1"-"8", anything else none ("A" written)          |
+//   | depth limit  | 0 (none)         | 3rd: "1"-"8", "A" none                                  |
 //   | level code   | 10, 21, 19, 11   | 4th: 6 "5", 10 "B", 11 "N", 12 "O", 13 "R", 15 "M",     |
 //   |              |                  | 16 "V", 19 "G", 21 "U", 22 "D"; other codes "-"          |
 //   | display code | -1 (none)        | 5th: a letter of "CHTNMPR", "-" none                    |
@@ -64,13 +64,17 @@ struct LevelDefinition {
     void ClampDimensions(int32_t lastDimension);
     bool IsFlat(int32_t level) const { return flat[size_t(level)] != 0; }
 
-    // "P": up to four numbers 1-32 (dimension + 1); reading stops at the first number outside, and
-    // the level count is the number read (none read leaves the definition as it was). The numbers
-    // are dimension numbers, not positions in the base's dimension order, both ways.
-    void ReadDimensionsLine(TextReader& reader);
+    // "P": one to four numbers 1-32 (dimension + 1), each as the writer writes it; the level count is
+    // the count read. A line with no number or any other field is noted on the reader
+    // (TextReader::NoteFieldNotAsWritten) and leaves the definition; false then. A fifth field is
+    // left for the caller. The numbers are dimension numbers, not positions in the base's dimension
+    // order, both ways.
+    bool ReadDimensionsLine(TextReader& reader);
     void WriteDimensionsLine(TextWriter& writer) const;
-    // "K": one five-letter field per level; unknown letters leave their setting.
-    void ReadOptionsLine(TextReader& reader);
+    // "K": up to four fields of the five letters the writer writes, one field per level: the count of
+    // fields read, or -1 (noted on the reader, the definition left) when a field is not five letters
+    // each of its set. A fifth field is left for the caller.
+    int32_t ReadOptionsLine(TextReader& reader);
     void WriteOptionsLine(TextWriter& writer) const;
 
     bool operator==(const LevelDefinition&) const = default;
@@ -80,5 +84,7 @@ struct LevelDefinition {
 // letter not in the table leaves the code.
 char LevelCodeLetter(int32_t code);
 void ParseLevelCodeLetter(int32_t& code, char letter);
+// The level code of a "K" letter; -1 for a letter of no code (and for "-").
+int32_t LevelCodeOfLetter(char letter);
 
 }  // namespace vek

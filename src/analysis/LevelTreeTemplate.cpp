@@ -22,6 +22,24 @@ void LevelTreeTemplate::Reset()
     AnalysisTemplate::Reset();
     levels = LevelDefinition();
     expansion.Set(nullptr);
+    dimensionsRead = false;
+    optionsRead = -1;
+}
+
+void LevelTreeTemplate::ReadLevelDimensionsLine(TextReader& reader)
+{
+    if (!levels.ReadDimensionsLine(reader))
+        return;
+    dimensionsRead = true;
+    if (optionsRead >= 0 && optionsRead != levels.levelCount)
+        reader.NoteFieldNotAsWritten();
+}
+
+void LevelTreeTemplate::ReadLevelOptionsLine(TextReader& reader)
+{
+    optionsRead = levels.ReadOptionsLine(reader);
+    if (optionsRead >= 0 && dimensionsRead && optionsRead != levels.levelCount)
+        reader.NoteFieldNotAsWritten();
 }
 
 void LevelTreeTemplate::SetOption(const char* optionName, const char* value)

@@ -34,6 +34,11 @@ public:
     void OnBaseChange(const ChangeRecord& record) override;
 
 protected:
+    // The "P" and "K" lines of the level definition (LevelDefinition::ReadDimensionsLine and
+    // ReadOptionsLine); the second of the two to come notes its line when the "K" line's fields are
+    // not one per level of the "P" line (a level without options would be written with others).
+    void ReadLevelDimensionsLine(TextReader& reader);
+    void ReadLevelOptionsLine(TextReader& reader);
     // "ZX", a separator and the expansion text.
     void WriteExpansionLine(TextWriter& writer) const;
     // The field after "ZX"; an empty field clears the text.
@@ -42,6 +47,10 @@ protected:
 private:
     LevelDefinition levels;
     OwnedText expansion;
+    // While a definition is read: whether its "P" line came, and the count of its "K" line's fields
+    // (-1 before one).
+    bool dimensionsRead = false;
+    int32_t optionsRead = -1;
 };
 
 }  // namespace vek

@@ -45,8 +45,9 @@ bool SelectionColumnDefinition::ReadSelectionColumnKey(std::string_view key, Tex
         // A field that is not one digit or letter ("", "AB") is never taken for another.
         (void)reader.NextFieldRaw();
         std::string_view letter(reader.Token(), size_t(reader.TokenLength()));
+        // The writer writes the letter: a digit would come back as another text.
         const int32_t field = letter.size() == 1 ? IndexFromDigitOrLetter(letter[0]) : -1;
-        if (field < 0)
+        if (field < 0 || LetterFromIndex(field) != letter[0])
             reader.NoteFieldNotAsWritten();
         else
             valueField = field;
@@ -59,8 +60,10 @@ bool SelectionColumnDefinition::ReadSelectionColumnKey(std::string_view key, Tex
         std::string_view letters(reader.Token(), size_t(reader.TokenLength()));
         const int32_t mode = ReadCodeLetter(letters.substr(0, 1), kValueModeLetters);
         const std::string_view seconds = rules.secondLetters != nullptr ? rules.secondLetters : "";
-        const int32_t second = letters.size() > 1 ? ReadCodeLetter(letters.substr(1, 1), seconds) : secondItem;
-        if (mode < 0 || second < 0 || letters.size() > 2) {
+        // Both letters as the writer writes them; a mode the kind does not offer (folded into
+        // another) is no mode of this entry.
+        const int32_t second = letters.size() > 1 ? ReadCodeLetter(letters.substr(1, 1), seconds) : -1;
+        if (mode < 0 || second < 0 || letters.size() != 2 || rules.foldMode(mode) != mode) {
             reader.NoteFieldNotAsWritten();
             return true;
         }

@@ -2,6 +2,7 @@
 #include "analysis/TimeFunctionRowDisplay.h"
 
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "foundation/streams/TextReader.h"
@@ -102,18 +103,30 @@ void WriteTimeFunctionDisplayLine(TextWriter& writer, const char* key, const Tim
     writer.EndRow();
 }
 
-void ReadTimeFunctionDisplayLine(TextReader& reader, TimeFunctionRowDisplay& display, DisplayLineForm form)
+namespace {
+
+// The items as the writer orders them.
+constexpr std::string_view kRowItemOrder = "DCWwVBRSL";
+
+// The items of a display line into `display`, each noted on the reader when it is none of the items
+// (the setting then stays). True when every item is one the writer writes, as it writes it: in its
+// order, each once, a width only above 15 and in its digits, no empty item before another; whether an
+// "L" item came goes to `chartStyleRead`.
+bool ReadDisplayItems(TextReader& reader, TimeFunctionRowDisplay& display, bool& chartStyleRead)
 {
-    if (form == DisplayLineForm::Legacy) {
-        ReadLegacyDisplayLine(reader, display);
-        return;
-    }
+    bool asWritten = true;
+    bool emptyItem = false;
+    size_t next = 0;  // the first position in kRowItemOrder an item may still take
+    chartStyleRead = false;
     while (reader.NextFieldRaw()) {
         std::string_view item(reader.Token(), size_t(reader.TokenLength()));
-        if (item.empty())
+        if (item.empty()) {
+            emptyItem = true;
             continue;
-        // An item is its letter and one value letter of that item's set (a width its digits): any
-        // other item is not as written, and the display keeps what it had.
+        }
+        const size_t position = kRowItemOrder.find(item[0]);
+        asWritten = asWritten && !emptyItem && position != std::string_view::npos && position >= next;
+        next = position + 1;
         const std::string_view rest = item.substr(1);
         const char value = rest.size() == 1 ? rest[0] : '\0';
         const bool sign = value == '+' || value == '-';
@@ -134,7 +147,11 @@ void ReadTimeFunctionDisplayLine(TextReader& reader, TimeFunctionRowDisplay& dis
             ParseColorLetter(code, value);
             taken = keep(code, display.colour);
             break;
-        case 'W': taken = keep(ParseRowWidth(rest), display.width); break;
+        case 'W':
+            taken = keep(ParseRowWidth(rest), display.width);
+            asWritten = asWritten && taken && display.width > kLargestDefaultRowWidth &&
+                        std::to_string(display.width) == rest;
+            break;
         case 'w':
             taken = value >= '1' && value <= '6';
             ParseRowDecimals(display.decimals, value);
@@ -155,6 +172,7 @@ void ReadTimeFunctionDisplayLine(TextReader& reader, TimeFunctionRowDisplay& dis
         case 'L':
             code = ReadCodeLetter(rest, kRowChartStyleLetters);
             taken = code >= 0;
+            chartStyleRead = true;
             if (taken)
                 display.legacyChartStyle = RowChartStyle(code);
             break;
@@ -164,7 +182,35 @@ void ReadTimeFunctionDisplayLine(TextReader& reader, TimeFunctionRowDisplay& dis
         }
         if (!taken)
             reader.NoteFieldNotAsWritten();
+        asWritten = asWritten && taken;
     }
+    return asWritten;
+}
+
+}  // namespace
+
+void ReadTimeFunctionDisplayLine(TextReader& reader, TimeFunctionRowDisplay& display, DisplayLineForm form,
+                                 const RowChartStyle* ownStyle)
+{
+    if (form == DisplayLineForm::Legacy) {
+        ReadLegacyDisplayLine(reader, display);
+        return;
+    }
+    bool chartStyleRead = false;
+    if (form == DisplayLineForm::Items) {
+        (void)ReadDisplayItems(reader, display, chartStyleRead);
+        return;
+    }
+    // Read into a copy, taken only when each item is as the writer writes it, and the chart style
+    // only where the writer writes it (items left out keep the display's own, as keys left out do).
+    TimeFunctionRowDisplay read = display;
+    const bool asWritten = ReadDisplayItems(reader, read, chartStyleRead);
+    const bool chartStyleWritten = ownStyle != nullptr && read.legacyChartStyle != *ownStyle;
+    if (!asWritten || (chartStyleRead && !chartStyleWritten)) {
+        reader.NoteFieldNotAsWritten();
+        return;
+    }
+    display = read;
 }
 
 }  // namespace vek

@@ -30,21 +30,29 @@ struct TimeFunctionRowDisplay {
 
 inline constexpr int32_t kMaxRowWidth = 998;
 
-// Which form of the display line a reader takes: today's items, or the legacy form of base files
-// dated 19970416 or earlier (column-code letter, colour letter and flag letters; then the width).
-enum class DisplayLineForm : int32_t { Items, Legacy };
+// Which form of the display line a reader takes: the items as today's base files hold them (every
+// item, in the writer's order, AsWritten), the items of older files and pasted row blocks (any order,
+// any left out, Items), or the legacy form of base files dated 19970416 or earlier (column-code
+// letter, colour letter and flag letters; then the width).
+enum class DisplayLineForm : int32_t { Items, Legacy, AsWritten };
 
 // The display line after its key (the "VZ" and "FZ" lines of a template, and the same line in the
 // "## Selection" and "## Formula" text blocks): tab-separated items, each a letter and its value:
 //   "D" column-code letter   "C" colour letter   "W" width (only when above 15)   "w" decimals digit
 //   "V" + or -   "B" + or -   "R" "B", "-" or "+"   "S" + or -
-// The writer puts the key and the items in this order and ends the row. The reader takes the
-// reader's next fields in any order, and "L" with a letter of "-LB"; unknown items and letters, a
-// width above 998 and decimals outside 1-6 leave their setting.
+// The writer puts the key and the items in this order and ends the row.
 // A chart style given (a selection row's chosen one) is the last item, "L" and its letter.
 void WriteTimeFunctionDisplayLine(TextWriter& writer, const char* key, const TimeFunctionRowDisplay& display,
                                   const RowChartStyle* chartStyle = nullptr);
+// The Items form takes the reader's next fields in any order, and "L" with a letter of "-LB"; unknown
+// items and letters, a width above 998 and decimals outside 1-6 are noted on the reader
+// (TextReader::NoteFieldNotAsWritten) and leave their setting. The AsWritten form takes the line only
+// when each item is as the writer writes it (in its order, each once, a width above 15), and an "L"
+// item only where the writer writes one: never where `ownStyle` is null (a formula row), else for a
+// chart style other than *ownStyle; any other line is noted and leaves the display. Items left out
+// keep the display's own, as keys left out do.
 void ReadTimeFunctionDisplayLine(TextReader& reader, TimeFunctionRowDisplay& display,
-                                 DisplayLineForm form = DisplayLineForm::Items);
+                                 DisplayLineForm form = DisplayLineForm::Items,
+                                 const RowChartStyle* ownStyle = nullptr);
 
 }  // namespace vek

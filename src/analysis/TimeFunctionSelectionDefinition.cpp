@@ -51,8 +51,9 @@ void WriteTimeFunctionSelectionSettings(TextWriter& writer, int32_t valueField, 
 void ReadTimeFunctionSelectionDisplayLine(TextReader& reader, TimeFunctionRowDisplay& display, PeriodBasis basis,
                                           DisplayLineForm form)
 {
-    display.legacyChartStyle = ChartStyleOfBasis(basis);
-    ReadTimeFunctionDisplayLine(reader, display, form);
+    const RowChartStyle own = ChartStyleOfBasis(basis);
+    display.legacyChartStyle = own;
+    ReadTimeFunctionDisplayLine(reader, display, form, &own);
 }
 
 void TimeFunctionSelectionDefinition::SetBasis(PeriodBasis newBasis)

@@ -62,8 +62,12 @@ TEST(SelectionColumnDefinitionTest, ValueLinesUnderEachKindsRules)
         {"time functions leave S and A out", &kTimeFunctionSelectionRules, {}, ValueModeLine::OnlyWhenSet, "VF\tA|"},
         {"a pasted row block always says them", &kTimeFunctionSelectionRules, {}, ValueModeLine::Always,
          "VF\tA|VM\tSA|"},
-        {"mode 2 is kept as S; P is per period", &kTimeFunctionSelectionRules, {"VF\tC", "VM\tcP"},
-         ValueModeLine::OnlyWhenSet, "VF\tC|VM\tSP|"},
+        // A mode the kind folds into another would come back as the other: not as written, and the
+        // entry keeps what it had.
+        {"mode 2 is no mode of time functions", &kTimeFunctionSelectionRules, {"VF\tC", "VM\tcP"},
+         ValueModeLine::OnlyWhenSet, "VF\tC|"},
+        {"P is per period", &kTimeFunctionSelectionRules, {"VF\tC", "VM\tSP"}, ValueModeLine::OnlyWhenSet,
+         "VF\tC|VM\tSP|"},
         // Regression: a second letter not in the table was dropped and the mode taken alone ("VM KX"
         // saved as "VM KA"); the line is not as written, and the entry keeps both.
         {"a second letter not in the table leaves the line", &kTimeFunctionSelectionRules, {"VM\tKX"},
@@ -74,8 +78,10 @@ TEST(SelectionColumnDefinitionTest, ValueLinesUnderEachKindsRules)
          ValueModeLine::OnlyWhenSet, "VF\tZ|"},
         {"a text that names no field leaves it", &kTimeFunctionSelectionRules, {"VF\tC", "VF\t*"},
          ValueModeLine::OnlyWhenSet, "VF\tC|"},
-        {"component functions keep F as S; S is running", &kComponentFunctionSelectionRules, {"VM\tFS"},
-         ValueModeLine::OnlyWhenSet, "VF\tA|VM\tSS|"},
+        {"F is no mode of component functions", &kComponentFunctionSelectionRules, {"VM\tFS"},
+         ValueModeLine::OnlyWhenSet, "VF\tA|"},
+        {"S is running", &kComponentFunctionSelectionRules, {"VM\tSS"}, ValueModeLine::OnlyWhenSet,
+         "VF\tA|VM\tSS|"},
         {"mode 2 is their own", &kComponentFunctionSelectionRules, {"VM\tcC"}, ValueModeLine::OnlyWhenSet,
          "VF\tA|VM\tcC|"},
     };

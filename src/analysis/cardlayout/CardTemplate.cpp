@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "analysis/TableTemplatePart.h"
+#include "analysis/TemplateKeyFields.h"
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
 #include "model/base/Base.h"
@@ -67,8 +68,11 @@ void CardTemplate::Reset()
 
 bool CardTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext& context)
 {
-    if (ReadOwnKey(reader, context))
+    if (ReadOwnKey(reader, context)) {
+        if (!context.IsBulletFile())
+            NoteFieldsLeftOver(reader);
         return true;
+    }
     if (IsSharedTemplateKey(reader)) {
         sharedKeysRead = true;
         return AnalysisTemplate::ReadKeyLine(reader, context);
@@ -80,18 +84,30 @@ bool CardTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext& co
 bool CardTemplate::ReadOwnKey(TextReader& reader, const TemplateReadContext& context)
 {
     std::string_view key = PeekKey(reader);
+    // Today's widths as the writer writes them: any but 0, and none (an empty field) for a value
+    // field beyond the base's or a dimension not in use.
+    const Base& base = GetBase();
     if (key == "wL") {
         (void)reader.NextFieldRaw();
-        layout.textWidth = ReadCardLayoutWidth(reader);
+        ReadWrittenWidthField(reader, 1, layout.textWidth);
     } else if (key == "wV") {
         (void)reader.NextFieldRaw();
-        for (int32_t& width : layout.valueWidths)
-            width = ReadCardLayoutWidth(reader);
+        for (size_t v = 0; v < layout.valueWidths.size(); ++v) {
+            if (int32_t(v) < base.ValueCount())
+                ReadWrittenWidthField(reader, 1, layout.valueWidths[v]);
+            else
+                ReadEmptyField(reader);
+        }
     } else if (key == "wD") {
         (void)reader.NextFieldRaw();
-        for (int32_t& width : layout.dimensionWidths)
-            width = ReadCardLayoutWidth(reader);
+        for (size_t d = 0; d < layout.dimensionWidths.size(); ++d) {
+            if (base.IsDimensionInUse(int32_t(d)))
+                ReadWrittenWidthField(reader, 1, layout.dimensionWidths[d]);
+            else
+                ReadEmptyField(reader);
+        }
     } else if (key == "Nx") {
+        (void)reader.NextFieldRaw();  // a key of no field: what follows it is left over
         layout.notesShown = true;
     } else if (key == "xW" && context.IsBulletFile()) {
         (void)reader.NextFieldRaw();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "files/xmlinterface/XmlErrorReports.h"
 #include "foundation/memory/BitSet.h"
@@ -14,6 +15,7 @@
 #include "foundation/strings/OptionLetters.h"
 #include "foundation/strings/String.h"
 #include "analysis/AnalysisCodeLetters.h"
+#include "analysis/TemplateKeyFields.h"
 #include "model/base/Base.h"
 #include "model/dimensions/Dimension.h"
 
@@ -59,6 +61,16 @@ void PutCardsWidthField(TextWriter& writer, int32_t width)
     writer.PutSeparator();
     if (width != 0)
         writer.PutInt(width);
+}
+
+// A width field of "wV" or "wD" as PutCardsWidthField writes it; where the writer writes none (a
+// value field beyond the base's, a dimension without components) only an empty field is as written.
+void ReadCardsWidthField(TextReader& reader, bool written, int32_t& width)
+{
+    if (written)
+        ReadWrittenWidthField(reader, 1, width);
+    else
+        ReadEmptyField(reader);
 }
 
 constexpr TableColumnLayout kCardsTableLayout{cards_column::kCount,
@@ -144,6 +156,7 @@ bool CardsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
     case 'G':
         if (key != "GC")
             return false;
+        (void)reader.NextFieldRaw();  // a key of no field: what follows it is left over
         settings.gcFlag = 1;
         return true;
     case 'P':
@@ -168,11 +181,19 @@ bool CardsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         if (key.size() != 1)
             return false;
         (void)reader.NextFieldRaw();
-        ReadLetterField(reader, 2, [this](int32_t i, char letter) {
-            int32_t content = FindNsaLetter(letter);
-            if (content >= 0)
-                (i == 0 ? settings.groupsContent : settings.linesContent) = CardsContent(content);
-        });
+        {
+            // The two letters the writer writes: the groups' content and the lines'.
+            (void)reader.NextFieldRaw();
+            const std::string_view letters(reader.Token(), size_t(reader.TokenLength()));
+            const int32_t groups = ReadCodeLetter(letters.substr(0, 1), kCardsContentLetters);
+            const int32_t lines = ReadCodeLetter(letters.substr(std::min<size_t>(1, letters.size()), 1), kCardsContentLetters);
+            if (letters.size() != 2 || groups < 0 || lines < 0) {
+                reader.NoteFieldNotAsWritten();
+                return true;
+            }
+            settings.groupsContent = CardsContent(groups);
+            settings.linesContent = CardsContent(lines);
+        }
         return true;
     case 'T':
         if (key.size() != 1)
@@ -193,18 +214,23 @@ bool CardsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         if (key.size() != 2)
             return false;
         (void)reader.NextFieldRaw();
+        // Every width the writer writes (any but 0); a width it would not write, of a value field
+        // beyond the base's or of a dimension without components, is noted.
         if (column >= 0) {
-            ReadWidthField(reader, settings.columns[size_t(column)].width);
+            ReadWrittenWidthField(reader, 1, settings.columns[size_t(column)].width);
         } else if (second == 'V') {
             for (int32_t i = 0; i < kMaxValueCount; ++i)
-                ReadWidthField(reader, settings.columns[size_t(cards_column::kFirstValue + i)].width);
+                ReadCardsWidthField(reader, i <= GetBase().ValueCount(), settings.columns[size_t(cards_column::kFirstValue + i)].width);
         } else if (second == 'D') {
             for (int32_t d = 0; d < int32_t(kDimensionCount); ++d)
-                ReadWidthField(reader, settings.columns[size_t(CardsColumnOfDimension(d))].width);
+                ReadCardsWidthField(reader, GetBase().DimensionHasComponents(d), settings.columns[size_t(CardsColumnOfDimension(d))].width);
+        } else {
+            return false;
         }
         return true;
     }
     case 'x':
+        (void)reader.NextFieldRaw();
         return TableTemplatePart::ReadTextExport(key, settings.textExportChoice);
     default:
         return false;
@@ -214,8 +240,11 @@ bool CardsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
 bool CardsTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext& context)
 {
     std::string_view key = PeekKey(reader);
-    if (!key.empty() && ReadOwnKey(key, reader, context))
+    if (!key.empty() && ReadOwnKey(key, reader, context)) {
+        if (!context.IsBulletFile())
+            NoteFieldsLeftOver(reader);
         return true;
+    }
     reader.RestartLine();  // an own key's reader may have passed fields before it gave the line up
     return AnalysisTemplate::ReadKeyLine(reader, context);
 }

@@ -1,6 +1,7 @@
 // ComponentFunctionColumnDefinition: the columns of a component-functions template and their display line.
 #include "analysis/componentfunctions/ComponentFunctionColumnDefinition.h"
 
+#include <string>
 #include <string_view>
 
 #include "analysis/AnalysisCodeLetters.h"
@@ -94,18 +95,29 @@ void WriteComponentFunctionDisplayLine(TextWriter& writer, const char* key, cons
     writer.EndRow();
 }
 
-void ReadComponentFunctionDisplayLine(TextReader& reader, ComponentFunctionColumnDisplay& display, DisplayLineForm form)
+namespace {
+
+// The items as the writer orders them.
+constexpr std::string_view kColumnItemOrder = "DCWcVBR";
+
+// The items of a display line into `display`, each noted on the reader when it is none of the items
+// (the setting then stays). True when every item is one the writer writes, as it writes it: in its
+// order, each once, a width only above 15 and in its digits, no empty item before another.
+bool ReadColumnDisplayItems(TextReader& reader, ComponentFunctionColumnDisplay& display)
 {
-    if (form == DisplayLineForm::Legacy) {
-        ReadLegacyColumnDisplay(reader, display);
-        return;
-    }
+    bool asWritten = true;
+    bool emptyItem = false;
+    size_t next = 0;  // the first position in kColumnItemOrder an item may still take
     while (reader.NextFieldRaw()) {
         std::string_view item(reader.Token(), size_t(reader.TokenLength()));
-        if (item.empty())
+        if (item.empty()) {
+            emptyItem = true;
             continue;
-        // An item is its letter and one value letter of that item's set (a width its digits): any
-        // other item is not as written, and the display keeps what it had.
+        }
+        const size_t position = kColumnItemOrder.find(item[0]);
+        asWritten = asWritten && !emptyItem && position != std::string_view::npos && position >= next;
+        next = position + 1;
+        // An item is its letter and one value letter of that item's set (a width its digits).
         const std::string_view rest = item.substr(1);
         int32_t read = -1;
         switch (item[0]) {
@@ -123,6 +135,7 @@ void ReadComponentFunctionDisplayLine(TextReader& reader, ComponentFunctionColum
             read = ParseColumnWidth(rest);
             if (read >= 0)
                 display.width = read;
+            asWritten = asWritten && read > kLargestDefaultColumnWidth && std::to_string(read) == rest;
             break;
         case 'c':
             read = ReadCodeLetter(rest, "DS");
@@ -144,7 +157,31 @@ void ReadComponentFunctionDisplayLine(TextReader& reader, ComponentFunctionColum
         }
         if (read < 0)
             reader.NoteFieldNotAsWritten();
+        asWritten = asWritten && read >= 0;
     }
+    return asWritten;
+}
+
+}  // namespace
+
+void ReadComponentFunctionDisplayLine(TextReader& reader, ComponentFunctionColumnDisplay& display, DisplayLineForm form)
+{
+    if (form == DisplayLineForm::Legacy) {
+        ReadLegacyColumnDisplay(reader, display);
+        return;
+    }
+    if (form == DisplayLineForm::Items) {
+        (void)ReadColumnDisplayItems(reader, display);
+        return;
+    }
+    // Read into a copy, taken only when each item is as the writer writes it (items left out keep
+    // the display's own, as keys left out do).
+    ComponentFunctionColumnDisplay read = display;
+    if (!ReadColumnDisplayItems(reader, read)) {
+        reader.NoteFieldNotAsWritten();
+        return;
+    }
+    display = read;
 }
 
 // --- Columns -----------------------------------------------------------------------------------------

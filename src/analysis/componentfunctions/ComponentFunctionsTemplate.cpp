@@ -8,6 +8,7 @@
 #include "analysis/AnalysisCodeLetters.h"
 #include "analysis/EntryNameLine.h"
 #include "analysis/TableTemplatePart.h"
+#include "analysis/TemplateKeyFields.h"
 #include "foundation/memory/BitSet.h"
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
@@ -34,6 +35,15 @@ constexpr int32_t kTitleHeaders = 4102;
 constexpr int32_t kHeadingPlus = 4100;
 constexpr int32_t kHeadingMinus = 4101;
 constexpr int32_t kHeadingHeaders = 4102;
+
+// The display lines of a file: the legacy form until mid-April 1997, then the items as the writer
+// writes them (the older bullet files in any order).
+DisplayLineForm ColumnDisplayFormOf(const TemplateReadContext& context)
+{
+    if (context.version <= kLegacyColumnDisplayUntil)
+        return DisplayLineForm::Legacy;
+    return context.IsBulletFile() ? DisplayLineForm::Items : DisplayLineForm::AsWritten;
+}
 
 std::string_view ColumnReaderToken(const TextReader& reader) { return {reader.Token(), size_t(reader.TokenLength())}; }
 
@@ -201,8 +211,11 @@ bool ComponentFunctionsTemplate::ReadKeyLine(TextReader& reader, const TemplateR
         legacy.emplace();
     if (!key.empty() && legacy && ReadLegacyKey(key, reader))
         return true;
-    if (!key.empty() && ReadOwnKey(key, reader, context))
+    if (!key.empty() && ReadOwnKey(key, reader, context)) {
+        if (!context.IsBulletFile())
+            NoteFieldsLeftOver(reader);
         return true;
+    }
     reader.RestartLine();  // an own key's reader may have passed fields before it gave the line up
     return LevelTreeTemplate::ReadKeyLine(reader, context);
 }
@@ -224,7 +237,7 @@ bool ComponentFunctionsTemplate::ReadOwnKey(std::string_view key, TextReader& re
         if (key.size() != 1)
             return false;
         skipKey();
-        Levels().ReadOptionsLine(reader);
+        ReadLevelOptionsLine(reader);
         return true;
     case 'L':
         if (key.size() != 1)
@@ -241,12 +254,16 @@ bool ComponentFunctionsTemplate::ReadOwnKey(std::string_view key, TextReader& re
     case 'P':
         if (key == "PD") {
             skipKey();
-            Levels().ReadDimensionsLine(reader);
+            ReadLevelDimensionsLine(reader);
         } else if (key == "PW") {
             skipKey();
+            // Only a width the writer writes: the defaults are left out.
             int32_t read = 0;
-            if (reader.NextFieldInt(read))
+            if (ReadWholeNumberFieldIn(reader, kLargestDefaultTemplateWidth + 1, kLargestWrittenWidth, read) &&
+                read != kDefaultTemplateWidth)
                 width = read;
+            else if (read == kDefaultTemplateWidth)
+                reader.NoteFieldNotAsWritten();
         } else {
             return false;  // other "P" lines are none of this kind's, and are passed over
         }
@@ -264,6 +281,7 @@ bool ComponentFunctionsTemplate::ReadOwnKey(std::string_view key, TextReader& re
         ReadSortLine(reader);
         return true;
     case 'W':
+        skipKey();  // a key of no field: what follows it is left over
         // Every letter the writer writes is read back, so that a saved bar style stays (older files
         // only ever hold "WR").
         if (const int32_t view = key.size() == 2 ? ViewLetterIndex(key[1]) : -1; view > 0) {
@@ -272,6 +290,7 @@ bool ComponentFunctionsTemplate::ReadOwnKey(std::string_view key, TextReader& re
         }
         return false;  // other "W" lines are passed over
     case 'Z':
+        skipKey();
         if (key == "ZD" || key == "ZS") {
             zsFlag = key == "ZS";
         } else if (key == "ZI") {
@@ -279,7 +298,6 @@ bool ComponentFunctionsTemplate::ReadOwnKey(std::string_view key, TextReader& re
         } else if (key == "ZV") {
             zvFlag = false;
         } else if (key == "ZX") {
-            skipKey();
             ReadExpansionField(reader);
         } else {
             return false;  // other "Z" lines are passed over
@@ -288,6 +306,7 @@ bool ComponentFunctionsTemplate::ReadOwnKey(std::string_view key, TextReader& re
     case 'x':
         if (key.size() < 2 || key[1] != 't')
             return false;
+        skipKey();
         if (key == "xtna")
             titleMode = kTitleAll;
         else if (key == "xtnh")
@@ -298,7 +317,9 @@ bool ComponentFunctionsTemplate::ReadOwnKey(std::string_view key, TextReader& re
             headingMode = kHeadingPlus;
         else if (key == "xtgh")
             headingMode = kHeadingHeaders;
-        return true;  // other "xt" lines are ignored
+        else
+            return false;  // other "xt" lines are none of this kind's
+        return true;
     default:
         return false;
     }
@@ -348,8 +369,7 @@ bool ComponentFunctionsTemplate::ReadSelectionKey(std::string_view key, TextRead
         RemoveColumn(*column);
     } else if (key == "VZ") {
         ReadComponentFunctionDisplayLine(reader, column->Display(),
-                                         context.version <= kLegacyColumnDisplayUntil ? DisplayLineForm::Legacy
-                                                                                      : DisplayLineForm::Items);
+                                         ColumnDisplayFormOf(context));
     } else {
         return column->ReadSelectionColumnKey(key, reader);
     }
@@ -385,8 +405,7 @@ bool ComponentFunctionsTemplate::ReadFormulaKey(std::string_view key, TextReader
     }
     case 'Z':
         ReadComponentFunctionDisplayLine(reader, column->Display(),
-                                         context.version <= kLegacyColumnDisplayUntil ? DisplayLineForm::Legacy
-                                                                                      : DisplayLineForm::Items);
+                                         ColumnDisplayFormOf(context));
         break;
     default: return false;
     }

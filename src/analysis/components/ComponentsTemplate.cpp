@@ -1,12 +1,15 @@
 // ComponentsTemplate: the keyed lines and the XML-like form of the components analysis template.
 #include "analysis/components/ComponentsTemplate.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "analysis/AnalysisCodeLetters.h"
 #include "analysis/LevelTreeDrill.h"
 #include "analysis/LevelValueKinds.h"
 #include "analysis/TableTemplatePart.h"
+#include "analysis/TemplateKeyFields.h"
 #include "analysis/lines/LinesTemplate.h"
 #include "files/xmlinterface/XmlErrorReports.h"
 #include "foundation/messages/PendingError.h"
@@ -125,51 +128,77 @@ bool ComponentsTemplate::NeedsCardCount() const { return UsesValue(ComponentsVal
 void ComponentsTemplate::ReadColumnLine(char letter, TextReader& reader, const TemplateReadContext& context)
 {
     int32_t code = ComponentsValueOfLetter(letter);
-    if (code < 0)
-        return;  // an unknown value letter: the line is ignored whole
+    if (code < 0) {
+        reader.NoteFieldNotAsWritten();  // a column of no value: nothing it could set
+        return;
+    }
     ComponentsColumn& column = columns[size_t(code)];
-    if (reader.NextFieldRaw()) {
-        const char* flags = reader.Token();
-        for (int32_t i = reader.TokenLength() - 1; i >= 0; --i) {
-            switch (flags[i]) {
-            case 'V': column.shown = true; break;
-            case 'v': column.shown = false; break;
-            case 'B': column.bold = true; break;
-            case 'b': column.bold = false; break;
-            case 'Q': column.mode = 1; break;
-            case 'R': column.mode = 2; break;
-            case 'r': column.mode = 0; break;
-            case 'S': column.sublevels = true; break;
-            case 's': column.sublevels = false; break;
-            default: break;
+    if (context.IsBulletFile()) {
+        // The older form: any of the flags, read from the last to the first.
+        if (reader.NextFieldRaw()) {
+            const char* flags = reader.Token();
+            for (int32_t i = reader.TokenLength() - 1; i >= 0; --i) {
+                switch (flags[i]) {
+                case 'V': column.shown = true; break;
+                case 'v': column.shown = false; break;
+                case 'B': column.bold = true; break;
+                case 'b': column.bold = false; break;
+                case 'Q': column.mode = 1; break;
+                case 'R': column.mode = 2; break;
+                case 'r': column.mode = 0; break;
+                case 'S': column.sublevels = true; break;
+                case 's': column.sublevels = false; break;
+                default: break;
+                }
             }
         }
-    }
-    if (context.IsBulletFile())
         return;
-    ReadWidthField(reader, column.width);
-    char decimalsLetter = 0;
-    if (reader.NextFieldChar(decimalsLetter))
-        ParseDigitFtmCodeLetter(column.decimals, decimalsLetter);
+    }
+    // The four flags as the writer writes them: shown, bold, mode, sublevels, each of its pair.
+    (void)reader.NextFieldRaw();
+    const std::string_view flags(reader.Token(), size_t(reader.TokenLength()));
+    const int32_t shown = ReadCodeLetter(flags.substr(0, 1), "vV");
+    const int32_t bold = ReadCodeLetter(flags.substr(std::min<size_t>(1, flags.size()), 1), "bB");
+    const int32_t mode = ReadCodeLetter(flags.substr(std::min<size_t>(2, flags.size()), 1), "rQR");
+    const int32_t sublevels = ReadCodeLetter(flags.substr(std::min<size_t>(3, flags.size()), 1), "sS");
+    if (flags.size() != 4 || shown < 0 || bold < 0 || mode < 0 || sublevels < 0) {
+        reader.NoteFieldNotAsWritten();
+        return;
+    }
+    column.shown = shown == 1;
+    column.bold = bold == 1;
+    column.mode = mode;
+    column.sublevels = sublevels == 1;
+    ReadWrittenWidthField(reader, kSmallestWrittenWidth, column.width);
+    ReadDecimalsLetterField(reader, column.decimals);
 }
 
 void ComponentsTemplate::ReadSortField(TextReader& reader)
 {
-    sortValueField = -1;
-    sortItemDisplay = 0;
-    sortValueOrder = 0;
-    if (!reader.NextFieldRaw() || reader.TokenLength() == 0 || reader.Token()[0] == '-')
+    // "-" (or nothing) is no sort; else the three letters the writer writes: the value order, the
+    // value column or "-", the item display.
+    int32_t order = -1;
+    int32_t field = -1;
+    int32_t item = -1;
+    if (!reader.NextFieldRaw() || (reader.TokenLength() == 1 && reader.Token()[0] == '-')) {
+        sortValueField = -1;
+        sortItemDisplay = 0;
+        sortValueOrder = 0;
         return;
-    const char* letters = reader.Token();
-    int32_t length = reader.TokenLength();
-    ParseValueSortCode(sortValueOrder, letters[0]);
-    if (length > 1) {
-        int32_t code = ComponentsValueOfLetter(letters[1]);
-        if (code >= 0)
-            sortValueField = code;
     }
-    if (length > 2)
-        ParseItemDisplayCode(sortItemDisplay, letters[2]);
+    const std::string_view letters(reader.Token(), size_t(reader.TokenLength()));
+    if (letters.size() == 3) {
+        ParseValueSortCode(order, letters[0]);
+        field = letters[1] == '-' ? -1 : ComponentsValueOfLetter(letters[1]);
+        ParseItemDisplayCode(item, letters[2]);
+    }
+    if (order < 0 || item < 0 || (field < 0 && letters[1] != '-')) {
+        reader.NoteFieldNotAsWritten();
+        return;
+    }
+    sortValueOrder = order;
+    sortValueField = field;
+    sortItemDisplay = item;
 }
 
 bool ComponentsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const TemplateReadContext& context)
@@ -187,16 +216,15 @@ bool ComponentsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, co
         }
     }
     auto skipKey = [&reader] { (void)reader.NextFieldRaw(); };
-    auto nextLetter = [&reader] {
-        char letter = 0;
-        (void)reader.NextFieldChar(letter);
-        return letter;
-    };
     switch (first) {
-    case '%':
-        if (key.size() > 1)
-            ParseLetterOf(kPercentageLetters, percentageOption, key[1]);
+    case '%': {
+        skipKey();  // a key of no field: what follows it is left over
+        const int32_t option = ReadCodeLetter(key.substr(1), kPercentageLetters);
+        if (option < 0)
+            return false;
+        percentageOption = option;
         return true;
+    }
     case 'B':
         skipKey();
         return selection.ReadKeyLine(key.substr(1), reader);
@@ -204,11 +232,11 @@ bool ComponentsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, co
         if (key.size() != 1)
             return false;
         skipKey();
-        char letter = nextLetter();
-        ParseDigitFtmCodeLetter(decimals, letter);
+        if (!ReadDecimalsLetterField(reader, decimals))
+            return true;
         if (context.version <= kLastSharedColumnSettingsVersion) {
             for (ComponentsColumn& column : columns)
-                ParseDigitFtmCodeLetter(column.decimals, letter);
+                column.decimals = decimals;
         }
         return true;
     }
@@ -216,10 +244,19 @@ bool ComponentsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, co
         if (key.size() != 1)
             return false;
         skipKey();
-        // A field the base does not have would read amounts past the line's values.
-        int32_t field = IndexFromDigitOrLetter(nextLetter());
+        // The letter of a field the base has: another would read amounts past the line's values.
+        // The writer writes the letter; the older form also a digit.
+        int32_t field = -1;
+        if (reader.NextFieldRaw() && reader.TokenLength() == 1) {
+            const char letter = reader.Token()[0];
+            field = IndexFromDigitOrLetter(letter);
+            if (!context.IsBulletFile() && LetterFromIndex(field) != letter)
+                field = -1;
+        }
         if (field >= 0 && field < GetBase().ValueCount())
             valueField = field;
+        else
+            reader.NoteFieldNotAsWritten();
         return true;
     }
     case 'G':
@@ -230,13 +267,13 @@ bool ComponentsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, co
         if (key.size() != 1)
             return false;
         skipKey();
-        Levels().ReadOptionsLine(reader);
+        ReadLevelOptionsLine(reader);
         return true;
     case 'P':
         if (key.size() != 1)
             return false;
         skipKey();
-        Levels().ReadDimensionsLine(reader);
+        ReadLevelDimensionsLine(reader);
         return true;
     case 'Q':
         if (key.size() != 2)
@@ -248,7 +285,7 @@ bool ComponentsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, co
         if (key.size() != 1)
             return false;
         skipKey();
-        ParseFsdCodeLetter(rOption, nextLetter());
+        (void)ReadLetterFieldOf(reader, kFsdLetters, rOption);
         return true;
     case 'S':
         if (key.size() != 1)
@@ -260,17 +297,19 @@ bool ComponentsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, co
         if (key != "VP")
             return false;
         skipKey();
-        {
-            int32_t code = ComponentsValueOfLetter(nextLetter());
-            if (code >= 0)
-                viewValueField = code;
-        }
+        (void)ReadLetterFieldOf(reader, kComponentsValueLetters, viewValueField);
         return true;
-    case 'W':
-        if (key == "WP")
-            wOption = 3;
+    case 'W': {
+        skipKey();
+        // Every letter the writer writes ("N", which means no W line, is none of them).
+        const int32_t view = key.size() == 2 ? ViewLetterIndex(key[1]) : -1;
+        if (view <= 0)
+            return false;
+        wOption = view;
         return true;
+    }
     case 'Z':
+        skipKey();
         if (key == "ZC")
             zcFlag = false;
         else if (key == "ZD" || key == "ZS") {
@@ -283,19 +322,19 @@ bool ComponentsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, co
             zmOption = 1;
         else if (key == "ZN")
             zmOption = 2;
-        else if (key == "ZX") {
-            skipKey();
+        else if (key == "ZX")
             ReadExpansionField(reader);
-        } else
+        else
             return false;
         return true;
     case 'w':
         if (key != "wD")
             return false;
         skipKey();
-        ReadWidthField(reader, width);
+        ReadWrittenWidthField(reader, kSmallestWrittenWidth, width);
         return true;
     case 'x':
+        skipKey();
         return TableTemplatePart::ReadTextExport(key, exportOption);
     default:
         return false;
@@ -305,8 +344,11 @@ bool ComponentsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, co
 bool ComponentsTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext& context)
 {
     std::string_view key = PeekKey(reader);
-    if (!key.empty() && ReadOwnKey(key, reader, context))
+    if (!key.empty() && ReadOwnKey(key, reader, context)) {
+        if (!context.IsBulletFile())
+            NoteFieldsLeftOver(reader);
         return true;
+    }
     reader.RestartLine();  // an own key's reader may have passed fields before it gave the line up
     return LevelTreeTemplate::ReadKeyLine(reader, context);
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "files/xmlinterface/XmlErrorReports.h"
 #include "foundation/memory/BitSet.h"
@@ -17,6 +18,7 @@
 #include "foundation/strings/String.h"
 #include "text/TableOptions.h"
 #include "analysis/AnalysisCodeLetters.h"
+#include "analysis/TemplateKeyFields.h"
 #include "analysis/cards/CardsColumns.h"
 #include "model/base/Base.h"
 #include "model/dates/DateExpression.h"
@@ -309,10 +311,10 @@ bool LinesTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         if (key.size() != 1)
             return false;
         skipKey();
-        // A rate that is no finite number ("-", "nan") would be written back as no number at all.
-        double rate = 0.0;
-        if (reader.NextFieldDouble(rate) && std::isfinite(rate))
-            (first == '+' ? settings.positiveRate : settings.negativeRate) = rate;
+        // A rate that is no finite number ("-", "nan") would be written back as no number at all; an
+        // empty one is a rate left out.
+        (void)ReadWrittenNumberField(reader, first == '+' ? settings.positiveRate : settings.negativeRate,
+                                     EmptyNumberField::LeavesValue);
         return true;
     }
     case 'B':
@@ -332,27 +334,18 @@ bool LinesTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         if (key.size() != 1)
             return false;
         skipKey();
-        char letter = 0;
-        if (reader.NextFieldChar(letter))
-            ParseDigitFtmCodeLetter(settings.statisticsDecimals, letter);
+        (void)ReadDecimalsLetterField(reader, settings.statisticsDecimals);
         return true;
     }
     case 'H':
         if (key.size() != 1)
             return false;
         skipKey();
-        settings.statistics.Clear();
-        ReadLetterField(reader, 1 << 20, [this](int32_t, char letter) {
-            if (letter == 0)
-                return;
-            for (const LinesStatisticEntry& entry : FlaggedLinesStatistics()) {
-                if (entry.letter == letter)
-                    settings.statistics[entry.statistic] = 1;
-            }
-        });
+        ReadStatisticsField(reader);
         return true;
     case 'I':
         if (key == "IE" || key == "IL") {
+            skipKey();  // a key of no field: what follows it is left over
             settings.interestMethod = second == 'E' ? InterestMethod::Compound : InterestMethod::Simple;
             return true;
         }
@@ -367,13 +360,17 @@ bool LinesTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         if (key.size() != 1)
             return false;
         skipKey();
+        // The writer writes the field's letter; the older form also a digit.
         char letter = 0;
-        if (reader.NextFieldChar(letter)) {
-            if (letter >= '1' && letter <= '9')
-                settings.mainValueField = letter - '1';
-            else if (letter >= 'A' && letter <= 'X')
-                settings.mainValueField = letter - 'A';
-        }
+        (void)reader.NextFieldRaw();
+        if (reader.TokenLength() == 1)
+            letter = reader.Token()[0];
+        if (context.IsBulletFile() && letter >= '1' && letter <= '9')
+            settings.mainValueField = letter - '1';
+        else if (letter >= 'A' && letter <= 'A' + kMaxValueCount - 1)
+            settings.mainValueField = letter - 'A';
+        else
+            reader.NoteFieldNotAsWritten();
         return true;
     }
     case 'R':
@@ -386,9 +383,7 @@ bool LinesTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         if (key.size() != 1)
             return false;
         skipKey();
-        char letter = 0;
-        if (reader.NextFieldChar(letter))
-            ParseLetterOf(kLinesSignLetters, settings.statisticsColouring, letter);
+        (void)ReadLetterFieldOf(reader, kLinesSignLetters, settings.statisticsColouring);
         return true;
     }
     case 'S': {
@@ -405,6 +400,7 @@ bool LinesTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         kLinesTablePart.ReadItemDisplays(reader, settings.columns);
         return true;
     case 'W':
+        skipKey();
         if (key == "WB")
             settings.view = 2;
         else if (key == "WL")
@@ -417,17 +413,17 @@ bool LinesTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         TableTemplatePart::ReadDateStyle(key, reader, settings.dateStyle);
         return true;
     case 'Z':
+        skipKey();
         if (key == "ZM")
             SetAllSignColouring(1);
         else if (key == "ZN")
             SetAllSignColouring(2);
         else if (key == "ZS")
             settings.zsFlag = 1;
-        else if (key == "ZC") {
-            skipKey();
+        else if (key == "ZC")
             (void)reader.NextLongTextField(zcText.Field());
-        } else
-            chartFlags.ReadKey(key);
+        else
+            return chartFlags.ReadKey(key);
         return true;
     case 'w': {
         if (key.size() != 2)
@@ -435,23 +431,26 @@ bool LinesTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         skipKey();
         auto width = [this](int32_t column) -> int32_t& { return settings.columns[size_t(column)].width; };
         if (second == 'C') {
-            ReadWidthField(reader, width(lines_column::kCardId));
-            ReadWidthField(reader, width(lines_column::kTitle));
+            ReadWrittenWidthField(reader, kSmallestKeptWidth, width(lines_column::kCardId));
+            ReadWrittenWidthField(reader, kSmallestKeptWidth, width(lines_column::kTitle));
         } else if (second == 'D') {
             for (int32_t d = 0; d < int32_t(kDimensionCount); ++d)
-                ReadWidthField(reader, width(lines_column::kDimension1 + d));
+                ReadWrittenWidthField(reader, kSmallestKeptWidth, width(lines_column::kDimension1 + d));
         } else if (second == 'H') {
-            ReadWidthField(reader, width(lines_column::kOrigin));
+            ReadWrittenWidthField(reader, kSmallestKeptWidth, width(lines_column::kOrigin));
         } else if (second == 'L') {
-            ReadWidthField(reader, width(lines_column::kLineText));
-            ReadWidthField(reader, width(lines_column::kFirstValue));
-            ReadWidthField(reader, width(lines_column::kAccumulated));
+            ReadWrittenWidthField(reader, kSmallestKeptWidth, width(lines_column::kLineText));
+            ReadWrittenWidthField(reader, kSmallestKeptWidth, width(lines_column::kFirstValue));
+            ReadWrittenWidthField(reader, kSmallestKeptWidth, width(lines_column::kAccumulated));
             for (int32_t i = 1; i < kMaxValueCount; ++i)
-                ReadWidthField(reader, width(lines_column::kFirstValue + i));
+                ReadWrittenWidthField(reader, kSmallestKeptWidth, width(lines_column::kFirstValue + i));
+        } else {
+            return false;
         }
         return true;
     }
     case 'x':
+        skipKey();
         if (TableTemplatePart::ReadTextExport(key, settings.textExportChoice))
             return true;
         if (key == "xtg+")
@@ -468,11 +467,38 @@ bool LinesTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
     }
 }
 
+void LinesTemplate::ReadStatisticsField(TextReader& reader)
+{
+    (void)reader.NextFieldRaw();
+    const std::string_view letters(reader.Token(), size_t(reader.TokenLength()));
+    LinesStatisticFlags read = settings.statistics;
+    read.Clear();
+    for (char letter : letters) {
+        for (const LinesStatisticEntry& entry : FlaggedLinesStatistics()) {
+            if (entry.letter == letter)
+                read[entry.statistic] = 1;
+        }
+    }
+    std::string written;
+    for (const LinesStatisticEntry& entry : FlaggedLinesStatistics()) {
+        if (read[entry.statistic] != 0)
+            written += entry.letter;
+    }
+    if (written != letters) {
+        reader.NoteFieldNotAsWritten();
+        return;
+    }
+    settings.statistics = read;
+}
+
 bool LinesTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext& context)
 {
     std::string_view key = PeekKey(reader);
-    if (!key.empty() && ReadOwnKey(key, reader, context))
+    if (!key.empty() && ReadOwnKey(key, reader, context)) {
+        if (!context.IsBulletFile())
+            NoteFieldsLeftOver(reader);
         return true;
+    }
     reader.RestartLine();  // an own key's reader may have passed fields before it gave the line up
     return AnalysisTemplate::ReadKeyLine(reader, context);
 }

@@ -128,6 +128,9 @@ public:
 
 private:
     bool ReadOwnKey(std::string_view key, TextReader& reader, const TemplateReadContext& context);
+    // The "H" field: the letters of the statistics shown, each once, in the order the writer writes
+    // them; any other field is noted on the reader and leaves the statistics.
+    void ReadStatisticsField(TextReader& reader);
     void SetAllSignColouring(int32_t colouring);
 
     LinesSettings settings;

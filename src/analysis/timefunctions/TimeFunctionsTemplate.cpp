@@ -17,6 +17,7 @@
 #include "text/TableOptions.h"
 #include "analysis/AnalysisCodeLetters.h"
 #include "analysis/EntryNameLine.h"
+#include "analysis/TemplateKeyFields.h"
 #include "analysis/TableTemplatePart.h"
 #include "analysis/lines/LinesTemplate.h"
 
@@ -49,13 +50,21 @@ std::string_view ReaderToken(const TextReader& reader) { return {reader.Token(),
 
 void PutScaleNumber(TextWriter& writer, const char* key, double number)
 {
-    NumberFormat format;
-    format.decimalSeparator = u'.';
-    format.thousandsSeparator = 0;
     writer.PutText(key);
     writer.PutSeparator();
-    writer.PutDouble(number, format);
+    PutTemplateNumber(writer, number);
     writer.EndRow();
+}
+
+// The display lines of a file: the legacy form until mid-April 1997, then items, which the files of
+// today hold as the writer writes them (the older ones left items out and took the chart style there).
+DisplayLineForm DisplayFormOf(const TemplateReadContext& context)
+{
+    if (context.version <= kLegacyDisplayLineUntil)
+        return DisplayLineForm::Legacy;
+    if (context.IsBulletFile() || context.version <= kRowChartStyleFromDisplayUntil)
+        return DisplayLineForm::Items;
+    return DisplayLineForm::AsWritten;
 }
 
 bool IsValidDate(PackedDate date)
@@ -212,8 +221,11 @@ bool TimeFunctionsTemplate::ReadKeyLine(TextReader& reader, const TemplateReadCo
     std::string_view key = PeekKey(reader);
     if (context.IsBulletFile() && !legacy)
         legacy = std::make_unique<LegacyState>();
-    if (!key.empty() && ReadOwnKey(key, reader, context))
+    if (!key.empty() && ReadOwnKey(key, reader, context)) {
+        if (!legacy)
+            NoteFieldsLeftOver(reader);
         return true;
+    }
     reader.RestartLine();  // an own key's reader may have passed fields before it gave the line up
     return AnalysisTemplate::ReadKeyLine(reader, context);
 }
@@ -235,6 +247,11 @@ bool TimeFunctionsTemplate::ReadOwnKey(std::string_view key, TextReader& reader,
         return letter;
     };
     if (key == "K") {
+        // The writer writes both dates: a field left empty or out is completed, and told.
+        TextReader::FieldSpan fields[3];
+        if (!legacy && (reader.NextFieldsRaw(fields, 3) < 3 || fields[1].length == 0 || fields[2].length == 0))
+            reader.NoteFieldNotAsWritten();
+        reader.RestartLine();
         skipKey();
         // A field left empty or out stands for the plain "File", not for the default one-day offsets.
         // A date that is no calendar day is kept as written, for computing to refuse: moved to the
@@ -263,31 +280,43 @@ bool TimeFunctionsTemplate::ReadOwnKey(std::string_view key, TextReader& reader,
         (void)reader.NextFieldRawToHeapText(timeScaleName.Field());
     } else if (key == "PW") {
         skipKey();
-        int32_t width = 0;
-        if (reader.NextFieldInt(width))
-            periodWidth = width;
-    } else if (first == 'L' && key.size() <= 2) {
+        // Only a width the writer writes: the defaults are left out.
+        (void)ReadWholeNumberFieldIn(reader, kLargestDefaultPeriodWidth + 1, kLargestWrittenWidth, periodWidth);
+    } else if (first == 'L' && key.size() <= 2 && (legacy || key.size() == 1)) {
         skipKey();
-        ParseLKeyLetter(layoutCode, key.size() == 2 ? second : nextLetter());
+        if (key.size() == 2)
+            ParseLKeyLetter(layoutCode, second);
+        else if (legacy)
+            ParseLKeyLetter(layoutCode, nextLetter());
+        else
+            (void)ReadLetterFieldOf(reader, kLKeyLetters, layoutCode);
     } else if (key == "Gx" || key == "Gy") {
         skipKey();
         chart.ReadKeyLine(key, reader);
     } else if (key == "SM" || key == "SN") {
         skipKey();
-        double number = 0.0;
-        if (reader.NextFieldDouble(number))
-            (second == 'M' ? scaleM : scaleN) = number;
+        (void)ReadWrittenNumberField(reader, second == 'M' ? scaleM : scaleN);
     } else if (key == "SV") {
         skipKey();
-        if (reader.NextFieldRaw()) {
-            std::string_view letters = ReaderToken(reader);
-            if (!letters.empty())
-                ParseValueSortCode(sortCode, letters[0]);
-            if (letters.size() > 1)
-                ParseSvQualifierCode(sortQualifier, letters[1]);
+        // The two letters the writer writes: the order and the qualifier, each of its set.
+        // (The older form may leave the qualifier out.)
+        int32_t order = -1;
+        int32_t qualifier = legacy ? sortQualifier : -1;
+        const std::string_view letters = reader.NextFieldRaw() ? ReaderToken(reader) : std::string_view();
+        if (letters.size() == 2 || (legacy && letters.size() == 1)) {
+            ParseValueSortCode(order, letters[0]);
+            if (letters.size() == 2)
+                ParseSvQualifierCode(qualifier, letters[1]);
+        }
+        if (order < 0 || qualifier < 0) {
+            reader.NoteFieldNotAsWritten();
+        } else {
+            sortCode = order;
+            sortQualifier = qualifier;
         }
         (void)reader.NextFieldRawToHeapText(sortRow.Field());
     } else if (first == 'W' && key.size() == 2) {
+        skipKey();  // a key of no field: what follows it is left over
         if (legacy)
             legacy->chartKeyRead = true;
         int32_t code = -1;
@@ -300,12 +329,13 @@ bool TimeFunctionsTemplate::ReadOwnKey(std::string_view key, TextReader& reader,
                 row->SetBasis(PeriodBasis::PerPeriod);
             code = 1;
         }
-        if (code < 0)
+        // "WN" is no chart: the writer writes no line for it.
+        if (code < 0 || (code == 0 && !legacy))
             return false;
         chartCode = code;
     } else if (first == 'Z') {
+        skipKey();
         if (key == "ZC") {
-            skipKey();
             (void)reader.NextLongTextField(zcText.Field());
         } else if (key == "ZB") {
             flagB = false;
@@ -313,19 +343,21 @@ bool TimeFunctionsTemplate::ReadOwnKey(std::string_view key, TextReader& reader,
             flagT = true;
         } else if (key == "ZN") {
             flagN = true;
-        } else {
-            chartFlags.ReadKey(key);
+        } else if (!chartFlags.ReadKey(key)) {
+            return false;
         }
-    } else if (key == "xtna") {
-        titleMode = kTitleModeAll;
-    } else if (key == "xtnh") {
-        titleMode = kTitleModeHeaders;
-    } else if (key == "xtg+") {
-        headingMode = kHeadingModePlus;
-    } else if (key == "xtg-") {
-        headingMode = kHeadingModeMinus;
-    } else if (key == "xtgh") {
-        headingMode = kHeadingModeHeaders;
+    } else if (key == "xtna" || key == "xtnh" || key == "xtg+" || key == "xtg-" || key == "xtgh") {
+        skipKey();
+        if (key == "xtna")
+            titleMode = kTitleModeAll;
+        else if (key == "xtnh")
+            titleMode = kTitleModeHeaders;
+        else if (key == "xtg+")
+            headingMode = kHeadingModePlus;
+        else if (key == "xtg-")
+            headingMode = kHeadingModeMinus;
+        else
+            headingMode = kHeadingModeHeaders;
     } else {
         return false;
     }
@@ -349,12 +381,18 @@ bool TimeFunctionsTemplate::ReadSelectionKey(std::string_view key, TextReader& r
     if (key == "V-") {
         RemoveRow(*row);
     } else if (key == "VT") {
-        if (reader.NextFieldRaw())
-            row->SetShift(PeriodShift::Parse(ReaderToken(reader)));
+        // A shift the writer writes back as read; any other is no shift of this row.
+        const std::string_view text = reader.NextFieldRaw() ? ReaderToken(reader) : std::string_view();
+        const PeriodShift shift = PeriodShift::Parse(text);
+        String written;
+        shift.AppendText(written);
+        if (!shift.IsSet() || written.View() != text)
+            reader.NoteFieldNotAsWritten();
+        else
+            row->SetShift(shift);
     } else if (key == "VZ") {
         ReadTimeFunctionSelectionDisplayLine(reader, row->Display(), row->Basis(),
-                                             context.version <= kLegacyDisplayLineUntil ? DisplayLineForm::Legacy
-                                                                                        : DisplayLineForm::Items);
+                                             DisplayFormOf(context));
     } else {
         const PeriodBasis before = row->Basis();
         const bool taken = row->ReadSelectionColumnKey(key, reader);
@@ -402,8 +440,7 @@ bool TimeFunctionsTemplate::ReadFormulaKey(std::string_view key, TextReader& rea
     }
     case 'Z':
         ReadTimeFunctionDisplayLine(reader, row->Display(),
-                                    context.version <= kLegacyDisplayLineUntil ? DisplayLineForm::Legacy
-                                                                               : DisplayLineForm::Items);
+                                    DisplayFormOf(context));
         if (context.version <= kRowChartStyleFromDisplayUntil)
             row->SetChartStyle(row->Display().legacyChartStyle);
         break;

@@ -166,12 +166,13 @@ TEST_F(CardsTemplateTest, SortKeysAndTheSortOption)
     cards.SetOption("sort", "D2:T");
     EXPECT_EQ(cards.Settings().sortKeys[0].itemDisplay, 3);
 
-    // A foreign letter leaves the settings as they were.
+    // A foreign letter leaves the settings as they were (a contents line of any but two letters
+    // leaves both).
     CardsTemplate other(base);
     ReadKeys(other, "D\tMx\rS\tAx\rR\tz\r");
     EXPECT_EQ(other.Settings().columns[cards_column::kFirstValue].decimals, 9);
     EXPECT_EQ(other.Settings().ValueDecimals(base, 1), base.ValueFormat(1));
-    EXPECT_EQ(other.Settings().groupsContent, CardsContent::All);
+    EXPECT_EQ(other.Settings().groupsContent, CardsContent::Selected);
     EXPECT_EQ(other.Settings().linesContent, CardsContent::Selected);
     EXPECT_EQ(other.Settings().columns[cards_column::kFirstValue].signColouring, 0);
 }
@@ -226,14 +227,14 @@ TEST_F(CardsTemplateTest, SortOptionsReadBackIntoTheirKeys)
 TEST_F(CardsTemplateTest, LinesKeysOfTheirOwn)
 {
     LinesTemplate lines(base);
-    ReadKeys(lines, "+\t5.5\rH\tBEx\rwC\t15\t200\rZM\r");
+    ReadKeys(lines, "+\t5.5\rH\tBE\rwC\t15\t200\rZM\r");
     EXPECT_DOUBLE_EQ(lines.Settings().positiveRate, 5.5);
     EXPECT_EQ(lines.Settings().statistics[LinesStatistic::Before], 1);
     EXPECT_EQ(lines.Settings().statistics[LinesStatistic::Median], 1);
     int32_t set = 0;
     for (uint8_t flag : lines.Settings().statistics)
         set += flag;
-    EXPECT_EQ(set, 2) << "the x is ignored";
+    EXPECT_EQ(set, 2);
     EXPECT_EQ(lines.Settings().statisticsColouring, 1);
     EXPECT_EQ(lines.Settings().columns[lines_column::kFirstValue + 5].signColouring, 1);
     // A width of 15 is written as an empty field and reads back as 0.

@@ -171,7 +171,7 @@ TEST_F(ComponentFunctionsTemplateTest, KeyedLines)
         {"a formula column", {"FN\tF1\tTotal", "FF\tA*2", "FS\tV"}, "FF\tA*2", nullptr},
         {"its tree function", {"FN\tF1", "FS\tG"}, "FS\tG", nullptr},
         {"F- deletes it", {"FN\tF1", "F-"}, "PD\t2", "FN"},
-        {"a display line in any order", {"FN\tF1", "FZ\tRB\tB+\tV-\tcS\tW40\tCB\tD3"},
+        {"a display line as written", {"FN\tF1", "FZ\tD3\tCB\tW40\tcS\tV-\tB+\tRB"},
          "FZ\tD3\tCB\tW40\tcS\tV-\tB+\tRB", nullptr},
         {"a width of 15 is not written", {"VN\tA", "VZ\tW15"}, "VZ\tD0\tCU\tcD\tV+\tB-\tR-", nullptr},
         {"a width above 998 is ignored", {"VN\tA", "VZ\tW999"}, "VZ\tD0\tCU\tcD\tV+\tB-\tR-", nullptr},

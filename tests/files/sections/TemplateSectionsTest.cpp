@@ -316,7 +316,7 @@ TEST_F(TemplateSectionsTest, TemplateKeysThatAreNotAsWrittenAreRefused)
         {{"#R\tF", "FN\tShare", "FS\tB", "FZ\tD0\tC-\tW20\tcS\tV+\tB-\tR+", "L\tT", "N\tA", "R\tD"}, 0},
         {{"#C\tS", "BD1\t3010", "BVA\t>0", "BC\t240101\t241231-5"}, 0},
         {{"#C\tS", "BC\tMonth-1\tFile"}, 0},
-        {{"#T\tF", "PL\tM", "VN\tSales", "VF\tA", "VM\tC", "VZ\tD2\tC-\tV+\tw2", "FN\tShare", "FZ\tD0"}, 0},
+        {{"#T\tF", "PL\tM", "VN\tSales", "VF\tA", "VM\tCA", "VZ\tD2\tC-\tw2\tV+", "FN\tShare", "FZ\tD0"}, 0},
         {{"#T\tF", "PX\tQuarters"}, 0},
         {{"#C\tS", "P\tI,T,D1,V1"}, 0},
     };
