@@ -82,7 +82,6 @@ constexpr std::string_view kCheckWord = "vekmagic";
 
 constexpr int32_t kFirstUnicodeVersion = 20121122;
 constexpr int32_t kSystemCodePageId = 3;
-constexpr int32_t kContainerTextBufferSize = 30000;
 constexpr int32_t kRandomLineLength = 24;
 constexpr int32_t kRandomLineSpread = 31;
 
@@ -146,11 +145,26 @@ uint16_t BlockChecksum(std::span<const uint8_t> bytes)
 
 // ---- BlockContainerReader
 
+namespace {
+
+// The text of a reader without blocks.
+constexpr char kNoText[1] = {0};
+// Blocks checked and expanded by one task on the worker threads.
+constexpr int32_t kBlocksPerTask = 16;
+
+}  // namespace
+
+// A block whose marker and length were good, its payload unscrambled in place.
+struct BlockContainerReader::Block {
+    const uint8_t* payload;
+    int32_t length;
+    uint16_t checksum;
+    char method;
+};
+
 BlockContainerReader::BlockContainerReader() : file(NewByteFile())
 {
-    text.resize(kContainerTextBufferSize);
-    payload.resize(kMaxBlockPayload);
-    inputStart = readPosition = inputEnd = text.data();
+    ForgetText();
 }
 
 BlockContainerReader::~BlockContainerReader()
@@ -165,11 +179,24 @@ void BlockContainerReader::Fail(int32_t code)
     ended = true;
 }
 
+void BlockContainerReader::ForgetText()
+{
+    ForgetLine();
+    whole.reset();
+    blockEnds.clear();
+    handedBlocks = 0;
+    handedEnd = sourceEnd = 0;
+    nulOffset = -1;
+    nulLine = 0;
+    inputStart = readPosition = inputEnd = kNoText;
+    sourcePosition = 0;
+}
+
 bool BlockContainerReader::Open(const char* path, std::string_view password)
 {
     Close();
     error = 0;
-    nulLine = 0;
+    damage = 0;
     ended = false;
     sectionsBegan = false;
     if (file == nullptr || !file->OpenForRead(path))
@@ -208,9 +235,7 @@ bool BlockContainerReader::Open(const char* path, std::string_view password)
               poolMode);
     if (older)
         SetEncoding(kSystemCodePageId);
-    ForgetLine();
-    inputStart = readPosition = inputEnd = text.data();
-    sourcePosition = 0;
+    ReadBlocks();
     // The random line comes first: its characters make the keystream of the sections unforeseeable.
     while (ReadLine()) {
         if (LineLength() >= int32_t(kCheckWord.size()) &&
@@ -228,130 +253,196 @@ void BlockContainerReader::Close()
     if (file != nullptr)
         file->Close();
     open = false;
-    ForgetLine();
-    inputStart = readPosition = inputEnd = text.data();
+    ForgetText();
     stream.Wipe();
 }
 
-bool BlockContainerReader::EnsureRoom(int64_t kept)
+std::vector<BlockContainerReader::Block> BlockContainerReader::UnscrambleBlocks(std::span<uint8_t> bytes)
 {
-    int64_t needed = kept + (kMaxBlockPayload > kMaxBlockText ? kMaxBlockPayload : kMaxBlockText);
-    if (needed <= int64_t(text.size()))
-        return true;
-    if (needed > kLargestBuffer) {
-        SetOutOfMemoryError();
-        return false;
+    std::vector<Block> blocks;
+    blocks.reserve(bytes.size() / (kBlockHeaderSize + kMaxBlockText / 4) + 1);
+    size_t at = 0;
+    while (at < bytes.size()) {
+        if (bytes.size() - at < size_t(kBlockHeaderSize)) {
+            damage = message::kDamagedBase;
+            break;
+        }
+        uint8_t* head = bytes.data() + at;
+        for (int32_t i = 0; i < 4; ++i)
+            head[i] ^= stream.NextByte();
+        if (std::memcmp(head, kBlockMarker, sizeof kBlockMarker) != 0) {
+            // A wrong password gives garbage from the first block on.
+            damage = passwordFile ? message::kWrongPassword : message::kDamagedBase;
+            break;
+        }
+        ByteSpanReader fields({head + 3, size_t(kBlockHeaderSize - 3)});
+        char method = char(fields.U8());
+        int32_t length = fields.U16(ByteOrder::bigEndian);
+        uint16_t checksum = fields.U16(ByteOrder::bigEndian);
+        at += kBlockHeaderSize;
+        if (length > kMaxBlockPayload || size_t(length) > bytes.size() - at) {
+            damage = message::kDamagedBase;
+            break;
+        }
+        std::span<uint8_t> plain(bytes.data() + at, size_t(length));
+        stream.XorStream(plain);
+        blocks.push_back(Block{plain.data(), length, checksum, method});
+        at += size_t(length);
     }
-    // A line longer than the buffer: it grows, so that the line comes whole.
-    int64_t size = int64_t(text.size());
-    while (size < needed)
-        size *= 2;
-    text.resize(size_t(size < kLargestBuffer ? size : kLargestBuffer));
-    return true;
+    return blocks;
+}
+
+void BlockContainerReader::ReadBlocks()
+{
+    // The blocks, all of them: the keystream runs through the file, so they are unscrambled in
+    // order here, and then checked and expanded side by side.
+    int64_t size = file->GetSize() - kContainerHeaderSize;
+    std::unique_ptr<uint8_t[]> bytes = std::make_unique_for_overwrite<uint8_t[]>(size_t(std::max<int64_t>(size, 1)));
+    int64_t got = 0;
+    while (got < size) {
+        int64_t n = file->Read(bytes.get() + got, size - got);
+        if (n <= 0)
+            break;  // a read error (pending) ends the blocks as the end of the file does
+        got += n;
+    }
+    std::vector<Block> blocks = UnscrambleBlocks({bytes.get(), size_t(got)});
+
+    // Block i expands into its own kMaxBlockText bytes; a writer fills every block but the last,
+    // so the text is then in place.
+    const size_t count = blocks.size();
+    whole = std::make_unique_for_overwrite<char[]>(std::max<size_t>(count * size_t(kMaxBlockText), 1));
+    std::vector<int32_t> lengths(count, -1);  // -1: not whole
+    std::vector<int32_t> nuls(count, -1);     // the first NUL byte of a block's text
+    const int32_t tasks = int32_t((count + kBlocksPerTask - 1) / kBlocksPerTask);
+    RunTasks(tasks, [&](int32_t task) {
+        const size_t last = std::min(count, size_t(task + 1) * kBlocksPerTask);
+        for (size_t i = size_t(task) * kBlocksPerTask; i < last; ++i) {
+            const Block& block = blocks[i];
+            std::span<const uint8_t> plain(block.payload, size_t(block.length));
+            if (BlockChecksum(plain) != block.checksum)
+                return;  // the blocks after a damaged one are never read
+            uint8_t* out = reinterpret_cast<uint8_t*>(whole.get()) + i * size_t(kMaxBlockText);
+            int32_t n = 0;
+            if (block.method == kMethodStored) {
+                // A stored block longer than a slot is copied when the text is put together.
+                n = block.length;
+                if (n <= kMaxBlockText)
+                    std::memcpy(out, plain.data(), plain.size());
+                if (const void* nul = std::memchr(plain.data(), 0, plain.size()))
+                    nuls[i] = int32_t(static_cast<const uint8_t*>(nul) - plain.data());
+                lengths[i] = n;
+                continue;
+            } else if (block.method == kMethodFormatT || block.method == kMethodFormatZ) {
+                std::span<uint8_t> room(out, size_t(kMaxBlockText));
+                ExpandResult result = block.method == kMethodFormatT ? ExpandBlock(room, plain) : ExpandBlockZ(room, plain);
+                if (result.status != ExpandStatus::Complete)
+                    return;
+                n = result.length;
+            } else {
+                // The method is outside the checksum: a block of an unknown one is a damaged block,
+                // never text to pass over.
+                return;
+            }
+            if (const void* nul = std::memchr(out, 0, size_t(n)))
+                nuls[i] = int32_t(static_cast<const uint8_t*>(nul) - out);
+            lengths[i] = n;
+        }
+    });
+    size_t good = 0;
+    while (good < count && lengths[good] >= 0)
+        ++good;
+    if (good < count)
+        damage = message::kDamagedBase;
+    blockEnds.resize(good);
+    int64_t end = 0;
+    bool inPlace = true;
+    for (size_t i = 0; i < good; ++i) {
+        if (int64_t(i) * kMaxBlockText != end || lengths[i] > kMaxBlockText)
+            inPlace = false;
+        if (nuls[i] >= 0 && nulOffset < 0)
+            nulOffset = end + nuls[i];
+        end += lengths[i];
+        blockEnds[i] = end;
+    }
+    if (!inPlace) {
+        // Blocks of other lengths (from other writers) are put together anew, in order.
+        std::unique_ptr<char[]> joined = std::make_unique_for_overwrite<char[]>(size_t(std::max<int64_t>(end, 1)));
+        int64_t at = 0;
+        for (size_t i = 0; i < good; ++i) {
+            const char* from = lengths[i] > kMaxBlockText ? reinterpret_cast<const char*>(blocks[i].payload)
+                                                          : whole.get() + i * size_t(kMaxBlockText);
+            std::memcpy(joined.get() + at, from, size_t(lengths[i]));
+            at += lengths[i];
+        }
+        whole = std::move(joined);
+    }
+    bytes.reset();
+    sourceEnd = end;
+    if (damage != 0) {
+        // The last line before a damaged block is cut short: it is never handed out.
+        while (sourceEnd > 0 && whole[size_t(sourceEnd - 1)] != '\r' && whole[size_t(sourceEnd - 1)] != '\n')
+            --sourceEnd;
+    }
+    if (nulOffset >= 0) {
+        LineCounter lines;
+        lines.Feed(whole.get(), nulOffset);
+        nulLine = lines.Line();
+    }
+    ForgetLine();
+    inputStart = readPosition = inputEnd = whole.get();
+    sourcePosition = 0;
 }
 
 int64_t BlockContainerReader::Refill()
 {
     if (!open)
         return 0;
-    int64_t offset = readPosition != nullptr ? readPosition - text.data() : 0;
-    int64_t kept = inputEnd != nullptr && readPosition != nullptr ? inputEnd - readPosition : 0;
     ForgetLine();
-    sourcePosition += readPosition != nullptr && inputStart != nullptr ? readPosition - inputStart : 0;
-    if (kept > 0 && offset > 0)
-        std::memmove(text.data(), text.data() + offset, size_t(kept));
-    bool room = !ended && EnsureRoom(kept);
-    inputStart = readPosition = text.data();
-    inputEnd = text.data() + kept;
-    if (!room)
-        return 0;
     int64_t added = 0;
-    while (added == 0 && ReadBlock(added)) {
+    while (added == 0 && handedBlocks < blockEnds.size()) {
+        added = blockEnds[handedBlocks] - handedEnd;
+        handedEnd = blockEnds[handedBlocks++];
     }
-    // The unread bytes are the start of a line that the failed block would have ended: handed out,
-    // they would read as a whole line that the file never held (a cut card key or amount).
-    if (error != 0)
-        inputEnd = inputStart;
-    if (error != 0 && sectionsBegan && onDamage) {
-        sectionsBegan = false;  // asked once
-        onDamage(error, LineCount());
+    inputEnd = inputStart + handedEnd;
+    if (added == 0 && damage != 0) {
+        Fail(std::exchange(damage, 0));
+        // The unread bytes are the start of a line that the failed block would have ended: handed out,
+        // they would read as a whole line that the file never held (a cut card key or amount).
+        inputEnd = readPosition;
+        if (sectionsBegan && onDamage) {
+            sectionsBegan = false;  // asked once
+            onDamage(error, LineCount());
+        }
     }
     return added;
 }
 
-void BlockContainerReader::Seek(int64_t)
+void BlockContainerReader::Seek(int64_t position)
 {
-    // The keystream runs forward only: a container is read once from its start.
+    ForgetLine();
+    if (!open || error != 0)
+        return;
+    position = std::clamp<int64_t>(position, 0, blockEnds.empty() ? 0 : blockEnds.back());
+    while (handedBlocks < blockEnds.size() && handedEnd <= position)
+        handedEnd = blockEnds[handedBlocks++];
+    readPosition = inputStart + position;
+    inputEnd = inputStart + handedEnd;
 }
 
-bool BlockContainerReader::ReadBlock(int64_t& added)
+int64_t BlockContainerReader::ReadSourceAt(int64_t position, char* buffer, int64_t n) const
 {
-    uint8_t head[kBlockHeaderSize];
-    int64_t got = file->Read(head, kBlockHeaderSize);
-    if (got <= 0) {
-        ended = true;  // the end of the blocks (or a read error, pending)
-        return false;
-    }
-    if (got < kBlockHeaderSize) {
-        Fail(message::kDamagedBase);
-        return false;
-    }
-    for (int32_t i = 0; i < 4; ++i)
-        head[i] ^= stream.NextByte();
-    if (std::memcmp(head, kBlockMarker, sizeof kBlockMarker) != 0) {
-        // A wrong password gives garbage from the first block on.
-        Fail(passwordFile ? message::kWrongPassword : message::kDamagedBase);
-        return false;
-    }
-    ByteSpanReader fields({head + 3, kBlockHeaderSize - 3});
-    char method = char(fields.U8());
-    int32_t length = fields.U16(ByteOrder::bigEndian);
-    uint16_t checksum = fields.U16(ByteOrder::bigEndian);
-    if (length > kMaxBlockPayload) {
-        Fail(message::kDamagedBase);
-        return false;
-    }
-    if (length > 0 && file->Read(payload.data(), length) != length) {
-        Fail(message::kDamagedBase);
-        return false;
-    }
-    std::span<uint8_t> plain(payload.data(), size_t(length));
-    stream.XorStream(plain);
-    if (BlockChecksum(plain) != checksum) {
-        Fail(message::kDamagedBase);
-        return false;
-    }
-    char* end = const_cast<char*>(inputEnd);
-    int64_t room = int64_t(text.data() + text.size() - end);
-    std::span<uint8_t> out(reinterpret_cast<uint8_t*>(end), size_t(room < kMaxBlockText ? room : kMaxBlockText));
-    int64_t n = 0;
-    if (method == kMethodStored) {
-        std::memcpy(end, plain.data(), plain.size());
-        n = length;
-    } else if (method == kMethodFormatT || method == kMethodFormatZ) {
-        ExpandResult result = method == kMethodFormatT ? ExpandBlock(out, plain) : ExpandBlockZ(out, plain);
-        if (result.status != ExpandStatus::Complete) {
-            Fail(message::kDamagedBase);
-            return false;
-        }
-        n = result.length;
-    } else {
-        // The method is outside the checksum: a block of an unknown one is a damaged block, never
-        // text to pass over.
-        Fail(message::kDamagedBase);
-        return false;
-    }
-    if (nulLine == 0) {
-        if (const void* nul = std::memchr(end, 0, size_t(n))) {
-            // The unread text starts at the buffer's start (Refill moved it there).
-            LineCounter lines;
-            lines.Feed(text.data(), static_cast<const char*>(nul) - text.data());
-            nulLine = LineCount() + lines.Line();
-        }
-    }
-    inputEnd = end + n;
-    added += n;
-    return true;
+    if (!open || position < 0 || n < 0)
+        return -1;
+    if (position >= sourceEnd)
+        return 0;
+    const int64_t take = std::min(n, sourceEnd - position);
+    std::memcpy(buffer, whole.get() + position, size_t(take));
+    return take;
+}
+
+int64_t BlockContainerReader::SourceSize() const
+{
+    return open ? sourceEnd : -1;
 }
 
 // ---- BlockContainerWriter

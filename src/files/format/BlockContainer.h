@@ -27,9 +27,13 @@ inline constexpr int32_t kMaxBlockText = 12000;
 uint16_t BlockChecksum(std::span<const uint8_t> bytes);
 
 // Reads the sectioned text out of a block container (kinds 1-3): the header gives the scrambler's
-// key field and variant, every block is unscrambled, checked and expanded in turn, and the text is
-// delivered line by line as by any TextReader (a line longer than the buffer grows it). The byte
-// layout is in BlockContainer.cpp.
+// key field and variant; Open reads the blocks, unscrambles them in file order (the keystream runs
+// through the file) and checks and expands them side by side on the worker threads into one text,
+// which is then delivered line by line as by any TextReader, a block at a time, and can be read by
+// other threads at any position (ReadSourceAt), as a text file's bytes are. The text ends before the
+// first block that is not whole, and the unread bytes of its last line are never handed out: the
+// block's error is told when the lines before it have been read, as if the blocks were read one
+// after another. The byte layout is in BlockContainer.cpp.
 //
 // Errors: 3811 for a damaged header or block (a bad marker in a file without password, a length
 // beyond 13999 or beyond the file, a checksum that does not match, a compressed block that does not
@@ -54,28 +58,42 @@ public:
 
     // 0, 3811 (damaged) or 3814 (wrong password).
     int32_t Error() const { return error; }
-    // The line (counted as LineCount counts) of the first NUL byte in the text read so far, 0 for
-    // none. No text of a base holds one: the reader of the base refuses the file at that line, as
-    // it refuses a text base with one.
-    int64_t NulLine() const { return nulLine; }
+    // The line (counted as LineCount counts) of the first NUL byte in the blocks handed to the line
+    // reader so far, 0 for none. No text of a base holds one: the reader of the base refuses the file
+    // at that line, as it refuses a text base with one.
+    int64_t NulLine() const { return nulOffset >= 0 && nulOffset < handedEnd ? nulLine : 0; }
     // The header's version (yyyymmdd) and whether it says the file has a password.
     int32_t Version() const { return version; }
     bool HasPassword() const { return passwordFile; }
 
     int64_t Refill() override;
+    // Any position of the text read whole (the bytes before a damaged block up to their last line end).
     void Seek(int64_t position) override;
+    int64_t ReadSourceAt(int64_t position, char* buffer, int64_t n) const override;
+    int64_t SourceSize() const override;
 
 private:
-    // Reads, checks and appends the next block's text; false at the end of the blocks or an error.
-    bool ReadBlock(int64_t& added);
+    struct Block;
+
+    // Reads every block after the header, unscrambles and expands them into `whole`; the blocks
+    // that are whole, and the error of the first that is not, are kept for Refill.
+    void ReadBlocks();
+    // Unscrambles the blocks in file order up to the first whose marker or length is bad (its error
+    // into `damage`).
+    std::vector<Block> UnscrambleBlocks(std::span<uint8_t> bytes);
     void Fail(int32_t code);
-    bool EnsureRoom(int64_t kept);
+    void ForgetText();
 
     std::unique_ptr<ByteFile> file;
     ByteScrambler stream;
     DamageHandler onDamage;
-    std::vector<char> text;        // the text buffer: unread text at the front, room behind
-    std::vector<uint8_t> payload;  // one block's payload
+    std::unique_ptr<char[]> whole;  // the text of the blocks read whole, in order
+    std::vector<int64_t> blockEnds; // where each of those blocks' text ends in it
+    size_t handedBlocks = 0;        // the blocks handed to the line reader so far
+    int64_t handedEnd = 0;          // and where their text ends
+    int64_t sourceEnd = 0;          // the text other threads may read: the last line end before a damaged block
+    int32_t damage = 0;             // the error of the block after the whole ones, told when they are read
+    int64_t nulOffset = -1;         // the first NUL byte of the text, and its line
     int32_t error = 0;
     int64_t nulLine = 0;
     int32_t version = 0;
