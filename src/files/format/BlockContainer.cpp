@@ -147,16 +147,17 @@ uint16_t BlockChecksum(std::span<const uint8_t> bytes)
 
 namespace {
 
-// The text of a reader without blocks.
-constexpr char kNoText[1] = {0};
-// Blocks checked and expanded by one task on the worker threads.
+constexpr int32_t kContainerTextBufferSize = 30000;
+// Blocks checked by one task on the worker threads.
 constexpr int32_t kBlocksPerTask = 16;
 
 }  // namespace
 
-// A block whose marker and length were good, its payload unscrambled in place.
+// A block whose marker and length were good: where its payload lies in the file, and the keystream
+// there, so that any thread can read, unscramble and expand it on its own.
 struct BlockContainerReader::Block {
-    const uint8_t* payload;
+    int64_t offset;
+    ByteScrambler::Mark keystream;
     int32_t length;
     uint16_t checksum;
     char method;
@@ -164,7 +165,8 @@ struct BlockContainerReader::Block {
 
 BlockContainerReader::BlockContainerReader() : file(NewByteFile())
 {
-    ForgetText();
+    text.resize(kContainerTextBufferSize);
+    inputStart = readPosition = inputEnd = text.data();
 }
 
 BlockContainerReader::~BlockContainerReader()
@@ -177,19 +179,6 @@ void BlockContainerReader::Fail(int32_t code)
     if (error == 0)
         error = code;
     ended = true;
-}
-
-void BlockContainerReader::ForgetText()
-{
-    ForgetLine();
-    whole.reset();
-    blockEnds.clear();
-    handedBlocks = 0;
-    handedEnd = sourceEnd = 0;
-    nulOffset = -1;
-    nulLine = 0;
-    inputStart = readPosition = inputEnd = kNoText;
-    sourcePosition = 0;
 }
 
 bool BlockContainerReader::Open(const char* path, std::string_view password)
@@ -253,21 +242,48 @@ void BlockContainerReader::Close()
     if (file != nullptr)
         file->Close();
     open = false;
-    ForgetText();
+    ForgetLine();
+    inputStart = readPosition = inputEnd = text.data();
+    blocks.clear();
+    blockEnds.clear();
+    handedBlocks = 0;
+    sourceEnd = 0;
     stream.Wipe();
 }
 
-std::vector<BlockContainerReader::Block> BlockContainerReader::UnscrambleBlocks(std::span<uint8_t> bytes)
+std::vector<BlockContainerReader::Block> BlockContainerReader::WalkBlocks()
 {
+    // The file is read in order through one buffer; the keystream goes through every byte of it.
+    constexpr int64_t kChunk = int64_t(1) << 18;
+    std::vector<uint8_t> chunk(size_t(kChunk) + kBlockHeaderSize);
     std::vector<Block> blocks;
-    blocks.reserve(bytes.size() / (kBlockHeaderSize + kMaxBlockText / 4) + 1);
+    int64_t offset = kContainerHeaderSize;  // of chunk[0] in the file
+    size_t have = 0;
     size_t at = 0;
-    while (at < bytes.size()) {
-        if (bytes.size() - at < size_t(kBlockHeaderSize)) {
+    bool atEnd = false;
+    // Until `want` bytes from `at` are in the chunk (false when the file ends before).
+    auto fill = [&](size_t want) {
+        if (have - at >= want)
+            return true;
+        std::memmove(chunk.data(), chunk.data() + at, have - at);
+        offset += int64_t(at);
+        have -= at;
+        at = 0;
+        while (!atEnd && have < want) {
+            int64_t got = file->Read(chunk.data() + have, int64_t(chunk.size() - have));
+            if (got <= 0)
+                atEnd = true;  // a read error (pending) ends the blocks as the end of the file does
+            else
+                have += size_t(got);
+        }
+        return have >= want;
+    };
+    while (fill(1)) {
+        if (!fill(kBlockHeaderSize)) {
             damage = message::kDamagedBase;
             break;
         }
-        uint8_t* head = bytes.data() + at;
+        uint8_t* head = chunk.data() + at;
         for (int32_t i = 0; i < 4; ++i)
             head[i] ^= stream.NextByte();
         if (std::memcmp(head, kBlockMarker, sizeof kBlockMarker) != 0) {
@@ -280,141 +296,193 @@ std::vector<BlockContainerReader::Block> BlockContainerReader::UnscrambleBlocks(
         int32_t length = fields.U16(ByteOrder::bigEndian);
         uint16_t checksum = fields.U16(ByteOrder::bigEndian);
         at += kBlockHeaderSize;
-        if (length > kMaxBlockPayload || size_t(length) > bytes.size() - at) {
+        if (length > kMaxBlockPayload || !fill(size_t(length))) {
             damage = message::kDamagedBase;
             break;
         }
-        std::span<uint8_t> plain(bytes.data() + at, size_t(length));
-        stream.XorStream(plain);
-        blocks.push_back(Block{plain.data(), length, checksum, method});
+        blocks.push_back(Block{offset + int64_t(at), stream.MarkPosition(), length, checksum, method});
+        // Only the keystream's place after the payload is wanted here: each block is unscrambled again
+        // where it is read.
+        stream.XorStream({chunk.data() + at, size_t(length)});
         at += size_t(length);
     }
     return blocks;
 }
 
+bool BlockContainerReader::ReadPayload(size_t i, uint8_t* payload) const
+{
+    const Block& block = blocks[i];
+    if (file->ReadAt(block.offset, payload, block.length) != block.length)
+        return false;
+    ByteScrambler keystream;
+    keystream.TakeStateOf(stream);
+    keystream.SetPosition(block.keystream);
+    keystream.XorStream({payload, size_t(block.length)});
+    return true;
+}
+
 void BlockContainerReader::ReadBlocks()
 {
-    // The blocks, all of them: the keystream runs through the file, so they are unscrambled in
-    // order here, and then checked and expanded side by side.
-    int64_t size = file->GetSize() - kContainerHeaderSize;
-    std::unique_ptr<uint8_t[]> bytes = std::make_unique_for_overwrite<uint8_t[]>(size_t(std::max<int64_t>(size, 1)));
-    int64_t got = 0;
-    while (got < size) {
-        int64_t n = file->Read(bytes.get() + got, size - got);
-        if (n <= 0)
-            break;  // a read error (pending) ends the blocks as the end of the file does
-        got += n;
-    }
-    std::vector<Block> blocks = UnscrambleBlocks({bytes.get(), size_t(got)});
+    handedBlocks = 0;
+    nulOffset = -1;
+    nulLine = 0;
+    // The blocks, all of them: the keystream runs through the file, so it is followed in order
+    // here; then they are read again, checked and measured side by side.
+    blocks = WalkBlocks();
 
-    // Block i expands into its own kMaxBlockText bytes; a writer fills every block but the last,
-    // so the text is then in place.
     const size_t count = blocks.size();
-    whole = std::make_unique_for_overwrite<char[]>(std::max<size_t>(count * size_t(kMaxBlockText), 1));
-    std::vector<int32_t> lengths(count, -1);  // -1: not whole
+    std::vector<int32_t> lengths(count, -1);  // of the text; -1: the block is not whole
     std::vector<int32_t> nuls(count, -1);     // the first NUL byte of a block's text
     const int32_t tasks = int32_t((count + kBlocksPerTask - 1) / kBlocksPerTask);
     RunTasks(tasks, [&](int32_t task) {
         const size_t last = std::min(count, size_t(task + 1) * kBlocksPerTask);
+        uint8_t payload[kMaxBlockPayload];
         for (size_t i = size_t(task) * kBlocksPerTask; i < last; ++i) {
             const Block& block = blocks[i];
-            std::span<const uint8_t> plain(block.payload, size_t(block.length));
+            if (!ReadPayload(i, payload))
+                return;  // the file cannot be read so: the block is not whole
+            std::span<const uint8_t> plain(payload, size_t(block.length));
             if (BlockChecksum(plain) != block.checksum)
                 return;  // the blocks after a damaged one are never read
-            uint8_t* out = reinterpret_cast<uint8_t*>(whole.get()) + i * size_t(kMaxBlockText);
-            int32_t n = 0;
             if (block.method == kMethodStored) {
-                // A stored block longer than a slot is copied when the text is put together.
-                n = block.length;
-                if (n <= kMaxBlockText)
-                    std::memcpy(out, plain.data(), plain.size());
                 if (const void* nul = std::memchr(plain.data(), 0, plain.size()))
                     nuls[i] = int32_t(static_cast<const uint8_t*>(nul) - plain.data());
-                lengths[i] = n;
-                continue;
+                lengths[i] = block.length;
             } else if (block.method == kMethodFormatT || block.method == kMethodFormatZ) {
-                std::span<uint8_t> room(out, size_t(kMaxBlockText));
-                ExpandResult result = block.method == kMethodFormatT ? ExpandBlock(room, plain) : ExpandBlockZ(room, plain);
+                ExpandResult result = MeasureExpansion(size_t(kMaxBlockText), plain,
+                                                       block.method == kMethodFormatT ? ExpandFormat::T : ExpandFormat::Z,
+                                                       nuls[i]);
                 if (result.status != ExpandStatus::Complete)
                     return;
-                n = result.length;
+                lengths[i] = result.length;
             } else {
                 // The method is outside the checksum: a block of an unknown one is a damaged block,
                 // never text to pass over.
                 return;
             }
-            if (const void* nul = std::memchr(out, 0, size_t(n)))
-                nuls[i] = int32_t(static_cast<const uint8_t*>(nul) - out);
-            lengths[i] = n;
         }
     });
+
     size_t good = 0;
     while (good < count && lengths[good] >= 0)
         ++good;
     if (good < count)
         damage = message::kDamagedBase;
+    blocks.resize(good);
     blockEnds.resize(good);
     int64_t end = 0;
-    bool inPlace = true;
     for (size_t i = 0; i < good; ++i) {
-        if (int64_t(i) * kMaxBlockText != end || lengths[i] > kMaxBlockText)
-            inPlace = false;
         if (nuls[i] >= 0 && nulOffset < 0)
             nulOffset = end + nuls[i];
         end += lengths[i];
         blockEnds[i] = end;
     }
-    if (!inPlace) {
-        // Blocks of other lengths (from other writers) are put together anew, in order.
-        std::unique_ptr<char[]> joined = std::make_unique_for_overwrite<char[]>(size_t(std::max<int64_t>(end, 1)));
-        int64_t at = 0;
-        for (size_t i = 0; i < good; ++i) {
-            const char* from = lengths[i] > kMaxBlockText ? reinterpret_cast<const char*>(blocks[i].payload)
-                                                          : whole.get() + i * size_t(kMaxBlockText);
-            std::memcpy(joined.get() + at, from, size_t(lengths[i]));
-            at += lengths[i];
-        }
-        whole = std::move(joined);
-    }
-    bytes.reset();
     sourceEnd = end;
+    std::vector<char> blockText(size_t(std::max(kMaxBlockText, kMaxBlockPayload)));
     if (damage != 0) {
         // The last line before a damaged block is cut short: it is never handed out.
-        while (sourceEnd > 0 && whole[size_t(sourceEnd - 1)] != '\r' && whole[size_t(sourceEnd - 1)] != '\n')
-            --sourceEnd;
+        for (size_t i = good; i-- > 0;) {
+            ExpandInto(i, blockText.data());
+            const int64_t start = BlockStart(i);
+            int64_t at = blockEnds[i] - start;
+            while (at > 0 && blockText[size_t(at - 1)] != '\r' && blockText[size_t(at - 1)] != '\n')
+                --at;
+            sourceEnd = start + at;
+            if (at > 0)
+                break;
+        }
     }
     if (nulOffset >= 0) {
         LineCounter lines;
-        lines.Feed(whole.get(), nulOffset);
+        for (size_t i = 0; i < good && BlockStart(i) < nulOffset; ++i) {
+            ExpandInto(i, blockText.data());
+            lines.Feed(blockText.data(), std::min(blockEnds[i], nulOffset) - BlockStart(i));
+        }
         nulLine = lines.Line();
     }
     ForgetLine();
-    inputStart = readPosition = inputEnd = whole.get();
+    inputStart = readPosition = inputEnd = text.data();
     sourcePosition = 0;
+}
+
+void BlockContainerReader::ExpandInto(size_t i, char* out) const
+{
+    const Block& block = blocks[i];
+    uint8_t payload[kMaxBlockPayload];
+    if (!ReadPayload(i, payload)) {
+        // Read whole when the blocks were checked: the file changed since. Its text reads as NUL
+        // bytes, which no base holds, rather than as bytes of another block.
+        std::memset(out, 0, size_t(blockEnds[i] - BlockStart(i)));
+        return;
+    }
+    std::span<const uint8_t> plain(payload, size_t(block.length));
+    std::span<uint8_t> room(reinterpret_cast<uint8_t*>(out), size_t(blockEnds[i] - BlockStart(i)));
+    if (block.method == kMethodStored)
+        std::memcpy(out, plain.data(), plain.size());
+    else if (block.method == kMethodFormatT)
+        (void)ExpandBlock(room, plain);  // checked when the blocks were read
+    else
+        (void)ExpandBlockZ(room, plain);
+}
+
+bool BlockContainerReader::EnsureRoom(int64_t kept)
+{
+    int64_t needed = kept + (kMaxBlockPayload > kMaxBlockText ? kMaxBlockPayload : kMaxBlockText);
+    if (needed <= int64_t(text.size()))
+        return true;
+    if (needed > kLargestBuffer) {
+        SetOutOfMemoryError();
+        return false;
+    }
+    // A line longer than the buffer: it grows, so that the line comes whole.
+    int64_t size = int64_t(text.size());
+    while (size < needed)
+        size *= 2;
+    text.resize(size_t(size < kLargestBuffer ? size : kLargestBuffer));
+    return true;
 }
 
 int64_t BlockContainerReader::Refill()
 {
     if (!open)
         return 0;
+    int64_t offset = readPosition != nullptr ? readPosition - text.data() : 0;
+    int64_t kept = inputEnd != nullptr && readPosition != nullptr ? inputEnd - readPosition : 0;
     ForgetLine();
+    sourcePosition += readPosition != nullptr && inputStart != nullptr ? readPosition - inputStart : 0;
+    if (kept > 0 && offset > 0)
+        std::memmove(text.data(), text.data() + offset, size_t(kept));
+    bool room = !ended && EnsureRoom(kept);
+    inputStart = readPosition = text.data();
+    inputEnd = text.data() + kept;
+    if (!room)
+        return 0;
     int64_t added = 0;
-    while (added == 0 && handedBlocks < blockEnds.size()) {
-        added = blockEnds[handedBlocks] - handedEnd;
-        handedEnd = blockEnds[handedBlocks++];
+    while (added == 0 && NextBlock(added)) {
     }
-    inputEnd = inputStart + handedEnd;
-    if (added == 0 && damage != 0) {
+    if (added == 0 && damage != 0)
         Fail(std::exchange(damage, 0));
-        // The unread bytes are the start of a line that the failed block would have ended: handed out,
-        // they would read as a whole line that the file never held (a cut card key or amount).
-        inputEnd = readPosition;
-        if (sectionsBegan && onDamage) {
-            sectionsBegan = false;  // asked once
-            onDamage(error, LineCount());
-        }
+    // The unread bytes are the start of a line that the failed block would have ended: handed out,
+    // they would read as a whole line that the file never held (a cut card key or amount).
+    if (error != 0)
+        inputEnd = inputStart;
+    if (error != 0 && sectionsBegan && onDamage) {
+        sectionsBegan = false;  // asked once
+        onDamage(error, LineCount());
     }
     return added;
+}
+
+bool BlockContainerReader::NextBlock(int64_t& added)
+{
+    if (handedBlocks >= blocks.size())
+        return false;
+    const size_t i = handedBlocks++;
+    const int64_t n = blockEnds[i] - BlockStart(i);
+    ExpandInto(i, const_cast<char*>(inputEnd));
+    inputEnd += n;
+    added += n;
+    return true;
 }
 
 void BlockContainerReader::Seek(int64_t position)
@@ -422,22 +490,47 @@ void BlockContainerReader::Seek(int64_t position)
     ForgetLine();
     if (!open || error != 0)
         return;
+    // The block that holds the position, or the end of the whole blocks.
     position = std::clamp<int64_t>(position, 0, blockEnds.empty() ? 0 : blockEnds.back());
-    while (handedBlocks < blockEnds.size() && handedEnd <= position)
-        handedEnd = blockEnds[handedBlocks++];
-    readPosition = inputStart + position;
-    inputEnd = inputStart + handedEnd;
+    const size_t i = size_t(std::upper_bound(blockEnds.begin(), blockEnds.end(), position) - blockEnds.begin());
+    inputStart = readPosition = inputEnd = text.data();
+    handedBlocks = i;
+    sourcePosition = BlockStart(std::min(i, blocks.size()));
+    if (i < blocks.size()) {
+        sourcePosition = BlockStart(i);
+        int64_t added = 0;
+        (void)NextBlock(added);
+        readPosition = inputStart + (position - sourcePosition);
+    } else {
+        sourcePosition = position;
+    }
 }
 
 int64_t BlockContainerReader::ReadSourceAt(int64_t position, char* buffer, int64_t n) const
 {
     if (!open || position < 0 || n < 0)
         return -1;
-    if (position >= sourceEnd)
+    const int64_t end = std::min(sourceEnd, position + std::min(n, sourceEnd));
+    if (position >= end)
         return 0;
-    const int64_t take = std::min(n, sourceEnd - position);
-    std::memcpy(buffer, whole.get() + position, size_t(take));
-    return take;
+    size_t i = size_t(std::upper_bound(blockEnds.begin(), blockEnds.end(), position) - blockEnds.begin());
+    char* out = buffer;
+    std::unique_ptr<char[]> part;
+    for (int64_t at = position; at < end; ++i) {
+        const int64_t start = BlockStart(i);
+        if (start == at && blockEnds[i] <= end) {
+            ExpandInto(i, out);  // wholly wanted: straight into the buffer
+        } else {
+            if (!part)
+                part = std::make_unique_for_overwrite<char[]>(size_t(kMaxBlockPayload));
+            ExpandInto(i, part.get());
+            std::memcpy(out, part.get() + (at - start), size_t(std::min(blockEnds[i], end) - at));
+        }
+        const int64_t next = std::min(blockEnds[i], end);
+        out += next - at;
+        at = next;
+    }
+    return end - position;
 }
 
 int64_t BlockContainerReader::SourceSize() const
