@@ -136,7 +136,7 @@ std::unique_ptr<Base> LoadLargeFile(const std::string& path = LargeFile())
 }
 
 // Registered first, so that the process is as small as it gets when it runs.
-void BM_LoadMemory(benchmark::State& state)
+void BM_LoadMemory(benchmark::State& state, std::string (*file)())
 {
     if (!EnsureLargeFile()) {
         state.SkipWithError("the large base could not be written");
@@ -145,7 +145,7 @@ void BM_LoadMemory(benchmark::State& state)
     for (auto _ : state) {
         int64_t before = StatusBytes("VmRSS:");
         ResetPeak();
-        std::unique_ptr<Base> base = LoadLargeFile();
+        std::unique_ptr<Base> base = LoadLargeFile(file());
         int64_t peak = StatusBytes("VmHWM:");
         int64_t after = StatusBytes("VmRSS:");
         if (!base) {
@@ -160,11 +160,15 @@ void BM_LoadMemory(benchmark::State& state)
         state.counters["peak_per_base"] = kept > 0 ? double(peak - before) / kept : 0.0;
     }
 }
-BENCHMARK(BM_LoadMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadMemory, text, LargeFile)->Iterations(1)->Unit(benchmark::kMillisecond);
+// The container's peak is to be at most the text's.
+BENCHMARK_CAPTURE(BM_LoadMemory, container, LargeContainer)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The text base and the container of the same base: the container is to load at least as fast.
+// The text base and the container of the same base, on one thread and on every core: the container
+// is to load within 1.2 times the text's time on every core and within 1.3 times on one.
 void BM_Load(benchmark::State& state, std::string (*file)())
 {
+    vek::SetWorkerThreadCount(int32_t(state.range(0)));
     if (!EnsureLargeFile()) {
         state.SkipWithError("the large base could not be written");
         return;
@@ -181,11 +185,15 @@ void BM_Load(benchmark::State& state, std::string (*file)())
         base.reset();
         state.ResumeTiming();
     }
+    vek::SetWorkerThreadCount(0);
     state.counters["lines_per_s"] = benchmark::Counter(double(lines), benchmark::Counter::kIsRate);
     state.counters["file_MB"] = double(std::filesystem::file_size(file())) / 1e6;
 }
-BENCHMARK_CAPTURE(BM_Load, text, LargeFile)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Load, container, LargeContainer)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Text and container alternate, so that the load of the machine moves both alike.
+BENCHMARK_CAPTURE(BM_Load, text, LargeFile)->ArgName("threads")->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Load, container, LargeContainer)->ArgName("threads")->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Load, text, LargeFile)->ArgName("threads")->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Load, container, LargeContainer)->ArgName("threads")->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Saving as text (format 5) and as a compressed container (format 1): the container is to save at
 // least as fast, into a smaller file. The container's blocks are compressed on the worker threads,

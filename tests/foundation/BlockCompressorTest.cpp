@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <string>
@@ -375,6 +376,47 @@ TEST(BlockCompressorTest, DamagedBlocksStopAtTheBadToken)
         ExpandResult result = c.format == Format::T ? ExpandBlock(output, stream) : ExpandBlockZ(output, stream);
         EXPECT_EQ(result.status, ExpandStatus::Damaged);
         EXPECT_EQ(result.length, c.length);
+        // Measured without writing, the block is refused at the same token.
+        int32_t nul = 0;
+        ExpandResult measured =
+            MeasureExpansion(c.outputSize, stream, c.format == Format::T ? ExpandFormat::T : ExpandFormat::Z, nul);
+        EXPECT_EQ(measured.status, ExpandStatus::Damaged);
+        EXPECT_EQ(measured.length, c.length);
+    }
+}
+
+// A block is placed and checked by measuring it before it is expanded: the measure gives the length
+// and status of the expansion and the first NUL byte of its output, which a copy can repeat but only
+// a literal can begin.
+TEST(BlockCompressorTest, MeasuringGivesWhatExpandingGives)
+{
+    std::string withNul = "card\tline 1\tA\rcard\tline 1\tA\r";
+    withNul += std::string(1, '\0') + "after the NUL, card\tline 1\tA\r" + std::string(1, '\0');
+    struct Case {
+        const char* name;
+        ExpandFormat format;
+        Bytes stream;
+        int32_t firstNul;
+    };
+    const Case cases[] = {
+        {"T text without NUL", ExpandFormat::T, Compress(FromText("to be or not to be, to be or not to be")), -1},
+        {"T text with NULs", ExpandFormat::T, Compress(Bytes(withNul.begin(), withNul.end())), int32_t(withNul.find('\0'))},
+        {"T escaped NUL, then copied", ExpandFormat::T, {65, 24, 0, 66, 67, 192, 0}, 1},
+        {"Z literal NUL, then copied", ExpandFormat::Z, {65, 66, 0, 67, 254, 0}, 2},
+        {"Z no NUL", ExpandFormat::Z, {65, 66, 67, 68, 254, 0}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes output(256);
+        ExpandResult expanded = c.format == ExpandFormat::T ? ExpandBlock(output, c.stream) : ExpandBlockZ(output, c.stream);
+        ASSERT_EQ(expanded.status, ExpandStatus::Complete);
+        int32_t nul = 0;
+        ExpandResult measured = MeasureExpansion(output.size(), c.stream, c.format, nul);
+        EXPECT_EQ(measured.status, ExpandStatus::Complete);
+        EXPECT_EQ(measured.length, expanded.length);
+        EXPECT_EQ(nul, c.firstNul);
+        auto first = std::find(output.begin(), output.begin() + expanded.length, uint8_t(0));
+        EXPECT_EQ(nul, first == output.begin() + expanded.length ? -1 : int32_t(first - output.begin()));
     }
 }
 

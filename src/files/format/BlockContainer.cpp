@@ -82,7 +82,6 @@ constexpr std::string_view kCheckWord = "vekmagic";
 
 constexpr int32_t kFirstUnicodeVersion = 20121122;
 constexpr int32_t kSystemCodePageId = 3;
-constexpr int32_t kContainerTextBufferSize = 30000;
 constexpr int32_t kRandomLineLength = 24;
 constexpr int32_t kRandomLineSpread = 31;
 
@@ -146,10 +145,27 @@ uint16_t BlockChecksum(std::span<const uint8_t> bytes)
 
 // ---- BlockContainerReader
 
+namespace {
+
+constexpr int32_t kContainerTextBufferSize = 30000;
+// Blocks checked by one task on the worker threads.
+constexpr int32_t kBlocksPerTask = 16;
+
+}  // namespace
+
+// A block whose marker and length were good: where its payload lies in the file, and the keystream
+// there, so that any thread can read, unscramble and expand it on its own.
+struct BlockContainerReader::Block {
+    int64_t offset;
+    ByteScrambler::Mark keystream;
+    int32_t length;
+    uint16_t checksum;
+    char method;
+};
+
 BlockContainerReader::BlockContainerReader() : file(NewByteFile())
 {
     text.resize(kContainerTextBufferSize);
-    payload.resize(kMaxBlockPayload);
     inputStart = readPosition = inputEnd = text.data();
 }
 
@@ -169,7 +185,7 @@ bool BlockContainerReader::Open(const char* path, std::string_view password)
 {
     Close();
     error = 0;
-    nulLine = 0;
+    damage = 0;
     ended = false;
     sectionsBegan = false;
     if (file == nullptr || !file->OpenForRead(path))
@@ -208,9 +224,7 @@ bool BlockContainerReader::Open(const char* path, std::string_view password)
               poolMode);
     if (older)
         SetEncoding(kSystemCodePageId);
-    ForgetLine();
-    inputStart = readPosition = inputEnd = text.data();
-    sourcePosition = 0;
+    ReadBlocks();
     // The random line comes first: its characters make the keystream of the sections unforeseeable.
     while (ReadLine()) {
         if (LineLength() >= int32_t(kCheckWord.size()) &&
@@ -230,7 +244,185 @@ void BlockContainerReader::Close()
     open = false;
     ForgetLine();
     inputStart = readPosition = inputEnd = text.data();
+    blocks.clear();
+    blockEnds.clear();
+    handedBlocks = 0;
+    sourceEnd = 0;
     stream.Wipe();
+}
+
+std::vector<BlockContainerReader::Block> BlockContainerReader::WalkBlocks()
+{
+    // The file is read in order through one buffer; the keystream goes through every byte of it.
+    constexpr int64_t kChunk = int64_t(1) << 18;
+    std::vector<uint8_t> chunk(size_t(kChunk) + kBlockHeaderSize);
+    std::vector<Block> blocks;
+    int64_t offset = kContainerHeaderSize;  // of chunk[0] in the file
+    size_t have = 0;
+    size_t at = 0;
+    bool atEnd = false;
+    // Until `want` bytes from `at` are in the chunk (false when the file ends before).
+    auto fill = [&](size_t want) {
+        if (have - at >= want)
+            return true;
+        std::memmove(chunk.data(), chunk.data() + at, have - at);
+        offset += int64_t(at);
+        have -= at;
+        at = 0;
+        while (!atEnd && have < want) {
+            int64_t got = file->Read(chunk.data() + have, int64_t(chunk.size() - have));
+            if (got <= 0)
+                atEnd = true;  // a read error (pending) ends the blocks as the end of the file does
+            else
+                have += size_t(got);
+        }
+        return have >= want;
+    };
+    while (fill(1)) {
+        if (!fill(kBlockHeaderSize)) {
+            damage = message::kDamagedBase;
+            break;
+        }
+        uint8_t* head = chunk.data() + at;
+        for (int32_t i = 0; i < 4; ++i)
+            head[i] ^= stream.NextByte();
+        if (std::memcmp(head, kBlockMarker, sizeof kBlockMarker) != 0) {
+            // A wrong password gives garbage from the first block on.
+            damage = passwordFile ? message::kWrongPassword : message::kDamagedBase;
+            break;
+        }
+        ByteSpanReader fields({head + 3, size_t(kBlockHeaderSize - 3)});
+        char method = char(fields.U8());
+        int32_t length = fields.U16(ByteOrder::bigEndian);
+        uint16_t checksum = fields.U16(ByteOrder::bigEndian);
+        at += kBlockHeaderSize;
+        if (length > kMaxBlockPayload || !fill(size_t(length))) {
+            damage = message::kDamagedBase;
+            break;
+        }
+        blocks.push_back(Block{offset + int64_t(at), stream.MarkPosition(), length, checksum, method});
+        // Only the keystream's place after the payload is wanted here: each block is unscrambled again
+        // where it is read.
+        stream.XorStream({chunk.data() + at, size_t(length)});
+        at += size_t(length);
+    }
+    return blocks;
+}
+
+bool BlockContainerReader::ReadPayload(size_t i, uint8_t* payload) const
+{
+    const Block& block = blocks[i];
+    if (file->ReadAt(block.offset, payload, block.length) != block.length)
+        return false;
+    ByteScrambler keystream;
+    keystream.TakeStateOf(stream);
+    keystream.SetPosition(block.keystream);
+    keystream.XorStream({payload, size_t(block.length)});
+    return true;
+}
+
+void BlockContainerReader::ReadBlocks()
+{
+    handedBlocks = 0;
+    nulOffset = -1;
+    nulLine = 0;
+    // The blocks, all of them: the keystream runs through the file, so it is followed in order
+    // here; then they are read again, checked and measured side by side.
+    blocks = WalkBlocks();
+
+    const size_t count = blocks.size();
+    std::vector<int32_t> lengths(count, -1);  // of the text; -1: the block is not whole
+    std::vector<int32_t> nuls(count, -1);     // the first NUL byte of a block's text
+    const int32_t tasks = int32_t((count + kBlocksPerTask - 1) / kBlocksPerTask);
+    RunTasks(tasks, [&](int32_t task) {
+        const size_t last = std::min(count, size_t(task + 1) * kBlocksPerTask);
+        uint8_t payload[kMaxBlockPayload];
+        for (size_t i = size_t(task) * kBlocksPerTask; i < last; ++i) {
+            const Block& block = blocks[i];
+            if (!ReadPayload(i, payload))
+                return;  // the file cannot be read so: the block is not whole
+            std::span<const uint8_t> plain(payload, size_t(block.length));
+            if (BlockChecksum(plain) != block.checksum)
+                return;  // the blocks after a damaged one are never read
+            if (block.method == kMethodStored) {
+                if (const void* nul = std::memchr(plain.data(), 0, plain.size()))
+                    nuls[i] = int32_t(static_cast<const uint8_t*>(nul) - plain.data());
+                lengths[i] = block.length;
+            } else if (block.method == kMethodFormatT || block.method == kMethodFormatZ) {
+                ExpandResult result = MeasureExpansion(size_t(kMaxBlockText), plain,
+                                                       block.method == kMethodFormatT ? ExpandFormat::T : ExpandFormat::Z,
+                                                       nuls[i]);
+                if (result.status != ExpandStatus::Complete)
+                    return;
+                lengths[i] = result.length;
+            } else {
+                // The method is outside the checksum: a block of an unknown one is a damaged block,
+                // never text to pass over.
+                return;
+            }
+        }
+    });
+
+    size_t good = 0;
+    while (good < count && lengths[good] >= 0)
+        ++good;
+    if (good < count)
+        damage = message::kDamagedBase;
+    blocks.resize(good);
+    blockEnds.resize(good);
+    int64_t end = 0;
+    for (size_t i = 0; i < good; ++i) {
+        if (nuls[i] >= 0 && nulOffset < 0)
+            nulOffset = end + nuls[i];
+        end += lengths[i];
+        blockEnds[i] = end;
+    }
+    sourceEnd = end;
+    std::vector<char> blockText(size_t(std::max(kMaxBlockText, kMaxBlockPayload)));
+    if (damage != 0) {
+        // The last line before a damaged block is cut short: it is never handed out.
+        for (size_t i = good; i-- > 0;) {
+            ExpandInto(i, blockText.data());
+            const int64_t start = BlockStart(i);
+            int64_t at = blockEnds[i] - start;
+            while (at > 0 && blockText[size_t(at - 1)] != '\r' && blockText[size_t(at - 1)] != '\n')
+                --at;
+            sourceEnd = start + at;
+            if (at > 0)
+                break;
+        }
+    }
+    if (nulOffset >= 0) {
+        LineCounter lines;
+        for (size_t i = 0; i < good && BlockStart(i) < nulOffset; ++i) {
+            ExpandInto(i, blockText.data());
+            lines.Feed(blockText.data(), std::min(blockEnds[i], nulOffset) - BlockStart(i));
+        }
+        nulLine = lines.Line();
+    }
+    ForgetLine();
+    inputStart = readPosition = inputEnd = text.data();
+    sourcePosition = 0;
+}
+
+void BlockContainerReader::ExpandInto(size_t i, char* out) const
+{
+    const Block& block = blocks[i];
+    uint8_t payload[kMaxBlockPayload];
+    if (!ReadPayload(i, payload)) {
+        // Read whole when the blocks were checked: the file changed since. Its text reads as NUL
+        // bytes, which no base holds, rather than as bytes of another block.
+        std::memset(out, 0, size_t(blockEnds[i] - BlockStart(i)));
+        return;
+    }
+    std::span<const uint8_t> plain(payload, size_t(block.length));
+    std::span<uint8_t> room(reinterpret_cast<uint8_t*>(out), size_t(blockEnds[i] - BlockStart(i)));
+    if (block.method == kMethodStored)
+        std::memcpy(out, plain.data(), plain.size());
+    else if (block.method == kMethodFormatT)
+        (void)ExpandBlock(room, plain);  // checked when the blocks were read
+    else
+        (void)ExpandBlockZ(room, plain);
 }
 
 bool BlockContainerReader::EnsureRoom(int64_t kept)
@@ -266,8 +458,10 @@ int64_t BlockContainerReader::Refill()
     if (!room)
         return 0;
     int64_t added = 0;
-    while (added == 0 && ReadBlock(added)) {
+    while (added == 0 && NextBlock(added)) {
     }
+    if (added == 0 && damage != 0)
+        Fail(std::exchange(damage, 0));
     // The unread bytes are the start of a line that the failed block would have ended: handed out,
     // they would read as a whole line that the file never held (a cut card key or amount).
     if (error != 0)
@@ -279,79 +473,69 @@ int64_t BlockContainerReader::Refill()
     return added;
 }
 
-void BlockContainerReader::Seek(int64_t)
+bool BlockContainerReader::NextBlock(int64_t& added)
 {
-    // The keystream runs forward only: a container is read once from its start.
-}
-
-bool BlockContainerReader::ReadBlock(int64_t& added)
-{
-    uint8_t head[kBlockHeaderSize];
-    int64_t got = file->Read(head, kBlockHeaderSize);
-    if (got <= 0) {
-        ended = true;  // the end of the blocks (or a read error, pending)
+    if (handedBlocks >= blocks.size())
         return false;
-    }
-    if (got < kBlockHeaderSize) {
-        Fail(message::kDamagedBase);
-        return false;
-    }
-    for (int32_t i = 0; i < 4; ++i)
-        head[i] ^= stream.NextByte();
-    if (std::memcmp(head, kBlockMarker, sizeof kBlockMarker) != 0) {
-        // A wrong password gives garbage from the first block on.
-        Fail(passwordFile ? message::kWrongPassword : message::kDamagedBase);
-        return false;
-    }
-    ByteSpanReader fields({head + 3, kBlockHeaderSize - 3});
-    char method = char(fields.U8());
-    int32_t length = fields.U16(ByteOrder::bigEndian);
-    uint16_t checksum = fields.U16(ByteOrder::bigEndian);
-    if (length > kMaxBlockPayload) {
-        Fail(message::kDamagedBase);
-        return false;
-    }
-    if (length > 0 && file->Read(payload.data(), length) != length) {
-        Fail(message::kDamagedBase);
-        return false;
-    }
-    std::span<uint8_t> plain(payload.data(), size_t(length));
-    stream.XorStream(plain);
-    if (BlockChecksum(plain) != checksum) {
-        Fail(message::kDamagedBase);
-        return false;
-    }
-    char* end = const_cast<char*>(inputEnd);
-    int64_t room = int64_t(text.data() + text.size() - end);
-    std::span<uint8_t> out(reinterpret_cast<uint8_t*>(end), size_t(room < kMaxBlockText ? room : kMaxBlockText));
-    int64_t n = 0;
-    if (method == kMethodStored) {
-        std::memcpy(end, plain.data(), plain.size());
-        n = length;
-    } else if (method == kMethodFormatT || method == kMethodFormatZ) {
-        ExpandResult result = method == kMethodFormatT ? ExpandBlock(out, plain) : ExpandBlockZ(out, plain);
-        if (result.status != ExpandStatus::Complete) {
-            Fail(message::kDamagedBase);
-            return false;
-        }
-        n = result.length;
-    } else {
-        // The method is outside the checksum: a block of an unknown one is a damaged block, never
-        // text to pass over.
-        Fail(message::kDamagedBase);
-        return false;
-    }
-    if (nulLine == 0) {
-        if (const void* nul = std::memchr(end, 0, size_t(n))) {
-            // The unread text starts at the buffer's start (Refill moved it there).
-            LineCounter lines;
-            lines.Feed(text.data(), static_cast<const char*>(nul) - text.data());
-            nulLine = LineCount() + lines.Line();
-        }
-    }
-    inputEnd = end + n;
+    const size_t i = handedBlocks++;
+    const int64_t n = blockEnds[i] - BlockStart(i);
+    ExpandInto(i, const_cast<char*>(inputEnd));
+    inputEnd += n;
     added += n;
     return true;
+}
+
+void BlockContainerReader::Seek(int64_t position)
+{
+    ForgetLine();
+    if (!open || error != 0)
+        return;
+    // The block that holds the position, or the end of the whole blocks.
+    position = std::clamp<int64_t>(position, 0, blockEnds.empty() ? 0 : blockEnds.back());
+    const size_t i = size_t(std::upper_bound(blockEnds.begin(), blockEnds.end(), position) - blockEnds.begin());
+    inputStart = readPosition = inputEnd = text.data();
+    handedBlocks = i;
+    sourcePosition = BlockStart(std::min(i, blocks.size()));
+    if (i < blocks.size()) {
+        sourcePosition = BlockStart(i);
+        int64_t added = 0;
+        (void)NextBlock(added);
+        readPosition = inputStart + (position - sourcePosition);
+    } else {
+        sourcePosition = position;
+    }
+}
+
+int64_t BlockContainerReader::ReadSourceAt(int64_t position, char* buffer, int64_t n) const
+{
+    if (!open || position < 0 || n < 0)
+        return -1;
+    const int64_t end = std::min(sourceEnd, position + std::min(n, sourceEnd));
+    if (position >= end)
+        return 0;
+    size_t i = size_t(std::upper_bound(blockEnds.begin(), blockEnds.end(), position) - blockEnds.begin());
+    char* out = buffer;
+    std::unique_ptr<char[]> part;
+    for (int64_t at = position; at < end; ++i) {
+        const int64_t start = BlockStart(i);
+        if (start == at && blockEnds[i] <= end) {
+            ExpandInto(i, out);  // wholly wanted: straight into the buffer
+        } else {
+            if (!part)
+                part = std::make_unique_for_overwrite<char[]>(size_t(kMaxBlockPayload));
+            ExpandInto(i, part.get());
+            std::memcpy(out, part.get() + (at - start), size_t(std::min(blockEnds[i], end) - at));
+        }
+        const int64_t next = std::min(blockEnds[i], end);
+        out += next - at;
+        at = next;
+    }
+    return end - position;
+}
+
+int64_t BlockContainerReader::SourceSize() const
+{
+    return open ? sourceEnd : -1;
 }
 
 // ---- BlockContainerWriter

@@ -27,9 +27,14 @@ inline constexpr int32_t kMaxBlockText = 12000;
 uint16_t BlockChecksum(std::span<const uint8_t> bytes);
 
 // Reads the sectioned text out of a block container (kinds 1-3): the header gives the scrambler's
-// key field and variant, every block is unscrambled, checked and expanded in turn, and the text is
-// delivered line by line as by any TextReader (a line longer than the buffer grows it). The byte
-// layout is in BlockContainer.cpp.
+// key field and variant. Open reads the blocks and unscrambles them in file order (the keystream runs
+// through the file); then they are checked side by side on the worker threads, which also find where
+// each block's text lies without expanding it. The text is delivered line by line as by any
+// TextReader (a line longer than the buffer grows it), a block expanded at a time, and other threads
+// can read it at any position (ReadSourceAt), as a text file's bytes, expanding the blocks they read.
+// The text ends before the first block that is not whole, and the unread bytes of its last line are
+// never handed out: the block's error is told once the lines before it have been read, as if the
+// blocks were read one after another. The byte layout is in BlockContainer.cpp.
 //
 // Errors: 3811 for a damaged header or block (a bad marker in a file without password, a length
 // beyond 13999 or beyond the file, a checksum that does not match, a compressed block that does not
@@ -54,28 +59,53 @@ public:
 
     // 0, 3811 (damaged) or 3814 (wrong password).
     int32_t Error() const { return error; }
-    // The line (counted as LineCount counts) of the first NUL byte in the text read so far, 0 for
-    // none. No text of a base holds one: the reader of the base refuses the file at that line, as
-    // it refuses a text base with one.
-    int64_t NulLine() const { return nulLine; }
+    // The line (counted as LineCount counts) of the first NUL byte in the blocks handed to the line
+    // reader so far, 0 for none. No text of a base holds one: the reader of the base refuses the file
+    // at that line, as it refuses a text base with one.
+    int64_t NulLine() const
+    {
+        return nulOffset >= 0 && handedBlocks > 0 && nulOffset < blockEnds[handedBlocks - 1] ? nulLine : 0;
+    }
     // The header's version (yyyymmdd) and whether it says the file has a password.
     int32_t Version() const { return version; }
     bool HasPassword() const { return passwordFile; }
 
     int64_t Refill() override;
+    // Any position of the text read whole (the bytes before a damaged block up to their last line end).
     void Seek(int64_t position) override;
+    int64_t ReadSourceAt(int64_t position, char* buffer, int64_t n) const override;
+    int64_t SourceSize() const override;
 
 private:
-    // Reads, checks and appends the next block's text; false at the end of the blocks or an error.
-    bool ReadBlock(int64_t& added);
+    struct Block;
+
+    // Reads every block after the header and unscrambles it; keeps the blocks that are whole, with
+    // where their text ends, and the error of the first that is not.
+    void ReadBlocks();
+    // Follows the blocks and the keystream through the file up to the first block whose marker or
+    // length is bad (its error into `damage`).
+    std::vector<Block> WalkBlocks();
+    // The payload of block i, read and unscrambled; false when it cannot be read.
+    bool ReadPayload(size_t i, uint8_t* payload) const;
+    // The text of block i, whole, into `out` (room for its text).
+    void ExpandInto(size_t i, char* out) const;
+    // Where the text of block i starts.
+    int64_t BlockStart(size_t i) const { return i == 0 ? 0 : blockEnds[i - 1]; }
+    // Appends the text of the next block to the buffer; false at the end of the whole blocks.
+    bool NextBlock(int64_t& added);
     void Fail(int32_t code);
     bool EnsureRoom(int64_t kept);
 
     std::unique_ptr<ByteFile> file;
     ByteScrambler stream;
     DamageHandler onDamage;
-    std::vector<char> text;        // the text buffer: unread text at the front, room behind
-    std::vector<uint8_t> payload;  // one block's payload
+    std::vector<Block> blocks;      // the blocks that are whole, in order
+    std::vector<int64_t> blockEnds; // where the text of each ends
+    std::vector<char> text;         // the text buffer: unread text at the front, room behind
+    size_t handedBlocks = 0;        // the blocks handed to the line reader so far
+    int64_t sourceEnd = 0;          // the text other threads may read: the last line end before a damaged block
+    int32_t damage = 0;             // the error of the block after the whole ones, told when they are read
+    int64_t nulOffset = -1;         // the first NUL byte of the text, and its line
     int32_t error = 0;
     int64_t nulLine = 0;
     int32_t version = 0;

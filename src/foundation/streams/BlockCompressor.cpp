@@ -233,29 +233,120 @@ public:
         uint64_t distance = uint64_t(offset) + length;
         if (distance > written || length > output.size() - written)
             return false;
-        // distance >= length: the source ends where the copy begins, so the ranges never overlap.
-        if (length > 0)
-            std::memcpy(output.data() + written, output.data() + written - distance, length);
+        uint8_t* to = output.data() + written;
+        const uint8_t* from = to - distance;
+        if (length <= kShortCopy && output.size() - written >= kShortCopy) {
+            // Nearly every copy is short: 16 bytes at once, loaded before they are stored. The bytes
+            // after the copy's end are written over by the tokens that follow (or lie beyond the
+            // expanded length), and all of them lie inside the output.
+            uint8_t bytes[kShortCopy];
+            std::memcpy(bytes, from, kShortCopy);
+            std::memcpy(to, bytes, kShortCopy);
+        } else if (length > 0) {
+            // distance >= length: the source ends where the copy begins, so the ranges never overlap.
+            std::memcpy(to, from, length);
+        }
         written += length;
+        return true;
+    }
+    // The run of format T's plain literals at the input's position, as far as the output has room;
+    // false when it has none for the first.
+    bool PlainRun()
+    {
+        const size_t most = position + std::min(input.size() - position, output.size() - written);
+        size_t end = position;
+        while (end < most && IsPlainInFormatT(input[end]))
+            ++end;
+        if (end == position)
+            return false;
+        std::memcpy(output.data() + written, input.data() + position, end - position);
+        written += end - position;
+        position = end;
         return true;
     }
 
     ExpandResult Result(ExpandStatus status) const { return {static_cast<int32_t>(written), status}; }
 
 private:
+    static constexpr uint32_t kShortCopy = 16;
+
     std::span<uint8_t> output;
     std::span<const uint8_t> input;
     size_t position = 0;
     size_t written = 0;
 };
 
+// The same checks as the Expander's, with nothing written: the length and status the expansion
+// would have, and where its first NUL byte would be (a copy only repeats bytes made before it, so the
+// first NUL comes from a literal).
+class Measurer {
+public:
+    Measurer(size_t room, std::span<const uint8_t> input)
+        : room(std::min<size_t>(room, std::numeric_limits<int32_t>::max())), input(input)
+    {
+    }
+
+    bool AtEnd() const { return position >= input.size(); }
+    bool Take(size_t k, uint32_t* bytes)
+    {
+        if (input.size() - position < k + 1)
+            return false;
+        for (size_t i = 0; i <= k; ++i)
+            bytes[i] = input[position + i];
+        position += k + 1;
+        return true;
+    }
+    uint32_t Peek() const { return input[position]; }
+
+    bool Literal(uint32_t byte)
+    {
+        if (written >= room)
+            return false;
+        if (byte == 0 && firstNul < 0)
+            firstNul = int32_t(written);
+        ++written;
+        return true;
+    }
+    bool Copy(uint32_t length, uint32_t offset)
+    {
+        uint64_t distance = uint64_t(offset) + length;
+        if (distance > written || length > room - written)
+            return false;
+        written += length;
+        return true;
+    }
+    bool PlainRun()
+    {
+        const size_t most = position + std::min(input.size() - position, room - written);
+        size_t end = position;
+        while (end < most && IsPlainInFormatT(input[end]))
+            ++end;
+        if (end == position)
+            return false;
+        written += end - position;  // no plain literal is a NUL byte
+        position = end;
+        return true;
+    }
+
+    ExpandResult Result(ExpandStatus status) const { return {static_cast<int32_t>(written), status}; }
+    int32_t FirstNul() const { return firstNul; }
+
+private:
+    size_t room;
+    std::span<const uint8_t> input;
+    size_t position = 0;
+    size_t written = 0;
+    int32_t firstNul = -1;
+};
+
 // One token of format T; false when it is cut short or cannot be carried out.
-bool ExpandTokenT(Expander& expander)
+template <typename Output>
+bool ExpandTokenT(Output& expander)
 {
     uint32_t b[5];
     uint32_t t = expander.Peek();
     if (IsPlainInFormatT(static_cast<uint8_t>(t)))
-        return expander.Take(0, b) && expander.Literal(t);
+        return expander.PlainRun();  // the literals up to the next other token at once
     if (t == 24)
         return expander.Take(1, b) && expander.Literal(b[1]);
     if (t >= 192)
@@ -275,7 +366,8 @@ bool ExpandTokenT(Expander& expander)
     return expander.Take(4, b) && expander.Copy((b[1] << 8) + b[2], (b[3] << 8) + b[4]);
 }
 
-bool ExpandTokenZ(Expander& expander)
+template <typename Output>
+bool ExpandTokenZ(Output& expander)
 {
     uint32_t b[5];
     uint32_t t = expander.Peek();
@@ -303,15 +395,21 @@ bool ExpandTokenZ(Expander& expander)
     }
 }
 
-template <typename TokenFunction>
-ExpandResult ExpandTokens(std::span<uint8_t> output, std::span<const uint8_t> input, TokenFunction token)
+template <typename Output, typename TokenFunction>
+ExpandResult RunTokens(Output& expander, TokenFunction token)
 {
-    Expander expander(output, input);
     while (!expander.AtEnd()) {
         if (!token(expander))
             return expander.Result(ExpandStatus::Damaged);
     }
     return expander.Result(ExpandStatus::Complete);
+}
+
+template <typename TokenFunction>
+ExpandResult ExpandTokens(std::span<uint8_t> output, std::span<const uint8_t> input, TokenFunction token)
+{
+    Expander expander(output, input);
+    return RunTokens(expander, token);
 }
 
 }  // namespace
@@ -348,12 +446,21 @@ int32_t CompressBlock(std::span<uint8_t> output, std::span<const uint8_t> input)
 
 ExpandResult ExpandBlock(std::span<uint8_t> output, std::span<const uint8_t> input)
 {
-    return ExpandTokens(output, input, ExpandTokenT);
+    return ExpandTokens(output, input, ExpandTokenT<Expander>);
 }
 
 ExpandResult ExpandBlockZ(std::span<uint8_t> output, std::span<const uint8_t> input)
 {
-    return ExpandTokens(output, input, ExpandTokenZ);
+    return ExpandTokens(output, input, ExpandTokenZ<Expander>);
+}
+
+ExpandResult MeasureExpansion(size_t room, std::span<const uint8_t> input, ExpandFormat format, int32_t& firstNul)
+{
+    Measurer measurer(room, input);
+    ExpandResult result = format == ExpandFormat::T ? RunTokens(measurer, ExpandTokenT<Measurer>)
+                                                    : RunTokens(measurer, ExpandTokenZ<Measurer>);
+    firstNul = measurer.FirstNul();
+    return result;
 }
 
 }  // namespace vek

@@ -66,8 +66,16 @@ struct ExpandResult {
 
 // Expand a format T or format Z stream. Nothing is read outside the input nor written outside the
 // output: a token that would do so is not expanded, and the result is Damaged with the length written
-// before it (the block container reports such a block as damaged).
+// before it (the block container reports such a block as damaged). The output's bytes after that
+// length may have been written too (a short copy moves 16 bytes at once where the output has room).
 [[nodiscard]] ExpandResult ExpandBlock(std::span<uint8_t> output, std::span<const uint8_t> input);
 [[nodiscard]] ExpandResult ExpandBlockZ(std::span<uint8_t> output, std::span<const uint8_t> input);
+
+enum class ExpandFormat : uint8_t { T, Z };
+// What ExpandBlock (format T) or ExpandBlockZ would give into an output of `room` bytes, found without
+// writing: the same length and status, and in firstNul where the first NUL byte of the output would
+// be (-1 for none), so that a caller can place and check blocks before it expands them.
+[[nodiscard]] ExpandResult MeasureExpansion(size_t room, std::span<const uint8_t> input, ExpandFormat format,
+                                            int32_t& firstNul);
 
 }  // namespace vek

@@ -303,6 +303,20 @@ void ByteScrambler::SeedFromClock()
     poolIndex = 0;
 }
 
+void ByteScrambler::SetPosition(const Mark& mark)
+{
+    a = mark.a;
+    b = mark.b;
+    c = mark.c;
+    poolIndex = mark.poolIndex;
+}
+
+void ByteScrambler::TakeStateOf(const ByteScrambler& other)
+{
+    SetPosition(other.MarkPosition());
+    pool = other.pool;
+}
+
 ByteScrambler::State ByteScrambler::SaveState(uint32_t mask) const { return {a, b ^ mask, c}; }
 
 void ByteScrambler::LoadState(const State& state, uint32_t mask)

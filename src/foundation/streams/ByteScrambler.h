@@ -57,6 +57,20 @@ public:
     // A, B and C from three RandomNumber calls, then 16 NextByte, then pool index 0.
     void SeedFromClock();
 
+    // Where the stream stands: the registers and the pool index. A scrambler that took the other's
+    // whole state (TakeStateOf) and is put at a mark goes on as the other went on from there, so that
+    // the parts of one stream can be worked on by several threads once their marks are known.
+    struct Mark {
+        uint32_t a;
+        uint32_t b;
+        uint32_t c;
+        int32_t poolIndex;
+    };
+    Mark MarkPosition() const { return {a, b, c, poolIndex}; }
+    void SetPosition(const Mark& mark);
+    // The registers, the pool index and the pool of another scrambler.
+    void TakeStateOf(const ByteScrambler& other);
+
     // The registers out and in (the pool and the index stay); B is XORed with the mask both ways.
     State SaveState(uint32_t mask) const;
     void LoadState(const State& state, uint32_t mask);
