@@ -98,12 +98,10 @@ inline constexpr std::string_view kStillToBeTold[] = {
     // The templates' and the defaults' key readers.
     "Templates|", "Defaults|",
     // The base's own sections: options, cards, dimensions, characters, protection, macros, time scales.
-    "BaseOptions|CD", "BaseOptions|CN", "BaseOptions|CT", "BaseOptions|LT", "BaseOptions|LV", "BaseOptions|R",
-    "BaseOptions|value", "Cards|-LN", "Cards|C", "Cards|G", "Cards|H", "Cards|L", "Cards|N", "Cards|S",
-    "Cards|marker", "Characters|L", "Characters|U", "Characters|X", "Characters|value", "Dimension|--",
+    "Cards|-LN", "Cards|C", "Cards|G", "Cards|H", "Cards|L", "Cards|N", "Cards|S",
+    "Cards|marker", "Dimension|--",
     "Dimension|-C", "Dimension|-EC", "Dimension|-EH", "Dimension|-I", "Dimension|-N", "Dimension|-S",
-    "Dimension|-T", "Dimension|-W", "Dimension|-X", "Dimension|marker", "Macro|M", "Macro|value",
-    "Protection|marker", "TimeScale|value",
+    "Dimension|-T", "Dimension|-W", "Dimension|-X", "Dimension|marker",
     // A line before the first section marker.
     "|",
 };

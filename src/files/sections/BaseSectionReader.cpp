@@ -80,10 +80,10 @@ std::string_view TokenView(const TextReader& reader)
     return {reader.Token() != nullptr ? reader.Token() : "", size_t(reader.TokenLength())};
 }
 
-// A whole positive decimal number of at most 9 digits, else -1.
+// A whole decimal number of at most 9 digits as the writer writes it (no leading zero), else -1.
 int32_t SmallNumber(std::string_view text)
 {
-    if (text.empty() || text.size() > 9)
+    if (text.empty() || text.size() > 9 || (text.size() > 1 && text[0] == '0'))
         return -1;
     int32_t value = 0;
     for (char c : text) {
@@ -219,7 +219,7 @@ void BaseSectionReader::ReportRefusedField(int32_t code, std::string_view text, 
 
 int32_t BaseSectionReader::NextSmallNumber()
 {
-    return reader.NextField() ? SmallNumber(TokenView(reader)) : -1;
+    return reader.NextFieldRaw() ? SmallNumber(TokenView(reader)) : -1;
 }
 
 void BaseSectionReader::ReportSkippedSection(int32_t code, std::string_view name, int64_t lineNumber)
@@ -385,8 +385,10 @@ bool BaseSectionReader::SetReferenceDate()
 {
     DateExpression date(&base, 1);
     DateTextFit fit = DateTextFit::AsWritten;
+    // Taken as written only when the writer writes it back so ("Month-" would come back "Month").
     const bool read = referenceText.IsEmpty() ||
-                      (date.ParseFitting(referenceText.CStr(), referenceText.Length(), fit) && fit == DateTextFit::AsWritten);
+                      (date.ParseFitting(referenceText.CStr(), referenceText.Length(), fit) &&
+                       fit == DateTextFit::AsWritten && date.IsWrittenAs(referenceText.View()));
     if (!read)
         date.SetUnit(DateUnit::File);
     base.SetReferenceDate(date);
@@ -447,6 +449,8 @@ SectionReadResult BaseSectionReader::Finish(SectionReadResult result)
         ReportDamage(message::kBaseFileDamaged, referenceLine);
         return SectionReadResult::damaged;
     }
+    if (!StatedOptionsKept())
+        return SectionReadResult::damaged;
     // Built aside while the file was read, the kept sections and the subsets join the base's only now.
     record.Kept().Merge(std::move(kept));
     if (subsets)
@@ -550,17 +554,21 @@ void BaseSectionReader::ReadCharacters()
     while (!Stopped() && reader.ReadLine()) {
         if (AtSectionMarker())
             break;
-        if (!reader.NextFieldRaw() || reader.TokenLength() < 1)
+        if (!reader.NextFieldRaw())
             continue;
-        char key = reader.Token()[0];
         const int32_t keyLength = reader.TokenLength();
+        const char key = keyLength > 0 ? reader.Token()[0] : '\0';
         String value;
-        reader.NextFieldToString(value);
-        // A key of one letter from the table; the encoding one this version knows by its name.
-        const bool known = key == 'E' || kSaverKeys.find(key) != std::string_view::npos || key == kSaveTimeKey ||
-                           std::any_of(kCharacterRows.begin(), kCharacterRows.end(),
-                                       [key](const auto& row) { return row.key == key; });
-        if (!known || keyLength != 1 || (key == 'E' && EncodingFromName(value.CStr()) < 0))
+        const bool given = reader.NextFieldToString(value);
+        if (keyLength == 0 && !given)
+            continue;  // an empty line
+        // A key of one letter from the table with its one value; the encoding one this version knows
+        // by its name, a character row not empty (the writer writes each row with its characters).
+        const bool row = std::any_of(kCharacterRows.begin(), kCharacterRows.end(),
+                                     [key](const auto& entry) { return entry.key == key; });
+        const bool known = key == 'E' || kSaverKeys.find(key) != std::string_view::npos || key == kSaveTimeKey || row;
+        if (!known || keyLength != 1 || (key == 'E' && EncodingFromName(value.CStr()) < 0) ||
+            (row && value.IsEmpty()) || reader.NextField())
             reader.NoteFieldNotAsWritten();
         if (key == 'E') {
             encodingName.Assign(value);
@@ -722,12 +730,14 @@ void BaseSectionReader::ReadCommands()
 void BaseSectionReader::ReadBaseOptions()
 {
     bool lineHistory = false;
-    // Each key once; a key not in the table, one given twice and a field beyond a key's own are not
+    // Each key once; a key not in the table, one given twice, a line without its key, a value the
+    // writer never writes (an empty width, caption or field) and a field beyond a key's own are not
     // taken as written.
     std::vector<std::string> seen;
-    // A caption is never cut to what the base keeps of it.
-    auto takeCaption = [this](const String& text) {
-        if (text.Length() <= kMaxCaptionBytes)
+    // A caption is never cut to what the base keeps of it, and an empty one is no caption (the
+    // writer leaves its line out).
+    auto takeCaption = [this](const String& text, bool mayBeEmpty) {
+        if ((mayBeEmpty || !text.IsEmpty()) && text.Length() <= kMaxCaptionBytes)
             return true;
         ReportDamage(message::kBaseFileDamaged);
         return false;
@@ -735,8 +745,8 @@ void BaseSectionReader::ReadBaseOptions()
     while (!Stopped() && reader.ReadLine()) {
         if (AtSectionMarker())
             break;
-        if (!reader.NextField() || reader.TokenLength() < 1)
-            continue;
+        if (!reader.NextFieldRaw())
+            continue;  // an empty line
         std::string_view key = TokenView(reader);
         const bool known = key == "CN" || key == "CD" || key == "CT" || key == "LT" || key == "LV" || key == "LN" ||
                            key == "LH" || key == "R" || (key.size() >= 2 && key[0] == 'D');
@@ -746,34 +756,33 @@ void BaseSectionReader::ReadBaseOptions()
         }
         seen.emplace_back(key);
         if (key == "CN") {
-            // An empty width is 0 (the fewest digits the base's cards need); a text that is no width is
-            // damage.
-            if (reader.NextField()) {
-                int32_t digits = reader.TokenLength() > 0 ? SmallNumber(TokenView(reader)) : 0;
-                // A width beyond nine digits was taken as nine: never another width than written.
-                if (digits < 0 || digits > 9) {
-                    ReportDamage(message::kBaseFileDamaged);
-                    return;
-                }
-                int32_t needed = base.CardNumberDigitsNeeded();
-                digits = digits < needed ? needed : digits;
-                base.SetCardNumberDigits(digits < 1 ? 1 : digits > 9 ? 9 : digits);
+            // The writer writes one digit, 1 to 9: no other width (an empty one, 0, "03") is that.
+            const int32_t digits = NextSmallNumber();
+            if (digits < 1 || digits > 9) {
+                ReportDamage(message::kBaseFileDamaged);
+                return;
             }
+            const int32_t needed = base.CardNumberDigitsNeeded();
+            base.SetCardNumberDigits(digits < needed ? needed : digits);
+            stated.cardDigits = digits;
+            stated.cardDigitsLine = reader.LineCount();
         } else if (key == "CD") {
-            for (int32_t i = 0; i < kValueFieldCount && reader.NextField(); ++i) {
-                if (reader.TokenLength() < 1)
-                    continue;
+            // One letter a column; "T" and "M" a base keeps as "0", so they are not taken either.
+            int32_t i = 0;
+            for (; i < kValueFieldCount && reader.NextFieldRaw(); ++i) {
                 const int32_t format = ReadCodeLetter(TokenView(reader), kDecimalsLetters);
-                if (format < 0) {
+                if (format < 0 || format > 7) {
                     ReportDamage(message::kBaseFileDamaged);
                     return;
                 }
                 base.SetValueFormat(i, format);
             }
+            stated.formats = i;
+            stated.formatsLine = reader.LineCount();
         } else if (key == "CT" || key == "LT") {
             String text;
             reader.NextFieldRawToString(text);
-            if (!takeCaption(text))
+            if (!takeCaption(text, false))
                 return;
             if (key == "CT")
                 base.SetCardTextCaption(text.CStr());
@@ -781,11 +790,20 @@ void BaseSectionReader::ReadBaseOptions()
                 base.SetLineTextCaption(text.CStr());
         } else if (key == "LV") {
             String text;
+            int32_t named = 0;
             for (int32_t i = 0; i < kValueFieldCount && reader.NextFieldRawToString(text); ++i) {
-                if (!takeCaption(text))
+                if (!takeCaption(text, true))
                     return;
                 base.SetValueFieldName(i, text.CStr());
+                named = text.IsEmpty() ? named : i + 1;
             }
+            // A line of no title at all the writer leaves out.
+            if (named == 0) {
+                ReportDamage(message::kBaseFileDamaged);
+                return;
+            }
+            stated.names = named;
+            stated.namesLine = reader.LineCount();
         } else if (key == "LN") {
             const int32_t columns = NextSmallNumber();
             if (columns < 1 || columns > kValueFieldCount) {
@@ -795,15 +813,20 @@ void BaseSectionReader::ReadBaseOptions()
             record.state.amountColumns = columns;
             if (base.ValueCount() < columns)
                 base.SetValueCount(columns);
+            stated.columns = columns;
+            stated.columnsLine = reader.LineCount();
         } else if (key == "LH") {
             lineHistory = true;
         } else if (key == "R") {
-            char field[kDateExpressionTextLimit + 1];
-            if (!reader.NextFieldToBuffer(field, int32_t(sizeof field)))
-                field[0] = 0;
-            referenceText.AssignCStr(field);
+            // Read whole (a field longer than an expression is none) and again, and told, once the
+            // time scales are read.
+            if (!reader.NextFieldRawToString(referenceText) || referenceText.IsEmpty() ||
+                referenceText.Length() > kDateExpressionTextLimit) {
+                ReportDamage(message::kBaseFileDamaged);
+                return;
+            }
             referenceLine = reader.LineCount();
-            (void)SetReferenceDate();  // read again, and told, once the time scales are read
+            (void)SetReferenceDate();
         } else if (key.size() >= 2 && key[0] == 'D') {
             if (ReadCodeLetter(key.substr(1), kCaseModeLetters) < 0) {
                 ReportDamage(message::kBaseFileDamaged);
@@ -812,7 +835,7 @@ void BaseSectionReader::ReadBaseOptions()
             for (int32_t d = 0; d < int32_t(kDimensionCount); ++d)
                 base.GetDimension(d).SetCodeModeLetter(key[1]);
         }
-        if (reader.NextField()) {
+        if (reader.NextFieldRaw()) {
             ReportDamage(message::kBaseFileDamaged);
             return;
         }
@@ -820,6 +843,24 @@ void BaseSectionReader::ReadBaseOptions()
     if (!Importing())
         base.SetOption4202(lineHistory);
     base.LogOperation("base options", nullptr, kLogReading);
+}
+
+// The options that the cards read later may change (a card number of more digits, more amount
+// columns) and that the writer would then write otherwise; a base imported into keeps its own.
+bool BaseSectionReader::StatedOptionsKept()
+{
+    if (Importing())
+        return true;
+    const int32_t columns = base.ValueCount();
+    const int64_t line = stated.cardDigitsLine > 0 && base.CardNumberDigits() != stated.cardDigits ? stated.cardDigitsLine
+                         : stated.formatsLine > 0 && stated.formats != columns                     ? stated.formatsLine
+                         : stated.namesLine > 0 && stated.names > columns                          ? stated.namesLine
+                         : stated.columnsLine > 0 && stated.columns != columns                     ? stated.columnsLine
+                                                                                                   : 0;
+    if (line == 0)
+        return true;
+    ReportDamage(message::kBaseFileDamaged, line);
+    return false;
 }
 
 // --- "##Dimension" and "##DimImport" -------------------------------------------------------------------

@@ -146,8 +146,9 @@ private:
     // A key that the reading of a base file met before (the base renumbered the second card): a
     // file holds each key once. False then, with the message pending.
     [[nodiscard]] bool CardKeyKept(const CardKey& wanted, const CardKey& made, int64_t line);
-    // The next field as a whole decimal number of at most 9 digits; -1 for any other text ("1.6",
-    // "--2", "0x10"), which is never read as another number, and when the line has no more fields.
+    // The next field as a whole decimal number of at most 9 digits, as the writer writes it; -1 for
+    // any other text ("1.6", "--2", "0x10", "02", "2 "), which is never read as another number, and
+    // when the line has no more fields.
     int32_t NextSmallNumber();
     // Shows a section that is skipped (`name` as @0, the file and the line) through the base's
     // error alert, whose answer may stop the read. Line 0: the current line.
@@ -170,6 +171,9 @@ private:
     bool TakeSectionName(BaseFileSection section);
     // The end of a run that read the file: the kept sections join the base's.
     SectionReadResult Finish(SectionReadResult result);
+    // Whether the base still has the card-number width and the amount columns that "##BaseOptions"
+    // stated (the cards may have raised them); false, told as damage at the option's line, when not.
+    [[nodiscard]] bool StatedOptionsKept();
     // The input ended before the end marker: reports the file as incomplete, then Finish.
     SectionReadResult FinishIncomplete();
     // The dimension (0..31) that the marker line's number names; outside 1..32 the section is
@@ -276,6 +280,18 @@ private:
     // period, and the time scales come after the base options in the file.
     String referenceText;
     int64_t referenceLine = 0;
+    // What "##BaseOptions" stated (and on which line) of the options the cards may change.
+    struct StatedOptions {
+        int32_t cardDigits = 0;
+        int64_t cardDigitsLine = 0;
+        int32_t formats = 0;  // decimals letters given
+        int64_t formatsLine = 0;
+        int32_t names = 0;  // amount column titles up to the last one that is not empty
+        int64_t namesLine = 0;
+        int32_t columns = 0;
+        int64_t columnsLine = 0;
+    };
+    StatedOptions stated;
     // The sections of this file that name their object, as kind and lookup key of the name.
     std::vector<std::pair<BaseFileSection, std::string>> sectionNames;
 

@@ -155,13 +155,24 @@ bool AuthorizationList::ReadEntry(TextReader& reader)
 {
     Authorization entry;
     String field;
-    if (reader.NextFieldToString(field))
+    // What the normalisers change, an entry empty in every field (never written) and a field beyond
+    // the code would not come back as written: the line is noted on the reader.
+    bool asWritten = true;
+    if (reader.NextFieldRawToString(field)) {
         entry.userName = NormalizeAuthorizationUser(field.View());
+        asWritten = entry.userName == field.View();
+    }
     std::string computer;
-    if (reader.NextLongTextField(computer))
+    if (reader.NextLongTextField(computer)) {
         entry.computer = NormalizeAuthorizationComputer(computer);
-    if (reader.NextFieldToString(field))
+        asWritten = asWritten && entry.computer == computer;
+    }
+    if (reader.NextFieldRawToString(field)) {
         entry.code = NormalizeAuthorizationCode(field.View());
+        asWritten = asWritten && entry.code == field.View();
+    }
+    if (!asWritten || entry.IsEmpty() || reader.NextField())
+        reader.NoteFieldNotAsWritten();
     if (entry.IsEmpty())
         return false;
     entries.push_back(std::move(entry));

@@ -86,7 +86,9 @@ public:
     // skipped. Answers how many entries were added.
     int32_t Read(TextReader& reader);
     // The entry of the reader's current line, the field cursor after the key "A"; false when it is
-    // empty in every field (nothing added).
+    // empty in every field (nothing added). A field the normalisers change, an empty entry and a
+    // field after the code are noted on the reader (TextReader::NoteFieldNotAsWritten), for the
+    // reader of a file to tell.
     bool ReadEntry(TextReader& reader);
 
 private:

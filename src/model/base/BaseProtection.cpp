@@ -137,8 +137,12 @@ bool BaseProtection::Read(TextReader& reader)
             reader.RestartLine();
             break;
         }
+        // An empty line between sections is nothing; any line but an authorization would be lost at
+        // the next save.
         if (reader.TokenLength() == 1 && reader.Token()[0] == 'A')
             (void)authorizations.ReadEntry(reader);
+        else if (reader.TokenLength() > 0 || reader.NextField())
+            reader.NoteFieldNotAsWritten();
     }
     return stored;
 }

@@ -72,7 +72,8 @@ public:
     // The "##Protection" marker line is the reader's current line, the field cursor after the
     // marker: its next field is the password. The section's further lines up to the next section
     // marker (left as the reader's current line, restarted) are its authorizations, which replace
-    // the record's; other lines are skipped. False when the password could not be stored (then no
+    // the record's; any other line but an empty one, and an authorization not as written, are noted
+    // on the reader (TextReader::NoteFieldNotAsWritten). False when the password could not be stored (then no
     // password is set). A password field that holds a NUL byte sets none and is noted on the reader
     // (TextReader::NoteFieldNotAsWritten), for the reader of a file to tell as damage.
     [[nodiscard]] bool Read(TextReader& reader);

@@ -527,6 +527,35 @@ void DateExpression::Write(TextWriter& writer) const
     writer.PutSeparator();
     char buffer[kDateExpressionTextCapacity];
     char* cursor = buffer;
+    CursorPutStored(cursor);
+    writer.PutTextBytes(buffer, static_cast<int32_t>(cursor - buffer));
+}
+
+bool DateExpression::IsWrittenAs(std::string_view field) const
+{
+    char buffer[kDateExpressionTextCapacity];
+    char* cursor = buffer;
+    CursorPutStored(cursor);
+    std::string_view written(buffer, static_cast<std::size_t>(cursor - buffer));
+    if (unit == DateUnit::Period || unit == DateUnit::TimeScale) {
+        // The key before the word is the one it stands for when written, never read: any key in the
+        // form the writer writes keys in will do, and so will none.
+        written.remove_prefix(written.find(' ') + 1);
+        const std::size_t blank = field.find(' ');
+        if (blank != std::string_view::npos && field.substr(blank + 1) == written) {
+            CardKey key;
+            char keyText[kCardKeyTextCapacity];
+            if (!ReadStoredCardKey(field.substr(0, blank), key))
+                return false;
+            FormatCardKeyPlain(keyText, key);
+            return field.substr(0, blank) == keyText;
+        }
+    }
+    return field == written;
+}
+
+void DateExpression::CursorPutStored(char*& cursor) const
+{
     switch (unit) {
         case DateUnit::Absolute:
             if (UnreadDate() != nullptr)
@@ -546,7 +575,6 @@ void DateExpression::Write(TextWriter& writer) const
             CursorPutUnitText(cursor, DateUnitWords::Stored);
             break;
     }
-    writer.PutTextBytes(buffer, static_cast<int32_t>(cursor - buffer));
 }
 
 bool DateExpression::Read(TextReader& reader, DateFieldStyle style, CalendarCheck check)

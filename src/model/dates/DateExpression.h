@@ -169,6 +169,11 @@ public:
     // when its number is the side's default (1 from, open end to), else the key with its number; for
     // Period and TimeScale the key, a blank and the unit part; for units 1..7 the unit part alone.
     void Write(TextWriter& writer) const;
+    // Whether Write gives the field as it stands (without the separator): what the readers of a
+    // base file take as written. The key before a period label or time-scale name is the one the
+    // expression stands for when it is written, so there any key in the writer's form, or none,
+    // passes.
+    [[nodiscard]] bool IsWrittenAs(std::string_view field) const;
     // Reads the next field (at most 127 bytes); an empty field leaves the expression. A field that
     // does not read as an expression, or an absolute key whose date is no calendar day, is taken
     // as "File" or the nearest day, kept unread (UnreadDate) or refused, as `check` says.
@@ -182,6 +187,8 @@ private:
     bool ParseTimeScaleText(std::string_view part, DateUnit asUnit);
     void ParseAbsolute(std::string_view whole, DateTextFit& fit);
     void SetText(std::string_view newText);
+    // The base-file form (Write) without the separator; at most kDateExpressionTextCapacity - 1 bytes.
+    void CursorPutStored(char*& cursor) const;
     void BecomePlainFile(const DateTime& today);
     int32_t CardNumberDigits() const;
 

@@ -328,7 +328,7 @@ void TimeScale::Read(TextReader& reader)
     String label;
     String clean;
     while (!IsErrorPending() && reader.ReadLine()) {
-        if (!reader.NextField())
+        if (!reader.NextFieldRaw())
             continue;
         if (IsSectionMarker(reader.Token(), reader.TokenLength())) {
             reader.RestartLine();
@@ -336,21 +336,22 @@ void TimeScale::Read(TextReader& reader)
         }
         if (reader.TokenLength() == 0) {
             // An empty line between sections; a period without its start is none.
-            if (reader.NextField())
+            if (reader.NextFieldRaw())
                 reader.NoteFieldNotAsWritten();
             continue;
         }
-        // What is not a period as written (a start that is not a card key, a label the period cannot
-        // hold, a start given twice) is never another period: the reader of the file tells the line
-        // as damage.
+        // What is not a period as written (a start that is not a card key, or one whose "-" has no
+        // number after it, a label the period cannot hold, a start given twice) is never another
+        // period: the reader of the file tells the line as damage.
         CardKey start;
-        if (!ReadCardKeyAsWritten(std::string_view(reader.Token(), size_t(reader.TokenLength())), -1, start)) {
+        const std::string_view field(reader.Token(), size_t(reader.TokenLength()));
+        if (field.back() == '-' || !ReadCardKeyAsWritten(field, -1, start)) {
             reader.NoteFieldNotAsWritten();
             continue;
         }
-        reader.NextFieldToString(label);
+        reader.NextFieldRawToString(label);
         CleanLabel(clean, label.CStr());
-        if (clean.Length() != label.Length() || reader.NextField())
+        if (clean.Length() != label.Length() || reader.NextFieldRaw())
             reader.NoteFieldNotAsWritten();
         if (!AddPeriod(start, clean.CStr()) && !IsErrorPending())
             reader.NoteFieldNotAsWritten();

@@ -110,11 +110,11 @@ int64_t Macro::GetMemoryUse() const
 void Macro::Read(TextReader& reader)
 {
     // Each key once: "M" with its commands, "A", "S" and "P" each with its sign as the second byte.
-    // Any other line, a key given twice or a flag without its sign is not taken as written, and the
-    // reader of the file refuses the file at that line.
+    // Any other line, a key given twice, a flag without its sign or a field beyond a key's own is
+    // not taken as written, and the reader of the file refuses the file at that line.
     uint32_t seen = 0;
     while (!IsErrorPending() && reader.ReadLine()) {
-        if (!reader.NextField())
+        if (!reader.NextFieldRaw())
             continue;
         const char* key = reader.Token();
         int32_t keyLength = reader.TokenLength();
@@ -122,8 +122,12 @@ void Macro::Read(TextReader& reader)
             reader.RestartLine();
             break;
         }
-        if (keyLength == 0)
-            continue;  // an empty line between sections
+        if (keyLength == 0) {
+            // An empty line between sections; a line without its key is none.
+            if (reader.NextFieldRaw())
+                reader.NoteFieldNotAsWritten();
+            continue;
+        }
         const size_t item = std::string_view("MASP").find(key[0]);
         if (item == std::string_view::npos || (seen >> item & 1) != 0) {
             reader.NoteFieldNotAsWritten();
@@ -135,6 +139,8 @@ void Macro::Read(TextReader& reader)
                 reader.NoteFieldNotAsWritten();
             // A field the reader cannot hold leaves the commands as they were.
             (void)reader.NextLongTextField(commands.Field());
+            if (reader.NextFieldRaw())
+                reader.NoteFieldNotAsWritten();
             continue;
         }
         int32_t& flag = key[0] == 'A' ? flagA : key[0] == 'S' ? flagS : flagP;
