@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "foundation/streams/TextWriter.h"
 #include "foundation/strings/CString.h"
@@ -97,11 +99,59 @@ bool TableTemplatePart::ReadShownColumns(std::string_view value, int32_t version
     return asWritten;
 }
 
-void TableTemplatePart::ReadShownColumnsLine(TextReader& reader, int32_t version, std::span<TableColumn> columns) const
+void TableTemplatePart::ReadShownColumnsLine(const Base& base, TextReader& reader, int32_t version,
+                                             std::span<TableColumn> columns) const
 {
     for (TableColumn& column : columns)
         column.shown = 0;
-    if (reader.NextFieldRaw() && !ReadShownColumns({reader.Token(), size_t(reader.TokenLength())}, version, columns))
+    if (!reader.NextFieldRaw())
+        return;
+    const std::string_view value(reader.Token(), size_t(reader.TokenLength()));
+    if (!ReadShownColumns(value, version, columns)) {
+        reader.NoteFieldNotAsWritten();
+        return;
+    }
+    if (version <= kTableLetterColumnsUntil)
+        return;
+    // The codes come back as the writer writes the columns read: the others than dimension columns
+    // in their order; a dimension column where the base uses its dimension (the first dimension
+    // always has its place), written by its number in the dimension order the save sets up (so
+    // compared as a set, each once).
+    String written;
+    WriteShownColumns(written, base, columns);
+    std::vector<std::string_view> others;
+    std::vector<std::string_view> writtenOthers;
+    std::vector<std::string_view> dimensions;
+    bool asWritten = !value.ends_with(',');
+    auto split = [this, &base, &asWritten](std::string_view text, std::vector<std::string_view>& nonDimension,
+                                            std::vector<std::string_view>* dimension) {
+        while (!text.empty()) {
+            const size_t comma = std::min(text.find(','), text.size());
+            const std::string_view code = text.substr(0, comma);
+            text.remove_prefix(std::min(comma + 1, text.size()));
+            int32_t used = 0;
+            const int32_t column = layout.columnFromCode(code.data(), code.data() + code.size(), used);
+            if (column < 0 || layout.dimensionOfColumn(column) < 0) {
+                nonDimension.push_back(code);
+                continue;
+            }
+            if (dimension == nullptr)
+                continue;
+            int32_t d = 0;
+            while (d < int32_t(kDimensionCount) && layout.columnOfDimension(d) != column)
+                ++d;
+            String canonical;
+            if (d < int32_t(kDimensionCount))
+                layout.appendColumnCode(canonical, column, d + 1);
+            asWritten = asWritten && d < int32_t(kDimensionCount) && (d == 0 || base.IsDimensionInUse(d)) &&
+                        canonical.View() == code;
+            dimension->push_back(code);
+        }
+    };
+    split(value, others, &dimensions);
+    split(written.View(), writtenOthers, nullptr);
+    std::sort(dimensions.begin(), dimensions.end());
+    if (!asWritten || others != writtenOthers || std::adjacent_find(dimensions.begin(), dimensions.end()) != dimensions.end())
         reader.NoteFieldNotAsWritten();
 }
 
@@ -116,11 +166,19 @@ void TableTemplatePart::WriteDecimals(TextWriter& writer, const Base& base, std:
     writer.EndRow();
 }
 
-void TableTemplatePart::ReadDecimals(TextReader& reader, std::span<TableColumn> columns) const
+void TableTemplatePart::ReadDecimals(const Base& base, TextReader& reader, std::span<TableColumn> columns) const
 {
-    ReadLetterField(reader, kMaxValueCount, [this, columns](int32_t i, char letter) {
-        ParseDigitFtmCodeLetter(columns[size_t(layout.firstValue + i)].decimals, letter);
+    bool asWritten = true;
+    const int32_t count = ReadLetterField(reader, kMaxValueCount, [this, columns, &asWritten](int32_t i, char letter) {
+        int32_t decimals = -1;
+        ParseDigitFtmCodeLetter(decimals, letter);
+        if (decimals < 0)
+            asWritten = false;
+        else
+            columns[size_t(layout.firstValue + i)].decimals = decimals;
     });
+    if (!asWritten || count == 0 || count > base.ValueCount())
+        reader.NoteFieldNotAsWritten();
 }
 
 void TableTemplatePart::WriteSignColourings(TextWriter& writer, const Base& base,
@@ -141,11 +199,22 @@ void TableTemplatePart::WriteSignColourings(TextWriter& writer, const Base& base
     writer.EndRow();
 }
 
-void TableTemplatePart::ReadSignColourings(TextReader& reader, std::span<TableColumn> columns) const
+void TableTemplatePart::ReadSignColourings(const Base& base, TextReader& reader, std::span<TableColumn> columns) const
 {
-    ReadLetterField(reader, kMaxValueCount, [this, columns](int32_t i, char letter) {
-        ParseLetterOf(kTableSignLetters, columns[size_t(layout.firstValue + i)].signColouring, letter);
+    bool asWritten = true;
+    bool coloured = false;
+    const int32_t count = ReadLetterField(reader, kMaxValueCount, [&](int32_t i, char letter) {
+        const char* at = letter != 0 ? std::strchr(kTableSignLetters, letter) : nullptr;
+        if (at == nullptr) {
+            asWritten = false;
+            return;
+        }
+        columns[size_t(layout.firstValue + i)].signColouring = int32_t(at - kTableSignLetters);
+        coloured = coloured || at != kTableSignLetters;
     });
+    // A row without a colouring is not written.
+    if (!asWritten || !coloured || count > base.ValueCount())
+        reader.NoteFieldNotAsWritten();
 }
 
 void TableTemplatePart::WriteItemDisplays(TextWriter& writer, const Base& base,
@@ -165,11 +234,21 @@ void TableTemplatePart::WriteItemDisplays(TextWriter& writer, const Base& base,
     writer.EndRow();
 }
 
-void TableTemplatePart::ReadItemDisplays(TextReader& reader, std::span<TableColumn> columns) const
+void TableTemplatePart::ReadItemDisplays(const Base& base, TextReader& reader, std::span<TableColumn> columns) const
 {
-    ReadLetterField(reader, int32_t(kDimensionCount), [this, columns](int32_t d, char letter) {
-        columns[size_t(layout.columnOfDimension(d))].itemDisplay = DisplayCodeFromLetter(letter);
+    bool asWritten = true;
+    bool displaySet = false;
+    const int32_t count = ReadLetterField(reader, int32_t(kDimensionCount), [&](int32_t d, char letter) {
+        // "-" is the window's default display; another letter not in the table would be written so.
+        const int32_t display = DisplayCodeFromLetter(letter);
+        asWritten = asWritten && (display >= 0 || letter == '-');
+        displaySet = displaySet || display >= 0;
+        columns[size_t(layout.columnOfDimension(d))].itemDisplay = display;
     });
+    // One letter for each dimension in use (dimensions 0 .. DimsInUse()), when one is set.
+    const int32_t written = std::min(base.DimsInUse() + 1, int32_t(kDimensionCount));
+    if (!asWritten || !displaySet || count > written)
+        reader.NoteFieldNotAsWritten();
 }
 
 void TableTemplatePart::WriteDateStyle(TextWriter& writer, int32_t dateStyle, std::span<const TableColumn> columns) const
@@ -185,10 +264,18 @@ void TableTemplatePart::WriteDateStyle(TextWriter& writer, int32_t dateStyle, st
 
 void TableTemplatePart::ReadDateStyle(std::string_view key, TextReader& reader, int32_t& dateStyle)
 {
-    char letter = key.size() > 1 ? key[1] : '\0';
-    if (letter == 0)
-        (void)reader.NextFieldChar(letter);
-    ParseLetterOf(kTableDateStyleLetters, dateStyle, letter);
+    char letter = key.size() == 2 ? key[1] : '\0';
+    if (key.size() == 1) {
+        // "Y" alone is what the writer writes for a style without a letter, which it keeps.
+        if (!reader.NextFieldChar(letter))
+            return;
+        reader.NoteFieldNotAsWritten();
+    }
+    const char* at = letter != 0 ? std::strchr(kTableDateStyleLetters, letter) : nullptr;
+    if (at != nullptr)
+        dateStyle = int32_t(at - kTableDateStyleLetters);
+    else
+        reader.NoteFieldNotAsWritten();
 }
 
 void TableTemplatePart::AppendColumnCode(String& out, int32_t column) const
@@ -215,9 +302,16 @@ void TableTemplatePart::ReadSortKey(std::string_view key, TextReader& reader, st
     int32_t n = key[1] - '0';
     TableSortKey& sortKey = keys[size_t(n - 1)];
     int32_t used = 0;
-    int32_t column = layout.columnFromCode(key.data() + 2, key.data() + key.size(), used);
-    if (layout.isSortable(column))
+    const std::string_view code = key.substr(2);
+    int32_t column = layout.columnFromCode(code.data(), code.data() + code.size(), used);
+    String written;
+    const bool sortable = layout.isSortable(column);
+    if (sortable) {
         sortKey.column = column;
+        AppendColumnCode(written, column);
+    }
+    if (!sortable || written.View() != code)
+        reader.NoteFieldNotAsWritten();
     ReadSortKeyFields(reader, sortKey);
     keyCount = std::max(keyCount, n);
 }
@@ -392,17 +486,30 @@ void WriteSortKeyLine(TextWriter& writer, char letter, int32_t number, const Tab
 
 void ReadSortKeyFields(TextReader& reader, TableSortKey& key)
 {
-    while (reader.NextFieldRaw()) {
-        if (reader.TokenLength() < 2)
+    struct SortField {
+        char letter;
+        int32_t& index;
+        void (*parse)(int32_t& index, char letter);
+        char (*code)(int32_t index);
+    };
+    const SortField fields[] = {{'C', key.dateDirection, ParseSortDirectionCode, SortDirectionCode},
+                                {'D', key.itemDisplay, ParseItemDisplayCode, ItemDisplayCode},
+                                {'T', key.textDirection, ParseSortDirectionCode, SortDirectionCode},
+                                {'V', key.valueSort, ParseValueSortCode, ValueSortCode}};
+    for (const SortField& field : fields) {
+        if (!reader.NextFieldRaw() || reader.TokenLength() == 0 || reader.Token()[0] != field.letter) {
+            reader.NoteFieldNotAsWritten();
             continue;
-        char letter = reader.Token()[1];
-        switch (reader.Token()[0]) {
-        case 'C': ParseSortDirectionCode(key.dateDirection, letter); break;
-        case 'D': ParseItemDisplayCode(key.itemDisplay, letter); break;
-        case 'T': ParseSortDirectionCode(key.textDirection, letter); break;
-        case 'V': ParseValueSortCode(key.valueSort, letter); break;
-        default: break;
         }
+        const std::string_view read(reader.Token(), size_t(reader.TokenLength()));
+        if (read.size() > 1)
+            field.parse(field.index, read[1]);
+        // The field as WriteSortKeyLine writes it for the letter taken.
+        std::string written(1, field.letter);
+        if (const char code = field.code(field.index); code != 0)
+            written.push_back(code);
+        if (read != written)
+            reader.NoteFieldNotAsWritten();
     }
 }
 

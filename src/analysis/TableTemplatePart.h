@@ -82,21 +82,29 @@ public:
     // The "P" line, always written: without a shown column it stands alone, since a template without
     // the line takes the default columns.
     void WriteShownColumnsLine(TextWriter& writer, const Base& base, std::span<const TableColumn> columns) const;
-    // The "P" line after its key: every column hidden, then those it names shown.
-    void ReadShownColumnsLine(TextReader& reader, int32_t version, std::span<TableColumn> columns) const;
+    // The "P" line after its key: every column hidden, then those it names shown. In today's form a
+    // value that would not be written back (a code of no column, one the base has no field or
+    // dimension for, a code given twice, another spelling, columns out of their order) is noted on the
+    // reader (TextReader::NoteFieldNotAsWritten); what it names is shown all the same.
+    void ReadShownColumnsLine(const Base& base, TextReader& reader, int32_t version, std::span<TableColumn> columns) const;
 
+    // The letter rows below take each letter of their table; a row longer than the writer writes (a
+    // letter for a field or dimension the base does not have), a letter not in the table and a row
+    // the writer leaves out are noted on the reader. A shorter row is taken (a base read into
+    // another may have more fields than the file it comes from).
     // "D": one decimals letter per value field of the base (always written).
     void WriteDecimals(TextWriter& writer, const Base& base, std::span<const TableColumn> columns) const;
-    void ReadDecimals(TextReader& reader, std::span<TableColumn> columns) const;
+    void ReadDecimals(const Base& base, TextReader& reader, std::span<TableColumn> columns) const;
     // "R": one colouring letter per value field, when some colouring is set.
     void WriteSignColourings(TextWriter& writer, const Base& base, std::span<const TableColumn> columns) const;
-    void ReadSignColourings(TextReader& reader, std::span<TableColumn> columns) const;
+    void ReadSignColourings(const Base& base, TextReader& reader, std::span<TableColumn> columns) const;
     // "T": an item-display letter per dimension in use, when one is set.
     void WriteItemDisplays(TextWriter& writer, const Base& base, std::span<const TableColumn> columns) const;
-    void ReadItemDisplays(TextReader& reader, std::span<TableColumn> columns) const;
+    void ReadItemDisplays(const Base& base, TextReader& reader, std::span<TableColumn> columns) const;
     // "Y" and the date style letter, when the date column is shown.
     void WriteDateStyle(TextWriter& writer, int32_t dateStyle, std::span<const TableColumn> columns) const;
-    // The letter is the key's second one or, without it, the next field.
+    // The letter is the key's second one or, without it, the next field (the older form, which is
+    // read and noted, as the writer puts the letter into the key).
     static void ReadDateStyle(std::string_view key, TextReader& reader, int32_t& dateStyle);
 
     // The code of a column, a dimension by its number (as every reader of the codes takes it).
@@ -104,7 +112,9 @@ public:
     // The sort-key lines under `letter` ("Q" or "S"), at least one.
     void WriteSortKeys(TextWriter& writer, char letter, std::span<const TableSortKey> keys,
                        int32_t keyCount) const;
-    // A sort-key line after its key: the key number the key's second letter, the column its code.
+    // A sort-key line after its key: the key number the key's second letter, the column its code. A
+    // code of no sortable column, a code in another spelling and fields not as WriteSortKeyLine
+    // writes them are noted on the reader.
     void ReadSortKey(std::string_view key, TextReader& reader, std::span<TableSortKey> keys,
                      int32_t& keyCount) const;
 
@@ -157,26 +167,30 @@ void ReadWidthField(TextReader& reader, int32_t& width);
 // "T" and "V" with their letters.
 void WriteSortKeyLine(TextWriter& writer, char letter, int32_t number, const TableSortKey& key,
                       const String& columnCode);
-// Reads the fields after a sort-key line's key (the column code already taken); letters not in their
-// tables leave the field.
+// Reads the fields after a sort-key line's key (the column code already taken): "C", "D", "T" and "V"
+// in this order, each with its letter or none. Letters not in their tables leave the field; a field
+// missing, out of its place, with a letter not in its table or with more after it, is noted on the
+// reader.
 void ReadSortKeyFields(TextReader& reader, TableSortKey& key);
-// The letters of the next field, each given to `take` with its position (at most `limit`).
+// The letters of the next field, each given to `take` with its position (at most `limit`): the
+// number of letters the field holds (0 without a field).
 template <typename Take>
-void ReadLetterField(TextReader& reader, int32_t limit, Take&& take);
+int32_t ReadLetterField(TextReader& reader, int32_t limit, Take&& take);
 
 // The number after an XML name's prefix ("dim", "value"), compared without regard to case: 0 for the
 // prefix alone, -1 when the name is not the prefix followed by digits.
 [[nodiscard]] int32_t NumberAfterXmlPrefix(std::string_view name, std::string_view prefix);
 
 template <typename Take>
-void ReadLetterField(TextReader& reader, int32_t limit, Take&& take)
+int32_t ReadLetterField(TextReader& reader, int32_t limit, Take&& take)
 {
     if (!reader.NextFieldRaw())
-        return;
+        return 0;
     const char* letters = reader.Token();
     int32_t n = reader.TokenLength();
     for (int32_t i = 0; i < n && i < limit; ++i)
         take(i, letters[i]);
+    return n;
 }
 
 template <typename Other>

@@ -151,7 +151,7 @@ bool CardsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         if (key.size() != 1)
             return false;
         (void)reader.NextFieldRaw();
-        kCardsTablePart.ReadDecimals(reader, settings.columns);
+        kCardsTablePart.ReadDecimals(GetBase(), reader, settings.columns);
         return true;
     case 'G':
         if (key != "GC")
@@ -163,7 +163,7 @@ bool CardsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         if (key.size() != 1)
             return false;
         (void)reader.NextFieldRaw();
-        kCardsTablePart.ReadShownColumnsLine(reader, context.version, settings.columns);
+        kCardsTablePart.ReadShownColumnsLine(GetBase(), reader, context.version, settings.columns);
         return true;
     case 'Q':
         if (second < '1' || second > '8')
@@ -175,7 +175,7 @@ bool CardsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         if (key.size() != 1)
             return false;
         (void)reader.NextFieldRaw();
-        kCardsTablePart.ReadSignColourings(reader, settings.columns);
+        kCardsTablePart.ReadSignColourings(GetBase(), reader, settings.columns);
         return true;
     case 'S':
         if (key.size() != 1)
@@ -199,7 +199,7 @@ bool CardsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         if (key.size() != 1)
             return false;
         (void)reader.NextFieldRaw();
-        kCardsTablePart.ReadItemDisplays(reader, settings.columns);
+        kCardsTablePart.ReadItemDisplays(GetBase(), reader, settings.columns);
         return true;
     case 'Y':
         (void)reader.NextFieldRaw();

@@ -328,7 +328,7 @@ bool LinesTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         if (key.size() != 1)
             return false;
         skipKey();
-        kLinesTablePart.ReadDecimals(reader, settings.columns);
+        kLinesTablePart.ReadDecimals(GetBase(), reader, settings.columns);
         return true;
     case 'd': {
         if (key.size() != 1)
@@ -354,7 +354,7 @@ bool LinesTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         if (key.size() != 1)
             return false;
         skipKey();
-        kLinesTablePart.ReadShownColumnsLine(reader, context.version, settings.columns);
+        kLinesTablePart.ReadShownColumnsLine(GetBase(), reader, context.version, settings.columns);
         return true;
     case 'Q': {
         if (key.size() != 1)
@@ -377,7 +377,7 @@ bool LinesTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         if (key.size() != 1)
             return false;
         skipKey();
-        kLinesTablePart.ReadSignColourings(reader, settings.columns);
+        kLinesTablePart.ReadSignColourings(GetBase(), reader, settings.columns);
         return true;
     case 'r': {
         if (key.size() != 1)
@@ -397,7 +397,7 @@ bool LinesTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         if (key.size() != 1)
             return false;
         skipKey();
-        kLinesTablePart.ReadItemDisplays(reader, settings.columns);
+        kLinesTablePart.ReadItemDisplays(GetBase(), reader, settings.columns);
         return true;
     case 'W':
         skipKey();

@@ -78,6 +78,8 @@ public:
     [[nodiscard]] bool ReadLine();
     // Puts the field and token cursors back to the line start.
     void RestartLine();
+    // True while no field of the current line has been taken (after ReadLine and RestartLine).
+    bool FieldCursorAtLineStart() const { return fieldCursor == lineStart; }
     // Adds input after the unread bytes: the count of bytes added (0 at the end of the source). The
     // base reader has no source.
     virtual int64_t Refill();

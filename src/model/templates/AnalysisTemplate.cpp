@@ -17,6 +17,7 @@
 
 #include <cstring>
 #include <span>
+#include <string>
 #include <utility>
 
 #include "foundation/memory/BlockAllocator.h"
@@ -27,6 +28,7 @@
 #include "foundation/strings/CodePages.h"
 #include "foundation/strings/String.h"
 #include "foundation/strings/Utf8.h"
+#include "foundation/numbers/IntegerText.h"
 #include "model/base/ChangeRecord.h"
 #include "model/links/LinkRename.h"
 #include "model/base/Base.h"
@@ -72,19 +74,36 @@ void WriteBlobLine(TextWriter& writer, const char* key, const PageLayoutBlock& b
     writer.EndRow();
 }
 
-// The next field as a 16-bit value; out-of-range values and a missing field leave it.
+// The next field as a 16-bit value (ReadWholeField).
 void ReadInt16Field(TextReader& reader, int16_t& field)
 {
-    int32_t value = field;
-    if (reader.NextFieldInt(value) && value >= INT16_MIN && value <= INT16_MAX)
+    int32_t value = 0;
+    if (ReadWholeField(reader, INT16_MIN, INT16_MAX, value))
         field = int16_t(value);
 }
 
+// A block that cannot be read (a damaged field, none at all) leaves the one there and is noted.
 void ReadBlobField(TextReader& reader, PageLayoutBlock& field)
 {
     void* block = nullptr;
-    if (reader.NextBinaryField(block) || block == nullptr)
+    if (reader.NextBinaryField(block) && block != nullptr)
         field.reset(static_cast<uint8_t*>(block));
+    else
+        reader.NoteFieldNotAsWritten();
+}
+
+// The text WriteCharCode writes for a code.
+std::string CharCodeText(int32_t code)
+{
+    if (code == 35)
+        return "##";
+    if (code == 160)
+        return "#B";
+    if (code == 2)
+        return "#F";
+    if (code >= 33 && code <= 127)
+        return std::string(1, char(code));
+    return "#" + std::to_string(code);
 }
 
 bool CopyBlock(PageLayoutBlock& target, const PageLayoutBlock& source)
@@ -112,44 +131,63 @@ void WriteCharCode(TextWriter& writer, const char* key, int32_t code)
 {
     writer.PutText(key);
     writer.PutSeparator();
-    if (code == 35) {
-        writer.PutText("##");
-    } else if (code == 160) {
-        writer.PutText("#B");
-    } else if (code == 2) {
-        writer.PutText("#F");
-    } else if (code >= 33 && code <= 127) {
-        writer.PutChar(uint32_t(code));
-    } else {
-        writer.PutChar('#');
-        writer.PutInt(code);
-    }
+    writer.PutText(CharCodeText(code).c_str());
     writer.EndRow();
 }
 
 int32_t ReadCharCode(TextReader& reader)
 {
-    char field[kCharCodeFieldBytes + 1];
-    if (!reader.NextFieldToBuffer(field, int32_t(sizeof field)) || field[0] == '\0')
+    if (!reader.NextFieldRaw() || reader.TokenLength() == 0 || reader.TokenLength() > kCharCodeFieldBytes) {
+        reader.NoteFieldNotAsWritten();
         return 0;
-    if (field[0] != '#')
-        return uint8_t(field[0]);
-    if (field[1] == 'B')
-        return 160;
-    if (field[1] == 'F')
-        return 2;
-    if (field[1] == '#')
-        return 35;
-    // "#" and a decimal number; anything that does not parse gives 0.
-    int64_t value = 0;
-    const char* p = field + 1;
-    if (*p < '0' || *p > '9')
-        return 0;
-    for (; *p >= '0' && *p <= '9'; ++p)
-        value = value * 10 + (*p - '0');
-    if (*p != '\0')
-        return 0;
-    return int32_t(value % 65536);
+    }
+    const std::string_view field(reader.Token(), size_t(reader.TokenLength()));
+    int32_t code = 0;
+    if (field[0] != '#') {
+        code = uint8_t(field[0]);
+    } else if (field.size() > 1 && field[1] == 'B') {
+        code = 160;
+    } else if (field.size() > 1 && field[1] == 'F') {
+        code = 2;
+    } else if (field.size() > 1 && field[1] == '#') {
+        code = 35;
+    } else {
+        // "#" and a decimal number; anything that does not parse gives 0.
+        int64_t value = 0;
+        size_t at = 1;
+        for (; at < field.size() && field[at] >= '0' && field[at] <= '9'; ++at)
+            value = value * 10 + (field[at] - '0');
+        code = at > 1 && at == field.size() ? int32_t(value % 65536) : 0;
+    }
+    // Only the form the writer writes for the code comes back as it was written.
+    if (field != CharCodeText(code))
+        reader.NoteFieldNotAsWritten();
+    return code;
+}
+
+bool ReadWholeField(TextReader& reader, int32_t least, int32_t most, int32_t& value)
+{
+    int32_t read = 0;
+    if (reader.NextFieldRaw()) {
+        const std::string_view field(reader.Token(), size_t(reader.TokenLength()));
+        if (ReadWholeNumber(field, read) && read >= least && read <= most && field == std::to_string(read)) {
+            value = read;
+            return true;
+        }
+    }
+    reader.NoteFieldNotAsWritten();
+    return false;
+}
+
+int32_t ReadLetterOf(TextReader& reader, std::string_view letters)
+{
+    if (reader.NextFieldRaw() && reader.TokenLength() == 1) {
+        const size_t at = letters.find(reader.Token()[0]);
+        if (at != std::string_view::npos)
+            return int32_t(at);
+    }
+    reader.NoteFieldNotAsWritten();
+    return -1;
 }
 
 void WriteViewLetter(TextWriter& writer, int32_t index)
@@ -171,18 +209,22 @@ int32_t ViewLetterIndex(char letter)
 
 void ChartOptions::ReadKeyLine(std::string_view key, TextReader& reader)
 {
-    char value = 0;
-    if (!reader.NextFieldChar(value) || value == 0)
-        return;
+    // The writer leaves out the first chart ("-", index 0) and a clear flag ("-"): a line that holds
+    // them is taken, and noted, since it does not come back.
     if (key == "Gx") {
-        size_t at = kChartLetters.find(value);
-        if (at != std::string_view::npos)
-            chartIndex = int32_t(at);
+        const int32_t at = ReadLetterOf(reader, kChartLetters);
+        if (at >= 0)
+            chartIndex = at;
+        if (at == 0)
+            reader.NoteFieldNotAsWritten();
     } else if (key == "Gy") {
-        if (value == '+')
-            flagY = true;
-        else if (value == '-')
-            flagY = false;
+        const int32_t at = ReadLetterOf(reader, "+-");
+        if (at >= 0)
+            flagY = at == 0;
+        if (at == 1)
+            reader.NoteFieldNotAsWritten();
+    } else {
+        reader.NoteFieldNotAsWritten();
     }
 }
 
@@ -339,7 +381,32 @@ bool AnalysisTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext
         return subsetRefs.ReadKeyLine(reader);
     if (key[0] != 'x' || key.size() < 2)
         return false;
-    char third = key.size() > 2 ? key[2] : '\0';
+    // The older forms wrote "xE" with a sign after it; no other key of two letters has more.
+    if (key[1] == 'E' && context.IsBulletFile()) {
+        const char third = key.size() > 2 ? key[2] : '\0';
+        if (third == '+')
+            displayE = 0;
+        else if (third == '-')
+            displayE = 37;
+        return true;
+    }
+    if (key.size() == 3) {
+        if (key[1] == 'L')
+            return ReadLayoutKey(key[2], reader);
+        if (key[1] == 'p')
+            return ReadPageKey(key[2], reader);
+        if (key[1] == 'e')
+            return ReadExportKey(key[2], reader);
+        return false;
+    }
+    if (key.size() != 2)
+        return false;
+    // A number the writer leaves out (0) does not come back: taken, and noted.
+    auto readDisplay = [&reader](int16_t& field) {
+        ReadInt16Field(reader, field);
+        if (field == 0)
+            reader.NoteFieldNotAsWritten();
+    };
     switch (key[1]) {
     case 'o':
         autoOpen = true;
@@ -356,43 +423,28 @@ bool AnalysisTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext
     case 'P':
         ReadInt16Field(reader, top);
         ReadInt16Field(reader, left);
+        if (top == 0 && left == 0)
+            reader.NoteFieldNotAsWritten();
         break;
     case 'S':
         ReadInt16Field(reader, bottom);
         ReadInt16Field(reader, right);
+        if (bottom == 0 && right == 0)
+            reader.NoteFieldNotAsWritten();
         break;
     case 'E':
-        if (context.IsBulletFile()) {
-            if (third == '+')
-                displayE = 0;
-            else if (third == '-')
-                displayE = 37;
-        } else {
-            ReadInt16Field(reader, displayE);
-        }
+        readDisplay(displayE);
         break;
     case 'T':
-        ReadInt16Field(reader, displayT);
+        readDisplay(displayT);
         break;
     case 'M':
-        ReadInt16Field(reader, widthM);
+        readDisplay(widthM);
         break;
     case 'N':
-        (void)reader.NextLongTextField(notes.Field());  // a text that cannot be kept leaves none
-        break;
-    case 'L':
-        if (third == 'c')
-            ReadBlobField(reader, pageOptions.layoutC);
-        else if (third == 'm')
-            ReadBlobField(reader, pageOptions.layoutM);
-        else if (third == 'w')
-            ReadBlobField(reader, pageOptions.layoutW);
-        break;
-    case 'p':
-        ReadPageKey(third, reader);
-        break;
-    case 'e':
-        ReadExportKey(third, reader);
+        // Empty notes are not written; a text that cannot be kept leaves none.
+        if (!reader.NextLongTextField(notes.Field()) || notes.Length() == 0)
+            reader.NoteFieldNotAsWritten();
         break;
     default:
         return false;
@@ -400,7 +452,29 @@ bool AnalysisTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext
     return true;
 }
 
-void AnalysisTemplate::ReadPageKey(char letter, TextReader& reader)
+bool AnalysisTemplate::KeyRepeats(std::string_view key) const
+{
+    // The rows and columns of the function kinds are each a run of "V" or "F" lines.
+    const bool functionKind = Kind() == TemplateKind::TimeFunctions || Kind() == TemplateKind::ComponentFunctions;
+    return key.starts_with('s') || (functionKind && (key.starts_with('V') || key.starts_with('F'))) ||
+           Template::KeyRepeats(key);
+}
+
+bool AnalysisTemplate::ReadLayoutKey(char letter, TextReader& reader)
+{
+    PageOptions& page = pageOptions;
+    if (letter == 'c')
+        ReadBlobField(reader, page.layoutC);
+    else if (letter == 'm')
+        ReadBlobField(reader, page.layoutM);
+    else if (letter == 'w')
+        ReadBlobField(reader, page.layoutW);
+    else
+        return false;
+    return true;
+}
+
+bool AnalysisTemplate::ReadPageKey(char letter, TextReader& reader)
 {
     PageOptions& page = pageOptions;
     switch (letter) {
@@ -433,30 +507,40 @@ void AnalysisTemplate::ReadPageKey(char letter, TextReader& reader)
         page.flagI = true;
         break;
     case 'p': {
-        char value = 0;
-        if (reader.NextFieldChar(value) && value != 0) {
-            size_t at = kPageModeLetters.find(value);
-            if (at != std::string_view::npos)
-                page.mode = int32_t(at);
-        }
+        // The mode the writer leaves out (3) does not come back: taken, and noted.
+        const int32_t at = ReadLetterOf(reader, kPageModeLetters);
+        if (at >= 0)
+            page.mode = at;
+        if (at == 3)
+            reader.NoteFieldNotAsWritten();
         break;
     }
     default:
-        break;
+        return false;
     }
+    return true;
 }
 
-void AnalysisTemplate::ReadExportKey(char letter, TextReader& reader)
+bool AnalysisTemplate::ReadExportKey(char letter, TextReader& reader)
 {
     ExportOptions& options = exportOptions;
+    // A char code the writer leaves out at its default does not come back: taken, and noted.
+    auto readCode = [&reader](int32_t& field, int32_t unwritten) {
+        field = ReadCharCode(reader);
+        if (field == unwritten)
+            reader.NoteFieldNotAsWritten();
+    };
     switch (letter) {
     case 'E': {
-        char name[kEncodingFieldBytes + 1];
-        if (reader.NextFieldToBuffer(name, int32_t(sizeof name))) {
-            int32_t id = EncodingFromName(name);
-            if (id >= 0)
-                options.encoding = id;
-        }
+        // An encoding is found by any of its names; only the short name the writer writes comes back
+        // as it was written. A name of no encoding leaves the encoding.
+        String name;
+        const int32_t id = reader.NextFieldRawToString(name) ? EncodingFromName(name.View()) : -1;
+        const char* written = id >= 0 ? EncodingShortName(id) : nullptr;
+        if (id >= 0)
+            options.encoding = id;
+        if (written == nullptr || name.View() != written)
+            reader.NoteFieldNotAsWritten();
         break;
     }
     case 'w':
@@ -466,11 +550,12 @@ void AnalysisTemplate::ReadExportKey(char letter, TextReader& reader)
         options.format = 2;
         break;
     case 'W':
-        (void)reader.NextFieldInt(options.width);
+    case 'H': {
+        int32_t& field = letter == 'W' ? options.width : options.height;
+        if (ReadWholeField(reader, INT32_MIN, INT32_MAX, field) && field == 0)
+            reader.NoteFieldNotAsWritten();
         break;
-    case 'H':
-        (void)reader.NextFieldInt(options.height);
-        break;
+    }
     case 'd':
     case 'm': {
         // A digit, a sign or "e" would read as part of the numbers it separates: the line is
@@ -478,18 +563,20 @@ void AnalysisTemplate::ReadExportKey(char letter, TextReader& reader)
         const int32_t code = ReadCharCode(reader);
         if (!IsNumberSeparatorCode(code))
             reader.NoteFieldNotAsWritten();
-        else
-            (letter == 'd' ? options.decimalSeparator : options.thousandsSeparator) = code;
+        else if (letter == 'm')
+            options.thousandsSeparator = code;
+        else if ((options.decimalSeparator = code) == 0)
+            reader.NoteFieldNotAsWritten();
         break;
     }
     case 'f':
-        options.fieldSeparator = ReadCharCode(reader);
+        readCode(options.fieldSeparator, 9);
         break;
     case 'q':
-        options.quote = ReadCharCode(reader);
+        readCode(options.quote, 1);
         break;
     case 'n':
-        options.lineEnd = ReadCharCode(reader);
+        readCode(options.lineEnd, 0);
         break;
     case 'k':
         options.flagK = true;
@@ -522,8 +609,9 @@ void AnalysisTemplate::ReadExportKey(char letter, TextReader& reader)
         options.dataRows = false;
         break;
     default:
-        break;
+        return false;
     }
+    return true;
 }
 
 void AnalysisTemplate::FinishRead(const TemplateReadContext& context)

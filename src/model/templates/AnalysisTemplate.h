@@ -110,8 +110,9 @@ struct ChartOptions {
     int32_t chartIndex = 0;
     bool flagY = false;
 
-    // The current line's key (field cursor after it) is "Gx" or "Gy"; a value not in its list leaves
-    // the setting.
+    // The current line's key (field cursor after it) is "Gx" or "Gy"; a value not in its list, and one
+    // the writer leaves out (the index 0, "-"), leaves the setting and is noted on the reader
+    // (TextReader::NoteFieldNotAsWritten).
     void ReadKeyLine(std::string_view key, TextReader& reader);
     void Write(TextWriter& writer) const;
 };
@@ -121,7 +122,16 @@ struct ChartOptions {
 void WriteCharCode(TextWriter& writer, const char* key, int32_t code);
 // The next field (at most 8 bytes) read back: "#B" 160, "#F" 2, "##" 35, "#" and a number that
 // number modulo 65536 (0 when it does not parse), any other field its first byte; 0 for no field.
+// A field that is not the form WriteCharCode writes for the code it gives ("#2", "é", "ab", none)
+// is noted on the reader (TextReader::NoteFieldNotAsWritten).
 int32_t ReadCharCode(TextReader& reader);
+// The next field as a whole number from `least` to `most` in the form the writer writes it (no "+",
+// no leading zeros, no "-0"): true with the value. False, the value left and the line noted on the
+// reader (TextReader::NoteFieldNotAsWritten), for no field, an empty one and any other text.
+[[nodiscard]] bool ReadWholeField(TextReader& reader, int32_t least, int32_t most, int32_t& value);
+// The next field as one character of `letters`: its index. -1, the line noted on the reader, for
+// no field and for any other text.
+[[nodiscard]] int32_t ReadLetterOf(TextReader& reader, std::string_view letters);
 // "W" followed by the letter at `index` in "NLBPR" and the line end (nothing for an index outside).
 void WriteViewLetter(TextWriter& writer, int32_t index);
 // The index of a view letter of "NLBPR" as WriteViewLetter writes it, or -1 for another character.
@@ -177,6 +187,9 @@ public:
     void Reset() override;
     // Keys beginning with 's' (subset references) and 'x'; others are ignored.
     bool ReadKeyLine(TextReader& reader, const TemplateReadContext& context) override;
+    // The subset references' lines ('s' keys) repeat: each reference and each of its selections has
+    // its own.
+    bool KeyRepeats(std::string_view key) const override;
     // Definitions of the bullet-form files have export flag t inverted.
     void FinishRead(const TemplateReadContext& context) override;
     // The header line and the shared keys.
@@ -195,8 +208,10 @@ protected:
     void WriteSharedKeys(TextWriter& writer) const;
 
 private:
-    void ReadExportKey(char letter, TextReader& reader);
-    void ReadPageKey(char letter, TextReader& reader);
+    // The keys "xL", "xp" and "xe" and a third letter; false for a letter that is none of theirs.
+    bool ReadLayoutKey(char letter, TextReader& reader);
+    bool ReadExportKey(char letter, TextReader& reader);
+    bool ReadPageKey(char letter, TextReader& reader);
 
     OwnedText notes;
     SubsetRefList subsetRefs;

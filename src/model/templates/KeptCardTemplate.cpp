@@ -22,6 +22,11 @@ bool KeptCardTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext
     return true;
 }
 
+bool KeptCardTemplate::KeyRepeats(std::string_view) const
+{
+    return true;
+}
+
 void KeptCardTemplate::WriteDefinition(TextWriter& writer) const
 {
     Template::WriteDefinition(writer);

@@ -6,9 +6,11 @@
 
 namespace vek {
 
-void KeptKeyLines::Keep(const TextReader& reader)
+void KeptKeyLines::Keep(TextReader& reader)
 {
     lines.emplace_back(reader.LineStart(), size_t(reader.LineLength()));
+    while (reader.NextFieldRaw()) {
+    }
 }
 
 void KeptKeyLines::Write(TextWriter& writer) const

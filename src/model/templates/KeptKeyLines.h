@@ -17,8 +17,9 @@ public:
     void Clear() { lines.clear(); }
     bool IsEmpty() const { return lines.empty(); }
     const std::vector<std::string>& Lines() const { return lines; }
-    // The reader's current line as it stands.
-    void Keep(const TextReader& reader);
+    // The reader's current line as it stands; the line is taken whole (its field cursor goes to the
+    // line's end).
+    void Keep(TextReader& reader);
     // Every kept line, each ended by the writer's line end.
     void Write(TextWriter& writer) const;
 

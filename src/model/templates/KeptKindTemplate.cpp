@@ -24,6 +24,11 @@ bool KeptKindTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext
     return true;
 }
 
+bool KeptKindTemplate::KeyRepeats(std::string_view key) const
+{
+    return !(key.starts_with('x') || key.starts_with('s')) || AnalysisTemplate::KeyRepeats(key);
+}
+
 void KeptKindTemplate::WriteDefinition(TextWriter& writer) const
 {
     AnalysisTemplate::WriteDefinition(writer);

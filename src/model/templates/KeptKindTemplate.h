@@ -17,6 +17,8 @@ public:
 
     void Reset() override;
     bool ReadKeyLine(TextReader& reader, const TemplateReadContext& context) override;
+    // A kept line comes back as read, however often its key stands.
+    bool KeyRepeats(std::string_view key) const override;
     void WriteDefinition(TextWriter& writer) const override;
 
     // The kind's own key lines as read (the kind's real keys take this member's place).

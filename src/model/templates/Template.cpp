@@ -2,6 +2,7 @@
 #include "model/templates/Template.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -154,6 +155,7 @@ void Template::GetLinkPath(String& out) const
 void Template::ReadDefinition(TextReader& reader, const TemplateReadContext& context)
 {
     Reset();
+    std::vector<std::string> keys;  // the keys read so far, each once
     while (!IsErrorPending() && reader.ReadLine()) {
         if (!reader.NextFieldRaw())
             continue;  // a line without a field
@@ -161,12 +163,30 @@ void Template::ReadDefinition(TextReader& reader, const TemplateReadContext& con
         bool header = context.IsBulletFile()
                           ? first.starts_with('T') || first.starts_with(kTemplateBullet) || first.starts_with("##")
                           : first.starts_with('#');
-        reader.RestartLine();
-        if (header)
+        if (header) {
+            reader.RestartLine();
             break;
-        // A key that no reader of the kind knows is not taken as written: the reader of the file
-        // tells the line as damage.
-        if (!ReadKeyLine(reader, context) && !context.IsBulletFile())
+        }
+        // The older forms are read as they come: their keys repeat and carry fields no reader takes.
+        if (context.IsBulletFile()) {
+            reader.RestartLine();
+            (void)ReadKeyLine(reader, context);
+            continue;
+        }
+        // A key given twice keeps only one of its lines, unless the kind adds each to a list.
+        bool repeated = false;
+        if (std::find(keys.begin(), keys.end(), first) == keys.end())
+            keys.emplace_back(first);
+        else
+            repeated = !KeyRepeats(first);
+        reader.RestartLine();
+        // A key that no reader of the kind knows, a key given twice and a field that its key's reader
+        // left are not taken as written: the reader of the file tells the line as damage. (A reader
+        // of a key without fields may look at the key without taking it.)
+        const bool known = ReadKeyLine(reader, context);
+        if (known && reader.FieldCursorAtLineStart())
+            (void)reader.NextFieldRaw();
+        if (!known || repeated || reader.NextFieldRaw())
             reader.NoteFieldNotAsWritten();
     }
     FinishRead(context);
@@ -191,6 +211,10 @@ void Template::OnBaseChange(const ChangeRecord&) {}
 void Template::FollowDateStyle(int32_t, int32_t) {}
 void Template::Reset() {}
 bool Template::ReadKeyLine(TextReader&, const TemplateReadContext&)
+{
+    return false;
+}
+bool Template::KeyRepeats(std::string_view) const
 {
     return false;
 }

@@ -113,6 +113,10 @@ public:
     // ReadKeyLine with its field cursor at the line start; lines without a field are skipped; the end
     // of input and the cancel flag also stop it; then FinishRead. The line that stopped the reading
     // is left current (restarted) for the section reader.
+    // In today's files a line is noted as not taken as written (TextReader::NoteFieldNotAsWritten)
+    // when no reader of the kind knows its key, when its key was given before and KeyRepeats does not
+    // allow it (one of the two would be lost), and when a field is left after the key reader took
+    // the key's own fields.
     void ReadDefinition(TextReader& reader, const TemplateReadContext& context);
     // The header line: "#", the kind's letter, a tab and the path name (nothing for a group).
     void WriteHeaderLine(TextWriter& writer) const;
@@ -128,6 +132,11 @@ public:
     // false for a line whose key is none of the kind's (a value that cannot be taken as written is
     // noted on the reader, TextReader::NoteFieldNotAsWritten).
     virtual bool ReadKeyLine(TextReader& reader, const TemplateReadContext& context);
+    // True for a key (the first field of a key line, as written) that a definition may give more than
+    // once, each line adding to a list (a subset reference's lines, a kind's rows). Every other key
+    // stands once in a definition. Kinds that keep such lists answer for their keys and hand the
+    // others to their base class; Template answers false.
+    virtual bool KeyRepeats(std::string_view key) const;
     // After the last key line of a definition.
     virtual void FinishRead(const TemplateReadContext& context);
     // The header line, then the keys.

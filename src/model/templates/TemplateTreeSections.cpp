@@ -70,7 +70,8 @@ DefinitionLine ClassifyDefinitionLine(TextReader& reader, const TemplateReadCont
     return DefinitionLine::Other;
 }
 
-// Reads lines until one that is not Other (left current) or the end; false at the end.
+// Reads lines until one that is not Other (left current) or the end; false at the end. In today's
+// files a line that belongs to no definition (before the first header) is applied to none: told.
 bool NextDefinitionLine(TextReader& reader, bool haveLine, const TemplateReadContext& context, char& letter,
                         DefinitionLine& kind)
 {
@@ -81,17 +82,21 @@ bool NextDefinitionLine(TextReader& reader, bool haveLine, const TemplateReadCon
         kind = ClassifyDefinitionLine(reader, context, letter);
         if (kind != DefinitionLine::Other)
             return true;
+        if (!context.IsBulletFile() && reader.LineLength() > 0)
+            reader.NoteFieldNotAsWritten();
     }
     return false;
 }
 
-// The header line's path field.
+// The header line's path field as written; a field after it is noted, as no reader takes it.
 void HeaderPath(TextReader& reader, String& path)
 {
     reader.RestartLine();
     (void)reader.NextFieldRaw();
-    if (!reader.NextFieldToString(path))
+    if (!reader.NextFieldRawToString(path))
         path.SetLength(0);
+    if (reader.NextFieldRaw())
+        reader.NoteFieldNotAsWritten();
 }
 
 }  // namespace
@@ -157,6 +162,14 @@ void TemplateTree::ReadDefinitions(TextReader& reader, const std::function<void(
         if (existing != nullptr && !existing->IsGroup())
             Remove(existing);
         Template* inserted = Insert(std::move(made), path.CStr());
+        // A path is taken apart at its ":" and its names trimmed: one written otherwise ("a:b ",
+        // "a::b") would be saved as another text.
+        if (inserted != nullptr && !context.IsBulletFile()) {
+            String placed;
+            inserted->GetPathName(placed);
+            if (placed.View() != path.View())
+                reader.NoteFieldNotAsWritten();
+        }
         if (inserted != nullptr && onEach)
             onEach(*inserted);
         if (!haveLine)
@@ -190,6 +203,7 @@ void TemplateTree::ReadDefaultDefinitions(TextReader& reader)
     bool haveLine = false;
     char letter = 0;
     DefinitionLine kind = DefinitionLine::Other;
+    std::vector<const Template*> read;
     while (NextDefinitionLine(reader, haveLine, context, letter, kind)) {
         haveLine = false;
         TemplateKind templateKind = TemplateKind::Group;
@@ -198,8 +212,22 @@ void TemplateTree::ReadDefaultDefinitions(TextReader& reader)
             return;
         }
         Template* defaults = TemplateKindFromLetter(letter, templateKind) ? GetDefault(templateKind) : nullptr;
-        if (defaults == nullptr)
-            continue;  // a letter of no defaults template: its lines are passed over
+        if (defaults == nullptr) {
+            // A letter of no defaults template: its lines are passed over, which today's files tell.
+            if (!context.IsBulletFile())
+                reader.NoteFieldNotAsWritten();
+            continue;
+        }
+        if (!context.IsBulletFile()) {
+            // A defaults template has no name, and stands once: a second definition would be read
+            // over the first and merged with it.
+            String path;
+            HeaderPath(reader, path);
+            if (!path.IsEmpty() || std::find(read.begin(), read.end(), defaults) != read.end())
+                reader.NoteFieldNotAsWritten();
+            read.push_back(defaults);
+            reader.RestartLine();
+        }
         defaults->ReadDefinition(reader, context);
         haveLine = reader.LineStart() != nullptr && !IsErrorPending();
         if (!haveLine)

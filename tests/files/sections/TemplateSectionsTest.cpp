@@ -145,7 +145,8 @@ TEST_F(TemplateSectionsTest, ReadingTheSections)
         std::vector<std::string_view> lines;
         std::vector<std::string> tree;
     } cases[] = {
-        {"lines between definitions are skipped", {"##Templates", "junk", "#C\tA", "xo", "#L\tB"}, {"A=1", "B=2"}},
+        // A line before the first definition belongs to none: refused (BaseFileDamageTest).
+        {"definitions one after another", {"##Templates", "#C\tA", "xo", "#L\tB"}, {"A=1", "B=2"}},
         // Regression: a card layout or unknown letter ended the section, and every template after it
         // was lost; it is kept (UnknownTemplateKindsAreToldKeptAndSavedAsRead) and reading goes on.
         {"a card layout letter makes no member", {"##Templates", "#C\tA", "#K\tB", "#L\tC"}, {"A=1", "C=2"}},
@@ -154,7 +155,8 @@ TEST_F(TemplateSectionsTest, ReadingTheSections)
         // Two templates of one path in one file are refused (BaseFileDamageTest); an import replaces.
         {"a group of the path keeps its members: the template goes beside it",
          {"##Templates", "#C\tA: B", "#L\tA"}, {"A=0", "A: B=1", "A=2"}},
-        {"defaults: a letter reads into its defaults template", {"##Defaults", "#K", "#C", "xo", "", "#Q", "xz"}, {}},
+        // A letter of no defaults template is refused (BaseFileDamageTest).
+        {"defaults: a letter reads into its defaults template", {"##Defaults", "#K", "#C", "xo", ""}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -318,7 +320,9 @@ TEST_F(TemplateSectionsTest, TemplateKeysThatAreNotAsWrittenAreRefused)
         {{"#C\tS", "BC\tMonth-1\tFile"}, 0},
         {{"#T\tF", "PL\tM", "VN\tSales", "VF\tA", "VM\tCA", "VZ\tD2\tC-\tw2\tV+", "FN\tShare", "FZ\tD0"}, 0},
         {{"#T\tF", "PX\tQuarters"}, 0},
-        {{"#C\tS", "P\tI,T,D1,V1"}, 0},
+        // Columns of a dimension and a value field the base does not have would not be written back.
+        {{"#C\tS", "P\tI,T,D1,V1"}, 5},
+        {{"#C\tS", "P\tI,T"}, 0},
     };
     for (const Case& c : cases) {
         std::vector<std::string> lines{"##VEK-Text\t121122", "", "##Templates"};

@@ -77,15 +77,17 @@ std::string Definition(const Template& node)
     return Written(writer);
 }
 
-// Reads the key lines (after a header line) into the template.
-void ReadKeys(Template& node, const std::string& keys, int32_t fileKind = 5)
+// Reads the key lines (after a header line, line 1) into the template: the first line the reader
+// noted as not taken as written, 0 for none.
+int64_t ReadKeys(Template& node, const std::string& keys, int32_t fileKind = 5)
 {
     std::string text = "#C\tx\r" + keys;
     TextReader reader(text.data(), int64_t(text.size()));
-    ASSERT_TRUE(reader.ReadLine());
+    EXPECT_TRUE(reader.ReadLine());
     TemplateReadContext context;
     context.fileKind = fileKind;
     node.ReadDefinition(reader, context);
+    return reader.FirstLineNotANumber();
 }
 
 class TemplateTest : public ::testing::Test {
@@ -256,42 +258,55 @@ TEST_F(TemplateTest, DefaultsWriteOnlyTheirHeaderEncodingAndThousandsSeparator)
 // (the placeholder of a kind whose own keys are kept as read), what they set, and the definition written from it.
 TEST_F(TemplateTest, SharedKeysReadAndWriteBack)
 {
+    // What is read is written back as it came, or its line is noted (the file reader tells it).
     struct Case {
         const char* name;
         const char* keys;
         int32_t fileKind;
         const char* written;  // after the header line
+        int64_t noted;        // the first line noted (the header is line 1), 0 for none
     } cases[] = {
-        {"defaults", "", 5, "xeE\tUTF-8\rxem\t#1\r"},
+        {"defaults", "", 5, "xeE\tUTF-8\rxem\t#1\r", 0},
         {"field separator comma and quote never written at their defaults", "xef\t,\rxeq\t#1\rxef\t#9\r", 5,
-         "xeE\tUTF-8\rxem\t#1\r"},
-        {"char codes", "xed\t##\rxem\t#B\rxef\t#F\rxeq\t#300\rxen\t#70000\r", 5,
-         "xeE\tUTF-8\rxed\t##\rxem\t#B\rxef\t#F\rxeq\t#300\rxen\t#4464\r"},
-        {"a char code that does not parse is 0", "xem\t#x1\r", 5, "xeE\tUTF-8\rxem\t#0\r"},
+         "xeE\tUTF-8\rxem\t#1\r", 3},
+        {"char codes", "xed\t##\rxem\t#B\rxef\t#F\rxeq\t#300\rxen\t#4464\r", 5,
+         "xeE\tUTF-8\rxed\t##\rxem\t#B\rxef\t#F\rxeq\t#300\rxen\t#4464\r", 0},
+        {"a char code taken modulo 65536", "xen\t#70000\r", 5, "xeE\tUTF-8\rxem\t#1\rxen\t#4464\r", 2},
+        {"a char code that does not parse is 0", "xem\t#x1\r", 5, "xeE\tUTF-8\rxem\t#0\r", 2},
         // Regression: a thousands separator of 0 (the system's) was not written and read back as 1.
-        {"thousands separator 0 comes back as 0", "xem\t#0\r", 5, "xeE\tUTF-8\rxem\t#0\r"},
-        {"page flags and mode", "xpt\rxpp\ta\rxpm\r", 5, "xpt\rxpm\rxpp\ta\rxeE\tUTF-8\rxem\t#1\r"},
-        {"xpw clears page flag t; an unknown mode leaves it", "xpw\rxpp\tq\r", 5, "xpt\rxeE\tUTF-8\rxem\t#1\r"},
-        {"encoding by prefix, unknown left", "xeE\t mac-roman \r", 5, "xeE\tMacRoman\rxem\t#1\r"},
-        {"unknown encoding", "xeE\tKlingon\r", 5, "xeE\tUTF-8\rxem\t#1\r"},
+        {"thousands separator 0 comes back as 0", "xem\t#0\r", 5, "xeE\tUTF-8\rxem\t#0\r", 0},
+        {"page flags and mode", "xpt\rxpp\ta\rxpm\r", 5, "xpt\rxpm\rxpp\ta\rxeE\tUTF-8\rxem\t#1\r", 0},
+        {"xpw clears page flag t; an unknown mode leaves it", "xpw\rxpp\tq\r", 5, "xpt\rxeE\tUTF-8\rxem\t#1\r", 3},
+        {"encoding by another of its names", "xeE\t mac-roman \r", 5, "xeE\tMacRoman\rxem\t#1\r", 2},
+        {"unknown encoding", "xeE\tKlingon\r", 5, "xeE\tUTF-8\rxem\t#1\r", 2},
         {"older file kind: xE- and the inverted export flag t", "xE-\r", 7,
-         "xE\t37\rxeE\tUTF-8\rxet\rxem\t#1\r"},
+         "xE\t37\rxeE\tUTF-8\rxet\rxem\t#1\r", 0},
         {"window and flags", "xo\rxc\rxz\rxw\rxP\t1\t-2\rxS\t300\t0\rxE\t5\rxT\t6\rxM\t70\r", 5,
-         "xo\rxc\rxz\rxw\rxP\t1\t-2\rxS\t300\t0\rxE\t5\rxT\t6\rxM\t70\rxeE\tUTF-8\rxem\t#1\r"},
-        {"out-of-range values are ignored", "xP\t70000\t1\r", 5, "xP\t0\t1\rxeE\tUTF-8\rxem\t#1\r"},
+         "xo\rxc\rxz\rxw\rxP\t1\t-2\rxS\t300\t0\rxE\t5\rxT\t6\rxM\t70\rxeE\tUTF-8\rxem\t#1\r", 0},
+        {"out-of-range values are left", "xP\t70000\t1\r", 5, "xP\t0\t1\rxeE\tUTF-8\rxem\t#1\r", 2},
+        {"a number in another form", "xM\t070\r", 5, "xeE\tUTF-8\rxem\t#1\r", 2},
+        {"a number the writer leaves out", "xo\rxE\t0\r", 5, "xo\rxeE\tUTF-8\rxem\t#1\r", 3},
+        {"a number missing", "xS\t300\r", 5, "xS\t300\t0\rxeE\tUTF-8\rxem\t#1\r", 2},
         {"export flags", "xek\rxet\rxes\rxee\rxer\rxeh\rxea\rxeu\rxe&\rxel\rxew\rxeW\t9\rxeH\t8\r", 5,
-         "xeE\tUTF-8\rxew\rxeW\t9\rxeH\t8\rxet\rxes\rxee\rxer\rxeh\rxea\rxem\t#1\rxek\rxeu\rxe&\rxel\r"},
-        {"subset references in their place, unknown x keys dropped", "xq\rsn\tone\rsf\tA\rxLz\t1\rxo\r", 5,
-         "xo\rsn\tone\rsf\tA\rxeE\tUTF-8\rxem\t#1\r"},
-        {"kind lines after the shared keys, empty lines skipped", "W\t1\r\rxo\r", 5,
-         "xo\rxeE\tUTF-8\rxem\t#1\rW\t1\r"},
+         "xeE\tUTF-8\rxew\rxeW\t9\rxeH\t8\rxet\rxes\rxee\rxer\rxeh\rxea\rxem\t#1\rxek\rxeu\rxe&\rxel\r", 0},
+        {"subset references in their place and repeated, unknown x keys dropped",
+         "xo\rsn\tone\rsf\tA\rsn\ttwo\rsf\tB\rxLz\t1\r", 5,
+         "xo\rsn\tone\rsf\tA\rsn\ttwo\rsf\tB\rxeE\tUTF-8\rxem\t#1\r", 7},
+        {"an unknown key", "xq\rxo\r", 5, "xo\rxeE\tUTF-8\rxem\t#1\r", 2},
+        {"a key with a letter too many", "xoo\r", 5, "xeE\tUTF-8\rxem\t#1\r", 2},
+        {"a key given twice", "xM\t70\rxo\rxM\t80\r", 5, "xo\rxM\t80\rxeE\tUTF-8\rxem\t#1\r", 4},
+        {"a field left over", "xo\tx9\rxM\t70\t80\r", 5, "xo\rxM\t70\rxeE\tUTF-8\rxem\t#1\r", 2},
+        {"a flag key given twice in the older form is taken", "xo\rxo\r", 7, "xo\rxeE\tUTF-8\rxet\rxem\t#1\r", 0},
+        {"kind lines after the shared keys, kept however often, empty lines skipped", "W\t1\r\rxo\rW\t1\r", 5,
+         "xo\rxeE\tUTF-8\rxem\t#1\rW\t1\rW\t1\r", 0},
         {"notes with line breaks and tabs", "xN\tone\x03two\x04three\r", 5,
-         "xeE\tUTF-8\rxem\t#1\rxN\tone\x03two\x04three\r"},
+         "xeE\tUTF-8\rxem\t#1\rxN\tone\x03two\x04three\r", 0},
+        {"empty notes", "xN\t\r", 5, "xeE\tUTF-8\rxem\t#1\r", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<Template> made = std::make_unique<KeptKindTemplate>(TemplateKind::ComponentFunctions, base);
-        ReadKeys(*made, c.keys, c.fileKind);
+        EXPECT_EQ(ReadKeys(*made, c.keys, c.fileKind), c.noted);
         EXPECT_EQ(Definition(*made), std::string("#R\r") + c.written);
     }
     auto* cards = static_cast<AnalysisTemplate*>(base.NewTemplate(TemplateKind::Cards).release());
@@ -440,7 +455,41 @@ TEST_F(TemplateTest, CharCodesAndChartKeys)
         ASSERT_TRUE(reader.NextField());
         EXPECT_EQ(ReadCharCode(reader), c.readBack);
     }
+    // Only the form the writer writes for the code it gives is read without a word.
+    for (const char* field : {"#2", "#035", "\xC3\xA9", "ab", "#", ""}) {
+        SCOPED_TRACE(field);
+        std::string line = std::string("k\t") + field;
+        TextReader reader(line.data(), int64_t(line.size()));
+        ASSERT_TRUE(reader.ReadLine());
+        ASSERT_TRUE(reader.NextField());
+        (void)ReadCharCode(reader);
+        EXPECT_EQ(reader.FirstLineNotANumber(), 1);
+    }
+    struct ChartLine {
+        const char* line;
+        bool noted;
+    } chartLines[] = {
+        {"Gx\tX", false}, {"Gy\t+", false}, {"Gx\tq", true}, {"Gx\tXa", true}, {"Gy\t", true},
+        // What the writer leaves out does not come back.
+        {"Gx\t-", true}, {"Gy\t-", true},
+    };
     ChartOptions chart;
+    for (const ChartLine& c : chartLines) {
+        SCOPED_TRACE(c.line);
+        std::string text(c.line);
+        TextReader reader(text.data(), int64_t(text.size()));
+        ASSERT_TRUE(reader.ReadLine());
+        ASSERT_TRUE(reader.NextField());
+        chart.ReadKeyLine(std::string_view(reader.Token(), size_t(reader.TokenLength())), reader);
+        EXPECT_EQ(reader.FirstLineNotANumber() != 0, c.noted);
+        // The lines that were taken as written leave the chart they name.
+        if (!c.noted) {
+            TextWriter one;
+            chart.Write(one);
+            EXPECT_NE(Written(one).find(std::string(c.line) + "\r"), std::string::npos);
+        }
+    }
+    chart = ChartOptions();
     for (const char* line : {"Gx\tX", "Gy\t+", "Gx\tq"}) {
         std::string text(line);
         TextReader reader(text.data(), int64_t(text.size()));
