@@ -329,6 +329,15 @@ void BlockContainerReader::ReadBlocks()
     // The blocks, all of them: the keystream runs through the file, so it is followed in order
     // here; then they are read again, checked and measured side by side.
     blocks = WalkBlocks();
+    ForgetLine();
+    inputStart = readPosition = inputEnd = text.data();
+    sourcePosition = 0;
+    checkedAhead = WorkerThreadCount() > 1;
+    if (!checkedAhead) {
+        // On one thread nothing reads ahead of the lines: each block is checked as it is expanded for
+        // them (NextBlock), once.
+        return;
+    }
 
     const size_t count = blocks.size();
     std::vector<int32_t> lengths(count, -1);  // of the text; -1: the block is not whole
@@ -477,6 +486,8 @@ bool BlockContainerReader::NextBlock(int64_t& added)
 {
     if (handedBlocks >= blocks.size())
         return false;
+    if (!checkedAhead)
+        return CheckNextBlock(added);
     const size_t i = handedBlocks++;
     const int64_t n = blockEnds[i] - BlockStart(i);
     ExpandInto(i, const_cast<char*>(inputEnd));
@@ -485,10 +496,52 @@ bool BlockContainerReader::NextBlock(int64_t& added)
     return true;
 }
 
+bool BlockContainerReader::CheckNextBlock(int64_t& added)
+{
+    const size_t i = handedBlocks;
+    const Block& block = blocks[i];
+    uint8_t payload[kMaxBlockPayload];
+    char* out = const_cast<char*>(inputEnd);
+    int64_t n = -1;
+    if (ReadPayload(i, payload) && BlockChecksum({payload, size_t(block.length)}) == block.checksum) {
+        std::span<const uint8_t> plain(payload, size_t(block.length));
+        std::span<uint8_t> room(reinterpret_cast<uint8_t*>(out), size_t(kMaxBlockText));
+        if (block.method == kMethodStored) {
+            std::memcpy(out, plain.data(), plain.size());
+            n = block.length;
+        } else if (block.method == kMethodFormatT || block.method == kMethodFormatZ) {
+            // The method is outside the checksum: a block of an unknown one is a damaged block.
+            ExpandResult result = block.method == kMethodFormatT ? ExpandBlock(room, plain) : ExpandBlockZ(room, plain);
+            if (result.status == ExpandStatus::Complete)
+                n = result.length;
+        }
+    }
+    if (n < 0) {
+        // The blocks end before this one; its error is told once the lines before it are read.
+        blocks.resize(i);
+        damage = message::kDamagedBase;
+        return false;
+    }
+    if (nulOffset < 0) {
+        if (const void* nul = std::memchr(out, 0, size_t(n))) {
+            // The unread text starts at the buffer's start (Refill moved it there).
+            LineCounter lines;
+            lines.Feed(text.data(), static_cast<const char*>(nul) - text.data());
+            nulLine = LineCount() + lines.Line();
+            nulOffset = BlockStart(i) + (static_cast<const char*>(nul) - out);
+        }
+    }
+    blockEnds.push_back(BlockStart(i) + n);
+    ++handedBlocks;
+    inputEnd += n;
+    added += n;
+    return true;
+}
+
 void BlockContainerReader::Seek(int64_t position)
 {
     ForgetLine();
-    if (!open || error != 0)
+    if (!open || error != 0 || !checkedAhead)
         return;
     // The block that holds the position, or the end of the whole blocks.
     position = std::clamp<int64_t>(position, 0, blockEnds.empty() ? 0 : blockEnds.back());
@@ -508,7 +561,7 @@ void BlockContainerReader::Seek(int64_t position)
 
 int64_t BlockContainerReader::ReadSourceAt(int64_t position, char* buffer, int64_t n) const
 {
-    if (!open || position < 0 || n < 0)
+    if (!open || !checkedAhead || position < 0 || n < 0)
         return -1;
     const int64_t end = std::min(sourceEnd, position + std::min(n, sourceEnd));
     if (position >= end)
@@ -535,7 +588,7 @@ int64_t BlockContainerReader::ReadSourceAt(int64_t position, char* buffer, int64
 
 int64_t BlockContainerReader::SourceSize() const
 {
-    return open ? sourceEnd : -1;
+    return open && checkedAhead ? sourceEnd : -1;
 }
 
 // ---- BlockContainerWriter

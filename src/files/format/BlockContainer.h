@@ -93,6 +93,9 @@ private:
     int64_t BlockStart(size_t i) const { return i == 0 ? 0 : blockEnds[i - 1]; }
     // Appends the text of the next block to the buffer; false at the end of the whole blocks.
     bool NextBlock(int64_t& added);
+    // The same on one thread, where the blocks were not checked ahead: checks the block as it expands
+    // it, and ends the whole blocks before it when it is not whole.
+    bool CheckNextBlock(int64_t& added);
     void Fail(int32_t code);
     bool EnsureRoom(int64_t kept);
 
@@ -106,6 +109,9 @@ private:
     int64_t sourceEnd = 0;          // the text other threads may read: the last line end before a damaged block
     int32_t damage = 0;             // the error of the block after the whole ones, told when they are read
     int64_t nulOffset = -1;         // the first NUL byte of the text, and its line
+    // With more than one thread the blocks are checked and placed when the file is opened, so that
+    // other threads can read the text anywhere; on one thread each is checked as it is handed out.
+    bool checkedAhead = false;
     int32_t error = 0;
     int64_t nulLine = 0;
     int32_t version = 0;
