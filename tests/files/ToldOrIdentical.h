@@ -98,19 +98,14 @@ inline constexpr std::string_view kStillToBeTold[] = {
     // The templates' and the defaults' key readers.
     "Templates|", "Defaults|",
     // The base's own sections: options, cards, dimensions, characters, protection, macros, time scales.
-    "Cards|-LN", "Cards|C", "Cards|G", "Cards|H", "Cards|L", "Cards|N", "Cards|S",
-    "Cards|marker", "Dimension|--",
-    "Dimension|-C", "Dimension|-EC", "Dimension|-EH", "Dimension|-I", "Dimension|-N", "Dimension|-S",
-    "Dimension|-T", "Dimension|-W", "Dimension|-X", "Dimension|marker",
-    // A line before the first section marker.
-    "|",
+    // Cards: a card number in another width than the base stores, an empty amount and a reference
+    // the base adds (told without its line) come back otherwise; a second cards or dimension section
+    // is merged into the first.
+    "Cards|-LN", "Cards|C", "Cards|L", "Cards|marker", "Dimension|marker",
 };
 
 inline bool KnownSilentLine(const BaseTextLine& line)
 {
-    // Still to be told as well: a section marker is read by its prefix ("##BaseOptionsd").
-    if (LineKind(line) == "marker")
-        return true;
     const std::string kind = line.section + "|" + LineKind(line);
     auto listed = [&kind](std::string_view entry) {
         return entry.back() == '|' ? kind.rfind(entry, 0) == 0 : kind == entry;
@@ -301,11 +296,17 @@ inline ToldOrIdenticalOutcome CheckToldOrIdentical(const ScratchFolder& folder, 
         ++back[WithoutEmptyLastFields(line.text)];
         ++backInSection[sectionOf(savedLines, line)];
     }
-    // Lines that came back as written first, so that a line given twice needs both copies back.
+    // The container's own lines (its random line and its check line) come before the base's text.
+    const int64_t shift = form == BaseFileForm::container ? 2 : 0;
+    auto toldAt = [&](int64_t number) { return told.Names(number) || told.Names(number + shift); };
+    // Lines that came back as written first, so that a line given twice needs both copies back. A
+    // line that was told (or whose section was, at its marker) takes no copy: one of the same text
+    // elsewhere may need it.
     std::vector<size_t> elsewhere;
     for (size_t i = 0; i < outcome.lines.size(); ++i) {
         const BaseTextLine& line = outcome.lines[i];
-        if (line.text.empty())
+        if (line.text.empty() || toldAt(int64_t(i) + 1) ||
+            (line.marker > 0 && line.marker != int64_t(i) + 1 && toldAt(line.marker)))
             continue;
         auto found = backInSection.find(sectionOf(outcome.lines, line));
         if (found != backInSection.end() && found->second > 0) {
@@ -323,8 +324,6 @@ inline ToldOrIdenticalOutcome CheckToldOrIdentical(const ScratchFolder& folder, 
         else
             missing.push_back(int64_t(i) + 1);
     }
-    // The container's own lines (its random line and its check line) come before the base's text.
-    const int64_t shift = form == BaseFileForm::container ? 2 : 0;
     for (int64_t number : missing) {
         const BaseTextLine& line = outcome.lines[size_t(number - 1)];
         if (told.Names(number) || told.Names(number + shift))

@@ -14,10 +14,10 @@ namespace vek {
 
 // --- Sections --------------------------------------------------------------------------------------
 
-// The sections of a base file. The reader compares a marker with these in this order, each as a
-// case-insensitive prefix of the line's first field (so "##Dimension" is tried before "##DimImport",
-// and no marker is a prefix of one tried after it). The writer's order is another: see
-// WriteBaseSections.
+// The sections of a base file. The reader knows a marker when the line's first field is one of these
+// whole, in any case: a field that only starts with one ("##BaseOptionsd") names a section this
+// version does not know, so no section is read under a name the file did not give. The writer's
+// order is another: see WriteBaseSections.
 enum class BaseFileSection : int32_t {
     TextHeader,   // "##VEK-Text" TAB version: the first line of a text base
     Characters,   // encoding, character rows, who saved the file
@@ -73,12 +73,13 @@ constexpr bool StartsWithAsciiNoCase(std::string_view text, std::string_view pre
     return true;
 }
 
-// The section whose marker starts a line's first field, tried in the order of BaseFileSection;
-// false when none does.
+// The section whose marker is a line's whole first field (ASCII letters in any case); false when
+// none is.
 constexpr bool FindSectionOfField(std::string_view field, BaseFileSection& section)
 {
     for (int32_t i = 0; i < kBaseFileSectionCount; ++i) {
-        if (StartsWithAsciiNoCase(field, kBaseFileSectionMarkers[size_t(i)])) {
+        const std::string_view marker = kBaseFileSectionMarkers[size_t(i)];
+        if (field.size() == marker.size() && StartsWithAsciiNoCase(field, marker)) {
             section = BaseFileSection(i);
             return true;
         }

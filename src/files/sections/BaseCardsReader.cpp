@@ -164,12 +164,29 @@ uint32_t BaseSectionReader::ResolveReference(int32_t d, const char* text, int32_
     return number;
 }
 
+bool BaseSectionReader::CardLineOnce(bool& given)
+{
+    // The lines of a card that could not be made are passed over with it.
+    if (skippingCard)
+        return true;
+    if (card == nullptr || given)
+        return false;
+    given = true;
+    return true;
+}
+
 void BaseSectionReader::FinishCard()
 {
+    // A group line with no lines after it would not come back: the writer writes no empty group.
+    (void)GroupLinesGiven();
     Card* finished = card;
     card = nullptr;
     group = nullptr;
+    groupLine = 0;
     skippingCard = false;
+    cardSourceRead = false;
+    cardNotesRead = false;
+    cardStampsRead = false;
     if (finished == nullptr)
         return;
     // One walk tells both; a card whose every group has lines, as nearly every one read has, is left.
@@ -231,6 +248,10 @@ void BaseSectionReader::ReadCardsSection(CardsForm form)
         if (!(form == CardsForm::Bullet ? ReadBulletCardsLine(p, n) : ReadCardsLine()))
             break;
     }
+    // Where the input ends in the section (a file cut short, kept as far as it goes), its last group
+    // may have been cut before its lines.
+    if (reader.LineStart() == nullptr)
+        groupLine = 0;
     FinishCard();
     base.FlushCardChanges();
     base.LogLoadTime("cards", cardCount, start);
@@ -271,18 +292,15 @@ bool BaseSectionReader::ReadCardsLine()
     case 'G':
         return ReadGroupLine(key);
     case 'H':
-        // A source line of a base that keeps no line history would go at the next save.
-        if (!base.LineHistory()) {
+        // A source line of a base that keeps no line history would go at the next save, as would
+        // one with more to its key, one of no card and a card's second.
+        if (!base.LineHistory() || !CardLineOnce(cardSourceRead)) {
             ReportDamage(message::kBaseFileDamaged);
             return false;
         }
-        if (card != nullptr) {
-            base.CardSources().ReadLine(reader, card->index);
-            // At this line, as the pieces read on other threads tell it.
-            if (const int64_t line = reader.FirstLineNotANumber(); line > 0) {
-                ReportDamage(message::kBaseFileDamaged, line);
-                return false;
-            }
+        if (card != nullptr && (key.size() != 1 || !base.CardSources().ReadLine(reader, card->index))) {
+            ReportDamage(message::kBaseFileDamaged);
+            return false;
         }
         return true;
     default:
@@ -295,10 +313,12 @@ bool BaseSectionReader::ReadCardsLine()
 
 bool BaseSectionReader::ReadCardsOption(std::string_view key)
 {
+    // A reference mode may change between cards; the column count is given once. No field follows
+    // the number.
     if (key.size() == 3 && key[1] == 'D') {
         size_t mode = kReferenceModeLetters.find(key[2]);
         const int32_t number = NextSmallNumber();
-        if (mode == std::string_view::npos || number < 1 || number > int32_t(kDimensionCount)) {
+        if (mode == std::string_view::npos || number < 1 || number > int32_t(kDimensionCount) || !CardsLineEnds(reader)) {
             ReportDamage(message::kBaseFileDamaged);
             return false;
         }
@@ -308,10 +328,11 @@ bool BaseSectionReader::ReadCardsOption(std::string_view key)
     }
     if (key == "-LN") {
         const int32_t columns = NextSmallNumber();
-        if (columns < 1 || columns > kValueFieldCount) {
+        if (columns < 1 || columns > kValueFieldCount || cardsColumnsRead || !CardsLineEnds(reader)) {
             ReportDamage(message::kBaseFileDamaged);
             return false;
         }
+        cardsColumnsRead = true;
         record.state.amountColumns = columns;
         if (base.ValueCount() < columns)
             base.SetValueCount(columns);
@@ -343,6 +364,8 @@ bool BaseSectionReader::CardKeyKept(const CardKey& wanted, const CardKey& made, 
 bool BaseSectionReader::ReadCardLine(std::string_view key)
 {
     FinishCard();
+    if (IsErrorPending())
+        return false;
     CardKey cardKey;
     if (!ReadStoredCardKey(key.substr(1), cardKey)) {
         ReportRefusedCardKey(key.substr(1), reader.LineCount());
@@ -364,6 +387,10 @@ bool BaseSectionReader::ReadCardLine(std::string_view key)
     if (!reader.NextLongTextField(title) && reader.TokenLength() > 0 && !IsErrorPending())
         SetOutOfMemoryError();
     made->title = title;
+    if (!CardsLineEnds(reader)) {
+        ReportDamage(message::kBaseFileDamaged);
+        return false;
+    }
     if (Importing() && base.LineHistory())
         base.CardSources().Record(made->index, int32_t(reader.LineCount()));
     return !IsErrorPending();
@@ -371,6 +398,10 @@ bool BaseSectionReader::ReadCardLine(std::string_view key)
 
 void BaseSectionReader::ReadNotesLine(std::string_view key)
 {
+    if (!CardLineOnce(cardNotesRead)) {
+        ReportDamage(message::kBaseFileDamaged);
+        return;
+    }
     if (card == nullptr)
         return;
     StampedText stamp;
@@ -384,10 +415,17 @@ void BaseSectionReader::ReadNotesLine(std::string_view key)
         SetOutOfMemoryError();
     if (!card->SetNotes(notes) || !card->SetStamp(kStampNotes, stamp))
         SetOutOfMemoryError();
+    // The save writes a notes line for notes only, and nothing after them.
+    if (card->Notes() == nullptr || !CardsLineEnds(reader))
+        ReportDamage(message::kBaseFileDamaged);
 }
 
 void BaseSectionReader::ReadStampsLine(std::string_view key)
 {
+    if (!CardLineOnce(cardStampsRead)) {
+        ReportDamage(message::kBaseFileDamaged);
+        return;
+    }
     if (card == nullptr)
         return;
     static constexpr int32_t kSlots[] = {kStampCreated, kStampModified, kStampSignatureE, kStampSignatureP};
@@ -416,8 +454,35 @@ bool BaseSectionReader::ReadGroupLine(std::string_view key)
         ReportDamage(message::kBaseFileDamaged);
         return false;
     }
+    if (!CardsLineEnds(reader)) {
+        ReportDamage(message::kBaseFileDamaged);
+        return false;
+    }
     uint32_t number = ResolveReference(0, key.data() + 1, int32_t(key.size() - 1));
+    return StartGroup(number, reader.LineCount());
+}
+
+bool BaseSectionReader::GroupLinesGiven()
+{
+    if (group == nullptr || group->firstLine != kNoRecord || groupLine == 0)
+        return true;
+    ReportDamage(message::kBaseFileDamaged, groupLine);
+    return false;
+}
+
+bool BaseSectionReader::StartGroup(uint32_t number, int64_t line)
+{
+    if (!GroupLinesGiven())
+        return false;
+    // The writer writes each group of a card once: a group named again would be merged into the first.
+    for (const CardGroup* walk = base.FirstGroup(card); walk != nullptr; walk = base.NextGroup(walk)) {
+        if (walk->key == int32_t(number)) {
+            ReportDamage(message::kBaseFileDamaged, line);
+            return false;
+        }
+    }
     group = base.FindOrAddGroup(card, int32_t(number));
+    groupLine = line;
     if (group == nullptr && !IsErrorPending())
         SetOutOfMemoryError();
     return group != nullptr;
@@ -655,6 +720,8 @@ BaseSectionReader::PieceResult BaseSectionReader::ApplyCardsPiece(const ParsedCa
         switch (op.kind) {
         case Kind::card: {
             FinishCard();
+            if (pending.flag != 0)
+                return PieceResult::sectionRead;
             if (op.status != Status::ok) {
                 // The line loop tells why the key is refused.
                 (void)ReadPieceLine(piece, op, line, lastLine, columns);
@@ -684,6 +751,10 @@ BaseSectionReader::PieceResult BaseSectionReader::ApplyCardsPiece(const ParsedCa
             break;
         }
         case Kind::notes:
+            if (!CardLineOnce(cardNotesRead)) {
+                ReportDamage(message::kBaseFileDamaged, line);
+                return PieceResult::sectionRead;
+            }
             if (card != nullptr) {
                 HeapText notes = card->TakeNotes();
                 SetHeapTextFromBytes(notes, piece.TextAt(op.text), op.textLength);
@@ -695,6 +766,10 @@ BaseSectionReader::PieceResult BaseSectionReader::ApplyCardsPiece(const ParsedCa
             }
             break;
         case Kind::stamps:
+            if (!CardLineOnce(cardStampsRead)) {
+                ReportDamage(message::kBaseFileDamaged, line);
+                return PieceResult::sectionRead;
+            }
             if (card != nullptr) {
                 static constexpr int32_t kSlots[] = {kStampCreated, kStampModified, kStampSignatureE, kStampSignatureP};
                 for (int32_t i = 0; i < 4; ++i) {
@@ -718,12 +793,8 @@ BaseSectionReader::PieceResult BaseSectionReader::ApplyCardsPiece(const ParsedCa
             if (code.number == CardsKnownCodes::kUnknown || slot == nullptr)
                 WritePendingLines();
             uint32_t number = ResolvePieceReference(0, piece, code, slot, line);
-            group = base.FindOrAddGroup(card, int32_t(number));
-            if (group == nullptr) {
-                if (!IsErrorPending())
-                    SetOutOfMemoryError();
+            if (!StartGroup(number, line))
                 return PieceResult::sectionRead;
-            }
             break;
         }
         case Kind::line:
@@ -755,17 +826,17 @@ BaseSectionReader::PieceResult BaseSectionReader::ApplyCardsPiece(const ParsedCa
                 return result;
             break;
         case Kind::source:
-            if (!base.LineHistory()) {
+            if (!base.LineHistory() || !CardLineOnce(cardSourceRead)) {
                 ReportDamage(message::kBaseFileDamaged, line);
                 return PieceResult::sectionRead;
             }
             if (card != nullptr) {
-                if (op.status != Status::ok) {
+                const ParsedCardsPiece::Reference& text = piece.ReferenceAt(op.reference);
+                if (op.status != Status::ok || !base.CardSources().AssignAsWritten(card->index, piece.ReferenceText(text),
+                                                                                   text.length, int32_t(op.first))) {
                     ReportDamage(message::kBaseFileDamaged, line);
                     return PieceResult::sectionRead;
                 }
-                const ParsedCardsPiece::Reference& text = piece.ReferenceAt(op.reference);
-                base.CardSources().Assign(card->index, piece.ReferenceText(text), text.length, int32_t(op.first));
             }
             break;
         case Kind::record:

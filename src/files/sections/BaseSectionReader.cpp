@@ -258,6 +258,11 @@ bool BaseSectionReader::AtSectionMarker()
     return marker;
 }
 
+bool BaseSectionReader::LineIsBlank() const
+{
+    return std::all_of(reader.LineStart(), reader.LineEnd(), [](char c) { return c == ' ' || c == '\t'; });
+}
+
 void BaseSectionReader::SkipSection()
 {
     while (!Stopped() && reader.ReadLine()) {
@@ -279,11 +284,20 @@ SectionReadResult BaseSectionReader::ReadSections()
         if (Stopped())
             return SectionReadResult::stopped;
         reader.RestartLine();
-        if (!reader.NextField() || reader.TokenLength() < 2 || reader.Token()[0] != '#' || reader.Token()[1] != '#') {
+        std::string_view field = reader.NextField() ? TokenView(reader) : std::string_view();
+        // A text put into a container as it stood may keep the UTF-8 mark before its header.
+        if (field.substr(0, 3) == "\xEF\xBB\xBF")
+            field.remove_prefix(3);
+        if (field.size() < 2 || field[0] != '#' || field[1] != '#') {
+            // Only a section's reader takes lines: one before the first marker (or after a bare "##")
+            // belongs to no section and would go at the next save. An empty line is nothing.
+            if (!LineIsBlank()) {
+                ReportDamage(message::kBaseFileDamaged);
+                return SectionReadResult::damaged;
+            }
             haveLine = reader.ReadLine();
             continue;
         }
-        std::string_view field = TokenView(reader);
         BaseFileSection section = BaseFileSection::End;
         if (!FindSectionOfField(field, section)) {
             if (field.size() < 3) {
@@ -901,6 +915,16 @@ void BaseSectionReader::ReadDimensionLines(int32_t d)
     int64_t count = 0;
     Dimension& dimension = base.GetDimension(d);
     bool options = true;
+    // The line of a "--", which the save writes only before a first code that starts with "-".
+    int64_t dashLine = 0;
+    // The lines of the index sizes and the sizes they gave: the save writes the sizes the indexes
+    // have, once the components are in them, and none for an index no component made.
+    struct IndexSizeLine {
+        int64_t line = 0;
+        int32_t size = 0;
+    };
+    IndexSizeLine codeIndexLine;
+    IndexSizeLine hostIndexLine;
     String code;
     // A component's text has no length limit (a String would keep 32600 bytes of it).
     std::string text;
@@ -916,20 +940,42 @@ void BaseSectionReader::ReadDimensionLines(int32_t d)
         }
         if (options && n >= 1 && field[0] == '-') {
             if (n == 2 && field[1] == '-') {
+                if (!CardsLineEnds(reader))
+                    reader.NoteFieldNotAsWritten();
+                dashLine = reader.LineCount();
                 options = false;
                 continue;
             }
             // The index sizes ("-EC", "-EH") size a new index; given for one that holds components
-            // already (a dimension read twice) they would state less than it holds.
+            // already (a dimension read twice, or imported into an open base) they would state less
+            // than it holds, and the index keeps its size. A key the dimension was given before (in
+            // this section or an earlier one of it) would replace the first.
             if (n >= 2 && field[1] == 'E' && base.DimensionHasComponents(d))
                 continue;
+            std::pair<int32_t, std::string> seen(d, std::string(field, size_t(n)));
+            if (std::find(dimensionOptionsSeen.begin(), dimensionOptionsSeen.end(), seen) != dimensionOptionsSeen.end()) {
+                reader.NoteFieldNotAsWritten();
+                continue;
+            }
+            dimensionOptionsSeen.push_back(std::move(seen));
             String key;
             key.AssignBytes(field, n);
             if (!dimension.ReadOption(reader, key.CStr()))
                 ReportIndexTooLarge();
+            if (std::string_view(field, size_t(n)) == "-EC")
+                codeIndexLine = {reader.LineCount(), dimension.CodeIndexSize()};
+            else if (std::string_view(field, size_t(n)) == "-EH")
+                hostIndexLine = {reader.LineCount(), dimension.HostIndexSize()};
             continue;
         }
         options = false;
+        if (dashLine > 0 && !Importing() && n > 0) {
+            if (field[0] != '-') {
+                ReportDamage(message::kBaseFileDamaged, dashLine);
+                break;
+            }
+            dashLine = 0;
+        }
         code.AssignBytes(field, n);
         const bool more = reader.NextField();
         text.assign(reader.Token(), size_t(reader.TokenLength()));
@@ -957,6 +1003,15 @@ void BaseSectionReader::ReadDimensionLines(int32_t d)
             break;
         }
         ++count;
+    }
+    // (A line noted before is told first, after the section.)
+    if (!Stopped() && !Importing() && reader.FirstLineNotANumber() == 0) {
+        if (dashLine > 0)
+            ReportDamage(message::kBaseFileDamaged, dashLine);
+        else if (codeIndexLine.line > 0 && (!dimension.HasCodeIndex() || dimension.CodeIndexSize() != codeIndexLine.size))
+            ReportDamage(message::kBaseFileDamaged, codeIndexLine.line);
+        else if (hostIndexLine.line > 0 && (!dimension.HasHostIndex() || dimension.HostIndexSize() != hostIndexLine.size))
+            ReportDamage(message::kBaseFileDamaged, hostIndexLine.line);
     }
     base.NotifyChangedDimensions();
     base.LogLoadTime("components", count, start);

@@ -181,6 +181,8 @@ private:
     int32_t ReadDimensionNumber(BaseFileSection section);
     // The current line's first field when it is a section marker.
     bool AtSectionMarker();
+    // The current line holds nothing but blanks and tabs.
+    bool LineIsBlank() const;
 
     void ReadCharacters();
     void ReadProtection();
@@ -247,6 +249,14 @@ private:
     // (a component made may widen them) or ends the section.
     void WritePendingLines();
     void FinishCard();
+    // Whether a line the card has once ("N", "S", "H"; `given` its flag) may stand here: once a card,
+    // never before the first (and passed over with a card that could not be made).
+    bool CardLineOnce(bool& given);
+    // A "G" line: the group `number` of the current card begins, told as damage (false) when the card
+    // has it already or the group before it, begun by a "G" line, got no lines.
+    bool StartGroup(uint32_t number, int64_t line);
+    // False, told as damage at its "G" line, when the current group was begun by one and has no lines.
+    bool GroupLinesGiven();
     // The section from the reader's current line (its first card line) on, in pieces parsed on the
     // worker threads (ParsedCardsPiece) and applied here in file order, with the same effects and
     // messages as the line loop. True when the section was read to its end (the reader left as the
@@ -294,11 +304,19 @@ private:
     StatedOptions stated;
     // The sections of this file that name their object, as kind and lookup key of the name.
     std::vector<std::pair<BaseFileSection, std::string>> sectionNames;
+    // The option keys each dimension was given in this file, over all its sections: a key given
+    // again would replace what the first gave.
+    std::vector<std::pair<int32_t, std::string>> dimensionOptionsSeen;
 
     // "##Cards" state.
     Card* card = nullptr;
     CardGroup* group = nullptr;
     bool skippingCard = false;  // the last "C" line could not make its card: its lines are skipped
+    bool cardSourceRead = false;  // the card has had its "H" line
+    bool cardNotesRead = false;   // ... its "N" line
+    bool cardStampsRead = false;  // ... its "S" line
+    bool cardsColumnsRead = false;  // "-LN" was given
+    int64_t groupLine = 0;        // the "G" line of the current group; 0 for one no such line began
     int64_t cardCount = 0;
     // References resolved by code, by their text. Direct-mapped, sized by the components of the
     // base when it is made (on first use): a base of a few components clears a few kilobytes for

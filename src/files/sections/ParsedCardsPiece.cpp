@@ -15,6 +15,7 @@
 #include "foundation/streams/TextReader.h"
 #include "model/base/BaseOptions.h"
 #include "model/cards/Card.h"
+#include "model/cards/CardSourceTable.h"
 #include "model/named/NamedObjects.h"
 
 namespace vek {
@@ -301,6 +302,8 @@ void ParsedCardsPiece::ParseLine(TextReader& reader)
         op.first = uint32_t(keys.size());
         keys.push_back(cardKey);
         TakeLongText(reader, op, textsBefore);
+        if (op.kind == Kind::card && !CardsLineEnds(reader))
+            LeaveToReader(op, textsBefore);
         break;
     }
     case 'N':
@@ -318,6 +321,9 @@ void ParsedCardsPiece::ParseLine(TextReader& reader)
             op.kind = Kind::notes;
             if (asWritten) {
                 TakeLongText(reader, op, textsBefore);
+                // Notes lines without notes or with a field after them are told by the section reader.
+                if (op.kind == Kind::notes && (op.textLength == 0 || !CardsLineEnds(reader)))
+                    LeaveToReader(op, textsBefore);
                 break;
             }
         } else {
@@ -340,22 +346,19 @@ void ParsedCardsPiece::ParseLine(TextReader& reader)
     case 'G':
         op.kind = Kind::group;
         AddReference(op, key.data() + 1, int32_t(key.size() - 1), 0, true);
+        if (!CardsLineEnds(reader))
+            LeaveToReader(op, textsBefore);
         break;
     case 'H': {
         op.kind = Kind::source;
         (void)reader.NextField();
         // The source table takes the text as a C string too.
         AddReference(op, reader.Token(), reader.TokenLength(), 0, false, true);
-        // The number is optional; a field that holds something else is damage, as the reader on one
-        // thread finds it (TextReader::NextFieldInt), told only where that reader reads the line.
+        // A key with more to it, or a number or a field not as the writer writes them, is damage,
+        // told where the section reader would read the line (CardSourceTable::ReadNumberField).
         int32_t number = 0;
-        if (reader.NextField() && reader.TokenLength() > 0) {
-            double read;
-            if (ReadDecimalNumber(std::string_view(reader.Token(), size_t(reader.TokenLength())), read))
-                number = BytesToIntRounded(reader.Token(), reader.TokenLength());
-            else
-                op.status = Status::damaged;
-        }
+        if (key.size() != 1 || !CardSourceTable::ReadNumberField(reader, number))
+            op.status = Status::damaged;
         op.first = uint32_t(number);
         break;
     }

@@ -155,6 +155,17 @@ bool ReadCardsLineText(TextReader& reader, TextReader::FieldSpan* fields, int32_
     return read;
 }
 
+// Whether the rest of a cards line holds nothing: empty fields at its end are no fields (the writer
+// leaves out an empty last one), any other is a field the line does not have.
+inline bool CardsLineEnds(TextReader& reader)
+{
+    while (reader.NextField()) {
+        if (reader.TokenLength() > 0)
+            return false;
+    }
+    return true;
+}
+
 // What every piece of one section shares.
 struct CardsPieceSource {
     const TextReader* reader = nullptr;  // its ReadSourceAt gives the bytes

@@ -1,5 +1,7 @@
 #include "model/cards/CardSourceTable.h"
 
+#include <string_view>
+
 #include "foundation/memory/BlockAllocator.h"
 #include "foundation/memory/CallbackSort.h"
 #include "foundation/strings/HeapText.h"
@@ -161,13 +163,39 @@ void CardSourceTable::Clear(uint32_t card)
         numbers.Set(int32_t(card), 0);
 }
 
-void CardSourceTable::ReadLine(TextReader& reader, uint32_t card)
+bool CardSourceTable::ReadLine(TextReader& reader, uint32_t card)
 {
     String text;
     (void)reader.NextFieldToString(text);
     int32_t number = 0;
-    (void)reader.NextFieldInt(number);
-    Assign(card, text.CStr(), text.Length(), number);
+    const bool read = ReadNumberField(reader, number);
+    return AssignAsWritten(card, text.CStr(), text.Length(), number) && read;
+}
+
+bool CardSourceTable::ReadNumberField(TextReader& reader, int32_t& number)
+{
+    number = 0;
+    bool read = true;
+    if (reader.NextField() && reader.TokenLength() > 0) {
+        const std::string_view digits(reader.Token(), size_t(reader.TokenLength()));
+        read = digits.size() <= 9 && digits.front() != '0';
+        for (char c : digits) {
+            read = read && c >= '0' && c <= '9';
+            number = read ? number * 10 + (c - '0') : 0;
+        }
+    }
+    // Empty fields at the end are no fields (the writer leaves out an empty last one).
+    while (reader.NextField())
+        read = read && reader.TokenLength() == 0;
+    return read;
+}
+
+bool CardSourceTable::AssignAsWritten(uint32_t card, const char* text, int32_t length, int32_t number)
+{
+    Assign(card, text, length, number);
+    const char* kept = SourceText(CardSource(card));
+    return length > 0 && kept != nullptr && std::string_view(kept) == std::string_view(text, size_t(length)) &&
+           CardNumber(card) == number;
 }
 
 void CardSourceTable::WriteLine(TextWriter& writer, uint32_t card) const

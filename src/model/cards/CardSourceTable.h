@@ -50,9 +50,18 @@ public:
     bool Empty() const { return sources.Count() == 0 && numbers.Count() == 0; }
     // The "H" line of a card in the cards section: ReadLine takes the source text and the number from
     // the reader's next two fields; WriteLine writes "H", the text and, when not 0, the number, each
-    // after a separator, for a card that has a source.
-    void ReadLine(TextReader& reader, uint32_t card);
+    // after a separator, for a card that has a source. ReadLine is false when the line is not as
+    // WriteLine would write what the card then holds (ReadNumberField, AssignAsWritten).
+    [[nodiscard]] bool ReadLine(TextReader& reader, uint32_t card);
     void WriteLine(TextWriter& writer, uint32_t card) const;
+    // The number field of an "H" line and the end of the line: none or an empty one for 0, else the
+    // number's decimal digits as WriteLine writes them (no sign, no leading zero); no field after it.
+    // False for anything else.
+    [[nodiscard]] static bool ReadNumberField(TextReader& reader, int32_t& number);
+    // Assign, then whether the card holds the text and the number exactly as given: a text that is
+    // empty (no source), or that names a source kept in another case, and a number the table cannot
+    // hold would come back otherwise.
+    [[nodiscard]] bool AssignAsWritten(uint32_t card, const char* text, int32_t length, int32_t number);
 
     // The index of a source text, added when no text equal to it without case exists yet; 0 when
     // memory runs short. A null text equals the empty text.

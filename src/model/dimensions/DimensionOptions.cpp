@@ -49,27 +49,28 @@ void PutWidthField(TextWriter& writer, int32_t width)
         writer.PutInt(width);
 }
 
-int32_t ReadWidthField(TextReader& reader)
+// A width field as PutWidthField writes it: empty for 0, else the width in decimal digits (a "-"
+// before them, no leading zero, at most six). False, the width 0, for any other text, which would
+// come back otherwise.
+bool ReadWidthField(TextReader& reader, int32_t& width)
 {
-    String field;
-    if (!reader.NextFieldToString(field) || field.IsEmpty())
-        return 0;
+    width = 0;
+    if (!reader.NextField() || reader.TokenLength() == 0)
+        return true;
+    std::string_view text = TokenView(reader);
+    const bool negative = text.front() == '-';
+    if (negative)
+        text.remove_prefix(1);
+    if (text.empty() || text.size() > 6 || text.front() == '0')
+        return false;
     int32_t value = 0;
-    bool negative = false;
-    const char* p = field.CStr();
-    if (*p == '-') {
-        negative = true;
-        ++p;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
     }
-    // Widths are pixels; anything outside 24..500 reads as the default later, so a long number
-    // is simply taken as "out of range".
-    int32_t digits = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        if (++digits > 6)
-            return 0;
-        value = value * 10 + (*p - '0');
-    }
-    return negative ? -value : value;
+    width = negative ? -value : value;
+    return true;
 }
 
 }  // namespace
@@ -154,10 +155,19 @@ bool Dimension::ReadOption(TextReader& reader, const char* key)
         reader.NextFieldToString(plural);
         SetSingularName(singular.CStr());
         SetPluralName(plural.CStr());
+        // A name the dimension has by default is kept as none, and a line of no name is never written.
+        const bool singularKept = singular.IsEmpty() || !options.singularName.IsNull();
+        const bool pluralKept = plural.IsEmpty() || !options.pluralName.IsNull();
+        if (!singularKept || !pluralKept || (options.singularName.IsNull() && options.pluralName.IsNull()))
+            reader.NoteFieldNotAsWritten();
     } else if (name == "-W") {
-        options.codeWidth = ReadWidthField(reader);
-        options.textWidth = ReadWidthField(reader);
-        options.hostWidth = ReadWidthField(reader);
+        // Widths are stored as read (one outside 24..500 is shown at the default); a line of no
+        // width at all is never written.
+        bool read = ReadWidthField(reader, options.codeWidth);
+        read = ReadWidthField(reader, options.textWidth) && read;
+        read = ReadWidthField(reader, options.hostWidth) && read;
+        if (!read || (options.codeWidth == 0 && options.textWidth == 0 && options.hostWidth == 0))
+            reader.NoteFieldNotAsWritten();
     } else if (name == "-EC" || name == "-EH") {
         int32_t value = 0;
         if (!reader.NextFieldInt(value) || value < 1) {

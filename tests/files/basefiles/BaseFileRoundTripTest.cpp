@@ -496,7 +496,7 @@ TEST_F(BaseFileRoundTripTest, SavedFilesStayStable)
     } cases[] = {
         // Regression: index sizes given again for a dimension that already held components were taken,
         // and the next save wrote other sizes.
-        {"dimension read twice", TextBase({"##VEK-Text\t121122", "", "##Dimension\t2", "-EC\t1", "A\tAlpha",
+        {"dimension read twice", TextBase({"##VEK-Text\t121122", "", "##Dimension\t2", "-EC\t10", "A\tAlpha",
                                            "B\tBeta\tH", "", "##Dimension\t2", "-EC\t1", "-EH\t1", "", "##End"})},
         // Regression: a stamp's user code ending in a blank lost the blank on reading.
         {"stamp code with a blank", TextBase({"##VEK-Text\t121122", "", "##Cards", "C240101-001",

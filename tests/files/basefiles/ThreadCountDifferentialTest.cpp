@@ -276,7 +276,7 @@ std::string CardsBase(int32_t cards, int32_t at, std::string_view damage, const 
         if (i % 5 == 0) {
             text += "N2401011200ab\tNotes of card " + std::to_string(i) + lineEnd;
             text += "S2401011200ab\t2401021300cd\t\t2401031400ef " + lineEnd;
-            text += "H\tsource.txt\t" + std::to_string(i) + lineEnd;
+            text += "H\tsource.txt\t" + std::to_string(i + 1) + lineEnd;
         }
         text += "GNB" + lineEnd;
         text += "L" + std::to_string(100 + i) + ".25\t2\tSold \xC3\xA4\t3010" + lineEnd;
