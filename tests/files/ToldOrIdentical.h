@@ -97,7 +97,6 @@ inline std::string LineKind(const BaseTextLine& line)
 inline constexpr std::string_view kStillToBeTold[] = {
     // The templates' and the defaults' key readers.
     "Templates|", "Defaults|",
-    // The base's own sections: options, cards, dimensions, characters, protection, macros, time scales.
     // Cards: a card number in another width than the base stores, an empty amount and a reference
     // the base adds (told without its line) come back otherwise; a second cards or dimension section
     // is merged into the first.
