@@ -43,16 +43,17 @@ bool ReadWholeNumberFieldIn(TextReader& reader, int32_t least, int32_t most, int
     return true;
 }
 
-void ReadWrittenWidthField(TextReader& reader, int32_t smallestWritten, int32_t& width)
+bool ReadWrittenWidthField(TextReader& reader, int32_t smallestWritten, int32_t& width)
 {
     if (!reader.NextFieldRaw() || reader.TokenLength() == 0)
-        return;
+        return false;
     int32_t read = 0;
     if (!ReadNumberAsWritten(FieldView(reader), read) || read < smallestWritten || read > kLargestWrittenWidth) {
         reader.NoteFieldNotAsWritten();
-        return;
+        return false;
     }
     width = read;
+    return true;
 }
 
 bool ReadDecimalsLetterField(TextReader& reader, int32_t& decimals)

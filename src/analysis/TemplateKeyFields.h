@@ -20,8 +20,9 @@ bool ReadWholeNumberFieldIn(TextReader& reader, int32_t least, int32_t most, int
 
 // A width field as the writers write it: empty (or none) for a width they leave out, which leaves the
 // width as it was; else a whole number from `smallestWritten` to kLargestWrittenWidth. A width the
-// writer would not write back (smaller, larger, not a number) is noted and leaves the width.
-void ReadWrittenWidthField(TextReader& reader, int32_t smallestWritten, int32_t& width);
+// writer would not write back (smaller, larger, not a number) is noted and leaves the width. True when
+// a width was taken (a line of widths that takes none is written by nobody).
+bool ReadWrittenWidthField(TextReader& reader, int32_t smallestWritten, int32_t& width);
 
 // A field the writer leaves empty (the width of a column the base does not have): anything in it is
 // noted.

@@ -87,14 +87,16 @@ bool CardTemplate::ReadOwnKey(TextReader& reader, const TemplateReadContext& con
     // Today's widths as the writer writes them: any but 0, and none (an empty field) for a value
     // field beyond the base's or a dimension not in use.
     const Base& base = GetBase();
+    // A line that takes no width is written by nobody.
+    bool taken = false;
     if (key == "wL") {
         (void)reader.NextFieldRaw();
-        ReadWrittenWidthField(reader, 1, layout.textWidth);
+        taken = ReadWrittenWidthField(reader, 1, layout.textWidth);
     } else if (key == "wV") {
         (void)reader.NextFieldRaw();
         for (size_t v = 0; v < layout.valueWidths.size(); ++v) {
             if (int32_t(v) < base.ValueCount())
-                ReadWrittenWidthField(reader, 1, layout.valueWidths[v]);
+                taken = ReadWrittenWidthField(reader, 1, layout.valueWidths[v]) || taken;
             else
                 ReadEmptyField(reader);
         }
@@ -102,7 +104,7 @@ bool CardTemplate::ReadOwnKey(TextReader& reader, const TemplateReadContext& con
         (void)reader.NextFieldRaw();
         for (size_t d = 0; d < layout.dimensionWidths.size(); ++d) {
             if (base.IsDimensionInUse(int32_t(d)))
-                ReadWrittenWidthField(reader, 1, layout.dimensionWidths[d]);
+                taken = ReadWrittenWidthField(reader, 1, layout.dimensionWidths[d]) || taken;
             else
                 ReadEmptyField(reader);
         }
@@ -124,6 +126,8 @@ bool CardTemplate::ReadOwnKey(TextReader& reader, const TemplateReadContext& con
     } else {
         return false;
     }
+    if (!taken && key[0] == 'w' && !context.IsBulletFile())
+        reader.NoteFieldNotAsWritten();
     return true;
 }
 

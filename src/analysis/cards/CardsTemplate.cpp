@@ -65,12 +65,13 @@ void PutCardsWidthField(TextWriter& writer, int32_t width)
 
 // A width field of "wV" or "wD" as PutCardsWidthField writes it; where the writer writes none (a
 // value field beyond the base's, a dimension without components) only an empty field is as written.
-void ReadCardsWidthField(TextReader& reader, bool written, int32_t& width)
+// True when a width was taken.
+bool ReadCardsWidthField(TextReader& reader, bool written, int32_t& width)
 {
     if (written)
-        ReadWrittenWidthField(reader, 1, width);
-    else
-        ReadEmptyField(reader);
+        return ReadWrittenWidthField(reader, 1, width);
+    ReadEmptyField(reader);
+    return false;
 }
 
 constexpr TableColumnLayout kCardsTableLayout{cards_column::kCount,
@@ -216,17 +217,23 @@ bool CardsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         (void)reader.NextFieldRaw();
         // Every width the writer writes (any but 0); a width it would not write, of a value field
         // beyond the base's or of a dimension without components, is noted.
+        // A line that takes no width is written by nobody.
+        bool taken = false;
         if (column >= 0) {
-            ReadWrittenWidthField(reader, 1, settings.columns[size_t(column)].width);
+            taken = ReadWrittenWidthField(reader, 1, settings.columns[size_t(column)].width);
         } else if (second == 'V') {
             for (int32_t i = 0; i < kMaxValueCount; ++i)
-                ReadCardsWidthField(reader, i <= GetBase().ValueCount(), settings.columns[size_t(cards_column::kFirstValue + i)].width);
+                taken = ReadCardsWidthField(reader, i <= GetBase().ValueCount(),
+                                            settings.columns[size_t(cards_column::kFirstValue + i)].width) || taken;
         } else if (second == 'D') {
             for (int32_t d = 0; d < int32_t(kDimensionCount); ++d)
-                ReadCardsWidthField(reader, GetBase().DimensionHasComponents(d), settings.columns[size_t(CardsColumnOfDimension(d))].width);
+                taken = ReadCardsWidthField(reader, GetBase().DimensionHasComponents(d),
+                                            settings.columns[size_t(CardsColumnOfDimension(d))].width) || taken;
         } else {
             return false;
         }
+        if (!taken)
+            reader.NoteFieldNotAsWritten();
         return true;
     }
     case 'x':

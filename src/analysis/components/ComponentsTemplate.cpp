@@ -331,7 +331,7 @@ bool ComponentsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, co
         if (key != "wD")
             return false;
         skipKey();
-        ReadWrittenWidthField(reader, kSmallestWrittenWidth, width);
+        (void)ReadWholeNumberFieldIn(reader, kSmallestWrittenWidth, kLargestWrittenWidth, width);
         return true;
     case 'x':
         skipKey();

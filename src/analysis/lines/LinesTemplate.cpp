@@ -420,8 +420,11 @@ bool LinesTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
             SetAllSignColouring(2);
         else if (key == "ZS")
             settings.zsFlag = 1;
-        else if (key == "ZC")
-            (void)reader.NextLongTextField(zcText.Field());
+        else if (key == "ZC") {
+            // The writer writes no "ZC" line for an empty text.
+            if (!reader.NextLongTextField(zcText.Field()) || zcText.Length() == 0)
+                reader.NoteFieldNotAsWritten();
+        }
         else
             return chartFlags.ReadKey(key);
         return true;
@@ -430,23 +433,27 @@ bool LinesTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
             return false;
         skipKey();
         auto width = [this](int32_t column) -> int32_t& { return settings.columns[size_t(column)].width; };
+        // The writer writes a line of widths only for a width it keeps.
+        bool taken = false;
         if (second == 'C') {
-            ReadWrittenWidthField(reader, kSmallestKeptWidth, width(lines_column::kCardId));
-            ReadWrittenWidthField(reader, kSmallestKeptWidth, width(lines_column::kTitle));
+            taken = ReadWrittenWidthField(reader, kSmallestKeptWidth, width(lines_column::kCardId)) || taken;
+            taken = ReadWrittenWidthField(reader, kSmallestKeptWidth, width(lines_column::kTitle)) || taken;
         } else if (second == 'D') {
             for (int32_t d = 0; d < int32_t(kDimensionCount); ++d)
-                ReadWrittenWidthField(reader, kSmallestKeptWidth, width(lines_column::kDimension1 + d));
+                taken = ReadWrittenWidthField(reader, kSmallestKeptWidth, width(lines_column::kDimension1 + d)) || taken;
         } else if (second == 'H') {
-            ReadWrittenWidthField(reader, kSmallestKeptWidth, width(lines_column::kOrigin));
+            taken = ReadWrittenWidthField(reader, kSmallestKeptWidth, width(lines_column::kOrigin)) || taken;
         } else if (second == 'L') {
-            ReadWrittenWidthField(reader, kSmallestKeptWidth, width(lines_column::kLineText));
-            ReadWrittenWidthField(reader, kSmallestKeptWidth, width(lines_column::kFirstValue));
-            ReadWrittenWidthField(reader, kSmallestKeptWidth, width(lines_column::kAccumulated));
+            taken = ReadWrittenWidthField(reader, kSmallestKeptWidth, width(lines_column::kLineText)) || taken;
+            taken = ReadWrittenWidthField(reader, kSmallestKeptWidth, width(lines_column::kFirstValue)) || taken;
+            taken = ReadWrittenWidthField(reader, kSmallestKeptWidth, width(lines_column::kAccumulated)) || taken;
             for (int32_t i = 1; i < kMaxValueCount; ++i)
-                ReadWrittenWidthField(reader, kSmallestKeptWidth, width(lines_column::kFirstValue + i));
+                taken = ReadWrittenWidthField(reader, kSmallestKeptWidth, width(lines_column::kFirstValue + i)) || taken;
         } else {
             return false;
         }
+        if (!taken)
+            reader.NoteFieldNotAsWritten();
         return true;
     }
     case 'x':
@@ -484,7 +491,8 @@ void LinesTemplate::ReadStatisticsField(TextReader& reader)
         if (read[entry.statistic] != 0)
             written += entry.letter;
     }
-    if (written != letters) {
+    // (No statistic shown is no "H" line.)
+    if (written.empty() || written != letters) {
         reader.NoteFieldNotAsWritten();
         return;
     }

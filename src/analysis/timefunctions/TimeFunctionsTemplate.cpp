@@ -247,11 +247,6 @@ bool TimeFunctionsTemplate::ReadOwnKey(std::string_view key, TextReader& reader,
         return letter;
     };
     if (key == "K") {
-        // The writer writes both dates: a field left empty or out is completed, and told.
-        TextReader::FieldSpan fields[3];
-        if (!legacy && (reader.NextFieldsRaw(fields, 3) < 3 || fields[1].length == 0 || fields[2].length == 0))
-            reader.NoteFieldNotAsWritten();
-        reader.RestartLine();
         skipKey();
         // A field left empty or out stands for the plain "File", not for the default one-day offsets.
         // A date that is no calendar day is kept as written, for computing to refuse: moved to the
@@ -260,6 +255,20 @@ bool TimeFunctionsTemplate::ReadOwnKey(std::string_view key, TextReader& reader,
         axisTo.SetUnit(DateUnit::File);
         axisFrom.Read(reader, DateFieldStyle::Sections, CalendarCheck::KeepUnread);
         axisTo.Read(reader, DateFieldStyle::Sections, CalendarCheck::KeepUnread);
+        // The writer writes both dates as read: a field left empty or out, or a date written
+        // otherwise ("24011"), would come back completed or changed.
+        if (!legacy) {
+            TextWriter written;
+            written.SetLineEnd("");
+            written.PutText("K");
+            axisFrom.Write(written);
+            axisTo.Write(written);
+            std::string_view line(reader.LineStart(), size_t(reader.LineLength()));
+            while (!line.empty() && line.back() == '\t')
+                line.remove_suffix(1);
+            if (written.BufferedBytes() != line)
+                reader.NoteFieldNotAsWritten();
+        }
     } else if (key == "PL" || key == "P") {
         // One letter of the period kinds (a time scale is "PX" or "P" with the letter "X" and its
         // name): any other field is not as written, and the period stays.
@@ -336,7 +345,9 @@ bool TimeFunctionsTemplate::ReadOwnKey(std::string_view key, TextReader& reader,
     } else if (first == 'Z') {
         skipKey();
         if (key == "ZC") {
-            (void)reader.NextLongTextField(zcText.Field());
+            // The writer writes no "ZC" line for an empty text.
+            if (!reader.NextLongTextField(zcText.Field()) || zcText.Length() == 0)
+                reader.NoteFieldNotAsWritten();
         } else if (key == "ZB") {
             flagB = false;
         } else if (key == "ZT") {
