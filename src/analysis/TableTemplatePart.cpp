@@ -143,8 +143,9 @@ void TableTemplatePart::ReadShownColumnsLine(const Base& base, TextReader& reade
             String canonical;
             if (d < int32_t(kDimensionCount))
                 layout.appendColumnCode(canonical, column, d + 1);
-            asWritten = asWritten && d < int32_t(kDimensionCount) && (d == 0 || base.IsDimensionInUse(d)) &&
-                        canonical.View() == code;
+            // A dimension the base does not use is kept as written, and written again once it is in
+            // use: a template file holds no components, and its templates must read all the same.
+            asWritten = asWritten && d < int32_t(kDimensionCount) && canonical.View() == code;
             dimension->push_back(code);
         }
     };

@@ -124,7 +124,7 @@ TEST_F(TemplateKeyLinesToldTest, EachKindTellsTheLineItCannotTakeAsWritten)
         {"no statistics", Make<LinesTemplate>(), {"H"}, 1},
         {"contents of three letters", Make<CardsTemplate>(), {"S\tNSA"}, 1},
         {"contents as written", Make<CardsTemplate>(), {"S\tNA"}, 0},
-        {"a selection line and columns as written", Make<CardsTemplate>(), {"BD2\t3010", "P\tI,T,D2,L,VA"}, 0},
+        {"a selection line and columns as written", Make<CardsTemplate>(), {"BD1\t3010", "P\tI,T,D1,L,VA"}, 0},
         {"a width of a value field beyond the base's", Make<CardsTemplate>(), {"wV\t20\t\t\t\t\t30"}, 1},
         {"a width key of none", Make<CardsTemplate>(), {"wQ\t5"}, 1},
         {"a card layout's width of none", Make<CardTemplate>(), {"wL\t-3"}, 1},

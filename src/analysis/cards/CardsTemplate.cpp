@@ -216,7 +216,8 @@ bool CardsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
             return false;
         (void)reader.NextFieldRaw();
         // Every width the writer writes (any but 0); a width it would not write, of a value field
-        // beyond the base's or of a dimension without components, is noted.
+        // beyond the base's, is noted. A dimension's width is kept whether or not the base has its
+        // components yet (a template file has none).
         // A line that takes no width is written by nobody.
         bool taken = false;
         if (column >= 0) {
@@ -227,7 +228,7 @@ bool CardsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
                                             settings.columns[size_t(cards_column::kFirstValue + i)].width) || taken;
         } else if (second == 'D') {
             for (int32_t d = 0; d < int32_t(kDimensionCount); ++d)
-                taken = ReadCardsWidthField(reader, GetBase().DimensionHasComponents(d),
+                taken = ReadCardsWidthField(reader, true,
                                             settings.columns[size_t(CardsColumnOfDimension(d))].width) || taken;
         } else {
             return false;

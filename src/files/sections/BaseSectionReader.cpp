@@ -1023,6 +1023,11 @@ void BaseSectionReader::ReadDimensionImport()
     int32_t d = ReadDimensionNumber(BaseFileSection::DimImport);
     if (d < 0)
         return;
+    if (dimensionImportsRead[size_t(d)]) {
+        ReportDamage(message::kBaseFileDamaged);
+        return;
+    }
+    dimensionImportsRead[size_t(d)] = true;
     if (DimImportSetup* setup = DimImportSetup::Of(base, d))
         setup->Read(reader, SetupContext());
     base.LogOperation("dimension import setup", nullptr, kLogReading);

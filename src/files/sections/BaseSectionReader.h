@@ -386,6 +386,9 @@ private:
     };
     std::array<UnknownReferences, 3> unknownReferences;
     void ReportUnknownReferences();
+    // The dimensions whose import setup this file gave: a second section of one would be read over
+    // the first and merged with it.
+    std::array<bool, 32> dimensionImportsRead{};
 
     // The lines of the web users' text rights, told at the end of the read when one cannot be read
     // (a subset a user is tied to may come later in the file).

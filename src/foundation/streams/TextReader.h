@@ -181,6 +181,14 @@ public:
         if (firstLineNotANumber == 0)
             firstLineNotANumber = line > 0 ? line : 1;
     }
+    // Takes back a note of the line given, for a reader that learns the line was measured against
+    // what it cannot hold (a template file's templates, read against a base without its dimensions
+    // and value fields).
+    void ForgetLineNotAsWritten(int64_t line)
+    {
+        if (firstLineNotANumber == line)
+            firstLineNotANumber = 0;
+    }
     // A field written by TextWriter::PutLongText: pieces of 4000 bytes or more that end in "/==" are
     // joined with the first field of the next line; then byte 3 becomes CR and byte 4 a tab. At the
     // line end the field is cleared as by NextFieldToHeapText. False also when memory runs short.

@@ -183,7 +183,12 @@ void Template::ReadDefinition(TextReader& reader, const TemplateReadContext& con
         // A key that no reader of the kind knows, a key given twice and a field that its key's reader
         // left are not taken as written: the reader of the file tells the line as damage. (A reader
         // of a key without fields may look at the key without taking it.)
+        const int64_t notedBefore = reader.FirstLineNotANumber();
         const bool known = ReadKeyLine(reader, context);
+        // What a kind's reader finds against the base's dimensions and value fields holds nothing
+        // for a template file, whose base has none of them: its keys are read as they stand.
+        if (context.IsTemplateFile() && notedBefore == 0)
+            reader.ForgetLineNotAsWritten(reader.LineCount());
         if (known && reader.FieldCursorAtLineStart())
             (void)reader.NextFieldRaw();
         if (!known || repeated || reader.NextFieldRaw())

@@ -43,6 +43,9 @@ struct TemplateReadContext {
     int32_t fileKind = 5;
     int32_t version = 20121122;
     bool IsBulletFile() const { return fileKind == 6 || fileKind == 7; }
+    // A file of templates alone (the block container's templates variant): its templates are read
+    // into a base without the components and value fields they were written against.
+    bool IsTemplateFile() const { return fileKind == 3; }
 };
 
 // A node of a base's template tree: the unnamed root group, a named template group, or a template of

@@ -143,6 +143,7 @@ void TemplateTree::ReadDefinitions(TextReader& reader, const std::function<void(
         if (path.IsEmpty() || std::find(paths.begin(), paths.end(), seen) != paths.end())
             reader.NoteFieldNotAsWritten();
         paths.push_back(std::move(seen));
+        const int64_t headerLine = reader.LineCount();
         made->ReadDefinition(reader, context);
         haveLine = reader.LineStart() != nullptr && !IsErrorPending();
         // The template of the path is replaced. Where a group holds the path, the template of that
@@ -168,7 +169,7 @@ void TemplateTree::ReadDefinitions(TextReader& reader, const std::function<void(
             String placed;
             inserted->GetPathName(placed);
             if (placed.View() != path.View())
-                reader.NoteFieldNotAsWritten();
+                reader.NoteLineNotAsWritten(headerLine);
         }
         if (inserted != nullptr && onEach)
             onEach(*inserted);
