@@ -199,14 +199,11 @@ bool PutMatchT(TokenWriter& writer, int32_t length, int32_t offset)
     return false;
 }
 
-// Expansion with every read and write checked against the buffers.
-class Expander {
+// The tokens' input, read with every read checked against its end: shared by the expansion and by
+// its measure, which read tokens alike.
+class TokenInput {
 public:
-    Expander(std::span<uint8_t> output, std::span<const uint8_t> input)
-        : output(output.first(std::min<size_t>(output.size(), std::numeric_limits<int32_t>::max()))),
-          input(input)
-    {
-    }
+    explicit TokenInput(std::span<const uint8_t> input) : input(input) {}
 
     bool AtEnd() const { return position >= input.size(); }
     // The token byte and the k bytes after it, or false when the input ends before them.
@@ -220,6 +217,29 @@ public:
         return true;
     }
     uint32_t Peek() const { return input[position]; }
+
+protected:
+    // How many of format T's plain literals follow at the input's position, at most `room`.
+    size_t PlainRunLength(size_t room) const
+    {
+        const size_t most = position + std::min(input.size() - position, room);
+        size_t end = position;
+        while (end < most && IsPlainInFormatT(input[end]))
+            ++end;
+        return end - position;
+    }
+
+    std::span<const uint8_t> input;
+    size_t position = 0;
+};
+
+// Expansion with every read and write checked against the buffers.
+class Expander : public TokenInput {
+public:
+    Expander(std::span<uint8_t> output, std::span<const uint8_t> input)
+        : TokenInput(input), output(output.first(std::min<size_t>(output.size(), std::numeric_limits<int32_t>::max())))
+    {
+    }
 
     bool Literal(uint32_t byte)
     {
@@ -253,15 +273,12 @@ public:
     // false when it has none for the first.
     bool PlainRun()
     {
-        const size_t most = position + std::min(input.size() - position, output.size() - written);
-        size_t end = position;
-        while (end < most && IsPlainInFormatT(input[end]))
-            ++end;
-        if (end == position)
+        const size_t n = PlainRunLength(output.size() - written);
+        if (n == 0)
             return false;
-        std::memcpy(output.data() + written, input.data() + position, end - position);
-        written += end - position;
-        position = end;
+        std::memcpy(output.data() + written, input.data() + position, n);
+        written += n;
+        position += n;
         return true;
     }
 
@@ -271,32 +288,18 @@ private:
     static constexpr uint32_t kShortCopy = 16;
 
     std::span<uint8_t> output;
-    std::span<const uint8_t> input;
-    size_t position = 0;
     size_t written = 0;
 };
 
 // The same checks as the Expander's, with nothing written: the length and status the expansion
 // would have, and where its first NUL byte would be (a copy only repeats bytes made before it, so the
 // first NUL comes from a literal).
-class Measurer {
+class Measurer : public TokenInput {
 public:
     Measurer(size_t room, std::span<const uint8_t> input)
-        : room(std::min<size_t>(room, std::numeric_limits<int32_t>::max())), input(input)
+        : TokenInput(input), room(std::min<size_t>(room, std::numeric_limits<int32_t>::max()))
     {
     }
-
-    bool AtEnd() const { return position >= input.size(); }
-    bool Take(size_t k, uint32_t* bytes)
-    {
-        if (input.size() - position < k + 1)
-            return false;
-        for (size_t i = 0; i <= k; ++i)
-            bytes[i] = input[position + i];
-        position += k + 1;
-        return true;
-    }
-    uint32_t Peek() const { return input[position]; }
 
     bool Literal(uint32_t byte)
     {
@@ -317,14 +320,11 @@ public:
     }
     bool PlainRun()
     {
-        const size_t most = position + std::min(input.size() - position, room - written);
-        size_t end = position;
-        while (end < most && IsPlainInFormatT(input[end]))
-            ++end;
-        if (end == position)
+        const size_t n = PlainRunLength(room - written);
+        if (n == 0)
             return false;
-        written += end - position;  // no plain literal is a NUL byte
-        position = end;
+        written += n;  // no plain literal is a NUL byte
+        position += n;
         return true;
     }
 
@@ -333,8 +333,6 @@ public:
 
 private:
     size_t room;
-    std::span<const uint8_t> input;
-    size_t position = 0;
     size_t written = 0;
     int32_t firstNul = -1;
 };
