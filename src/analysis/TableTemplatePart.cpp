@@ -123,8 +123,8 @@ void TableTemplatePart::ReadShownColumnsLine(const Base& base, TextReader& reade
     std::vector<std::string_view> writtenOthers;
     std::vector<std::string_view> dimensions;
     bool asWritten = !value.ends_with(',');
-    auto split = [this, &base, &asWritten](std::string_view text, std::vector<std::string_view>& nonDimension,
-                                            std::vector<std::string_view>* dimension) {
+    auto split = [this, &asWritten](std::string_view text, std::vector<std::string_view>& nonDimension,
+                                     std::vector<std::string_view>* dimension) {
         while (!text.empty()) {
             const size_t comma = std::min(text.find(','), text.size());
             const std::string_view code = text.substr(0, comma);
