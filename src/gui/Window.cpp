@@ -671,6 +671,9 @@ void Window::SetOwner(Window* window)
     // The title the desktop shows names the owner's: a window that loses its owner (the other base
     // closed, a base read again) shows its own title alone, as it would have when opened now.
     Service<WindowSystem>::Get().WindowChanged(*this, WindowChange::Title);
+    // Its Window menu entry stands under the owner's entry: it moves with the owner.
+    if (windowMenuEntry)
+        RebuildWindowMenuItem(*this);
 }
 
 void Window::RunModal()

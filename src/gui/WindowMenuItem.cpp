@@ -1,6 +1,8 @@
 // WindowMenuItem: the Window menu's list of the shown windows.
 #include "gui/WindowMenuItem.h"
 
+#include <vector>
+
 #include "gui/MenuBar.h"
 #include "gui/Window.h"
 
@@ -39,6 +41,17 @@ void RemoveSeparatorWhenAlone()
         delete last;
 }
 
+// The windows whose entries stand under the window's entry.
+std::vector<Window*> OwnedEntries(const Window& window)
+{
+    std::vector<Window*> owned;
+    if (const WindowMenuItem* entry = window.WindowMenuEntry())
+        for (MenuItem* child = entry->FirstChild(); child; child = child->Next())
+            if (auto* item = dynamic_cast<WindowMenuItem*>(child); item && item->ShownWindow())
+                owned.push_back(item->ShownWindow());
+    return owned;
+}
+
 }  // namespace
 
 WindowMenuItem::WindowMenuItem(MenuItem& parent, Window& shown) : MenuItem(&parent, kMenuAppend, 0), window(&shown)
@@ -66,6 +79,8 @@ void RebuildWindowMenuItem(Window& window)
 {
     if (window.Kind() == kKindDialogWindow)
         return;
+    // The entries of the windows it owns go with the old entry: they are placed again under the new.
+    const std::vector<Window*> owned = OwnedEntries(window);
     RemoveWindowMenuItem(window);
     MenuItem* menu = WindowMenu();
     if (!menu || !window.IsVisible())
@@ -76,6 +91,8 @@ void RebuildWindowMenuItem(Window& window)
     else if (!HasWindowEntries(*menu))
         new MenuItem(menu, kMenuAppend, 0);
     window.SetWindowMenuEntry(new WindowMenuItem(*parent, window));
+    for (Window* shown : owned)
+        RebuildWindowMenuItem(*shown);
 }
 
 void RemoveWindowMenuItem(Window& window)
@@ -83,9 +100,13 @@ void RemoveWindowMenuItem(Window& window)
     WindowMenuItem* item = window.WindowMenuEntry();
     if (!item)
         return;
+    // A window that goes from the menu does not take the shown windows it owns with it.
+    const std::vector<Window*> owned = OwnedEntries(window);
     item->ForgetWindow();
     window.SetWindowMenuEntry(nullptr);
     delete item;
+    for (Window* shown : owned)
+        RebuildWindowMenuItem(*shown);
     RemoveSeparatorWhenAlone();
 }
 

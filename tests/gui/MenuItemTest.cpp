@@ -198,6 +198,33 @@ TEST(StandardMenus, WindowMenuListsTheShownWindows)
     EXPECT_EQ(WindowEntries(), "");
 }
 
+// An owned window's entry follows its owner: it moves when the owner changes, and it stays listed
+// when the owner's entry goes.
+TEST(StandardMenus, AnOwnedWindowsEntryFollowsItsOwner)
+{
+    Application application(true);
+    Window first(1, OriginSize{40, 40, 100, 200}, 0, nullptr, true);
+    Window second(1, OriginSize{40, 40, 100, 200}, 0, nullptr, true);
+    Window owned(1, OriginSize{40, 40, 100, 200}, 0, &first, true);
+    first.SetTitle("Sales");
+    second.SetTitle("Bank");
+    owned.SetTitle("Chart");
+    for (Window* window : {&first, &second, &owned})
+        window->SetVisible(true);
+    EXPECT_EQ(WindowEntries(), "- Sales[Chart;] Bank ");
+    owned.SetOwner(&second);
+    EXPECT_EQ(WindowEntries(), "- Sales Bank[Chart;] ");
+    owned.SetOwner(nullptr);
+    EXPECT_EQ(WindowEntries(), "- Sales Bank Chart ");
+    owned.SetOwner(&first);
+    first.SetTitle("Sales 2");  // a new title rebuilds nothing under it
+    EXPECT_EQ(WindowEntries(), "- Sales 2[Chart;] Bank ");
+    first.SetVisible(false);
+    EXPECT_EQ(WindowEntries(), "- Bank Chart ");
+    first.SetVisible(true);
+    EXPECT_EQ(WindowEntries(), "- Bank Chart Sales 2 ");
+}
+
 // Regression guard: the menu tree may go before the windows (the application tears its menus down
 // first); a window must not then reach into a deleted entry.
 TEST(StandardMenus, AWindowOutlivesItsDeletedEntry)
