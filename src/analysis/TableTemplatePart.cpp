@@ -14,6 +14,7 @@
 #include "model/cards/Card.h"
 #include "model/dimensions/Component.h"
 #include "model/dimensions/Dimension.h"
+#include "model/templates/Template.h"
 
 namespace vek {
 
@@ -23,6 +24,13 @@ constexpr const char* kTableSignLetters = "-RG";
 constexpr const char* kTableDateStyleLetters = "STWFGHUV";
 // The last version date whose "P" values are column letters rather than codes joined by ",".
 constexpr int32_t kTableLetterColumnsUntil = 20001218;
+
+// A letter row of `count` letters where the writer writes `written`: never longer; shorter only in
+// definitions written for another base (see TableTemplatePart).
+bool LetterRowLengthAsWritten(const TemplateReadContext& context, int32_t count, int32_t written)
+{
+    return count == written || (count < written && context.WrittenForAnotherBase());
+}
 
 }  // namespace
 
@@ -167,7 +175,7 @@ void TableTemplatePart::WriteDecimals(TextWriter& writer, const Base& base, std:
     writer.EndRow();
 }
 
-void TableTemplatePart::ReadDecimals(const Base& base, TextReader& reader, std::span<TableColumn> columns) const
+void TableTemplatePart::ReadDecimals(const Base& base, const TemplateReadContext& context, TextReader& reader, std::span<TableColumn> columns) const
 {
     bool asWritten = true;
     const int32_t count = ReadLetterField(reader, kMaxValueCount, [this, columns, &asWritten](int32_t i, char letter) {
@@ -178,7 +186,7 @@ void TableTemplatePart::ReadDecimals(const Base& base, TextReader& reader, std::
         else
             columns[size_t(layout.firstValue + i)].decimals = decimals;
     });
-    if (!asWritten || count == 0 || count > base.ValueCount())
+    if (!asWritten || count == 0 || !LetterRowLengthAsWritten(context, count, base.ValueCount()))
         reader.NoteFieldNotAsWritten();
 }
 
@@ -200,7 +208,7 @@ void TableTemplatePart::WriteSignColourings(TextWriter& writer, const Base& base
     writer.EndRow();
 }
 
-void TableTemplatePart::ReadSignColourings(const Base& base, TextReader& reader, std::span<TableColumn> columns) const
+void TableTemplatePart::ReadSignColourings(const Base& base, const TemplateReadContext& context, TextReader& reader, std::span<TableColumn> columns) const
 {
     bool asWritten = true;
     bool coloured = false;
@@ -214,7 +222,7 @@ void TableTemplatePart::ReadSignColourings(const Base& base, TextReader& reader,
         coloured = coloured || at != kTableSignLetters;
     });
     // A row without a colouring is not written.
-    if (!asWritten || !coloured || count > base.ValueCount())
+    if (!asWritten || !coloured || !LetterRowLengthAsWritten(context, count, base.ValueCount()))
         reader.NoteFieldNotAsWritten();
 }
 
@@ -235,7 +243,7 @@ void TableTemplatePart::WriteItemDisplays(TextWriter& writer, const Base& base,
     writer.EndRow();
 }
 
-void TableTemplatePart::ReadItemDisplays(const Base& base, TextReader& reader, std::span<TableColumn> columns) const
+void TableTemplatePart::ReadItemDisplays(const Base& base, const TemplateReadContext& context, TextReader& reader, std::span<TableColumn> columns) const
 {
     bool asWritten = true;
     bool displaySet = false;
@@ -248,7 +256,7 @@ void TableTemplatePart::ReadItemDisplays(const Base& base, TextReader& reader, s
     });
     // One letter for each dimension in use (dimensions 0 .. DimsInUse()), when one is set.
     const int32_t written = std::min(base.DimsInUse() + 1, int32_t(kDimensionCount));
-    if (!asWritten || !displaySet || count > written)
+    if (!asWritten || !displaySet || !LetterRowLengthAsWritten(context, count, written))
         reader.NoteFieldNotAsWritten();
 }
 

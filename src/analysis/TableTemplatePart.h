@@ -16,6 +16,7 @@ namespace vek {
 
 class Base;
 class TextWriter;
+struct TemplateReadContext;
 
 // The text-export choices of the table templates ("xtnh", "xtna").
 inline constexpr int32_t kTextExportHeaders = 4102;
@@ -88,19 +89,20 @@ public:
     // reader (TextReader::NoteFieldNotAsWritten); what it names is shown all the same.
     void ReadShownColumnsLine(const Base& base, TextReader& reader, int32_t version, std::span<TableColumn> columns) const;
 
-    // The letter rows below take each letter of their table; a row longer than the writer writes (a
-    // letter for a field or dimension the base does not have), a letter not in the table and a row
-    // the writer leaves out are noted on the reader. A shorter row is taken (a base read into
-    // another may have more fields than the file it comes from).
+    // The letter rows below take each letter of their table; a row of another length than the writer
+    // writes, a letter not in the table and a row the writer leaves out are noted on the reader. A
+    // shorter row is taken without a word only from definitions written for another base (an import,
+    // a file of templates alone), which may have fewer fields or dimensions in use than this one:
+    // from this base's own file it would come back completed.
     // "D": one decimals letter per value field of the base (always written).
     void WriteDecimals(TextWriter& writer, const Base& base, std::span<const TableColumn> columns) const;
-    void ReadDecimals(const Base& base, TextReader& reader, std::span<TableColumn> columns) const;
+    void ReadDecimals(const Base& base, const TemplateReadContext& context, TextReader& reader, std::span<TableColumn> columns) const;
     // "R": one colouring letter per value field, when some colouring is set.
     void WriteSignColourings(TextWriter& writer, const Base& base, std::span<const TableColumn> columns) const;
-    void ReadSignColourings(const Base& base, TextReader& reader, std::span<TableColumn> columns) const;
+    void ReadSignColourings(const Base& base, const TemplateReadContext& context, TextReader& reader, std::span<TableColumn> columns) const;
     // "T": an item-display letter per dimension in use, when one is set.
     void WriteItemDisplays(TextWriter& writer, const Base& base, std::span<const TableColumn> columns) const;
-    void ReadItemDisplays(const Base& base, TextReader& reader, std::span<TableColumn> columns) const;
+    void ReadItemDisplays(const Base& base, const TemplateReadContext& context, TextReader& reader, std::span<TableColumn> columns) const;
     // "Y" and the date style letter, when the date column is shown.
     void WriteDateStyle(TextWriter& writer, int32_t dateStyle, std::span<const TableColumn> columns) const;
     // The letter is the key's second one or, without it, the next field (the older form, which is

@@ -83,11 +83,9 @@ void PutTemplateNumber(TextWriter& writer, double value)
     writer.PutDouble(value, format);
 }
 
-bool ReadWrittenNumberField(TextReader& reader, double& value, EmptyNumberField empty)
+bool ReadWrittenNumberField(TextReader& reader, double& value)
 {
     const bool field = reader.NextFieldRaw();
-    if (empty == EmptyNumberField::LeavesValue && reader.TokenLength() == 0)
-        return false;
     double read = 0.0;
     bool taken = field && ReadDecimalNumber(FieldView(reader), read) && std::isfinite(read);
     if (taken) {

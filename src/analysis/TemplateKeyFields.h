@@ -28,15 +28,10 @@ bool ReadWrittenWidthField(TextReader& reader, int32_t smallestWritten, int32_t&
 // noted.
 void ReadEmptyField(TextReader& reader);
 
-// What an empty (or missing) number field is: not as written, or a number left out, which leaves the
-// value as it was without a word.
-enum class EmptyNumberField { NotAsWritten, LeavesValue };
-
 // The next field as a finite number written as the templates write their numbers (a point, no
 // grouping, the fewest digits that give it back: "1.50" and "1e0" are written otherwise); false, the
-// value as it was and the line noted for any other field (an empty one as `empty` says).
-bool ReadWrittenNumberField(TextReader& reader, double& value,
-                            EmptyNumberField empty = EmptyNumberField::NotAsWritten);
+// value as it was and the line noted for any other field (an empty or missing one too).
+bool ReadWrittenNumberField(TextReader& reader, double& value);
 // A number as ReadWrittenNumberField takes it back.
 void PutTemplateNumber(TextWriter& writer, double value);
 

@@ -109,24 +109,24 @@ namespace {
 constexpr std::string_view kRowItemOrder = "DCWwVBRSL";
 
 // The items of a display line into `display`, each noted on the reader when it is none of the items
-// (the setting then stays). True when every item is one the writer writes, as it writes it: in its
-// order, each once, a width only above 15 and in its digits, no empty item before another; whether an
-// "L" item came goes to `chartStyleRead`.
-bool ReadDisplayItems(TextReader& reader, TimeFunctionRowDisplay& display, bool& chartStyleRead)
+// (the setting then stays). True when every item is one the writer writes, as it writes it: each
+// once (in any order: the line is a set of settings), a width only above 15 and in its digits, no
+// empty item before another. The letters of the items read go to `itemsRead`.
+bool ReadDisplayItems(TextReader& reader, TimeFunctionRowDisplay& display, std::string& itemsRead)
 {
     bool asWritten = true;
     bool emptyItem = false;
-    size_t next = 0;  // the first position in kRowItemOrder an item may still take
-    chartStyleRead = false;
+    itemsRead.clear();
     while (reader.NextFieldRaw()) {
         std::string_view item(reader.Token(), size_t(reader.TokenLength()));
         if (item.empty()) {
             emptyItem = true;
             continue;
         }
-        const size_t position = kRowItemOrder.find(item[0]);
-        asWritten = asWritten && !emptyItem && position != std::string_view::npos && position >= next;
-        next = position + 1;
+        const bool known = kRowItemOrder.find(item[0]) != std::string_view::npos;
+        const bool again = itemsRead.find(item[0]) != std::string::npos;
+        asWritten = asWritten && !emptyItem && known && !again;
+        itemsRead.push_back(item[0]);
         const std::string_view rest = item.substr(1);
         const char value = rest.size() == 1 ? rest[0] : '\0';
         const bool sign = value == '+' || value == '-';
@@ -172,7 +172,6 @@ bool ReadDisplayItems(TextReader& reader, TimeFunctionRowDisplay& display, bool&
         case 'L':
             code = ReadCodeLetter(rest, kRowChartStyleLetters);
             taken = code >= 0;
-            chartStyleRead = true;
             if (taken)
                 display.legacyChartStyle = RowChartStyle(code);
             break;
@@ -196,15 +195,20 @@ void ReadTimeFunctionDisplayLine(TextReader& reader, TimeFunctionRowDisplay& dis
         ReadLegacyDisplayLine(reader, display);
         return;
     }
-    bool chartStyleRead = false;
+    std::string itemsRead;
     if (form == DisplayLineForm::Items) {
-        (void)ReadDisplayItems(reader, display, chartStyleRead);
+        (void)ReadDisplayItems(reader, display, itemsRead);
         return;
     }
-    // Read into a copy, taken only when each item is as the writer writes it, and the chart style
-    // only where the writer writes it (items left out keep the display's own, as keys left out do).
-    TimeFunctionRowDisplay read = display;
-    const bool asWritten = ReadDisplayItems(reader, read, chartStyleRead);
+    // Read into the defaults, taken only when each item is as the writer writes it, and the chart
+    // style only where the writer writes it. An item left out takes its default, which the writer
+    // then writes: the colour's is the first of the series colours (a new row's own may be a later
+    // one, which the line alone could not tell).
+    TimeFunctionRowDisplay read;
+    read.colour = DefaultSeriesColor(0);
+    read.legacyChartStyle = display.legacyChartStyle;
+    const bool asWritten = ReadDisplayItems(reader, read, itemsRead);
+    const bool chartStyleRead = itemsRead.find('L') != std::string::npos;
     const bool chartStyleWritten = ownStyle != nullptr && read.legacyChartStyle != *ownStyle;
     if (!asWritten || (chartStyleRead && !chartStyleWritten)) {
         reader.NoteFieldNotAsWritten();

@@ -30,10 +30,10 @@ struct TimeFunctionRowDisplay {
 
 inline constexpr int32_t kMaxRowWidth = 998;
 
-// Which form of the display line a reader takes: the items as today's base files hold them (every
-// item, in the writer's order, AsWritten), the items of older files and pasted row blocks (any order,
-// any left out, Items), or the legacy form of base files dated 19970416 or earlier (column-code
-// letter, colour letter and flag letters; then the width).
+// Which form of the display line a reader takes: the items as today's base files hold them (each
+// item as the writer writes it, once, in any order, AsWritten), the items of older files and pasted
+// row blocks (any order, any left out, Items), or the legacy form of base files dated 19970416 or
+// earlier (column-code letter, colour letter and flag letters; then the width).
 enum class DisplayLineForm : int32_t { Items, Legacy, AsWritten };
 
 // The display line after its key (the "VZ" and "FZ" lines of a template, and the same line in the
@@ -47,10 +47,10 @@ void WriteTimeFunctionDisplayLine(TextWriter& writer, const char* key, const Tim
 // The Items form takes the reader's next fields in any order, and "L" with a letter of "-LB"; unknown
 // items and letters, a width above 998 and decimals outside 1-6 are noted on the reader
 // (TextReader::NoteFieldNotAsWritten) and leave their setting. The AsWritten form takes the line only
-// when each item is as the writer writes it (in its order, each once, a width above 15), and an "L"
+// when each item is as the writer writes it (each once, in any order, a width above 15), and an "L"
 // item only where the writer writes one: never where `ownStyle` is null (a formula row), else for a
 // chart style other than *ownStyle; any other line is noted and leaves the display. Items left out
-// keep the display's own, as keys left out do.
+// take their defaults (the colour the first series colour), and the writer then writes every item.
 void ReadTimeFunctionDisplayLine(TextReader& reader, TimeFunctionRowDisplay& display,
                                  DisplayLineForm form = DisplayLineForm::Items,
                                  const RowChartStyle* ownStyle = nullptr);

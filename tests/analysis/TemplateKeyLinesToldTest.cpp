@@ -33,7 +33,8 @@ MakeTemplate Make()
 
 // Reads the key lines after a header line as today's text base holds them: the number (from 1) of
 // the first key line noted on the reader, 0 when every line was taken as written.
-int64_t FirstNotedKeyLine(Template& definition, const std::vector<std::string>& lines)
+int64_t FirstNotedKeyLine(Template& definition, const std::vector<std::string>& lines,
+                          const TemplateReadContext& context = TemplateReadContext())
 {
     std::string text = "#T\tx\r";
     for (const std::string& line : lines)
@@ -42,7 +43,7 @@ int64_t FirstNotedKeyLine(Template& definition, const std::vector<std::string>& 
     TextReader reader(text.data(), int64_t(text.size()));
     if (!reader.ReadLine())
         return -1;
-    definition.ReadDefinition(reader, TemplateReadContext());
+    definition.ReadDefinition(reader, context);
     return reader.FirstLineNotANumber() > 0 ? reader.FirstLineNotANumber() - 1 : 0;
 }
 
@@ -112,12 +113,34 @@ TEST_F(TemplateKeyLinesToldTest, EachKindTellsTheLineItCannotTakeAsWritten)
         {"the layout letter in its key", Make<TimeFunctionsTemplate>(), {"LT"}, 1},
         {"a period width the writer leaves out", Make<TimeFunctionsTemplate>(), {"PW\t20"}, 1},
         {"a shift of none", Make<TimeFunctionsTemplate>(), {"VN\tA", "VT\tx"}, 2},
+        // A display line is a set of settings: any order, an item left out at its default; but each
+        // item once, and known.
         {"a row's display items in another order", Make<TimeFunctionsTemplate>(),
-         {"FN\tB", "FZ\tC-\tD0\tw1\tV+\tB-\tR-\tS-"}, 2},
+         {"FN\tB", "FZ\tC-\tD0\tw1\tV+\tB-\tR-\tS-"}, 0},
+        {"a row's display items left out", Make<TimeFunctionsTemplate>(), {"VN\tA", "VZ\tS+"}, 0},
+        {"a row's display item twice", Make<TimeFunctionsTemplate>(), {"VN\tA", "VZ\tS+\tD0\tS-"}, 2},
+        {"a row's display item of none", Make<TimeFunctionsTemplate>(), {"VN\tA", "VZ\tD0\tX+"}, 2},
+        {"a column's display items left out", Make<ComponentFunctionsTemplate>(), {"FN\tB", "FZ"}, 0},
+        // Each row's and column's keys once in it; the next row has its own.
+        {"a row's key twice", Make<TimeFunctionsTemplate>(), {"VN\tA", "VM\tSP", "VT\t+1M", "VM\tSP"}, 4},
+        {"a formula row's key twice", Make<TimeFunctionsTemplate>(), {"FN\tB", "FF\tA", "FF\tA"}, 3},
+        {"a row's selection line twice", Make<TimeFunctionsTemplate>(), {"VN\tA", "VD1\t30", "VD1\t30"}, 3},
+        {"the same keys in two rows", Make<TimeFunctionsTemplate>(),
+         {"VN\tA", "VM\tSP", "FN\tB", "FD\tD", "VN\tC", "VM\tSP", "FN\tD", "FD\tD"}, 0},
+        {"a column's key twice", Make<ComponentFunctionsTemplate>(), {"VN\tA", "VF\tA", "VF\tB"}, 3},
+        {"a formula column's key twice", Make<ComponentFunctionsTemplate>(), {"FN\tB", "FS\tA", "FS\tA"}, 3},
+        {"the same keys in two columns", Make<ComponentFunctionsTemplate>(),
+         {"VN\tA", "VF\tA", "VN\tB", "VF\tA", "FN\tC", "FS\tA", "FN\tD", "FS\tA"}, 0},
         // The table kinds' own keys.
         {"a main field as a digit", Make<LinesTemplate>(), {"Q\t3"}, 1},
         {"statistics of no letter", Make<LinesTemplate>(), {"H\tXYZ"}, 1},
         {"a rate written otherwise", Make<LinesTemplate>(), {"+\t1.50"}, 1},
+        {"a rate of no interest", Make<LinesTemplate>(), {"-\t0"}, 1},
+        {"a rate left empty", Make<LinesTemplate>(), {"-\t"}, 1},
+        {"a rate without its field", Make<LinesTemplate>(), {"-"}, 1},
+        {"decimals for fewer fields than the base's", Make<LinesTemplate>(), {"D\t22"}, 1},
+        {"decimals for every field", Make<CardsTemplate>(), {"D\t222"}, 0},
+        {"sign colourings for fewer fields", Make<CardsTemplate>(), {"R\tR"}, 1},
         {"a width the writer leaves out", Make<LinesTemplate>(), {"wC\t10"}, 1},
         {"a width key of none", Make<LinesTemplate>(), {"wQ\t20"}, 1},
         {"a line of widths that holds none", Make<LinesTemplate>(), {"wC\t\t"}, 1},
@@ -135,6 +158,19 @@ TEST_F(TemplateKeyLinesToldTest, EachKindTellsTheLineItCannotTakeAsWritten)
         std::unique_ptr<Template> definition = c.make(base);
         EXPECT_EQ(FirstNotedKeyLine(*definition, c.lines), c.told);
     }
+}
+
+// A letter row shorter than the writer writes for this base would come back completed; one from a
+// base imported into this one (which may have fewer value fields) is taken as it stands.
+TEST_F(TemplateKeyLinesToldTest, ALetterRowForFewerFieldsIsTakenOnlyFromAnotherBase)
+{
+    const std::vector<std::string> lines = {"D\t22", "R\tR"};
+    CardsTemplate own(base);
+    EXPECT_EQ(FirstNotedKeyLine(own, lines), 1);
+    TemplateReadContext imported;
+    imported.imported = true;
+    CardsTemplate other(base);
+    EXPECT_EQ(FirstNotedKeyLine(other, lines, imported), 0);
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ struct BaseTextLine {
     std::string section;
     std::string text;
     int64_t marker = 0;  // the line (from 1) of its section's marker, 0 before the first
+    std::string record;  // the first field of the "#" line its record starts with ("#T"), or empty
 };
 
 // The lines as the readers split them (CR, LF or CRLF), each with its section; the UTF-8 mark of
@@ -55,6 +56,7 @@ inline std::vector<BaseTextLine> SplitBaseText(std::string_view text)
     std::vector<BaseTextLine> lines;
     std::string section;
     int64_t marker = 0;
+    std::string record;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find_first_of("\r\n", start);
@@ -64,8 +66,11 @@ inline std::vector<BaseTextLine> SplitBaseText(std::string_view text)
         if (line.size() > 2 && line[0] == '#' && line[1] == '#') {
             section = line.substr(2, line.find('\t') == std::string::npos ? std::string::npos : line.find('\t') - 2);
             marker = int64_t(lines.size()) + 1;
+            record.clear();
+        } else if (!line.empty() && line[0] == '#') {
+            record = line.substr(0, line.find('\t'));
         }
-        lines.push_back({section, std::move(line), marker});
+        lines.push_back({section, std::move(line), marker, record});
         start = end + (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
     }
     return lines;
@@ -95,8 +100,8 @@ inline std::string LineKind(const BaseTextLine& line)
 // Still to be told here: the readers of these sections' lines take some values otherwise than
 // written (an option's value completed or clamped, a key given twice keeping one).
 inline constexpr std::string_view kStillToBeTold[] = {
-    // The templates' and the defaults' key readers.
-    "Templates|", "Defaults|",
+    // A second templates or defaults section is merged into the first.
+    "Templates|marker", "Defaults|marker",
     // Cards: a card number in another width than the base stores, an empty amount and a reference
     // the base adds (told without its line) come back otherwise; a second cards or dimension section
     // is merged into the first.
@@ -119,6 +124,41 @@ inline std::string WithoutEmptyLastFields(std::string line)
     while (!line.empty() && line.back() == '\t')
         line.pop_back();
     return line;
+}
+
+// A display line of a time-functions row ("#T") or a component-functions column ("#R") as the writer
+// writes it back: every item in the writer's order, an item left out as its default. (A line with
+// an item the reader does not know, a value it cannot take or an item given twice is told.)
+inline std::optional<std::string> DisplayLineAsWritten(const BaseTextLine& line)
+{
+    const bool timeFunctions = line.record == "#T";
+    if (line.section != "Templates" || !(timeFunctions || line.record == "#R") ||
+        !(line.text.rfind("VZ", 0) == 0 || line.text.rfind("FZ", 0) == 0) ||
+        (line.text.size() > 2 && line.text[2] != '\t'))
+        return std::nullopt;
+    // The items in the writer's order, each with its default ("" for one written only when set: the
+    // width above 15, a selection row's own chart style). "CU": the first series colour.
+    static const std::vector<std::pair<char, std::string>> kTimeFunctionItems = {
+        {'D', "D0"}, {'C', "CU"}, {'W', ""}, {'w', "w1"}, {'V', "V+"}, {'B', "B-"}, {'R', "R-"}, {'S', "S-"}, {'L', ""}};
+    static const std::vector<std::pair<char, std::string>> kComponentFunctionItems = {
+        {'D', "D0"}, {'C', "CU"}, {'W', ""}, {'c', "cD"}, {'V', "V+"}, {'B', "B-"}, {'R', "R-"}};
+    std::map<char, std::string> items;
+    size_t start = 2;
+    while (start < line.text.size()) {
+        const size_t end = std::min(line.text.find('\t', start + 1), line.text.size());
+        const std::string item = line.text.substr(start + 1, end - start - 1);
+        if (!item.empty())
+            items.emplace(item[0], item);
+        start = end;
+    }
+    std::string written = line.text.substr(0, 2);
+    for (const auto& [letter, fallback] : timeFunctions ? kTimeFunctionItems : kComponentFunctionItems) {
+        const auto found = items.find(letter);
+        const std::string& item = found != items.end() ? found->second : fallback;
+        if (!item.empty())
+            written += '\t' + item;
+    }
+    return written;
 }
 
 // The canonical forms: what the writer always writes in place of what was read, each a decision.
@@ -168,6 +208,9 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
              return std::string();
          return std::nullopt;
      }},
+    {"a display line of the function kinds is a set of settings: its items are read in any order, one "
+     "left out takes its default, and the writer writes every item in its own order",
+     [](const BaseTextLine& line) { return DisplayLineAsWritten(line); }},
 };
 
 // Records every message shown and the texts it was given.

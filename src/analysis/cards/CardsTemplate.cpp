@@ -152,7 +152,7 @@ bool CardsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         if (key.size() != 1)
             return false;
         (void)reader.NextFieldRaw();
-        kCardsTablePart.ReadDecimals(GetBase(), reader, settings.columns);
+        kCardsTablePart.ReadDecimals(GetBase(), context, reader, settings.columns);
         return true;
     case 'G':
         if (key != "GC")
@@ -176,7 +176,7 @@ bool CardsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         if (key.size() != 1)
             return false;
         (void)reader.NextFieldRaw();
-        kCardsTablePart.ReadSignColourings(GetBase(), reader, settings.columns);
+        kCardsTablePart.ReadSignColourings(GetBase(), context, reader, settings.columns);
         return true;
     case 'S':
         if (key.size() != 1)
@@ -200,7 +200,7 @@ bool CardsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         if (key.size() != 1)
             return false;
         (void)reader.NextFieldRaw();
-        kCardsTablePart.ReadItemDisplays(GetBase(), reader, settings.columns);
+        kCardsTablePart.ReadItemDisplays(GetBase(), context, reader, settings.columns);
         return true;
     case 'Y':
         (void)reader.NextFieldRaw();

@@ -101,22 +101,24 @@ namespace {
 constexpr std::string_view kColumnItemOrder = "DCWcVBR";
 
 // The items of a display line into `display`, each noted on the reader when it is none of the items
-// (the setting then stays). True when every item is one the writer writes, as it writes it: in its
-// order, each once, a width only above 15 and in its digits, no empty item before another.
-bool ReadColumnDisplayItems(TextReader& reader, ComponentFunctionColumnDisplay& display)
+// (the setting then stays). True when every item is one the writer writes, as it writes it: each
+// once (in any order: the line is a set of settings), a width only above 15 and in its digits, no
+// empty item before another. The letters of the items read go to `itemsRead`.
+bool ReadColumnDisplayItems(TextReader& reader, ComponentFunctionColumnDisplay& display, std::string& itemsRead)
 {
     bool asWritten = true;
     bool emptyItem = false;
-    size_t next = 0;  // the first position in kColumnItemOrder an item may still take
+    itemsRead.clear();
     while (reader.NextFieldRaw()) {
         std::string_view item(reader.Token(), size_t(reader.TokenLength()));
         if (item.empty()) {
             emptyItem = true;
             continue;
         }
-        const size_t position = kColumnItemOrder.find(item[0]);
-        asWritten = asWritten && !emptyItem && position != std::string_view::npos && position >= next;
-        next = position + 1;
+        const bool known = kColumnItemOrder.find(item[0]) != std::string_view::npos;
+        const bool again = itemsRead.find(item[0]) != std::string::npos;
+        asWritten = asWritten && !emptyItem && known && !again;
+        itemsRead.push_back(item[0]);
         // An item is its letter and one value letter of that item's set (a width its digits).
         const std::string_view rest = item.substr(1);
         int32_t read = -1;
@@ -170,14 +172,17 @@ void ReadComponentFunctionDisplayLine(TextReader& reader, ComponentFunctionColum
         ReadLegacyColumnDisplay(reader, display);
         return;
     }
+    std::string itemsRead;
     if (form == DisplayLineForm::Items) {
-        (void)ReadColumnDisplayItems(reader, display);
+        (void)ReadColumnDisplayItems(reader, display, itemsRead);
         return;
     }
-    // Read into a copy, taken only when each item is as the writer writes it (items left out keep
-    // the display's own, as keys left out do).
-    ComponentFunctionColumnDisplay read = display;
-    if (!ReadColumnDisplayItems(reader, read)) {
+    // Read into the defaults, taken only when each item is as the writer writes it. An item left
+    // out takes its default, which the writer then writes: the colour's is the first of the series
+    // colours (a new column's own may be a later one, which the line alone could not tell).
+    ComponentFunctionColumnDisplay read;
+    read.colour = DefaultSeriesColor(0);
+    if (!ReadColumnDisplayItems(reader, read, itemsRead)) {
         reader.NoteFieldNotAsWritten();
         return;
     }

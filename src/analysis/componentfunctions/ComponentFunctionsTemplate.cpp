@@ -360,11 +360,14 @@ bool ComponentFunctionsTemplate::ReadSelectionKey(std::string_view key, TextRead
     if (key == "VN") {
         currentSelection = &ReadEntryNameLine(reader, *this, &ComponentFunctionsTemplate::FindSelectionColumn,
                                               &ComponentFunctionsTemplate::AppendSelectionColumn);
+        selectionKeys.Start();
         return true;
     }
     ComponentFunctionSelectionDefinition* column = currentSelection;
     if (!column)
         return false;  // a column's key before any column: nothing it could set
+    if (!legacy)
+        selectionKeys.Take(key, reader);
     if (key == "V-") {
         RemoveColumn(*column);
     } else if (key == "VZ") {
@@ -383,11 +386,14 @@ bool ComponentFunctionsTemplate::ReadFormulaKey(std::string_view key, TextReader
     if (key == "FN") {
         currentFormula = &ReadEntryNameLine(reader, *this, &ComponentFunctionsTemplate::FindFormulaColumn,
                                             &ComponentFunctionsTemplate::AppendFormulaColumn);
+        formulaKeys.Start();
         return true;
     }
     ComponentFunctionFormulaDefinition* column = currentFormula;
     if (!column || key.size() != 2)
         return false;  // before any column, or no key of a column's: passed over
+    if (!legacy)
+        formulaKeys.Take(key, reader);
     switch (key[1]) {
     case '-': RemoveColumn(*column); break;
     case 'F': {

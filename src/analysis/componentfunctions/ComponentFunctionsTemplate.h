@@ -10,6 +10,7 @@
 
 #include "analysis/LevelTreeTemplate.h"
 #include "analysis/componentfunctions/ComponentFunctionColumnDefinition.h"
+#include "foundation/streams/RecordKeys.h"
 
 namespace vek {
 
@@ -130,6 +131,9 @@ private:
     // The columns the key lines being read add to (the last named by "VN" and "FN").
     ComponentFunctionSelectionDefinition* currentSelection = nullptr;
     ComponentFunctionFormulaDefinition* currentFormula = nullptr;
+    // The keys read for the current columns, each once a column.
+    RecordKeys selectionKeys;
+    RecordKeys formulaKeys;
     OwnedText sortColumn;
     OwnedText drillFormula;
     // What the older key set leaves for FinishRead (set while a bullet-marked definition is read).

@@ -311,10 +311,14 @@ bool LinesTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         if (key.size() != 1)
             return false;
         skipKey();
-        // A rate that is no finite number ("-", "nan") would be written back as no number at all; an
-        // empty one is a rate left out.
-        (void)ReadWrittenNumberField(reader, first == '+' ? settings.positiveRate : settings.negativeRate,
-                                     EmptyNumberField::LeavesValue);
+        // A rate that is no finite number ("-", "nan") would be written back as no number at all, and
+        // a rate left empty or 0 (no interest) is no line the writer writes.
+        double rate = 0.0;
+        if (ReadWrittenNumberField(reader, rate)) {
+            if (rate == 0.0)
+                reader.NoteFieldNotAsWritten();
+            (first == '+' ? settings.positiveRate : settings.negativeRate) = rate;
+        }
         return true;
     }
     case 'B':
@@ -328,7 +332,7 @@ bool LinesTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         if (key.size() != 1)
             return false;
         skipKey();
-        kLinesTablePart.ReadDecimals(GetBase(), reader, settings.columns);
+        kLinesTablePart.ReadDecimals(GetBase(), context, reader, settings.columns);
         return true;
     case 'd': {
         if (key.size() != 1)
@@ -377,7 +381,7 @@ bool LinesTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         if (key.size() != 1)
             return false;
         skipKey();
-        kLinesTablePart.ReadSignColourings(GetBase(), reader, settings.columns);
+        kLinesTablePart.ReadSignColourings(GetBase(), context, reader, settings.columns);
         return true;
     case 'r': {
         if (key.size() != 1)
@@ -397,7 +401,7 @@ bool LinesTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         if (key.size() != 1)
             return false;
         skipKey();
-        kLinesTablePart.ReadItemDisplays(GetBase(), reader, settings.columns);
+        kLinesTablePart.ReadItemDisplays(GetBase(), context, reader, settings.columns);
         return true;
     case 'W':
         skipKey();

@@ -384,11 +384,14 @@ bool TimeFunctionsTemplate::ReadSelectionKey(std::string_view key, TextReader& r
                                               &TimeFunctionsTemplate::AppendSelectionRow);
         if (context.version > kLegacyDisplayLineUntil && context.version < kPerPeriodRowsBefore)
             currentSelection->SetBasis(PeriodBasis::PerPeriod);
+        selectionKeys.Start();
         return true;
     }
     TimeFunctionSelectionDefinition* row = currentSelection;
     if (!row)
         return false;  // a row's key before any row: nothing it could set
+    if (!legacy)
+        selectionKeys.Take(key, reader);
     if (key == "V-") {
         RemoveRow(*row);
     } else if (key == "VT") {
@@ -423,11 +426,14 @@ bool TimeFunctionsTemplate::ReadFormulaKey(std::string_view key, TextReader& rea
     if (second == 'N') {
         currentFormula = &ReadEntryNameLine(reader, *this, &TimeFunctionsTemplate::FindFormulaRow,
                                             &TimeFunctionsTemplate::AppendFormulaRow);
+        formulaKeys.Start();
         return true;
     }
     TimeFunctionFormulaDefinition* row = currentFormula;
     if (!row)
         return false;  // a row's key before any row: nothing it could set
+    if (!legacy)
+        formulaKeys.Take(key, reader);
     switch (second) {
     case '-': RemoveRow(*row); break;
     case 'F': {

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/streams/RecordKeys.h"
 #include "foundation/strings/OwnedText.h"
 #include "model/templates/AnalysisTemplate.h"
 #include "analysis/ChartOptionFlags.h"
@@ -175,6 +176,9 @@ private:
     // The rows the key lines being read add to (the last named by "VN" and "FN").
     TimeFunctionSelectionDefinition* currentSelection = nullptr;
     TimeFunctionFormulaDefinition* currentFormula = nullptr;
+    // The keys read for the current rows, each once a row.
+    RecordKeys selectionKeys;
+    RecordKeys formulaKeys;
     mutable RowNames names;
     std::unique_ptr<LegacyState> legacy;
 };

@@ -693,6 +693,7 @@ void BaseSectionReader::StartTemplateReading()
     TemplateReadContext context;
     context.fileKind = record.state.kind;
     context.version = record.state.version;
+    context.imported = Importing();
     base.Templates().SetReading(context);
 }
 

@@ -201,59 +201,86 @@ bool SubsetRefList::ReadKeyLine(TextReader& reader)
         return false;
     std::string_view key(reader.Token(), size_t(reader.TokenLength()));
     String text;
+    // A line is noted on the reader (and the references keep what they had) where the writer would
+    // not write it back: a line for no subset or no selection, a name read before (the two would be
+    // merged into one), a key given twice for one subset or selection, a text the writer leaves out.
+    auto notAsWritten = [&reader] {
+        reader.NoteFieldNotAsWritten();
+        return true;
+    };
     if (key == "sn") {
         reader.NextFieldToString(text);
         const std::string name = FieldText(text);
         current = Find(name);
-        if (current == nullptr)
+        if (current != nullptr)
+            reader.NoteFieldNotAsWritten();
+        else
             current = Add(name.c_str());
+        subsetKeys.Start();
         return true;
     }
     if (current == nullptr || key.size() < 2)
-        return true;
+        return notAsWritten();
     std::string_view rest = key.substr(1);
-    if (rest == "-") {
-        if (current->current != nullptr)
-            current->DeleteSelection(current->current);
-    } else if (rest == "N") {
+    if (rest == "N") {
         reader.NextFieldToString(text);
         const std::string name = FieldText(text);
         current->current = current->FindSelection(name);
-        if (current->current == nullptr)
+        if (current->current != nullptr)
+            reader.NoteFieldNotAsWritten();
+        else
             current->current = current->AddSelection(name.c_str());
-    } else if (rest == "f") {
-        reader.NextFieldToString(text);
-        const std::string formula = FieldText(text);
-        current->formula.Set(formula.empty() ? nullptr : formula.c_str());
-    } else if (rest == "x") {
-        (void)reader.NextLongTextField(current->notes.Field());
-    } else if (SelectionRef* selection = current->current; selection != nullptr) {
-        if (rest == "k") {
+        selectionKeys.Start();
+        return true;
+    }
+    if (rest == "f" || rest == "x") {
+        subsetKeys.Take(key, reader);
+        if (rest == "f") {
             reader.NextFieldToString(text);
-            const std::string pattern = FieldText(text);
-            selection->keyPattern.Set(pattern.empty() ? nullptr : pattern.c_str());
-            // Kept as text until a window is opened from it; one its compiler refuses is told now.
-            CardKeyPattern compiled;
-            if (compiled.Compile(text, &base) != 0)
+            const std::string formula = FieldText(text);
+            current->formula.Set(formula.empty() ? nullptr : formula.c_str());
+            if (formula.empty())
+                reader.NoteFieldNotAsWritten();
+        } else {
+            (void)reader.NextLongTextField(current->notes.Field());
+        }
+        return true;
+    }
+    SelectionRef* selection = current->current;
+    if (selection == nullptr)
+        return notAsWritten();
+    selectionKeys.Take(key, reader);
+    if (rest == "-") {
+        current->DeleteSelection(selection);
+        return true;
+    }
+    if (rest == "k") {
+        reader.NextFieldToString(text);
+        const std::string pattern = FieldText(text);
+        selection->keyPattern.Set(pattern.empty() ? nullptr : pattern.c_str());
+        // Kept as text until a window is opened from it; one its compiler refuses is told now.
+        CardKeyPattern compiled;
+        if (pattern.empty() || compiled.Compile(text, &base) != 0)
+            reader.NoteFieldNotAsWritten();
+        return true;
+    }
+    for (int32_t i = 0; i < kStampConditionCount; ++i) {
+        if (rest.size() == 1 && rest[0] == kStampConditionKeys[size_t(i)].letter) {
+            String user;
+            reader.NextFieldToString(text);
+            reader.NextFieldToString(user);
+            selection->SetStampTexts(i, FieldText(text).c_str(), FieldText(user).c_str());
+            // A date or user text its compiler refuses (a date that gives no time) is told now, and
+            // a condition of neither text, which is not written.
+            StampCondition compiled;
+            if ((selection->StampDateText(i) == nullptr && selection->StampUserText(i) == nullptr) ||
+                compiled.SetTexts(&base, selection->StampDateText(i), selection->StampUserText(i)) != 0)
                 reader.NoteFieldNotAsWritten();
             return true;
         }
-        for (int32_t i = 0; i < kStampConditionCount; ++i) {
-            if (rest.size() == 1 && rest[0] == kStampConditionKeys[size_t(i)].letter) {
-                String user;
-                reader.NextFieldToString(text);
-                reader.NextFieldToString(user);
-                selection->SetStampTexts(i, FieldText(text).c_str(), FieldText(user).c_str());
-                // A date or user text its compiler refuses (a date that gives no time) is told now.
-                StampCondition compiled;
-                if (compiled.SetTexts(&base, selection->StampDateText(i), selection->StampUserText(i)) != 0)
-                    reader.NoteFieldNotAsWritten();
-                return true;
-            }
-        }
-        if (!selection->texts.ReadKeyLine(rest, reader))
-            reader.NoteFieldNotAsWritten();
     }
+    if (!selection->texts.ReadKeyLine(rest, reader))
+        reader.NoteFieldNotAsWritten();
     return true;
 }
 

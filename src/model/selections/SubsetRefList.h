@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/streams/RecordKeys.h"
 #include "foundation/strings/OwnedText.h"
 #include "model/selections/SelectionTexts.h"
 #include "model/selections/Subset.h"
@@ -99,7 +100,10 @@ private:
 //   | "sc" "sm" "se" "sp" "sa" | date text, user text | its stamp conditions                       |
 //   | "s" other          | as SelectionTexts         | its selection texts (prefix s)             |
 //
-// Lines for a subset or selection when none is current are ignored.
+// Lines for a subset or selection when none is current are applied to none. A line the writer would
+// not write back (one for no subset or selection, a name or a key given twice, an empty formula or
+// pattern, a stamp condition of no text, a text its compiler refuses) is noted on the reader
+// (TextReader::NoteFieldNotAsWritten).
 class SubsetRefList {
 public:
     explicit SubsetRefList(Base& base);
@@ -133,6 +137,9 @@ private:
     Base& base;
     std::vector<std::unique_ptr<SubsetRef>> refs;
     SubsetRef* current = nullptr;
+    // The keys read for the current subset and its current selection, each once.
+    RecordKeys subsetKeys;
+    RecordKeys selectionKeys;
 };
 
 }  // namespace vek

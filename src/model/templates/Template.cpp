@@ -9,6 +9,7 @@
 #include "foundation/memory/BlockAllocator.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/streams/LinkCode.h"
+#include "foundation/streams/RecordKeys.h"
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
 #include "foundation/strings/CString.h"
@@ -155,7 +156,7 @@ void Template::GetLinkPath(String& out) const
 void Template::ReadDefinition(TextReader& reader, const TemplateReadContext& context)
 {
     Reset();
-    std::vector<std::string> keys;  // the keys read so far, each once
+    RecordKeys keys;
     while (!IsErrorPending() && reader.ReadLine()) {
         if (!reader.NextFieldRaw())
             continue;  // a line without a field
@@ -174,11 +175,7 @@ void Template::ReadDefinition(TextReader& reader, const TemplateReadContext& con
             continue;
         }
         // A key given twice keeps only one of its lines, unless the kind adds each to a list.
-        bool repeated = false;
-        if (std::find(keys.begin(), keys.end(), first) == keys.end())
-            keys.emplace_back(first);
-        else
-            repeated = !KeyRepeats(first);
+        const bool repeated = !keys.FirstTime(first) && !KeyRepeats(first);
         reader.RestartLine();
         // A key that no reader of the kind knows, a key given twice and a field that its key's reader
         // left are not taken as written: the reader of the file tells the line as damage. (A reader

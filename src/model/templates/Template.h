@@ -43,9 +43,15 @@ struct TemplateReadContext {
     int32_t fileKind = 5;
     int32_t version = 20121122;
     bool IsBulletFile() const { return fileKind == 6 || fileKind == 7; }
+    // A base file imported into an open base: its definitions were written against the value fields
+    // and dimensions of the base it was saved from.
+    bool imported = false;
     // A file of templates alone (the block container's templates variant): its templates are read
     // into a base without the components and value fields they were written against.
     bool IsTemplateFile() const { return fileKind == 3; }
+    // The definitions were written for another base than the one they are read into (whose value
+    // fields and dimensions in use may be more).
+    bool WrittenForAnotherBase() const { return imported || IsTemplateFile(); }
 };
 
 // A node of a base's template tree: the unnamed root group, a named template group, or a template of

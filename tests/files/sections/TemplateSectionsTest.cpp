@@ -349,9 +349,9 @@ TEST_F(TemplateSectionsTest, TemplateKeysThatAreNotAsWrittenAreRefused)
 
 // Regression (found by FuzzBaseFile): a lines template's rate keys "+" and "-" took a text that is no
 // number as NaN, which the first save wrote as a bare "-" line and the second dropped. A rate that is
-// no number as written is damage at its line (as every number field of a base file); an empty one is
-// passed over; a finite one saves as it was read, and every save is stable.
-TEST_F(TemplateSectionsTest, LinesRatesThatAreNoNumbersAreRefusedAndEmptyOnesPassedOver)
+// no number as written is damage at its line (as every number field of a base file), and so is an
+// empty one or 0, which no save writes; a finite one saves as it was read, and every save is stable.
+TEST_F(TemplateSectionsTest, LinesRatesThatAreNoNumbersOrNoInterestAreRefused)
 {
     struct Case {
         const char* line;
@@ -360,7 +360,7 @@ TEST_F(TemplateSectionsTest, LinesRatesThatAreNoNumbersAreRefusedAndEmptyOnesPas
     };
     const Case cases[] = {
         {"+\t-", nullptr, true},   {"-\tnan", nullptr, true},      {"+\tinf", nullptr, true},
-        {"-\t", nullptr, false}, {"+\t2.5", "+\t2.5\r", false},
+        {"-\t", nullptr, true},   {"+\t0", nullptr, true},       {"+\t2.5", "+\t2.5\r", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -99,6 +99,38 @@ TEST_F(SubsetRefListTest, LinesWithoutTheirReferenceAreIgnored)
     EXPECT_FALSE(refs.ReadKeyLine(other));
 }
 
+// A line the writer would not write back is noted on the reader at its line (a base file's reader
+// tells it as damage); a key may stand once in each subset and each selection.
+TEST_F(SubsetRefListTest, ALineThatWouldComeBackOtherwiseIsNoted)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        int64_t noted;  // the first line noted, 0 for none
+    } cases[] = {
+        {"as written", "sn\tA\nsN\tB\nsk\t2401\nsN\tC\nsk\t2402\nsf\tB|C\nsn\tD\nsf\tx\n", 0},
+        {"a subset named twice", "sn\tA\nsf\tx\nsn\ta\n", 3},
+        {"a selection named twice", "sn\tA\nsN\tB\nsN\tB\n", 3},
+        {"a subset's key twice", "sn\tA\nsf\tx\nsf\tx\n", 3},
+        {"a selection's key twice", "sn\tA\nsN\tB\nsC\t240101\t240131\nsC\t240101\t240131\n", 4},
+        {"a line before any subset", "sf\tx\nsn\tA\n", 1},
+        {"a selection's line before any selection", "sn\tA\nsk\t2401\n", 2},
+        {"a blank for the tab", "sn Large sales\n", 1},
+        {"an empty formula", "sn\tA\nsf\t\n", 2},
+        {"an empty key pattern", "sn\tA\nsN\tB\nsk\t\n", 3},
+        {"a stamp condition of no text", "sn\tA\nsN\tB\nsc\t\t\n", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SubsetRefList refs(*base);
+        const std::string text = c.text;
+        TextReader reader(text.data(), int64_t(text.size()));
+        while (reader.ReadLine())
+            EXPECT_TRUE(refs.ReadKeyLine(reader));
+        EXPECT_EQ(reader.FirstLineNotANumber(), c.noted);
+    }
+}
+
 // Found by fuzzing: a name holding a NUL byte was looked for whole but made up to the NUL (each such
 // line made one more subset), and one made with a blank before the NUL lost the blank when read back;
 // either way the definition read back held other subsets. A formula, a key pattern and the stamp
