@@ -120,7 +120,7 @@ TEST(AnalysisRoadsTest, EveryNumberCarriesItsWindowsStyle)
     ClearError();
     test::ScratchFolder folder;
     const std::string residue = folder.Write(
-        "residue.vkx", "##VEK-Text\t121122\r##BaseOptions\rCD\t2\r##Dimension\t1\r-EC\t10\rS\tSales\r##Cards\r"
+        "residue.vkx", "##VEK-Text\t121122\r##BaseOptions\rCN\t4\rCD\t2\r##Dimension\t1\r-EC\t10\rS\tSales\r##Cards\r"
                        "C240105-0001\tResidue\rGS\rL1000.1\ta\rL-1000\tb\rL-0.1\tc\r##Templates\r#L\tResidue\r##End\r");
     for (const std::string& path : {std::string(VEK_SOURCE_DIR) + "/tools/examples/example.vkx", residue}) {
         std::unique_ptr<Base> base(OpenBaseFile(FilePath(path), nullptr, 0));

@@ -94,29 +94,6 @@ inline std::string LineKind(const BaseTextLine& line)
     return word ? key : "value";
 }
 
-// The kinds of line ("section|kind", or "section|" for every kind of a section) that the check still
-// finds changed in silence. Each list is temporary, and goes when its readers are mended.
-//
-// Still to be told here: the readers of these sections' lines take some values otherwise than
-// written (an option's value completed or clamped, a key given twice keeping one).
-inline constexpr std::string_view kStillToBeTold[] = {
-    // A second templates or defaults section is merged into the first.
-    "Templates|marker", "Defaults|marker",
-    // Cards: a card number in another width than the base stores, an empty amount and a reference
-    // the base adds (told without its line) come back otherwise; a second cards or dimension section
-    // is merged into the first.
-    "Cards|-LN", "Cards|C", "Cards|L", "Cards|marker", "Dimension|marker",
-};
-
-inline bool KnownSilentLine(const BaseTextLine& line)
-{
-    const std::string kind = line.section + "|" + LineKind(line);
-    auto listed = [&kind](std::string_view entry) {
-        return entry.back() == '|' ? kind.rfind(entry, 0) == 0 : kind == entry;
-    };
-    return std::any_of(std::begin(kStillToBeTold), std::end(kStillToBeTold), listed);
-}
-
 // The first canonical form, applied to every line on both sides: empty fields at a line's end are
 // no fields (the writer leaves out an empty last field, or writes one where the next may follow).
 inline std::string WithoutEmptyLastFields(std::string line)
@@ -199,6 +176,37 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
          for (size_t i = from; i < to; ++i)
              upper[i] = char(std::toupper(static_cast<unsigned char>(upper[i])));
          return upper;
+     }},
+    {"an empty amount of a card line is 0, as the format defines it, and the writer writes every amount "
+     "as its number",
+     [](const BaseTextLine& line) -> std::optional<std::string> {
+         if (line.section != "Cards" || line.text.rfind("L", 0) != 0)
+             return std::nullopt;
+         // The amounts lead the line (the first after the key letter); the first field that is
+         // neither empty nor a number is its text.
+         auto amount = [](std::string_view field) {
+             return !field.empty() && field.find_first_not_of("0123456789.-+eE") == std::string_view::npos;
+         };
+         std::string written = "L";
+         bool completed = false;
+         size_t start = 1;
+         bool amounts = true;
+         while (true) {
+             const size_t end = std::min(line.text.find('\t', start), line.text.size());
+             const std::string_view field = std::string_view(line.text).substr(start, end - start);
+             amounts = amounts && (field.empty() || amount(field));
+             if (amounts && field.empty()) {
+                 written += "0";
+                 completed = true;
+             } else {
+                 written += field;
+             }
+             if (end == line.text.size())
+                 break;
+             written += '\t';
+             start = end + 1;
+         }
+         return completed ? std::optional<std::string>(written) : std::nullopt;
      }},
     {"\"##Characters\" tells the encoding, the character rows and who saved the file for the save "
      "that writes it",

@@ -20,11 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         vek::test::CheckToldOrIdentical(folder, text, vek::test::BaseFileForm::text);
     for (int64_t line : outcome.untold) {
         const vek::test::BaseTextLine& text = outcome.lines[size_t(line - 1)];
-        if (!vek::test::KnownSilentLine(text)) {
-            std::fprintf(stderr, "line %lld (%s|%s) changed with no word: %s\n", static_cast<long long>(line),
-                         text.section.c_str(), vek::test::LineKind(text).c_str(), text.text.c_str());
-            std::abort();
-        }
+        std::fprintf(stderr, "line %lld (%s|%s) changed with no word: %s\n", static_cast<long long>(line),
+                     text.section.c_str(), vek::test::LineKind(text).c_str(), text.text.c_str());
+        std::abort();
     }
     return 0;
 }

@@ -15,7 +15,11 @@
 //
 // A line starting with "#" ends the section. Missing amounts are 0, missing components the
 // dimension's root. A card line without its key, and a group or line before the first card, are
-// damage; a card that cannot be made (no free number on its date) skips its lines.
+// damage; a card that cannot be made (no free number on its date) skips its lines. In a file of this
+// version, as this version's writer writes it, the options come before the first card, each
+// dimension's reference mode once, and every card number has the base's width; the columns, the
+// width and the dimensions in use are known at the end of the read, where one written otherwise is
+// told (StatedOptionsKept).
 //
 // On several threads, a large section of a text file is read in pieces from its first card on: the
 // worker threads read and parse the pieces (ParsedCardsPiece.h) ahead while this thread makes the
@@ -154,7 +158,8 @@ uint32_t BaseSectionReader::ResolveReference(int32_t d, const char* text, int32_
     UnknownReferences& unknown = unknownReferences[size_t(settings->CardsReferenceMode(d)) % unknownReferences.size()];
     bool added = false;
     uint32_t number = base.ResolveImportComponent(
-        d, text, n, unknown.count == 0 ? Base::UnknownReferenceReport::show : Base::UnknownReferenceReport::quiet, &added);
+        d, text, n, Base::ReadPlace{file.CStr(), line},
+        unknown.count == 0 ? Base::UnknownReferenceReport::show : Base::UnknownReferenceReport::quiet, &added);
     if (added && unknown.count++ == 0) {
         unknown.line = line;
         unknown.first.AssignBytes(text, n);
@@ -216,6 +221,8 @@ void BaseSectionReader::ReadCardsSection(CardsForm form)
 {
     base.LogOperation("cards section", nullptr, kLogReading);
     int64_t start = CurrentTimeMs();
+    const int64_t markerLine = reader.LineCount();
+    cardsAsWritten = form == CardsForm::Current && record.state.version >= kBaseFileVersion;
     referenceModesKnown = false;
     card = nullptr;
     group = nullptr;
@@ -252,6 +259,11 @@ void BaseSectionReader::ReadCardsSection(CardsForm form)
     // may have been cut before its lines.
     if (reader.LineStart() == nullptr)
         groupLine = 0;
+    // Lines read without a "-LN" line were read in the columns the base had then.
+    if (cardsAsWritten && stated.cardsColumnsLine == 0 && base.LineCount() > 0) {
+        stated.cardsColumns = record.state.amountColumns;
+        stated.cardsColumnsLine = markerLine;
+    }
     FinishCard();
     base.FlushCardChanges();
     base.LogLoadTime("cards", cardCount, start);
@@ -313,14 +325,33 @@ bool BaseSectionReader::ReadCardsLine()
 
 bool BaseSectionReader::ReadCardsOption(std::string_view key)
 {
-    // A reference mode may change between cards; the column count is given once. No field follows
-    // the number.
+    // In the bullet form and in older files a reference mode may change between cards. Today's
+    // writer writes the options once, before the first card: "-D" for a dimension in use named
+    // otherwise than by code, "-LN" for more than one column (a line that states the default, code or
+    // one column, it leaves out). The column count is given once. No field follows the number.
+    if (cardsAsWritten && cardLineRead) {
+        ReportDamage(message::kBaseFileDamaged);
+        return false;
+    }
     if (key.size() == 3 && key[1] == 'D') {
         size_t mode = kReferenceModeLetters.find(key[2]);
         const int32_t number = NextSmallNumber();
         if (mode == std::string_view::npos || number < 1 || number > int32_t(kDimensionCount) || !CardsLineEnds(reader)) {
             ReportDamage(message::kBaseFileDamaged);
             return false;
+        }
+        if (cardsAsWritten) {
+            std::vector<std::pair<int32_t, int64_t>>& given = stated.referenceModeLines;
+            const bool again = std::any_of(given.begin(), given.end(), [number](const auto& line) {
+                return line.first == number - 1;
+            });
+            if (again) {
+                ReportDamage(message::kBaseFileDamaged);
+                return false;
+            }
+            given.emplace_back(number - 1, int32_t(mode) == kCardsReferenceCode ? 0 : reader.LineCount());
+            if (int32_t(mode) != kCardsReferenceCode && stated.cardsOptionLine == 0)
+                stated.cardsOptionLine = reader.LineCount();
         }
         settings->SetCardsReferenceMode(number - 1, int32_t(mode));
         referenceModesKnown = false;
@@ -331,6 +362,12 @@ bool BaseSectionReader::ReadCardsOption(std::string_view key)
         if (columns < 1 || columns > kValueFieldCount || cardsColumnsRead || !CardsLineEnds(reader)) {
             ReportDamage(message::kBaseFileDamaged);
             return false;
+        }
+        if (cardsAsWritten) {
+            stated.cardsColumns = columns;
+            stated.cardsColumnsLine = reader.LineCount();
+            if (columns > 1 && stated.cardsOptionLine == 0)
+                stated.cardsOptionLine = reader.LineCount();
         }
         cardsColumnsRead = true;
         record.state.amountColumns = columns;
@@ -361,16 +398,32 @@ bool BaseSectionReader::CardKeyKept(const CardKey& wanted, const CardKey& made, 
     return false;
 }
 
+void BaseSectionReader::NoteCardNumberDigits(int32_t digits, int64_t line)
+{
+    cardLineRead = true;
+    if (stated.fewestCardDigitsLine == 0 || digits < stated.fewestCardDigits) {
+        stated.fewestCardDigits = digits;
+        stated.fewestCardDigitsLine = line;
+    }
+    if (stated.mostCardDigitsLine == 0 || digits > stated.mostCardDigits) {
+        stated.mostCardDigits = digits;
+        stated.mostCardDigitsLine = line;
+    }
+}
+
 bool BaseSectionReader::ReadCardLine(std::string_view key)
 {
     FinishCard();
     if (IsErrorPending())
         return false;
     CardKey cardKey;
-    if (!ReadStoredCardKey(key.substr(1), cardKey)) {
+    int32_t digits = 0;
+    if (!ReadStoredCardKey(key.substr(1), cardKey, &digits)) {
         ReportRefusedCardKey(key.substr(1), reader.LineCount());
         return false;
     }
+    if (cardsAsWritten)
+        NoteCardNumberDigits(digits, reader.LineCount());
     const CardKey wanted = cardKey;
     Card* made = base.CreateCard(cardKey);
     if (made == nullptr) {
@@ -728,6 +781,8 @@ BaseSectionReader::PieceResult BaseSectionReader::ApplyCardsPiece(const ParsedCa
                 ReportDamage(message::kBaseFileDamaged, line);
                 return PieceResult::sectionRead;
             }
+            if (cardsAsWritten)
+                NoteCardNumberDigits(piece.KeyDigitsAt(op.first), line);
             CardKey cardKey = piece.KeyAt(op.first);
             const CardKey wanted = cardKey;
             Card* made = base.CreateCard(cardKey);

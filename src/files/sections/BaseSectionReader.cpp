@@ -437,10 +437,14 @@ bool BaseSectionReader::TakeSectionName(BaseFileSection section)
     // is the only field of a section without a name.
     const bool fieldsAsWritten = named ? !lookup.empty() && !more
                                        : section == BaseFileSection::Protection ? !more : !given;
-    // Sections of cards, templates, commands and a dimension's lines may come in several parts.
-    const bool parts = section == BaseFileSection::Cards || section == BaseFileSection::Templates ||
-                       section == BaseFileSection::Defaults || section == BaseFileSection::Commands ||
-                       section == BaseFileSection::Dimension || section == BaseFileSection::DimImport;
+    // Each section is given once (a dimension's, an object's once for its number or name): the
+    // writer writes one of each, and a second would be merged into the first. Files of older versions
+    // may give the cards, the templates, the defaults and a dimension in several parts; the commands,
+    // kept as they stand, may come in several parts in any.
+    const bool parts = section == BaseFileSection::Commands ||
+                       (record.state.version < kBaseFileVersion &&
+                        (section == BaseFileSection::Cards || section == BaseFileSection::Templates ||
+                         section == BaseFileSection::Defaults || section == BaseFileSection::Dimension));
     const std::pair<BaseFileSection, std::string> seen(section, lookup);
     const bool again = std::any_of(sectionNames.begin(), sectionNames.end(), [&seen](const auto& before) {
         return before.first == seen.first && CStrEqualNoCase(std::string_view(before.second), seen.second);
@@ -861,17 +865,29 @@ void BaseSectionReader::ReadBaseOptions()
 }
 
 // The options that the cards read later may change (a card number of more digits, more amount
-// columns) and that the writer would then write otherwise; a base imported into keeps its own.
+// columns) and that the writer would then write otherwise, and what the cards section wrote that
+// the base's options decide (the columns of its lines, the width of its card numbers, the reference
+// mode of a dimension in use); a base imported into keeps its own.
 bool BaseSectionReader::StatedOptionsKept()
 {
     if (Importing())
         return true;
     const int32_t columns = base.ValueCount();
-    const int64_t line = stated.cardDigitsLine > 0 && base.CardNumberDigits() != stated.cardDigits ? stated.cardDigitsLine
-                         : stated.formatsLine > 0 && stated.formats != columns                     ? stated.formatsLine
-                         : stated.namesLine > 0 && stated.names > columns                          ? stated.namesLine
-                         : stated.columnsLine > 0 && stated.columns != columns                     ? stated.columnsLine
-                                                                                                   : 0;
+    const int32_t digits = base.CardNumberDigits();
+    int64_t line = stated.cardDigitsLine > 0 && digits != stated.cardDigits                ? stated.cardDigitsLine
+                   : stated.formatsLine > 0 && stated.formats != columns                   ? stated.formatsLine
+                   : stated.namesLine > 0 && stated.names > columns                        ? stated.namesLine
+                   : stated.columnsLine > 0 && stated.columns != columns                   ? stated.columnsLine
+                   : stated.cardsColumnsLine > 0 && stated.cardsColumns != columns         ? stated.cardsColumnsLine
+                   : stated.fewestCardDigitsLine > 0 && stated.fewestCardDigits != digits  ? stated.fewestCardDigitsLine
+                   : stated.mostCardDigitsLine > 0 && stated.mostCardDigits != digits      ? stated.mostCardDigitsLine
+                   : stated.cardsOptionLine > 0 && base.CardCount() == 0                   ? stated.cardsOptionLine
+                                                                                           : 0;
+    // A reference mode other than by code of a dimension that holds no component is not written.
+    for (const auto& [d, modeLine] : stated.referenceModeLines) {
+        if (line == 0 && modeLine > 0 && d > 0 && !base.IsDimensionInUse(d))
+            line = modeLine;
+    }
     if (line == 0)
         return true;
     ReportDamage(message::kBaseFileDamaged, line);
@@ -948,9 +964,9 @@ void BaseSectionReader::ReadDimensionLines(int32_t d)
                 continue;
             }
             // The index sizes ("-EC", "-EH") size a new index; given for one that holds components
-            // already (a dimension read twice, or imported into an open base) they would state less
-            // than it holds, and the index keeps its size. A key the dimension was given before (in
-            // this section or an earlier one of it) would replace the first.
+            // already (a dimension imported into an open base) they would state less than it holds,
+            // and the index keeps its size. A key the dimension was given before would replace the
+            // first.
             if (n >= 2 && field[1] == 'E' && base.DimensionHasComponents(d))
                 continue;
             std::pair<int32_t, std::string> seen(d, std::string(field, size_t(n)));
@@ -1024,11 +1040,6 @@ void BaseSectionReader::ReadDimensionImport()
     int32_t d = ReadDimensionNumber(BaseFileSection::DimImport);
     if (d < 0)
         return;
-    if (dimensionImportsRead[size_t(d)]) {
-        ReportDamage(message::kBaseFileDamaged);
-        return;
-    }
-    dimensionImportsRead[size_t(d)] = true;
     if (DimImportSetup* setup = DimImportSetup::Of(base, d))
         setup->Read(reader, SetupContext());
     base.LogOperation("dimension import setup", nullptr, kLogReading);

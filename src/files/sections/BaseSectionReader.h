@@ -165,14 +165,16 @@ private:
     // answer false.
     bool SetReferenceDate();
     // The fields of the marker line (the field cursor after the marker is left where it was): false,
-    // told as damage at this line, for a named section without its name or with a name that an
-    // earlier section of its kind had in this file, for a second section of a kind without names,
-    // and for a field the marker does not have.
+    // told as damage at this line, for a named section without its name or with a name (or a
+    // dimension's number) that an earlier section of its kind had in this file, for a second section
+    // of a kind without names (but "##Commands", and in files of older versions the cards, templates
+    // and defaults), and for a field the marker does not have.
     bool TakeSectionName(BaseFileSection section);
     // The end of a run that read the file: the kept sections join the base's.
     SectionReadResult Finish(SectionReadResult result);
     // Whether the base still has the card-number width and the amount columns that "##BaseOptions"
-    // stated (the cards may have raised them); false, told as damage at the option's line, when not.
+    // stated (the cards may have raised them), and the ones that "##Cards" was written in; false,
+    // told as damage at the option's or the card's line, when not.
     [[nodiscard]] bool StatedOptionsKept();
     // The input ended before the end marker: reports the file as incomplete, then Finish.
     SectionReadResult FinishIncomplete();
@@ -228,6 +230,9 @@ private:
     bool ReadCardsLine();
     bool ReadCardsOption(std::string_view key);
     bool ReadCardLine(std::string_view key);
+    // A card whose number is written in `digits` digits at the line: today's form writes every card
+    // number in the base's width, told at the end of the read when it is known (StatedOptionsKept).
+    void NoteCardNumberDigits(int32_t digits, int64_t line);
     void ReadNotesLine(std::string_view key);
     void ReadStampsLine(std::string_view key);
     bool ReadGroupLine(std::string_view key);
@@ -300,12 +305,26 @@ private:
         int64_t namesLine = 0;
         int32_t columns = 0;
         int64_t columnsLine = 0;
+        // Today's "##Cards": the amount columns its lines were read with, on its "-LN" line (or its
+        // marker line without one), which the writer writes as the base's; the fewest and the most
+        // digits a card number was written in, and the first line of each, which the writer writes
+        // all in the base's width; the lines of its "-D" options, which the writer writes for a
+        // dimension in use only; the first option line the writer writes, which it writes only with
+        // cards.
+        int32_t cardsColumns = 0;
+        int64_t cardsColumnsLine = 0;
+        int32_t fewestCardDigits = 0;
+        int64_t fewestCardDigitsLine = 0;
+        int32_t mostCardDigits = 0;
+        int64_t mostCardDigitsLine = 0;
+        std::vector<std::pair<int32_t, int64_t>> referenceModeLines;  // dimension, line (0: by code)
+        int64_t cardsOptionLine = 0;
     };
     StatedOptions stated;
     // The sections of this file that name their object, as kind and lookup key of the name.
     std::vector<std::pair<BaseFileSection, std::string>> sectionNames;
-    // The option keys each dimension was given in this file, over all its sections: a key given
-    // again would replace what the first gave.
+    // The option keys each dimension was given in this file, over all its sections (the bullet form
+    // may give a dimension in several): a key given again would replace what the first gave.
     std::vector<std::pair<int32_t, std::string>> dimensionOptionsSeen;
 
     // "##Cards" state.
@@ -316,6 +335,10 @@ private:
     bool cardNotesRead = false;   // ... its "N" line
     bool cardStampsRead = false;  // ... its "S" line
     bool cardsColumnsRead = false;  // "-LN" was given
+    // Today's form of "##Cards" in a file of this version, which this version's writer wrote: the
+    // options before the first card, and every card number in the base's width.
+    bool cardsAsWritten = false;
+    bool cardLineRead = false;      // a "C" line was read: options come before the first
     int64_t groupLine = 0;        // the "G" line of the current group; 0 for one no such line began
     int64_t cardCount = 0;
     // References resolved by code, by their text. Direct-mapped, sized by the components of the
@@ -386,9 +409,6 @@ private:
     };
     std::array<UnknownReferences, 3> unknownReferences;
     void ReportUnknownReferences();
-    // The dimensions whose import setup this file gave: a second section of one would be read over
-    // the first and merged with it.
-    std::array<bool, 32> dimensionImportsRead{};
 
     // The lines of the web users' text rights, told at the end of the read when one cannot be read
     // (a subset a user is tied to may come later in the file).

@@ -122,6 +122,7 @@ void ParsedCardsPiece::Parse(const CardsPieceSource& from, int32_t index)
     // The section reader's thread has read what the piece held.
     EmptyForRefill(ops);
     EmptyForRefill(keys);
+    EmptyForRefill(keyDigits);
     stamps.clear();
     EmptyForRefill(amounts);
     EmptyForRefill(references);
@@ -295,12 +296,14 @@ void ParsedCardsPiece::ParseLine(TextReader& reader)
     case 'C': {
         op.kind = Kind::card;
         CardKey cardKey;
-        if (!ReadStoredCardKey(key.substr(1), cardKey)) {
+        int32_t digits = 0;
+        if (!ReadStoredCardKey(key.substr(1), cardKey, &digits)) {
             op.status = Status::damaged;
             break;
         }
         op.first = uint32_t(keys.size());
         keys.push_back(cardKey);
+        keyDigits.push_back(digits);
         TakeLongText(reader, op, textsBefore);
         if (op.kind == Kind::card && !CardsLineEnds(reader))
             LeaveToReader(op, textsBefore);

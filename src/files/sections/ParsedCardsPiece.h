@@ -251,6 +251,8 @@ public:
     int64_t LineCount() const { return lines; }
     const std::vector<Op>& Ops() const { return ops; }
     const CardKey& KeyAt(uint32_t i) const { return keys[i]; }
+    // How many digits the card number of that key is written in.
+    int32_t KeyDigitsAt(uint32_t i) const { return keyDigits[i]; }
     const StampedText& StampAt(uint32_t i) const { return stamps[i]; }
     const double* AmountsAt(uint32_t i) const { return amounts.data() + i; }
     const Reference& ReferenceAt(uint32_t i) const { return references[i]; }
@@ -315,6 +317,7 @@ private:
     uint32_t lineOffset = 0;  // of the line being parsed
     std::vector<Op> ops;
     std::vector<CardKey> keys;
+    std::vector<int32_t> keyDigits;  // of each key's number as written
     std::vector<StampedText> stamps;
     std::vector<double> amounts;
     std::vector<Reference> references;

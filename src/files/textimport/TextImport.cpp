@@ -261,6 +261,8 @@ private:
     // card key field the card takes every line record up to the next card record.
     void NoteMergedDate();
     void Report(int32_t code, const std::string& text, const char* extra);
+    // The file and the record being read, for a component made for a value of it.
+    Base::ReadPlace Place() const { return {path.CStr(), reader.RecordCount()}; }
 
     Base& base;
     const ImportSetupSettings& settings;
@@ -459,8 +461,9 @@ uint32_t TextImporter::DefaultComponent(int32_t d, const LineFields& record, Pre
         std::string constant = record.dimensions[size_t(d)].parts.front().text;
         size_t first = constant.find_first_not_of(' ');
         constant = constant.substr(first, constant.find_last_not_of(' ') + 1 - first);
-        ready.defaultComponent[size_t(d)] = base.CreateImportedComponent(
-            d, constant.c_str(), int32_t(record.lookup[size_t(d)]), int32_t(record.notFound[size_t(d)]));
+        ready.defaultComponent[size_t(d)] =
+            base.CreateImportedComponent(d, constant.c_str(), int32_t(record.lookup[size_t(d)]),
+                                         int32_t(record.notFound[size_t(d)]), Place());
         if (d > base.DimsInUse())
             base.UpdateDimensionsInUse();
     }
@@ -490,7 +493,8 @@ uint32_t TextImporter::Component(int32_t d, const LineFields& record, PreparedLi
     }
     if (found != nullptr)
         return found->number;
-    uint32_t made = base.CreateImportedComponent(d, value.c_str(), int32_t(lookup), int32_t(record.notFound[size_t(d)]));
+    uint32_t made =
+        base.CreateImportedComponent(d, value.c_str(), int32_t(lookup), int32_t(record.notFound[size_t(d)]), Place());
     if (d > base.DimsInUse())
         base.UpdateDimensionsInUse();
     return made;

@@ -208,12 +208,14 @@ bool ReadCardKeyAsWritten(std::string_view text, int32_t direction, CardKey& key
     return true;
 }
 
-bool ReadStoredCardKey(std::string_view text, CardKey& key)
+bool ReadStoredCardKey(std::string_view text, CardKey& key, int32_t* numberDigits)
 {
     const size_t dash = text.find('-');
-    if ((dash != 6 && dash != 8) || dash + 1 == text.size())
+    if ((dash != 6 && dash != 8) || dash + 1 == text.size() || !ReadCardKeyAsWritten(text, 0, key))
         return false;
-    return ReadCardKeyAsWritten(text, 0, key);
+    if (numberDigits != nullptr)
+        *numberDigits = int32_t(text.size() - dash - 1);
+    return true;
 }
 
 void NextCardKey(CardKey& key)

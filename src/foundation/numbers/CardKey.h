@@ -58,7 +58,8 @@ void ParseCardKey(CardKey& key, const char* bytes, int32_t n, int32_t direction,
 // The form a base file stores a card key in, which is read only whole: ReadCardKeyAsWritten of a
 // date of six or eight digits, "-" and the number. False, the key unchanged, for a shortened date or
 // a key without its number ("2401-001", "240110", "240110-"), which a file never holds as written.
-[[nodiscard]] bool ReadStoredCardKey(std::string_view text, CardKey& key);
+// `numberDigits` (when given) gets how many digits the number is written in.
+[[nodiscard]] bool ReadStoredCardKey(std::string_view text, CardKey& key, int32_t* numberDigits = nullptr);
 
 // Stepping: the next number, or from the open end the next day with number 1; the previous number,
 // or from a number below 2 the previous day with the open end. At the ends of the calendar

@@ -259,22 +259,30 @@ public:
     void NewGeneratedCode(int32_t d, String& out);
     Component* CreateGeneratedCodeParent(int32_t d);
     int32_t GeneratedCodeCounter(int32_t d) const { return generatedCodeCounters[d]; }
+    // Where a value that names a component was read, for the message that tells of a component
+    // made for it: the file (its name is shown; null for none) and the line (from 1).
+    struct ReadPlace {
+        const char* file = nullptr;
+        int64_t line = 0;
+    };
     // The component a reference of an imported text names, read by the dimension's "##Cards" mode
-    // (code, host code or text); one that is not found is reported (3310, 3312, 3311) unless `report`
-    // says quiet, and added. `added` (when given) tells whether one was added.
+    // (code, host code or text); one that is not found is reported (3310, 3312, 3311, naming the
+    // file and line of `place`) unless `report` says quiet, and added. `added` (when given) tells
+    // whether one was added.
     enum class UnknownReferenceReport { show, quiet };
-    uint32_t ResolveImportComponent(int32_t d, const char* text, int32_t length,
+    uint32_t ResolveImportComponent(int32_t d, const char* text, int32_t length, const ReadPlace& place,
                                     UnknownReferenceReport report = UnknownReferenceReport::show,
                                     bool* added = nullptr);
     // A component of d for a value that the text import's lookup did not find: reports 3310, 3311
-    // or 3312 (lookup 0 code, 1 text, 2 host code) with the value and the dimension's name, then
+    // or 3312 (lookup 0 code, 1 text, 2 host code) with the value, the dimension's name and the
+    // file and line of `place`, then
     // makes one by the not-found action (0 "-" a generated code; 1 "C" "#" and the value under the
     // "#" component; 2 "H" the value as its code; 3 "N" its parent's code and the value, after the
     // component with the greatest host code at or below the value); a code that is taken gives a
     // generated code. Lookup by code always acts as "H". The new component has the value as its
     // host code, and as its text too when looked up by text, so that the next line finds it. Its
     // number, or the root of d when none can be made.
-    uint32_t CreateImportedComponent(int32_t d, const char* value, int32_t lookup, int32_t action);
+    uint32_t CreateImportedComponent(int32_t d, const char* value, int32_t lookup, int32_t action, const ReadPlace& place);
 
     // --- Writing lists ----------------------------------------------------------------------------
     void WriteComponents(TextWriter& writer, int32_t d) const;
@@ -618,6 +626,9 @@ private:
     Component* AddComponentLinked(int32_t d, const char* code, const char* text, const char* host,
                                   Component* sibling);
     uint32_t FindParentByCodePrefix(int32_t d, const char* code) const;
+    // Tells (3310, 3311 or 3312 as `code`) that no component of d is named `value` where `place` says,
+    // through the error alert: a component is made for it.
+    void ReportUnknownReference(int32_t code, int32_t d, const char* value, const ReadPlace& place);
     // Deletes a component with its subtree; sets indexStale when an index could not drop one of them.
     void DeleteSubtree(Component* top, bool& indexStale);
     // Change 63: the titles, notes and line texts of every card; changed cards get the user's stamp,

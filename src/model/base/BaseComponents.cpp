@@ -624,8 +624,22 @@ void Base::NewGeneratedCode(int32_t d, String& out)
     out.Assign(code);
 }
 
-uint32_t Base::ResolveImportComponent(int32_t d, const char* text, int32_t length, UnknownReferenceReport report,
-                                      bool* added)
+void Base::ReportUnknownReference(int32_t code, int32_t d, const char* value, const ReadPlace& place)
+{
+    Message message;
+    message.code = code;
+    message.AddText(value);
+    String text;
+    DimensionSingularName(d, text);
+    message.AddText(text.CStr());
+    message.AddFileName(place.file);
+    text.AssignInt64(place.line);
+    message.AddText(text.CStr());
+    ShowErrorAlert(message);
+}
+
+uint32_t Base::ResolveImportComponent(int32_t d, const char* text, int32_t length, const ReadPlace& place,
+                                      UnknownReferenceReport report, bool* added)
 {
     if (added != nullptr)
         *added = false;
@@ -658,14 +672,10 @@ uint32_t Base::ResolveImportComponent(int32_t d, const char* text, int32_t lengt
         return found->number;
 
     if (report == UnknownReferenceReport::show) {
-        Message message;
-        message.code = mode == 1 ? message::kImportHostUnknown : mode == 2 ? message::kImportTextUnknown
-                                                                         : message::kImportCodeUnknown;
-        message.AddText(typed.CStr());
-        String name;
-        DimensionSingularName(d, name);
-        message.AddText(name.CStr());
-        ShowErrorAlert(message);
+        ReportUnknownReference(mode == 1   ? message::kImportHostUnknown
+                               : mode == 2 ? message::kImportTextUnknown
+                                           : message::kImportCodeUnknown,
+                               d, typed.CStr(), place);
     }
 
     Component* created = nullptr;
@@ -683,19 +693,15 @@ uint32_t Base::ResolveImportComponent(int32_t d, const char* text, int32_t lengt
     return created != nullptr ? created->number : uint32_t(d);
 }
 
-uint32_t Base::CreateImportedComponent(int32_t d, const char* value, int32_t lookup, int32_t action)
+uint32_t Base::CreateImportedComponent(int32_t d, const char* value, int32_t lookup, int32_t action,
+                                       const ReadPlace& place)
 {
     if (d < 0 || d >= int32_t(kDimensionCount) || value == nullptr)
         return 0;
-    Message message;
-    message.code = lookup == 0   ? message::kImportCodeUnknown
-                   : lookup == 1 ? message::kImportTextUnknown
-                                 : message::kImportHostUnknown;
-    message.AddText(value);
-    String name;
-    DimensionSingularName(d, name);
-    message.AddText(name.CStr());
-    ShowErrorAlert(message);
+    ReportUnknownReference(lookup == 0   ? message::kImportCodeUnknown
+                           : lookup == 1 ? message::kImportTextUnknown
+                                         : message::kImportHostUnknown,
+                           d, value, place);
 
     constexpr int32_t kActionGenerated = 0, kActionHash = 1, kActionHost = 2, kActionNearest = 3;
     if (lookup == 0)

@@ -354,8 +354,8 @@ TEST_F(BaseDocumentsTest, ImportTakesTheKeptSectionsOfTheFile)
                                                            "##Subset\tNew subset", "VN\tA", "VVA\t<0", "",
                                                            "##Templates", "#C\tReports: Sales cards",
                                                            "xN\tCards of the sales",
-                                                           "#L\tReports: Monthly lines", "",
-                                                           "##Templates", "#P\tOther: Components", "",
+                                                           "#L\tReports: Monthly lines",
+                                                           "#P\tOther: Components", "",
                                                            "##Commands", "close", "", "##End"}));
     ASSERT_TRUE(ImportBaseFile(*base, FilePath(other), nullptr, 0));
     EXPECT_EQ(KeptMarkers(*base), (std::vector<std::string>{"##Commands"}));

@@ -214,6 +214,43 @@ std::vector<DamageCase> DamageCases()
                                                "G", "L5", "", "##End"}), message::kBaseFileDamaged, 5},
         {"column count given twice", TextBase({"##VEK-Text\t121122", "", "##Cards", "-LN\t2", "-LN\t2", "##End"}),
          message::kBaseFileDamaged, 5},
+        // Regression: lines read in fewer columns than the base has were saved with a 0 more, and
+        // reference modes the writer does not write (between cards, twice, for a dimension with no
+        // component) were dropped or held for other lines.
+        {"column count below the base's", TextBase({"##VEK-Text\t121122", "", "##BaseOptions", "LN\t3", "",
+                                                    "##Cards", "-LN\t2", "C240101-001", "G", "L1\t2", "",
+                                                    "##End"}), message::kBaseFileDamaged, 7},
+        {"lines read before the options give more columns", TextBase({"##VEK-Text\t121122", "", "##Cards",
+                                                                      "C240101-001", "G", "L1\t2", "",
+                                                                      "##BaseOptions", "LN\t2", "", "##End"}),
+         message::kBaseFileDamaged, 3},
+        {"reference mode between cards", TextBase({"##VEK-Text\t121122", "", "##Dimension\t2", "A\tAlpha\tHA", "",
+                                                   "##Cards", "C240101-001", "G", "L1\t\tA", "-DH\t2",
+                                                   "C240101-002", "G", "L2\t\tHA", "", "##End"}),
+         message::kBaseFileDamaged, 10},
+        {"reference mode of a dimension twice", TextBase({"##VEK-Text\t121122", "", "##Cards", "-DH\t2", "-DT\t2",
+                                                          "", "##End"}), message::kBaseFileDamaged, 5},
+        {"options of a cards section without cards", TextBase({"##VEK-Text\t121122", "", "##Dimension\t2",
+                                                               "A\tAlpha", "", "##Cards", "-DC\t3", "-LN\t2", "",
+                                                               "##End"}), message::kBaseFileDamaged, 8},
+        {"reference mode of a dimension with no component", TextBase({"##VEK-Text\t121122", "", "##Cards",
+                                                                      "-DH\t5", "", "C240101-001", "G", "L1", "",
+                                                                      "##End"}), message::kBaseFileDamaged, 4},
+        // Regression: a second section of a kind the base reads once was merged into the first.
+        {"cards section twice", TextBase({"##VEK-Text\t121122", "", "##Cards", "C240101-001", "G", "L1", "",
+                                          "##Cards", "C240102-001", "G", "L2", "", "##End"}),
+         message::kBaseFileDamaged, 8},
+        {"dimension section twice", TextBase({"##VEK-Text\t121122", "", "##Dimension\t2", "A\tAlpha", "",
+                                              "##Dimension\t2", "B\tBeta", "", "##End"}), message::kBaseFileDamaged, 6},
+        {"base options section twice", TextBase({"##VEK-Text\t121122", "", "##BaseOptions", "CN\t3", "",
+                                                 "##BaseOptions", "LH", "", "##End"}), message::kBaseFileDamaged, 6},
+        {"templates section twice", TextBase({"##VEK-Text\t121122", "", "##Templates", "#C\tSales", "",
+                                              "##Templates", "#L\tLines", "", "##End"}), message::kBaseFileDamaged, 6},
+        {"defaults section twice", TextBase({"##VEK-Text\t121122", "", "##Defaults", "#C", "xM\t120", "",
+                                             "##Defaults", "#L", "", "##End"}), message::kBaseFileDamaged, 7},
+        {"dimension import section twice", TextBase({"##VEK-Text\t121122", "", "##Dimension\t2", "B\tBeta", "",
+                                                     "##DimImport\t2", "MI", "", "##DimImport\t2", "MI", "",
+                                                     "##End"}), message::kBaseFileDamaged, 9},
         {"source line of a card given twice", TextBase({"##VEK-Text\t121122", "", "##BaseOptions", "LH", "", "##Cards",
                                                         "C240101-001", "G", "L5", "H\ta.txt\t3", "H\ta.txt\t4", "",
                                                         "##End"}), message::kBaseFileDamaged, 11},
@@ -418,8 +455,10 @@ private:
 TEST_F(BaseFileDamageTest, ReadFailingHalfWayLeavesNoBase)
 {
     std::string text = TextBase({"##VEK-Text\t121122", "", "##Dimension\t2", "A\tAlpha", "", "##Cards"});
-    for (int32_t i = 1; i <= 2000; ++i)
-        text += "C240101-" + std::to_string(i) + "\rG\rL1\t\tA\r\r";
+    for (int32_t i = 1; i <= 2000; ++i) {
+        const std::string number = std::to_string(i);  // in the base's width, four digits for 2000
+        text += "C240101-" + std::string(4 - number.size(), '0') + number + "\rG\rL1\t\tA\r\r";
+    }
     text += "##End\r";
     std::string path = folder.Write("big.vkx", text);
     ASSERT_NE(OpenBaseFile(FilePath(path), nullptr, 0), nullptr);  // readable as it is
@@ -511,12 +550,14 @@ TEST_F(BaseFileDamageTest, AFieldThatIsNotOneNumberRefusesTheFile)
          message::kBaseAmountNotFinite, 8},
         {"amount columns",
          [](const std::string& field) {
-             return TextBase({"##VEK-Text\t121122", "", "##Cards", "-LN\t" + field, "##End"});
+             return TextBase({"##VEK-Text\t121122", "", "##Cards", "-LN\t" + field, "", "C240101-001", "G", "L1",
+                              "##End"});
          },
          message::kBaseFileDamaged, 4},
         {"reference mode's dimension",
          [](const std::string& field) {
-             return TextBase({"##VEK-Text\t121122", "", "##Cards", "-DH\t" + field, "##End"});
+             return TextBase({"##VEK-Text\t121122", "", "##Cards", "-DH\t" + field, "", "C240101-001", "G", "L1",
+                              "", "##Dimension\t2", "A\tAlpha", "", "##Dimension\t12", "B\tBeta", "", "##End"});
          },
          message::kBaseFileDamaged, 4},
         {"card number width",
@@ -627,7 +668,7 @@ TEST_F(BaseFileDamageTest, AKeyThatIsNotAsWrittenRefusesTheFile)
                     << messages.texts[0];
                 EXPECT_FALSE(IsErrorPending());
             }
-            for (const char* key : {"240229-003", "20280301-12", "240110-1"}) {
+            for (const char* key : {"240229-003", "20280301-012", "240110-001"}) {
                 SCOPED_TRACE(testing::Message() << place.name << " \"" << key << "\", " << threads << " threads");
                 std::string path = folder.Write("keys.vkx", place.file(key));
                 test::MessageLog messages;
@@ -674,6 +715,53 @@ TEST_F(BaseFileDamageTest, AShortenedOrRepeatedCardKeyRefusesTheFile)
             EXPECT_NE(messages.texts[0].find(c.message == message::kCardKeyTwice ? "240101-1" : c.secondKey),
                       std::string::npos)
                 << messages.texts[0];
+            ClearError();
+        }
+    }
+    SetCardsPieceBytes(0);
+    SetWorkerThreadCount(0);
+}
+
+// Regression: a card number written in another width than the base's (more digits, or fewer) was read
+// and saved in the base's width. Each refuses the file at its line, on one thread and in pieces; the
+// width the base options give, or the cards need, reads without a word.
+TEST_F(BaseFileDamageTest, ACardNumberNotInTheBasesWidthRefusesTheFile)
+{
+    struct Case {
+        const char* width;  // the "CN" line's, or none
+        const char* first;
+        const char* second;
+        int32_t line;  // of the message; 0: the file opens
+    };
+    const Case cases[] = {
+        {"4", "240105-0001", "240105-00011", 10}, {"4", "240105-00011", "240105-0012", 7},
+        {"4", "240105-0001", "240105-011", 10},   {"", "240105-001", "240105-0002", 10},
+        {"", "240105-01", "240105-002", 7},       {"4", "240105-0001", "240105-0011", 0},
+        {"", "240105-001", "240105-999", 0},      {"", "240105-1000", "240105-1001", 0},
+        {"2", "240105-01", "240105-100", 4},  // the cards raise the width the options give
+    };
+    for (int32_t threads : {1, 4}) {
+        SetWorkerThreadCount(threads);
+        SetCardsPieceBytes(threads > 1 ? 1 : 0);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.width << " " << c.first << " " << c.second << ", " << threads
+                                            << " threads");
+            const std::string options = *c.width != '\0' ? std::string("CN\t") + c.width : std::string("LT\tLine");
+            std::string path = folder.Write("widths.vkx", TextBase({"##VEK-Text\t121122", "", "##BaseOptions", options,
+                                                                    "", "##Cards", std::string("C") + c.first, "G", "L1",
+                                                                    std::string("C") + c.second, "G", "L2", "",
+                                                                    "##End"}));
+            test::MessageLog messages;
+            std::unique_ptr<Base> opened(OpenBaseFile(FilePath(path), nullptr, 0));
+            if (c.line == 0) {
+                EXPECT_NE(opened, nullptr);
+                EXPECT_TRUE(messages.codes.empty()) << messages.texts.front();
+            } else {
+                EXPECT_EQ(opened, nullptr);
+                ASSERT_EQ(messages.codes, std::vector<int32_t>{message::kBaseFileDamaged});
+                EXPECT_NE(messages.texts[0].find("line " + std::to_string(c.line)), std::string::npos)
+                    << messages.texts[0];
+            }
             ClearError();
         }
     }

@@ -396,11 +396,11 @@ TEST_F(BaseFileRoundTripTest, AmountsKeepTheirCustomaryForm)
 }
 
 // A line with fewer amounts than the base holds reads the rest as 0, also after a line that had them
-// (each line starts from cleared amounts, not from the last line's).
+// (each line starts from cleared amounts, not from the last line's), and so does an empty amount.
 TEST_F(BaseFileRoundTripTest, MissingAmountsReadAsZero)
 {
     folder.Write("short.vkx", TextBase({"##VEK-Text\t121122", "", "##BaseOptions", "LN\t3", "", "##Cards",
-                                        "-LN\t2", "C240101-001", "G", "L1\t2", "L7", "L-3\t\tnote", "L4\t5",
+                                        "-LN\t3", "C240101-001", "G", "L1\t2", "L7", "L-3\t\t\tnote", "L4\t5",
                                         "", "##End"}));
     Base* base = OpenBaseFile(FilePath(folder.Path("short.vkx")), nullptr, 0);
     ASSERT_NE(base, nullptr);
@@ -441,12 +441,16 @@ TEST_F(BaseFileRoundTripTest, CardsReadReferencesByTheirMode)
     EXPECT_EQ(base->GetLineComponent(second, 2), ComponentNumber(*base, 3, "X9"));
     EXPECT_EQ(messages.codes, (std::vector<int32_t>{message::kImportHostUnknown, message::kImportTextUnknown,
                                                    message::kImportCodeUnknown}));
+    // Each names the file and the line it was read at.
+    for (const std::string& text : messages.texts)
+        EXPECT_NE(text.find("\u201cmodes.vkx\u201d, line 19"), std::string::npos) << text;
 }
 
-// A mode line between cards holds for the lines after it only.
+// In a file of an older version a mode line between cards holds for the lines after it only. (This
+// version writes the modes before the first card: BaseFileDamageTest tells one between cards.)
 TEST_F(BaseFileRoundTripTest, AModeLineBetweenCardsHoldsForTheLinesAfterIt)
 {
-    folder.Write("switch.vkx", TextBase({"##VEK-Text\t121122", "",
+    folder.Write("switch.vkx", TextBase({"##VEK-Text\t001010", "",
                                          "##Dimension\t2", "A1\tCash\tH-CASH", "B1\tBank\tH-BANK", "",
                                          "##Cards", "",
                                          "C240101-001", "G", "L1\t\tB1", "-DH\t2",
@@ -495,13 +499,13 @@ TEST_F(BaseFileRoundTripTest, SavedFilesStayStable)
         std::string text;
     } cases[] = {
         // Regression: index sizes given again for a dimension that already held components were taken,
-        // and the next save wrote other sizes.
-        {"dimension read twice", TextBase({"##VEK-Text\t121122", "", "##Dimension\t2", "-EC\t10", "A\tAlpha",
+        // and the next save wrote other sizes. (A file of this version gives a dimension once.)
+        {"dimension read twice", TextBase({"##VEK-Text\t001010", "", "##Dimension\t2", "-EC\t10", "A\tAlpha",
                                            "B\tBeta\tH", "", "##Dimension\t2", "-EC\t1", "-EH\t1", "", "##End"})},
         // Regression: a stamp's user code ending in a blank lost the blank on reading.
         {"stamp code with a blank", TextBase({"##VEK-Text\t121122", "", "##Cards", "C240101-001",
                                               "N2401011200on \tnote", "S2401011000ab \t2401021000c  ", "", "##End"})},
-        {"sections twice and out of order", TextBase({"##VEK-Text\t121122", "", "##Cards", "C240101-001", "G",
+        {"sections twice and out of order", TextBase({"##VEK-Text\t001010", "", "##Cards", "C240101-001", "G",
                                                       "L1\t\tA", "", "##Dimension\t2", "B\tBeta", "", "##Cards",
                                                       "C240101-002\tSame day", "G", "L2\t\tB", "", "##End"})},
     };

@@ -214,7 +214,7 @@ TEST_F(ToldOrIdenticalTest, EveryHostileEditOfEveryLineIsToldOrComesBackAsWritte
                 test::ToldOrIdenticalOutcome outcome = test::CheckToldOrIdentical(folder, mutation.text, form);
                 for (int64_t line : outcome.untold) {
                     const BaseTextLine& text = outcome.lines[size_t(line - 1)];
-                    if (own.count(text.text) != 0 || test::KnownSilentLine(text))
+                    if (own.count(text.text) != 0)
                         continue;
                     std::string shown = text.text;
                     for (char& c : shown)

@@ -42,9 +42,12 @@ constexpr int32_t kHeader = 40;
 std::string BaseSections(int32_t cards, size_t padding = 0)
 {
     std::string text = "##Dimension\t2\rA\tAlpha" + std::string(padding, 'a') + "\rB\tBeta\r\r##Cards\r";
-    for (int32_t i = 1; i <= cards; ++i)
-        text += "C240101-" + std::to_string(i) + "\tCard number " + std::to_string(i) + "\rG\rL" +
-                std::to_string(i) + ".25\tline\tA\r\r";
+    const int32_t digits = int32_t(std::to_string(std::max(cards, 100)).size());  // the base's width
+    for (int32_t i = 1; i <= cards; ++i) {
+        const std::string number = std::to_string(i);
+        text += "C240101-" + std::string(size_t(digits) - number.size(), '0') + number + "\tCard number " + number +
+                "\rG\rL" + number + ".25\tline\tA\r\r";
+    }
     return text + "##End\r";
 }
 

@@ -384,15 +384,21 @@ TEST_F(ComponentTest, ImportedNamesAreFoundOrCreatedByTheReferenceMode)
         base->SetSaveSettings(std::make_unique<FixedSaveSettings>(c.mode));
         catcher.ShowMessage(Message());
         int32_t before = base->CountComponents(2);
-        uint32_t number = base->ResolveImportComponent(2, c.text, int32_t(std::strlen(c.text)));
+        uint32_t number = base->ResolveImportComponent(2, c.text, int32_t(std::strlen(c.text)), {"in/ledger.vkx", 47});
         EXPECT_EQ(base->CountComponents(2) > before, c.created);
         EXPECT_EQ(catcher.Code(), c.message);
+        // The message names the reference, the file and the line it was read at.
+        if (c.created) {
+            const std::string shown = catcher.Text();
+            for (const char* part : {c.text, "“ledger.vkx”", "47"})
+                EXPECT_NE(shown.find(part), std::string::npos) << part << " in " << shown;
+        }
         std::string code = CodeOf(base->ComponentAt(number));
         EXPECT_EQ(code.substr(0, std::strlen(c.code)), c.code);
     }
-    EXPECT_EQ(base->ResolveImportComponent(2, "  ", 2), 2u);
+    EXPECT_EQ(base->ResolveImportComponent(2, "  ", 2, {}), 2u);
     base->SetSaveSettings(nullptr);
-    EXPECT_EQ(base->ResolveImportComponent(2, "", 0), 2u);
+    EXPECT_EQ(base->ResolveImportComponent(2, "", 0, {}), 2u);
 }
 
 // A save's filter: keys of January 2024 days 1-2, no group keyed G2, no line whose text is "no".
