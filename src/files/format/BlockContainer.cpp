@@ -253,37 +253,21 @@ void BlockContainerReader::Close()
 
 std::vector<BlockContainerReader::Block> BlockContainerReader::WalkBlocks()
 {
-    // The file is read in order through one buffer; the keystream goes through every byte of it.
-    constexpr int64_t kChunk = int64_t(1) << 18;
-    std::vector<uint8_t> chunk(size_t(kChunk) + kBlockHeaderSize);
+    // Only the block headers are read here: the keystream skips over each payload to the next
+    // header without making the payload's bytes, which are read and unscrambled where they are used.
     std::vector<Block> blocks;
-    int64_t offset = kContainerHeaderSize;  // of chunk[0] in the file
-    size_t have = 0;
-    size_t at = 0;
-    bool atEnd = false;
-    // Until `want` bytes from `at` are in the chunk (false when the file ends before).
-    auto fill = [&](size_t want) {
-        if (have - at >= want)
-            return true;
-        std::memmove(chunk.data(), chunk.data() + at, have - at);
-        offset += int64_t(at);
-        have -= at;
-        at = 0;
-        while (!atEnd && have < want) {
-            int64_t got = file->Read(chunk.data() + have, int64_t(chunk.size() - have));
-            if (got <= 0)
-                atEnd = true;  // a read error (pending) ends the blocks as the end of the file does
-            else
-                have += size_t(got);
-        }
-        return have >= want;
-    };
-    while (fill(1)) {
-        if (!fill(kBlockHeaderSize)) {
+    const int64_t size = file->GetSize();
+    int64_t offset = kContainerHeaderSize;
+    while (true) {
+        uint8_t head[kBlockHeaderSize];
+        // A read error (pending) ends the blocks as the end of the file does.
+        const int64_t got = offset < size ? file->ReadAt(offset, head, kBlockHeaderSize) : 0;
+        if (got <= 0)
+            break;
+        if (got < kBlockHeaderSize) {
             damage = message::kDamagedBase;
             break;
         }
-        uint8_t* head = chunk.data() + at;
         for (int32_t i = 0; i < 4; ++i)
             head[i] ^= stream.NextByte();
         if (std::memcmp(head, kBlockMarker, sizeof kBlockMarker) != 0) {
@@ -295,16 +279,14 @@ std::vector<BlockContainerReader::Block> BlockContainerReader::WalkBlocks()
         char method = char(fields.U8());
         int32_t length = fields.U16(ByteOrder::bigEndian);
         uint16_t checksum = fields.U16(ByteOrder::bigEndian);
-        at += kBlockHeaderSize;
-        if (length > kMaxBlockPayload || !fill(size_t(length))) {
+        offset += kBlockHeaderSize;
+        if (length > kMaxBlockPayload || length > size - offset) {
             damage = message::kDamagedBase;
             break;
         }
-        blocks.push_back(Block{offset + int64_t(at), stream.MarkPosition(), length, checksum, method});
-        // Only the keystream's place after the payload is wanted here: each block is unscrambled again
-        // where it is read.
-        stream.XorStream({chunk.data() + at, size_t(length)});
-        at += size_t(length);
+        blocks.push_back(Block{offset, stream.MarkPosition(), length, checksum, method});
+        stream.Skip(length);
+        offset += length;
     }
     return blocks;
 }
