@@ -44,6 +44,7 @@
 #include <array>
 #include <bit>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <mutex>
@@ -163,6 +164,49 @@ struct BlockContainerReader::Block {
     char method;
 };
 
+// The blocks ReadSourceAt expanded last, by block number modulo the slots. The pieces of text that
+// the worker threads read overlap a little (a piece reads on past its end to find its last line
+// end, where the next one starts), so a block at the edge of a piece is wanted by two threads at
+// nearly the same time: expanded once, it is copied out the second time. Without this every
+// piece of 64 kB expanded a block more than its share, a third more work than the text holds.
+class BlockContainerReader::RecentBlocks {
+public:
+    RecentBlocks() : texts(std::make_unique_for_overwrite<char[]>(kSlots * size_t(kMaxBlockText))) {}
+
+    // Copies n bytes of the block's text from `from` on when it is held; false when it is not.
+    bool CopyOut(size_t block, int64_t from, int64_t n, char* out)
+    {
+        Slot& slot = slots[block % kSlots];
+        std::lock_guard<std::mutex> lock(slot.mutex);
+        if (slot.block != block)
+            return false;
+        std::memcpy(out, Text(block) + from, size_t(n));
+        return true;
+    }
+
+    // Holds the block's text, of n bytes, in place of the block that had its slot.
+    void Keep(size_t block, const char* blockText, int64_t n)
+    {
+        Slot& slot = slots[block % kSlots];
+        std::lock_guard<std::mutex> lock(slot.mutex);
+        std::memcpy(Text(block), blockText, size_t(n));
+        slot.block = block;
+    }
+
+private:
+    // Several times the blocks of the pieces parsed at once on eight threads.
+    static constexpr size_t kSlots = 128;
+    struct Slot {
+        std::mutex mutex;
+        size_t block = SIZE_MAX;  // none
+    };
+
+    char* Text(size_t block) { return texts.get() + (block % kSlots) * size_t(kMaxBlockText); }
+
+    std::array<Slot, kSlots> slots;
+    std::unique_ptr<char[]> texts;
+};
+
 BlockContainerReader::BlockContainerReader() : file(NewByteFile())
 {
     text.resize(kContainerTextBufferSize);
@@ -246,6 +290,7 @@ void BlockContainerReader::Close()
     inputStart = readPosition = inputEnd = text.data();
     blocks.clear();
     blockEnds.clear();
+    recent.reset();
     handedBlocks = 0;
     sourceEnd = 0;
     stream.Wipe();
@@ -315,6 +360,7 @@ void BlockContainerReader::ReadBlocks()
     inputStart = readPosition = inputEnd = text.data();
     sourcePosition = 0;
     checkedAhead = WorkerThreadCount() > 1;
+    recent.reset();
     if (!checkedAhead) {
         // On one thread nothing reads ahead of the lines: each block is checked as it is expanded for
         // them (NextBlock), once.
@@ -369,6 +415,7 @@ void BlockContainerReader::ReadBlocks()
         blockEnds[i] = end;
     }
     sourceEnd = end;
+    recent = std::make_unique<RecentBlocks>();
     std::vector<char> blockText(size_t(std::max(kMaxBlockText, kMaxBlockPayload)));
     if (damage != 0) {
         // The last line before a damaged block is cut short: it is never handed out.
@@ -553,15 +600,19 @@ int64_t BlockContainerReader::ReadSourceAt(int64_t position, char* buffer, int64
     std::unique_ptr<char[]> part;
     for (int64_t at = position; at < end; ++i) {
         const int64_t start = BlockStart(i);
-        if (start == at && blockEnds[i] <= end) {
+        const int64_t next = std::min(blockEnds[i], end);
+        if (recent->CopyOut(i, at - start, next - at, out)) {
+            // Expanded for another piece a moment ago.
+        } else if (start == at && blockEnds[i] <= end) {
             ExpandInto(i, out);  // wholly wanted: straight into the buffer
+            recent->Keep(i, out, blockEnds[i] - start);
         } else {
             if (!part)
                 part = std::make_unique_for_overwrite<char[]>(size_t(kMaxBlockPayload));
             ExpandInto(i, part.get());
-            std::memcpy(out, part.get() + (at - start), size_t(std::min(blockEnds[i], end) - at));
+            std::memcpy(out, part.get() + (at - start), size_t(next - at));
+            recent->Keep(i, part.get(), blockEnds[i] - start);
         }
-        const int64_t next = std::min(blockEnds[i], end);
         out += next - at;
         at = next;
     }

@@ -78,6 +78,7 @@ public:
 
 private:
     struct Block;
+    class RecentBlocks;
 
     // Reads every block after the header and unscrambles it; keeps the blocks that are whole, with
     // where their text ends, and the error of the first that is not.
@@ -105,6 +106,7 @@ private:
     std::vector<Block> blocks;      // the blocks that are whole, in order
     std::vector<int64_t> blockEnds; // where the text of each ends
     std::vector<char> text;         // the text buffer: unread text at the front, room behind
+    std::unique_ptr<RecentBlocks> recent;  // what ReadSourceAt expanded last, when checked ahead
     size_t handedBlocks = 0;        // the blocks handed to the line reader so far
     int64_t sourceEnd = 0;          // the text other threads may read: the last line end before a damaged block
     int32_t damage = 0;             // the error of the block after the whole ones, told when they are read
