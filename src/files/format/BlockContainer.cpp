@@ -298,21 +298,32 @@ void BlockContainerReader::Close()
 
 std::vector<BlockContainerReader::Block> BlockContainerReader::WalkBlocks()
 {
-    // Only the block headers are read here: the keystream skips over each payload to the next
+    // Only the block headers are wanted here: the keystream skips over each payload to the next
     // header without making the payload's bytes, which are read and unscrambled where they are used.
+    // The file is still read in large pieces, in order: a read of each header alone cost more in
+    // system calls than the copies of the payloads read with them.
+    constexpr int64_t kChunk = int64_t(1) << 18;
+    std::vector<uint8_t> chunk(static_cast<size_t>(kChunk));
     std::vector<Block> blocks;
     const int64_t size = file->GetSize();
+    int64_t chunkStart = 0;  // the file's bytes from chunkStart to chunkEnd are in the chunk
+    int64_t chunkEnd = 0;
     int64_t offset = kContainerHeaderSize;
-    while (true) {
-        uint8_t head[kBlockHeaderSize];
+    while (offset < size) {
+        if (chunkEnd - offset < kBlockHeaderSize && chunkEnd < size) {
+            const int64_t got = file->ReadAt(offset, chunk.data(), std::min(kChunk, size - offset));
+            chunkStart = offset;
+            chunkEnd = offset + std::max<int64_t>(got, 0);
+        }
         // A read error (pending) ends the blocks as the end of the file does.
-        const int64_t got = offset < size ? file->ReadAt(offset, head, kBlockHeaderSize) : 0;
-        if (got <= 0)
+        if (chunkEnd <= offset)
             break;
-        if (got < kBlockHeaderSize) {
+        if (chunkEnd - offset < kBlockHeaderSize) {
             damage = message::kDamagedBase;
             break;
         }
+        uint8_t head[kBlockHeaderSize];
+        std::memcpy(head, chunk.data() + (offset - chunkStart), sizeof head);
         for (int32_t i = 0; i < 4; ++i)
             head[i] ^= stream.NextByte();
         if (std::memcmp(head, kBlockMarker, sizeof kBlockMarker) != 0) {
