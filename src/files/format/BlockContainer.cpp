@@ -207,6 +207,51 @@ private:
     std::unique_ptr<char[]> texts;
 };
 
+// The payloads of several blocks that lie one after another in the file, read in one go and
+// unscrambled, for a reader that goes through the blocks in order: a read of each block alone cost
+// a system call per block.
+class BlockContainerReader::PayloadRun {
+public:
+    // The payload of block i, read and unscrambled; the run is read anew from block i on when it
+    // does not hold it, with the blocks after it up to `end` (kRunBlocks at most). Null when the
+    // block cannot be read.
+    const uint8_t* Payload(const BlockContainerReader& reader, size_t i, size_t end)
+    {
+        if (i < first || i >= last) {
+            first = last = i;
+            const std::vector<Block>& blocks = reader.blocks;
+            end = std::min(end, i + kRunBlocks);
+            const int64_t from = blocks[i].offset;
+            const int64_t n = blocks[end - 1].offset + blocks[end - 1].length - from;
+            if (capacity < n) {
+                // Not cleared: only bytes read are used.
+                capacity = std::max<int64_t>(n, kMaxBlockPayload);
+                bytes = std::make_unique_for_overwrite<uint8_t[]>(size_t(capacity));
+            }
+            if (reader.file->ReadAt(from, bytes.get(), n) == n) {
+                for (size_t b = i; b < end; ++b)
+                    reader.Unscramble(b, bytes.get() + (blocks[b].offset - from));
+                last = end;
+            } else if (reader.ReadPayload(i, bytes.get())) {
+                // Short of the run, each block on its own, so that the blocks are whole up to the
+                // one that cannot be read.
+                last = i + 1;
+            } else {
+                return nullptr;
+            }
+        }
+        return bytes.get() + (reader.blocks[i].offset - reader.blocks[first].offset);
+    }
+
+private:
+    static constexpr size_t kRunBlocks = 16;
+
+    std::unique_ptr<uint8_t[]> bytes;
+    int64_t capacity = 0;
+    size_t first = 0;  // the blocks held
+    size_t last = 0;
+};
+
 BlockContainerReader::BlockContainerReader() : file(NewByteFile())
 {
     text.resize(kContainerTextBufferSize);
@@ -291,6 +336,7 @@ void BlockContainerReader::Close()
     blocks.clear();
     blockEnds.clear();
     recent.reset();
+    nextPayloads.reset();
     handedBlocks = 0;
     sourceEnd = 0;
     stream.Wipe();
@@ -352,11 +398,17 @@ bool BlockContainerReader::ReadPayload(size_t i, uint8_t* payload) const
     const Block& block = blocks[i];
     if (file->ReadAt(block.offset, payload, block.length) != block.length)
         return false;
+    Unscramble(i, payload);
+    return true;
+}
+
+void BlockContainerReader::Unscramble(size_t i, uint8_t* payload) const
+{
+    const Block& block = blocks[i];
     ByteScrambler keystream;
     keystream.TakeStateOf(stream);
     keystream.SetPosition(block.keystream);
     keystream.XorStream({payload, size_t(block.length)});
-    return true;
 }
 
 void BlockContainerReader::ReadBlocks()
@@ -372,7 +424,9 @@ void BlockContainerReader::ReadBlocks()
     sourcePosition = 0;
     checkedAhead = WorkerThreadCount() > 1;
     recent.reset();
+    nextPayloads.reset();
     if (!checkedAhead) {
+        nextPayloads = std::make_unique<PayloadRun>();
         // On one thread nothing reads ahead of the lines: each block is checked as it is expanded for
         // them (NextBlock), once.
         return;
@@ -384,10 +438,11 @@ void BlockContainerReader::ReadBlocks()
     const int32_t tasks = int32_t((count + kBlocksPerTask - 1) / kBlocksPerTask);
     RunTasks(tasks, [&](int32_t task) {
         const size_t last = std::min(count, size_t(task + 1) * kBlocksPerTask);
-        uint8_t payload[kMaxBlockPayload];
+        PayloadRun run;
         for (size_t i = size_t(task) * kBlocksPerTask; i < last; ++i) {
             const Block& block = blocks[i];
-            if (!ReadPayload(i, payload))
+            const uint8_t* payload = run.Payload(*this, i, last);
+            if (payload == nullptr)
                 return;  // the file cannot be read so: the block is not whole
             std::span<const uint8_t> plain(payload, size_t(block.length));
             if (BlockChecksum(plain) != block.checksum)
@@ -456,9 +511,14 @@ void BlockContainerReader::ReadBlocks()
 
 void BlockContainerReader::ExpandInto(size_t i, char* out) const
 {
-    const Block& block = blocks[i];
     uint8_t payload[kMaxBlockPayload];
-    if (!ReadPayload(i, payload)) {
+    ExpandPayload(i, ReadPayload(i, payload) ? payload : nullptr, out);
+}
+
+void BlockContainerReader::ExpandPayload(size_t i, const uint8_t* payload, char* out) const
+{
+    const Block& block = blocks[i];
+    if (payload == nullptr) {
         // Read whole when the blocks were checked: the file changed since. Its text reads as NUL
         // bytes, which no base holds, rather than as bytes of another block.
         std::memset(out, 0, size_t(blockEnds[i] - BlockStart(i)));
@@ -540,10 +600,10 @@ bool BlockContainerReader::CheckNextBlock(int64_t& added)
 {
     const size_t i = handedBlocks;
     const Block& block = blocks[i];
-    uint8_t payload[kMaxBlockPayload];
+    const uint8_t* payload = nextPayloads->Payload(*this, i, blocks.size());
     char* out = const_cast<char*>(inputEnd);
     int64_t n = -1;
-    if (ReadPayload(i, payload) && BlockChecksum({payload, size_t(block.length)}) == block.checksum) {
+    if (payload != nullptr && BlockChecksum({payload, size_t(block.length)}) == block.checksum) {
         std::span<const uint8_t> plain(payload, size_t(block.length));
         std::span<uint8_t> room(reinterpret_cast<uint8_t*>(out), size_t(kMaxBlockText));
         if (block.method == kMethodStored) {
@@ -607,20 +667,23 @@ int64_t BlockContainerReader::ReadSourceAt(int64_t position, char* buffer, int64
     if (position >= end)
         return 0;
     size_t i = size_t(std::upper_bound(blockEnds.begin(), blockEnds.end(), position) - blockEnds.begin());
+    // The blocks up to the one that holds the last byte wanted.
+    const size_t endBlock = size_t(std::upper_bound(blockEnds.begin(), blockEnds.end(), end - 1) - blockEnds.begin()) + 1;
     char* out = buffer;
     std::unique_ptr<char[]> part;
+    PayloadRun payloads;
     for (int64_t at = position; at < end; ++i) {
         const int64_t start = BlockStart(i);
         const int64_t next = std::min(blockEnds[i], end);
         if (recent->CopyOut(i, at - start, next - at, out)) {
             // Expanded for another piece a moment ago.
         } else if (start == at && blockEnds[i] <= end) {
-            ExpandInto(i, out);  // wholly wanted: straight into the buffer
+            ExpandPayload(i, payloads.Payload(*this, i, endBlock), out);  // wholly wanted: straight into the buffer
             recent->Keep(i, out, blockEnds[i] - start);
         } else {
             if (!part)
                 part = std::make_unique_for_overwrite<char[]>(size_t(kMaxBlockPayload));
-            ExpandInto(i, part.get());
+            ExpandPayload(i, payloads.Payload(*this, i, endBlock), part.get());
             std::memcpy(out, part.get() + (at - start), size_t(next - at));
             recent->Keep(i, part.get(), blockEnds[i] - start);
         }
