@@ -9,6 +9,10 @@
 
 #include "foundation/memory/BlockAllocator.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vek {
 
 namespace {
@@ -233,6 +237,26 @@ protected:
     size_t position = 0;
 };
 
+// How many of the 16 bytes at p, from the first, are format T's plain literals (0 to 16).
+uint32_t PlainPrefix16(const uint8_t* p)
+{
+#if defined(__SSE2__)
+    // x - lo < width, unsigned, for the two ranges 9-15 and 32-191: min(x - lo, width - 1) == x - lo.
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i low = _mm_sub_epi8(v, _mm_set1_epi8(9));
+    const __m128i high = _mm_sub_epi8(v, _mm_set1_epi8(32));
+    const __m128i inLow = _mm_cmpeq_epi8(_mm_min_epu8(low, _mm_set1_epi8(6)), low);
+    const __m128i inHigh = _mm_cmpeq_epi8(_mm_min_epu8(high, _mm_set1_epi8(char(159))), high);
+    const uint32_t plain = uint32_t(_mm_movemask_epi8(_mm_or_si128(inLow, inHigh)));
+    return uint32_t(std::countr_zero(~plain));  // bit 16 of ~plain is set: at most 16
+#else
+    uint32_t n = 0;
+    while (n < 16 && IsPlainInFormatT(p[n]))
+        ++n;
+    return n;
+#endif
+}
+
 // Format T's tokens, each taken apart in the same steps whichever it is, so that the loops over
 // them wait on no branch between a literal and a match: by token byte, its size, and the length
 // and the distance back (offset plus length) before the bytes after it add theirs. A plain or an
@@ -371,7 +395,16 @@ public:
         const size_t room = output.size();
         size_t at = position;
         size_t w = written;
-        while (n - at > kShortCopy && room - w >= kShortCopy) {
+        // A round is a run of plain literals, perhaps none, copied 16 bytes at once (the bytes
+        // after the run are written over by what follows), and the token after it: one store for
+        // a run rather than one for each of its bytes. Room is left for both.
+        while (n - at > 2 * kShortCopy && room - w >= 2 * kShortCopy) {
+            const uint32_t plain = PlainPrefix16(in + at);
+            std::memcpy(out + w, in + at, kShortCopy);
+            at += plain;
+            w += plain;
+            if (plain == kShortCopy)
+                continue;
             const TokenShape& shape = kTokenShapes[in[at]];
             if (shape.rare)
                 break;
