@@ -431,5 +431,121 @@ TEST(BlockCompressorTest, OutputOfExactlyTheExpandedSizeIsEnough)
     EXPECT_EQ(ExpandBlock(shortByOne, compressed).status, ExpandStatus::Damaged);
 }
 
+// Format T read one token at a time, as its table reads: what every expansion of a stream must give.
+ExpandResult ReferenceExpandT(const Bytes& in, size_t room, Bytes& out, int32_t& firstNul)
+{
+    out.clear();
+    firstNul = -1;
+    size_t at = 0;
+    auto damaged = [&] { return ExpandResult{int32_t(out.size()), ExpandStatus::Damaged}; };
+    while (at < in.size()) {
+        const uint32_t t = in[at];
+        const size_t left = in.size() - at;
+        auto b = [&](size_t i) { return uint32_t(in[at + i]); };
+        size_t size = 2;
+        uint32_t length = 0;
+        uint32_t offset = 0;
+        if ((t >= 9 && t <= 15) || (t >= 32 && t <= 191) || t == 24) {
+            size = t == 24 ? 2 : 1;
+            if (left < size || out.size() >= room)
+                return damaged();
+            const uint8_t byte = uint8_t(t == 24 ? b(1) : t);
+            if (byte == 0 && firstNul < 0)
+                firstNul = int32_t(out.size());
+            out.push_back(byte);
+            at += size;
+            continue;
+        }
+        size = t == 25 ? 5 : t == 26 ? 4 : t >= 27 && t <= 31 ? 3 : 2;
+        if (left < size)
+            return damaged();
+        if (t >= 192) {
+            length = ((t - 192) >> 3) + 3;
+            offset = ((t & 7) << 8) + b(1);
+        } else if (t <= 3) {
+            length = 3;
+            offset = 2048 + (t << 8) + b(1);
+        } else if (t <= 8) {
+            length = 4;
+            offset = 2048 + ((t - 4) << 8) + b(1);
+        } else if (t <= 23) {
+            length = t - 5;
+            offset = b(1);
+        } else if (t >= 27) {
+            length = ((t - 27) << 3) + (b(1) >> 5) + 4;
+            offset = ((b(1) & 31) << 8) + b(2);
+        } else if (t == 26) {
+            length = b(1) + 5;
+            offset = (b(2) << 8) + b(3);
+        } else {
+            length = (b(1) << 8) + b(2);
+            offset = (b(3) << 8) + b(4);
+        }
+        const size_t distance = size_t(offset) + length;
+        if (distance > out.size() || length > room - out.size())
+            return damaged();
+        for (uint32_t i = 0; i < length; ++i)
+            out.push_back(out[out.size() - distance]);
+        at += size;
+    }
+    return {int32_t(out.size()), ExpandStatus::Complete};
+}
+
+// Long streams, whole and damaged (bytes changed, cut short, too little room), expand and measure
+// as the table reads them, token by token: the same bytes, the same length and status, the same
+// first NUL, wherever in the stream the damage lies.
+TEST(BlockCompressorTest, LongStreamsExpandAndMeasureAsTheTableReads)
+{
+    std::mt19937 random(4711);
+    std::string text;
+    for (int32_t line = 0; text.size() < 12000; ++line) {
+        text += "L" + std::to_string(int32_t(random() % 100000) - 50000) + ".0" + std::to_string(random() % 10) +
+                "\t\tK" + std::to_string(4000 + random() % 80) + "\tCC" + std::to_string(random() % 50) +
+                (line % 7 == 0 ? "\t\xC3\xA5r\x01" : "\tA") + "\r";
+        if (line % 40 == 0)
+            text += std::string(300, char(' ' + line % 90));  // a long repeat
+        if (line == 150)
+            text += std::string(1, '\0');
+    }
+    text.resize(12000);
+    const Bytes whole = Compress(FromText(text));
+    ASSERT_GT(whole.size(), 0u);
+    for (int32_t round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        Bytes stream = whole;
+        size_t room = text.size();
+        switch (round % 4) {
+        case 1:
+            stream[random() % stream.size()] = uint8_t(random());
+            stream[random() % stream.size()] = uint8_t(random());
+            break;
+        case 2:
+            stream.resize(random() % stream.size());
+            break;
+        case 3:
+            room = random() % text.size();
+            break;
+        default:
+            if (round > 0) {
+                for (size_t i = random() % stream.size(); i < stream.size(); i += 1 + random() % 64)
+                    stream[i] = uint8_t(random());
+            }
+        }
+        Bytes expected;
+        int32_t expectedNul = 0;
+        const ExpandResult reference = ReferenceExpandT(stream, room, expected, expectedNul);
+        Bytes output(room);
+        const ExpandResult expanded = ExpandBlock(output, stream);
+        ASSERT_EQ(expanded.status, reference.status);
+        ASSERT_EQ(expanded.length, reference.length);
+        ASSERT_TRUE(std::equal(expected.begin(), expected.end(), output.begin()));
+        int32_t nul = 0;
+        const ExpandResult measured = MeasureExpansion(room, stream, ExpandFormat::T, nul);
+        ASSERT_EQ(measured.status, reference.status);
+        ASSERT_EQ(measured.length, reference.length);
+        EXPECT_EQ(nul, expectedNul);
+    }
+}
+
 }  // namespace
 }  // namespace vek

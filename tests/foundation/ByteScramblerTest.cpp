@@ -262,5 +262,29 @@ TEST(ByteScramblerTest, XorStreamIsNextByteInOnePass)
     }
 }
 
+// Skip leaves the stream where as many NextByte leave it: the same next bytes, from the same pool
+// index, for lengths of every power of two's tables and beyond the largest.
+TEST(ByteScramblerTest, SkipGoesOnAsNextByteWould)
+{
+    for (const ByteScrambler::State& state : {ByteScrambler::State{0x00000001u, 0x00000000u, 0x00000000u},
+                                              ByteScrambler::State{0x9E3779B9u, 0x7F4A7C15u, 0x2545F491u}}) {
+        ByteScrambler skipped;
+        ByteScrambler stepped;
+        skipped.LoadState(state, 0);
+        stepped.LoadState(state, 0);
+        skipped.FillPool();
+        stepped.FillPool();
+        for (int64_t n : {int64_t(0), int64_t(1), int64_t(3), int64_t(63), int64_t(64), int64_t(13999),
+                          int64_t(32767), int64_t(32768), int64_t(65535), int64_t(65536), int64_t(200001)}) {
+            SCOPED_TRACE(n);
+            skipped.Skip(n);
+            for (int64_t i = 0; i < n; ++i)
+                stepped.NextByte();
+            for (int32_t i = 0; i < 70; ++i)
+                ASSERT_EQ(skipped.NextByte(), stepped.NextByte()) << "byte " << i << " after";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vek

@@ -44,6 +44,7 @@
 #include <array>
 #include <bit>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <mutex>
@@ -163,6 +164,94 @@ struct BlockContainerReader::Block {
     char method;
 };
 
+// The blocks ReadSourceAt expanded last, by block number modulo the slots. The pieces of text that
+// the worker threads read overlap a little (a piece reads on past its end to find its last line
+// end, where the next one starts), so a block at the edge of a piece is wanted by two threads at
+// nearly the same time: expanded once, it is copied out the second time. Without this every
+// piece of 64 kB expanded a block more than its share, a third more work than the text holds.
+class BlockContainerReader::RecentBlocks {
+public:
+    RecentBlocks() : texts(std::make_unique_for_overwrite<char[]>(kSlots * size_t(kMaxBlockText))) {}
+
+    // Copies n bytes of the block's text from `from` on when it is held; false when it is not.
+    bool CopyOut(size_t block, int64_t from, int64_t n, char* out)
+    {
+        Slot& slot = slots[block % kSlots];
+        std::lock_guard<std::mutex> lock(slot.mutex);
+        if (slot.block != block)
+            return false;
+        std::memcpy(out, Text(block) + from, size_t(n));
+        return true;
+    }
+
+    // Holds the block's text, of n bytes, in place of the block that had its slot.
+    void Keep(size_t block, const char* blockText, int64_t n)
+    {
+        Slot& slot = slots[block % kSlots];
+        std::lock_guard<std::mutex> lock(slot.mutex);
+        std::memcpy(Text(block), blockText, size_t(n));
+        slot.block = block;
+    }
+
+private:
+    // Several times the blocks of the pieces parsed at once on eight threads.
+    static constexpr size_t kSlots = 128;
+    struct Slot {
+        std::mutex mutex;
+        size_t block = SIZE_MAX;  // none
+    };
+
+    char* Text(size_t block) { return texts.get() + (block % kSlots) * size_t(kMaxBlockText); }
+
+    std::array<Slot, kSlots> slots;
+    std::unique_ptr<char[]> texts;
+};
+
+// The payloads of several blocks that lie one after another in the file, read in one go and
+// unscrambled, for a reader that goes through the blocks in order: a read of each block alone cost
+// a system call per block.
+class BlockContainerReader::PayloadRun {
+public:
+    // The payload of block i, read and unscrambled; the run is read anew from block i on when it
+    // does not hold it, with the blocks after it up to `end` (kRunBlocks at most). Null when the
+    // block cannot be read.
+    const uint8_t* Payload(const BlockContainerReader& reader, size_t i, size_t end)
+    {
+        if (i < first || i >= last) {
+            first = last = i;
+            const std::vector<Block>& blocks = reader.blocks;
+            end = std::min(end, i + kRunBlocks);
+            const int64_t from = blocks[i].offset;
+            const int64_t n = blocks[end - 1].offset + blocks[end - 1].length - from;
+            if (capacity < n) {
+                // Not cleared: only bytes read are used.
+                capacity = std::max<int64_t>(n, kMaxBlockPayload);
+                bytes = std::make_unique_for_overwrite<uint8_t[]>(size_t(capacity));
+            }
+            if (reader.file->ReadAt(from, bytes.get(), n) == n) {
+                for (size_t b = i; b < end; ++b)
+                    reader.Unscramble(b, bytes.get() + (blocks[b].offset - from));
+                last = end;
+            } else if (reader.ReadPayload(i, bytes.get())) {
+                // Short of the run, each block on its own, so that the blocks are whole up to the
+                // one that cannot be read.
+                last = i + 1;
+            } else {
+                return nullptr;
+            }
+        }
+        return bytes.get() + (reader.blocks[i].offset - reader.blocks[first].offset);
+    }
+
+private:
+    static constexpr size_t kRunBlocks = 16;
+
+    std::unique_ptr<uint8_t[]> bytes;
+    int64_t capacity = 0;
+    size_t first = 0;  // the blocks held
+    size_t last = 0;
+};
+
 BlockContainerReader::BlockContainerReader() : file(NewByteFile())
 {
     text.resize(kContainerTextBufferSize);
@@ -246,6 +335,8 @@ void BlockContainerReader::Close()
     inputStart = readPosition = inputEnd = text.data();
     blocks.clear();
     blockEnds.clear();
+    recent.reset();
+    nextPayloads.reset();
     handedBlocks = 0;
     sourceEnd = 0;
     stream.Wipe();
@@ -253,37 +344,32 @@ void BlockContainerReader::Close()
 
 std::vector<BlockContainerReader::Block> BlockContainerReader::WalkBlocks()
 {
-    // The file is read in order through one buffer; the keystream goes through every byte of it.
+    // Only the block headers are wanted here: the keystream skips over each payload to the next
+    // header without making the payload's bytes, which are read and unscrambled where they are used.
+    // The file is still read in large pieces, in order: a read of each header alone cost more in
+    // system calls than the copies of the payloads read with them.
     constexpr int64_t kChunk = int64_t(1) << 18;
-    std::vector<uint8_t> chunk(size_t(kChunk) + kBlockHeaderSize);
+    std::vector<uint8_t> chunk(static_cast<size_t>(kChunk));
     std::vector<Block> blocks;
-    int64_t offset = kContainerHeaderSize;  // of chunk[0] in the file
-    size_t have = 0;
-    size_t at = 0;
-    bool atEnd = false;
-    // Until `want` bytes from `at` are in the chunk (false when the file ends before).
-    auto fill = [&](size_t want) {
-        if (have - at >= want)
-            return true;
-        std::memmove(chunk.data(), chunk.data() + at, have - at);
-        offset += int64_t(at);
-        have -= at;
-        at = 0;
-        while (!atEnd && have < want) {
-            int64_t got = file->Read(chunk.data() + have, int64_t(chunk.size() - have));
-            if (got <= 0)
-                atEnd = true;  // a read error (pending) ends the blocks as the end of the file does
-            else
-                have += size_t(got);
+    const int64_t size = file->GetSize();
+    int64_t chunkStart = 0;  // the file's bytes from chunkStart to chunkEnd are in the chunk
+    int64_t chunkEnd = 0;
+    int64_t offset = kContainerHeaderSize;
+    while (offset < size) {
+        if (chunkEnd - offset < kBlockHeaderSize && chunkEnd < size) {
+            const int64_t got = file->ReadAt(offset, chunk.data(), std::min(kChunk, size - offset));
+            chunkStart = offset;
+            chunkEnd = offset + std::max<int64_t>(got, 0);
         }
-        return have >= want;
-    };
-    while (fill(1)) {
-        if (!fill(kBlockHeaderSize)) {
+        // A read error (pending) ends the blocks as the end of the file does.
+        if (chunkEnd <= offset)
+            break;
+        if (chunkEnd - offset < kBlockHeaderSize) {
             damage = message::kDamagedBase;
             break;
         }
-        uint8_t* head = chunk.data() + at;
+        uint8_t head[kBlockHeaderSize];
+        std::memcpy(head, chunk.data() + (offset - chunkStart), sizeof head);
         for (int32_t i = 0; i < 4; ++i)
             head[i] ^= stream.NextByte();
         if (std::memcmp(head, kBlockMarker, sizeof kBlockMarker) != 0) {
@@ -295,16 +381,14 @@ std::vector<BlockContainerReader::Block> BlockContainerReader::WalkBlocks()
         char method = char(fields.U8());
         int32_t length = fields.U16(ByteOrder::bigEndian);
         uint16_t checksum = fields.U16(ByteOrder::bigEndian);
-        at += kBlockHeaderSize;
-        if (length > kMaxBlockPayload || !fill(size_t(length))) {
+        offset += kBlockHeaderSize;
+        if (length > kMaxBlockPayload || length > size - offset) {
             damage = message::kDamagedBase;
             break;
         }
-        blocks.push_back(Block{offset + int64_t(at), stream.MarkPosition(), length, checksum, method});
-        // Only the keystream's place after the payload is wanted here: each block is unscrambled again
-        // where it is read.
-        stream.XorStream({chunk.data() + at, size_t(length)});
-        at += size_t(length);
+        blocks.push_back(Block{offset, stream.MarkPosition(), length, checksum, method});
+        stream.Skip(length);
+        offset += length;
     }
     return blocks;
 }
@@ -314,11 +398,17 @@ bool BlockContainerReader::ReadPayload(size_t i, uint8_t* payload) const
     const Block& block = blocks[i];
     if (file->ReadAt(block.offset, payload, block.length) != block.length)
         return false;
+    Unscramble(i, payload);
+    return true;
+}
+
+void BlockContainerReader::Unscramble(size_t i, uint8_t* payload) const
+{
+    const Block& block = blocks[i];
     ByteScrambler keystream;
     keystream.TakeStateOf(stream);
     keystream.SetPosition(block.keystream);
     keystream.XorStream({payload, size_t(block.length)});
-    return true;
 }
 
 void BlockContainerReader::ReadBlocks()
@@ -333,7 +423,10 @@ void BlockContainerReader::ReadBlocks()
     inputStart = readPosition = inputEnd = text.data();
     sourcePosition = 0;
     checkedAhead = WorkerThreadCount() > 1;
+    recent.reset();
+    nextPayloads.reset();
     if (!checkedAhead) {
+        nextPayloads = std::make_unique<PayloadRun>();
         // On one thread nothing reads ahead of the lines: each block is checked as it is expanded for
         // them (NextBlock), once.
         return;
@@ -345,10 +438,11 @@ void BlockContainerReader::ReadBlocks()
     const int32_t tasks = int32_t((count + kBlocksPerTask - 1) / kBlocksPerTask);
     RunTasks(tasks, [&](int32_t task) {
         const size_t last = std::min(count, size_t(task + 1) * kBlocksPerTask);
-        uint8_t payload[kMaxBlockPayload];
+        PayloadRun run;
         for (size_t i = size_t(task) * kBlocksPerTask; i < last; ++i) {
             const Block& block = blocks[i];
-            if (!ReadPayload(i, payload))
+            const uint8_t* payload = run.Payload(*this, i, last);
+            if (payload == nullptr)
                 return;  // the file cannot be read so: the block is not whole
             std::span<const uint8_t> plain(payload, size_t(block.length));
             if (BlockChecksum(plain) != block.checksum)
@@ -387,6 +481,7 @@ void BlockContainerReader::ReadBlocks()
         blockEnds[i] = end;
     }
     sourceEnd = end;
+    recent = std::make_unique<RecentBlocks>();
     std::vector<char> blockText(size_t(std::max(kMaxBlockText, kMaxBlockPayload)));
     if (damage != 0) {
         // The last line before a damaged block is cut short: it is never handed out.
@@ -416,9 +511,14 @@ void BlockContainerReader::ReadBlocks()
 
 void BlockContainerReader::ExpandInto(size_t i, char* out) const
 {
-    const Block& block = blocks[i];
     uint8_t payload[kMaxBlockPayload];
-    if (!ReadPayload(i, payload)) {
+    ExpandPayload(i, ReadPayload(i, payload) ? payload : nullptr, out);
+}
+
+void BlockContainerReader::ExpandPayload(size_t i, const uint8_t* payload, char* out) const
+{
+    const Block& block = blocks[i];
+    if (payload == nullptr) {
         // Read whole when the blocks were checked: the file changed since. Its text reads as NUL
         // bytes, which no base holds, rather than as bytes of another block.
         std::memset(out, 0, size_t(blockEnds[i] - BlockStart(i)));
@@ -500,10 +600,10 @@ bool BlockContainerReader::CheckNextBlock(int64_t& added)
 {
     const size_t i = handedBlocks;
     const Block& block = blocks[i];
-    uint8_t payload[kMaxBlockPayload];
+    const uint8_t* payload = nextPayloads->Payload(*this, i, blocks.size());
     char* out = const_cast<char*>(inputEnd);
     int64_t n = -1;
-    if (ReadPayload(i, payload) && BlockChecksum({payload, size_t(block.length)}) == block.checksum) {
+    if (payload != nullptr && BlockChecksum({payload, size_t(block.length)}) == block.checksum) {
         std::span<const uint8_t> plain(payload, size_t(block.length));
         std::span<uint8_t> room(reinterpret_cast<uint8_t*>(out), size_t(kMaxBlockText));
         if (block.method == kMethodStored) {
@@ -567,19 +667,26 @@ int64_t BlockContainerReader::ReadSourceAt(int64_t position, char* buffer, int64
     if (position >= end)
         return 0;
     size_t i = size_t(std::upper_bound(blockEnds.begin(), blockEnds.end(), position) - blockEnds.begin());
+    // The blocks up to the one that holds the last byte wanted.
+    const size_t endBlock = size_t(std::upper_bound(blockEnds.begin(), blockEnds.end(), end - 1) - blockEnds.begin()) + 1;
     char* out = buffer;
     std::unique_ptr<char[]> part;
+    PayloadRun payloads;
     for (int64_t at = position; at < end; ++i) {
         const int64_t start = BlockStart(i);
-        if (start == at && blockEnds[i] <= end) {
-            ExpandInto(i, out);  // wholly wanted: straight into the buffer
+        const int64_t next = std::min(blockEnds[i], end);
+        if (recent->CopyOut(i, at - start, next - at, out)) {
+            // Expanded for another piece a moment ago.
+        } else if (start == at && blockEnds[i] <= end) {
+            ExpandPayload(i, payloads.Payload(*this, i, endBlock), out);  // wholly wanted: straight into the buffer
+            recent->Keep(i, out, blockEnds[i] - start);
         } else {
             if (!part)
                 part = std::make_unique_for_overwrite<char[]>(size_t(kMaxBlockPayload));
-            ExpandInto(i, part.get());
-            std::memcpy(out, part.get() + (at - start), size_t(std::min(blockEnds[i], end) - at));
+            ExpandPayload(i, payloads.Payload(*this, i, endBlock), part.get());
+            std::memcpy(out, part.get() + (at - start), size_t(next - at));
+            recent->Keep(i, part.get(), blockEnds[i] - start);
         }
-        const int64_t next = std::min(blockEnds[i], end);
         out += next - at;
         at = next;
     }

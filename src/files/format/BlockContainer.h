@@ -78,6 +78,8 @@ public:
 
 private:
     struct Block;
+    class RecentBlocks;
+    class PayloadRun;
 
     // Reads every block after the header and unscrambles it; keeps the blocks that are whole, with
     // where their text ends, and the error of the first that is not.
@@ -87,8 +89,12 @@ private:
     std::vector<Block> WalkBlocks();
     // The payload of block i, read and unscrambled; false when it cannot be read.
     bool ReadPayload(size_t i, uint8_t* payload) const;
+    // The payload of block i, read as it lies in the file, unscrambled in place.
+    void Unscramble(size_t i, uint8_t* payload) const;
     // The text of block i, whole, into `out` (room for its text).
     void ExpandInto(size_t i, char* out) const;
+    // The same from its payload read and unscrambled (null: it could not be read).
+    void ExpandPayload(size_t i, const uint8_t* payload, char* out) const;
     // Where the text of block i starts.
     int64_t BlockStart(size_t i) const { return i == 0 ? 0 : blockEnds[i - 1]; }
     // Appends the text of the next block to the buffer; false at the end of the whole blocks.
@@ -105,6 +111,8 @@ private:
     std::vector<Block> blocks;      // the blocks that are whole, in order
     std::vector<int64_t> blockEnds; // where the text of each ends
     std::vector<char> text;         // the text buffer: unread text at the front, room behind
+    std::unique_ptr<RecentBlocks> recent;  // what ReadSourceAt expanded last, when checked ahead
+    std::unique_ptr<PayloadRun> nextPayloads;  // the payloads read ahead on one thread
     size_t handedBlocks = 0;        // the blocks handed to the line reader so far
     int64_t sourceEnd = 0;          // the text other threads may read: the last line end before a damaged block
     int32_t damage = 0;             // the error of the block after the whole ones, told when they are read

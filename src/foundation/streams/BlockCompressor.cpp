@@ -9,6 +9,10 @@
 
 #include "foundation/memory/BlockAllocator.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vek {
 
 namespace {
@@ -166,7 +170,7 @@ private:
     bool full = false;
 };
 
-bool IsPlainInFormatT(uint8_t byte) { return (byte >= 9 && byte <= 15) || (byte >= 32 && byte <= 191); }
+constexpr bool IsPlainInFormatT(uint8_t byte) { return (byte >= 9 && byte <= 15) || (byte >= 32 && byte <= 191); }
 
 void PutLiteralT(TokenWriter& writer, uint8_t byte)
 {
@@ -233,6 +237,102 @@ protected:
     size_t position = 0;
 };
 
+// How many of the 16 bytes at p, from the first, are format T's plain literals (0 to 16).
+uint32_t PlainPrefix16(const uint8_t* p)
+{
+#if defined(__SSE2__)
+    // x - lo < width, unsigned, for the two ranges 9-15 and 32-191: min(x - lo, width - 1) == x - lo.
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i low = _mm_sub_epi8(v, _mm_set1_epi8(9));
+    const __m128i high = _mm_sub_epi8(v, _mm_set1_epi8(32));
+    const __m128i inLow = _mm_cmpeq_epi8(_mm_min_epu8(low, _mm_set1_epi8(6)), low);
+    const __m128i inHigh = _mm_cmpeq_epi8(_mm_min_epu8(high, _mm_set1_epi8(char(159))), high);
+    const uint32_t plain = uint32_t(_mm_movemask_epi8(_mm_or_si128(inLow, inHigh)));
+    return uint32_t(std::countr_zero(~plain));  // bit 16 of ~plain is set: at most 16
+#else
+    uint32_t n = 0;
+    while (n < 16 && IsPlainInFormatT(p[n]))
+        ++n;
+    return n;
+#endif
+}
+
+// Format T's tokens, each taken apart in the same steps whichever it is, so that the loops over
+// them wait on no branch between a literal and a match: by token byte, its size, and the length
+// and the distance back (offset plus length) before the bytes after it add theirs. A plain or an
+// escaped literal is a token of length 1 that copies from the input (distance 0). The tokens of 4
+// and 5 bytes are rare and left to the checked loop.
+struct TokenShape {
+    uint32_t length = 1;
+    uint32_t distance = 0;
+    uint32_t threeBytes = 0;   // all ones for 27-31: b1 and b2 give length and offset
+    uint32_t b1Offset = 0;     // all ones for the other matches of two bytes: b1 adds to the offset
+    uint8_t size = 1;
+    uint8_t fromInput = 0;     // where a literal's byte lies after the token byte: 0 plain, 1 escaped
+    bool rare = false;         // 25 and 26
+    bool escaped = false;      // 24
+};
+
+constexpr std::array<TokenShape, 256> MakeTokenShapes()
+{
+    std::array<TokenShape, 256> shapes{};
+    for (uint32_t t = 0; t < 256; ++t) {
+        TokenShape& shape = shapes[t];
+        if (IsPlainInFormatT(uint8_t(t)))
+            continue;
+        shape.size = 2;
+        uint32_t length = 0;
+        uint32_t offset = 0;
+        shape.b1Offset = ~0u;
+        if (t >= 192) {
+            length = ((t - 192) >> 3) + 3;
+            offset = (t & 7) << 8;
+        } else if (t <= 3) {
+            length = 3;
+            offset = 2048 + (t << 8);
+        } else if (t <= 8) {
+            length = 4;
+            offset = 2048 + ((t - 4) << 8);
+        } else if (t <= 23) {
+            length = t - 5;
+        } else if (t == 24) {
+            shape.b1Offset = 0;
+            shape.fromInput = 1;
+            shape.escaped = true;
+            continue;
+        } else if (t >= 27) {
+            shape.b1Offset = 0;
+            shape.threeBytes = ~0u;
+            shape.size = 3;
+            length = ((t - 27) << 3) + 4;
+        } else {
+            shape.b1Offset = 0;
+            shape.rare = true;
+            continue;
+        }
+        shape.length = length;
+        shape.distance = offset + length;
+    }
+    return shapes;
+}
+
+constexpr std::array<TokenShape, 256> kTokenShapes = MakeTokenShapes();
+
+// One token of format T taken apart by its shape, from at least 3 readable bytes.
+struct FastToken {
+    uint32_t length;
+    uint64_t distance;
+};
+
+[[gnu::always_inline]] inline FastToken TakeApart(const TokenShape& shape, const uint8_t* p)
+{
+    const uint32_t b1 = p[1];
+    const uint32_t b2 = p[2];
+    const uint32_t threeLength = (b1 >> 5) & shape.threeBytes;
+    const uint32_t threeOffset = (((b1 & 31) << 8) + b2) & shape.threeBytes;
+    return {shape.length + threeLength, uint64_t(shape.distance) + threeLength + threeOffset + (b1 & shape.b1Offset)};
+}
+
 // Expansion with every read and write checked against the buffers.
 class Expander : public TokenInput {
 public:
@@ -284,6 +384,56 @@ public:
 
     ExpandResult Result(ExpandStatus status) const { return {static_cast<int32_t>(written), status}; }
 
+    // Format T's tokens as far as their reads and writes lie inside the buffers with room to spare
+    // for 16 bytes at once: the same bytes as the checked tokens give. Stops before a rare token, a
+    // token that fails, and the buffers' last bytes, which are the checked loop's.
+    void FastTokensT()
+    {
+        const uint8_t* in = input.data();
+        const size_t n = input.size();
+        uint8_t* out = output.data();
+        const size_t room = output.size();
+        size_t at = position;
+        size_t w = written;
+        // A round is a run of plain literals, perhaps none, copied 16 bytes at once (the bytes
+        // after the run are written over by what follows), and the token after it: one store for
+        // a run rather than one for each of its bytes. Room is left for both.
+        while (n - at > 2 * kShortCopy && room - w >= 2 * kShortCopy) {
+            const uint32_t plain = PlainPrefix16(in + at);
+            std::memcpy(out + w, in + at, kShortCopy);
+            at += plain;
+            w += plain;
+            if (plain == kShortCopy)
+                continue;
+            const TokenShape& shape = kTokenShapes[in[at]];
+            if (shape.rare)
+                break;
+            const FastToken token = TakeApart(shape, in + at);
+            if (token.distance > w || token.length > room - w)
+                break;
+            uint8_t* to = out + w;
+            // A literal copies from the input, a match from the output behind; 16 bytes at once
+            // where the source lies 16 back or more (or is the input), and the bytes after the
+            // token's are written over by the tokens that follow. distance >= length: a match's
+            // source ends where it begins, and only bytes written before are read.
+            const uint8_t* from = token.distance == 0 ? in + at + shape.fromInput : to - token.distance;
+            if ((token.distance == 0 || token.distance >= kShortCopy) && token.length < room - w - kShortCopy) {
+                // Each 16 bytes read lie before those being written.
+                uint32_t k = 0;
+                do {
+                    std::memcpy(to + k, from + k, kShortCopy);
+                    k += kShortCopy;
+                } while (k < token.length);
+            } else {
+                std::memcpy(to, from, token.length);
+            }
+            w += token.length;
+            at += shape.size;
+        }
+        position = at;
+        written = w;
+    }
+
 private:
     static constexpr uint32_t kShortCopy = 16;
 
@@ -330,6 +480,29 @@ public:
 
     ExpandResult Result(ExpandStatus status) const { return {static_cast<int32_t>(written), status}; }
     int32_t FirstNul() const { return firstNul; }
+
+    // Format T's tokens measured as the Expander's fast loop expands them.
+    void FastTokensT()
+    {
+        const uint8_t* in = input.data();
+        const size_t n = input.size();
+        size_t at = position;
+        size_t w = written;
+        while (n - at >= 3) {
+            const TokenShape& shape = kTokenShapes[in[at]];
+            if (shape.rare)
+                break;
+            const FastToken token = TakeApart(shape, in + at);
+            if (token.distance > w || token.length > room - w)
+                break;
+            if (shape.escaped && in[at + 1] == 0 && firstNul < 0)
+                firstNul = int32_t(w);
+            w += token.length;
+            at += shape.size;
+        }
+        position = at;
+        written = w;
+    }
 
 private:
     size_t room;
@@ -403,6 +576,20 @@ ExpandResult RunTokens(Output& expander, TokenFunction token)
     return expander.Result(ExpandStatus::Complete);
 }
 
+// Format T: the fast loop as far as it goes, then one checked token, which tells a damaged one or
+// takes a rare one, and again.
+template <typename Output>
+ExpandResult RunTokensT(Output& expander)
+{
+    while (true) {
+        expander.FastTokensT();
+        if (expander.AtEnd())
+            return expander.Result(ExpandStatus::Complete);
+        if (!ExpandTokenT(expander))
+            return expander.Result(ExpandStatus::Damaged);
+    }
+}
+
 template <typename TokenFunction>
 ExpandResult ExpandTokens(std::span<uint8_t> output, std::span<const uint8_t> input, TokenFunction token)
 {
@@ -444,7 +631,8 @@ int32_t CompressBlock(std::span<uint8_t> output, std::span<const uint8_t> input)
 
 ExpandResult ExpandBlock(std::span<uint8_t> output, std::span<const uint8_t> input)
 {
-    return ExpandTokens(output, input, ExpandTokenT<Expander>);
+    Expander expander(output, input);
+    return RunTokensT(expander);
 }
 
 ExpandResult ExpandBlockZ(std::span<uint8_t> output, std::span<const uint8_t> input)
@@ -455,8 +643,7 @@ ExpandResult ExpandBlockZ(std::span<uint8_t> output, std::span<const uint8_t> in
 ExpandResult MeasureExpansion(size_t room, std::span<const uint8_t> input, ExpandFormat format, int32_t& firstNul)
 {
     Measurer measurer(room, input);
-    ExpandResult result = format == ExpandFormat::T ? RunTokens(measurer, ExpandTokenT<Measurer>)
-                                                    : RunTokens(measurer, ExpandTokenZ<Measurer>);
+    ExpandResult result = format == ExpandFormat::T ? RunTokensT(measurer) : RunTokens(measurer, ExpandTokenZ<Measurer>);
     firstNul = measurer.FirstNul();
     return result;
 }

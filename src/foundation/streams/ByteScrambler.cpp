@@ -233,6 +233,89 @@ void XorByRecurrence(StreamState& s, uint8_t* p, size_t n)
     WipeBytes(fed.data(), fed.size());
 }
 
+// The registers after 2^k bytes, for k below kSkipPowers: the shift is linear over bits, so the
+// registers after 2^k steps are the XOR of what each of their 24 nibbles (A's low nibble first, then
+// B's, then C's) contributes. A skip of n bytes takes the tables of the bits of n, lowest first.
+constexpr int32_t kSkipPowers = 16;
+constexpr int32_t kNibbles = 24;
+
+struct Registers {
+    uint32_t a = 0;
+    uint32_t b = 0;
+    uint32_t c = 0;
+
+    void operator^=(const Registers& other)
+    {
+        a ^= other.a;
+        b ^= other.b;
+        c ^= other.c;
+    }
+};
+
+using PowerStepTable = std::array<std::array<Registers, 16>, kNibbles>;
+using SkipTables = std::array<PowerStepTable, kSkipPowers>;
+
+Registers ApplySteps(const PowerStepTable& table, const Registers& r)
+{
+    Registers out;
+    for (int32_t j = 0; j < 8; ++j) {
+        out ^= table[size_t(j)][r.a >> (4 * j) & 15];
+        out ^= table[size_t(8 + j)][r.b >> (4 * j) & 15];
+        out ^= table[size_t(16 + j)][r.c >> (4 * j) & 15];
+    }
+    return out;
+}
+
+// The table from the images of the 96 register bits.
+PowerStepTable TableOfImages(const std::array<Registers, 96>& images)
+{
+    PowerStepTable table{};
+    for (int32_t j = 0; j < kNibbles; ++j) {
+        for (uint32_t v = 0; v < 16; ++v) {
+            Registers sum;
+            for (int32_t bit = 0; bit < 4; ++bit) {
+                if (v >> bit & 1)
+                    sum ^= images[size_t(4 * j + bit)];
+            }
+            table[size_t(j)][v] = sum;
+        }
+    }
+    return table;
+}
+
+Registers BitRegisters(int32_t bit)
+{
+    Registers r;
+    uint32_t word = uint32_t(1) << (bit % 32);
+    (bit < 32 ? r.a : bit < 64 ? r.b : r.c) = word;
+    return r;
+}
+
+SkipTables MakeSkipTables()
+{
+    SkipTables tables{};
+    std::array<Registers, 96> images;
+    for (int32_t bit = 0; bit < 96; ++bit) {
+        Registers r = BitRegisters(bit);
+        ShiftRegisters(r.a, r.b, r.c);
+        images[size_t(bit)] = r;
+    }
+    tables[0] = TableOfImages(images);
+    for (int32_t k = 1; k < kSkipPowers; ++k) {
+        // 2^k steps are 2^(k-1) steps twice.
+        for (int32_t bit = 0; bit < 96; ++bit)
+            images[size_t(bit)] = ApplySteps(tables[size_t(k - 1)], ApplySteps(tables[size_t(k - 1)], BitRegisters(bit)));
+        tables[size_t(k)] = TableOfImages(images);
+    }
+    return tables;
+}
+
+const SkipTables& PowerSteps()
+{
+    static const SkipTables kSkipTables = MakeSkipTables();
+    return kSkipTables;
+}
+
 // From this many bytes on a block goes by the recurrence: its first 760 bytes by the table cost what
 // they cost either way, and the rest comes about four times as fast.
 constexpr size_t kRecurrenceFrom = 1536;
@@ -253,6 +336,28 @@ void ByteScrambler::XorStream(std::span<uint8_t> bytes)
     c = s.rc;
     poolIndex = s.index;
     WipeBytes(s.wrapped.data(), s.wrapped.size());
+}
+
+void ByteScrambler::Skip(int64_t n)
+{
+    if (n <= 0)
+        return;
+    const SkipTables& tables = PowerSteps();
+    Registers r{a, b, c};
+    const int64_t most = int64_t(1) << (kSkipPowers - 1);
+    for (int64_t left = n; left > 0;) {
+        // Beyond the largest table, its power again and again.
+        const int64_t part = left >= 2 * most ? most : left;
+        for (int32_t k = 0; k < kSkipPowers; ++k) {
+            if (part >> k & 1)
+                r = ApplySteps(tables[size_t(k)], r);
+        }
+        left -= part;
+    }
+    a = r.a;
+    b = r.b;
+    c = r.c;
+    poolIndex = int32_t((poolIndex + n) % kPoolSize);
 }
 
 char ByteScrambler::NextPrintable() { return static_cast<char>(NextByte() % 94 + 33); }

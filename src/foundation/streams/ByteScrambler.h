@@ -42,6 +42,9 @@ public:
     char NextPrintable();
     // Each byte XOR NextByte, in order: the same as a loop of NextByte, in one pass over a block.
     void XorStream(std::span<uint8_t> bytes);
+    // The stream as n NextByte leave it, without making the bytes: where a reader passes over a
+    // block that it unscrambles later, from a mark.
+    void Skip(int64_t n);
 
     // Mixes a key text into the state: the text is upper-cased, and its bytes, from the last to the
     // first, are each XORed into A and followed by one NextByte; then 32 more NextByte.
