@@ -244,11 +244,18 @@ struct alignas(kCacheLineBytes) ParsedPiece {
     bool holdsChecksumLabel = false;  // a record of the piece is "#KSUMMA"
     int64_t lines = 0;
 
-    // Takes the bytes of the next batch; the storage of the last stays for them.
+    // Takes the bytes of the next batch; the storage of the last stays for them, and is emptied by
+    // the thread that parses them.
     void Reset(std::string_view text, bool cutFirstLine)
     {
         bytes = text;
         firstLineCut = cutFirstLine;
+    }
+    void Parse(int32_t encoding, bool checksums);
+
+private:
+    void Empty()
+    {
         // The joining thread has read what the piece held.
         EmptyForRefill(tokens);
         EmptyForRefill(records);
@@ -258,7 +265,6 @@ struct alignas(kCacheLineBytes) ParsedPiece {
         checksumsSummed = holdsChecksumLabel = false;
         lines = 0;
     }
-    void Parse(int32_t encoding, bool checksums);
 };
 
 // Whether the reader's line is longer than a record may be, as the file holds it or as read.
@@ -275,6 +281,7 @@ bool IsTooLongLine(const TextReader& reader, std::string_view bytes, int32_t enc
 
 void ParsedPiece::Parse(int32_t encoding, bool checksums)
 {
+    Empty();
     TextReader reader(bytes.data(), int64_t(bytes.size()));
     reader.SetEncoding(encoding);
     // The encoding is the file's throughout (no line is taken for another code page), so a line
@@ -364,15 +371,19 @@ private:
     // file. With more than one thread the batch after it is parsed meanwhile, in the background of
     // the joining (a parsed piece holds copies of all it needs, so the source may move on).
     bool ParseBatch();
-    // Cuts the source's next batch into the pieces `into`, and says whether checksums are to be
-    // summed in them; false at the end of the source.
-    bool CutBatch(std::vector<ParsedPiece>& into, bool& checksums);
+    // Whether checksums are to be summed in the pieces of the next batch cut.
+    bool ChecksumsWanted() const;
+    // Cuts the source's next batch into the pieces `into`; false at the end of the source (`failed`
+    // when a read failed, which the caller tells). With more than one thread it runs on a thread of
+    // its own, beside the joining of the batch before, and touches nothing the joining does.
+    bool CutBatch(std::vector<ParsedPiece>& into, bool& failed);
     // After a batch is parsed, before the next is cut: once a batch holds a "#KSUMMA" record, every
     // batch from it on has its checksum parts.
     void SumChecksumsIfLabelled(std::vector<ParsedPiece>& batch);
-    // Cuts the next batch into piecesAhead and starts parsing it in the background; false at the end
-    // of the source.
-    bool StartBatchAhead();
+    // Starts reading the next batch into piecesAhead and parsing it in the background.
+    void StartBatchAhead();
+    // Tells a read that failed (on the calling thread): the import stops.
+    void ReportReadFailure();
     void Dispatch();
     // "#KSUMMA": starts a checksum, or ends the running one and compares.
     void ReadChecksum();
@@ -438,6 +449,8 @@ private:
     int32_t encoding = kEncodingPc8;
     std::vector<ParsedPiece> pieces;  // of the batch being read
     std::vector<ParsedPiece> piecesAhead;  // of the batch after it, parsed meanwhile
+    bool batchAheadHeld = false;    // piecesAhead holds a batch (else the source ended)
+    bool batchAheadFailed = false;  // reading it failed
     BackgroundTasks parsingAhead;  // of piecesAhead; declared after it, so ended before it goes
     bool checksumLabelSeen = false;  // a batch parsed so far held a "#KSUMMA" record
     size_t pieceAt = 0;
@@ -517,6 +530,8 @@ bool SieImporter::Run(SieBatchSource& input, const SieFileSurvey& survey)
         recordPending = false;
         Dispatch();
     }
+    // A batch still read ahead (the import stopped early) is ended before the source goes.
+    parsingAhead.Wait();
     if (!IsErrorPending()) {
         if (inVoucherBlock)
             Note(SieNotice::unclosedVoucher, {}, voucherLine);
@@ -534,8 +549,17 @@ bool SieImporter::Run(SieBatchSource& input, const SieFileSurvey& survey)
     return !IsErrorPending();
 }
 
-bool SieImporter::CutBatch(std::vector<ParsedPiece>& into, bool& checksums)
+bool SieImporter::ChecksumsWanted() const
 {
+    // The checksum parts are summed only where a checksum may be running. A batch parsed ahead is cut
+    // before the one before it is read, so it cannot know whether a checksum runs into it: it sums
+    // its parts once any batch held a "#KSUMMA" record (parts that are not needed are passed over).
+    return inChecksum || IsUtf16Encoding(encoding) || checksumLabelSeen;
+}
+
+bool SieImporter::CutBatch(std::vector<ParsedPiece>& into, bool& failed)
+{
+    failed = false;
     if (sourceEnded)
         return false;
     // Pieces small enough that every thread gets a few (a thread that finishes early takes the
@@ -548,6 +572,11 @@ bool SieImporter::CutBatch(std::vector<ParsedPiece>& into, bool& checksums)
     // UTF-16 lines cannot be cut by their bytes: such a file is one piece.
     const bool whole = IsUtf16Encoding(encoding);
     SieBatch batch = source->NextBatch(whole ? -1 : pieceBytes * kPiecesPerThread * threads);
+    if (batch.readFailed) {
+        failed = true;
+        sourceEnded = true;
+        return false;
+    }
     if (batch.bytes.empty()) {
         sourceEnded = true;
         return false;
@@ -561,11 +590,13 @@ bool SieImporter::CutBatch(std::vector<ParsedPiece>& into, bool& checksums)
         start = end;
     }
     into.resize(count);
-    // The checksum parts are summed only where a checksum may be running. A batch parsed ahead is cut
-    // before the one before it is read, so it cannot know whether a checksum runs into it: it sums
-    // its parts once any batch held a "#KSUMMA" record (parts that are not needed are passed over).
-    checksums = inChecksum || whole || checksumLabelSeen;
     return true;
+}
+
+void SieImporter::ReportReadFailure()
+{
+    if (!IsErrorPending())
+        path.ReportError(message::kReadFailed);
 }
 
 void SieImporter::SumChecksumsIfLabelled(std::vector<ParsedPiece>& batch)
@@ -579,39 +610,50 @@ void SieImporter::SumChecksumsIfLabelled(std::vector<ParsedPiece>& batch)
     // with them (once a file), while its bytes are still those the source handed out.
     RunTasks(int32_t(batch.size()), [&](int32_t i) {
         ParsedPiece& piece = batch[size_t(i)];
-        piece.Reset(piece.bytes, piece.firstLineCut);
         piece.Parse(encoding, true);
     });
 }
 
-bool SieImporter::StartBatchAhead()
+void SieImporter::StartBatchAhead()
 {
-    bool checksums = false;
-    if (!CutBatch(piecesAhead, checksums))
-        return false;
-    parsingAhead.Start(int32_t(piecesAhead.size()),
-                       [this, checksums](int32_t i) { piecesAhead[size_t(i)].Parse(encoding, checksums); });
-    return true;
+    const bool checksums = ChecksumsWanted();
+    batchAheadHeld = batchAheadFailed = false;
+    // The reading and cutting run on the tasks' thread, so that the joining thread only joins.
+    parsingAhead.Start(
+        [this] {
+            batchAheadHeld = CutBatch(piecesAhead, batchAheadFailed);
+            return batchAheadHeld ? int32_t(piecesAhead.size()) : 0;
+        },
+        [this, checksums](int32_t i) { piecesAhead[size_t(i)].Parse(encoding, checksums); });
 }
 
 bool SieImporter::ParseBatch()
 {
     if (WorkerThreadCount() <= 1 || IsUtf16Encoding(encoding)) {
-        bool checksums = false;
-        if (!CutBatch(pieces, checksums))
+        const bool checksums = ChecksumsWanted();
+        bool failed = false;
+        if (!CutBatch(pieces, failed)) {
+            if (failed)
+                ReportReadFailure();
             return false;
+        }
         RunTasks(int32_t(pieces.size()), [&](int32_t i) { pieces[size_t(i)].Parse(encoding, checksums); });
         SumChecksumsIfLabelled(pieces);
         pieceAt = recordAt = partAt = 0;
         return true;
     }
-    if (!parsingAhead.Pending() && !StartBatchAhead())
-        return false;
+    if (!parsingAhead.Pending())
+        StartBatchAhead();
     parsingAhead.Wait();
+    if (batchAheadFailed)
+        ReportReadFailure();
+    if (!batchAheadHeld)
+        return false;
     std::swap(pieces, piecesAhead);
     SumChecksumsIfLabelled(pieces);
     pieceAt = recordAt = partAt = 0;
-    (void)StartBatchAhead();
+    if (!sourceEnded)
+        StartBatchAhead();
     return true;
 }
 

@@ -136,6 +136,9 @@ struct SieBatch {
     std::string_view bytes;
     // The first line stands for a line too long to be held, which the reader passed over.
     bool firstLineCut = false;
+    // The file could not be read on: the bytes end where the reading failed. Nothing is reported
+    // (the reader may run on a thread of its own); the importer tells it.
+    bool readFailed = false;
 };
 
 // The first line start at or after `at` (bytes.size() when none): a byte that follows a CR or LF and
@@ -183,6 +186,8 @@ private:
     void CutLine();
 
     std::unique_ptr<ByteFile> file;
+    int64_t fileOffset = 0;  // of the next byte to read
+    bool failed = false;     // a read failed
     std::vector<char> buffer;
     int64_t start = 0;      // of the bytes not yet handed out, in the buffer
     int64_t filled = 0;     // the end of the bytes read
@@ -209,6 +214,11 @@ public:
 
     // Feed the file's bytes in order, in pieces of any size.
     void Add(const char* bytes, int64_t n);
+    // Whether Finish says the same whatever bytes follow: the head of the file has been looked at,
+    // and the encoding does not hang on the UTF-8 of the rest (a byte-order mark, a "#FORMAT" that
+    // names another code page, or bytes already seen that are no UTF-8), or the head holds no SIE
+    // label (then the file is no SIE file, whatever its encoding).
+    [[nodiscard]] bool Settled() const;
     SieFileSurvey Finish();
 
 private:
@@ -233,7 +243,7 @@ private:
     bool sawFormat = false;
 };
 
-// Reads the whole file once through the survey; false (a message of the file layer pending) when the
+// Reads the file through the survey, as far as its verdict can change; false (a message of the file layer pending) when the
 // file cannot be read.
 [[nodiscard]] bool SurveySieFile(const FilePath& path, SieFileSurvey& survey);
 
