@@ -230,6 +230,18 @@ struct alignas(kCacheLineBytes) ParsedPiece {
         RecordValues values;
     };
 
+    // A code the piece's records name (an account or an object of a "#TRANS"), trimmed, in texts.
+    struct Code {
+        const char* text = nullptr;
+        uint32_t length = 0;
+        uint16_t hash = 0;  // CodeHash
+    };
+    // The codes are told apart on the parsing thread, so that the joining thread looks each up once
+    // a piece (by its token's codeIndex) and compares no code text. A piece with more codes than this
+    // leaves the rest to be looked up by their text.
+    static constexpr size_t kMostCodes = 4096;
+    static constexpr size_t kCodeSlots = 2 * kMostCodes;
+
     std::string_view bytes;
     bool firstLineCut = false;
     std::unique_ptr<char[]> texts;  // of the tokens; never moves once the piece is parsed
@@ -237,6 +249,8 @@ struct alignas(kCacheLineBytes) ParsedPiece {
     size_t textsUsed = 0;
     std::vector<SieToken> tokens;
     std::vector<Stored> records;
+    std::vector<Code> codes;  // codeIndex - 1
+    std::vector<uint16_t> codeSlots;  // by CodeHash: a codeIndex, or 0 for none
     // When checksums are summed: the part of the records before each "#KSUMMA" record, and then
     // the part of those after the last.
     std::vector<SieChecksum> checksumParts;
@@ -254,11 +268,15 @@ struct alignas(kCacheLineBytes) ParsedPiece {
     void Parse(int32_t encoding, bool checksums);
 
 private:
+    // The codeIndex of a code; 0 when the piece holds kMostCodes others.
+    uint16_t CodeIndex(std::string_view code);
     void Empty()
     {
         // The joining thread has read what the piece held.
         EmptyForRefill(tokens);
         EmptyForRefill(records);
+        EmptyForRefill(codes);
+        codeSlots.assign(kCodeSlots, 0);
         SweepForRefill(texts.get(), textsUsed);
         textsUsed = 0;
         checksumParts.clear();
@@ -311,20 +329,22 @@ void ParsedPiece::Parse(int32_t encoding, bool checksums)
         }
         record.Parse(reader.LineStart(), reader.LineEnd());
         stored.values = ValuesOf(record);
-        // The account and the objects of a "#TRANS" are looked up on the joining thread, which
-        // takes their hashes from here: a code that has to be mapped gets none.
-        const int32_t codesEnd = stored.values.label == SieLabel::trans ? stored.values.amountIndex : 0;
+        // The account and the objects of a "#TRANS" and the series of a "#VER" are looked up on the
+        // joining thread, which takes their codes from here: a code that has to be mapped gets none.
+        const int32_t codesEnd = stored.values.label == SieLabel::trans ? stored.values.amountIndex
+                                 : stored.values.label == SieLabel::ver ? 2
+                                                                        : 0;
         for (int32_t i = 0; i < record.Count(); ++i) {
             SieToken token = record.At(i);
-            if (i > 0 && i < codesEnd && token.IsWord()) {
-                const std::string_view code = SieTrimmed(token.View());
-                if (IsHoldableCode(code))
-                    token.codeHash = CodeHash(code);
-            }
             if (token.IsWord()) {
                 std::memcpy(out, token.text, size_t(token.length));
                 token.text = out;
                 out += token.length;
+                if (i > 0 && i < codesEnd) {
+                    const std::string_view code = SieTrimmed(token.View());
+                    if (!code.empty() && IsHoldableCode(code))
+                        token.codeIndex = CodeIndex(code);
+                }
             }
             tokens.push_back(token);
         }
@@ -347,6 +367,24 @@ void ParsedPiece::Parse(int32_t encoding, bool checksums)
     textsUsed = size_t(out - texts.get());
     if (checksums)
         checksumParts.push_back(part);
+}
+
+uint16_t ParsedPiece::CodeIndex(std::string_view code)
+{
+    const uint16_t hash = CodeHash(code);
+    for (size_t slot = hash & (kCodeSlots - 1);; slot = (slot + 1) & (kCodeSlots - 1)) {
+        const uint16_t index = codeSlots[slot];
+        if (index == 0) {
+            if (codes.size() >= kMostCodes)
+                return 0;
+            codes.push_back(Code{code.data(), uint32_t(code.size()), hash});
+            codeSlots[slot] = uint16_t(codes.size());
+            return codeSlots[slot];
+        }
+        const Code& known = codes[index - 1];
+        if (known.hash == hash && known.length == code.size() && std::memcmp(known.text, code.data(), code.size()) == 0)
+            return index;
+    }
 }
 
 int64_t piecePreference = 0;  // SetSieImportPieceBytes
@@ -433,10 +471,13 @@ private:
     // the file is merged.
     Component* AddComponentForCode(int32_t d, std::string_view code, std::string_view text, std::string_view host);
     uint32_t FindOrAddAccount(std::string_view number, std::string_view name, char classLetter);
-    // `hash` is the token's codeHash: the CodeHash of the trimmed text when it is a holdable code,
-    // or 0.
-    uint32_t FindAccount(std::string_view number, uint16_t hash = 0);
-    uint32_t FindOrAddObject(int32_t d, std::string_view code, uint16_t hash = 0);
+    // `codeIndex` is the token's: the trimmed text's number among the codes of the record's piece
+    // when it is a holdable code, or 0.
+    uint32_t FindAccount(std::string_view number, uint16_t codeIndex = 0);
+    uint32_t FindOrAddObject(int32_t d, std::string_view code, uint16_t codeIndex = 0);
+    // FindHostNumber of a code of the record's piece, by its codeIndex: the answers are kept for the
+    // piece as long as FindHostNumber's are, so that a code named again is found without its text.
+    uint32_t FindHostNumberOfCode(int32_t d, uint16_t codeIndex);
     // The company's component number; made from the file's name when the file has given none.
     uint32_t Company();
     void SetCompany(std::string_view name);
@@ -501,6 +542,12 @@ private:
     std::vector<FoundHost> foundHosts;  // kFirstFoundHostSlots or more once a host is looked for
     size_t foundHostsKept = 0;  // answers stored since the slots were last sized
     uint32_t hostGeneration = 1;
+    struct FoundCode {
+        uint32_t generation = 0;  // the entry holds an answer only while this is the importer's
+        int32_t dimension = 0;
+        uint32_t number = 0;
+    };
+    std::vector<FoundCode> foundCodes;  // of the piece at pieceAt, by codeIndex - 1
 
     String scratch;
     String scratch2;
@@ -666,6 +713,8 @@ bool SieImporter::ReadRecord()
             continue;
         }
         ParsedPiece& piece = pieces[pieceAt];
+        if (recordAt == 0)
+            foundCodes.assign(piece.codes.size(), FoundCode());
         if (recordAt < piece.records.size()) {
             const ParsedPiece::Stored& stored = piece.records[recordAt++];
             lineNumber = linesBefore + stored.line;
@@ -977,14 +1026,32 @@ uint32_t SieImporter::FindOrAddAccount(std::string_view number, std::string_view
     return component != nullptr ? component->number : 0;
 }
 
-uint32_t SieImporter::FindAccount(std::string_view number, uint16_t hash)
+uint32_t SieImporter::FindHostNumberOfCode(int32_t d, uint16_t codeIndex)
 {
+    FoundCode& found = foundCodes[codeIndex - 1u];
+    if (found.generation != hostGeneration || found.dimension != d) {
+        const ParsedPiece::Code& code = pieces[pieceAt].codes[codeIndex - 1u];
+        found.number = FindHostNumber(d, std::string_view(code.text, code.length), code.hash);
+        found.generation = hostGeneration;
+        found.dimension = d;
+    }
+    return found.number;
+}
+
+uint32_t SieImporter::FindAccount(std::string_view number, uint16_t codeIndex)
+{
+    if (codeIndex != 0) {
+        if (uint32_t existing = FindHostNumberOfCode(kAccountDimension, codeIndex))
+            return existing;
+    }
     const std::string_view trimmed = SieTrimmed(number);
     if (trimmed.empty())
         return 0;
-    number = hash != 0 ? trimmed : HoldableCode(trimmed);
-    if (uint32_t existing = FindHostNumber(kAccountDimension, number, hash))
-        return existing;
+    number = codeIndex != 0 ? trimmed : HoldableCode(trimmed);
+    if (codeIndex == 0) {
+        if (uint32_t existing = FindHostNumber(kAccountDimension, number))
+            return existing;
+    }
     // An account the file uses without "#KONTO": made, so that its amounts keep their account.
     std::string copy(number);
     return FindOrAddAccount(copy, {}, SieAccountClassOfNumber(copy));
@@ -1036,14 +1103,20 @@ void SieImporter::ReadSubDimension()
     dimensionMap[size_t(number)] = dimensionMap[size_t(parent)];
 }
 
-uint32_t SieImporter::FindOrAddObject(int32_t d, std::string_view code, uint16_t hash)
+uint32_t SieImporter::FindOrAddObject(int32_t d, std::string_view code, uint16_t codeIndex)
 {
+    if (codeIndex != 0) {
+        if (uint32_t existing = FindHostNumberOfCode(d, codeIndex))
+            return existing;
+    }
     const std::string_view trimmed = SieTrimmed(code);
     if (trimmed.empty())
         return 0;
-    code = hash != 0 ? trimmed : HoldableCode(trimmed);
-    if (uint32_t existing = FindHostNumber(d, code, hash))
-        return existing;
+    code = codeIndex != 0 ? trimmed : HoldableCode(trimmed);
+    if (codeIndex == 0) {
+        if (uint32_t existing = FindHostNumber(d, code))
+            return existing;
+    }
     std::string copy(code);
     Component* component = AddComponentForCode(d, copy, {}, copy);
     return component != nullptr ? component->number : 0;
@@ -1226,7 +1299,7 @@ void SieImporter::StartVoucher()
             NameDimension(seriesDimension, "Serie", "Serier");
         }
         if (seriesDimension != 0)
-            voucherSeries = FindOrAddObject(seriesDimension, series);
+            voucherSeries = FindOrAddObject(seriesDimension, series, record.At(1).codeIndex);
     }
 
     CardKey key;
@@ -1283,7 +1356,7 @@ void SieImporter::ReadTransaction()
         Note(SieNotice::otherDate, record.At(amountIndex + 1).View());
     if (values.quantityUnread)
         Note(SieNotice::quantity, record.At(amountIndex + 3).View());
-    uint32_t account = i == 2 ? FindAccount(record.At(1).View(), record.At(1).codeHash) : 0;
+    uint32_t account = i == 2 ? FindAccount(record.At(1).View(), record.At(1).codeIndex) : 0;
     if (account == 0)
         Note(SieNotice::noAccount, "#TRANS");
     lineComponentSlots = 0;
@@ -1301,7 +1374,7 @@ void SieImporter::ReadTransaction()
                 continue;
             }
             int32_t d = dimensionMap[size_t(number)];
-            if (uint32_t object = FindOrAddObject(d, code.View(), code.codeHash)) {
+            if (uint32_t object = FindOrAddObject(d, code.View(), code.codeIndex)) {
                 lineComponents[size_t(d - 1)] = object;
                 lineComponentSlots |= uint32_t(1) << (d - 1);
             }

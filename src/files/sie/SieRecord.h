@@ -39,9 +39,10 @@ struct SieToken {
     int32_t length = 0;
     SieTokenKind kind = SieTokenKind::word;
     bool quoted = false;
-    // A hash of the trimmed text, where the import's parsing thread gave one to a code it will look
-    // up that a base can hold as it stands; 0 where none was given.
-    uint16_t codeHash = 0;
+    // Where the import's parsing thread found a code it will look up that a base can hold as it
+    // stands: the number (from 1) of the trimmed text among the codes of the piece of the file it
+    // parsed; 0 where none was given.
+    uint16_t codeIndex = 0;
 
     std::string_view View() const { return {text, size_t(length)}; }
     bool Is(std::string_view other) const { return View() == other; }
