@@ -554,8 +554,6 @@ private:
     std::string codeBuffer;
     std::string textBuffer;
     std::array<uint32_t, kLineSlotCount> lineComponents{};
-    std::array<uint32_t, kLineSlotCount> lineNumbers{};  // of the line made, slot by slot
-    std::array<double, kMaxValueCount> lineValues{};
     uint32_t lineComponentSlots = 0;  // bit i: lineComponents[i] holds an object of this line
 };
 
@@ -1393,23 +1391,20 @@ void SieImporter::ReadTransaction()
         if (voucherGroup == nullptr)
             return;
     }
-    // The line is made with its components and amount at once, over the base's defaults.
-    const CardModel& defaults = base.CardRecords();
-    lineNumbers = defaults.defaultComponents;
-    if (account != 0)
-        lineNumbers[size_t(kAccountDimension - 1)] = account;
-    // A line names a few of the 30 dimensions, so only those named are visited.
-    for (uint32_t slots = lineComponentSlots; slots != 0; slots &= slots - 1) {
-        const int32_t slot = std::countr_zero(slots);
-        lineNumbers[size_t(slot)] = lineComponents[size_t(slot)];
-    }
-    if (seriesDimension != 0 && voucherSeries != 0)
-        lineNumbers[size_t(seriesDimension - 1)] = voucherSeries;
-    std::copy_n(defaults.defaultValues.begin(), defaults.valueCount, lineValues.begin());
-    lineValues[0] = amount;
-    CardLine* line = base.CreateLine(voucherGroup, lineValues.data(), lineNumbers.data());
+    CardLine* line = base.CreateLine(voucherGroup);
     if (line == nullptr)
         return;
+    if (account != 0)
+        base.SetLineComponent(line, kAccountDimension - 1, account);
+    // The objects in the order of their dimensions, whatever the order of the file's list; a line
+    // names a few of the 30 dimensions, so only those named are visited.
+    for (uint32_t slots = lineComponentSlots; slots != 0; slots &= slots - 1) {
+        const int32_t slot = std::countr_zero(slots);
+        base.SetLineComponent(line, slot, lineComponents[size_t(slot)]);
+    }
+    if (seriesDimension != 0 && voucherSeries != 0)
+        base.SetLineComponent(line, seriesDimension - 1, voucherSeries);
+    base.SetLineValue(line, 0, amount);
     if (!text.empty()) {
         text = HoldableName(text);
         base.SetLineTextFromBytes(line, text.data(), int32_t(text.size()));
