@@ -480,7 +480,19 @@ BackgroundTasks::~BackgroundTasks()
 
 void BackgroundTasks::Start(int32_t count, std::function<void(int32_t task)> task, Threads threads)
 {
+    Launch(std::function<int32_t()>(), count, std::move(task), threads);
+}
+
+void BackgroundTasks::Start(std::function<int32_t()> first, std::function<void(int32_t task)> task, Threads threads)
+{
+    Launch(std::move(first), 0, std::move(task), threads);
+}
+
+void BackgroundTasks::Launch(std::function<int32_t()> first, int32_t count, std::function<void(int32_t task)> task,
+                             Threads threads)
+{
     runner.Join();
+    firstStep = std::move(first);
     work = std::move(task);
     workCount = count;
     workThreads = threads;
@@ -491,6 +503,8 @@ void BackgroundTasks::Start(int32_t count, std::function<void(int32_t task)> tas
     // No thread to spare: the tasks run when they are waited for.
     (void)runner.Start([this] {
         try {
+            if (firstStep)
+                workCount = firstStep();
             RunBackgroundTasks(workCount, work, workThreads);
         } catch (...) {
             failure = std::current_exception();
@@ -504,10 +518,13 @@ void BackgroundTasks::Wait()
     if (!pending)
         return;
     pending = false;
-    if (runner.IsStarted())
+    if (runner.IsStarted()) {
         runner.Join();
-    else
+    } else {
+        if (firstStep)
+            workCount = firstStep();
         RunTasks(std::exchange(workCount, 0), work);
+    }
     if (failure)
         std::rethrow_exception(std::exchange(failure, nullptr));
 }

@@ -76,12 +76,20 @@ public:
     // Starts task(0) ... task(count - 1); the tasks of an earlier Start must have been waited for.
     // When no thread can be started, the tasks wait for Wait, as on one thread.
     void Start(int32_t count, std::function<void(int32_t task)> task, Threads threads = Threads::poolFirst);
+    // The same when the tasks are known only after a first step (reading the bytes they parse):
+    // `first` runs on the tasks' own thread too (or in Wait, on one thread) and gives their count.
+    void Start(std::function<int32_t()> first, std::function<void(int32_t task)> task,
+               Threads threads = Threads::poolFirst);
     // Whether tasks were started and not yet waited for.
     [[nodiscard]] bool Pending() const { return pending; }
     void Wait();
 
 private:
+    void Launch(std::function<int32_t()> first, int32_t count, std::function<void(int32_t task)> task,
+                Threads threads);
+
     JoinedThread runner;
+    std::function<int32_t()> firstStep;
     std::function<void(int32_t)> work;
     int32_t workCount = 0;
     Threads workThreads = Threads::poolFirst;

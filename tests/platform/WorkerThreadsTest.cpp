@@ -226,6 +226,36 @@ TEST_F(WorkerThreadsTest, BackgroundTasksRunOnceByWaitAndOnOneThreadInOrderThere
     }
 }
 
+// A first step gives the count and what the tasks read (a batch of a file): it runs before every
+// task, once, and what it throws comes back from Wait with no task run.
+TEST_F(WorkerThreadsTest, BackgroundTasksAfterAFirstStepSeeWhatItMade)
+{
+    for (int32_t threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        SetWorkerThreadCount(threads);
+        BackgroundTasks background;
+        std::vector<int32_t> made;
+        std::vector<std::atomic<int32_t>> seen(20);
+        std::atomic<int32_t> firstRuns{0};
+        background.Start(
+            [&] {
+                firstRuns.fetch_add(1);
+                for (int32_t i = 0; i < 20; ++i)
+                    made.push_back(i * 3);
+                return int32_t(made.size());
+            },
+            [&](int32_t task) { seen[size_t(task)].store(made[size_t(task)] + 1); });
+        background.Wait();
+        EXPECT_EQ(firstRuns.load(), 1);
+        for (int32_t task = 0; task < 20; ++task)
+            ASSERT_EQ(seen[size_t(task)].load(), task * 3 + 1) << "task " << task;
+        std::atomic<int32_t> runs{0};
+        background.Start([]() -> int32_t { throw std::bad_alloc(); }, [&](int32_t) { runs.fetch_add(1); });
+        EXPECT_THROW(background.Wait(), std::bad_alloc);
+        EXPECT_EQ(runs.load(), 0);
+    }
+}
+
 // Guards against background tasks shrinking to one thread while a pipeline holds the pool: a save
 // then compressed every block on one core while its pieces of text waited for it. Each task waits
 // for all four to have started, which only threads running side by side can do.

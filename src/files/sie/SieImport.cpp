@@ -230,6 +230,18 @@ struct alignas(kCacheLineBytes) ParsedPiece {
         RecordValues values;
     };
 
+    // A code the piece's records name (an account or an object of a "#TRANS"), trimmed, in texts.
+    struct Code {
+        const char* text = nullptr;
+        uint32_t length = 0;
+        uint16_t hash = 0;  // CodeHash
+    };
+    // The codes are told apart on the parsing thread, so that the joining thread looks each up once
+    // a piece (by its token's codeIndex) and compares no code text. A piece with more codes than this
+    // leaves the rest to be looked up by their text.
+    static constexpr size_t kMostCodes = 4096;
+    static constexpr size_t kCodeSlots = 2 * kMostCodes;
+
     std::string_view bytes;
     bool firstLineCut = false;
     std::unique_ptr<char[]> texts;  // of the tokens; never moves once the piece is parsed
@@ -237,6 +249,8 @@ struct alignas(kCacheLineBytes) ParsedPiece {
     size_t textsUsed = 0;
     std::vector<SieToken> tokens;
     std::vector<Stored> records;
+    std::vector<Code> codes;  // codeIndex - 1
+    std::vector<uint16_t> codeSlots;  // by CodeHash: a codeIndex, or 0 for none
     // When checksums are summed: the part of the records before each "#KSUMMA" record, and then
     // the part of those after the last.
     std::vector<SieChecksum> checksumParts;
@@ -244,21 +258,31 @@ struct alignas(kCacheLineBytes) ParsedPiece {
     bool holdsChecksumLabel = false;  // a record of the piece is "#KSUMMA"
     int64_t lines = 0;
 
-    // Takes the bytes of the next batch; the storage of the last stays for them.
+    // Takes the bytes of the next batch; the storage of the last stays for them, and is emptied by
+    // the thread that parses them.
     void Reset(std::string_view text, bool cutFirstLine)
     {
         bytes = text;
         firstLineCut = cutFirstLine;
+    }
+    void Parse(int32_t encoding, bool checksums);
+
+private:
+    // The codeIndex of a code; 0 when the piece holds kMostCodes others.
+    uint16_t CodeIndex(std::string_view code);
+    void Empty()
+    {
         // The joining thread has read what the piece held.
         EmptyForRefill(tokens);
         EmptyForRefill(records);
+        EmptyForRefill(codes);
+        codeSlots.assign(kCodeSlots, 0);
         SweepForRefill(texts.get(), textsUsed);
         textsUsed = 0;
         checksumParts.clear();
         checksumsSummed = holdsChecksumLabel = false;
         lines = 0;
     }
-    void Parse(int32_t encoding, bool checksums);
 };
 
 // Whether the reader's line is longer than a record may be, as the file holds it or as read.
@@ -275,6 +299,7 @@ bool IsTooLongLine(const TextReader& reader, std::string_view bytes, int32_t enc
 
 void ParsedPiece::Parse(int32_t encoding, bool checksums)
 {
+    Empty();
     TextReader reader(bytes.data(), int64_t(bytes.size()));
     reader.SetEncoding(encoding);
     // The encoding is the file's throughout (no line is taken for another code page), so a line
@@ -304,20 +329,22 @@ void ParsedPiece::Parse(int32_t encoding, bool checksums)
         }
         record.Parse(reader.LineStart(), reader.LineEnd());
         stored.values = ValuesOf(record);
-        // The account and the objects of a "#TRANS" are looked up on the joining thread, which
-        // takes their hashes from here: a code that has to be mapped gets none.
-        const int32_t codesEnd = stored.values.label == SieLabel::trans ? stored.values.amountIndex : 0;
+        // The account and the objects of a "#TRANS" and the series of a "#VER" are looked up on the
+        // joining thread, which takes their codes from here: a code that has to be mapped gets none.
+        const int32_t codesEnd = stored.values.label == SieLabel::trans ? stored.values.amountIndex
+                                 : stored.values.label == SieLabel::ver ? 2
+                                                                        : 0;
         for (int32_t i = 0; i < record.Count(); ++i) {
             SieToken token = record.At(i);
-            if (i > 0 && i < codesEnd && token.IsWord()) {
-                const std::string_view code = SieTrimmed(token.View());
-                if (IsHoldableCode(code))
-                    token.codeHash = CodeHash(code);
-            }
             if (token.IsWord()) {
                 std::memcpy(out, token.text, size_t(token.length));
                 token.text = out;
                 out += token.length;
+                if (i > 0 && i < codesEnd) {
+                    const std::string_view code = SieTrimmed(token.View());
+                    if (!code.empty() && IsHoldableCode(code))
+                        token.codeIndex = CodeIndex(code);
+                }
             }
             tokens.push_back(token);
         }
@@ -342,6 +369,24 @@ void ParsedPiece::Parse(int32_t encoding, bool checksums)
         checksumParts.push_back(part);
 }
 
+uint16_t ParsedPiece::CodeIndex(std::string_view code)
+{
+    const uint16_t hash = CodeHash(code);
+    for (size_t slot = hash & (kCodeSlots - 1);; slot = (slot + 1) & (kCodeSlots - 1)) {
+        const uint16_t index = codeSlots[slot];
+        if (index == 0) {
+            if (codes.size() >= kMostCodes)
+                return 0;
+            codes.push_back(Code{code.data(), uint32_t(code.size()), hash});
+            codeSlots[slot] = uint16_t(codes.size());
+            return codeSlots[slot];
+        }
+        const Code& known = codes[index - 1];
+        if (known.hash == hash && known.length == code.size() && std::memcmp(known.text, code.data(), code.size()) == 0)
+            return index;
+    }
+}
+
 int64_t piecePreference = 0;  // SetSieImportPieceBytes
 
 class SieImporter {
@@ -364,15 +409,19 @@ private:
     // file. With more than one thread the batch after it is parsed meanwhile, in the background of
     // the joining (a parsed piece holds copies of all it needs, so the source may move on).
     bool ParseBatch();
-    // Cuts the source's next batch into the pieces `into`, and says whether checksums are to be
-    // summed in them; false at the end of the source.
-    bool CutBatch(std::vector<ParsedPiece>& into, bool& checksums);
+    // Whether checksums are to be summed in the pieces of the next batch cut.
+    bool ChecksumsWanted() const;
+    // Cuts the source's next batch into the pieces `into`; false at the end of the source (`failed`
+    // when a read failed, which the caller tells). With more than one thread it runs on a thread of
+    // its own, beside the joining of the batch before, and touches nothing the joining does.
+    bool CutBatch(std::vector<ParsedPiece>& into, bool& failed);
     // After a batch is parsed, before the next is cut: once a batch holds a "#KSUMMA" record, every
     // batch from it on has its checksum parts.
     void SumChecksumsIfLabelled(std::vector<ParsedPiece>& batch);
-    // Cuts the next batch into piecesAhead and starts parsing it in the background; false at the end
-    // of the source.
-    bool StartBatchAhead();
+    // Starts reading the next batch into piecesAhead and parsing it in the background.
+    void StartBatchAhead();
+    // Tells a read that failed (on the calling thread): the import stops.
+    void ReportReadFailure();
     void Dispatch();
     // "#KSUMMA": starts a checksum, or ends the running one and compares.
     void ReadChecksum();
@@ -422,10 +471,13 @@ private:
     // the file is merged.
     Component* AddComponentForCode(int32_t d, std::string_view code, std::string_view text, std::string_view host);
     uint32_t FindOrAddAccount(std::string_view number, std::string_view name, char classLetter);
-    // `hash` is the token's codeHash: the CodeHash of the trimmed text when it is a holdable code,
-    // or 0.
-    uint32_t FindAccount(std::string_view number, uint16_t hash = 0);
-    uint32_t FindOrAddObject(int32_t d, std::string_view code, uint16_t hash = 0);
+    // `codeIndex` is the token's: the trimmed text's number among the codes of the record's piece
+    // when it is a holdable code, or 0.
+    uint32_t FindAccount(std::string_view number, uint16_t codeIndex = 0);
+    uint32_t FindOrAddObject(int32_t d, std::string_view code, uint16_t codeIndex = 0);
+    // FindHostNumber of a code of the record's piece, by its codeIndex: the answers are kept for the
+    // piece as long as FindHostNumber's are, so that a code named again is found without its text.
+    uint32_t FindHostNumberOfCode(int32_t d, uint16_t codeIndex);
     // The company's component number; made from the file's name when the file has given none.
     uint32_t Company();
     void SetCompany(std::string_view name);
@@ -438,6 +490,8 @@ private:
     int32_t encoding = kEncodingPc8;
     std::vector<ParsedPiece> pieces;  // of the batch being read
     std::vector<ParsedPiece> piecesAhead;  // of the batch after it, parsed meanwhile
+    bool batchAheadHeld = false;    // piecesAhead holds a batch (else the source ended)
+    bool batchAheadFailed = false;  // reading it failed
     BackgroundTasks parsingAhead;  // of piecesAhead; declared after it, so ended before it goes
     bool checksumLabelSeen = false;  // a batch parsed so far held a "#KSUMMA" record
     size_t pieceAt = 0;
@@ -488,6 +542,12 @@ private:
     std::vector<FoundHost> foundHosts;  // kFirstFoundHostSlots or more once a host is looked for
     size_t foundHostsKept = 0;  // answers stored since the slots were last sized
     uint32_t hostGeneration = 1;
+    struct FoundCode {
+        uint32_t generation = 0;  // the entry holds an answer only while this is the importer's
+        int32_t dimension = 0;
+        uint32_t number = 0;
+    };
+    std::vector<FoundCode> foundCodes;  // of the piece at pieceAt, by codeIndex - 1
 
     String scratch;
     String scratch2;
@@ -517,6 +577,8 @@ bool SieImporter::Run(SieBatchSource& input, const SieFileSurvey& survey)
         recordPending = false;
         Dispatch();
     }
+    // A batch still read ahead (the import stopped early) is ended before the source goes.
+    parsingAhead.Wait();
     if (!IsErrorPending()) {
         if (inVoucherBlock)
             Note(SieNotice::unclosedVoucher, {}, voucherLine);
@@ -534,8 +596,17 @@ bool SieImporter::Run(SieBatchSource& input, const SieFileSurvey& survey)
     return !IsErrorPending();
 }
 
-bool SieImporter::CutBatch(std::vector<ParsedPiece>& into, bool& checksums)
+bool SieImporter::ChecksumsWanted() const
 {
+    // The checksum parts are summed only where a checksum may be running. A batch parsed ahead is cut
+    // before the one before it is read, so it cannot know whether a checksum runs into it: it sums
+    // its parts once any batch held a "#KSUMMA" record (parts that are not needed are passed over).
+    return inChecksum || IsUtf16Encoding(encoding) || checksumLabelSeen;
+}
+
+bool SieImporter::CutBatch(std::vector<ParsedPiece>& into, bool& failed)
+{
+    failed = false;
     if (sourceEnded)
         return false;
     // Pieces small enough that every thread gets a few (a thread that finishes early takes the
@@ -548,6 +619,11 @@ bool SieImporter::CutBatch(std::vector<ParsedPiece>& into, bool& checksums)
     // UTF-16 lines cannot be cut by their bytes: such a file is one piece.
     const bool whole = IsUtf16Encoding(encoding);
     SieBatch batch = source->NextBatch(whole ? -1 : pieceBytes * kPiecesPerThread * threads);
+    if (batch.readFailed) {
+        failed = true;
+        sourceEnded = true;
+        return false;
+    }
     if (batch.bytes.empty()) {
         sourceEnded = true;
         return false;
@@ -561,11 +637,13 @@ bool SieImporter::CutBatch(std::vector<ParsedPiece>& into, bool& checksums)
         start = end;
     }
     into.resize(count);
-    // The checksum parts are summed only where a checksum may be running. A batch parsed ahead is cut
-    // before the one before it is read, so it cannot know whether a checksum runs into it: it sums
-    // its parts once any batch held a "#KSUMMA" record (parts that are not needed are passed over).
-    checksums = inChecksum || whole || checksumLabelSeen;
     return true;
+}
+
+void SieImporter::ReportReadFailure()
+{
+    if (!IsErrorPending())
+        path.ReportError(message::kReadFailed);
 }
 
 void SieImporter::SumChecksumsIfLabelled(std::vector<ParsedPiece>& batch)
@@ -579,39 +657,50 @@ void SieImporter::SumChecksumsIfLabelled(std::vector<ParsedPiece>& batch)
     // with them (once a file), while its bytes are still those the source handed out.
     RunTasks(int32_t(batch.size()), [&](int32_t i) {
         ParsedPiece& piece = batch[size_t(i)];
-        piece.Reset(piece.bytes, piece.firstLineCut);
         piece.Parse(encoding, true);
     });
 }
 
-bool SieImporter::StartBatchAhead()
+void SieImporter::StartBatchAhead()
 {
-    bool checksums = false;
-    if (!CutBatch(piecesAhead, checksums))
-        return false;
-    parsingAhead.Start(int32_t(piecesAhead.size()),
-                       [this, checksums](int32_t i) { piecesAhead[size_t(i)].Parse(encoding, checksums); });
-    return true;
+    const bool checksums = ChecksumsWanted();
+    batchAheadHeld = batchAheadFailed = false;
+    // The reading and cutting run on the tasks' thread, so that the joining thread only joins.
+    parsingAhead.Start(
+        [this] {
+            batchAheadHeld = CutBatch(piecesAhead, batchAheadFailed);
+            return batchAheadHeld ? int32_t(piecesAhead.size()) : 0;
+        },
+        [this, checksums](int32_t i) { piecesAhead[size_t(i)].Parse(encoding, checksums); });
 }
 
 bool SieImporter::ParseBatch()
 {
     if (WorkerThreadCount() <= 1 || IsUtf16Encoding(encoding)) {
-        bool checksums = false;
-        if (!CutBatch(pieces, checksums))
+        const bool checksums = ChecksumsWanted();
+        bool failed = false;
+        if (!CutBatch(pieces, failed)) {
+            if (failed)
+                ReportReadFailure();
             return false;
+        }
         RunTasks(int32_t(pieces.size()), [&](int32_t i) { pieces[size_t(i)].Parse(encoding, checksums); });
         SumChecksumsIfLabelled(pieces);
         pieceAt = recordAt = partAt = 0;
         return true;
     }
-    if (!parsingAhead.Pending() && !StartBatchAhead())
-        return false;
+    if (!parsingAhead.Pending())
+        StartBatchAhead();
     parsingAhead.Wait();
+    if (batchAheadFailed)
+        ReportReadFailure();
+    if (!batchAheadHeld)
+        return false;
     std::swap(pieces, piecesAhead);
     SumChecksumsIfLabelled(pieces);
     pieceAt = recordAt = partAt = 0;
-    (void)StartBatchAhead();
+    if (!sourceEnded)
+        StartBatchAhead();
     return true;
 }
 
@@ -624,6 +713,8 @@ bool SieImporter::ReadRecord()
             continue;
         }
         ParsedPiece& piece = pieces[pieceAt];
+        if (recordAt == 0)
+            foundCodes.assign(piece.codes.size(), FoundCode());
         if (recordAt < piece.records.size()) {
             const ParsedPiece::Stored& stored = piece.records[recordAt++];
             lineNumber = linesBefore + stored.line;
@@ -935,14 +1026,32 @@ uint32_t SieImporter::FindOrAddAccount(std::string_view number, std::string_view
     return component != nullptr ? component->number : 0;
 }
 
-uint32_t SieImporter::FindAccount(std::string_view number, uint16_t hash)
+uint32_t SieImporter::FindHostNumberOfCode(int32_t d, uint16_t codeIndex)
 {
+    FoundCode& found = foundCodes[codeIndex - 1u];
+    if (found.generation != hostGeneration || found.dimension != d) {
+        const ParsedPiece::Code& code = pieces[pieceAt].codes[codeIndex - 1u];
+        found.number = FindHostNumber(d, std::string_view(code.text, code.length), code.hash);
+        found.generation = hostGeneration;
+        found.dimension = d;
+    }
+    return found.number;
+}
+
+uint32_t SieImporter::FindAccount(std::string_view number, uint16_t codeIndex)
+{
+    if (codeIndex != 0) {
+        if (uint32_t existing = FindHostNumberOfCode(kAccountDimension, codeIndex))
+            return existing;
+    }
     const std::string_view trimmed = SieTrimmed(number);
     if (trimmed.empty())
         return 0;
-    number = hash != 0 ? trimmed : HoldableCode(trimmed);
-    if (uint32_t existing = FindHostNumber(kAccountDimension, number, hash))
-        return existing;
+    number = codeIndex != 0 ? trimmed : HoldableCode(trimmed);
+    if (codeIndex == 0) {
+        if (uint32_t existing = FindHostNumber(kAccountDimension, number))
+            return existing;
+    }
     // An account the file uses without "#KONTO": made, so that its amounts keep their account.
     std::string copy(number);
     return FindOrAddAccount(copy, {}, SieAccountClassOfNumber(copy));
@@ -994,14 +1103,20 @@ void SieImporter::ReadSubDimension()
     dimensionMap[size_t(number)] = dimensionMap[size_t(parent)];
 }
 
-uint32_t SieImporter::FindOrAddObject(int32_t d, std::string_view code, uint16_t hash)
+uint32_t SieImporter::FindOrAddObject(int32_t d, std::string_view code, uint16_t codeIndex)
 {
+    if (codeIndex != 0) {
+        if (uint32_t existing = FindHostNumberOfCode(d, codeIndex))
+            return existing;
+    }
     const std::string_view trimmed = SieTrimmed(code);
     if (trimmed.empty())
         return 0;
-    code = hash != 0 ? trimmed : HoldableCode(trimmed);
-    if (uint32_t existing = FindHostNumber(d, code, hash))
-        return existing;
+    code = codeIndex != 0 ? trimmed : HoldableCode(trimmed);
+    if (codeIndex == 0) {
+        if (uint32_t existing = FindHostNumber(d, code))
+            return existing;
+    }
     std::string copy(code);
     Component* component = AddComponentForCode(d, copy, {}, copy);
     return component != nullptr ? component->number : 0;
@@ -1184,7 +1299,7 @@ void SieImporter::StartVoucher()
             NameDimension(seriesDimension, "Serie", "Serier");
         }
         if (seriesDimension != 0)
-            voucherSeries = FindOrAddObject(seriesDimension, series);
+            voucherSeries = FindOrAddObject(seriesDimension, series, record.At(1).codeIndex);
     }
 
     CardKey key;
@@ -1241,7 +1356,7 @@ void SieImporter::ReadTransaction()
         Note(SieNotice::otherDate, record.At(amountIndex + 1).View());
     if (values.quantityUnread)
         Note(SieNotice::quantity, record.At(amountIndex + 3).View());
-    uint32_t account = i == 2 ? FindAccount(record.At(1).View(), record.At(1).codeHash) : 0;
+    uint32_t account = i == 2 ? FindAccount(record.At(1).View(), record.At(1).codeIndex) : 0;
     if (account == 0)
         Note(SieNotice::noAccount, "#TRANS");
     lineComponentSlots = 0;
@@ -1259,7 +1374,7 @@ void SieImporter::ReadTransaction()
                 continue;
             }
             int32_t d = dimensionMap[size_t(number)];
-            if (uint32_t object = FindOrAddObject(d, code.View(), code.codeHash)) {
+            if (uint32_t object = FindOrAddObject(d, code.View(), code.codeIndex)) {
                 lineComponents[size_t(d - 1)] = object;
                 lineComponentSlots |= uint32_t(1) << (d - 1);
             }

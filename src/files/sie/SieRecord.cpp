@@ -326,9 +326,9 @@ bool SieFileReader::Open(const FilePath& path)
     if (!file->OpenForRead(path.CStr()))
         return false;
     open = true;
-    ended = false;
+    ended = failed = false;
     atStart = true;
-    start = filled = handedOut = 0;
+    start = filled = handedOut = fileOffset = 0;
     return true;
 }
 
@@ -353,11 +353,16 @@ void SieFileReader::Fill(int64_t until)
     }
     while (filled - start < until && !ended) {
         int64_t room = int64_t(buffer.size()) - filled;
-        int64_t got = open ? file->Read(buffer.data() + filled, std::min(room, kSieReadPiece)) : 0;
-        if (got <= 0)
+        // Read at its offset, which reports nothing, so that the reader may run on another thread.
+        int64_t got = open ? file->ReadAt(fileOffset, buffer.data() + filled, std::min(room, kSieReadPiece)) : 0;
+        if (got < 0)
+            failed = true;
+        if (got <= 0) {
             ended = true;
-        else
+        } else {
             filled += got;
+            fileOffset += got;
+        }
         if (atStart && (filled >= 3 || ended)) {
             atStart = false;
             if (std::string_view(buffer.data(), size_t(filled)).substr(0, 3) == kByteOrderMark)
@@ -433,6 +438,7 @@ SieBatch SieFileReader::NextBatch(int64_t wanted)
         handedOut = int64_t(cut);
     }
     batch.bytes = std::string_view(buffer.data() + start, size_t(handedOut));
+    batch.readFailed = failed;
     return batch;
 }
 
@@ -562,6 +568,16 @@ void SieEncodingSurvey::EndLine()
     lineLength = 0;
 }
 
+bool SieEncodingSurvey::Settled() const
+{
+    if (lineNumber < kSurveyedLines)
+        return false;
+    if (!sawSieLabel || byteOrderMark || sawBadUtf8)
+        return true;
+    const int32_t named = sawFormat ? EncodingFromExactName(formatName) : -1;
+    return named >= 0 && named != kEncodingPc8;
+}
+
 SieFileSurvey SieEncodingSurvey::Finish()
 {
     if (lineLength > 0)
@@ -602,7 +618,7 @@ bool SurveySieFile(const FilePath& path, SieFileSurvey& survey)
     }
     int64_t size = file->GetSize();
     int64_t total = 0;
-    while (true) {
+    while (!reader.Settled()) {
         int64_t got = file->Read(buffer.get(), kPiece);
         if (got <= 0)
             break;
@@ -610,7 +626,7 @@ bool SurveySieFile(const FilePath& path, SieFileSurvey& survey)
         total += got;
     }
     file->Close();
-    if (total < size) {
+    if (!reader.Settled() && total < size) {
         path.ReportError(message::kReadFailed);
         return false;
     }

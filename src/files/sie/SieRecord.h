@@ -39,9 +39,10 @@ struct SieToken {
     int32_t length = 0;
     SieTokenKind kind = SieTokenKind::word;
     bool quoted = false;
-    // A hash of the trimmed text, where the import's parsing thread gave one to a code it will look
-    // up that a base can hold as it stands; 0 where none was given.
-    uint16_t codeHash = 0;
+    // Where the import's parsing thread found a code it will look up that a base can hold as it
+    // stands: the number (from 1) of the trimmed text among the codes of the piece of the file it
+    // parsed; 0 where none was given.
+    uint16_t codeIndex = 0;
 
     std::string_view View() const { return {text, size_t(length)}; }
     bool Is(std::string_view other) const { return View() == other; }
@@ -136,6 +137,9 @@ struct SieBatch {
     std::string_view bytes;
     // The first line stands for a line too long to be held, which the reader passed over.
     bool firstLineCut = false;
+    // The file could not be read on: the bytes end where the reading failed. Nothing is reported
+    // (the reader may run on a thread of its own); the importer tells it.
+    bool readFailed = false;
 };
 
 // The first line start at or after `at` (bytes.size() when none): a byte that follows a CR or LF and
@@ -183,6 +187,8 @@ private:
     void CutLine();
 
     std::unique_ptr<ByteFile> file;
+    int64_t fileOffset = 0;  // of the next byte to read
+    bool failed = false;     // a read failed
     std::vector<char> buffer;
     int64_t start = 0;      // of the bytes not yet handed out, in the buffer
     int64_t filled = 0;     // the end of the bytes read
@@ -209,6 +215,11 @@ public:
 
     // Feed the file's bytes in order, in pieces of any size.
     void Add(const char* bytes, int64_t n);
+    // Whether Finish says the same whatever bytes follow: the head of the file has been looked at,
+    // and the encoding does not hang on the UTF-8 of the rest (a byte-order mark, a "#FORMAT" that
+    // names another code page, or bytes already seen that are no UTF-8), or the head holds no SIE
+    // label (then the file is no SIE file, whatever its encoding).
+    [[nodiscard]] bool Settled() const;
     SieFileSurvey Finish();
 
 private:
@@ -233,7 +244,7 @@ private:
     bool sawFormat = false;
 };
 
-// Reads the whole file once through the survey; false (a message of the file layer pending) when the
+// Reads the file through the survey, as far as its verdict can change; false (a message of the file layer pending) when the
 // file cannot be read.
 [[nodiscard]] bool SurveySieFile(const FilePath& path, SieFileSurvey& survey);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/sie/SieImport.h"
+#include "foundation/memory/HandOver.h"
 #include "model/base/Base.h"
 #include "platform/WorkerThreads.h"
 
@@ -42,7 +43,10 @@ struct alignas(kCacheLineBytes) SummaryPart {
 // the records a few cards ahead are fetched while the current ones are read.
 void ReadSummaryPart(const Base& base, const std::vector<uint32_t>& order, size_t first, size_t last, SummaryPart& part)
 {
-    part = SummaryPart();
+    // The lines keep their storage from round to round: memory fresh from the system for every
+    // round cost as much as reading the cards.
+    EmptyForRefill(part.lines);
+    part.voucherCards = part.voucherLines = part.linesWithoutAccount = 0;
     constexpr size_t kCardsAhead = 12;
     constexpr size_t kGroupsAhead = 6;
     constexpr size_t kLinesAhead = 3;

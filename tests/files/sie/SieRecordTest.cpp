@@ -189,6 +189,44 @@ TEST(SieRecordTest, EncodingFollowsTheFormatRecordAndTheBytes)
     }
 }
 
+// The file is read only as far as the survey's verdict can change: once Settled, no later bytes
+// (valid UTF-8 or not) may change what Finish says.
+TEST(SieRecordTest, TheSurveySettlesOnlyWhenNoLaterBytesCanChangeItsVerdict)
+{
+    std::string lines;
+    for (int32_t i = 0; i < SieEncodingSurvey::kSurveyedLines; ++i)
+        lines += "#KONTO 1 \"Konto\"\r\n";
+    struct Case {
+        const char* name;
+        std::string head;
+        bool settled;
+    };
+    const Case cases[] = {
+        {"CP437 byte in the head", "#FLAGGA 0\r\n#FNAMN \"\x99\"\r\n" + lines, true},
+        {"UTF-8 in the head", "#FLAGGA 0\r\n#FNAMN \"\xC3\x96\"\r\n" + lines, false},
+        {"plain ASCII head", "#FLAGGA 0\r\n" + lines, false},
+        {"another named encoding", "#FLAGGA 0\r\n#FORMAT ISO-8859-1\r\n" + lines, true},
+        {"byte-order mark", "\xEF\xBB\xBF#FLAGGA 0\r\n" + lines, true},
+        {"no SIE label", "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n#FLAGGA 0\r\n" + lines, true},
+        {"CP437 byte, head not yet read", "#FLAGGA 0\r\n#FNAMN \"\x99\"\r\n", false},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        SieEncodingSurvey head;
+        head.Add(item.head.data(), int64_t(item.head.size()));
+        EXPECT_EQ(head.Settled(), item.settled);
+        if (!item.settled)
+            continue;
+        const SieFileSurvey asSettled = Survey({item.head});
+        for (const std::string tail : {"#FNAMN \"\xC3\x96\"\r\n", "#FNAMN \"\x99\"\r\n", "#FORMAT PC8\r\n"}) {
+            const SieFileSurvey whole = Survey({item.head, tail});
+            EXPECT_EQ(whole.isSie, asSettled.isSie);
+            if (asSettled.isSie)  // a file that is none is not read, whatever its encoding
+                EXPECT_EQ(whole.encoding, asSettled.encoding);
+        }
+    }
+}
+
 TEST(SieRecordTest, AnSieLabelMustStandInTheFirstNineLines)
 {
     EXPECT_TRUE(Survey({"\n\n#SIETYP 4\n"}).isSie);
