@@ -271,8 +271,20 @@ void TableTemplatePart::WriteDateStyle(TextWriter& writer, int32_t dateStyle, st
     writer.EndRow();
 }
 
-void TableTemplatePart::ReadDateStyle(std::string_view key, TextReader& reader, int32_t& dateStyle)
+void TableTemplatePart::ShownColumnsRead(TextReader& reader, TableLinesRead& read,
+                                         std::span<const TableColumn> columns) const
 {
+    read.shownColumnsRead = true;
+    if (read.dateStyleLine > 0 && !columns[size_t(layout.dateColumn)].shown)
+        reader.NoteLineNotAsWritten(read.dateStyleLine);
+}
+
+void TableTemplatePart::ReadDateStyle(std::string_view key, TextReader& reader, int32_t& dateStyle,
+                                      TableLinesRead& read, std::span<const TableColumn> columns) const
+{
+    read.dateStyleLine = reader.LineCount();
+    if (read.shownColumnsRead && !columns[size_t(layout.dateColumn)].shown)
+        reader.NoteFieldNotAsWritten();
     char letter = key.size() == 2 ? key[1] : '\0';
     if (key.size() == 1) {
         // "Y" alone is what the writer writes for a style without a letter, which it keeps.

@@ -66,6 +66,14 @@ struct TableColumnLayout {
     int32_t (*columnFromXmlName)(std::string_view name) = nullptr;
 };
 
+// What a table kind's reader keeps while one definition is read (reset with the definition): the
+// "Y" line's number (0 before one) and whether the "P" line came, so that a date style for a date
+// column that is not shown (which the writer leaves out) is told whichever of the two comes first.
+struct TableLinesRead {
+    int64_t dateStyleLine = 0;
+    bool shownColumnsRead = false;
+};
+
 // The keyed lines and XML elements that the table templates share: shown columns ("P"), decimals
 // ("D"), sign colourings ("R"), item displays ("T"), the date style ("Y"), sort keys, the text-export
 // choice and the "columns" and "values" elements. Holds only the layout; the columns are the caller's.
@@ -106,8 +114,12 @@ public:
     // "Y" and the date style letter, when the date column is shown.
     void WriteDateStyle(TextWriter& writer, int32_t dateStyle, std::span<const TableColumn> columns) const;
     // The letter is the key's second one or, without it, the next field (the older form, which is
-    // read and noted, as the writer puts the letter into the key).
-    static void ReadDateStyle(std::string_view key, TextReader& reader, int32_t& dateStyle);
+    // read and noted, as the writer puts the letter into the key). A style for a date column that the
+    // "P" line (before or after it) does not show is taken and noted: the writer would leave it out.
+    void ReadDateStyle(std::string_view key, TextReader& reader, int32_t& dateStyle, TableLinesRead& read,
+                       std::span<const TableColumn> columns) const;
+    // After the "P" line: notes the "Y" line read before it when the date column is not shown.
+    void ShownColumnsRead(TextReader& reader, TableLinesRead& read, std::span<const TableColumn> columns) const;
 
     // The code of a column, a dimension by its number (as every reader of the codes takes it).
     void AppendColumnCode(String& out, int32_t column) const;

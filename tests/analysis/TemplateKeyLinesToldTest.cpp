@@ -93,6 +93,9 @@ TEST_F(TemplateKeyLinesToldTest, EachKindTellsTheLineItCannotTakeAsWritten)
         {"a percentage letter of none", Make<ComponentsTemplate>(), {"%X"}, 1},
         {"a field after a key of none", Make<ComponentsTemplate>(), {"ZC\tx9"}, 1},
         {"a sort of four letters", Make<ComponentsTemplate>(), {"S\tDRNx"}, 1},
+        {"no sort, which is no line", Make<ComponentsTemplate>(), {"S\t-"}, 1},
+        {"a sort of the defaults, which is no line", Make<ComponentsTemplate>(), {"S\tD-N"}, 1},
+        {"a sort as written", Make<ComponentsTemplate>(), {"S\tD-R"}, 0},
         {"a width with a sign", Make<ComponentsTemplate>(), {"wD\t+20"}, 1},
         {"a view letter of none", Make<ComponentsTemplate>(), {"WX"}, 1},
         // The function kinds' rows and columns.
@@ -145,6 +148,8 @@ TEST_F(TemplateKeyLinesToldTest, EachKindTellsTheLineItCannotTakeAsWritten)
         {"a width key of none", Make<LinesTemplate>(), {"wQ\t20"}, 1},
         {"a line of widths that holds none", Make<LinesTemplate>(), {"wC\t\t"}, 1},
         {"no statistics", Make<LinesTemplate>(), {"H"}, 1},
+        {"a date style with the date column hidden", Make<LinesTemplate>(), {"P\tI,T", "YW"}, 2},
+        {"a date style before the columns that hide it", Make<CardsTemplate>(), {"YW", "P\tI,T"}, 1},
         {"contents of three letters", Make<CardsTemplate>(), {"S\tNSA"}, 1},
         {"contents as written", Make<CardsTemplate>(), {"S\tNA"}, 0},
         {"a selection line and columns as written", Make<CardsTemplate>(), {"BD1\t3010", "P\tI,T,D1,L,VA"}, 0},

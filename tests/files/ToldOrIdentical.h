@@ -44,7 +44,7 @@ struct BaseTextLine {
     std::string section;
     std::string text;
     int64_t marker = 0;  // the line (from 1) of its section's marker, 0 before the first
-    std::string record;  // the first field of the "#" line its record starts with ("#T"), or empty
+    std::string record;  // "#" and the kind letter (upper case) of the "#" line its record starts with, or empty
 };
 
 // The lines as the readers split them (CR, LF or CRLF), each with its section; the UTF-8 mark of
@@ -68,7 +68,7 @@ inline std::vector<BaseTextLine> SplitBaseText(std::string_view text)
             marker = int64_t(lines.size()) + 1;
             record.clear();
         } else if (!line.empty() && line[0] == '#') {
-            record = line.substr(0, line.find('\t'));
+            record = {'#', line.size() > 1 ? char(std::toupper(static_cast<unsigned char>(line[1]))) : '\0'};
         }
         lines.push_back({section, std::move(line), marker, record});
         start = end + (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);

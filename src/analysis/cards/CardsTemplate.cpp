@@ -116,6 +116,7 @@ void CardsTemplate::Reset()
     AnalysisTemplate::Reset();
     selection.Clear();
     SetDefaults();
+    linesRead = TableLinesRead();
 }
 
 void CardsTemplate::WriteShownColumns(String& out) const
@@ -165,6 +166,7 @@ bool CardsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
             return false;
         (void)reader.NextFieldRaw();
         kCardsTablePart.ReadShownColumnsLine(GetBase(), reader, context.version, settings.columns);
+        kCardsTablePart.ShownColumnsRead(reader, linesRead, settings.columns);
         return true;
     case 'Q':
         if (second < '1' || second > '8')
@@ -204,7 +206,7 @@ bool CardsTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         return true;
     case 'Y':
         (void)reader.NextFieldRaw();
-        TableTemplatePart::ReadDateStyle(key, reader, settings.dateStyle);
+        kCardsTablePart.ReadDateStyle(key, reader, settings.dateStyle, linesRead, settings.columns);
         return true;
     case 'w': {
         int32_t column = second == 'C' ? cards_column::kCardId

@@ -73,6 +73,7 @@ private:
 
     CardsSettings settings;
     SelectionTexts selection;
+    TableLinesRead linesRead;
 };
 
 }  // namespace vek

@@ -176,7 +176,8 @@ void ComponentsTemplate::ReadColumnLine(char letter, TextReader& reader, const T
 void ComponentsTemplate::ReadSortField(TextReader& reader)
 {
     // "-" (or nothing) is no sort; else the three letters the writer writes: the value order, the
-    // value column or "-", the item display.
+    // value column or "-", the item display. The writer writes no line for no sort, so one that
+    // says so would not come back.
     int32_t order = -1;
     int32_t field = -1;
     int32_t item = -1;
@@ -184,6 +185,7 @@ void ComponentsTemplate::ReadSortField(TextReader& reader)
         sortValueField = -1;
         sortItemDisplay = 0;
         sortValueOrder = 0;
+        reader.NoteFieldNotAsWritten();
         return;
     }
     const std::string_view letters(reader.Token(), size_t(reader.TokenLength()));
@@ -192,7 +194,7 @@ void ComponentsTemplate::ReadSortField(TextReader& reader)
         field = letters[1] == '-' ? -1 : ComponentsValueOfLetter(letters[1]);
         ParseItemDisplayCode(item, letters[2]);
     }
-    if (order < 0 || item < 0 || (field < 0 && letters[1] != '-')) {
+    if (order < 0 || item < 0 || (field < 0 && letters[1] != '-') || (order == 0 && field < 0 && item == 0)) {
         reader.NoteFieldNotAsWritten();
         return;
     }

@@ -234,6 +234,7 @@ void LinesTemplate::Reset()
     olderWidths.clear();
     chart = ChartOptions();
     SetDefaults();
+    linesRead = TableLinesRead();
 }
 
 void LinesTemplate::SelectMainValueField(int32_t k)
@@ -359,6 +360,7 @@ bool LinesTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
             return false;
         skipKey();
         kLinesTablePart.ReadShownColumnsLine(GetBase(), reader, context.version, settings.columns);
+        kLinesTablePart.ShownColumnsRead(reader, linesRead, settings.columns);
         return true;
     case 'Q': {
         if (key.size() != 1)
@@ -414,7 +416,7 @@ bool LinesTemplate::ReadOwnKey(std::string_view key, TextReader& reader, const T
         return true;
     case 'Y':
         skipKey();
-        TableTemplatePart::ReadDateStyle(key, reader, settings.dateStyle);
+        kLinesTablePart.ReadDateStyle(key, reader, settings.dateStyle, linesRead, settings.columns);
         return true;
     case 'Z':
         skipKey();

@@ -135,6 +135,7 @@ private:
 
     LinesSettings settings;
     SelectionTexts selection;
+    TableLinesRead linesRead;
     ChartOptions chart;
     ChartOptionFlags chartFlags;
     OwnedText zcText;

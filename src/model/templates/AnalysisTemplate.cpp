@@ -454,7 +454,8 @@ bool AnalysisTemplate::ReadKeyLine(TextReader& reader, const TemplateReadContext
 
 bool AnalysisTemplate::KeyRepeats(std::string_view key) const
 {
-    // The rows and columns of the function kinds are each a run of "V" or "F" lines.
+    // The rows and columns of the function kinds are each a run of "V" or "F" lines; the kinds tell
+    // a key given twice in one row.
     const bool functionKind = Kind() == TemplateKind::TimeFunctions || Kind() == TemplateKind::ComponentFunctions;
     return key.starts_with('s') || (functionKind && (key.starts_with('V') || key.starts_with('F'))) ||
            Template::KeyRepeats(key);

@@ -188,7 +188,8 @@ public:
     // Keys beginning with 's' (subset references) and 'x'; others are ignored.
     bool ReadKeyLine(TextReader& reader, const TemplateReadContext& context) override;
     // The subset references' lines ('s' keys) repeat: each reference and each of its selections has
-    // its own.
+    // its own (SubsetRefList tells a key given twice in one). So do the rows' and columns' lines of
+    // the function kinds ('V' and 'F' keys), each row telling a key given twice in it.
     bool KeyRepeats(std::string_view key) const override;
     // Definitions of the bullet-form files have export flag t inverted.
     void FinishRead(const TemplateReadContext& context) override;
