@@ -230,7 +230,8 @@ struct alignas(kCacheLineBytes) ParsedPiece {
         RecordValues values;
     };
 
-    // A code the piece's records name (an account or an object of a "#TRANS"), trimmed, in texts.
+    // A code the piece's records name (the account or an object of a "#TRANS", the series of a
+    // "#VER"), trimmed, in texts.
     struct Code {
         const char* text = nullptr;
         uint32_t length = 0;

@@ -325,6 +325,24 @@ TEST_F(SieThreadCountTest, LinesTooLongWhereverThePiecesAreCut)
     EXPECT_NE(outcome.messages[0].find("(3 in the file)"), std::string::npos) << outcome.messages[0];
 }
 
+// A piece tells apart a bounded number of codes; the accounts and objects beyond them, named for the
+// first time or again, are looked up by their text and import as in pieces of one line each.
+TEST_F(SieThreadCountTest, MoreCodesInAPieceThanItTellsApart)
+{
+    constexpr int32_t kAccounts = 6000;
+    std::string text = "#FLAGGA 0\n#SIETYP 4\n#FNAMN Bolag\n#DIM 1 Projekt\n#VER A 1 20230105 V\n{\n";
+    for (int32_t sign : {1, -1}) {
+        for (int32_t i = 0; i < kAccounts; ++i)
+            text += "#TRANS " + std::to_string(10000 + i) + " {1 P" + std::to_string(i) + "} " + std::to_string(sign) + "\n";
+    }
+    text += "}\n";
+    ExpectSameOnAnyThreadCount(folder.Write("Bolag.se", text));
+    Outcome outcome = Import(folder.Path("Bolag.se"), From::file, kSeveralThreads, 0);
+    EXPECT_TRUE(outcome.imported);
+    EXPECT_TRUE(outcome.messages.empty()) << outcome.messages.front();
+    EXPECT_NE(outcome.saved.find("15999"), std::string::npos);
+}
+
 // A batch is parsed without checksum parts until a batch holds a "#KSUMMA" record; the batch that
 // holds the first is parsed again with them. A right checksum then passes and a wrong one is caught
 // wherever the label falls among the batches.
