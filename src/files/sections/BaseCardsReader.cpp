@@ -577,6 +577,11 @@ bool BaseSectionReader::ReadLineLine()
             SetOutOfMemoryError();
         return false;
     }
+    if (!CardsLineReferencesEnd(reader, referenceCount)) {
+        SetHeapText(text, nullptr);
+        ReportDamage(message::kBaseFileDamaged);
+        return false;
+    }
     // The references are looked up in two rounds: first their cache slots are found and fetched
     // ahead, so that the waits for memory overlap, then each is resolved. (Without initial values, as
     // the fields.)

@@ -413,6 +413,10 @@ void ParsedCardsPiece::ParseAmountFields(TextReader& reader, Op& op, TextReader:
     (void)ReadCardsLineText(reader, fields, fieldCount, columns, texts, codes, codeCount);
     op.textLength = int32_t(texts.size() - op.text);
     op.lastLine = int32_t(reader.LineCount());
+    if (!CardsLineReferencesEnd(reader, codeCount)) {
+        op.status = Status::damaged;
+        return;
+    }
     if (source->known != nullptr && op.lastLine == op.line && LayOutLine(op, values, codes, codeCount))
         return;
     op.first = uint32_t(amounts.size());

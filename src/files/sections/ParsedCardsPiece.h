@@ -166,6 +166,13 @@ inline bool CardsLineEnds(TextReader& reader)
     return true;
 }
 
+// Whether an "L" line ends with the references ReadCardsLineText found (`count` of them): a field
+// after the last dimension's is no field of the line.
+inline bool CardsLineReferencesEnd(TextReader& reader, int32_t count)
+{
+    return count < kLineSlotCount || CardsLineEnds(reader);
+}
+
 // What every piece of one section shares.
 struct CardsPieceSource {
     const TextReader* reader = nullptr;  // its ReadSourceAt gives the bytes
@@ -200,7 +207,7 @@ public:
     enum class Kind : uint8_t { card, notes, stamps, group, line, source, record, end };
     enum class Status : uint8_t {
         ok,
-        damaged,          // a card key without a date, a line key without its amount
+        damaged,          // a card key without a date, a line key without its amount or with a field too many
         amountNotFinite,  // an amount that is no number a base holds: its text is the reference
     };
     struct Reference {

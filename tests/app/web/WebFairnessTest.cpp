@@ -154,7 +154,9 @@ protected:
         std::string text = "##VEK-Text\t121122\n\n##WebUsers\nU\tanna\tSecret\nCL\n\n##Dimension\t1\n-EC\t10\nHQ\tHead\n\n"
                            "##Cards\n";
         for (int32_t card = 1; card <= 400; ++card) {
-            text += "C2401" + std::to_string(10 + card / 25) + "-" + std::to_string(card) + "\tCard\nGHQ\n";
+            const std::string number = std::to_string(card);  // in the base's width of three digits
+            text += "C2401" + std::to_string(10 + card / 25) + "-" + std::string(3 - number.size(), '0') + number +
+                    "\tCard\nGHQ\n";
             for (int32_t line = 0; line < 10; ++line)
                 text += "L" + std::to_string(card * 10 + line) + "\tline\n";
         }
@@ -355,7 +357,9 @@ TEST_F(WebFairnessTest, AClientsNextPageWaitsWhileItsPagesAreOnTheirWay)
     std::string text = "##VEK-Text\t121122\n\n##Dimension\t1\n-EC\t10\nHQ\tHead\n\n##Cards\n";
     const std::string longText(1200, 'w');
     for (int32_t card = 1; card <= 200; ++card) {
-        text += "C2401" + std::to_string(10 + card / 25) + "-" + std::to_string(card) + "\tCard\nGHQ\n";
+        const std::string number = std::to_string(card);  // in the base's width of three digits
+        text += "C2401" + std::to_string(10 + card / 25) + "-" + std::string(3 - number.size(), '0') + number +
+                "\tCard\nGHQ\n";
         for (int32_t line = 0; line < 10; ++line)
             text += "L" + std::to_string(card * 10 + line) + "\t" + longText + "\n";
     }

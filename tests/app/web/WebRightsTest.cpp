@@ -320,7 +320,9 @@ protected:
         std::string subsets = "##Subset\t" + LongSubsetName() + "\nVN\tNorth\nVD3\tN\nF\tNorth\n\n";
         for (const auto& [name, line] : UnreadableSubsets())
             subsets += "##Subset\t" + name + "\nVN\tA\n" + line + "\nF\tA\n\n";
-        text.replace(text.rfind("##End"), 0, subsets + "##Templates\n#L\tAll lines\n\n");
+        // (The base's templates are given in its one templates section.)
+        text.replace(text.find("##Templates\n") + 12, 0, "#L\tAll lines\n");
+        text.replace(text.find("##Templates\n"), 0, subsets);
         path = folder.Write("web-rights-table.vkx", text);
         test::MessageLog log;
         base = OpenBaseFile(FilePath(path), nullptr, 0);

@@ -214,9 +214,10 @@ std::vector<DamageCase> DamageCases()
                                                "G", "L5", "", "##End"}), message::kBaseFileDamaged, 5},
         {"column count given twice", TextBase({"##VEK-Text\t121122", "", "##Cards", "-LN\t2", "-LN\t2", "##End"}),
          message::kBaseFileDamaged, 5},
-        // Regression: lines read in fewer columns than the base has were saved with a 0 more, and
-        // reference modes the writer does not write (between cards, twice, for a dimension with no
-        // component) were dropped or held for other lines.
+        // Regression: lines read in fewer columns than the base has were saved with a 0 more, a field
+        // after the last dimension's was dropped, and reference modes the writer does not write
+        // (between cards, twice, for a dimension with no component) were dropped or held for other
+        // lines.
         {"column count below the base's", TextBase({"##VEK-Text\t121122", "", "##BaseOptions", "LN\t3", "",
                                                     "##Cards", "-LN\t2", "C240101-001", "G", "L1\t2", "",
                                                     "##End"}), message::kBaseFileDamaged, 7},
@@ -224,6 +225,10 @@ std::vector<DamageCase> DamageCases()
                                                                       "C240101-001", "G", "L1\t2", "",
                                                                       "##BaseOptions", "LN\t2", "", "##End"}),
          message::kBaseFileDamaged, 3},
+        {"line with a field after the last dimension's", TextBase({"##VEK-Text\t121122", "", "##Cards",
+                                                                   "C240101-001", "G",
+                                                                   "L1" + std::string(33, '\t') + "X", "", "##End"}),
+         message::kBaseFileDamaged, 6},
         {"reference mode between cards", TextBase({"##VEK-Text\t121122", "", "##Dimension\t2", "A\tAlpha\tHA", "",
                                                    "##Cards", "C240101-001", "G", "L1\t\tA", "-DH\t2",
                                                    "C240101-002", "G", "L2\t\tHA", "", "##End"}),

@@ -413,6 +413,8 @@ TEST(ThreadCountDifferentialTest, DamagedAndUnusualCardsSectionsReadInPieces)
          CardsBase(60, 14, "C240105-001\tForms\rGNB\rL+5\t1e3\t\t1910\rL5.\t.5\t\t1910\rL-0\t0007.50\t\t1910\r"
                            "L1234567890123456\t0.0000000000000001\t\t1910\rL-.5 \t12345678901234567890\t\t1910\r"
                            "L1,5\t1 000\t\t1910\rL0.000000000000001\t-999999999999999\t\t1910\r\r")},
+        {"a field after the last dimension's",
+         CardsBase(60, 14, "C240105-001\tMore\rGNB\rL1\t2" + std::string(33, '\t') + "X\r\r")},
         {"a key of blanks after its letter", CardsBase(60, 14, "C240105-001\tBlank\rGNB\rL   \t1\t\t1910\r\r")},
         {"empty and blank-ended fields",
          CardsBase(60, 14, "C240105-001\tEmpty\rGNB\rL1\t2\tText  \t\t1910\rL3 \t4 \t\t1930  \t\rL5\t\t\t \t\r\r")},
