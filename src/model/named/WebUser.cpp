@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/streams/RecordKeys.h"
 #include "foundation/strings/CString.h"
 #include "foundation/memory/CallbackSort.h"
 #include "foundation/strings/Identifiers.h"
@@ -148,23 +149,6 @@ bool IsCleanText(std::string_view text)
     return !text.empty() && clean.View() == text;
 }
 
-// The keys a record has set, so that a key given twice is not taken.
-class RecordKeys {
-public:
-    // False when the key was set before in this record.
-    bool Take(std::string_view key)
-    {
-        if (std::find(taken.begin(), taken.end(), key) != taken.end())
-            return false;
-        taken.emplace_back(key);
-        return true;
-    }
-    void Clear() { taken.clear(); }
-
-private:
-    std::vector<std::string> taken;
-};
-
 // Takes one line of a user's record (not its "U" line) when it is exactly what the writer writes for
 // it and sets a key for the first time; false, the user unchanged, otherwise.
 bool TakeRecordLine(WebUser& user, std::span<const std::string_view> fields, RecordKeys& keys)
@@ -172,7 +156,7 @@ bool TakeRecordLine(WebUser& user, std::span<const std::string_view> fields, Rec
     const std::string_view key = fields[0];
     if (const WebUserRightRow* right = FindWebUserRightByKey(key)) {
         // A value after a flag ("CL" TAB "0") is not read as granting it, nor as refusing it.
-        if (fields.size() != 1 || !keys.Take(key))
+        if (fields.size() != 1 || !keys.FirstTime(key))
             return false;
         SetWebUserRight(user, right->right, true);
         return true;
@@ -182,7 +166,7 @@ bool TakeRecordLine(WebUser& user, std::span<const std::string_view> fields, Rec
     const std::string_view value = fields[1];
     if (key == "SG" || key == "TF") {
         // An empty text would grant every line or template, where the line was written to narrow them.
-        if (!IsCleanText(value) || !keys.Take(key))
+        if (!IsCleanText(value) || !keys.FirstTime(key))
             return false;
         String text;
         text.AssignBytes(value);
@@ -191,7 +175,7 @@ bool TakeRecordLine(WebUser& user, std::span<const std::string_view> fields, Rec
     }
     if (key == "LG" || key == "FR") {
         const int32_t language = LanguageFromCode(value);
-        if (language < 0 || value != LanguageCode(language) || !keys.Take(key))
+        if (language < 0 || value != LanguageCode(language) || !keys.FirstTime(key))
             return false;
         (key == "LG" ? user.language : user.secondLanguage) = language;
         return true;
@@ -437,7 +421,7 @@ void WebUserList::Read(TextReader& reader, WebUserReadMode mode, std::vector<Web
         }
         const std::vector<std::string_view> fields = SplitFields(line);
         if (fields[0] == "U") {
-            keys.Clear();
+            keys.Start();
             secondRecord = false;
             current = nullptr;
             name.AssignBytes(fields.size() > 1 ? fields[1] : std::string_view());
