@@ -333,6 +333,20 @@ struct FastToken {
     return {shape.length + threeLength, uint64_t(shape.distance) + threeLength + threeOffset + (b1 & shape.b1Offset)};
 }
 
+// The token at p taken apart where the fast loops carry it out themselves: a common one, whose copy
+// reaches only bytes already made (`made` of them) and fits the room left. Null for any other, which
+// the checked token then takes.
+[[gnu::always_inline]] inline const TokenShape* FastTokenAt(const uint8_t* p, size_t made, size_t room, FastToken& token)
+{
+    const TokenShape& shape = kTokenShapes[*p];
+    if (shape.rare)
+        return nullptr;
+    token = TakeApart(shape, p);
+    if (token.distance > made || token.length > room - made)
+        return nullptr;
+    return &shape;
+}
+
 // Expansion with every read and write checked against the buffers.
 class Expander : public TokenInput {
 public:
@@ -405,18 +419,16 @@ public:
             w += plain;
             if (plain == kShortCopy)
                 continue;
-            const TokenShape& shape = kTokenShapes[in[at]];
-            if (shape.rare)
-                break;
-            const FastToken token = TakeApart(shape, in + at);
-            if (token.distance > w || token.length > room - w)
+            FastToken token;
+            const TokenShape* shape = FastTokenAt(in + at, w, room, token);
+            if (shape == nullptr)
                 break;
             uint8_t* to = out + w;
             // A literal copies from the input, a match from the output behind; 16 bytes at once
             // where the source lies 16 back or more (or is the input), and the bytes after the
             // token's are written over by the tokens that follow. distance >= length: a match's
             // source ends where it begins, and only bytes written before are read.
-            const uint8_t* from = token.distance == 0 ? in + at + shape.fromInput : to - token.distance;
+            const uint8_t* from = token.distance == 0 ? in + at + shape->fromInput : to - token.distance;
             if ((token.distance == 0 || token.distance >= kShortCopy) && token.length < room - w - kShortCopy) {
                 // Each 16 bytes read lie before those being written.
                 uint32_t k = 0;
@@ -428,7 +440,7 @@ public:
                 std::memcpy(to, from, token.length);
             }
             w += token.length;
-            at += shape.size;
+            at += shape->size;
         }
         position = at;
         written = w;
@@ -489,16 +501,14 @@ public:
         size_t at = position;
         size_t w = written;
         while (n - at >= 3) {
-            const TokenShape& shape = kTokenShapes[in[at]];
-            if (shape.rare)
+            FastToken token;
+            const TokenShape* shape = FastTokenAt(in + at, w, room, token);
+            if (shape == nullptr)
                 break;
-            const FastToken token = TakeApart(shape, in + at);
-            if (token.distance > w || token.length > room - w)
-                break;
-            if (shape.escaped && in[at + 1] == 0 && firstNul < 0)
+            if (shape->escaped && in[at + 1] == 0 && firstNul < 0)
                 firstNul = int32_t(w);
             w += token.length;
-            at += shape.size;
+            at += shape->size;
         }
         position = at;
         written = w;

@@ -221,8 +221,9 @@ TEST(SieRecordTest, TheSurveySettlesOnlyWhenNoLaterBytesCanChangeItsVerdict)
         for (const std::string tail : {"#FNAMN \"\xC3\x96\"\r\n", "#FNAMN \"\x99\"\r\n", "#FORMAT PC8\r\n"}) {
             const SieFileSurvey whole = Survey({item.head, tail});
             EXPECT_EQ(whole.isSie, asSettled.isSie);
-            if (asSettled.isSie)  // a file that is none is not read, whatever its encoding
+            if (asSettled.isSie) {  // a file that is none is not read, whatever its encoding
                 EXPECT_EQ(whole.encoding, asSettled.encoding);
+            }
         }
     }
 }
