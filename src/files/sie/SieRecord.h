@@ -244,8 +244,8 @@ private:
     bool sawFormat = false;
 };
 
-// Reads the file through the survey, as far as its verdict can change; false (a message of the file layer pending) when the
-// file cannot be read.
+// Reads the file through the survey, as far as its verdict can change; false (a message of the file
+// layer pending) when the file cannot be read.
 [[nodiscard]] bool SurveySieFile(const FilePath& path, SieFileSurvey& survey);
 
 }  // namespace vek
