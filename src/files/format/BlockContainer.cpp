@@ -49,6 +49,7 @@
 #include <exception>
 #include <mutex>
 #include <new>
+#include <shared_mutex>
 #include <utility>
 
 #include "files/format/BaseFileType.h"
@@ -347,19 +348,36 @@ std::vector<BlockContainerReader::Block> BlockContainerReader::WalkBlocks()
     // Only the block headers are wanted here: the keystream skips over each payload to the next
     // header without making the payload's bytes, which are read and unscrambled where they are used.
     // The file is still read in large pieces, in order: a read of each header alone cost more in
-    // system calls than the copies of the payloads read with them.
-    constexpr int64_t kChunk = int64_t(1) << 18;
-    std::vector<uint8_t> chunk(static_cast<size_t>(kChunk));
+    // system calls than the copies of the payloads read with them. The pieces of a chunk are read
+    // side by side: copied on one thread, the file's bytes kept every other thread waiting.
+    constexpr int64_t kPiece = int64_t(1) << 18;
+    constexpr int32_t kPiecesPerChunk = 32;
+    constexpr int64_t kChunk = kPiece * kPiecesPerChunk;
     std::vector<Block> blocks;
     const int64_t size = file->GetSize();
+    std::unique_ptr<uint8_t[]> chunk =
+        std::make_unique_for_overwrite<uint8_t[]>(size_t(std::min(kChunk, std::max<int64_t>(size, 1))));
     int64_t chunkStart = 0;  // the file's bytes from chunkStart to chunkEnd are in the chunk
     int64_t chunkEnd = 0;
     int64_t offset = kContainerHeaderSize;
     while (offset < size) {
         if (chunkEnd - offset < kBlockHeaderSize && chunkEnd < size) {
-            const int64_t got = file->ReadAt(offset, chunk.data(), std::min(kChunk, size - offset));
+            const int64_t wanted = std::min(kChunk, size - offset);
+            const int32_t pieces = int32_t((wanted + kPiece - 1) / kPiece);
+            std::array<int64_t, kPiecesPerChunk> got{};
+            RunTasks(pieces, [&](int32_t k) {
+                const int64_t from = int64_t(k) * kPiece;
+                got[size_t(k)] = file->ReadAt(offset + from, chunk.get() + from, std::min(kPiece, wanted - from));
+            });
+            // The bytes up to the first piece that came short.
+            int64_t whole = 0;
+            for (int32_t k = 0; k < pieces && got[size_t(k)] > 0; ++k) {
+                whole += got[size_t(k)];
+                if (got[size_t(k)] < std::min(kPiece, wanted - int64_t(k) * kPiece))
+                    break;
+            }
             chunkStart = offset;
-            chunkEnd = offset + std::max<int64_t>(got, 0);
+            chunkEnd = offset + whole;
         }
         // A read error (pending) ends the blocks as the end of the file does.
         if (chunkEnd <= offset)
@@ -369,7 +387,7 @@ std::vector<BlockContainerReader::Block> BlockContainerReader::WalkBlocks()
             break;
         }
         uint8_t head[kBlockHeaderSize];
-        std::memcpy(head, chunk.data() + (offset - chunkStart), sizeof head);
+        std::memcpy(head, chunk.get() + (offset - chunkStart), sizeof head);
         for (int32_t i = 0; i < 4; ++i)
             head[i] ^= stream.NextByte();
         if (std::memcmp(head, kBlockMarker, sizeof kBlockMarker) != 0) {
@@ -417,12 +435,14 @@ void BlockContainerReader::ReadBlocks()
     nulOffset = -1;
     nulLine = 0;
     // The blocks, all of them: the keystream runs through the file, so it is followed in order
-    // here; then they are read again, checked and measured side by side.
+    // here.
     blocks = WalkBlocks();
     ForgetLine();
     inputStart = readPosition = inputEnd = text.data();
     sourcePosition = 0;
     checkedAhead = WorkerThreadCount() > 1;
+    assumedLayout = false;
+    layoutBroken.store(false, std::memory_order_relaxed);
     recent.reset();
     nextPayloads.reset();
     if (!checkedAhead) {
@@ -431,7 +451,61 @@ void BlockContainerReader::ReadBlocks()
         // them (NextBlock), once.
         return;
     }
+    recent = std::make_unique<RecentBlocks>();
+    // Every writer cuts a block at every kMaxBlockText bytes of text, so the text of each block but
+    // the last is placed by its number, and the blocks are checked where they are expanded: checked
+    // and measured all first, the text was expanded nearly twice. A block that is not as placed
+    // (damaged, another length, a NUL byte) has the blocks checked all the same way after all.
+    if (damage == 0 && PlaceBlocksByNumber())
+        return;
+    CheckAllBlocks();
+}
 
+bool BlockContainerReader::PlaceBlocksByNumber()
+{
+    const size_t count = blocks.size();
+    if (count == 0)
+        return false;
+    // The last block's length is measured: the text's end.
+    uint8_t payload[kMaxBlockPayload];
+    const Block& last = blocks.back();
+    if (!ReadPayload(count - 1, payload))
+        return false;
+    std::span<const uint8_t> plain(payload, size_t(last.length));
+    if (BlockChecksum(plain) != last.checksum)
+        return false;
+    int32_t lastLength = -1;
+    if (last.method == kMethodStored) {
+        if (std::memchr(plain.data(), 0, plain.size()) != nullptr)
+            return false;
+        lastLength = last.length;
+    } else if (last.method == kMethodFormatT || last.method == kMethodFormatZ) {
+        int32_t nul = -1;
+        ExpandResult result = MeasureExpansion(size_t(kMaxBlockText), plain,
+                                               last.method == kMethodFormatT ? ExpandFormat::T : ExpandFormat::Z, nul);
+        if (result.status != ExpandStatus::Complete || nul >= 0)
+            return false;
+        lastLength = result.length;
+    } else {
+        return false;
+    }
+    blockEnds.resize(count);
+    for (size_t i = 0; i + 1 < count; ++i)
+        blockEnds[i] = int64_t(i + 1) * kMaxBlockText;
+    blockEnds[count - 1] = int64_t(count - 1) * kMaxBlockText + lastLength;
+    sourceEnd = blockEnds.back();
+    assumedLayout = true;
+    return true;
+}
+
+void BlockContainerReader::CheckAllBlocks()
+{
+    // Only the reading thread comes here; other threads reading the text wait for the blocks'
+    // places, and find the layout no longer assumed.
+    std::unique_lock<std::shared_mutex> lock(layoutMutex);
+    assumedLayout = false;
+    nulOffset = -1;
+    nulLine = 0;
     const size_t count = blocks.size();
     std::vector<int32_t> lengths(count, -1);  // of the text; -1: the block is not whole
     std::vector<int32_t> nuls(count, -1);     // the first NUL byte of a block's text
@@ -481,7 +555,6 @@ void BlockContainerReader::ReadBlocks()
         blockEnds[i] = end;
     }
     sourceEnd = end;
-    recent = std::make_unique<RecentBlocks>();
     std::vector<char> blockText(size_t(std::max(kMaxBlockText, kMaxBlockPayload)));
     if (damage != 0) {
         // The last line before a damaged block is cut short: it is never handed out.
@@ -504,9 +577,42 @@ void BlockContainerReader::ReadBlocks()
         }
         nulLine = lines.Line();
     }
-    ForgetLine();
-    inputStart = readPosition = inputEnd = text.data();
-    sourcePosition = 0;
+}
+
+bool BlockContainerReader::ExpandAsPlaced(size_t i, const uint8_t* payload, char* out) const
+{
+    if (payload == nullptr)
+        return false;
+    const Block& block = blocks[i];
+    std::span<const uint8_t> plain(payload, size_t(block.length));
+    if (BlockChecksum(plain) != block.checksum)
+        return false;
+    const int64_t n = blockEnds[i] - BlockStart(i);
+    std::span<uint8_t> room(reinterpret_cast<uint8_t*>(out), size_t(n));
+    if (block.method == kMethodStored) {
+        if (block.length != n)
+            return false;
+        std::memcpy(out, plain.data(), plain.size());
+    } else if (block.method == kMethodFormatT || block.method == kMethodFormatZ) {
+        ExpandResult result = block.method == kMethodFormatT ? ExpandBlock(room, plain) : ExpandBlockZ(room, plain);
+        if (result.status != ExpandStatus::Complete || result.length != n)
+            return false;
+    } else {
+        return false;
+    }
+    return std::memchr(out, 0, size_t(n)) == nullptr;
+}
+
+bool BlockContainerReader::ExpandChecked(size_t i, const uint8_t* payload, char* out) const
+{
+    if (!assumedLayout) {
+        ExpandPayload(i, payload, out);  // checked when the blocks were placed
+        return true;
+    }
+    if (ExpandAsPlaced(i, payload, out))
+        return true;
+    layoutBroken.store(true, std::memory_order_relaxed);
+    return false;
 }
 
 void BlockContainerReader::ExpandInto(size_t i, char* out) const
@@ -588,9 +694,21 @@ bool BlockContainerReader::NextBlock(int64_t& added)
         return false;
     if (!checkedAhead)
         return CheckNextBlock(added);
-    const size_t i = handedBlocks++;
+    const size_t i = handedBlocks;
+    char* out = const_cast<char*>(inputEnd);
+    if (assumedLayout) {
+        uint8_t payload[kMaxBlockPayload];
+        if (!ExpandAsPlaced(i, ReadPayload(i, payload) ? payload : nullptr, out)) {
+            // Not as placed: the blocks are checked and placed anew, and this one is taken as they say.
+            layoutBroken.store(true, std::memory_order_relaxed);
+            CheckAllBlocks();
+            return NextBlock(added);
+        }
+    } else {
+        ExpandInto(i, out);
+    }
     const int64_t n = blockEnds[i] - BlockStart(i);
-    ExpandInto(i, const_cast<char*>(inputEnd));
+    ++handedBlocks;
     inputEnd += n;
     added += n;
     return true;
@@ -643,6 +761,10 @@ void BlockContainerReader::Seek(int64_t position)
     ForgetLine();
     if (!open || error != 0 || !checkedAhead)
         return;
+    // Another thread found a block that is not as placed: the places are found before the position
+    // is looked up (those before that block stay as they were).
+    if (assumedLayout && layoutBroken.load(std::memory_order_relaxed))
+        CheckAllBlocks();
     // The block that holds the position, or the end of the whole blocks.
     position = std::clamp<int64_t>(position, 0, blockEnds.empty() ? 0 : blockEnds.back());
     const size_t i = size_t(std::upper_bound(blockEnds.begin(), blockEnds.end(), position) - blockEnds.begin());
@@ -663,6 +785,11 @@ int64_t BlockContainerReader::ReadSourceAt(int64_t position, char* buffer, int64
 {
     if (!open || !checkedAhead || position < 0 || n < 0)
         return -1;
+    // Once a block was found not as placed, no other thread reads the text: what it read of the
+    // places before may differ from what they are. The reading thread takes the rest line by line.
+    std::shared_lock<std::shared_mutex> lock(layoutMutex);
+    if (layoutBroken.load(std::memory_order_relaxed))
+        return -1;
     const int64_t end = std::min(sourceEnd, position + std::min(n, sourceEnd));
     if (position >= end)
         return 0;
@@ -678,12 +805,15 @@ int64_t BlockContainerReader::ReadSourceAt(int64_t position, char* buffer, int64
         if (recent->CopyOut(i, at - start, next - at, out)) {
             // Expanded for another piece a moment ago.
         } else if (start == at && blockEnds[i] <= end) {
-            ExpandPayload(i, payloads.Payload(*this, i, endBlock), out);  // wholly wanted: straight into the buffer
+            // Wholly wanted: straight into the buffer.
+            if (!ExpandChecked(i, payloads.Payload(*this, i, endBlock), out))
+                return -1;
             recent->Keep(i, out, blockEnds[i] - start);
         } else {
             if (!part)
                 part = std::make_unique_for_overwrite<char[]>(size_t(kMaxBlockPayload));
-            ExpandPayload(i, payloads.Payload(*this, i, endBlock), part.get());
+            if (!ExpandChecked(i, payloads.Payload(*this, i, endBlock), part.get()))
+                return -1;
             std::memcpy(out, part.get() + (at - start), size_t(next - at));
             recent->Keep(i, part.get(), blockEnds[i] - start);
         }

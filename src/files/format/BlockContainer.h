@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <shared_mutex>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -27,8 +29,10 @@ inline constexpr int32_t kMaxBlockText = 12000;
 uint16_t BlockChecksum(std::span<const uint8_t> bytes);
 
 // Reads the sectioned text out of a block container (kinds 1-3): the header gives the scrambler's
-// key field and variant. Open reads the blocks and unscrambles them in file order (the keystream runs
-// through the file); then they are checked side by side on the worker threads, which also find where
+// key field and variant. Open follows the blocks in file order (the keystream runs through the file)
+// and places their text: every writer cuts a block at every kMaxBlockText bytes, so block i's text
+// starts at i x kMaxBlockText, and each block is checked as it is expanded; a block that is not as
+// placed has them all checked and measured side by side on the worker threads, which then find where
 // each block's text lies without expanding it. The text is delivered line by line as by any
 // TextReader (a line longer than the buffer grows it), a block expanded at a time, and other threads
 // can read it at any position (ReadSourceAt), as a text file's bytes, expanding the blocks they read.
@@ -81,9 +85,22 @@ private:
     class RecentBlocks;
     class PayloadRun;
 
-    // Reads every block after the header and unscrambles it; keeps the blocks that are whole, with
-    // where their text ends, and the error of the first that is not.
+    // Follows the blocks through the file and places their text: by their numbers (PlaceBlocksByNumber)
+    // where that holds, else by checking them all (CheckAllBlocks).
     void ReadBlocks();
+    // Places block i's text at i x kMaxBlockText, the last block's measured; false (nothing placed)
+    // when the last block is not whole or holds a NUL byte.
+    bool PlaceBlocksByNumber();
+    // Checks and measures every block side by side; keeps the blocks that are whole, with where their
+    // text ends, the error of the first that is not, and the first NUL byte.
+    void CheckAllBlocks();
+    // Block i's text into `out` (room for its text as placed), checked: false when the payload could
+    // not be read, its checksum or method is wrong, or it does not expand to its place's length
+    // without a NUL byte.
+    bool ExpandAsPlaced(size_t i, const uint8_t* payload, char* out) const;
+    // ExpandPayload for the other threads: checked as placed while the layout is assumed, and a block
+    // not as placed marks the layout broken (false).
+    bool ExpandChecked(size_t i, const uint8_t* payload, char* out) const;
     // Follows the blocks and the keystream through the file up to the first block whose marker or
     // length is bad (its error into `damage`).
     std::vector<Block> WalkBlocks();
@@ -120,6 +137,13 @@ private:
     // With more than one thread the blocks are checked and placed when the file is opened, so that
     // other threads can read the text anywhere; on one thread each is checked as it is handed out.
     bool checkedAhead = false;
+    // The blocks' text placed by their numbers, not yet checked (each is as it is expanded).
+    bool assumedLayout = false;
+    // A block was found not as placed (by any thread); the places are then checked anew.
+    mutable std::atomic<bool> layoutBroken{false};
+    // Held by other threads while they read the text; the reading thread takes it alone to place the
+    // blocks anew.
+    mutable std::shared_mutex layoutMutex;
     int32_t error = 0;
     int64_t nulLine = 0;
     int32_t version = 0;

@@ -237,24 +237,44 @@ protected:
     size_t position = 0;
 };
 
-// How many of the 16 bytes at p, from the first, are format T's plain literals (0 to 16).
-uint32_t PlainPrefix16(const uint8_t* p)
-{
+// Where format T's tokens of one kind may start among 64 input bytes: bit i for the byte at p + i.
+// The loops find each next token's start from these in registers: read from the input and looked
+// up byte by byte, the start of every token waited on two loads of the one before it.
+struct TokenMasks {
+    uint64_t plain;  // 9-15 and 32-191: plain literals
+    uint64_t three;  // 27-31: tokens of three bytes
+    uint64_t rare;   // 25 and 26: left to the checked token
+};
+
 #if defined(__SSE2__)
-    // x - lo < width, unsigned, for the two ranges 9-15 and 32-191: min(x - lo, width - 1) == x - lo.
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i low = _mm_sub_epi8(v, _mm_set1_epi8(9));
-    const __m128i high = _mm_sub_epi8(v, _mm_set1_epi8(32));
-    const __m128i inLow = _mm_cmpeq_epi8(_mm_min_epu8(low, _mm_set1_epi8(6)), low);
-    const __m128i inHigh = _mm_cmpeq_epi8(_mm_min_epu8(high, _mm_set1_epi8(char(159))), high);
-    const uint32_t plain = uint32_t(_mm_movemask_epi8(_mm_or_si128(inLow, inHigh)));
-    return uint32_t(std::countr_zero(~plain));  // bit 16 of ~plain is set: at most 16
-#else
-    uint32_t n = 0;
-    while (n < 16 && IsPlainInFormatT(p[n]))
-        ++n;
-    return n;
+// The bytes of v in lo..lo+width-1, as 16 bits: x - lo < width, unsigned, so min(x - lo, width - 1)
+// equals x - lo.
+inline uint32_t InRange16(__m128i v, uint8_t lo, uint8_t width)
+{
+    const __m128i shifted = _mm_sub_epi8(v, _mm_set1_epi8(char(lo)));
+    return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(shifted, _mm_set1_epi8(char(width - 1))), shifted)));
+}
 #endif
+
+// The masks of the 64 bytes at p (all readable).
+inline TokenMasks TokenMasksAt(const uint8_t* p)
+{
+    TokenMasks masks{0, 0, 0};
+#if defined(__SSE2__)
+    for (int32_t k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        masks.plain |= uint64_t(InRange16(v, 9, 7) | InRange16(v, 32, 160)) << (16 * k);
+        masks.three |= uint64_t(InRange16(v, 27, 5)) << (16 * k);
+        masks.rare |= uint64_t(InRange16(v, 25, 2)) << (16 * k);
+    }
+#else
+    for (uint32_t i = 0; i < 64; ++i) {
+        masks.plain |= uint64_t(IsPlainInFormatT(p[i])) << i;
+        masks.three |= uint64_t(p[i] >= 27 && p[i] <= 31) << i;
+        masks.rare |= uint64_t(p[i] == 25 || p[i] == 26) << i;
+    }
+#endif
+    return masks;
 }
 
 // Format T's tokens, each taken apart in the same steps whichever it is, so that the loops over
@@ -409,38 +429,60 @@ public:
         const size_t room = output.size();
         size_t at = position;
         size_t w = written;
-        // A round is a run of plain literals, perhaps none, copied 16 bytes at once (the bytes
-        // after the run are written over by what follows), and the token after it: one store for
-        // a run rather than one for each of its bytes. Room is left for both.
-        while (n - at > 2 * kShortCopy && room - w >= 2 * kShortCopy) {
-            const uint32_t plain = PlainPrefix16(in + at);
-            std::memcpy(out + w, in + at, kShortCopy);
-            at += plain;
-            w += plain;
-            if (plain == kShortCopy)
-                continue;
-            FastToken token;
-            const TokenShape* shape = FastTokenAt(in + at, w, room, token);
-            if (shape == nullptr)
-                break;
-            uint8_t* to = out + w;
-            // A literal copies from the input, a match from the output behind; 16 bytes at once
-            // where the source lies 16 back or more (or is the input), and the bytes after the
-            // token's are written over by the tokens that follow. distance >= length: a match's
-            // source ends where it begins, and only bytes written before are read.
-            const uint8_t* from = token.distance == 0 ? in + at + shape->fromInput : to - token.distance;
-            if ((token.distance == 0 || token.distance >= kShortCopy) && token.length < room - w - kShortCopy) {
-                // Each 16 bytes read lie before those being written.
+        // A window is 64 input bytes and their masks; its tokens are taken while they start in its
+        // first kWindowTokens bytes, where all of a token's bytes and a run's 16 lie inside the input.
+        while (n - at >= kWindowBytes + kShortCopy && room - w >= 2 * kShortCopy) {
+            const uint8_t* window = in + at;
+            const TokenMasks masks = TokenMasksAt(window);
+            uint32_t p = 0;
+            bool stopped = false;
+            while (p < kWindowTokens) {
+                // A run of plain literals, perhaps none, copied 16 bytes at once (the bytes after the
+                // run are written over by what follows): one store for a run rather than one for each
+                // of its bytes. A run stops at the window's end, the rest is the next window's.
+                const uint32_t run = uint32_t(std::countr_zero(~(masks.plain >> p)));
+                if (run + kShortCopy > room - w) {
+                    stopped = true;
+                    break;
+                }
                 uint32_t k = 0;
                 do {
-                    std::memcpy(to + k, from + k, kShortCopy);
+                    std::memcpy(out + w + k, window + p + k, kShortCopy);
                     k += kShortCopy;
-                } while (k < token.length);
-            } else {
-                std::memcpy(to, from, token.length);
+                } while (k < run);
+                p += run;
+                w += run;
+                if (p >= kWindowTokens)
+                    break;
+                FastToken token;
+                const TokenShape* shape = (masks.rare >> p & 1) != 0 ? nullptr : FastTokenAt(window + p, w, room, token);
+                if (shape == nullptr) {
+                    stopped = true;
+                    break;
+                }
+                uint8_t* to = out + w;
+                // A literal copies from the input, a match from the output behind; 16 bytes at once
+                // where the source lies 16 back or more (or is the input), and the bytes after the
+                // token's are written over by the tokens that follow. distance >= length: a match's
+                // source ends where it begins, and only bytes written before are read.
+                const uint8_t* from = token.distance == 0 ? window + p + shape->fromInput : to - token.distance;
+                if ((token.distance == 0 || token.distance >= kShortCopy) && token.length < room - w - kShortCopy) {
+                    // Each 16 bytes read lie before those being written.
+                    uint32_t c = 0;
+                    do {
+                        std::memcpy(to + c, from + c, kShortCopy);
+                        c += kShortCopy;
+                    } while (c < token.length);
+                } else {
+                    std::memcpy(to, from, token.length);
+                }
+                w += token.length;
+                // Every token that is no plain literal and no rare one is of two bytes or, 27-31, three.
+                p += 2 + uint32_t(masks.three >> p & 1);
             }
-            w += token.length;
-            at += shape->size;
+            at += p;
+            if (stopped)
+                break;
         }
         position = at;
         written = w;
@@ -448,6 +490,8 @@ public:
 
 private:
     static constexpr uint32_t kShortCopy = 16;
+    static constexpr uint32_t kWindowBytes = 64;
+    static constexpr uint32_t kWindowTokens = 48;
 
     std::span<uint8_t> output;
     size_t written = 0;

@@ -16,6 +16,7 @@
 #include "files/basefiles/BaseFiles.h"
 #include "files/basefiles/BaseFileSettings.h"
 #include "files/format/BlockContainer.h"
+#include "files/sections/BaseSectionReader.h"
 #include "files/setups/SaveSettings.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
@@ -121,14 +122,22 @@ std::vector<BlockSpan> Blocks(const std::string& bytes)
 // of the block is recovered from its known plain text: the random line (read back), the check line
 // and the text, cut into blocks of kMaxBlockText bytes.
 std::string ForgeBlock(const std::string& bytes, const std::string& plainText, size_t i, char method,
-                       const std::string& payload)
+                       const std::string& payload, char oldMethod = '-')
 {
     std::vector<BlockSpan> blocks = Blocks(bytes);
     std::string forged = bytes;
     const BlockSpan& block = blocks[i];
     std::string plain = plainText.substr(i * kMaxBlockText, block.length);
+    if (oldMethod == 'b') {
+        // The payload of a compressed block is the compression of its text (the compression is the
+        // same every time).
+        std::string text = plainText.substr(i * kMaxBlockText, kMaxBlockText);
+        plain.assign(size_t(CompressBlockBound(int64_t(text.size()))), '\0');
+        plain.resize(size_t(CompressBlock({reinterpret_cast<uint8_t*>(plain.data()), plain.size()},
+                                          {reinterpret_cast<const uint8_t*>(text.data()), text.size()})));
+    }
     EXPECT_EQ(payload.size(), plain.size());
-    const char marker[4] = {'#', '#', '#', '-'};
+    const char marker[4] = {'#', '#', '#', oldMethod};
     forged[block.offset + 3] = char(bytes[block.offset + 3] ^ marker[3] ^ method);
     uint16_t checksum = BlockChecksum({reinterpret_cast<const uint8_t*>(payload.data()), payload.size()});
     forged[block.offset + 6] = char(checksum >> 8);
@@ -569,6 +578,96 @@ TEST_F(BlockContainerTest, ContinuingAfterDamageKeepsWhatWasRead)
         EXPECT_LT(base->CardCount(), 900);
         EXPECT_EQ(answers.codes, (std::vector<int32_t>{message::kDamagedBlockKeep, message::kBaseFileIncomplete}));
         ClearError();
+    }
+}
+
+// Every writer cuts a block at every kMaxBlockText bytes of text, and on several threads the reader
+// places the blocks' text so before it checks them. A block that is not so read as on one thread,
+// line by line or in pieces of any size: shorter (a compressed block whose payload is forged into a
+// stored block of fewer bytes), with a NUL byte, or damaged.
+TEST_F(BlockContainerTest, BlocksNotAsPlacedReadAsOnOneThread)
+{
+    const std::string knownText = BaseSections(2000);
+    const std::string path = folder.Path("packed.vek");
+    WriteContainer(path, knownText, true);
+    const std::string bytes = folder.Read("packed.vek");
+    const std::string plain = PlainOf(path, knownText);
+    const std::vector<BlockSpan> packed = Blocks(bytes);
+    ASSERT_GE(packed.size(), 6u);
+    // Block i with whole cards taken out of its text, so that the base stays whole with fewer cards:
+    // its payload, of the length the file gives, is the text as literals, enough of them escaped.
+    auto shorter = [&](size_t i) {
+        const std::string text = plain.substr(i * kMaxBlockText, kMaxBlockText);
+        const size_t from = text.find("\rC") + 1;
+        size_t to = from;
+        while (kMaxBlockText - (to - from) > packed[i].length)
+            to = text.find("\rC", to) + 1;
+        const std::string kept = text.substr(0, from) + text.substr(to);
+        std::string payload;
+        const size_t escapes = packed[i].length - kept.size();
+        for (size_t k = 0; k < kept.size(); ++k)
+            payload += k < escapes ? std::string{'\x18', kept[k]} : std::string{kept[k]};
+        return ForgeBlock(bytes, plain, i, 'b', payload, 'b');
+    };
+    auto withNul = [&](size_t i, size_t at) {
+        std::string text = plain.substr(i * kMaxBlockText, packed[i].length);
+        text[at] = '\0';
+        return ForgeBlock(bytes, plain, i, '-', text, 'b');
+    };
+    std::string damaged = bytes;
+    damaged[packed[4].offset + 20] = char(damaged[packed[4].offset + 20] ^ 0x20);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool opens;  // kept what was read, for the damaged block
+    };
+    const Case cases[] = {
+        {"as written", bytes, true},
+        {"a shorter block first in the cards", shorter(1), true},
+        {"a shorter block far into the cards", shorter(4), true},
+        {"a NUL byte", withNul(3, 700), false},
+        {"a damaged block", damaged, true},
+    };
+    struct Outcome {
+        bool opened = false;
+        std::vector<int32_t> codes;
+        int64_t cards = 0;
+        std::string saved;
+        bool operator==(const Outcome&) const = default;
+    };
+    auto open = [&](const std::string& file, int32_t threads, int64_t pieceBytes) {
+        SetWorkerThreadCount(threads);
+        SetCardsPieceBytes(pieceBytes);
+        Outcome outcome;
+        {
+            test::AnsweringHandler answers(1, 0);
+            std::unique_ptr<Base> base(OpenBaseFile(FilePath(file), nullptr, 0));
+            outcome.codes = answers.codes;
+            if (IsErrorPending())
+                outcome.codes.push_back(GetPendingError().message.code);
+            ClearError();
+            if (base != nullptr) {
+                outcome.opened = true;
+                outcome.cards = base->CardCount();
+                EXPECT_TRUE(SaveBaseToPath(*base, FilePath(folder.Path("saved.vkx")), nullptr));
+                outcome.saved = folder.Read("saved.vkx");
+            }
+        }
+        SetCardsPieceBytes(0);
+        SetWorkerThreadCount(0);
+        ClearError();
+        return outcome;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = folder.Write("forged.vek", c.bytes);
+        const Outcome one = open(file, 1, 0);
+        EXPECT_EQ(one.opened, c.opens);
+        EXPECT_EQ(one.cards == 2000, c.bytes == bytes);
+        for (int64_t pieceBytes : {int64_t(0), int64_t(1), int64_t(4096)}) {
+            SCOPED_TRACE(testing::Message() << "pieces of " << pieceBytes);
+            EXPECT_TRUE(open(file, 4, pieceBytes) == one);
+        }
     }
 }
 
