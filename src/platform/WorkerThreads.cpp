@@ -361,9 +361,12 @@ struct TaskPipeline::Shared {
     std::mutex mutex;
     std::condition_variable windowMoved;
     std::condition_variable taskDone;
+    // By task modulo the window: the tasks that may have started lie within one window from the one
+    // waited for, so a pipeline of millions of tasks keeps a window's worth of them.
     std::vector<State> states;
-    std::vector<std::exception_ptr> failures;  // by task, for WaitFor to throw again
+    std::vector<std::exception_ptr> failures;  // for WaitFor to throw again
     int32_t nextTicket = 0;  // the next task a worker looks at
+    int32_t awaitedFrom = 0;  // the tasks before it have been waited for: their slots are others' now
     int32_t limit = 0;       // tasks below it may start
     int32_t windowWaiters = 0;  // workers waiting for the window to move
     int32_t awaited = -1;       // the task the caller waits for
@@ -380,11 +383,13 @@ struct TaskPipeline::Shared {
             thrown = std::current_exception();
         }
         lock.lock();
-        failures[size_t(i)] = thrown;
-        states[size_t(i)] = State::done;
+        failures[Slot(i)] = thrown;
+        states[Slot(i)] = State::done;
         if (awaited == i)
             taskDone.notify_one();
     }
+
+    size_t Slot(int32_t task) const { return size_t(task % window); }
 
     void WorkerLoop()
     {
@@ -398,9 +403,9 @@ struct TaskPipeline::Shared {
             if (stopping || nextTicket >= count)
                 return;
             int32_t i = nextTicket++;
-            if (states[size_t(i)] != State::waiting)
+            if (i < awaitedFrom || states[Slot(i)] != State::waiting)
                 continue;  // the caller took it
-            states[size_t(i)] = State::running;
+            states[Slot(i)] = State::running;
             Run(lock, i);
         }
     }
@@ -413,8 +418,8 @@ TaskPipeline::TaskPipeline(int32_t count, int32_t window, std::function<void(int
     shared->count = std::max(count, 0);
     shared->window = std::max(window, 1);
     shared->limit = shared->window;
-    shared->states.assign(size_t(shared->count), Shared::State::waiting);
-    shared->failures.resize(size_t(shared->count));
+    shared->states.assign(size_t(std::min(shared->count, shared->window)), Shared::State::waiting);
+    shared->failures.resize(shared->states.size());
     // While the pipeline runs, a call from this thread runs its tasks in order (the workers are ours).
     wasRunningTasks = std::exchange(runningTasks, true);
     int32_t threads = WorkerThreadCount();
@@ -447,7 +452,11 @@ void TaskPipeline::WaitFor(int32_t task)
     std::unique_lock<std::mutex> lock(shared->mutex);
     if (task < 0 || task >= shared->count)
         return;
+    shared->awaitedFrom = std::max(shared->awaitedFrom, task);
     if (shared->limit < task + shared->window) {
+        // The tasks now let start take the slots of those up to the one before this, all taken.
+        for (int32_t freed = shared->limit; freed < std::min(task + shared->window, shared->count); ++freed)
+            shared->states[shared->Slot(freed)] = Shared::State::waiting;
         shared->limit = task + shared->window;
         // While half the window from this task on has been started, the workers waiting for it are
         // left waiting: each wake-up costs the caller, on whose thread the work waits, a system call
@@ -460,7 +469,7 @@ void TaskPipeline::WaitFor(int32_t task)
             lock.lock();
         }
     }
-    auto& state = shared->states[size_t(task)];
+    auto& state = shared->states[shared->Slot(task)];
     if (state == Shared::State::waiting) {
         state = Shared::State::running;
         shared->Run(lock, task);
@@ -469,7 +478,7 @@ void TaskPipeline::WaitFor(int32_t task)
         shared->taskDone.wait(lock, [&] { return state == Shared::State::done; });
         shared->awaited = -1;
     }
-    if (std::exception_ptr thrown = std::exchange(shared->failures[size_t(task)], nullptr))
+    if (std::exception_ptr thrown = std::exchange(shared->failures[shared->Slot(task)], nullptr))
         std::rethrow_exception(thrown);
 }
 

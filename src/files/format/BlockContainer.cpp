@@ -152,8 +152,18 @@ namespace {
 constexpr int32_t kContainerTextBufferSize = 30000;
 // Blocks checked by one task on the worker threads.
 constexpr int32_t kBlocksPerTask = 16;
+// From this size on a container's blocks are followed on a thread of their own while the text is
+// read: walked first, the blocks of a large file kept every thread waiting for as long as a tenth of
+// its read.
+constexpr int64_t kWalkAsideBytes = int64_t(4) << 20;
+std::atomic<int64_t> walkAsidePreference{0};  // SetContainerWalkAsideBytes
 
 }  // namespace
+
+void SetContainerWalkAsideBytes(int64_t bytes)
+{
+    walkAsidePreference.store(bytes > 0 ? bytes : 0, std::memory_order_relaxed);
+}
 
 // A block whose marker and length were good: where its payload lies in the file, and the keystream
 // there, so that any thread can read, unscramble and expand it on its own.
@@ -163,6 +173,37 @@ struct BlockContainerReader::Block {
     int32_t length;
     uint16_t checksum;
     char method;
+};
+
+// The blocks found, in order: added by the walk alone, read by any thread up to the count the walk
+// has published. They lie in chunks that never move, so a block stays where it is while more are
+// added; the chunks' index is made for the most blocks the file can hold before the walk starts.
+class BlockContainerReader::BlockTable {
+public:
+    explicit BlockTable(int64_t fileSize)
+        : chunks(size_t(std::max<int64_t>(fileSize, 0) / kBlockHeaderSize / kChunkBlocks + 1))
+    {
+    }
+
+    // Adds a block after the others (the walk); throws std::bad_alloc when there is no memory.
+    void Add(const Block& block)
+    {
+        const size_t n = published.load(std::memory_order_relaxed);
+        std::unique_ptr<Block[]>& chunk = chunks.at(n / kChunkBlocks);
+        if (!chunk)
+            chunk = std::make_unique_for_overwrite<Block[]>(kChunkBlocks);
+        chunk[n % kChunkBlocks] = block;
+        published.store(n + 1, std::memory_order_release);
+    }
+    const Block& operator[](size_t i) const { return chunks[i / kChunkBlocks][i % kChunkBlocks]; }
+    size_t Count() const { return published.load(std::memory_order_acquire); }
+    // Keeps the first n (the reading thread, once the walk has ended).
+    void Truncate(size_t n) { published.store(std::min(n, Count()), std::memory_order_release); }
+
+private:
+    static constexpr size_t kChunkBlocks = 4096;
+    std::vector<std::unique_ptr<Block[]>> chunks;
+    std::atomic<size_t> published{0};
 };
 
 // The blocks ReadSourceAt expanded last, by block number modulo the slots. The pieces of text that
@@ -220,7 +261,7 @@ public:
     {
         if (i < first || i >= last) {
             first = last = i;
-            const std::vector<Block>& blocks = reader.blocks;
+            const BlockTable& blocks = *reader.blocks;
             end = std::min(end, i + kRunBlocks);
             const int64_t from = blocks[i].offset;
             const int64_t n = blocks[end - 1].offset + blocks[end - 1].length - from;
@@ -241,7 +282,7 @@ public:
                 return nullptr;
             }
         }
-        return bytes.get() + (reader.blocks[i].offset - reader.blocks[first].offset);
+        return bytes.get() + ((*reader.blocks)[i].offset - (*reader.blocks)[first].offset);
     }
 
 private:
@@ -329,91 +370,168 @@ bool BlockContainerReader::Open(const char* path, std::string_view password)
 
 void BlockContainerReader::Close()
 {
+    walkStopping.store(true, std::memory_order_relaxed);
+    walkThread.Join();
+    walkStopping.store(false, std::memory_order_relaxed);
+    walkFailure = nullptr;
     if (file != nullptr)
         file->Close();
     open = false;
     ForgetLine();
     inputStart = readPosition = inputEnd = text.data();
-    blocks.clear();
+    blocks.reset();
     blockEnds.clear();
     recent.reset();
     nextPayloads.reset();
     handedBlocks = 0;
     sourceEnd = 0;
     stream.Wipe();
+    walkStream.Wipe();
 }
 
-std::vector<BlockContainerReader::Block> BlockContainerReader::WalkBlocks()
+void BlockContainerReader::WalkBlocks()
 {
-    // Only the block headers are wanted here: the keystream skips over each payload to the next
-    // header without making the payload's bytes, which are read and unscrambled where they are used.
-    // The file is still read in large pieces, in order: a read of each header alone cost more in
-    // system calls than the copies of the payloads read with them. The pieces of a chunk are read
-    // side by side: copied on one thread, the file's bytes kept every other thread waiting.
-    constexpr int64_t kPiece = int64_t(1) << 18;
-    constexpr int32_t kPiecesPerChunk = 32;
-    constexpr int64_t kChunk = kPiece * kPiecesPerChunk;
-    std::vector<Block> blocks;
-    const int64_t size = file->GetSize();
-    std::unique_ptr<uint8_t[]> chunk =
-        std::make_unique_for_overwrite<uint8_t[]>(size_t(std::min(kChunk, std::max<int64_t>(size, 1))));
-    int64_t chunkStart = 0;  // the file's bytes from chunkStart to chunkEnd are in the chunk
-    int64_t chunkEnd = 0;
-    int64_t offset = kContainerHeaderSize;
-    while (offset < size) {
-        if (chunkEnd - offset < kBlockHeaderSize && chunkEnd < size) {
-            const int64_t wanted = std::min(kChunk, size - offset);
-            const int32_t pieces = int32_t((wanted + kPiece - 1) / kPiece);
-            std::array<int64_t, kPiecesPerChunk> got{};
-            RunTasks(pieces, [&](int32_t k) {
-                const int64_t from = int64_t(k) * kPiece;
-                got[size_t(k)] = file->ReadAt(offset + from, chunk.get() + from, std::min(kPiece, wanted - from));
-            });
-            // The bytes up to the first piece that came short.
-            int64_t whole = 0;
-            for (int32_t k = 0; k < pieces && got[size_t(k)] > 0; ++k) {
-                whole += got[size_t(k)];
-                if (got[size_t(k)] < std::min(kPiece, wanted - int64_t(k) * kPiece))
-                    break;
+    try {
+        // Only the block headers are wanted here: the keystream skips over each payload to the next
+        // header without making the payload's bytes, which are read and unscrambled where they are
+        // used. The file is still read in large pieces, in order: a read of each header alone cost
+        // more in system calls than the copies of the payloads read with them.
+        constexpr int64_t kChunk = int64_t(1) << 18;
+        constexpr size_t kBlocksTold = 64;  // the waiting threads are woken every so many blocks
+        std::vector<uint8_t> chunk(static_cast<size_t>(kChunk));
+        const int64_t size = file->GetSize();
+        int64_t chunkStart = 0;  // the file's bytes from chunkStart to chunkEnd are in the chunk
+        int64_t chunkEnd = 0;
+        int64_t offset = kContainerHeaderSize;
+        while (offset < size && !walkStopping.load(std::memory_order_relaxed)) {
+            if (chunkEnd - offset < kBlockHeaderSize && chunkEnd < size) {
+                const int64_t got = file->ReadAt(offset, chunk.data(), std::min(kChunk, size - offset));
+                chunkStart = offset;
+                chunkEnd = offset + std::max<int64_t>(got, 0);
             }
-            chunkStart = offset;
-            chunkEnd = offset + whole;
+            // A read error (pending) ends the blocks as the end of the file does.
+            if (chunkEnd <= offset)
+                break;
+            if (chunkEnd - offset < kBlockHeaderSize) {
+                damage = message::kDamagedBase;
+                break;
+            }
+            uint8_t head[kBlockHeaderSize];
+            std::memcpy(head, chunk.data() + (offset - chunkStart), sizeof head);
+            for (int32_t i = 0; i < 4; ++i)
+                head[i] ^= walkStream.NextByte();
+            if (std::memcmp(head, kBlockMarker, sizeof kBlockMarker) != 0) {
+                // A wrong password gives garbage from the first block on.
+                damage = passwordFile ? message::kWrongPassword : message::kDamagedBase;
+                break;
+            }
+            ByteSpanReader fields({head + 3, size_t(kBlockHeaderSize - 3)});
+            char method = char(fields.U8());
+            int32_t length = fields.U16(ByteOrder::bigEndian);
+            uint16_t checksum = fields.U16(ByteOrder::bigEndian);
+            offset += kBlockHeaderSize;
+            if (length > kMaxBlockPayload || length > size - offset) {
+                damage = message::kDamagedBase;
+                break;
+            }
+            blocks->Add(Block{offset, walkStream.MarkPosition(), length, checksum, method});
+            walkStream.Skip(length);
+            offset += length;
+            if (blocks->Count() % kBlocksTold == 0) {
+                std::lock_guard<std::mutex> lock(walkMutex);
+                walkProgress.notify_all();
+            }
         }
-        // A read error (pending) ends the blocks as the end of the file does.
-        if (chunkEnd <= offset)
-            break;
-        if (chunkEnd - offset < kBlockHeaderSize) {
-            damage = message::kDamagedBase;
-            break;
-        }
-        uint8_t head[kBlockHeaderSize];
-        std::memcpy(head, chunk.get() + (offset - chunkStart), sizeof head);
-        for (int32_t i = 0; i < 4; ++i)
-            head[i] ^= stream.NextByte();
-        if (std::memcmp(head, kBlockMarker, sizeof kBlockMarker) != 0) {
-            // A wrong password gives garbage from the first block on.
-            damage = passwordFile ? message::kWrongPassword : message::kDamagedBase;
-            break;
-        }
-        ByteSpanReader fields({head + 3, size_t(kBlockHeaderSize - 3)});
-        char method = char(fields.U8());
-        int32_t length = fields.U16(ByteOrder::bigEndian);
-        uint16_t checksum = fields.U16(ByteOrder::bigEndian);
-        offset += kBlockHeaderSize;
-        if (length > kMaxBlockPayload || length > size - offset) {
-            damage = message::kDamagedBase;
-            break;
-        }
-        blocks.push_back(Block{offset, stream.MarkPosition(), length, checksum, method});
-        stream.Skip(length);
-        offset += length;
+        if (assumedLayout && !walkStopping.load(std::memory_order_relaxed))
+            PlaceLastBlock();
+    } catch (...) {
+        // Memory ran short: the reading thread throws it again, and nothing reads the text aside.
+        walkFailure = std::current_exception();
+        layoutBroken.store(true, std::memory_order_relaxed);
     }
-    return blocks;
+    {
+        std::lock_guard<std::mutex> lock(walkMutex);
+        walkEnded.store(true, std::memory_order_release);
+    }
+    walkProgress.notify_all();
+}
+
+void BlockContainerReader::PlaceLastBlock()
+{
+    const size_t count = blocks->Count();
+    bool placed = damage == 0 && count > 0;
+    int32_t lastLength = -1;
+    if (placed) {
+        uint8_t payload[kMaxBlockPayload];
+        const Block& last = (*blocks)[count - 1];
+        placed = ReadPayload(count - 1, payload);
+        std::span<const uint8_t> plain(payload, size_t(last.length));
+        if (placed && BlockChecksum(plain) == last.checksum) {
+            if (last.method == kMethodStored) {
+                if (std::memchr(plain.data(), 0, plain.size()) == nullptr)
+                    lastLength = last.length;
+            } else if (last.method == kMethodFormatT || last.method == kMethodFormatZ) {
+                int32_t nul = -1;
+                ExpandResult result = MeasureExpansion(
+                    size_t(kMaxBlockText), plain, last.method == kMethodFormatT ? ExpandFormat::T : ExpandFormat::Z, nul);
+                if (result.status == ExpandStatus::Complete && nul < 0)
+                    lastLength = result.length;
+            }
+        }
+    }
+    if (lastLength < 0) {
+        // Damage, a last block that is not whole, or no block: the blocks are checked all.
+        layoutBroken.store(true, std::memory_order_relaxed);
+        return;
+    }
+    sourceEnd = int64_t(count - 1) * kMaxBlockText + lastLength;
+}
+
+bool BlockContainerReader::HaveBlock(size_t i) const
+{
+    if (i < blocks->Count())
+        return true;
+    if (walkEnded.load(std::memory_order_acquire))
+        return i < blocks->Count();
+    std::unique_lock<std::mutex> lock(walkMutex);
+    walkProgress.wait(lock, [&] { return i < blocks->Count() || walkEnded.load(std::memory_order_acquire); });
+    return i < blocks->Count();
+}
+
+void BlockContainerReader::WaitForWalkEnd() const
+{
+    if (walkEnded.load(std::memory_order_acquire))
+        return;
+    std::unique_lock<std::mutex> lock(walkMutex);
+    walkProgress.wait(lock, [&] { return walkEnded.load(std::memory_order_acquire); });
+}
+
+void BlockContainerReader::ThrowWalkFailure() const
+{
+    if (walkFailure != nullptr && walkEnded.load(std::memory_order_acquire))
+        std::rethrow_exception(walkFailure);
+}
+
+int64_t BlockContainerReader::BlockStart(size_t i) const
+{
+    if (assumedLayout)
+        return int64_t(i) * kMaxBlockText;
+    return i == 0 ? 0 : blockEnds[i - 1];
+}
+
+int64_t BlockContainerReader::BlockEnd(size_t i) const
+{
+    if (!assumedLayout)
+        return blockEnds[i];
+    // Every block but the last holds kMaxBlockText bytes of text; the last, what was measured.
+    if (HaveBlock(i + 1))
+        return int64_t(i + 1) * kMaxBlockText;
+    return sourceEnd;
 }
 
 bool BlockContainerReader::ReadPayload(size_t i, uint8_t* payload) const
 {
-    const Block& block = blocks[i];
+    const Block& block = (*blocks)[i];
     if (file->ReadAt(block.offset, payload, block.length) != block.length)
         return false;
     Unscramble(i, payload);
@@ -422,7 +540,7 @@ bool BlockContainerReader::ReadPayload(size_t i, uint8_t* payload) const
 
 void BlockContainerReader::Unscramble(size_t i, uint8_t* payload) const
 {
-    const Block& block = blocks[i];
+    const Block& block = (*blocks)[i];
     ByteScrambler keystream;
     keystream.TakeStateOf(stream);
     keystream.SetPosition(block.keystream);
@@ -434,79 +552,55 @@ void BlockContainerReader::ReadBlocks()
     handedBlocks = 0;
     nulOffset = -1;
     nulLine = 0;
-    // The blocks, all of them: the keystream runs through the file, so it is followed in order
-    // here.
-    blocks = WalkBlocks();
     ForgetLine();
     inputStart = readPosition = inputEnd = text.data();
     sourcePosition = 0;
     checkedAhead = WorkerThreadCount() > 1;
-    assumedLayout = false;
+    // Every writer cuts a block at every kMaxBlockText bytes of text, so on several threads the text
+    // of each block but the last is placed by its number, and the blocks are checked where they are
+    // expanded: checked and measured all first, the text was expanded nearly twice. A block that is
+    // not as placed (damaged, another length, a NUL byte) has them all checked (CheckAllBlocks).
+    assumedLayout = checkedAhead;
+    sourceEnd = -1;  // placed by the walk's end
     layoutBroken.store(false, std::memory_order_relaxed);
+    walkEnded.store(false, std::memory_order_relaxed);
+    walkFailure = nullptr;
+    blockEnds.clear();
     recent.reset();
     nextPayloads.reset();
+    const int64_t size = file->GetSize();
+    blocks = std::make_unique<BlockTable>(size);
+    // The walk runs on through the file with a keystream of its own; `stream` stays at the first
+    // block, where every block's keystream is marked from.
+    walkStream.TakeStateOf(stream);
     if (!checkedAhead) {
-        nextPayloads = std::make_unique<PayloadRun>();
         // On one thread nothing reads ahead of the lines: each block is checked as it is expanded for
         // them (NextBlock), once.
+        nextPayloads = std::make_unique<PayloadRun>();
+        WalkBlocks();
+        ThrowWalkFailure();
         return;
     }
     recent = std::make_unique<RecentBlocks>();
-    // Every writer cuts a block at every kMaxBlockText bytes of text, so the text of each block but
-    // the last is placed by its number, and the blocks are checked where they are expanded: checked
-    // and measured all first, the text was expanded nearly twice. A block that is not as placed
-    // (damaged, another length, a NUL byte) has the blocks checked all the same way after all.
-    if (damage == 0 && PlaceBlocksByNumber())
-        return;
-    CheckAllBlocks();
-}
-
-bool BlockContainerReader::PlaceBlocksByNumber()
-{
-    const size_t count = blocks.size();
-    if (count == 0)
-        return false;
-    // The last block's length is measured: the text's end.
-    uint8_t payload[kMaxBlockPayload];
-    const Block& last = blocks.back();
-    if (!ReadPayload(count - 1, payload))
-        return false;
-    std::span<const uint8_t> plain(payload, size_t(last.length));
-    if (BlockChecksum(plain) != last.checksum)
-        return false;
-    int32_t lastLength = -1;
-    if (last.method == kMethodStored) {
-        if (std::memchr(plain.data(), 0, plain.size()) != nullptr)
-            return false;
-        lastLength = last.length;
-    } else if (last.method == kMethodFormatT || last.method == kMethodFormatZ) {
-        int32_t nul = -1;
-        ExpandResult result = MeasureExpansion(size_t(kMaxBlockText), plain,
-                                               last.method == kMethodFormatT ? ExpandFormat::T : ExpandFormat::Z, nul);
-        if (result.status != ExpandStatus::Complete || nul >= 0)
-            return false;
-        lastLength = result.length;
-    } else {
-        return false;
+    const int64_t preference = walkAsidePreference.load(std::memory_order_relaxed);
+    if (size < (preference > 0 ? preference : kWalkAsideBytes) || !walkThread.Start([this] { WalkBlocks(); })) {
+        WalkBlocks();
+        ThrowWalkFailure();
     }
-    blockEnds.resize(count);
-    for (size_t i = 0; i + 1 < count; ++i)
-        blockEnds[i] = int64_t(i + 1) * kMaxBlockText;
-    blockEnds[count - 1] = int64_t(count - 1) * kMaxBlockText + lastLength;
-    sourceEnd = blockEnds.back();
-    assumedLayout = true;
-    return true;
 }
 
 void BlockContainerReader::CheckAllBlocks()
 {
+    WaitForWalkEnd();
+    ThrowWalkFailure();
     // Only the reading thread comes here; other threads reading the text wait for the blocks'
     // places, and find the layout no longer assumed.
     std::unique_lock<std::shared_mutex> lock(layoutMutex);
+    layoutBroken.store(true, std::memory_order_relaxed);
     assumedLayout = false;
     nulOffset = -1;
     nulLine = 0;
-    const size_t count = blocks.size();
+    const size_t count = blocks->Count();
     std::vector<int32_t> lengths(count, -1);  // of the text; -1: the block is not whole
     std::vector<int32_t> nuls(count, -1);     // the first NUL byte of a block's text
     const int32_t tasks = int32_t((count + kBlocksPerTask - 1) / kBlocksPerTask);
@@ -514,7 +608,7 @@ void BlockContainerReader::CheckAllBlocks()
         const size_t last = std::min(count, size_t(task + 1) * kBlocksPerTask);
         PayloadRun run;
         for (size_t i = size_t(task) * kBlocksPerTask; i < last; ++i) {
-            const Block& block = blocks[i];
+            const Block& block = (*blocks)[i];
             const uint8_t* payload = run.Payload(*this, i, last);
             if (payload == nullptr)
                 return;  // the file cannot be read so: the block is not whole
@@ -545,7 +639,7 @@ void BlockContainerReader::CheckAllBlocks()
         ++good;
     if (good < count)
         damage = message::kDamagedBase;
-    blocks.resize(good);
+    blocks->Truncate(good);
     blockEnds.resize(good);
     int64_t end = 0;
     for (size_t i = 0; i < good; ++i) {
@@ -577,17 +671,21 @@ void BlockContainerReader::CheckAllBlocks()
         }
         nulLine = lines.Line();
     }
+    // Other threads read no more: what they read of the places before may differ from what they are.
 }
 
 bool BlockContainerReader::ExpandAsPlaced(size_t i, const uint8_t* payload, char* out) const
 {
     if (payload == nullptr)
         return false;
-    const Block& block = blocks[i];
+    const Block& block = (*blocks)[i];
     std::span<const uint8_t> plain(payload, size_t(block.length));
     if (BlockChecksum(plain) != block.checksum)
         return false;
-    const int64_t n = blockEnds[i] - BlockStart(i);
+    const int64_t n = BlockEnd(i) - BlockStart(i);
+    // The last block's end is unknown when the walk met damage (-1): not as placed either.
+    if (n <= 0 || n > kMaxBlockText)
+        return false;
     std::span<uint8_t> room(reinterpret_cast<uint8_t*>(out), size_t(n));
     if (block.method == kMethodStored) {
         if (block.length != n)
@@ -623,15 +721,16 @@ void BlockContainerReader::ExpandInto(size_t i, char* out) const
 
 void BlockContainerReader::ExpandPayload(size_t i, const uint8_t* payload, char* out) const
 {
-    const Block& block = blocks[i];
+    const Block& block = (*blocks)[i];
+    const int64_t n = BlockEnd(i) - BlockStart(i);
     if (payload == nullptr) {
         // Read whole when the blocks were checked: the file changed since. Its text reads as NUL
         // bytes, which no base holds, rather than as bytes of another block.
-        std::memset(out, 0, size_t(blockEnds[i] - BlockStart(i)));
+        std::memset(out, 0, size_t(n));
         return;
     }
     std::span<const uint8_t> plain(payload, size_t(block.length));
-    std::span<uint8_t> room(reinterpret_cast<uint8_t*>(out), size_t(blockEnds[i] - BlockStart(i)));
+    std::span<uint8_t> room(reinterpret_cast<uint8_t*>(out), size_t(n));
     if (block.method == kMethodStored)
         std::memcpy(out, plain.data(), plain.size());
     else if (block.method == kMethodFormatT)
@@ -690,24 +789,28 @@ int64_t BlockContainerReader::Refill()
 
 bool BlockContainerReader::NextBlock(int64_t& added)
 {
-    if (handedBlocks >= blocks.size())
-        return false;
     if (!checkedAhead)
-        return CheckNextBlock(added);
+        return handedBlocks < blocks->Count() && CheckNextBlock(added);
+    // A block found not as placed, or the walk's end with damage: the blocks are checked all first.
+    if (assumedLayout && layoutBroken.load(std::memory_order_relaxed))
+        CheckAllBlocks();
     const size_t i = handedBlocks;
+    if (!HaveBlock(i)) {
+        ThrowWalkFailure();
+        return false;
+    }
     char* out = const_cast<char*>(inputEnd);
     if (assumedLayout) {
         uint8_t payload[kMaxBlockPayload];
         if (!ExpandAsPlaced(i, ReadPayload(i, payload) ? payload : nullptr, out)) {
             // Not as placed: the blocks are checked and placed anew, and this one is taken as they say.
             layoutBroken.store(true, std::memory_order_relaxed);
-            CheckAllBlocks();
             return NextBlock(added);
         }
     } else {
         ExpandInto(i, out);
     }
-    const int64_t n = blockEnds[i] - BlockStart(i);
+    const int64_t n = BlockEnd(i) - BlockStart(i);
     ++handedBlocks;
     inputEnd += n;
     added += n;
@@ -717,8 +820,8 @@ bool BlockContainerReader::NextBlock(int64_t& added)
 bool BlockContainerReader::CheckNextBlock(int64_t& added)
 {
     const size_t i = handedBlocks;
-    const Block& block = blocks[i];
-    const uint8_t* payload = nextPayloads->Payload(*this, i, blocks.size());
+    const Block& block = (*blocks)[i];
+    const uint8_t* payload = nextPayloads->Payload(*this, i, blocks->Count());
     char* out = const_cast<char*>(inputEnd);
     int64_t n = -1;
     if (payload != nullptr && BlockChecksum({payload, size_t(block.length)}) == block.checksum) {
@@ -736,7 +839,7 @@ bool BlockContainerReader::CheckNextBlock(int64_t& added)
     }
     if (n < 0) {
         // The blocks end before this one; its error is told once the lines before it are read.
-        blocks.resize(i);
+        blocks->Truncate(i);
         damage = message::kDamagedBase;
         return false;
     }
@@ -761,17 +864,24 @@ void BlockContainerReader::Seek(int64_t position)
     ForgetLine();
     if (!open || error != 0 || !checkedAhead)
         return;
+    WaitForWalkEnd();
+    ThrowWalkFailure();
     // Another thread found a block that is not as placed: the places are found before the position
     // is looked up (those before that block stay as they were).
     if (assumedLayout && layoutBroken.load(std::memory_order_relaxed))
         CheckAllBlocks();
     // The block that holds the position, or the end of the whole blocks.
-    position = std::clamp<int64_t>(position, 0, blockEnds.empty() ? 0 : blockEnds.back());
-    const size_t i = size_t(std::upper_bound(blockEnds.begin(), blockEnds.end(), position) - blockEnds.begin());
+    const size_t whole = blocks->Count();
+    const int64_t textEnd = whole == 0 ? 0 : BlockEnd(whole - 1);
+    position = std::clamp<int64_t>(position, 0, textEnd);
+    size_t i = whole;
+    if (position < textEnd) {
+        i = assumedLayout ? size_t(position / kMaxBlockText)
+                          : size_t(std::upper_bound(blockEnds.begin(), blockEnds.end(), position) - blockEnds.begin());
+    }
     inputStart = readPosition = inputEnd = text.data();
     handedBlocks = i;
-    sourcePosition = BlockStart(std::min(i, blocks.size()));
-    if (i < blocks.size()) {
+    if (i < whole) {
         sourcePosition = BlockStart(i);
         int64_t added = 0;
         (void)NextBlock(added);
@@ -790,32 +900,49 @@ int64_t BlockContainerReader::ReadSourceAt(int64_t position, char* buffer, int64
     std::shared_lock<std::shared_mutex> lock(layoutMutex);
     if (layoutBroken.load(std::memory_order_relaxed))
         return -1;
-    const int64_t end = std::min(sourceEnd, position + std::min(n, sourceEnd));
+    if (n == 0)
+        return 0;
+    int64_t end = position + n;
+    if (assumedLayout) {
+        // The walk has found the blocks up to the one after the last wanted, or has ended.
+        (void)HaveBlock(size_t((end - 1) / kMaxBlockText) + 1);
+        if (layoutBroken.load(std::memory_order_relaxed) || walkFailure != nullptr)
+            return -1;
+        if (walkEnded.load(std::memory_order_acquire))
+            end = std::min(end, sourceEnd);
+    } else {
+        end = std::min(end, sourceEnd);
+    }
     if (position >= end)
         return 0;
-    size_t i = size_t(std::upper_bound(blockEnds.begin(), blockEnds.end(), position) - blockEnds.begin());
+    auto blockOf = [&](int64_t at) {
+        return assumedLayout ? size_t(at / kMaxBlockText)
+                             : size_t(std::upper_bound(blockEnds.begin(), blockEnds.end(), at) - blockEnds.begin());
+    };
+    size_t i = blockOf(position);
     // The blocks up to the one that holds the last byte wanted.
-    const size_t endBlock = size_t(std::upper_bound(blockEnds.begin(), blockEnds.end(), end - 1) - blockEnds.begin()) + 1;
+    const size_t endBlock = blockOf(end - 1) + 1;
     char* out = buffer;
     std::unique_ptr<char[]> part;
     PayloadRun payloads;
     for (int64_t at = position; at < end; ++i) {
         const int64_t start = BlockStart(i);
-        const int64_t next = std::min(blockEnds[i], end);
+        const int64_t blockEnd = BlockEnd(i);
+        const int64_t next = std::min(blockEnd, end);
         if (recent->CopyOut(i, at - start, next - at, out)) {
             // Expanded for another piece a moment ago.
-        } else if (start == at && blockEnds[i] <= end) {
+        } else if (start == at && blockEnd <= end) {
             // Wholly wanted: straight into the buffer.
             if (!ExpandChecked(i, payloads.Payload(*this, i, endBlock), out))
                 return -1;
-            recent->Keep(i, out, blockEnds[i] - start);
+            recent->Keep(i, out, blockEnd - start);
         } else {
             if (!part)
                 part = std::make_unique_for_overwrite<char[]>(size_t(kMaxBlockPayload));
             if (!ExpandChecked(i, payloads.Payload(*this, i, endBlock), part.get()))
                 return -1;
             std::memcpy(out, part.get() + (at - start), size_t(next - at));
-            recent->Keep(i, part.get(), blockEnds[i] - start);
+            recent->Keep(i, part.get(), blockEnd - start);
         }
         out += next - at;
         at = next;
@@ -825,7 +952,13 @@ int64_t BlockContainerReader::ReadSourceAt(int64_t position, char* buffer, int64
 
 int64_t BlockContainerReader::SourceSize() const
 {
-    return open && checkedAhead ? sourceEnd : -1;
+    if (!open || !checkedAhead)
+        return -1;
+    // While the blocks are still being followed, as much text as the file's blocks could hold: the
+    // pieces beyond the text's end find nothing there.
+    if (assumedLayout && !walkEnded.load(std::memory_order_acquire))
+        return (file->GetSize() / kBlockHeaderSize + 1) * kMaxBlockText;
+    return sourceEnd;
 }
 
 // ---- BlockContainerWriter

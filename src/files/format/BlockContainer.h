@@ -1,10 +1,13 @@
 // BlockContainerReader and BlockContainerWriter: the scrambled, checksummed block form of base files (".vek").
 #pragma once
 
-#include <cstdint>
 #include <atomic>
+#include <cstdint>
+#include <condition_variable>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <shared_mutex>
 #include <span>
 #include <string_view>
@@ -13,6 +16,7 @@
 #include "foundation/streams/BufferedTextWriter.h"
 #include "foundation/streams/ByteScrambler.h"
 #include "foundation/streams/TextReader.h"
+#include "platform/Threads.h"
 
 namespace vek {
 
@@ -44,6 +48,11 @@ uint16_t BlockChecksum(std::span<const uint8_t> bytes);
 // beyond 13999 or beyond the file, a checksum that does not match, a compressed block that does not
 // expand within kMaxBlockText bytes), 3814 for a bad marker in a password file (the password is
 // wrong). The first error ends the input; no byte is read outside the buffers.
+// From what size of file a reader on several threads follows the blocks on a thread of its own
+// while the text is read (the program's own is 4 MB). Tests set it (0: the program's own), down to a
+// byte, to have small files read so.
+void SetContainerWalkAsideBytes(int64_t bytes);
+
 class BlockContainerReader final : public TextReader {
 public:
     // Called once when a block fails after the sections began, with the error and the last whole
@@ -68,7 +77,7 @@ public:
     // at that line, as it refuses a text base with one.
     int64_t NulLine() const
     {
-        return nulOffset >= 0 && handedBlocks > 0 && nulOffset < blockEnds[handedBlocks - 1] ? nulLine : 0;
+        return nulOffset >= 0 && handedBlocks > 0 && nulOffset < BlockEnd(handedBlocks - 1) ? nulLine : 0;
     }
     // The header's version (yyyymmdd) and whether it says the file has a password.
     int32_t Version() const { return version; }
@@ -82,15 +91,25 @@ public:
 
 private:
     struct Block;
+    class BlockTable;
     class RecentBlocks;
     class PayloadRun;
 
-    // Follows the blocks through the file and places their text: by their numbers (PlaceBlocksByNumber)
-    // where that holds, else by checking them all (CheckAllBlocks).
+    // Follows the blocks through the file and places their text by their numbers, on several
+    // threads (on a thread of its own for a large file, while the text is read); on one thread each
+    // block is checked as it is handed out.
     void ReadBlocks();
-    // Places block i's text at i x kMaxBlockText, the last block's measured; false (nothing placed)
-    // when the last block is not whole or holds a NUL byte.
-    bool PlaceBlocksByNumber();
+    // Follows the blocks and the keystream through the file up to the first block whose marker or
+    // length is bad (its error into `damage`), and ends the walk.
+    void WalkBlocks();
+    // The walk's end where the text is placed by the blocks' numbers: the last block measured, the
+    // text's end known; or the layout broken when the last block is not whole or the walk met damage.
+    void PlaceLastBlock();
+    // Whether block i was found, waiting for the walk as far as it must go.
+    bool HaveBlock(size_t i) const;
+    void WaitForWalkEnd() const;
+    // What the walk threw (memory ran short), thrown again on the reading thread.
+    void ThrowWalkFailure() const;
     // Checks and measures every block side by side; keeps the blocks that are whole, with where their
     // text ends, the error of the first that is not, and the first NUL byte.
     void CheckAllBlocks();
@@ -101,9 +120,6 @@ private:
     // ExpandPayload for the other threads: checked as placed while the layout is assumed, and a block
     // not as placed marks the layout broken (false).
     bool ExpandChecked(size_t i, const uint8_t* payload, char* out) const;
-    // Follows the blocks and the keystream through the file up to the first block whose marker or
-    // length is bad (its error into `damage`).
-    std::vector<Block> WalkBlocks();
     // The payload of block i, read and unscrambled; false when it cannot be read.
     bool ReadPayload(size_t i, uint8_t* payload) const;
     // The payload of block i, read as it lies in the file, unscrambled in place.
@@ -112,8 +128,10 @@ private:
     void ExpandInto(size_t i, char* out) const;
     // The same from its payload read and unscrambled (null: it could not be read).
     void ExpandPayload(size_t i, const uint8_t* payload, char* out) const;
-    // Where the text of block i starts.
-    int64_t BlockStart(size_t i) const { return i == 0 ? 0 : blockEnds[i - 1]; }
+    // Where the text of block i (one that was found) starts and ends; the end of the last block
+    // walked so far waits for the walk to show whether it is the last.
+    int64_t BlockStart(size_t i) const;
+    int64_t BlockEnd(size_t i) const;
     // Appends the text of the next block to the buffer; false at the end of the whole blocks.
     bool NextBlock(int64_t& added);
     // The same on one thread, where the blocks were not checked ahead: checks the block as it expands
@@ -123,19 +141,22 @@ private:
     bool EnsureRoom(int64_t kept);
 
     std::unique_ptr<ByteFile> file;
-    ByteScrambler stream;
+    ByteScrambler stream;      // at the first block: every block's keystream is marked from it
+    ByteScrambler walkStream;  // the walk's, run on through the file
     DamageHandler onDamage;
-    std::vector<Block> blocks;      // the blocks that are whole, in order
-    std::vector<int64_t> blockEnds; // where the text of each ends
+    std::unique_ptr<BlockTable> blocks;  // the blocks that are whole, in order
+    std::vector<int64_t> blockEnds; // where the text of each ends, once they were checked all
     std::vector<char> text;         // the text buffer: unread text at the front, room behind
     std::unique_ptr<RecentBlocks> recent;  // what ReadSourceAt expanded last, when checked ahead
     std::unique_ptr<PayloadRun> nextPayloads;  // the payloads read ahead on one thread
     size_t handedBlocks = 0;        // the blocks handed to the line reader so far
-    int64_t sourceEnd = 0;          // the text other threads may read: the last line end before a damaged block
+    // The text other threads may read: the last line end before a damaged block (set by the walk's
+    // end while the layout is assumed).
+    int64_t sourceEnd = 0;
     int32_t damage = 0;             // the error of the block after the whole ones, told when they are read
     int64_t nulOffset = -1;         // the first NUL byte of the text, and its line
-    // With more than one thread the blocks are checked and placed when the file is opened, so that
-    // other threads can read the text anywhere; on one thread each is checked as it is handed out.
+    // With more than one thread other threads can read the text anywhere; on one thread each block is
+    // checked as it is handed out.
     bool checkedAhead = false;
     // The blocks' text placed by their numbers, not yet checked (each is as it is expanded).
     bool assumedLayout = false;
@@ -144,6 +165,13 @@ private:
     // Held by other threads while they read the text; the reading thread takes it alone to place the
     // blocks anew.
     mutable std::shared_mutex layoutMutex;
+    // The walk: on a thread of its own for a large file on several threads.
+    mutable std::mutex walkMutex;
+    mutable std::condition_variable walkProgress;  // more blocks were found, or the walk ended
+    std::atomic<bool> walkEnded{false};
+    std::atomic<bool> walkStopping{false};
+    std::exception_ptr walkFailure;
+    JoinedThread walkThread;
     int32_t error = 0;
     int64_t nulLine = 0;
     int32_t version = 0;

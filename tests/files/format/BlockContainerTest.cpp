@@ -156,6 +156,7 @@ protected:
             delete base;
         ClearError();
         SetWorkerThreadCount(0);
+        SetContainerWalkAsideBytes(0);
     }
 
     ScratchFolder folder;
@@ -399,31 +400,37 @@ TEST_F(BlockContainerTest, DamagedContainersAreRefusedAndLeaveNothing)
          message::kDamagedBlockKeep},
         {"wrong password", lockedBytes, message::kWrongPassword, "Sesame"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string path = folder.Write("damaged.vek", c.bytes);
-        std::vector<Base*> before = test::OpenBases();
-        {
-            test::MessageLog messages;
-            EXPECT_EQ(OpenBaseFile(FilePath(path), c.password, 0), nullptr);
-            EXPECT_EQ(test::OpenBases(), before);
-            ASSERT_EQ(messages.codes.size(), 1u);
-            EXPECT_EQ(messages.codes[0], c.message);
-            if (c.message != message::kWrongPassword) {
-                EXPECT_NE(messages.texts[0].find("damaged.vek"), std::string::npos) << messages.texts[0];
+    // Also with the blocks followed on a thread of their own while the text is read.
+    for (const int64_t walkAside : {int64_t(0), int64_t(1)}) {
+        SCOPED_TRACE(testing::Message() << "walked aside from " << walkAside << " bytes");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SetContainerWalkAsideBytes(walkAside);
+            std::string path = folder.Write("damaged.vek", c.bytes);
+            std::vector<Base*> before = test::OpenBases();
+            {
+                test::MessageLog messages;
+                EXPECT_EQ(OpenBaseFile(FilePath(path), c.password, 0), nullptr);
+                EXPECT_EQ(test::OpenBases(), before);
+                ASSERT_EQ(messages.codes.size(), 1u);
+                EXPECT_EQ(messages.codes[0], c.message);
+                if (c.message != message::kWrongPassword) {
+                    EXPECT_NE(messages.texts[0].find("damaged.vek"), std::string::npos) << messages.texts[0];
+                }
             }
+            ClearError();
+            Base bystander(FilePath(folder.Path("open.vkx")), 0);
+            bystander.AddComponent(1, "KEEP", "Kept", nullptr);
+            {
+                test::MessageLog messages;
+                EXPECT_FALSE(ImportBaseFile(bystander, FilePath(path), c.password, 0));
+            }
+            ClearError();
+            EXPECT_EQ(bystander.CardCount(), 0);
+            EXPECT_EQ(bystander.GetDimension(1).FindByCode("A"), nullptr);
+            EXPECT_NE(bystander.GetDimension(1).FindByCode("KEEP"), nullptr);
+            SetContainerWalkAsideBytes(0);
         }
-        ClearError();
-        Base bystander(FilePath(folder.Path("open.vkx")), 0);
-        bystander.AddComponent(1, "KEEP", "Kept", nullptr);
-        {
-            test::MessageLog messages;
-            EXPECT_FALSE(ImportBaseFile(bystander, FilePath(path), c.password, 0));
-        }
-        ClearError();
-        EXPECT_EQ(bystander.CardCount(), 0);
-        EXPECT_EQ(bystander.GetDimension(1).FindByCode("A"), nullptr);
-        EXPECT_NE(bystander.GetDimension(1).FindByCode("KEEP"), nullptr);
     }
     // The same file undamaged opens.
     std::unique_ptr<Base> good(OpenBaseFile(FilePath(stored), nullptr, 0));
@@ -582,9 +589,10 @@ TEST_F(BlockContainerTest, ContinuingAfterDamageKeepsWhatWasRead)
 }
 
 // Every writer cuts a block at every kMaxBlockText bytes of text, and on several threads the reader
-// places the blocks' text so before it checks them. A block that is not so read as on one thread,
-// line by line or in pieces of any size: shorter (a compressed block whose payload is forged into a
-// stored block of fewer bytes), with a NUL byte, or damaged.
+// places the blocks' text so before it checks them, and may follow the blocks while the text is
+// read. A block that is not so read as on one thread, line by line or in pieces of any size:
+// shorter (a compressed block forged into one whose text leaves cards out), with a NUL byte, or
+// damaged.
 TEST_F(BlockContainerTest, BlocksNotAsPlacedReadAsOnOneThread)
 {
     const std::string knownText = BaseSections(2000);
@@ -635,9 +643,10 @@ TEST_F(BlockContainerTest, BlocksNotAsPlacedReadAsOnOneThread)
         std::string saved;
         bool operator==(const Outcome&) const = default;
     };
-    auto open = [&](const std::string& file, int32_t threads, int64_t pieceBytes) {
+    auto open = [&](const std::string& file, int32_t threads, int64_t pieceBytes, int64_t walkAside = 0) {
         SetWorkerThreadCount(threads);
         SetCardsPieceBytes(pieceBytes);
+        SetContainerWalkAsideBytes(walkAside);
         Outcome outcome;
         {
             test::AnsweringHandler answers(1, 0);
@@ -654,6 +663,7 @@ TEST_F(BlockContainerTest, BlocksNotAsPlacedReadAsOnOneThread)
             }
         }
         SetCardsPieceBytes(0);
+        SetContainerWalkAsideBytes(0);
         SetWorkerThreadCount(0);
         ClearError();
         return outcome;
@@ -667,6 +677,8 @@ TEST_F(BlockContainerTest, BlocksNotAsPlacedReadAsOnOneThread)
         for (int64_t pieceBytes : {int64_t(0), int64_t(1), int64_t(4096)}) {
             SCOPED_TRACE(testing::Message() << "pieces of " << pieceBytes);
             EXPECT_TRUE(open(file, 4, pieceBytes) == one);
+            // The blocks followed on a thread of their own while the pieces are read.
+            EXPECT_TRUE(open(file, 4, pieceBytes, 1) == one);
         }
     }
 }
