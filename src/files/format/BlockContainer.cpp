@@ -54,6 +54,7 @@
 
 #include "files/format/BaseFileType.h"
 #include "files/sections/BaseSectionReader.h"
+#include "foundation/memory/ZeroedPages.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/streams/BlockCompressor.h"
@@ -189,20 +190,23 @@ public:
     void Add(const Block& block)
     {
         const size_t n = published.load(std::memory_order_relaxed);
-        std::unique_ptr<Block[]>& chunk = chunks.at(n / kChunkBlocks);
+        std::unique_ptr<ZeroedPages>& chunk = chunks.at(n / kChunkBlocks);
         if (!chunk)
-            chunk = std::make_unique_for_overwrite<Block[]>(kChunkBlocks);
-        chunk[n % kChunkBlocks] = block;
+            chunk = std::make_unique<ZeroedPages>(kChunkBlocks * sizeof(Block));
+        reinterpret_cast<Block*>(chunk->Get())[n % kChunkBlocks] = block;
         published.store(n + 1, std::memory_order_release);
     }
-    const Block& operator[](size_t i) const { return chunks[i / kChunkBlocks][i % kChunkBlocks]; }
+    const Block& operator[](size_t i) const
+    {
+        return reinterpret_cast<const Block*>(chunks[i / kChunkBlocks]->Get())[i % kChunkBlocks];
+    }
     size_t Count() const { return published.load(std::memory_order_acquire); }
     // Keeps the first n (the reading thread, once the walk has ended).
     void Truncate(size_t n) { published.store(std::min(n, Count()), std::memory_order_release); }
 
 private:
     static constexpr size_t kChunkBlocks = 4096;
-    std::vector<std::unique_ptr<Block[]>> chunks;
+    std::vector<std::unique_ptr<ZeroedPages>> chunks;
     std::atomic<size_t> published{0};
 };
 
@@ -213,7 +217,7 @@ private:
 // piece of 64 kB expanded a block more than its share, a third more work than the text holds.
 class BlockContainerReader::RecentBlocks {
 public:
-    RecentBlocks() : texts(std::make_unique_for_overwrite<char[]>(kSlots * size_t(kMaxBlockText))) {}
+    RecentBlocks() : texts(kSlots * size_t(kMaxBlockText)) {}
 
     // Copies n bytes of the block's text from `from` on when it is held; false when it is not.
     bool CopyOut(size_t block, int64_t from, int64_t n, char* out)
@@ -237,16 +241,16 @@ public:
 
 private:
     // Several times the blocks of the pieces parsed at once on eight threads.
-    static constexpr size_t kSlots = 128;
+    static constexpr size_t kSlots = 32;
     struct Slot {
         std::mutex mutex;
         size_t block = SIZE_MAX;  // none
     };
 
-    char* Text(size_t block) { return texts.get() + (block % kSlots) * size_t(kMaxBlockText); }
+    char* Text(size_t block) { return reinterpret_cast<char*>(texts.Get()) + (block % kSlots) * size_t(kMaxBlockText); }
 
     std::array<Slot, kSlots> slots;
-    std::unique_ptr<char[]> texts;
+    ZeroedPages texts;
 };
 
 // The payloads of several blocks that lie one after another in the file, read in one go and
@@ -254,6 +258,8 @@ private:
 // a system call per block.
 class BlockContainerReader::PayloadRun {
 public:
+    PayloadRun() : bytes(kRunBlocks * size_t(kMaxBlockPayload + kBlockHeaderSize) + size_t(kMaxBlockPayload)) {}
+
     // The payload of block i, read and unscrambled; the run is read anew from block i on when it
     // does not hold it, with the blocks after it up to `end` (kRunBlocks at most). Null when the
     // block cannot be read.
@@ -264,17 +270,13 @@ public:
             const BlockTable& blocks = *reader.blocks;
             end = std::min(end, i + kRunBlocks);
             const int64_t from = blocks[i].offset;
+            // The blocks lie one after another: at most kRunBlocks headers and payloads.
             const int64_t n = blocks[end - 1].offset + blocks[end - 1].length - from;
-            if (capacity < n) {
-                // Not cleared: only bytes read are used.
-                capacity = std::max<int64_t>(n, kMaxBlockPayload);
-                bytes = std::make_unique_for_overwrite<uint8_t[]>(size_t(capacity));
-            }
-            if (reader.file->ReadAt(from, bytes.get(), n) == n) {
+            if (reader.file->ReadAt(from, bytes.Get(), n) == n) {
                 for (size_t b = i; b < end; ++b)
-                    reader.Unscramble(b, bytes.get() + (blocks[b].offset - from));
+                    reader.Unscramble(b, bytes.Get() + (blocks[b].offset - from));
                 last = end;
-            } else if (reader.ReadPayload(i, bytes.get())) {
+            } else if (reader.ReadPayload(i, bytes.Get())) {
                 // Short of the run, each block on its own, so that the blocks are whole up to the
                 // one that cannot be read.
                 last = i + 1;
@@ -282,14 +284,17 @@ public:
                 return nullptr;
             }
         }
-        return bytes.get() + ((*reader.blocks)[i].offset - (*reader.blocks)[first].offset);
+        return bytes.Get() + ((*reader.blocks)[i].offset - (*reader.blocks)[first].offset);
     }
+    // Room for one block's text, for the part of a block that is wanted.
+    char* Part() const { return reinterpret_cast<char*>(bytes.Get()) + kRunBlocks * size_t(kMaxBlockPayload + kBlockHeaderSize); }
+    // Holds no block any more (the file is another's, or read again).
+    void Forget() { first = last = 0; }
 
 private:
-    static constexpr size_t kRunBlocks = 16;
+    static constexpr size_t kRunBlocks = 6;
 
-    std::unique_ptr<uint8_t[]> bytes;
-    int64_t capacity = 0;
+    ZeroedPages bytes;
     size_t first = 0;  // the blocks held
     size_t last = 0;
 };
@@ -383,6 +388,7 @@ void BlockContainerReader::Close()
     blockEnds.clear();
     recent.reset();
     nextPayloads.reset();
+    idleRuns.clear();
     handedBlocks = 0;
     sourceEnd = 0;
     stream.Wipe();
@@ -398,7 +404,9 @@ void BlockContainerReader::WalkBlocks()
         // more in system calls than the copies of the payloads read with them.
         constexpr int64_t kChunk = int64_t(1) << 18;
         constexpr size_t kBlocksTold = 64;  // the waiting threads are woken every so many blocks
-        std::vector<uint8_t> chunk(static_cast<size_t>(kChunk));
+        // On the walking thread's stack, which goes with it: from the heap, the chunk's pages stayed
+        // with the process for as long as the base.
+        std::array<uint8_t, size_t(kChunk)> chunk;
         const int64_t size = file->GetSize();
         int64_t chunkStart = 0;  // the file's bytes from chunkStart to chunkEnd are in the chunk
         int64_t chunkEnd = 0;
@@ -923,8 +931,29 @@ int64_t BlockContainerReader::ReadSourceAt(int64_t position, char* buffer, int64
     // The blocks up to the one that holds the last byte wanted.
     const size_t endBlock = blockOf(end - 1) + 1;
     char* out = buffer;
-    std::unique_ptr<char[]> part;
-    PayloadRun payloads;
+    // A run of this reader's, held while the text is read here: made anew for each read, the runs'
+    // buffers were as many as the reads.
+    std::unique_ptr<PayloadRun> run;
+    {
+        std::lock_guard<std::mutex> runsLock(runsMutex);
+        if (!idleRuns.empty()) {
+            run = std::move(idleRuns.back());
+            idleRuns.pop_back();
+        }
+    }
+    if (!run)
+        run = std::make_unique<PayloadRun>();
+    run->Forget();
+    struct Giveback {
+        const BlockContainerReader& reader;
+        std::unique_ptr<PayloadRun>& run;
+        ~Giveback()
+        {
+            std::lock_guard<std::mutex> runsLock(reader.runsMutex);
+            reader.idleRuns.push_back(std::move(run));
+        }
+    } giveback{*this, run};
+    PayloadRun& payloads = *run;
     for (int64_t at = position; at < end; ++i) {
         const int64_t start = BlockStart(i);
         const int64_t blockEnd = BlockEnd(i);
@@ -937,12 +966,11 @@ int64_t BlockContainerReader::ReadSourceAt(int64_t position, char* buffer, int64
                 return -1;
             recent->Keep(i, out, blockEnd - start);
         } else {
-            if (!part)
-                part = std::make_unique_for_overwrite<char[]>(size_t(kMaxBlockPayload));
-            if (!ExpandChecked(i, payloads.Payload(*this, i, endBlock), part.get()))
+            char* part = payloads.Part();
+            if (!ExpandChecked(i, payloads.Payload(*this, i, endBlock), part))
                 return -1;
-            std::memcpy(out, part.get() + (at - start), size_t(next - at));
-            recent->Keep(i, part.get(), blockEnd - start);
+            std::memcpy(out, part + (at - start), size_t(next - at));
+            recent->Keep(i, part, blockEnd - start);
         }
         out += next - at;
         at = next;

@@ -149,6 +149,9 @@ private:
     std::vector<char> text;         // the text buffer: unread text at the front, room behind
     std::unique_ptr<RecentBlocks> recent;  // what ReadSourceAt expanded last, when checked ahead
     std::unique_ptr<PayloadRun> nextPayloads;  // the payloads read ahead on one thread
+    // The runs other threads read the text through, kept between their reads.
+    mutable std::mutex runsMutex;
+    mutable std::vector<std::unique_ptr<PayloadRun>> idleRuns;
     size_t handedBlocks = 0;        // the blocks handed to the line reader so far
     // The text other threads may read: the last line end before a damaged block (set by the walk's
     // end while the layout is assumed).
