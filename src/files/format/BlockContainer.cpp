@@ -913,8 +913,9 @@ int64_t BlockContainerReader::ReadSourceAt(int64_t position, char* buffer, int64
     int64_t end = position + n;
     if (assumedLayout) {
         // The walk has found the blocks up to the one after the last wanted, or has ended.
+        // A walk that met damage or ran short of memory broke the layout.
         (void)HaveBlock(size_t((end - 1) / kMaxBlockText) + 1);
-        if (layoutBroken.load(std::memory_order_relaxed) || walkFailure != nullptr)
+        if (layoutBroken.load(std::memory_order_relaxed))
             return -1;
         if (walkEnded.load(std::memory_order_acquire))
             end = std::min(end, sourceEnd);
@@ -950,7 +951,11 @@ int64_t BlockContainerReader::ReadSourceAt(int64_t position, char* buffer, int64
         ~Giveback()
         {
             std::lock_guard<std::mutex> runsLock(reader.runsMutex);
-            reader.idleRuns.push_back(std::move(run));
+            try {
+                reader.idleRuns.push_back(std::move(run));
+            } catch (const std::bad_alloc&) {
+                // Not kept: the next read makes another.
+            }
         }
     } giveback{*this, run};
     PayloadRun& payloads = *run;

@@ -32,14 +32,21 @@ inline constexpr int32_t kMaxBlockText = 12000;
 // The 16-bit checksum of a block's plain payload: per byte, rotate right by one bit, then XOR the byte.
 uint16_t BlockChecksum(std::span<const uint8_t> bytes);
 
+// From what size of file a reader on several threads follows the blocks on a thread of its own
+// while the text is read (the program's own is 4 MB). Tests set it (0: the program's own), down to a
+// byte, to have small files read so.
+void SetContainerWalkAsideBytes(int64_t bytes);
+
 // Reads the sectioned text out of a block container (kinds 1-3): the header gives the scrambler's
-// key field and variant. Open follows the blocks in file order (the keystream runs through the file)
-// and places their text: every writer cuts a block at every kMaxBlockText bytes, so block i's text
-// starts at i x kMaxBlockText, and each block is checked as it is expanded; a block that is not as
-// placed has them all checked and measured side by side on the worker threads, which then find where
-// each block's text lies without expanding it. The text is delivered line by line as by any
-// TextReader (a line longer than the buffer grows it), a block expanded at a time, and other threads
-// can read it at any position (ReadSourceAt), as a text file's bytes, expanding the blocks they read.
+// key field and variant. Open follows the blocks in file order (the keystream runs through the file;
+// for a large file on several threads, on a thread of its own while the text is read, the readers
+// waiting for the blocks they need) and places their text: every writer cuts a block at every
+// kMaxBlockText bytes, so block i's text starts at i x kMaxBlockText, and each block is checked as it
+// is expanded. A block that is not as placed has them all checked and measured side by side on the
+// worker threads, which find where each block's text lies without expanding it, and the reading
+// thread reads the rest alone. The text is delivered line by line as by any TextReader (a line longer
+// than the buffer grows it), a block expanded at a time, and other threads can read it at any
+// position (ReadSourceAt), as a text file's bytes, expanding the blocks they read.
 // The text ends before the first block that is not whole, and the unread bytes of its last line are
 // never handed out: the block's error is told once the lines before it have been read, as if the
 // blocks were read one after another. The byte layout is in BlockContainer.cpp.
@@ -48,11 +55,6 @@ uint16_t BlockChecksum(std::span<const uint8_t> bytes);
 // beyond 13999 or beyond the file, a checksum that does not match, a compressed block that does not
 // expand within kMaxBlockText bytes), 3814 for a bad marker in a password file (the password is
 // wrong). The first error ends the input; no byte is read outside the buffers.
-// From what size of file a reader on several threads follows the blocks on a thread of its own
-// while the text is read (the program's own is 4 MB). Tests set it (0: the program's own), down to a
-// byte, to have small files read so.
-void SetContainerWalkAsideBytes(int64_t bytes);
-
 class BlockContainerReader final : public TextReader {
 public:
     // Called once when a block fails after the sections began, with the error and the last whole
