@@ -3,8 +3,8 @@
 // for line; then one byte of the container is changed or the container is cut short where the input
 // says, and reading it must end in an error or in text, never outside a buffer. The input itself is
 // also read as a container, for the header checks. Blocks are compressed and expanded on worker
-// threads: every container is written and read on one thread and on several, and the two must give
-// the same lines and the same error.
+// threads: every container is written and read on one thread and on several (its blocks followed
+// beside the reading too), and they must give the same lines and the same error.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -52,6 +52,12 @@ std::vector<std::string> ReadLines(std::string_view password, int32_t& error)
     SetWorkerThreadCount(several);
     int32_t severalError = 0;
     if (ReadLinesOnce(password, severalError) != lines || severalError != error)
+        std::abort();
+    // The blocks followed on a thread of their own while the lines are read.
+    SetContainerWalkAsideBytes(1);
+    const std::vector<std::string> aside = ReadLinesOnce(password, severalError);
+    SetContainerWalkAsideBytes(0);
+    if (aside != lines || severalError != error)
         std::abort();
     return lines;
 }
