@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "files/format/AmountText.h"
+#include "files/sections/CardsKnownCodes.h"
 #include "files/sie/SieRecord.h"
 #include "foundation/memory/HandOver.h"
 #include "foundation/numbers/CardKey.h"
@@ -28,6 +29,7 @@
 #include "foundation/streams/TextReader.h"
 #include "model/base/Base.h"
 #include "model/base/BaseCheckpoint.h"
+#include "model/base/BaseLineRecords.h"
 #include "model/dimensions/Dimension.h"
 #include "platform/FilePath.h"
 #include "platform/WorkerThreads.h"
@@ -217,6 +219,19 @@ RecordValues ValuesOf(const SieRecord& record)
     return values;
 }
 
+// What the workers lay the lines of "#TRANS" records out against: the accounts, objects and series
+// the import had, its dimension map and the shape of the base's line records, as they stood when a
+// batch was cut. Nothing in it changes while the batch's pieces are parsed. Only a line that the
+// import would make as it stands, telling nothing and making nothing, is laid out: a line that names
+// what the import made later, or anything unusual, goes the record-by-record road.
+struct SieLayout {
+    bool active = false;
+    CardsKnownCodes hosts;  // of the accounts, the mapped dimensions and the series
+    std::array<int32_t, kSieDimensionLimit> dimensionMap{};
+    int32_t seriesDimension = 0;
+    LineRecordShape shape;
+};
+
 // A piece of the file: a run of whole lines, parsed on its own (on a worker thread) into what the
 // import reads of each line, which the import then takes in file order. Nothing in it depends on
 // the lines before the piece, so a file parses the same however it is cut. Pieces lie side by side
@@ -227,6 +242,15 @@ struct alignas(kCacheLineBytes) ParsedPiece {
         int32_t tokenCount = 0;
         int32_t line = 0;  // in the piece, from 1
         bool tooLong = false;
+        // A "#TRANS" laid out: the line record past its head at `laidAt` in `laid`, made with the
+        // series `laidSeries` (0: none), and `laidRun` the laid-out lines from it to the end of its
+        // run (consecutive records, their line records one after another); the first of a run holds
+        // the run's amounts added up in order from 0 (`runSum`).
+        bool laidRunStart = false;
+        int32_t laidRun = 0;
+        uint32_t laidAt = 0;
+        uint32_t laidSeries = 0;
+        double runSum = 0.0;
         RecordValues values;
     };
 
@@ -251,6 +275,20 @@ struct alignas(kCacheLineBytes) ParsedPiece {
     std::vector<SieToken> tokens;
     std::vector<Stored> records;
     std::vector<Code> codes;  // codeIndex - 1
+    // What a code resolves to in the layout, by codeIndex - 1: for the dimension `dimension` (0:
+    // not looked up yet).
+    struct Resolved {
+        int32_t dimension = 0;
+        uint32_t number = 0;
+    };
+    std::vector<Resolved> resolved;
+    // The line records laid out, in the shape of the layout the piece was parsed with; the set that
+    // the lines made from them are reserved into, written before the piece is parsed again (null:
+    // the lines are made at once).
+    std::vector<uint8_t> laid;
+    size_t laidBytes = 0;
+    LineRecordShape shape;
+    PendingLineRecords* lineSet = nullptr;
     std::vector<uint16_t> codeSlots;  // by CodeHash: a codeIndex, or 0 for none
     // When checksums are summed: the part of the records before each "#KSUMMA" record, and then
     // the part of those after the last.
@@ -266,17 +304,28 @@ struct alignas(kCacheLineBytes) ParsedPiece {
         bytes = text;
         firstLineCut = cutFirstLine;
     }
-    void Parse(int32_t encoding, bool checksums);
+    // `layout` (null: none) lays out the lines of "#TRANS" records it can.
+    void Parse(int32_t encoding, bool checksums, const SieLayout* layout);
 
 private:
     // The codeIndex of a code; 0 when the piece holds kMostCodes others.
     uint16_t CodeIndex(std::string_view code);
+    // The component of dimension d that a code token of the record names in the layout; 0 when it
+    // names none there (or cannot be looked up without its text).
+    uint32_t Resolve(const SieLayout& layout, int32_t d, const SieToken& token);
+    // Lays out the line of a "#TRANS" record (`values` its ValuesOf) as ReadTransaction would make it
+    // in a voucher of the series `series`, its amount added to `sum`; false when it is to be made
+    // on the record-by-record road.
+    bool LayOut(const SieLayout& layout, const SieRecord& record, const RecordValues& values, uint32_t series,
+                double sum, uint32_t& at);
     void Empty()
     {
         // The joining thread has read what the piece held.
         EmptyForRefill(tokens);
         EmptyForRefill(records);
         EmptyForRefill(codes);
+        resolved.clear();
+        laidBytes = 0;
         codeSlots.assign(kCodeSlots, 0);
         SweepForRefill(texts.get(), textsUsed);
         textsUsed = 0;
@@ -298,9 +347,28 @@ bool IsTooLongLine(const TextReader& reader, std::string_view bytes, int32_t enc
     return rest.substr(0, rest.find_first_of("\r\n")).size() > size_t(kMaxSieRecordBytes);
 }
 
-void ParsedPiece::Parse(int32_t encoding, bool checksums)
+void ParsedPiece::Parse(int32_t encoding, bool checksums, const SieLayout* layout)
 {
+    // The lines made from the records laid out before are written before the records go.
+    if (lineSet != nullptr)
+        lineSet->Write();
     Empty();
+    if (layout != nullptr && !layout->active)
+        layout = nullptr;
+    if (layout != nullptr)
+        shape = layout->shape;
+    // The series of the piece's last "#VER" as the layout resolves it; unknown before the first.
+    bool seriesKnown = false;
+    uint32_t series = 0;
+    size_t runFirst = SIZE_MAX;
+    auto closeRun = [&] {
+        if (runFirst == SIZE_MAX)
+            return;
+        const size_t end = records.size();
+        for (size_t i = runFirst; i < end; ++i)
+            records[i].laidRun = int32_t(end - i);
+        runFirst = SIZE_MAX;
+    };
     TextReader reader(bytes.data(), int64_t(bytes.size()));
     reader.SetEncoding(encoding);
     // The encoding is the file's throughout (no line is taken for another code page), so a line
@@ -325,6 +393,7 @@ void ParsedPiece::Parse(int32_t encoding, bool checksums)
         stored.firstToken = uint32_t(tokens.size());
         if ((firstLineCut && stored.line == 1) || IsTooLongLine(reader, bytes, encoding)) {
             stored.tooLong = true;
+            closeRun();
             records.push_back(stored);
             continue;
         }
@@ -350,6 +419,37 @@ void ParsedPiece::Parse(int32_t encoding, bool checksums)
             tokens.push_back(token);
         }
         stored.tokenCount = record.Count();
+        if (layout != nullptr) {
+            record.Show(tokens.data() + stored.firstToken, stored.tokenCount);
+            uint32_t at = 0;
+            const double sum = runFirst != SIZE_MAX ? records[runFirst].runSum : 0.0;
+            if (stored.values.label == SieLabel::ver) {
+                seriesKnown = false;
+                const std::string_view code = SieTrimmed(record.At(1).View());
+                if (record.At(1).IsWord() && code.empty()) {
+                    series = 0;
+                    seriesKnown = true;
+                } else if (layout->seriesDimension != 0) {
+                    series = Resolve(*layout, layout->seriesDimension, record.At(1));
+                    seriesKnown = series != 0;
+                }
+            }
+            if (stored.values.label == SieLabel::trans && seriesKnown &&
+                LayOut(*layout, record, stored.values, series, sum, at)) {
+                // Added as ReadTransaction adds to the sum of a voucher that has no lines yet.
+                if (runFirst == SIZE_MAX) {
+                    runFirst = records.size();
+                    stored.laidRunStart = true;
+                    stored.runSum = sum + stored.values.amount;
+                } else {
+                    records[runFirst].runSum = sum + stored.values.amount;
+                }
+                stored.laidAt = at;
+                stored.laidSeries = series;
+            } else {
+                closeRun();
+            }
+        }
         holdsChecksumLabel = holdsChecksumLabel || stored.values.label == SieLabel::ksumma;
         if (checksums) {
             if (stored.values.label == SieLabel::ksumma) {
@@ -364,6 +464,7 @@ void ParsedPiece::Parse(int32_t encoding, bool checksums)
         }
         records.push_back(stored);
     }
+    closeRun();
     lines = reader.LineCount();
     textsUsed = size_t(out - texts.get());
     if (checksums)
@@ -379,6 +480,7 @@ uint16_t ParsedPiece::CodeIndex(std::string_view code)
             if (codes.size() >= kMostCodes)
                 return 0;
             codes.push_back(Code{code.data(), uint32_t(code.size()), hash});
+            resolved.emplace_back();
             codeSlots[slot] = uint16_t(codes.size());
             return codeSlots[slot];
         }
@@ -386,6 +488,88 @@ uint16_t ParsedPiece::CodeIndex(std::string_view code)
         if (known.hash == hash && known.length == code.size() && std::memcmp(known.text, code.data(), code.size()) == 0)
             return index;
     }
+}
+
+uint32_t ParsedPiece::Resolve(const SieLayout& layout, int32_t d, const SieToken& token)
+{
+    if (!token.IsWord() || token.codeIndex == 0)
+        return 0;
+    Resolved& found = resolved[token.codeIndex - 1u];
+    if (found.dimension != d) {
+        const Code& code = codes[token.codeIndex - 1u];
+        const uint32_t number = layout.hosts.Find(d, code.text, int32_t(code.length));
+        found.dimension = d;
+        found.number = number == CardsKnownCodes::kUnknown ? 0 : number;
+    }
+    return found.number;
+}
+
+bool ParsedPiece::LayOut(const SieLayout& layout, const SieRecord& record, const RecordValues& values,
+                         uint32_t series, double sum, uint32_t& at)
+{
+    // What ReadTransaction would tell: an amount it refuses, a field it cannot read, no account.
+    if (values.amountRead != FileAmount::held || !std::isfinite(sum + values.amount) ||
+        values.transactionDateUnread || values.quantityUnread || !record.At(1).IsWord())
+        return false;
+    // A line text is taken on the record-by-record road.
+    const SieToken& text = record.At(values.amountIndex + 2);
+    if (text.IsWord() && !SieTrimmed(text.View()).empty())
+        return false;
+    const LineRecordShape& lineShape = layout.shape;
+    std::array<uint32_t, kLineSlotCount> numbers = kLineSlotRoots;
+    std::array<bool, kLineSlotCount> named{};
+    auto put = [&](int32_t d, uint32_t number) {
+        numbers[size_t(d - 1)] = number;
+        named[size_t(d - 1)] = true;
+    };
+    const uint32_t account = Resolve(layout, kAccountDimension, record.At(1));
+    if (account == 0)
+        return false;
+    put(kAccountDimension, account);
+    int32_t i = 2;
+    if (record.At(i).kind == SieTokenKind::listOpen) {
+        ++i;
+        while (i < record.Count() && record.At(i).kind != SieTokenKind::listClose) {
+            int32_t number = 0;
+            const bool known = ReadSieDimensionNumber(record.At(i), number);
+            const SieToken& code = record.At(i + 1);
+            if (code.kind != SieTokenKind::word)
+                break;
+            i += 2;
+            if (!known || layout.dimensionMap[size_t(number)] == 0)
+                return false;
+            const int32_t d = layout.dimensionMap[size_t(number)];
+            // An empty code names no object, and is no damage.
+            if (SieTrimmed(code.View()).empty())
+                continue;
+            const uint32_t object = Resolve(layout, d, code);
+            if (object == 0)
+                return false;
+            put(d, object);
+        }
+    }
+    if (layout.seriesDimension != 0 && series != 0)
+        put(layout.seriesDimension, series);
+    // The slots past the dimensions in use are not held (as Base::SetLineComponent leaves them); a
+    // number wider than the records' would widen them first.
+    const uint32_t widest = LineComponentWidthMaximum(lineShape.componentWidth);
+    for (int32_t slot = 0; slot < lineShape.dimsInUse; ++slot) {
+        if (named[size_t(slot)] && numbers[size_t(slot)] > widest)
+            return false;
+    }
+    const size_t payloadBytes = size_t(lineShape.PayloadBytes());
+    if (laid.size() - laidBytes < payloadBytes)
+        laid.resize(std::max(laidBytes + payloadBytes, laid.size() + laid.size() / 2));
+    uint8_t* p = laid.data() + laidBytes;
+    at = uint32_t(laidBytes);
+    laidBytes += payloadBytes;
+    // The amount in the first value, the others as a new line has them.
+    std::memcpy(p, &values.amount, sizeof(double));
+    if (lineShape.valueCount > 1)
+        std::memset(p + sizeof(double), 0, size_t(lineShape.valueCount - 1) * sizeof(double));
+    WriteLineComponentNumbers(p + size_t(lineShape.valueCount) * sizeof(double), numbers.data(), lineShape.dimsInUse,
+                              lineShape.componentWidth);
+    return true;
 }
 
 int64_t piecePreference = 0;  // SetSieImportPieceBytes
@@ -443,7 +627,17 @@ private:
     void ReadOpeningBalance();
     void StartVoucher();
     void ReadTransaction();
+    // Makes the run of laid-out lines that starts at the record (a "#TRANS" of the piece at pieceAt)
+    // as far as they are made as laid out, and passes over their records; false when the record is
+    // to be read by ReadTransaction.
+    bool TakeLaidOutLines();
     void FinishVoucher();
+    // Before a line is made at the end of the group on the record-by-record road, with components up
+    // to `largest`: the lines laid out are written when the group's last line is one of them, or when
+    // the number widens the line records.
+    void WriteLaidOutLinesBefore(const CardGroup* group, uint32_t largest);
+    // Takes what the workers lay the lines of the next batch out against, when it changed.
+    void RefreshLayout();
 
     // Notes damage of a kind at a line (the current one by default).
     void Note(SieNotice kind, std::string_view detail, int64_t line = 0);
@@ -489,6 +683,9 @@ private:
     SieBatchSource* source = nullptr;
     bool sourceEnded = false;
     int32_t encoding = kEncodingPc8;
+    // The sets the line records laid out in the pieces are reserved into: the pieces point to them,
+    // and a worker may write them until the pieces go.
+    std::vector<PendingLineRecords> lineSets;
     std::vector<ParsedPiece> pieces;  // of the batch being read
     std::vector<ParsedPiece> piecesAhead;  // of the batch after it, parsed meanwhile
     bool batchAheadHeld = false;    // piecesAhead holds a batch (else the source ended)
@@ -528,6 +725,15 @@ private:
     SieChecksum checksum;
 
     std::array<Notice, kNoticeKinds> notices;
+
+    // The lines laid out on the workers: what they were laid out against, the sets that the line
+    // records are reserved into (each piece of the file holds one of them while it lives), and the
+    // lines made from them.
+    SieLayout layout;
+    uint32_t layoutGeneration = 0;  // hostGeneration when the layout was taken
+    int32_t batchesSinceLayout = 0;
+    size_t lineSetsGiven = 0;
+    LaidOutLines laidOut;
 
     struct FoundHost {
         uint32_t generation = 0;  // the entry holds an answer only while this is the importer's
@@ -569,6 +775,16 @@ bool SieImporter::Run(SieBatchSource& input, const SieFileSurvey& survey)
     }
     source = &input;
     encoding = survey.encoding;
+    // A set for each piece of the two batches held at once (a batch is cut into at most two pieces a
+    // thread, and one more for the rest of a line).
+    lineSets = std::vector<PendingLineRecords>(size_t(2 * (2 * std::max(WorkerThreadCount(), 1) + 1)));
+    laidOut.UseSets(&lineSets);
+    // However the import ends, the line records are written before anything reads them, and before
+    // the pieces' bytes go.
+    struct LinesWrittenAtEnd {
+        LaidOutLines& lines;
+        ~LinesWrittenAtEnd() { lines.WriteAll(); }
+    } linesWrittenAtEnd{laidOut};
 
     for (const AccountClass& accountClass : kAccountClasses)
         base.AddComponent(kAccountDimension, accountClass.code, accountClass.text, nullptr);
@@ -580,6 +796,7 @@ bool SieImporter::Run(SieBatchSource& input, const SieFileSurvey& survey)
     }
     // A batch still read ahead (the import stopped early) is ended before the source goes.
     parsingAhead.Wait();
+    laidOut.WriteAll();
     if (!IsErrorPending()) {
         if (inVoucherBlock)
             Note(SieNotice::unclosedVoucher, {}, voucherLine);
@@ -632,10 +849,18 @@ bool SieImporter::CutBatch(std::vector<ParsedPiece>& into, bool& failed)
     size_t count = 0;
     for (size_t start = 0; start < batch.bytes.size(); ++count) {
         size_t end = whole ? batch.bytes.size() : SieLineStartFrom(batch.bytes, start + size_t(pieceBytes));
-        if (count == into.size())
+        if (count == into.size()) {
             into.emplace_back();
+            if (lineSetsGiven < lineSets.size())
+                into.back().lineSet = &lineSets[lineSetsGiven++];
+        }
         into[count].Reset(batch.bytes.substr(start, end - start), count == 0 && batch.firstLineCut);
         start = end;
+    }
+    // The lines made from what a piece that goes laid out are written first.
+    for (size_t i = count; i < into.size(); ++i) {
+        if (into[i].lineSet != nullptr)
+            into[i].lineSet->Write();
     }
     into.resize(count);
     return true;
@@ -658,13 +883,14 @@ void SieImporter::SumChecksumsIfLabelled(std::vector<ParsedPiece>& batch)
     // with them (once a file), while its bytes are still those the source handed out.
     RunTasks(int32_t(batch.size()), [&](int32_t i) {
         ParsedPiece& piece = batch[size_t(i)];
-        piece.Parse(encoding, true);
+        piece.Parse(encoding, true, &layout);
     });
 }
 
 void SieImporter::StartBatchAhead()
 {
     const bool checksums = ChecksumsWanted();
+    RefreshLayout();
     batchAheadHeld = batchAheadFailed = false;
     // The reading and cutting run on the tasks' thread, so that the joining thread only joins.
     parsingAhead.Start(
@@ -672,7 +898,7 @@ void SieImporter::StartBatchAhead()
             batchAheadHeld = CutBatch(piecesAhead, batchAheadFailed);
             return batchAheadHeld ? int32_t(piecesAhead.size()) : 0;
         },
-        [this, checksums](int32_t i) { piecesAhead[size_t(i)].Parse(encoding, checksums); });
+        [this, checksums](int32_t i) { piecesAhead[size_t(i)].Parse(encoding, checksums, &layout); });
 }
 
 bool SieImporter::ParseBatch()
@@ -685,7 +911,8 @@ bool SieImporter::ParseBatch()
                 ReportReadFailure();
             return false;
         }
-        RunTasks(int32_t(pieces.size()), [&](int32_t i) { pieces[size_t(i)].Parse(encoding, checksums); });
+        RefreshLayout();
+        RunTasks(int32_t(pieces.size()), [&](int32_t i) { pieces[size_t(i)].Parse(encoding, checksums, &layout); });
         SumChecksumsIfLabelled(pieces);
         pieceAt = recordAt = partAt = 0;
         return true;
@@ -714,8 +941,11 @@ bool SieImporter::ReadRecord()
             continue;
         }
         ParsedPiece& piece = pieces[pieceAt];
-        if (recordAt == 0)
+        if (recordAt == 0) {
             foundCodes.assign(piece.codes.size(), FoundCode());
+            if (piece.lineSet != nullptr)
+                piece.lineSet->BeginAdding();
+        }
         if (recordAt < piece.records.size()) {
             const ParsedPiece::Stored& stored = piece.records[recordAt++];
             lineNumber = linesBefore + stored.line;
@@ -733,6 +963,8 @@ bool SieImporter::ReadRecord()
         }
         // The records after the piece's last "#KSUMMA" go into a running checksum as the piece ends.
         Checksum();
+        if (piece.lineSet != nullptr)
+            piece.lineSet->HandOver();
         linesBefore += piece.lines;
         ++pieceAt;
         recordAt = partAt = 0;
@@ -767,7 +999,8 @@ void SieImporter::Dispatch()
     }
     switch (values.label) {
     case SieLabel::trans:
-        ReadTransaction();
+        if (!TakeLaidOutLines())
+            ReadTransaction();
         return;
     // The other records of a voucher (corrections, whose effect the file also gives as "#TRANS")
     // carry nothing imported, and do not end the voucher.
@@ -980,6 +1213,8 @@ Component* SieImporter::AddComponentForCode(int32_t d, std::string_view code, st
     hostText.AssignBytes(host.data(), int32_t(host.size()));
     const char* hostOrNull = host.empty() ? nullptr : hostText.CStr();
     ++hostGeneration;
+    // A component made may widen the line records.
+    laidOut.WriteAll();
     Component* component = base.AddComponent(d, codeText.CStr(), textText.CStr(), hostOrNull);
     Dimension& dimension = base.GetDimension(d);
     if (component == nullptr || host.empty() || dimension.FindByHost(hostText.CStr()) == component)
@@ -1184,6 +1419,7 @@ void SieImporter::SetCompany(std::string_view name)
     String text;
     text.AssignBytes(name.data(), int32_t(name.size()));
     ++hostGeneration;
+    laidOut.WriteAll();
     Component* component = base.AddComponent(kSieCompanyDimension, code.CStr(), text.CStr(), nullptr);
     if (component != nullptr)
         company = component->number;
@@ -1264,6 +1500,7 @@ void SieImporter::ReadOpeningBalance()
     }
     if (openingGroup == nullptr)
         return;
+    WriteLaidOutLinesBefore(openingGroup, account);
     CardLine* line = base.CreateLine(openingGroup);
     if (line == nullptr)
         return;
@@ -1392,6 +1629,10 @@ void SieImporter::ReadTransaction()
         if (voucherGroup == nullptr)
             return;
     }
+    uint32_t largest = std::max(account, voucherSeries);
+    for (uint32_t slots = lineComponentSlots; slots != 0; slots &= slots - 1)
+        largest = std::max(largest, lineComponents[size_t(std::countr_zero(slots))]);
+    WriteLaidOutLinesBefore(voucherGroup, largest);
     CardLine* line = base.CreateLine(voucherGroup);
     if (line == nullptr)
         return;
@@ -1410,6 +1651,85 @@ void SieImporter::ReadTransaction()
         text = HoldableName(text);
         base.SetLineTextFromBytes(line, text.data(), int32_t(text.size()));
     }
+}
+
+bool SieImporter::TakeLaidOutLines()
+{
+    const ParsedPiece& piece = pieces[pieceAt];
+    const ParsedPiece::Stored& first = piece.records[recordAt - 1];
+    if (first.laidRun == 0 || !inVoucher || voucher == nullptr || first.laidSeries != voucherSeries)
+        return false;
+    // A file without a company yet has it made by ReadTransaction.
+    if (company == 0 || !(LineShapeOf(base) == piece.shape))
+        return false;
+    if (voucherGroup == nullptr) {
+        voucherGroup = base.FindOrAddGroup(voucher, int32_t(company));
+        if (voucherGroup == nullptr)
+            return false;
+    }
+    // The amounts go into the voucher's sum in order, as ReadTransaction adds them: a run that starts
+    // a sum at 0 was added up so on its worker. A line that would make the sum overflow is told by
+    // ReadTransaction.
+    const uint8_t* payloads = piece.laid.data() + first.laidAt;
+    const size_t payloadBytes = size_t(piece.shape.PayloadBytes());
+    int32_t run = first.laidRun;
+    if (first.laidRunStart && std::bit_cast<uint64_t>(voucherSum) == 0) {
+        voucherSum = first.runSum;
+    } else {
+        double sum = voucherSum;
+        for (int32_t k = 0; k < run; ++k) {
+            double amount;
+            std::memcpy(&amount, payloads + payloadBytes * size_t(k), sizeof amount);
+            if (!std::isfinite(sum + amount)) {
+                run = k;
+                break;
+            }
+            sum += amount;
+        }
+        if (run == 0)
+            return false;
+        voucherSum = sum;
+    }
+    const int32_t made = laidOut.Add(base, voucherGroup, payloads, run, piece.lineSet);
+    recordAt += size_t(run - 1);
+    if (made < run && !IsErrorPending())
+        SetOutOfMemoryError();
+    return true;
+}
+
+void SieImporter::WriteLaidOutLinesBefore(const CardGroup* group, uint32_t largest)
+{
+    if (largest > LineComponentWidthMaximum(base.ComponentWidth()))
+        laidOut.WriteAll();
+    else
+        laidOut.WriteBefore(group);
+}
+
+void SieImporter::RefreshLayout()
+{
+    uint64_t dims = uint64_t(1) << kAccountDimension;
+    for (int32_t d : dimensionMap)
+        dims |= d != 0 ? uint64_t(1) << d : 0;
+    if (seriesDimension != 0)
+        dims |= uint64_t(1) << seriesDimension;
+    const LineRecordShape shape = LineShapeOf(base);
+    const bool same = layout.active && layout.shape == shape && layout.dimensionMap == dimensionMap &&
+                      layout.seriesDimension == seriesDimension;
+    ++batchesSinceLayout;
+    // The components made since the layout was taken are not in it: it is taken again once the work
+    // done for them spreads over the batches since, so that a file that makes components all along is
+    // not copied whole for every batch.
+    constexpr int64_t kComponentsPerBatch = 16384;
+    if (same && (layoutGeneration == hostGeneration ||
+                 int64_t(batchesSinceLayout) * kComponentsPerBatch < int64_t(base.ComponentPool().LiveCount())))
+        return;
+    layout.hosts.Take(base, dims, ComponentTextField::Host);
+    layout.dimensionMap = dimensionMap;
+    layout.seriesDimension = seriesDimension;
+    layout.shape = shape;
+    layout.active = true;
+    layoutGeneration = hostGeneration;
+    batchesSinceLayout = 0;
 }
 
 void SieImporter::FinishVoucher()
