@@ -131,8 +131,10 @@ int32_t AmountIndexAfter(const SieRecord& record, int32_t accountIndex)
 
 // The labels the import acts on. A record's label is told on the parsing thread, so that the thread
 // joining the records in order compares no label text.
+// A record without tokens is `none`; one that starts with "{" or "}" is `open` or `close`.
 enum class SieLabel : uint8_t {
-    other, trans, rtrans, btrans, ver, konto, ib, objekt, dim, underdim, rar, fnamn, ksumma, format, sietyp
+    other, trans, rtrans, btrans, ver, konto, ib, objekt, dim, underdim, rar, fnamn, ksumma, format, sietyp,
+    none, open, close
 };
 
 SieLabel LabelOf(const SieRecord& record)
@@ -144,8 +146,10 @@ SieLabel LabelOf(const SieRecord& record)
         {"#RAR", SieLabel::rar},       {"#FNAMN", SieLabel::fnamn},   {"#KSUMMA", SieLabel::ksumma},
         {"#FORMAT", SieLabel::format}, {"#SIETYP", SieLabel::sietyp},
     };
-    if (record.IsEmpty() || !record.At(0).IsWord())
-        return SieLabel::other;
+    if (record.IsEmpty())
+        return SieLabel::none;
+    if (record.At(0).kind != SieTokenKind::word)
+        return record.At(0).kind == SieTokenKind::listOpen ? SieLabel::open : SieLabel::close;
     for (const auto& [text, label] : kLabels) {
         if (record.At(0).Is(text))
             return label;
@@ -251,8 +255,18 @@ struct alignas(kCacheLineBytes) ParsedPiece {
         uint32_t laidAt = 0;
         uint32_t laidSeries = 0;
         double runSum = 0.0;
+        // A "#VER" that StartVoucher can start as it stands, telling nothing: its title (as the card
+        // takes it) at `titleAt` in texts, its series the code `seriesCode` (0: none).
+        bool voucherPrepared = false;
+        bool opensBlock = false;  // its last token is "{"
+        uint16_t seriesCode = 0;
+        uint32_t titleAt = 0;
+        int32_t titleLength = 0;
         RecordValues values;
     };
+    // A laid-out line made before the piece's first "#VER", or after one whose series the layout
+    // did not know: the voucher's series is written into its record when it is made.
+    static constexpr uint32_t kSeriesUnknown = UINT32_MAX;
 
     // A code the piece's records name (the account or an object of a "#TRANS", the series of a
     // "#VER"), trimmed, in texts.
@@ -318,6 +332,9 @@ private:
     // on the record-by-record road.
     bool LayOut(const SieLayout& layout, const SieRecord& record, const RecordValues& values, uint32_t series,
                 double sum, uint32_t& at);
+    // Fills in the voucher of a "#VER" record when StartVoucher would tell nothing for it, its title
+    // written at `out` (moved past it) within `end`.
+    void PrepareVoucher(const SieRecord& record, Stored& stored, char*& out);
     void Empty()
     {
         // The joining thread has read what the piece held.
@@ -358,8 +375,7 @@ void ParsedPiece::Parse(int32_t encoding, bool checksums, const SieLayout* layou
     if (layout != nullptr)
         shape = layout->shape;
     // The series of the piece's last "#VER" as the layout resolves it; unknown before the first.
-    bool seriesKnown = false;
-    uint32_t series = 0;
+    uint32_t series = kSeriesUnknown;
     size_t runFirst = SIZE_MAX;
     auto closeRun = [&] {
         if (runFirst == SIZE_MAX)
@@ -424,18 +440,16 @@ void ParsedPiece::Parse(int32_t encoding, bool checksums, const SieLayout* layou
             uint32_t at = 0;
             const double sum = runFirst != SIZE_MAX ? records[runFirst].runSum : 0.0;
             if (stored.values.label == SieLabel::ver) {
-                seriesKnown = false;
+                series = kSeriesUnknown;
                 const std::string_view code = SieTrimmed(record.At(1).View());
-                if (record.At(1).IsWord() && code.empty()) {
+                if (record.At(1).IsWord() && code.empty())
                     series = 0;
-                    seriesKnown = true;
-                } else if (layout->seriesDimension != 0) {
+                else if (layout->seriesDimension != 0)
                     series = Resolve(*layout, layout->seriesDimension, record.At(1));
-                    seriesKnown = series != 0;
-                }
+                if (series == 0 && !code.empty())
+                    series = kSeriesUnknown;
             }
-            if (stored.values.label == SieLabel::trans && seriesKnown &&
-                LayOut(*layout, record, stored.values, series, sum, at)) {
+            if (stored.values.label == SieLabel::trans && LayOut(*layout, record, stored.values, series, sum, at)) {
                 // Added as ReadTransaction adds to the sum of a voucher that has no lines yet.
                 if (runFirst == SIZE_MAX) {
                     runFirst = records.size();
@@ -450,6 +464,8 @@ void ParsedPiece::Parse(int32_t encoding, bool checksums, const SieLayout* layou
                 closeRun();
             }
         }
+        if (stored.values.label == SieLabel::ver)
+            PrepareVoucher(record, stored, out);
         holdsChecksumLabel = holdsChecksumLabel || stored.values.label == SieLabel::ksumma;
         if (checksums) {
             if (stored.values.label == SieLabel::ksumma) {
@@ -488,6 +504,47 @@ uint16_t ParsedPiece::CodeIndex(std::string_view code)
         if (known.hash == hash && known.length == code.size() && std::memcmp(known.text, code.data(), code.size()) == 0)
             return index;
     }
+}
+
+void ParsedPiece::PrepareVoucher(const SieRecord& record, Stored& stored, char*& out)
+{
+    stored.opensBlock = record.At(record.Count() - 1).kind == SieTokenKind::listOpen;
+    const SieToken& seriesToken = record.At(1);
+    const std::string_view series = SieTrimmed(seriesToken.View());
+    const std::string_view number = SieTrimmed(record.At(2).View());
+    const std::string_view text = record.At(4).IsWord() ? record.At(4).View() : std::string_view();
+    const std::string_view registered = record.At(5).IsWord() ? SieTrimmed(record.At(5).View()) : std::string_view();
+    // What StartVoucher tells: a number that is no whole number, a date that is none, a registration
+    // date that is none, a text a base cannot hold as it stands; and a series code it has to map.
+    int64_t numberRead = 0;
+    if (!seriesToken.IsWord() || (!series.empty() && seriesToken.codeIndex == 0) ||
+        (!number.empty() && !ReadWholeNumber(number, numberRead)) || stored.values.date == 0 ||
+        (stored.values.registered == 0 && !registered.empty()))
+        return;
+    for (const char c : text) {
+        if (uint8_t(c) < ' ')
+            return;
+    }
+    // The title as StartVoucher puts it together: "number: text" without trailing blanks. A long one
+    // is left to it (its text is cut as a String cuts it).
+    constexpr size_t kLongestTitle = 4096;
+    const size_t length = (number.empty() ? 0 : number.size() + 2) + text.size();
+    if (length > kLongestTitle || size_t(texts.get() + textsCapacity - out) < length)
+        return;
+    char* title = out;
+    if (!number.empty()) {
+        std::memcpy(out, number.data(), number.size());
+        std::memcpy(out + number.size(), ": ", 2);
+        out += number.size() + 2;
+    }
+    std::memcpy(out, text.data(), text.size());
+    out += text.size();
+    while (out > title && out[-1] == ' ')
+        --out;
+    stored.titleAt = uint32_t(title - texts.get());
+    stored.titleLength = int32_t(out - title);
+    stored.seriesCode = series.empty() ? 0 : seriesToken.codeIndex;
+    stored.voucherPrepared = true;
 }
 
 uint32_t ParsedPiece::Resolve(const SieLayout& layout, int32_t d, const SieToken& token)
@@ -548,7 +605,7 @@ bool ParsedPiece::LayOut(const SieLayout& layout, const SieRecord& record, const
             put(d, object);
         }
     }
-    if (layout.seriesDimension != 0 && series != 0)
+    if (layout.seriesDimension != 0 && series != 0 && series != kSeriesUnknown)
         put(layout.seriesDimension, series);
     // The slots past the dimensions in use are not held (as Base::SetLineComponent leaves them); a
     // number wider than the records' would widen them first.
@@ -626,6 +683,10 @@ private:
     void ReadCompany();
     void ReadOpeningBalance();
     void StartVoucher();
+    // The voucher's series: made with its dimension when the file's first series comes.
+    void StartSeries(std::string_view series, uint16_t codeIndex);
+    // The voucher's card (null when it cannot be made) with its title and registration stamp.
+    void MakeVoucherCard(CardKey key, std::string_view title);
     void ReadTransaction();
     // Makes the run of laid-out lines that starts at the record (a "#TRANS" of the piece at pieceAt)
     // as far as they are made as laid out, and passes over their records; false when the record is
@@ -985,19 +1046,18 @@ void SieImporter::Checksum()
 
 void SieImporter::Dispatch()
 {
-    if (record.IsEmpty())
+    // The label as the parsing thread told it: the joining thread reads no token of a record it
+    // does not take apart.
+    switch (values.label) {
+    case SieLabel::none:
         return;
-    const SieToken& label = record.At(0);
-    if (label.kind == SieTokenKind::listOpen) {
+    case SieLabel::open:
         if (inVoucher)
             inVoucherBlock = true;
         return;
-    }
-    if (label.kind == SieTokenKind::listClose) {
+    case SieLabel::close:
         FinishVoucher();
         return;
-    }
-    switch (values.label) {
     case SieLabel::trans:
         if (!TakeLaidOutLines())
             ReadTransaction();
@@ -1513,6 +1573,24 @@ void SieImporter::ReadOpeningBalance()
 
 void SieImporter::StartVoucher()
 {
+    const ParsedPiece& piece = pieces[pieceAt];
+    const ParsedPiece::Stored& stored = piece.records[recordAt - 1];
+    if (stored.voucherPrepared) {
+        inVoucher = true;
+        inVoucherBlock = stored.opensBlock;
+        voucherLine = lineNumber;
+        voucherSum = 0.0;
+        voucherSeries = 0;
+        if (stored.seriesCode != 0) {
+            const ParsedPiece::Code& code = piece.codes[stored.seriesCode - 1u];
+            StartSeries(std::string_view(code.text, code.length), stored.seriesCode);
+        }
+        CardKey key;
+        key.date = values.date;
+        key.number = 0;
+        MakeVoucherCard(key, std::string_view(piece.texts.get() + stored.titleAt, size_t(stored.titleLength)));
+        return;
+    }
     std::string_view series = SieTrimmed(record.At(1).View());
     std::string_view number = SieTrimmed(record.At(2).View());
     std::string_view dateText = record.At(3).View();
@@ -1531,14 +1609,8 @@ void SieImporter::StartVoucher()
         registered = {};
 
     voucherSeries = 0;
-    if (!series.empty()) {
-        if (seriesDimension == 0 && nextFreeDimension <= kLastBaseDimension) {
-            seriesDimension = nextFreeDimension++;
-            NameDimension(seriesDimension, "Serie", "Serier");
-        }
-        if (seriesDimension != 0)
-            voucherSeries = FindOrAddObject(seriesDimension, series, record.At(1).codeIndex);
-    }
+    if (!series.empty())
+        StartSeries(series, record.At(1).codeIndex);
 
     CardKey key;
     key.date = values.date;
@@ -1548,10 +1620,6 @@ void SieImporter::StartVoucher()
         key.date = defaultKey.date;
         Note(SieNotice::voucherDate, dateText);
     }
-    voucher = base.CreateCard(key);
-    voucherGroup = nullptr;
-    if (voucher == nullptr)
-        return;
     String title;
     if (!number.empty()) {
         title.AppendBytes(number.data(), int32_t(number.size()));
@@ -1560,17 +1628,37 @@ void SieImporter::StartVoucher()
     text = HoldableName(text);
     title.AppendBytes(text.data(), int32_t(text.size()));
     title.TrimTrailing(' ');
-    if (!title.IsEmpty())
-        SetHeapTextFromString(voucher->title, title);
-    PackedDate registration = values.registered;
+    MakeVoucherCard(key, std::string_view(title.CStr(), size_t(title.Length())));
+    if (values.registered == 0 && !SieTrimmed(registered).empty())
+        Note(SieNotice::otherDate, registered);
+}
+
+void SieImporter::StartSeries(std::string_view series, uint16_t codeIndex)
+{
+    if (seriesDimension == 0 && nextFreeDimension <= kLastBaseDimension) {
+        seriesDimension = nextFreeDimension++;
+        NameDimension(seriesDimension, "Serie", "Serier");
+    }
+    if (seriesDimension != 0)
+        voucherSeries = FindOrAddObject(seriesDimension, series, codeIndex);
+}
+
+void SieImporter::MakeVoucherCard(CardKey key, std::string_view title)
+{
+    voucher = base.CreateCard(key);
+    voucherGroup = nullptr;
+    if (voucher == nullptr)
+        return;
+    if (!title.empty())
+        SetHeapTextFromBytes(voucher->title, title.data(), int32_t(title.size()));
+    const PackedDate registration = values.registered;
     if (registration != 0) {
         StampedText created = voucher->Stamp(kStampCreated);
         created.timestamp = MakePackedTimestamp(PackedDateYear(registration), PackedDateMonth(registration),
                                                 PackedDateDay(registration), 0, 0);
         if (!voucher->SetStamp(kStampCreated, created))
             SetOutOfMemoryError();
-    } else if (!SieTrimmed(registered).empty())
-        Note(SieNotice::otherDate, registered);
+    }
 }
 
 void SieImporter::ReadTransaction()
@@ -1655,13 +1743,23 @@ void SieImporter::ReadTransaction()
 
 bool SieImporter::TakeLaidOutLines()
 {
-    const ParsedPiece& piece = pieces[pieceAt];
+    ParsedPiece& piece = pieces[pieceAt];
     const ParsedPiece::Stored& first = piece.records[recordAt - 1];
-    if (first.laidRun == 0 || !inVoucher || voucher == nullptr || first.laidSeries != voucherSeries)
+    if (first.laidRun == 0 || !inVoucher || voucher == nullptr)
         return false;
     // A file without a company yet has it made by ReadTransaction.
     if (company == 0 || !(LineShapeOf(base) == piece.shape))
         return false;
+    const bool seriesUnknown = first.laidSeries == ParsedPiece::kSeriesUnknown;
+    const int32_t seriesSlot = seriesDimension - 1;
+    if (seriesUnknown) {
+        // The series goes into the records here, where the lines hold it.
+        if (voucherSeries != 0 && seriesSlot < piece.shape.dimsInUse &&
+            voucherSeries > LineComponentWidthMaximum(piece.shape.componentWidth))
+            return false;
+    } else if (first.laidSeries != voucherSeries) {
+        return false;
+    }
     if (voucherGroup == nullptr) {
         voucherGroup = base.FindOrAddGroup(voucher, int32_t(company));
         if (voucherGroup == nullptr)
@@ -1670,9 +1768,15 @@ bool SieImporter::TakeLaidOutLines()
     // The amounts go into the voucher's sum in order, as ReadTransaction adds them: a run that starts
     // a sum at 0 was added up so on its worker. A line that would make the sum overflow is told by
     // ReadTransaction.
-    const uint8_t* payloads = piece.laid.data() + first.laidAt;
+    uint8_t* payloads = piece.laid.data() + first.laidAt;
     const size_t payloadBytes = size_t(piece.shape.PayloadBytes());
     int32_t run = first.laidRun;
+    if (seriesUnknown && voucherSeries != 0 && seriesSlot < piece.shape.dimsInUse) {
+        const size_t at = size_t(piece.shape.valueCount) * sizeof(double) + size_t(seriesSlot * piece.shape.componentWidth);
+        for (int32_t k = 0; k < run; ++k)
+            WriteLineComponentNumbers(payloads + payloadBytes * size_t(k) + at, &voucherSeries, 1,
+                                      piece.shape.componentWidth);
+    }
     if (first.laidRunStart && std::bit_cast<uint64_t>(voucherSum) == 0) {
         voucherSum = first.runSum;
     } else {
