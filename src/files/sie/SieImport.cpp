@@ -5,8 +5,13 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -225,7 +230,7 @@ RecordValues ValuesOf(const SieRecord& record)
 
 // What the workers lay the lines of "#TRANS" records out against: the accounts, objects and series
 // the import had, its dimension map and the shape of the base's line records, as they stood when a
-// batch was cut. Nothing in it changes while the batch's pieces are parsed. Only a line that the
+// piece was cut. Nothing in it changes while the pieces are parsed. Only a line that the
 // import would make as it stands, telling nothing and making nothing, is laid out: a line that names
 // what the import made later, or anything unusual, goes the record-by-record road.
 struct SieLayout {
@@ -281,8 +286,11 @@ struct alignas(kCacheLineBytes) ParsedPiece {
     static constexpr size_t kMostCodes = 4096;
     static constexpr size_t kCodeSlots = 2 * kMostCodes;
 
-    std::string_view bytes;
+    std::string_view bytes;  // in `own`
     bool firstLineCut = false;
+    std::vector<char> own;
+    bool ended = false;   // the source had no more lines for it
+    bool failed = false;  // the source could not be read on
     std::unique_ptr<char[]> texts;  // of the tokens; never moves once the piece is parsed
     size_t textsCapacity = 0;
     size_t textsUsed = 0;
@@ -311,12 +319,13 @@ struct alignas(kCacheLineBytes) ParsedPiece {
     bool holdsChecksumLabel = false;  // a record of the piece is "#KSUMMA"
     int64_t lines = 0;
 
-    // Takes the bytes of the next batch; the storage of the last stays for them, and is emptied by
-    // the thread that parses them.
-    void Reset(std::string_view text, bool cutFirstLine)
+    // Takes a copy of the next lines of the source, so that the source may move on while they are
+    // parsed; the storage of the last stays for them, and is emptied by the thread that parses them.
+    void Reset(const SieBatch& batch)
     {
-        bytes = text;
-        firstLineCut = cutFirstLine;
+        own.assign(batch.bytes.begin(), batch.bytes.end());
+        bytes = std::string_view(own.data(), own.size());
+        firstLineCut = batch.firstLineCut;
     }
     // `layout` (null: none) lays out the lines of "#TRANS" records it can.
     void Parse(int32_t encoding, bool checksums, const SieLayout* layout);
@@ -435,8 +444,9 @@ void ParsedPiece::Parse(int32_t encoding, bool checksums, const SieLayout* layou
             tokens.push_back(token);
         }
         stored.tokenCount = record.Count();
+        // The tokens as the joining thread sees them, with their codes.
+        record.Show(tokens.data() + stored.firstToken, stored.tokenCount);
         if (layout != nullptr) {
-            record.Show(tokens.data() + stored.firstToken, stored.tokenCount);
             uint32_t at = 0;
             const double sum = runFirst != SIZE_MAX ? records[runFirst].runSum : 0.0;
             if (stored.values.label == SieLabel::ver) {
@@ -647,21 +657,12 @@ private:
 
     // Takes the next line's record; false at the end of the file.
     bool ReadRecord();
-    // Parses the next batch of the file, its pieces on the worker threads; false at the end of the
-    // file. With more than one thread the batch after it is parsed meanwhile, in the background of
-    // the joining (a parsed piece holds copies of all it needs, so the source may move on).
-    bool ParseBatch();
-    // Whether checksums are to be summed in the pieces of the next batch cut.
-    bool ChecksumsWanted() const;
-    // Cuts the source's next batch into the pieces `into`; false at the end of the source (`failed`
-    // when a read failed, which the caller tells). With more than one thread it runs on a thread of
-    // its own, beside the joining of the batch before, and touches nothing the joining does.
-    bool CutBatch(std::vector<ParsedPiece>& into, bool& failed);
-    // After a batch is parsed, before the next is cut: once a batch holds a "#KSUMMA" record, every
-    // batch from it on has its checksum parts.
-    void SumChecksumsIfLabelled(std::vector<ParsedPiece>& batch);
-    // Starts reading the next batch into piecesAhead and parsing it in the background.
-    void StartBatchAhead();
+    // Takes the next piece of the file, parsed on a worker thread (the pieces after it are parsed
+    // meanwhile); false at the end of the file.
+    bool NextPiece();
+    // Piece `index` of the file, as a task of the pipeline: takes its lines from the source in file
+    // order, then parses them.
+    void ParsePiece(int64_t index);
     // Tells a read that failed (on the calling thread): the import stops.
     void ReportReadFailure();
     void Dispatch();
@@ -688,7 +689,7 @@ private:
     // The voucher's card (null when it cannot be made) with its title and registration stamp.
     void MakeVoucherCard(CardKey key, std::string_view title);
     void ReadTransaction();
-    // Makes the run of laid-out lines that starts at the record (a "#TRANS" of the piece at pieceAt)
+    // Makes the run of laid-out lines that starts at the record (a "#TRANS" of the current piece)
     // as far as they are made as laid out, and passes over their records; false when the record is
     // to be read by ReadTransaction.
     bool TakeLaidOutLines();
@@ -697,7 +698,7 @@ private:
     // to `largest`: the lines laid out are written when the group's last line is one of them, or when
     // the number widens the line records.
     void WriteLaidOutLinesBefore(const CardGroup* group, uint32_t largest);
-    // Takes what the workers lay the lines of the next batch out against, when it changed.
+    // Takes what the workers lay the lines of the next pieces out against, when it changed.
     void RefreshLayout();
 
     // Notes damage of a kind at a line (the current one by default).
@@ -742,18 +743,29 @@ private:
     Base& base;
     const FilePath& path;
     SieBatchSource* source = nullptr;
-    bool sourceEnded = false;
     int32_t encoding = kEncodingPc8;
     // The sets the line records laid out in the pieces are reserved into: the pieces point to them,
     // and a worker may write them until the pieces go.
     std::vector<PendingLineRecords> lineSets;
-    std::vector<ParsedPiece> pieces;  // of the batch being read
-    std::vector<ParsedPiece> piecesAhead;  // of the batch after it, parsed meanwhile
-    bool batchAheadHeld = false;    // piecesAhead holds a batch (else the source ended)
-    bool batchAheadFailed = false;  // reading it failed
-    BackgroundTasks parsingAhead;  // of piecesAhead; declared after it, so ended before it goes
-    bool checksumLabelSeen = false;  // a batch parsed so far held a "#KSUMMA" record
-    size_t pieceAt = 0;
+    // The pieces parsed ahead, piece i in ring[i % ring.size()] with the line set of its own, by the
+    // tasks of a pipeline; the next pipeline takes over when one has had all its tasks.
+    std::vector<ParsedPiece> ring;
+    ParsedPiece* current = nullptr;  // the piece being read
+    int64_t nextPiece = 0;           // of the file
+    int64_t pipelineFirst = 0;       // the piece of the pipeline's task 0
+    int32_t pipelineCount = 0;
+    bool piecesEnded = false;
+    bool checksumLabelSeen = false;  // a piece read so far held a "#KSUMMA" record
+    // The pieces take their lines from the source in file order, with what they are laid out against
+    // and whether they sum checksum parts; all under cutMutex.
+    std::mutex cutMutex;
+    std::condition_variable cutTurn;
+    int64_t nextCut = 0;
+    bool cutEnded = false;
+    bool checksumsAhead = false;
+    std::shared_ptr<const SieLayout> layoutAhead;
+    std::unique_ptr<TaskPipeline> pipeline;  // declared after what its tasks use, so ended first
+
     size_t recordAt = 0;  // in the piece
     size_t partAt = 0;    // the piece's checksum part that the record is in
     int64_t linesBefore = 0;  // the lines of the file before the piece
@@ -790,10 +802,9 @@ private:
     // The lines laid out on the workers: what they were laid out against, the sets that the line
     // records are reserved into (each piece of the file holds one of them while it lives), and the
     // lines made from them.
-    SieLayout layout;
+    std::shared_ptr<const SieLayout> layout;
     uint32_t layoutGeneration = 0;  // hostGeneration when the layout was taken
-    int32_t batchesSinceLayout = 0;
-    size_t lineSetsGiven = 0;
+    int32_t piecesSinceLayout = 0;
     LaidOutLines laidOut;
 
     struct FoundHost {
@@ -815,7 +826,7 @@ private:
         int32_t dimension = 0;
         uint32_t number = 0;
     };
-    std::vector<FoundCode> foundCodes;  // of the piece at pieceAt, by codeIndex - 1
+    std::vector<FoundCode> foundCodes;  // of the current piece, by codeIndex - 1
 
     String scratch;
     String scratch2;
@@ -836,16 +847,27 @@ bool SieImporter::Run(SieBatchSource& input, const SieFileSurvey& survey)
     }
     source = &input;
     encoding = survey.encoding;
-    // A set for each piece of the two batches held at once (a batch is cut into at most two pieces a
-    // thread, and one more for the rest of a line).
-    lineSets = std::vector<PendingLineRecords>(size_t(2 * (2 * std::max(WorkerThreadCount(), 1) + 1)));
+    // Pieces small enough that every thread gets a few at a time, a few of them ahead for each thread
+    // (a thread that finishes early takes the next), so that what the pieces hold stays a small part
+    // of the base.
+    constexpr int32_t kPiecesAheadPerThread = 4;
+    const size_t window = size_t(std::max(WorkerThreadCount(), 1) * kPiecesAheadPerThread);
+    lineSets = std::vector<PendingLineRecords>(window);
+    ring.resize(window);
+    for (size_t i = 0; i < window; ++i)
+        ring[i].lineSet = &lineSets[i];
     laidOut.UseSets(&lineSets);
-    // However the import ends, the line records are written before anything reads them, and before
-    // the pieces' bytes go.
+    checksumsAhead = IsUtf16Encoding(encoding);
+    // However the import ends, the parsing ahead stops, and the line records are written before
+    // anything reads them and before the pieces' bytes go.
     struct LinesWrittenAtEnd {
-        LaidOutLines& lines;
-        ~LinesWrittenAtEnd() { lines.WriteAll(); }
-    } linesWrittenAtEnd{laidOut};
+        SieImporter& importer;
+        ~LinesWrittenAtEnd()
+        {
+            importer.pipeline.reset();
+            importer.laidOut.WriteAll();
+        }
+    } linesWrittenAtEnd{*this};
 
     for (const AccountClass& accountClass : kAccountClasses)
         base.AddComponent(kAccountDimension, accountClass.code, accountClass.text, nullptr);
@@ -855,8 +877,8 @@ bool SieImporter::Run(SieBatchSource& input, const SieFileSurvey& survey)
         recordPending = false;
         Dispatch();
     }
-    // A batch still read ahead (the import stopped early) is ended before the source goes.
-    parsingAhead.Wait();
+    // The pieces still parsed ahead (the import stopped early) are ended before the source goes.
+    pipeline.reset();
     laidOut.WriteAll();
     if (!IsErrorPending()) {
         if (inVoucherBlock)
@@ -866,7 +888,7 @@ bool SieImporter::Run(SieBatchSource& input, const SieFileSurvey& survey)
             Note(SieNotice::checksumMissing, {}, checksumLine);
     }
     source = nullptr;
-    pieces.clear();
+    current = nullptr;
     base.UpdateDimensionsInUse();
     base.NotifyChangedDimensions();
     base.FlushCardChanges();
@@ -875,138 +897,105 @@ bool SieImporter::Run(SieBatchSource& input, const SieFileSurvey& survey)
     return !IsErrorPending();
 }
 
-bool SieImporter::ChecksumsWanted() const
-{
-    // The checksum parts are summed only where a checksum may be running. A batch parsed ahead is cut
-    // before the one before it is read, so it cannot know whether a checksum runs into it: it sums
-    // its parts once any batch held a "#KSUMMA" record (parts that are not needed are passed over).
-    return inChecksum || IsUtf16Encoding(encoding) || checksumLabelSeen;
-}
-
-bool SieImporter::CutBatch(std::vector<ParsedPiece>& into, bool& failed)
-{
-    failed = false;
-    if (sourceEnded)
-        return false;
-    // Pieces small enough that every thread gets a few (a thread that finishes early takes the
-    // next), and batches of a few pieces per thread, so that what the pieces hold stays a small
-    // part of the base.
-    constexpr int64_t kPieceBytes = 128 * 1024;
-    constexpr int32_t kPiecesPerThread = 2;
-    const int64_t pieceBytes = piecePreference > 0 ? piecePreference : kPieceBytes;
-    const int32_t threads = WorkerThreadCount();
-    // UTF-16 lines cannot be cut by their bytes: such a file is one piece.
-    const bool whole = IsUtf16Encoding(encoding);
-    SieBatch batch = source->NextBatch(whole ? -1 : pieceBytes * kPiecesPerThread * threads);
-    if (batch.readFailed) {
-        failed = true;
-        sourceEnded = true;
-        return false;
-    }
-    if (batch.bytes.empty()) {
-        sourceEnded = true;
-        return false;
-    }
-    size_t count = 0;
-    for (size_t start = 0; start < batch.bytes.size(); ++count) {
-        size_t end = whole ? batch.bytes.size() : SieLineStartFrom(batch.bytes, start + size_t(pieceBytes));
-        if (count == into.size()) {
-            into.emplace_back();
-            if (lineSetsGiven < lineSets.size())
-                into.back().lineSet = &lineSets[lineSetsGiven++];
-        }
-        into[count].Reset(batch.bytes.substr(start, end - start), count == 0 && batch.firstLineCut);
-        start = end;
-    }
-    // The lines made from what a piece that goes laid out are written first.
-    for (size_t i = count; i < into.size(); ++i) {
-        if (into[i].lineSet != nullptr)
-            into[i].lineSet->Write();
-    }
-    into.resize(count);
-    return true;
-}
-
 void SieImporter::ReportReadFailure()
 {
     if (!IsErrorPending())
         path.ReportError(message::kReadFailed);
 }
 
-void SieImporter::SumChecksumsIfLabelled(std::vector<ParsedPiece>& batch)
+void SieImporter::ParsePiece(int64_t index)
 {
-    if (std::none_of(batch.begin(), batch.end(), [](const ParsedPiece& piece) { return piece.holdsChecksumLabel; }))
-        return;
-    checksumLabelSeen = true;
-    if (batch.front().checksumsSummed)
-        return;
-    // The first "#KSUMMA" of the file, in a batch parsed without the parts: the batch is parsed again
-    // with them (once a file), while its bytes are still those the source handed out.
-    RunTasks(int32_t(batch.size()), [&](int32_t i) {
-        ParsedPiece& piece = batch[size_t(i)];
-        piece.Parse(encoding, true, &layout);
-    });
-}
-
-void SieImporter::StartBatchAhead()
-{
-    const bool checksums = ChecksumsWanted();
-    RefreshLayout();
-    batchAheadHeld = batchAheadFailed = false;
-    // The reading and cutting run on the tasks' thread, so that the joining thread only joins.
-    parsingAhead.Start(
-        [this] {
-            batchAheadHeld = CutBatch(piecesAhead, batchAheadFailed);
-            return batchAheadHeld ? int32_t(piecesAhead.size()) : 0;
-        },
-        [this, checksums](int32_t i) { piecesAhead[size_t(i)].Parse(encoding, checksums, &layout); });
-}
-
-bool SieImporter::ParseBatch()
-{
-    if (WorkerThreadCount() <= 1 || IsUtf16Encoding(encoding)) {
-        const bool checksums = ChecksumsWanted();
-        bool failed = false;
-        if (!CutBatch(pieces, failed)) {
-            if (failed)
-                ReportReadFailure();
-            return false;
+    ParsedPiece& piece = ring[size_t(index) % ring.size()];
+    std::shared_ptr<const SieLayout> with;
+    bool checksums = false;
+    {
+        std::unique_lock lock(cutMutex);
+        cutTurn.wait(lock, [&] { return nextCut == index; });
+        with = layoutAhead;
+        checksums = checksumsAhead;
+        piece.ended = piece.failed = false;
+        try {
+            // UTF-16 lines cannot be cut by their bytes: such a file is one piece.
+            constexpr int64_t kPieceBytes = 128 * 1024;
+            const int64_t pieceBytes = IsUtf16Encoding(encoding) ? -1 : piecePreference > 0 ? piecePreference : kPieceBytes;
+            SieBatch batch;
+            if (!cutEnded)
+                batch = source->NextBatch(pieceBytes);
+            if (batch.readFailed || batch.bytes.empty()) {
+                piece.failed = batch.readFailed;
+                piece.ended = cutEnded = true;
+            } else {
+                piece.Reset(batch);
+            }
+        } catch (...) {
+            // Memory ran short: the pieces after it end here too.
+            piece.ended = cutEnded = true;
+            ++nextCut;
+            cutTurn.notify_all();
+            throw;
         }
-        RefreshLayout();
-        RunTasks(int32_t(pieces.size()), [&](int32_t i) { pieces[size_t(i)].Parse(encoding, checksums, &layout); });
-        SumChecksumsIfLabelled(pieces);
-        pieceAt = recordAt = partAt = 0;
-        return true;
+        ++nextCut;
     }
-    if (!parsingAhead.Pending())
-        StartBatchAhead();
-    parsingAhead.Wait();
-    if (batchAheadFailed)
-        ReportReadFailure();
-    if (!batchAheadHeld)
+    cutTurn.notify_all();
+    if (!piece.ended)
+        piece.Parse(encoding, checksums, with.get());
+}
+
+bool SieImporter::NextPiece()
+{
+    if (piecesEnded)
         return false;
-    std::swap(pieces, piecesAhead);
-    SumChecksumsIfLabelled(pieces);
-    pieceAt = recordAt = partAt = 0;
-    if (!sourceEnded)
-        StartBatchAhead();
+    if (pipeline == nullptr || nextPiece - pipelineFirst == pipelineCount) {
+        // Every task of the pipeline before has been waited for, so no piece of it is parsed still.
+        // The pipelines grow, so that a small file starts few tasks and a big one few pipelines.
+        pipeline.reset();
+        pipelineFirst = nextPiece;
+        pipelineCount = pipelineCount == 0 ? 64 : std::min(4 * pipelineCount, 1 << 16);
+        const int64_t first = pipelineFirst;
+        pipeline = std::make_unique<TaskPipeline>(pipelineCount, int32_t(ring.size()),
+                                                  [this, first](int32_t task) { ParsePiece(first + task); });
+    }
+    const int64_t index = nextPiece++;
+    pipeline->WaitFor(int32_t(index - pipelineFirst));
+    ParsedPiece& piece = ring[size_t(index) % ring.size()];
+    if (piece.ended) {
+        piecesEnded = true;
+        if (piece.failed)
+            ReportReadFailure();
+        return false;
+    }
+    // From the first "#KSUMMA" record on, every piece has its checksum parts: those parsed ahead
+    // without them are parsed again (the pieces ahead at most, once a file).
+    if (piece.holdsChecksumLabel || checksumLabelSeen) {
+        if (!checksumLabelSeen) {
+            checksumLabelSeen = true;
+            std::lock_guard lock(cutMutex);
+            checksumsAhead = true;
+        }
+        if (!piece.checksumsSummed)
+            piece.Parse(encoding, true, layout.get());
+    }
+    // What the pieces after it are laid out against: the components made up to this one.
+    RefreshLayout();
+    {
+        std::lock_guard lock(cutMutex);
+        layoutAhead = layout;
+    }
+    current = &piece;
     return true;
 }
 
 bool SieImporter::ReadRecord()
 {
     while (true) {
-        if (pieceAt >= pieces.size()) {
-            if (!ParseBatch())
+        if (current == nullptr) {
+            if (!NextPiece())
                 return false;
-            continue;
+            recordAt = partAt = 0;
+            foundCodes.assign(current->codes.size(), FoundCode());
+            current->lineSet->BeginAdding();
         }
-        ParsedPiece& piece = pieces[pieceAt];
-        if (recordAt == 0) {
-            foundCodes.assign(piece.codes.size(), FoundCode());
-            if (piece.lineSet != nullptr)
-                piece.lineSet->BeginAdding();
-        }
+        ParsedPiece& piece = *current;
         if (recordAt < piece.records.size()) {
             const ParsedPiece::Stored& stored = piece.records[recordAt++];
             lineNumber = linesBefore + stored.line;
@@ -1024,11 +1013,9 @@ bool SieImporter::ReadRecord()
         }
         // The records after the piece's last "#KSUMMA" go into a running checksum as the piece ends.
         Checksum();
-        if (piece.lineSet != nullptr)
-            piece.lineSet->HandOver();
+        piece.lineSet->HandOver();
         linesBefore += piece.lines;
-        ++pieceAt;
-        recordAt = partAt = 0;
+        current = nullptr;
     }
 }
 
@@ -1036,7 +1023,7 @@ void SieImporter::Checksum()
 {
     // Between two "#KSUMMA" records the checksum runs or it does not: their records go in as one
     // part, when the later one is read (before Dispatch compares), or at the end of the piece.
-    ParsedPiece& piece = pieces[pieceAt];
+    ParsedPiece& piece = *current;
     if (partAt < piece.checksumParts.size()) {
         if (inChecksum)
             checksum.Append(piece.checksumParts[partAt]);
@@ -1326,7 +1313,7 @@ uint32_t SieImporter::FindHostNumberOfCode(int32_t d, uint16_t codeIndex)
 {
     FoundCode& found = foundCodes[codeIndex - 1u];
     if (found.generation != hostGeneration || found.dimension != d) {
-        const ParsedPiece::Code& code = pieces[pieceAt].codes[codeIndex - 1u];
+        const ParsedPiece::Code& code = current->codes[codeIndex - 1u];
         found.number = FindHostNumber(d, std::string_view(code.text, code.length), code.hash);
         found.generation = hostGeneration;
         found.dimension = d;
@@ -1573,7 +1560,7 @@ void SieImporter::ReadOpeningBalance()
 
 void SieImporter::StartVoucher()
 {
-    const ParsedPiece& piece = pieces[pieceAt];
+    const ParsedPiece& piece = *current;
     const ParsedPiece::Stored& stored = piece.records[recordAt - 1];
     if (stored.voucherPrepared) {
         inVoucher = true;
@@ -1743,7 +1730,7 @@ void SieImporter::ReadTransaction()
 
 bool SieImporter::TakeLaidOutLines()
 {
-    ParsedPiece& piece = pieces[pieceAt];
+    ParsedPiece& piece = *current;
     const ParsedPiece::Stored& first = piece.records[recordAt - 1];
     if (first.laidRun == 0 || !inVoucher || voucher == nullptr)
         return false;
@@ -1817,23 +1804,26 @@ void SieImporter::RefreshLayout()
     if (seriesDimension != 0)
         dims |= uint64_t(1) << seriesDimension;
     const LineRecordShape shape = LineShapeOf(base);
-    const bool same = layout.active && layout.shape == shape && layout.dimensionMap == dimensionMap &&
-                      layout.seriesDimension == seriesDimension;
-    ++batchesSinceLayout;
+    const bool same = layout != nullptr && layout->shape == shape && layout->dimensionMap == dimensionMap &&
+                      layout->seriesDimension == seriesDimension;
+    ++piecesSinceLayout;
     // The components made since the layout was taken are not in it: it is taken again once the work
-    // done for them spreads over the batches since, so that a file that makes components all along is
-    // not copied whole for every batch.
-    constexpr int64_t kComponentsPerBatch = 16384;
+    // done for them spreads over the pieces since, so that a file that makes components all along is
+    // not copied whole for every piece.
+    constexpr int64_t kComponentsPerPiece = 1024;
     if (same && (layoutGeneration == hostGeneration ||
-                 int64_t(batchesSinceLayout) * kComponentsPerBatch < int64_t(base.ComponentPool().LiveCount())))
+                 int64_t(piecesSinceLayout) * kComponentsPerPiece < int64_t(base.ComponentPool().LiveCount())))
         return;
-    layout.hosts.Take(base, dims, ComponentTextField::Host);
-    layout.dimensionMap = dimensionMap;
-    layout.seriesDimension = seriesDimension;
-    layout.shape = shape;
-    layout.active = true;
+    // A new one: the pieces parsed ahead may still be laid out against the one before.
+    auto taken = std::make_shared<SieLayout>();
+    taken->hosts.Take(base, dims, ComponentTextField::Host);
+    taken->dimensionMap = dimensionMap;
+    taken->seriesDimension = seriesDimension;
+    taken->shape = shape;
+    taken->active = true;
+    layout = std::move(taken);
     layoutGeneration = hostGeneration;
-    batchesSinceLayout = 0;
+    piecesSinceLayout = 0;
 }
 
 void SieImporter::FinishVoucher()
