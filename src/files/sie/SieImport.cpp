@@ -327,7 +327,7 @@ struct alignas(kCacheLineBytes) ParsedPiece {
         bytes = std::string_view(own.data(), own.size());
         firstLineCut = batch.firstLineCut;
     }
-    // `layout` (null: none) lays out the lines of "#TRANS" records it can.
+    // `layout` (null: none) lays out the lines of "#TRANS" records it can, and prepares "#VER" records.
     void Parse(int32_t encoding, bool checksums, const SieLayout* layout);
 
 private:
@@ -386,10 +386,10 @@ void ParsedPiece::Parse(int32_t encoding, bool checksums, const SieLayout* layou
     // The series of the piece's last "#VER" as the layout resolves it; unknown before the first.
     uint32_t series = kSeriesUnknown;
     size_t runFirst = SIZE_MAX;
-    auto closeRun = [&] {
+    // Ends the run at the record `end`.
+    auto closeRun = [&](size_t end) {
         if (runFirst == SIZE_MAX)
             return;
-        const size_t end = records.size();
         for (size_t i = runFirst; i < end; ++i)
             records[i].laidRun = int32_t(end - i);
         runFirst = SIZE_MAX;
@@ -413,13 +413,13 @@ void ParsedPiece::Parse(int32_t encoding, bool checksums, const SieLayout* layou
     SieChecksum part = SieChecksum::Part();
     checksumsSummed = checksums;
     while (reader.ReadLine()) {
-        Stored stored;
+        // Made in place: the records are written once, where the joining thread reads them.
+        Stored& stored = records.emplace_back();
         stored.line = int32_t(reader.LineCount());
         stored.firstToken = uint32_t(tokens.size());
         if ((firstLineCut && stored.line == 1) || IsTooLongLine(reader, bytes, encoding)) {
             stored.tooLong = true;
-            closeRun();
-            records.push_back(stored);
+            closeRun(records.size() - 1);
             continue;
         }
         record.Parse(reader.LineStart(), reader.LineEnd());
@@ -462,7 +462,7 @@ void ParsedPiece::Parse(int32_t encoding, bool checksums, const SieLayout* layou
             if (stored.values.label == SieLabel::trans && LayOut(*layout, record, stored.values, series, sum, at)) {
                 // Added as ReadTransaction adds to the sum of a voucher that has no lines yet.
                 if (runFirst == SIZE_MAX) {
-                    runFirst = records.size();
+                    runFirst = records.size() - 1;
                     stored.laidRunStart = true;
                     stored.runSum = sum + stored.values.amount;
                 } else {
@@ -471,10 +471,10 @@ void ParsedPiece::Parse(int32_t encoding, bool checksums, const SieLayout* layou
                 stored.laidAt = at;
                 stored.laidSeries = series;
             } else {
-                closeRun();
+                closeRun(records.size() - 1);
             }
         }
-        if (stored.values.label == SieLabel::ver)
+        if (layout != nullptr && stored.values.label == SieLabel::ver)
             PrepareVoucher(record, stored, out);
         holdsChecksumLabel = holdsChecksumLabel || stored.values.label == SieLabel::ksumma;
         if (checksums) {
@@ -488,9 +488,8 @@ void ParsedPiece::Parse(int32_t encoding, bool checksums, const SieLayout* layou
                 }
             }
         }
-        records.push_back(stored);
     }
-    closeRun();
+    closeRun(records.size());
     lines = reader.LineCount();
     textsUsed = size_t(out - texts.get());
     if (checksums)
@@ -640,6 +639,7 @@ bool ParsedPiece::LayOut(const SieLayout& layout, const SieRecord& record, const
 }
 
 int64_t piecePreference = 0;  // SetSieImportPieceBytes
+bool laysOutVouchers = true;  // SetSieImportLaysOutVouchers
 
 class SieImporter {
 public:
@@ -759,7 +759,9 @@ private:
     // The pieces take their lines from the source in file order, with what they are laid out against
     // and whether they sum checksum parts; all under cutMutex.
     std::mutex cutMutex;
-    std::condition_variable cutTurn;
+    // Piece i waits for its turn on turns[i % turns.size()], so that a cut wakes the next piece's
+    // task alone.
+    std::vector<std::condition_variable> turns;
     int64_t nextCut = 0;
     bool cutEnded = false;
     bool checksumsAhead = false;
@@ -854,6 +856,7 @@ bool SieImporter::Run(SieBatchSource& input, const SieFileSurvey& survey)
     const size_t window = size_t(std::max(WorkerThreadCount(), 1) * kPiecesAheadPerThread);
     lineSets = std::vector<PendingLineRecords>(window);
     ring.resize(window);
+    turns = std::vector<std::condition_variable>(window);
     for (size_t i = 0; i < window; ++i)
         ring[i].lineSet = &lineSets[i];
     laidOut.UseSets(&lineSets);
@@ -910,7 +913,7 @@ void SieImporter::ParsePiece(int64_t index)
     bool checksums = false;
     {
         std::unique_lock lock(cutMutex);
-        cutTurn.wait(lock, [&] { return nextCut == index; });
+        turns[size_t(index) % turns.size()].wait(lock, [&] { return nextCut == index; });
         with = layoutAhead;
         checksums = checksumsAhead;
         piece.ended = piece.failed = false;
@@ -931,12 +934,12 @@ void SieImporter::ParsePiece(int64_t index)
             // Memory ran short: the pieces after it end here too.
             piece.ended = cutEnded = true;
             ++nextCut;
-            cutTurn.notify_all();
+            turns[size_t(nextCut) % turns.size()].notify_all();
             throw;
         }
         ++nextCut;
     }
-    cutTurn.notify_all();
+    turns[size_t(index + 1) % turns.size()].notify_all();
     if (!piece.ended)
         piece.Parse(encoding, checksums, with.get());
 }
@@ -1803,6 +1806,8 @@ void SieImporter::RefreshLayout()
         dims |= d != 0 ? uint64_t(1) << d : 0;
     if (seriesDimension != 0)
         dims |= uint64_t(1) << seriesDimension;
+    if (!laysOutVouchers)
+        return;
     const LineRecordShape shape = LineShapeOf(base);
     const bool same = layout != nullptr && layout->shape == shape && layout->dimensionMap == dimensionMap &&
                       layout->seriesDimension == seriesDimension;
@@ -1899,6 +1904,11 @@ bool ImportSieBytes(Base& base, std::string_view bytes, const FilePath& name)
 void SetSieImportPieceBytes(int64_t bytes)
 {
     piecePreference = bytes > 0 ? bytes : 0;
+}
+
+void SetSieImportLaysOutVouchers(bool layOut)
+{
+    laysOutVouchers = layOut;
 }
 
 bool ImportSieFile(Base& base, const FilePath& path)
