@@ -260,13 +260,15 @@ struct alignas(kCacheLineBytes) ParsedPiece {
         uint32_t laidAt = 0;
         uint32_t laidSeries = 0;
         double runSum = 0.0;
+        bool runHasTexts = false;  // the first of a run: a line of the run has a text
         // A "#VER" that StartVoucher can start as it stands, telling nothing: its title (as the card
-        // takes it) at `titleAt` in texts, its series the code `seriesCode` (0: none).
+        // takes it) at `textAt` in texts, its series the code `seriesCode` (0: none). A laid-out
+        // "#TRANS": its line text at `textAt` (none when `textLength` is 0).
         bool voucherPrepared = false;
         bool opensBlock = false;  // its last token is "{"
         uint16_t seriesCode = 0;
-        uint32_t titleAt = 0;
-        int32_t titleLength = 0;
+        uint32_t textAt = 0;
+        int32_t textLength = 0;
         RecordValues values;
     };
     // A laid-out line made before the piece's first "#VER", or after one whose series the layout
@@ -339,8 +341,8 @@ private:
     // Lays out the line of a "#TRANS" record (`values` its ValuesOf) as ReadTransaction would make it
     // in a voucher of the series `series`, its amount added to `sum`; false when it is to be made
     // on the record-by-record road.
-    bool LayOut(const SieLayout& layout, const SieRecord& record, const RecordValues& values, uint32_t series,
-                double sum, uint32_t& at);
+    bool LayOut(const SieLayout& layout, const SieRecord& record, Stored& stored, uint32_t series, double sum,
+                uint32_t& at);
     // Fills in the voucher of a "#VER" record when StartVoucher would tell nothing for it, its title
     // written at `out` (moved past it) within `end`.
     void PrepareVoucher(const SieRecord& record, Stored& stored, char*& out);
@@ -459,7 +461,7 @@ void ParsedPiece::Parse(int32_t encoding, bool checksums, const SieLayout* layou
                 if (series == 0 && !code.empty())
                     series = kSeriesUnknown;
             }
-            if (stored.values.label == SieLabel::trans && LayOut(*layout, record, stored.values, series, sum, at)) {
+            if (stored.values.label == SieLabel::trans && LayOut(*layout, record, stored, series, sum, at)) {
                 // Added as ReadTransaction adds to the sum of a voucher that has no lines yet.
                 if (runFirst == SIZE_MAX) {
                     runFirst = records.size() - 1;
@@ -470,6 +472,7 @@ void ParsedPiece::Parse(int32_t encoding, bool checksums, const SieLayout* layou
                 }
                 stored.laidAt = at;
                 stored.laidSeries = series;
+                records[runFirst].runHasTexts = records[runFirst].runHasTexts || stored.textLength > 0;
             } else {
                 closeRun(records.size() - 1);
             }
@@ -550,8 +553,8 @@ void ParsedPiece::PrepareVoucher(const SieRecord& record, Stored& stored, char*&
     out += text.size();
     while (out > title && out[-1] == ' ')
         --out;
-    stored.titleAt = uint32_t(title - texts.get());
-    stored.titleLength = int32_t(out - title);
+    stored.textAt = uint32_t(title - texts.get());
+    stored.textLength = int32_t(out - title);
     stored.seriesCode = series.empty() ? 0 : seriesToken.codeIndex;
     stored.voucherPrepared = true;
 }
@@ -570,17 +573,22 @@ uint32_t ParsedPiece::Resolve(const SieLayout& layout, int32_t d, const SieToken
     return found.number;
 }
 
-bool ParsedPiece::LayOut(const SieLayout& layout, const SieRecord& record, const RecordValues& values,
-                         uint32_t series, double sum, uint32_t& at)
+bool ParsedPiece::LayOut(const SieLayout& layout, const SieRecord& record, Stored& stored, uint32_t series,
+                         double sum, uint32_t& at)
 {
+    const RecordValues& values = stored.values;
     // What ReadTransaction would tell: an amount it refuses, a field it cannot read, no account.
     if (values.amountRead != FileAmount::held || !std::isfinite(sum + values.amount) ||
         values.transactionDateUnread || values.quantityUnread || !record.At(1).IsWord())
         return false;
-    // A line text is taken on the record-by-record road.
-    const SieToken& text = record.At(values.amountIndex + 2);
-    if (text.IsWord() && !SieTrimmed(text.View()).empty())
-        return false;
+    // A line text as the line takes it; one a base cannot hold as it stands is told on the
+    // record-by-record road.
+    const SieToken& textToken = record.At(values.amountIndex + 2);
+    const std::string_view text = textToken.IsWord() ? SieTrimmed(textToken.View()) : std::string_view();
+    for (const char c : text) {
+        if (uint8_t(c) < ' ')
+            return false;
+    }
     const LineRecordShape& lineShape = layout.shape;
     std::array<uint32_t, kLineSlotCount> numbers = kLineSlotRoots;
     std::array<bool, kLineSlotCount> named{};
@@ -635,6 +643,9 @@ bool ParsedPiece::LayOut(const SieLayout& layout, const SieRecord& record, const
         std::memset(p + sizeof(double), 0, size_t(lineShape.valueCount - 1) * sizeof(double));
     WriteLineComponentNumbers(p + size_t(lineShape.valueCount) * sizeof(double), numbers.data(), lineShape.dimsInUse,
                               lineShape.componentWidth);
+    // The token's text lies in texts.
+    stored.textAt = text.empty() ? 0 : uint32_t(text.data() - texts.get());
+    stored.textLength = int32_t(text.size());
     return true;
 }
 
@@ -953,7 +964,7 @@ bool SieImporter::NextPiece()
         // The pipelines grow, so that a small file starts few tasks and a big one few pipelines.
         pipeline.reset();
         pipelineFirst = nextPiece;
-        pipelineCount = pipelineCount == 0 ? 64 : std::min(4 * pipelineCount, 1 << 16);
+        pipelineCount = pipelineCount == 0 ? 1024 : std::min(8 * pipelineCount, 1 << 16);
         const int64_t first = pipelineFirst;
         pipeline = std::make_unique<TaskPipeline>(pipelineCount, int32_t(ring.size()),
                                                   [this, first](int32_t task) { ParsePiece(first + task); });
@@ -1578,7 +1589,7 @@ void SieImporter::StartVoucher()
         CardKey key;
         key.date = values.date;
         key.number = 0;
-        MakeVoucherCard(key, std::string_view(piece.texts.get() + stored.titleAt, size_t(stored.titleLength)));
+        MakeVoucherCard(key, std::string_view(piece.texts.get() + stored.textAt, size_t(stored.textLength)));
         return;
     }
     std::string_view series = SieTrimmed(record.At(1).View());
@@ -1750,6 +1761,10 @@ bool SieImporter::TakeLaidOutLines()
     } else if (first.laidSeries != voucherSeries) {
         return false;
     }
+    // The lines' texts go beside their records by the lines' numbers, which follow one another while
+    // the base has no free lines.
+    if (first.runHasTexts && base.CardRecords().linePool.FreeCount() > 0)
+        return false;
     if (voucherGroup == nullptr) {
         voucherGroup = base.FindOrAddGroup(voucher, int32_t(company));
         if (voucherGroup == nullptr)
@@ -1784,7 +1799,15 @@ bool SieImporter::TakeLaidOutLines()
             return false;
         voucherSum = sum;
     }
+    const uint32_t firstLine = base.CardRecords().linePool.NextNewIndex();
     const int32_t made = laidOut.Add(base, voucherGroup, payloads, run, piece.lineSet);
+    if (first.runHasTexts) {
+        for (int32_t k = 0; k < made; ++k) {
+            const ParsedPiece::Stored& line = piece.records[recordAt - 1 + size_t(k)];
+            if (line.textLength > 0)
+                base.SetLineTextFromBytes(firstLine + uint32_t(k), piece.texts.get() + line.textAt, line.textLength);
+        }
+    }
     recordAt += size_t(run - 1);
     if (made < run && !IsErrorPending())
         SetOutOfMemoryError();
