@@ -767,9 +767,11 @@ private:
     int32_t pipelineCount = 0;
     bool piecesEnded = false;
     bool checksumLabelSeen = false;  // a piece read so far held a "#KSUMMA" record
-    // The pieces take their lines from the source in file order, with what they are laid out against
-    // and whether they sum checksum parts; all under cutMutex.
+    // The pieces take their lines from the source in file order, under cutMutex; then what they are
+    // laid out against and whether they sum checksum parts, under aheadMutex (which the joining
+    // thread takes only when it changes them, never while a piece reads).
     std::mutex cutMutex;
+    std::mutex aheadMutex;
     // Piece i waits for its turn on turns[i % turns.size()], so that a cut wakes the next piece's
     // task alone.
     std::vector<std::condition_variable> turns;
@@ -777,6 +779,7 @@ private:
     bool cutEnded = false;
     bool checksumsAhead = false;
     std::shared_ptr<const SieLayout> layoutAhead;
+    const SieLayout* layoutHandedOn = nullptr;  // layoutAhead, as the joining thread last set it
     std::unique_ptr<TaskPipeline> pipeline;  // declared after what its tasks use, so ended first
 
     size_t recordAt = 0;  // in the piece
@@ -925,8 +928,11 @@ void SieImporter::ParsePiece(int64_t index)
     {
         std::unique_lock lock(cutMutex);
         turns[size_t(index) % turns.size()].wait(lock, [&] { return nextCut == index; });
-        with = layoutAhead;
-        checksums = checksumsAhead;
+        {
+            std::lock_guard ahead(aheadMutex);
+            with = layoutAhead;
+            checksums = checksumsAhead;
+        }
         piece.ended = piece.failed = false;
         try {
             // UTF-16 lines cannot be cut by their bytes: such a file is one piece.
@@ -983,7 +989,7 @@ bool SieImporter::NextPiece()
     if (piece.holdsChecksumLabel || checksumLabelSeen) {
         if (!checksumLabelSeen) {
             checksumLabelSeen = true;
-            std::lock_guard lock(cutMutex);
+            std::lock_guard lock(aheadMutex);
             checksumsAhead = true;
         }
         if (!piece.checksumsSummed)
@@ -991,9 +997,10 @@ bool SieImporter::NextPiece()
     }
     // What the pieces after it are laid out against: the components made up to this one.
     RefreshLayout();
-    {
-        std::lock_guard lock(cutMutex);
+    if (layout.get() != layoutHandedOn) {
+        std::lock_guard lock(aheadMutex);
         layoutAhead = layout;
+        layoutHandedOn = layout.get();
     }
     current = &piece;
     return true;
