@@ -866,7 +866,7 @@ bool SieImporter::Run(SieBatchSource& input, const SieFileSurvey& survey)
     // Pieces small enough that every thread gets a few at a time, a few of them ahead for each thread
     // (a thread that finishes early takes the next), so that what the pieces hold stays a small part
     // of the base.
-    constexpr int32_t kPiecesAheadPerThread = 4;
+    constexpr int32_t kPiecesAheadPerThread = 2;
     const size_t window = size_t(std::max(WorkerThreadCount(), 1) * kPiecesAheadPerThread);
     lineSets = std::vector<PendingLineRecords>(window);
     ring.resize(window);
