@@ -243,8 +243,9 @@ struct SieLayout {
 
 // A piece of the file: a run of whole lines, parsed on its own (on a worker thread) into what the
 // import reads of each line, which the import then takes in file order. Nothing in it depends on
-// the lines before the piece, so a file parses the same however it is cut. Pieces lie side by side
-// and are filled on different threads at once: each has cache lines of its own.
+// the lines before the piece but which of its lines the layout it was given lays out, and the import
+// makes the same of a line laid out or not, so a file imports the same however it is cut. Pieces lie
+// side by side and are filled on different threads at once: each has cache lines of its own.
 struct alignas(kCacheLineBytes) ParsedPiece {
     struct Stored {
         uint32_t firstToken = 0;
