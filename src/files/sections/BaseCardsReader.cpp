@@ -628,21 +628,8 @@ bool BaseSectionReader::AddLaidOutCardLines(const uint8_t* records, int32_t coun
         group = base.FindOrAddGroup(card, 0);
     if (group == nullptr)
         return TakeCardLine(nullptr, text);
-    // The group's last line is linked to the first of these.
-    if (group->lastLine != kNoRecord && group->lastLine >= unwrittenLinesFrom)
-        WritePendingLines();
-    if (text == nullptr && pendingLines != nullptr) {
-        const uint32_t first = base.CardRecords().linePool.NextNewIndex();
-        const int32_t made = ReserveLinesFromRecords(base, group, records, count, *pendingLines);
-        if (made > 0)
-            unwrittenLinesFrom = std::min(unwrittenLinesFrom, first);
-        if (made == count)
-            return true;
-        if (made > 0)
-            return TakeCardLine(nullptr, text);
-        // None reserved (the base has free lines): made here.
-    }
-    if (CreateLinesFromRecords(base, group, records, count) < count)
+    // A line with a text is made at once: its text goes on its record.
+    if (laidOutLines.Add(base, group, records, count, text == nullptr ? pendingLines : nullptr) < count)
         return TakeCardLine(nullptr, text);
     if (text == nullptr)
         return true;  // a new line has no text yet, and nothing here can have failed
@@ -665,11 +652,7 @@ int32_t BaseSectionReader::LaidOutLineRun(const ParsedCardsPiece& piece, size_t 
 
 void BaseSectionReader::WritePendingLines()
 {
-    if (pendingLineSets != nullptr && unwrittenLinesFrom != kNoRecord) {
-        for (PendingLineRecords& set : *pendingLineSets)
-            set.Write();
-    }
-    unwrittenLinesFrom = kNoRecord;
+    laidOutLines.WriteAll();
 }
 
 bool BaseSectionReader::TakeCardLine(CardLine* line, HeapText text)
@@ -722,11 +705,11 @@ bool BaseSectionReader::ReadCardsInPieces()
         ~LinesWrittenAtEnd()
         {
             reader.WritePendingLines();
-            reader.pendingLineSets = nullptr;
+            reader.laidOutLines.UseSets(nullptr);
             reader.pendingLines = nullptr;
         }
     } linesWrittenAtEnd{*this};
-    pendingLineSets = &pendingSets;
+    laidOutLines.UseSets(&pendingSets);
     TaskPipeline pipeline(pieceCount, window, [&](int32_t i) {
         pendingSets[size_t(i % window)].Write();
         pieces[size_t(i % window)].Parse(source, i);

@@ -356,12 +356,11 @@ private:
     // The dimensions read by code when the section's pieces began: the ones whose references the
     // pieces resolved.
     uint64_t piecesCodeDims = 0;
-    // While the section is read in pieces: the line records reserved for each piece's buffers, to be
-    // written by the worker that parses the next piece into them (or by WritePendingLines); the set of
-    // the piece being applied; the first line reserved since all were last written (kNoRecord: none).
-    std::vector<PendingLineRecords>* pendingLineSets = nullptr;
+    // While the section is read in pieces: the lines made from the pieces' laid-out records, reserved
+    // into the set of each piece's buffers to be written by the worker that parses the next piece into
+    // them (or by WritePendingLines); the set of the piece being applied.
+    LaidOutLines laidOutLines;
     PendingLineRecords* pendingLines = nullptr;
-    uint32_t unwrittenLinesFrom = kNoRecord;
 
     // The component a "##Cards" reference names in dimension d (read by the dimension's mode; an
     // unknown one is reported and made); the root d for an empty reference. `entry` is the cache slot

@@ -9,7 +9,7 @@
 
 namespace vek {
 
-void CardsKnownCodes::Take(const Base& base, uint64_t dims)
+void CardsKnownCodes::Take(const Base& base, uint64_t dims, ComponentTextField which)
 {
     static std::atomic<uint64_t> takings{0};
     serial = takings.fetch_add(1, std::memory_order_relaxed) + 1;
@@ -17,24 +17,32 @@ void CardsKnownCodes::Take(const Base& base, uint64_t dims)
     entries.clear();
     for (auto& table : tables)
         table.reset();
+    const bool hosts = which == ComponentTextField::Host;
     const RecordPool& pool = base.ComponentPool();
     // The codes first, so that the entries' pointers into them stay put.
     std::vector<std::pair<size_t, uint32_t>> taken;  // where each code starts, its component
+    std::vector<std::pair<int32_t, const Component*>> shared;  // components whose code the index gives another
     std::array<size_t, kDimensionCount + 1> firstOf{};
     std::array<int32_t, kDimensionCount> keyKinds;  // of the dimensions taken, else -1
     for (int32_t d = 0; d < int32_t(kDimensionCount); ++d) {
         firstOf[size_t(d)] = taken.size();
         const Dimension& dimension = base.GetDimension(d);
-        keyKinds[size_t(d)] = (dims >> d & 1) != 0 ? dimension.CodeIndexKeyKind() : -1;
+        keyKinds[size_t(d)] =
+            (dims >> d & 1) == 0 ? -1 : hosts ? dimension.HostIndexKeyKind() : dimension.CodeIndexKeyKind();
         if (keyKinds[size_t(d)] < 0)
             continue;
         const Component* root = base.Root(d);
         for (const Component* c = root->NextInSubtree(pool, root); c != root; c = c->NextInSubtree(pool, root)) {
-            // Only what the index itself gives: of components sharing a code, the one it finds.
-            if (c->code == nullptr || dimension.FindByCode(c->code) != c)
+            const char* code = hosts ? c->host : c->code;
+            if (code == nullptr)
                 continue;
+            // Only what the index itself gives: of components sharing a code, the one it finds.
+            if ((hosts ? dimension.FindByHost(code) : dimension.FindByCode(code)) != c) {
+                shared.emplace_back(d, c);
+                continue;
+            }
             taken.emplace_back(codes.size(), c->number);
-            codes.append(c->code);
+            codes.append(code);
             codes.push_back('\0');
         }
     }
@@ -54,6 +62,12 @@ void CardsKnownCodes::Take(const Base& base, uint64_t dims)
             complete = table->Add(&entries[i]);
         if (complete)
             tables[size_t(d)] = std::move(table);
+    }
+    for (const auto& [d, c] : shared) {
+        if (tables[size_t(d)] == nullptr)
+            continue;
+        if (auto* entry = static_cast<Entry*>(tables[size_t(d)]->Find(hosts ? c->host : c->code)))
+            entry->number = kUnknown;
     }
 }
 

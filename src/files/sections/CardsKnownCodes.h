@@ -1,6 +1,6 @@
-// CardsKnownCodes: the codes of a base's components as they stood when a "##Cards" section began to
-// be read in pieces, for the worker threads that parse the pieces to resolve references by code
-// while the section reader, on its own thread, may add components to the base.
+// CardsKnownCodes: the codes (or hosts) of a base's components as they stood when a reader began to
+// read in pieces ("##Cards" sections, SIE vouchers), for the worker threads that parse the pieces to
+// resolve references by code while the reader, on its own thread, may add components to the base.
 #pragma once
 
 #include <array>
@@ -20,10 +20,11 @@ class CardsKnownCodes {
 public:
     static constexpr uint32_t kUnknown = UINT32_MAX;
 
-    // Takes the codes of the dimensions in `dims` (bit d). Each is found as the dimension's own code
-    // index finds it then: with the index's key kind, and a code that several components share gives
-    // the component the index gives. Without memory for a table a dimension is left out.
-    void Take(const Base& base, uint64_t dims);
+    // Takes the codes (`which`: Code or Host) of the dimensions in `dims` (bit d). Each is found as
+    // the dimension's own index finds it: with the index's key kind. A code that several components
+    // share is found as unknown: which of them the index gives may change when it is rebuilt, so the
+    // reader asks the index itself. Without memory for a table a dimension is left out.
+    void Take(const Base& base, uint64_t dims, ComponentTextField which = ComponentTextField::Code);
     // Whether the codes of dimension d were taken.
     bool Holds(int32_t d) const { return d >= 0 && d < int32_t(kDimensionCount) && tables[size_t(d)] != nullptr; }
     // The number of the component of dimension d whose code is text[0, n) when the codes were taken,

@@ -5,13 +5,19 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "files/format/AmountText.h"
+#include "files/sections/CardsKnownCodes.h"
 #include "files/sie/SieRecord.h"
 #include "foundation/memory/HandOver.h"
 #include "foundation/numbers/CardKey.h"
@@ -28,6 +34,7 @@
 #include "foundation/streams/TextReader.h"
 #include "model/base/Base.h"
 #include "model/base/BaseCheckpoint.h"
+#include "model/base/BaseLineRecords.h"
 #include "model/dimensions/Dimension.h"
 #include "platform/FilePath.h"
 #include "platform/WorkerThreads.h"
@@ -129,8 +136,10 @@ int32_t AmountIndexAfter(const SieRecord& record, int32_t accountIndex)
 
 // The labels the import acts on. A record's label is told on the parsing thread, so that the thread
 // joining the records in order compares no label text.
+// A record without tokens is `none`; one that starts with "{" or "}" is `open` or `close`.
 enum class SieLabel : uint8_t {
-    other, trans, rtrans, btrans, ver, konto, ib, objekt, dim, underdim, rar, fnamn, ksumma, format, sietyp
+    other, trans, rtrans, btrans, ver, konto, ib, objekt, dim, underdim, rar, fnamn, ksumma, format, sietyp,
+    none, open, close
 };
 
 SieLabel LabelOf(const SieRecord& record)
@@ -142,8 +151,10 @@ SieLabel LabelOf(const SieRecord& record)
         {"#RAR", SieLabel::rar},       {"#FNAMN", SieLabel::fnamn},   {"#KSUMMA", SieLabel::ksumma},
         {"#FORMAT", SieLabel::format}, {"#SIETYP", SieLabel::sietyp},
     };
-    if (record.IsEmpty() || !record.At(0).IsWord())
-        return SieLabel::other;
+    if (record.IsEmpty())
+        return SieLabel::none;
+    if (record.At(0).kind != SieTokenKind::word)
+        return record.At(0).kind == SieTokenKind::listOpen ? SieLabel::open : SieLabel::close;
     for (const auto& [text, label] : kLabels) {
         if (record.At(0).Is(text))
             return label;
@@ -217,18 +228,53 @@ RecordValues ValuesOf(const SieRecord& record)
     return values;
 }
 
+// What the workers lay the lines of "#TRANS" records out against: the accounts, objects and series
+// the import had, its dimension map and the shape of the base's line records, as they stood when a
+// piece was cut. Nothing in it changes while the pieces are parsed. Only a line that the
+// import would make as it stands, telling nothing and making nothing, is laid out: a line that names
+// what the import made later, or anything unusual, goes the record-by-record road.
+struct SieLayout {
+    bool active = false;
+    CardsKnownCodes hosts;  // of the accounts, the mapped dimensions and the series
+    std::array<int32_t, kSieDimensionLimit> dimensionMap{};
+    int32_t seriesDimension = 0;
+    LineRecordShape shape;
+};
+
 // A piece of the file: a run of whole lines, parsed on its own (on a worker thread) into what the
 // import reads of each line, which the import then takes in file order. Nothing in it depends on
-// the lines before the piece, so a file parses the same however it is cut. Pieces lie side by side
-// and are filled on different threads at once: each has cache lines of its own.
+// the lines before the piece but which of its lines the layout it was given lays out, and the import
+// makes the same of a line laid out or not, so a file imports the same however it is cut. Pieces lie
+// side by side and are filled on different threads at once: each has cache lines of its own.
 struct alignas(kCacheLineBytes) ParsedPiece {
     struct Stored {
         uint32_t firstToken = 0;
         int32_t tokenCount = 0;
         int32_t line = 0;  // in the piece, from 1
         bool tooLong = false;
+        // A "#TRANS" laid out: the line record past its head at `laidAt` in `laid`, made with the
+        // series `laidSeries` (0: none), and `laidRun` the laid-out lines from it to the end of its
+        // run (consecutive records, their line records one after another); the first of a run holds
+        // the run's amounts added up in order from 0 (`runSum`).
+        bool laidRunStart = false;
+        int32_t laidRun = 0;
+        uint32_t laidAt = 0;
+        uint32_t laidSeries = 0;
+        double runSum = 0.0;
+        bool runHasTexts = false;  // the first of a run: a line of the run has a text
+        // A "#VER" that StartVoucher can start as it stands, telling nothing: its title (as the card
+        // takes it) at `textAt` in texts, its series the code `seriesCode` (0: none). A laid-out
+        // "#TRANS": its line text at `textAt` (none when `textLength` is 0).
+        bool voucherPrepared = false;
+        bool opensBlock = false;  // its last token is "{"
+        uint16_t seriesCode = 0;
+        uint32_t textAt = 0;
+        int32_t textLength = 0;
         RecordValues values;
     };
+    // A laid-out line made before the piece's first "#VER", or after one whose series the layout
+    // did not know: the voucher's series is written into its record when it is made.
+    static constexpr uint32_t kSeriesUnknown = UINT32_MAX;
 
     // A code the piece's records name (the account or an object of a "#TRANS", the series of a
     // "#VER"), trimmed, in texts.
@@ -243,14 +289,31 @@ struct alignas(kCacheLineBytes) ParsedPiece {
     static constexpr size_t kMostCodes = 4096;
     static constexpr size_t kCodeSlots = 2 * kMostCodes;
 
-    std::string_view bytes;
+    std::string_view bytes;  // in `own`
     bool firstLineCut = false;
+    std::vector<char> own;
+    bool ended = false;   // the source had no more lines for it
+    bool failed = false;  // the source could not be read on
     std::unique_ptr<char[]> texts;  // of the tokens; never moves once the piece is parsed
     size_t textsCapacity = 0;
     size_t textsUsed = 0;
     std::vector<SieToken> tokens;
     std::vector<Stored> records;
     std::vector<Code> codes;  // codeIndex - 1
+    // What a code resolves to in the layout, by codeIndex - 1: for the dimension `dimension` (0:
+    // not looked up yet).
+    struct Resolved {
+        int32_t dimension = 0;
+        uint32_t number = 0;
+    };
+    std::vector<Resolved> resolved;
+    // The line records laid out, in the shape of the layout the piece was parsed with; the set that
+    // the lines made from them are reserved into, written before the piece is parsed again (null:
+    // the lines are made at once).
+    std::vector<uint8_t> laid;
+    size_t laidBytes = 0;
+    LineRecordShape shape;
+    PendingLineRecords* lineSet = nullptr;
     std::vector<uint16_t> codeSlots;  // by CodeHash: a codeIndex, or 0 for none
     // When checksums are summed: the part of the records before each "#KSUMMA" record, and then
     // the part of those after the last.
@@ -259,24 +322,39 @@ struct alignas(kCacheLineBytes) ParsedPiece {
     bool holdsChecksumLabel = false;  // a record of the piece is "#KSUMMA"
     int64_t lines = 0;
 
-    // Takes the bytes of the next batch; the storage of the last stays for them, and is emptied by
-    // the thread that parses them.
-    void Reset(std::string_view text, bool cutFirstLine)
+    // Takes a copy of the next lines of the source, so that the source may move on while they are
+    // parsed; the storage of the last stays for them, and is emptied by the thread that parses them.
+    void Reset(const SieBatch& batch)
     {
-        bytes = text;
-        firstLineCut = cutFirstLine;
+        own.assign(batch.bytes.begin(), batch.bytes.end());
+        bytes = std::string_view(own.data(), own.size());
+        firstLineCut = batch.firstLineCut;
     }
-    void Parse(int32_t encoding, bool checksums);
+    // `layout` (null: none) lays out the lines of "#TRANS" records it can, and prepares "#VER" records.
+    void Parse(int32_t encoding, bool checksums, const SieLayout* layout);
 
 private:
     // The codeIndex of a code; 0 when the piece holds kMostCodes others.
     uint16_t CodeIndex(std::string_view code);
+    // The component of dimension d that a code token of the record names in the layout; 0 when it
+    // names none there (or cannot be looked up without its text).
+    uint32_t Resolve(const SieLayout& layout, int32_t d, const SieToken& token);
+    // Lays out the line of a "#TRANS" record (`values` its ValuesOf) as ReadTransaction would make it
+    // in a voucher of the series `series`, its amount added to `sum`; false when it is to be made
+    // on the record-by-record road.
+    bool LayOut(const SieLayout& layout, const SieRecord& record, Stored& stored, uint32_t series, double sum,
+                uint32_t& at);
+    // Fills in the voucher of a "#VER" record when StartVoucher would tell nothing for it, its title
+    // written at `out` (moved past it) within `end`.
+    void PrepareVoucher(const SieRecord& record, Stored& stored, char*& out);
     void Empty()
     {
         // The joining thread has read what the piece held.
         EmptyForRefill(tokens);
         EmptyForRefill(records);
         EmptyForRefill(codes);
+        resolved.clear();
+        laidBytes = 0;
         codeSlots.assign(kCodeSlots, 0);
         SweepForRefill(texts.get(), textsUsed);
         textsUsed = 0;
@@ -298,9 +376,27 @@ bool IsTooLongLine(const TextReader& reader, std::string_view bytes, int32_t enc
     return rest.substr(0, rest.find_first_of("\r\n")).size() > size_t(kMaxSieRecordBytes);
 }
 
-void ParsedPiece::Parse(int32_t encoding, bool checksums)
+void ParsedPiece::Parse(int32_t encoding, bool checksums, const SieLayout* layout)
 {
+    // The lines made from the records laid out before are written before the records go.
+    if (lineSet != nullptr)
+        lineSet->Write();
     Empty();
+    if (layout != nullptr && !layout->active)
+        layout = nullptr;
+    if (layout != nullptr)
+        shape = layout->shape;
+    // The series of the piece's last "#VER" as the layout resolves it; unknown before the first.
+    uint32_t series = kSeriesUnknown;
+    size_t runFirst = SIZE_MAX;
+    // Ends the run at the record `end`.
+    auto closeRun = [&](size_t end) {
+        if (runFirst == SIZE_MAX)
+            return;
+        for (size_t i = runFirst; i < end; ++i)
+            records[i].laidRun = int32_t(end - i);
+        runFirst = SIZE_MAX;
+    };
     TextReader reader(bytes.data(), int64_t(bytes.size()));
     reader.SetEncoding(encoding);
     // The encoding is the file's throughout (no line is taken for another code page), so a line
@@ -320,12 +416,13 @@ void ParsedPiece::Parse(int32_t encoding, bool checksums)
     SieChecksum part = SieChecksum::Part();
     checksumsSummed = checksums;
     while (reader.ReadLine()) {
-        Stored stored;
+        // Made in place: the records are written once, where the joining thread reads them.
+        Stored& stored = records.emplace_back();
         stored.line = int32_t(reader.LineCount());
         stored.firstToken = uint32_t(tokens.size());
         if ((firstLineCut && stored.line == 1) || IsTooLongLine(reader, bytes, encoding)) {
             stored.tooLong = true;
-            records.push_back(stored);
+            closeRun(records.size() - 1);
             continue;
         }
         record.Parse(reader.LineStart(), reader.LineEnd());
@@ -350,6 +447,39 @@ void ParsedPiece::Parse(int32_t encoding, bool checksums)
             tokens.push_back(token);
         }
         stored.tokenCount = record.Count();
+        // The tokens as the joining thread sees them, with their codes.
+        record.Show(tokens.data() + stored.firstToken, stored.tokenCount);
+        if (layout != nullptr) {
+            uint32_t at = 0;
+            const double sum = runFirst != SIZE_MAX ? records[runFirst].runSum : 0.0;
+            if (stored.values.label == SieLabel::ver) {
+                series = kSeriesUnknown;
+                const std::string_view code = SieTrimmed(record.At(1).View());
+                if (record.At(1).IsWord() && code.empty())
+                    series = 0;
+                else if (layout->seriesDimension != 0)
+                    series = Resolve(*layout, layout->seriesDimension, record.At(1));
+                if (series == 0 && !code.empty())
+                    series = kSeriesUnknown;
+            }
+            if (stored.values.label == SieLabel::trans && LayOut(*layout, record, stored, series, sum, at)) {
+                // Added as ReadTransaction adds to the sum of a voucher that has no lines yet.
+                if (runFirst == SIZE_MAX) {
+                    runFirst = records.size() - 1;
+                    stored.laidRunStart = true;
+                    stored.runSum = sum + stored.values.amount;
+                } else {
+                    records[runFirst].runSum = sum + stored.values.amount;
+                }
+                stored.laidAt = at;
+                stored.laidSeries = series;
+                records[runFirst].runHasTexts = records[runFirst].runHasTexts || stored.textLength > 0;
+            } else {
+                closeRun(records.size() - 1);
+            }
+        }
+        if (layout != nullptr && stored.values.label == SieLabel::ver)
+            PrepareVoucher(record, stored, out);
         holdsChecksumLabel = holdsChecksumLabel || stored.values.label == SieLabel::ksumma;
         if (checksums) {
             if (stored.values.label == SieLabel::ksumma) {
@@ -362,8 +492,8 @@ void ParsedPiece::Parse(int32_t encoding, bool checksums)
                 }
             }
         }
-        records.push_back(stored);
     }
+    closeRun(records.size());
     lines = reader.LineCount();
     textsUsed = size_t(out - texts.get());
     if (checksums)
@@ -379,6 +509,7 @@ uint16_t ParsedPiece::CodeIndex(std::string_view code)
             if (codes.size() >= kMostCodes)
                 return 0;
             codes.push_back(Code{code.data(), uint32_t(code.size()), hash});
+            resolved.emplace_back();
             codeSlots[slot] = uint16_t(codes.size());
             return codeSlots[slot];
         }
@@ -388,7 +519,139 @@ uint16_t ParsedPiece::CodeIndex(std::string_view code)
     }
 }
 
+void ParsedPiece::PrepareVoucher(const SieRecord& record, Stored& stored, char*& out)
+{
+    stored.opensBlock = record.At(record.Count() - 1).kind == SieTokenKind::listOpen;
+    const SieToken& seriesToken = record.At(1);
+    const std::string_view series = SieTrimmed(seriesToken.View());
+    const std::string_view number = SieTrimmed(record.At(2).View());
+    const std::string_view text = record.At(4).IsWord() ? record.At(4).View() : std::string_view();
+    const std::string_view registered = record.At(5).IsWord() ? SieTrimmed(record.At(5).View()) : std::string_view();
+    // What StartVoucher tells: a number that is no whole number, a date that is none, a registration
+    // date that is none, a text a base cannot hold as it stands; and a series code it has to map.
+    int64_t numberRead = 0;
+    if (!seriesToken.IsWord() || (!series.empty() && seriesToken.codeIndex == 0) ||
+        (!number.empty() && !ReadWholeNumber(number, numberRead)) || stored.values.date == 0 ||
+        (stored.values.registered == 0 && !registered.empty()))
+        return;
+    for (const char c : text) {
+        if (uint8_t(c) < ' ')
+            return;
+    }
+    // The title as StartVoucher puts it together: "number: text" without trailing blanks. A long one
+    // is left to it (its text is cut as a String cuts it).
+    constexpr size_t kLongestTitle = 4096;
+    const size_t length = (number.empty() ? 0 : number.size() + 2) + text.size();
+    if (length > kLongestTitle || size_t(texts.get() + textsCapacity - out) < length)
+        return;
+    char* title = out;
+    if (!number.empty()) {
+        std::memcpy(out, number.data(), number.size());
+        std::memcpy(out + number.size(), ": ", 2);
+        out += number.size() + 2;
+    }
+    std::memcpy(out, text.data(), text.size());
+    out += text.size();
+    while (out > title && out[-1] == ' ')
+        --out;
+    stored.textAt = uint32_t(title - texts.get());
+    stored.textLength = int32_t(out - title);
+    stored.seriesCode = series.empty() ? 0 : seriesToken.codeIndex;
+    stored.voucherPrepared = true;
+}
+
+uint32_t ParsedPiece::Resolve(const SieLayout& layout, int32_t d, const SieToken& token)
+{
+    if (!token.IsWord() || token.codeIndex == 0)
+        return 0;
+    Resolved& found = resolved[token.codeIndex - 1u];
+    if (found.dimension != d) {
+        const Code& code = codes[token.codeIndex - 1u];
+        const uint32_t number = layout.hosts.Find(d, code.text, int32_t(code.length));
+        found.dimension = d;
+        found.number = number == CardsKnownCodes::kUnknown ? 0 : number;
+    }
+    return found.number;
+}
+
+bool ParsedPiece::LayOut(const SieLayout& layout, const SieRecord& record, Stored& stored, uint32_t series,
+                         double sum, uint32_t& at)
+{
+    const RecordValues& values = stored.values;
+    // What ReadTransaction would tell: an amount it refuses, a field it cannot read, no account.
+    if (values.amountRead != FileAmount::held || !std::isfinite(sum + values.amount) ||
+        values.transactionDateUnread || values.quantityUnread || !record.At(1).IsWord())
+        return false;
+    // A line text as the line takes it; one a base cannot hold as it stands is told on the
+    // record-by-record road.
+    const SieToken& textToken = record.At(values.amountIndex + 2);
+    const std::string_view text = textToken.IsWord() ? SieTrimmed(textToken.View()) : std::string_view();
+    for (const char c : text) {
+        if (uint8_t(c) < ' ')
+            return false;
+    }
+    const LineRecordShape& lineShape = layout.shape;
+    std::array<uint32_t, kLineSlotCount> numbers = kLineSlotRoots;
+    std::array<bool, kLineSlotCount> named{};
+    auto put = [&](int32_t d, uint32_t number) {
+        numbers[size_t(d - 1)] = number;
+        named[size_t(d - 1)] = true;
+    };
+    const uint32_t account = Resolve(layout, kAccountDimension, record.At(1));
+    if (account == 0)
+        return false;
+    put(kAccountDimension, account);
+    int32_t i = 2;
+    if (record.At(i).kind == SieTokenKind::listOpen) {
+        ++i;
+        while (i < record.Count() && record.At(i).kind != SieTokenKind::listClose) {
+            int32_t number = 0;
+            const bool known = ReadSieDimensionNumber(record.At(i), number);
+            const SieToken& code = record.At(i + 1);
+            if (code.kind != SieTokenKind::word)
+                break;
+            i += 2;
+            if (!known || layout.dimensionMap[size_t(number)] == 0)
+                return false;
+            const int32_t d = layout.dimensionMap[size_t(number)];
+            // An empty code names no object, and is no damage.
+            if (SieTrimmed(code.View()).empty())
+                continue;
+            const uint32_t object = Resolve(layout, d, code);
+            if (object == 0)
+                return false;
+            put(d, object);
+        }
+    }
+    if (layout.seriesDimension != 0 && series != 0 && series != kSeriesUnknown)
+        put(layout.seriesDimension, series);
+    // The slots past the dimensions in use are not held (as Base::SetLineComponent leaves them); a
+    // number wider than the records' would widen them first.
+    const uint32_t widest = LineComponentWidthMaximum(lineShape.componentWidth);
+    for (int32_t slot = 0; slot < lineShape.dimsInUse; ++slot) {
+        if (named[size_t(slot)] && numbers[size_t(slot)] > widest)
+            return false;
+    }
+    const size_t payloadBytes = size_t(lineShape.PayloadBytes());
+    if (laid.size() - laidBytes < payloadBytes)
+        laid.resize(std::max(laidBytes + payloadBytes, laid.size() + laid.size() / 2));
+    uint8_t* p = laid.data() + laidBytes;
+    at = uint32_t(laidBytes);
+    laidBytes += payloadBytes;
+    // The amount in the first value, the others as a new line has them.
+    std::memcpy(p, &values.amount, sizeof(double));
+    if (lineShape.valueCount > 1)
+        std::memset(p + sizeof(double), 0, size_t(lineShape.valueCount - 1) * sizeof(double));
+    WriteLineComponentNumbers(p + size_t(lineShape.valueCount) * sizeof(double), numbers.data(), lineShape.dimsInUse,
+                              lineShape.componentWidth);
+    // The token's text lies in texts.
+    stored.textAt = text.empty() ? 0 : uint32_t(text.data() - texts.get());
+    stored.textLength = int32_t(text.size());
+    return true;
+}
+
 int64_t piecePreference = 0;  // SetSieImportPieceBytes
+bool laysOutVouchers = true;  // SetSieImportLaysOutVouchers
 
 class SieImporter {
 public:
@@ -406,21 +669,12 @@ private:
 
     // Takes the next line's record; false at the end of the file.
     bool ReadRecord();
-    // Parses the next batch of the file, its pieces on the worker threads; false at the end of the
-    // file. With more than one thread the batch after it is parsed meanwhile, in the background of
-    // the joining (a parsed piece holds copies of all it needs, so the source may move on).
-    bool ParseBatch();
-    // Whether checksums are to be summed in the pieces of the next batch cut.
-    bool ChecksumsWanted() const;
-    // Cuts the source's next batch into the pieces `into`; false at the end of the source (`failed`
-    // when a read failed, which the caller tells). With more than one thread it runs on a thread of
-    // its own, beside the joining of the batch before, and touches nothing the joining does.
-    bool CutBatch(std::vector<ParsedPiece>& into, bool& failed);
-    // After a batch is parsed, before the next is cut: once a batch holds a "#KSUMMA" record, every
-    // batch from it on has its checksum parts.
-    void SumChecksumsIfLabelled(std::vector<ParsedPiece>& batch);
-    // Starts reading the next batch into piecesAhead and parsing it in the background.
-    void StartBatchAhead();
+    // Takes the next piece of the file, parsed on a worker thread (the pieces after it are parsed
+    // meanwhile); false at the end of the file.
+    bool NextPiece();
+    // Piece `index` of the file, as a task of the pipeline: takes its lines from the source in file
+    // order, then parses them.
+    void ParsePiece(int64_t index);
     // Tells a read that failed (on the calling thread): the import stops.
     void ReportReadFailure();
     void Dispatch();
@@ -442,8 +696,22 @@ private:
     void ReadCompany();
     void ReadOpeningBalance();
     void StartVoucher();
+    // The voucher's series: made with its dimension when the file's first series comes.
+    void StartSeries(std::string_view series, uint16_t codeIndex);
+    // The voucher's card (null when it cannot be made) with its title and registration stamp.
+    void MakeVoucherCard(CardKey key, std::string_view title);
     void ReadTransaction();
+    // Makes the run of laid-out lines that starts at the record (a "#TRANS" of the current piece)
+    // as far as they are made as laid out, and passes over their records; false when the record is
+    // to be read by ReadTransaction.
+    bool TakeLaidOutLines();
     void FinishVoucher();
+    // Before a line is made at the end of the group on the record-by-record road, with components up
+    // to `largest`: the lines laid out are written when the group's last line is one of them, or when
+    // the number widens the line records.
+    void WriteLaidOutLinesBefore(const CardGroup* group, uint32_t largest);
+    // Takes what the workers lay the lines of the next pieces out against, when it changed.
+    void RefreshLayout();
 
     // Notes damage of a kind at a line (the current one by default).
     void Note(SieNotice kind, std::string_view detail, int64_t line = 0);
@@ -487,15 +755,34 @@ private:
     Base& base;
     const FilePath& path;
     SieBatchSource* source = nullptr;
-    bool sourceEnded = false;
     int32_t encoding = kEncodingPc8;
-    std::vector<ParsedPiece> pieces;  // of the batch being read
-    std::vector<ParsedPiece> piecesAhead;  // of the batch after it, parsed meanwhile
-    bool batchAheadHeld = false;    // piecesAhead holds a batch (else the source ended)
-    bool batchAheadFailed = false;  // reading it failed
-    BackgroundTasks parsingAhead;  // of piecesAhead; declared after it, so ended before it goes
-    bool checksumLabelSeen = false;  // a batch parsed so far held a "#KSUMMA" record
-    size_t pieceAt = 0;
+    // The sets the line records laid out in the pieces are reserved into: the pieces point to them,
+    // and a worker may write them until the pieces go.
+    std::vector<PendingLineRecords> lineSets;
+    // The pieces parsed ahead, piece i in ring[i % ring.size()] with the line set of its own, by the
+    // tasks of a pipeline; the next pipeline takes over when one has had all its tasks.
+    std::vector<ParsedPiece> ring;
+    ParsedPiece* current = nullptr;  // the piece being read
+    int64_t nextPiece = 0;           // of the file
+    int64_t pipelineFirst = 0;       // the piece of the pipeline's task 0
+    int32_t pipelineCount = 0;
+    bool piecesEnded = false;
+    bool checksumLabelSeen = false;  // a piece read so far held a "#KSUMMA" record
+    // The pieces take their lines from the source in file order, under cutMutex; then what they are
+    // laid out against and whether they sum checksum parts, under aheadMutex (which the joining
+    // thread takes only when it changes them, never while a piece reads).
+    std::mutex cutMutex;
+    std::mutex aheadMutex;
+    // Piece i waits for its turn on turns[i % turns.size()], so that a cut wakes the next piece's
+    // task alone.
+    std::vector<std::condition_variable> turns;
+    int64_t nextCut = 0;
+    bool cutEnded = false;
+    bool checksumsAhead = false;
+    std::shared_ptr<const SieLayout> layoutAhead;
+    const SieLayout* layoutHandedOn = nullptr;  // layoutAhead, as the joining thread last set it
+    std::unique_ptr<TaskPipeline> pipeline;  // declared after what its tasks use, so ended first
+
     size_t recordAt = 0;  // in the piece
     size_t partAt = 0;    // the piece's checksum part that the record is in
     int64_t linesBefore = 0;  // the lines of the file before the piece
@@ -529,6 +816,14 @@ private:
 
     std::array<Notice, kNoticeKinds> notices;
 
+    // The lines laid out on the workers: what they were laid out against, the sets that the line
+    // records are reserved into (each piece of the file holds one of them while it lives), and the
+    // lines made from them.
+    std::shared_ptr<const SieLayout> layout;
+    uint32_t layoutGeneration = 0;  // hostGeneration when the layout was taken
+    int32_t piecesSinceLayout = 0;
+    LaidOutLines laidOut;
+
     struct FoundHost {
         uint32_t generation = 0;  // the entry holds an answer only while this is the importer's
         uint32_t number = 0;
@@ -548,7 +843,7 @@ private:
         int32_t dimension = 0;
         uint32_t number = 0;
     };
-    std::vector<FoundCode> foundCodes;  // of the piece at pieceAt, by codeIndex - 1
+    std::vector<FoundCode> foundCodes;  // of the current piece, by codeIndex - 1
 
     String scratch;
     String scratch2;
@@ -569,6 +864,28 @@ bool SieImporter::Run(SieBatchSource& input, const SieFileSurvey& survey)
     }
     source = &input;
     encoding = survey.encoding;
+    // Pieces small enough that every thread gets a few at a time, a few of them ahead for each thread
+    // (a thread that finishes early takes the next), so that what the pieces hold stays a small part
+    // of the base.
+    constexpr int32_t kPiecesAheadPerThread = 2;
+    const size_t window = size_t(std::max(WorkerThreadCount(), 1) * kPiecesAheadPerThread);
+    lineSets = std::vector<PendingLineRecords>(window);
+    ring.resize(window);
+    turns = std::vector<std::condition_variable>(window);
+    for (size_t i = 0; i < window; ++i)
+        ring[i].lineSet = &lineSets[i];
+    laidOut.UseSets(&lineSets);
+    checksumsAhead = IsUtf16Encoding(encoding);
+    // However the import ends, the parsing ahead stops, and the line records are written before
+    // anything reads them and before the pieces' bytes go.
+    struct LinesWrittenAtEnd {
+        SieImporter& importer;
+        ~LinesWrittenAtEnd()
+        {
+            importer.pipeline.reset();
+            importer.laidOut.WriteAll();
+        }
+    } linesWrittenAtEnd{*this};
 
     for (const AccountClass& accountClass : kAccountClasses)
         base.AddComponent(kAccountDimension, accountClass.code, accountClass.text, nullptr);
@@ -578,8 +895,9 @@ bool SieImporter::Run(SieBatchSource& input, const SieFileSurvey& survey)
         recordPending = false;
         Dispatch();
     }
-    // A batch still read ahead (the import stopped early) is ended before the source goes.
-    parsingAhead.Wait();
+    // The pieces still parsed ahead (the import stopped early) are ended before the source goes.
+    pipeline.reset();
+    laidOut.WriteAll();
     if (!IsErrorPending()) {
         if (inVoucherBlock)
             Note(SieNotice::unclosedVoucher, {}, voucherLine);
@@ -588,7 +906,7 @@ bool SieImporter::Run(SieBatchSource& input, const SieFileSurvey& survey)
             Note(SieNotice::checksumMissing, {}, checksumLine);
     }
     source = nullptr;
-    pieces.clear();
+    current = nullptr;
     base.UpdateDimensionsInUse();
     base.NotifyChangedDimensions();
     base.FlushCardChanges();
@@ -597,125 +915,109 @@ bool SieImporter::Run(SieBatchSource& input, const SieFileSurvey& survey)
     return !IsErrorPending();
 }
 
-bool SieImporter::ChecksumsWanted() const
-{
-    // The checksum parts are summed only where a checksum may be running. A batch parsed ahead is cut
-    // before the one before it is read, so it cannot know whether a checksum runs into it: it sums
-    // its parts once any batch held a "#KSUMMA" record (parts that are not needed are passed over).
-    return inChecksum || IsUtf16Encoding(encoding) || checksumLabelSeen;
-}
-
-bool SieImporter::CutBatch(std::vector<ParsedPiece>& into, bool& failed)
-{
-    failed = false;
-    if (sourceEnded)
-        return false;
-    // Pieces small enough that every thread gets a few (a thread that finishes early takes the
-    // next), and batches of a few pieces per thread, so that what the pieces hold stays a small
-    // part of the base.
-    constexpr int64_t kPieceBytes = 128 * 1024;
-    constexpr int32_t kPiecesPerThread = 2;
-    const int64_t pieceBytes = piecePreference > 0 ? piecePreference : kPieceBytes;
-    const int32_t threads = WorkerThreadCount();
-    // UTF-16 lines cannot be cut by their bytes: such a file is one piece.
-    const bool whole = IsUtf16Encoding(encoding);
-    SieBatch batch = source->NextBatch(whole ? -1 : pieceBytes * kPiecesPerThread * threads);
-    if (batch.readFailed) {
-        failed = true;
-        sourceEnded = true;
-        return false;
-    }
-    if (batch.bytes.empty()) {
-        sourceEnded = true;
-        return false;
-    }
-    size_t count = 0;
-    for (size_t start = 0; start < batch.bytes.size(); ++count) {
-        size_t end = whole ? batch.bytes.size() : SieLineStartFrom(batch.bytes, start + size_t(pieceBytes));
-        if (count == into.size())
-            into.emplace_back();
-        into[count].Reset(batch.bytes.substr(start, end - start), count == 0 && batch.firstLineCut);
-        start = end;
-    }
-    into.resize(count);
-    return true;
-}
-
 void SieImporter::ReportReadFailure()
 {
     if (!IsErrorPending())
         path.ReportError(message::kReadFailed);
 }
 
-void SieImporter::SumChecksumsIfLabelled(std::vector<ParsedPiece>& batch)
+void SieImporter::ParsePiece(int64_t index)
 {
-    if (std::none_of(batch.begin(), batch.end(), [](const ParsedPiece& piece) { return piece.holdsChecksumLabel; }))
-        return;
-    checksumLabelSeen = true;
-    if (batch.front().checksumsSummed)
-        return;
-    // The first "#KSUMMA" of the file, in a batch parsed without the parts: the batch is parsed again
-    // with them (once a file), while its bytes are still those the source handed out.
-    RunTasks(int32_t(batch.size()), [&](int32_t i) {
-        ParsedPiece& piece = batch[size_t(i)];
-        piece.Parse(encoding, true);
-    });
-}
-
-void SieImporter::StartBatchAhead()
-{
-    const bool checksums = ChecksumsWanted();
-    batchAheadHeld = batchAheadFailed = false;
-    // The reading and cutting run on the tasks' thread, so that the joining thread only joins.
-    parsingAhead.Start(
-        [this] {
-            batchAheadHeld = CutBatch(piecesAhead, batchAheadFailed);
-            return batchAheadHeld ? int32_t(piecesAhead.size()) : 0;
-        },
-        [this, checksums](int32_t i) { piecesAhead[size_t(i)].Parse(encoding, checksums); });
-}
-
-bool SieImporter::ParseBatch()
-{
-    if (WorkerThreadCount() <= 1 || IsUtf16Encoding(encoding)) {
-        const bool checksums = ChecksumsWanted();
-        bool failed = false;
-        if (!CutBatch(pieces, failed)) {
-            if (failed)
-                ReportReadFailure();
-            return false;
+    ParsedPiece& piece = ring[size_t(index) % ring.size()];
+    std::shared_ptr<const SieLayout> with;
+    bool checksums = false;
+    {
+        std::unique_lock lock(cutMutex);
+        turns[size_t(index) % turns.size()].wait(lock, [&] { return nextCut == index; });
+        {
+            std::lock_guard ahead(aheadMutex);
+            with = layoutAhead;
+            checksums = checksumsAhead;
         }
-        RunTasks(int32_t(pieces.size()), [&](int32_t i) { pieces[size_t(i)].Parse(encoding, checksums); });
-        SumChecksumsIfLabelled(pieces);
-        pieceAt = recordAt = partAt = 0;
-        return true;
+        piece.ended = piece.failed = false;
+        try {
+            // UTF-16 lines cannot be cut by their bytes: such a file is one piece.
+            constexpr int64_t kPieceBytes = 128 * 1024;
+            const int64_t pieceBytes = IsUtf16Encoding(encoding) ? -1 : piecePreference > 0 ? piecePreference : kPieceBytes;
+            SieBatch batch;
+            if (!cutEnded)
+                batch = source->NextBatch(pieceBytes);
+            if (batch.readFailed || batch.bytes.empty()) {
+                piece.failed = batch.readFailed;
+                piece.ended = cutEnded = true;
+            } else {
+                piece.Reset(batch);
+            }
+        } catch (...) {
+            // Memory ran short: the pieces after it end here too.
+            piece.ended = cutEnded = true;
+            ++nextCut;
+            turns[size_t(nextCut) % turns.size()].notify_all();
+            throw;
+        }
+        ++nextCut;
     }
-    if (!parsingAhead.Pending())
-        StartBatchAhead();
-    parsingAhead.Wait();
-    if (batchAheadFailed)
-        ReportReadFailure();
-    if (!batchAheadHeld)
+    turns[size_t(index + 1) % turns.size()].notify_all();
+    if (!piece.ended)
+        piece.Parse(encoding, checksums, with.get());
+}
+
+bool SieImporter::NextPiece()
+{
+    if (piecesEnded)
         return false;
-    std::swap(pieces, piecesAhead);
-    SumChecksumsIfLabelled(pieces);
-    pieceAt = recordAt = partAt = 0;
-    if (!sourceEnded)
-        StartBatchAhead();
+    if (pipeline == nullptr || nextPiece - pipelineFirst == pipelineCount) {
+        // Every task of the pipeline before has been waited for, so no piece of it is parsed still.
+        // The pipelines grow, so that a small file starts few tasks and a big one few pipelines.
+        pipeline.reset();
+        pipelineFirst = nextPiece;
+        pipelineCount = pipelineCount == 0 ? 1024 : std::min(8 * pipelineCount, 1 << 16);
+        const int64_t first = pipelineFirst;
+        pipeline = std::make_unique<TaskPipeline>(pipelineCount, int32_t(ring.size()),
+                                                  [this, first](int32_t task) { ParsePiece(first + task); });
+    }
+    const int64_t index = nextPiece++;
+    pipeline->WaitFor(int32_t(index - pipelineFirst));
+    ParsedPiece& piece = ring[size_t(index) % ring.size()];
+    if (piece.ended) {
+        piecesEnded = true;
+        if (piece.failed)
+            ReportReadFailure();
+        return false;
+    }
+    // From the first "#KSUMMA" record on, every piece has its checksum parts: those parsed ahead
+    // without them are parsed again (the pieces ahead at most, once a file).
+    if (piece.holdsChecksumLabel || checksumLabelSeen) {
+        if (!checksumLabelSeen) {
+            checksumLabelSeen = true;
+            std::lock_guard lock(aheadMutex);
+            checksumsAhead = true;
+        }
+        if (!piece.checksumsSummed)
+            piece.Parse(encoding, true, layout.get());
+    }
+    // What the pieces after it are laid out against: the components made up to this one.
+    RefreshLayout();
+    if (layout.get() != layoutHandedOn) {
+        std::lock_guard lock(aheadMutex);
+        layoutAhead = layout;
+        layoutHandedOn = layout.get();
+    }
+    current = &piece;
     return true;
 }
 
 bool SieImporter::ReadRecord()
 {
     while (true) {
-        if (pieceAt >= pieces.size()) {
-            if (!ParseBatch())
+        if (current == nullptr) {
+            if (!NextPiece())
                 return false;
-            continue;
+            recordAt = partAt = 0;
+            foundCodes.assign(current->codes.size(), FoundCode());
+            current->lineSet->BeginAdding();
         }
-        ParsedPiece& piece = pieces[pieceAt];
-        if (recordAt == 0)
-            foundCodes.assign(piece.codes.size(), FoundCode());
+        ParsedPiece& piece = *current;
         if (recordAt < piece.records.size()) {
             const ParsedPiece::Stored& stored = piece.records[recordAt++];
             lineNumber = linesBefore + stored.line;
@@ -733,9 +1035,9 @@ bool SieImporter::ReadRecord()
         }
         // The records after the piece's last "#KSUMMA" go into a running checksum as the piece ends.
         Checksum();
+        piece.lineSet->HandOver();
         linesBefore += piece.lines;
-        ++pieceAt;
-        recordAt = partAt = 0;
+        current = nullptr;
     }
 }
 
@@ -743,7 +1045,7 @@ void SieImporter::Checksum()
 {
     // Between two "#KSUMMA" records the checksum runs or it does not: their records go in as one
     // part, when the later one is read (before Dispatch compares), or at the end of the piece.
-    ParsedPiece& piece = pieces[pieceAt];
+    ParsedPiece& piece = *current;
     if (partAt < piece.checksumParts.size()) {
         if (inChecksum)
             checksum.Append(piece.checksumParts[partAt]);
@@ -753,21 +1055,21 @@ void SieImporter::Checksum()
 
 void SieImporter::Dispatch()
 {
-    if (record.IsEmpty())
+    // The label as the parsing thread told it: the joining thread reads no token of a record it
+    // does not take apart.
+    switch (values.label) {
+    case SieLabel::none:
         return;
-    const SieToken& label = record.At(0);
-    if (label.kind == SieTokenKind::listOpen) {
+    case SieLabel::open:
         if (inVoucher)
             inVoucherBlock = true;
         return;
-    }
-    if (label.kind == SieTokenKind::listClose) {
+    case SieLabel::close:
         FinishVoucher();
         return;
-    }
-    switch (values.label) {
     case SieLabel::trans:
-        ReadTransaction();
+        if (!TakeLaidOutLines())
+            ReadTransaction();
         return;
     // The other records of a voucher (corrections, whose effect the file also gives as "#TRANS")
     // carry nothing imported, and do not end the voucher.
@@ -980,6 +1282,8 @@ Component* SieImporter::AddComponentForCode(int32_t d, std::string_view code, st
     hostText.AssignBytes(host.data(), int32_t(host.size()));
     const char* hostOrNull = host.empty() ? nullptr : hostText.CStr();
     ++hostGeneration;
+    // A component made may widen the line records.
+    laidOut.WriteAll();
     Component* component = base.AddComponent(d, codeText.CStr(), textText.CStr(), hostOrNull);
     Dimension& dimension = base.GetDimension(d);
     if (component == nullptr || host.empty() || dimension.FindByHost(hostText.CStr()) == component)
@@ -1031,7 +1335,7 @@ uint32_t SieImporter::FindHostNumberOfCode(int32_t d, uint16_t codeIndex)
 {
     FoundCode& found = foundCodes[codeIndex - 1u];
     if (found.generation != hostGeneration || found.dimension != d) {
-        const ParsedPiece::Code& code = pieces[pieceAt].codes[codeIndex - 1u];
+        const ParsedPiece::Code& code = current->codes[codeIndex - 1u];
         found.number = FindHostNumber(d, std::string_view(code.text, code.length), code.hash);
         found.generation = hostGeneration;
         found.dimension = d;
@@ -1184,6 +1488,7 @@ void SieImporter::SetCompany(std::string_view name)
     String text;
     text.AssignBytes(name.data(), int32_t(name.size()));
     ++hostGeneration;
+    laidOut.WriteAll();
     Component* component = base.AddComponent(kSieCompanyDimension, code.CStr(), text.CStr(), nullptr);
     if (component != nullptr)
         company = component->number;
@@ -1264,6 +1569,7 @@ void SieImporter::ReadOpeningBalance()
     }
     if (openingGroup == nullptr)
         return;
+    WriteLaidOutLinesBefore(openingGroup, account);
     CardLine* line = base.CreateLine(openingGroup);
     if (line == nullptr)
         return;
@@ -1276,6 +1582,24 @@ void SieImporter::ReadOpeningBalance()
 
 void SieImporter::StartVoucher()
 {
+    const ParsedPiece& piece = *current;
+    const ParsedPiece::Stored& stored = piece.records[recordAt - 1];
+    if (stored.voucherPrepared) {
+        inVoucher = true;
+        inVoucherBlock = stored.opensBlock;
+        voucherLine = lineNumber;
+        voucherSum = 0.0;
+        voucherSeries = 0;
+        if (stored.seriesCode != 0) {
+            const ParsedPiece::Code& code = piece.codes[stored.seriesCode - 1u];
+            StartSeries(std::string_view(code.text, code.length), stored.seriesCode);
+        }
+        CardKey key;
+        key.date = values.date;
+        key.number = 0;
+        MakeVoucherCard(key, std::string_view(piece.texts.get() + stored.textAt, size_t(stored.textLength)));
+        return;
+    }
     std::string_view series = SieTrimmed(record.At(1).View());
     std::string_view number = SieTrimmed(record.At(2).View());
     std::string_view dateText = record.At(3).View();
@@ -1294,14 +1618,8 @@ void SieImporter::StartVoucher()
         registered = {};
 
     voucherSeries = 0;
-    if (!series.empty()) {
-        if (seriesDimension == 0 && nextFreeDimension <= kLastBaseDimension) {
-            seriesDimension = nextFreeDimension++;
-            NameDimension(seriesDimension, "Serie", "Serier");
-        }
-        if (seriesDimension != 0)
-            voucherSeries = FindOrAddObject(seriesDimension, series, record.At(1).codeIndex);
-    }
+    if (!series.empty())
+        StartSeries(series, record.At(1).codeIndex);
 
     CardKey key;
     key.date = values.date;
@@ -1311,10 +1629,6 @@ void SieImporter::StartVoucher()
         key.date = defaultKey.date;
         Note(SieNotice::voucherDate, dateText);
     }
-    voucher = base.CreateCard(key);
-    voucherGroup = nullptr;
-    if (voucher == nullptr)
-        return;
     String title;
     if (!number.empty()) {
         title.AppendBytes(number.data(), int32_t(number.size()));
@@ -1323,17 +1637,37 @@ void SieImporter::StartVoucher()
     text = HoldableName(text);
     title.AppendBytes(text.data(), int32_t(text.size()));
     title.TrimTrailing(' ');
-    if (!title.IsEmpty())
-        SetHeapTextFromString(voucher->title, title);
-    PackedDate registration = values.registered;
+    MakeVoucherCard(key, std::string_view(title.CStr(), size_t(title.Length())));
+    if (values.registered == 0 && !SieTrimmed(registered).empty())
+        Note(SieNotice::otherDate, registered);
+}
+
+void SieImporter::StartSeries(std::string_view series, uint16_t codeIndex)
+{
+    if (seriesDimension == 0 && nextFreeDimension <= kLastBaseDimension) {
+        seriesDimension = nextFreeDimension++;
+        NameDimension(seriesDimension, "Serie", "Serier");
+    }
+    if (seriesDimension != 0)
+        voucherSeries = FindOrAddObject(seriesDimension, series, codeIndex);
+}
+
+void SieImporter::MakeVoucherCard(CardKey key, std::string_view title)
+{
+    voucher = base.CreateCard(key);
+    voucherGroup = nullptr;
+    if (voucher == nullptr)
+        return;
+    if (!title.empty())
+        SetHeapTextFromBytes(voucher->title, title.data(), int32_t(title.size()));
+    const PackedDate registration = values.registered;
     if (registration != 0) {
         StampedText created = voucher->Stamp(kStampCreated);
         created.timestamp = MakePackedTimestamp(PackedDateYear(registration), PackedDateMonth(registration),
                                                 PackedDateDay(registration), 0, 0);
         if (!voucher->SetStamp(kStampCreated, created))
             SetOutOfMemoryError();
-    } else if (!SieTrimmed(registered).empty())
-        Note(SieNotice::otherDate, registered);
+    }
 }
 
 void SieImporter::ReadTransaction()
@@ -1392,6 +1726,10 @@ void SieImporter::ReadTransaction()
         if (voucherGroup == nullptr)
             return;
     }
+    uint32_t largest = std::max(account, voucherSeries);
+    for (uint32_t slots = lineComponentSlots; slots != 0; slots &= slots - 1)
+        largest = std::max(largest, lineComponents[size_t(std::countr_zero(slots))]);
+    WriteLaidOutLinesBefore(voucherGroup, largest);
     CardLine* line = base.CreateLine(voucherGroup);
     if (line == nullptr)
         return;
@@ -1410,6 +1748,118 @@ void SieImporter::ReadTransaction()
         text = HoldableName(text);
         base.SetLineTextFromBytes(line, text.data(), int32_t(text.size()));
     }
+}
+
+bool SieImporter::TakeLaidOutLines()
+{
+    ParsedPiece& piece = *current;
+    const ParsedPiece::Stored& first = piece.records[recordAt - 1];
+    if (first.laidRun == 0 || !inVoucher || voucher == nullptr)
+        return false;
+    // A file without a company yet has it made by ReadTransaction.
+    if (company == 0 || !(LineShapeOf(base) == piece.shape))
+        return false;
+    const bool seriesUnknown = first.laidSeries == ParsedPiece::kSeriesUnknown;
+    const int32_t seriesSlot = seriesDimension - 1;
+    if (seriesUnknown) {
+        // The series goes into the records here, where the lines hold it.
+        if (voucherSeries != 0 && seriesSlot < piece.shape.dimsInUse &&
+            voucherSeries > LineComponentWidthMaximum(piece.shape.componentWidth))
+            return false;
+    } else if (first.laidSeries != voucherSeries) {
+        return false;
+    }
+    // The lines' texts go beside their records by the lines' numbers, which follow one another while
+    // the base has no free lines.
+    if (first.runHasTexts && base.CardRecords().linePool.FreeCount() > 0)
+        return false;
+    if (voucherGroup == nullptr) {
+        voucherGroup = base.FindOrAddGroup(voucher, int32_t(company));
+        if (voucherGroup == nullptr)
+            return false;
+    }
+    // The amounts go into the voucher's sum in order, as ReadTransaction adds them: a run that starts
+    // a sum at 0 was added up so on its worker. A line that would make the sum overflow is told by
+    // ReadTransaction.
+    uint8_t* payloads = piece.laid.data() + first.laidAt;
+    const size_t payloadBytes = size_t(piece.shape.PayloadBytes());
+    int32_t run = first.laidRun;
+    if (seriesUnknown && voucherSeries != 0 && seriesSlot < piece.shape.dimsInUse) {
+        const size_t at = size_t(piece.shape.valueCount) * sizeof(double) + size_t(seriesSlot * piece.shape.componentWidth);
+        for (int32_t k = 0; k < run; ++k)
+            WriteLineComponentNumbers(payloads + payloadBytes * size_t(k) + at, &voucherSeries, 1,
+                                      piece.shape.componentWidth);
+    }
+    if (first.laidRunStart && std::bit_cast<uint64_t>(voucherSum) == 0) {
+        voucherSum = first.runSum;
+    } else {
+        double sum = voucherSum;
+        for (int32_t k = 0; k < run; ++k) {
+            double amount;
+            std::memcpy(&amount, payloads + payloadBytes * size_t(k), sizeof amount);
+            if (!std::isfinite(sum + amount)) {
+                run = k;
+                break;
+            }
+            sum += amount;
+        }
+        if (run == 0)
+            return false;
+        voucherSum = sum;
+    }
+    const uint32_t firstLine = base.CardRecords().linePool.NextNewIndex();
+    const int32_t made = laidOut.Add(base, voucherGroup, payloads, run, piece.lineSet);
+    if (first.runHasTexts) {
+        for (int32_t k = 0; k < made; ++k) {
+            const ParsedPiece::Stored& line = piece.records[recordAt - 1 + size_t(k)];
+            if (line.textLength > 0)
+                base.SetLineTextFromBytes(firstLine + uint32_t(k), piece.texts.get() + line.textAt, line.textLength);
+        }
+    }
+    recordAt += size_t(run - 1);
+    if (made < run && !IsErrorPending())
+        SetOutOfMemoryError();
+    return true;
+}
+
+void SieImporter::WriteLaidOutLinesBefore(const CardGroup* group, uint32_t largest)
+{
+    if (largest > LineComponentWidthMaximum(base.ComponentWidth()))
+        laidOut.WriteAll();
+    else
+        laidOut.WriteBefore(group);
+}
+
+void SieImporter::RefreshLayout()
+{
+    uint64_t dims = uint64_t(1) << kAccountDimension;
+    for (int32_t d : dimensionMap)
+        dims |= d != 0 ? uint64_t(1) << d : 0;
+    if (seriesDimension != 0)
+        dims |= uint64_t(1) << seriesDimension;
+    if (!laysOutVouchers)
+        return;
+    const LineRecordShape shape = LineShapeOf(base);
+    const bool same = layout != nullptr && layout->shape == shape && layout->dimensionMap == dimensionMap &&
+                      layout->seriesDimension == seriesDimension;
+    ++piecesSinceLayout;
+    // The components made since the layout was taken are not in it: it is taken again once the work
+    // done for them spreads over the pieces since, so that a file that makes components all along is
+    // not copied whole for every piece.
+    constexpr int64_t kComponentsPerPiece = 1024;
+    if (same && (layoutGeneration == hostGeneration ||
+                 int64_t(piecesSinceLayout) * kComponentsPerPiece < int64_t(base.ComponentPool().LiveCount())))
+        return;
+    // A new one: the pieces parsed ahead may still be laid out against the one before.
+    auto taken = std::make_shared<SieLayout>();
+    taken->hosts.Take(base, dims, ComponentTextField::Host);
+    taken->dimensionMap = dimensionMap;
+    taken->seriesDimension = seriesDimension;
+    taken->shape = shape;
+    taken->active = true;
+    layout = std::move(taken);
+    layoutGeneration = hostGeneration;
+    piecesSinceLayout = 0;
 }
 
 void SieImporter::FinishVoucher()
@@ -1485,6 +1935,11 @@ bool ImportSieBytes(Base& base, std::string_view bytes, const FilePath& name)
 void SetSieImportPieceBytes(int64_t bytes)
 {
     piecePreference = bytes > 0 ? bytes : 0;
+}
+
+void SetSieImportLaysOutVouchers(bool layOut)
+{
+    laysOutVouchers = layOut;
 }
 
 bool ImportSieFile(Base& base, const FilePath& path)

@@ -59,11 +59,15 @@ constexpr const char* kSieOpeningBalanceStamp = "#IB";
 // of a file without one.
 [[nodiscard]] bool ImportSieBytes(Base& base, std::string_view bytes, const FilePath& name);
 
-// The file is read in batches of whole lines, each cut into pieces that are parsed on the worker
-// threads (WorkerThreads.h) and then taken in file order on the calling thread, so that the base and
-// every message are the same on any number of threads. Tests set the size of the pieces in bytes
-// (0: the program's own), down to one line each, to cut a file at every line.
+// The file is read in pieces of whole lines that are parsed on the worker threads (WorkerThreads.h)
+// and then taken in file order on the calling thread, so that the base and every message are the
+// same on any number of threads. Tests set the size of the pieces in bytes (0: the program's own),
+// down to one line each, to cut a file at every line.
 void SetSieImportPieceBytes(int64_t bytes);
+// The workers lay out the lines of vouchers whose accounts, objects and series are known, and put
+// the vouchers' titles together, for the calling thread to take as they are; tests turn that off
+// (false) to compare with every record taken apart on the calling thread.
+void SetSieImportLaysOutVouchers(bool layOut);
 
 // Imports an SIE file into an open base as one step: on failure the base is rolled back to what it
 // held before (cards, components and the dimension names the import set), and the pending error

@@ -282,6 +282,22 @@ size_t SieLineStartFrom(std::string_view bytes, size_t at)
     return bytes.size();
 }
 
+size_t SieBatchCutFrom(std::string_view bytes, size_t at)
+{
+    // A voucher's lines are a few hundred bytes: one begins near nearly every cut.
+    constexpr size_t kVoucherReach = 64 * 1024;
+    constexpr std::string_view kVoucherLabel = "#VER";
+    const size_t plain = SieLineStartFrom(bytes, at);
+    const size_t reach = std::min(bytes.size(), plain + kVoucherReach);
+    for (size_t p = plain; p < reach; p = SieLineStartFrom(bytes, p + 1)) {
+        const std::string_view line = bytes.substr(p);
+        if (line.substr(0, kVoucherLabel.size()) == kVoucherLabel &&
+            (line.size() == kVoucherLabel.size() || IsSieBlank(line[kVoucherLabel.size()])))
+            return p;
+    }
+    return plain;
+}
+
 SieBytesSource::SieBytesSource(std::string_view bytes) : rest(bytes)
 {
     if (rest.substr(0, kByteOrderMark.size()) == kByteOrderMark)
@@ -290,7 +306,7 @@ SieBytesSource::SieBytesSource(std::string_view bytes) : rest(bytes)
 
 SieBatch SieBytesSource::NextBatch(int64_t wanted)
 {
-    size_t cut = wanted < 0 ? rest.size() : SieLineStartFrom(rest, size_t(wanted));
+    size_t cut = wanted < 0 ? rest.size() : SieBatchCutFrom(rest, size_t(wanted));
     SieBatch batch;
     batch.bytes = rest.substr(0, cut);
     rest.remove_prefix(cut);
@@ -407,7 +423,7 @@ SieBatch SieFileReader::NextBatch(int64_t wanted)
         int64_t least = std::max(wanted + 1, kSieReaderLeastBytes);
         Fill(least);
         std::string_view held(buffer.data() + start, size_t(filled - start));
-        size_t cut = SieLineStartFrom(held, size_t(std::min(wanted, int64_t(held.size()))));
+        size_t cut = SieBatchCutFrom(held, size_t(std::min(wanted, int64_t(held.size()))));
         if (cut == held.size() && !ended) {
             // The buffer ends inside a line: the batch ends where that line starts.
             cut = 0;

@@ -145,13 +145,18 @@ struct SieBatch {
 // The first line start at or after `at` (bytes.size() when none): a byte that follows a CR or LF and
 // is neither, so that a line end of two bytes (CR LF, LF CR) is never cut.
 size_t SieLineStartFrom(std::string_view bytes, size_t at);
+// Where a batch that should end at `at` ends: the first line start at or after it where a voucher
+// begins ("#VER"), when one begins a little further on, else the first line start at or after it. A
+// voucher that one batch holds whole is made from one batch's lines.
+size_t SieBatchCutFrom(std::string_view bytes, size_t at);
 
 // Where the import takes an SIE file's bytes from, a batch of whole lines at a time.
 class SieBatchSource {
 public:
     virtual ~SieBatchSource() = default;
-    // The next lines: about `wanted` bytes of them (more to end a line, fewer at the end), or all
-    // the rest when `wanted` is negative; empty at the end. Memory running short throws
+    // The next lines: about `wanted` bytes of them (more to end a line or to reach a voucher's start
+    // nearby, SieBatchCutFrom; fewer at the end), or all the rest when `wanted` is negative; empty at
+    // the end. Memory running short throws
     // std::bad_alloc.
     virtual SieBatch NextBatch(int64_t wanted) = 0;
 };

@@ -501,6 +501,9 @@ public:
     HeapText LineText(const CardLine* line) const { return cards.LineText(line->index); }
     void SetLineText(CardLine* line, const char* text);
     void SetLineTextFromBytes(CardLine* line, const char* bytes, int32_t n);
+    // The same by the line's index: also for a line whose record is reserved and not written yet
+    // (PendingLineRecords), since a line's text is kept beside its record.
+    void SetLineTextFromBytes(uint32_t line, const char* bytes, int32_t n);
     void SetLineTextField(CardLine* line, HeapText text) { (void)cards.StoreLineText(line->index, text); }
     void FreeLineText(CardLine* line) { cards.FreeLineText(line->index); }
 

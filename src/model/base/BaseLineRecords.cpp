@@ -150,4 +150,36 @@ int32_t ReserveLinesFromRecords(Base& base, CardGroup* group, const uint8_t* pay
     return made;
 }
 
+int32_t LaidOutLines::Add(Base& base, CardGroup* group, const uint8_t* payloads, int32_t count,
+                          PendingLineRecords* set)
+{
+    // The group's last line is linked to the first of these.
+    WriteBefore(group);
+    if (set != nullptr) {
+        const uint32_t first = base.CardRecords().linePool.NextNewIndex();
+        const int32_t made = ReserveLinesFromRecords(base, group, payloads, count, *set);
+        if (made > 0) {
+            unwrittenFrom = std::min(unwrittenFrom, first);
+            return made;
+        }
+        // None reserved (the base has free lines): made here.
+    }
+    return CreateLinesFromRecords(base, group, payloads, count);
+}
+
+void LaidOutLines::WriteBefore(const CardGroup* group)
+{
+    if (group->lastLine != kNoRecord && group->lastLine >= unwrittenFrom)
+        WriteAll();
+}
+
+void LaidOutLines::WriteAll()
+{
+    if (sets != nullptr && unwrittenFrom != kNoRecord) {
+        for (PendingLineRecords& set : *sets)
+            set.Write();
+    }
+    unwrittenFrom = kNoRecord;
+}
+
 }  // namespace vek

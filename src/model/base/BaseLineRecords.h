@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "model/cards/RecordPool.h"
 #include "platform/WorkerThreads.h"
 
 namespace vek {
@@ -123,5 +124,29 @@ private:
 // fewer than `count` when memory runs short (those made stay, linked, to be written).
 int32_t ReserveLinesFromRecords(Base& base, CardGroup* group, const uint8_t* payloads, int32_t count,
                                 PendingLineRecords& pending);
+
+// The lines a reader that applies pieces in file order makes from records its workers laid out: each
+// run is reserved into the set of the piece it came from (ReserveLinesFromRecords) when there is
+// one, else made at once (CreateLinesFromRecords). It keeps which records are reserved and not yet
+// known to be written, so that a run that goes on a group whose last line is one of them has them
+// written first.
+class LaidOutLines {
+public:
+    // The sets the pieces reserve into, every one of which WriteAll writes (null: none yet).
+    void UseSets(std::vector<PendingLineRecords>* all) { sets = all; }
+    // `count` lines at the end of the group from `payloads` (in LineShapeOf(base)), reserved into
+    // `set` (null: made at once). Returns the lines made: fewer when memory runs short.
+    int32_t Add(Base& base, CardGroup* group, const uint8_t* payloads, int32_t count, PendingLineRecords* set);
+    // Writes every record reserved: before anything else reads or writes a line record, moves the
+    // records (a component made may widen them) or the reader ends.
+    void WriteAll();
+    // Writes every record reserved when the group's last line is one of them: before a line is made
+    // at its end in another way.
+    void WriteBefore(const CardGroup* group);
+
+private:
+    std::vector<PendingLineRecords>* sets = nullptr;
+    uint32_t unwrittenFrom = kNoRecord;  // the first line record reserved since the last WriteAll
+};
 
 }  // namespace vek

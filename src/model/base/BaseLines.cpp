@@ -292,9 +292,14 @@ void Base::SetLineText(CardLine* line, const char* text)
 
 void Base::SetLineTextFromBytes(CardLine* line, const char* bytes, int32_t n)
 {
-    HeapText field = cards.LineText(line->index);
+    SetLineTextFromBytes(line->index, bytes, n);
+}
+
+void Base::SetLineTextFromBytes(uint32_t line, const char* bytes, int32_t n)
+{
+    HeapText field = cards.LineText(line);
     SetHeapTextFromBytes(field, bytes, n);
-    (void)cards.StoreLineText(line->index, field);
+    (void)cards.StoreLineText(line, field);
 }
 
 int32_t Base::FindValueFieldByName(const char* text) const

@@ -444,6 +444,11 @@ int32_t Dimension::CodeIndexKeyKind() const
     return codeIndex ? codeIndex->KeyKind() : -1;
 }
 
+int32_t Dimension::HostIndexKeyKind() const
+{
+    return hostIndex ? hostIndex->KeyKind() : -1;
+}
+
 Component* Dimension::FindByHost(const char* text) const
 {
     return hostIndex ? static_cast<Component*>(hostIndex->Find(text)) : nullptr;

@@ -125,6 +125,8 @@ public:
     // How FindByCode compares codes (a key kind of HashTable); -1 without an index.
     int32_t CodeIndexKeyKind() const;
     bool HasHostIndex() const { return hostIndex != nullptr; }
+    // How FindByHost compares hosts (a key kind of HashTable); -1 without an index.
+    int32_t HostIndexKeyKind() const;
 
     // Setters: each returns at once when the value does not change.
     void SetCodeMode(int32_t mode);

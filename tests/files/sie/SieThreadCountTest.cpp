@@ -54,11 +54,13 @@ std::string SaveText(Base& base)
 enum class From { file, memory };
 
 // One import of the file (its bytes, when from memory) on `threads` threads, in pieces of about
-// `pieceBytes` (0: the program's own size; 1: every line a piece of its own).
-Outcome Import(const std::string& file, From from, int32_t threads, int64_t pieceBytes)
+// `pieceBytes` (0: the program's own size; 1: every line a piece of its own); `layOut` false takes
+// every record apart on the joining thread.
+Outcome Import(const std::string& file, From from, int32_t threads, int64_t pieceBytes, bool layOut = true)
 {
     SetWorkerThreadCount(threads);
     SetSieImportPieceBytes(pieceBytes);
+    SetSieImportLaysOutVouchers(layOut);
     ClearError();
     Outcome outcome;
     {
@@ -74,13 +76,15 @@ Outcome Import(const std::string& file, From from, int32_t threads, int64_t piec
         outcome.messages = log.texts;
     }
     SetSieImportPieceBytes(0);
+    SetSieImportLaysOutVouchers(true);
     SetWorkerThreadCount(0);
     ClearError();
     return outcome;
 }
 
 // The file imports the same from the file and from memory, on one thread and on several, whole and
-// in pieces of every line.
+// in pieces of every line, with the vouchers laid out on the workers and with every record taken
+// apart on the joining thread.
 void ExpectSameOnAnyThreadCount(const std::string& file)
 {
     SCOPED_TRACE(file);
@@ -90,10 +94,13 @@ void ExpectSameOnAnyThreadCount(const std::string& file)
         struct Run {
             int32_t threads;
             int64_t pieceBytes;
+            bool layOut = true;
         };
-        for (Run run : {Run{kSeveralThreads, 0}, Run{kSeveralThreads, 1}, Run{1, 1}, Run{kSeveralThreads, 97}}) {
-            SCOPED_TRACE(testing::Message() << run.threads << " threads, pieces of " << run.pieceBytes);
-            Outcome other = Import(file, from, run.threads, run.pieceBytes);
+        for (Run run : {Run{kSeveralThreads, 0}, Run{kSeveralThreads, 1}, Run{1, 1}, Run{kSeveralThreads, 97},
+                        Run{1, 0, false}, Run{kSeveralThreads, 97, false}}) {
+            SCOPED_TRACE(testing::Message() << run.threads << " threads, pieces of " << run.pieceBytes
+                                            << (run.layOut ? "" : ", nothing laid out"));
+            Outcome other = Import(file, from, run.threads, run.pieceBytes, run.layOut);
             EXPECT_EQ(one.imported, other.imported);
             EXPECT_EQ(one.pendingCode, other.pendingCode);
             EXPECT_EQ(one.messages, other.messages);
@@ -214,6 +221,7 @@ protected:
     void TearDown() override
     {
         SetSieImportPieceBytes(0);
+        SetSieImportLaysOutVouchers(true);
         SetWorkerThreadCount(0);
         ClearError();
     }
@@ -374,6 +382,56 @@ TEST_F(SieThreadCountTest, ChecksumsWhereverTheirFirstLabelFalls)
                 ASSERT_EQ(outcome.messages.size(), 1u);
                 EXPECT_NE(outcome.messages[0].find("which give " + right + "."), std::string::npos)
                     << outcome.messages[0];
+            }
+        }
+    }
+}
+
+// The workers lay out a voucher's lines against what the import had when their piece began; what
+// they cannot lay out goes the record-by-record road, in order, in the middle of a voucher too. Each
+// text imports as with every record taken apart on the joining thread, in pieces of every size.
+TEST_F(SieThreadCountTest, VouchersLaidOutOrTakenApart)
+{
+    const std::string head = "#FLAGGA 0\n#SIETYP 4\n#FNAMN Bolag\n#DIM 1 Projekt\n#KONTO 1930 Bank\n"
+                             "#KONTO 2440 Skuld\n#OBJEKT 1 P1 \"Ett\"\n";
+    struct Case {
+        const char* name;
+        std::string vouchers;
+    };
+    const Case cases[] = {
+        {"a line text, an account never declared and an object made in mid-voucher",
+         "#VER A 1 20230105 V\n{\n#TRANS 1930 {1 P1} 5\n#TRANS 1930 {} 1 20230105 \"Text\"\n"
+         "#TRANS 4010 {1 P1} 2\n#TRANS 2440 {1 P9} -8\n#TRANS 1930 {1 P1} 0\n}\n"},
+        {"codes and a series first met in a later piece, then known",
+         [] {
+             std::string text = "#VER A 1 20230105 V\n{\n#TRANS 3001 {1 P2} 5\n#TRANS 2440 {} -5\n}\n";
+             for (int32_t i = 2; i < 8; ++i)
+                 text += "#VER B " + std::to_string(i) + " 20230106 W\n{\n#TRANS 3001 {1 P2} 7\n#TRANS 2440 {} -7\n}\n";
+             return text;
+         }()},
+        {"a voucher longer than a piece, its series first met",
+         [] {
+             std::string text = "#VER C 1 20230105 \"Lång\"\n{\n";
+             for (int32_t i = 0; i < 60; ++i)
+                 text += "#TRANS " + std::to_string(1930 + (i % 2) * 510) + " {1 P1} " + std::to_string(i % 2 ? -i : i) + "\n";
+             return text + "}\n";
+         }()},
+        {"told in mid-voucher: an amount, a dimension, a voucher without braces",
+         "#VER A 1 20230105 V\n{\n#TRANS 1930 {} 5\n#TRANS 1930 {} 1e400\n#TRANS 1930 {7 Q} 1\n"
+         "#TRANS 2440 {} -6\n}\n#VER A 2 20230106\n#TRANS 1930 {} 3\n#TRANS 2440 {} -3\n"
+         "#VER \"\" 3 2023-01-07 T\n{\n#TRANS 1930 {} 2\n}\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = folder.Write("Bolag.se", head + c.vouchers);
+        const Outcome apart = Import(file, From::file, 1, 0, false);
+        EXPECT_TRUE(apart.imported);
+        for (int64_t pieceBytes : {0, 1, 40, 120}) {
+            SCOPED_TRACE(testing::Message() << "pieces of " << pieceBytes);
+            for (int32_t threads : {1, kSeveralThreads}) {
+                const Outcome laidOut = Import(file, From::file, threads, pieceBytes);
+                EXPECT_EQ(apart.messages, laidOut.messages);
+                EXPECT_TRUE(apart.saved == laidOut.saved) << "the saved bases differ";
             }
         }
     }
