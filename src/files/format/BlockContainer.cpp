@@ -288,8 +288,6 @@ public:
     }
     // Room for one block's text, for the part of a block that is wanted.
     char* Part() const { return reinterpret_cast<char*>(bytes.Get()) + kRunBlocks * size_t(kMaxBlockPayload + kBlockHeaderSize); }
-    // Holds no block any more (the file is another's, or read again).
-    void Forget() { first = last = 0; }
 
 private:
     static constexpr size_t kRunBlocks = 6;
@@ -464,30 +462,39 @@ void BlockContainerReader::WalkBlocks()
     walkProgress.notify_all();
 }
 
+int32_t BlockContainerReader::MeasureBlock(size_t i, const uint8_t* payload, int32_t& nul) const
+{
+    nul = -1;
+    if (payload == nullptr)
+        return -1;  // the file cannot be read so
+    const Block& block = (*blocks)[i];
+    std::span<const uint8_t> plain(payload, size_t(block.length));
+    if (BlockChecksum(plain) != block.checksum)
+        return -1;
+    if (block.method == kMethodStored) {
+        if (const void* at = std::memchr(plain.data(), 0, plain.size()))
+            nul = int32_t(static_cast<const uint8_t*>(at) - plain.data());
+        return block.length;
+    }
+    // The method is outside the checksum: a block of an unknown one is a damaged block, never text
+    // to pass over.
+    if (block.method != kMethodFormatT && block.method != kMethodFormatZ)
+        return -1;
+    ExpandResult result = MeasureExpansion(size_t(kMaxBlockText), plain,
+                                           block.method == kMethodFormatT ? ExpandFormat::T : ExpandFormat::Z, nul);
+    return result.status == ExpandStatus::Complete ? result.length : -1;
+}
+
 void BlockContainerReader::PlaceLastBlock()
 {
     const size_t count = blocks->Count();
-    bool placed = damage == 0 && count > 0;
     int32_t lastLength = -1;
-    if (placed) {
+    int32_t nul = -1;
+    if (damage == 0 && count > 0) {
         uint8_t payload[kMaxBlockPayload];
-        const Block& last = (*blocks)[count - 1];
-        placed = ReadPayload(count - 1, payload);
-        std::span<const uint8_t> plain(payload, size_t(last.length));
-        if (placed && BlockChecksum(plain) == last.checksum) {
-            if (last.method == kMethodStored) {
-                if (std::memchr(plain.data(), 0, plain.size()) == nullptr)
-                    lastLength = last.length;
-            } else if (last.method == kMethodFormatT || last.method == kMethodFormatZ) {
-                int32_t nul = -1;
-                ExpandResult result = MeasureExpansion(
-                    size_t(kMaxBlockText), plain, last.method == kMethodFormatT ? ExpandFormat::T : ExpandFormat::Z, nul);
-                if (result.status == ExpandStatus::Complete && nul < 0)
-                    lastLength = result.length;
-            }
-        }
+        lastLength = MeasureBlock(count - 1, ReadPayload(count - 1, payload) ? payload : nullptr, nul);
     }
-    if (lastLength < 0) {
+    if (lastLength < 0 || nul >= 0) {
         // Damage, a last block that is not whole, or no block: the blocks are checked all.
         layoutBroken.store(true, std::memory_order_relaxed);
         return;
@@ -616,29 +623,10 @@ void BlockContainerReader::CheckAllBlocks()
         const size_t last = std::min(count, size_t(task + 1) * kBlocksPerTask);
         PayloadRun run;
         for (size_t i = size_t(task) * kBlocksPerTask; i < last; ++i) {
-            const Block& block = (*blocks)[i];
-            const uint8_t* payload = run.Payload(*this, i, last);
-            if (payload == nullptr)
-                return;  // the file cannot be read so: the block is not whole
-            std::span<const uint8_t> plain(payload, size_t(block.length));
-            if (BlockChecksum(plain) != block.checksum)
-                return;  // the blocks after a damaged one are never read
-            if (block.method == kMethodStored) {
-                if (const void* nul = std::memchr(plain.data(), 0, plain.size()))
-                    nuls[i] = int32_t(static_cast<const uint8_t*>(nul) - plain.data());
-                lengths[i] = block.length;
-            } else if (block.method == kMethodFormatT || block.method == kMethodFormatZ) {
-                ExpandResult result = MeasureExpansion(size_t(kMaxBlockText), plain,
-                                                       block.method == kMethodFormatT ? ExpandFormat::T : ExpandFormat::Z,
-                                                       nuls[i]);
-                if (result.status != ExpandStatus::Complete)
-                    return;
-                lengths[i] = result.length;
-            } else {
-                // The method is outside the checksum: a block of an unknown one is a damaged block,
-                // never text to pass over.
+            // The blocks after one that is not whole are never read.
+            lengths[i] = MeasureBlock(i, run.Payload(*this, i, last), nuls[i]);
+            if (lengths[i] < 0)
                 return;
-            }
         }
     });
 
@@ -711,10 +699,6 @@ bool BlockContainerReader::ExpandAsPlaced(size_t i, const uint8_t* payload, char
 
 bool BlockContainerReader::ExpandChecked(size_t i, const uint8_t* payload, char* out) const
 {
-    if (!assumedLayout) {
-        ExpandPayload(i, payload, out);  // checked when the blocks were placed
-        return true;
-    }
     if (ExpandAsPlaced(i, payload, out))
         return true;
     layoutBroken.store(true, std::memory_order_relaxed);
@@ -810,11 +794,9 @@ bool BlockContainerReader::NextBlock(int64_t& added)
     char* out = const_cast<char*>(inputEnd);
     if (assumedLayout) {
         uint8_t payload[kMaxBlockPayload];
-        if (!ExpandAsPlaced(i, ReadPayload(i, payload) ? payload : nullptr, out)) {
-            // Not as placed: the blocks are checked and placed anew, and this one is taken as they say.
-            layoutBroken.store(true, std::memory_order_relaxed);
+        // Not as placed: the blocks are checked and placed anew, and this one is taken as they say.
+        if (!ExpandChecked(i, ReadPayload(i, payload) ? payload : nullptr, out))
             return NextBlock(added);
-        }
     } else {
         ExpandInto(i, out);
     }
@@ -910,30 +892,22 @@ int64_t BlockContainerReader::ReadSourceAt(int64_t position, char* buffer, int64
         return -1;
     if (n == 0)
         return 0;
+    // The layout is assumed (checking them all breaks it). The walk has found the blocks up to the one
+    // after the last wanted, or has ended; a walk that met damage or ran short of memory broke it.
     int64_t end = position + n;
-    if (assumedLayout) {
-        // The walk has found the blocks up to the one after the last wanted, or has ended.
-        // A walk that met damage or ran short of memory broke the layout.
-        (void)HaveBlock(size_t((end - 1) / kMaxBlockText) + 1);
-        if (layoutBroken.load(std::memory_order_relaxed))
-            return -1;
-        if (walkEnded.load(std::memory_order_acquire))
-            end = std::min(end, sourceEnd);
-    } else {
+    (void)HaveBlock(size_t((end - 1) / kMaxBlockText) + 1);
+    if (layoutBroken.load(std::memory_order_relaxed))
+        return -1;
+    if (walkEnded.load(std::memory_order_acquire))
         end = std::min(end, sourceEnd);
-    }
     if (position >= end)
         return 0;
-    auto blockOf = [&](int64_t at) {
-        return assumedLayout ? size_t(at / kMaxBlockText)
-                             : size_t(std::upper_bound(blockEnds.begin(), blockEnds.end(), at) - blockEnds.begin());
-    };
-    size_t i = blockOf(position);
+    size_t i = size_t(position / kMaxBlockText);
     // The blocks up to the one that holds the last byte wanted.
-    const size_t endBlock = blockOf(end - 1) + 1;
+    const size_t endBlock = size_t((end - 1) / kMaxBlockText) + 1;
     char* out = buffer;
     // A run of this reader's, held while the text is read here: made anew for each read, the runs'
-    // buffers were as many as the reads.
+    // buffers were as many as the reads. The payloads it still holds are this file's as well.
     std::unique_ptr<PayloadRun> run;
     {
         std::lock_guard<std::mutex> runsLock(runsMutex);
@@ -944,7 +918,6 @@ int64_t BlockContainerReader::ReadSourceAt(int64_t position, char* buffer, int64
     }
     if (!run)
         run = std::make_unique<PayloadRun>();
-    run->Forget();
     struct Giveback {
         const BlockContainerReader& reader;
         std::unique_ptr<PayloadRun>& run;

@@ -119,9 +119,12 @@ private:
     // not be read, its checksum or method is wrong, or it does not expand to its place's length
     // without a NUL byte.
     bool ExpandAsPlaced(size_t i, const uint8_t* payload, char* out) const;
-    // ExpandPayload for the other threads: checked as placed while the layout is assumed, and a block
-    // not as placed marks the layout broken (false).
+    // ExpandAsPlaced, and a block not as placed marks the layout broken (false).
     bool ExpandChecked(size_t i, const uint8_t* payload, char* out) const;
+    // The text length of block i from its payload read and unscrambled (null: it could not be read),
+    // checked and measured without expanding it, and where its first NUL byte is (-1 for none); -1
+    // when the block is not whole.
+    int32_t MeasureBlock(size_t i, const uint8_t* payload, int32_t& nul) const;
     // The payload of block i, read and unscrambled; false when it cannot be read.
     bool ReadPayload(size_t i, uint8_t* payload) const;
     // The payload of block i, read as it lies in the file, unscrambled in place.
