@@ -234,7 +234,6 @@ RecordValues ValuesOf(const SieRecord& record)
 // import would make as it stands, telling nothing and making nothing, is laid out: a line that names
 // what the import made later, or anything unusual, goes the record-by-record road.
 struct SieLayout {
-    bool active = false;
     CardsKnownCodes hosts;  // of the accounts, the mapped dimensions and the series
     std::array<int32_t, kSieDimensionLimit> dimensionMap{};
     int32_t seriesDimension = 0;
@@ -382,8 +381,6 @@ void ParsedPiece::Parse(int32_t encoding, bool checksums, const SieLayout* layou
     if (lineSet != nullptr)
         lineSet->Write();
     Empty();
-    if (layout != nullptr && !layout->active)
-        layout = nullptr;
     if (layout != nullptr)
         shape = layout->shape;
     // The series of the piece's last "#VER" as the layout resolves it; unknown before the first.
@@ -1856,7 +1853,6 @@ void SieImporter::RefreshLayout()
     taken->dimensionMap = dimensionMap;
     taken->seriesDimension = seriesDimension;
     taken->shape = shape;
-    taken->active = true;
     layout = std::move(taken);
     layoutGeneration = hostGeneration;
     piecesSinceLayout = 0;
