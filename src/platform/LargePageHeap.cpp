@@ -251,4 +251,12 @@ void LargePageHeap::PrepareTables(std::size_t bytes)
     readyRegion.Place(region, bytes);
 }
 
+void LargePageHeap::ReturnFree()
+{
+    // The heaps of the threads that freed the memory keep it otherwise: trimming goes by the top of
+    // each heap, and a pad of 256 MB (M_TRIM_THRESHOLD) is never reached by a read's buffers.
+    if (!kSanitizedHeap)
+        (void)malloc_trim(size_t(kHeapTopPad));
+}
+
 }  // namespace vek

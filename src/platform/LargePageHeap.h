@@ -51,6 +51,7 @@ public:
     // prefaulter's thread; a table that no kept block fits is cut from it while it has room. Once
     // only, with more than one worker thread, and not in sanitizer builds.
     void PrepareTables(std::size_t bytes) override;
+    void ReturnFree() override;
 
 private:
     // Tunes the heap on the first call; gives the heap's end at that time. The heap is one range up to

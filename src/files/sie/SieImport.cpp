@@ -5,7 +5,6 @@
 #include <array>
 #include <bit>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <exception>
@@ -14,11 +13,13 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "files/format/AmountText.h"
 #include "files/sections/CardsKnownCodes.h"
 #include "files/sie/SieRecord.h"
+#include "foundation/memory/BlockAllocator.h"
 #include "foundation/memory/HandOver.h"
 #include "foundation/numbers/CardKey.h"
 #include "foundation/numbers/IntegerText.h"
@@ -274,6 +275,10 @@ struct alignas(kCacheLineBytes) ParsedPiece {
     // A laid-out line made before the piece's first "#VER", or after one whose series the layout
     // did not know: the voucher's series is written into its record when it is made.
     static constexpr uint32_t kSeriesUnknown = UINT32_MAX;
+    // The tokenCount of a laid-out "#TRANS" whose tokens were not kept (nearly all the tokens of a
+    // file): its firstToken is then where its line starts in `bytes`, to be read again when the
+    // joining thread makes the line record by record after all.
+    static constexpr int32_t kTokensNotKept = -1;
 
     // A code the piece's records name (the account or an object of a "#TRANS", the series of a
     // "#VER"), trimmed, in texts.
@@ -290,9 +295,11 @@ struct alignas(kCacheLineBytes) ParsedPiece {
 
     std::string_view bytes;  // in `own`
     bool firstLineCut = false;
-    std::vector<char> own;
+    std::vector<char> own;  // never made smaller, so that it is cleared only where it grows
+    SieBatch batch;         // as cut, while its lines are still to be read from the source
     bool ended = false;   // the source had no more lines for it
     bool failed = false;  // the source could not be read on
+    std::exception_ptr cutFailure;  // what cutting it threw (memory ran short), for its own task to throw
     std::unique_ptr<char[]> texts;  // of the tokens; never moves once the piece is parsed
     size_t textsCapacity = 0;
     size_t textsUsed = 0;
@@ -321,13 +328,28 @@ struct alignas(kCacheLineBytes) ParsedPiece {
     bool holdsChecksumLabel = false;  // a record of the piece is "#KSUMMA"
     int64_t lines = 0;
 
-    // Takes a copy of the next lines of the source, so that the source may move on while they are
-    // parsed; the storage of the last stays for them, and is emptied by the thread that parses them.
-    void Reset(const SieBatch& batch)
+    // Takes the next lines of the source as they were cut (under the source's turn): a copy of those
+    // that the source holds, so that it may move on while they are parsed.
+    void Cut(const SieBatch& cut)
     {
-        own.assign(batch.bytes.begin(), batch.bytes.end());
-        bytes = std::string_view(own.data(), own.size());
-        firstLineCut = batch.firstLineCut;
+        batch = cut;
+        firstLineCut = cut.firstLineCut;
+        if (!cut.bytes.empty()) {
+            bytes = std::string_view(Room(cut.bytes.size()), cut.bytes.size());
+            std::memcpy(own.data(), cut.bytes.data(), cut.bytes.size());
+        }
+    }
+    // Reads the lines that the source left for the taker to read (beside the other pieces); false
+    // when they could not be read.
+    bool ReadCut(const SieBatchSource& source)
+    {
+        if (batch.fileBytes == 0)
+            return true;
+        char* room = Room(size_t(batch.fileBytes));
+        if (!source.ReadBatchBytes(batch, room))
+            return false;
+        bytes = std::string_view(room, size_t(batch.fileBytes));
+        return true;
     }
     // `layout` (null: none) lays out the lines of "#TRANS" records it can, and prepares "#VER" records.
     void Parse(int32_t encoding, bool checksums, const SieLayout* layout);
@@ -346,6 +368,12 @@ private:
     // Fills in the voucher of a "#VER" record when StartVoucher would tell nothing for it, its title
     // written at `out` (moved past it) within `end`.
     void PrepareVoucher(const SieRecord& record, Stored& stored, char*& out);
+    char* Room(size_t n)
+    {
+        if (own.size() < n)
+            own.resize(n);
+        return own.data();
+    }
     void Empty()
     {
         // The joining thread has read what the piece held.
@@ -362,6 +390,15 @@ private:
         lines = 0;
     }
 };
+
+// How the lines of a piece are read, and a line of it again on its own.
+void ReadPieceLines(TextReader& reader, int32_t encoding)
+{
+    reader.SetEncoding(encoding);
+    // The encoding is the file's throughout (no line is taken for another code page), so a line
+    // reads the same in any piece, and alone.
+    reader.SetCheckUtf8(false);
+}
 
 // Whether the reader's line is longer than a record may be, as the file holds it or as read.
 bool IsTooLongLine(const TextReader& reader, std::string_view bytes, int32_t encoding)
@@ -395,26 +432,29 @@ void ParsedPiece::Parse(int32_t encoding, bool checksums, const SieLayout* layou
         runFirst = SIZE_MAX;
     };
     TextReader reader(bytes.data(), int64_t(bytes.size()));
-    reader.SetEncoding(encoding);
-    // The encoding is the file's throughout (no line is taken for another code page), so a line
-    // reads the same in any piece.
-    reader.SetCheckUtf8(false);
+    ReadPieceLines(reader, encoding);
+    // The storage is sized in steps: pieces differ by a few bytes, and storage made to the measure
+    // of each was made anew for nearly every larger one (on the heap of whichever thread parsed it),
+    // what it left behind adding up to more than the pieces held.
+    constexpr size_t kSizeStep = 64 * 1024;
+    const size_t basis = (bytes.size() / kSizeStep + 1) * kSizeStep;
     // A line's tokens never take more bytes than the line as read, which is at most three times
     // the bytes of the file.
     if (textsCapacity < 3 * bytes.size() + 1) {
-        textsCapacity = 3 * bytes.size() + 1;
+        textsCapacity = 3 * basis + 1;
         texts.reset(new char[textsCapacity]);
     }
     char* out = texts.get();
     // Room for the records and tokens of lines of a typical length, so that they seldom grow.
-    records.reserve(bytes.size() / 24);
-    tokens.reserve(bytes.size() / 4);
+    records.reserve(basis / 24);
+    tokens.reserve(basis / 4);
     SieRecord record;
     SieChecksum part = SieChecksum::Part();
     checksumsSummed = checksums;
     while (reader.ReadLine()) {
         // Made in place: the records are written once, where the joining thread reads them.
         Stored& stored = records.emplace_back();
+        bool keepTokens = true;
         stored.line = int32_t(reader.LineCount());
         stored.firstToken = uint32_t(tokens.size());
         if ((firstLineCut && stored.line == 1) || IsTooLongLine(reader, bytes, encoding)) {
@@ -460,6 +500,7 @@ void ParsedPiece::Parse(int32_t encoding, bool checksums, const SieLayout* layou
                     series = kSeriesUnknown;
             }
             if (stored.values.label == SieLabel::trans && LayOut(*layout, record, stored, series, sum, at)) {
+                keepTokens = reader.LinePosition() >= int64_t(UINT32_MAX);
                 // Added as ReadTransaction adds to the sum of a voucher that has no lines yet.
                 if (runFirst == SIZE_MAX) {
                     runFirst = records.size() - 1;
@@ -488,6 +529,12 @@ void ParsedPiece::Parse(int32_t encoding, bool checksums, const SieLayout* layou
                         part.AddToken(record.At(i).View(), encoding);
                 }
             }
+        }
+        if (!keepTokens) {
+            // The joining thread takes the line laid out; the tokens were most of what a piece held.
+            tokens.resize(stored.firstToken);
+            stored.firstToken = uint32_t(reader.LinePosition());
+            stored.tokenCount = kTokensNotKept;
         }
     }
     closeRun(records.size());
@@ -666,12 +713,16 @@ private:
 
     // Takes the next line's record; false at the end of the file.
     bool ReadRecord();
+    // The tokens of the record, when its piece did not keep them.
+    void ReadLineAgain();
     // Takes the next piece of the file, parsed on a worker thread (the pieces after it are parsed
     // meanwhile); false at the end of the file.
     bool NextPiece();
-    // Piece `index` of the file, as a task of the pipeline: takes its lines from the source in file
-    // order, then parses them.
+    // Piece `index` of the file, as a task of the pipeline: has the pieces up to it cut from the
+    // source in file order, reads its lines, then parses them.
     void ParsePiece(int64_t index);
+    // Cuts piece `index` from the source (under cutMutex, the pieces before it cut).
+    void CutPiece(int64_t index);
     // Tells a read that failed (on the calling thread): the import stops.
     void ReportReadFailure();
     void Dispatch();
@@ -765,14 +816,11 @@ private:
     int32_t pipelineCount = 0;
     bool piecesEnded = false;
     bool checksumLabelSeen = false;  // a piece read so far held a "#KSUMMA" record
-    // The pieces take their lines from the source in file order, under cutMutex; then what they are
+    // The pieces are cut from the source in file order, under cutMutex; then they take what they are
     // laid out against and whether they sum checksum parts, under aheadMutex (which the joining
     // thread takes only when it changes them, never while a piece reads).
     std::mutex cutMutex;
     std::mutex aheadMutex;
-    // Piece i waits for its turn on turns[i % turns.size()], so that a cut wakes the next piece's
-    // task alone.
-    std::vector<std::condition_variable> turns;
     int64_t nextCut = 0;
     bool cutEnded = false;
     bool checksumsAhead = false;
@@ -786,6 +834,7 @@ private:
     int64_t lineNumber = 0;   // of the record
     SieRecord record;
     RecordValues values;  // of the record
+    std::unique_ptr<TextReader> lineAgain;  // what ReadLineAgain read, which the record's tokens show
     bool recordPending = false;  // the record holds a line that look-ahead read and left unhandled
 
     std::array<int32_t, kSieDimensionLimit> dimensionMap{};  // SIE dimension -> base dimension
@@ -861,14 +910,13 @@ bool SieImporter::Run(SieBatchSource& input, const SieFileSurvey& survey)
     }
     source = &input;
     encoding = survey.encoding;
-    // Pieces small enough that every thread gets a few at a time, a few of them ahead for each thread
-    // (a thread that finishes early takes the next), so that what the pieces hold stays a small part
-    // of the base.
-    constexpr int32_t kPiecesAheadPerThread = 2;
-    const size_t window = size_t(std::max(WorkerThreadCount(), 1) * kPiecesAheadPerThread);
+    // Pieces small enough that every thread gets a few at a time, and three pieces in the pipeline
+    // for every two threads (a thread that finishes early takes the next), so that what the pieces
+    // hold stays a small part of the base: two a thread held as much again, for no more speed.
+    const int32_t threads = std::max(WorkerThreadCount(), 1);
+    const size_t window = size_t(std::max(threads + threads / 2, 2));
     lineSets = std::vector<PendingLineRecords>(window);
     ring.resize(window);
-    turns = std::vector<std::condition_variable>(window);
     for (size_t i = 0; i < window; ++i)
         ring[i].lineSet = &lineSets[i];
     laidOut.UseSets(&lineSets);
@@ -918,45 +966,60 @@ void SieImporter::ReportReadFailure()
         path.ReportError(message::kReadFailed);
 }
 
+void SieImporter::CutPiece(int64_t index)
+{
+    ParsedPiece& piece = ring[size_t(index) % ring.size()];
+    piece.ended = piece.failed = false;
+    piece.cutFailure = nullptr;
+    if (cutEnded) {
+        piece.ended = true;
+        return;
+    }
+    try {
+        // UTF-16 lines cannot be cut by their bytes: such a file is one piece.
+        constexpr int64_t kPieceBytes = 128 * 1024;
+        const int64_t pieceBytes = IsUtf16Encoding(encoding) ? -1 : piecePreference > 0 ? piecePreference : kPieceBytes;
+        const SieBatch batch = source->NextBatch(pieceBytes);
+        if (batch.readFailed || source->IsEmpty(batch)) {
+            piece.failed = batch.readFailed;
+            piece.ended = cutEnded = true;
+        } else {
+            piece.Cut(batch);
+        }
+    } catch (...) {
+        // The pieces after it end here too; its own task throws, which may be a later piece's.
+        piece.cutFailure = std::current_exception();
+        piece.ended = cutEnded = true;
+    }
+}
+
 void SieImporter::ParsePiece(int64_t index)
 {
     ParsedPiece& piece = ring[size_t(index) % ring.size()];
+    {
+        // The pieces are cut in file order by whichever task comes to the source first: a task does
+        // not wait for the one before it to have come, only for the source, which cuts a piece from
+        // a look at its end.
+        std::lock_guard lock(cutMutex);
+        while (nextCut <= index)
+            CutPiece(nextCut++);
+    }
+    if (piece.cutFailure)
+        std::rethrow_exception(std::exchange(piece.cutFailure, nullptr));
+    if (piece.ended)
+        return;
     std::shared_ptr<const SieLayout> with;
     bool checksums = false;
     {
-        std::unique_lock lock(cutMutex);
-        turns[size_t(index) % turns.size()].wait(lock, [&] { return nextCut == index; });
-        {
-            std::lock_guard ahead(aheadMutex);
-            with = layoutAhead;
-            checksums = checksumsAhead;
-        }
-        piece.ended = piece.failed = false;
-        try {
-            // UTF-16 lines cannot be cut by their bytes: such a file is one piece.
-            constexpr int64_t kPieceBytes = 128 * 1024;
-            const int64_t pieceBytes = IsUtf16Encoding(encoding) ? -1 : piecePreference > 0 ? piecePreference : kPieceBytes;
-            SieBatch batch;
-            if (!cutEnded)
-                batch = source->NextBatch(pieceBytes);
-            if (batch.readFailed || batch.bytes.empty()) {
-                piece.failed = batch.readFailed;
-                piece.ended = cutEnded = true;
-            } else {
-                piece.Reset(batch);
-            }
-        } catch (...) {
-            // Memory ran short: the pieces after it end here too.
-            piece.ended = cutEnded = true;
-            ++nextCut;
-            turns[size_t(nextCut) % turns.size()].notify_all();
-            throw;
-        }
-        ++nextCut;
+        std::lock_guard ahead(aheadMutex);
+        with = layoutAhead;
+        checksums = checksumsAhead;
     }
-    turns[size_t(index + 1) % turns.size()].notify_all();
-    if (!piece.ended)
-        piece.Parse(encoding, checksums, with.get());
+    if (!piece.ReadCut(*source)) {
+        piece.failed = piece.ended = true;
+        return;
+    }
+    piece.Parse(encoding, checksums, with.get());
 }
 
 bool SieImporter::NextPiece()
@@ -1019,7 +1082,10 @@ bool SieImporter::ReadRecord()
             const ParsedPiece::Stored& stored = piece.records[recordAt++];
             lineNumber = linesBefore + stored.line;
             values = stored.values;
-            record.Show(piece.tokens.data() + stored.firstToken, stored.tokenCount);
+            if (stored.tokenCount == ParsedPiece::kTokensNotKept)
+                record.Show(nullptr, 0);
+            else
+                record.Show(piece.tokens.data() + stored.firstToken, stored.tokenCount);
             if (stored.tooLong) {
                 String limit;
                 limit.AssignInt64(kMaxSieRecordBytes);
@@ -1036,6 +1102,20 @@ bool SieImporter::ReadRecord()
         linesBefore += piece.lines;
         current = nullptr;
     }
+}
+
+void SieImporter::ReadLineAgain()
+{
+    const ParsedPiece& piece = *current;
+    const ParsedPiece::Stored& stored = piece.records[recordAt - 1];
+    if (stored.tokenCount != ParsedPiece::kTokensNotKept)
+        return;
+    const std::string_view line = piece.bytes.substr(stored.firstToken);
+    lineAgain = std::make_unique<TextReader>(line.data(), int64_t(line.size()));
+    ReadPieceLines(*lineAgain, encoding);
+    // The codes are looked up by their texts.
+    if (lineAgain->ReadLine())
+        record.Parse(lineAgain->LineStart(), lineAgain->LineEnd());
 }
 
 void SieImporter::Checksum()
@@ -1065,8 +1145,10 @@ void SieImporter::Dispatch()
         FinishVoucher();
         return;
     case SieLabel::trans:
-        if (!TakeLaidOutLines())
+        if (!TakeLaidOutLines()) {
+            ReadLineAgain();
             ReadTransaction();
+        }
         return;
     // The other records of a voucher (corrections, whose effect the file also gives as "#TRANS")
     // carry nothing imported, and do not end the voucher.
@@ -1912,9 +1994,14 @@ bool ImportSie(Base& base, const FilePath& path)
     SieFileReader reader;
     if (survey.isSie && !reader.Open(path))
         return false;
-    SieImporter importer(base, path);
-    bool done = CatchOutOfMemory(false, [&] { return importer.Run(reader, survey); });
-    reader.Close();
+    bool done = false;
+    {
+        SieImporter importer(base, path);
+        done = CatchOutOfMemory(false, [&] { return importer.Run(reader, survey); });
+        reader.Close();
+    }
+    // The pieces were made and dropped on the worker threads.
+    SystemHeapReturnFree();
     return done;
 }
 
@@ -1924,8 +2011,13 @@ bool ImportSieBytes(Base& base, std::string_view bytes, const FilePath& name)
     surveyor.Add(bytes.data(), int64_t(bytes.size()));
     SieFileSurvey survey = surveyor.Finish();
     SieBytesSource source(bytes);
-    SieImporter importer(base, name);
-    return CatchOutOfMemory(false, [&] { return importer.Run(source, survey); });
+    bool done = false;
+    {
+        SieImporter importer(base, name);
+        done = CatchOutOfMemory(false, [&] { return importer.Run(source, survey); });
+    }
+    SystemHeapReturnFree();
+    return done;
 }
 
 void SetSieImportPieceBytes(int64_t bytes)

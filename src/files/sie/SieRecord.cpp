@@ -282,20 +282,36 @@ size_t SieLineStartFrom(std::string_view bytes, size_t at)
     return bytes.size();
 }
 
+namespace {
+
+// A voucher's lines are a few hundred bytes: one begins near nearly every cut.
+constexpr size_t kVoucherReach = 64 * 1024;
+
+// Whether the line at `at` (a line start) begins a voucher.
+bool StartsVoucher(std::string_view bytes, size_t at)
+{
+    constexpr std::string_view kVoucherLabel = "#VER";
+    const std::string_view line = bytes.substr(at);
+    return line.substr(0, kVoucherLabel.size()) == kVoucherLabel &&
+           (line.size() == kVoucherLabel.size() || IsSieBlank(line[kVoucherLabel.size()]));
+}
+
+}  // namespace
+
 size_t SieBatchCutFrom(std::string_view bytes, size_t at)
 {
-    // A voucher's lines are a few hundred bytes: one begins near nearly every cut.
-    constexpr size_t kVoucherReach = 64 * 1024;
-    constexpr std::string_view kVoucherLabel = "#VER";
     const size_t plain = SieLineStartFrom(bytes, at);
     const size_t reach = std::min(bytes.size(), plain + kVoucherReach);
     for (size_t p = plain; p < reach; p = SieLineStartFrom(bytes, p + 1)) {
-        const std::string_view line = bytes.substr(p);
-        if (line.substr(0, kVoucherLabel.size()) == kVoucherLabel &&
-            (line.size() == kVoucherLabel.size() || IsSieBlank(line[kVoucherLabel.size()])))
+        if (StartsVoucher(bytes, p))
             return p;
     }
     return plain;
+}
+
+bool SieBatchSource::ReadBatchBytes(const SieBatch& batch, char*) const
+{
+    return batch.fileBytes == 0;
 }
 
 SieBytesSource::SieBytesSource(std::string_view bytes) : rest(bytes)
@@ -409,11 +425,84 @@ void SieFileReader::CutLine()
     }
 }
 
+bool SieFileReader::CutAhead(int64_t wanted, SieBatch& batch)
+{
+    if (!open || failed)
+        return false;
+    if (atStart) {
+        char head[3];
+        const int64_t got = file->ReadAt(0, head, int64_t(sizeof head));
+        if (got < 0)
+            return false;
+        atStart = false;
+        if (std::string_view(head, size_t(got)) == kByteOrderMark)
+            fileOffset = int64_t(kByteOrderMark.size());
+    }
+    // Bytes the buffer holds that were not handed out are read again from the file: the buffered
+    // road is taken only where a line is very long.
+    const int64_t from = fileOffset - (filled - start);
+    // The look starts at the byte before the wanted end, which tells whether a line starts there.
+    int64_t lookAt = from + std::max<int64_t>(wanted, 1) - 1;
+    // A first look that holds the next voucher's start nearly always, then one over the cut's reach.
+    constexpr int64_t kFirstLook = 4096;
+    constexpr int64_t kLastLook = int64_t(kVoucherReach) + 8192;
+    for (int64_t look = kFirstLook;; look = kLastLook) {
+        if (int64_t(probe.size()) < look)
+            probe.resize(size_t(look));
+        const int64_t got = file->ReadAt(lookAt, probe.data(), look);
+        if (got == 0)
+            return CutRest(from, lookAt - from + 1, batch);
+        // A failed read is told by the buffered road, which reads the same bytes.
+        if (got < 0)
+            return false;
+        const std::string_view held(probe.data(), size_t(got));
+        const bool fileEnds = got < look;
+        const size_t cut = SieBatchCutFrom(held, 1);
+        if (!fileEnds && look < kLastLook && (cut == held.size() || !StartsVoucher(held, cut)))
+            continue;
+        if (cut == held.size() && !fileEnds)
+            return false;
+        // At the end of the file without a line start after the wanted end, the rest is one batch.
+        batch.fileOffset = from;
+        batch.fileBytes = lookAt + int64_t(cut) - from;
+        fileOffset = from + batch.fileBytes;
+        start = filled = 0;
+        ended = false;
+        return true;
+    }
+}
+
+bool SieFileReader::CutRest(int64_t from, int64_t most, SieBatch& batch)
+{
+    // The file ends before the wanted end: what is left of it is the last batch (none at the end).
+    constexpr int64_t kLongestRest = int64_t(1) << 20;
+    if (most > kLongestRest)
+        return false;
+    if (int64_t(probe.size()) < most + 1)
+        probe.resize(size_t(most + 1));
+    const int64_t got = file->ReadAt(from, probe.data(), most + 1);
+    if (got < 0 || got > most)
+        return false;
+    batch.fileOffset = from;
+    batch.fileBytes = got;
+    fileOffset = from + got;
+    start = filled = 0;
+    ended = false;
+    return true;
+}
+
+bool SieFileReader::ReadBatchBytes(const SieBatch& batch, char* out) const
+{
+    return batch.fileBytes == 0 || (open && file->ReadAt(batch.fileOffset, out, batch.fileBytes) == batch.fileBytes);
+}
+
 SieBatch SieFileReader::NextBatch(int64_t wanted)
 {
     SieBatch batch;
     start += handedOut;
     handedOut = 0;
+    if (wanted >= 0 && CutAhead(wanted, batch))
+        return batch;
     if (wanted < 0) {
         // All of it: no line is cut.
         while (!ended)

@@ -135,6 +135,10 @@ private:
 // A run of whole lines of an SIE file, as a reader hands them out.
 struct SieBatch {
     std::string_view bytes;
+    // Lines that the taker reads itself (ReadBatchBytes), so that the reader hands them out without
+    // copying them: `fileBytes` bytes at `fileOffset` of the source, `bytes` then empty.
+    int64_t fileOffset = 0;
+    int64_t fileBytes = 0;
     // The first line stands for a line too long to be held, which the reader passed over.
     bool firstLineCut = false;
     // The file could not be read on: the bytes end where the reading failed. Nothing is reported
@@ -159,6 +163,10 @@ public:
     // the end. Memory running short throws
     // std::bad_alloc.
     virtual SieBatch NextBatch(int64_t wanted) = 0;
+    // The bytes of a batch that the taker reads itself, into `out` (room for fileBytes); false when
+    // they cannot be read whole. Any thread may call it, while NextBatch runs too.
+    virtual bool ReadBatchBytes(const SieBatch& batch, char* out) const;
+    bool IsEmpty(const SieBatch& batch) const { return batch.bytes.empty() && batch.fileBytes == 0; }
 };
 
 // The bytes of an SIE text in memory, cut into batches (a UTF-8 byte-order mark skipped).
@@ -173,7 +181,10 @@ private:
 
 // Reads an SIE file in batches, and never holds more than twice what a batch asks for or four times
 // kMaxSieRecordBytes, whichever is more: a line longer than the buffer is passed over and handed out
-// as an empty line that its batch marks (firstLineCut). A UTF-8 byte-order mark is skipped.
+// as an empty line that its batch marks (firstLineCut). A UTF-8 byte-order mark is skipped. A batch
+// with a line start near its end is cut from a look at those bytes alone and handed out as where it
+// lies, for its taker to read: the takers read their batches side by side, and the reader, which
+// they take turns at, copies nothing.
 class SieFileReader final : public SieBatchSource {
 public:
     SieFileReader();
@@ -184,8 +195,15 @@ public:
     void Close();
 
     SieBatch NextBatch(int64_t wanted) override;
+    bool ReadBatchBytes(const SieBatch& batch, char* out) const override;
 
 private:
+    // The next batch cut from a look at the bytes around its end alone, handed out for the taker to
+    // read (fileOffset, fileBytes): false when no line starts near its end (the buffered road then
+    // cuts it) or the bytes cannot be read.
+    bool CutAhead(int64_t wanted, SieBatch& batch);
+    // The rest of the file from `from`, when it ends within `most` bytes, as CutAhead hands it out.
+    bool CutRest(int64_t from, int64_t most, SieBatch& batch);
     // Reads until `until` bytes from start are held or the file ends.
     void Fill(int64_t until);
     // Drops the line at start, the file's bytes of it too, up to its line end.
@@ -198,6 +216,7 @@ private:
     int64_t start = 0;      // of the bytes not yet handed out, in the buffer
     int64_t filled = 0;     // the end of the bytes read
     int64_t handedOut = 0;  // the last batch's bytes, from start
+    std::vector<char> probe;  // CutAhead's look at a batch's end
     bool open = false;
     bool ended = false;  // the file has no more bytes
     bool atStart = true;

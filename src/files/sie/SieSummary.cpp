@@ -17,10 +17,10 @@ namespace vek {
 namespace {
 
 constexpr int32_t kAccountSlot = 0;  // base dimension 1
-// Cards read by one task, and tasks per round: each round's lines (about 16 bytes a line) stay a few
-// megabytes, far below the base.
+// Cards read by one task, and the tasks read ahead of the adding: their lines (about 16 bytes a
+// line) stay a few megabytes, far below the base.
 constexpr size_t kSummaryCardsPerTask = 4096;
-constexpr size_t kSummaryTasksPerRound = 16;
+constexpr size_t kSummaryTasksAhead = 16;
 
 // One account line of a run of cards, as the adding needs it.
 struct SummaryLine {
@@ -92,7 +92,8 @@ SieSummary SummarizeSieBase(const Base& base)
     // Sums build up in accumulators found once per account component, not by a text look-up per line;
     // each account's lines are still added one by one in chain order, so every sum is the same to the
     // last bit. Two components with one host code share an accumulator, as they share a key. The
-    // worker threads read runs of cards; the adding is done here, run after run in chain order.
+    // worker threads read runs of cards; the adding is done here, run after run in chain order, while
+    // the runs after them are read.
     struct Accumulator {
         const char* key;
         double sum = 0.0;
@@ -103,36 +104,36 @@ SieSummary SummarizeSieBase(const Base& base)
     std::vector<int32_t> ofComponent[2];  // [opening]: component index -> accumulator, -1 not yet known
     std::vector<uint32_t> order;
     base.ListCardsInChainOrder(order);
-    std::vector<SummaryPart> parts(kSummaryTasksPerRound);
-    for (size_t round = 0; round < order.size(); round += kSummaryCardsPerTask * kSummaryTasksPerRound) {
-        const size_t roundEnd = std::min(order.size(), round + kSummaryCardsPerTask * kSummaryTasksPerRound);
-        const auto tasks = int32_t((roundEnd - round + kSummaryCardsPerTask - 1) / kSummaryCardsPerTask);
-        RunTasks(tasks, [&](int32_t task) {
-            const size_t first = round + size_t(task) * kSummaryCardsPerTask;
-            ReadSummaryPart(base, order, first, std::min(roundEnd, first + kSummaryCardsPerTask), parts[size_t(task)]);
-        });
-        for (int32_t task = 0; task < tasks; ++task) {
-            const SummaryPart& part = parts[size_t(task)];
-            summary.voucherCards += part.voucherCards;
-            summary.voucherLines += part.voucherLines;
-            summary.linesWithoutAccount += part.linesWithoutAccount;
-            for (const SummaryLine& line : part.lines) {
-                std::vector<int32_t>& slots = ofComponent[line.opening ? 1 : 0];
-                if (line.component >= slots.size())
-                    slots.resize(size_t(line.component) + 1, -1);
-                int32_t& slot = slots[line.component];
-                if (slot < 0) {
-                    const Component* account = base.ComponentAt(line.component);
-                    const char* key = account->host != nullptr ? account->host : account->code;
-                    auto [found, added] = byKey.try_emplace({std::string(key), line.opening}, int32_t(accumulators.size()));
-                    if (added)
-                        accumulators.push_back({key, 0.0, line.opening});
-                    slot = found->second;
-                }
-                accumulators[size_t(slot)].sum += line.value;
-                if (line.opening)
-                    summary.openingTotal += line.value;
+    // The workers read the runs of cards while this thread adds those read before.
+    std::vector<SummaryPart> parts(kSummaryTasksAhead);
+    const auto tasks = int32_t((order.size() + kSummaryCardsPerTask - 1) / kSummaryCardsPerTask);
+    TaskPipeline reading(tasks, int32_t(parts.size()), [&](int32_t task) {
+        const size_t first = size_t(task) * kSummaryCardsPerTask;
+        ReadSummaryPart(base, order, first, std::min(order.size(), first + kSummaryCardsPerTask),
+                        parts[size_t(task) % parts.size()]);
+    });
+    for (int32_t task = 0; task < tasks; ++task) {
+        reading.WaitFor(task);
+        const SummaryPart& part = parts[size_t(task) % parts.size()];
+        summary.voucherCards += part.voucherCards;
+        summary.voucherLines += part.voucherLines;
+        summary.linesWithoutAccount += part.linesWithoutAccount;
+        for (const SummaryLine& line : part.lines) {
+            std::vector<int32_t>& slots = ofComponent[line.opening ? 1 : 0];
+            if (line.component >= slots.size())
+                slots.resize(size_t(line.component) + 1, -1);
+            int32_t& slot = slots[line.component];
+            if (slot < 0) {
+                const Component* account = base.ComponentAt(line.component);
+                const char* key = account->host != nullptr ? account->host : account->code;
+                auto [found, added] = byKey.try_emplace({std::string(key), line.opening}, int32_t(accumulators.size()));
+                if (added)
+                    accumulators.push_back({key, 0.0, line.opening});
+                slot = found->second;
             }
+            accumulators[size_t(slot)].sum += line.value;
+            if (line.opening)
+                summary.openingTotal += line.value;
         }
     }
     for (const Accumulator& accumulator : accumulators)

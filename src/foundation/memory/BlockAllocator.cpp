@@ -450,6 +450,11 @@ void SystemHeapFreeZeroed(void* block, std::size_t bytes)
         Service<HeapMemory>::Get().ReleaseZeroed(block, bytes);
 }
 
+void SystemHeapReturnFree()
+{
+    Service<HeapMemory>::Get().ReturnFree();
+}
+
 void MemFailAllocationsAfter(int32_t count)
 {
     allocationsBeforeFailure.store(count < 0 ? -1 : count, std::memory_order_relaxed);

@@ -140,6 +140,9 @@ void SystemHeapFree(void* block);
 // the system, not cleared a second time). Release with SystemHeapFreeZeroed and the same size.
 [[nodiscard]] void* SystemHeapAllocZeroed(std::size_t bytes);
 void SystemHeapFreeZeroed(void* block, std::size_t bytes);
+// After a large read on worker threads: the memory their heaps hold free goes back to the system
+// (HeapMemory::ReturnFree).
+void SystemHeapReturnFree();
 
 // For tests of what callers do when memory runs short: after `count` more allocations succeed, every
 // MemAlloc and SystemHeapAlloc returns null until this is called again; a negative count (the start

@@ -26,6 +26,8 @@ void HeapMemory::ReleaseTable(void* block, std::size_t) { std::free(block); }
 
 void HeapMemory::PrepareTables(std::size_t) {}
 
+void HeapMemory::ReturnFree() {}
+
 template <>
 HeapMemory& Service<HeapMemory>::Headless()
 {

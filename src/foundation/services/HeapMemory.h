@@ -30,6 +30,10 @@ public:
     // the computations to come, so that the first of them does not wait for memory fresh from the
     // system. Nothing by default.
     virtual void PrepareTables(std::size_t bytes);
+    // After a large read whose worker threads made and dropped their working buffers: what the heaps
+    // hold free goes back to the system (the heap's top pad stays), since another thread's
+    // allocations never take what a worker thread's heap freed. Nothing by default.
+    virtual void ReturnFree();
 };
 
 template <>

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -218,8 +219,11 @@ void Base::ListCardsInChainOrder(std::vector<uint32_t>& order) const
     if (pool.FreeCount() == 0 && cardCount > 0) {
         // The chain is ascending by (date, number), a date's cards consecutive and counted by their
         // bucket: each bucket gets its stretch of the order, its cards go there in pool order and are
-        // then put in number order.
-        std::vector<uint32_t> next(size_t(cards.bucketPool.ElementCount()), kNoRecord);
+        // then put in number order. Whether a bucket's cards came in number order is seen as they
+        // are placed: checked afterwards, every card was a cache miss once more.
+        const size_t buckets = size_t(cards.bucketPool.ElementCount());
+        std::vector<uint32_t> next(buckets, kNoRecord);
+        std::vector<int32_t> lastNumber(buckets, INT32_MIN);  // INT32_MAX: placed out of number order
         uint32_t placed = 0;
         const DateBucket* end = cards.EndNode();
         for (const DateBucket* bucket = BucketAt(end->next); bucket != end; bucket = BucketAt(bucket->next)) {
@@ -237,6 +241,8 @@ void Base::ListCardsInChainOrder(std::vector<uint32_t>& order) const
                 filed = at < placed;
                 if (filed)
                     order[at++] = card->index;
+                int32_t& last = lastNumber[card->bucket];
+                last = card->number >= last && last != INT32_MAX ? card->number : INT32_MAX;
             }
             if (filed) {
                 uint32_t from = 0;
@@ -244,7 +250,7 @@ void Base::ListCardsInChainOrder(std::vector<uint32_t>& order) const
                     auto first = order.begin() + from;
                     auto last = first + bucket->count;
                     auto byNumber = [this](uint32_t a, uint32_t b) { return CardAt(a)->number < CardAt(b)->number; };
-                    if (!std::is_sorted(first, last, byNumber))
+                    if (lastNumber[bucket->index] == INT32_MAX)
                         std::sort(first, last, byNumber);
                     from += uint32_t(bucket->count);
                 }

@@ -1,11 +1,14 @@
-// Tests of SieRecord: tokens of SIE lines, dates, the encoding, the checksum and the file label.
+// Tests of SieRecord: tokens of SIE lines, dates, the encoding, the checksum, the file label and the
+// file's batches of lines.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "files/BaseFileTestSupport.h"
 #include "files/sie/SieRecord.h"
 #include "foundation/strings/CodePages.h"
+#include "platform/FilePath.h"
 
 namespace vek {
 namespace {
@@ -235,6 +238,80 @@ TEST(SieRecordTest, AnSieLabelMustStandInTheFirstNineLines)
     EXPECT_FALSE(Survey({"\n\n\n\n\n\n\n\n\n#SIETYP 4\n"}).isSie);
     EXPECT_FALSE(Survey({"<!DOCTYPE HTML>\n<html>#SIE</html>\n"}).isSie);
     EXPECT_FALSE(Survey({""}).isSie);
+}
+
+// The file reader's batches, cut from a look at their ends (handed out for the taker to read) or
+// from its buffer (where a line is very long): together they are the file without its byte-order
+// mark, a line too long to hold standing as its line end alone, and each ends where a line starts,
+// whatever size is asked for.
+TEST(SieRecordTest, FileBatchesHoldTheFileAndEndWhereLinesStart)
+{
+    auto vouchers = [](int32_t count, const char* end) {
+        std::string text;
+        for (int32_t i = 1; i <= count; ++i)
+            text += "#VER A " + std::to_string(i) + " 20230105 V" + end + "{" + end + "#TRANS 1930 {} " +
+                    std::to_string(i) + end + "#TRANS 2440 {} -" + std::to_string(i) + end + "}" + end;
+        return text;
+    };
+    std::string objects;  // more than a look's reach without a voucher
+    for (int32_t i = 0; i < 4000; ++i)
+        objects += "#OBJEKT 1 P" + std::to_string(i) + " \"Projekt\"\r\n";
+    const std::string farTooLong(3 * size_t(kMaxSieRecordBytes), 'y');
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string expected;  // the batches together; the text itself when empty
+    };
+    const Case cases[] = {
+        {"CR LF and a byte-order mark", "\xEF\xBB\xBF#FLAGGA 0\r\n" + vouchers(3000, "\r\n"),
+         "#FLAGGA 0\r\n" + vouchers(3000, "\r\n")},
+        {"LF CR, blank lines, no line end at the end",
+         "#FLAGGA 0\n\r\n\r\r\n" + vouchers(2000, "\n\r") + "#TRANS 1 {} 1", ""},
+        {"no voucher within a look", objects + vouchers(500, "\n") + objects, ""},
+        {"a line far too long among others",
+         "#FLAGGA 0\n" + vouchers(700, "\n") + "#PROSA " + farTooLong + "\r\n" + vouchers(700, "\n"),
+         "#FLAGGA 0\n" + vouchers(700, "\n") + "\r\n" + vouchers(700, "\n")},
+        {"one line without an end", "#FLAGGA 0", ""},
+        {"nothing", "", ""},
+    };
+    test::ScratchFolder folder;
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        const std::string& expected = item.expected.empty() ? item.text : item.expected;
+        const std::string path = folder.Write("cut.se", item.text);
+        for (int64_t wanted : {int64_t(0), int64_t(1), int64_t(97), int64_t(4096), int64_t(128 * 1024)}) {
+            SCOPED_TRACE(testing::Message() << "batches of " << wanted);
+            SieFileReader reader;
+            ASSERT_TRUE(reader.Open(FilePath(path)));
+            std::string together;
+            int32_t readByTaker = 0;
+            for (int32_t batches = 0; batches < 1000000; ++batches) {
+                const SieBatch batch = reader.NextBatch(wanted);
+                ASSERT_FALSE(batch.readFailed);
+                if (reader.IsEmpty(batch))
+                    break;
+                std::string bytes(batch.bytes);
+                if (batch.fileBytes > 0) {
+                    ASSERT_TRUE(batch.bytes.empty());
+                    bytes.resize(size_t(batch.fileBytes));
+                    ASSERT_TRUE(reader.ReadBatchBytes(batch, bytes.data()));
+                    ++readByTaker;
+                }
+                // Each batch ends at a line start: after a line end, before a byte that ends none.
+                const auto isBreak = [](char c) { return c == '\r' || c == '\n'; };
+                if (!together.empty() && !batch.firstLineCut) {
+                    EXPECT_TRUE(isBreak(together.back()) && !isBreak(bytes.front()))
+                        << "a batch starts at " << together.size();
+                }
+                together += bytes;
+            }
+            reader.Close();
+            EXPECT_TRUE(together == expected) << together.size() << " bytes against " << expected.size();
+            if (wanted > 0 && expected.size() > 4 * size_t(wanted) + 100000) {
+                EXPECT_GT(readByTaker, 0) << "no batch was cut ahead";
+            }
+        }
+    }
 }
 
 }  // namespace
