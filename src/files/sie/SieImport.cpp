@@ -469,6 +469,8 @@ void ParsedPiece::Parse(int32_t encoding, bool checksums, const SieLayout* layou
         const int32_t codesEnd = stored.values.label == SieLabel::trans ? stored.values.amountIndex
                                  : stored.values.label == SieLabel::ver ? 2
                                                                         : 0;
+        char* const recordTexts = out;
+        const size_t codesBefore = codes.size();
         for (int32_t i = 0; i < record.Count(); ++i) {
             SieToken token = record.At(i);
             if (token.IsWord()) {
@@ -535,6 +537,14 @@ void ParsedPiece::Parse(int32_t encoding, bool checksums, const SieLayout* layou
             tokens.resize(stored.firstToken);
             stored.firstToken = uint32_t(reader.LinePosition());
             stored.tokenCount = kTokensNotKept;
+            // Nor their texts, but for the line's text, unless the piece met a code here first (its
+            // codes point to their texts).
+            if (codes.size() == codesBefore) {
+                if (stored.textLength > 0)
+                    std::memmove(recordTexts, texts.get() + stored.textAt, size_t(stored.textLength));
+                stored.textAt = uint32_t(recordTexts - texts.get());
+                out = recordTexts + stored.textLength;
+            }
         }
     }
     closeRun(records.size());
@@ -912,9 +922,10 @@ bool SieImporter::Run(SieBatchSource& input, const SieFileSurvey& survey)
     encoding = survey.encoding;
     // Pieces small enough that every thread gets a few at a time, and three pieces in the pipeline
     // for every two threads (a thread that finishes early takes the next), so that what the pieces
-    // hold stays a small part of the base: two a thread held as much again, for no more speed.
+    // hold stays a small part of the base: two a thread held as much again, for no more speed. One
+    // thread parses each piece as it is taken, into the one piece's storage.
     const int32_t threads = std::max(WorkerThreadCount(), 1);
-    const size_t window = size_t(std::max(threads + threads / 2, 2));
+    const size_t window = size_t(threads + threads / 2);
     lineSets = std::vector<PendingLineRecords>(window);
     ring.resize(window);
     for (size_t i = 0; i < window; ++i)
@@ -976,8 +987,9 @@ void SieImporter::CutPiece(int64_t index)
         return;
     }
     try {
-        // UTF-16 lines cannot be cut by their bytes: such a file is one piece.
-        constexpr int64_t kPieceBytes = 128 * 1024;
+        // UTF-16 lines cannot be cut by their bytes: such a file is one piece. Pieces of 128 KB made
+        // the import no faster, and held a third more.
+        constexpr int64_t kPieceBytes = 96 * 1024;
         const int64_t pieceBytes = IsUtf16Encoding(encoding) ? -1 : piecePreference > 0 ? piecePreference : kPieceBytes;
         const SieBatch batch = source->NextBatch(pieceBytes);
         if (batch.readFailed || source->IsEmpty(batch)) {
