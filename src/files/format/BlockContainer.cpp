@@ -83,6 +83,16 @@ constexpr char kPoolMode = '6';
 constexpr std::string_view kCheckWord = "vekmagic";
 // -----------------------------------------------------------------------------------------------
 
+// The bytes of a block header that the keystream scrambles: the marker and the method.
+constexpr int32_t kScrambledHeaderBytes = int32_t(sizeof kBlockMarker) + 1;
+
+// Moves a keystream over a block header, as reading the header moves it.
+void SkipScrambledHeader(ByteScrambler& keystream)
+{
+    for (int32_t i = 0; i < kScrambledHeaderBytes; ++i)
+        (void)keystream.NextByte();
+}
+
 constexpr int32_t kFirstUnicodeVersion = 20121122;
 constexpr int32_t kSystemCodePageId = 3;
 constexpr int32_t kRandomLineLength = 24;
@@ -166,11 +176,10 @@ void SetContainerWalkAsideBytes(int64_t bytes)
     walkAsidePreference.store(bytes > 0 ? bytes : 0, std::memory_order_relaxed);
 }
 
-// A block whose marker and length were good: where its payload lies in the file, and the keystream
-// there, so that any thread can read, unscramble and expand it on its own.
+// A block whose marker and length were good: where its payload lies in the file, and how it is
+// checked and expanded. Its keystream is placed by the table (BlockTable::PlaceKeystream).
 struct BlockContainerReader::Block {
     int64_t offset;
-    ByteScrambler::Mark keystream;
     int32_t length;
     uint16_t checksum;
     char method;
@@ -179,6 +188,10 @@ struct BlockContainerReader::Block {
 // The blocks found, in order: added by the walk alone, read by any thread up to the count the walk
 // has published. They lie in chunks that never move, so a block stays where it is while more are
 // added; the chunks' index is made for the most blocks the file can hold before the walk starts.
+// A block takes 8 bytes and the keystream's mark is kept for every kMarkEvery-th block alone (the
+// table was the most a container's reader held beyond a text file's): a block's keystream follows
+// from the mark before it, skipped over the payloads and headers between, which costs far less than
+// unscrambling its payload.
 class BlockContainerReader::BlockTable {
 public:
     explicit BlockTable(int64_t fileSize)
@@ -186,19 +199,44 @@ public:
     {
     }
 
-    // Adds a block after the others (the walk); throws std::bad_alloc when there is no memory.
-    void Add(const Block& block)
+    // Adds a block after the others (the walk), with the keystream at its payload; throws
+    // std::bad_alloc when there is no memory.
+    void Add(const Block& block, const ByteScrambler::Mark& keystream)
     {
         const size_t n = published.load(std::memory_order_relaxed);
-        std::unique_ptr<ZeroedPages>& chunk = chunks.at(n / kChunkBlocks);
-        if (!chunk)
-            chunk = std::make_unique<ZeroedPages>(kChunkBlocks * sizeof(Block));
-        reinterpret_cast<Block*>(chunk->Get())[n % kChunkBlocks] = block;
+        std::unique_ptr<ZeroedPages>& pages = chunks.at(n / kChunkBlocks);
+        if (!pages) {
+            pages = std::make_unique<ZeroedPages>(sizeof(Chunk));
+            reinterpret_cast<Chunk*>(pages->Get())->start = block.offset;
+        }
+        Chunk& chunk = *reinterpret_cast<Chunk*>(pages->Get());
+        const size_t k = n % kChunkBlocks;
+        // A chunk's blocks lie within 4096 blocks' most bytes of its first: far below 4 GB.
+        chunk.entries[k] = Entry{uint32_t(block.offset - chunk.start),
+                                 uint16_t(uint32_t(block.length) | uint32_t(MethodCode(block.method)) << 14),
+                                 block.checksum};
+        if (k % kMarkEvery == 0)
+            chunk.marks[k / kMarkEvery] = keystream;
         published.store(n + 1, std::memory_order_release);
     }
-    const Block& operator[](size_t i) const
+    Block operator[](size_t i) const
     {
-        return reinterpret_cast<const Block*>(chunks[i / kChunkBlocks]->Get())[i % kChunkBlocks];
+        const Chunk& chunk = ChunkOf(i);
+        const Entry& entry = chunk.entries[i % kChunkBlocks];
+        return Block{chunk.start + entry.offset, int32_t(entry.lengthAndMethod & kLengthMask), entry.checksum,
+                     kMethods[entry.lengthAndMethod >> 14]};
+    }
+    // Puts the keystream (a copy of the one at the first block) at block i's payload.
+    void PlaceKeystream(size_t i, ByteScrambler& keystream) const
+    {
+        const Chunk& chunk = ChunkOf(i);
+        const size_t k = i % kChunkBlocks;
+        const size_t marked = k - k % kMarkEvery;
+        keystream.SetPosition(chunk.marks[marked / kMarkEvery]);
+        for (size_t j = marked; j < k; ++j) {
+            keystream.Skip(chunk.entries[j].lengthAndMethod & kLengthMask);
+            SkipScrambledHeader(keystream);
+        }
     }
     size_t Count() const { return published.load(std::memory_order_acquire); }
     // Keeps the first n (the reading thread, once the walk has ended).
@@ -206,6 +244,27 @@ public:
 
 private:
     static constexpr size_t kChunkBlocks = 4096;
+    static constexpr size_t kMarkEvery = 16;
+    static constexpr uint16_t kLengthMask = 0x3FFF;  // kMaxBlockPayload fits
+    static_assert(kMaxBlockPayload <= kLengthMask);
+    // The methods by their 2-bit codes; the last stands for any other (a damaged block).
+    static constexpr char kMethods[4] = {kMethodStored, kMethodFormatT, kMethodFormatZ, '\0'};
+    static constexpr uint32_t MethodCode(char method)
+    {
+        return method == kMethodStored ? 0 : method == kMethodFormatT ? 1 : method == kMethodFormatZ ? 2 : 3;
+    }
+    struct Entry {
+        uint32_t offset;  // from the chunk's first block
+        uint16_t lengthAndMethod;
+        uint16_t checksum;
+    };
+    struct Chunk {
+        int64_t start;  // the offset of its first block
+        std::array<Entry, kChunkBlocks> entries;
+        std::array<ByteScrambler::Mark, kChunkBlocks / kMarkEvery> marks;
+    };
+    const Chunk& ChunkOf(size_t i) const { return *reinterpret_cast<const Chunk*>(chunks[i / kChunkBlocks]->Get()); }
+
     std::vector<std::unique_ptr<ZeroedPages>> chunks;
     std::atomic<size_t> published{0};
 };
@@ -273,8 +332,7 @@ public:
             // The blocks lie one after another: at most kRunBlocks headers and payloads.
             const int64_t n = blocks[end - 1].offset + blocks[end - 1].length - from;
             if (reader.file->ReadAt(from, bytes.Get(), n) == n) {
-                for (size_t b = i; b < end; ++b)
-                    reader.Unscramble(b, bytes.Get() + (blocks[b].offset - from));
+                reader.UnscrambleRun(i, end, bytes.Get());
                 last = end;
             } else if (reader.ReadPayload(i, bytes.Get())) {
                 // Short of the run, each block on its own, so that the blocks are whole up to the
@@ -424,7 +482,7 @@ void BlockContainerReader::WalkBlocks()
             }
             uint8_t head[kBlockHeaderSize];
             std::memcpy(head, chunk.data() + (offset - chunkStart), sizeof head);
-            for (int32_t i = 0; i < 4; ++i)
+            for (int32_t i = 0; i < kScrambledHeaderBytes; ++i)
                 head[i] ^= walkStream.NextByte();
             if (std::memcmp(head, kBlockMarker, sizeof kBlockMarker) != 0) {
                 // A wrong password gives garbage from the first block on.
@@ -440,7 +498,7 @@ void BlockContainerReader::WalkBlocks()
                 damage = message::kDamagedBase;
                 break;
             }
-            blocks->Add(Block{offset, walkStream.MarkPosition(), length, checksum, method});
+            blocks->Add(Block{offset, length, checksum, method}, walkStream.MarkPosition());
             walkStream.Skip(length);
             offset += length;
             if (blocks->Count() % kBlocksTold == 0) {
@@ -555,11 +613,21 @@ bool BlockContainerReader::ReadPayload(size_t i, uint8_t* payload) const
 
 void BlockContainerReader::Unscramble(size_t i, uint8_t* payload) const
 {
-    const Block& block = (*blocks)[i];
+    UnscrambleRun(i, i + 1, payload);
+}
+
+void BlockContainerReader::UnscrambleRun(size_t first, size_t end, uint8_t* run) const
+{
     ByteScrambler keystream;
     keystream.TakeStateOf(stream);
-    keystream.SetPosition(block.keystream);
-    keystream.XorStream({payload, size_t(block.length)});
+    blocks->PlaceKeystream(first, keystream);
+    const int64_t from = (*blocks)[first].offset;
+    for (size_t i = first; i < end; ++i) {
+        const Block block = (*blocks)[i];
+        if (i > first)
+            SkipScrambledHeader(keystream);
+        keystream.XorStream({run + (block.offset - from), size_t(block.length)});
+    }
 }
 
 void BlockContainerReader::ReadBlocks()

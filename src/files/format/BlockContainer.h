@@ -129,6 +129,9 @@ private:
     bool ReadPayload(size_t i, uint8_t* payload) const;
     // The payload of block i, read as it lies in the file, unscrambled in place.
     void Unscramble(size_t i, uint8_t* payload) const;
+    // The blocks first to end - 1 as they lie in the file from the first's payload on (their headers
+    // between), their payloads unscrambled in place.
+    void UnscrambleRun(size_t first, size_t end, uint8_t* run) const;
     // The text of block i, whole, into `out` (room for its text).
     void ExpandInto(size_t i, char* out) const;
     // The same from its payload read and unscrambled (null: it could not be read).
