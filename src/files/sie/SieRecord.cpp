@@ -442,7 +442,7 @@ bool SieFileReader::CutAhead(int64_t wanted, SieBatch& batch)
     // road is taken only where a line is very long.
     const int64_t from = fileOffset - (filled - start);
     // The look starts at the byte before the wanted end, which tells whether a line starts there.
-    int64_t lookAt = from + std::max<int64_t>(wanted, 1) - 1;
+    const int64_t lookAt = from + std::max<int64_t>(wanted, 1) - 1;
     // A first look that holds the next voucher's start nearly always, then one over the cut's reach.
     constexpr int64_t kFirstLook = 4096;
     constexpr int64_t kLastLook = int64_t(kVoucherReach) + 8192;
