@@ -1996,6 +1996,19 @@ private:
     std::array<String, kDimensionCount> plural;
 };
 
+// One import of the source into the base, by either road.
+bool RunImport(Base& base, const FilePath& name, SieBatchSource& source, const SieFileSurvey& survey)
+{
+    bool done = false;
+    {
+        SieImporter importer(base, name);
+        done = CatchOutOfMemory(false, [&] { return importer.Run(source, survey); });
+    }
+    // The pieces were made and dropped on the worker threads.
+    SystemHeapReturnFree();
+    return done;
+}
+
 }  // namespace
 
 bool ImportSie(Base& base, const FilePath& path)
@@ -2006,14 +2019,8 @@ bool ImportSie(Base& base, const FilePath& path)
     SieFileReader reader;
     if (survey.isSie && !reader.Open(path))
         return false;
-    bool done = false;
-    {
-        SieImporter importer(base, path);
-        done = CatchOutOfMemory(false, [&] { return importer.Run(reader, survey); });
-        reader.Close();
-    }
-    // The pieces were made and dropped on the worker threads.
-    SystemHeapReturnFree();
+    bool done = RunImport(base, path, reader, survey);
+    reader.Close();
     return done;
 }
 
@@ -2023,13 +2030,7 @@ bool ImportSieBytes(Base& base, std::string_view bytes, const FilePath& name)
     surveyor.Add(bytes.data(), int64_t(bytes.size()));
     SieFileSurvey survey = surveyor.Finish();
     SieBytesSource source(bytes);
-    bool done = false;
-    {
-        SieImporter importer(base, name);
-        done = CatchOutOfMemory(false, [&] { return importer.Run(source, survey); });
-    }
-    SystemHeapReturnFree();
-    return done;
+    return RunImport(base, name, source, survey);
 }
 
 void SetSieImportPieceBytes(int64_t bytes)

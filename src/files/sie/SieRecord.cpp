@@ -463,13 +463,19 @@ bool SieFileReader::CutAhead(int64_t wanted, SieBatch& batch)
         if (cut == held.size() && !fileEnds)
             return false;
         // At the end of the file without a line start after the wanted end, the rest is one batch.
-        batch.fileOffset = from;
-        batch.fileBytes = lookAt + int64_t(cut) - from;
-        fileOffset = from + batch.fileBytes;
-        start = filled = 0;
-        ended = false;
+        HandOutAhead(from, lookAt + int64_t(cut) - from, batch);
         return true;
     }
+}
+
+void SieFileReader::HandOutAhead(int64_t from, int64_t bytes, SieBatch& batch)
+{
+    batch.fileOffset = from;
+    batch.fileBytes = bytes;
+    // Everything up to the batch's end has been handed out: the buffer starts anew there.
+    fileOffset = from + bytes;
+    start = filled = 0;
+    ended = false;
 }
 
 bool SieFileReader::CutRest(int64_t from, int64_t most, SieBatch& batch)
@@ -483,11 +489,7 @@ bool SieFileReader::CutRest(int64_t from, int64_t most, SieBatch& batch)
     const int64_t got = file->ReadAt(from, probe.data(), most + 1);
     if (got < 0 || got > most)
         return false;
-    batch.fileOffset = from;
-    batch.fileBytes = got;
-    fileOffset = from + got;
-    start = filled = 0;
-    ended = false;
+    HandOutAhead(from, got, batch);
     return true;
 }
 

@@ -204,6 +204,8 @@ private:
     bool CutAhead(int64_t wanted, SieBatch& batch);
     // The rest of the file from `from`, when it ends within `most` bytes, as CutAhead hands it out.
     bool CutRest(int64_t from, int64_t most, SieBatch& batch);
+    // Hands out the `bytes` bytes at `from` for the taker to read, the reader going on after them.
+    void HandOutAhead(int64_t from, int64_t bytes, SieBatch& batch);
     // Reads until `until` bytes from start are held or the file ends.
     void Fill(int64_t until);
     // Drops the line at start, the file's bytes of it too, up to its line end.

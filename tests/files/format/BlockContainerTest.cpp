@@ -39,6 +39,20 @@ using test::ScratchFolder;
 
 constexpr int32_t kHeader = 40;
 
+// Opens the file and expects it refused: no base, the bases open as before, and one message, of
+// `code` (its text into `text` when asked for).
+void ExpectOpenRefused(const std::string& path, const char* password, int32_t code, std::string* text = nullptr)
+{
+    std::vector<Base*> before = test::OpenBases();
+    test::MessageLog messages;
+    EXPECT_EQ(OpenBaseFile(FilePath(path), password, 0), nullptr);
+    EXPECT_EQ(test::OpenBases(), before);
+    ASSERT_EQ(messages.codes.size(), 1u);
+    EXPECT_EQ(messages.codes[0], code);
+    if (text != nullptr)
+        *text = messages.texts[0];
+}
+
 // A base's sections, long enough for several blocks.
 std::string BaseSections(int32_t cards, size_t padding = 0)
 {
@@ -289,12 +303,7 @@ TEST_F(BlockContainerTest, PasswordBaseOpensOnlyWithItsPassword)
     };
     for (const Case& c : refusals) {
         SCOPED_TRACE(c.name);
-        std::vector<Base*> before = test::OpenBases();
-        test::MessageLog messages;
-        EXPECT_EQ(OpenBaseFile(FilePath(path), c.password, 0), nullptr);
-        EXPECT_EQ(test::OpenBases(), before);
-        ASSERT_EQ(messages.codes.size(), 1u);
-        EXPECT_EQ(messages.codes[0], c.message);
+        ExpectOpenRefused(path, c.password, c.message);
         EXPECT_FALSE(IsErrorPending());
     }
 }
@@ -407,16 +416,10 @@ TEST_F(BlockContainerTest, DamagedContainersAreRefusedAndLeaveNothing)
             SCOPED_TRACE(c.name);
             SetContainerWalkAsideBytes(walkAside);
             std::string path = folder.Write("damaged.vek", c.bytes);
-            std::vector<Base*> before = test::OpenBases();
-            {
-                test::MessageLog messages;
-                EXPECT_EQ(OpenBaseFile(FilePath(path), c.password, 0), nullptr);
-                EXPECT_EQ(test::OpenBases(), before);
-                ASSERT_EQ(messages.codes.size(), 1u);
-                EXPECT_EQ(messages.codes[0], c.message);
-                if (c.message != message::kWrongPassword) {
-                    EXPECT_NE(messages.texts[0].find("damaged.vek"), std::string::npos) << messages.texts[0];
-                }
+            std::string told;
+            ExpectOpenRefused(path, c.password, c.message, &told);
+            if (c.message != message::kWrongPassword) {
+                EXPECT_NE(told.find("damaged.vek"), std::string::npos) << told;
             }
             ClearError();
             Base bystander(FilePath(folder.Path("open.vkx")), 0);
