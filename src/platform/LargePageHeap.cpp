@@ -162,6 +162,24 @@ void* LargePageHeap::AllocateZeroed(std::size_t bytes)
     return block;
 }
 
+void* LargePageHeap::AllocateWorking(std::size_t bytes)
+{
+    if (kSanitizedHeap)
+        return std::calloc(1, bytes);
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return block == MAP_FAILED ? nullptr : block;
+}
+
+void LargePageHeap::ReleaseWorking(void* block, std::size_t bytes)
+{
+    if (block == nullptr)
+        return;
+    if (kSanitizedHeap)
+        std::free(block);
+    else
+        (void)munmap(block, bytes);
+}
+
 void LargePageHeap::ReleaseZeroed(void* block, std::size_t bytes)
 {
     if (block == nullptr)

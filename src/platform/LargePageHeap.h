@@ -38,6 +38,9 @@ public:
     void* Allocate(std::size_t bytes) override;
     void* AllocateZeroed(std::size_t bytes) override;
     void ReleaseZeroed(void* block, std::size_t bytes) override;
+    // Pages of their own mapping, unmapped when released.
+    void* AllocateWorking(std::size_t bytes) override;
+    void ReleaseWorking(void* block, std::size_t bytes) override;
     // Tables of a megabyte and more that are released are kept, their pages present, for the next
     // table of about their size (at least its size, at most twice): a window computing over a million
     // rows (every web page's hidden one) would otherwise have hundreds of megabytes of fresh pages

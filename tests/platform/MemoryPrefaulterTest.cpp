@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "foundation/memory/Sanitizers.h"
 #include "platform/LargePageHeap.h"
 #include "platform/WorkerThreads.h"
 
@@ -134,6 +136,34 @@ TEST_F(MemoryPrefaulterTest, ZeroedBlocksStayZeroAndApartAcrossRegions)
                 heap.ReleaseZeroed(blocks[i].bytes, blocks[i].size);
         }
     }
+}
+
+// A read's working buffers come zero and take nothing of the record pages' region: the record page
+// cut after them lies right after the one before, so the pages made present ahead of the records stay
+// where the records need them.
+TEST_F(MemoryPrefaulterTest, WorkingBuffersLeaveTheRecordRegionAlone)
+{
+    if (VEK_ASAN)
+        GTEST_SKIP() << "sanitizer builds take every block from the C heap";
+    LargePageHeap heap;
+    const std::size_t page = 8192;
+    auto* first = static_cast<unsigned char*>(heap.AllocateZeroed(page));
+    ASSERT_NE(first, nullptr);
+    std::vector<std::pair<unsigned char*, std::size_t>> working;
+    for (std::size_t size : {std::size_t(4096), std::size_t(40000), std::size_t(300000)}) {
+        auto* bytes = static_cast<unsigned char*>(heap.AllocateWorking(size));
+        ASSERT_NE(bytes, nullptr);
+        EXPECT_TRUE(std::all_of(bytes, bytes + size, [](unsigned char c) { return c == 0; }));
+        std::memset(bytes, 0x5a, size);
+        working.emplace_back(bytes, size);
+    }
+    auto* second = static_cast<unsigned char*>(heap.AllocateZeroed(page));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second, first + page);
+    for (const auto& [bytes, size] : working)
+        heap.ReleaseWorking(bytes, size);
+    heap.ReleaseZeroed(second, page);
+    heap.ReleaseZeroed(first, page);
 }
 
 }  // namespace

@@ -188,10 +188,10 @@ struct BlockContainerReader::Block {
 // The blocks found, in order: added by the walk alone, read by any thread up to the count the walk
 // has published. They lie in chunks that never move, so a block stays where it is while more are
 // added; the chunks' index is made for the most blocks the file can hold before the walk starts.
-// A block takes 8 bytes and the keystream's mark is kept for every kMarkEvery-th block alone (the
-// table was the most a container's reader held beyond a text file's): a block's keystream follows
-// from the mark before it, skipped over the payloads and headers between, which costs far less than
-// unscrambling its payload.
+// A block takes 4 bytes, and where it lies and the keystream's mark are kept for every kMarkEvery-th
+// block alone (the table was the most a container's reader held beyond a text file's): the blocks
+// lie one after another, so a block's place and keystream follow from the mark before it, over the
+// payloads and headers between, which costs far less than unscrambling its payload.
 class BlockContainerReader::BlockTable {
 public:
     explicit BlockTable(int64_t fileSize)
@@ -205,26 +205,26 @@ public:
     {
         const size_t n = published.load(std::memory_order_relaxed);
         std::unique_ptr<ZeroedPages>& pages = chunks.at(n / kChunkBlocks);
-        if (!pages) {
+        if (!pages)
             pages = std::make_unique<ZeroedPages>(sizeof(Chunk));
-            reinterpret_cast<Chunk*>(pages->Get())->start = block.offset;
-        }
         Chunk& chunk = *reinterpret_cast<Chunk*>(pages->Get());
         const size_t k = n % kChunkBlocks;
-        // A chunk's blocks lie within 4096 blocks' most bytes of its first: far below 4 GB.
-        chunk.entries[k] = Entry{uint32_t(block.offset - chunk.start),
-                                 uint16_t(uint32_t(block.length) | uint32_t(MethodCode(block.method)) << 14),
+        chunk.entries[k] = Entry{uint16_t(uint32_t(block.length) | uint32_t(MethodCode(block.method)) << 14),
                                  block.checksum};
         if (k % kMarkEvery == 0)
-            chunk.marks[k / kMarkEvery] = keystream;
+            chunk.marks[k / kMarkEvery] = Mark{block.offset, keystream};
         published.store(n + 1, std::memory_order_release);
     }
     Block operator[](size_t i) const
     {
         const Chunk& chunk = ChunkOf(i);
-        const Entry& entry = chunk.entries[i % kChunkBlocks];
-        return Block{chunk.start + entry.offset, int32_t(entry.lengthAndMethod & kLengthMask), entry.checksum,
-                     kMethods[entry.lengthAndMethod >> 14]};
+        const size_t k = i % kChunkBlocks;
+        const size_t marked = k - k % kMarkEvery;
+        int64_t offset = chunk.marks[marked / kMarkEvery].offset;
+        for (size_t j = marked; j < k; ++j)
+            offset += LengthOf(chunk.entries[j]) + kBlockHeaderSize;
+        const Entry& entry = chunk.entries[k];
+        return Block{offset, LengthOf(entry), entry.checksum, kMethods[entry.lengthAndMethod >> 14]};
     }
     // Puts the keystream (a copy of the one at the first block) at block i's payload.
     void PlaceKeystream(size_t i, ByteScrambler& keystream) const
@@ -232,9 +232,9 @@ public:
         const Chunk& chunk = ChunkOf(i);
         const size_t k = i % kChunkBlocks;
         const size_t marked = k - k % kMarkEvery;
-        keystream.SetPosition(chunk.marks[marked / kMarkEvery]);
+        keystream.SetPosition(chunk.marks[marked / kMarkEvery].keystream);
         for (size_t j = marked; j < k; ++j) {
-            keystream.Skip(chunk.entries[j].lengthAndMethod & kLengthMask);
+            keystream.Skip(LengthOf(chunk.entries[j]));
             SkipScrambledHeader(keystream);
         }
     }
@@ -254,61 +254,103 @@ private:
         return method == kMethodStored ? 0 : method == kMethodFormatT ? 1 : method == kMethodFormatZ ? 2 : 3;
     }
     struct Entry {
-        uint32_t offset;  // from the chunk's first block
         uint16_t lengthAndMethod;
         uint16_t checksum;
     };
-    struct Chunk {
-        int64_t start;  // the offset of its first block
-        std::array<Entry, kChunkBlocks> entries;
-        std::array<ByteScrambler::Mark, kChunkBlocks / kMarkEvery> marks;
+    struct Mark {
+        int64_t offset;  // of the block's payload
+        ByteScrambler::Mark keystream;
     };
+    struct Chunk {
+        std::array<Entry, kChunkBlocks> entries;
+        std::array<Mark, kChunkBlocks / kMarkEvery> marks;
+    };
+    static int32_t LengthOf(const Entry& entry) { return int32_t(entry.lengthAndMethod & kLengthMask); }
     const Chunk& ChunkOf(size_t i) const { return *reinterpret_cast<const Chunk*>(chunks[i / kChunkBlocks]->Get()); }
 
     std::vector<std::unique_ptr<ZeroedPages>> chunks;
     std::atomic<size_t> published{0};
 };
 
-// The blocks ReadSourceAt expanded last, by block number modulo the slots. The pieces of text that
-// the worker threads read overlap a little (a piece reads on past its end to find its last line
-// end, where the next one starts), so a block at the edge of a piece is wanted by two threads at
-// nearly the same time: expanded once, it is copied out the second time. Without this every
-// piece of 64 kB expanded a block more than its share, a third more work than the text holds.
+// The blocks at the ends of the reads of ReadSourceAt, expanded last. The pieces of text that the
+// worker threads read overlap a little (a piece reads on past its end to find its last line end,
+// where the next one starts), so a block at the edge of a piece is wanted by two threads at nearly
+// the same time: expanded once, it is copied out the second time. Without this every piece of
+// 64 kB expanded a block more than its share, a third more work than the text holds. A block
+// wanted in part is expanded into a slot of its own, which another read may take over only once
+// it is filled; the slot held longest goes first.
 class BlockContainerReader::RecentBlocks {
 public:
-    RecentBlocks() : texts(kSlots * size_t(kMaxBlockText)) {}
+    // Two for each thread (the ends of its read) and one more: there is always a slot to fill.
+    explicit RecentBlocks(int32_t threads)
+        : slotCount(2 * size_t(std::max(threads, 1)) + 1),
+          slots(new Slot[slotCount]),
+          texts(slotCount * size_t(kMaxBlockText))
+    {
+    }
 
     // Copies n bytes of the block's text from `from` on when it is held; false when it is not.
     bool CopyOut(size_t block, int64_t from, int64_t n, char* out)
     {
-        Slot& slot = slots[block % kSlots];
-        std::lock_guard<std::mutex> lock(slot.mutex);
-        if (slot.block != block)
-            return false;
-        std::memcpy(out, Text(block) + from, size_t(n));
-        return true;
+        std::lock_guard<std::mutex> lock(mutex);
+        for (size_t s = 0; s < slotCount; ++s) {
+            if (slots[s].block == block && !slots[s].filling) {
+                std::memcpy(out, Text(s) + from, size_t(n));
+                return true;
+            }
+        }
+        return false;
     }
 
-    // Holds the block's text, of n bytes, in place of the block that had its slot.
+    // Room for a block's text that no other read uses until Hold or Drop; null when every slot is
+    // being filled (more threads read than it was made for).
+    char* Fill()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (size_t tried = 0; tried < slotCount; ++tried) {
+            const size_t s = next;
+            next = (next + 1) % slotCount;
+            if (!slots[s].filling) {
+                slots[s] = Slot{SIZE_MAX, true};
+                return Text(s);
+            }
+        }
+        return nullptr;
+    }
+    // The room from Fill holds the block's text now.
+    void Hold(char* room, size_t block)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        slots[SlotOf(room)] = Slot{block, false};
+    }
+    // The room from Fill holds nothing.
+    void Drop(char* room)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        slots[SlotOf(room)] = Slot{};
+    }
+    // Holds a copy of the block's text, of n bytes, when there is a slot for it.
     void Keep(size_t block, const char* blockText, int64_t n)
     {
-        Slot& slot = slots[block % kSlots];
-        std::lock_guard<std::mutex> lock(slot.mutex);
-        std::memcpy(Text(block), blockText, size_t(n));
-        slot.block = block;
+        if (char* room = Fill()) {
+            std::memcpy(room, blockText, size_t(n));
+            Hold(room, block);
+        }
     }
 
 private:
-    // Several times the blocks of the pieces parsed at once on eight threads.
-    static constexpr size_t kSlots = 32;
     struct Slot {
-        std::mutex mutex;
         size_t block = SIZE_MAX;  // none
+        bool filling = false;
     };
 
-    char* Text(size_t block) { return reinterpret_cast<char*>(texts.Get()) + (block % kSlots) * size_t(kMaxBlockText); }
+    char* Text(size_t s) const { return reinterpret_cast<char*>(texts.Get()) + s * size_t(kMaxBlockText); }
+    size_t SlotOf(const char* room) const { return size_t(room - Text(0)) / size_t(kMaxBlockText); }
 
-    std::array<Slot, kSlots> slots;
+    std::mutex mutex;
+    size_t slotCount;
+    std::unique_ptr<Slot[]> slots;
+    size_t next = 0;  // the slot filled longest ago
     ZeroedPages texts;
 };
 
@@ -317,7 +359,7 @@ private:
 // a system call per block.
 class BlockContainerReader::PayloadRun {
 public:
-    PayloadRun() : bytes(kRunBlocks * size_t(kMaxBlockPayload + kBlockHeaderSize) + size_t(kMaxBlockPayload)) {}
+    PayloadRun() : bytes(kRunBlocks * size_t(kMaxBlockPayload + kBlockHeaderSize)) {}
 
     // The payload of block i, read and unscrambled; the run is read anew from block i on when it
     // does not hold it, with the blocks after it up to `end` (kRunBlocks at most). Null when the
@@ -344,11 +386,9 @@ public:
         }
         return bytes.Get() + ((*reader.blocks)[i].offset - (*reader.blocks)[first].offset);
     }
-    // Room for one block's text, for the part of a block that is wanted.
-    char* Part() const { return reinterpret_cast<char*>(bytes.Get()) + kRunBlocks * size_t(kMaxBlockPayload + kBlockHeaderSize); }
 
 private:
-    static constexpr size_t kRunBlocks = 6;
+    static constexpr size_t kRunBlocks = 3;
 
     ZeroedPages bytes;
     size_t first = 0;  // the blocks held
@@ -443,8 +483,9 @@ void BlockContainerReader::Close()
     blocks.reset();
     blockEnds.clear();
     recent.reset();
-    nextPayloads.reset();
     idleRuns.clear();
+    activeReads = 0;
+    readsReachedEnd = false;
     handedBlocks = 0;
     sourceEnd = 0;
     stream.Wipe();
@@ -460,16 +501,16 @@ void BlockContainerReader::WalkBlocks()
         // more in system calls than the copies of the payloads read with them.
         constexpr int64_t kChunk = int64_t(1) << 18;
         constexpr size_t kBlocksTold = 64;  // the waiting threads are woken every so many blocks
-        // On the walking thread's stack, which goes with it: from the heap, the chunk's pages stayed
-        // with the process for as long as the base.
-        std::array<uint8_t, size_t(kChunk)> chunk;
+        // Its pages go back to the system with it: from the heap they stayed with the process for as
+        // long as the base, and on the stack of the walking thread, which is kept for the next, too.
+        ZeroedPages chunk{size_t(kChunk)};
         const int64_t size = file->GetSize();
         int64_t chunkStart = 0;  // the file's bytes from chunkStart to chunkEnd are in the chunk
         int64_t chunkEnd = 0;
         int64_t offset = kContainerHeaderSize;
         while (offset < size && !walkStopping.load(std::memory_order_relaxed)) {
             if (chunkEnd - offset < kBlockHeaderSize && chunkEnd < size) {
-                const int64_t got = file->ReadAt(offset, chunk.data(), std::min(kChunk, size - offset));
+                const int64_t got = file->ReadAt(offset, chunk.Get(), std::min(kChunk, size - offset));
                 chunkStart = offset;
                 chunkEnd = offset + std::max<int64_t>(got, 0);
             }
@@ -481,7 +522,7 @@ void BlockContainerReader::WalkBlocks()
                 break;
             }
             uint8_t head[kBlockHeaderSize];
-            std::memcpy(head, chunk.data() + (offset - chunkStart), sizeof head);
+            std::memcpy(head, chunk.Get() + (offset - chunkStart), sizeof head);
             for (int32_t i = 0; i < kScrambledHeaderBytes; ++i)
                 head[i] ^= walkStream.NextByte();
             if (std::memcmp(head, kBlockMarker, sizeof kBlockMarker) != 0) {
@@ -638,35 +679,29 @@ void BlockContainerReader::ReadBlocks()
     ForgetLine();
     inputStart = readPosition = inputEnd = text.data();
     sourcePosition = 0;
-    checkedAhead = WorkerThreadCount() > 1;
-    // Every writer cuts a block at every kMaxBlockText bytes of text, so on several threads the text
-    // of each block but the last is placed by its number, and the blocks are checked where they are
-    // expanded: checked and measured all first, the text was expanded nearly twice. A block that is
-    // not as placed (damaged, another length, a NUL byte) has them all checked (CheckAllBlocks).
-    assumedLayout = checkedAhead;
+    // Every writer cuts a block at every kMaxBlockText bytes of text, so the text of each block but
+    // the last is placed by its number, and the blocks are checked where they are expanded: checked
+    // and measured all first, the text was expanded nearly twice. A block that is not as placed
+    // (damaged, another length, a NUL byte) has them all checked (CheckAllBlocks).
+    assumedLayout = true;
     sourceEnd = -1;  // placed by the walk's end
     layoutBroken.store(false, std::memory_order_relaxed);
     walkEnded.store(false, std::memory_order_relaxed);
     walkFailure = nullptr;
     blockEnds.clear();
     recent.reset();
-    nextPayloads.reset();
+    idleRuns.clear();
+    activeReads = 0;
+    readsReachedEnd = false;
     const int64_t size = file->GetSize();
     blocks = std::make_unique<BlockTable>(size);
     // The walk runs on through the file with a keystream of its own; `stream` stays at the first
     // block, where every block's keystream is marked from.
     walkStream.TakeStateOf(stream);
-    if (!checkedAhead) {
-        // On one thread nothing reads ahead of the lines: each block is checked as it is expanded for
-        // them (NextBlock), once.
-        nextPayloads = std::make_unique<PayloadRun>();
-        WalkBlocks();
-        ThrowWalkFailure();
-        return;
-    }
-    recent = std::make_unique<RecentBlocks>();
+    // On one thread nothing goes aside.
     const int64_t preference = walkAsidePreference.load(std::memory_order_relaxed);
-    if (size < (preference > 0 ? preference : kWalkAsideBytes) || !walkThread.Start([this] { WalkBlocks(); })) {
+    if (WorkerThreadCount() <= 1 || size < (preference > 0 ? preference : kWalkAsideBytes) ||
+        !walkThread.Start([this] { WalkBlocks(); })) {
         WalkBlocks();
         ThrowWalkFailure();
     }
@@ -849,8 +884,6 @@ int64_t BlockContainerReader::Refill()
 
 bool BlockContainerReader::NextBlock(int64_t& added)
 {
-    if (!checkedAhead)
-        return handedBlocks < blocks->Count() && CheckNextBlock(added);
     // A block found not as placed, or the walk's end with damage: the blocks are checked all first.
     if (assumedLayout && layoutBroken.load(std::memory_order_relaxed))
         CheckAllBlocks();
@@ -875,52 +908,10 @@ bool BlockContainerReader::NextBlock(int64_t& added)
     return true;
 }
 
-bool BlockContainerReader::CheckNextBlock(int64_t& added)
-{
-    const size_t i = handedBlocks;
-    const Block& block = (*blocks)[i];
-    const uint8_t* payload = nextPayloads->Payload(*this, i, blocks->Count());
-    char* out = const_cast<char*>(inputEnd);
-    int64_t n = -1;
-    if (payload != nullptr && BlockChecksum({payload, size_t(block.length)}) == block.checksum) {
-        std::span<const uint8_t> plain(payload, size_t(block.length));
-        std::span<uint8_t> room(reinterpret_cast<uint8_t*>(out), size_t(kMaxBlockText));
-        if (block.method == kMethodStored) {
-            std::memcpy(out, plain.data(), plain.size());
-            n = block.length;
-        } else if (block.method == kMethodFormatT || block.method == kMethodFormatZ) {
-            // The method is outside the checksum: a block of an unknown one is a damaged block.
-            ExpandResult result = block.method == kMethodFormatT ? ExpandBlock(room, plain) : ExpandBlockZ(room, plain);
-            if (result.status == ExpandStatus::Complete)
-                n = result.length;
-        }
-    }
-    if (n < 0) {
-        // The blocks end before this one; its error is told once the lines before it are read.
-        blocks->Truncate(i);
-        damage = message::kDamagedBase;
-        return false;
-    }
-    if (nulOffset < 0) {
-        if (const void* nul = std::memchr(out, 0, size_t(n))) {
-            // The unread text starts at the buffer's start (Refill moved it there).
-            LineCounter lines;
-            lines.Feed(text.data(), static_cast<const char*>(nul) - text.data());
-            nulLine = LineCount() + lines.Line();
-            nulOffset = BlockStart(i) + (static_cast<const char*>(nul) - out);
-        }
-    }
-    blockEnds.push_back(BlockStart(i) + n);
-    ++handedBlocks;
-    inputEnd += n;
-    added += n;
-    return true;
-}
-
 void BlockContainerReader::Seek(int64_t position)
 {
     ForgetLine();
-    if (!open || error != 0 || !checkedAhead)
+    if (!open || error != 0)
         return;
     WaitForWalkEnd();
     ThrowWalkFailure();
@@ -951,7 +942,7 @@ void BlockContainerReader::Seek(int64_t position)
 
 int64_t BlockContainerReader::ReadSourceAt(int64_t position, char* buffer, int64_t n) const
 {
-    if (!open || !checkedAhead || position < 0 || n < 0)
+    if (!open || position < 0 || n < 0)
         return -1;
     // Once a block was found not as placed, no other thread reads the text: what it read of the
     // places before may differ from what they are. The reading thread takes the rest line by line.
@@ -977,46 +968,73 @@ int64_t BlockContainerReader::ReadSourceAt(int64_t position, char* buffer, int64
     // A run of this reader's, held while the text is read here: made anew for each read, the runs'
     // buffers were as many as the reads. The payloads it still holds are this file's as well.
     std::unique_ptr<PayloadRun> run;
-    {
-        std::lock_guard<std::mutex> runsLock(runsMutex);
-        if (!idleRuns.empty()) {
-            run = std::move(idleRuns.back());
-            idleRuns.pop_back();
-        }
-    }
-    if (!run)
-        run = std::make_unique<PayloadRun>();
     struct Giveback {
         const BlockContainerReader& reader;
         std::unique_ptr<PayloadRun>& run;
+        bool reachedEnd = false;
         ~Giveback()
         {
             std::lock_guard<std::mutex> runsLock(reader.runsMutex);
+            reader.readsReachedEnd = reader.readsReachedEnd || reachedEnd;
+            if (--reader.activeReads == 0 && reader.readsReachedEnd) {
+                reader.recent.reset();
+                reader.idleRuns.clear();
+                return;
+            }
             try {
-                reader.idleRuns.push_back(std::move(run));
+                if (run)
+                    reader.idleRuns.push_back(std::move(run));
             } catch (const std::bad_alloc&) {
                 // Not kept: the next read makes another.
             }
         }
     } giveback{*this, run};
+    {
+        std::lock_guard<std::mutex> runsLock(runsMutex);
+        ++activeReads;
+        if (!idleRuns.empty()) {
+            run = std::move(idleRuns.back());
+            idleRuns.pop_back();
+        }
+        // Made while no other read goes on: none uses it but under this count.
+        if (!recent)
+            recent = std::make_unique<RecentBlocks>(WorkerThreadCount());
+    }
+    if (!run)
+        run = std::make_unique<PayloadRun>();
+    giveback.reachedEnd = walkEnded.load(std::memory_order_acquire) && end == sourceEnd;
     PayloadRun& payloads = *run;
+    const size_t firstBlock = i;
     for (int64_t at = position; at < end; ++i) {
         const int64_t start = BlockStart(i);
         const int64_t blockEnd = BlockEnd(i);
         const int64_t next = std::min(blockEnd, end);
-        if (recent->CopyOut(i, at - start, next - at, out)) {
+        // Only the blocks at the ends of a read are wanted by another.
+        const bool edge = i < firstBlock + 2 || i + 2 >= endBlock;
+        if (edge && recent->CopyOut(i, at - start, next - at, out)) {
             // Expanded for another piece a moment ago.
         } else if (start == at && blockEnd <= end) {
             // Wholly wanted: straight into the buffer.
             if (!ExpandChecked(i, payloads.Payload(*this, i, endBlock), out))
                 return -1;
-            recent->Keep(i, out, blockEnd - start);
+            if (edge)
+                recent->Keep(i, out, blockEnd - start);
         } else {
-            char* part = payloads.Part();
-            if (!ExpandChecked(i, payloads.Payload(*this, i, endBlock), part))
+            // Wanted in part: expanded into a slot of the recent blocks, for the other part's read.
+            std::unique_ptr<char[]> spare;
+            char* room = recent->Fill();
+            if (room == nullptr) {
+                spare = std::make_unique<char[]>(size_t(kMaxBlockText));
+                room = spare.get();
+            }
+            if (!ExpandChecked(i, payloads.Payload(*this, i, endBlock), room)) {
+                if (!spare)
+                    recent->Drop(room);
                 return -1;
-            std::memcpy(out, part + (at - start), size_t(next - at));
-            recent->Keep(i, part, blockEnd - start);
+            }
+            std::memcpy(out, room + (at - start), size_t(next - at));
+            if (!spare)
+                recent->Hold(room, i);
         }
         out += next - at;
         at = next;
@@ -1026,7 +1044,7 @@ int64_t BlockContainerReader::ReadSourceAt(int64_t position, char* buffer, int64
 
 int64_t BlockContainerReader::SourceSize() const
 {
-    if (!open || !checkedAhead)
+    if (!open)
         return -1;
     // While the blocks are still being followed, as much text as the file's blocks could hold: the
     // pieces beyond the text's end find nothing there.

@@ -142,9 +142,6 @@ private:
     int64_t BlockEnd(size_t i) const;
     // Appends the text of the next block to the buffer; false at the end of the whole blocks.
     bool NextBlock(int64_t& added);
-    // The same on one thread, where the blocks were not checked ahead: checks the block as it expands
-    // it, and ends the whole blocks before it when it is not whole.
-    bool CheckNextBlock(int64_t& added);
     void Fail(int32_t code);
     bool EnsureRoom(int64_t kept);
 
@@ -155,20 +152,20 @@ private:
     std::unique_ptr<BlockTable> blocks;  // the blocks that are whole, in order
     std::vector<int64_t> blockEnds; // where the text of each ends, once they were checked all
     std::vector<char> text;         // the text buffer: unread text at the front, room behind
-    std::unique_ptr<RecentBlocks> recent;  // what ReadSourceAt expanded last, when checked ahead
-    std::unique_ptr<PayloadRun> nextPayloads;  // the payloads read ahead on one thread
-    // The runs other threads read the text through, kept between their reads.
+    // ReadSourceAt's working buffers, made by the first of the reads going on at a time and
+    // released by the last once a read reached the text's end: the base grows on after the pieces
+    // were read, and held to the close they came on top of its largest size.
     mutable std::mutex runsMutex;
-    mutable std::vector<std::unique_ptr<PayloadRun>> idleRuns;
+    mutable std::unique_ptr<RecentBlocks> recent;  // what ReadSourceAt expanded last
+    mutable std::vector<std::unique_ptr<PayloadRun>> idleRuns;  // kept between the reads
+    mutable int32_t activeReads = 0;
+    mutable bool readsReachedEnd = false;
     size_t handedBlocks = 0;        // the blocks handed to the line reader so far
     // The text other threads may read: the last line end before a damaged block (set by the walk's
     // end while the layout is assumed).
     int64_t sourceEnd = 0;
     int32_t damage = 0;             // the error of the block after the whole ones, told when they are read
     int64_t nulOffset = -1;         // the first NUL byte of the text, and its line
-    // With more than one thread other threads can read the text anywhere; on one thread each block is
-    // checked as it is handed out.
-    bool checkedAhead = false;
     // The blocks' text placed by their numbers, not yet checked (each is as it is expanded).
     bool assumedLayout = false;
     // A block was found not as placed (by any thread); the places are then checked anew.

@@ -450,6 +450,19 @@ void SystemHeapFreeZeroed(void* block, std::size_t bytes)
         Service<HeapMemory>::Get().ReleaseZeroed(block, bytes);
 }
 
+void* SystemHeapAllocWorking(std::size_t bytes)
+{
+    if (!AllocationAllowed())
+        return nullptr;
+    return Service<HeapMemory>::Get().AllocateWorking(bytes);
+}
+
+void SystemHeapFreeWorking(void* block, std::size_t bytes)
+{
+    if (block != nullptr)
+        Service<HeapMemory>::Get().ReleaseWorking(block, bytes);
+}
+
 void SystemHeapReturnFree()
 {
     Service<HeapMemory>::Get().ReturnFree();

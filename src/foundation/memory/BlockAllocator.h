@@ -140,6 +140,10 @@ void SystemHeapFree(void* block);
 // the system, not cleared a second time). Release with SystemHeapFreeZeroed and the same size.
 [[nodiscard]] void* SystemHeapAllocZeroed(std::size_t bytes);
 void SystemHeapFreeZeroed(void* block, std::size_t bytes);
+// The same for a read's working buffers (HeapMemory::AllocateWorking): their pages go back to the
+// system when released. Release with SystemHeapFreeWorking and the same size.
+[[nodiscard]] void* SystemHeapAllocWorking(std::size_t bytes);
+void SystemHeapFreeWorking(void* block, std::size_t bytes);
 // After a large read on worker threads: the memory their heaps hold free goes back to the system
 // (HeapMemory::ReturnFree).
 void SystemHeapReturnFree();

@@ -9,17 +9,17 @@
 
 namespace vek {
 
-// The single owner of SystemHeapAllocZeroed memory: zero when made, released with its size. For the
+// The single owner of SystemHeapAllocWorking memory: zero when made, released with its size. For the
 // working buffers of a large read, whose pages, taken from the heap, stayed with the process after
 // the read for as long as what it made. Throws std::bad_alloc when there is no memory.
 class ZeroedPages {
 public:
-    explicit ZeroedPages(std::size_t size) : bytes(static_cast<uint8_t*>(SystemHeapAllocZeroed(size))), size(size)
+    explicit ZeroedPages(std::size_t size) : bytes(static_cast<uint8_t*>(SystemHeapAllocWorking(size))), size(size)
     {
         if (bytes == nullptr)
             throw std::bad_alloc();
     }
-    ~ZeroedPages() { SystemHeapFreeZeroed(bytes, size); }
+    ~ZeroedPages() { SystemHeapFreeWorking(bytes, size); }
     ZeroedPages(const ZeroedPages&) = delete;
     ZeroedPages& operator=(const ZeroedPages&) = delete;
 

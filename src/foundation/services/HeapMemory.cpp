@@ -20,6 +20,10 @@ void* HeapMemory::AllocateZeroed(std::size_t bytes) { return std::calloc(1, byte
 
 void HeapMemory::ReleaseZeroed(void* block, std::size_t) { std::free(block); }
 
+void* HeapMemory::AllocateWorking(std::size_t bytes) { return std::calloc(1, bytes); }
+
+void HeapMemory::ReleaseWorking(void* block, std::size_t) { std::free(block); }
+
 void* HeapMemory::AllocateTable(std::size_t bytes) { return Allocate(bytes); }
 
 void HeapMemory::ReleaseTable(void* block, std::size_t) { std::free(block); }

@@ -21,6 +21,12 @@ public:
     // zero already, and clearing it again costs as much as filling it. Plain std::calloc by default.
     virtual void* AllocateZeroed(std::size_t bytes);
     virtual void ReleaseZeroed(void* block, std::size_t bytes);
+    // A working buffer of a read, zero when handed out, released only with ReleaseWorking and the same
+    // size, which gives its pages back to the system. Unlike record pages it takes nothing of the
+    // memory made ready for the records: a read's buffers cut from there left their address range
+    // unused and moved what was made ready past the records' need. Plain std::calloc by default.
+    virtual void* AllocateWorking(std::size_t bytes);
+    virtual void ReleaseWorking(void* block, std::size_t bytes);
     // A block for a large table (a computation's per-row arrays), released only with ReleaseTable and
     // the size asked for; its bytes are undefined. The platform may hand out one released before,
     // whose pages are present already. Allocate and std::free by default.

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <random>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "files/BaseFileTestSupport.h"
@@ -515,6 +517,51 @@ TEST_F(BlockContainerTest, BatchesCompressedAheadReadBackOnAnyThreadCount)
             EXPECT_EQ(error, 0);
         }
     }
+}
+
+// Other threads read a container's text at any position, side by side, as its bytes: what each read
+// gives is the text there, whether a block was expanded for it, copied from the blocks kept for the
+// reads at its ends, or expanded into a slot another read is filling; and the working buffers, let go
+// once a read reached the end with none going on, are made again for the reads after it.
+TEST_F(BlockContainerTest, TextReadsAtAnyPositionFromAnyThread)
+{
+    const std::string knownText = BaseSections(3000);
+    const std::string path = folder.Path("read.vek");
+    WriteContainer(path, knownText, true);
+    const std::string plain = PlainOf(path, knownText);
+    SetWorkerThreadCount(4);
+    {
+        BlockContainerReader reader;
+        ASSERT_TRUE(reader.Open(path.c_str(), {}));
+        const int64_t randomLength = reader.LinePosition() - 1;
+        ASSERT_EQ(reader.SourceSize(), int64_t(plain.size()));
+        std::string whole(plain.size() + 100, '\0');
+        ASSERT_EQ(reader.ReadSourceAt(0, whole.data(), int64_t(whole.size())), int64_t(plain.size()));
+        whole.resize(plain.size());
+        ASSERT_TRUE(whole.compare(size_t(randomLength), std::string::npos, plain, size_t(randomLength)) == 0);
+        std::atomic<int32_t> wrong{0};
+        std::vector<std::thread> threads;
+        for (uint32_t seed = 1; seed <= 4; ++seed) {
+            threads.emplace_back([&, seed] {
+                std::mt19937 random(seed);
+                std::string got;
+                for (int32_t read = 0; read < 400; ++read) {
+                    // Mostly reads a little over a block long, some to the text's end and past it.
+                    const int64_t position = int64_t(random() % whole.size());
+                    const int64_t n = read % 7 == 0 ? int64_t(whole.size()) : int64_t(random() % (3 * kMaxBlockText)) + 1;
+                    got.assign(size_t(n), '\0');
+                    const int64_t expected = std::min<int64_t>(n, int64_t(whole.size()) - position);
+                    if (reader.ReadSourceAt(position, got.data(), n) != expected ||
+                        got.compare(0, size_t(expected), whole, size_t(position), size_t(expected)) != 0)
+                        ++wrong;
+                }
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(wrong.load(), 0);
+    }
+    SetWorkerThreadCount(0);
 }
 
 // Each block of a container is the next kMaxBlockText bytes of the text compressed on their own
