@@ -50,6 +50,7 @@
 #include <mutex>
 #include <new>
 #include <shared_mutex>
+#include <stdexcept>
 #include <utility>
 
 #include "files/format/BaseFileType.h"
@@ -187,7 +188,8 @@ struct BlockContainerReader::Block {
 
 // The blocks found, in order: added by the walk alone, read by any thread up to the count the walk
 // has published. They lie in chunks that never move, so a block stays where it is while more are
-// added; the chunks' index is made for the most blocks the file can hold before the walk starts.
+// added; the chunks' index is made for the most blocks the file can hold before the walk starts (its
+// pages are present only where a chunk is noted).
 // A block takes 4 bytes, and where it lies and the keystream's mark are kept for every kMarkEvery-th
 // block alone (the table was the most a container's reader held beyond a text file's): the blocks
 // lie one after another, so a block's place and keystream follow from the mark before it, over the
@@ -195,18 +197,28 @@ struct BlockContainerReader::Block {
 class BlockContainerReader::BlockTable {
 public:
     explicit BlockTable(int64_t fileSize)
-        : chunks(size_t(std::max<int64_t>(fileSize, 0) / kBlockHeaderSize / kChunkBlocks + 1))
+        : chunkCount(size_t(std::max<int64_t>(fileSize, 0) / kBlockHeaderSize / kChunkBlocks + 1)),
+          chunks(chunkCount * sizeof(ZeroedPages*))
     {
     }
+    ~BlockTable()
+    {
+        for (size_t c = 0; c < chunkCount && Chunks()[c] != nullptr; ++c)
+            delete Chunks()[c];
+    }
+    BlockTable(const BlockTable&) = delete;
+    BlockTable& operator=(const BlockTable&) = delete;
 
     // Adds a block after the others (the walk), with the keystream at its payload; throws
     // std::bad_alloc when there is no memory.
     void Add(const Block& block, const ByteScrambler::Mark& keystream)
     {
         const size_t n = published.load(std::memory_order_relaxed);
-        std::unique_ptr<ZeroedPages>& pages = chunks.at(n / kChunkBlocks);
-        if (!pages)
-            pages = std::make_unique<ZeroedPages>(sizeof(Chunk));
+        if (n / kChunkBlocks >= chunkCount)
+            throw std::out_of_range("more blocks than the file holds");
+        ZeroedPages*& pages = Chunks()[n / kChunkBlocks];
+        if (pages == nullptr)
+            pages = new ZeroedPages(sizeof(Chunk));
         Chunk& chunk = *reinterpret_cast<Chunk*>(pages->Get());
         const size_t k = n % kChunkBlocks;
         chunk.entries[k] = Entry{uint16_t(uint32_t(block.length) | uint32_t(MethodCode(block.method)) << 14),
@@ -266,9 +278,11 @@ private:
         std::array<Mark, kChunkBlocks / kMarkEvery> marks;
     };
     static int32_t LengthOf(const Entry& entry) { return int32_t(entry.lengthAndMethod & kLengthMask); }
-    const Chunk& ChunkOf(size_t i) const { return *reinterpret_cast<const Chunk*>(chunks[i / kChunkBlocks]->Get()); }
+    const Chunk& ChunkOf(size_t i) const { return *reinterpret_cast<const Chunk*>(Chunks()[i / kChunkBlocks]->Get()); }
+    ZeroedPages** Chunks() const { return reinterpret_cast<ZeroedPages**>(chunks.Get()); }
 
-    std::vector<std::unique_ptr<ZeroedPages>> chunks;
+    size_t chunkCount;
+    ZeroedPages chunks;  // of ZeroedPages*: the chunks in order, null from the first not made
     std::atomic<size_t> published{0};
 };
 
@@ -397,8 +411,9 @@ private:
 
 BlockContainerReader::BlockContainerReader() : file(NewByteFile())
 {
-    text.resize(kContainerTextBufferSize);
-    inputStart = readPosition = inputEnd = text.data();
+    text = std::make_unique<ZeroedPages>(size_t(kContainerTextBufferSize));
+    textSize = kContainerTextBufferSize;
+    inputStart = readPosition = inputEnd = TextBuffer();
 }
 
 BlockContainerReader::~BlockContainerReader()
@@ -479,7 +494,7 @@ void BlockContainerReader::Close()
         file->Close();
     open = false;
     ForgetLine();
-    inputStart = readPosition = inputEnd = text.data();
+    inputStart = readPosition = inputEnd = TextBuffer();
     blocks.reset();
     blockEnds.clear();
     recent.reset();
@@ -590,8 +605,8 @@ void BlockContainerReader::PlaceLastBlock()
     int32_t lastLength = -1;
     int32_t nul = -1;
     if (damage == 0 && count > 0) {
-        uint8_t payload[kMaxBlockPayload];
-        lastLength = MeasureBlock(count - 1, ReadPayload(count - 1, payload) ? payload : nullptr, nul);
+        ZeroedPages payload{size_t(kMaxBlockPayload)};
+        lastLength = MeasureBlock(count - 1, ReadPayload(count - 1, payload.Get()) ? payload.Get() : nullptr, nul);
     }
     if (lastLength < 0 || nul >= 0) {
         // Damage, a last block that is not whole, or no block: the blocks are checked all.
@@ -677,7 +692,7 @@ void BlockContainerReader::ReadBlocks()
     nulOffset = -1;
     nulLine = 0;
     ForgetLine();
-    inputStart = readPosition = inputEnd = text.data();
+    inputStart = readPosition = inputEnd = TextBuffer();
     sourcePosition = 0;
     // Every writer cuts a block at every kMaxBlockText bytes of text, so the text of each block but
     // the last is placed by its number, and the blocks are checked where they are expanded: checked
@@ -810,8 +825,15 @@ bool BlockContainerReader::ExpandChecked(size_t i, const uint8_t* payload, char*
 
 void BlockContainerReader::ExpandInto(size_t i, char* out) const
 {
-    uint8_t payload[kMaxBlockPayload];
+    uint8_t* payload = ReadingPayload();
     ExpandPayload(i, ReadPayload(i, payload) ? payload : nullptr, out);
+}
+
+uint8_t* BlockContainerReader::ReadingPayload() const
+{
+    if (!readingPayload)
+        readingPayload = std::make_unique<ZeroedPages>(size_t(kMaxBlockPayload));
+    return readingPayload->Get();
 }
 
 void BlockContainerReader::ExpandPayload(size_t i, const uint8_t* payload, char* out) const
@@ -837,17 +859,21 @@ void BlockContainerReader::ExpandPayload(size_t i, const uint8_t* payload, char*
 bool BlockContainerReader::EnsureRoom(int64_t kept)
 {
     int64_t needed = kept + (kMaxBlockPayload > kMaxBlockText ? kMaxBlockPayload : kMaxBlockText);
-    if (needed <= int64_t(text.size()))
+    if (needed <= textSize)
         return true;
     if (needed > kLargestBuffer) {
         SetOutOfMemoryError();
         return false;
     }
     // A line longer than the buffer: it grows, so that the line comes whole.
-    int64_t size = int64_t(text.size());
+    int64_t size = textSize;
     while (size < needed)
         size *= 2;
-    text.resize(size_t(size < kLargestBuffer ? size : kLargestBuffer));
+    size = std::min(size, kLargestBuffer);
+    auto larger = std::make_unique<ZeroedPages>(size_t(size));
+    std::memcpy(larger->Get(), text->Get(), size_t(kept));
+    text = std::move(larger);
+    textSize = size;
     return true;
 }
 
@@ -855,15 +881,15 @@ int64_t BlockContainerReader::Refill()
 {
     if (!open)
         return 0;
-    int64_t offset = readPosition != nullptr ? readPosition - text.data() : 0;
+    int64_t offset = readPosition != nullptr ? readPosition - TextBuffer() : 0;
     int64_t kept = inputEnd != nullptr && readPosition != nullptr ? inputEnd - readPosition : 0;
     ForgetLine();
     sourcePosition += readPosition != nullptr && inputStart != nullptr ? readPosition - inputStart : 0;
     if (kept > 0 && offset > 0)
-        std::memmove(text.data(), text.data() + offset, size_t(kept));
+        std::memmove(TextBuffer(), TextBuffer() + offset, size_t(kept));
     bool room = !ended && EnsureRoom(kept);
-    inputStart = readPosition = text.data();
-    inputEnd = text.data() + kept;
+    inputStart = readPosition = TextBuffer();
+    inputEnd = TextBuffer() + kept;
     if (!room)
         return 0;
     int64_t added = 0;
@@ -894,7 +920,7 @@ bool BlockContainerReader::NextBlock(int64_t& added)
     }
     char* out = const_cast<char*>(inputEnd);
     if (assumedLayout) {
-        uint8_t payload[kMaxBlockPayload];
+        uint8_t* payload = ReadingPayload();
         // Not as placed: the blocks are checked and placed anew, and this one is taken as they say.
         if (!ExpandChecked(i, ReadPayload(i, payload) ? payload : nullptr, out))
             return NextBlock(added);
@@ -928,7 +954,7 @@ void BlockContainerReader::Seek(int64_t position)
         i = assumedLayout ? size_t(position / kMaxBlockText)
                           : size_t(std::upper_bound(blockEnds.begin(), blockEnds.end(), position) - blockEnds.begin());
     }
-    inputStart = readPosition = inputEnd = text.data();
+    inputStart = readPosition = inputEnd = TextBuffer();
     handedBlocks = i;
     if (i < whole) {
         sourcePosition = BlockStart(i);

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/memory/ZeroedPages.h"
 #include "foundation/streams/BufferedTextWriter.h"
 #include "foundation/streams/ByteScrambler.h"
 #include "foundation/streams/TextReader.h"
@@ -144,6 +145,8 @@ private:
     bool NextBlock(int64_t& added);
     void Fail(int32_t code);
     bool EnsureRoom(int64_t kept);
+    char* TextBuffer() const { return reinterpret_cast<char*>(text->Get()); }
+    uint8_t* ReadingPayload() const;
 
     std::unique_ptr<ByteFile> file;
     ByteScrambler stream;      // at the first block: every block's keystream is marked from it
@@ -151,7 +154,11 @@ private:
     DamageHandler onDamage;
     std::unique_ptr<BlockTable> blocks;  // the blocks that are whole, in order
     std::vector<int64_t> blockEnds; // where the text of each ends, once they were checked all
-    std::vector<char> text;         // the text buffer: unread text at the front, room behind
+    // The text buffer: unread text at the front, room behind.
+    std::unique_ptr<ZeroedPages> text;
+    int64_t textSize = 0;
+    // Room for a payload on the reading thread, made on its first block.
+    mutable std::unique_ptr<ZeroedPages> readingPayload;
     // ReadSourceAt's working buffers, made by the first of the reads going on at a time and
     // released by the last once a read reached the text's end: the base grows on after the pieces
     // were read, and held to the close they came on top of its largest size.
