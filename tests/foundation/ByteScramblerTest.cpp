@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/strings/String.h"
@@ -215,6 +217,42 @@ TEST(ByteScramblerTest, LetterFormPastTheLengthCapIsRefused)
     EXPECT_FALSE(ScrambleToLetters(tooLong, "k", kTestMarker));
     EXPECT_EQ(tooLong.Length(), 16298);
     EXPECT_EQ(tooLong.CStr()[0], 'x');
+}
+
+// The tables of XorStream and Skip go with the last scrambler that used them and are made again for
+// the next: scramblers made and dropped on several threads at once, some taking the state of one
+// that holds them, all go on as NextByte would.
+TEST(ByteScramblerTest, TablesServeEveryScramblerWhileAnyHoldsThem)
+{
+    std::atomic<int32_t> wrong{0};
+    std::vector<std::thread> threads;
+    for (uint32_t t = 0; t < 4; ++t) {
+        threads.emplace_back([&wrong, t] {
+            for (uint32_t round = 0; round < 200; ++round) {
+                const ByteScrambler::State state{0x9E3779B9u + t, 0x7F4A7C15u ^ round, 0x2545F491u};
+                ByteScrambler held;
+                ByteScrambler stepped;
+                held.LoadState(state, 0);
+                stepped.LoadState(state, 0);
+                std::vector<uint8_t> bytes(size_t(100 + round * 37 % 3000));
+                if (round % 3 == 0) {
+                    held.Skip(int64_t(round));
+                    for (uint32_t i = 0; i < round; ++i)
+                        stepped.NextByte();
+                }
+                ByteScrambler taken;
+                taken.TakeStateOf(held);
+                taken.XorStream(bytes);
+                for (uint8_t byte : bytes) {
+                    if (byte != stepped.NextByte())
+                        ++wrong;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace

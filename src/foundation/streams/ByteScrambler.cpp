@@ -4,8 +4,10 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <mutex>
 
 #include "foundation/memory/BlockAllocator.h"
+#include "foundation/memory/ZeroedPages.h"
 #include "foundation/streams/ByteSpanReader.h"
 #include "foundation/strings/CString.h"
 #include "foundation/numbers/RandomNumber.h"
@@ -72,9 +74,9 @@ namespace {
 // contributes, as B << 32 | A after the eight steps (C is then the A before them).
 using EightStepTable = std::array<std::array<uint64_t, 256>, 12>;
 
-EightStepTable MakeEightStepTable()
+// Fills the table, zero before.
+void MakeEightStepTable(EightStepTable& table)
 {
-    EightStepTable table{};
     for (int32_t j = 0; j < 12; ++j) {
         std::array<uint64_t, 8> ofBit{};
         for (int32_t bit = 0; bit < 8; ++bit) {
@@ -96,7 +98,6 @@ EightStepTable MakeEightStepTable()
             table[size_t(j)][v] = sum;
         }
     }
-    return table;
 }
 
 // The registers (A, B, C), the pool index and the pool with its first eight bytes again after it, so
@@ -127,11 +128,6 @@ uint8_t StepByte(StreamState& s)
     return out;
 }
 
-const EightStepTable& EightSteps()
-{
-    static const EightStepTable kEightSteps = MakeEightStepTable();
-    return kEightSteps;
-}
 
 // The registers after eight more bytes.
 void StepEight(StreamState& s, const EightStepTable& steps)
@@ -148,9 +144,8 @@ void StepEight(StreamState& s, const EightStepTable& steps)
 }
 
 // Eight bytes at a time through the table of eight steps: for short blocks.
-void XorByTable(StreamState& s, uint8_t* p, size_t left)
+void XorByTable(StreamState& s, uint8_t* p, size_t left, const EightStepTable& steps)
 {
-    const EightStepTable& steps = EightSteps();
     for (; left >= 8; left -= 8, p += 8) {
         // The eight stream bytes are register bytes already there: C's low byte, then B's and A's
         // from the top.
@@ -184,14 +179,13 @@ constexpr size_t kTabled = 760;  // F[0] .. F[759], eight at a time from the tab
 constexpr size_t kKept = 768;    // the bytes the recurrence reaches back
 constexpr size_t kFedChunk = 4096;
 
-void XorByRecurrence(StreamState& s, uint8_t* p, size_t n)
+void XorByRecurrence(StreamState& s, uint8_t* p, size_t n, const EightStepTable& steps)
 {
     // fed[i] is F[first + i]; F[-12] .. F[-1] are the registers.
     std::array<uint8_t, kKept + kFedChunk> fed;
     PutU32(fed.data(), s.rc, ByteOrder::bigEndian);
     PutU32(fed.data() + 4, s.rb, ByteOrder::bigEndian);
     PutU32(fed.data() + 8, s.ra, ByteOrder::bigEndian);
-    const EightStepTable& steps = EightSteps();
     StreamState stepper = s;
     for (size_t t = 0; t < kTabled; t += 8) {
         StepEight(stepper, steps);
@@ -291,9 +285,9 @@ Registers BitRegisters(int32_t bit)
     return r;
 }
 
-SkipTables MakeSkipTables()
+// Fills the tables, zero before.
+void MakeSkipTables(SkipTables& tables)
 {
-    SkipTables tables{};
     std::array<Registers, 96> images;
     for (int32_t bit = 0; bit < 96; ++bit) {
         Registers r = BitRegisters(bit);
@@ -307,13 +301,6 @@ SkipTables MakeSkipTables()
             images[size_t(bit)] = ApplySteps(tables[size_t(k - 1)], ApplySteps(tables[size_t(k - 1)], BitRegisters(bit)));
         tables[size_t(k)] = TableOfImages(images);
     }
-    return tables;
-}
-
-const SkipTables& PowerSteps()
-{
-    static const SkipTables kSkipTables = MakeSkipTables();
-    return kSkipTables;
 }
 
 // From this many bytes on a block goes by the recurrence: its first 760 bytes by the table cost what
@@ -322,15 +309,20 @@ constexpr size_t kRecurrenceFrom = 1536;
 
 }  // namespace
 
+struct ByteScrambler::Tables {
+    EightStepTable eightSteps;
+    SkipTables powerSteps;
+};
+
 void ByteScrambler::XorStream(std::span<uint8_t> bytes)
 {
     StreamState s{a, b, c, poolIndex, {}};
     std::memcpy(s.wrapped.data(), pool.data(), kPoolSize);
     std::memcpy(s.wrapped.data() + kPoolSize, pool.data(), 8);
     if (bytes.size() >= kRecurrenceFrom)
-        XorByRecurrence(s, bytes.data(), bytes.size());
+        XorByRecurrence(s, bytes.data(), bytes.size(), SharedTables().eightSteps);
     else
-        XorByTable(s, bytes.data(), bytes.size());
+        XorByTable(s, bytes.data(), bytes.size(), SharedTables().eightSteps);
     a = s.ra;
     b = s.rb;
     c = s.rc;
@@ -342,7 +334,7 @@ void ByteScrambler::Skip(int64_t n)
 {
     if (n <= 0)
         return;
-    const SkipTables& tables = PowerSteps();
+    const SkipTables& tables = SharedTables().powerSteps;
     Registers r{a, b, c};
     const int64_t most = int64_t(1) << (kSkipPowers - 1);
     for (int64_t left = n; left > 0;) {
@@ -420,6 +412,30 @@ void ByteScrambler::TakeStateOf(const ByteScrambler& other)
 {
     SetPosition(other.MarkPosition());
     pool = other.pool;
+    if (other.tables)
+        tables = other.tables;
+}
+
+const ByteScrambler::Tables& ByteScrambler::SharedTables()
+{
+    if (tables)
+        return *tables;
+    // The scramblers that use the tables share them while any of them is there: made again later (a
+    // fraction of a millisecond), rather than kept by the process for good once a container was read,
+    // in pages of their own that go back to the system with them.
+    static std::mutex& mutex = *new std::mutex;
+    static std::weak_ptr<const Tables>& shared = *new std::weak_ptr<const Tables>;
+    std::lock_guard<std::mutex> lock(mutex);
+    tables = shared.lock();
+    if (!tables) {
+        auto pages = std::make_shared<ZeroedPages>(sizeof(Tables));
+        auto* made = reinterpret_cast<Tables*>(pages->Get());
+        MakeEightStepTable(made->eightSteps);
+        MakeSkipTables(made->powerSteps);
+        tables = std::shared_ptr<const Tables>(std::move(pages), made);
+        shared = tables;
+    }
+    return *tables;
 }
 
 ByteScrambler::State ByteScrambler::SaveState(uint32_t mask) const { return {a, b ^ mask, c}; }

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -79,6 +80,11 @@ public:
     void LoadState(const State& state, uint32_t mask);
 
 private:
+    // The tables of XorStream and Skip (about 100 KB), made on their first use and held while a
+    // scrambler that used them (or took the state of one) is there.
+    struct Tables;
+    const Tables& SharedTables();
+
     // The bytes of the prepared key text, from the last to the first.
     void MixKeyBytes(const String& key);
 
@@ -87,6 +93,7 @@ private:
     uint32_t c = 1;
     int32_t poolIndex = 0;
     std::array<uint8_t, 64> pool{};
+    std::shared_ptr<const Tables> tables;
 };
 
 // The 3 bytes that the letter form puts in front of its text, so that a wrong key can be told.
