@@ -704,10 +704,6 @@ void BlockContainerReader::ReadBlocks()
     walkEnded.store(false, std::memory_order_relaxed);
     walkFailure = nullptr;
     blockEnds.clear();
-    recent.reset();
-    idleRuns.clear();
-    activeReads = 0;
-    readsReachedEnd = false;
     const int64_t size = file->GetSize();
     blocks = std::make_unique<BlockTable>(size);
     // The walk runs on through the file with a keystream of its own; `stream` stays at the first

@@ -128,7 +128,6 @@ uint8_t StepByte(StreamState& s)
     return out;
 }
 
-
 // The registers after eight more bytes.
 void StepEight(StreamState& s, const EightStepTable& steps)
 {
