@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <set>
 #include <string>
@@ -217,6 +219,50 @@ TEST(BlockCompressorTest, MatchesAreFoundAcrossTheWholeWindow)
     Bytes lines = FromText(text);
     ExpectRoundTrip(lines);
     EXPECT_LT(Compress(lines).size() * 4, lines.size());
+}
+
+// The same text is compressed into the same bytes by every version: a base saved again gives the
+// file it gave before, whatever the match search's tables look like inside. The compressed forms of
+// blocks of card text, of a text longer than 65535 bytes and of short inputs of a few distinct bytes
+// (escaped ones among them) are fixed here by their hash, taken when the search was first written.
+TEST(BlockCompressorTest, CompressedBytesStayAsTheyWere)
+{
+    std::vector<Bytes> inputs;
+    std::mt19937 generator(4711);
+    std::string text;
+    for (int32_t voucher = 540000; text.size() < 150000; ++voucher) {
+        text += "C230712-1639\t" + std::to_string(voucher) + ": Verifikat\rGG\r";
+        for (uint32_t i = 0, lines = 2 + generator() % 4; i < lines; ++i) {
+            const int32_t cents = int32_t(generator() % 10000000) - 5000000;
+            text += "L" + std::to_string(cents / 100) + "." + std::to_string(std::abs(cents % 100)) + "\t\tK" +
+                    std::to_string(1000 + generator() % 9000) + "\tCC" + std::to_string(generator() % 50) + "\tA\r";
+        }
+    }
+    const Bytes bytes = FromText(text);
+    for (size_t at = 0; at < bytes.size(); at += 12000)
+        inputs.emplace_back(bytes.begin() + ptrdiff_t(at), bytes.begin() + ptrdiff_t(std::min(bytes.size(), at + 12000)));
+    inputs.push_back(bytes);
+    for (uint32_t n : {1u, 2u, 3u, 17u, 300u, 4000u}) {
+        Bytes few(n);
+        for (uint8_t& b : few)
+            b = uint8_t("ab\0\xF5"[generator() % 4]);
+        inputs.push_back(few);
+    }
+
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a over each length (4 bytes) and its bytes
+    auto mix = [&hash](uint8_t b) { hash = (hash ^ b) * 1099511628211ull; };
+    size_t total = 0;
+    for (const Bytes& input : inputs) {
+        const Bytes compressed = Compress(input);
+        for (int i = 0; i < 4; ++i)
+            mix(uint8_t(compressed.size() >> (8 * i)));
+        for (uint8_t b : compressed)
+            mix(b);
+        total += compressed.size();
+    }
+    EXPECT_EQ(inputs.size(), 20u);
+    EXPECT_EQ(total, 129242u);
+    EXPECT_EQ(hash, 0x1b829e4ff20357dfull);
 }
 
 TEST(BlockCompressorTest, CompressingNeedsRoomForTheWholeResult)

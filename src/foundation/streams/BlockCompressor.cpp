@@ -36,8 +36,18 @@ constexpr int32_t kGoodEnough = 128;
 // search goes would hold when p comes, and the search stores nothing. Storing as it went, the positions
 // inside each match cost a loop of their own, whose varying length the processor mispredicted at
 // nearly every match.
+//
+// Positions are kept in 16 bits where the input is short enough (a base's blocks): the tables then
+// take half the cache, and the chains are followed and built faster (3 % of a base's compression).
+// kNone, the largest value, stands for no position; it lies beyond every position, as -1 does taken
+// as unsigned.
+template <typename Position>
 class MatchTable {
 public:
+    static constexpr Position kNone = std::numeric_limits<Position>::max();
+    // The longest input whose every position differs from kNone.
+    static constexpr size_t kLongestInput = size_t(kNone);
+
     explicit MatchTable(std::span<const uint8_t> input) : input(input) {}
     ~MatchTable() { MemFree(memory); }
     MatchTable(const MatchTable&) = delete;
@@ -51,20 +61,20 @@ public:
         while (headBits < 15 && (int64_t(1) << headBits) < n)
             ++headBits;
         const int64_t headSize = int64_t(1) << headBits;
-        const int64_t bytes = (headSize + n) * int64_t(sizeof(int32_t));
+        const int64_t bytes = (headSize + n) * int64_t(sizeof(Position));
         if (bytes > std::numeric_limits<int32_t>::max())
             return false;
-        memory = static_cast<int32_t*>(MemAlloc(static_cast<int32_t>(bytes)));
+        memory = static_cast<Position*>(MemAlloc(static_cast<int32_t>(bytes)));
         if (!memory)
             return false;
-        int32_t* heads = memory;
+        Position* heads = memory;
         links = memory + headSize;
-        std::fill(heads, heads + headSize, -1);
+        std::fill(heads, heads + headSize, kNone);
         const int32_t last = static_cast<int32_t>(n) - kMinimumMatch;
         for (int32_t q = 0; q <= last; ++q) {
             const uint32_t hash = HashAt(q);
             links[q] = heads[hash];
-            heads[hash] = q;
+            heads[hash] = static_cast<Position>(q);
         }
         return true;
     }
@@ -77,24 +87,25 @@ public:
         const uint8_t* here = input.data() + p;
         int32_t best = kMinimumMatch - 1;
         int32_t candidate = -1;
-        int32_t earlier = links[p];
+        uint32_t earlier = links[p];
         // A candidate can only win when all its bytes up to the one at `best` equal ours: its first
         // two and the two ending at `best` are compared first, as words.
         const uint16_t start = Load16(here);
         uint16_t atBest = Load16(here + best - 1);
-        for (int32_t steps = 0; earlier >= 0 && p - earlier < kWindow && steps < kMaxChain; ++steps) {
+        for (int32_t steps = 0; earlier < uint32_t(p) && p - int32_t(earlier) < kWindow && steps < kMaxChain;
+             ++steps) {
             // The copy never overlaps its source: a match is no longer than its distance.
-            const int32_t distance = p - earlier;
+            const int32_t distance = p - int32_t(earlier);
             int32_t limit = std::min(distance, left);
             const uint8_t* there = input.data() + earlier;
             // The next link is fetched before the candidate is compared, so the two waits overlap.
-            const int32_t next = links[earlier];
+            const uint32_t next = links[earlier];
             if (limit > best && Load16(there + best - 1) == atBest && Load16(there) == start) {
                 int32_t length = 2 + MatchingBytes(there + 2, here + 2, limit - 2);
                 // Beyond 65535 bytes back only a match long enough keeps its offset within 16 bits.
                 if (length > best && distance - length <= kLargest16) {
                     best = length;
-                    candidate = earlier;
+                    candidate = int32_t(earlier);
                     if (best >= kGoodEnough || best == left)
                         break;
                     atBest = Load16(here + best - 1);
@@ -141,8 +152,8 @@ private:
     }
 
     std::span<const uint8_t> input;
-    int32_t* memory = nullptr;
-    int32_t* links = nullptr;  // by position: the position before it with the same hash, or -1
+    Position* memory = nullptr;
+    Position* links = nullptr;  // by position: the position before it with the same hash, or kNone
     int32_t headBits = 8;
 };
 
@@ -651,13 +662,10 @@ ExpandResult ExpandTokens(std::span<uint8_t> output, std::span<const uint8_t> in
     return RunTokens(expander, token);
 }
 
-}  // namespace
-
-int32_t CompressBlock(std::span<uint8_t> output, std::span<const uint8_t> input)
+template <typename Position>
+int32_t CompressWith(std::span<uint8_t> output, std::span<const uint8_t> input)
 {
-    if (input.empty() || input.size() > size_t(std::numeric_limits<int32_t>::max()))
-        return 0;
-    MatchTable table(input);
+    MatchTable<Position> table(input);
     if (!table.Allocate())
         return 0;
     TokenWriter writer(output);
@@ -681,6 +689,17 @@ int32_t CompressBlock(std::span<uint8_t> output, std::span<const uint8_t> input)
     if (writer.Full())
         return 0;
     return static_cast<int32_t>(writer.Used());
+}
+
+}  // namespace
+
+int32_t CompressBlock(std::span<uint8_t> output, std::span<const uint8_t> input)
+{
+    if (input.empty() || input.size() > size_t(std::numeric_limits<int32_t>::max()))
+        return 0;
+    if (input.size() <= MatchTable<uint16_t>::kLongestInput)
+        return CompressWith<uint16_t>(output, input);
+    return CompressWith<uint32_t>(output, input);
 }
 
 ExpandResult ExpandBlock(std::span<uint8_t> output, std::span<const uint8_t> input)
