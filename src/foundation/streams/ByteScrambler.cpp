@@ -232,18 +232,25 @@ void XorByRecurrence(StreamState& s, uint8_t* p, size_t n, const EightStepTable&
 constexpr int32_t kSkipPowers = 16;
 constexpr int32_t kNibbles = 24;
 
-struct Registers {
+}  // namespace
+
+// Outside the unnamed namespace: the shared tables, a type of ByteScrambler's, hold them.
+struct ScramblerRegisters {
     uint32_t a = 0;
     uint32_t b = 0;
     uint32_t c = 0;
 
-    void operator^=(const Registers& other)
+    void operator^=(const ScramblerRegisters& other)
     {
         a ^= other.a;
         b ^= other.b;
         c ^= other.c;
     }
 };
+
+namespace {
+
+using Registers = ScramblerRegisters;
 
 using PowerStepTable = std::array<std::array<Registers, 16>, kNibbles>;
 using SkipTables = std::array<PowerStepTable, kSkipPowers>;
