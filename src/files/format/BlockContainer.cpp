@@ -1084,7 +1084,8 @@ int64_t BlockContainerReader::SourceSize() const
 // order, scrambled by the one keystream that runs through it: the bytes of one thread. Only the
 // writing thread touches the file, the keystream and the pending error. It waits only when the ring
 // is full, and then compresses the next block no helper has taken, so every block goes out even
-// when no helper thread could be started.
+// when no helper thread could be started. A block is compressed into its thread's room and, when
+// that gains, copied back over its text: the ring holds each block once.
 class BlockContainerWriter::CompressionRing {
 public:
     CompressionRing(BlockContainerWriter& owner, int32_t helpers)
@@ -1092,10 +1093,12 @@ public:
           // Not cleared: a slot is written before it is read, and clearing 3 MB made every save of a
           // small base cost milliseconds more (and made the system back every page of it).
           texts(std::make_unique_for_overwrite<uint8_t[]>(size_t(kSlots) * kMaxBlockText)),
-          compressed(std::make_unique_for_overwrite<uint8_t[]>(size_t(kSlots) * size_t(kRoom)))
+          rooms(std::make_unique_for_overwrite<uint8_t[]>(size_t(helpers + 1) * kRoom)),
+          writerRoom(size_t(helpers))
     {
         // Beside the worker pool: the pool's workers make the text of the cards meanwhile.
-        helperTasks.Start(helpers, [this](int32_t) { HelperLoop(); }, BackgroundTasks::Threads::besidePool);
+        helperTasks.Start(helpers, [this](int32_t helper) { HelperLoop(size_t(helper)); },
+                          BackgroundTasks::Threads::besidePool);
     }
 
     ~CompressionRing()
@@ -1155,13 +1158,17 @@ private:
     // for a helper that the system has put aside for the threads making the text. With 1.5 MB the
     // ring was full a thousand times in a 10M-line save and the helpers waited a fifth of their time.
     static constexpr int32_t kSlots = 512;
-    static constexpr int64_t kRoom = CompressBlockBound(kMaxBlockText);
+    // A compressed block is kept only when it is shorter than its text: room for one byte less
+    // than the longest text is enough, and a block that does not fit is stored.
+    static constexpr size_t kRoom = size_t(kMaxBlockText) - 1;
+    // The writing thread writes the finished blocks at most this many bytes at a time.
+    static constexpr size_t kWriteBytes = 512 * 1024;
     // Sleeping helpers are woken once this many blocks wait: each wake-up is a system call of the
     // writing thread, and a helper woken goes on while blocks wait.
     static constexpr int64_t kWakeAfter = 8;
 
     uint8_t* Text(int64_t block) { return texts.get() + size_t(block % kSlots) * kMaxBlockText; }
-    uint8_t* Compressed(int64_t block) { return compressed.get() + size_t(block % kSlots) * size_t(kRoom); }
+    std::span<uint8_t> Room(size_t thread) { return std::span<uint8_t>(rooms.get() + thread * kRoom, kRoom); }
 
     [[nodiscard]] bool Publish()
     {
@@ -1174,23 +1181,24 @@ private:
         return WriteFinished(lock);
     }
 
-    // Compresses a block and checksums its payload, without the lock; what it throws (memory ran
-    // short) is returned.
-    std::exception_ptr Compress(int64_t block) noexcept
+    // Compresses a block in the thread's room and checksums its payload, without the lock; what it
+    // throws (memory ran short) is returned.
+    std::exception_ptr Compress(int64_t block, size_t thread) noexcept
     {
         try {
             Slot& slot = slots[size_t(block % kSlots)];
-            std::span<const uint8_t> text(Text(block), size_t(slot.textLength));
-            int32_t length = CompressBlock(std::span<uint8_t>(Compressed(block), size_t(kRoom)), text);
+            std::span<uint8_t> text(Text(block), size_t(slot.textLength));
+            const std::span<uint8_t> room = Room(thread);
+            int32_t length = CompressBlock(room, text);
             // Stored when compression fails or gains nothing.
-            std::span<const uint8_t> payload = text;
             slot.method = kMethodStored;
             if (length > 0 && length < slot.textLength) {
                 slot.method = kMethodFormatT;
-                payload = std::span<const uint8_t>(Compressed(block), size_t(length));
+                std::memcpy(text.data(), room.data(), size_t(length));
+                text = text.first(size_t(length));
             }
-            slot.payloadLength = int32_t(payload.size());
-            slot.checksum = BlockChecksum(payload);
+            slot.payloadLength = int32_t(text.size());
+            slot.checksum = BlockChecksum(text);
             return nullptr;
         } catch (...) {
             return std::current_exception();
@@ -1207,7 +1215,7 @@ private:
             progress.notify_one();
     }
 
-    void HelperLoop()
+    void HelperLoop(size_t helper)
     {
         std::unique_lock<std::mutex> lock(mutex);
         while (true) {
@@ -1220,7 +1228,7 @@ private:
                 return;
             int64_t block = taken++;
             lock.unlock();
-            std::exception_ptr thrown = Compress(block);
+            std::exception_ptr thrown = Compress(block, helper);
             lock.lock();
             MarkFinished(block, thrown);
         }
@@ -1238,13 +1246,14 @@ private:
         if (end == written)
             return true;
         lock.unlock();
+        bool ok = true;
         for (int64_t b = written; b < end; ++b) {
             const Slot& slot = slots[size_t(b % kSlots)];
-            const uint8_t* payload = slot.method == kMethodStored ? Text(b) : Compressed(b);
-            writer.AppendBlock(slot.method, std::span<const uint8_t>(payload, size_t(slot.payloadLength)),
-                               slot.checksum);
+            writer.AppendBlock(slot.method, std::span<const uint8_t>(Text(b), size_t(slot.payloadLength)), slot.checksum);
+            if (writer.output.size() >= kWriteBytes)
+                ok = writer.WriteOutput() && ok;
         }
-        bool ok = writer.WriteOutput();
+        ok = writer.WriteOutput() && ok;
         lock.lock();
         for (int64_t b = written; b < end; ++b)
             finished[size_t(b % kSlots)] = 0;
@@ -1265,7 +1274,7 @@ private:
             if (taken < published) {
                 int64_t block = taken++;
                 lock.unlock();
-                std::exception_ptr thrown = Compress(block);
+                std::exception_ptr thrown = Compress(block, writerRoom);
                 lock.lock();
                 MarkFinished(block, thrown);
                 continue;
@@ -1279,7 +1288,8 @@ private:
 
     BlockContainerWriter& writer;
     std::unique_ptr<uint8_t[]> texts;       // kSlots blocks of text
-    std::unique_ptr<uint8_t[]> compressed;  // kSlots blocks' room for CompressBlock
+    std::unique_ptr<uint8_t[]> rooms;       // room for CompressBlock, one for each thread
+    const size_t writerRoom;                // the writing thread's room (the helpers' are 0 ... helpers - 1)
     std::array<Slot, kSlots> slots;
     int32_t filling = 0;  // text bytes in the block `published` (the writing thread's)
     std::mutex mutex;     // guards what follows
@@ -1376,7 +1386,8 @@ bool BlockContainerWriter::WriteOut(const char* bytes, int64_t n)
         ring = std::make_unique<CompressionRing>(*this, std::exchange(ringHelpers, 0));
         if (!ring->Append(pending.text.data(), int64_t(pending.text.size())))
             writeFailed = true;
-        pending.text.clear();
+        // The ring holds the text from here on: the batch's room goes.
+        pending.text = {};
         return WriteOut(bytes, n);
     }
     while (n > 0 && !writeFailed) {
