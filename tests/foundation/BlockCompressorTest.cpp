@@ -224,7 +224,7 @@ TEST(BlockCompressorTest, MatchesAreFoundAcrossTheWholeWindow)
 // The same text is compressed into the same bytes by every version: a base saved again gives the
 // file it gave before, whatever the match search's tables look like inside. The compressed forms of
 // blocks of card text, of a text longer than 65535 bytes and of short inputs of a few distinct bytes
-// (escaped ones among them) are fixed here by their hash, taken when the search was first written.
+// (escaped ones among them) are fixed here by their hash.
 TEST(BlockCompressorTest, CompressedBytesStayAsTheyWere)
 {
     std::vector<Bytes> inputs;
