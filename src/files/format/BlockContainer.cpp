@@ -197,13 +197,12 @@ struct BlockContainerReader::Block {
 class BlockContainerReader::BlockTable {
 public:
     explicit BlockTable(int64_t fileSize)
-        : chunkCount(size_t(std::max<int64_t>(fileSize, 0) / kBlockHeaderSize / kChunkBlocks + 1)),
-          chunks(chunkCount * sizeof(ZeroedPages*))
+        : chunks((size_t(std::max<int64_t>(fileSize, 0) / kBlockHeaderSize / kChunkBlocks) + 1) * sizeof(ZeroedPages*))
     {
     }
     ~BlockTable()
     {
-        for (size_t c = 0; c < chunkCount && Chunks()[c] != nullptr; ++c)
+        for (size_t c = 0; c < ChunkCount() && Chunks()[c] != nullptr; ++c)
             delete Chunks()[c];
     }
     BlockTable(const BlockTable&) = delete;
@@ -214,7 +213,7 @@ public:
     void Add(const Block& block, const ByteScrambler::Mark& keystream)
     {
         const size_t n = published.load(std::memory_order_relaxed);
-        if (n / kChunkBlocks >= chunkCount)
+        if (n / kChunkBlocks >= ChunkCount())
             throw std::out_of_range("more blocks than the file holds");
         ZeroedPages*& pages = Chunks()[n / kChunkBlocks];
         if (pages == nullptr)
@@ -280,8 +279,8 @@ private:
     static int32_t LengthOf(const Entry& entry) { return int32_t(entry.lengthAndMethod & kLengthMask); }
     const Chunk& ChunkOf(size_t i) const { return *reinterpret_cast<const Chunk*>(Chunks()[i / kChunkBlocks]->Get()); }
     ZeroedPages** Chunks() const { return reinterpret_cast<ZeroedPages**>(chunks.Get()); }
+    size_t ChunkCount() const { return chunks.Size() / sizeof(ZeroedPages*); }
 
-    size_t chunkCount;
     ZeroedPages chunks;  // of ZeroedPages*: the chunks in order, null from the first not made
     std::atomic<size_t> published{0};
 };
@@ -412,7 +411,6 @@ private:
 BlockContainerReader::BlockContainerReader() : file(NewByteFile())
 {
     text = std::make_unique<ZeroedPages>(size_t(kContainerTextBufferSize));
-    textSize = kContainerTextBufferSize;
     inputStart = readPosition = inputEnd = TextBuffer();
 }
 
@@ -855,21 +853,20 @@ void BlockContainerReader::ExpandPayload(size_t i, const uint8_t* payload, char*
 bool BlockContainerReader::EnsureRoom(int64_t kept)
 {
     int64_t needed = kept + (kMaxBlockPayload > kMaxBlockText ? kMaxBlockPayload : kMaxBlockText);
-    if (needed <= textSize)
+    if (needed <= int64_t(text->Size()))
         return true;
     if (needed > kLargestBuffer) {
         SetOutOfMemoryError();
         return false;
     }
     // A line longer than the buffer: it grows, so that the line comes whole.
-    int64_t size = textSize;
+    int64_t size = int64_t(text->Size());
     while (size < needed)
         size *= 2;
     size = std::min(size, kLargestBuffer);
     auto larger = std::make_unique<ZeroedPages>(size_t(size));
     std::memcpy(larger->Get(), text->Get(), size_t(kept));
     text = std::move(larger);
-    textSize = size;
     return true;
 }
 

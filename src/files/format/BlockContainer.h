@@ -156,7 +156,6 @@ private:
     std::vector<int64_t> blockEnds; // where the text of each ends, once they were checked all
     // The text buffer: unread text at the front, room behind.
     std::unique_ptr<ZeroedPages> text;
-    int64_t textSize = 0;
     // Room for a payload on the reading thread, made on its first block.
     mutable std::unique_ptr<ZeroedPages> readingPayload;
     // ReadSourceAt's working buffers, made by the first of the reads going on at a time and

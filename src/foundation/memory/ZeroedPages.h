@@ -24,6 +24,7 @@ public:
     ZeroedPages& operator=(const ZeroedPages&) = delete;
 
     uint8_t* Get() const { return bytes; }
+    std::size_t Size() const { return size; }
 
 private:
     uint8_t* bytes;
