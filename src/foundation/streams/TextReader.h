@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/strings/HeapText.h"
 
@@ -55,6 +56,25 @@ constexpr uint32_t kTokenDefaultFlags = 0xC001;
 // Subclasses give the input: a file reader refills the range from its file (Refill, Seek); the
 // base reader reads its range only. A line, a field or a token stays valid until the next line is
 // read; a token copied to the token buffer until the next token.
+// Why a reader did not take a line as written: what a reader of files tells with the line and its key.
+enum class NotAsWritten : uint8_t {
+    value,       // a value its key does not take (a letter outside its set, a number out of range)
+    number,      // a field that is no number as written
+    unknownKey,  // a key the object does not have
+    givenTwice,  // a key given before: one of the two lines would be lost
+    extraField,  // a field beyond the key's own
+    noRecord,    // a line that belongs to no record
+};
+
+// A line noted as not taken as written: its number (from 1), why, and its text as read (cut to
+// kNoteTextBytes at a character's start).
+struct NotAsWrittenNote {
+    static constexpr int32_t kNoteTextBytes = 80;
+    int64_t line = 0;
+    NotAsWritten why = NotAsWritten::value;
+    std::string text;
+};
+
 class TextReader {
 public:
     // The largest line, token or field buffer the reader allocates (allocator blocks are sized in
@@ -169,26 +189,29 @@ public:
     bool NextFieldDouble(double& value);
     // The first line where NextFieldInt or NextFieldDouble met a field that is not a number, or where
     // a reader of the fields noted one it cannot take as written (NoteFieldNotAsWritten: a date, a
-    // card key, a letter of a fixed set), 0 when none has: a reader of files tells it as damage at
-    // that line.
-    int64_t FirstLineNotANumber() const { return firstLineNotANumber; }
-    // Keeps the current line for FirstLineNotANumber (the first such line stays).
-    void NoteFieldNotAsWritten() { NoteNotANumber(); }
+    // card key, a letter of a fixed set), 0 when none has (or every note was taken back).
+    int64_t FirstLineNotANumber() const { return notes.empty() ? 0 : notes.front().line; }
+    // Notes the current line as not taken as written, with why. A line is noted once: the first
+    // note of a line stays.
+    void NoteFieldNotAsWritten(NotAsWritten why = NotAsWritten::value) { NoteLine(lineCount, why, {}); }
     // The same for a line read before (from 1), for a reader that finds only once its record is
-    // read that one of the record's lines was not taken as written.
-    void NoteLineNotAsWritten(int64_t line)
+    // read that one of the record's lines was not taken as written; `text` is that line (the
+    // current line's text is taken when the line is the current one).
+    void NoteLineNotAsWritten(int64_t line, NotAsWritten why = NotAsWritten::value, std::string_view text = {})
     {
-        if (firstLineNotANumber == 0)
-            firstLineNotANumber = line > 0 ? line : 1;
+        NoteLine(line, why, text);
     }
-    // Takes back a note of the line given, for a reader that learns the line was measured against
+    // Takes back the note of the line given, for a reader that learns the line was measured against
     // what it cannot hold (a template file's templates, read against a base without its dimensions
     // and value fields).
-    void ForgetLineNotAsWritten(int64_t line)
-    {
-        if (firstLineNotANumber == line)
-            firstLineNotANumber = 0;
-    }
+    void ForgetLineNotAsWritten(int64_t line);
+    // The lines noted so far, each once, in the order noted: every one is counted, the first
+    // kNotesKept are kept with their text (a file of a million such lines costs no memory for it).
+    static constexpr size_t kNotesKept = 200;
+    int64_t NotAsWrittenCount() const { return notedLines; }
+    const std::vector<NotAsWrittenNote>& NotesNotAsWritten() const { return notes; }
+    // Hands the notes over to a reader of files that tells them, and starts counting anew.
+    std::vector<NotAsWrittenNote> TakeNotesNotAsWritten();
     // A field written by TextWriter::PutLongText: pieces of 4000 bytes or more that end in "/==" are
     // joined with the first field of the next line; then byte 3 becomes CR and byte 4 a tab. At the
     // line end the field is cleared as by NextFieldToHeapText. False also when memory runs short.
@@ -269,7 +292,8 @@ protected:
 
 private:
     enum class Decoded { line, incomplete, none };
-    void NoteNotANumber();
+    void NoteNotANumber() { NoteFieldNotAsWritten(NotAsWritten::number); }
+    void NoteLine(int64_t line, NotAsWritten why, std::string_view text);
     // How the bytes of a line read as UTF-8, found while its end is searched.
     enum class LineKind : uint8_t { ascii, valid, withFourByte, bad };
     struct LineScan {
@@ -321,7 +345,8 @@ private:
     const char* tokenCursor = nullptr;
     bool quoteLeftOpen = false;
     int64_t lineCount = 0;
-    int64_t firstLineNotANumber = 0;
+    std::vector<NotAsWrittenNote> notes;  // the first kNotesKept lines noted
+    int64_t notedLines = 0;
 
     const char* token = nullptr;
     int32_t tokenLength = 0;

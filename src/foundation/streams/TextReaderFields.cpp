@@ -2,6 +2,7 @@
 // fields.
 #include "foundation/streams/TextReader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <span>
 
@@ -217,10 +218,43 @@ bool TextReader::NextFieldDouble(double& value)
     return true;
 }
 
-void TextReader::NoteNotANumber()
+void TextReader::NoteLine(int64_t line, NotAsWritten why, std::string_view text)
 {
-    if (firstLineNotANumber == 0)
-        firstLineNotANumber = lineCount > 0 ? lineCount : 1;
+    if (line <= 0)
+        line = 1;
+    for (auto it = notes.rbegin(); it != notes.rend(); ++it) {
+        if (it->line == line)
+            return;
+    }
+    ++notedLines;
+    if (notes.size() >= kNotesKept)
+        return;
+    if (text.empty() && line == lineCount && lineStart != nullptr)
+        text = std::string_view(lineStart, size_t(lineEnd - lineStart));
+    size_t n = std::min(text.size(), size_t(NotAsWrittenNote::kNoteTextBytes));
+    // Cut before a continuation byte, so that the note holds whole characters.
+    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n;
+    notes.push_back({line, why, std::string(text.substr(0, n))});
+}
+
+void TextReader::ForgetLineNotAsWritten(int64_t line)
+{
+    for (auto it = notes.begin(); it != notes.end(); ++it) {
+        if (it->line == line) {
+            notes.erase(it);
+            --notedLines;
+            return;
+        }
+    }
+}
+
+std::vector<NotAsWrittenNote> TextReader::TakeNotesNotAsWritten()
+{
+    std::vector<NotAsWrittenNote> taken;
+    taken.swap(notes);
+    notedLines = 0;
+    return taken;
 }
 
 bool TextReader::LongTextGoesOn(std::string_view field)
