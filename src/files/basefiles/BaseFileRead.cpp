@@ -24,6 +24,7 @@
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/strings/String.h"
+#include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextStreams.h"
@@ -84,6 +85,10 @@ void ReportRefusal(int32_t code, const FilePath& path, int32_t line)
     String number;
     number.AssignInt(line);
     message.AddText(number.CStr());
+    // The one damage found before the lines are read: a zero byte, which no line can show.
+    if (code == message::kBaseFileDamaged) {
+        message.AddText(LoadText(text::kNotReadNulByte));
+    }
 }
 
 // A file newer than the program: 0 (the preset answer, which reads nothing) gives it up.

@@ -187,6 +187,13 @@ void BaseSectionReader::ReportDamage(int32_t code)
 
 void BaseSectionReader::ReportDamage(int32_t code, int64_t line)
 {
+    // No line's text: the cards read in pieces find a line's damage away from the reader's current
+    // line, and every thread count tells the same.
+    ReportDamage(code, line, {}, text::kNotReadNotAllowed);
+}
+
+void BaseSectionReader::ReportDamage(int32_t code, int64_t line, std::string_view text, int32_t why)
+{
     if (IsErrorPending())
         return;
     SetErrorCode(code);
@@ -195,6 +202,114 @@ void BaseSectionReader::ReportDamage(int32_t code, int64_t line)
     String number;
     number.AssignInt64(line);
     message.AddText(number.CStr());
+    // Damage told by its line alone sent the user through the file line by line: the line's text and
+    // why it cannot be read go with it.
+    if (code == message::kBaseFileDamaged)
+        AddLineAndWhy(message, text, why);
+}
+
+namespace {
+
+int32_t WhyText(NotAsWritten why)
+{
+    switch (why) {
+    case NotAsWritten::value: return text::kNotReadValue;
+    case NotAsWritten::number: return text::kNotReadNumber;
+    case NotAsWritten::unknownKey: return text::kNotReadUnknownKey;
+    case NotAsWritten::givenTwice: return text::kNotReadGivenTwice;
+    case NotAsWritten::extraField: return text::kNotReadExtraField;
+    case NotAsWritten::noRecord: return text::kNotReadNoRecord;
+    }
+    return text::kNotReadValue;
+}
+
+// The sections whose lines are the base's data, or shape how its data is read: a line of them that
+// cannot be read refuses the file. Every other section holds named objects, which keep such a line
+// as written.
+bool SectionIsData(BaseFileSection section)
+{
+    switch (section) {
+    case BaseFileSection::TextHeader:
+    case BaseFileSection::Characters:
+    case BaseFileSection::Protection:
+    case BaseFileSection::BaseOptions:
+    case BaseFileSection::Dimension:
+    case BaseFileSection::Cards:
+    case BaseFileSection::End:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+void BaseSectionReader::AddLineAndWhy(Message& message, std::string_view text, int32_t why)
+{
+    if (text.empty()) {
+        message.AddText(LoadText(why));
+        return;
+    }
+    // Tabs as blanks, and no more of a line of any length than a message shows.
+    constexpr int32_t kShownBytes = 64;
+    const int32_t n = Utf8SafeCut(text.data(), int32_t(text.size()),
+                                  int32_t(std::min(text.size(), size_t(kShownBytes))));
+    std::string shown(text.substr(0, size_t(n)));
+    std::replace(shown.begin(), shown.end(), '\t', ' ');
+    Message withLine;
+    withLine.code = text::kNotReadWithLine;
+    withLine.AddText(LoadText(why));
+    withLine.AddTextBytes(shown.data(), int32_t(shown.size()));
+    String joined;
+    withLine.Format(joined);
+    message.AddText(joined.CStr());
+}
+
+void BaseSectionReader::TellLinesNotAsWritten(BaseFileSection section)
+{
+    const int64_t noted = reader.NotAsWrittenCount();
+    if (noted == 0)
+        return;
+    std::vector<NotAsWrittenNote> notes = reader.TakeNotesNotAsWritten();
+    // A section that refused the file named its line already.
+    if (IsErrorPending())
+        return;
+    // A data line refuses the file, named by the first such line; every other one is told before it.
+    const bool data = SectionIsData(section);
+    for (size_t i = data ? 1 : 0; i < notes.size(); ++i) {
+        if (linesTold >= kLinesToldMost) {
+            linesUntold += int64_t(notes.size() - i);
+            break;
+        }
+        ++linesTold;
+        Message message;
+        message.code = data ? message::kLineNotRead : message::kLineKeptNotRead;
+        message.AddFileName(file.CStr());
+        String number;
+        number.AssignInt64(notes[i].line);
+        message.AddText(number.CStr());
+        AddLineAndWhy(message, notes[i].text, WhyText(notes[i].why));
+        ReportMessage(message);
+    }
+    linesUntold += noted - int64_t(notes.size());
+    if (data)
+        ReportDamage(message::kBaseFileDamaged, notes.front().line, notes.front().text, WhyText(notes.front().why));
+}
+
+void BaseSectionReader::TellUntoldLines()
+{
+    if (linesUntold == 0)
+        return;
+    Message message;
+    message.code = message::kLinesNotReadMore;
+    message.AddFileName(file.CStr());
+    String number;
+    number.AssignInt64(linesUntold);
+    message.AddText(number.CStr());
+    number.AssignInt64(linesTold);
+    message.AddText(number.CStr());
+    ReportMessage(message);
+    linesUntold = 0;
 }
 
 void BaseSectionReader::ReportRefusedAmount(std::string_view text, int64_t line)
@@ -211,6 +326,10 @@ void BaseSectionReader::ReportRefusedField(int32_t code, std::string_view text, 
 {
     if (IsErrorPending())
         return;
+    if (code == message::kBaseFileDamaged) {
+        ReportDamage(code, line, text, text::kNotReadValue);
+        return;
+    }
     ReportDamage(code, line);
     constexpr int32_t kShownBytes = 64;  // of a field that may be of any length
     int32_t n = int32_t(text.size() < size_t(kShownBytes) ? text.size() : size_t(kShownBytes));
@@ -364,9 +483,9 @@ SectionReadResult BaseSectionReader::ReadSections()
                 break;
             }
         }
-        // A number field that held no number was left at its default by the section's reader.
-        if (const int64_t line = reader.FirstLineNotANumber(); line > 0)
-            ReportDamage(message::kBaseFileDamaged, line);
+        // The lines the section's reader could not take as written: told, and the file refused
+        // where they are data.
+        TellLinesNotAsWritten(section);
         if (Stopped())
             return GetPendingError().message.code == message::kBaseFileDamaged ? SectionReadResult::damaged
                                                                             : SectionReadResult::stopped;
@@ -475,6 +594,7 @@ SectionReadResult BaseSectionReader::Finish(SectionReadResult result)
         base.Subsets().TakeFrom(*subsets);
     ReportUnknownReferences();
     ReportUnreadableWebUserTexts();
+    TellUntoldLines();
     return result;
 }
 

@@ -22,6 +22,7 @@
 namespace vek {
 
 class Base;
+class Message;
 class BaseFileRecord;
 class BaseProtection;
 class FilePath;
@@ -134,6 +135,20 @@ private:
     // the line given).
     void ReportDamage(int32_t code);
     void ReportDamage(int32_t code, int64_t line);
+    // The same with the line's text and why it cannot be read (a text id), which 3816 names.
+    void ReportDamage(int32_t code, int64_t line, std::string_view text, int32_t why);
+    // Adds why (a text id) and the line's text (cut to what a message shows) to a message.
+    static void AddLineAndWhy(Message& message, std::string_view text, int32_t why);
+    // After a section: every line its reader noted as not taken as written (TextReader's notes) is
+    // told with its key and why. In a data section (BaseOptions, Dimension, Cards, Characters,
+    // Protection) the first refuses the file (3816); in a named object's section the object kept the
+    // line as written, to save it back unchanged, and the base reads on.
+    void TellLinesNotAsWritten(BaseFileSection section);
+    // At the end of the read: the count of such lines beyond the ones told one by one.
+    void TellUntoldLines();
+    static constexpr int64_t kLinesToldMost = 50;
+    int64_t linesTold = 0;
+    int64_t linesUntold = 0;
     // An amount field that is no number a base holds (ReadFileAmount) refuses the file, naming it,
     // the line and the text.
     void ReportRefusedAmount(std::string_view text, int64_t line);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -43,6 +44,24 @@
 namespace vek {
 
 namespace {
+
+// A voucher's imbalance as a person writes it: the sum of amounts written with few decimals comes out
+// of binary arithmetic a little off (0.55 as 0.5499999999999972), so it is told with the fewest
+// decimals, two at least, that give it to within that error; a sum that needs more keeps every digit.
+int32_t FormatVoucherSum(char* buffer, double value)
+{
+    for (int decimals = 2; decimals <= 9; ++decimals) {
+        const std::to_chars_result written =
+            std::to_chars(buffer, buffer + kSieAmountCapacity - 1, value, std::chars_format::fixed, decimals);
+        if (written.ec != std::errc())
+            break;
+        double back = 0.0;
+        std::from_chars(buffer, written.ptr, back);
+        if (std::fabs(back - value) <= 1e-9 * std::max(1.0, std::fabs(value)))
+            return int32_t(written.ptr - buffer);
+    }
+    return FormatSieAmount(buffer, value);
+}
 
 constexpr int32_t kAccountDimension = 1;
 constexpr int32_t kFirstSieDimension = 2;
@@ -1959,7 +1978,7 @@ void SieImporter::FinishVoucher()
     if (inVoucher && std::fabs(voucherSum) >= kBalanceTolerance) {
         // Only the first case is quoted: the sum is written for that one alone.
         char sum[kSieAmountCapacity];
-        int32_t length = notices[size_t(SieNotice::unbalanced)].count == 0 ? FormatSieAmount(sum, voucherSum) : 0;
+        int32_t length = notices[size_t(SieNotice::unbalanced)].count == 0 ? FormatVoucherSum(sum, voucherSum) : 0;
         Note(SieNotice::unbalanced, std::string_view(sum, size_t(length)), voucherLine);
     }
     inVoucher = false;

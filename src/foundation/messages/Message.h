@@ -62,7 +62,8 @@ struct Message {
 
 // Whether a message with this code only tells what was done: a count or a summary (a text import's
 // counts), the notice of the command `message`, or data that was added as it named itself (a component
-// an import or a base file names, a component made without the host code another one has). A run that
+// an import or a base file names, a component made without the host code another one has, a voucher
+// that does not balance, kept as the file wrote it). A run that
 // told nothing but notices did all it was asked; every other numbered message tells a failure.
 [[nodiscard]] bool IsNoticeMessage(int32_t code);
 

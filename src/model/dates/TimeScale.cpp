@@ -325,6 +325,7 @@ int64_t TimeScale::GetMemoryUse() const
 void TimeScale::Read(TextReader& reader)
 {
     ClearPeriods();
+    keptLines.Clear();
     String label;
     String clean;
     while (!IsErrorPending() && reader.ReadLine()) {
@@ -334,10 +335,13 @@ void TimeScale::Read(TextReader& reader)
             reader.RestartLine();
             break;
         }
+        // Such a line is kept as written (and no period made of it), to be saved back for mending.
+        const int64_t notedBefore = KeptLines::NotedBefore(reader);
         if (reader.TokenLength() == 0) {
             // An empty line between sections; a period without its start is none.
             if (reader.NextFieldRaw())
-                reader.NoteFieldNotAsWritten();
+                reader.NoteFieldNotAsWritten(NotAsWritten::noRecord);
+            keptLines.KeepIfNoted(reader, notedBefore);
             continue;
         }
         // What is not a period as written (a start that is not a card key, or one whose "-" has no
@@ -346,15 +350,20 @@ void TimeScale::Read(TextReader& reader)
         CardKey start;
         const std::string_view field(reader.Token(), size_t(reader.TokenLength()));
         if (field.back() == '-' || !ReadCardKeyAsWritten(field, -1, start)) {
-            reader.NoteFieldNotAsWritten();
+            reader.NoteFieldNotAsWritten(NotAsWritten::value);
+            keptLines.KeepIfNoted(reader, notedBefore);
             continue;
         }
         reader.NextFieldRawToString(label);
         CleanLabel(clean, label.CStr());
-        if (clean.Length() != label.Length() || reader.NextFieldRaw())
-            reader.NoteFieldNotAsWritten();
-        if (!AddPeriod(start, clean.CStr()) && !IsErrorPending())
-            reader.NoteFieldNotAsWritten();
+        if (clean.Length() != label.Length())
+            reader.NoteFieldNotAsWritten(NotAsWritten::value);
+        else if (reader.NextFieldRaw())
+            reader.NoteFieldNotAsWritten(NotAsWritten::extraField);
+        // A start given before makes no second period.
+        else if (!AddPeriod(start, clean.CStr()) && !IsErrorPending())
+            reader.NoteFieldNotAsWritten(NotAsWritten::givenTwice);
+        keptLines.KeepIfNoted(reader, notedBefore);
     }
     Post(kChangeTimeScaleRead);
 }
@@ -373,6 +382,7 @@ void TimeScale::Write(TextWriter& writer) const
         writer.PutFieldHeapText(PeriodLabel(i));
         writer.EndRow();
     }
+    keptLines.Write(writer);
     writer.EndRow();
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "foundation/numbers/CardKey.h"
+#include "foundation/streams/KeptLines.h"
 #include "foundation/strings/HeapText.h"
 #include "foundation/strings/OwnedText.h"
 #include "foundation/memory/PagedArray.h"
@@ -128,6 +129,8 @@ private:
 
     TimeScaleList& list;
     TimeScale* next = nullptr;
+    // The lines of its section not read as written, saved back as they were.
+    KeptLines keptLines;
     bool linked = false;
     OwnedText name;
     mutable PagedArray periods;

@@ -113,43 +113,68 @@ void Macro::Read(TextReader& reader)
     // Any other line, a key given twice, a flag without its sign or a field beyond a key's own is
     // not taken as written, and the reader of the file refuses the file at that line.
     uint32_t seen = 0;
+    keptLines.Clear();
     while (!IsErrorPending() && reader.ReadLine()) {
+        const int64_t notedBefore = KeptLines::NotedBefore(reader);
+        ReadLine(reader, seen);
+        // Such a line is kept as written, to be saved back for mending.
+        keptLines.KeepIfNoted(reader, notedBefore);
+        if (stopAtLine)
+            break;
+    }
+    Post(kChangeMacroChanged);
+}
+
+void Macro::ReadLine(TextReader& reader, uint32_t& seen)
+{
+    stopAtLine = false;
+    {
         if (!reader.NextFieldRaw())
-            continue;
+            return;
         const char* key = reader.Token();
         int32_t keyLength = reader.TokenLength();
         if (IsSectionMarker(key, keyLength)) {
             reader.RestartLine();
-            break;
+            stopAtLine = true;
+            return;
         }
         if (keyLength == 0) {
             // An empty line between sections; a line without its key is none.
             if (reader.NextFieldRaw())
-                reader.NoteFieldNotAsWritten();
-            continue;
+                reader.NoteFieldNotAsWritten(NotAsWritten::noRecord);
+            return;
         }
         const size_t item = std::string_view("MASP").find(key[0]);
-        if (item == std::string_view::npos || (seen >> item & 1) != 0) {
-            reader.NoteFieldNotAsWritten();
-            continue;
+        if (item == std::string_view::npos) {
+            reader.NoteFieldNotAsWritten(NotAsWritten::unknownKey);
+            return;
         }
-        seen |= 1u << item;
+        if ((seen >> item & 1) != 0) {
+            reader.NoteFieldNotAsWritten(NotAsWritten::givenTwice);
+            return;
+        }
         if (key[0] == 'M') {
-            if (keyLength != 1)
-                reader.NoteFieldNotAsWritten();
+            if (keyLength != 1) {
+                reader.NoteFieldNotAsWritten(NotAsWritten::unknownKey);
+                return;
+            }
+            seen |= 1u << item;
             // A field the reader cannot hold leaves the commands as they were.
             (void)reader.NextLongTextField(commands.Field());
             if (reader.NextFieldRaw())
-                reader.NoteFieldNotAsWritten();
-            continue;
+                reader.NoteFieldNotAsWritten(NotAsWritten::extraField);
+            return;
         }
         int32_t& flag = key[0] == 'A' ? flagA : key[0] == 'S' ? flagS : flagP;
-        if (keyLength != 2 || (key[1] != '+' && key[1] != '-') || reader.NextField())
-            reader.NoteFieldNotAsWritten();
-        else
+        if (keyLength != 2 || (key[1] != '+' && key[1] != '-')) {
+            reader.NoteFieldNotAsWritten(NotAsWritten::value);
+        } else if (reader.NextField()) {
+            reader.NoteFieldNotAsWritten(NotAsWritten::extraField);
+        } else {
+            seen |= 1u << item;
             TextReader::SetFlagFromSign(flag, key[1]);
+        }
     }
-    Post(kChangeMacroChanged);
 }
 
 void Macro::Write(TextWriter& writer) const
@@ -165,6 +190,7 @@ void Macro::Write(TextWriter& writer) const
     writer.WriteTaggedFlagLine('A', flagA != 0);
     writer.WriteTaggedFlagLine('S', flagS != 0 && !running);
     writer.WriteTaggedFlagLine('P', flagP != 0);
+    keptLines.Write(writer);
     writer.EndRow();
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "foundation/streams/KeptLines.h"
 #include "foundation/strings/HeapText.h"
 #include "foundation/strings/OwnedText.h"
 #include "model/named/NamedList.h"
@@ -89,6 +90,8 @@ private:
 
     void SetName(const char* text);
     void Post(int32_t code);
+    // One line of its section; a key seen sets its bit in `seen`.
+    void ReadLine(TextReader& reader, uint32_t& seen);
 
     MacroList& list;
     Macro* next = nullptr;
@@ -99,6 +102,9 @@ private:
     int32_t flagS = 0;
     int32_t flagP = 0;
     bool running = false;
+    // The lines of its section not read as written, saved back as they were.
+    KeptLines keptLines;
+    bool stopAtLine = false;  // the line read was the next section's marker
     bool keepMark = false;
 };
 

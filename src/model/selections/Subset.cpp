@@ -234,8 +234,9 @@ SubsetLineError SubsetSelection::ReadLine(std::string_view key, TextReader& read
         const std::string given(text.View());
         if (SetKeyPatternText(text.CStr()) != 0)
             return SubsetLineError::PatternRefused;
-        // Kept in its normal form, and not written when empty.
-        if (given.empty() || given != keyPatternText.View())
+        // Kept in its normal form (another spelling of the same pattern, "..2402" for "…2402", is the
+        // same value), and not written when empty.
+        if (given.empty())
             reader.NoteFieldNotAsWritten();
         return SubsetLineError::None;
     }
@@ -480,6 +481,7 @@ void Subset::ReadSection(TextReader& reader, SubsetLineError& error)
 {
     error = SubsetLineError::None;
     DeleteSelections();
+    keptLines.Clear();
     readFormulaLine = false;
     autoOpen = false;
     viewFirst = 0;
@@ -504,6 +506,7 @@ void Subset::ReadSection(TextReader& reader, SubsetLineError& error)
             break;
         }
         const std::string keyText(key);
+        const int64_t notedBefore = KeptLines::NotedBefore(reader);
         bool asWritten = true;
         if (keyText == "N") {
             asWritten = firstTime(nullptr, keyText);
@@ -565,8 +568,15 @@ void Subset::ReadSection(TextReader& reader, SubsetLineError& error)
         const std::string_view line(reader.LineStart(), size_t(reader.LineLength()));
         if (!asWritten || reader.NextFieldRaw() || line.find("\xEF\xBF\xBD") != std::string_view::npos)
             reader.NoteFieldNotAsWritten();
+        // A formula line kept as written is not also written from what it compiled to.
+        if (keptLines.KeepIfNoted(reader, notedBefore) && keyText == "F") {
+            String none;
+            formula.SetText(none, OperandReport::Quiet);
+            readFormulaLine = false;
+        }
     }
     current = nullptr;
+    formula.SetAdmitsNothing(!keptLines.IsEmpty());
     Post(kChangeSubsetModified);
     Changed(0);
 }
@@ -623,6 +633,7 @@ void Subset::Write(TextWriter& writer, const char* key) const
         writer.PutLongText(notes.Get());
         writer.EndRow();
     }
+    keptLines.Write(writer);
 }
 
 void Subset::ApplySelections()

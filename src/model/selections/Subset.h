@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/streams/KeptLines.h"
 #include "foundation/strings/OwnedText.h"
 #include "model/selections/KeyPattern.h"
 #include "model/selections/Selection.h"
@@ -189,6 +190,8 @@ public:
     void ReadSection(TextReader& reader, SubsetLineError& error);
     // Whether the last ReadSection read a formula line ("F"), whatever it held.
     bool ReadFormulaLine() const { return readFormulaLine; }
+    // The lines of its section that could not be read as written (kept, and written back).
+    const KeptLines& LinesKept() const { return keptLines; }
     // The lines of a "## Selection" block: the selection is made current and the "V" lines after it
     // are read, up to the first other line (left current).
     void ReadSelectionBlock(TextReader& reader, std::string_view selectionName, SubsetLineError& error);
@@ -228,6 +231,9 @@ private:
     SubsetList* list;
     OwnedText name;
     OwnedText notes;
+    // The lines of its section not read as written, saved back as they were; while it has any, the
+    // subset admits nothing.
+    KeptLines keptLines;
     SubsetFormula formula;
     std::vector<std::unique_ptr<SubsetSelection>> selections;
     SubsetSelection* current = nullptr;  // where "V" lines go while reading

@@ -640,6 +640,9 @@ bool SubsetFormula::NeedsEvaluation() const
 
 bool SubsetFormula::NeedsEvaluationGuarded(int32_t depth) const
 {
+    // One that admits nothing needs only its empty result made once.
+    if (admitsNothing)
+        return !evaluated;
     // Without code there is nothing to compute: Evaluate only drops the result.
     if (!code)
         return false;

@@ -129,6 +129,14 @@ public:
     // Brings the result up to date; `changed` (may be null) tells whether the result differs from the
     // one before. False when the cancel flag stopped it (the result is then no lines).
     bool Evaluate(bool* changed);
+    // A formula whose subset holds a line that could not be read as written admits nothing, whatever
+    // its code: its result is no lines (a part of it that cannot be read never widens it).
+    void SetAdmitsNothing(bool on)
+    {
+        evaluated = evaluated && admitsNothing == on;
+        admitsNothing = on;
+    }
+    bool AdmitsNothing() const { return admitsNothing; }
     // The result, or null when the formula has none (no code, or not evaluated yet).
     const BitSet* Result() const { return result.get(); }
     // Frees the result (idle release); the next Evaluate makes it again.
@@ -172,6 +180,7 @@ private:
     SubsetOperandList* furtherList;
     SubsetOperandList* ownerSelections;
     std::unique_ptr<SubsetFormulaOp[]> code;  // ends in code 0; null when empty
+    bool admitsNothing = false;
     std::vector<const Subset*> namedSubsets;  // each subset the code names, once: as filed
     std::unique_ptr<BitSet> result;
     bool evaluated = false;

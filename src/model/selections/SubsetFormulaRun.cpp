@@ -204,6 +204,24 @@ bool SubsetFormula::Evaluate(bool* changed)
 {
     if (changed != nullptr)
         *changed = false;
+    if (admitsNothing) {
+        if (IsErrorPending())
+            return false;
+        const int32_t size = FormulaLineSetSize(base);
+        if (!result || result->Count() != size || result->BitCount() != 0 || !evaluated) {
+            auto none = std::make_unique<BitSet>(size);
+            if (none->Count() != size) {
+                SetOutOfMemoryError();
+                return false;
+            }
+            none->SetAll(0);
+            result = std::move(none);
+            if (changed != nullptr)
+                *changed = true;
+        }
+        evaluated = true;
+        return true;
+    }
     if (!code) {
         if (result) {
             result.reset();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/BaseFileTestSupport.h"
+#include "files/ToldOrIdentical.h"
 #include "files/basefiles/BaseFiles.h"
 #include "files/sections/BaseSectionReader.h"
 #include "foundation/memory/BlockAllocator.h"
@@ -30,7 +31,9 @@ using test::ScratchFolder;
 using test::TextBase;
 
 // Whether the file opens despite the message (its damage is reported and what it holds is loaded).
-enum class Outcome { refused, loaded };
+// refused: nothing opens; loaded: the base opens, told; kept: a named object's line that is not read
+// as written is told, the base opens, and its save writes the line back as it stood.
+enum class Outcome { refused, loaded, kept };
 
 struct DamageCase {
     const char* name;
@@ -38,7 +41,7 @@ struct DamageCase {
     int32_t message;
     int32_t line;
     Outcome outcome = Outcome::refused;
-    const char* loadedCode = nullptr;  // loaded: a code of dimension 2 that the base holds
+    const char* loadedCode = nullptr;  // loaded: a code of dimension 2 that the base holds; kept: the line
 };
 
 std::vector<DamageCase> DamageCases()
@@ -122,24 +125,25 @@ std::vector<DamageCase> DamageCases()
                                               "##End"}), message::kSubsetStampNotTime, 5},
         {"subset stamp date 2403|abc", TextBase({"##VEK-Text\t121122", "", "##Subset\tX", "VN\tA", "Vm\t2403|abc",
                                                  "##End"}), message::kSubsetStampNotTime, 5},
+        // A subset's line that is not read as written is kept (and the subset admits nothing).
         {"subset key unknown", TextBase({"##VEK-Text\t121122", "", "##Subset\tX", "VN\tA", "Vq\t1", "##End"}),
-         message::kBaseFileDamaged, 5},
+         message::kLineKeptNotRead, 5, Outcome::kept, "Vq\t1"},
         {"subset line of no key", TextBase({"##VEK-Text\t121122", "", "##Subset\tX", "xq", "##End"}),
-         message::kBaseFileDamaged, 4},
+         message::kLineKeptNotRead, 4, Outcome::kept, "xq"},
         {"subset notes twice", TextBase({"##VEK-Text\t121122", "", "##Subset\tX", "N\ta", "N\tb", "##End"}),
-         message::kBaseFileDamaged, 5},
+         message::kLineKeptNotRead, 5, Outcome::kept, "N\tb"},
         {"subset selection named twice", TextBase({"##VEK-Text\t121122", "", "##Subset\tX", "VN\tA", "Vk\t2401",
-                                                   "VN\ta", "##End"}), message::kBaseFileDamaged, 6},
+                                                   "VN\ta", "##End"}), message::kLineKeptNotRead, 6, Outcome::kept, "VN\ta"},
         {"subset selection key twice", TextBase({"##VEK-Text\t121122", "", "##Subset\tX", "VN\tA", "VL\tx", "VL\ty",
-                                                 "##End"}), message::kBaseFileDamaged, 6},
+                                                 "##End"}), message::kLineKeptNotRead, 6, Outcome::kept, "VL\ty"},
         {"subset field left over", TextBase({"##VEK-Text\t121122", "", "##Subset\tX", "VN\tA", "VD2\t1910\tx",
-                                             "##End"}), message::kBaseFileDamaged, 5},
+                                             "##End"}), message::kLineKeptNotRead, 5, Outcome::kept, "VD2\t1910\tx"},
         {"subset view pair out of range", TextBase({"##VEK-Text\t121122", "", "##Subset\tX", "xp\t99999999999\t20",
-                                                    "##End"}), message::kBaseFileDamaged, 4},
+                                                    "##End"}), message::kLineKeptNotRead, 4, Outcome::kept, "xp\t99999999999\t20"},
         {"subset value field by its digit", TextBase({"##VEK-Text\t121122", "", "##Subset\tX", "VN\tA", "VV1\t>5",
-                                                      "##End"}), message::kBaseFileDamaged, 5},
+                                                      "##End"}), message::kLineKeptNotRead, 5, Outcome::kept, "VV1\t>5"},
         {"subset value condition 12x5", TextBase({"##VEK-Text\t121122", "", "##Subset\tX", "VN\tA", "VVA\t>12x5",
-                                                  "##End"}), message::kBaseFileDamaged, 5},
+                                                  "##End"}), message::kLineKeptNotRead, 5, Outcome::kept, "VVA\t>12x5"},
         {"subset dates 24010", TextBase({"##VEK-Text\t121122", "", "##Subset\tX", "VN\tA", "VC\t24010\t240131",
                                          "##End"}), message::kBaseFileDamaged, 5},
         {"subset bad UTF-8 bytes", TextBase({"##VEK-Text\t121122", "", "##Subset\tX", "VN\tA",
@@ -406,14 +410,26 @@ TEST_F(BaseFileDamageTest, DamagedFilesAreRefusedByNumberFileAndLine)
         if (damage.outcome == Outcome::refused) {
             EXPECT_EQ(opened, nullptr);
             EXPECT_EQ(test::OpenBases(), before);
+        } else if (damage.outcome == Outcome::kept) {
+            ASSERT_NE(opened, nullptr);
+            std::string saved;
+            ASSERT_TRUE(test::ReadAndWriteText(damage.bytes, saved));
+            EXPECT_NE(saved.find(std::string("\r") + damage.loadedCode + "\r"), std::string::npos) << saved;
         } else {
             ASSERT_NE(opened, nullptr);
             EXPECT_NE(opened->GetDimension(1).FindByCode(damage.loadedCode), nullptr);
         }
-        ASSERT_EQ(messages.codes.size(), 1u);
+        // (A kept line is told again by the read the save check makes.)
+        if (damage.outcome == Outcome::kept)
+            ASSERT_GE(messages.codes.size(), 2u);
+        else
+            ASSERT_EQ(messages.codes.size(), 1u);
         EXPECT_EQ(messages.codes[0], damage.message);
         EXPECT_NE(messages.texts[0].find("damaged file.vkx"), std::string::npos) << messages.texts[0];
-        EXPECT_NE(messages.texts[0].find("line " + std::to_string(damage.line)), std::string::npos) << messages.texts[0];
+        EXPECT_NE(messages.texts[0].find((damage.outcome == Outcome::kept ? "Line " : "line ") +
+                                         std::to_string(damage.line)),
+                  std::string::npos)
+            << messages.texts[0];
         EXPECT_FALSE(IsErrorPending());
     }
 }
@@ -576,12 +592,13 @@ TEST_F(BaseFileDamageTest, AFieldThatIsNotOneNumberRefusesTheFile)
                               "H\tsource.txt\t" + field, "G", "L1", "", "##End"});
          },
          message::kBaseFileDamaged, 8},
+        // A template's line is kept as written and told; the base opens.
         {"number inside a template",
          [](const std::string& field) {
              return TextBase({"##VEK-Text\t121122", "", "##Templates", "#T\tQuarterly", "SM\t" + field, "",
                               "##End"});
          },
-         message::kBaseFileDamaged, 5},
+         message::kLineKeptNotRead, 5},
     };
     const char* fields[] = {"1.2.3", "0x10", "(5)", "12abc", "--5", "5-", "1_000", "1,5", "2 3", "+-2"};
     for (int32_t threads : {1, 4}) {
@@ -594,11 +611,14 @@ TEST_F(BaseFileDamageTest, AFieldThatIsNotOneNumberRefusesTheFile)
                 std::vector<Base*> before = test::OpenBases();
                 test::MessageLog messages;
                 std::unique_ptr<Base> opened(OpenBaseFile(FilePath(path), nullptr, 0));
-                EXPECT_EQ(opened, nullptr);
-                EXPECT_EQ(test::OpenBases(), before);
+                const bool kept = place.message == message::kLineKeptNotRead;
+                EXPECT_EQ(opened == nullptr, !kept);
+                if (!kept)
+                    EXPECT_EQ(test::OpenBases(), before);
                 ASSERT_EQ(messages.codes.size(), 1u);
                 EXPECT_EQ(messages.codes[0], place.message);
-                EXPECT_NE(messages.texts[0].find("line " + std::to_string(place.line)), std::string::npos)
+                EXPECT_NE(messages.texts[0].find((kept ? "Line " : "line ") + std::to_string(place.line)),
+                          std::string::npos)
                     << messages.texts[0];
                 if (place.message == message::kBaseAmountNotFinite) {
                     EXPECT_NE(messages.texts[0].find(std::string("“") + field + "”"), std::string::npos)
@@ -610,7 +630,7 @@ TEST_F(BaseFileDamageTest, AFieldThatIsNotOneNumberRefusesTheFile)
         // The same places hold numbers in every form the writers use.
         for (const Place& place : places) {
             for (const char* field : {"2", "12", "-0.5", "1.25e3", "3E+002", "+4"}) {
-                if (place.message == message::kBaseFileDamaged && std::string(field) != "2" &&
+                if (place.message != message::kBaseAmountNotFinite && std::string(field) != "2" &&
                     std::string(field) != "12")
                     continue;  // counts are whole numbers
                 if (std::string(place.name) == "card number width" && std::string(field) == "12")
@@ -639,6 +659,7 @@ TEST_F(BaseFileDamageTest, AKeyThatIsNotAsWrittenRefusesTheFile)
         const char* name;
         std::string (*file)(const std::string& key);
         int32_t line;
+        int32_t message = message::kBaseFileDamaged;  // a time scale keeps its line, told, and opens
     };
     const Place places[] = {
         {"card key",
@@ -652,7 +673,7 @@ TEST_F(BaseFileDamageTest, AKeyThatIsNotAsWrittenRefusesTheFile)
              return TextBase({"##VEK-Text\t121122", "", "##TimeScale\tQuarters", "240101-1\tQ1", key + "\tQ2", "",
                               "##End"});
          },
-         5},
+         5, message::kLineKeptNotRead},
     };
     const char* keys[] = {"240230-003", "241315-001", "2401XX-003", "240110-abc", "240110-0",
                           "240110-2.5", "abc", "240230-1", "2401103", "24011 0-3"};
@@ -666,10 +687,13 @@ TEST_F(BaseFileDamageTest, AKeyThatIsNotAsWrittenRefusesTheFile)
                 std::vector<Base*> before = test::OpenBases();
                 test::MessageLog messages;
                 std::unique_ptr<Base> opened(OpenBaseFile(FilePath(path), nullptr, 0));
-                EXPECT_EQ(opened, nullptr);
-                EXPECT_EQ(test::OpenBases(), before);
-                ASSERT_EQ(messages.codes, std::vector<int32_t>{message::kBaseFileDamaged});
-                EXPECT_NE(messages.texts[0].find("line " + std::to_string(place.line)), std::string::npos)
+                const bool kept = place.message == message::kLineKeptNotRead;
+                EXPECT_EQ(opened == nullptr, !kept);
+                if (!kept)
+                    EXPECT_EQ(test::OpenBases(), before);
+                ASSERT_EQ(messages.codes, std::vector<int32_t>{place.message});
+                EXPECT_NE(messages.texts[0].find((kept ? "Line " : "line ") + std::to_string(place.line)),
+                          std::string::npos)
                     << messages.texts[0];
                 EXPECT_FALSE(IsErrorPending());
             }

@@ -244,13 +244,19 @@ TEST(TimeScaleTest, ReadingSkipsBadLinesSortsAndStopsAtTheNextSection)
     ASSERT_TRUE(reader.NextField());
     EXPECT_EQ(list.ReadSection(reader), existing);
     EXPECT_EQ(list.Count(), 1);
-    ASSERT_EQ(existing->PeriodCount(), 3);
-    EXPECT_EQ(Label(existing->PeriodLabel(0)), std::string(63, 'L'));
-    EXPECT_EQ(Label(existing->PeriodLabel(1)), "Spring");
-    EXPECT_EQ(Label(existing->PeriodLabel(2)), "Autumn");
-    // Regression: starts that are no key as written were dropped or moved in silence; the first
-    // such line is noted for the reader of a file to tell as damage.
+    // A line not read as written makes no period (a label too long for one would be cut) and is
+    // kept as it stands, to be written back after the periods.
+    ASSERT_EQ(existing->PeriodCount(), 2);
+    EXPECT_EQ(Label(existing->PeriodLabel(0)), "Spring");
+    EXPECT_EQ(Label(existing->PeriodLabel(1)), "Autumn");
+    // Regression: starts that are no key as written were dropped or moved in silence; every such
+    // line is noted for the reader of a file to tell.
     EXPECT_EQ(reader.FirstLineNotANumber(), 2);
+    EXPECT_EQ(reader.NotAsWrittenCount(), 5);
+    TextWriter written;
+    existing->Write(written);
+    EXPECT_EQ(Written(written), "##TimeScale\tseasons\r240301-1\tSpring\r240901-1\tAutumn\rnot a key\tX\r\tno key\r"
+                                "240601-0\tSummer\r240301\tSpring again\r240101-1\t" + std::string(100, 'L') + "\r\r");
     ASSERT_TRUE(reader.NextField());
     EXPECT_EQ(std::string(reader.Token(), size_t(reader.TokenLength())), "##Macro");
 }
