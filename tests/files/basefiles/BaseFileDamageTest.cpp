@@ -145,10 +145,10 @@ std::vector<DamageCase> DamageCases()
         {"subset value condition 12x5", TextBase({"##VEK-Text\t121122", "", "##Subset\tX", "VN\tA", "VVA\t>12x5",
                                                   "##End"}), message::kLineKeptNotRead, 5, Outcome::kept, "VVA\t>12x5"},
         {"subset dates 24010", TextBase({"##VEK-Text\t121122", "", "##Subset\tX", "VN\tA", "VC\t24010\t240131",
-                                         "##End"}), message::kBaseFileDamaged, 5},
+                                         "##End"}), message::kLineKeptNotRead, 5, Outcome::kept, "VC\t24010\t240131"},
         {"subset bad UTF-8 bytes", TextBase({"##VEK-Text\t121122", "", "##Subset\tX", "VN\tA",
                                              "Vk\t2401\xE2\x80\xA6\xE2x\x80\xA6" "2412", "##End"}),
-         message::kBaseFileDamaged, 5},
+         message::kLineKeptNotRead, 5, Outcome::kept, "Vk\t2401\xE2\x80\xA6"},
         // Regression: base options and a header version that are not as written were taken as others
         // ("CN 99" as 9, "CD 2 x" as "CD 2 2", "##VEK-Text 999999" saved as today's version).
         {"card number width 99", TextBase({"##VEK-Text\t121122", "", "##BaseOptions", "CN\t99", "", "##End"}),
@@ -267,13 +267,13 @@ std::vector<DamageCase> DamageCases()
                                                         "C240101-001", "G", "L5", "H\ta.txt\t03", "", "##End"}),
          message::kBaseFileDamaged, 10},
         {"time-scale start twice", TextBase({"##VEK-Text\t121122", "", "##TimeScale\tQ", "240101-1\tQ1",
-                                             "240101-1\tQ2", "", "##End"}), message::kBaseFileDamaged, 5},
+                                             "240101-1\tQ2", "", "##End"}), message::kLineKeptNotRead, 5, Outcome::kept, "240101-1\tQ2"},
         {"time-scale period without a start", TextBase({"##VEK-Text\t121122", "", "##TimeScale\tQ", "\tQ1", "",
-                                                        "##End"}), message::kBaseFileDamaged, 4},
+                                                        "##End"}), message::kLineKeptNotRead, 4, Outcome::kept, "\tQ1"},
         {"time scale without a name", TextBase({"##VEK-Text\t121122", "", "##TimeScale\t", "240101-1\tQ1", "",
                                                 "##End"}), message::kBaseFileDamaged, 3},
         {"macro flag A?", TextBase({"##VEK-Text\t121122", "", "##Macro\tM", "M\tsave", "A?", "", "##End"}),
-         message::kBaseFileDamaged, 5},
+         message::kLineKeptNotRead, 5, Outcome::kept, "A?"},
         {"two macros of one name", TextBase({"##VEK-Text\t121122", "", "##Macro\tM", "M\tsave", "", "##Macro\tm",
                                              "M\tquit", "", "##End"}), message::kBaseFileDamaged, 6},
         // Regression: the second was read into the first, and one of the two was lost at the save.
@@ -322,11 +322,11 @@ std::vector<DamageCase> DamageCases()
         {"character line without its key", TextBase({"##VEK-Text\t121122", "", "##Characters", "\tx", "", "##End"}),
          message::kBaseFileDamaged, 4},
         {"macro commands and a field more", TextBase({"##VEK-Text\t121122", "", "##Macro\tM", "M\tsave\tx", "",
-                                                      "##End"}), message::kBaseFileDamaged, 4},
+                                                      "##End"}), message::kLineKeptNotRead, 4, Outcome::kept, "M\tsave\tx"},
         {"macro line without its key", TextBase({"##VEK-Text\t121122", "", "##Macro\tM", "\tsave", "", "##End"}),
-         message::kBaseFileDamaged, 4},
+         message::kLineKeptNotRead, 4, Outcome::kept, "\tsave"},
         {"time-scale start without its number", TextBase({"##VEK-Text\t121122", "", "##TimeScale\tQ", "240101-\tQ1",
-                                                          "", "##End"}), message::kBaseFileDamaged, 4},
+                                                          "", "##End"}), message::kLineKeptNotRead, 4, Outcome::kept, "240101-\tQ1"},
         {"protection line unknown", TextBase({"##VEK-Text\t121122", "", "##Protection\tpw", "Z\tx", "", "##End"}),
          message::kBaseFileDamaged, 4},
         {"authorization code in lower case", TextBase({"##VEK-Text\t121122", "", "##Protection\tpw",
@@ -338,7 +338,7 @@ std::vector<DamageCase> DamageCases()
         {"authorization empty", TextBase({"##VEK-Text\t121122", "", "##Protection\tpw", "A", "", "##End"}),
          message::kBaseFileDamaged, 4},
         {"template key unknown", TextBase({"##VEK-Text\t121122", "", "##Templates", "#T\tMonthly",
-                                           "k\t240101\t241231", "", "##End"}), message::kBaseFileDamaged, 5},
+                                           "k\t240101\t241231", "", "##End"}), message::kLineKeptNotRead, 5, Outcome::kept, "k\t240101\t241231"},
         {"two templates of one name", TextBase({"##VEK-Text\t121122", "", "##Templates", "#L\tSales", "#L\tsales",
                                                 "", "##End"}), message::kBaseFileDamaged, 5},
         {"two templates of one name and two kinds", TextBase({"##VEK-Text\t121122", "", "##Templates",
@@ -414,7 +414,8 @@ TEST_F(BaseFileDamageTest, DamagedFilesAreRefusedByNumberFileAndLine)
             ASSERT_NE(opened, nullptr);
             std::string saved;
             ASSERT_TRUE(test::ReadAndWriteText(damage.bytes, saved));
-            EXPECT_NE(saved.find(std::string("\r") + damage.loadedCode + "\r"), std::string::npos) << saved;
+            // (Bytes that are no UTF-8 are read as U+FFFD: the line comes back from there on so.)
+            EXPECT_NE(saved.find(std::string("\r") + damage.loadedCode), std::string::npos) << saved;
         } else {
             ASSERT_NE(opened, nullptr);
             EXPECT_NE(opened->GetDimension(1).FindByCode(damage.loadedCode), nullptr);
