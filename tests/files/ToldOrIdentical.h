@@ -27,12 +27,14 @@
 #include "files/setups/SaveSettings.h"
 #include "foundation/messages/Message.h"
 #include "foundation/messages/PendingError.h"
+#include "foundation/numbers/CardKey.h"
 #include "foundation/streams/TextReader.h"
 #include "foundation/streams/TextWriter.h"
 #include "foundation/strings/CodePages.h"
 #include "foundation/strings/String.h"
 #include "model/base/Base.h"
 #include "model/base/BaseProtection.h"
+#include "model/selections/SubsetFormula.h"
 #include "platform/FilePath.h"
 
 namespace vek::test {
@@ -139,49 +141,50 @@ inline std::optional<std::string> DisplayLineAsWritten(const BaseTextLine& line)
 }
 
 // The canonical forms: what the writer always writes in place of what was read, each a decision.
-// Given a line as read, the form it comes back in ("" for a line that the writer writes from its
-// own state, whatever the file said), or nothing where the form does not apply.
+// Given a line as read, the forms it may come back in, any one of which will do ("" for a line that
+// the writer writes from its own state, whatever the file said), or none where the form does not
+// apply.
 struct CanonicalForm {
     const char* why;
-    std::optional<std::string> (*form)(const BaseTextLine& line);
+    std::vector<std::string> (*forms)(const BaseTextLine& line);
 };
 
 inline constexpr CanonicalForm kCanonicalForms[] = {
     {"the header names the writer's format version",
-     [](const BaseTextLine& line) -> std::optional<std::string> {
+     [](const BaseTextLine& line) -> std::vector<std::string> {
          if (line.text.rfind("##VEK-Text", 0) == 0)
-             return std::string();
-         return std::nullopt;
+             return {std::string()};
+         return {};
      }},
     {"a section marker in the case the writer writes it (markers are read without regard to case)",
-     [](const BaseTextLine& line) -> std::optional<std::string> {
+     [](const BaseTextLine& line) -> std::vector<std::string> {
          const size_t end = std::min(line.text.find('\t'), line.text.size());
          const std::string_view field = std::string_view(line.text).substr(0, end);
          BaseFileSection section = BaseFileSection::End;
          if (field.size() < 3 || field.substr(0, 2) != "##" || !FindSectionOfField(field, section) ||
              SectionMarker(section).size() != field.size())
-             return std::nullopt;
-         return std::string(SectionMarker(section)) + line.text.substr(end);
+             return {};
+         return {std::string(SectionMarker(section)) + line.text.substr(end)};
      }},
     {"a code in a card line or a component line in the upper case its dimension keeps codes in",
-     [](const BaseTextLine& line) -> std::optional<std::string> {
+     [](const BaseTextLine& line) -> std::vector<std::string> {
          const bool cards = line.section == "Cards" && (line.text.rfind("L", 0) == 0 || line.text.rfind("G", 0) == 0);
          const bool component = line.section == "Dimension" && !line.text.empty() && line.text[0] != '-';
          if (!cards && !component)
-             return std::nullopt;
+             return {};
          std::string upper = line.text;
          // The key letter of a card line stays; of a component line the code is all that changes.
          const size_t from = cards ? 1 : 0;
          const size_t to = cards ? upper.size() : std::min(upper.find('\t'), upper.size());
          for (size_t i = from; i < to; ++i)
              upper[i] = char(std::toupper(static_cast<unsigned char>(upper[i])));
-         return upper;
+         return {upper};
      }},
     {"an empty amount of a card line is 0, as the format defines it, and the writer writes every amount "
      "as its number",
-     [](const BaseTextLine& line) -> std::optional<std::string> {
+     [](const BaseTextLine& line) -> std::vector<std::string> {
          if (line.section != "Cards" || line.text.rfind("L", 0) != 0)
-             return std::nullopt;
+             return {};
          // The amounts lead the line (the first after the key letter); the first field that is
          // neither empty nor a number is its text.
          auto amount = [](std::string_view field) {
@@ -206,19 +209,78 @@ inline constexpr CanonicalForm kCanonicalForms[] = {
              written += '\t';
              start = end + 1;
          }
-         return completed ? std::optional<std::string>(written) : std::nullopt;
+         return completed ? std::vector<std::string>{written} : std::vector<std::string>{};
      }},
     {"\"##Characters\" tells the encoding, the character rows and who saved the file for the save "
      "that writes it",
-     [](const BaseTextLine& line) -> std::optional<std::string> {
+     [](const BaseTextLine& line) -> std::vector<std::string> {
          if (line.section == "Characters" && line.text.size() >= 2 && line.text[1] == '\t' &&
              std::string_view("ULXEvtsmuc").find(line.text[0]) != std::string_view::npos)
-             return std::string();
-         return std::nullopt;
+             return {std::string()};
+         return {};
      }},
     {"a display line of the function kinds is a set of settings: its items are read in any order, one "
      "left out takes its default, and the writer writes every item in its own order",
-     [](const BaseTextLine& line) { return DisplayLineAsWritten(line); }},
+     [](const BaseTextLine& line) {
+         const std::optional<std::string> written = DisplayLineAsWritten(line);
+         return written ? std::vector<std::string>{*written} : std::vector<std::string>{};
+     }},
+    {"a subset formula's blanks next to its operators and brackets are no part of it, and the writer "
+     "writes it spaced its way",
+     [](const BaseTextLine& line) -> std::vector<std::string> {
+         const bool formula = (line.section == "Subset" && line.text.rfind("F\t", 0) == 0) ||
+                              (line.section == "Templates" && line.text.rfind("sf\t", 0) == 0);
+         if (!formula)
+             return {};
+         const size_t tab = line.text.find('\t');
+         const std::string_view given = std::string_view(line.text).substr(tab + 1);
+         return {line.text.substr(0, tab + 1) + SubsetFormula::SpacedAsWritten(given)};
+     }},
+    {"a card number written plain within the base's width is the number the writer pads to it",
+     [](const BaseTextLine& line) -> std::vector<std::string> {
+         if (line.section != "Cards" || line.text.rfind("C", 0) != 0)
+             return {};
+         const size_t end = std::min(line.text.find('\t'), line.text.size());
+         CardKey read;
+         CardNumberForm form;
+         if (!ReadStoredCardKey(std::string_view(line.text).substr(1, end - 1), read, &form) || form.padded)
+             return {};
+         std::vector<std::string> padded;
+         for (int32_t width = form.digits + 1; width <= 9; ++width) {
+             char text[kCardKeyTextCapacity];
+             FormatCardKey(text, read, width);
+             padded.push_back("C" + std::string(text) + line.text.substr(end));
+         }
+         return padded;
+     }},
+    {"a card number padded to the base's width is the number the writers of periods, selections and "
+     "the reference date write plain",
+     [](const BaseTextLine& line) -> std::vector<std::string> {
+         if (line.section == "Cards")
+             return {};
+         // Every field that is a key, and the word before a blank in one (a period's key before its
+         // label).
+         std::string plain;
+         bool changed = false;
+         for (size_t start = 0; start <= line.text.size();) {
+             const size_t end = std::min(line.text.find_first_of("\t ", start), line.text.size());
+             const std::string_view word = std::string_view(line.text).substr(start, end - start);
+             CardKey read;
+             CardNumberForm form;
+             if (ReadStoredCardKey(word, read, &form) && form.padded) {
+                 char text[kCardKeyTextCapacity];
+                 FormatCardKeyPlain(text, read);
+                 plain += text;
+                 changed = true;
+             } else {
+                 plain += word;
+             }
+             if (end < line.text.size())
+                 plain += line.text[end];
+             start = end + 1;
+         }
+         return changed ? std::vector<std::string>{plain} : std::vector<std::string>{};
+     }},
 };
 
 // Records every message shown and the texts it was given.
@@ -382,13 +444,16 @@ inline ToldOrIdenticalOutcome CheckToldOrIdentical(const ScratchFolder& folder, 
         if (line.marker > 0 && line.marker != number && (told.Names(line.marker) || told.Names(line.marker + shift)))
             continue;
         if (std::any_of(std::begin(kCanonicalForms), std::end(kCanonicalForms), [&](const CanonicalForm& form) {
-                const std::optional<std::string> canonical = form.form(line);
-                if (!canonical)
-                    return false;
-                if (canonical->empty())
-                    return true;
-                auto found = back.find(WithoutEmptyLastFields(*canonical));
-                return found != back.end() && found->second-- > 0;
+                for (const std::string& canonical : form.forms(line)) {
+                    if (canonical.empty())
+                        return true;
+                    auto found = back.find(WithoutEmptyLastFields(canonical));
+                    if (found != back.end() && found->second > 0) {
+                        --found->second;
+                        return true;
+                    }
+                }
+                return false;
             }))
             continue;
         outcome.untold.push_back(number);

@@ -210,6 +210,47 @@ TEST(CardKeyTest, StoredKeysAreReadOnlyWhole)
     }
 }
 
+// A base of card numbers N digits wide pads its card lines' numbers to N digits and writes the keys of
+// its periods, selections and reference date plain; it reads either as the same key, no other padding.
+TEST(CardKeyTest, AStoredNumberIsPaddedToTheWidthOrPlain)
+{
+    struct Case {
+        const char* text;
+        int32_t width;
+        bool fits;    // CardNumberFitsWidth: a card line's number
+        bool stored;  // IsCardKeyStoredInWidth with the key read
+    } cases[] = {
+        {"240110-009", 3, true, true},
+        {"240110-9", 3, true, true},
+        {"240110-123", 3, true, true},
+        {"240110-09", 3, false, false},
+        {"240110-0009", 3, false, false},
+        {"240110-1234", 4, true, true},
+        {"240110-9", 1, true, true},
+        {"240110-000000009", 9, true, true},
+        {"240110-0000000009", 9, false, false},
+        {"20280110-009", 3, true, true},
+        // A card line's number never has more digits than the width; a key of a period or a
+        // selection may have (the open end).
+        {"240110-1234", 3, false, true},
+        {"240110-2147483647", 3, false, true},
+        // The writers write a date of 1928..2027 in six digits.
+        {"20240110-009", 3, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.text << " in " << c.width);
+        CardKey key;
+        CardNumberForm form;
+        ASSERT_TRUE(ReadStoredCardKey(c.text, key, &form));
+        EXPECT_EQ(CardNumberFitsWidth(form, c.width), c.fits);
+        EXPECT_EQ(IsCardKeyStoredInWidth(c.text, key, c.width), c.stored);
+    }
+    // Another key is not stored so, nor the capped text of a number wider than the width.
+    EXPECT_FALSE(IsCardKeyStoredInWidth("240110-009", Key(2024, 1, 10, 10), 3));
+    EXPECT_FALSE(IsCardKeyStoredInWidth("240110-999", Key(2024, 1, 10, 1234), 3));
+    EXPECT_FALSE(IsCardKeyStoredInWidth("240110", Key(2024, 1, 10, 1), 3));
+}
+
 TEST(CardKeyTest, WritersCapTheNumberAtItsDigits)
 {
     struct Case {

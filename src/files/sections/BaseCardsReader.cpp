@@ -17,9 +17,9 @@
 // dimension's root. A card line without its key, and a group or line before the first card, are
 // damage; a card that cannot be made (no free number on its date) skips its lines. In a file of this
 // version, as this version's writer writes it, the options come before the first card, each
-// dimension's reference mode once, and every card number has the base's width; the columns, the
-// width and the dimensions in use are known at the end of the read, where one written otherwise is
-// told (StatedOptionsKept).
+// dimension's reference mode once, and every card number padded to the base's width (or written
+// plain within it, the same number); the columns, the width and the dimensions in use are known at
+// the end of the read, where one written otherwise is told (StatedOptionsKept).
 //
 // On several threads, a large section of a text file is read in pieces from its first card on: the
 // worker threads read and parse the pieces (ParsedCardsPiece.h) ahead while this thread makes the
@@ -398,16 +398,22 @@ bool BaseSectionReader::CardKeyKept(const CardKey& wanted, const CardKey& made, 
     return false;
 }
 
-void BaseSectionReader::NoteCardNumberDigits(int32_t digits, int64_t line)
+void BaseSectionReader::NoteCardNumberForm(CardNumberForm form, int64_t line)
 {
     cardLineRead = true;
-    if (stated.fewestCardDigitsLine == 0 || digits < stated.fewestCardDigits) {
-        stated.fewestCardDigits = digits;
-        stated.fewestCardDigitsLine = line;
-    }
-    if (stated.mostCardDigitsLine == 0 || digits > stated.mostCardDigits) {
-        stated.mostCardDigits = digits;
-        stated.mostCardDigitsLine = line;
+    // The forms that decide whether the base's width takes them all: of the padded numbers those of
+    // the fewest and of the most digits, of the plain ones that of the most.
+    auto keep = [&form, line](StatedOptions::CardNumberSeen& seen, bool instead) {
+        if (seen.line == 0 || instead) {
+            seen.form = form;
+            seen.line = line;
+        }
+    };
+    if (form.padded) {
+        keep(stated.fewestPadded, form.digits < stated.fewestPadded.form.digits);
+        keep(stated.mostPadded, form.digits > stated.mostPadded.form.digits);
+    } else {
+        keep(stated.mostPlain, form.digits > stated.mostPlain.form.digits);
     }
 }
 
@@ -417,13 +423,13 @@ bool BaseSectionReader::ReadCardLine(std::string_view key)
     if (IsErrorPending())
         return false;
     CardKey cardKey;
-    int32_t digits = 0;
-    if (!ReadStoredCardKey(key.substr(1), cardKey, &digits)) {
+    CardNumberForm numberForm;
+    if (!ReadStoredCardKey(key.substr(1), cardKey, &numberForm)) {
         ReportRefusedCardKey(key.substr(1), reader.LineCount());
         return false;
     }
     if (cardsAsWritten)
-        NoteCardNumberDigits(digits, reader.LineCount());
+        NoteCardNumberForm(numberForm, reader.LineCount());
     const CardKey wanted = cardKey;
     Card* made = base.CreateCard(cardKey);
     if (made == nullptr) {
@@ -770,7 +776,7 @@ BaseSectionReader::PieceResult BaseSectionReader::ApplyCardsPiece(const ParsedCa
                 return PieceResult::sectionRead;
             }
             if (cardsAsWritten)
-                NoteCardNumberDigits(piece.KeyDigitsAt(op.first), line);
+                NoteCardNumberForm(piece.KeyNumberFormAt(op.first), line);
             CardKey cardKey = piece.KeyAt(op.first);
             const CardKey wanted = cardKey;
             Card* made = base.CreateCard(cardKey);

@@ -994,13 +994,18 @@ bool BaseSectionReader::StatedOptionsKept()
         return true;
     const int32_t columns = base.ValueCount();
     const int32_t digits = base.CardNumberDigits();
+    // A card number padded to the base's width, or plain within it, is the number the writer pads.
+    auto numberRefused = [digits](const StatedOptions::CardNumberSeen& seen) {
+        return seen.line > 0 && !CardNumberFitsWidth(seen.form, digits);
+    };
     int64_t line = stated.cardDigitsLine > 0 && digits != stated.cardDigits                ? stated.cardDigitsLine
                    : stated.formatsLine > 0 && stated.formats != columns                   ? stated.formatsLine
                    : stated.namesLine > 0 && stated.names > columns                        ? stated.namesLine
                    : stated.columnsLine > 0 && stated.columns != columns                   ? stated.columnsLine
                    : stated.cardsColumnsLine > 0 && stated.cardsColumns != columns         ? stated.cardsColumnsLine
-                   : stated.fewestCardDigitsLine > 0 && stated.fewestCardDigits != digits  ? stated.fewestCardDigitsLine
-                   : stated.mostCardDigitsLine > 0 && stated.mostCardDigits != digits      ? stated.mostCardDigitsLine
+                   : numberRefused(stated.fewestPadded)                                    ? stated.fewestPadded.line
+                   : numberRefused(stated.mostPadded)                                      ? stated.mostPadded.line
+                   : numberRefused(stated.mostPlain)                                       ? stated.mostPlain.line
                    : stated.cardsOptionLine > 0 && base.CardCount() == 0                   ? stated.cardsOptionLine
                                                                                            : 0;
     // A reference mode other than by code of a dimension that holds no component is not written.

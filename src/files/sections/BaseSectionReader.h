@@ -13,6 +13,7 @@
 #include "files/setups/ImportSetup.h"
 #include "files/sections/KeptSections.h"
 #include "files/sections/ParsedCardsPiece.h"
+#include "foundation/numbers/CardKey.h"
 #include "model/base/BaseLineRecords.h"
 #include "foundation/strings/HeapText.h"
 #include "foundation/strings/String.h"
@@ -245,9 +246,10 @@ private:
     bool ReadCardsLine();
     bool ReadCardsOption(std::string_view key);
     bool ReadCardLine(std::string_view key);
-    // A card whose number is written in `digits` digits at the line: today's form writes every card
-    // number in the base's width, told at the end of the read when it is known (StatedOptionsKept).
-    void NoteCardNumberDigits(int32_t digits, int64_t line);
+    // A card whose number is written in `form` at the line: today's form pads every card number to
+    // the base's width, and a plain one within it is the same number (CardNumberFitsWidth); told at
+    // the end of the read, when the width is known (StatedOptionsKept).
+    void NoteCardNumberForm(CardNumberForm form, int64_t line);
     void ReadNotesLine(std::string_view key);
     void ReadStampsLine(std::string_view key);
     bool ReadGroupLine(std::string_view key);
@@ -321,17 +323,20 @@ private:
         int32_t columns = 0;
         int64_t columnsLine = 0;
         // Today's "##Cards": the amount columns its lines were read with, on its "-LN" line (or its
-        // marker line without one), which the writer writes as the base's; the fewest and the most
-        // digits a card number was written in, and the first line of each, which the writer writes
-        // all in the base's width; the lines of its "-D" options, which the writer writes for a
-        // dimension in use only; the first option line the writer writes, which it writes only with
-        // cards.
+        // marker line without one), which the writer writes as the base's; the card numbers padded
+        // to the fewest and to the most digits and the one written plain in the most, with the first
+        // line of each, which the base's width must take (CardNumberFitsWidth); the lines of its "-D"
+        // options, which the writer writes for a dimension in use only; the first option line the
+        // writer writes, which it writes only with cards.
         int32_t cardsColumns = 0;
         int64_t cardsColumnsLine = 0;
-        int32_t fewestCardDigits = 0;
-        int64_t fewestCardDigitsLine = 0;
-        int32_t mostCardDigits = 0;
-        int64_t mostCardDigitsLine = 0;
+        struct CardNumberSeen {
+            CardNumberForm form;
+            int64_t line = 0;  // 0: none seen
+        };
+        CardNumberSeen fewestPadded;
+        CardNumberSeen mostPadded;
+        CardNumberSeen mostPlain;
         std::vector<std::pair<int32_t, int64_t>> referenceModeLines;  // dimension, line (0: by code)
         int64_t cardsOptionLine = 0;
     };

@@ -122,7 +122,7 @@ void ParsedCardsPiece::Parse(const CardsPieceSource& from, int32_t index)
     // The section reader's thread has read what the piece held.
     EmptyForRefill(ops);
     EmptyForRefill(keys);
-    EmptyForRefill(keyDigits);
+    EmptyForRefill(keyNumberForms);
     stamps.clear();
     EmptyForRefill(amounts);
     EmptyForRefill(references);
@@ -296,14 +296,14 @@ void ParsedCardsPiece::ParseLine(TextReader& reader)
     case 'C': {
         op.kind = Kind::card;
         CardKey cardKey;
-        int32_t digits = 0;
-        if (!ReadStoredCardKey(key.substr(1), cardKey, &digits)) {
+        CardNumberForm numberForm;
+        if (!ReadStoredCardKey(key.substr(1), cardKey, &numberForm)) {
             op.status = Status::damaged;
             break;
         }
         op.first = uint32_t(keys.size());
         keys.push_back(cardKey);
-        keyDigits.push_back(digits);
+        keyNumberForms.push_back(numberForm);
         TakeLongText(reader, op, textsBefore);
         if (op.kind == Kind::card && !CardsLineEnds(reader))
             LeaveToReader(op, textsBefore);

@@ -258,8 +258,8 @@ public:
     int64_t LineCount() const { return lines; }
     const std::vector<Op>& Ops() const { return ops; }
     const CardKey& KeyAt(uint32_t i) const { return keys[i]; }
-    // How many digits the card number of that key is written in.
-    int32_t KeyDigitsAt(uint32_t i) const { return keyDigits[i]; }
+    // How the card number of that key is written.
+    CardNumberForm KeyNumberFormAt(uint32_t i) const { return keyNumberForms[i]; }
     const StampedText& StampAt(uint32_t i) const { return stamps[i]; }
     const double* AmountsAt(uint32_t i) const { return amounts.data() + i; }
     const Reference& ReferenceAt(uint32_t i) const { return references[i]; }
@@ -324,7 +324,7 @@ private:
     uint32_t lineOffset = 0;  // of the line being parsed
     std::vector<Op> ops;
     std::vector<CardKey> keys;
-    std::vector<int32_t> keyDigits;  // of each key's number as written
+    std::vector<CardNumberForm> keyNumberForms;  // of each key's number
     std::vector<StampedText> stamps;
     std::vector<double> amounts;
     std::vector<Reference> references;

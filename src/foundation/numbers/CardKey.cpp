@@ -208,14 +208,32 @@ bool ReadCardKeyAsWritten(std::string_view text, int32_t direction, CardKey& key
     return true;
 }
 
-bool ReadStoredCardKey(std::string_view text, CardKey& key, int32_t* numberDigits)
+bool ReadStoredCardKey(std::string_view text, CardKey& key, CardNumberForm* numberForm)
 {
     const size_t dash = text.find('-');
     if ((dash != 6 && dash != 8) || dash + 1 == text.size() || !ReadCardKeyAsWritten(text, 0, key))
         return false;
-    if (numberDigits != nullptr)
-        *numberDigits = int32_t(text.size() - dash - 1);
+    if (numberForm != nullptr)
+        *numberForm = CardNumberForm{int32_t(text.size() - dash - 1), text[dash + 1] == '0'};
     return true;
+}
+
+bool CardNumberFitsWidth(CardNumberForm form, int32_t width)
+{
+    return form.padded ? form.digits == width : form.digits <= width;
+}
+
+bool IsCardKeyStoredInWidth(std::string_view text, const CardKey& key, int32_t width)
+{
+    char written[kCardKeyTextCapacity];
+    FormatCardKeyPlain(written, key);
+    if (text == written)
+        return true;
+    // FormatCardKey caps a wider number at the largest the width shows: that text is another key.
+    if (key.number > MaxForDigits(width) || width < 1 || width > 9)
+        return false;
+    FormatCardKey(written, key, width);
+    return text == written;
 }
 
 void NextCardKey(CardKey& key)

@@ -55,11 +55,28 @@ void ParseCardKey(CardKey& key, const char* bytes, int32_t n, int32_t direction,
 // unchanged, for any other text: "240230-003", "241315-001", "2401XX-003", "240110-abc",
 // "240110-0", "2401103", "".
 [[nodiscard]] bool ReadCardKeyAsWritten(std::string_view text, int32_t direction, CardKey& key);
+// How the number of a stored card key is written: in `digits` digits, `padded` when the first is a
+// zero (a number padded to a width).
+struct CardNumberForm {
+    int32_t digits = 0;
+    bool padded = false;
+};
 // The form a base file stores a card key in, which is read only whole: ReadCardKeyAsWritten of a
 // date of six or eight digits, "-" and the number. False, the key unchanged, for a shortened date or
 // a key without its number ("2401-001", "240110", "240110-"), which a file never holds as written.
-// `numberDigits` (when given) gets how many digits the number is written in.
-[[nodiscard]] bool ReadStoredCardKey(std::string_view text, CardKey& key, int32_t* numberDigits = nullptr);
+// `numberForm` (when given) gets how the number is written.
+[[nodiscard]] bool ReadStoredCardKey(std::string_view text, CardKey& key, CardNumberForm* numberForm = nullptr);
+// A base whose card numbers are `width` digits wide writes the number of a card line padded to the
+// width ("009" for a width of 3; FormatCardKey) and the keys of its periods, selections and reference
+// date plain ("9"; FormatCardKeyPlain); its readers take either form of a number as that number, and
+// no other padding ("09", "0009").
+//
+// Whether a card line's number written in `form` is one of those: padded to exactly the width, or
+// plain within it (a base's width grows to hold its widest card number).
+bool CardNumberFitsWidth(CardNumberForm form, int32_t width);
+// Whether `text` is `key` in one of those forms: FormatCardKeyPlain's text, or FormatCardKey's with
+// `width` digits where the number has no more.
+bool IsCardKeyStoredInWidth(std::string_view text, const CardKey& key, int32_t width);
 
 // Stepping: the next number, or from the open end the next day with number 1; the previous number,
 // or from a number below 2 the previous day with the open end. At the ends of the calendar

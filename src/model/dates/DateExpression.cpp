@@ -531,25 +531,41 @@ void DateExpression::Write(TextWriter& writer) const
     writer.PutTextBytes(buffer, static_cast<int32_t>(cursor - buffer));
 }
 
-bool DateExpression::IsWrittenAs(std::string_view field) const
+bool DateExpression::IsStoredAs(std::string_view field) const
 {
     char buffer[kDateExpressionTextCapacity];
     char* cursor = buffer;
     CursorPutStored(cursor);
+    const std::string_view written(buffer, static_cast<std::size_t>(cursor - buffer));
+    if (field == written)
+        return true;
+    const bool keyed = (unit == DateUnit::Absolute && UnreadDate() == nullptr) || unit == DateUnit::Period ||
+                       unit == DateUnit::TimeScale;
+    // The key is written first, up to the blank before a period label or time-scale name; a date alone
+    // stands for the side's default number and is no key with a number to pad.
+    const std::string_view key = written.substr(0, written.find(' '));
+    const std::string_view fieldKey = field.substr(0, field.find(' '));
+    return keyed && key.find('-') != std::string_view::npos &&
+           field.substr(fieldKey.size()) == written.substr(key.size()) &&
+           IsCardKeyStoredInWidth(fieldKey, value, CardNumberDigits());
+}
+
+bool DateExpression::IsWrittenAs(std::string_view field) const
+{
+    if (unit != DateUnit::Period && unit != DateUnit::TimeScale)
+        return IsStoredAs(field);
+    char buffer[kDateExpressionTextCapacity];
+    char* cursor = buffer;
+    CursorPutStored(cursor);
     std::string_view written(buffer, static_cast<std::size_t>(cursor - buffer));
-    if (unit == DateUnit::Period || unit == DateUnit::TimeScale) {
-        // The key before the word is the one it stands for when written, never read: any key in the
-        // form the writer writes keys in will do, and so will none.
-        written.remove_prefix(written.find(' ') + 1);
-        const std::size_t blank = field.find(' ');
-        if (blank != std::string_view::npos && field.substr(blank + 1) == written) {
-            CardKey key;
-            char keyText[kCardKeyTextCapacity];
-            if (!ReadStoredCardKey(field.substr(0, blank), key))
-                return false;
-            FormatCardKeyPlain(keyText, key);
-            return field.substr(0, blank) == keyText;
-        }
+    // The key before the word is the one it stands for when written, never read: any key in a form
+    // the writer writes keys in, or reads as one, will do, and so will none.
+    written.remove_prefix(written.find(' ') + 1);
+    const std::size_t blank = field.find(' ');
+    if (blank != std::string_view::npos && field.substr(blank + 1) == written) {
+        CardKey key;
+        const std::string_view keyText = field.substr(0, blank);
+        return ReadStoredCardKey(keyText, key) && IsCardKeyStoredInWidth(keyText, key, CardNumberDigits());
     }
     return field == written;
 }

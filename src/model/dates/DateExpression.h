@@ -169,10 +169,12 @@ public:
     // when its number is the side's default (1 from, open end to), else the key with its number; for
     // Period and TimeScale the key, a blank and the unit part; for units 1..7 the unit part alone.
     void Write(TextWriter& writer) const;
-    // Whether Write gives the field as it stands (without the separator): what the readers of a
-    // base file take as written. The key before a period label or time-scale name is the one the
-    // expression stands for when it is written, so there any key in the writer's form, or none,
-    // passes.
+    // Whether the field (without the separator) is what Write gives, or that with the number of its
+    // key padded to the base's card-number width, which is the same key (IsCardKeyStoredInWidth).
+    [[nodiscard]] bool IsStoredAs(std::string_view field) const;
+    // Whether the readers of a base file take the field as written: IsStoredAs, but the key before a
+    // period label or time-scale name is the one the expression stands for when it is written, so
+    // there any key in a stored form, or none, passes.
     [[nodiscard]] bool IsWrittenAs(std::string_view field) const;
     // Reads the next field (at most 127 bytes); an empty field leaves the expression. A field that
     // does not read as an expression, or an absolute key whose date is no calendar day, is taken

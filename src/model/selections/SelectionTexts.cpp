@@ -73,7 +73,8 @@ bool ValueConditionRefused(std::string_view text)
 }
 
 // Whether the reader's line after its key holds the two dates as WriteDateRange writes them (a plain
-// "File" `to`, which the writer leaves out, may stand spelled as its word).
+// "File" `to`, which the writer leaves out, may stand spelled as its word; a key's number may stand
+// padded to the base's width, DateExpression::IsStoredAs).
 bool DateRangeAsWritten(const TextReader& reader, const DateExpression& from, const DateExpression& to)
 {
     if (from.IsPlainFile() && to.IsPlainFile())
@@ -87,14 +88,7 @@ bool DateRangeAsWritten(const TextReader& reader, const DateExpression& from, co
     const std::string_view fromField = line.substr(0, split);
     const std::string_view toField = split == std::string_view::npos ? std::string_view() : line.substr(split + 1);
     auto asWritten = [](std::string_view field, const DateExpression& date) {
-        TextWriter writer;
-        writer.SetLineEnd("");
-        if (!date.IsPlainFile())
-            date.Write(writer);
-        std::string_view written = writer.BufferedBytes();
-        if (!written.empty())
-            written.remove_prefix(1);  // the separator before the field
-        return field == written;
+        return date.IsPlainFile() ? field.empty() : date.IsStoredAs(field);
     };
     return asWritten(fromField, from) && (asWritten(toField, to) || (to.IsPlainFile() && toField == "File"));
 }

@@ -23,6 +23,7 @@
 // reader to tell at its line: a key it does not know, a key given twice for the subset or for one
 // selection, a field after the key's own, an empty text, a name or text that is not in the form it
 // is kept in, "V-" (which drops the lines before it), "xp" without its two numbers or with two zeros.
+// A formula is in its form whatever the blanks around its operators (SubsetFormula::SpacedAsWritten).
 #include "model/selections/Subset.h"
 
 #include <algorithm>
@@ -521,10 +522,11 @@ void Subset::ReadSection(TextReader& reader, SubsetLineError& error)
             const std::string given(text.View());
             formula.SetText(text);
             readFormulaLine = true;
-            // The formula is written in its normal form, without the operands it left out.
+            // The formula is written in its normal form, without the operands it left out; the blanks
+            // around its operators are no part of it.
             String written;
             formula.FormatText(written, FormulaSpacing::Written);
-            asWritten = asWritten && !given.empty() && given == written.View();
+            asWritten = asWritten && !written.IsEmpty() && SubsetFormula::SpacedAsWritten(given) == written.View();
         } else if (keyText == "V-") {
             // The writer never writes it: the lines of the selection it deletes would be lost.
             asWritten = false;

@@ -710,4 +710,44 @@ bool SubsetFormula::RenameInText(String& text, std::string_view oldName, std::st
     return replaced;
 }
 
+std::string SubsetFormula::SpacedAsWritten(std::string_view text)
+{
+    // A "+" or "-" next to another one makes a run, which is an operator of its own length.
+    auto isSign = [](char c) { return c == '+' || c == '-'; };
+    std::string out;
+    out.reserve(text.size() + 1);
+    // Whether what was put last ends an operator or a bracket; the start of the text counts as one,
+    // as the end of the text does.
+    bool afterOperator = true;
+    size_t p = 0;
+    while (p < text.size()) {
+        if (text[p] == ' ') {
+            size_t end = p;
+            while (end < text.size() && text[end] == ' ')
+                ++end;
+            const bool beforeOperator = IsFormulaBreak(text, end);
+            if (!out.empty() && end < text.size() && isSign(out.back()) && isSign(text[end]))
+                out += ' ';
+            else if (!afterOperator && !beforeOperator)
+                out.append(text.substr(p, end - p));
+            else if (!afterOperator && end < text.size() && text[end] == '(')
+                out += ' ';
+            p = end;
+            continue;
+        }
+        if (const int32_t n = FormulaOperatorLength(text, p); n > 0) {
+            // A word right before a bracket is a keyword, which the writer writes with a blank after it.
+            if (text[p] == '(' && !afterOperator && out.back() != ' ')
+                out += ' ';
+            out.append(text.substr(p, size_t(n)));
+            p += size_t(n);
+            afterOperator = true;
+            continue;
+        }
+        out += text[p++];
+        afterOperator = false;
+    }
+    return out;
+}
+
 }  // namespace vek

@@ -157,6 +157,14 @@ public:
     // blanks that followed it by `newName`. True when anything was replaced.
     static bool RenameInText(String& text, std::string_view oldName, std::string_view newName);
 
+    // A formula text as the written lines space it (FormulaSpacing::Written), which is how every
+    // reader of formula lines takes one: blanks next to an operator or a bracket, and at either end,
+    // are no part of an operand and go ("A | B" and "( A|B )" give "A|B" and "(A|B)"); the blanks
+    // between a keyword and its bracketed operand become the one blank the writer puts there
+    // ("cards(A|B)" gives "cards (A|B)"). Blanks inside a name stay ("No such subset"), and so does a
+    // blank that keeps a "+" or "-" apart from the operator next to it, which it would lengthen.
+    static std::string SpacedAsWritten(std::string_view text);
+
     // The compiled operations up to (not including) code 0; empty without code.
     int32_t OpCount() const;
     const SubsetFormulaOp* Ops() const { return code.get(); }

@@ -10,6 +10,7 @@
 #include "foundation/strings/String.h"
 #include "model/named/NamedObjects.h"
 #include "model/selections/Selection.h"
+#include "model/selections/SubsetFormula.h"
 #include "model/selections/SubsetList.h"
 
 namespace vek {
@@ -237,7 +238,8 @@ bool SubsetRefList::ReadKeyLine(TextReader& reader)
         subsetKeys.Take(key, reader);
         if (rest == "f") {
             reader.NextFieldToString(text);
-            const std::string formula = FieldText(text);
+            // Kept as text until a window is opened from it, spaced as the writer spaces it.
+            const std::string formula = SubsetFormula::SpacedAsWritten(FieldText(text));
             current->formula.Set(formula.empty() ? nullptr : formula.c_str());
             if (formula.empty())
                 reader.NoteFieldNotAsWritten();

@@ -94,7 +94,8 @@ private:
 //   |                    |                           | becomes current                            |
 //   | "sN"               | name                      | its selection of that name becomes current |
 //   | "s-"               |                           | deletes the current selection              |
-//   | "sf"               | text                      | the subset formula                         |
+//   | "sf"               | text                      | the subset formula, blanks around its      |
+//   |                    |                           | operators no part of it                    |
 //   | "sx"               | long text                 | notes                                      |
 //   | "sk"               | text                      | the current selection's card-key pattern   |
 //   | "sc" "sm" "se" "sp" "sa" | date text, user text | its stamp conditions                       |

@@ -752,9 +752,10 @@ TEST_F(BaseFileDamageTest, AShortenedOrRepeatedCardKeyRefusesTheFile)
     SetWorkerThreadCount(0);
 }
 
-// Regression: a card number written in another width than the base's (more digits, or fewer) was read
+// Regression: a card number padded to another width than the base's (more digits, or fewer) was read
 // and saved in the base's width. Each refuses the file at its line, on one thread and in pieces; the
-// width the base options give, or the cards need, reads without a word.
+// width the base options give, or the cards need, reads without a word, and so does a number written
+// plain within it (the same number, which the save pads).
 TEST_F(BaseFileDamageTest, ACardNumberNotInTheBasesWidthRefusesTheFile)
 {
     struct Case {
@@ -769,6 +770,10 @@ TEST_F(BaseFileDamageTest, ACardNumberNotInTheBasesWidthRefusesTheFile)
         {"", "240105-01", "240105-002", 7},       {"4", "240105-0001", "240105-0011", 0},
         {"", "240105-001", "240105-999", 0},      {"", "240105-1000", "240105-1001", 0},
         {"2", "240105-01", "240105-100", 4},  // the cards raise the width the options give
+        // Regression: a plain card number with fewer digits than "CN" gives refused the base.
+        {"3", "240105-9", "240105-010", 0},       {"4", "240105-0001", "240105-12", 0},
+        {"4", "240105-9", "240105-012", 10},      {"3", "240105-9", "240105-1234", 4},
+        {"", "240105-5", "240105-1000", 0},
     };
     for (int32_t threads : {1, 4}) {
         SetWorkerThreadCount(threads);

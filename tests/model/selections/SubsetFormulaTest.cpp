@@ -183,10 +183,47 @@ TEST_F(SubsetFormulaTest, CompilesToFoldedCodeAndNormalizedText)
         EXPECT_STREQ(text.CStr(), c.text);
         EXPECT_EQ(Ops(formula), c.ops);
         EXPECT_EQ(formula.HasCode(), *c.ops != 0);
-        // The normalized text compiles to the same code.
+        // The normalized text compiles to the same code, and is the written line's form but for the
+        // blanks around its operators.
         SubsetFormula again(*base, &global, nullptr, nullptr);
         again.SetText(text);
         EXPECT_EQ(Ops(again), c.ops);
+        String written;
+        formula.FormatText(written, FormulaSpacing::Written);
+        EXPECT_EQ(SubsetFormula::SpacedAsWritten(text.View()), written.View());
+    }
+}
+
+// The readers of formula lines take the blanks next to an operator or a bracket as no part of the
+// formula, and those inside a name as part of it.
+TEST(SubsetFormulaSpacingTest, BlanksAroundOperatorsGoAndBlanksInNamesStay)
+{
+    const struct {
+        const char* given;
+        const char* written;
+    } cases[] = {
+        {"A | B", "A|B"},
+        {"( A|B )", "(A|B)"},
+        {"(A|B)", "(A|B)"},
+        {"  A|B  ", "A|B"},
+        {"No such subset | Big  sales", "No such subset|Big  sales"},
+        {"\xC2\xAC A \xC2\xB1 B \xC2\xAC C & D", "\xC2\xAC" "A\xC2\xB1" "B\xC2\xAC" "C&D"},
+        {"A -- B ++ C", "A--B++C"},
+        // The blank after a keyword is the writer's; before its bracketed operand there is one.
+        {"cards A", "cards A"},
+        {"cards(A|B)", "cards (A|B)"},
+        {"groups  ( A )", "groups (A)"},
+        {"\xC2\xAC (A)", "\xC2\xAC(A)"},
+        // A single "+" or "-" is a character of a word: a run next to it would be another operator.
+        {"A - B", "A - B"},
+        {"A + ++ B", "A + ++B"},
+        {"A -- -B", "A-- -B"},
+        {"   ", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        EXPECT_EQ(SubsetFormula::SpacedAsWritten(c.given), c.written);
     }
 }
 

@@ -131,6 +131,19 @@ TEST_F(SubsetRefListTest, ALineThatWouldComeBackOtherwiseIsNoted)
     }
 }
 
+// A template's stored formula is read without the blanks around its operators, which the writer does
+// not write (a line that gave them kept them before, saved back as given); a name's own blanks stay.
+TEST_F(SubsetRefListTest, AFormulaIsReadSpacedAsTheWriterSpacesIt)
+{
+    SubsetRefList refs(*base);
+    const std::string text = "sn\tA\nsN\tNo such\nsN\tB\nsf\t ( No such | B ) & B\n";
+    TextReader reader(text.data(), int64_t(text.size()));
+    while (reader.ReadLine())
+        EXPECT_TRUE(refs.ReadKeyLine(reader));
+    EXPECT_EQ(reader.FirstLineNotANumber(), 0);
+    EXPECT_EQ(WriteRefs(refs), "sn\tA\nsN\tNo such\nsN\tB\nsf\t(No such|B)&B\n");
+}
+
 // Found by fuzzing: a name holding a NUL byte was looked for whole but made up to the NUL (each such
 // line made one more subset), and one made with a blank before the NUL lost the blank when read back;
 // either way the definition read back held other subsets. A formula, a key pattern and the stamp
