@@ -51,6 +51,20 @@ namespace vek {
 
 namespace {
 
+// Whether the text is one bracketed part: its first "(" closes at its last character.
+bool WholeInBrackets(std::string_view text)
+{
+    if (text.size() < 2 || text.front() != '(' || text.back() != ')')
+        return false;
+    int32_t depth = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        depth += text[i] == '(' ? 1 : text[i] == ')' ? -1 : 0;
+        if (depth == 0)
+            return i + 1 == text.size();
+    }
+    return false;
+}
+
 std::string_view SubsetFieldView(const TextReader& reader)
 {
     return {reader.Token() != nullptr ? reader.Token() : "", size_t(reader.TokenLength())};
@@ -526,7 +540,11 @@ void Subset::ReadSection(TextReader& reader, SubsetLineError& error)
             // around its operators are no part of it.
             String written;
             formula.FormatText(written, FormulaSpacing::Written);
-            asWritten = asWritten && !written.IsEmpty() && SubsetFormula::SpacedAsWritten(given) == written.View();
+            // Brackets around the whole formula change nothing either ("(A|B)" is "A|B").
+            std::string spaced = SubsetFormula::SpacedAsWritten(given);
+            while (spaced != written.View() && WholeInBrackets(spaced))
+                spaced = spaced.substr(1, spaced.size() - 2);
+            asWritten = asWritten && !written.IsEmpty() && spaced == written.View();
         } else if (keyText == "V-") {
             // The writer never writes it: the lines of the selection it deletes would be lost.
             asWritten = false;

@@ -145,6 +145,9 @@ TEST_F(BaseFileSpellingsTest, EachSpellingOpensToTheWritersValueAndSavesInItsFor
         {"F\t", "F\t(Sales lines|Cash)&Early", "F\t( Sales lines | Cash ) & Early"},
         {"F\t", "F\t(Sales lines|Cash)&Early", "F\t (Sales lines|Cash)&  Early  "},
         {"F\t", "F\tSales lines|Cash", "F\tSales lines |Cash"},
+        // Brackets around the whole formula change nothing.
+        {"F\t", "F\tSales lines|Cash", "F\t(Sales lines|Cash)"},
+        {"F\t", "F\tSales lines|Cash", "F\t(( Sales lines | Cash ))"},
         {"F\t", "F\t\xC2\xAC" "Early&Cash", "F\t\xC2\xAC Early & Cash"},
         // The blank between a keyword and its bracketed operand is the writer's.
         {"F\t", "F\tcards (Sales lines\xC2\xAC" "Early)", "F\tcards(Sales lines \xC2\xAC Early)"},
