@@ -1,5 +1,5 @@
 // Import setups and dimension import setups: their sections in the writer's form, the spellings their
-// keys take, lines kept as written and old forms.
+// keys take, lines kept as written, old forms, and a setup that is not run.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +11,7 @@
 #include "files/basefiles/BaseFiles.h"
 #include "files/setups/DimImportSetup.h"
 #include "files/setups/ImportSetup.h"
+#include "files/textimport/TextImport.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
 #include "foundation/streams/TextReader.h"
@@ -473,6 +474,40 @@ TEST_F(ImportSetupTest, BasesWithSetupsSaveBackByteForByte)
     EXPECT_EQ(reader.NotesNotAsWritten()[0].line, 3);
     EXPECT_EQ(reader.NotesNotAsWritten()[1].line, 4);
     EXPECT_EQ(KeptLines(setup->Settings()), (std::vector<std::string>{"QQ\tstrange", "ZF2\t9"}));
+}
+
+// An import setup that keeps a line it could not read is not run: the import is refused before the
+// file is read, naming the setup and the line, and the base is left as it was.
+TEST_F(ImportSetupTest, ASetupThatKeepsALineIsNotRun)
+{
+    const std::string basePath = folder.Write(
+        "one.vkx", test::TextBase({"##VEK-Text\t121122", "", "##ImportSetup\tOnly", "T\t10", "S\t44", "L2\tF1",
+                                   "LVA\tF2", "", "##End"}));
+    Base* base = OpenBaseFile(FilePath(basePath), nullptr, 0);
+    ASSERT_NE(base, nullptr);
+    ImportSetupList& setups = BaseFileRecord::Of(*base).ImportSetups();
+    const std::string section = Joined({"##ImportSetup\tKept", "T\t10", "S\t44", "L2\tF1", "LVA\tF2", "ZS2\tX"});
+    TextReader reader(section.data(), int64_t(section.size()));
+    ASSERT_TRUE(reader.ReadLine() && reader.NextField());
+    const ImportSetup* kept = setups.ReadSection(reader, SetupReadContext{});
+    ASSERT_NE(kept, nullptr);
+    ASSERT_TRUE(kept->Settings().HoldsKeptLines());
+    base->SetModified(false);
+
+    const FilePath data(folder.Write("data.txt", "1910,5\n3010,-5\n"));
+    EXPECT_FALSE(ImportTextFileWithUndo(*base, data, *kept));
+    ASSERT_TRUE(IsErrorPending());
+    const Message& message = GetPendingError().message;
+    EXPECT_EQ(message.code, message::kImportSetupNotAsWritten);
+    ASSERT_GE(message.textCount, 2);
+    EXPECT_STREQ(message.texts[0], "Kept");
+    EXPECT_STREQ(message.texts[1], "ZS2 X");
+    ClearError();
+    EXPECT_EQ(base->LineCount(), 0);
+    EXPECT_FALSE(base->IsModified());
+
+    EXPECT_TRUE(ImportTextFileWithUndo(*base, data, *setups.Find("Only")));
+    EXPECT_EQ(base->LineCount(), 2);
 }
 
 }  // namespace

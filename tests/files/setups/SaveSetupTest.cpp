@@ -1,15 +1,19 @@
 // Tests of SaveSetup: sections in the writer's form, lines kept as written, name order, damaged input,
-// changes, renames and checkpoints.
+// changes, renames, checkpoints, and a setup that is not run.
 #include "files/setups/SaveSetup.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "files/BaseFileTestSupport.h"
+#include "files/commands/CommandInterpreter.h"
+#include "files/format/BaseFileRecord.h"
 #include "foundation/messages/LocalizedText.h"
 #include "foundation/messages/PendingError.h"
 #include "foundation/messages/TextIds.h"
@@ -346,6 +350,34 @@ TEST(SaveSetupTest, KeptLinesComeBackUnchangedAtTheEndOfTheirSection)
     EXPECT_EQ(ReadSection(again, written).size(), 3u);
     EXPECT_TRUE(again.First()->Settings().Equals(settings));
     EXPECT_EQ(Written(again), written);
+}
+
+// A save setup that keeps a line it could not read is not run: the save command that names it saves
+// nothing and tells why, naming the setup and the line; the base's other setup saves.
+TEST(SaveSetupTest, ASetupThatKeepsALineIsNotRun)
+{
+    ClearError();
+    test::ScratchFolder folder;
+    test::MessageLog messages;
+    Base base(FilePath(folder.Path("own.vkx")), 0);
+    base.AddComponent(1, "3000", nullptr, nullptr);
+    SaveSetupList& setups = BaseFileRecord::Of(base).SaveSetups();
+    ReadSection(setups, Lines({"##SaveSetup\tKept", "FT", "QQ\tnew key"}));
+    ReadSection(setups, Lines({"##SaveSetup\tPlain", "FT"}));
+    ASSERT_TRUE(setups.Find("Kept")->Settings().HoldsKeptLines());
+
+    RunCommandText(base, "save kept.vkx s=Kept");
+    EXPECT_EQ(messages.codes, std::vector<int32_t>{message::kSaveSetupNotAsWritten});
+    ASSERT_FALSE(messages.texts.empty());
+    EXPECT_NE(messages.texts[0].find("Kept"), std::string::npos) << messages.texts[0];
+    EXPECT_NE(messages.texts[0].find("QQ new key"), std::string::npos) << messages.texts[0];
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("kept.vkx")));
+
+    messages.codes.clear();
+    RunCommandText(base, "save plain.vkx s=Plain");
+    EXPECT_TRUE(messages.codes.empty());
+    EXPECT_TRUE(std::filesystem::exists(folder.Path("plain.vkx")));
+    ClearError();
 }
 
 struct ChangeLog : ChangeReceiver {
